@@ -1518,24 +1518,65 @@ void drawRoundedRectOnePass(QPainter &painter, const QRectF &rect, double rx, do
     drawPathOnePass(painter, path);
 }
 
+namespace {
+
+// Whether a line drawn with the pen is stroked here: a round cap sends it
+// through the engine's stroker, where flat and square caps (and thin pens)
+// take the engine's line drawing instead.
+bool strokedHere(const QPainter &painter, const Target &target, const QPen &pen, quint32 *colour)
+{
+    return pen.style() == Qt::SolidLine && pen.capStyle() == Qt::RoundCap && widenedSolidPen(pen, target)
+        && target.transform.type() < QTransform::TxProject && solidPixel(painter, pen.brush(), colour);
+}
+
+LineStroke &lineStroke()
+{
+    thread_local LineStroke stroke;
+    return stroke;
+}
+
+} // namespace
+
 void drawLineOnePass(QPainter &painter, const QLineF &line)
 {
-    // A round cap sends the line through the engine's stroker; flat and
-    // square caps (and thin pens) take the engine's line drawing instead.
     Target target;
     const QPen &pen = painter.pen();
     quint32 colour = 0;
-    if (pen.style() != Qt::SolidLine || pen.capStyle() != Qt::RoundCap || pen.isCosmetic()
-        || !directTarget(painter, &target) || target.transform.type() >= QTransform::TxProject
-        || !widenedSolidPen(pen, target) || !solidPixel(painter, pen.brush(), &colour)) {
+    if (pen.capStyle() != Qt::RoundCap || pen.isCosmetic() || !directTarget(painter, &target)
+        || !strokedHere(painter, target, pen, &colour)) {
         queue.blend();
         painter.drawLine(line);
         return;
     }
-    if (colour == 0)
-        return;
-    thread_local LineStroke stroke;
-    stroke.fill(target, pen, line, colour);
+    if (colour != 0)
+        lineStroke().fill(target, pen, line, colour);
+}
+
+void drawLinesOnePass(QPainter &painter, const QList<QLineF> &lines, const QList<int> &penOf, const QList<QPen> &pens)
+{
+    Target target;
+    const bool direct = directTarget(painter, &target);
+    // Each pen's way and colour, worked out once.
+    thread_local std::vector<quint32> colours;
+    thread_local std::vector<char> here;
+    colours.assign(size_t(pens.size()), 0);
+    here.assign(size_t(pens.size()), 0);
+    for (qsizetype k = 0; k < pens.size(); ++k)
+        here[size_t(k)] = direct && strokedHere(painter, target, pens[k], &colours[size_t(k)]);
+    int current = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const int k = penOf[i];
+        if (k != current) {
+            current = k;
+            painter.setPen(pens[k]);
+        }
+        if (!here[size_t(k)]) {
+            queue.blend();
+            painter.drawLine(lines[i]);
+        } else if (colours[size_t(k)] != 0) {
+            lineStroke().fill(target, pens[k], lines[i], colours[size_t(k)]);
+        }
+    }
 }
 
 namespace {

@@ -340,6 +340,38 @@ void TestOnePassFill::samePicture_data()
         << QSize(176, 99) << capped(QTransform::fromTranslate(3.5, 0.25), 1, true, false);
     QTest::newRow("capped lines turned and scaled")
         << QSize(1280, 720) << capped(QTransform().rotate(17).scale(1.3, 0.8), 0.8, true, true);
+    // Lines each with one of a few pens, as a fern draws its branches.
+    const auto penned = [](double opacity, bool held) {
+        return Drawing([opacity, held](QPainter &p, bool one) {
+            p.setOpacity(opacity);
+            const QList<QPen> pens = {QPen(QColor(120, 230, 140), 1.2, Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin),
+                                      QPen(QColor(20, 90, 240, 170), 6.5, Qt::SolidLine, Qt::RoundCap),
+                                      QPen(QColor(250, 250, 250), 0.8, Qt::SolidLine, Qt::RoundCap),
+                                      QPen(QColor(240, 60, 30, 200), 3, Qt::SolidLine, Qt::FlatCap),
+                                      QPen(QColor(0, 0, 0, 0), 4, Qt::SolidLine, Qt::RoundCap)};
+            QList<QLineF> lines;
+            QList<int> penOf;
+            for (int i = 0; i < 3000; ++i) {
+                const QPointF from(20 + std::fmod(i * 37.1, 1880.0), 15 + std::fmod(i * 23.7, 1050.0));
+                const double angle = 0.91 * i, length = std::fmod(i * 0.377, 1.0) * (i % 9 ? 2.5 : 60);
+                lines.append(QLineF(from, from + length * QPointF(std::cos(angle), std::sin(angle))));
+                penOf.append((i * 7 + i / 3) % 5);
+            }
+            if (one) {
+                std::optional<OnePassBatch> batch;
+                if (held)
+                    batch.emplace();
+                drawLinesOnePass(p, lines, penOf, pens);
+                return;
+            }
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                p.setPen(pens[penOf[i]]);
+                p.drawLine(lines[i]);
+            }
+        });
+    };
+    QTest::newRow("penned lines") << QSize(1920, 1080) << penned(1, false);
+    QTest::newRow("penned lines held, faded") << QSize(1920, 1080) << penned(0.7, true);
     QTest::newRow("letters on a tilted plane") << QSize(1920, 1080) << Drawing([](QPainter &p, bool one) {
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPixelSize(110);
