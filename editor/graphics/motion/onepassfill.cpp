@@ -881,6 +881,19 @@ bool mapInFront(const QTransform &m, std::vector<QPointF> &points, std::vector<i
     return true;
 }
 
+// Whether a curve lies wholly off the picture, where the outline mapper
+// takes a line to its end instead.
+bool curveOff(const Target &target, const QRectF &clip, QPointF from, QPointF c1, QPointF c2, QPointF ep)
+{
+    if (clip.contains(target.transform.map(ep)))
+        return false;
+    const double x0 = std::min({from.x(), c1.x(), c2.x(), ep.x()});
+    const double x1 = std::max({from.x(), c1.x(), c2.x(), ep.x()});
+    const double y0 = std::min({from.y(), c1.y(), c2.y(), ep.y()});
+    const double y1 = std::max({from.y(), c1.y(), c2.y(), ep.y()});
+    return !target.transform.mapRect(QRectF(x0, y0, x1 - x0, y1 - y0)).intersects(clip);
+}
+
 // The outline as the engine's outline mapper builds it: curves flattened at
 // the transform's tolerance (or cut short to their end where they cannot
 // reach the picture), each subpath closed; every contour but the last ends
@@ -923,15 +936,7 @@ struct OutlineBuilder
         if (elements.empty())
             return;
         const QPointF from = elements.back();
-        bool outside = false;
-        if (!clip.contains(target.transform.map(ep))) {
-            const double x0 = std::min({from.x(), c1.x(), c2.x(), ep.x()});
-            const double x1 = std::max({from.x(), c1.x(), c2.x(), ep.x()});
-            const double y0 = std::min({from.y(), c1.y(), c2.y(), ep.y()});
-            const double y1 = std::max({from.y(), c1.y(), c2.y(), ep.y()});
-            outside = !target.transform.mapRect(QRectF(x0, y0, x1 - x0, y1 - y0)).intersects(clip);
-        }
-        if (outside)
+        if (curveOff(target, clip, from, c1, c2, ep))
             elements.push_back(ep);
         else
             flattenCubic(from, c1, c2, ep, threshold, [this](QPointF p) { elements.push_back(p); });
@@ -1329,15 +1334,7 @@ private:
             if (!started)
                 return;
             const QPointF from = last;
-            bool outside = false;
-            if (!clip.contains(target.transform.map(ep))) {
-                const double x0 = std::min({from.x(), c1.x(), c2.x(), ep.x()});
-                const double x1 = std::max({from.x(), c1.x(), c2.x(), ep.x()});
-                const double y0 = std::min({from.y(), c1.y(), c2.y(), ep.y()});
-                const double y1 = std::max({from.y(), c1.y(), c2.y(), ep.y()});
-                outside = !target.transform.mapRect(QRectF(x0, y0, x1 - x0, y1 - y0)).intersects(clip);
-            }
-            if (outside)
+            if (curveOff(target, clip, from, c1, c2, ep))
                 point(ep);
             else
                 flattenCubic(from, c1, c2, ep, threshold, [this](QPointF p) { point(p); });

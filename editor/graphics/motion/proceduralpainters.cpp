@@ -364,13 +364,13 @@ void fern(Ctx &c)
         pens[depth] = QPen(QBrush(depth <= 3 ? c.colour.lighter(150) : c.colour), std::max(1.2 * depth * c.scale, 1.0),
                            Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin);
     }
-    thread_local FernLines fern;
-    fern.lines.clear();
-    fern.depths.clear();
-    fernBranch(c, fern, QPointF(c.cx(), 0.95 * c.height), -M_PI / 2 - 0.1, 0.12 * c.height, 9, c.t / 0.3);
+    thread_local FernLines gathered;
+    gathered.lines.clear();
+    gathered.depths.clear();
+    fernBranch(c, gathered, QPointF(c.cx(), 0.95 * c.height), -M_PI / 2 - 0.1, 0.12 * c.height, 9, c.t / 0.3);
     // The lines are held and blended row by row once the fern is drawn.
     const OnePassBatch batch;
-    drawLinesOnePass(*c.painter, fern.lines, fern.depths, pens);
+    drawLinesOnePass(*c.painter, gathered.lines, gathered.depths, pens);
 }
 
 void metaballs(Ctx &c, double a, const QColor &A)
