@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QTransform>
+#include <QtGui/private/qstroker_p.h>
 
 #include <emmintrin.h>
 
@@ -67,16 +68,31 @@ public:
     void render(const std::vector<QPoint> &points, const std::vector<int> &ends, bool evenOdd, QImage &target,
                 quint32 colour);
 
+    // The same in steps: the cells of the picture within the bounds (26.6
+    // fixed point) of all the points to come, false where none is on it;
+    // then each contour's points in sub-pixel units, its first point again
+    // at its end; then the cells queued.
+    bool begin(long minX, long minY, long maxX, long maxY, const QImage &target);
+    void moveTo(long x, long y);
+    void renderLine(long toX, long toY);
+    void finish(QImage &target, bool evenOdd, quint32 colour);
+
 private:
     void recordCell();
     void setCell(long ex, long ey);
     void startCell(long ex, long ey);
     void renderScanline(long ey, long x1, long y1, long x2, long y2);
-    void renderLine(long toX, long toY);
-    void moveTo(long x, long y);
     void queueRows(QImage &target, bool evenOdd, quint32 colour);
 
     std::vector<std::vector<Cell>> m_rows;
+    // A small outline's cells summed in place, a row of columns -1 to
+    // countEx - 1 for each row, instead of listed and sorted.
+    struct Sum
+    {
+        long cover, area;
+    };
+    std::vector<Sum> m_grid;
+    bool m_dense = false;
     long m_ex = 0, m_ey = 0;
     long m_minEx = 0, m_maxEx = 0, m_minEy = 0, m_maxEy = 0, m_countEx = 0, m_countEy = 0;
     long m_area = 0, m_cover = 0;
@@ -135,8 +151,15 @@ constexpr size_t kCopiedRowFills = 8;
 
 void CellRaster::recordCell()
 {
-    if (m_area | m_cover)
-        m_rows[size_t(m_ey)].push_back(Cell{m_ex, m_cover, m_area});
+    if (!(m_area | m_cover))
+        return;
+    if (m_dense) {
+        Sum &sum = m_grid[size_t(m_ey * (m_countEx + 1) + m_ex + 1)];
+        sum.cover += m_cover;
+        sum.area += m_area;
+        return;
+    }
+    m_rows[size_t(m_ey)].push_back(Cell{m_ex, m_cover, m_area});
 }
 
 void CellRaster::setCell(long ex, long ey)
@@ -239,7 +262,13 @@ void CellRaster::renderLine(long toX, long toY)
     const long fy1 = fractPos(m_y);
     const long fy2 = fractPos(toY);
     if (ey1 == ey2) {
-        renderScanline(ey1, m_x, fy1, toX, fy2);
+        // Most pieces of a flattened curve stay inside one cell.
+        if (truncPos(m_x) == truncPos(toX) && fy1 != fy2) {
+            m_area += (fractPos(m_x) + fractPos(toX)) * (fy2 - fy1);
+            m_cover += fy2 - fy1;
+        } else {
+            renderScanline(ey1, m_x, fy1, toX, fy2);
+        }
         m_x = toX;
         m_y = toY;
         return;
@@ -419,6 +448,19 @@ void CellRaster::queueRows(QImage &target, bool evenOdd, quint32 colour)
         return;
     q.fills.push_back(QueuedFill{target.bits(), long(target.bytesPerLine()), colour, evenOdd, m_minEx, m_minEy,
                                  m_countEx, m_countEy, q.rowStarts.size()});
+    if (m_dense) {
+        // Cells summed to nothing add nothing to a span, so they are left out.
+        const Sum *sum = m_grid.data();
+        for (long y = 0; y < m_countEy; ++y) {
+            q.rowStarts.push_back(q.cells.size());
+            for (long x = -1; x < m_countEx; ++x, ++sum) {
+                if (sum->cover | sum->area)
+                    q.cells.push_back(RowCell{int(x), int(sum->cover), int(sum->area)});
+            }
+        }
+        q.rowStarts.push_back(q.cells.size());
+        return;
+    }
     for (long y = 0; y < m_countEy; ++y) {
         q.rowStarts.push_back(q.cells.size());
         std::vector<Cell> &row = m_rows[size_t(y)];
@@ -529,18 +571,8 @@ void FillQueue::blend()
     fills.clear();
 }
 
-void CellRaster::render(const std::vector<QPoint> &points, const std::vector<int> &ends, bool evenOdd, QImage &target,
-                        quint32 colour)
+bool CellRaster::begin(long minX, long minY, long maxX, long maxY, const QImage &target)
 {
-    if (points.empty())
-        return;
-    long minX = points[0].x(), maxX = minX, minY = points[0].y(), maxY = minY;
-    for (const QPoint &p : points) {
-        minX = std::min<long>(minX, p.x());
-        maxX = std::max<long>(maxX, p.x());
-        minY = std::min<long>(minY, p.y());
-        maxY = std::max<long>(maxY, p.y());
-    }
     m_minEx = minX >> 6;
     m_minEy = minY >> 6;
     m_maxEx = (maxX + 63) >> 6;
@@ -557,7 +589,7 @@ void CellRaster::render(const std::vector<QPoint> &points, const std::vector<int
         bottom = std::min(bottom, long(w.top()) + std::max(w.height(), 0));
     }
     if (right <= left || bottom <= top || m_maxEx <= left || m_minEx >= right || m_maxEy <= top || m_minEy >= bottom)
-        return;
+        return false;
     m_windowed = t_window.set;
     m_minEx = std::max(m_minEx, left);
     m_minEy = std::max(m_minEy, top);
@@ -565,11 +597,44 @@ void CellRaster::render(const std::vector<QPoint> &points, const std::vector<int
     m_maxEy = std::min(m_maxEy, bottom);
     m_countEx = m_maxEx - m_minEx;
     m_countEy = m_maxEy - m_minEy;
-    if (m_rows.size() < size_t(m_countEy))
+    constexpr long kDenseCells = 1024;
+    m_dense = (m_countEx + 1) * m_countEy <= kDenseCells;
+    if (m_dense)
+        m_grid.assign(size_t((m_countEx + 1) * m_countEy), Sum{0, 0});
+    else if (m_rows.size() < size_t(m_countEy))
         m_rows.resize(size_t(m_countEy));
     m_invalid = true;
     m_area = 0;
     m_cover = 0;
+    return true;
+}
+
+void CellRaster::finish(QImage &target, bool evenOdd, quint32 colour)
+{
+    if (!m_invalid)
+        recordCell();
+    if (!queue.fills.empty()
+        && (queue.fills[0].bits != target.bits() || queue.fills[0].stride != target.bytesPerLine()))
+        queue.blend();
+    queueRows(target, evenOdd, colour);
+    if (queue.batches == 0 || queue.cells.size() > kQueueCells)
+        queue.blend();
+}
+
+void CellRaster::render(const std::vector<QPoint> &points, const std::vector<int> &ends, bool evenOdd, QImage &target,
+                        quint32 colour)
+{
+    if (points.empty())
+        return;
+    long minX = points[0].x(), maxX = minX, minY = points[0].y(), maxY = minY;
+    for (const QPoint &p : points) {
+        minX = std::min<long>(minX, p.x());
+        maxX = std::max<long>(maxX, p.x());
+        minY = std::min<long>(minY, p.y());
+        maxY = std::max<long>(maxY, p.y());
+    }
+    if (!begin(minX, minY, maxX, maxY, target))
+        return;
     const auto up = [](int v) { return long(v) * (kOne >> 6); };
     int first = 0;
     for (const int last : ends) {
@@ -581,54 +646,62 @@ void CellRaster::render(const std::vector<QPoint> &points, const std::vector<int
         renderLine(up(points[size_t(first)].x()), up(points[size_t(first)].y()));
         first = last + 1;
     }
-    if (!m_invalid)
-        recordCell();
-    if (!queue.fills.empty()
-        && (queue.fills[0].bits != target.bits() || queue.fills[0].stride != target.bytesPerLine()))
-        queue.blend();
-    queueRows(target, evenOdd, colour);
-    if (queue.batches == 0 || queue.cells.size() > kQueueCells)
-        queue.blend();
+    finish(target, evenOdd, colour);
 }
 
 // The curve flattened as the engine's outline mapper does, its end points
-// appended.
-void flattenCubic(QPointF p1, QPointF p2, QPointF p3, QPointF p4, double threshold, std::vector<QPointF> &out)
+// appended. x and y go side by side through the same operations in the same
+// order as the mapper's, lane by lane.
+template <typename Out>
+void flattenCubic(QPointF p1, QPointF p2, QPointF p3, QPointF p4, double threshold, Out &&out)
 {
     struct Bez
     {
-        double x1, y1, x2, y2, x3, y3, x4, y4;
+        __m128d p1, p2, p3, p4;
     };
     Bez stack[10];
     int levels[10];
-    stack[0] = {p1.x(), p1.y(), p2.x(), p2.y(), p3.x(), p3.y(), p4.x(), p4.y()};
+    stack[0] = {_mm_set_pd(p1.y(), p1.x()), _mm_set_pd(p2.y(), p2.x()), _mm_set_pd(p3.y(), p3.x()),
+                _mm_set_pd(p4.y(), p4.x())};
     levels[0] = 9;
     int top = 0;
+    const __m128d half = _mm_set1_pd(.5);
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+    const auto low = [](__m128d v) { return _mm_cvtsd_f64(v); };
+    const auto high = [](__m128d v) { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); };
     while (top >= 0) {
         Bez *b = &stack[top];
-        const double y4y1 = b->y4 - b->y1;
-        const double x4x1 = b->x4 - b->x1;
-        double l = std::abs(x4x1) + std::abs(y4y1);
+        // (x4 - x1, y4 - y1)
+        const __m128d span = _mm_sub_pd(b->p4, b->p1);
+        const __m128d spanSize = _mm_and_pd(span, magnitude);
+        double l = low(spanSize) + high(spanSize);
         double d;
+        const __m128d d12 = _mm_sub_pd(b->p1, b->p2), d13 = _mm_sub_pd(b->p1, b->p3);
         if (l > 1.) {
-            d = std::abs((x4x1) * (b->y1 - b->y2) - (y4y1) * (b->x1 - b->x2))
-                + std::abs((x4x1) * (b->y1 - b->y3) - (y4y1) * (b->x1 - b->x3));
+            // (x4x1 (y1 - y2), y4y1 (x1 - x2)) and the same with the third point.
+            const __m128d c2 = _mm_mul_pd(span, _mm_shuffle_pd(d12, d12, 1));
+            const __m128d c3 = _mm_mul_pd(span, _mm_shuffle_pd(d13, d13, 1));
+            d = std::abs(low(c2) - high(c2)) + std::abs(low(c3) - high(c3));
         } else {
-            d = std::abs(b->x1 - b->x2) + std::abs(b->y1 - b->y2) + std::abs(b->x1 - b->x3) + std::abs(b->y1 - b->y3);
+            const __m128d a12 = _mm_and_pd(d12, magnitude), a13 = _mm_and_pd(d13, magnitude);
+            d = low(a12) + high(a12) + low(a13) + high(a13);
             l = 1.;
         }
         if (d < threshold * l || levels[top] == 0) {
-            out.emplace_back(b->x4, b->y4);
+            double end[2];
+            _mm_storeu_pd(end, b->p4);
+            out(QPointF(end[0], end[1]));
             --top;
         } else {
-            const QPointF a1(b->x1, b->y1), a2(b->x2, b->y2), a3(b->x3, b->y3), a4(b->x4, b->y4);
-            const auto mid = [](QPointF l, QPointF r) { return (l + r) * .5; };
-            const QPointF m12 = mid(a1, a2), m23 = mid(a2, a3), m34 = mid(a3, a4);
-            const QPointF m123 = mid(m12, m23), m234 = mid(m23, m34);
-            const QPointF m = mid(m123, m234);
+            const __m128d m12 = _mm_mul_pd(_mm_add_pd(b->p1, b->p2), half);
+            const __m128d m23 = _mm_mul_pd(_mm_add_pd(b->p2, b->p3), half);
+            const __m128d m34 = _mm_mul_pd(_mm_add_pd(b->p3, b->p4), half);
+            const __m128d m123 = _mm_mul_pd(_mm_add_pd(m12, m23), half);
+            const __m128d m234 = _mm_mul_pd(_mm_add_pd(m23, m34), half);
+            const __m128d m = _mm_mul_pd(_mm_add_pd(m123, m234), half);
             // The second half goes lower into the stack.
-            b[1] = {a1.x(), a1.y(), m12.x(), m12.y(), m123.x(), m123.y(), m.x(), m.y()};
-            b[0] = {m.x(), m.y(), m234.x(), m234.y(), m34.x(), m34.y(), a4.x(), a4.y()};
+            b[1] = {b->p1, m12, m123, m};
+            b[0] = {m, m234, m34, b->p4};
             levels[top + 1] = --levels[top];
             ++top;
         }
@@ -837,71 +910,138 @@ bool mapInFront(const QTransform &m, std::vector<QPointF> &points, std::vector<i
     return true;
 }
 
+// Whether a curve lies wholly off the picture, where the outline mapper
+// takes a line to its end instead.
+// Curves off a window's pixels (OnePassWindow) are taken as their chords too:
+// left of the window a curve and its chord give each row the same cover, the
+// only thing counted there, and cells elsewhere off it are dropped.
+bool curveOff(const Target &target, const QRectF &clip, const std::optional<QRectF> &window, QPointF from, QPointF c1,
+              QPointF c2, QPointF ep)
+{
+    const QPointF end = target.transform.map(ep);
+    if (clip.contains(end) && (!window || window->contains(end)))
+        return false;
+    const double x0 = std::min({from.x(), c1.x(), c2.x(), ep.x()});
+    const double x1 = std::max({from.x(), c1.x(), c2.x(), ep.x()});
+    const double y0 = std::min({from.y(), c1.y(), c2.y(), ep.y()});
+    const double y1 = std::max({from.y(), c1.y(), c2.y(), ep.y()});
+    const QRectF box = target.transform.mapRect(QRectF(x0, y0, x1 - x0, y1 - y0));
+    return !box.intersects(clip)
+        || (window
+            && (box.right() < window->left() || box.left() > window->right() || box.bottom() < window->top()
+                || box.top() > window->bottom()));
+}
+
+// The thread's window as the outline builder compares with it, a pixel wider
+// for the rounding to fixed point; none under a projection.
+std::optional<QRectF> outlineWindow(const Target &target)
+{
+    if (t_window.set && target.transform.type() < QTransform::TxProject)
+        return QRectF(t_window.rect).adjusted(-1, -1, 1, 1);
+    return std::nullopt;
+}
+
+// The outline as the engine's outline mapper builds it: curves flattened at
+// the transform's tolerance (or cut short to their end where they cannot
+// reach the picture), each subpath closed; every contour but the last ends
+// at `ends`.
+struct OutlineBuilder
+{
+    std::vector<QPointF> &elements;
+    std::vector<int> &ends;
+    const Target &target;
+    double threshold;
+    QRectF clip;
+    std::optional<QRectF> window;
+    size_t subpathStart = 0;
+
+    OutlineBuilder(std::vector<QPointF> &points, std::vector<int> &contourEnds, const Target &on)
+        : elements(points),
+          ends(contourEnds),
+          target(on),
+          threshold(on.scale == 0 ? 0.25 : 0.25 / on.scale),
+          clip(0, 0, on.image->width(), on.image->height()),
+          window(outlineWindow(on))
+    {
+        elements.clear();
+        ends.clear();
+    }
+    void close()
+    {
+        if (!elements.empty() && elements.back() != elements[subpathStart])
+            elements.push_back(elements[subpathStart]);
+    }
+    void moveTo(QPointF p)
+    {
+        close();
+        if (!elements.empty())
+            ends.push_back(int(elements.size()) - 1);
+        subpathStart = elements.size();
+        elements.push_back(p);
+    }
+    void lineTo(QPointF p) { elements.push_back(p); }
+    void curveTo(QPointF c1, QPointF c2, QPointF ep)
+    {
+        if (elements.empty())
+            return;
+        const QPointF from = elements.back();
+        if (curveOff(target, clip, window, from, c1, c2, ep))
+            elements.push_back(ep);
+        else
+            flattenCubic(from, c1, c2, ep, threshold, [this](QPointF p) { elements.push_back(p); });
+    }
+};
+
+// A flattened outline in device units (or in user units, mapped here
+// unless `projected`), scan-converted and queued as the engine fills it.
+void rasterizeOutline(const Target &target, std::vector<QPointF> &elements, std::vector<int> &ends, bool projected,
+                      bool evenOdd, quint32 colour)
+{
+    thread_local std::vector<QPoint> fixed;
+    thread_local CellRaster raster;
+    if (!projected && !target.transform.isIdentity()) {
+        for (QPointF &p : elements)
+            p = target.transform.map(p);
+    }
+    double minX = elements[0].x(), maxX = minX, minY = elements[0].y(), maxY = minY;
+    for (const QPointF &p : elements) {
+        minX = std::min(minX, p.x());
+        maxX = std::max(maxX, p.x());
+        minY = std::min(minY, p.y());
+        maxY = std::max(maxY, p.y());
+    }
+    if (!(minX >= -kCoordLimit && maxX <= kCoordLimit && minY >= -kCoordLimit && maxY <= kCoordLimit
+          && maxX - minX <= kCoordLimit && maxY - minY <= kCoordLimit))
+        return;
+    fixed.clear();
+    fixed.reserve(elements.size());
+    for (const QPointF &p : elements)
+        fixed.emplace_back(qRound(p.x() * 64), qRound(p.y() * 64));
+    ends.push_back(int(fixed.size()) - 1);
+    raster.render(fixed, ends, evenOdd, *target.image, colour);
+}
+
 void fillOutline(const Target &target, const QPainterPath &path, quint32 colour)
 {
     thread_local std::vector<QPointF> elements;
-    thread_local std::vector<QPoint> fixed;
     thread_local std::vector<int> ends;
-    thread_local CellRaster raster;
-    elements.clear();
-    ends.clear();
-    const double threshold = target.scale == 0 ? 0.25 : 0.25 / target.scale;
-    const QRectF clip(0, 0, target.image->width(), target.image->height());
-    // Curves off a window's pixels are taken as their chords, as the engine
-    // takes those off the picture: left of the window a curve and its chord
-    // give each row the same cover, the only thing counted there, and cells
-    // elsewhere off it are dropped. A pixel of margin covers the rounding to
-    // fixed point.
-    std::optional<QRectF> window;
-    if (t_window.set && target.transform.type() < QTransform::TxProject)
-        window = QRectF(t_window.rect).adjusted(-1, -1, 1, 1);
-    const auto offWindow = [&window](const QRectF &r) {
-        return window
-            && (r.right() < window->left() || r.left() > window->right() || r.bottom() < window->top()
-                || r.top() > window->bottom());
-    };
-    size_t subpathStart = 0;
-    const auto close = [&] {
-        if (!elements.empty() && elements.back() != elements[subpathStart])
-            elements.push_back(elements[subpathStart]);
-    };
+    OutlineBuilder outline(elements, ends, target);
     const int count = path.elementCount();
     for (int i = 0; i < count; ++i) {
         const QPainterPath::Element e = path.elementAt(i);
         if (e.isMoveTo()) {
             if (i == count - 1)
                 continue;
-            close();
-            if (!elements.empty())
-                ends.push_back(int(elements.size()) - 1);
-            subpathStart = elements.size();
-            elements.emplace_back(e.x, e.y);
+            outline.moveTo(QPointF(e.x, e.y));
         } else if (e.isLineTo()) {
-            elements.emplace_back(e.x, e.y);
+            outline.lineTo(QPointF(e.x, e.y));
         } else if (e.isCurveTo()) {
-            const QPointF c1(e.x, e.y), c2(path.elementAt(i + 1).x, path.elementAt(i + 1).y),
-                ep(path.elementAt(i + 2).x, path.elementAt(i + 2).y);
+            outline.curveTo(QPointF(e.x, e.y), QPointF(path.elementAt(i + 1).x, path.elementAt(i + 1).y),
+                            QPointF(path.elementAt(i + 2).x, path.elementAt(i + 2).y));
             i += 2;
-            if (elements.empty())
-                continue;
-            const QPointF from = elements.back();
-            bool outside = false;
-            const QPointF end = target.transform.map(ep);
-            if (!clip.contains(end) || (window && !window->contains(end))) {
-                const double x0 = std::min({from.x(), c1.x(), c2.x(), ep.x()});
-                const double x1 = std::max({from.x(), c1.x(), c2.x(), ep.x()});
-                const double y0 = std::min({from.y(), c1.y(), c2.y(), ep.y()});
-                const double y1 = std::max({from.y(), c1.y(), c2.y(), ep.y()});
-                const QRectF box = target.transform.mapRect(QRectF(x0, y0, x1 - x0, y1 - y0));
-                outside = !box.intersects(clip) || offWindow(box);
-            }
-            if (outside)
-                elements.push_back(ep);
-            else
-                flattenCubic(from, c1, c2, ep, threshold, elements);
         }
     }
-    close();
+    outline.close();
     if (elements.empty())
         return;
     bool projected = false;
@@ -923,26 +1063,7 @@ void fillOutline(const Target &target, const QPainterPath &path, quint32 colour)
         fillOutline(plain, mapped, colour);
         return;
     }
-    if (!projected && !target.transform.isIdentity()) {
-        for (QPointF &p : elements)
-            p = target.transform.map(p);
-    }
-    double minX = elements[0].x(), maxX = minX, minY = elements[0].y(), maxY = minY;
-    for (const QPointF &p : elements) {
-        minX = std::min(minX, p.x());
-        maxX = std::max(maxX, p.x());
-        minY = std::min(minY, p.y());
-        maxY = std::max(maxY, p.y());
-    }
-    if (!(minX >= -kCoordLimit && maxX <= kCoordLimit && minY >= -kCoordLimit && maxY <= kCoordLimit
-          && maxX - minX <= kCoordLimit && maxY - minY <= kCoordLimit))
-        return;
-    fixed.clear();
-    fixed.reserve(elements.size());
-    for (const QPointF &p : elements)
-        fixed.emplace_back(qRound(p.x() * 64), qRound(p.y() * 64));
-    ends.push_back(int(fixed.size()) - 1);
-    raster.render(fixed, ends, path.fillRule() == Qt::OddEvenFill, *target.image, colour);
+    rasterizeOutline(target, elements, ends, projected, path.fillRule() == Qt::OddEvenFill, colour);
 }
 
 bool hasCurves(const QPainterPath &path)
@@ -960,9 +1081,16 @@ bool hasCurves(const QPainterPath &path)
 // segments off the device and turns a run of more dashes than it cares to
 // make into a faint solid line, so dashes are taken only on a path that
 // lies wholly on the picture, in a few of them, and with their tolerance.
+// A pen the engine widens with its stroker (thin and cosmetic pens take
+// another drawing), filling the outline with one colour.
+bool widenedSolidPen(const QPen &pen, const Target &target)
+{
+    return !pen.isCosmetic() && pen.widthF() * target.scale > 1.01 && pen.brush().style() == Qt::SolidPattern;
+}
+
 bool strokerMatches(const QPen &pen, const Target &target, const QPainterPath &path)
 {
-    if (pen.isCosmetic() || !(pen.widthF() * target.scale > 1.01) || pen.brush().style() != Qt::SolidPattern)
+    if (!widenedSolidPen(pen, target))
         return false;
     if (pen.style() == Qt::SolidLine)
         return true;
@@ -1123,6 +1251,201 @@ bool rectangleLike(const QPainterPath &path)
     return path.elementCount() <= 5;
 }
 
+// One line through the engine's own stroker, set and fed as the engine's
+// line drawing sets and feeds it; the fill is skipped, as the engine skips
+// it, where the outline's control points cannot reach the picture. The
+// flattened curves lie within those control points, so the cells are set
+// up from them and the outline is scan-converted as it is flattened,
+// without being stored.
+class LineStroke
+{
+public:
+    LineStroke()
+    {
+        m_stroker.setMoveToHook(&LineStroke::moveTo);
+        m_stroker.setLineToHook(&LineStroke::lineTo);
+        m_stroker.setCubicToHook(&LineStroke::cubicTo);
+    }
+
+    void fill(const Target &target, const QPen &pen, const QLineF &line, quint32 colour)
+    {
+        m_stroker.setJoinStyle(pen.joinStyle());
+        m_stroker.setCapStyle(pen.capStyle());
+        m_stroker.setMiterLimit(pen.miterLimit());
+        m_stroker.setStrokeWidth(pen.widthF());
+        m_stroker.setForceOpen(false);
+        m_stroker.setCurveThresholdFromTransform(target.transform);
+        m_elements.clear();
+        m_stroker.begin(this);
+        m_stroker.moveTo(line.x1(), line.y1());
+        m_stroker.lineTo(line.x2(), line.y2());
+        m_stroker.end();
+        if (m_elements.empty())
+            return;
+        // As the vector path's control point rectangle.
+        double minX = m_elements[0].point.x(), maxX = minX, minY = m_elements[0].point.y(), maxY = minY;
+        for (const Element &e : m_elements) {
+            const double x = e.point.x(), y = e.point.y();
+            if (x < minX)
+                minX = x;
+            else if (x > maxX)
+                maxX = x;
+            if (y < minY)
+                minY = y;
+            else if (y > maxY)
+                maxY = y;
+        }
+        const QRectF device = target.transform.mapRect(QRectF(QPointF(minX, minY), QPointF(maxX, maxY)));
+        if (!device.intersects(QRectF(0, 0, target.image->width(), target.image->height())) || !device.isValid())
+            return;
+        // Moving keeps the order of coordinates, so the moved corners still
+        // bound every moved point.
+        const QPointF low = target.transform.map(QPointF(minX, minY));
+        const QPointF high = target.transform.map(QPointF(maxX, maxY));
+        if (target.transform.type() <= QTransform::TxTranslate && low.x() >= -kCoordLimit && high.x() <= kCoordLimit
+            && low.y() >= -kCoordLimit && high.y() <= kCoordLimit && high.x() - low.x() <= kCoordLimit
+            && high.y() - low.y() <= kCoordLimit)
+            stream(target, low, high, colour);
+        else
+            build(target, colour);
+    }
+
+private:
+    struct Element
+    {
+        QPainterPath::ElementType type;
+        QPointF point;
+    };
+
+    // The outline mapper's reading of the outline, as fillOutline reads a path.
+    template <typename Builder>
+    void read(Builder &outline) const
+    {
+        const size_t count = m_elements.size();
+        for (size_t i = 0; i < count; ++i) {
+            const Element &e = m_elements[i];
+            if (e.type == QPainterPath::MoveToElement) {
+                if (i == count - 1)
+                    continue;
+                outline.moveTo(e.point);
+            } else if (e.type == QPainterPath::LineToElement) {
+                outline.lineTo(e.point);
+            } else if (e.type == QPainterPath::CurveToElement) {
+                outline.curveTo(e.point, m_elements[i + 1].point, m_elements[i + 2].point);
+                i += 2;
+            }
+        }
+        outline.close();
+    }
+
+    void build(const Target &target, quint32 colour) const
+    {
+        thread_local std::vector<QPointF> elements;
+        thread_local std::vector<int> ends;
+        OutlineBuilder outline(elements, ends, target);
+        read(outline);
+        if (!elements.empty())
+            rasterizeOutline(target, elements, ends, false, false, colour);
+    }
+
+    // The outline builder's points handed to the scan converter as
+    // rasterizeOutline hands them over, contour by contour.
+    struct Streamed
+    {
+        const Target &target;
+        CellRaster &raster;
+        double threshold;
+        QRectF clip;
+        bool identity;
+        QPointF first, last;
+        long firstX = 0, firstY = 0;
+        bool started = false, open = false;
+
+        void fixedOf(QPointF p, long *x, long *y) const
+        {
+            const QPointF d = identity ? p : target.transform.map(p);
+            *x = long(qRound(d.x() * 64)) * (kOne >> 6);
+            *y = long(qRound(d.y() * 64)) * (kOne >> 6);
+        }
+        void point(QPointF p)
+        {
+            long x = 0, y = 0;
+            fixedOf(p, &x, &y);
+            if (!open) {
+                first = p;
+                firstX = x;
+                firstY = y;
+                raster.moveTo(x, y);
+                open = started = true;
+            } else {
+                raster.renderLine(x, y);
+            }
+            last = p;
+        }
+        void close()
+        {
+            if (!open)
+                return;
+            if (last != first)
+                point(first);
+            raster.renderLine(firstX, firstY);
+            open = false;
+        }
+        void moveTo(QPointF p)
+        {
+            close();
+            point(p);
+        }
+        void lineTo(QPointF p) { point(p); }
+        void curveTo(QPointF c1, QPointF c2, QPointF ep)
+        {
+            if (!started)
+                return;
+            const QPointF from = last;
+            if (curveOff(target, clip, std::nullopt, from, c1, c2, ep))
+                point(ep);
+            else
+                flattenCubic(from, c1, c2, ep, threshold, [this](QPointF p) { point(p); });
+        }
+    };
+
+    void stream(const Target &target, QPointF low, QPointF high, quint32 colour) const
+    {
+        thread_local CellRaster raster;
+        if (!raster.begin(qRound(low.x() * 64), qRound(low.y() * 64), qRound(high.x() * 64), qRound(high.y() * 64),
+                          *target.image))
+            return;
+        Streamed outline{target,
+                         raster,
+                         target.scale == 0 ? 0.25 : 0.25 / target.scale,
+                         QRectF(0, 0, target.image->width(), target.image->height()),
+                         target.transform.isIdentity(),
+                         QPointF(),
+                         QPointF()};
+        read(outline);
+        raster.finish(*target.image, false, colour);
+    }
+
+    static void moveTo(qfixed x, qfixed y, void *data)
+    {
+        static_cast<LineStroke *>(data)->m_elements.push_back(Element{QPainterPath::MoveToElement, QPointF(x, y)});
+    }
+    static void lineTo(qfixed x, qfixed y, void *data)
+    {
+        static_cast<LineStroke *>(data)->m_elements.push_back(Element{QPainterPath::LineToElement, QPointF(x, y)});
+    }
+    static void cubicTo(qfixed c1x, qfixed c1y, qfixed c2x, qfixed c2y, qfixed ex, qfixed ey, void *data)
+    {
+        std::vector<Element> &elements = static_cast<LineStroke *>(data)->m_elements;
+        elements.push_back(Element{QPainterPath::CurveToElement, QPointF(c1x, c1y)});
+        elements.push_back(Element{QPainterPath::CurveToDataElement, QPointF(c2x, c2y)});
+        elements.push_back(Element{QPainterPath::CurveToDataElement, QPointF(ex, ey)});
+    }
+
+    QStroker m_stroker;
+    std::vector<Element> m_elements;
+};
+
 } // namespace
 
 OnePassWindow::OnePassWindow(const QRect &window)
@@ -1268,6 +1591,67 @@ void drawRoundedRectOnePass(QPainter &painter, const QRectF &rect, double rx, do
     path.lineTo(x1, y1 + b);
     path.cubicTo(x1, y1 + kb, x1 + ka, y1, x1 + a, y1);
     drawPathOnePass(painter, path);
+}
+
+namespace {
+
+// Whether a line drawn with the pen is stroked here: a round cap sends it
+// through the engine's stroker, where flat and square caps (and thin pens)
+// take the engine's line drawing instead.
+bool strokedHere(const QPainter &painter, const Target &target, const QPen &pen, quint32 *colour)
+{
+    return pen.style() == Qt::SolidLine && pen.capStyle() == Qt::RoundCap && widenedSolidPen(pen, target)
+        && target.transform.type() < QTransform::TxProject && solidPixel(painter, pen.brush(), colour);
+}
+
+LineStroke &lineStroke()
+{
+    thread_local LineStroke stroke;
+    return stroke;
+}
+
+} // namespace
+
+void drawLineOnePass(QPainter &painter, const QLineF &line)
+{
+    Target target;
+    const QPen &pen = painter.pen();
+    quint32 colour = 0;
+    if (pen.capStyle() != Qt::RoundCap || pen.isCosmetic() || !directTarget(painter, &target)
+        || !strokedHere(painter, target, pen, &colour)) {
+        queue.blend();
+        painter.drawLine(line);
+        return;
+    }
+    if (colour != 0)
+        lineStroke().fill(target, pen, line, colour);
+}
+
+void drawLinesOnePass(QPainter &painter, const QList<QLineF> &lines, const QList<int> &penOf, const QList<QPen> &pens)
+{
+    Target target;
+    const bool direct = directTarget(painter, &target);
+    // Each pen's way and colour, worked out once.
+    thread_local std::vector<quint32> colours;
+    thread_local std::vector<char> here;
+    colours.assign(size_t(pens.size()), 0);
+    here.assign(size_t(pens.size()), 0);
+    for (qsizetype k = 0; k < pens.size(); ++k)
+        here[size_t(k)] = direct && strokedHere(painter, target, pens[k], &colours[size_t(k)]);
+    int current = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const int k = penOf[i];
+        if (k != current) {
+            current = k;
+            painter.setPen(pens[k]);
+        }
+        if (!here[size_t(k)]) {
+            queue.blend();
+            painter.drawLine(lines[i]);
+        } else if (colours[size_t(k)] != 0) {
+            lineStroke().fill(target, pens[k], lines[i], colours[size_t(k)]);
+        }
+    }
 }
 
 namespace {

@@ -129,23 +129,26 @@ void fractalBranch(QPainter &g, QPointF start, double angle, double length, int 
     }
 }
 
-// A grown fern draws some ten thousand lines with one pen per depth; the
-// pens are made once and set only when the depth changes.
-using FernPens = std::array<QPen, 10>;
+// A grown fern draws some ten thousand lines with one pen per depth; they
+// are gathered in drawing order with their depths and drawn in one call.
+struct FernLines
+{
+    QList<QLineF> lines;
+    QList<int> depths;
+};
 
-void fernBranch(const Ctx &c, const FernPens &pens, QPointF start, double angle, double length, int depth,
-                double growth)
+void fernBranch(const Ctx &c, FernLines &out, QPointF start, double angle, double length, int depth, double growth)
 {
     if (depth == 0 || !(growth > 0))
         return;
     const QPointF end = start + length * clamp01(growth) * QPointF(std::cos(angle), std::sin(angle));
-    c.painter->setPen(pens[size_t(depth)]);
-    c.painter->drawLine(start, end);
+    out.lines.append(QLineF(start, end));
+    out.depths.append(depth);
     if (growth >= 1) {
         const double o = 0.04 * std::sin(1.5 * c.t + depth);
-        fernBranch(c, pens, end, angle + 0.05 + o, length * 0.85, depth - 1, growth - 1);
-        fernBranch(c, pens, end, angle - 1 + o, length * 0.38, depth - 1, growth - 1.2);
-        fernBranch(c, pens, end, angle + 1 + o, length * 0.38, depth - 1, growth - 1.2);
+        fernBranch(c, out, end, angle + 0.05 + o, length * 0.85, depth - 1, growth - 1);
+        fernBranch(c, out, end, angle - 1 + o, length * 0.38, depth - 1, growth - 1.2);
+        fernBranch(c, out, end, angle + 1 + o, length * 0.38, depth - 1, growth - 1.2);
     }
 }
 
@@ -356,12 +359,18 @@ void spirograph(Ctx &c)
 
 void fern(Ctx &c)
 {
-    FernPens pens;
+    QList<QPen> pens(10);
     for (int depth = 1; depth <= 9; ++depth) {
-        pens[size_t(depth)] = QPen(QBrush(depth <= 3 ? c.colour.lighter(150) : c.colour),
-                                   std::max(1.2 * depth * c.scale, 1.0), Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin);
+        pens[depth] = QPen(QBrush(depth <= 3 ? c.colour.lighter(150) : c.colour), std::max(1.2 * depth * c.scale, 1.0),
+                           Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin);
     }
-    fernBranch(c, pens, QPointF(c.cx(), 0.95 * c.height), -M_PI / 2 - 0.1, 0.12 * c.height, 9, c.t / 0.3);
+    thread_local FernLines gathered;
+    gathered.lines.clear();
+    gathered.depths.clear();
+    fernBranch(c, gathered, QPointF(c.cx(), 0.95 * c.height), -M_PI / 2 - 0.1, 0.12 * c.height, 9, c.t / 0.3);
+    // The lines are held and blended row by row once the fern is drawn.
+    const OnePassBatch batch;
+    drawLinesOnePass(*c.painter, gathered.lines, gathered.depths, pens);
 }
 
 void metaballs(Ctx &c, double a, const QColor &A)

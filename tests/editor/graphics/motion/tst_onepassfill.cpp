@@ -320,6 +320,72 @@ void TestOnePassFill::samePicture_data()
     QTest::newRow("streets, turned and faded") << QSize(1920, 1080) << streets(-9, 0.62);
     QTest::newRow("streets, small and steep") << QSize(176, 99) << streets(33.5, 0.073);
     QTest::newRow("streets, upright and near") << QSize(1080, 1920) << streets(0, 1.9);
+    // Short round-capped lines at every angle and many widths, some leaving
+    // the picture, some of no length, with other pens between them.
+    const auto capped = [](QTransform turn, double opacity, bool held, bool others) {
+        return Drawing([turn, opacity, held, others](QPainter &p, bool one) {
+            p.setTransform(turn);
+            p.setOpacity(opacity);
+            std::optional<OnePassBatch> batch;
+            if (one && held)
+                batch.emplace();
+            const QRect area = p.viewport();
+            for (int i = 0; i < 2400; ++i) {
+                const double u = std::fmod(i * 0.618034, 1.0), v = std::fmod(i * 0.414214, 1.0);
+                const QPointF from(-40 + (area.width() + 80) * u, -40 + (area.height() + 80) * v);
+                const double angle = 0.37 * i, length = i % 5 == 0 ? 0 : std::fmod(i * 0.731, 1.0) * (i % 7 ? 3 : 90);
+                const QLineF line(from, from + length * QPointF(std::cos(angle), std::sin(angle)));
+                QPen pen(QColor::fromHsv(i % 360, 200, 230, i % 3 ? 200 : 255), 1.05 + (i % 11) * 0.97, Qt::SolidLine,
+                         Qt::RoundCap, i % 2 ? Qt::BevelJoin : Qt::RoundJoin);
+                if (others && i % 4 == 1)
+                    pen.setCapStyle(Qt::FlatCap);
+                if (others && i % 4 == 3)
+                    pen.setWidthF(0.9);
+                p.setPen(pen);
+                one ? drawLineOnePass(p, line) : p.drawLine(line);
+            }
+        });
+    };
+    QTest::newRow("capped lines") << QSize(1920, 1080) << capped(QTransform(), 1, false, false);
+    QTest::newRow("capped lines held, faded") << QSize(1920, 1080) << capped(QTransform(), 0.55, true, false);
+    QTest::newRow("capped lines held among others")
+        << QSize(1080, 1920) << capped(QTransform::fromTranslate(0.37, -12.8), 1, true, true);
+    QTest::newRow("capped lines moved, small")
+        << QSize(176, 99) << capped(QTransform::fromTranslate(3.5, 0.25), 1, true, false);
+    QTest::newRow("capped lines turned and scaled")
+        << QSize(1280, 720) << capped(QTransform().rotate(17).scale(1.3, 0.8), 0.8, true, true);
+    // Lines each with one of a few pens, as a fern draws its branches.
+    const auto penned = [](double opacity, bool held) {
+        return Drawing([opacity, held](QPainter &p, bool one) {
+            p.setOpacity(opacity);
+            const QList<QPen> pens = {QPen(QColor(120, 230, 140), 1.2, Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin),
+                                      QPen(QColor(20, 90, 240, 170), 6.5, Qt::SolidLine, Qt::RoundCap),
+                                      QPen(QColor(250, 250, 250), 0.8, Qt::SolidLine, Qt::RoundCap),
+                                      QPen(QColor(240, 60, 30, 200), 3, Qt::SolidLine, Qt::FlatCap),
+                                      QPen(QColor(0, 0, 0, 0), 4, Qt::SolidLine, Qt::RoundCap)};
+            QList<QLineF> lines;
+            QList<int> penOf;
+            for (int i = 0; i < 3000; ++i) {
+                const QPointF from(20 + std::fmod(i * 37.1, 1880.0), 15 + std::fmod(i * 23.7, 1050.0));
+                const double angle = 0.91 * i, length = std::fmod(i * 0.377, 1.0) * (i % 9 ? 2.5 : 60);
+                lines.append(QLineF(from, from + length * QPointF(std::cos(angle), std::sin(angle))));
+                penOf.append((i * 7 + i / 3) % 5);
+            }
+            if (one) {
+                std::optional<OnePassBatch> batch;
+                if (held)
+                    batch.emplace();
+                drawLinesOnePass(p, lines, penOf, pens);
+                return;
+            }
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                p.setPen(pens[penOf[i]]);
+                p.drawLine(lines[i]);
+            }
+        });
+    };
+    QTest::newRow("penned lines") << QSize(1920, 1080) << penned(1, false);
+    QTest::newRow("penned lines held, faded") << QSize(1920, 1080) << penned(0.7, true);
     QTest::newRow("letters on a tilted plane") << QSize(1920, 1080) << Drawing([](QPainter &p, bool one) {
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPixelSize(110);
