@@ -347,7 +347,9 @@ void TstEffectRowTracking::commitMadeMeanwhileSurvives()
     QVERIFY(r.waitFinished());
     QCOMPARE(r.finished.last().first().toBool(), true);
     QCOMPARE(r.edits.size(), 1);
-    const Clip &got = *r.committed().clip(r.clip);
+    // Kept by name: a clip looked up in the returned copy itself would go with it.
+    const Project committed = r.committed();
+    const Clip &got = *committed.clip(r.clip);
     QCOMPARE(got.fx.param(Opacity).value, 40.0);
     QCOMPARE(got.fx.param(PosX).value, 12.0);
     const Project want = direct(r.project, r.clip, 0, QStringLiteral("planar"), 0);
@@ -435,7 +437,8 @@ void TstEffectRowTracking::stopKeepsWhatWasTrackedAsOneStep()
     QCOMPARE(r.finished.last().first().toBool(), true);
     QCOMPARE(r.edits.size(), 1);
     QCOMPARE(r.edits.last().at(1).toString(), QStringLiteral("Planar track"));
-    const Mask &mask = r.committed().clip(r.clip)->fx.masks.first();
+    const Project committed = r.committed();
+    const Mask &mask = committed.clip(r.clip)->fx.masks.first();
     QVERIFY(mask.keyed);
     QList<qint64> frames;
     for (const ShapeKey &k : mask.shapes)
