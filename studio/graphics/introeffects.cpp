@@ -88,6 +88,14 @@ void channels(const QImage &card, quint32 mask, uchar *out, int first, int end)
     }
 }
 
+// Whether a shape within shape's bounds under q's transform, stroked with a pen of width pen and antialiased,
+// can touch a pixel of area on the device. A miter reaches at most twice the pen's width past a corner.
+bool reaches(const QPainter &q, const QPolygonF &shape, double pen, const QRectF &area)
+{
+    const QRectF logical = shape.boundingRect().adjusted(-4 * pen, -4 * pen, 4 * pen, 4 * pen);
+    return q.worldTransform().mapRect(logical).adjusted(-2, -2, 2, 2).intersects(area);
+}
+
 using Discs = QList<std::pair<QPointF, double>>;
 
 // The card shown through many discs. Few or small discs: the card drawn once and each disc filled with
@@ -368,9 +376,12 @@ void paintShatter(QPainter &p, const QRectF &r, const IntroPlay &play, double ti
     const QPointF centre = r.center();
     const double base = p.opacity();
     const QColor edge = play.accent.lighter(130);
+    const double penWidth = std::max(1.0, 0.002 * h);
     // Every band draws the shards over its own rows: a turned card's smooth sampling is costly.
     paintInBands(p, [&](QPainter &q) {
         const bool banded = &q != &p;
+        // The band's rows on the device: a shard wholly outside them draws nothing there.
+        const QRectF band = banded ? q.worldTransform().mapRect(q.clipBoundingRect()) : QRectF();
         q.save();
         q.setRenderHint(QPainter::SmoothPixmapTransform);
         for (int row = 0; row < 5; ++row)
@@ -408,6 +419,10 @@ void paintShatter(QPainter &p, const QRectF &r, const IntroPlay &play, double ti
                     const double s = 0.6 + 0.4 * home;
                     q.scale(s, s);
                     q.translate(-mid);
+                    if (banded && !reaches(q, tri, penWidth, band)) {
+                        q.restore();
+                        continue;
+                    }
                     QPainterPath clip;
                     clip.addPolygon(tri);
                     clip.closeSubpath();
@@ -426,7 +441,7 @@ void paintShatter(QPainter &p, const QRectF &r, const IntroPlay &play, double ti
                     }
                     q.setRenderHint(QPainter::Antialiasing, true);
                     if (home < 0.999) {
-                        q.setPen(QPen(withAlpha(edge, 220 * a), std::max(1.0, 0.002 * h)));
+                        q.setPen(QPen(withAlpha(edge, 220 * a), penWidth));
                         q.setBrush(Qt::NoBrush);
                         q.drawPolygon(tri);
                     }
