@@ -88,15 +88,38 @@ void channels(const QImage &card, quint32 mask, uchar *out, int first, int end)
     }
 }
 
-// Whether a shape within shape's bounds under q's transform, stroked with a pen of width pen and antialiased,
-// can touch a pixel of area on the device. A miter reaches at most twice the pen's width past a corner.
-bool reaches(const QPainter &q, const QPolygonF &shape, double pen, const QRectF &area)
+using Discs = QList<std::pair<QPointF, double>>;
+
+// The rows of the device a band's painter q (of paintInBands or paintInBandsDownTo) draws on; all for p itself.
+QRectF bandArea(const QPainter &q, const QPainter &p)
 {
-    const QRectF logical = shape.boundingRect().adjusted(-4 * pen, -4 * pen, 4 * pen, 4 * pen);
+    constexpr double kAll = 1e9;
+    return &q != &p ? q.worldTransform().mapRect(q.clipBoundingRect()) : QRectF(-kAll, -kAll, 2 * kAll, 2 * kAll);
+}
+
+// Whether an antialiased shape within bounds, grown by margin, under q's transform can touch a pixel of area
+// on the device: a band leaves out the shapes that cannot.
+bool reaches(const QPainter &q, const QRectF &bounds, double margin, const QRectF &area)
+{
+    const QRectF logical = bounds.adjusted(-margin, -margin, margin, margin);
     return q.worldTransform().mapRect(logical).adjusted(-2, -2, 2, 2).intersects(area);
 }
 
-using Discs = QList<std::pair<QPointF, double>>;
+// A disc's bounds with room for the curves that draw it, which bulge a little past the circle.
+QRectF discBounds(const QPointF &centre, double radius)
+{
+    const double r = 1.01 * radius + 1;
+    return QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
+}
+
+// Draws the discs grown by factor with q's pen and brush, leaving out those outside band.
+void drawDiscs(QPainter &q, const Discs &discs, double factor, const QRectF &band)
+{
+    for (const auto &[centre, radius] : discs)
+        if (reaches(q, discBounds(centre, factor * radius), 0, band))
+            q.drawEllipse(centre, factor * radius, factor * radius);
+}
+
 
 // The card shown through many discs. Few or small discs: the card drawn once and each disc filled with
 // it (a clip to the union of a hundred discs costs up to hundreds of milliseconds a frame). Once the discs
@@ -115,12 +138,11 @@ void paintCardInDiscs(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
         QBrush brush(card);
         brush.setTransform(QTransform::fromTranslate(r.left(), r.top()));
         // Large discs of the card: their fill is the frame's cost, so it is shared out in bands.
-        paintInBands(p, [&](QPainter &q) {
+        paintInBandsDownTo(p, [&](QPainter &q) {
             q.save();
             q.setPen(Qt::NoPen);
             q.setBrush(brush);
-            for (const auto &[centre, radius] : discs)
-                q.drawEllipse(centre, radius, radius);
+            drawDiscs(q, discs, 1, bandArea(q, p));
             q.restore();
         });
         return;
@@ -137,8 +159,7 @@ void paintCardInDiscs(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
         m.translate(-r.topLeft());
         m.setPen(Qt::NoPen);
         m.setBrush(Qt::white);
-        for (const auto &[centre, radius] : discs)
-            m.drawEllipse(centre, radius, radius);
+        paintInBandsDownTo(m, [&](QPainter &q) { drawDiscs(q, discs, 1, bandArea(q, m)); });
     }
     {
         QPainter c(&card);
@@ -380,8 +401,8 @@ void paintShatter(QPainter &p, const QRectF &r, const IntroPlay &play, double ti
     // Every band draws the shards over its own rows: a turned card's smooth sampling is costly.
     paintInBands(p, [&](QPainter &q) {
         const bool banded = &q != &p;
-        // The band's rows on the device: a shard wholly outside them draws nothing there.
-        const QRectF band = banded ? q.worldTransform().mapRect(q.clipBoundingRect()) : QRectF();
+        // A shard wholly outside the band's rows draws nothing there.
+        const QRectF band = bandArea(q, p);
         q.save();
         q.setRenderHint(QPainter::SmoothPixmapTransform);
         for (int row = 0; row < 5; ++row)
@@ -419,7 +440,8 @@ void paintShatter(QPainter &p, const QRectF &r, const IntroPlay &play, double ti
                     const double s = 0.6 + 0.4 * home;
                     q.scale(s, s);
                     q.translate(-mid);
-                    if (banded && !reaches(q, tri, penWidth, band)) {
+                    // A miter reaches at most twice the pen's width past a corner.
+                    if (!reaches(q, tri.boundingRect(), 4 * penWidth, band)) {
                         q.restore();
                         continue;
                     }
@@ -483,8 +505,7 @@ void paintInkSpread(QPainter &p, const QRectF &r, const IntroPlay &play, double 
         QPainter &l = rims.painter();
         l.setPen(Qt::NoPen);
         l.setBrush(play.accent.darker(140));
-        for (const auto &[c, radius] : core)
-            l.drawEllipse(c, 1.18 * radius, 1.18 * radius);
+        paintInBandsDownTo(l, [&](QPainter &q) { drawDiscs(q, core, 1.18, bandArea(q, l)); });
         p.save();
         p.setOpacity(p.opacity() * 235 / 255);
         rims.drawOnto(p);
