@@ -120,7 +120,6 @@ void drawDiscs(QPainter &q, const Discs &discs, double factor, const QRectF &ban
             q.drawEllipse(centre, factor * radius, factor * radius);
 }
 
-
 // The card shown through many discs. Few or small discs: the card drawn once and each disc filled with
 // it (a clip to the union of a hundred discs costs up to hundreds of milliseconds a frame). Once the discs
 // add up to more than the picture, their overlaps would be painted many times over, so their union is
