@@ -205,19 +205,25 @@ void runOnPoolThread(const std::function<void()> &work)
     poolthread::run(work);
 }
 
+bool drawsInBands(const QPainter &p)
+{
+    const auto *frame =
+        p.device() && p.device()->devType() == QInternal::Image ? static_cast<const QImage *>(p.device()) : nullptr;
+    return frame && frame->format() == QImage::Format_ARGB32_Premultiplied && frame->devicePixelRatio() == 1
+        && frame->isDetached() && !p.hasClipping() && p.deviceTransform() == p.worldTransform();
+}
+
 namespace {
 
 // paintInBands, where with endAtBand each band's picture ends at the band's last row.
 void paintBands(QPainter &p, const std::function<void(QPainter &)> &paint, bool endAtBand)
 {
     const QTransform world = p.worldTransform();
-    QImage *frame =
-        p.device() && p.device()->devType() == QInternal::Image ? static_cast<QImage *>(p.device()) : nullptr;
-    if (!frame || frame->format() != QImage::Format_ARGB32_Premultiplied || frame->devicePixelRatio() != 1
-        || !frame->isDetached() || p.hasClipping() || p.deviceTransform() != world) {
+    if (!drawsInBands(p)) {
         runOnPoolThread([&] { paint(p); });
         return;
     }
+    QImage *frame = static_cast<QImage *>(p.device());
     uchar *const bits = frame->bits();
     const qsizetype stride = frame->bytesPerLine();
     const QPainter::RenderHints hints = p.renderHints();
