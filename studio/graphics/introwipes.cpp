@@ -198,8 +198,8 @@ void paintCard3D(QPainter &p, const QRectF &r, const IntroPlay &play, double tim
     // band clipped to the card within its rows. In perspective the card's outline is rasterised row by row
     // whatever the clip, and a span's fetch starts at the same pixel either way. The text is laid out with
     // this thread's fonts.
-    const bool banded = play.imagePicture.isNull() && (t * p.worldTransform()).type() == QTransform::TxProject
-        && drawsInBands(p);
+    const bool banded =
+        play.imagePicture.isNull() && (t * p.worldTransform()).type() == QTransform::TxProject && drawsInBands(p);
     if (banded)
         paintInBands(p, [&](QPainter &q) {
             q.save();
