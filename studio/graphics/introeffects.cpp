@@ -397,8 +397,11 @@ void paintShatter(QPainter &p, const QRectF &r, const IntroPlay &play, double ti
     const double base = p.opacity();
     const QColor edge = play.accent.lighter(130);
     const double penWidth = std::max(1.0, 0.002 * h);
+    // The edges are at least 0.6 of the pen's width on the device: wider than a pixel, they are outlined and
+    // filled row by row, so the bands' pictures may end at their rows.
+    const bool wideEdges = p.worldTransform().type() <= QTransform::TxTranslate && 0.6 * penWidth > 1.05;
     // Every band draws the shards over its own rows: a turned card's smooth sampling is costly.
-    paintInBands(p, [&](QPainter &q) {
+    (wideEdges ? paintInBandsDownTo : paintInBands)(p, [&](QPainter &q) {
         const bool banded = &q != &p;
         // A shard wholly outside the band's rows draws nothing there.
         const QRectF band = bandArea(q, p);
