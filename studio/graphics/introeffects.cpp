@@ -90,6 +90,36 @@ void channels(const QImage &card, quint32 mask, uchar *out, int first, int end)
 
 using Discs = QList<std::pair<QPointF, double>>;
 
+// The rows of the device a band's painter q (of paintInBands or paintInBandsDownTo) draws on; all for p itself.
+QRectF bandArea(const QPainter &q, const QPainter &p)
+{
+    constexpr double kAll = 1e9;
+    return &q != &p ? q.worldTransform().mapRect(q.clipBoundingRect()) : QRectF(-kAll, -kAll, 2 * kAll, 2 * kAll);
+}
+
+// Whether an antialiased shape within bounds, grown by margin, under q's transform can touch a pixel of area
+// on the device: a band leaves out the shapes that cannot.
+bool reaches(const QPainter &q, const QRectF &bounds, double margin, const QRectF &area)
+{
+    const QRectF logical = bounds.adjusted(-margin, -margin, margin, margin);
+    return q.worldTransform().mapRect(logical).adjusted(-2, -2, 2, 2).intersects(area);
+}
+
+// A disc's bounds with room for the curves that draw it, which bulge a little past the circle.
+QRectF discBounds(const QPointF &centre, double radius)
+{
+    const double r = 1.01 * radius + 1;
+    return QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
+}
+
+// Draws the discs grown by factor with q's pen and brush, leaving out those outside band.
+void drawDiscs(QPainter &q, const Discs &discs, double factor, const QRectF &band)
+{
+    for (const auto &[centre, radius] : discs)
+        if (reaches(q, discBounds(centre, factor * radius), 0, band))
+            q.drawEllipse(centre, factor * radius, factor * radius);
+}
+
 // The card shown through many discs. Few or small discs: the card drawn once and each disc filled with
 // it (a clip to the union of a hundred discs costs up to hundreds of milliseconds a frame). Once the discs
 // add up to more than the picture, their overlaps would be painted many times over, so their union is
@@ -107,12 +137,11 @@ void paintCardInDiscs(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
         QBrush brush(card);
         brush.setTransform(QTransform::fromTranslate(r.left(), r.top()));
         // Large discs of the card: their fill is the frame's cost, so it is shared out in bands.
-        paintInBands(p, [&](QPainter &q) {
+        paintInBandsDownTo(p, [&](QPainter &q) {
             q.save();
             q.setPen(Qt::NoPen);
             q.setBrush(brush);
-            for (const auto &[centre, radius] : discs)
-                q.drawEllipse(centre, radius, radius);
+            drawDiscs(q, discs, 1, bandArea(q, p));
             q.restore();
         });
         return;
@@ -129,8 +158,7 @@ void paintCardInDiscs(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
         m.translate(-r.topLeft());
         m.setPen(Qt::NoPen);
         m.setBrush(Qt::white);
-        for (const auto &[centre, radius] : discs)
-            m.drawEllipse(centre, radius, radius);
+        paintInBandsDownTo(m, [&](QPainter &q) { drawDiscs(q, discs, 1, bandArea(q, m)); });
     }
     {
         QPainter c(&card);
@@ -368,9 +396,15 @@ void paintShatter(QPainter &p, const QRectF &r, const IntroPlay &play, double ti
     const QPointF centre = r.center();
     const double base = p.opacity();
     const QColor edge = play.accent.lighter(130);
+    const double penWidth = std::max(1.0, 0.002 * h);
+    // The edges are at least 0.6 of the pen's width on the device: wider than a pixel, they are outlined and
+    // filled row by row, so the bands' pictures may end at their rows.
+    const bool wideEdges = p.worldTransform().type() <= QTransform::TxTranslate && 0.6 * penWidth > 1.05;
     // Every band draws the shards over its own rows: a turned card's smooth sampling is costly.
-    paintInBands(p, [&](QPainter &q) {
+    (wideEdges ? paintInBandsDownTo : paintInBands)(p, [&](QPainter &q) {
         const bool banded = &q != &p;
+        // A shard wholly outside the band's rows draws nothing there.
+        const QRectF band = bandArea(q, p);
         q.save();
         q.setRenderHint(QPainter::SmoothPixmapTransform);
         for (int row = 0; row < 5; ++row)
@@ -408,6 +442,11 @@ void paintShatter(QPainter &p, const QRectF &r, const IntroPlay &play, double ti
                     const double s = 0.6 + 0.4 * home;
                     q.scale(s, s);
                     q.translate(-mid);
+                    // A miter reaches at most twice the pen's width past a corner.
+                    if (!reaches(q, tri.boundingRect(), 4 * penWidth, band)) {
+                        q.restore();
+                        continue;
+                    }
                     QPainterPath clip;
                     clip.addPolygon(tri);
                     clip.closeSubpath();
@@ -426,7 +465,7 @@ void paintShatter(QPainter &p, const QRectF &r, const IntroPlay &play, double ti
                     }
                     q.setRenderHint(QPainter::Antialiasing, true);
                     if (home < 0.999) {
-                        q.setPen(QPen(withAlpha(edge, 220 * a), std::max(1.0, 0.002 * h)));
+                        q.setPen(QPen(withAlpha(edge, 220 * a), penWidth));
                         q.setBrush(Qt::NoBrush);
                         q.drawPolygon(tri);
                     }
@@ -468,8 +507,7 @@ void paintInkSpread(QPainter &p, const QRectF &r, const IntroPlay &play, double 
         QPainter &l = rims.painter();
         l.setPen(Qt::NoPen);
         l.setBrush(play.accent.darker(140));
-        for (const auto &[c, radius] : core)
-            l.drawEllipse(c, 1.18 * radius, 1.18 * radius);
+        paintInBandsDownTo(l, [&](QPainter &q) { drawDiscs(q, core, 1.18, bandArea(q, l)); });
         p.save();
         p.setOpacity(p.opacity() * 235 / 255);
         rims.drawOnto(p);

@@ -205,16 +205,25 @@ void runOnPoolThread(const std::function<void()> &work)
     poolthread::run(work);
 }
 
-void paintInBands(QPainter &p, const std::function<void(QPainter &)> &paint)
+bool drawsInBands(const QPainter &p)
+{
+    const auto *frame =
+        p.device() && p.device()->devType() == QInternal::Image ? static_cast<const QImage *>(p.device()) : nullptr;
+    return frame && frame->format() == QImage::Format_ARGB32_Premultiplied && frame->devicePixelRatio() == 1
+        && frame->isDetached() && !p.hasClipping() && p.deviceTransform() == p.worldTransform();
+}
+
+namespace {
+
+// paintInBands, where with endAtBand each band's picture ends at the band's last row.
+void paintBands(QPainter &p, const std::function<void(QPainter &)> &paint, bool endAtBand)
 {
     const QTransform world = p.worldTransform();
-    QImage *frame =
-        p.device() && p.device()->devType() == QInternal::Image ? static_cast<QImage *>(p.device()) : nullptr;
-    if (!frame || frame->format() != QImage::Format_ARGB32_Premultiplied || frame->devicePixelRatio() != 1
-        || !frame->isDetached() || p.hasClipping() || p.deviceTransform() != world) {
+    if (!drawsInBands(p)) {
         runOnPoolThread([&] { paint(p); });
         return;
     }
+    QImage *frame = static_cast<QImage *>(p.device());
     uchar *const bits = frame->bits();
     const qsizetype stride = frame->bytesPerLine();
     const QPainter::RenderHints hints = p.renderHints();
@@ -239,8 +248,9 @@ void paintInBands(QPainter &p, const std::function<void(QPainter &)> &paint)
         const int rows = pool->contains(QThread::currentThread()) ? share : kBandRows;
         for (int first = next.fetch_add(rows); first < height; first = next.fetch_add(rows)) {
             const int end = std::min(height, first + rows);
-            // The whole picture under a painter of the band's own, clipped to the band's rows.
-            QImage picture(bits, frame->width(), height, stride, frame->format());
+            // The whole picture (or all of it down to the band's end) under a painter of the band's own,
+            // clipped to the band's rows.
+            QImage picture(bits, frame->width(), endAtBand ? end : height, stride, frame->format());
             QPainter q(&picture);
             q.setClipRect(QRect(0, first, frame->width(), end - first));
             q.setRenderHints(hints);
@@ -281,6 +291,18 @@ void paintInBands(QPainter &p, const std::function<void(QPainter &)> &paint)
     std::unique_lock lock(run->mutex);
     run->closed = true;
     run->idle.wait(lock, [&] { return run->active == 0; });
+}
+
+} // namespace
+
+void paintInBands(QPainter &p, const std::function<void(QPainter &)> &paint)
+{
+    paintBands(p, paint, false);
+}
+
+void paintInBandsDownTo(QPainter &p, const std::function<void(QPainter &)> &paint)
+{
+    paintBands(p, paint, true);
 }
 
 namespace {

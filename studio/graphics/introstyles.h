@@ -66,6 +66,13 @@ void runOnPoolThread(const std::function<void()> &work);
 // out as p alone would draw them. Where p's picture or state does not allow it (clipped, not a plain
 // premultiplied picture), paint runs with p on a pool thread.
 void paintInBands(QPainter &p, const std::function<void(QPainter &)> &paint);
+// Whether paintInBands shares p's picture out in bands (rather than painting with p on a pool thread).
+bool drawsInBands(const QPainter &p);
+// As paintInBands, with each band's picture ending at the band's last row, for fills and pens wider than a
+// pixel on the device: the engine then rasterises no shape past it (it walks a shape's outline over the whole
+// picture, whatever the clip), and a row's coverage comes from the outline's edges in that row alone, so the
+// band's pixels stay the same. Not for thinner pens: their stroker cuts its lines at the picture's edge.
+void paintInBandsDownTo(QPainter &p, const std::function<void(QPainter &)> &paint);
 
 // The registrations, one row per style (the Video file style is drawn by paintIntro itself).
 const QList<IntroStyle> &introStyles();

@@ -194,10 +194,27 @@ void paintCard3D(QPainter &p, const QRectF &r, const IntroPlay &play, double tim
     const QTransform turn(std::cos(a), 0, -std::sin(a) / d, 0, 1, 0, 0, 0, 1);
     const QTransform t =
         QTransform::fromTranslate(-pivot.x(), -pivot.y()) * turn * QTransform::fromTranslate(pivot.x(), pivot.y());
+    // The turned gradients cost most of the frame: they are filled in bands when the picture allows, each
+    // band clipped to the card within its rows. In perspective the card's outline is rasterised row by row
+    // whatever the clip, and a span's fetch starts at the same pixel either way. The text is laid out with
+    // this thread's fonts.
+    const bool banded =
+        play.imagePicture.isNull() && (t * p.worldTransform()).type() == QTransform::TxProject && drawsInBands(p);
+    if (banded)
+        paintInBands(p, [&](QPainter &q) {
+            q.save();
+            q.setClipRect(r, &q == &p ? Qt::ReplaceClip : Qt::IntersectClip);
+            q.setTransform(t, true);
+            paintIntroBackground(q, r, play, timeMs);
+            q.restore();
+        });
     p.save();
     p.setClipRect(r, Qt::ReplaceClip);
     p.setTransform(t, true);
-    paintIntroCard(p, r, play, timeMs, textOpacity);
+    if (banded)
+        paintIntroText(p, r, play, timeMs, textOpacity);
+    else
+        paintIntroCard(p, r, play, timeMs, textOpacity);
     if (shade > 0.01)
         p.fillRect(r, QColor(0, 0, 0, std::clamp(int(std::lround(200 * shade)), 0, 255)));
     p.restore();

@@ -128,8 +128,9 @@ void TestIntroFrames::bandsDrawAsOnePainter_data()
 {
     QTest::addColumn<int>("style");
     QTest::addColumn<int>("ms");
-    // Light leak, Glitch, Shatter, Ink spread and Breaking news in their in phase, hold and out phase.
-    for (int style : {8, 9, 10, 11, 33})
+    // Particles, Light leak, Glitch, Shatter, Ink spread, 3D Flip, Cube turn and Breaking news in their in
+    // phase, hold and out phase.
+    for (int style : {7, 8, 9, 10, 11, 20, 21, 33})
         for (int ms : {300, 600, 3350, 5450})
             QTest::newRow(caseName(style, ms).constData()) << style << ms;
 }
