@@ -67,6 +67,19 @@ void runOnPoolThread(const std::function<void()> &work);
 // premultiplied picture), paint runs with p on a pool thread.
 void paintInBands(QPainter &p, const std::function<void(QPainter &)> &paint);
 
+// Runs paint (shapes and pictures, never text) for each band of rows of p's picture on Qt's pool, with a painter
+// in p's state over a view of the picture from the band's first row (moved up by it) to its end, clipped by clip
+// first where one is given. Qt rasterises an outline over every row of its device, many times over for a tall
+// one, so a view pays for its own rows only. outlines are those clip and paint fill or clip to, handed to them as
+// the band's own copies (a path is not to be drawn on two threads at once): a view starts
+// higher (at worst at the picture's top, clipped to the band) unless each of their points lands there on the same
+// 1/64 pixel as on the whole picture, and unless movable(top) says the rest of paint's drawing does. meanwhile runs
+// on this thread while the bands are clipped. False, with nothing drawn, where p does not allow it (clipped,
+// turned, moved vertically, not a plain picture) or a band's clip would not be the whole picture's.
+using RowViewPaint = std::function<void(QPainter &, const QList<QPainterPath> &)>;
+bool paintInRowViews(QPainter &p, const QList<QPainterPath> &outlines, const std::function<bool(int)> &movable,
+                     const RowViewPaint &clip, const RowViewPaint &paint, const std::function<void()> &meanwhile = {});
+
 // The registrations, one row per style (the Video file style is drawn by paintIntro itself).
 const QList<IntroStyle> &introStyles();
 

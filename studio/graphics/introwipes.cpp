@@ -5,6 +5,7 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QPolygonF>
 
 #include <algorithm>
@@ -65,6 +66,13 @@ QPainterPath polygonPath(const QPolygonF &polygon)
 
 void strokeShape(QPainter &p, const QPainterPath &shape, const QPen &pen)
 {
+    // A wide pen's stroke is the fill of its outline, which Qt rasterises over every row of the picture, a tall
+    // one many times over: filled in bands of rows, each band pays for its own rows.
+    const QPainterPath outline = QPainterPathStroker(pen).createStroke(shape);
+    const QBrush brush = pen.brush();
+    if (paintInRowViews(p, {outline}, {}, {},
+                        [&](QPainter &rows, const QList<QPainterPath> &own) { rows.fillPath(own[0], brush); }))
+        return;
     p.save();
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
