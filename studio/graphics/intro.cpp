@@ -250,28 +250,6 @@ bool rectsHoldTarget(const QPainter &painter, const QPainterPath &path, const QR
     return true;
 }
 
-// The card under a clip to path drawn in bands of rows: each band clips only its own rows and puts the kept layers
-// on through that clip on all cores, while this thread clips the whole picture for the text. The layers are blitted
-// at whole pixels, and a band's view moves nothing within a pixel; its glow keeps its row.
-bool paintClippedCardInRows(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs,
-                            double textOpacity, const QPainterPath &path)
-{
-    QRect whole;
-    if (!play.imagePicture.isNull() || !wholeDeviceRect(painter, target, &whole))
-        return false;
-    const auto glowAlike = [&](int top) {
-        return glowRow(whole.top() - top, whole.height()) == glowRow(whole.top(), whole.height()) - top;
-    };
-    if (!paintInRowViews(
-            painter, {path}, glowAlike,
-            [](QPainter &rows, const QList<QPainterPath> &own) { rows.setClipPath(own[0], Qt::IntersectClip); },
-            [&](QPainter &rows, const QList<QPainterPath> &) { paintIntroBackground(rows, target, play, timeMs); },
-            [&] { painter.setClipPath(path, Qt::ReplaceClip); }))
-        return false;
-    paintIntroText(painter, target, play, timeMs, textOpacity);
-    return true;
-}
-
 } // namespace
 
 void IntroPlay::takeFields(const IntroItem &item)
@@ -510,6 +488,28 @@ void renderIntroCardInto(QImage &picture, const QRectF &target, const IntroPlay 
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(-target.topLeft());
     paintIntroCard(painter, target, play, timeMs, textOpacity);
+}
+
+// Each band clips only its own rows and puts the kept layers on through that clip on all cores, while this thread
+// clips the whole picture for the text. The layers are blitted at whole pixels, and a band's view moves nothing
+// within a pixel; its glow keeps its row.
+bool paintClippedCardInRows(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs,
+                            double textOpacity, const QPainterPath &path)
+{
+    QRect whole;
+    if (!play.imagePicture.isNull() || !wholeDeviceRect(painter, target, &whole))
+        return false;
+    const auto glowAlike = [&](int top) {
+        return glowRow(whole.top() - top, whole.height()) == glowRow(whole.top(), whole.height()) - top;
+    };
+    if (!paintInRowViews(
+            painter, {path}, glowAlike,
+            [](QPainter &rows, const QList<QPainterPath> &own) { rows.setClipPath(own[0], Qt::IntersectClip); },
+            [&](QPainter &rows, const QList<QPainterPath> &) { paintIntroBackground(rows, target, play, timeMs); },
+            [&] { painter.setClipPath(path, Qt::ReplaceClip); }))
+        return false;
+    paintIntroText(painter, target, play, timeMs, textOpacity);
+    return true;
 }
 
 void paintClippedCard(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs, double textOpacity,

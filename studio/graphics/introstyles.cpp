@@ -427,8 +427,12 @@ bool paintInRowViews(QPainter &p, const QList<QPainterPath> &outlines, const std
             clip(q, own[k]);
             // The engine takes a clip whose rows all hold one span with the same ends for a rectangle of whole
             // pixels, whatever their coverage: a band's few rows may look so where the whole picture's do not.
+            // Where they all let the picture through whole, the rectangle is what those spans would let through.
             const QClipData *c = static_cast<QRasterPaintEngine *>(q.paintEngine())->state()->clip;
-            if (c && c->enabled && c->hasRectClip)
+            if (c && c->enabled && c->hasRectClip
+                && (!c->m_spans || std::any_of(c->m_spans, c->m_spans + c->count, [](const QSpan &s) {
+                       return s.coverage != 255;
+                   })))
                 rectangular = true;
         },
         meanwhile);

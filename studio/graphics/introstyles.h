@@ -80,6 +80,11 @@ using RowViewPaint = std::function<void(QPainter &, const QList<QPainterPath> &)
 bool paintInRowViews(QPainter &p, const QList<QPainterPath> &outlines, const std::function<bool(int)> &movable,
                      const RowViewPaint &clip, const RowViewPaint &paint, const std::function<void()> &meanwhile = {});
 
+// The card under a clip to path (on p, which stays clipped so), drawn in bands of rows; false, with nothing drawn,
+// where paintInRowViews cannot draw it or the card has a picture.
+bool paintClippedCardInRows(QPainter &p, const QRectF &target, const IntroPlay &play, double timeMs, double textOpacity,
+                            const QPainterPath &path);
+
 // The registrations, one row per style (the Video file style is drawn by paintIntro itself).
 const QList<IntroStyle> &introStyles();
 
