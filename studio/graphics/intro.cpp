@@ -490,9 +490,11 @@ void renderIntroCardInto(QImage &picture, const QRectF &target, const IntroPlay 
     paintIntroCard(painter, target, play, timeMs, textOpacity);
 }
 
-// Each band clips only its own rows and puts the kept layers on through that clip on all cores, while this thread
-// clips the whole picture for the text. The layers are blitted at whole pixels, and a band's view moves nothing
-// within a pixel; its glow keeps its row.
+namespace {
+
+// The card under a clip to path drawn in bands of rows: each band clips only its own rows and puts the kept layers
+// on through that clip on all cores, while this thread clips the whole picture for the text. The layers are blitted
+// at whole pixels, and a band's view moves nothing within a pixel; its glow keeps its row.
 bool paintClippedCardInRows(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs,
                             double textOpacity, const QPainterPath &path)
 {
@@ -511,6 +513,8 @@ bool paintClippedCardInRows(QPainter &painter, const QRectF &target, const Intro
     paintIntroText(painter, target, play, timeMs, textOpacity);
     return true;
 }
+
+} // namespace
 
 void paintClippedCard(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs, double textOpacity,
                       QPainterPath path)

@@ -332,11 +332,8 @@ bool paintStandingSplit(QPainter &p, const QRectF &r, const IntroPlay &play, dou
     lower << bottomLeft;
     for (const QPolygonF *half : {&upper, &lower}) {
         p.save();
-        const QPainterPath clip = polygonPath(*half);
-        if (!paintClippedCardInRows(p, r, play, timeMs, textOpacity, clip)) {
-            p.setClipPath(clip, Qt::ReplaceClip);
-            paintIntroCard(p, r, play, timeMs, textOpacity);
-        }
+        p.setClipPath(polygonPath(*half), Qt::ReplaceClip);
+        paintIntroCard(p, r, play, timeMs, textOpacity);
         p.restore();
     }
     return true;
