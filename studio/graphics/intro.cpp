@@ -165,6 +165,12 @@ BackgroundLayers backgroundLayers(const QSize &size, const IntroPlay &play)
     return layers;
 }
 
+// The row of the glow's centre over a target whose top is on row top, height h tall.
+int glowRow(int top, double h)
+{
+    return int(std::lround(top + 0.38 * h));
+}
+
 bool paintCachedBackground(QPainter &painter, const QRectF &target, const IntroPlay &play, double p)
 {
     QRect whole;
@@ -178,7 +184,7 @@ bool paintCachedBackground(QPainter &painter, const QRectF &target, const IntroP
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(whole.topLeft(), layers.base);
     const QPoint glowAt(int(std::lround(whole.left() + w * (0.2 + 0.6 * p))) - layers.glowCentre,
-                        int(std::lround(whole.top() + 0.38 * h)) - layers.glowCentre);
+                        glowRow(whole.top(), h) - layers.glowCentre);
     // Only the part over the target, at its own size: a clip would cost more than the blit.
     const QRect shown = QRect(glowAt, layers.glow.size()) & whole;
     if (!shown.isEmpty())
@@ -484,6 +490,32 @@ void renderIntroCardInto(QImage &picture, const QRectF &target, const IntroPlay 
     paintIntroCard(painter, target, play, timeMs, textOpacity);
 }
 
+namespace {
+
+// The card under a clip to path drawn in bands of rows: each band clips only its own rows and puts the kept layers
+// on through that clip on all cores, while this thread clips the whole picture for the text. The layers are blitted
+// at whole pixels, and a band's view moves nothing within a pixel; its glow keeps its row.
+bool paintClippedCardInRows(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs,
+                            double textOpacity, const QPainterPath &path)
+{
+    QRect whole;
+    if (!play.imagePicture.isNull() || !wholeDeviceRect(painter, target, &whole))
+        return false;
+    const auto glowAlike = [&](int top) {
+        return glowRow(whole.top() - top, whole.height()) == glowRow(whole.top(), whole.height()) - top;
+    };
+    if (!paintInRowViews(
+            painter, {path}, glowAlike,
+            [](QPainter &rows, const QList<QPainterPath> &own) { rows.setClipPath(own[0], Qt::IntersectClip); },
+            [&](QPainter &rows, const QList<QPainterPath> &) { paintIntroBackground(rows, target, play, timeMs); },
+            [&] { painter.setClipPath(path, Qt::ReplaceClip); }))
+        return false;
+    paintIntroText(painter, target, play, timeMs, textOpacity);
+    return true;
+}
+
+} // namespace
+
 void paintClippedCard(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs, double textOpacity,
                       QPainterPath path)
 {
@@ -492,10 +524,14 @@ void paintClippedCard(QPainter &painter, const QRectF &target, const IntroPlay &
     // A simple shape that already holds the whole target (a standing circle, diamond or pie) clips
     // nothing; the antialiased clip of a frame-sized shape is costly, so it is left off.
     QRect whole;
-    if (!rectsHoldTarget(painter, path, target) && (path.elementCount() > 64 || !path.contains(target)))
+    if (!rectsHoldTarget(painter, path, target) && (path.elementCount() > 64 || !path.contains(target))) {
+        if (paintClippedCardInRows(painter, target, play, timeMs, textOpacity, path)) {
+            painter.restore();
+            return;
+        }
         painter.setClipPath(path, Qt::ReplaceClip);
-    else if (!wholeDeviceRect(painter, target, &whole) || !painter.device()
-             || !whole.contains(QRect(0, 0, painter.device()->width(), painter.device()->height())))
+    } else if (!wholeDeviceRect(painter, target, &whole) || !painter.device()
+               || !whole.contains(QRect(0, 0, painter.device()->width(), painter.device()->height())))
         painter.setClipRect(target, Qt::ReplaceClip);
     else if (painter.hasClipping())
         painter.setClipping(false); // a target over the whole picture has nothing to clip

@@ -8,6 +8,9 @@
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
+#include <QtGui/private/qbezier_p.h>
+#include <QtGui/private/qdatabuffer_p.h>
+#include <QtGui/private/qpaintengine_raster_p.h>
 
 #include <algorithm>
 #include <atomic>
@@ -205,62 +208,20 @@ void runOnPoolThread(const std::function<void()> &work)
     poolthread::run(work);
 }
 
-bool drawsInBands(const QPainter &p)
-{
-    const auto *frame =
-        p.device() && p.device()->devType() == QInternal::Image ? static_cast<const QImage *>(p.device()) : nullptr;
-    return frame && frame->format() == QImage::Format_ARGB32_Premultiplied && frame->devicePixelRatio() == 1
-        && frame->isDetached() && !p.hasClipping() && p.deviceTransform() == p.worldTransform();
-}
-
 namespace {
 
-// paintInBands, where with endAtBand each band's picture ends at the band's last row.
-void paintBands(QPainter &p, const std::function<void(QPainter &)> &paint, bool endAtBand)
+// Calls band(first, end) over the rows of a picture height rows tall on Qt's pool, poolRows at a time on a pool
+// thread and otherRows on another, and waits for them; meanwhile runs on this thread once the helpers are asked.
+void runInRowBands(int height, int poolRows, int otherRows, const std::function<void(int, int)> &band,
+                   const std::function<void()> &meanwhile)
 {
-    const QTransform world = p.worldTransform();
-    if (!drawsInBands(p)) {
-        runOnPoolThread([&] { paint(p); });
-        return;
-    }
-    QImage *frame = static_cast<QImage *>(p.device());
-    uchar *const bits = frame->bits();
-    const qsizetype stride = frame->bytesPerLine();
-    const QPainter::RenderHints hints = p.renderHints();
-    const QPainter::CompositionMode mode = p.compositionMode();
-    const double opacity = p.opacity();
-    const QPen pen = p.pen();
-    const QBrush brush = p.brush();
-    const int height = frame->height();
-    if (height <= kBandRows) {
-        // A small picture.
-        paint(p);
-        return;
-    }
-    // From a thread outside Qt's pool the engine hands a fill's spans out to the pool, and a gradient is then
-    // stepped a little differently: such a thread takes bands short enough to stay below that. A pool thread
-    // takes its whole share at once, since every band draws all of the shapes again.
     QThreadPool *pool = QThreadPool::globalInstance();
     const int threads = bands::idealBandCount();
-    const int share = std::max(kBandRows, (height + threads - 1) / threads);
     std::atomic<int> next{0};
     const std::function<void()> work = [&] {
-        const int rows = pool->contains(QThread::currentThread()) ? share : kBandRows;
-        for (int first = next.fetch_add(rows); first < height; first = next.fetch_add(rows)) {
-            const int end = std::min(height, first + rows);
-            // The whole picture (or all of it down to the band's end) under a painter of the band's own,
-            // clipped to the band's rows.
-            QImage picture(bits, frame->width(), endAtBand ? end : height, stride, frame->format());
-            QPainter q(&picture);
-            q.setClipRect(QRect(0, first, frame->width(), end - first));
-            q.setRenderHints(hints);
-            q.setCompositionMode(mode);
-            q.setOpacity(opacity);
-            q.setPen(pen);
-            q.setBrush(brush);
-            q.setWorldTransform(world);
-            paint(q);
-        }
+        const int rows = pool->contains(QThread::currentThread()) ? poolRows : otherRows;
+        for (int first = next.fetch_add(rows); first < height; first = next.fetch_add(rows))
+            band(first, std::min(height, first + rows));
     };
     // Helpers join while there are bands left. The caller takes bands too (from a pool thread where one is
     // free) and then waits only for helpers that have joined: a helper that starts late finds the run closed
@@ -287,13 +248,139 @@ void paintBands(QPainter &p, const std::function<void(QPainter &)> &paint, bool 
                     run->idle.notify_all();
             }))
             break;
+    if (meanwhile)
+        meanwhile();
     runOnPoolThread(work);
     std::unique_lock lock(run->mutex);
     run->closed = true;
     run->idle.wait(lock, [&] { return run->active == 0; });
 }
 
+// The plain premultiplied picture under p when it can be drawn band by band in p's state, else null.
+QImage *bandablePicture(const QPainter &p)
+{
+    QImage *frame =
+        p.device() && p.device()->devType() == QInternal::Image ? static_cast<QImage *>(p.device()) : nullptr;
+    if (!frame || frame->format() != QImage::Format_ARGB32_Premultiplied || frame->devicePixelRatio() != 1
+        || !frame->isDetached() || p.hasClipping() || p.deviceTransform() != p.worldTransform())
+        return nullptr;
+    return frame;
+}
+
+// Whether a point at device row y lands on the same 1/64 pixel, and the same whole pixel, on a view whose first
+// row is the picture's row top as on the whole picture, moved up by top: the view's translation maps it to
+// y - top, which the outline mapper rounds again.
+bool landsAlike(double y, int top)
+{
+    const double moved = y + -double(top);
+    return qRound(moved * 64) == qRound(y * 64) - 64 * top && qRound(moved) == qRound(y) - top;
+}
+
+// The highest row at or above first at which a view may start for outlines drawn with no vertical move, so that
+// each point the engine takes from them lands there as on the whole picture: a point at or below the view's top
+// always does; one above it is tried, curves as the outline mapper flattens them (before the move, at a quarter
+// pixel for an unscaled painter).
+int viewTop(const QList<QPainterPath> &outlines, int first)
+{
+    QDataBuffer<QPointF> flat(64);
+    for (const QPainterPath &outline : outlines)
+        for (int i = 0; i < outline.elementCount(); ++i) {
+            const QPainterPath::Element e = outline.elementAt(i);
+            if (e.y < first && !landsAlike(e.y, first))
+                return 0;
+            if (!e.isCurveTo() || i == 0)
+                continue;
+            flat.reset();
+            QBezier::fromPoints(outline.elementAt(i - 1), e, outline.elementAt(i + 1), outline.elementAt(i + 2))
+                .addToPolygon(flat, 0.25);
+            for (int k = 0; k < flat.size(); ++k)
+                if (flat.at(k).y() < first && !landsAlike(flat.at(k).y(), first))
+                    return 0;
+        }
+    return first;
+}
+
+// The closed subpaths of path that reach rows first to end, with its fill rule. One that lies wholly above or
+// below them covers nothing of theirs, neither on its own nor in its share of the winding.
+QPainterPath subpathsOver(const QPainterPath &path, int first, int end)
+{
+    QPainterPath over;
+    over.setFillRule(path.fillRule());
+    const int n = path.elementCount();
+    for (int from = 0; from < n;) {
+        int to = from + 1;
+        double low = path.elementAt(from).y, high = low;
+        for (; to < n && !path.elementAt(to).isMoveTo(); ++to) {
+            low = std::min(low, path.elementAt(to).y);
+            high = std::max(high, path.elementAt(to).y);
+        }
+        if (high >= first - 1 && low <= end + 1)
+            for (int i = from; i < to; ++i) {
+                const QPainterPath::Element e = path.elementAt(i);
+                if (e.isMoveTo()) {
+                    over.moveTo(e);
+                } else if (e.isLineTo()) {
+                    over.lineTo(e);
+                } else {
+                    over.cubicTo(e, path.elementAt(i + 1), path.elementAt(i + 2));
+                    i += 2;
+                }
+            }
+        from = to;
+    }
+    return over;
+}
+
+// paintInBands, where with endAtBand each band's picture ends at the band's last row.
+void paintBands(QPainter &p, const std::function<void(QPainter &)> &paint, bool endAtBand)
+{
+    const QTransform world = p.worldTransform();
+    QImage *frame = bandablePicture(p);
+    if (!frame) {
+        runOnPoolThread([&] { paint(p); });
+        return;
+    }
+    uchar *const bits = frame->bits();
+    const qsizetype stride = frame->bytesPerLine();
+    const QPainter::RenderHints hints = p.renderHints();
+    const QPainter::CompositionMode mode = p.compositionMode();
+    const double opacity = p.opacity();
+    const QPen pen = p.pen();
+    const QBrush brush = p.brush();
+    const int height = frame->height();
+    if (height <= kBandRows) {
+        // A small picture.
+        paint(p);
+        return;
+    }
+    // From a thread outside Qt's pool the engine hands a fill's spans out to the pool, and a gradient is then
+    // stepped a little differently: such a thread takes bands short enough to stay below that. A pool thread
+    // takes its whole share at once, since every band draws all of the shapes again.
+    const int share = std::max(kBandRows, (height + bands::idealBandCount() - 1) / bands::idealBandCount());
+    runInRowBands(height, share, kBandRows,
+                  [&](int first, int end) {
+                      // The whole picture (or all of it down to the band's end) under a painter of the band's
+                      // own, clipped to the band's rows.
+                      QImage picture(bits, frame->width(), endAtBand ? end : height, stride, frame->format());
+                      QPainter q(&picture);
+                      q.setClipRect(QRect(0, first, frame->width(), end - first));
+                      q.setRenderHints(hints);
+                      q.setCompositionMode(mode);
+                      q.setOpacity(opacity);
+                      q.setPen(pen);
+                      q.setBrush(brush);
+                      q.setWorldTransform(world);
+                      paint(q);
+                  },
+                  {});
+}
+
 } // namespace
+
+bool drawsInBands(const QPainter &p)
+{
+    return bandablePicture(p) != nullptr;
+}
 
 void paintInBands(QPainter &p, const std::function<void(QPainter &)> &paint)
 {
@@ -303,6 +390,80 @@ void paintInBands(QPainter &p, const std::function<void(QPainter &)> &paint)
 void paintInBandsDownTo(QPainter &p, const std::function<void(QPainter &)> &paint)
 {
     paintBands(p, paint, true);
+}
+
+bool paintInRowViews(QPainter &p, const QList<QPainterPath> &outlines, const std::function<bool(int)> &movable,
+                     const RowViewPaint &clip, const RowViewPaint &paint, const std::function<void()> &meanwhile)
+{
+    const QTransform world = p.worldTransform();
+    QImage *frame = bandablePicture(p);
+    if (!frame || world.type() > QTransform::TxTranslate || world.dy() != 0)
+        return false;
+    uchar *const bits = frame->bits();
+    const qsizetype stride = frame->bytesPerLine();
+    const QPainter::RenderHints hints = p.renderHints();
+    const QPainter::CompositionMode mode = p.compositionMode();
+    const double opacity = p.opacity();
+    const int width = frame->width();
+    const int height = frame->height();
+    // Fills hand no gradient out here, so every thread takes bands of one size; the bands are first all clipped,
+    // then all drawn.
+    const int rows = (height + bands::idealBandCount() - 1) / bands::idealBandCount();
+    const int count = (height + rows - 1) / rows;
+    std::vector<QImage> views(static_cast<size_t>(count));
+    std::vector<std::unique_ptr<QPainter>> painters(static_cast<size_t>(count));
+    // A path keeps what it works out for the engine, unguarded: each band draws paths of its own, made here.
+    std::vector<QList<QPainterPath>> own(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k)
+        for (const QPainterPath &outline : outlines)
+            own[size_t(k)].append(subpathsOver(outline, k * rows, std::min(height, (k + 1) * rows)));
+    std::atomic<bool> rectangular{false};
+    runInRowBands(
+        height, rows, rows,
+        [&](int first, int end) {
+            const size_t k = size_t(first / rows);
+            int top = viewTop(own[k], first);
+            if (top > 0 && movable && !movable(top))
+                top = 0;
+            views[k] = QImage(bits + top * stride, width, end - top, stride, frame->format());
+            painters[k] = std::make_unique<QPainter>(&views[k]);
+            QPainter &q = *painters[k];
+            if (top < first)
+                q.setClipRect(QRect(0, first - top, width, end - first));
+            q.setRenderHints(hints);
+            q.setCompositionMode(mode);
+            q.setOpacity(opacity);
+            q.setWorldTransform(top > 0 ? world * QTransform::fromTranslate(0, -top) : world);
+            if (!clip)
+                return;
+            if (std::all_of(own[k].cbegin(), own[k].cend(), [](const QPainterPath &o) { return o.isEmpty(); })) {
+                // Nothing of the clip reaches these rows.
+                painters[k].reset();
+                return;
+            }
+            clip(q, own[k]);
+            // The engine takes a clip whose rows all hold one span with the same ends for a rectangle of whole
+            // pixels, whatever their coverage: a band's few rows may look so where the whole picture's do not.
+            // Where they all let the picture through whole, the rectangle is what those spans would let through.
+            const QClipData *c = static_cast<QRasterPaintEngine *>(q.paintEngine())->state()->clip;
+            if (c && c->enabled && c->hasRectClip
+                && (!c->m_spans || std::any_of(c->m_spans, c->m_spans + c->count, [](const QSpan &s) {
+                       return s.coverage != 255;
+                   })))
+                rectangular = true;
+        },
+        meanwhile);
+    if (!rectangular)
+        runInRowBands(height, rows, rows,
+                      [&](int first, int) {
+                          if (QPainter *q = painters[size_t(first / rows)].get())
+                              paint(*q, own[size_t(first / rows)]);
+                      },
+                      {});
+    for (auto &q : painters)
+        if (q)
+            q->end();
+    return !rectangular;
 }
 
 namespace {

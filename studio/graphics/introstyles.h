@@ -74,6 +74,20 @@ bool drawsInBands(const QPainter &p);
 // band's pixels stay the same. Not for thinner pens: their stroker cuts its lines at the picture's edge.
 void paintInBandsDownTo(QPainter &p, const std::function<void(QPainter &)> &paint);
 
+// Runs paint (shapes and pictures, never text) for each band of rows of p's picture on Qt's pool, with a painter
+// in p's state over a view of the picture from the band's first row (moved up by it) to its end, clipped by clip
+// first where one is given. Qt rasterises an outline over every row of its device, many times over for a tall
+// one, so a view pays for its own rows only. outlines are those clip and paint fill or clip to; each band is handed
+// the subpaths of them that reach its rows, as paths of its own (a path is not to be drawn on two threads at
+// once). A view starts at the picture's top instead, clipped to the band, unless every point the engine takes
+// from those lands on it on the same 1/64 pixel as on the whole picture, and movable(top) says the rest of paint's
+// drawing does. meanwhile runs on this thread while the bands are clipped. False, with nothing drawn, where p does
+// not allow it (clipped, turned, moved vertically, not a plain picture) or a band's clip would not let through
+// what the whole picture's does.
+using RowViewPaint = std::function<void(QPainter &, const QList<QPainterPath> &)>;
+bool paintInRowViews(QPainter &p, const QList<QPainterPath> &outlines, const std::function<bool(int)> &movable,
+                     const RowViewPaint &clip, const RowViewPaint &paint, const std::function<void()> &meanwhile = {});
+
 // The registrations, one row per style (the Video file style is drawn by paintIntro itself).
 const QList<IntroStyle> &introStyles();
 

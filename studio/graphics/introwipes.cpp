@@ -5,6 +5,7 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QPolygonF>
 
 #include <algorithm>
@@ -63,8 +64,20 @@ QPainterPath polygonPath(const QPolygonF &polygon)
     return path;
 }
 
+// A wide pen's stroke is the fill of its outline, which Qt rasterises over every row of the picture, a tall one
+// many times over: filled in bands of rows where p allows it, each band pays for its own rows.
+bool strokeInRows(QPainter &p, const QPainterPath &shape, const QPen &pen)
+{
+    const QPainterPath outline = QPainterPathStroker(pen).createStroke(shape);
+    const QBrush brush = pen.brush();
+    return paintInRowViews(p, {outline}, {}, {},
+                           [&](QPainter &rows, const QList<QPainterPath> &own) { rows.fillPath(own[0], brush); });
+}
+
 void strokeShape(QPainter &p, const QPainterPath &shape, const QPen &pen)
 {
+    if (strokeInRows(p, shape, pen))
+        return;
     p.save();
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
@@ -75,6 +88,17 @@ void strokeShape(QPainter &p, const QPainterPath &shape, const QPen &pen)
 void fillShape(QPainter &p, const QRectF &rect, const QColor &colour)
 {
     p.fillRect(rect, colour);
+}
+
+// Tall thin rectangles filled from a pool thread, where the engine fills their rows itself instead of handing
+// them out to the pool batch by batch.
+void fillShapes(QPainter &p, const QList<QRectF> &rects, const QColor &colour)
+{
+    if (!rects.isEmpty())
+        runOnPoolThread([&] {
+            for (const QRectF &rect : rects)
+                fillShape(p, rect, colour);
+        });
 }
 
 // A tile of size s of a grid cell, centred in it and half a pixel larger on every side.
@@ -125,8 +149,7 @@ void paintBars(QPainter &p, const QRectF &r, const IntroPlay &play, const IntroM
                                : QRectF(r.left() + covered - 0.01 * w, y, 0.01 * w, bh));
     }
     paintClippedCard(p, r, play, m.timeMs, m.textOpacity, region);
-    for (const QRectF &edge : edges)
-        fillShape(p, edge, play.accent);
+    fillShapes(p, edges, play.accent);
 }
 
 void paintCircle(QPainter &p, const QRectF &r, const IntroPlay &play, const IntroMoment &m)
@@ -260,8 +283,7 @@ void paintVenetianBlinds(QPainter &p, const QRectF &r, const IntroPlay &play, do
     paintClippedCard(p, r, play, timeMs, textOpacity, region);
     QColor edge = play.accent;
     edge.setAlpha(200);
-    for (const QRectF &e : edges)
-        fillShape(p, e, edge);
+    fillShapes(p, edges, edge);
 }
 
 namespace {
@@ -373,9 +395,14 @@ void paintClockWipe(QPainter &p, const QRectF &r, const IntroPlay &play, double 
         const double theta = (90 - 360 * cover) * M_PI / 180;
         QPen pen = accentPen(play, std::max(2.0, 0.007 * r.height()));
         pen.setCapStyle(Qt::RoundCap);
+        const QLineF hand(c, c + radius * QPointF(std::cos(theta), -std::sin(theta)));
+        QPainterPath line(hand.p1());
+        line.lineTo(hand.p2());
+        if (strokeInRows(p, line, pen))
+            return;
         p.save();
         p.setPen(pen);
-        p.drawLine(QLineF(c, c + radius * QPointF(std::cos(theta), -std::sin(theta))));
+        p.drawLine(hand);
         p.restore();
     }
 }
