@@ -51,6 +51,15 @@ ToolWindowsArea::ToolWindowsArea(Services services, Host host, QObject *parent)
         WeatherMap::available(editorMapsFolders(*m_services.context));
 }
 
+ToolWindowsArea::~ToolWindowsArea()
+{
+    // They are children of the main window, which goes on deleting its
+    // children after this area: a sound output closed among them runs
+    // events, and a window's timer would then reach this area and its host.
+    for (const QString &name : std::as_const(m_built))
+        delete m_windows.value(name).data();
+}
+
 QWidget *ToolWindowsArea::window(const QString &name)
 {
     if (QWidget *made = madeWindow(name))
@@ -60,6 +69,7 @@ QWidget *ToolWindowsArea::window(const QString &name)
         return nullptr;
     QWidget *made = info->build(*this);
     m_windows.insert(name, made);
+    m_built.insert(name);
     return made;
 }
 
@@ -71,6 +81,7 @@ QWidget *ToolWindowsArea::madeWindow(const QString &name) const
 void ToolWindowsArea::adopt(const QString &name, QWidget *window)
 {
     m_windows.insert(name, window);
+    m_built.remove(name);
 }
 
 void ToolWindowsArea::placeKeys(int beforeRow, const PlaceKey &place)

@@ -76,6 +76,8 @@ public:
     };
 
     ToolWindowsArea(Services services, Host host, QObject *parent = nullptr);
+    // Deletes the windows it built: they read the area and its host.
+    ~ToolWindowsArea() override;
 
     const Services &services() const { return m_services; }
     const Host &host() const { return m_host; }
@@ -148,5 +150,6 @@ private:
     Services m_services;
     Host m_host;
     QHash<QString, QPointer<QWidget>> m_windows;
+    QSet<QString> m_built; // of m_windows, those made by their builders (not adopted)
     QSet<QString> m_placedKeys;
 };
