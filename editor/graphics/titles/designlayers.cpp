@@ -96,7 +96,7 @@ void paintEffect(QImage &picture, const QRect &area, const std::function<void(QP
 // clipped drawing's source-over of coverage c is the picture's pixel times c
 // added to what lies under it, so this drawn unclipped adds the same bytes.
 // Clipping one group of letters at a time rasterizes only that group's rows
-// and columns of the outline.
+// and columns of the outline, and the groups are cut on several threads.
 QImage clippedPicture(const QImage &picture, const QRect &area, const QPainterPath &outline)
 {
     QImage out(picture.size(), QImage::Format_ARGB32_Premultiplied);
@@ -104,7 +104,7 @@ QImage clippedPicture(const QImage &picture, const QRect &area, const QPainterPa
     QPainter p(&out);
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(-area.topLeft());
-    clippedInParts(p, outline, 0, [&](const QPainterPath &) { p.drawImage(area.topLeft(), picture); });
+    clippedApart(p, outline, [&](QPainter &q) { q.drawImage(area.topLeft(), picture); });
     return out;
 }
 
@@ -329,6 +329,9 @@ void paintDesignLayersInColumns(QPainter &painter, const TextDesign &design, con
                     const size_t at = k++;
                     if (g.opacity <= kMinGroupOpacity)
                         continue;
+                    // The pictures' parts come first: they hold every band up.
+                    while (helpPainting()) {
+                    }
                     const LayerPicture &made = makesPicture(layer) ? making->wait(at) : making->pictures[at];
                     p.save();
                     p.setOpacity(p.opacity() * g.opacity);

@@ -34,6 +34,10 @@ void strokeInParts(QPainter &painter, const QPainterPath &path, const QPen &pen)
 // gets the group, and must not draw farther than `reach` from it.
 void clippedInParts(QPainter &painter, const QPainterPath &clip, double reach,
                     const std::function<void(const QPainterPath &part)> &draw);
+// As clippedInParts with a reach of 0, the groups drawn at once by several
+// threads (paintApart), each with a painter of its own: `draw` must keep
+// within its group's clip and share nothing it writes.
+void clippedApart(QPainter &painter, const QPainterPath &clip, const std::function<void(QPainter &)> &draw);
 // Strokes the path with a pen of width `2 * reach`, kept outside its ink
 // within `area` (the clip of the outline and the area under the odd-even rule).
 void strokeOutsideInParts(QPainter &painter, const QPainterPath &path, const QPen &pen, const QRectF &area);
