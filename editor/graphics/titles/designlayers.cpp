@@ -1,5 +1,6 @@
 #include "editor/graphics/titles/designlayers.h"
 
+#include "common/bands.h"
 #include "editor/graphics/titles/columnpaint.h"
 #include "editor/graphics/titles/pathparts.h"
 #include "editor/graphics/titles/softblur.h"
@@ -100,8 +101,7 @@ void paintEffect(QImage &picture, const QRect &area, const std::function<void(QP
 // and columns of the outline, and the groups are cut on several threads.
 QImage clippedPicture(const QImage &picture, const QRect &area, const QPainterPath &outline)
 {
-    QImage out(picture.size(), QImage::Format_ARGB32_Premultiplied);
-    out.fill(Qt::transparent);
+    QImage out = bands::clearedPicture(picture.size());
     QPainter p(&out);
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(-area.topLeft());
@@ -150,8 +150,7 @@ LayerPicture strokePicture(const TextDesign::Layer &layer, const QPainterPath &o
     const QRect area = d >= 0.05 ? pictureArea(outline.boundingRect(), 2 * d + 4) : QRect();
     if (area.isEmpty() || area.left() < 0 || area.top() < 0)
         return out;
-    QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
+    QImage picture = bands::clearedPicture(area.size());
     // In bands of columns meeting between letters, as the layers are drawn.
     paintEffect(picture, area, [&](QPainter &p) {
         const std::vector<int> cuts = columnGaps(outline, p.combinedTransform());
@@ -175,8 +174,7 @@ SoftShape softShape(const QPainterPath &outline, const QColor &colour, double ra
     const QRect area = pictureArea(bounds, 3 * radius + spread + 2);
     if (area.isEmpty())
         return out;
-    QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
+    QImage picture = bands::clearedPicture(area.size());
     const bool stroked = spread > 0.05;
     paintEffect(picture, area, [&](QPainter &p) {
         fillInParts(p, outline, colour);
@@ -233,8 +231,7 @@ LayerPicture layerPicture(const TextDesign::Layer &layer, const QPainterPath &ou
         const double soft = u * std::clamp(value("softness"), 0.0, 100.0);
         const QRect area = w >= 0.05 ? pictureArea(bounds, 2 * w + 3 * soft + 2) : QRect();
         if (!area.isEmpty()) {
-            QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
-            picture.fill(Qt::transparent);
+            QImage picture = bands::clearedPicture(area.size());
             const QPen shade(withAlpha(layer.color2, fraction(value("shade"))), w, Qt::SolidLine, Qt::RoundCap,
                              Qt::RoundJoin);
             const QPen light(withAlpha(layer.color, fraction(value("light"))), w, Qt::SolidLine, Qt::RoundCap,

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -145,18 +144,6 @@ Box boundsOf(const QImage &picture)
     return box;
 }
 
-// Clears both pictures (of one size and format) by bands of rows.
-void clearBoth(QImage &a, QImage &b)
-{
-    uchar *first = a.bits();
-    uchar *second = b.bits();
-    const qsizetype line = a.bytesPerLine();
-    bands::run(a.height(), bandsFor(a.height(), kHorizontalRows), [&](int r0, int r1) {
-        std::memset(first + line * r0, 0, size_t(line) * size_t(r1 - r0));
-        std::memset(second + line * r0, 0, size_t(line) * size_t(r1 - r0));
-    });
-}
-
 // One horizontal pass from src into dst (cleared); box grows by b across.
 void horizontal(const QImage &src, QImage &dst, int b, Box &box, const Divider &d)
 {
@@ -269,14 +256,10 @@ QImage softBlurred(const QImage &picture, int radius)
         return source;
     const int b = radius > 3 ? radius / 2 : 1;
     Box box = boundsOf(source);
-    QImage a(source.size(), source.format()), other(source.size(), source.format());
-    if (a.isNull() || other.isNull()) {
-        a.fill(0);
+    QImage a = bands::clearedPicture(source.size());
+    if (box.empty() || a.isNull())
         return a;
-    }
-    clearBoth(a, other);
-    if (box.empty())
-        return a;
+    QImage other = bands::clearedPicture(source.size());
     const Divider d(std::min(2 * b + 1, std::max(source.width(), source.height())));
     horizontal(source, a, b, box, d);
     for (int round = 0; round < 3; ++round) {
