@@ -361,10 +361,14 @@ void paintDesignLayersInColumns(QPainter &painter, const TextDesign &design, con
     const bool placed = painter.opacity() == 1.0 && painter.compositionMode() == QPainter::CompositionMode_SourceOver
         && !painter.hasClipping() && device.type() == QTransform::TxNone;
     bool effects = false;
+    // Only layers drawn before the first picture give its making something to
+    // overlap; without them this thread makes it before the layers start.
+    bool before = false;
     for (const TextDesign::Layer &layer : design.layers) {
         if (!drawsLayer(layer))
             continue;
         const bool stroke = placed && effects && layer.kind == QLatin1String("stroke");
+        before = before || (!effects && !makesPicture(layer));
         effects = effects || makesPicture(layer);
         for (const GlyphGroup &g : groups) {
             making->layers.push_back(&layer);
@@ -376,14 +380,19 @@ void paintDesignLayersInColumns(QPainter &painter, const TextDesign &design, con
     making->state = std::make_unique<std::atomic<int>[]>(making->layers.size());
     for (const GlyphGroup &g : groups)
         making->groups.append(GlyphGroup{ownCopy(g.outline), g.opacity});
+    const auto first = std::find(making->wanted.begin(), making->wanted.end(), char(1));
+    const size_t here =
+        before || first == making->wanted.end() ? making->wanted.size() : size_t(first - making->wanted.begin());
     int jobs = 0;
     for (size_t k = 0; k < making->wanted.size(); ++k) {
-        if (making->wanted[k] && QThreadPool::globalInstance()->tryStart([making, k, size, variables] {
+        if (making->wanted[k] && k != here && QThreadPool::globalInstance()->tryStart([making, k, size, variables] {
                 making->make(k, size, variables);
                 making->finished.release();
             }))
             ++jobs;
     }
+    if (here < making->wanted.size())
+        making->make(here, size, variables);
     paintInColumns(
         painter, inkLeft, inkRight,
         [&](QPainter &p) {
