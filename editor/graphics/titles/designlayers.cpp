@@ -247,9 +247,11 @@ LayerPicture layerPicture(const TextDesign::Layer &layer, const QPainterPath &ou
                     strokeInParts(p, outline.translated(w / 2, w / 2), light);
                     return;
                 }
+                const std::vector<int> order = widestFirst(parts);
                 paintApart(p, int(parts.size()), [&](QPainter &q, int k) {
-                    q.strokePath(parts[size_t(k)].translated(-w / 2, -w / 2), shade);
-                    q.strokePath(parts[size_t(k)].translated(w / 2, w / 2), light);
+                    const QPainterPath &part = parts[size_t(order[size_t(k)])];
+                    q.strokePath(part.translated(-w / 2, -w / 2), shade);
+                    q.strokePath(part.translated(w / 2, w / 2), light);
                 });
             });
             if (soft >= 1.0)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <optional>
 
 namespace editor {
@@ -153,6 +154,18 @@ bool mayReach(const QPainterPath &path, const QTransform &device, double reach, 
 
 } // namespace
 
+std::vector<int> widestFirst(const std::vector<QPainterPath> &parts)
+{
+    std::vector<double> widths;
+    widths.reserve(parts.size());
+    for (const QPainterPath &part : parts)
+        widths.push_back(part.controlPointRect().width());
+    std::vector<int> order(parts.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return widths[size_t(a)] > widths[size_t(b)]; });
+    return order;
+}
+
 std::vector<int> columnGaps(const QPainterPath &path, const QTransform &device)
 {
     std::vector<Part> parts;
@@ -271,7 +284,9 @@ void clippedApart(QPainter &painter, const QPainterPath &clip, const std::functi
             drawClipped(painter, clip, draw);
         return;
     }
-    paintApart(painter, int(groups->size()), [&](QPainter &p, int k) { drawClipped(p, (*groups)[size_t(k)], draw); });
+    const std::vector<int> order = widestFirst(*groups);
+    paintApart(painter, int(groups->size()),
+               [&](QPainter &p, int k) { drawClipped(p, (*groups)[size_t(order[size_t(k)])], draw); });
 }
 
 void strokeOutsideInParts(QPainter &painter, const QPainterPath &path, const QPen &pen, const QRectF &area)

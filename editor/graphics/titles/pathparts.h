@@ -23,6 +23,10 @@ namespace editor {
 // or the painter's transform is a perspective one.
 std::vector<QPainterPath> pathParts(const QPainterPath &path, const QTransform &device, double reach);
 
+// The indices of the parts, the widest first: parts drawn at once by several
+// threads start with the ones likely to take longest.
+std::vector<int> widestFirst(const std::vector<QPainterPath> &parts);
+
 // Device columns between the groups (pathParts) of the path: where no pixel
 // span of its fill begins or ends across. Empty when it is one group.
 std::vector<int> columnGaps(const QPainterPath &path, const QTransform &device);
