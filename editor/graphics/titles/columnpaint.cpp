@@ -163,21 +163,24 @@ struct SamePixels
 // Paints `draw` once per band: band k is columns [edges[k], edges[k + 1]),
 // or those rows.
 void paintBands(QPainter &painter, QImage &image, const std::vector<int> &edges,
-                const std::function<void(QPainter &)> &draw, bool rows = false)
+                const std::function<void(QPainter &)> &draw, bool rows, bool helped)
 {
     const SamePixels pixels(painter, image);
-    runOnPool(int(edges.size()) - 1, [&](int k) {
-        const int a = edges[size_t(k)];
-        const int b = edges[size_t(k) + 1];
-        if (b <= a)
-            return;
-        pixels.paint(rows ? QRect(0, a, pixels.width, b - a) : QRect(a, 0, b - a, pixels.height), draw);
-    });
+    runOnPool(
+        int(edges.size()) - 1,
+        [&](int k) {
+            const int a = edges[size_t(k)];
+            const int b = edges[size_t(k) + 1];
+            if (b <= a)
+                return;
+            pixels.paint(rows ? QRect(0, a, pixels.width, b - a) : QRect(a, 0, b - a, pixels.height), draw);
+        },
+        helped);
 }
 
 // paintInColumns, or paintInRows (no cuts) with `rows`.
 void paintSplit(QPainter &painter, double inkFrom, double inkTo, const std::function<void(QPainter &)> &draw,
-                const std::vector<int> *cuts, bool rows)
+                const std::vector<int> *cuts, bool rows, bool helped = false)
 {
     QImage *image = plainPicture(painter);
     if (!image || !std::isfinite(inkFrom) || !std::isfinite(inkTo)) {
@@ -216,7 +219,7 @@ void paintSplit(QPainter &painter, double inkFrom, double inkTo, const std::func
         draw(painter);
         return;
     }
-    paintBands(painter, *image, edges, draw, rows);
+    paintBands(painter, *image, edges, draw, rows, helped);
 }
 
 } // namespace
@@ -299,9 +302,9 @@ std::optional<NeededArea> neededArea(const QPainter &painter)
 }
 
 void paintInColumns(QPainter &painter, double inkLeft, double inkRight, const std::function<void(QPainter &)> &draw,
-                    const std::vector<int> *cuts)
+                    const std::vector<int> *cuts, bool helped)
 {
-    paintSplit(painter, inkLeft, inkRight, draw, cuts, false);
+    paintSplit(painter, inkLeft, inkRight, draw, cuts, false, helped);
 }
 
 } // namespace editor

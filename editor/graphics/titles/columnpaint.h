@@ -66,8 +66,9 @@ public:
 // rectangle cuts, so a drawing with them must not be split there: thin pens
 // (a device pixel or less) are stepped from where a line enters the clip, and
 // a gradient that changes across is stepped along a span from where it starts.
+// With `helped`, threads waiting in helpPainting may paint bands too.
 void paintInColumns(QPainter &painter, double inkLeft, double inkRight, const std::function<void(QPainter &)> &draw,
-                    const std::vector<int> *cuts = nullptr);
+                    const std::vector<int> *cuts = nullptr, bool helped = false);
 
 // As paintInColumns, over bands of whole rows split evenly over
 // [inkTop, inkBottom): the spans of a row are those of one painter, so a
@@ -81,8 +82,8 @@ void paintInRows(QPainter &painter, double inkTop, double inkBottom, const std::
 // disjoint pixels.
 void paintApart(QPainter &painter, int count, const std::function<void(QPainter &, int)> &draw);
 
-// On a thread of Qt's pool, runs drawings of a paintApart in progress, if there
-// are any; false when there were none. From a pool thread the raster engine
+// On a thread of Qt's pool, runs drawings of a paintApart (or a helped
+// paintInColumns) in progress, if there are any; false when there were none. From a pool thread the raster engine
 // never waits for the pool, so a helper never stalls it.
 bool helpPainting();
 

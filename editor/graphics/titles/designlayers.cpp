@@ -1,5 +1,6 @@
 #include "editor/graphics/titles/designlayers.h"
 
+#include "common/bands.h"
 #include "editor/graphics/titles/columnpaint.h"
 #include "editor/graphics/titles/flatextrusion.h"
 #include "editor/graphics/titles/pathparts.h"
@@ -11,6 +12,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -89,15 +91,70 @@ void paintEffect(QImage &picture, const QRect &area, const std::function<void(QP
 // clipped drawing's source-over of coverage c is the picture's pixel times c
 // added to what lies under it, so this drawn unclipped adds the same bytes.
 // Clipping one group of letters at a time rasterizes only that group's rows
-// and columns of the outline.
+// and columns of the outline, and the groups are cut on several threads.
 QImage clippedPicture(const QImage &picture, const QRect &area, const QPainterPath &outline)
 {
-    QImage out(picture.size(), QImage::Format_ARGB32_Premultiplied);
-    out.fill(Qt::transparent);
+    QImage out = bands::clearedPicture(picture.size());
     QPainter p(&out);
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(-area.topLeft());
-    clippedInParts(p, outline, 0, [&](const QPainterPath &) { p.drawImage(area.topLeft(), picture); });
+    clippedApart(p, outline, [&](QPainter &q) { q.drawImage(area.topLeft(), picture); });
+    return out;
+}
+
+double strokeWidth(const TextDesign::Layer &layer, double size, const FormulaVars &variables)
+{
+    return size / 100.0 * std::clamp(TextDesign::layerValue(layer, QLatin1String("width"), variables), 0.0, 200.0);
+}
+
+// A stroke layer; its ink keeps within 2 * width + 4 of the outline's bounds.
+void paintStroke(QPainter &painter, const TextDesign::Layer &layer, const QPainterPath &outline, double size,
+                 const FormulaVars &variables)
+{
+    const double d = strokeWidth(layer, size, variables);
+    if (d < 0.05)
+        return;
+    const auto value = [&](const char *key) { return TextDesign::layerValue(layer, QLatin1String(key), variables); };
+    const int position = int(std::clamp<double>(std::round(value("position")), 0, 2));
+    const QColor c = withAlpha(layer.color, fraction(value("opacity")));
+    const QPen pen(c, position == 0 ? d : 2 * d, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    if (position == 1) {
+        const double m = 2 * d + 4;
+        strokeOutsideInParts(painter, outline, pen, outline.boundingRect().adjusted(-m, -m, m, m));
+    } else if (position == 2) {
+        clippedInParts(painter, outline, 2 * d + 1, [&](const QPainterPath &part) { painter.strokePath(part, pen); });
+    } else {
+        strokeInParts(painter, outline, pen);
+    }
+}
+
+// The stroke drawn onto a clear picture, which placed by a plain unmoved
+// painter adds the bytes the stroke itself would: each pixel gets one blend of
+// the pen's colour at its coverage (the groups of letters touch pixels of
+// their own), whose source-over onto nothing is that colour times the
+// coverage. The picture's corner is whole and at or above zero, so every
+// point moved onto the picture (x minus the corner) is exact and is
+// rasterized as on the frame; a null picture when it is not.
+LayerPicture strokePicture(const TextDesign::Layer &layer, const QPainterPath &outline, double size,
+                           const FormulaVars &variables)
+{
+    LayerPicture out;
+    const double d = strokeWidth(layer, size, variables);
+    const QRect area = d >= 0.05 ? pictureArea(outline.boundingRect(), 2 * d + 4) : QRect();
+    if (area.isEmpty() || area.left() < 0 || area.top() < 0)
+        return out;
+    QImage picture = bands::clearedPicture(area.size());
+    // In bands of columns meeting between letters, as the layers are drawn.
+    paintEffect(picture, area, [&](QPainter &p) {
+        const std::vector<int> cuts = columnGaps(outline, p.combinedTransform());
+        const QRectF bounds = outline.boundingRect();
+        paintInColumns(
+            p, bounds.left(), bounds.right(),
+            [&](QPainter &q) { paintStroke(q, layer, &q == &p ? outline : ownCopy(outline), size, variables); }, &cuts,
+            true);
+    });
+    out.picture = picture;
+    out.corner = area.topLeft();
     return out;
 }
 
@@ -110,8 +167,7 @@ SoftShape softShape(const QPainterPath &outline, const QColor &colour, double ra
     const QRect area = pictureArea(bounds, 3 * radius + spread + 2);
     if (area.isEmpty())
         return out;
-    QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
+    QImage picture = bands::clearedPicture(area.size());
     const bool stroked = spread > 0.05;
     paintEffect(picture, area, [&](QPainter &p) {
         fillInParts(p, outline, colour);
@@ -168,8 +224,7 @@ LayerPicture layerPicture(const TextDesign::Layer &layer, const QPainterPath &ou
         const double soft = u * std::clamp(value("softness"), 0.0, 100.0);
         const QRect area = w >= 0.05 ? pictureArea(bounds, 2 * w + 3 * soft + 2) : QRect();
         if (!area.isEmpty()) {
-            QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
-            picture.fill(Qt::transparent);
+            QImage picture = bands::clearedPicture(area.size());
             const QPen shade(withAlpha(layer.color2, fraction(value("shade"))), w, Qt::SolidLine, Qt::RoundCap,
                              Qt::RoundJoin);
             const QPen light(withAlpha(layer.color, fraction(value("light"))), w, Qt::SolidLine, Qt::RoundCap,
@@ -185,9 +240,11 @@ LayerPicture layerPicture(const TextDesign::Layer &layer, const QPainterPath &ou
                     strokeInParts(p, outline.translated(w / 2, w / 2), light);
                     return;
                 }
+                const std::vector<int> order = widestFirst(parts);
                 paintApart(p, int(parts.size()), [&](QPainter &q, int k) {
-                    q.strokePath(parts[size_t(k)].translated(-w / 2, -w / 2), shade);
-                    q.strokePath(parts[size_t(k)].translated(w / 2, w / 2), light);
+                    const QPainterPath &part = parts[size_t(order[size_t(k)])];
+                    q.strokePath(part.translated(-w / 2, -w / 2), shade);
+                    q.strokePath(part.translated(w / 2, w / 2), light);
                 });
             });
             if (soft >= 1.0)
@@ -243,70 +300,94 @@ void paintDesignLayersInColumns(QPainter &painter, const TextDesign &design, con
                 || std::abs(std::cos(TextDesign::layerValue(layer, QLatin1String("angle"), variables) * M_PI / 180.0))
                     > 1e-9;
     }
-    // The effect pictures are made on a thread of their own (each blurred by
-    // rows in itself) while the layers under them are drawn; a thread drawing the layers waits for a picture only where it
-    // places it.
+    // Each effect picture is made by a job of its own on Qt's pool (its blur
+    // run by rows in itself) while the layers under it are drawn; a thread
+    // drawing the layers waits for a picture only where it places it, and
+    // makes it itself when no job has begun it. Strokes drawn over a picture
+    // are drawn onto clear pictures of their own meanwhile, which the layer
+    // threads then only place.
     struct Making
     {
         std::vector<LayerPicture> pictures;
         std::vector<const TextDesign::Layer *> layers;
+        std::vector<char> wanted;
+        std::unique_ptr<std::atomic<int>[]> state; // 0 to be made, 1 being made, 2 in
         QList<GlyphGroup> groups;
         std::mutex mutex;
         std::condition_variable changed;
-        size_t ready = 0;
         QSemaphore finished;
 
-        void make(double size, const FormulaVars &variables)
+        void make(size_t k, double size, const FormulaVars &variables)
         {
-            for (size_t k = 0; k < pictures.size(); ++k) {
-                const GlyphGroup &g = groups.at(qsizetype(k % size_t(groups.size())));
-                if (makesPicture(*layers[k]) && g.opacity > kMinGroupOpacity && !g.outline.boundingRect().isEmpty())
-                    pictures[k] = layerPicture(*layers[k], g.outline, size, variables, g.opacity == 1.0);
-                {
-                    const std::lock_guard<std::mutex> lock(mutex);
-                    ready = k + 1;
-                }
-                changed.notify_all();
+            int idle = 0;
+            if (!state[k].compare_exchange_strong(idle, 1))
+                return;
+            const GlyphGroup &g = groups.at(qsizetype(k % size_t(groups.size())));
+            // Jobs at once may read one group: each strokes its own copy.
+            const QPainterPath outline = ownCopy(g.outline);
+            pictures[k] = makesPicture(*layers[k])
+                ? layerPicture(*layers[k], outline, size, variables, g.opacity == 1.0)
+                : strokePicture(*layers[k], outline, size, variables);
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                state[k].store(2);
             }
-            finished.release();
+            changed.notify_all();
         }
 
         // Helps to draw the pictures while this one is not in.
-        const LayerPicture &wait(size_t k)
+        const LayerPicture &wait(size_t k, double size, const FormulaVars &variables)
         {
+            make(k, size, variables);
             std::unique_lock<std::mutex> lock(mutex);
-            while (ready <= k) {
+            while (state[k].load() != 2) {
                 lock.unlock();
                 const bool helped = helpPainting();
                 lock.lock();
-                if (!helped && ready <= k)
+                if (!helped && state[k].load() != 2)
                     changed.wait_for(lock, std::chrono::microseconds(100));
             }
             return pictures[k];
         }
     };
     const auto making = std::make_shared<Making>();
+    // A stroke drawn onto a clear picture and that placed gives its bytes
+    // where the painter is plain and unmoved (see strokePicture).
+    const bool placed = painter.opacity() == 1.0 && painter.compositionMode() == QPainter::CompositionMode_SourceOver
+        && !painter.hasClipping() && device.type() == QTransform::TxNone;
     bool effects = false;
-    // Only layers drawn before the first picture give its making something to overlap.
+    // Only layers drawn before the first picture give its making something to
+    // overlap; without them this thread makes it before the layers start.
     bool before = false;
     for (const TextDesign::Layer &layer : design.layers) {
         if (!drawsLayer(layer))
             continue;
+        const bool stroke = placed && effects && layer.kind == QLatin1String("stroke");
         before = before || (!effects && !makesPicture(layer));
         effects = effects || makesPicture(layer);
-        for (qsizetype k = 0; k < groups.size(); ++k)
+        for (const GlyphGroup &g : groups) {
             making->layers.push_back(&layer);
+            making->wanted.push_back(g.opacity > kMinGroupOpacity && !g.outline.boundingRect().isEmpty()
+                                     && (makesPicture(layer) || (stroke && g.opacity == 1.0)));
+        }
     }
     making->pictures.resize(making->layers.size());
+    making->state = std::make_unique<std::atomic<int>[]>(making->layers.size());
     for (const GlyphGroup &g : groups)
         making->groups.append(GlyphGroup{ownCopy(g.outline), g.opacity});
-    if (!effects || groups.isEmpty()) {
-        making->ready = making->pictures.size();
-        making->finished.release();
-    } else if (!before
-               || !QThreadPool::globalInstance()->tryStart([making, size, variables] { making->make(size, variables); })) {
-        making->make(size, variables);
+    const auto first = std::find(making->wanted.begin(), making->wanted.end(), char(1));
+    const size_t here =
+        before || first == making->wanted.end() ? making->wanted.size() : size_t(first - making->wanted.begin());
+    int jobs = 0;
+    for (size_t k = 0; k < making->wanted.size(); ++k) {
+        if (making->wanted[k] && k != here && QThreadPool::globalInstance()->tryStart([making, k, size, variables] {
+                making->make(k, size, variables);
+                making->finished.release();
+            }))
+            ++jobs;
     }
+    if (here < making->wanted.size())
+        making->make(here, size, variables);
     paintInColumns(
         painter, inkLeft, inkRight,
         [&](QPainter &p) {
@@ -322,7 +403,11 @@ void paintDesignLayersInColumns(QPainter &painter, const TextDesign &design, con
                     const size_t at = k++;
                     if (g.opacity <= kMinGroupOpacity)
                         continue;
-                    const LayerPicture &made = makesPicture(layer) ? making->wait(at) : making->pictures[at];
+                    // The pictures' parts come first: they hold every band up.
+                    while (helpPainting()) {
+                    }
+                    const LayerPicture &made =
+                        making->wanted[at] ? making->wait(at, size, variables) : making->pictures[at];
                     p.save();
                     p.setOpacity(p.opacity() * g.opacity);
                     paintDesignLayer(p, layer, g.outline, size, variables, true, &made);
@@ -331,8 +416,8 @@ void paintDesignLayersInColumns(QPainter &painter, const TextDesign &design, con
             }
         },
         across || cuts.size() >= 3 ? &cuts : nullptr);
-    // The maker reads the design and the variables, which live here.
-    making->finished.acquire();
+    // The jobs read the design, which lives here.
+    making->finished.acquire(jobs);
 }
 
 void paintDesignLayer(QPainter &painter, const TextDesign::Layer &layer, const QPainterPath &outline, double size,
@@ -360,21 +445,10 @@ void paintDesignLayer(QPainter &painter, const TextDesign::Layer &layer, const Q
         g.setColorAt(1, withAlpha(layer.color2, k));
         fillInParts(painter, outline, g);
     } else if (kind == QLatin1String("stroke")) {
-        const double d = u * std::clamp(value("width"), 0.0, 200.0);
-        if (d >= 0.05) {
-            const int position = int(std::clamp<double>(std::round(value("position")), 0, 2));
-            const QColor c = withAlpha(layer.color, fraction(value("opacity")));
-            const QPen pen(c, position == 0 ? d : 2 * d, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-            if (position == 1) {
-                const double m = 2 * d + 4;
-                strokeOutsideInParts(painter, outline, pen, bounds.adjusted(-m, -m, m, m));
-            } else if (position == 2) {
-                clippedInParts(painter, outline, 2 * d + 1,
-                               [&](const QPainterPath &part) { painter.strokePath(part, pen); });
-            } else {
-                strokeInParts(painter, outline, pen);
-            }
-        }
+        if (made && !made->picture.isNull())
+            painter.drawImage(made->corner, made->picture);
+        else
+            paintStroke(painter, layer, outline, size, variables);
     } else if (kind == QLatin1String("shadow") || kind == QLatin1String("glow") || kind == QLatin1String("inner")
                || kind == QLatin1String("bevel")) {
         const LayerPicture own = made ? LayerPicture() : layerPicture(layer, outline, size, variables);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <optional>
 
 namespace editor {
@@ -153,6 +154,18 @@ bool mayReach(const QPainterPath &path, const QTransform &device, double reach, 
 
 } // namespace
 
+std::vector<int> widestFirst(const std::vector<QPainterPath> &parts)
+{
+    std::vector<double> widths;
+    widths.reserve(parts.size());
+    for (const QPainterPath &part : parts)
+        widths.push_back(part.controlPointRect().width());
+    std::vector<int> order(parts.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return widths[size_t(a)] > widths[size_t(b)]; });
+    return order;
+}
+
 std::vector<int> columnGaps(const QPainterPath &path, const QTransform &device)
 {
     std::vector<Part> parts;
@@ -207,21 +220,17 @@ void strokeInParts(QPainter &painter, const QPainterPath &path, const QPen &pen)
         painter.strokePath(part.path, pen);
 }
 
-void clippedInParts(QPainter &painter, const QPainterPath &clip, double reach,
-                    const std::function<void(const QPainterPath &part)> &draw)
+namespace {
+
+// The groups clippedInParts clips to one at a time (those reaching the area
+// this thread needs); none when the clip is to be drawn whole.
+std::optional<std::vector<QPainterPath>> clipGroups(const QPainter &painter, const QPainterPath &clip, double reach)
 {
     const std::optional<NeededArea> needed = neededArea(painter);
     const QTransform device = painter.combinedTransform();
     std::vector<Part> parts;
-    if (!splitParts(clip, device, reach, needed, parts)) {
-        if (!mayReach(clip, device, reach, needed))
-            return;
-        painter.save();
-        painter.setClipPath(clip, Qt::IntersectClip);
-        draw(clip);
-        painter.restore();
-        return;
-    }
+    if (!splitParts(clip, device, reach, needed, parts))
+        return std::nullopt;
     // A clip the raster engine finds to be one rectangle (a path of one
     // rectangle, or spans of equal ends in every row) is taken as whole pixels
     // without its soft edges; within the whole outline the same contours keep
@@ -241,12 +250,43 @@ void clippedInParts(QPainter &painter, const QPainterPath &clip, double reach,
             straight = lines;
         }
     }
-    for (const QPainterPath &group : clips) {
-        painter.save();
-        painter.setClipPath(group, Qt::IntersectClip);
-        draw(group);
-        painter.restore();
+    return clips;
+}
+
+void drawClipped(QPainter &painter, const QPainterPath &clip, const std::function<void(QPainter &)> &draw)
+{
+    painter.save();
+    painter.setClipPath(clip, Qt::IntersectClip);
+    draw(painter);
+    painter.restore();
+}
+
+} // namespace
+
+void clippedInParts(QPainter &painter, const QPainterPath &clip, double reach,
+                    const std::function<void(const QPainterPath &part)> &draw)
+{
+    const std::optional<std::vector<QPainterPath>> groups = clipGroups(painter, clip, reach);
+    if (!groups) {
+        if (mayReach(clip, painter.combinedTransform(), reach, neededArea(painter)))
+            drawClipped(painter, clip, [&](QPainter &) { draw(clip); });
+        return;
     }
+    for (const QPainterPath &group : *groups)
+        drawClipped(painter, group, [&](QPainter &) { draw(group); });
+}
+
+void clippedApart(QPainter &painter, const QPainterPath &clip, const std::function<void(QPainter &)> &draw)
+{
+    const std::optional<std::vector<QPainterPath>> groups = clipGroups(painter, clip, 0);
+    if (!groups) {
+        if (mayReach(clip, painter.combinedTransform(), 0, neededArea(painter)))
+            drawClipped(painter, clip, draw);
+        return;
+    }
+    const std::vector<int> order = widestFirst(*groups);
+    paintApart(painter, int(groups->size()),
+               [&](QPainter &p, int k) { drawClipped(p, (*groups)[size_t(order[size_t(k)])], draw); });
 }
 
 void strokeOutsideInParts(QPainter &painter, const QPainterPath &path, const QPen &pen, const QRectF &area)

@@ -23,6 +23,10 @@ namespace editor {
 // or the painter's transform is a perspective one.
 std::vector<QPainterPath> pathParts(const QPainterPath &path, const QTransform &device, double reach);
 
+// The indices of the parts, the widest first: parts drawn at once by several
+// threads start with the ones likely to take longest.
+std::vector<int> widestFirst(const std::vector<QPainterPath> &parts);
+
 // Device columns between the groups (pathParts) of the path: where no pixel
 // span of its fill begins or ends across. Empty when it is one group.
 std::vector<int> columnGaps(const QPainterPath &path, const QTransform &device);
@@ -34,6 +38,10 @@ void strokeInParts(QPainter &painter, const QPainterPath &path, const QPen &pen)
 // gets the group, and must not draw farther than `reach` from it.
 void clippedInParts(QPainter &painter, const QPainterPath &clip, double reach,
                     const std::function<void(const QPainterPath &part)> &draw);
+// As clippedInParts with a reach of 0, the groups drawn at once by several
+// threads (paintApart), each with a painter of its own: `draw` must keep
+// within its group's clip and share nothing it writes.
+void clippedApart(QPainter &painter, const QPainterPath &clip, const std::function<void(QPainter &)> &draw);
 // Strokes the path with a pen of width `2 * reach`, kept outside its ink
 // within `area` (the clip of the outline and the area under the odd-even rule).
 void strokeOutsideInParts(QPainter &painter, const QPainterPath &path, const QPen &pen, const QRectF &area);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace editor {
@@ -86,31 +87,60 @@ inline QRgb average(Sum sum, int count, const Divider &d)
     return packed(q);
 }
 
-int bandsFor(int lines)
+int bandsFor(int lines, int rowsEach)
 {
-    return std::clamp(lines / 48, 1, bands::idealBandCount());
+    return std::clamp(lines / rowsEach, 1, bands::idealBandCount());
 }
 
+// Rows per band of a pass along rows, which costs nothing more when split finely.
+constexpr int kHorizontalRows = 16;
+
+// Rows per band of the vertical pass: a band first sums the 2b + 1 rows around
+// its top, so small windows (a bevel's softness) allow short bands.
+int verticalRows(int b)
+{
+    return std::clamp(4 * (2 * b + 1), 16, 48);
+}
+
+void widen(Box &box, const Box &other)
+{
+    if (other.empty())
+        return;
+    box.x0 = std::min(box.x0, other.x0);
+    box.x1 = std::max(box.x1, other.x1);
+    box.y0 = std::min(box.y0, other.y0);
+    box.y1 = std::max(box.y1, other.y1);
+}
+
+// By bands of rows: finding the box is a whole pass over the picture.
 Box boundsOf(const QImage &picture)
 {
     Box box;
     box.x0 = picture.width();
     box.y0 = picture.height();
-    for (int y = 0; y < picture.height(); ++y) {
-        const QRgb *s = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
-        int first = 0;
-        while (first < picture.width() && s[first] == 0)
-            ++first;
-        if (first == picture.width())
-            continue;
-        int last = picture.width() - 1;
-        while (s[last] == 0)
-            --last;
-        box.x0 = std::min(box.x0, first);
-        box.x1 = std::max(box.x1, last);
-        box.y0 = std::min(box.y0, y);
-        box.y1 = y;
-    }
+    std::mutex merging;
+    bands::run(picture.height(), bandsFor(picture.height(), kHorizontalRows), [&](int r0, int r1) {
+        Box own;
+        own.x0 = picture.width();
+        own.y0 = picture.height();
+        for (int y = r0; y < r1; ++y) {
+            const QRgb *s = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+            int first = 0;
+            while (first < picture.width() && s[first] == 0)
+                ++first;
+            if (first == picture.width())
+                continue;
+            int last = picture.width() - 1;
+            while (s[last] == 0)
+                --last;
+            own.x0 = std::min(own.x0, first);
+            own.x1 = std::max(own.x1, last);
+            own.y0 = std::min(own.y0, y);
+            own.y1 = y;
+        }
+        const std::lock_guard<std::mutex> lock(merging);
+        widen(box, own);
+    });
     return box;
 }
 
@@ -123,7 +153,7 @@ void horizontal(const QImage &src, QImage &dst, int b, Box &box, const Divider &
     uchar *to = dst.bits();
     const qsizetype stride = src.bytesPerLine(), strideOut = dst.bytesPerLine();
     const Box in = box;
-    bands::run(in.y1 - in.y0 + 1, bandsFor(in.y1 - in.y0 + 1), [&](int r0, int r1) {
+    bands::run(in.y1 - in.y0 + 1, bandsFor(in.y1 - in.y0 + 1, kHorizontalRows), [&](int r0, int r1) {
         for (int y = in.y0 + r0; y < in.y0 + r1; ++y) {
             const QRgb *s = reinterpret_cast<const QRgb *>(from + qsizetype(y) * stride);
             QRgb *o = reinterpret_cast<QRgb *>(to + qsizetype(y) * strideOut);
@@ -169,7 +199,7 @@ void vertical(const QImage &src, QImage &dst, int b, Box &box, const Divider &d)
     const qsizetype stride = src.bytesPerLine(), strideOut = dst.bytesPerLine();
     const Box in = box;
     const auto line = [&](int y) { return reinterpret_cast<const QRgb *>(from + qsizetype(y) * stride) + x0; };
-    bands::run(j1 - j0 + 1, bandsFor(j1 - j0 + 1), [&](int r0, int r1) {
+    bands::run(j1 - j0 + 1, bandsFor(j1 - j0 + 1, verticalRows(b)), [&](int r0, int r1) {
         std::vector<Sum> sums(size_t(w), _mm_setzero_si128());
         const int first = j0 + r0;
         for (int i = std::max(first - b, in.y0), end = std::min(first + b, in.y1); i <= end; ++i) {
@@ -226,11 +256,10 @@ QImage softBlurred(const QImage &picture, int radius)
         return source;
     const int b = radius > 3 ? radius / 2 : 1;
     Box box = boundsOf(source);
-    QImage a(source.size(), source.format()), other(source.size(), source.format());
-    a.fill(0);
+    QImage a = bands::clearedPicture(source.size());
     if (box.empty() || a.isNull())
         return a;
-    other.fill(0);
+    QImage other = bands::clearedPicture(source.size());
     const Divider d(std::min(2 * b + 1, std::max(source.width(), source.height())));
     horizontal(source, a, b, box, d);
     for (int round = 0; round < 3; ++round) {

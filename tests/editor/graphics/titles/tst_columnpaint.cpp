@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QScopeGuard>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <optional>
@@ -60,16 +62,34 @@ void TestColumnPaint::designs_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<double>("pixels");
     QTest::addColumn<double>("seconds");
+    QTest::addColumn<QPointF>("moved");
+    QTest::addColumn<bool>("movePainter");
+    QTest::addColumn<int>("poolThreads");
     const int count = int(TextDesign::builtInTable().size());
     for (int k = 0; k < count; ++k) {
-        QTest::addRow("design-%02d", k) << k << QSize(1280, 720) << 110.0 << 1.0;
-        QTest::addRow("design-%02d thin", k) << k << QSize(1280, 720) << 23.0 << 1.0;
+        QTest::addRow("design-%02d", k) << k << QSize(1280, 720) << 110.0 << 1.0 << QPointF() << false << 0;
+        QTest::addRow("design-%02d thin", k) << k << QSize(1280, 720) << 23.0 << 1.0 << QPointF() << false << 0;
     }
     // Deep extrusions, gradients changing across, and letters in several opacity groups.
     for (const int k : {1, 6, 25, 34})
-        QTest::addRow("design-%02d 1080p", k) << k << QSize(1920, 1080) << 160.0 << 1.0;
+        QTest::addRow("design-%02d 1080p", k) << k << QSize(1920, 1080) << 160.0 << 1.0 << QPointF() << false << 0;
     for (const int k : {13, 29})
-        QTest::addRow("design-%02d groups", k) << k << QSize(1920, 1080) << 160.0 << 0.15;
+        QTest::addRow("design-%02d groups", k) << k << QSize(1920, 1080) << 160.0 << 0.15 << QPointF() << false << 0;
+    // Strokes over a bevel or a shadow, drawn aside and placed; drawn in place
+    // on a moved painter and where the letters leave the picture; pictures
+    // made by the layer threads themselves when the pool has no thread to spare.
+    for (const int k : {1, 2, 12}) {
+        QTest::addRow("design-%02d left edge", k)
+            << k << QSize(1920, 1080) << 160.0 << 1.0 << QPointF(-700, 0) << false << 0;
+        QTest::addRow("design-%02d top edge", k)
+            << k << QSize(1920, 1080) << 160.0 << 1.0 << QPointF(3, -520) << false << 0;
+        QTest::addRow("design-%02d one pool thread", k)
+            << k << QSize(1920, 1080) << 160.0 << 1.0 << QPointF() << false << 1;
+        QTest::addRow("design-%02d three pool threads", k)
+            << k << QSize(1920, 1080) << 160.0 << 1.0 << QPointF() << false << 3;
+    }
+    QTest::addRow("design-12 moved painter")
+        << 12 << QSize(1920, 1080) << 160.0 << 1.0 << QPointF(37, -11) << true << 0;
 }
 
 void TestColumnPaint::designs()
@@ -80,6 +100,14 @@ void TestColumnPaint::designs()
     QFETCH(QSize, size);
     QFETCH(double, pixels);
     QFETCH(double, seconds);
+    QFETCH(QPointF, moved);
+    QFETCH(bool, movePainter);
+    QFETCH(int, poolThreads);
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    const auto restore = qScopeGuard([&] { pool->setMaxThreadCount(threads); });
+    if (poolThreads > 0)
+        pool->setMaxThreadCount(poolThreads);
     const TextDesign d = TextDesign::builtInTable().at(design);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(int(pixels));
@@ -90,9 +118,11 @@ void TestColumnPaint::designs()
     time.progress = seconds / 5;
     time.length = 5;
     const QString words = QStringLiteral("JORV TITLES!");
+    const QPointF centre = QPointF(size.width() / 2.0, size.height() / 2.0) + (movePainter ? QPointF() : moved);
     const auto draw = [&](QPainter &p) {
-        paintDesignText(p, d, words, int(words.size()), font, QPointF(size.width() / 2.0, size.height() / 2.0), pixels,
-                        time, nullptr, 1.0);
+        if (movePainter)
+            p.translate(moved);
+        paintDesignText(p, d, words, int(words.size()), font, centre, pixels, time, nullptr, 1.0);
     };
     const QImage split = painted(size, false, draw);
     const QImage whole = painted(size, true, draw);

@@ -59,6 +59,17 @@ void TestSoftBlur::sameBytes_data()
     // A window past 4000 pixels takes the plain division.
     QTest::newRow("wide window") << shapes(QSize(4100, 3), QRectF(1000, 0, 900, 3), pink) << 9000;
     QTest::newRow("one pixel") << shapes(QSize(1, 1), QRectF(0, 0, 1, 1), pink) << 5;
+    // Shapes far apart down a tall picture: its box is found band by band, and
+    // short windows are blurred in short bands of rows.
+    QImage tall = shapes(QSize(260, 700), QRectF(150.5, 90.25, 80, 30), pink);
+    {
+        QPainter p(&tall);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(20.75, 600.5, 50, 70));
+    }
+    for (const int r : {2, 5, 11, 30})
+        QTest::addRow("tall r%d", r) << tall << r;
 }
 
 void TestSoftBlur::sameBytes()
