@@ -158,7 +158,7 @@ void putRows(QImage &frame, const QPoint &devicePoint, const QImage &layer, cons
 
 } // namespace
 
-Layer cached(const QByteArray &key, const QSize &size, const std::function<void(QPainter &)> &draw)
+Layer cached(const QByteArray &key, const QSize &size, const std::function<void(QPainter &)> &draw, bool *drawn)
 {
     Kept &k = kept();
     {
@@ -169,6 +169,8 @@ Layer cached(const QByteArray &key, const QSize &size, const std::function<void(
         }
     }
     // Drawn without the lock: two threads may draw the same picture once each.
+    if (drawn)
+        *drawn = true;
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {

@@ -24,8 +24,9 @@ struct Layer
 };
 
 // The picture for key, drawn by draw into a transparent premultiplied image of
-// size when it is not kept yet.
-Layer cached(const QByteArray &key, const QSize &size, const std::function<void(QPainter &)> &draw);
+// size when it is not kept yet (then *drawn is set).
+Layer cached(const QByteArray &key, const QSize &size, const std::function<void(QPainter &)> &draw,
+             bool *drawn = nullptr);
 
 // Whether rect falls on whole device pixels of the painter, so that a kept
 // picture can stand in for drawing into it; the device offset goes to origin.
