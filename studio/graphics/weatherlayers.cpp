@@ -80,6 +80,13 @@ bool whole(double v)
 // and the still part); waking every core costs more than a sprite's blend.
 constexpr double kHandShare = 0.5;
 
+// A pass of about a millisecond waits for its last band: with a few bands a thread each, one thread woken
+// late or taken by another process holds up the frame; with smaller bands the others take its share.
+int passBands()
+{
+    return 4 * bands::idealBandCount();
+}
+
 // The frame under the painter when a kept picture can be put on it by hand, pixel for pixel as the
 // raster engine draws it: a plain premultiplied picture, no clip, full opacity, source-over.
 QImage *plainFrame(QPainter &painter)
@@ -238,7 +245,7 @@ void blit(QPainter &painter, const QPoint &devicePoint, const Layer &layer)
     const QImage &image = layer.image;
     QImage *frame = plainFrame(painter);
     if (frame && image.height() >= kHandShare * frame->height() && byHand(image)) {
-        bands::run(frame->height(), 0,
+        bands::run(frame->height(), passBands(),
                    [&](int first, int end) { putRows(*frame, devicePoint, image, image.rect(), first, end); });
         return;
     }
@@ -254,7 +261,7 @@ void blitRuns(QPainter &painter, const QPoint &devicePoint, const Layer &layer)
     QImage *frame = plainFrame(painter);
     if (frame && image.height() >= kHandShare * frame->height() && byHand(image)) {
         const Placed picture{devicePoint, layer, true};
-        bands::run(frame->height(), 0, [&](int first, int end) { putLayer(*frame, picture, first, end); });
+        bands::run(frame->height(), passBands(), [&](int first, int end) { putLayer(*frame, picture, first, end); });
         return;
     }
     painter.save();
@@ -271,7 +278,7 @@ void blitAll(QPainter &painter, const std::vector<Placed> &pictures)
         && pictures.front().layer.image.height() >= kHandShare * frame->height()
         && std::all_of(pictures.begin(), pictures.end(), [](const Placed &p) { return byHand(p.layer.image); });
     if (oneFrame) {
-        bands::run(frame->height(), 0, [&](int first, int end) {
+        bands::run(frame->height(), passBands(), [&](int first, int end) {
             for (const Placed &picture : pictures)
                 putLayer(*frame, picture, first, end);
         });
