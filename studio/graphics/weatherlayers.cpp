@@ -146,6 +146,9 @@ void overRow(const uint *src, uint *dest, int n)
 // Puts part (in the layer's pixels) of the layer on the frame with its top-left at devicePoint.
 void putRows(QImage &frame, const QPoint &devicePoint, const QImage &layer, const QRect &part, int first, int end)
 {
+    // Most parts miss a band: they cost no more than this test.
+    if (part.top() + devicePoint.y() >= end || part.bottom() + devicePoint.y() < first)
+        return;
     const QRect on = part.translated(devicePoint) & frame.rect();
     if (on.isEmpty())
         return;
@@ -234,8 +237,11 @@ void putLayer(QImage &frame, const Placed &picture, int first, int end)
         putRows(frame, picture.devicePoint, image, image.rect(), first, end);
         return;
     }
-    for (const QRect &run : picture.layer.runs)
+    for (const QRect &run : picture.layer.runs) {
+        if (run.top() + picture.devicePoint.y() >= end)
+            break; // the runs come in row order
         putRows(frame, picture.devicePoint, image, run, first, end);
+    }
 }
 
 } // namespace

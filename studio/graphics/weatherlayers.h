@@ -20,7 +20,7 @@ namespace weatherlayers {
 struct Layer
 {
     QImage image;
-    QList<QRect> runs; // the parts of the image that are not fully transparent
+    QList<QRect> runs; // the parts of the image that are not fully transparent, in row order
 };
 
 // The picture for key, drawn by draw into a transparent premultiplied image of
