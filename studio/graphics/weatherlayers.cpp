@@ -80,8 +80,9 @@ bool whole(double v)
 // and the still part); waking every core costs more than a sprite's blend.
 constexpr double kHandShare = 0.5;
 
-// A pass of about a millisecond waits for its last band: with a few bands a thread each, one thread woken
-// late or taken by another process holds up the frame; with smaller bands the others take its share.
+// The board's pass of all its pictures (about a millisecond) waits for its last band: with one band a
+// thread, one thread woken late or taken by another process holds up the frame; with smaller bands the
+// others take its share. A single picture's pass keeps one band a thread: the map was no steadier with more.
 int passBands()
 {
     return 4 * bands::idealBandCount();
@@ -251,7 +252,7 @@ void blit(QPainter &painter, const QPoint &devicePoint, const Layer &layer)
     const QImage &image = layer.image;
     QImage *frame = plainFrame(painter);
     if (frame && image.height() >= kHandShare * frame->height() && byHand(image)) {
-        bands::run(frame->height(), passBands(),
+        bands::run(frame->height(), 0,
                    [&](int first, int end) { putRows(*frame, devicePoint, image, image.rect(), first, end); });
         return;
     }
@@ -267,7 +268,7 @@ void blitRuns(QPainter &painter, const QPoint &devicePoint, const Layer &layer)
     QImage *frame = plainFrame(painter);
     if (frame && image.height() >= kHandShare * frame->height() && byHand(image)) {
         const Placed picture{devicePoint, layer, true};
-        bands::run(frame->height(), passBands(), [&](int first, int end) { putLayer(*frame, picture, first, end); });
+        bands::run(frame->height(), 0, [&](int first, int end) { putLayer(*frame, picture, first, end); });
         return;
     }
     painter.save();
