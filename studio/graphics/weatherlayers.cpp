@@ -80,6 +80,14 @@ bool whole(double v)
 // and the still part); waking every core costs more than a sprite's blend.
 constexpr double kHandShare = 0.5;
 
+// The board's pass of all its pictures (about a millisecond) waits for its last band: with one band a
+// thread, one thread woken late or taken by another process holds up the frame; with smaller bands the
+// others take its share. A single picture's pass keeps one band a thread: the map was no steadier with more.
+int passBands()
+{
+    return 4 * bands::idealBandCount();
+}
+
 // The frame under the painter when a kept picture can be put on it by hand, pixel for pixel as the
 // raster engine draws it: a plain premultiplied picture, no clip, full opacity, source-over.
 QImage *plainFrame(QPainter &painter)
@@ -139,6 +147,9 @@ void overRow(const uint *src, uint *dest, int n)
 // Puts part (in the layer's pixels) of the layer on the frame with its top-left at devicePoint.
 void putRows(QImage &frame, const QPoint &devicePoint, const QImage &layer, const QRect &part, int first, int end)
 {
+    // Most parts miss a band: they cost no more than this test.
+    if (part.top() + devicePoint.y() >= end || part.bottom() + devicePoint.y() < first)
+        return;
     const QRect on = part.translated(devicePoint) & frame.rect();
     if (on.isEmpty())
         return;
@@ -158,7 +169,7 @@ void putRows(QImage &frame, const QPoint &devicePoint, const QImage &layer, cons
 
 } // namespace
 
-Layer cached(const QByteArray &key, const QSize &size, const std::function<void(QPainter &)> &draw)
+Layer cached(const QByteArray &key, const QSize &size, const std::function<void(QPainter &)> &draw, bool *drawn)
 {
     Kept &k = kept();
     {
@@ -169,6 +180,8 @@ Layer cached(const QByteArray &key, const QSize &size, const std::function<void(
         }
     }
     // Drawn without the lock: two threads may draw the same picture once each.
+    if (drawn)
+        *drawn = true;
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
@@ -225,8 +238,11 @@ void putLayer(QImage &frame, const Placed &picture, int first, int end)
         putRows(frame, picture.devicePoint, image, image.rect(), first, end);
         return;
     }
-    for (const QRect &run : picture.layer.runs)
+    for (const QRect &run : picture.layer.runs) {
+        if (run.top() + picture.devicePoint.y() >= end)
+            break; // the runs come in row order
         putRows(frame, picture.devicePoint, image, run, first, end);
+    }
 }
 
 } // namespace
@@ -269,7 +285,7 @@ void blitAll(QPainter &painter, const std::vector<Placed> &pictures)
         && pictures.front().layer.image.height() >= kHandShare * frame->height()
         && std::all_of(pictures.begin(), pictures.end(), [](const Placed &p) { return byHand(p.layer.image); });
     if (oneFrame) {
-        bands::run(frame->height(), 0, [&](int first, int end) {
+        bands::run(frame->height(), passBands(), [&](int first, int end) {
             for (const Placed &picture : pictures)
                 putLayer(*frame, picture, first, end);
         });

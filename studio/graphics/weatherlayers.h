@@ -20,12 +20,13 @@ namespace weatherlayers {
 struct Layer
 {
     QImage image;
-    QList<QRect> runs; // the parts of the image that are not fully transparent
+    QList<QRect> runs; // the parts of the image that are not fully transparent, in row order
 };
 
 // The picture for key, drawn by draw into a transparent premultiplied image of
-// size when it is not kept yet.
-Layer cached(const QByteArray &key, const QSize &size, const std::function<void(QPainter &)> &draw);
+// size when it is not kept yet (then *drawn is set).
+Layer cached(const QByteArray &key, const QSize &size, const std::function<void(QPainter &)> &draw,
+             bool *drawn = nullptr);
 
 // Whether rect falls on whole device pixels of the painter, so that a kept
 // picture can stand in for drawing into it; the device offset goes to origin.

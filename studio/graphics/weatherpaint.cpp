@@ -1,4 +1,5 @@
 // The card layouts of the weather board and the pieces they are drawn from.
+#include "common/bands.h"
 #include "studio/graphics/weatherboard.h"
 #include "studio/graphics/weatherlayers.h"
 #include "studio/graphics/weatherpainters.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -110,68 +112,148 @@ void putWaiting(QPainter &p, Waiting *waiting)
     waiting->clear();
 }
 
-// Draws what draw paints inside bounds (plus margin) from a kept sprite whose
-// top-left lands on 1/steps of a device pixel; directly when the painter does
-// more than translate. With waiting, a sprite is queued there rather than drawn.
-void paintSprite(QPainter &p, const QRectF &bounds, double margin, int steps, const QByteArray &what,
-                 const std::function<void(QPainter &)> &draw, bool sparse = false, Waiting *waiting = nullptr)
+// Where a kept sprite of bounds (plus margin) goes: its top-left lands on 1/steps of a device pixel.
+struct SpritePlace
+{
+    QPoint topLeft; // on the device
+    QPointF shift;  // of the drawing inside the sprite
+    QSize size;
+    QByteArray key;
+};
+
+// Nothing when the painter does more than translate, so that the sprite cannot stand in for drawing.
+std::optional<SpritePlace> spritePlace(const QPainter &p, const QRectF &bounds, double margin, int steps,
+                                       const QByteArray &what)
 {
     QPoint origin;
-    if (bounds.isEmpty() || !p.testRenderHint(QPainter::Antialiasing)
-        || !weatherlayers::onPixels(p, QRectF(), &origin)) {
-        putWaiting(p, waiting);
-        p.save();
-        draw(p);
-        p.restore();
-        return;
-    }
+    if (bounds.isEmpty() || !p.testRenderHint(QPainter::Antialiasing) || !weatherlayers::onPixels(p, QRectF(), &origin))
+        return std::nullopt;
     const QPointF device = bounds.topLeft() + QPointF(origin);
     const QPoint whole(int(std::floor(device.x())), int(std::floor(device.y())));
     const int fx = int((device.x() - whole.x()) * steps), fy = int((device.y() - whole.y()) * steps);
     const int m = int(std::ceil(margin)) + 1;
     const QSize size(int(std::ceil(bounds.width())) + 2 * m + 1, int(std::ceil(bounds.height())) + 2 * m + 1);
     const QByteArray key = what + keyOf({bounds.width(), bounds.height(), double(fx) / steps, double(fy) / steps});
-    const weatherlayers::Layer sprite = weatherlayers::cached(key, size, [&](QPainter &q) {
-        q.setRenderHints(p.renderHints());
-        q.translate(QPointF(m + double(fx) / steps, m + double(fy) / steps) - bounds.topLeft());
-        draw(q);
+    return SpritePlace{whole - QPoint(m, m), QPointF(m + double(fx) / steps, m + double(fy) / steps) - bounds.topLeft(),
+                       size, key};
+}
+
+weatherlayers::Layer keptSprite(QPainter::RenderHints hints, const SpritePlace &place,
+                                const std::function<void(QPainter &)> &draw, bool *drawn = nullptr)
+{
+    return weatherlayers::cached(
+        place.key, place.size,
+        [&](QPainter &q) {
+            q.setRenderHints(hints);
+            q.translate(place.shift);
+            draw(q);
+        },
+        drawn);
+}
+
+// A sprite that is not needed yet, so that the frame that first shows it does not draw it.
+struct LaterSprite
+{
+    SpritePlace place;
+    std::function<void(QPainter &)> draw;
+};
+
+// Draws the later sprites not kept yet, on all cores.
+void keepSprites(QPainter::RenderHints hints, const std::vector<LaterSprite> &sprites)
+{
+    const int n = int(sprites.size());
+    bands::run(n, n, [&](int first, int end) {
+        for (int i = first; i < end; ++i)
+            keptSprite(hints, sprites[size_t(i)].place, sprites[size_t(i)].draw);
     });
+}
+
+// Draws what draw paints inside bounds (plus margin) from a kept sprite whose
+// top-left lands on 1/steps of a device pixel; directly when the painter does
+// more than translate. With waiting, a sprite is queued there rather than drawn.
+// later is called when this sprite had to be drawn, to draw the ones that will follow it.
+void paintSprite(QPainter &p, const QRectF &bounds, double margin, int steps, const QByteArray &what,
+                 const std::function<void(QPainter &)> &draw, bool sparse = false, Waiting *waiting = nullptr,
+                 const std::function<void()> &later = {})
+{
+    const std::optional<SpritePlace> place = spritePlace(p, bounds, margin, steps, what);
+    if (!place) {
+        putWaiting(p, waiting);
+        p.save();
+        draw(p);
+        p.restore();
+        return;
+    }
+    bool drawn = false;
+    const weatherlayers::Layer sprite = keptSprite(p.renderHints(), *place, draw, &drawn);
+    if (drawn && later)
+        later();
     if (waiting)
-        waiting->push_back({whole - QPoint(m, m), sprite, sparse});
+        waiting->push_back({place->topLeft, sprite, sparse});
     else if (sparse)
-        weatherlayers::blitRuns(p, whole - QPoint(m, m), sprite);
+        weatherlayers::blitRuns(p, place->topLeft, sprite);
     else
-        weatherlayers::blit(p, whole - QPoint(m, m), sprite);
+        weatherlayers::blit(p, place->topLeft, sprite);
+}
+
+QByteArray cloudKey(const QColor &top, const QColor &bottom, double fade)
+{
+    return "cloud " + keyOf({double(top.rgba()), double(bottom.rgba()), fade});
+}
+
+double cloudMargin(const QRectF &rect)
+{
+    return std::max(rect.height() * 0.025, 1.0);
+}
+
+std::function<void(QPainter &)> cloudDrawing(const QRectF &rect, const QColor &top, const QColor &bottom, double fade)
+{
+    return [=](QPainter &q) {
+        q.setOpacity(q.opacity() * fade);
+        drawCloud(q, rect, top, bottom);
+    };
 }
 
 // fade is kept in the sprite, so that a faint cloud costs a plain copy.
 void paintCloudAt(QPainter &p, const QRectF &rect, const QColor &top, const QColor &bottom, int steps, double fade = 1,
-                  Waiting *waiting = nullptr)
+                  Waiting *waiting = nullptr, const std::function<void()> &later = {})
 {
-    paintSprite(
-        p, rect, std::max(rect.height() * 0.025, 1.0), steps,
-        "cloud " + keyOf({double(top.rgba()), double(bottom.rgba()), fade}),
-        [&](QPainter &q) {
-            q.setOpacity(q.opacity() * fade);
-            drawCloud(q, rect, top, bottom);
-        },
-        rect.width() > 128, waiting);
+    paintSprite(p, rect, cloudMargin(rect), steps, cloudKey(top, bottom, fade), cloudDrawing(rect, top, bottom, fade),
+                rect.width() > 128, waiting, later);
 }
 
-// A short line with round caps, as falling rain is drawn.
+QByteArray streakKey(const QPointF &from, const QPointF &to, const QColor &color, double width)
+{
+    return "streak " + keyOf({to.x() - from.x(), to.y() - from.y(), double(color.rgba()), width});
+}
+
+std::function<void(QPainter &)> streakDrawing(const QPointF &from, const QPointF &to, const QColor &color, double width)
+{
+    return [=](QPainter &q) {
+        QPen pen(color, width);
+        pen.setCapStyle(Qt::RoundCap);
+        q.setPen(pen);
+        q.drawLine(from, to);
+    };
+}
+
+// A short line with round caps, as falling rain is drawn. Streaks fall straight down, through the four
+// quarter-pixel rows of their sprite within a few frames: the first one drawn draws the other three too.
 void paintStreak(QPainter &p, const QPointF &from, const QPointF &to, const QColor &color, double width,
                  Waiting *waiting = nullptr)
 {
     const QRectF bounds = QRectF(from, to).normalized();
-    paintSprite(
-        p, bounds, width, 4, "streak " + keyOf({to.x() - from.x(), to.y() - from.y(), double(color.rgba()), width}),
-        [&](QPainter &q) {
-            QPen pen(color, width);
-            pen.setCapStyle(Qt::RoundCap);
-            q.setPen(pen);
-            q.drawLine(from, to);
-        },
-        false, waiting);
+    const auto later = [&] {
+        std::vector<LaterSprite> sprites;
+        for (int k = 1; k < 4; ++k) {
+            const QPointF down(0, k / 4.0), a = from + down, b = to + down;
+            if (auto place = spritePlace(p, QRectF(a, b).normalized(), width, 4, streakKey(a, b, color, width)))
+                sprites.push_back({*place, streakDrawing(a, b, color, width)});
+        }
+        keepSprites(p.renderHints(), sprites);
+    };
+    paintSprite(p, bounds, width, 4, streakKey(from, to, color, width), streakDrawing(from, to, color, width), false,
+                waiting, later);
 }
 
 bool over(const WeatherBoard &b)
@@ -231,6 +313,7 @@ void paintEffects(QPainter &p, const QRectF &rect, int condition, qint64 time,
     }
     if (is({C::PartlyCloudy, C::Cloudy, C::Rain, C::Showers, C::Thunderstorm, C::Fog})) {
         const double fade = is({C::Cloudy, C::Fog}) ? 0.22 : 0.14;
+        std::vector<LaterSprite> laterClouds;
         for (int i = 0; i < 5; ++i) {
             const double b = i * 12.9898;
             const double cw = (hash(b + 234.699) * 0.2 + 0.25) * W;
@@ -239,8 +322,25 @@ void paintEffects(QPainter &p, const QRectF &rect, int condition, qint64 time,
             const QRectF cloud(left - cw + offset, top + (hash(b + 312.932) * 0.35 + 0.04) * H, cw, cw * 0.45);
             // Drifting clouds land on whole pixels, a step no eye follows at this faintness.
             const double light = shade ? std::round(shade(cloud.center().x()) * 8) / 8 : 1.0;
-            paintCloudAt(p, cloud, scaled(kWhite, light), scaled(QColor(220, 228, 236), light), 1, fade, waiting);
+            const auto colors = [](double level) {
+                return std::pair(scaled(kWhite, level), scaled(QColor(220, 228, 236), level));
+            };
+            // A cloud drifts through every step of the shade: the first drawn draws its other steps too.
+            const auto later = [&] {
+                const int darkest = int(std::round(shade(left - W) * 8)),
+                          lightest = int(std::round(shade(left + W) * 8));
+                for (int step = darkest; step <= lightest; ++step) {
+                    if (step / 8.0 == light)
+                        continue;
+                    const auto [upper, lower] = colors(step / 8.0);
+                    if (auto place = spritePlace(p, cloud, cloudMargin(cloud), 1, cloudKey(upper, lower, fade)))
+                        laterClouds.push_back({*place, cloudDrawing(cloud, upper, lower, fade)});
+                }
+            };
+            const auto [upper, lower] = colors(light);
+            paintCloudAt(p, cloud, upper, lower, 1, fade, waiting, shade ? std::function<void()>(later) : nullptr);
         }
+        keepSprites(p.renderHints(), laterClouds);
     }
     if (is({C::Rain, C::Showers, C::Thunderstorm})) {
         const int drops = condition == int(C::Showers) ? 70 : 140;

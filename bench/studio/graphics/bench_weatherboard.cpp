@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 
 namespace {
 
@@ -27,13 +28,26 @@ void report(benchmark::State &state, std::vector<double> &ms, double limitMs)
     state.counters["p99_ms"] = ms.empty() ? 0 : ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
 }
 
+// With JORV_BENCH_FRAMES set, every frame over the limit is printed with its iteration and board time, to
+// find the particular frames behind a high p99.
+void printSlowFrames(const char *name, const std::vector<double> &ms, const std::vector<qint64> &times, double limitMs)
+{
+    if (!qEnvironmentVariableIsSet("JORV_BENCH_FRAMES"))
+        return;
+    for (size_t i = 0; i < ms.size(); ++i)
+        if (ms[i] > limitMs)
+            std::fprintf(stderr, "%s frame %zu at %lld ms: %.2f ms\n", name, i, static_cast<long long>(times[i]),
+                         ms[i]);
+}
+
 // Only the board's painting is timed: the compositor clears its frame for every layer, and the weather
 // kind reads a board's text once while the text stays the same.
-void drawBoard(benchmark::State &state, const QString &json, double limitMs)
+void drawBoard(benchmark::State &state, const char *name, const QString &json, double limitMs)
 {
     QImage frame(kCanvas, QImage::Format_ARGB32_Premultiplied);
     const WeatherBoard board = WeatherBoard::fromJson(json);
     std::vector<double> ms;
+    std::vector<qint64> times;
     qint64 t = 1000; // past the cross-fade and every label's entrance
     for (auto _ : state) {
         frame.fill(Qt::black);
@@ -42,7 +56,9 @@ void drawBoard(benchmark::State &state, const QString &json, double limitMs)
         board.paint(p, QRectF(QPointF(0, 0), kCanvas), t += 40, 0);
         p.end();
         ms.push_back(msSince(t0));
+        times.push_back(t);
     }
+    printSlowFrames(name, ms, times, limitMs);
     report(state, ms, limitMs);
 }
 
@@ -50,7 +66,7 @@ void BM_WholeBoardInRain(benchmark::State &state)
 {
     WeatherBoard b = WeatherBoard::makeDefault();
     b.cities[0].condition = int(WeatherCondition::Rain);
-    drawBoard(state, b.toJson(), 2);
+    drawBoard(state, "rain", b.toJson(), 2);
 }
 
 void BM_MapWithTenCities(benchmark::State &state)
@@ -62,7 +78,7 @@ void BM_MapWithTenCities(benchmark::State &state)
          {"Yerevan", "Gyumri", "Vanadzor", "Ijevan", "Sevan", "Jermuk", "Goris", "Kapan", "Meghri", "Armavir"})
         b.cities.append(WeatherBoard::newCity(QString::fromLatin1(name)));
     WeatherMap::byName(b.map); // the map's first reading is measured on its own
-    drawBoard(state, b.toJson(), 3);
+    drawBoard(state, "map", b.toJson(), 3);
 }
 
 void BM_FirstWorldMapReading(benchmark::State &state)
