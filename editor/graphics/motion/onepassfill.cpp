@@ -1483,6 +1483,20 @@ void drawPathOnePass(QPainter &painter, const QPainterPath &path)
     // the path whole in the painter's order.
     const bool fills = !noBrush(painter), strokes = !noPen(painter);
     if (fills && (painter.brush().style() != Qt::SolidPattern)) {
+        // The engine fills and then strokes, each on its own, so a gradient
+        // is left to it while a pen stroked here follows.
+        const QGradient *gradient = painter.brush().gradient();
+        if (strokes && gradient && gradient->coordinateMode() == QGradient::LogicalMode
+            && painter.backgroundMode() == Qt::TransparentMode && strokerMatches(painter.pen(), target, path)) {
+            handBack(painter, [&] {
+                const QPen pen = painter.pen();
+                painter.setPen(Qt::NoPen);
+                painter.drawPath(path);
+                painter.setPen(pen);
+            });
+            strokeDirect(painter, target, path);
+            return;
+        }
         handBack(painter, plain);
         return;
     }

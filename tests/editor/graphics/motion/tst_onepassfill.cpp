@@ -64,6 +64,54 @@ QPolygonF wave(double y0, double amplitude, double phase, int n, double width)
     return pts;
 }
 
+// Slabs of letters under a face with a gradient and a thin light outline, as
+// 3D titles draw them: turned in perspective, grown and faded. The last faces
+// have a gradient laid on their own box, and an outline with a gradient.
+Drawing outlinedFaces(double scale, double opacity)
+{
+    return Drawing([scale, opacity](QPainter &p, bool one) {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(140);
+        font.setBold(true);
+        QPainterPath path;
+        path.addText(-320, 50, font, QStringLiteral("JORV 3D"));
+        const double a = 24 * M_PI / 180;
+        QTransform pose = QTransform::fromTranslate(p.device()->width() / 2.0, p.device()->height() * 0.46);
+        pose.scale(scale, scale);
+        pose = QTransform(std::cos(a), 0, -std::sin(a) / 1024, 0, 1, 0, 0, 0, 1) * pose;
+        pose = QTransform(1, 0, 0, 0, std::cos(0.14), -std::sin(0.14) / 1024, 0, 0, 1) * pose;
+        p.setTransform(pose);
+        p.setOpacity(opacity);
+        {
+            const std::optional<OnePassBatch> batch = one ? std::make_optional<OnePassBatch>() : std::nullopt;
+            p.setPen(Qt::NoPen);
+            for (int n = 12; n >= 1; --n) {
+                p.setBrush(QColor(224 - 4 * n, 72 + 3 * n, 62));
+                const QPainterPath layer = path.translated(1.7 * n, 1.1 * n);
+                one ? drawPathOnePass(p, layer) : p.drawPath(layer);
+            }
+        }
+        const QRectF box = path.boundingRect();
+        QLinearGradient face(box.topLeft(), box.bottomLeft());
+        face.setColorAt(0, Qt::white);
+        face.setColorAt(1, QColor(224, 72, 62));
+        p.setBrush(face);
+        p.setPen(QPen(QColor(255, 255, 255, 153), 1.2));
+        one ? drawPathOnePass(p, path) : p.drawPath(path);
+        QLinearGradient own(0, 0, 0, 1);
+        own.setCoordinateMode(QGradient::ObjectBoundingMode);
+        own.setColorAt(0, QColor(255, 255, 255, 90));
+        own.setColorAt(1, QColor(0, 0, 255, 200));
+        p.setBrush(own);
+        const QPainterPath second = path.translated(-40, 150);
+        one ? drawPathOnePass(p, second) : p.drawPath(second);
+        p.setBrush(face);
+        p.setPen(QPen(QBrush(own), 3));
+        const QPainterPath third = path.translated(30, -160);
+        one ? drawPathOnePass(p, third) : p.drawPath(third);
+    });
+}
+
 } // namespace
 
 void TestOnePassFill::samePicture_data()
@@ -403,6 +451,9 @@ void TestOnePassFill::samePicture_data()
         p.setBrush(QColor(255, 255, 255, 160));
         one ? drawPathOnePass(p, path) : p.drawPath(path);
     });
+    QTest::newRow("outlined faces") << QSize(1280, 720) << outlinedFaces(1, 1);
+    QTest::newRow("outlined faces, grown and faded") << QSize(1280, 720) << outlinedFaces(2.2, 0.55);
+    QTest::newRow("outlined faces, small") << QSize(176, 99) << outlinedFaces(0.12, 0.8);
     // Turned about an axis seen from near: wholly before the eye, then partly
     // behind it, then an outline of repeated and almost equal points.
     QTest::newRow("slabs turned in perspective") << QSize(1280, 720) << Drawing([](QPainter &p, bool one) {
@@ -506,6 +557,7 @@ void TestOnePassFill::windowed_data()
                                                  20, QPointF(0.33, 0.5), 160);
     QTest::newRow("empty window") << QSize(640, 360) << QRect(300, 100, 0, 50)
                                   << copies("DejaVu Sans", 120, "O", at, 10, slant, 255);
+    QTest::newRow("outlined faces") << QSize(1280, 720) << QRect(211, 0, 301, 720) << outlinedFaces(1.3, 1);
     QTest::newRow("handed back: rectangles, a gradient")
         << QSize(640, 360) << QRect(100, 50, 260, 200) << Drawing([](QPainter &p, bool one) {
                p.setPen(Qt::NoPen);
