@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 void paintDiagonalSweep(QPainter &p, const QRectF &r, const IntroPlay &play, const IntroMoment &m)
@@ -217,30 +218,35 @@ void paintCard3D(QPainter &p, const QRectF &r, const IntroPlay &play, double tim
     const QTransform turn(std::cos(a), 0, -std::sin(a) / d, 0, 1, 0, 0, 0, 1);
     const QTransform t =
         QTransform::fromTranslate(-pivot.x(), -pivot.y()) * turn * QTransform::fromTranslate(pivot.x(), pivot.y());
-    // The turned gradients cost most of the frame: they are filled in bands when the picture allows, each
-    // band clipped to the card within its rows. In perspective the card's outline is rasterised row by row
-    // whatever the clip, and a span's fetch starts at the same pixel either way. The text is laid out with
-    // this thread's fonts.
+    // The turned gradients and the shade over the whole card cost most of the frame: they are filled in
+    // bands when the picture allows, each band clipped to the card within its rows. In perspective the
+    // card's outline is rasterised row by row whatever the clip, and a span's fetch starts at the same pixel
+    // either way. The text between them is laid out with this thread's fonts (a pool thread that drew other
+    // text before lays it out a little differently).
     const bool banded =
         play.imagePicture.isNull() && (t * p.worldTransform()).type() == QTransform::TxProject && drawsInBands(p);
-    if (banded)
-        paintInBands(p, [&](QPainter &q) {
-            q.save();
-            q.setClipRect(r, &q == &p ? Qt::ReplaceClip : Qt::IntersectClip);
-            q.setTransform(t, true);
-            paintIntroBackground(q, r, play, timeMs);
-            q.restore();
+    const auto turned = [&](QPainter &q, const std::function<void(QPainter &)> &paint) {
+        q.save();
+        q.setClipRect(r, &q == &p ? Qt::ReplaceClip : Qt::IntersectClip);
+        q.setTransform(t, true);
+        paint(q);
+        q.restore();
+    };
+    const auto paintShade = [&](QPainter &q) {
+        if (shade > 0.01)
+            q.fillRect(r, QColor(0, 0, 0, std::clamp(int(std::lround(200 * shade)), 0, 255)));
+    };
+    if (!banded) {
+        turned(p, [&](QPainter &q) {
+            paintIntroCard(q, r, play, timeMs, textOpacity);
+            paintShade(q);
         });
-    p.save();
-    p.setClipRect(r, Qt::ReplaceClip);
-    p.setTransform(t, true);
-    if (banded)
-        paintIntroText(p, r, play, timeMs, textOpacity);
-    else
-        paintIntroCard(p, r, play, timeMs, textOpacity);
+        return;
+    }
+    paintInBands(p, [&](QPainter &q) { turned(q, [&](QPainter &b) { paintIntroBackground(b, r, play, timeMs); }); });
+    turned(p, [&](QPainter &q) { paintIntroText(q, r, play, timeMs, textOpacity); });
     if (shade > 0.01)
-        p.fillRect(r, QColor(0, 0, 0, std::clamp(int(std::lround(200 * shade)), 0, 255)));
-    p.restore();
+        paintInBands(p, [&](QPainter &q) { turned(q, paintShade); });
 }
 
 void paintFlip(QPainter &p, const QRectF &r, const IntroPlay &play, const IntroMoment &m)
