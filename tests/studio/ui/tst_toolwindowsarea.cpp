@@ -18,9 +18,11 @@
 
 #include <QJsonObject>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -66,6 +68,7 @@ private slots:
     void sectionsInRegistrationOrder();
     void sectionsHandedOutWithTheirPages();
     void registeredWindowMadeOnce();
+    void builtWindowsGoWithTheArea();
     void keysMakeTheirWindowsInCellOrder();
     void weatherOpensOnItsLayer();
     void remoteAndLampHooks();
@@ -157,6 +160,40 @@ void TestToolWindowsArea::registeredWindowMadeOnce()
     QCOMPARE(f.area->window(QStringLiteral("board")), made);
     QCOMPARE(built, 1);
     QCOMPARE(ran, QStringLiteral("first"));
+}
+
+// A built window reads the area and its host (master control's refresh timer
+// did); the main window deletes its children after the area, running events
+// among them, so the built windows go with the area. Handed-over ones stay.
+void TestToolWindowsArea::builtWindowsGoWithTheArea()
+{
+    Fixture f;
+    const auto reader = [](ToolWindowsArea &area) {
+        auto *label = new QLabel(area.services().windowParent);
+        auto *tick = new QTimer(label);
+        QObject::connect(tick, &QTimer::timeout, label,
+                         [label, &area] { label->setNum(int(area.host().scenes().size())); });
+        tick->start(0);
+        return label;
+    };
+    for (const char *name : {"ledger", "slate"}) {
+        ToolWindowInfo info;
+        info.name = QLatin1String(name);
+        info.build = reader;
+        ToolWindows::add(info);
+    }
+    const QPointer<QWidget> built = f.area->window(QStringLiteral("ledger"));
+    const QPointer<QWidget> handed = new QLabel(&f.parent);
+    f.area->adopt(QStringLiteral("handed"), handed);
+    // A name built first and handed over later is the handed window's.
+    QVERIFY(f.area->window(QStringLiteral("slate")));
+    const QPointer<QWidget> over = new QLabel(&f.parent);
+    f.area->adopt(QStringLiteral("slate"), over);
+    QVERIFY(built && handed && over);
+    f.area.reset();
+    QVERIFY(!built);
+    QVERIFY(handed && over);
+    QTest::qWait(20);
 }
 
 void TestToolWindowsArea::keysMakeTheirWindowsInCellOrder()
