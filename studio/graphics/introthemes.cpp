@@ -382,9 +382,11 @@ void paintNeonSign(QPainter &p, const QRectF &r, const IntroPlay &play, double t
     const TubeCoverage tubeCover = play.title.isEmpty()
         ? TubeCoverage()
         : tubeCoverage(p, p.renderHints() | QPainter::Antialiasing, tube, tubePen.widthF(), tubePen);
-    const auto light = [&](QPainter &q) {
+    const auto ground = [&](QPainter &q) {
         paintIntroBackground(q, r, play, timeMs);
         q.fillRect(r, QColor(0, 0, 0, 150));
+    };
+    const auto shine = [&](QPainter &q) {
         q.setRenderHint(QPainter::Antialiasing);
         q.setBrush(Qt::NoBrush);
         if (!play.title.isEmpty()) {
@@ -407,13 +409,22 @@ void paintNeonSign(QPainter &p, const QRectF &r, const IntroPlay &play, double t
         if (!haloBox.isEmpty())
             q.fillRect(haloBox, halo);
     };
-    // The ground and the light are filled band by band on all cores, unless the tube has to be stroked (the
-    // engine cuts a wide stroke of text outlines to a band's rows at a great cost) or the card fades (the
-    // enlarged halo at an opacity does not come out the same in bands).
-    if ((tubeCover.picture.isNull() || p.opacity() < 1) && !play.title.isEmpty())
-        runOnPoolThread([&] { light(p); });
-    else
+    const auto light = [&](QPainter &q) {
+        ground(q);
+        shine(q);
+    };
+    // The ground and the light are filled band by band on all cores, but the tube is stroked on one thread
+    // where its coverage cannot be kept (the engine cuts a wide stroke of text outlines to a band's rows at a
+    // great cost), and while the card fades the light goes on after the ground on one thread: the enlarged
+    // halo at an opacity does not come out the same in bands.
+    if (play.title.isEmpty() || (!tubeCover.picture.isNull() && p.opacity() >= 1)) {
         paintInBands(p, light);
+    } else if (!tubeCover.picture.isNull()) {
+        paintInBands(p, ground);
+        runOnPoolThread([&] { shine(p); });
+    } else {
+        runOnPoolThread([&] { light(p); });
+    }
     p.setRenderHint(QPainter::Antialiasing);
     p.setBrush(Qt::NoBrush);
     if (!play.subtitle.trimmed().isEmpty()) {
