@@ -399,6 +399,9 @@ void paintNeonSign(QPainter &p, const QRectF &r, const IntroPlay &play, double t
             if (!blendTube(q, tubeCover, tubePen.color()))
                 q.strokePath(tube, tubePen);
         }
+    };
+    const auto haloFill = [&](QPainter &q) {
+        q.setRenderHint(QPainter::Antialiasing);
         QRadialGradient halo(QPointF(cx, r.top() + 0.44 * h), 0.45 * w);
         halo.setColorAt(0, withAlpha(glowColour, 60 * c));
         halo.setColorAt(1, withAlpha(glowColour, 0));
@@ -412,16 +415,20 @@ void paintNeonSign(QPainter &p, const QRectF &r, const IntroPlay &play, double t
     const auto light = [&](QPainter &q) {
         ground(q);
         shine(q);
+        haloFill(q);
     };
     // The ground and the light are filled band by band on all cores, but the tube is stroked on one thread
     // where its coverage cannot be kept (the engine cuts a wide stroke of text outlines to a band's rows at a
-    // great cost), and while the card fades the light goes on after the ground on one thread: the enlarged
-    // halo at an opacity does not come out the same in bands.
+    // great cost), and while the card fades the round halo goes on last on one thread: its gradient at an
+    // opacity does not come out the same in bands.
     if (play.title.isEmpty() || (!tubeCover.picture.isNull() && p.opacity() >= 1)) {
         paintInBands(p, light);
     } else if (!tubeCover.picture.isNull()) {
-        paintInBands(p, ground);
-        runOnPoolThread([&] { shine(p); });
+        paintInBands(p, [&](QPainter &q) {
+            ground(q);
+            shine(q);
+        });
+        runOnPoolThread([&] { haloFill(p); });
     } else {
         runOnPoolThread([&] { light(p); });
     }
