@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -113,7 +114,8 @@ QRect litBounds(const QImage &picture)
     return bottom < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-QImage neonGlow(const QPainterPath &outline, const QRectF &r, double scale, double step, const QColor &colour)
+// How many of the halo's layers cover each pixel of the small picture.
+QImage neonLayerCounts(const QPainterPath &outline, const QRectF &r, double scale, double step)
 {
     const int gw = std::max(1, int(std::ceil(r.width() * scale)));
     const int gh = std::max(1, int(std::ceil(r.height() * scale)));
@@ -148,6 +150,22 @@ QImage neonGlow(const QPainterPath &outline, const QRectF &r, double scale, doub
         std::copy(row, row + gw, f.begin());
         distanceLine(f.data(), row, gw, v.data(), z.data());
     }
+    QImage count(gw, gh, QImage::Format_Grayscale8);
+    const double unit = step * scale; // a layer's reach in the small picture's pixels
+    for (int y = 0; y < gh; ++y) {
+        uchar *out = count.scanLine(y);
+        const float *row = &field[size_t(y) * gw];
+        for (int x = 0; x < gw; ++x) {
+            const double q = std::sqrt(double(row[x])) / unit;
+            out[x] = uchar(std::clamp(7 - int(std::ceil(q)), 0, 6));
+        }
+    }
+    return count;
+}
+
+// The halo in colour from its layer counts.
+QImage neonGlow(const QImage &count, const QColor &colour)
+{
     // Alpha of k stacked layers, premultiplied, k = 0..6.
     quint32 layers[7];
     const double a = colour.alphaF();
@@ -155,63 +173,130 @@ QImage neonGlow(const QPainterPath &outline, const QRectF &r, double scale, doub
         const double total = 1 - std::pow(1 - a, k);
         layers[k] = qPremultiply(qRgba(colour.red(), colour.green(), colour.blue(), alphaOf(255 * total)));
     }
-    QImage glow(gw, gh, QImage::Format_ARGB32_Premultiplied);
-    const double unit = step * scale; // a layer's reach in the small picture's pixels
-    for (int y = 0; y < gh; ++y) {
+    QImage glow(count.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < count.height(); ++y) {
         auto *out = reinterpret_cast<quint32 *>(glow.scanLine(y));
-        const float *row = &field[size_t(y) * gw];
-        for (int x = 0; x < gw; ++x) {
-            const double q = std::sqrt(double(row[x])) / unit;
-            out[x] = layers[std::clamp(7 - int(std::ceil(q)), 0, 6)];
-        }
+        const uchar *in = count.constScanLine(y);
+        for (int x = 0; x < count.width(); ++x)
+            out[x] = layers[in[x]];
     }
     return glow;
 }
 
-// The white tube of a standing sign, stroked once onto a picture on whole device pixels and copied on:
-// a wide stroke of text outlines costs milliseconds a frame. The picture holds what the stroke leaves on
-// transparent pixels, and source-over of it is the engine's blend of the stroke, so the copy is the same
-// wherever the painter only moves by whole pixels, fully opaque and unclipped.
-// The tube's picture for a painter in p's state, null where it cannot stand in for the stroke; at is where
-// its top-left goes in the painter's coordinates.
-QImage tubePicture(const QPainter &p, QPainter::RenderHints hints, const QPainterPath &tube, const QPen &pen,
-                   QPointF *at)
+// A wide stroke of text outlines costs milliseconds a frame, and the tube's colour and the painter's
+// opacity change while the sign flickers and fades, so what is kept is the stroke's coverage: the engine
+// blends a solid pen's premultiplied colour c over each pixel of its spans with coverage a as
+// c' = c x a / 255, d = c' + d x (255 - alpha(c')) / 255, and a stroke in opaque white on transparent
+// pixels leaves exactly a in every channel. The outline is filled as one path, each pixel in one span, and
+// moving the painter by whole pixels moves the spans, so blending the kept coverage at any colour and
+// opacity gives the stroke's bytes wherever the painter only moves by whole pixels and is unclipped.
+struct TubeCoverage
+{
+    QImage picture; // alpha = coverage
+    QPointF at;     // its top-left in the painter's coordinates
+};
+
+bool wholeShift(const QPainter &p)
 {
     const QTransform &t = p.worldTransform();
-    const bool whole =
-        t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
-    if (!whole || p.opacity() < 1 || p.hasClipping() || p.compositionMode() != QPainter::CompositionMode_SourceOver)
+    return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy())
+        && p.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+// The tube's coverage for a painter in p's state, null where it cannot stand in for the stroke.
+TubeCoverage tubeCoverage(const QPainter &p, QPainter::RenderHints hints, const QPainterPath &tube, double width,
+                          const QPen &pen)
+{
+    if (!wholeShift(p) || p.hasClipping())
         return {};
-    const double margin = pen.widthF() + 2;
+    const QTransform &t = p.worldTransform();
+    const double margin = width + 2;
     const QRect box =
         tube.boundingRect().adjusted(-margin, -margin, margin, margin).translated(t.dx(), t.dy()).toAlignedRect();
     struct Kept
     {
         QPainterPath tube;
-        QRgb colour = 0;
         double width = 0;
         QPainter::RenderHints hints;
         QRect box;
         QImage picture;
     };
     thread_local Kept kept;
-    if (kept.picture.isNull() || kept.box != box || kept.colour != pen.color().rgba() || kept.width != pen.widthF()
-        || kept.hints != hints || kept.tube != tube) {
+    if (kept.picture.isNull() || kept.box != box || kept.width != width || kept.hints != hints || kept.tube != tube) {
         QImage picture(box.size(), QImage::Format_ARGB32_Premultiplied);
         picture.fill(Qt::transparent);
         {
             QPainter q(&picture);
             q.setRenderHints(hints);
             q.translate(t.dx() - box.left(), t.dy() - box.top());
-            q.strokePath(tube, pen);
+            QPen white = pen;
+            white.setColor(Qt::white);
+            q.strokePath(tube, white);
         }
-        kept = {tube, pen.color().rgba(), pen.widthF(), hints, box, picture};
+        kept = {tube, width, hints, box, picture};
     }
-    *at = QPointF(box.topLeft()) - QPointF(t.dx(), t.dy());
-    return kept.picture;
+    return {kept.picture, QPointF(box.topLeft()) - QPointF(t.dx(), t.dy())};
 }
 
-// The halo of a standing sign is the same from frame to frame: the last one is kept.
+quint32 byteMul(quint32 v, quint32 f)
+{
+    quint64 t = ((quint64(v) | (quint64(v) << 24)) & 0x00ff00ff00ff00ffULL) * f;
+    t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
+    t &= 0x00ff00ff00ff00ffULL;
+    return quint32(t) | quint32(t >> 24);
+}
+
+// The stroke in colour at q's opacity, from its coverage; false where q's picture does not allow it. A
+// clip to one rectangle (a band's rows) only cuts the spans.
+bool blendTube(QPainter &q, const TubeCoverage &tube, const QColor &colour)
+{
+    QPaintDevice *device = q.device();
+    if (tube.picture.isNull() || !wholeShift(q) || !device || device->devType() != QInternal::Image)
+        return false;
+    auto *image = static_cast<QImage *>(device);
+    if (image->format() != QImage::Format_ARGB32_Premultiplied || image->devicePixelRatio() != 1.0)
+        return false;
+    const QPoint shift(int(q.worldTransform().dx()), int(q.worldTransform().dy()));
+    QRect clip = image->rect();
+    if (q.hasClipping()) {
+        const QRegion region = q.clipRegion().translated(shift);
+        if (region.rectCount() != 1)
+            return false;
+        clip &= region.boundingRect();
+    }
+    // The engine's premultiplied colour at this opacity, read back from a one-pixel fill.
+    QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+    probe.fill(Qt::transparent);
+    {
+        QPainter one(&probe);
+        one.setOpacity(q.opacity());
+        one.fillRect(QRect(0, 0, 1, 1), colour);
+    }
+    const quint32 c = reinterpret_cast<const quint32 *>(probe.constScanLine(0))[0];
+    if (c == 0)
+        return true;
+    const QPoint at = tube.at.toPoint() + shift;
+    const QRect area = QRect(at, tube.picture.size()) & clip;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto *cover = reinterpret_cast<const quint32 *>(tube.picture.constScanLine(y - at.y())) - at.x();
+        auto *line = reinterpret_cast<quint32 *>(image->scanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const quint32 a = cover[x] >> 24;
+            if (a == 0)
+                continue;
+            if ((a & (c >> 24)) == 255) {
+                line[x] = c;
+                continue;
+            }
+            const quint32 s = a != 255 ? byteMul(c, a) : c;
+            line[x] = s + byteMul(line[x], 255 - (s >> 24));
+        }
+    }
+    return true;
+}
+
+// The halo's layers are the same from frame to frame and its colour changes only while the sign flickers
+// and fades: the last counts and the last halo are kept.
 QImage cachedNeonGlow(const QPainterPath &outline, const QRectF &r, double scale, double step, const QColor &colour)
 {
     struct Kept
@@ -220,13 +305,18 @@ QImage cachedNeonGlow(const QPainterPath &outline, const QRectF &r, double scale
         QRectF r;
         double scale = 0;
         double step = 0;
+        QImage count;
         QRgb colour = 0;
         QImage glow;
     };
     thread_local Kept kept;
-    if (kept.glow.isNull() || kept.r != r || kept.scale != scale || kept.step != step || kept.colour != colour.rgba()
-        || kept.outline != outline)
-        kept = {outline, r, scale, step, colour.rgba(), neonGlow(outline, r, scale, step, colour)};
+    if (kept.count.isNull() || kept.r != r || kept.scale != scale || kept.step != step || kept.outline != outline) {
+        kept = {outline, r, scale, step, neonLayerCounts(outline, r, scale, step), 0, QImage()};
+    }
+    if (kept.glow.isNull() || kept.colour != colour.rgba()) {
+        kept.colour = colour.rgba();
+        kept.glow = neonGlow(kept.count, colour);
+    }
     return kept.glow;
 }
 
@@ -289,14 +379,14 @@ void paintNeonSign(QPainter &p, const QRectF &r, const IntroPlay &play, double t
     const QRect lit = glow.isNull() ? QRect() : litBounds(glow).adjusted(-1, -1, 1, 1) & glow.rect();
     const QPen tubePen(QColor(255, 255, 255, alphaOf(255 * c)), std::max(1.5, 0.004 * h), Qt::SolidLine, Qt::RoundCap,
                        Qt::RoundJoin);
-    // A wide stroke of text outlines costs milliseconds a frame: the standing tube is copied from a picture.
-    QPointF tubeAt;
-    const QImage tubeImage = play.title.isEmpty()
-        ? QImage()
-        : tubePicture(p, p.renderHints() | QPainter::Antialiasing, tube, tubePen, &tubeAt);
-    const auto light = [&](QPainter &q) {
+    const TubeCoverage tubeCover = play.title.isEmpty()
+        ? TubeCoverage()
+        : tubeCoverage(p, p.renderHints() | QPainter::Antialiasing, tube, tubePen.widthF(), tubePen);
+    const auto ground = [&](QPainter &q) {
         paintIntroBackground(q, r, play, timeMs);
         q.fillRect(r, QColor(0, 0, 0, 150));
+    };
+    const auto shine = [&](QPainter &q) {
         q.setRenderHint(QPainter::Antialiasing);
         q.setBrush(Qt::NoBrush);
         if (!play.title.isEmpty()) {
@@ -306,11 +396,12 @@ void paintNeonSign(QPainter &p, const QRectF &r, const IntroPlay &play, double t
                 q.drawImage(QRectF(r.topLeft() + QPointF(lit.topLeft()) / kGlowScale, QSizeF(lit.size()) / kGlowScale),
                             glow, lit);
             q.restore();
-            if (tubeImage.isNull())
+            if (!blendTube(q, tubeCover, tubePen.color()))
                 q.strokePath(tube, tubePen);
-            else
-                q.drawImage(tubeAt, tubeImage);
         }
+    };
+    const auto haloFill = [&](QPainter &q) {
+        q.setRenderHint(QPainter::Antialiasing);
         QRadialGradient halo(QPointF(cx, r.top() + 0.44 * h), 0.45 * w);
         halo.setColorAt(0, withAlpha(glowColour, 60 * c));
         halo.setColorAt(1, withAlpha(glowColour, 0));
@@ -321,12 +412,26 @@ void paintNeonSign(QPainter &p, const QRectF &r, const IntroPlay &play, double t
         if (!haloBox.isEmpty())
             q.fillRect(haloBox, halo);
     };
-    // The ground and the light are filled band by band on all cores, unless the tube has to be stroked: the
-    // engine cuts a wide stroke of text outlines to a band's rows at a great cost.
-    if (tubeImage.isNull() && !play.title.isEmpty())
-        runOnPoolThread([&] { light(p); });
-    else
+    const auto light = [&](QPainter &q) {
+        ground(q);
+        shine(q);
+        haloFill(q);
+    };
+    // The ground and the light are filled band by band on all cores, but the tube is stroked on one thread
+    // where its coverage cannot be kept (the engine cuts a wide stroke of text outlines to a band's rows at a
+    // great cost), and while the card fades the round halo goes on last on one thread: its gradient at an
+    // opacity does not come out the same in bands.
+    if (play.title.isEmpty() || (!tubeCover.picture.isNull() && p.opacity() >= 1)) {
         paintInBands(p, light);
+    } else if (!tubeCover.picture.isNull()) {
+        paintInBands(p, [&](QPainter &q) {
+            ground(q);
+            shine(q);
+        });
+        runOnPoolThread([&] { haloFill(p); });
+    } else {
+        runOnPoolThread([&] { light(p); });
+    }
     p.setRenderHint(QPainter::Antialiasing);
     p.setBrush(Qt::NoBrush);
     if (!play.subtitle.trimmed().isEmpty()) {

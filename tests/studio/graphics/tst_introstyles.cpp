@@ -458,6 +458,9 @@ void TestIntroStyles::keptPicturesMatchDrawing_data()
     QTest::newRow("neon standing") << 26 << 2000.0;
     QTest::newRow("neon flickering") << 26 << 300.0;
     QTest::newRow("neon leaving") << 26 << 5800.0;
+    QTest::newRow("neon fading in") << 26 << 600.0;
+    QTest::newRow("neon text rising") << 26 << 1000.0;
+    QTest::newRow("neon fading out") << 26 << 5400.0;
     QTest::newRow("light leak") << 8 << 700.0;
     QTest::newRow("energy burst") << 12 << 400.0;
     QTest::newRow("bokeh") << 32 << 2500.0;
