@@ -1,6 +1,7 @@
 // Intro styles that dress the card in a theme: film leader, neon tubes, typewriter, sunburst.
 #include "studio/graphics/introstyles.h"
 
+#include "common/bytemul.h"
 #include "studio/graphics/gfx/easing.h"
 
 #include <QFontMetricsF>
@@ -238,13 +239,7 @@ TubeCoverage tubeCoverage(const QPainter &p, QPainter::RenderHints hints, const 
     return {kept.picture, QPointF(box.topLeft()) - QPointF(t.dx(), t.dy())};
 }
 
-quint32 byteMul(quint32 v, quint32 f)
-{
-    quint64 t = ((quint64(v) | (quint64(v) << 24)) & 0x00ff00ff00ff00ffULL) * f;
-    t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
-    t &= 0x00ff00ff00ff00ffULL;
-    return quint32(t) | quint32(t >> 24);
-}
+using bytemul::byteMul;
 
 // The stroke in colour at q's opacity, from its coverage; false where q's picture does not allow it. A
 // clip to one rectangle (a band's rows) only cuts the spans.

@@ -1,5 +1,7 @@
 #include "editor/graphics/motion/onepassfill.h"
 
+#include "common/bytemul.h"
+
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
@@ -21,6 +23,8 @@ QT_BEGIN_NAMESPACE
 // Exported by Qt Gui: the scale the raster engine reads curve tolerances from.
 Q_GUI_EXPORT bool qt_scaleForTransform(const QTransform &transform, qreal *scale);
 QT_END_NAMESPACE
+
+using bytemul::byteMul;
 
 namespace editor {
 
@@ -407,12 +411,6 @@ void blendSpan(const QueuedFill &fill, quint32 *row, long x, long area, long cou
         return;
     quint32 *const line = row + fill.minEx + x;
     const quint32 a = quint32(coverage);
-    const auto byteMul = [](quint32 v, quint32 f) {
-        quint64 t = ((quint64(v) | (quint64(v) << 24)) & 0x00ff00ff00ff00ffULL) * f;
-        t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
-        t &= 0x00ff00ff00ff00ffULL;
-        return quint32(t) | quint32(t >> 24);
-    };
     if ((a & (fill.colour >> 24)) == 255) {
         std::fill(line, line + count, fill.colour);
         return;
@@ -1749,12 +1747,6 @@ void drawLinesOnePass(QPainter &painter, const QList<QLineF> &lines)
     QPen opaque = pen;
     opaque.setBrush(QBrush(Qt::white));
     white.setPen(opaque);
-    const auto byteMul = [](quint32 v, quint32 f) {
-        quint64 t = ((quint64(v) | (quint64(v) << 24)) & 0x00ff00ff00ff00ffULL) * f;
-        t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
-        t &= 0x00ff00ff00ff00ffULL;
-        return quint32(t) | quint32(t >> 24);
-    };
     const double reach = pen.widthF() * scale / 2 + 1;
     for (const QLineF &line : lines) {
         if (line.p1() == line.p2()) {
