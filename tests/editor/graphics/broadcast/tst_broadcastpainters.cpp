@@ -501,8 +501,10 @@ void TstBroadcastPainters::sideBySideAsInPlace()
     QFETCH(QSize, size);
     QFETCH(double, seconds);
     using Paint = void (*)(const BroadcastCtx &);
-    const QHash<int, Paint> painters{
-        {15, paintWeatherMap}, {17, paintMarkets}, {19, paintFullScreenGraphic}, {0, paintNewsOpener}};
+    const QHash<int, Paint> painters{{15, paintWeatherMap},
+                                     {17, paintMarkets},
+                                     {19, paintFullScreenGraphic},
+                                     {0, paintNewsOpener}};
     const Paint paint = painters.value(kind);
     // Painted once each first: a font lays text out after what it has drawn before on the thread.
     framePainted(kind, paint, size, seconds, true);
