@@ -1325,4 +1325,328 @@ void drawLinesOnePass(QPainter &painter, const QList<QLineF> &lines)
     }
 }
 
+namespace {
+
+// A closed outline as the fill reads it: contours of lines and cubics, each
+// closed back to its start.
+struct OutlinePiece
+{
+    bool curve;
+    QPointF c1, c2, to;
+};
+struct OutlineContour
+{
+    QPointF start;
+    std::vector<OutlinePiece> pieces;
+};
+
+std::vector<OutlineContour> contoursOf(const QPainterPath &path)
+{
+    std::vector<OutlineContour> out;
+    const int count = path.elementCount();
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isMoveTo()) {
+            if (i == count - 1)
+                continue;
+            out.push_back(OutlineContour{QPointF(e.x, e.y), {}});
+        } else if (e.isLineTo()) {
+            out.back().pieces.push_back(OutlinePiece{false, {}, {}, QPointF(e.x, e.y)});
+        } else if (e.isCurveTo()) {
+            out.back().pieces.push_back(OutlinePiece{true, QPointF(e.x, e.y),
+                                                     QPointF(path.elementAt(i + 1).x, path.elementAt(i + 1).y),
+                                                     QPointF(path.elementAt(i + 2).x, path.elementAt(i + 2).y)});
+            i += 2;
+        }
+    }
+    for (OutlineContour &c : out) {
+        if (!c.pieces.empty() && c.pieces.back().to != c.start)
+            c.pieces.push_back(OutlinePiece{false, {}, {}, c.start});
+    }
+    return out;
+}
+
+// The rows [top, bottom) where every piece of the contours that meets them
+// is an upright line (on the fill's 1/64 grid) running on a row past both
+// ends; false when there are fewer than `least` such rows together.
+bool uprightRows(const std::vector<OutlineContour> &contours, long least, long *top, long *bottom)
+{
+    // Rows a piece touches, widened by one each way: no cut may fall there.
+    thread_local std::vector<std::pair<long, long>> busy;
+    busy.clear();
+    const auto mark = [](double y0, double y1) {
+        busy.emplace_back(long(std::floor(std::min(y0, y1))) - 1, long(std::floor(std::max(y0, y1))) + 1);
+    };
+    for (const OutlineContour &c : contours) {
+        QPointF from = c.start;
+        for (const OutlinePiece &piece : c.pieces) {
+            if (piece.curve) {
+                mark(std::min({from.y(), piece.c1.y(), piece.c2.y(), piece.to.y()}),
+                     std::max({from.y(), piece.c1.y(), piece.c2.y(), piece.to.y()}));
+            } else if (qRound(from.x() * 64) != qRound(piece.to.x() * 64)) {
+                mark(from.y(), piece.to.y());
+            } else {
+                mark(from.y(), from.y());
+                mark(piece.to.y(), piece.to.y());
+            }
+            from = piece.to;
+        }
+    }
+    if (busy.empty())
+        return false;
+    std::sort(busy.begin(), busy.end());
+    long bestTop = 0, bestBottom = 0, reach = busy[0].second;
+    for (size_t i = 1; i < busy.size(); ++i) {
+        if (busy[i].first > reach + 1 && busy[i].first - (reach + 1) > bestBottom - bestTop) {
+            bestTop = reach + 1;
+            bestBottom = busy[i].first;
+        }
+        reach = std::max(reach, busy[i].second);
+    }
+    *top = bestTop;
+    *bottom = bestBottom;
+    return bestBottom - bestTop >= least;
+}
+
+// The contours cut at the row boundary y = line, keeping the side above it
+// (or below), joined along the line. Only upright lines may cross it, so
+// every row kept takes exactly the cells it took in the whole outline.
+QPainterPath cutAtRow(const std::vector<OutlineContour> &contours, double line, bool above)
+{
+    QPainterPath out;
+    out.setFillRule(Qt::WindingFill);
+    const auto kept = [&](QPointF p) { return above ? p.y() <= line : p.y() >= line; };
+    for (const OutlineContour &c : contours) {
+        bool started = false;
+        const auto reach = [&](QPointF p) {
+            if (started) {
+                out.lineTo(p);
+            } else {
+                out.moveTo(p);
+                started = true;
+            }
+        };
+        QPointF from = c.start;
+        for (const OutlinePiece &piece : c.pieces) {
+            const bool in = kept(from), inTo = kept(piece.to);
+            if (piece.curve) {
+                if (inTo) {
+                    if (!started)
+                        reach(from);
+                    out.cubicTo(piece.c1, piece.c2, piece.to);
+                }
+            } else if (in && inTo) {
+                if (!started)
+                    reach(from);
+                reach(piece.to);
+            } else if (in) {
+                if (!started)
+                    reach(from);
+                reach(QPointF(from.x(), line));
+            } else if (inTo) {
+                reach(QPointF(from.x(), line));
+                reach(piece.to);
+            }
+            from = piece.to;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void drawPathLayersOnePass(QPainter &painter, const QPainterPath &path, const QList<PathLayer> &layers)
+{
+    const QPen pen = painter.pen();
+    const QBrush brush = painter.brush();
+    const double opacity = painter.opacity();
+    const auto restore = [&] {
+        painter.setPen(pen);
+        painter.setBrush(brush);
+        painter.setOpacity(opacity);
+    };
+    const auto oneByOne = [&] {
+        for (const PathLayer &layer : layers) {
+            painter.setPen(layer.pen);
+            painter.setBrush(layer.brush);
+            painter.setOpacity(layer.opacity);
+            drawPathOnePass(painter, path);
+        }
+        restore();
+    };
+    Target target;
+    if (path.isEmpty() || rectangleLike(path) || !directTarget(painter, &target) || !target.transform.isIdentity()) {
+        oneByOne();
+        return;
+    }
+    // Each layer's fill and stroke as the outline it fills and its pixel, in
+    // the order drawPathOnePass draws them; anything it would hand to the
+    // painter sends every layer the plain way.
+    struct Layer
+    {
+        QPainterPath outline;
+        quint32 colour;
+    };
+    thread_local std::vector<Layer> filled;
+    filled.clear();
+    const QRectF picture(0, 0, target.image->width(), target.image->height());
+    const auto add = [&](const QPainterPath &outline, quint32 colour) {
+        if (colour == 0 || outline.isEmpty())
+            return true;
+        const QRectF box = outline.controlPointRect();
+        if (!box.intersects(picture) || !box.isValid())
+            return true;
+        // Far outlines are clipped by the fill before it walks them.
+        if (!(std::abs(box.left()) < 1e6 && std::abs(box.right()) < 1e6 && std::abs(box.top()) < 1e6
+              && std::abs(box.bottom()) < 1e6))
+            return false;
+        filled.push_back(Layer{outline, colour});
+        return true;
+    };
+    bool plain = false;
+    for (const PathLayer &layer : layers) {
+        painter.setOpacity(layer.opacity);
+        quint32 colour = 0;
+        if (layer.brush.style() != Qt::NoBrush && (!solidPixel(painter, layer.brush, &colour) || !add(path, colour))) {
+            plain = true;
+            break;
+        }
+        if (layer.pen.style() != Qt::NoPen
+            && (!strokerMatches(layer.pen, target, path) || !solidPixel(painter, layer.pen.brush(), &colour)
+                || !add(strokeOutline(layer.pen, path), colour))) {
+            plain = true;
+            break;
+        }
+    }
+    painter.setOpacity(opacity);
+    if (plain) {
+        oneByOne();
+        return;
+    }
+    thread_local std::vector<std::vector<OutlineContour>> contours;
+    contours.resize(filled.size());
+    std::vector<OutlineContour> all;
+    for (size_t i = 0; i < filled.size(); ++i) {
+        contours[i] = contoursOf(filled[i].outline);
+        all.insert(all.end(), contours[i].begin(), contours[i].end());
+    }
+    // A few rows are not worth the cuts.
+    constexpr long kLeastRows = 8;
+    const long height = target.image->height(), width = target.image->width();
+    long top = 0, bottom = 0;
+    if (!uprightRows(all, kLeastRows, &top, &bottom) || std::max(top, 0L) + kLeastRows > std::min(bottom, height)) {
+        for (const Layer &layer : filled)
+            fillOutline(target, layer.outline, layer.colour);
+        return;
+    }
+    for (size_t i = 0; i < filled.size(); ++i) {
+        fillOutline(target, cutAtRow(contours[i], double(top), true), filled[i].colour);
+        fillOutline(target, cutAtRow(contours[i], double(bottom), false), filled[i].colour);
+    }
+    top = std::max(top, 0L);
+    bottom = std::min(bottom, height);
+    // The coverage of the first of those rows, each layer's drawn in white on
+    // a zeroed picture of the target's size (so clipped at its sides alike).
+    QRectF reach;
+    for (const Layer &layer : filled)
+        reach |= layer.outline.controlPointRect();
+    const long from = std::max(0L, long(std::floor(reach.left())) - 1);
+    const long to = std::min(width, long(std::ceil(reach.right())) + 2);
+    if (from >= to)
+        return;
+    // Whole groups of four pixels, as the blend below takes them; pixels no
+    // layer covers are blended with nothing, which leaves them as they are.
+    long first = from;
+    const long groups = (to - from + 3) / 4;
+    if (first + 4 * groups > width)
+        first = width - 4 * groups;
+    QImage &scratch = coverageScratch(target.image->size());
+    Target white{&scratch, target.transform, target.scale};
+    const size_t count = filled.size(), span = size_t(4 * groups);
+    thread_local std::vector<quint32> colours, rests;
+    colours.assign(span * count, 0);
+    rests.assign(span * count, 255);
+    const auto byteMul = [](quint32 v, quint32 f) {
+        quint64 t = ((quint64(v) | (quint64(v) << 24)) & 0x00ff00ff00ff00ffULL) * f;
+        t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
+        t &= 0x00ff00ff00ff00ffULL;
+        return quint32(t) | quint32(t >> 24);
+    };
+    auto *coverage = reinterpret_cast<quint32 *>(scratch.bits() + top * scratch.bytesPerLine());
+    for (size_t i = 0; i < count; ++i) {
+        const std::vector<OutlineContour> slab = contoursOf(cutAtRow(contours[i], double(top), false));
+        fillOutline(white, cutAtRow(slab, double(top + 1), true), 0xffffffffu);
+        queue.blend();
+        for (long x = from; x < to; ++x) {
+            const quint32 a = coverage[x] & 0xff;
+            if (a == 0)
+                continue;
+            coverage[x] = 0;
+            const quint32 c = a == 255 ? filled[i].colour : byteMul(filled[i].colour, a);
+            colours[i * span + size_t(x - first)] = c;
+            rests[i * span + size_t(x - first)] = 255 - (c >> 24);
+        }
+    }
+    // Every row of the run then takes the layers' blends in their order,
+    // with the engine's rounding: c + d * (255 - alpha(c)) / 255 per byte.
+    const long stride = target.image->bytesPerLine();
+    uchar *const bits = target.image->bits();
+    if (first < 0) {
+        for (long y = top; y < bottom; ++y) {
+            auto *row = reinterpret_cast<quint32 *>(bits + y * stride);
+            for (long x = from; x < to; ++x) {
+                quint32 d = row[x];
+                for (size_t i = 0; i < count; ++i)
+                    d = colours[i * span + size_t(x - first)] + byteMul(d, rests[i * span + size_t(x - first)]);
+                row[x] = d;
+            }
+        }
+        return;
+    }
+    // Each group keeps only the layers that reach it.
+    struct Step
+    {
+        __m128i colour, factor;
+    };
+    thread_local std::vector<Step> steps;
+    thread_local std::vector<size_t> stepEnds;
+    steps.clear();
+    stepEnds.clear();
+    for (long g = 0; g < groups; ++g) {
+        for (size_t i = 0; i < count; ++i) {
+            const quint32 *c = &colours[i * span + size_t(4 * g)];
+            const quint32 *r = &rests[i * span + size_t(4 * g)];
+            if ((c[0] | c[1] | c[2] | c[3]) == 0)
+                continue;
+            steps.push_back(Step{_mm_setr_epi32(int(c[0]), int(c[1]), int(c[2]), int(c[3])),
+                                 _mm_setr_epi32(int(r[0] * 0x10001u), int(r[1] * 0x10001u), int(r[2] * 0x10001u),
+                                                int(r[3] * 0x10001u))});
+        }
+        stepEnds.push_back(steps.size());
+    }
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i low = _mm_set1_epi32(0x00ff00ff);
+    for (long y = top; y < bottom; ++y) {
+        auto *row = reinterpret_cast<quint32 *>(bits + y * stride) + first;
+        size_t step = 0;
+        for (long g = 0; g < groups; ++g) {
+            const size_t end = stepEnds[size_t(g)];
+            if (step == end)
+                continue;
+            auto *at = reinterpret_cast<__m128i *>(row + 4 * g);
+            __m128i d = _mm_loadu_si128(at);
+            for (; step < end; ++step) {
+                const Step &s = steps[step];
+                __m128i even = _mm_mullo_epi16(_mm_and_si128(d, low), s.factor);
+                __m128i odd = _mm_mullo_epi16(_mm_srli_epi16(d, 8), s.factor);
+                even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(even, _mm_srli_epi16(even, 8)), half), 8);
+                odd = _mm_add_epi16(_mm_add_epi16(odd, _mm_srli_epi16(odd, 8)), half);
+                odd = _mm_andnot_si128(low, odd);
+                d = _mm_add_epi8(s.colour, _mm_or_si128(even, odd));
+            }
+            _mm_storeu_si128(at, d);
+        }
+    }
+}
+
 } // namespace editor
