@@ -1343,20 +1343,23 @@ struct OutlineContour
 std::vector<OutlineContour> contoursOf(const QPainterPath &path)
 {
     std::vector<OutlineContour> out;
-    const int count = path.elementCount();
-    for (int i = 0; i < count; ++i) {
-        const QPainterPath::Element e = path.elementAt(i);
-        if (e.isMoveTo()) {
-            if (i == count - 1)
-                continue;
-            out.push_back(OutlineContour{QPointF(e.x, e.y), {}});
-        } else if (e.isLineTo()) {
-            out.back().pieces.push_back(OutlinePiece{false, {}, {}, QPointF(e.x, e.y)});
-        } else if (e.isCurveTo()) {
-            out.back().pieces.push_back(OutlinePiece{true, QPointF(e.x, e.y),
-                                                     QPointF(path.elementAt(i + 1).x, path.elementAt(i + 1).y),
-                                                     QPointF(path.elementAt(i + 2).x, path.elementAt(i + 2).y)});
+    const auto at = [&path](int i) { return QPointF(path.elementAt(i).x, path.elementAt(i).y); };
+    // A move as the last element starts nothing.
+    for (int i = 0, count = path.elementCount(); i < count; ++i) {
+        switch (path.elementAt(i).type) {
+        case QPainterPath::MoveToElement:
+            if (i + 1 < count)
+                out.push_back(OutlineContour{at(i), {}});
+            break;
+        case QPainterPath::LineToElement:
+            out.back().pieces.push_back(OutlinePiece{false, {}, {}, at(i)});
+            break;
+        case QPainterPath::CurveToElement:
+            out.back().pieces.push_back(OutlinePiece{true, at(i), at(i + 1), at(i + 2)});
             i += 2;
+            break;
+        default:
+            break;
         }
     }
     for (OutlineContour &c : out) {
