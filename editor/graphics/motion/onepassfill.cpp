@@ -1412,12 +1412,11 @@ bool uprightRows(const std::vector<OutlineContour> &contours, long least, long *
 }
 
 // The contours cut at the row boundary y = line, keeping the side above it
-// (or below), joined along the line. Only upright lines may cross it, so
-// every row kept takes exactly the cells it took in the whole outline.
-QPainterPath cutAtRow(const std::vector<OutlineContour> &contours, double line, bool above)
+// (or below), joined along the line, added to `out`. Only upright lines may
+// cross it, so every row kept takes exactly the cells it took in the whole
+// outline.
+void cutAtRow(const std::vector<OutlineContour> &contours, double line, bool above, QPainterPath &out)
 {
-    QPainterPath out;
-    out.setFillRule(Qt::WindingFill);
     const auto kept = [&](QPointF p) { return above ? p.y() <= line : p.y() >= line; };
     for (const OutlineContour &c : contours) {
         bool started = false;
@@ -1453,7 +1452,6 @@ QPainterPath cutAtRow(const std::vector<OutlineContour> &contours, double line, 
             from = piece.to;
         }
     }
-    return out;
 }
 
 } // namespace
@@ -1543,8 +1541,12 @@ void drawPathLayersOnePass(QPainter &painter, const QPainterPath &path, const QL
         return;
     }
     for (size_t i = 0; i < filled.size(); ++i) {
-        fillOutline(target, cutAtRow(contours[i], double(top), true), filled[i].colour);
-        fillOutline(target, cutAtRow(contours[i], double(bottom), false), filled[i].colour);
+        // Both ends in one fill: their rows are apart.
+        QPainterPath ends;
+        ends.setFillRule(filled[i].outline.fillRule());
+        cutAtRow(contours[i], double(top), true, ends);
+        cutAtRow(contours[i], double(bottom), false, ends);
+        fillOutline(target, ends, filled[i].colour);
     }
     top = std::max(top, 0L);
     bottom = std::min(bottom, height);
@@ -1577,8 +1579,12 @@ void drawPathLayersOnePass(QPainter &painter, const QPainterPath &path, const QL
     };
     auto *coverage = reinterpret_cast<quint32 *>(scratch.bits() + top * scratch.bytesPerLine());
     for (size_t i = 0; i < count; ++i) {
-        const std::vector<OutlineContour> slab = contoursOf(cutAtRow(contours[i], double(top), false));
-        fillOutline(white, cutAtRow(slab, double(top + 1), true), 0xffffffffu);
+        QPainterPath below, slab;
+        below.setFillRule(filled[i].outline.fillRule());
+        slab.setFillRule(filled[i].outline.fillRule());
+        cutAtRow(contours[i], double(top), false, below);
+        cutAtRow(contoursOf(below), double(top + 1), true, slab);
+        fillOutline(white, slab, 0xffffffffu);
         queue.blend();
         for (long x = from; x < to; ++x) {
             const quint32 a = coverage[x] & 0xff;

@@ -305,7 +305,8 @@ void TestOnePassFill::samePicture_data()
     };
     // Tall bars with rounded or cut tops, each drawn with glows, a line and a
     // fill: over and past every edge of the picture, one leaning, one under
-    // a gradient (drawn by the painter) and one in a see-through pen.
+    // a gradient (drawn by the painter), some in see-through pens and some
+    // over a second bar in either fill rule.
     const auto bars = [](double step, double shift) {
         return Drawing([step, shift](QPainter &p, bool one) {
             const double w = p.device()->width(), h = p.device()->height();
@@ -324,6 +325,11 @@ void TestOnePassFill::samePicture_data()
                 path.arcTo(QRectF(left + width - 2 * r, top, 2 * r, 2 * r), 90, -90);
                 path.lineTo(left + width, bottom);
                 path.closeSubpath();
+                if (j % 8 == 6) {
+                    // A second bar over the first: a hole where they meet, or not.
+                    path.addRect(QRectF(left + 0.4 * width, top + 7.5, 1.7 * width, bottom - top - 15));
+                    path.setFillRule(j % 16 == 6 ? Qt::WindingFill : Qt::OddEvenFill);
+                }
                 const QColor colour = QColor::fromHsv((37 * j) % 360, 200, 255, j % 6 == 4 ? 140 : 255);
                 QList<PathLayer> layers;
                 for (double pen : {8.8, 6.6, 4.4, 2.2})
