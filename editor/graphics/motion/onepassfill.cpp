@@ -1,5 +1,6 @@
 #include "editor/graphics/motion/onepassfill.h"
 
+#include <QHash>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
@@ -1454,6 +1455,27 @@ void cutAtRow(const std::vector<OutlineContour> &contours, double line, bool abo
     }
 }
 
+// solidPixel with room for the few dozen pens and brushes a chart of many
+// bars takes turns with, so their pixels are not probed again for every bar.
+bool chartPixel(const QPainter &painter, const QBrush &brush, quint32 *pixel)
+{
+    if (brush.style() != Qt::SolidPattern)
+        return false;
+    thread_local QHash<QPair<quint64, double>, quint32> known;
+    const QPair<quint64, double> key(quint64(brush.color().rgba64()), painter.opacity());
+    const auto at = known.constFind(key);
+    if (at != known.constEnd()) {
+        *pixel = *at;
+        return true;
+    }
+    if (!solidPixel(painter, brush, pixel))
+        return false;
+    if (known.size() >= 256)
+        known.clear();
+    known.insert(key, *pixel);
+    return true;
+}
+
 } // namespace
 
 void drawPathLayersOnePass(QPainter &painter, const QPainterPath &path, const QList<PathLayer> &layers)
@@ -1508,12 +1530,12 @@ void drawPathLayersOnePass(QPainter &painter, const QPainterPath &path, const QL
     for (const PathLayer &layer : layers) {
         painter.setOpacity(layer.opacity);
         quint32 colour = 0;
-        if (layer.brush.style() != Qt::NoBrush && (!solidPixel(painter, layer.brush, &colour) || !add(path, colour))) {
+        if (layer.brush.style() != Qt::NoBrush && (!chartPixel(painter, layer.brush, &colour) || !add(path, colour))) {
             plain = true;
             break;
         }
         if (layer.pen.style() != Qt::NoPen
-            && (!strokerMatches(layer.pen, target, path) || !solidPixel(painter, layer.pen.brush(), &colour)
+            && (!strokerMatches(layer.pen, target, path) || !chartPixel(painter, layer.pen.brush(), &colour)
                 || !add(strokeOutline(layer.pen, path), colour))) {
             plain = true;
             break;
@@ -1550,8 +1572,10 @@ void drawPathLayersOnePass(QPainter &painter, const QPainterPath &path, const QL
     }
     top = std::max(top, 0L);
     bottom = std::min(bottom, height);
-    // The coverage of the first of those rows, each layer's drawn in white on
-    // a zeroed picture of the target's size (so clipped at its sides alike).
+    // The coverage those rows share, from the upright lines crossing them:
+    // each leaves the cell of its column a whole row's cover and the area
+    // of its offset in that cell, as the fill's scan converter does, and the
+    // sweep along the row turns cells into coverage as the fill's blend.
     QRectF reach;
     for (const Layer &layer : filled)
         reach |= layer.outline.controlPointRect();
@@ -1565,8 +1589,6 @@ void drawPathLayersOnePass(QPainter &painter, const QPainterPath &path, const QL
     const long groups = (to - from + 3) / 4;
     if (first + 4 * groups > width)
         first = width - 4 * groups;
-    QImage &scratch = coverageScratch(target.image->size());
-    Target white{&scratch, target.transform, target.scale};
     const size_t count = filled.size(), span = size_t(4 * groups);
     thread_local std::vector<quint32> colours, rests;
     colours.assign(span * count, 0);
@@ -1577,21 +1599,45 @@ void drawPathLayersOnePass(QPainter &painter, const QPainterPath &path, const QL
         t &= 0x00ff00ff00ff00ffULL;
         return quint32(t) | quint32(t >> 24);
     };
-    auto *coverage = reinterpret_cast<quint32 *>(scratch.bits() + top * scratch.bytesPerLine());
+    thread_local std::vector<Cell> cells;
     for (size_t i = 0; i < count; ++i) {
-        QPainterPath below, slab;
-        below.setFillRule(filled[i].outline.fillRule());
-        slab.setFillRule(filled[i].outline.fillRule());
-        cutAtRow(contours[i], double(top), false, below);
-        cutAtRow(contoursOf(below), double(top + 1), true, slab);
-        fillOutline(white, slab, 0xffffffffu);
-        queue.blend();
+        cells.clear();
+        for (const OutlineContour &c : contours[i]) {
+            QPointF at = c.start;
+            for (const OutlinePiece &piece : c.pieces) {
+                if (!piece.curve && std::min(at.y(), piece.to.y()) < double(top)
+                    && std::max(at.y(), piece.to.y()) > double(top + 1)) {
+                    const long x = long(qRound(at.x() * 64)) * (kOne >> 6);
+                    const long cover = piece.to.y() > at.y() ? kOne : -kOne;
+                    cells.push_back(Cell{truncPos(x), cover, 2 * fractPos(x) * cover});
+                }
+                at = piece.to;
+            }
+        }
+        std::sort(cells.begin(), cells.end(), [](const Cell &a, const Cell &b) { return a.x < b.x; });
+        const bool evenOdd = filled[i].outline.fillRule() == Qt::OddEvenFill;
+        long cover = 0;
+        size_t next = 0;
         for (long x = from; x < to; ++x) {
-            const quint32 a = coverage[x] & 0xff;
+            for (; next < cells.size() && cells[next].x < x; ++next)
+                cover += cells[next].cover;
+            long area = cover * (kOne * 2), cellCover = 0, cellArea = 0;
+            for (size_t k = next; k < cells.size() && cells[k].x == x; ++k) {
+                cellCover += cells[k].cover;
+                cellArea += cells[k].area;
+            }
+            if (cellCover != 0 || cellArea != 0)
+                area = (cover + cellCover) * (kOne * 2) - cellArea;
+            long a = std::abs(area >> (kBits * 2 + 1 - 8));
+            if (evenOdd) {
+                a &= 511;
+                a = a > 256 ? 512 - a : std::min(a, 255L);
+            } else {
+                a = std::min(a, 255L);
+            }
             if (a == 0)
                 continue;
-            coverage[x] = 0;
-            const quint32 c = a == 255 ? filled[i].colour : byteMul(filled[i].colour, a);
+            const quint32 c = a == 255 ? filled[i].colour : byteMul(filled[i].colour, quint32(a));
             colours[i * span + size_t(x - first)] = c;
             rests[i * span + size_t(x - first)] = 255 - (c >> 24);
         }
