@@ -6,6 +6,7 @@
 #include "editor/graphics/motion/onepassfill.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QLinearGradient>
 #include <QMutex>
@@ -411,6 +412,13 @@ void drawBarCharts(Ctx &c, int look)
     const double valueBand = valueMetrics.ascent() + valueMetrics.descent();
     const QTransform untilt = QTransform().rotate(35);
     QList<QRectF> lastName, lastValue;
+    // Many bars show the same few numbers.
+    QHash<QString, double> valueWidths;
+    const auto valueWidth = [&](const QString &text) {
+        const auto known = valueWidths.constFind(text);
+        return known != valueWidths.constEnd() ? *known
+                                               : *valueWidths.insert(text, valueMetrics.horizontalAdvance(text));
+    };
     for (qsizetype j = 0; j < n; ++j) {
         const BarItem &item = items.at(j);
         const double e = easeOutBack((u - 0.45 - g * j) / 0.8);
@@ -432,7 +440,7 @@ void drawBarCharts(Ctx &c, int look)
             const QString text = numberText(shown);
             const QColor k = fadeColour(o.highlight && j == top1 ? colour.lighter(130) : kLabel, q);
             const double lift = o.style == BarOptions::Lollipop ? 0.17 * slot : 0.0;
-            const double a = adv(text, valueFont);
+            const double a = valueWidth(text);
             const QPointF at = o.horizontal
                 ? QPointF(b.right() + lift + 14 * s + a / 2, b.center().y())
                 : QPointF(b.center().x(),
