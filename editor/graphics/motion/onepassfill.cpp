@@ -1642,6 +1642,8 @@ void drawPathLayersOnePass(QPainter &painter, const QPainterPath &path, const QL
             rests[i * span + size_t(x - first)] = 255 - (c >> 24);
         }
     }
+    // Fills held by a batch come first.
+    queue.blend();
     // Every row of the run then takes the layers' blends in their order,
     // with the engine's rounding: c + d * (255 - alpha(c)) / 255 per byte.
     const long stride = target.image->bytesPerLine();

@@ -307,8 +307,9 @@ void TestOnePassFill::samePicture_data()
     // fill: over and past every edge of the picture, one leaning, one under
     // a gradient (drawn by the painter), some in see-through pens and some
     // over a second bar in either fill rule.
-    const auto bars = [](double step, double shift) {
-        return Drawing([step, shift](QPainter &p, bool one) {
+    const auto bars = [](double step, double shift, bool held = false) {
+        return Drawing([step, shift, held](QPainter &p, bool one) {
+            const std::optional<OnePassBatch> batch = one && held ? std::make_optional<OnePassBatch>() : std::nullopt;
             const double w = p.device()->width(), h = p.device()->height();
             if (shift != 0)
                 p.translate(shift, 0);
@@ -359,6 +360,7 @@ void TestOnePassFill::samePicture_data()
     QTest::newRow("tall bars in layers, small") << QSize(176, 99) << bars(2.9, 0);
     QTest::newRow("tall bars in layers, narrow picture") << QSize(3, 200) << bars(1.3, 0);
     QTest::newRow("tall bars in layers, moved") << QSize(640, 360) << bars(4.1, 0.5);
+    QTest::newRow("tall bars in layers, held") << QSize(1280, 720) << bars(3.7, 0, true);
     QTest::newRow("streets, turned and faded") << QSize(1920, 1080) << streets(-9, 0.62);
     QTest::newRow("streets, small and steep") << QSize(176, 99) << streets(33.5, 0.073);
     QTest::newRow("streets, upright and near") << QSize(1080, 1920) << streets(0, 1.9);
