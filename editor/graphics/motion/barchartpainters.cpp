@@ -6,8 +6,10 @@
 #include "editor/graphics/motion/onepassfill.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QLinearGradient>
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
@@ -52,11 +54,15 @@ bool takeRoom(QList<QRectF> &shown, const QRectF &box)
 }
 
 // The rows of the clip's data line, read again only when the line changes
-// (a pasted list of many thousand rows is not parsed for every frame).
-const QList<BarItem> &barItemsOf(const QString &line)
+// (a pasted list of many thousand rows is not parsed for every frame). The
+// rows are kept for all threads: playback paints frames on whichever thread
+// of a pool is free, and each new one would read the whole list again.
+QList<BarItem> barItemsOf(const QString &line)
 {
-    thread_local QString lastLine;
-    thread_local QList<BarItem> lastItems;
+    static QMutex mutex;
+    static QString lastLine;
+    static QList<BarItem> lastItems;
+    const QMutexLocker lock(&mutex);
     if (line != lastLine || lastLine.isNull()) {
         lastItems = parseBarItems(line);
         lastLine = line;
@@ -135,14 +141,12 @@ void drawBar(QPainter &p, const QRectF &b, const QPainterPath &shape, const QCol
     }
     case BarOptions::Outline: {
         const double base = p.opacity();
-        p.setBrush(Qt::NoBrush);
-        for (double width : {8.8, 6.6, 4.4, 2.2}) {
-            p.setOpacity(width > 3 ? base * 0.2 : base);
-            p.setPen(QPen(colour, width * s, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-            drawPathOnePass(p, shape);
-        }
-        p.setOpacity(base);
-        p.fillPath(shape, fadeColour(colour, 0.12));
+        QList<PathLayer> glow;
+        for (double width : {8.8, 6.6, 4.4, 2.2})
+            glow.append({QPen(colour, width * s, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin), Qt::NoBrush,
+                         width > 3 ? base * 0.2 : base});
+        glow.append({Qt::NoPen, fadeColour(colour, 0.12), base});
+        drawPathLayersOnePass(p, shape, glow);
         break;
     }
     case BarOptions::Lollipop: {
@@ -408,6 +412,13 @@ void drawBarCharts(Ctx &c, int look)
     const double valueBand = valueMetrics.ascent() + valueMetrics.descent();
     const QTransform untilt = QTransform().rotate(35);
     QList<QRectF> lastName, lastValue;
+    // Many bars show the same few numbers.
+    QHash<QString, double> valueWidths;
+    const auto valueWidth = [&](const QString &text) {
+        const auto known = valueWidths.constFind(text);
+        return known != valueWidths.constEnd() ? *known
+                                               : *valueWidths.insert(text, valueMetrics.horizontalAdvance(text));
+    };
     for (qsizetype j = 0; j < n; ++j) {
         const BarItem &item = items.at(j);
         const double e = easeOutBack((u - 0.45 - g * j) / 0.8);
@@ -429,7 +440,7 @@ void drawBarCharts(Ctx &c, int look)
             const QString text = numberText(shown);
             const QColor k = fadeColour(o.highlight && j == top1 ? colour.lighter(130) : kLabel, q);
             const double lift = o.style == BarOptions::Lollipop ? 0.17 * slot : 0.0;
-            const double a = adv(text, valueFont);
+            const double a = valueWidth(text);
             const QPointF at = o.horizontal
                 ? QPointF(b.right() + lift + 14 * s + a / 2, b.center().y())
                 : QPointF(b.center().x(),

@@ -2,6 +2,7 @@
 
 #include "common/bytemul.h"
 
+#include <QHash>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
@@ -1784,6 +1785,380 @@ void drawLinesOnePass(QPainter &painter, const QList<QLineF> &lines)
                 const quint32 c = a == 255 ? colour : byteMul(colour, a);
                 out[x] = c + byteMul(out[x], 255 - (c >> 24));
             }
+        }
+    }
+}
+
+namespace {
+
+// A closed outline as the fill reads it: contours of lines and cubics, each
+// closed back to its start.
+struct OutlinePiece
+{
+    bool curve;
+    QPointF c1, c2, to;
+};
+struct OutlineContour
+{
+    QPointF start;
+    std::vector<OutlinePiece> pieces;
+};
+
+std::vector<OutlineContour> contoursOf(const QPainterPath &path)
+{
+    std::vector<OutlineContour> out;
+    const auto at = [&path](int i) { return QPointF(path.elementAt(i).x, path.elementAt(i).y); };
+    // A move as the last element starts nothing.
+    for (int i = 0, count = path.elementCount(); i < count; ++i) {
+        switch (path.elementAt(i).type) {
+        case QPainterPath::MoveToElement:
+            if (i + 1 < count)
+                out.push_back(OutlineContour{at(i), {}});
+            break;
+        case QPainterPath::LineToElement:
+            out.back().pieces.push_back(OutlinePiece{false, {}, {}, at(i)});
+            break;
+        case QPainterPath::CurveToElement:
+            out.back().pieces.push_back(OutlinePiece{true, at(i), at(i + 1), at(i + 2)});
+            i += 2;
+            break;
+        default:
+            break;
+        }
+    }
+    for (OutlineContour &c : out) {
+        if (!c.pieces.empty() && c.pieces.back().to != c.start)
+            c.pieces.push_back(OutlinePiece{false, {}, {}, c.start});
+    }
+    return out;
+}
+
+// The rows [top, bottom) where every piece of the contours that meets them
+// is an upright line (on the fill's 1/64 grid) running on a row past both
+// ends; false when there are fewer than `least` such rows together.
+bool uprightRows(const std::vector<OutlineContour> &contours, long least, long *top, long *bottom)
+{
+    // Rows a piece touches, widened by one each way: no cut may fall there.
+    thread_local std::vector<std::pair<long, long>> busy;
+    busy.clear();
+    const auto mark = [](double y0, double y1) {
+        busy.emplace_back(long(std::floor(std::min(y0, y1))) - 1, long(std::floor(std::max(y0, y1))) + 1);
+    };
+    for (const OutlineContour &c : contours) {
+        QPointF from = c.start;
+        for (const OutlinePiece &piece : c.pieces) {
+            if (piece.curve) {
+                mark(std::min({from.y(), piece.c1.y(), piece.c2.y(), piece.to.y()}),
+                     std::max({from.y(), piece.c1.y(), piece.c2.y(), piece.to.y()}));
+            } else if (qRound(from.x() * 64) != qRound(piece.to.x() * 64)) {
+                mark(from.y(), piece.to.y());
+            } else {
+                mark(from.y(), from.y());
+                mark(piece.to.y(), piece.to.y());
+            }
+            from = piece.to;
+        }
+    }
+    if (busy.empty())
+        return false;
+    std::sort(busy.begin(), busy.end());
+    long bestTop = 0, bestBottom = 0, reach = busy[0].second;
+    for (size_t i = 1; i < busy.size(); ++i) {
+        if (busy[i].first > reach + 1 && busy[i].first - (reach + 1) > bestBottom - bestTop) {
+            bestTop = reach + 1;
+            bestBottom = busy[i].first;
+        }
+        reach = std::max(reach, busy[i].second);
+    }
+    *top = bestTop;
+    *bottom = bestBottom;
+    return bestBottom - bestTop >= least;
+}
+
+// The contours cut at the row boundary y = line, keeping the side above it
+// (or below), joined along the line, added to `out`. Only upright lines may
+// cross it, so every row kept takes exactly the cells it took in the whole
+// outline.
+void cutAtRow(const std::vector<OutlineContour> &contours, double line, bool above, QPainterPath &out)
+{
+    const auto kept = [&](QPointF p) { return above ? p.y() <= line : p.y() >= line; };
+    for (const OutlineContour &c : contours) {
+        bool started = false;
+        const auto reach = [&](QPointF p) {
+            if (started) {
+                out.lineTo(p);
+            } else {
+                out.moveTo(p);
+                started = true;
+            }
+        };
+        QPointF from = c.start;
+        for (const OutlinePiece &piece : c.pieces) {
+            const bool in = kept(from), inTo = kept(piece.to);
+            if (piece.curve) {
+                if (inTo) {
+                    if (!started)
+                        reach(from);
+                    out.cubicTo(piece.c1, piece.c2, piece.to);
+                }
+            } else if (in && inTo) {
+                if (!started)
+                    reach(from);
+                reach(piece.to);
+            } else if (in) {
+                if (!started)
+                    reach(from);
+                reach(QPointF(from.x(), line));
+            } else if (inTo) {
+                reach(QPointF(from.x(), line));
+                reach(piece.to);
+            }
+            from = piece.to;
+        }
+    }
+}
+
+// solidPixel with room for the few dozen pens and brushes a chart of many
+// bars takes turns with, so their pixels are not probed again for every bar.
+bool chartPixel(const QPainter &painter, const QBrush &brush, quint32 *pixel)
+{
+    if (brush.style() != Qt::SolidPattern)
+        return false;
+    thread_local QHash<QPair<quint64, double>, quint32> known;
+    const QPair<quint64, double> key(quint64(brush.color().rgba64()), painter.opacity());
+    const auto at = known.constFind(key);
+    if (at != known.constEnd()) {
+        *pixel = *at;
+        return true;
+    }
+    if (!solidPixel(painter, brush, pixel))
+        return false;
+    if (known.size() >= 256)
+        known.clear();
+    known.insert(key, *pixel);
+    return true;
+}
+
+} // namespace
+
+void drawPathLayersOnePass(QPainter &painter, const QPainterPath &path, const QList<PathLayer> &layers)
+{
+    const QPen pen = painter.pen();
+    const QBrush brush = painter.brush();
+    const double opacity = painter.opacity();
+    const auto restore = [&] {
+        painter.setPen(pen);
+        painter.setBrush(brush);
+        painter.setOpacity(opacity);
+    };
+    const auto oneByOne = [&] {
+        for (const PathLayer &layer : layers) {
+            painter.setPen(layer.pen);
+            painter.setBrush(layer.brush);
+            painter.setOpacity(layer.opacity);
+            drawPathOnePass(painter, path);
+        }
+        restore();
+    };
+    Target target;
+    if (path.isEmpty() || rectangleLike(path) || !directTarget(painter, &target) || !target.transform.isIdentity()) {
+        oneByOne();
+        return;
+    }
+    // Each layer's fill and stroke as the outline it fills and its pixel, in
+    // the order drawPathOnePass draws them; anything it would hand to the
+    // painter sends every layer the plain way.
+    struct Layer
+    {
+        QPainterPath outline;
+        quint32 colour;
+    };
+    thread_local std::vector<Layer> filled;
+    filled.clear();
+    const QRectF picture(0, 0, target.image->width(), target.image->height());
+    const auto add = [&](const QPainterPath &outline, quint32 colour) {
+        if (colour == 0 || outline.isEmpty())
+            return true;
+        const QRectF box = outline.controlPointRect();
+        if (!box.intersects(picture) || !box.isValid())
+            return true;
+        // Far outlines are clipped by the fill before it walks them.
+        if (!(std::abs(box.left()) < 1e6 && std::abs(box.right()) < 1e6 && std::abs(box.top()) < 1e6
+              && std::abs(box.bottom()) < 1e6))
+            return false;
+        filled.push_back(Layer{outline, colour});
+        return true;
+    };
+    bool plain = false;
+    for (const PathLayer &layer : layers) {
+        painter.setOpacity(layer.opacity);
+        quint32 colour = 0;
+        if (layer.brush.style() != Qt::NoBrush && (!chartPixel(painter, layer.brush, &colour) || !add(path, colour))) {
+            plain = true;
+            break;
+        }
+        if (layer.pen.style() != Qt::NoPen
+            && (!strokerMatches(layer.pen, target, path) || !chartPixel(painter, layer.pen.brush(), &colour)
+                || !add(strokeOutline(layer.pen, path), colour))) {
+            plain = true;
+            break;
+        }
+    }
+    painter.setOpacity(opacity);
+    if (plain) {
+        oneByOne();
+        return;
+    }
+    thread_local std::vector<std::vector<OutlineContour>> contours;
+    contours.resize(filled.size());
+    std::vector<OutlineContour> all;
+    for (size_t i = 0; i < filled.size(); ++i) {
+        contours[i] = contoursOf(filled[i].outline);
+        all.insert(all.end(), contours[i].begin(), contours[i].end());
+    }
+    // A few rows are not worth the cuts.
+    constexpr long kLeastRows = 8;
+    const long height = target.image->height(), width = target.image->width();
+    long top = 0, bottom = 0;
+    if (!uprightRows(all, kLeastRows, &top, &bottom) || std::max(top, 0L) + kLeastRows > std::min(bottom, height)) {
+        for (const Layer &layer : filled)
+            fillOutline(target, layer.outline, layer.colour);
+        return;
+    }
+    for (size_t i = 0; i < filled.size(); ++i) {
+        // Both ends in one fill: their rows are apart.
+        QPainterPath ends;
+        ends.setFillRule(filled[i].outline.fillRule());
+        cutAtRow(contours[i], double(top), true, ends);
+        cutAtRow(contours[i], double(bottom), false, ends);
+        fillOutline(target, ends, filled[i].colour);
+    }
+    top = std::max(top, 0L);
+    bottom = std::min(bottom, height);
+    // The coverage those rows share, from the upright lines crossing them:
+    // each leaves the cell of its column a whole row's cover and the area
+    // of its offset in that cell, as the fill's scan converter does, and the
+    // sweep along the row turns cells into coverage as the fill's blend.
+    QRectF reach;
+    for (const Layer &layer : filled)
+        reach |= layer.outline.controlPointRect();
+    const long from = std::max(0L, long(std::floor(reach.left())) - 1);
+    const long to = std::min(width, long(std::ceil(reach.right())) + 2);
+    if (from >= to)
+        return;
+    // Whole groups of four pixels, as the blend below takes them; pixels no
+    // layer covers are blended with nothing, which leaves them as they are.
+    long first = from;
+    const long groups = (to - from + 3) / 4;
+    if (first + 4 * groups > width)
+        first = width - 4 * groups;
+    const size_t count = filled.size(), span = size_t(4 * groups);
+    thread_local std::vector<quint32> colours, rests;
+    colours.assign(span * count, 0);
+    rests.assign(span * count, 255);
+    thread_local std::vector<Cell> cells;
+    for (size_t i = 0; i < count; ++i) {
+        cells.clear();
+        for (const OutlineContour &c : contours[i]) {
+            QPointF at = c.start;
+            for (const OutlinePiece &piece : c.pieces) {
+                if (!piece.curve && std::min(at.y(), piece.to.y()) < double(top)
+                    && std::max(at.y(), piece.to.y()) > double(top + 1)) {
+                    const long x = long(qRound(at.x() * 64)) * (kOne >> 6);
+                    const long cover = piece.to.y() > at.y() ? kOne : -kOne;
+                    cells.push_back(Cell{truncPos(x), cover, 2 * fractPos(x) * cover});
+                }
+                at = piece.to;
+            }
+        }
+        std::sort(cells.begin(), cells.end(), [](const Cell &a, const Cell &b) { return a.x < b.x; });
+        const bool evenOdd = filled[i].outline.fillRule() == Qt::OddEvenFill;
+        long cover = 0;
+        size_t next = 0;
+        for (long x = from; x < to; ++x) {
+            for (; next < cells.size() && cells[next].x < x; ++next)
+                cover += cells[next].cover;
+            long area = cover * (kOne * 2), cellCover = 0, cellArea = 0;
+            for (size_t k = next; k < cells.size() && cells[k].x == x; ++k) {
+                cellCover += cells[k].cover;
+                cellArea += cells[k].area;
+            }
+            if (cellCover != 0 || cellArea != 0)
+                area = (cover + cellCover) * (kOne * 2) - cellArea;
+            long a = std::abs(area >> (kBits * 2 + 1 - 8));
+            if (evenOdd) {
+                a &= 511;
+                a = a > 256 ? 512 - a : std::min(a, 255L);
+            } else {
+                a = std::min(a, 255L);
+            }
+            if (a == 0)
+                continue;
+            const quint32 c = a == 255 ? filled[i].colour : byteMul(filled[i].colour, quint32(a));
+            colours[i * span + size_t(x - first)] = c;
+            rests[i * span + size_t(x - first)] = 255 - (c >> 24);
+        }
+    }
+    // Fills held by a batch come first.
+    queue.blend();
+    // Every row of the run then takes the layers' blends in their order,
+    // with the engine's rounding: c + d * (255 - alpha(c)) / 255 per byte.
+    const long stride = target.image->bytesPerLine();
+    uchar *const bits = target.image->bits();
+    if (first < 0) {
+        for (long y = top; y < bottom; ++y) {
+            auto *row = reinterpret_cast<quint32 *>(bits + y * stride);
+            for (long x = from; x < to; ++x) {
+                quint32 d = row[x];
+                for (size_t i = 0; i < count; ++i)
+                    d = colours[i * span + size_t(x - first)] + byteMul(d, rests[i * span + size_t(x - first)]);
+                row[x] = d;
+            }
+        }
+        return;
+    }
+    // Each group keeps only the layers that reach it.
+    struct Step
+    {
+        __m128i colour, factor;
+    };
+    thread_local std::vector<Step> steps;
+    thread_local std::vector<size_t> stepEnds;
+    steps.clear();
+    stepEnds.clear();
+    for (long g = 0; g < groups; ++g) {
+        for (size_t i = 0; i < count; ++i) {
+            const quint32 *c = &colours[i * span + size_t(4 * g)];
+            const quint32 *r = &rests[i * span + size_t(4 * g)];
+            if ((c[0] | c[1] | c[2] | c[3]) == 0)
+                continue;
+            steps.push_back(Step{_mm_setr_epi32(int(c[0]), int(c[1]), int(c[2]), int(c[3])),
+                                 _mm_setr_epi32(int(r[0] * 0x10001u), int(r[1] * 0x10001u), int(r[2] * 0x10001u),
+                                                int(r[3] * 0x10001u))});
+        }
+        stepEnds.push_back(steps.size());
+    }
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i low = _mm_set1_epi32(0x00ff00ff);
+    for (long y = top; y < bottom; ++y) {
+        auto *row = reinterpret_cast<quint32 *>(bits + y * stride) + first;
+        size_t step = 0;
+        for (long g = 0; g < groups; ++g) {
+            const size_t end = stepEnds[size_t(g)];
+            if (step == end)
+                continue;
+            auto *at = reinterpret_cast<__m128i *>(row + 4 * g);
+            __m128i d = _mm_loadu_si128(at);
+            for (; step < end; ++step) {
+                const Step &s = steps[step];
+                __m128i even = _mm_mullo_epi16(_mm_and_si128(d, low), s.factor);
+                __m128i odd = _mm_mullo_epi16(_mm_srli_epi16(d, 8), s.factor);
+                even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(even, _mm_srli_epi16(even, 8)), half), 8);
+                odd = _mm_add_epi16(_mm_add_epi16(odd, _mm_srli_epi16(odd, 8)), half);
+                odd = _mm_andnot_si128(low, odd);
+                d = _mm_add_epi8(s.colour, _mm_or_si128(even, odd));
+            }
+            _mm_storeu_si128(at, d);
         }
     }
 }

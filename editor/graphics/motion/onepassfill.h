@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBrush>
 #include <QLineF>
 #include <QList>
 #include <QPainterPath>
@@ -34,6 +35,19 @@ void drawLineOnePass(QPainter &painter, const QLineF &line);
 void drawLinesOnePass(QPainter &painter, const QList<QLineF> &lines, const QList<int> &penOf, const QList<QPen> &pens);
 // The painter's drawLine for each line in turn.
 void drawLinesOnePass(QPainter &painter, const QList<QLineF> &lines);
+
+// One way of drawing a path: its pen, brush and opacity.
+struct PathLayer
+{
+    QPen pen;
+    QBrush brush;
+    double opacity = 1;
+};
+// drawPathOnePass of the path with each layer in turn. Where the outlines
+// of every layer run straight up and down over many rows (a tall bar), each
+// of those rows takes the same coverage, so it is found once and blended
+// down the rows: the same pixels as the layers drawn one by one.
+void drawPathLayersOnePass(QPainter &painter, const QPainterPath &path, const QList<PathLayer> &layers);
 
 // While one lives on a thread, the one-pass fills made there are held and
 // blended together when the last ends (or before the painter draws in their
