@@ -51,6 +51,9 @@ const QString kStopped = QStringLiteral("Export was stopped.");
 // Frames rendered ahead of the encoder, shared by the render workers.
 constexpr int kFramesAhead = 8;
 constexpr int kMaxWorkers = 4;
+// Frames before the workers reach a clip's first frame that its file is
+// opened and brought there: more than a seek through a group of pictures takes.
+constexpr int kPrimeLead = 25;
 // Pictures above this many pixels (4K UHD) are encoded by slice threads.
 constexpr int64_t kLargestFrameThreaded = int64_t(3840) * 2160;
 // Files the pass-through keeps open at a time (a cut back to a file just left
@@ -676,6 +679,8 @@ public:
         m_keepAfterEnd = longest + 2 * std::max<int64_t>(project.fps, 1) + 1;
         for (int w = 0; w < workers; ++w)
             m_threads.emplace_back([this, w, workers] { work(w, workers); });
+        if (m_shared)
+            m_threads.emplace_back([this] { prime(); });
         if (!passed.empty())
             m_threads.emplace_back([this, frames = std::move(passed)] { passOn(frames); });
     }
@@ -811,6 +816,36 @@ private:
             const int64_t i = m_rendered[k];
             if (!waitForSlot(i) || !render(renderer, sws, trimAt, i))
                 return;
+        }
+    }
+
+    // The first picture of each clip decoded into the shared pictures before
+    // the workers reach it: otherwise the worker drawing it holds the file
+    // while it opens and seeks, and the others and then the encoder wait.
+    void prime()
+    {
+        QSet<int64_t> starts;
+        for (const Clip &c : m_project.clips)
+            if (c.start > 0)
+                starts.insert(c.start);
+        std::unique_ptr<Renderer> renderer;
+        int64_t last = -1;
+        for (const int64_t i : m_rendered) {
+            const int64_t sequenceFrame = sequenceFrameOf(i);
+            if (sequenceFrame == last || !starts.contains(sequenceFrame))
+                continue;
+            last = sequenceFrame;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_stop || i < m_released + kFramesAhead + kPrimeLead; });
+                if (m_stop)
+                    return;
+                if (i < m_released + kFramesAhead)
+                    continue; // a worker may have it already
+            }
+            if (!renderer)
+                renderer = makeRenderer();
+            renderer->primeSharedPictures(sequenceFrame);
         }
     }
 

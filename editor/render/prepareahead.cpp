@@ -6,6 +6,7 @@
 #include "editor/render/renderer.h"
 
 #include "editor/model/generators.h"
+#include "editor/render/sharedpictures.h"
 #include "editor/render/sourceframes.h"
 
 #include <QRunnable>
@@ -211,6 +212,23 @@ void Renderer::prepareClip(const Clip &clip, qint64 frame, qint64 now)
     prepared->picture = task->get_future();
     m_prepared.insert(clip.id, prepared);
     m_decoders->start(QRunnable::create([task] { (*task)(); }));
+}
+
+void Renderer::primeSharedPictures(qint64 frame)
+{
+    if (!m_shared || size.isEmpty() || frame < 0)
+        return;
+    if (m_clipIndex.project() != &m_project)
+        m_clipIndex.rebuild(m_project);
+    for (const int32_t id : m_project.trackIds(0)) {
+        const Track *track = std::as_const(m_project).track(id);
+        const Clip *clip = track && !track->muted ? m_clipIndex.clipAt(id, frame) : nullptr;
+        const Media *media = clip ? m_project.mediaById(clip->media) : nullptr;
+        int64_t us = 0;
+        int64_t sourceFrame = 0;
+        if (media && plainVideoTime(*clip, frame, &us, &sourceFrame))
+            m_shared->picture(pathFor(*media), sourceFrame, std::max(m_project.fps, 1), size);
+    }
 }
 
 void Renderer::prepareFrames(qint64 frame, int lookAhead)

@@ -117,6 +117,10 @@ public:
     // Waits for the pictures prepareFrames started for frames up to `frame`
     // (not the readers still being brought to later clips); they are kept.
     void waitForPrepared(qint64 frame);
+    // With shared pictures: decodes there the picture each clip shows at
+    // `frame`, so that renderers drawing a clip's first frames later find its
+    // file open and at its place instead of all waiting on the seek.
+    void primeSharedPictures(qint64 frame);
     // The live pose of the 3D panel in place of the camera clips; null: none.
     // Nested renderers see it while this one composes.
     void setCameraOverride(const CameraPose *pose);
