@@ -12,6 +12,7 @@
 
 #include "tests/support/framedigest.h"
 
+#include <QDate>
 #include <QHash>
 #include <QTest>
 
@@ -45,11 +46,16 @@ struct FrameCase
     bool otherGround = false;
 };
 
+// The day the digests were drawn on: the slate shows the date and the credits
+// the year, which the sample words otherwise take from the clock.
+const QDate kDrawnOn(2026, 12, 30);
+
 Clip kindClip(int kind)
 {
     Clip clip;
     clip.fx.overlay = kind;
     clip.length = std::max<qint64>(std::llround(broadcastSeconds(kind) * kFps), 1);
+    clip.fx.text = broadcastSampleText(kind, int(std::lround(double(clip.length) / kFps)), kDrawnOn);
     return clip;
 }
 
