@@ -59,15 +59,25 @@ bool takeRoom(QList<QRectF> &shown, const QRectF &box)
 // of a pool is free, and each new one would read the whole list again.
 QList<BarItem> barItemsOf(const QString &line)
 {
+    // A few lines, the last used first: charts on several tracks each keep theirs.
+    constexpr qsizetype kKept = 4;
+    struct Parsed
+    {
+        QString line;
+        QList<BarItem> items;
+    };
     static QMutex mutex;
-    static QString lastLine;
-    static QList<BarItem> lastItems;
+    static QList<Parsed> kept;
     const QMutexLocker lock(&mutex);
-    if (line != lastLine || lastLine.isNull()) {
-        lastItems = parseBarItems(line);
-        lastLine = line;
-    }
-    return lastItems;
+    for (qsizetype i = 0; i < kept.size(); ++i)
+        if (kept[i].line == line) {
+            kept.move(i, 0);
+            return kept.first().items;
+        }
+    kept.prepend({line, parseBarItems(line)});
+    if (kept.size() > kKept)
+        kept.removeLast();
+    return kept.first().items;
 }
 
 // Only the bar's free end is rounded: a rounded box that runs r past the base,
