@@ -2163,4 +2163,48 @@ void drawPathLayersOnePass(QPainter &painter, const QPainterPath &path, const QL
     }
 }
 
+bool blendRowsOnePass(QPainter &painter, int top, int bottom, int times)
+{
+    Target target;
+    quint32 colour = 0;
+    if (t_window.set || !directTarget(painter, &target) || !solidPixel(painter, painter.brush(), &colour))
+        return false;
+    QImage &image = *target.image;
+    top = std::max(top, 0);
+    bottom = std::min(bottom, image.height());
+    const long width = image.width();
+    if (colour == 0 || times <= 0 || bottom <= top || width <= 0)
+        return true;
+    queue.blend();
+    const long stride = image.bytesPerLine();
+    uchar *const bits = image.bits();
+    if ((colour >> 24) == 255) {
+        for (int y = top; y < bottom; ++y) {
+            auto *row = reinterpret_cast<quint32 *>(bits + y * stride);
+            std::fill(row, row + width, colour);
+        }
+        return true;
+    }
+    // The colour's channels are at most its alpha, so colour + byteMul(d,
+    // 255 - alpha) never carries from one channel into the next, whatever
+    // the picture holds: each channel goes through the blends on its own.
+    const quint32 rest = 255 - (colour >> 24);
+    quint32 table[4][256];
+    for (quint32 v = 0; v < 256; ++v) {
+        quint32 p = v * 0x01010101u;
+        for (int i = 0; i < times; ++i)
+            p = colour + byteMul(p, rest);
+        for (int ch = 0; ch < 4; ++ch)
+            table[ch][v] = p & (0xffu << (8 * ch));
+    }
+    for (int y = top; y < bottom; ++y) {
+        auto *row = reinterpret_cast<quint32 *>(bits + y * stride);
+        for (long x = 0; x < width; ++x) {
+            const quint32 p = row[x];
+            row[x] = table[0][p & 0xff] | table[1][(p >> 8) & 0xff] | table[2][(p >> 16) & 0xff] | table[3][p >> 24];
+        }
+    }
+    return true;
+}
+
 } // namespace editor

@@ -49,6 +49,13 @@ struct PathLayer
 // down the rows: the same pixels as the layers drawn one by one.
 void drawPathLayersOnePass(QPainter &painter, const QPainterPath &path, const QList<PathLayer> &layers);
 
+// The painter's brush blended `times` times over every pixel of the device
+// rows [top, bottom): the bytes of as many fills of a shape that covers
+// those rows whole (its sides on the picture's edges), one after another.
+// False, with nothing drawn, where the one-pass fills would hand a fill to
+// the painter or keep to a window.
+bool blendRowsOnePass(QPainter &painter, int top, int bottom, int times);
+
 // While one lives on a thread, the one-pass fills made there are held and
 // blended together when the last ends (or before the painter draws in their
 // place), row by row and each in drawing order: the same pixels, with each

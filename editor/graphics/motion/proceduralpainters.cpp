@@ -282,39 +282,60 @@ void terrain(Ctx &c, double a)
 {
     QPainter &g = *c.painter;
     const double W = c.width, H = c.height;
-    const auto ridge = [&](int l) {
+    constexpr int kRidges = 22;
+    std::array<QPolygonF, kRidges> ridges;
+    std::array<double, kRidges> lowest;
+    for (int l = 0; l < kRidges; ++l) {
         const double yl = (0.03 * l + 0.35) * H;
-        QPolygonF pts;
+        QPolygonF &pts = ridges[size_t(l)];
         pts.reserve(121);
-        for (int m = 0; m <= 120; ++m)
+        lowest[size_t(l)] = 0;
+        for (int m = 0; m <= 120; ++m) {
             pts.append(QPointF(m * W / 120,
                                yl - valueNoise(0.08 * m + 0.6 * c.t + 3.1 * l, 0.4 * l) * 0.18 * H * (1 - l / 30.0)));
-        return pts;
-    };
-    const QColor ground = faded(kDark, a);
-    // Once the ground is opaque, the rows wholly under the next ridge are
-    // painted over by the next ground: this one stops at the first of them.
-    const bool covers = ground.alpha() == 255 && g.opacity() >= 1;
-    QPolygonF next = ridge(0);
-    for (int l = 0; l < 22; ++l) {
-        const QPolygonF pts = next;
-        double bottom = H;
-        if (l + 1 < 22) {
-            next = ridge(l + 1);
-            if (covers) {
-                double lowest = 0;
-                for (const QPointF &p : next)
-                    lowest = std::max(lowest, p.y());
-                bottom = std::min(H, std::ceil(lowest) + 1);
-            }
+            lowest[size_t(l)] = std::max(lowest[size_t(l)], pts.back().y());
         }
+    }
+    const QColor ground = faded(kDark, a);
+    const double penWidth = 2 * c.scale;
+    std::array<double, kRidges> bottoms;
+    bottoms.fill(H);
+    if (ground.alpha() == 255 && g.opacity() >= 1) {
+        // Once the ground is opaque, the rows wholly under the next ridge are
+        // painted over by the next ground: this one stops at the first of them.
+        for (int l = 0; l + 1 < kRidges; ++l)
+            bottoms[size_t(l)] = std::min(H, std::ceil(lowest[size_t(l) + 1]) + 1);
+    } else if (g.deviceTransform().isIdentity() && g.device() && g.device()->width() == W
+               && g.device()->height() == H) {
+        // A see-through ground blends whole rows alike below its ridge and
+        // line; the rows below the first k of them take those k blends, in
+        // one go before anything else reaches them, and each ground stops
+        // where the blends of the rows below were taken.
+        std::array<int, kRidges> from;
+        double below = 0;
+        for (int l = 0; l < kRidges; ++l) {
+            below = std::max(below, std::ceil(lowest[size_t(l)] + penWidth) + 1);
+            from[size_t(l)] = int(std::min(below, H));
+        }
+        g.setPen(Qt::NoPen);
+        g.setBrush(ground);
+        bool taken = true;
+        for (int k = 1; k <= kRidges && taken; ++k)
+            taken = blendRowsOnePass(g, from[size_t(k) - 1], k < kRidges ? from[size_t(k)] : int(H), k);
+        if (taken) {
+            for (int l = 0; l < kRidges; ++l)
+                bottoms[size_t(l)] = from[size_t(l)];
+        }
+    }
+    for (int l = 0; l < kRidges; ++l) {
+        const QPolygonF &pts = ridges[size_t(l)];
         QPolygonF fill = pts;
-        fill << QPointF(W, bottom) << QPointF(0, bottom);
+        fill << QPointF(W, bottoms[size_t(l)]) << QPointF(0, bottoms[size_t(l)]);
         g.setPen(Qt::NoPen);
         g.setBrush(ground);
         drawPolygonOnePass(g, fill);
         g.setBrush(Qt::NoBrush);
-        g.setPen(plainPen(faded(l % 4 == 0 ? c.colour : QColor(Qt::white), 0.75 * a), 2 * c.scale));
+        g.setPen(plainPen(faded(l % 4 == 0 ? c.colour : QColor(Qt::white), 0.75 * a), penWidth));
         drawPolylineOnePass(g, pts);
     }
 }

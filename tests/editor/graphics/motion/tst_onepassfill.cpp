@@ -11,6 +11,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <vector>
 
 using namespace editor;
 
@@ -112,6 +113,55 @@ Drawing outlinedFaces(double scale, double opacity)
     });
 }
 
+// See-through grounds under wavy ridges, one over another, each down to the
+// picture's foot: one-pass, the rows under the first k ridges take their k
+// blends at once and each ground stops where those rows begin. `spoil` puts
+// channels over their alpha into the picture first; `clip` keeps the
+// painter to a box, where the rows are left to the fills.
+Drawing stackedGrounds(QColor colour, double opacity, bool spoil, bool clip)
+{
+    return Drawing([=](QPainter &p, bool one) {
+        const int W = p.device()->width(), H = p.device()->height();
+        if (spoil) {
+            auto *image = static_cast<QImage *>(p.device());
+            for (int y = 0; y < H; y += 3) {
+                auto *line = reinterpret_cast<quint32 *>(image->scanLine(y));
+                for (int x = y % 5; x < W; x += 7)
+                    line[x] = 0x20ff80c0u;
+            }
+        }
+        if (clip)
+            p.setClipRect(QRect(W / 5, H / 3, W / 2, H / 2));
+        p.setOpacity(opacity);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        constexpr int kGrounds = 9;
+        std::vector<QPolygonF> ridges;
+        std::vector<int> from;
+        double below = 0;
+        for (int j = 0; j < kGrounds; ++j) {
+            QPolygonF pts;
+            double lowest = 0;
+            for (int k = 0; k <= 60; ++k) {
+                pts << QPointF(double(W) * k / 60, (0.2 + 0.07 * j) * H - 0.15 * H * std::sin(0.3 * k + 1.3 * j));
+                lowest = std::max(lowest, pts.back().y());
+            }
+            ridges.push_back(pts);
+            below = std::max(below, std::ceil(lowest) + 1);
+            from.push_back(int(std::min(below, double(H))));
+        }
+        bool taken = one;
+        for (int k = 1; k <= kGrounds && taken; ++k)
+            taken = blendRowsOnePass(p, from[size_t(k) - 1], k < kGrounds ? from[size_t(k)] : H, k);
+        for (int j = 0; j < kGrounds; ++j) {
+            const double bottom = taken ? from[size_t(j)] : H;
+            QPolygonF fill = ridges[size_t(j)];
+            fill << QPointF(W, bottom) << QPointF(0, bottom);
+            one ? drawPolygonOnePass(p, fill) : p.drawPolygon(fill);
+        }
+    });
+}
+
 } // namespace
 
 void TestOnePassFill::samePicture_data()
@@ -134,6 +184,15 @@ void TestOnePassFill::samePicture_data()
                                     << polyline(QPen(QColor(255, 255, 255, 204), 2, Qt::SolidLine, Qt::SquareCap,
                                                      Qt::BevelJoin),
                                                 1);
+    QTest::newRow("stacked grounds") << QSize(1920, 1080) << stackedGrounds(QColor(10, 10, 14, 140), 1, false, false);
+    QTest::newRow("stacked grounds, faded")
+        << QSize(176, 99) << stackedGrounds(QColor(200, 40, 90, 230), 0.55, false, false);
+    QTest::newRow("stacked grounds, opaque")
+        << QSize(1080, 1920) << stackedGrounds(QColor(10, 10, 14), 1, false, false);
+    QTest::newRow("stacked grounds, channels over alpha")
+        << QSize(643, 360) << stackedGrounds(QColor(30, 220, 140, 100), 0.8, true, false);
+    QTest::newRow("stacked grounds, clipped")
+        << QSize(640, 360) << stackedGrounds(QColor(10, 10, 14, 140), 1, false, true);
     QTest::newRow("round lines, faded") << QSize(1920, 1080)
                                         << polyline(QPen(QColor(58, 160, 255), 5.5, Qt::SolidLine, Qt::RoundCap,
                                                          Qt::RoundJoin),
