@@ -514,8 +514,9 @@ double valueNoise(double x, double y)
     const double i = std::floor(x), j = std::floor(y);
     const double u = x - i, v = y - j;
     const double su = u * u * (3 - 2 * u), sv = v * v * (3 - 2 * v);
-    const double a = lattice(i, j) + (lattice(i + 1, j) - lattice(i, j)) * su;
-    const double b = lattice(i, j + 1) + (lattice(i + 1, j + 1) - lattice(i, j + 1)) * su;
+    const double p = lattice(i, j), q = lattice(i + 1, j), r = lattice(i, j + 1), s = lattice(i + 1, j + 1);
+    const double a = p + (q - p) * su;
+    const double b = r + (s - r) * su;
     return a + (b - a) * sv;
 }
 

@@ -166,6 +166,8 @@ void flowField(Ctx &c)
     g.setBrush(Qt::NoBrush);
     const QPen white = plainPen(faded(Qt::white, 0.5 * E(c.t)), 2 * s);
     const QPen colour = plainPen(faded(c.colour, 0.5 * E(c.t)), 2 * s);
+    // The strokes are held and blended row by row once all are drawn.
+    const OnePassBatch batch;
     for (int i = 0; i < 360; ++i) {
         double y = hash01(7.7 * i) * H;
         double x = std::fmod(60 * s * c.t + hash01(3.1 * i) * W + W, W);
