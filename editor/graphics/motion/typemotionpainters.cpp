@@ -4,6 +4,7 @@
 #include "editor/graphics/motion/motionpainters.h"
 #include "editor/graphics/motion/motionroutines.h"
 #include "editor/graphics/motion/motiontext.h"
+#include "editor/graphics/motion/onepassfill.h"
 #include "editor/graphics/motion/textrows.h"
 
 #include <QFontMetricsF>
@@ -190,6 +191,8 @@ void outlineGrid(Look &l)
     const double p = 1.05 * fontHeight(font);
     const int k = int(std::ceil(0.5 * c.height / p));
     const double tile = textWidth(QStringLiteral("  "), font) + textWidth(l.title, font);
+    // The rows' letters are held and blended row by row once all are drawn.
+    const OnePassBatch batch;
     for (int i = -(k + 1); i <= k + 1; ++i) {
         const double a = C((c.t - 0.06 * (i + k + 1)) / 0.6);
         if (a <= 0)
