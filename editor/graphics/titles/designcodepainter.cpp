@@ -801,8 +801,7 @@ void paintSteps(QPainter &painter, const DesignCode &code, const std::vector<Cod
     // by this painter, in their turn.
     for (size_t k = 0; k < steps.size();) {
         size_t end = k;
-        while (end < steps.size()
-               && paintsInRows(code, steps[end], time, length, size, painter.worldTransform().dy()))
+        while (end < steps.size() && paintsInRows(code, steps[end], time, length, size, painter.worldTransform().dy()))
             ++end;
         if (end == k) {
             paintStep(painter, code, steps[k], time, length, size);

@@ -155,7 +155,8 @@ bool boxMayReach(const QRectF &userBox, const QTransform &device, const std::opt
 // Whether a path drawn whole may reach the needed columns at all.
 bool mayReach(const QPainterPath &path, const QTransform &device, double reach, const std::optional<NeededArea> &needed)
 {
-    return path.isEmpty() || boxMayReach(path.controlPointRect().adjusted(-reach, -reach, reach, reach), device, needed);
+    return path.isEmpty()
+        || boxMayReach(path.controlPointRect().adjusted(-reach, -reach, reach, reach), device, needed);
 }
 
 } // namespace

@@ -470,39 +470,36 @@ void TestDesignCodePainter::rowBandsAsOnePainter_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QPointF>("shift");
     const QPointF none;
-    QTest::newRow("thin ring pens")
-        << QByteArray(R"([{"tool":"ring","x":0.3,"r":50,"width":0.7,"colour2":"text"},
+    QTest::newRow("thin ring pens") << QByteArray(R"([{"tool":"ring","x":0.3,"r":50,"width":0.7,"colour2":"text"},
             {"tool":"ring","x":0.6,"r":300,"width":1.2,"colour2":"text","in":{"move":"pop"}}])")
-        << 0.2 << kFull << none;
-    QTest::newRow("thin outlines")
-        << QByteArray(R"([{"tool":"text","text":"Thin outline","size":140,"outline":0.8,"colour2":"text"},
+                                    << 0.2 << kFull << none;
+    QTest::newRow("thin outlines") << QByteArray(
+        R"([{"tool":"text","text":"Thin outline","size":140,"outline":0.8,"colour2":"text"},
             {"tool":"circle","x":0.8,"r":240,"outline":0.6,"colour2":"text"},
             {"tool":"frame","w":1500,"h":800,"width":0.5,"outline":1,"colour2":"text"}])")
-        << 1.0 << QSize(1280, 720) << none;
-    QTest::newRow("wide pens, letters")
-        << QByteArray(R"([{"tool":"text","text":"Letters in","size":150,"outline":5,"colour2":"text",
+                                   << 1.0 << QSize(1280, 720) << none;
+    QTest::newRow("wide pens, letters") << QByteArray(
+        R"([{"tool":"text","text":"Letters in","size":150,"outline":5,"colour2":"text",
             "in":{"move":"letters","stagger":0.08},"shadow":4},
             {"tool":"ring","y":0.3,"r":200,"width":3,"colour2":"text","in":{"move":"spin"}}])")
-        << 0.45 << kFull << none;
-    QTest::newRow("gradients")
-        << QByteArray(R"([{"tool":"gradient","colour":"text","shape":"radial","in":{"move":"slide","from":"up"}},
+                                        << 0.45 << kFull << none;
+    QTest::newRow("gradients") << QByteArray(
+        R"([{"tool":"gradient","colour":"text","shape":"radial","in":{"move":"slide","from":"up"}},
             {"tool":"gradient","x":0.3,"y":0.3,"w":500,"h":300,"radius":30,"angle":30},
             {"tool":"gradient","x":0.7,"y":0.4,"w":500,"h":301.3,"shape":"radial"},
             {"tool":"gradient","x":0.5,"y":0.7,"w":333.3,"h":277.7}])")
-        << 0.37 << kFull << none;
-    QTest::newRow("dots over the bands")
-        << QByteArray(R"([{"tool":"dots","count":400,"size":9},
+                               << 0.37 << kFull << none;
+    QTest::newRow("dots over the bands") << QByteArray(R"([{"tool":"dots","count":400,"size":9},
             {"tool":"rect","w":1500,"h":700,"radius":12,"skew":20,"colour2":"accent","opacity":0.6}])")
-        << 2.2 << QSize(640, 1137) << none;
-    QTest::newRow("wipes and shines")
-        << QByteArray(R"([{"tool":"text","text":"Wiped","size":200,"in":{"move":"wipe","from":"down"}},
+                                         << 2.2 << QSize(640, 1137) << none;
+    QTest::newRow("wipes and shines") << QByteArray(
+        R"([{"tool":"text","text":"Wiped","size":200,"in":{"move":"wipe","from":"down"}},
             {"tool":"rect","y":0.7,"w":1200,"h":400,"loop":{"move":"shine"}}])")
-        << 0.2 << kFull << none;
-    QTest::newRow("moved painter")
-        << QByteArray(R"([{"tool":"gradient","colour":"text"},
+                                      << 0.2 << kFull << none;
+    QTest::newRow("moved painter") << QByteArray(R"([{"tool":"gradient","colour":"text"},
             {"tool":"circle","r":400,"outline":2,"colour2":"text"},
             {"tool":"text","text":"Moved","size":300,"shadow":8}])")
-        << 1.0 << kFull << QPointF(7.5, 3.25);
+                                   << 1.0 << kFull << QPointF(7.5, 3.25);
 }
 
 // Copies that may be painted in row bands give the bytes of one painter.
