@@ -90,7 +90,11 @@ inline QRgb average(Sum sum, int count, const Divider &d)
 
 // Two pixels at once in the 32-bit lanes of each half of an AVX2 register,
 // with the very arithmetic of the one-pixel forms above.
-const bool kWide = __builtin_cpu_supports("avx2");
+bool wide()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
 
 __attribute__((target("avx2"))) inline __m256i lanesOfTwo(uint64_t twoPixels)
 {
@@ -222,6 +226,7 @@ void horizontal(const QImage &src, QImage &dst, int b, Box &box, const Divider &
     const int m1 = std::min({j1, n - b - 1, in.x1 - b - 1});
     const bool middle = b >= 1 && d.fast && m0 <= m1;
     const uint32_t inverse = middle ? uint32_t(d.inverse[size_t(2 * b + 1)]) : 0;
+    const bool two = wide();
     struct Row
     {
         const QRgb *s;
@@ -255,7 +260,7 @@ void horizontal(const QImage &src, QImage &dst, int b, Box &box, const Divider &
             Row r = start(y);
             if (!middle)
                 continue;
-            if (kWide && y + 1 < in.y0 + r1) {
+            if (two && y + 1 < in.y0 + r1) {
                 Row other = start(++y);
                 horizontalTwoRows(r.s, other.s, r.o, other.o, r.sum, other.sum, m0, m1, b, inverse);
                 finish(other);
@@ -283,6 +288,7 @@ void vertical(const QImage &src, QImage &dst, int b, Box &box, const Divider &d)
     const qsizetype stride = src.bytesPerLine(), strideOut = dst.bytesPerLine();
     const Box in = box;
     const auto line = [&](int y) { return reinterpret_cast<const QRgb *>(from + qsizetype(y) * stride) + x0; };
+    const bool two = wide();
     bands::run(j1 - j0 + 1, bandsFor(j1 - j0 + 1, verticalRows(b)), [&](int r0, int r1) {
         std::vector<Sum> sums(size_t(w), _mm_setzero_si128());
         const int first = j0 + r0;
@@ -298,7 +304,7 @@ void vertical(const QImage &src, QImage &dst, int b, Box &box, const Divider &d)
             const QRgb *entering = j + b + 1 <= in.y1 ? line(j + b + 1) : nullptr;
             const QRgb *leaving = j - b >= in.y0 ? line(j - b) : nullptr;
             Sum *sum = sums.data();
-            if (entering && leaving && count > 1 && d.fast && kWide) {
+            if (entering && leaving && count > 1 && d.fast && two) {
                 verticalRowTwoColumns(sum, entering, leaving, o, w, uint32_t(d.inverse[size_t(count)]));
             } else if (entering && leaving && count > 1 && d.fast) {
                 const __m128i k = _mm_set1_epi32(int(uint32_t(d.inverse[size_t(count)])));
