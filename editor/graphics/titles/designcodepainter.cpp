@@ -587,6 +587,9 @@ void DesignPainter::paintDots(const DesignCode::Layer &layer, const LayerPose &p
         const double s = rs + 0.4;
         const double y = area.top() + std::fmod(area.height() * (100 + ry) - s * speed * time, area.height());
         const double x = area.left() + area.width() * rx + 2 * z * std::sin((rs + 0.5) * time + j);
+        // A dot out of this thread's rows (columnpaint.h) would touch none of them.
+        if (!mayReachNeeded(p, QRectF(x - s * z, y - s * z, 2 * s * z, 2 * s * z)))
+            continue;
         QColor c = colour;
         c.setAlphaF(
             float(clamp01(colour.alphaF() * factor * (0.55 + 0.45 * std::sin((3 * rs + 1.5) * time + 1.7 * j)))));
@@ -715,6 +718,78 @@ std::vector<CodeStep> codeSteps(const DesignCode &code, double time, double leng
     return steps;
 }
 
+bool isShape(const QString &tool)
+{
+    return tool == QLatin1String("rect") || tool == QLatin1String("line") || tool == QLatin1String("circle")
+        || tool == QLatin1String("ring") || tool == QLatin1String("frame");
+}
+
+void paintStep(QPainter &painter, const DesignCode &code, const CodeStep &step, double time, double length,
+               const QSizeF &size)
+{
+    const DesignCode::Layer &layer = code.layers.at(step.layer);
+    const DesignPainter c = painterFor(&painter, code, time, length, size, step.layer);
+    const QString &tool = layer.tool;
+    if (tool == QLatin1String("text"))
+        c.paintText(layer, step.copy, step.count, step.pose);
+    else if (isShape(tool))
+        c.paintShape(layer, step.copy, step.count, step.pose);
+    else if (tool == QLatin1String("gradient"))
+        c.paintGradient(layer, step.pose);
+    else if (tool == QLatin1String("dots"))
+        c.paintDots(layer, step.pose);
+    else if (tool == QLatin1String("image"))
+        c.paintImage(layer, step.copy, step.count, step.pose);
+}
+
+// Whether a pen of this width under the copy's pose is wider than a device
+// pixel, with room to spare: the raster engine walks thinner ones from where
+// a line enters the clip.
+bool widePen(double width, const LayerPose &pose)
+{
+    return width * std::abs(pose.scale) * std::min(1.0, std::abs(pose.scaleY)) > 1.5;
+}
+
+// Whether a copy drawn in row bands (paintInRows) gives the bytes of one
+// painter: it only fills outlines, the whole picture or gradients along rows,
+// which the raster engine scans the same in any band (`shiftY`: the
+// painter's own offset). Left to one painter:
+// a clip of its own (wipe, shine, an image's corners: Qt multiplies clip
+// coverages), pictures (scaled from where a band starts), a rectangle filled
+// as such (Qt cuts its edge rows to the clip) and thin pens.
+bool paintsInRows(const DesignCode &code, const CodeStep &step, double time, double length, const QSizeF &size,
+                  double shiftY)
+{
+    const DesignCode::Layer &layer = code.layers.at(step.layer);
+    const LayerPose &pose = step.pose;
+    if (pose.wipe < 1 || layer.loop.move == QLatin1String("shine"))
+        return false;
+    const DesignPainter c = painterFor(nullptr, code, time, length, size, step.layer);
+    const FormulaVars v = c.variables(step.copy, step.count);
+    const QString &tool = layer.tool;
+    const bool second = code.colour(layer.colour2).isValid();
+    if (tool == QLatin1String("gradient")) {
+        // The whole picture is a rectangle too: only on whole rows.
+        if (!layer.settings.contains(QStringLiteral("w")) && !layer.settings.contains(QStringLiteral("h")))
+            return shiftY + pose.dy == std::floor(shiftY + pose.dy);
+        return layer.shape != QLatin1String("radial")
+            && layer.number(QStringLiteral("radius"), 0, c.variables(0, 1)) * c.unit > 0;
+    }
+    if (tool == QLatin1String("dots"))
+        return true;
+    if (tool == QLatin1String("text")) {
+        const double o = layer.number(QStringLiteral("outline"), 0, v) * c.unit;
+        return !(o > 0 && second) || widePen(o, pose);
+    }
+    if (isShape(tool)) {
+        if (tool == QLatin1String("ring"))
+            return !second || widePen(std::max(layer.number(QStringLiteral("width"), 10, v) * c.unit, 0.5), pose);
+        const double o = layer.number(QStringLiteral("outline"), 0, v) * c.unit;
+        return tool == QLatin1String("rect") || !(o > 0 && second) || widePen(o, pose);
+    }
+    return tool != QLatin1String("image");
+}
+
 void paintSteps(QPainter &painter, const DesignCode &code, const std::vector<CodeStep> &steps, double time,
                 double length, const QSizeF &size)
 {
@@ -722,21 +797,24 @@ void paintSteps(QPainter &painter, const DesignCode &code, const std::vector<Cod
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setPen(Qt::NoPen);
-    for (const CodeStep &step : steps) {
-        const DesignCode::Layer &layer = code.layers.at(step.layer);
-        const DesignPainter c = painterFor(&painter, code, time, length, size, step.layer);
-        const QString &tool = layer.tool;
-        if (tool == QLatin1String("text"))
-            c.paintText(layer, step.copy, step.count, step.pose);
-        else if (tool == QLatin1String("rect") || tool == QLatin1String("line") || tool == QLatin1String("circle")
-                 || tool == QLatin1String("ring") || tool == QLatin1String("frame"))
-            c.paintShape(layer, step.copy, step.count, step.pose);
-        else if (tool == QLatin1String("gradient"))
-            c.paintGradient(layer, step.pose);
-        else if (tool == QLatin1String("dots"))
-            c.paintDots(layer, step.pose);
-        else if (tool == QLatin1String("image"))
-            c.paintImage(layer, step.copy, step.count, step.pose);
+    // Runs of copies that may be drawn in row bands are, all at once; the rest
+    // by this painter, in their turn.
+    for (size_t k = 0; k < steps.size();) {
+        size_t end = k;
+        while (end < steps.size() && paintsInRows(code, steps[end], time, length, size, painter.worldTransform().dy()))
+            ++end;
+        if (end == k) {
+            paintStep(painter, code, steps[k], time, length, size);
+            ++k;
+            continue;
+        }
+        // Rows of the whole device: bands clamp to the picture.
+        constexpr double kAll = 1e7;
+        paintInRows(painter, -kAll, kAll, [&](QPainter &band) {
+            for (size_t j = k; j < end; ++j)
+                paintStep(band, code, steps[j], time, length, size);
+        });
+        k = end;
     }
     painter.restore();
 }

@@ -1,6 +1,7 @@
 #include "editor/graphics/titles/designlayers.h"
 
 #include "common/bands.h"
+#include "editor/graphics/motion/onepassfill.h"
 #include "editor/graphics/titles/columnpaint.h"
 #include "editor/graphics/titles/flatextrusion.h"
 #include "editor/graphics/titles/pathparts.h"
@@ -241,10 +242,16 @@ LayerPicture layerPicture(const TextDesign::Layer &layer, const QPainterPath &ou
                     return;
                 }
                 const std::vector<int> order = widestFirst(parts);
+                // Each group's two strokes through the one-pass fills
+                // (onepassfill.h), the engine's bytes, blended row by row.
                 paintApart(p, int(parts.size()), [&](QPainter &q, int k) {
                     const QPainterPath &part = parts[size_t(order[size_t(k)])];
-                    q.strokePath(part.translated(-w / 2, -w / 2), shade);
-                    q.strokePath(part.translated(w / 2, w / 2), light);
+                    const OnePassBatch batch;
+                    q.setBrush(Qt::NoBrush);
+                    q.setPen(shade);
+                    drawPathOnePass(q, part.translated(-w / 2, -w / 2));
+                    q.setPen(light);
+                    drawPathOnePass(q, part.translated(w / 2, w / 2));
                 });
             });
             if (soft >= 1.0)

@@ -140,16 +140,23 @@ bool splitParts(const QPainterPath &path, const QTransform &device, double reach
     return true;
 }
 
-// Whether a path drawn whole may reach the needed columns at all.
-bool mayReach(const QPainterPath &path, const QTransform &device, double reach, const std::optional<NeededArea> &needed)
+// Whether ink within the box (user units) may reach the needed area at all.
+bool boxMayReach(const QRectF &userBox, const QTransform &device, const std::optional<NeededArea> &needed)
 {
-    if (!needed || device.type() == QTransform::TxProject || path.isEmpty())
+    if (!needed || device.type() == QTransform::TxProject)
         return true;
-    const QRectF box = device.mapRect(path.controlPointRect().adjusted(-reach, -reach, reach, reach));
+    const QRectF box = device.mapRect(userBox);
     if (!std::isfinite(box.left()) || !std::isfinite(box.right()) || !std::isfinite(box.top())
         || !std::isfinite(box.bottom()))
         return true;
     return meets(box.left(), box.right(), box.top(), box.bottom(), *needed);
+}
+
+// Whether a path drawn whole may reach the needed columns at all.
+bool mayReach(const QPainterPath &path, const QTransform &device, double reach, const std::optional<NeededArea> &needed)
+{
+    return path.isEmpty()
+        || boxMayReach(path.controlPointRect().adjusted(-reach, -reach, reach, reach), device, needed);
 }
 
 } // namespace
@@ -187,6 +194,11 @@ std::vector<QPainterPath> pathParts(const QPainterPath &path, const QTransform &
     for (Part &p : parts)
         out.push_back(std::move(p.path));
     return out;
+}
+
+bool mayReachNeeded(const QPainter &painter, const QRectF &box)
+{
+    return boxMayReach(box, painter.combinedTransform(), neededArea(painter));
 }
 
 void fillInParts(QPainter &painter, const QPainterPath &path, const QBrush &brush)

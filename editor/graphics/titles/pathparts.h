@@ -31,6 +31,11 @@ std::vector<int> widestFirst(const std::vector<QPainterPath> &parts);
 // span of its fill begins or ends across. Empty when it is one group.
 std::vector<int> columnGaps(const QPainterPath &path, const QTransform &device);
 
+// Whether ink within `box` (the painter's units) may reach the area this
+// thread needs of the painter's device; false only where drawing it would
+// touch none of those pixels.
+bool mayReachNeeded(const QPainter &painter, const QRectF &box);
+
 void fillInParts(QPainter &painter, const QPainterPath &path, const QBrush &brush);
 void strokeInParts(QPainter &painter, const QPainterPath &path, const QPen &pen);
 // Runs `draw` clipped to `clip`, once per group of its contours (groups at

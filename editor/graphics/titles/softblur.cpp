@@ -2,10 +2,11 @@
 
 #include "common/bands.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -87,6 +88,73 @@ inline QRgb average(Sum sum, int count, const Divider &d)
     return packed(q);
 }
 
+// Two pixels at once in the 32-bit lanes of each half of an AVX2 register,
+// with the very arithmetic of the one-pixel forms above.
+bool wide()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+__attribute__((target("avx2"))) inline __m256i lanesOfTwo(uint64_t twoPixels)
+{
+    return _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(qint64(twoPixels)));
+}
+
+__attribute__((target("avx2"))) inline __m256i lanesOfTwo(const QRgb *adjacent)
+{
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(adjacent)));
+}
+
+// The averages of both halves (averageBy), packed: the low half's pixel first.
+__attribute__((target("avx2"))) inline uint64_t averagesBy(__m256i sum, __m256i k)
+{
+    const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(sum, k), 32);
+    const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(sum, 32), k);
+    const __m256i q = _mm256_or_si256(even, _mm256_and_si256(odd, _mm256_set_epi32(-1, 0, -1, 0, -1, 0, -1, 0)));
+    const __m256i p = _mm256_packus_epi16(_mm256_packs_epi32(q, q), _mm256_setzero_si256());
+    return uint64_t(uint32_t(_mm256_extract_epi32(p, 0))) | (uint64_t(uint32_t(_mm256_extract_epi32(p, 4))) << 32);
+}
+
+// The whole-window stretch of the horizontal pass (see horizontal) for two
+// rows at once, their sums side by side.
+__attribute__((target("avx2"))) void horizontalTwoRows(const QRgb *sA, const QRgb *sB, QRgb *oA, QRgb *oB, Sum &sumA,
+                                                       Sum &sumB, int from, int to, int b, uint32_t inverse)
+{
+    const __m256i k = _mm256_set1_epi32(int(inverse));
+    __m256i sum = _mm256_set_m128i(sumB, sumA);
+    for (int j = from; j <= to; ++j) {
+        const uint64_t two = averagesBy(sum, k);
+        oA[j] = QRgb(uint32_t(two));
+        oB[j] = QRgb(uint32_t(two >> 32));
+        const __m256i entering = lanesOfTwo(uint64_t(sA[j + b + 1]) | (uint64_t(sB[j + b + 1]) << 32));
+        const __m256i leaving = lanesOfTwo(uint64_t(sA[j - b]) | (uint64_t(sB[j - b]) << 32));
+        sum = _mm256_sub_epi32(_mm256_add_epi32(sum, entering), leaving);
+    }
+    sumA = _mm256_castsi256_si128(sum);
+    sumB = _mm256_extracti128_si256(sum, 1);
+}
+
+// A row of the vertical pass where a row enters and one leaves every column's
+// window, two columns at once (their sums lie side by side).
+__attribute__((target("avx2"))) void verticalRowTwoColumns(Sum *sum, const QRgb *entering, const QRgb *leaving, QRgb *o,
+                                                           int w, uint32_t inverse)
+{
+    const __m256i k = _mm256_set1_epi32(int(inverse));
+    int c = 0;
+    for (; c + 1 < w; c += 2) {
+        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(sum + c));
+        const uint64_t two = averagesBy(s, k);
+        std::memcpy(o + c, &two, sizeof two);
+        s = _mm256_sub_epi32(_mm256_add_epi32(s, lanesOfTwo(entering + c)), lanesOfTwo(leaving + c));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(sum + c), s);
+    }
+    if (c < w) {
+        o[c] = averageBy(sum[c], _mm_set1_epi32(int(inverse)));
+        sum[c] = _mm_sub_epi32(_mm_add_epi32(sum[c], lanes(entering[c])), lanes(leaving[c]));
+    }
+}
+
 int bandsFor(int lines, int rowsEach)
 {
     return std::clamp(lines / rowsEach, 1, bands::idealBandCount());
@@ -153,35 +221,56 @@ void horizontal(const QImage &src, QImage &dst, int b, Box &box, const Divider &
     uchar *to = dst.bits();
     const qsizetype stride = src.bytesPerLine(), strideOut = dst.bytesPerLine();
     const Box in = box;
+    // Inside, the window is whole and a pixel enters and leaves at every step.
+    const int m0 = std::max({j0, b, in.x0 + b});
+    const int m1 = std::min({j1, n - b - 1, in.x1 - b - 1});
+    const bool middle = b >= 1 && d.fast && m0 <= m1;
+    const uint32_t inverse = middle ? uint32_t(d.inverse[size_t(2 * b + 1)]) : 0;
+    const bool two = wide();
+    struct Row
+    {
+        const QRgb *s;
+        QRgb *o;
+        Sum sum;
+    };
     bands::run(in.y1 - in.y0 + 1, bandsFor(in.y1 - in.y0 + 1, kHorizontalRows), [&](int r0, int r1) {
-        for (int y = in.y0 + r0; y < in.y0 + r1; ++y) {
-            const QRgb *s = reinterpret_cast<const QRgb *>(from + qsizetype(y) * stride);
-            QRgb *o = reinterpret_cast<QRgb *>(to + qsizetype(y) * strideOut);
-            Sum sum = _mm_setzero_si128();
+        const auto step = [&](Row &r, int j) {
+            r.o[j] = average(r.sum, std::min(j + b + 1, n) - std::max(j - b, 0), d);
+            if (j + b + 1 <= in.x1)
+                add(r.sum, r.s[j + b + 1]);
+            if (j - b >= in.x0)
+                sub(r.sum, r.s[j - b]);
+        };
+        // Up to the whole-window stretch, or the whole row.
+        const auto start = [&](int y) {
+            Row r{reinterpret_cast<const QRgb *>(from + qsizetype(y) * stride),
+                  reinterpret_cast<QRgb *>(to + qsizetype(y) * strideOut), _mm_setzero_si128()};
             for (int i = std::max(j0 - b, in.x0), end = std::min(j0 + b, in.x1); i <= end; ++i)
-                add(sum, s[i]);
-            const auto step = [&](int j) {
-                o[j] = average(sum, std::min(j + b + 1, n) - std::max(j - b, 0), d);
-                if (j + b + 1 <= in.x1)
-                    add(sum, s[j + b + 1]);
-                if (j - b >= in.x0)
-                    sub(sum, s[j - b]);
-            };
-            // Inside, the window is whole and a pixel enters and leaves at every step.
-            const int m0 = std::max({j0, b, in.x0 + b});
-            const int m1 = std::min({j1, n - b - 1, in.x1 - b - 1});
-            int j = j0;
-            if (b >= 1 && d.fast && m0 <= m1) {
-                for (; j < m0; ++j)
-                    step(j);
-                const __m128i k = _mm_set1_epi32(int(uint32_t(d.inverse[size_t(2 * b + 1)])));
-                for (; j <= m1; ++j) {
-                    o[j] = averageBy(sum, k);
-                    sum = _mm_sub_epi32(_mm_add_epi32(sum, lanes(s[j + b + 1])), lanes(s[j - b]));
+                add(r.sum, r.s[i]);
+            for (int j = j0; j < (middle ? m0 : j1 + 1); ++j)
+                step(r, j);
+            return r;
+        };
+        const auto finish = [&](Row &r) {
+            for (int j = m1 + 1; j <= j1; ++j)
+                step(r, j);
+        };
+        const __m128i k = _mm_set1_epi32(int(inverse));
+        for (int y = in.y0 + r0; y < in.y0 + r1; ++y) {
+            Row r = start(y);
+            if (!middle)
+                continue;
+            if (two && y + 1 < in.y0 + r1) {
+                Row other = start(++y);
+                horizontalTwoRows(r.s, other.s, r.o, other.o, r.sum, other.sum, m0, m1, b, inverse);
+                finish(other);
+            } else {
+                for (int j = m0; j <= m1; ++j) {
+                    r.o[j] = averageBy(r.sum, k);
+                    r.sum = _mm_sub_epi32(_mm_add_epi32(r.sum, lanes(r.s[j + b + 1])), lanes(r.s[j - b]));
                 }
             }
-            for (; j <= j1; ++j)
-                step(j);
+            finish(r);
         }
     });
     box.x0 = j0;
@@ -199,6 +288,7 @@ void vertical(const QImage &src, QImage &dst, int b, Box &box, const Divider &d)
     const qsizetype stride = src.bytesPerLine(), strideOut = dst.bytesPerLine();
     const Box in = box;
     const auto line = [&](int y) { return reinterpret_cast<const QRgb *>(from + qsizetype(y) * stride) + x0; };
+    const bool two = wide();
     bands::run(j1 - j0 + 1, bandsFor(j1 - j0 + 1, verticalRows(b)), [&](int r0, int r1) {
         std::vector<Sum> sums(size_t(w), _mm_setzero_si128());
         const int first = j0 + r0;
@@ -214,7 +304,9 @@ void vertical(const QImage &src, QImage &dst, int b, Box &box, const Divider &d)
             const QRgb *entering = j + b + 1 <= in.y1 ? line(j + b + 1) : nullptr;
             const QRgb *leaving = j - b >= in.y0 ? line(j - b) : nullptr;
             Sum *sum = sums.data();
-            if (entering && leaving && count > 1 && d.fast) {
+            if (entering && leaving && count > 1 && d.fast && two) {
+                verticalRowTwoColumns(sum, entering, leaving, o, w, uint32_t(d.inverse[size_t(count)]));
+            } else if (entering && leaving && count > 1 && d.fast) {
                 const __m128i k = _mm_set1_epi32(int(uint32_t(d.inverse[size_t(count)])));
                 for (int c = 0; c < w; ++c) {
                     o[c] = averageBy(sum[c], k);

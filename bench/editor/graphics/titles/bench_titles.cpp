@@ -19,8 +19,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -65,6 +67,21 @@ void reportTimes(benchmark::State &state, std::vector<double> &ms, double limitM
     state.counters["p99_ms"] = ms.empty() ? 0 : ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.99))];
 }
 
+// With JORV_BENCH_FRAMES set, every frame over half again the median is
+// printed with its place in the run (before the benchmark's line), to tell
+// slow first frames from pre-emptions spread through the run.
+void printSlowFrames(const std::vector<double> &ms)
+{
+    if (!qEnvironmentVariableIsSet("JORV_BENCH_FRAMES") || ms.empty())
+        return;
+    std::vector<double> sorted = ms;
+    std::nth_element(sorted.begin(), sorted.begin() + qsizetype(sorted.size() / 2), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    for (size_t i = 0; i < ms.size(); ++i)
+        if (ms[i] > 1.5 * median)
+            std::fprintf(stderr, "frame %zu: %.2f ms (median %.2f)\n", i, ms[i], median);
+}
+
 template <typename F>
 void timed(benchmark::State &state, double limitMs, F once)
 {
@@ -76,6 +93,7 @@ void timed(benchmark::State &state, double limitMs, F once)
         once();
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
+    printSlowFrames(ms);
     reportTimes(state, ms, limitMs);
 }
 

@@ -3,6 +3,7 @@
 // the picture reader's limits.
 #include "editor/graphics/titles/designcodepainter.h"
 
+#include "editor/graphics/titles/columnpaint.h"
 #include "editor/model/project.h"
 #include "inkmeasure.h"
 
@@ -34,10 +35,11 @@ DesignCode codeOf(const char *layers, double length = 5)
     return DesignCode::fromJson(o);
 }
 
-QImage painted(const DesignCode &code, double time, QSize size = kFull, double length = 5)
+QImage painted(const DesignCode &code, double time, QSize size = kFull, double length = 5, QPointF shift = {})
 {
     QImage image = inkmeasure::canvas(size.width(), size.height());
     QPainter p(&image);
+    p.translate(shift);
     DesignCode::paint(p, code, time, length, QSizeF(size));
     return image;
 }
@@ -89,6 +91,8 @@ private slots:
     void pictures();
     void clipTime();
     void eightThreads();
+    void rowBandsAsOnePainter_data();
+    void rowBandsAsOnePainter();
 };
 
 void TestDesignCodePainter::nothingToDraw()
@@ -457,6 +461,60 @@ void TestDesignCodePainter::eightThreads()
         t.join();
     for (const QImage &r : results)
         QCOMPARE(r, one);
+}
+
+void TestDesignCodePainter::rowBandsAsOnePainter_data()
+{
+    QTest::addColumn<QByteArray>("layers");
+    QTest::addColumn<double>("time");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPointF>("shift");
+    const QPointF none;
+    QTest::newRow("thin ring pens") << QByteArray(R"([{"tool":"ring","x":0.3,"r":50,"width":0.7,"colour2":"text"},
+            {"tool":"ring","x":0.6,"r":300,"width":1.2,"colour2":"text","in":{"move":"pop"}}])")
+                                    << 0.2 << kFull << none;
+    QTest::newRow("thin outlines") << QByteArray(
+        R"([{"tool":"text","text":"Thin outline","size":140,"outline":0.8,"colour2":"text"},
+            {"tool":"circle","x":0.8,"r":240,"outline":0.6,"colour2":"text"},
+            {"tool":"frame","w":1500,"h":800,"width":0.5,"outline":1,"colour2":"text"}])")
+                                   << 1.0 << QSize(1280, 720) << none;
+    QTest::newRow("wide pens, letters") << QByteArray(
+        R"([{"tool":"text","text":"Letters in","size":150,"outline":5,"colour2":"text",
+            "in":{"move":"letters","stagger":0.08},"shadow":4},
+            {"tool":"ring","y":0.3,"r":200,"width":3,"colour2":"text","in":{"move":"spin"}}])")
+                                        << 0.45 << kFull << none;
+    QTest::newRow("gradients") << QByteArray(
+        R"([{"tool":"gradient","colour":"text","shape":"radial","in":{"move":"slide","from":"up"}},
+            {"tool":"gradient","x":0.3,"y":0.3,"w":500,"h":300,"radius":30,"angle":30},
+            {"tool":"gradient","x":0.7,"y":0.4,"w":500,"h":301.3,"shape":"radial"},
+            {"tool":"gradient","x":0.5,"y":0.7,"w":333.3,"h":277.7}])")
+                               << 0.37 << kFull << none;
+    QTest::newRow("dots over the bands") << QByteArray(R"([{"tool":"dots","count":400,"size":9},
+            {"tool":"rect","w":1500,"h":700,"radius":12,"skew":20,"colour2":"accent","opacity":0.6}])")
+                                         << 2.2 << QSize(640, 1137) << none;
+    QTest::newRow("wipes and shines") << QByteArray(
+        R"([{"tool":"text","text":"Wiped","size":200,"in":{"move":"wipe","from":"down"}},
+            {"tool":"rect","y":0.7,"w":1200,"h":400,"loop":{"move":"shine"}}])")
+                                      << 0.2 << kFull << none;
+    QTest::newRow("moved painter") << QByteArray(R"([{"tool":"gradient","colour":"text"},
+            {"tool":"circle","r":400,"outline":2,"colour2":"text"},
+            {"tool":"text","text":"Moved","size":300,"shadow":8}])")
+                                   << 1.0 << kFull << QPointF(7.5, 3.25);
+}
+
+// Copies that may be painted in row bands give the bytes of one painter.
+void TestDesignCodePainter::rowBandsAsOnePainter()
+{
+    QFETCH(QByteArray, layers);
+    QFETCH(double, time);
+    QFETCH(QSize, size);
+    QFETCH(QPointF, shift);
+    const DesignCode code = codeOf(layers.constData());
+    const QImage split = painted(code, time, size, 5, shift);
+    const OnePainterScope one;
+    const QImage whole = painted(code, time, size, 5, shift);
+    QVERIFY(inkmeasure::box(whole, 1).height() > size.height() / 4);
+    QCOMPARE(split, whole);
 }
 
 QTEST_MAIN(TestDesignCodePainter)

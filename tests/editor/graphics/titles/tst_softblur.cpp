@@ -70,6 +70,14 @@ void TestSoftBlur::sameBytes_data()
     }
     for (const int r : {2, 5, 11, 30})
         QTest::addRow("tall r%d", r) << tall << r;
+    // Rows are blurred two at a time and columns two at a time: an odd box leaves one over.
+    QImage odd = middle;
+    {
+        QPainter p(&odd);
+        p.fillRect(QRect(3, 2, 33, 21), QColor(250, 180, 30, 200));
+    }
+    for (const int r : {2, 3, 7, 40})
+        QTest::addRow("odd box r%d", r) << odd << r;
 }
 
 void TestSoftBlur::sameBytes()
