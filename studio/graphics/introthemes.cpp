@@ -1,7 +1,9 @@
 // Intro styles that dress the card in a theme: film leader, neon tubes, typewriter, sunburst.
 #include "studio/graphics/introstyles.h"
 
+#include "common/bands.h"
 #include "common/bytemul.h"
+#include "common/radialfill.h"
 #include "studio/graphics/gfx/easing.h"
 
 #include <QFontMetricsF>
@@ -290,6 +292,32 @@ bool blendTube(QPainter &q, const TubeCoverage &tube, const QColor &colour)
     return true;
 }
 
+// A radial gradient filled over box on p's picture as p.fillRect(box, gradient) would, band by band on all
+// cores, where that gives the very bytes: p plain and unclipped on a premultiplied picture, in SourceOver, and
+// box on whole pixels, so every row is one span of full coverage from the box's left edge. False, with nothing
+// drawn, elsewhere.
+bool fillRadialInBands(QPainter &p, const QRadialGradient &gradient, const QRectF &box)
+{
+    QPaintDevice *device = p.device();
+    if (!device || device->devType() != QInternal::Image || p.hasClipping() || !p.deviceTransform().isIdentity()
+        || p.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    auto *image = static_cast<QImage *>(device);
+    const QRect whole = box.toRect();
+    if (image->format() != QImage::Format_ARGB32_Premultiplied || image->devicePixelRatio() != 1.0
+        || !image->isDetached() || QRectF(whole) != box)
+        return false;
+    const RadialFill fill(gradient, p.opacity());
+    if (!fill.exact())
+        return false;
+    const QRect rows = whole & image->rect();
+    bands::run(rows.height(), 0, [&](int first, int end) {
+        fill.blend(*image, QRect(rows.left(), rows.top() + first, rows.width(), end - first),
+                   RadialFill::Mode::SourceOver);
+    });
+    return true;
+}
+
 // The halo's layers are the same from frame to frame and its colour changes only while the sign flickers
 // and fades: the last counts and the last halo are kept.
 QImage cachedNeonGlow(const QPainterPath &outline, const QRectF &r, double scale, double step, const QColor &colour)
@@ -395,15 +423,14 @@ void paintNeonSign(QPainter &p, const QRectF &r, const IntroPlay &play, double t
                 q.strokePath(tube, tubePen);
         }
     };
+    QRadialGradient halo(QPointF(cx, r.top() + 0.44 * h), 0.45 * w);
+    halo.setColorAt(0, withAlpha(glowColour, 60 * c));
+    halo.setColorAt(1, withAlpha(glowColour, 0));
+    // Transparent beyond its radius: only the square around it is filled.
+    const QRectF haloBox =
+        QRectF(halo.center() - QPointF(halo.radius(), halo.radius()), QSizeF(2 * halo.radius(), 2 * halo.radius())) & r;
     const auto haloFill = [&](QPainter &q) {
         q.setRenderHint(QPainter::Antialiasing);
-        QRadialGradient halo(QPointF(cx, r.top() + 0.44 * h), 0.45 * w);
-        halo.setColorAt(0, withAlpha(glowColour, 60 * c));
-        halo.setColorAt(1, withAlpha(glowColour, 0));
-        // Transparent beyond its radius: only the square around it is filled.
-        const QRectF haloBox =
-            QRectF(halo.center() - QPointF(halo.radius(), halo.radius()), QSizeF(2 * halo.radius(), 2 * halo.radius()))
-            & r;
         if (!haloBox.isEmpty())
             q.fillRect(haloBox, halo);
     };
@@ -414,8 +441,9 @@ void paintNeonSign(QPainter &p, const QRectF &r, const IntroPlay &play, double t
     };
     // The ground and the light are filled band by band on all cores, but the tube is stroked on one thread
     // where its coverage cannot be kept (the engine cuts a wide stroke of text outlines to a band's rows at a
-    // great cost), and while the card fades the round halo goes on last on one thread: its gradient at an
-    // opacity does not come out the same in bands.
+    // great cost), and while the card fades the round halo goes on last, worked out in bands where its rows
+    // are whole spans, else on one thread: the engine's gradient at an opacity does not come out the same in
+    // its bands.
     if (play.title.isEmpty() || (!tubeCover.picture.isNull() && p.opacity() >= 1)) {
         paintInBands(p, light);
     } else if (!tubeCover.picture.isNull()) {
@@ -423,7 +451,8 @@ void paintNeonSign(QPainter &p, const QRectF &r, const IntroPlay &play, double t
             ground(q);
             shine(q);
         });
-        runOnPoolThread([&] { haloFill(p); });
+        if (!haloBox.isEmpty() && !fillRadialInBands(p, halo, haloBox))
+            runOnPoolThread([&] { haloFill(p); });
     } else {
         runOnPoolThread([&] { light(p); });
     }
