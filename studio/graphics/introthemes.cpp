@@ -10,9 +10,14 @@
 #include <QPainter>
 #include <QRadialGradient>
 #include <QRegion>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -493,6 +498,95 @@ void paintTypewriter(QPainter &p, const QRectF &r, const IntroPlay &play, double
     p.restore();
 }
 
+namespace {
+
+// Work started on a thread of Qt's pool while this thread goes on; finish() waits for it, or does it here where
+// no pool thread took it (or this is one).
+class PoolJob
+{
+public:
+    explicit PoolJob(std::function<void()> work)
+        : m_work(std::move(work)),
+          m_done(std::make_shared<QSemaphore>())
+    {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        if (!pool->contains(QThread::currentThread()))
+            m_started = pool->tryStart([this, done = m_done] {
+                m_work();
+                done->release();
+            });
+    }
+    PoolJob(const PoolJob &) = delete;
+    PoolJob &operator=(const PoolJob &) = delete;
+    ~PoolJob() { finish(); }
+
+    void finish()
+    {
+        if (m_finished)
+            return;
+        m_finished = true;
+        if (m_started)
+            m_done->acquire();
+        else
+            m_work();
+    }
+
+private:
+    std::function<void()> m_work;
+    std::shared_ptr<QSemaphore> m_done; // the job may still be inside release() when acquire() returns
+    bool m_started = false;
+    bool m_finished = false;
+};
+
+// The sunburst's rays: 18 wedges of 10 degrees from the centre, turned by angle, filled one by one on the layer
+// painter l. The engine maps a polygon's points by l's transform before it rasterises them, and rasterises each
+// over every row of the picture; mapped here in the very same arithmetic, the wedges are filled on views of a
+// few rows each on all cores, which give the same bytes (paintInRowViews), else by l as they are.
+void fillRays(QPainter &l, const QPointF &c, double angle, double d, const QColor &colour)
+{
+    l.translate(c);
+    l.rotate(angle);
+    l.setPen(Qt::NoPen);
+    l.setBrush(colour);
+    QList<QPolygonF> wedges;
+    for (int k = 0; k < 36; k += 2) {
+        const double a = k * 10 * M_PI / 180;
+        const double b = a + 10 * M_PI / 180;
+        wedges.append(
+            QPolygonF({QPointF(0, 0), d * QPointF(std::cos(a), std::sin(a)), d * QPointF(std::cos(b), std::sin(b))}));
+    }
+    const QTransform t = l.combinedTransform();
+    if (t.type() < QTransform::TxProject) {
+        QPainterPath mapped;
+        for (const QPolygonF &wedge : wedges) {
+            for (int i = 0; i < wedge.size(); ++i) {
+                const QPointF &e = wedge[i];
+                const QPointF m(t.m11() * e.x() + t.m21() * e.y() + t.dx(), t.m22() * e.y() + t.m12() * e.x() + t.dy());
+                if (i == 0)
+                    mapped.moveTo(m);
+                else
+                    mapped.lineTo(m);
+            }
+            mapped.closeSubpath();
+        }
+        l.save();
+        l.resetTransform();
+        const bool drawn = paintInRowViews(l, {mapped}, {}, {}, [&](QPainter &q, const QList<QPainterPath> &own) {
+            q.setPen(Qt::NoPen);
+            q.setBrush(colour);
+            for (const QPolygonF &wedge : own[0].toSubpathPolygons())
+                q.drawPolygon(wedge.data(), int(wedge.size()) - 1);
+        });
+        l.restore();
+        if (drawn)
+            return;
+    }
+    for (const QPolygonF &wedge : wedges)
+        l.drawPolygon(wedge);
+}
+
+} // namespace
+
 void paintSunburst(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double cover, double textOpacity)
 {
     const QPointF c = r.center();
@@ -512,25 +606,17 @@ void paintSunburst(QPainter &p, const QRectF &r, const IntroPlay &play, double t
     }
     // The rays reach past the card while it is small: their layer covers what the target shows of the frame.
     const QRectF shown = p.transform().inverted().mapRect(r);
-    paintIntroBackground(p, r, play, timeMs);
     {
-        // The rays are filled on a pool thread, the layer drawn onto the frame here: the engine samples a
-        // turned picture a little differently when one thread fills all of its spans.
+        // The rays are filled on a pool thread while the background goes on, the layer drawn onto the frame
+        // here: the engine samples a turned picture a little differently when one thread fills all of its spans.
         SoftLayer rays(shown, QPainter::CompositionMode_SourceOver, 0.25 * scale);
-        runOnPoolThread([&] {
+        PoolJob filled([&] {
             QPainter &l = rays.painter();
-            l.translate(c);
-            l.rotate(timeMs / 60);
-            l.setPen(Qt::NoPen);
-            l.setBrush(withAlpha(play.accent, 46));
-            for (int k = 0; k < 36; k += 2) {
-                const double a = k * 10 * M_PI / 180;
-                const double b = a + 10 * M_PI / 180;
-                l.drawPolygon(QPolygonF(
-                    {QPointF(0, 0), d * QPointF(std::cos(a), std::sin(a)), d * QPointF(std::cos(b), std::sin(b))}));
-            }
+            fillRays(l, c, timeMs / 60, d, withAlpha(play.accent, 46));
             l.end();
         });
+        paintIntroBackground(p, r, play, timeMs);
+        filled.finish();
         rays.drawOnto(p);
     }
     paintIntroText(p, r, play, timeMs, textOpacity);
