@@ -43,18 +43,31 @@ void paintLeader(QPainter &p, const QRectF &r, double timeMs)
     const QPointF c = r.center();
     p.save();
     p.setOpacity(p.opacity() * clamp01(timeMs / 150));
-    p.setClipRect(r, Qt::IntersectClip);
-    p.fillRect(r, QColor(28, 26, 24));
-    QPainterPath sweep(c);
-    sweep.arcTo(QRectF(c.x() - w, c.y() - w, 2 * w, 2 * w), 90, -360 * (std::fmod(timeMs, kCountMs) / kCountMs));
-    sweep.closeSubpath();
-    p.fillPath(sweep, QColor(70, 66, 60));
-    p.setPen(QPen(QColor(235, 230, 220), std::max(2.0, 0.006 * h)));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(c, 0.36 * h, 0.36 * h);
-    p.drawEllipse(c, 0.86 * 0.36 * h, 0.86 * 0.36 * h);
-    p.drawLine(QLineF(r.left(), c.y(), r.right(), c.y()));
-    p.drawLine(QLineF(c.x(), r.top(), c.x(), r.bottom()));
+    // A leader over the whole picture has nothing to clip, and its solid fills and wide pens then go band by
+    // band on all cores (a band's rows come out as the whole picture's); the text stays on this thread.
+    QRect whole;
+    const QPaintDevice *device = p.device();
+    const bool covers = !p.hasClipping() && device && wholeDeviceRect(p, r, &whole)
+        && whole.contains(QRect(0, 0, device->width(), device->height()));
+    if (!covers)
+        p.setClipRect(r, Qt::IntersectClip);
+    const auto shapes = [&](QPainter &q) {
+        q.fillRect(r, QColor(28, 26, 24));
+        QPainterPath sweep(c);
+        sweep.arcTo(QRectF(c.x() - w, c.y() - w, 2 * w, 2 * w), 90, -360 * (std::fmod(timeMs, kCountMs) / kCountMs));
+        sweep.closeSubpath();
+        q.fillPath(sweep, QColor(70, 66, 60));
+        q.setPen(QPen(QColor(235, 230, 220), std::max(2.0, 0.006 * h)));
+        q.setBrush(Qt::NoBrush);
+        q.drawEllipse(c, 0.36 * h, 0.36 * h);
+        q.drawEllipse(c, 0.86 * 0.36 * h, 0.86 * 0.36 * h);
+        q.drawLine(QLineF(r.left(), c.y(), r.right(), c.y()));
+        q.drawLine(QLineF(c.x(), r.top(), c.x(), r.bottom()));
+    };
+    if (covers && drawsInBands(p))
+        paintInBandsDownTo(p, shapes);
+    else
+        shapes(p);
     QFont font = p.font();
     font.setWeight(QFont::Bold);
     font.setPixelSize(std::max(8, int(std::lround(0.42 * h))));
@@ -364,8 +377,11 @@ void paintFilmCountdown(QPainter &p, const QRectF &r, const IntroPlay &play, dou
     paintIntroBackground(p, r, play, cardTime);
     paintIntroText(p, r, play, cardTime, textOpacity);
     p.restore();
-    if (!leaving && timeMs - kLeaderMs < 260)
-        p.fillRect(r, QColor(255, 255, 255, alphaOf(220 * (1 - (timeMs - kLeaderMs) / 260))));
+    // The flash is one solid fill: its rows come out the same band by band.
+    if (!leaving && timeMs - kLeaderMs < 260) {
+        const QColor flash(255, 255, 255, alphaOf(220 * (1 - (timeMs - kLeaderMs) / 260)));
+        paintInBands(p, [&](QPainter &q) { q.fillRect(r, flash); });
+    }
 }
 
 void paintNeonSign(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double cover, double textOpacity)
