@@ -43,11 +43,12 @@ void paintLeader(QPainter &p, const QRectF &r, double timeMs)
     const QPointF c = r.center();
     p.save();
     p.setOpacity(p.opacity() * clamp01(timeMs / 150));
-    // A leader over the whole picture has nothing to clip, and its solid fills and wide pens then go band by
-    // band on all cores (a band's rows come out as the whole picture's); the text stays on this thread.
+    // While it fades in, a leader over the whole picture has nothing to clip, and its solid fills and wide pens
+    // then go band by band on all cores (a band's rows come out as the whole picture's; opaque, they are filled
+    // faster by one painter); the text stays on this thread.
     QRect whole;
     const QPaintDevice *device = p.device();
-    const bool covers = !p.hasClipping() && device && wholeDeviceRect(p, r, &whole)
+    const bool covers = p.opacity() < 1 && !p.hasClipping() && device && wholeDeviceRect(p, r, &whole)
         && whole.contains(QRect(0, 0, device->width(), device->height()));
     if (!covers)
         p.setClipRect(r, Qt::IntersectClip);
