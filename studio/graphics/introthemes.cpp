@@ -555,53 +555,6 @@ private:
     bool m_finished = false;
 };
 
-// The sunburst's rays: 18 wedges of 10 degrees from the centre, turned by angle, filled one by one on the layer
-// painter l. The engine maps a polygon's points by l's transform before it rasterises them, and rasterises each
-// over every row of the picture; mapped here in the very same arithmetic, the wedges are filled on views of a
-// few rows each on all cores, which give the same bytes (paintInRowViews), else by l as they are.
-void fillRays(QPainter &l, const QPointF &c, double angle, double d, const QColor &colour)
-{
-    l.translate(c);
-    l.rotate(angle);
-    l.setPen(Qt::NoPen);
-    l.setBrush(colour);
-    QList<QPolygonF> wedges;
-    for (int k = 0; k < 36; k += 2) {
-        const double a = k * 10 * M_PI / 180;
-        const double b = a + 10 * M_PI / 180;
-        wedges.append(
-            QPolygonF({QPointF(0, 0), d * QPointF(std::cos(a), std::sin(a)), d * QPointF(std::cos(b), std::sin(b))}));
-    }
-    const QTransform t = l.combinedTransform();
-    if (t.type() < QTransform::TxProject) {
-        QPainterPath mapped;
-        for (const QPolygonF &wedge : wedges) {
-            for (int i = 0; i < wedge.size(); ++i) {
-                const QPointF &e = wedge[i];
-                const QPointF m(t.m11() * e.x() + t.m21() * e.y() + t.dx(), t.m22() * e.y() + t.m12() * e.x() + t.dy());
-                if (i == 0)
-                    mapped.moveTo(m);
-                else
-                    mapped.lineTo(m);
-            }
-            mapped.closeSubpath();
-        }
-        l.save();
-        l.resetTransform();
-        const bool drawn = paintInRowViews(l, {mapped}, {}, {}, [&](QPainter &q, const QList<QPainterPath> &own) {
-            q.setPen(Qt::NoPen);
-            q.setBrush(colour);
-            for (const QPolygonF &wedge : own[0].toSubpathPolygons())
-                q.drawPolygon(wedge.data(), int(wedge.size()) - 1);
-        });
-        l.restore();
-        if (drawn)
-            return;
-    }
-    for (const QPolygonF &wedge : wedges)
-        l.drawPolygon(wedge);
-}
-
 } // namespace
 
 void paintSunburst(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double cover, double textOpacity)
@@ -629,7 +582,16 @@ void paintSunburst(QPainter &p, const QRectF &r, const IntroPlay &play, double t
         SoftLayer rays(shown, QPainter::CompositionMode_SourceOver, 0.25 * scale);
         PoolJob filled([&] {
             QPainter &l = rays.painter();
-            fillRays(l, c, timeMs / 60, d, withAlpha(play.accent, 46));
+            l.translate(c);
+            l.rotate(timeMs / 60);
+            l.setPen(Qt::NoPen);
+            l.setBrush(withAlpha(play.accent, 46));
+            for (int k = 0; k < 36; k += 2) {
+                const double a = k * 10 * M_PI / 180;
+                const double b = a + 10 * M_PI / 180;
+                l.drawPolygon(QPolygonF(
+                    {QPointF(0, 0), d * QPointF(std::cos(a), std::sin(a)), d * QPointF(std::cos(b), std::sin(b))}));
+            }
             l.end();
         });
         paintIntroBackground(p, r, play, timeMs);
