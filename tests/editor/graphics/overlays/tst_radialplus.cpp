@@ -47,6 +47,36 @@ QRadialGradient gradient(QPointF centre, qreal radius, QPointF focal, qreal foca
     return g;
 }
 
+// The painter's fill of rect on the ground in mode.
+QImage painterFill(QSize size, const QRadialGradient &fill, qreal opacity, QRect rect, QPainter::CompositionMode mode)
+{
+    QImage painted = ground(size);
+    QPainter g(&painted);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(Qt::NoPen);
+    g.setCompositionMode(mode);
+    g.setOpacity(opacity);
+    g.fillRect(QRectF(rect), fill);
+    return painted;
+}
+
+// The first pixel where ours is not the painter's, or an empty text.
+QString firstDifference(const QImage &ours, const QImage &theirs)
+{
+    for (int y = 0; y < ours.height(); ++y) {
+        const auto *a = reinterpret_cast<const QRgb *>(ours.constScanLine(y));
+        const auto *b = reinterpret_cast<const QRgb *>(theirs.constScanLine(y));
+        for (int x = 0; x < ours.width(); ++x)
+            if (a[x] != b[x])
+                return QStringLiteral("pixel %1, %2: %3 against the painter's %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(a[x], 8, 16, QLatin1Char('0'))
+                    .arg(b[x], 8, 16, QLatin1Char('0'));
+    }
+    return {};
+}
+
 } // namespace
 
 void TestRadialPlus::matchesPainter_data()
@@ -122,15 +152,7 @@ void TestRadialPlus::matchesPainter()
     QFETCH(bool, changes);
 
     const QImage under = ground(size);
-    QImage painted = under.copy();
-    {
-        QPainter g(&painted);
-        g.setRenderHint(QPainter::Antialiasing);
-        g.setPen(Qt::NoPen);
-        g.setCompositionMode(QPainter::CompositionMode_Plus);
-        g.setOpacity(opacity);
-        g.fillRect(QRectF(rect), leak);
-    }
+    const QImage painted = painterFill(size, leak, opacity, rect, QPainter::CompositionMode_Plus);
     // Eight lanes at a step where the processor has them, and four.
     for (const bool wide : {true, false}) {
         QImage added = under.copy();
@@ -138,18 +160,9 @@ void TestRadialPlus::matchesPainter()
         QVERIFY(plus.exact());
         plus.add(added, rect);
         QCOMPARE(added != under, changes);
-        for (int y = 0; y < size.height(); ++y) {
-            const auto *ours = reinterpret_cast<const QRgb *>(added.constScanLine(y));
-            const auto *theirs = reinterpret_cast<const QRgb *>(painted.constScanLine(y));
-            for (int x = 0; x < size.width(); ++x)
-                if (ours[x] != theirs[x])
-                    QFAIL(qPrintable(QStringLiteral("%1 lanes, pixel %2, %3: %4 against the painter's %5")
-                                         .arg(wide ? 8 : 4)
-                                         .arg(x)
-                                         .arg(y)
-                                         .arg(ours[x], 8, 16, QLatin1Char('0'))
-                                         .arg(theirs[x], 8, 16, QLatin1Char('0'))));
-        }
+        const QString difference = firstDifference(added, painted);
+        if (!difference.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("%1 lanes, %2").arg(wide ? 8 : 4).arg(difference)));
     }
 }
 
@@ -216,13 +229,7 @@ void TestRadialPlus::sourceOverMatchesPainter()
     QFETCH(QRect, rect);
 
     const QImage under = ground(size);
-    QImage painted = under.copy();
-    {
-        QPainter g(&painted);
-        g.setRenderHint(QPainter::Antialiasing);
-        g.setOpacity(opacity);
-        g.fillRect(QRectF(rect), fill);
-    }
+    const QImage painted = painterFill(size, fill, opacity, rect, QPainter::CompositionMode_SourceOver);
     // Eight lanes at a step where the processor has them, and four; the whole rect at once and in rows of three.
     for (const bool wide : {true, false})
         for (const int rows : {rect.height(), 3}) {
@@ -233,20 +240,10 @@ void TestRadialPlus::sourceOverMatchesPainter()
                 radial.blend(blended, QRect(rect.left(), y, rect.width(), std::min(rows, rect.bottom() + 1 - y)),
                              RadialFill::Mode::SourceOver);
             QVERIFY(blended != under);
-            for (int y = 0; y < size.height(); ++y) {
-                const auto *ours = reinterpret_cast<const QRgb *>(blended.constScanLine(y));
-                const auto *theirs = reinterpret_cast<const QRgb *>(painted.constScanLine(y));
-                for (int x = 0; x < size.width(); ++x)
-                    if (ours[x] != theirs[x])
-                        QFAIL(qPrintable(QStringLiteral("%1 lanes, rows of %2, pixel %3, %4: %5 against the "
-                                                        "painter's %6")
-                                             .arg(wide ? 8 : 4)
-                                             .arg(rows)
-                                             .arg(x)
-                                             .arg(y)
-                                             .arg(ours[x], 8, 16, QLatin1Char('0'))
-                                             .arg(theirs[x], 8, 16, QLatin1Char('0'))));
-            }
+            const QString difference = firstDifference(blended, painted);
+            if (!difference.isEmpty())
+                QFAIL(
+                    qPrintable(QStringLiteral("%1 lanes, rows of %2, %3").arg(wide ? 8 : 4).arg(rows).arg(difference)));
         }
 }
 
