@@ -1,16 +1,23 @@
 // Intro styles that dress the card in a theme: film leader, neon tubes, typewriter, sunburst.
 #include "studio/graphics/introstyles.h"
 
+#include "common/bands.h"
 #include "common/bytemul.h"
+#include "common/radialfill.h"
 #include "studio/graphics/gfx/easing.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QRegion>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -36,18 +43,32 @@ void paintLeader(QPainter &p, const QRectF &r, double timeMs)
     const QPointF c = r.center();
     p.save();
     p.setOpacity(p.opacity() * clamp01(timeMs / 150));
-    p.setClipRect(r, Qt::IntersectClip);
-    p.fillRect(r, QColor(28, 26, 24));
-    QPainterPath sweep(c);
-    sweep.arcTo(QRectF(c.x() - w, c.y() - w, 2 * w, 2 * w), 90, -360 * (std::fmod(timeMs, kCountMs) / kCountMs));
-    sweep.closeSubpath();
-    p.fillPath(sweep, QColor(70, 66, 60));
-    p.setPen(QPen(QColor(235, 230, 220), std::max(2.0, 0.006 * h)));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(c, 0.36 * h, 0.36 * h);
-    p.drawEllipse(c, 0.86 * 0.36 * h, 0.86 * 0.36 * h);
-    p.drawLine(QLineF(r.left(), c.y(), r.right(), c.y()));
-    p.drawLine(QLineF(c.x(), r.top(), c.x(), r.bottom()));
+    // While it fades in, a leader over the whole picture has nothing to clip, and its solid fills and wide pens
+    // then go band by band on all cores (a band's rows come out as the whole picture's; opaque, they are filled
+    // faster by one painter); the text stays on this thread.
+    QRect whole;
+    const QPaintDevice *device = p.device();
+    const bool covers = p.opacity() < 1 && !p.hasClipping() && device && wholeDeviceRect(p, r, &whole)
+        && whole.contains(QRect(0, 0, device->width(), device->height()));
+    if (!covers)
+        p.setClipRect(r, Qt::IntersectClip);
+    const auto shapes = [&](QPainter &q) {
+        q.fillRect(r, QColor(28, 26, 24));
+        QPainterPath sweep(c);
+        sweep.arcTo(QRectF(c.x() - w, c.y() - w, 2 * w, 2 * w), 90, -360 * (std::fmod(timeMs, kCountMs) / kCountMs));
+        sweep.closeSubpath();
+        q.fillPath(sweep, QColor(70, 66, 60));
+        q.setPen(QPen(QColor(235, 230, 220), std::max(2.0, 0.006 * h)));
+        q.setBrush(Qt::NoBrush);
+        q.drawEllipse(c, 0.36 * h, 0.36 * h);
+        q.drawEllipse(c, 0.86 * 0.36 * h, 0.86 * 0.36 * h);
+        q.drawLine(QLineF(r.left(), c.y(), r.right(), c.y()));
+        q.drawLine(QLineF(c.x(), r.top(), c.x(), r.bottom()));
+    };
+    if (covers && drawsInBands(p))
+        paintInBandsDownTo(p, shapes);
+    else
+        shapes(p);
     QFont font = p.font();
     font.setWeight(QFont::Bold);
     font.setPixelSize(std::max(8, int(std::lround(0.42 * h))));
@@ -290,6 +311,32 @@ bool blendTube(QPainter &q, const TubeCoverage &tube, const QColor &colour)
     return true;
 }
 
+// A radial gradient filled over box on p's picture as p.fillRect(box, gradient) would, band by band on all
+// cores, where that gives the very bytes: p plain and unclipped on a premultiplied picture, in SourceOver, and
+// box on whole pixels, so every row is one span of full coverage from the box's left edge. False, with nothing
+// drawn, elsewhere.
+bool fillRadialInBands(QPainter &p, const QRadialGradient &gradient, const QRectF &box)
+{
+    QPaintDevice *device = p.device();
+    if (!device || device->devType() != QInternal::Image || p.hasClipping() || !p.deviceTransform().isIdentity()
+        || p.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    auto *image = static_cast<QImage *>(device);
+    const QRect whole = box.toRect();
+    if (image->format() != QImage::Format_ARGB32_Premultiplied || image->devicePixelRatio() != 1.0
+        || !image->isDetached() || QRectF(whole) != box)
+        return false;
+    const RadialFill fill(gradient, p.opacity());
+    if (!fill.exact())
+        return false;
+    const QRect rows = whole & image->rect();
+    bands::run(rows.height(), 0, [&](int first, int end) {
+        fill.blend(*image, QRect(rows.left(), rows.top() + first, rows.width(), end - first),
+                   RadialFill::Mode::SourceOver);
+    });
+    return true;
+}
+
 // The halo's layers are the same from frame to frame and its colour changes only while the sign flickers
 // and fades: the last counts and the last halo are kept.
 QImage cachedNeonGlow(const QPainterPath &outline, const QRectF &r, double scale, double step, const QColor &colour)
@@ -331,8 +378,11 @@ void paintFilmCountdown(QPainter &p, const QRectF &r, const IntroPlay &play, dou
     paintIntroBackground(p, r, play, cardTime);
     paintIntroText(p, r, play, cardTime, textOpacity);
     p.restore();
-    if (!leaving && timeMs - kLeaderMs < 260)
-        p.fillRect(r, QColor(255, 255, 255, alphaOf(220 * (1 - (timeMs - kLeaderMs) / 260))));
+    // The flash is one solid fill: its rows come out the same band by band.
+    if (!leaving && timeMs - kLeaderMs < 260) {
+        const QColor flash(255, 255, 255, alphaOf(220 * (1 - (timeMs - kLeaderMs) / 260)));
+        paintInBands(p, [&](QPainter &q) { q.fillRect(r, flash); });
+    }
 }
 
 void paintNeonSign(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double cover, double textOpacity)
@@ -395,15 +445,14 @@ void paintNeonSign(QPainter &p, const QRectF &r, const IntroPlay &play, double t
                 q.strokePath(tube, tubePen);
         }
     };
+    QRadialGradient halo(QPointF(cx, r.top() + 0.44 * h), 0.45 * w);
+    halo.setColorAt(0, withAlpha(glowColour, 60 * c));
+    halo.setColorAt(1, withAlpha(glowColour, 0));
+    // Transparent beyond its radius: only the square around it is filled.
+    const QRectF haloBox =
+        QRectF(halo.center() - QPointF(halo.radius(), halo.radius()), QSizeF(2 * halo.radius(), 2 * halo.radius())) & r;
     const auto haloFill = [&](QPainter &q) {
         q.setRenderHint(QPainter::Antialiasing);
-        QRadialGradient halo(QPointF(cx, r.top() + 0.44 * h), 0.45 * w);
-        halo.setColorAt(0, withAlpha(glowColour, 60 * c));
-        halo.setColorAt(1, withAlpha(glowColour, 0));
-        // Transparent beyond its radius: only the square around it is filled.
-        const QRectF haloBox =
-            QRectF(halo.center() - QPointF(halo.radius(), halo.radius()), QSizeF(2 * halo.radius(), 2 * halo.radius()))
-            & r;
         if (!haloBox.isEmpty())
             q.fillRect(haloBox, halo);
     };
@@ -414,8 +463,9 @@ void paintNeonSign(QPainter &p, const QRectF &r, const IntroPlay &play, double t
     };
     // The ground and the light are filled band by band on all cores, but the tube is stroked on one thread
     // where its coverage cannot be kept (the engine cuts a wide stroke of text outlines to a band's rows at a
-    // great cost), and while the card fades the round halo goes on last on one thread: its gradient at an
-    // opacity does not come out the same in bands.
+    // great cost), and while the card fades the round halo goes on last, worked out in bands where its rows
+    // are whole spans, else on one thread: the engine's gradient at an opacity does not come out the same in
+    // its bands.
     if (play.title.isEmpty() || (!tubeCover.picture.isNull() && p.opacity() >= 1)) {
         paintInBands(p, light);
     } else if (!tubeCover.picture.isNull()) {
@@ -423,7 +473,8 @@ void paintNeonSign(QPainter &p, const QRectF &r, const IntroPlay &play, double t
             ground(q);
             shine(q);
         });
-        runOnPoolThread([&] { haloFill(p); });
+        if (!haloBox.isEmpty() && !fillRadialInBands(p, halo, haloBox))
+            runOnPoolThread([&] { haloFill(p); });
     } else {
         runOnPoolThread([&] { light(p); });
     }
@@ -464,6 +515,48 @@ void paintTypewriter(QPainter &p, const QRectF &r, const IntroPlay &play, double
     p.restore();
 }
 
+namespace {
+
+// Work started on a thread of Qt's pool while this thread goes on; finish() waits for it, or does it here where
+// no pool thread took it (or this is one).
+class PoolJob
+{
+public:
+    explicit PoolJob(std::function<void()> work)
+        : m_work(std::move(work)),
+          m_done(std::make_shared<QSemaphore>())
+    {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        if (!pool->contains(QThread::currentThread()))
+            m_started = pool->tryStart([this, done = m_done] {
+                m_work();
+                done->release();
+            });
+    }
+    PoolJob(const PoolJob &) = delete;
+    PoolJob &operator=(const PoolJob &) = delete;
+    ~PoolJob() { finish(); }
+
+    void finish()
+    {
+        if (m_finished)
+            return;
+        m_finished = true;
+        if (m_started)
+            m_done->acquire();
+        else
+            m_work();
+    }
+
+private:
+    std::function<void()> m_work;
+    std::shared_ptr<QSemaphore> m_done; // the job may still be inside release() when acquire() returns
+    bool m_started = false;
+    bool m_finished = false;
+};
+
+} // namespace
+
 void paintSunburst(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double cover, double textOpacity)
 {
     const QPointF c = r.center();
@@ -483,12 +576,11 @@ void paintSunburst(QPainter &p, const QRectF &r, const IntroPlay &play, double t
     }
     // The rays reach past the card while it is small: their layer covers what the target shows of the frame.
     const QRectF shown = p.transform().inverted().mapRect(r);
-    paintIntroBackground(p, r, play, timeMs);
     {
-        // The rays are filled on a pool thread, the layer drawn onto the frame here: the engine samples a
-        // turned picture a little differently when one thread fills all of its spans.
+        // The rays are filled on a pool thread while the background goes on, the layer drawn onto the frame
+        // here: the engine samples a turned picture a little differently when one thread fills all of its spans.
         SoftLayer rays(shown, QPainter::CompositionMode_SourceOver, 0.25 * scale);
-        runOnPoolThread([&] {
+        PoolJob filled([&] {
             QPainter &l = rays.painter();
             l.translate(c);
             l.rotate(timeMs / 60);
@@ -502,6 +594,8 @@ void paintSunburst(QPainter &p, const QRectF &r, const IntroPlay &play, double t
             }
             l.end();
         });
+        paintIntroBackground(p, r, play, timeMs);
+        filled.finish();
         rays.drawOnto(p);
     }
     paintIntroText(p, r, play, timeMs, textOpacity);

@@ -1,48 +1,35 @@
 #pragma once
 
+#include "common/radialfill.h"
+
 #include <QImage>
 #include <QRadialGradient>
 #include <QRect>
-
-#include <array>
 
 namespace editor {
 
 // A radial gradient added onto a premultiplied ARGB32 picture, giving the
 // very bytes of QPainter::fillRect(rect, gradient) with CompositionMode_Plus
-// and no transform or clip: the same 1024-entry colour table, the same float
-// steps along each row from its span's start, the same saturating add. It
-// skips the pixels whose colour is clear and steps several rows at once, so
-// it costs a fraction of the painter's fill. Gradients it cannot work out
-// that way (more than two stops, coordinates other than the painter's or not
-// finite) are not exact(), and add() leaves the picture to the painter.
+// and no transform or clip (RadialFill in Plus mode). Gradients it cannot work
+// out that way (more than two stops, coordinates other than the painter's or
+// not finite) are not exact(), and add() leaves the picture to the painter.
 class RadialPlus
 {
 public:
     // `wide` lets it step eight lanes at once where the processor can; both
     // ways give the same bytes.
-    RadialPlus(const QRadialGradient &gradient, qreal opacity = 1, bool wide = true);
+    RadialPlus(const QRadialGradient &gradient, qreal opacity = 1, bool wide = true)
+        : m_fill(gradient, opacity, wide)
+    {
+    }
 
-    bool exact() const { return m_exact; }
+    bool exact() const { return m_fill.exact(); }
     // Adds the gradient onto the rect's pixels inside the picture, which must
     // be Format_ARGB32_Premultiplied.
-    void add(QImage &picture, const QRect &rect) const;
+    void add(QImage &picture, const QRect &rect) const { m_fill.blend(picture, rect, RadialFill::Mode::Plus); }
 
 private:
-    void addRows(QImage &picture, int y, int rows, int x0, int x1) const;
-
-    std::array<quint32, 1024> m_table{};
-    double m_focalX = 0, m_focalY = 0, m_focalRadius = 0;
-    double m_dx = 0, m_dy = 0, m_dr = 0, m_sqrfr = 0, m_a = 0;
-    QGradient::Spread m_spread = QGradient::PadSpread;
-    bool m_extended = false;
-    bool m_wide = true;
-    bool m_exact = false;
-    bool m_clear = true;
-    // Past this determinant every pixel takes a clear entry (plain circles
-    // with pad spread only, where the entry grows with it).
-    bool m_skips = false;
-    float m_skipFrom = 0;
+    RadialFill m_fill;
 };
 
 } // namespace editor

@@ -138,6 +138,10 @@ void TestIntroFrames::bandsDrawAsOnePainter_data()
     for (int style : {1, 13, 14, 15, 16, 17, 22, 24})
         for (int ms : {100, 450, 800, 3000, 5450})
             QTest::newRow(caseName(style, ms).constData()) << style << ms;
+    // Film countdown's leader and flash, and Neon sign's halo while the card fades.
+    for (int style : {25, 26})
+        for (int ms : {100, 500, 1900, 5500})
+            QTest::newRow(caseName(style, ms).constData()) << style << ms;
 }
 
 void TestIntroFrames::bandsDrawAsOnePainter()

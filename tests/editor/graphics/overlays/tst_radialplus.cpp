@@ -2,7 +2,8 @@
 // with a radial gradient in Plus mode: plain circles and moved or widened
 // focal points, every spread, stops inside the range, painter opacities,
 // rects cut by the picture's edges, rows longer than the painter's chunks
-// and pictures down to one pixel.
+// and pictures down to one pixel. The fill it adds with (RadialFill) must
+// match the painter in SourceOver too, also when rows are blended on their own.
 #include "editor/graphics/overlays/radialplus.h"
 
 #include <QPainter>
@@ -17,6 +18,8 @@ private slots:
     void matchesPainter_data();
     void matchesPainter();
     void leavesTheRest();
+    void sourceOverMatchesPainter_data();
+    void sourceOverMatchesPainter();
 };
 
 namespace {
@@ -42,6 +45,36 @@ QRadialGradient gradient(QPointF centre, qreal radius, QPointF focal, qreal foca
     if (to.second.isValid())
         g.setColorAt(to.first, to.second);
     return g;
+}
+
+// The painter's fill of rect on the ground in mode.
+QImage painterFill(QSize size, const QRadialGradient &fill, qreal opacity, QRect rect, QPainter::CompositionMode mode)
+{
+    QImage painted = ground(size);
+    QPainter g(&painted);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(Qt::NoPen);
+    g.setCompositionMode(mode);
+    g.setOpacity(opacity);
+    g.fillRect(QRectF(rect), fill);
+    return painted;
+}
+
+// The first pixel where ours is not the painter's, or an empty text.
+QString firstDifference(const QImage &ours, const QImage &theirs)
+{
+    for (int y = 0; y < ours.height(); ++y) {
+        const auto *a = reinterpret_cast<const QRgb *>(ours.constScanLine(y));
+        const auto *b = reinterpret_cast<const QRgb *>(theirs.constScanLine(y));
+        for (int x = 0; x < ours.width(); ++x)
+            if (a[x] != b[x])
+                return QStringLiteral("pixel %1, %2: %3 against the painter's %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(a[x], 8, 16, QLatin1Char('0'))
+                    .arg(b[x], 8, 16, QLatin1Char('0'));
+    }
+    return {};
 }
 
 } // namespace
@@ -119,15 +152,7 @@ void TestRadialPlus::matchesPainter()
     QFETCH(bool, changes);
 
     const QImage under = ground(size);
-    QImage painted = under.copy();
-    {
-        QPainter g(&painted);
-        g.setRenderHint(QPainter::Antialiasing);
-        g.setPen(Qt::NoPen);
-        g.setCompositionMode(QPainter::CompositionMode_Plus);
-        g.setOpacity(opacity);
-        g.fillRect(QRectF(rect), leak);
-    }
+    const QImage painted = painterFill(size, leak, opacity, rect, QPainter::CompositionMode_Plus);
     // Eight lanes at a step where the processor has them, and four.
     for (const bool wide : {true, false}) {
         QImage added = under.copy();
@@ -135,18 +160,9 @@ void TestRadialPlus::matchesPainter()
         QVERIFY(plus.exact());
         plus.add(added, rect);
         QCOMPARE(added != under, changes);
-        for (int y = 0; y < size.height(); ++y) {
-            const auto *ours = reinterpret_cast<const QRgb *>(added.constScanLine(y));
-            const auto *theirs = reinterpret_cast<const QRgb *>(painted.constScanLine(y));
-            for (int x = 0; x < size.width(); ++x)
-                if (ours[x] != theirs[x])
-                    QFAIL(qPrintable(QStringLiteral("%1 lanes, pixel %2, %3: %4 against the painter's %5")
-                                         .arg(wide ? 8 : 4)
-                                         .arg(x)
-                                         .arg(y)
-                                         .arg(ours[x], 8, 16, QLatin1Char('0'))
-                                         .arg(theirs[x], 8, 16, QLatin1Char('0'))));
-        }
+        const QString difference = firstDifference(added, painted);
+        if (!difference.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("%1 lanes, %2").arg(wide ? 8 : 4).arg(difference)));
     }
 }
 
@@ -171,6 +187,64 @@ void TestRadialPlus::leavesTheRest()
     const QImage before = picture.copy();
     RadialPlus(three).add(picture, picture.rect());
     QCOMPARE(picture, before);
+}
+
+void TestRadialPlus::sourceOverMatchesPainter_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRadialGradient>("fill");
+    QTest::addColumn<qreal>("opacity");
+    QTest::addColumn<QRect>("rect");
+
+    const QColor glow(120, 230, 255, 60), clear(120, 230, 255, 0), opaque(250, 20, 90);
+    const auto plain = [&](QPointF c, qreal r, QGradient::Spread spread = QGradient::PadSpread) {
+        return gradient(c, r, c, 0, spread, {0, glow}, {1, clear});
+    };
+    const QSize small(200, 120);
+    QTest::newRow("circle") << small << plain({80, 50}, 90) << 1.0 << QRect(0, 0, 200, 120);
+    QTest::newRow("rect past every edge") << QSize(150, 91) << plain({70, 40}, 60) << 1.0 << QRect(-30, -20, 400, 300);
+    QTest::newRow("3x7, opacity 0.3") << QSize(3, 7) << plain({1, 2}, 5) << 0.3 << QRect(0, 0, 3, 7);
+    QTest::newRow("odd rect, opacity 0.77") << QSize(177, 99) << plain({100, 40}, 80.3) << 0.77 << QRect(5, 3, 151, 90);
+    QTest::newRow("opaque to clear, opacity 0.5")
+        << small << gradient({90, 60}, 100, {90, 60}, 0, QGradient::PadSpread, {0, opaque}, {1, clear}) << 0.5
+        << QRect(0, 0, 200, 120);
+    QTest::newRow("opaque stops") << small
+                                  << gradient({90, 60}, 70, {90, 60}, 0, QGradient::PadSpread, {0, opaque},
+                                              {1, QColor(Qt::darkBlue)})
+                                  << 1.0 << QRect(0, 0, 200, 120);
+    QTest::newRow("reflect, opacity 0.9")
+        << small << plain({90, 60}, 23.5, QGradient::ReflectSpread) << 0.9 << QRect(0, 0, 200, 120);
+    QTest::newRow("focal radius, opacity 0.6")
+        << small << gradient({100, 60}, 70, {90, 50}, 12, QGradient::PadSpread, {0, glow}, {1, opaque}) << 0.6
+        << QRect(0, 0, 200, 120);
+    QTest::newRow("rows past a chunk") << QSize(4200, 5) << plain({2100.4, 2}, 2500) << 0.45 << QRect(11, 1, 4150, 3);
+    QTest::newRow("halo, 1080p") << QSize(1920, 1080) << plain({960, 475.2}, 864) << 0.61 << QRect(96, 0, 1728, 1080);
+}
+
+void TestRadialPlus::sourceOverMatchesPainter()
+{
+    QFETCH(QSize, size);
+    QFETCH(QRadialGradient, fill);
+    QFETCH(qreal, opacity);
+    QFETCH(QRect, rect);
+
+    const QImage under = ground(size);
+    const QImage painted = painterFill(size, fill, opacity, rect, QPainter::CompositionMode_SourceOver);
+    // Eight lanes at a step where the processor has them, and four; the whole rect at once and in rows of three.
+    for (const bool wide : {true, false})
+        for (const int rows : {rect.height(), 3}) {
+            QImage blended = under.copy();
+            const RadialFill radial(fill, opacity, wide);
+            QVERIFY(radial.exact());
+            for (int y = rect.top(); y <= rect.bottom(); y += rows)
+                radial.blend(blended, QRect(rect.left(), y, rect.width(), std::min(rows, rect.bottom() + 1 - y)),
+                             RadialFill::Mode::SourceOver);
+            QVERIFY(blended != under);
+            const QString difference = firstDifference(blended, painted);
+            if (!difference.isEmpty())
+                QFAIL(
+                    qPrintable(QStringLiteral("%1 lanes, rows of %2, %3").arg(wide ? 8 : 4).arg(rows).arg(difference)));
+        }
 }
 
 QTEST_MAIN(TestRadialPlus)

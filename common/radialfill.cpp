@@ -1,4 +1,4 @@
-#include "editor/graphics/overlays/radialplus.h"
+#include "common/radialfill.h"
 
 #include <QRgba64>
 
@@ -13,8 +13,6 @@
 // same precision (double set-up per span, float steps four pixels at a time),
 // so that each pixel rounds the same way; the file is built without fused
 // multiply-adds for that reason.
-
-namespace editor {
 
 namespace {
 
@@ -83,17 +81,55 @@ bool fillTable(const QGradient &gradient, uint alpha256, std::array<quint32, 102
     return true;
 }
 
+using Mode = RadialFill::Mode;
+
+// Four entries s blended onto the pixels d as the engine blends a span of them: Plus adds with saturation,
+// SourceOver takes s + BYTE_MUL(d, 255 - alpha(s)) with the engine's rounding and its byte-wise add.
+template <Mode mode>
+inline __m128i blended(__m128i d, __m128i s)
+{
+    if constexpr (mode == Mode::Plus) {
+        return _mm_adds_epu8(d, s);
+    } else {
+        const __m128i rbMask = _mm_set1_epi32(0x00ff00ff), half = _mm_set1_epi16(0x80);
+        __m128i a = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(s, 24));
+        a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+        __m128i ag = _mm_mullo_epi16(_mm_srli_epi16(d, 8), a);
+        __m128i rb = _mm_mullo_epi16(_mm_and_si128(d, rbMask), a);
+        rb = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), half), 8);
+        ag = _mm_andnot_si128(rbMask, _mm_add_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), half));
+        return _mm_add_epi8(s, _mm_or_si128(ag, rb));
+    }
+}
+
+// The entries of the four pixels at d, of which `lanes` are in the chunk, blended onto them.
+template <Mode mode>
+inline void blendLanes(quint32 *d, int lanes, __m128i colour)
+{
+    if (lanes == 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d),
+                         blended<mode>(_mm_loadu_si128(reinterpret_cast<const __m128i *>(d)), colour));
+        return;
+    }
+    alignas(16) quint32 entries[4];
+    _mm_store_si128(reinterpret_cast<__m128i *>(entries), colour);
+    for (int i = 0; i < lanes; ++i)
+        d[i] =
+            quint32(_mm_cvtsi128_si32(blended<mode>(_mm_cvtsi32_si128(int(d[i])), _mm_cvtsi32_si128(int(entries[i])))));
+}
+
 // The float steps of one row chunk: determinant and b for four pixels.
 struct Steps
 {
     __m128 det, deltaDet4, b;
 };
 
-// The lean loop of addRows with two rows in each eight-lane step: each lane
+// The lean loop of blendRows with two rows in each eight-lane step: each lane
 // still takes the very operations of the four-lane one.
-__attribute__((target("avx2"))) void addCentredWide(Steps *steps, quint32 *const *line, int rows, int x0, int x1,
-                                                    float deltaDeltaDet6, float deltaDeltaDet16, float skipFrom,
-                                                    const quint32 *table)
+template <Mode mode>
+__attribute__((target("avx2"))) void blendCentredWide(Steps *steps, quint32 *const *line, int rows, int x0, int x1,
+                                                      float deltaDeltaDet6, float deltaDeltaDet16, float skipFrom,
+                                                      const quint32 *table)
 {
     __m256 det[kRows / 2], deltaDet4[kRows / 2];
     for (int p = 0; p < kRows / 2; ++p) {
@@ -114,26 +150,10 @@ __attribute__((target("avx2"))) void addCentredWide(Steps *steps, quint32 *const
                 const __m256i entry =
                     _mm256_and_si256(tableMask, _mm256_cvttps_epi32(_mm256_min_ps(last, _mm256_max_ps(zero, index))));
                 const __m256i colour = _mm256_i32gather_epi32(reinterpret_cast<const int *>(table), entry, 4);
-                const bool both = 2 * p + 1 < rows;
-                quint32 *d0 = line[2 * p] + x, *d1 = line[2 * p + 1] + x;
-                if (lanes == 4) {
-                    const __m128i c0 = _mm256_castsi256_si128(colour), c1 = _mm256_extracti128_si256(colour, 1);
-                    _mm_storeu_si128(reinterpret_cast<__m128i *>(d0),
-                                     _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(d0)), c0));
-                    if (both)
-                        _mm_storeu_si128(reinterpret_cast<__m128i *>(d1),
-                                         _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(d1)), c1));
-                } else {
-                    alignas(32) quint32 sum[8];
-                    _mm256_store_si256(reinterpret_cast<__m256i *>(sum), colour);
-                    for (int i = 0; i < lanes; ++i) {
-                        d0[i] = quint32(_mm_cvtsi128_si32(
-                            _mm_adds_epu8(_mm_cvtsi32_si128(int(d0[i])), _mm_cvtsi32_si128(int(sum[i])))));
-                        if (both)
-                            d1[i] = quint32(_mm_cvtsi128_si32(
-                                _mm_adds_epu8(_mm_cvtsi32_si128(int(d1[i])), _mm_cvtsi32_si128(int(sum[4 + i])))));
-                    }
-                }
+                quint32 *d0 = line[2 * p] + x;
+                blendLanes<mode>(d0, lanes, _mm256_castsi256_si128(colour));
+                if (2 * p + 1 < rows)
+                    blendLanes<mode>(line[2 * p + 1] + x, lanes, _mm256_extracti128_si256(colour, 1));
             }
             det[p] = _mm256_add_ps(_mm256_add_ps(det[p], deltaDet4[p]), dd6);
             deltaDet4[p] = _mm256_add_ps(deltaDet4[p], dd16);
@@ -149,7 +169,7 @@ bool hasAvx2()
 
 } // namespace
 
-RadialPlus::RadialPlus(const QRadialGradient &gradient, qreal opacity, bool wide)
+RadialFill::RadialFill(const QRadialGradient &gradient, qreal opacity, bool wide)
     : m_wide(wide)
 {
     const uint alpha256 = uint(std::clamp(opacity, qreal(0), qreal(1)) * 256);
@@ -201,19 +221,25 @@ RadialPlus::RadialPlus(const QRadialGradient &gradient, qreal opacity, bool wide
     }
 }
 
-void RadialPlus::add(QImage &picture, const QRect &rect) const
+void RadialFill::blend(QImage &picture, const QRect &rect, Mode mode) const
 {
     const QRect area = rect.intersected(picture.rect());
     if (!m_exact || m_clear || area.isEmpty())
         return;
     for (int y = area.top(); y <= area.bottom(); y += kRows) {
         const int rows = std::min(kRows, area.bottom() + 1 - y);
-        for (int x0 = area.left(); x0 <= area.right(); x0 += kChunk)
-            addRows(picture, y, rows, x0, std::min(x0 + kChunk, area.right() + 1));
+        for (int x0 = area.left(); x0 <= area.right(); x0 += kChunk) {
+            const int x1 = std::min(x0 + kChunk, area.right() + 1);
+            if (mode == Mode::Plus)
+                blendRows<Mode::Plus>(picture, y, rows, x0, x1);
+            else
+                blendRows<Mode::SourceOver>(picture, y, rows, x0, x1);
+        }
     }
 }
 
-void RadialPlus::addRows(QImage &picture, int y, int rows, int x0, int x1) const
+template <RadialFill::Mode mode>
+void RadialFill::blendRows(QImage &picture, int y, int rows, int x0, int x1) const
 {
     Steps steps[kRows];
     quint32 *line[kRows];
@@ -264,31 +290,22 @@ void RadialPlus::addRows(QImage &picture, int y, int rows, int x0, int x1) const
     const __m128 half = _mm_set1_ps(0.5f);
     const __m128i tableMask = _mm_set1_epi32(kTableSize - 1);
     const quint32 *table = m_table.data();
-    // Adds the entries to the four pixels at d, of which `lanes` are in the chunk.
+    // Blends the entries onto the four pixels at d, of which `lanes` are in the chunk.
     const auto addEntries = [table](quint32 *d, int lanes, __m128i entry, __m128i keep) {
         alignas(16) quint32 at[4];
         _mm_store_si128(reinterpret_cast<__m128i *>(at), entry);
-        const __m128i colour =
-            _mm_and_si128(keep,
-                          _mm_set_epi32(int(table[at[3]]), int(table[at[2]]), int(table[at[1]]), int(table[at[0]])));
-        if (lanes == 4) {
-            const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_adds_epu8(under, colour));
-            return;
-        }
-        alignas(16) quint32 sum[4];
-        _mm_store_si128(reinterpret_cast<__m128i *>(sum), colour);
-        for (int i = 0; i < lanes; ++i)
-            d[i] =
-                quint32(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(d[i])), _mm_cvtsi32_si128(int(sum[i])))));
+        blendLanes<mode>(d, lanes,
+                         _mm_and_si128(keep,
+                                       _mm_set_epi32(int(table[at[3]]), int(table[at[2]]), int(table[at[1]]),
+                                                     int(table[at[0]]))));
     };
 
     if (m_skips) {
         // The focus is the centre: b stays 0 and every pixel is kept, so the
         // root of the determinant alone picks the entry.
         if (m_wide && hasAvx2()) {
-            addCentredWide(steps, line, rows, x0, x1, float(6 * deltaDeltaDet), float(16 * deltaDeltaDet), m_skipFrom,
-                           table);
+            blendCentredWide<mode>(steps, line, rows, x0, x1, float(6 * deltaDeltaDet), float(16 * deltaDeltaDet),
+                                   m_skipFrom, table);
             return;
         }
         const __m128 skipFrom = _mm_set1_ps(m_skipFrom);
@@ -344,5 +361,3 @@ void RadialPlus::addRows(QImage &picture, int y, int rows, int x0, int x1) const
         }
     }
 }
-
-} // namespace editor
