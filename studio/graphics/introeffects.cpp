@@ -2,6 +2,7 @@
 #include "studio/graphics/introstyles.h"
 
 #include "common/bands.h"
+#include "editor/graphics/motion/onepassfill.h"
 #include "studio/graphics/gfx/easing.h"
 
 #include <QBrush>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -105,6 +107,35 @@ bool reaches(const QPainter &q, const QRectF &bounds, double margin, const QRect
     return q.worldTransform().mapRect(logical).adjusted(-2, -2, 2, 2).intersects(area);
 }
 
+// The device rows a band's painter q is clipped to, as whole pixels, for one-walk fills kept to them: the
+// engine walks an antialiased shape's rows above the band too. None for p itself or a turned painter.
+std::optional<QRect> bandWindow(const QPainter &q, const QPainter &p)
+{
+    if (&q == &p || q.worldTransform().type() > QTransform::TxScale)
+        return std::nullopt;
+    const QRectF rows = bandArea(q, p);
+    return QRect(QPoint(qRound(rows.left()), qRound(rows.top())),
+                 QPoint(qRound(rows.right()) - 1, qRound(rows.bottom()) - 1));
+}
+
+// Draws the polygon with q's pen and brush, in one walk over the window's rows with q's clip off where that
+// gives the engine's pixels.
+void drawPolygonIn(QPainter &q, const std::optional<QRect> &window, const QPolygonF &polygon)
+{
+    if (window) {
+        q.save();
+        q.setClipping(false);
+        if (editor::drawsPolygonOnePass(q, polygon)) {
+            const editor::OnePassWindow kept(*window);
+            editor::drawPolygonOnePass(q, polygon);
+            q.restore();
+            return;
+        }
+        q.restore();
+    }
+    q.drawPolygon(polygon);
+}
+
 // A disc's bounds with room for the curves that draw it, which bulge a little past the circle.
 QRectF discBounds(const QPointF &centre, double radius)
 {
@@ -112,12 +143,31 @@ QRectF discBounds(const QPointF &centre, double radius)
     return QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
 }
 
-// Draws the discs grown by factor with q's pen and brush, leaving out those outside band.
-void drawDiscs(QPainter &q, const Discs &discs, double factor, const QRectF &band)
+// Draws the discs grown by factor with q's brush and no pen, leaving out those outside the band of p that q
+// draws (a solid fill in one walk over the band's rows alone).
+void drawDiscs(QPainter &q, const QPainter &p, const Discs &discs, double factor)
 {
+    const QRectF band = bandArea(q, p);
+    const std::optional<QRect> window = bandWindow(q, p);
+    q.save();
+    q.setClipping(false);
+    const bool oneWalk = window && editor::drawsEllipseOnePass(q, 1, 1);
+    q.restore();
+    q.save();
+    std::optional<editor::OnePassWindow> kept;
+    if (oneWalk) {
+        q.setClipping(false);
+        kept.emplace(*window);
+    }
     for (const auto &[centre, radius] : discs)
-        if (reaches(q, discBounds(centre, factor * radius), 0, band))
-            q.drawEllipse(centre, factor * radius, factor * radius);
+        if (reaches(q, discBounds(centre, factor * radius), 0, band)) {
+            if (oneWalk)
+                editor::drawEllipseOnePass(q, centre, factor * radius, factor * radius);
+            else
+                q.drawEllipse(centre, factor * radius, factor * radius);
+        }
+    kept.reset();
+    q.restore();
 }
 
 // The card shown through many discs. Few or small discs: the card drawn once and each disc filled with
@@ -141,7 +191,7 @@ void paintCardInDiscs(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
             q.save();
             q.setPen(Qt::NoPen);
             q.setBrush(brush);
-            drawDiscs(q, discs, 1, bandArea(q, p));
+            drawDiscs(q, p, discs, 1);
             q.restore();
         });
         return;
@@ -158,7 +208,7 @@ void paintCardInDiscs(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
         m.translate(-r.topLeft());
         m.setPen(Qt::NoPen);
         m.setBrush(Qt::white);
-        paintInBandsDownTo(m, [&](QPainter &q) { drawDiscs(q, discs, 1, bandArea(q, m)); });
+        paintInBandsDownTo(m, [&](QPainter &q) { drawDiscs(q, m, discs, 1); });
     }
     {
         QPainter c(&card);
@@ -405,6 +455,7 @@ void paintShatter(QPainter &p, const QRectF &r, const IntroPlay &play, double ti
         const bool banded = &q != &p;
         // A shard wholly outside the band's rows draws nothing there.
         const QRectF band = bandArea(q, p);
+        const std::optional<QRect> window = bandWindow(q, p);
         q.save();
         q.setRenderHint(QPainter::SmoothPixmapTransform);
         for (int row = 0; row < 5; ++row)
@@ -467,7 +518,7 @@ void paintShatter(QPainter &p, const QRectF &r, const IntroPlay &play, double ti
                     if (home < 0.999) {
                         q.setPen(QPen(withAlpha(edge, 220 * a), penWidth));
                         q.setBrush(Qt::NoBrush);
-                        q.drawPolygon(tri);
+                        drawPolygonIn(q, window, tri);
                     }
                     q.restore();
                 }
@@ -507,7 +558,7 @@ void paintInkSpread(QPainter &p, const QRectF &r, const IntroPlay &play, double 
         QPainter &l = rims.painter();
         l.setPen(Qt::NoPen);
         l.setBrush(play.accent.darker(140));
-        paintInBandsDownTo(l, [&](QPainter &q) { drawDiscs(q, core, 1.18, bandArea(q, l)); });
+        paintInBandsDownTo(l, [&](QPainter &q) { drawDiscs(q, l, core, 1.18); });
         p.save();
         p.setOpacity(p.opacity() * 235 / 255);
         rims.drawOnto(p);
