@@ -10,9 +10,13 @@
 #include <QPainter>
 #include <QPolygonF>
 #include <QRadialGradient>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -89,6 +93,41 @@ void channels(const QImage &card, quint32 mask, uchar *out, int first, int end)
             line[x] = in[x] & mask;
     }
 }
+
+// Work that runs on a free thread of Qt's pool while this thread goes on; wait() returns once it is done. With
+// no thread free at the start (or from a pool thread), wait() runs it as runOnPoolThread does.
+class PoolJob
+{
+public:
+    explicit PoolJob(std::function<void()> work)
+        : m_work(std::move(work)),
+          m_done(std::make_shared<QSemaphore>())
+    {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        // The job may still be inside release() when acquire() returns.
+        m_started = !pool->contains(QThread::currentThread()) && pool->tryStart([done = m_done, this] {
+            m_work();
+            done->release();
+        });
+    }
+    PoolJob(const PoolJob &) = delete;
+    PoolJob &operator=(const PoolJob &) = delete;
+    ~PoolJob() { wait(); }
+    void wait()
+    {
+        if (m_started)
+            m_done->acquire();
+        else if (m_work)
+            runOnPoolThread(m_work);
+        m_started = false;
+        m_work = nullptr;
+    }
+
+private:
+    std::function<void()> m_work;
+    std::shared_ptr<QSemaphore> m_done;
+    bool m_started = false;
+};
 
 using Discs = QList<std::pair<QPointF, double>>;
 
@@ -573,13 +612,11 @@ void paintEnergyBurst(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
     const double h = r.height();
     const double big = 0.525 * std::hypot(r.width(), h);
     const QPointF c = r.center();
-    QPainterPath reveal;
-    reveal.addEllipse(c, big * cover, big * cover);
-    paintClippedCard(p, r, play, timeMs, textOpacity, reveal);
-
-    runOnPoolThread([&] {
-        SoftLayer light(r, QPainter::CompositionMode_Screen);
-        QPainter &l = light.painter();
+    // The light does not depend on the card: it is gathered on a pool thread while this thread paints the card.
+    std::optional<SoftLayer> light;
+    PoolJob gather([&] {
+        light.emplace(r, QPainter::CompositionMode_Screen);
+        QPainter &l = light->painter();
         l.setPen(Qt::NoPen);
         const double intensity =
             leaving ? 1 - outProgress : (inProgress < 1 ? std::sin(M_PI * inProgress) + 0.18 * inProgress : 0.18);
@@ -617,8 +654,12 @@ void paintEnergyBurst(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
                 l.drawEllipse(c, 0.5 * h, 0.5 * h);
             }
         }
-        light.drawOnto(p);
     });
+    QPainterPath reveal;
+    reveal.addEllipse(c, big * cover, big * cover);
+    paintClippedCard(p, r, play, timeMs, textOpacity, reveal);
+    gather.wait();
+    runOnPoolThread([&] { light->drawOnto(p); });
 }
 
 void paintPixelMosaic(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double cover,
