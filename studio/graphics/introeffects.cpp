@@ -68,11 +68,16 @@ QImage &keptPicture(int slot, const QSize &size)
     return picture;
 }
 
+// The size of the card's picture for the target r.
+QSize cardSize(const QRectF &r)
+{
+    return QSize(std::max(1, int(std::ceil(r.width()))), std::max(1, int(std::ceil(r.height()))));
+}
+
 // The card rendered into the picture of slot 0.
 QImage &keptCard(const QRectF &r, const IntroPlay &play, double timeMs, double textOpacity)
 {
-    QImage &card =
-        keptPicture(0, QSize(std::max(1, int(std::ceil(r.width()))), std::max(1, int(std::ceil(r.height())))));
+    QImage &card = keptPicture(0, cardSize(r));
     renderIntroCardInto(card, r, play, timeMs, textOpacity);
     return card;
 }
@@ -212,17 +217,25 @@ void drawDiscs(QPainter &q, const QPainter &p, const Discs &discs, double factor
 // The card shown through many discs. Few or small discs: the card drawn once and each disc filled with
 // it (a clip to the union of a hundred discs costs up to hundreds of milliseconds a frame). Once the discs
 // add up to more than the picture, their overlaps would be painted many times over, so their union is
-// gathered on a half-size coverage mask instead and the card is drawn once through it.
+// gathered on a half-size coverage mask instead and the card is drawn once through it. under runs on this
+// thread once the card is made, before anything is drawn on p.
 void paintCardInDiscs(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double textOpacity,
-                      const Discs &discs)
+                      const Discs &discs, const std::function<void()> &under = {})
 {
-    if (discs.isEmpty())
+    const auto beneath = [&] {
+        if (under)
+            under();
+    };
+    if (discs.isEmpty()) {
+        beneath();
         return;
+    }
     double area = 0;
     for (const auto &disc : discs)
         area += M_PI * disc.second * disc.second;
-    QImage &card = keptCard(r, play, timeMs, textOpacity);
     if (area <= r.width() * r.height()) {
+        QImage &card = keptCard(r, play, timeMs, textOpacity);
+        beneath();
         QBrush brush(card);
         brush.setTransform(QTransform::fromTranslate(r.left(), r.top()));
         // Large discs of the card: their fill is the frame's cost, so it is shared out in bands.
@@ -236,11 +249,13 @@ void paintCardInDiscs(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
         return;
     }
     constexpr double kMaskScale = 0.5;
+    const QSize size = cardSize(r);
     QImage &mask = keptPicture(1,
-                               QSize(std::max(1, int(std::ceil(card.width() * kMaskScale))),
-                                     std::max(1, int(std::ceil(card.height() * kMaskScale)))));
-    mask.fill(Qt::transparent);
-    {
+                               QSize(std::max(1, int(std::ceil(size.width() * kMaskScale))),
+                                     std::max(1, int(std::ceil(size.height() * kMaskScale)))));
+    // The mask does not depend on the card: it is drawn from a pool thread while this thread renders the card.
+    PoolJob masking([&] {
+        mask.fill(Qt::transparent);
         QPainter m(&mask);
         m.setRenderHint(QPainter::Antialiasing);
         m.scale(kMaskScale, kMaskScale);
@@ -248,11 +263,14 @@ void paintCardInDiscs(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
         m.setPen(Qt::NoPen);
         m.setBrush(Qt::white);
         paintInBandsDownTo(m, [&](QPainter &q) { drawDiscs(q, m, discs, 1); });
-    }
+    });
+    QImage &card = keptCard(r, play, timeMs, textOpacity);
+    masking.wait();
     {
         QPainter c(&card);
         blendLayer(c, QRectF(), mask, kMaskScale, QPainter::CompositionMode_DestinationIn);
     }
+    beneath();
     paintInBands(p, [&](QPainter &q) { q.drawImage(r.topLeft(), card); });
 }
 
@@ -592,18 +610,22 @@ void paintInkSpread(QPainter &p, const QRectF &r, const IntroPlay &play, double 
     }
     // The rims' union in one colour at alpha 235: opaque discs gathered on a half-size layer (overlaps
     // add nothing) and laid on at 235/255, instead of filling a union path of up to sixty large circles.
-    {
-        SoftLayer rims(r, QPainter::CompositionMode_SourceOver, 0.5);
-        QPainter &l = rims.painter();
+    // The layer is drawn from a pool thread while this thread renders the card.
+    std::optional<SoftLayer> rims;
+    PoolJob rimming([&] {
+        rims.emplace(r, QPainter::CompositionMode_SourceOver, 0.5);
+        QPainter &l = rims->painter();
         l.setPen(Qt::NoPen);
         l.setBrush(play.accent.darker(140));
         paintInBandsDownTo(l, [&](QPainter &q) { drawDiscs(q, l, core, 1.18); });
+    });
+    paintCardInDiscs(p, r, play, timeMs, textOpacity, core, [&] {
+        rimming.wait();
         p.save();
         p.setOpacity(p.opacity() * 235 / 255);
-        rims.drawOnto(p);
+        rims->drawOnto(p);
         p.restore();
-    }
-    paintCardInDiscs(p, r, play, timeMs, textOpacity, core);
+    });
 }
 
 void paintEnergyBurst(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double inProgress,
