@@ -2,6 +2,7 @@
 #include "studio/graphics/introstyles.h"
 
 #include "common/bands.h"
+#include "editor/graphics/motion/onepassfill.h"
 #include "studio/graphics/gfx/easing.h"
 
 #include <QBrush>
@@ -9,9 +10,14 @@
 #include <QPainter>
 #include <QPolygonF>
 #include <QRadialGradient>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -62,11 +68,16 @@ QImage &keptPicture(int slot, const QSize &size)
     return picture;
 }
 
+// The size of the card's picture for the target r.
+QSize cardSize(const QRectF &r)
+{
+    return QSize(std::max(1, int(std::ceil(r.width()))), std::max(1, int(std::ceil(r.height()))));
+}
+
 // The card rendered into the picture of slot 0.
 QImage &keptCard(const QRectF &r, const IntroPlay &play, double timeMs, double textOpacity)
 {
-    QImage &card =
-        keptPicture(0, QSize(std::max(1, int(std::ceil(r.width()))), std::max(1, int(std::ceil(r.height())))));
+    QImage &card = keptPicture(0, cardSize(r));
     renderIntroCardInto(card, r, play, timeMs, textOpacity);
     return card;
 }
@@ -88,6 +99,41 @@ void channels(const QImage &card, quint32 mask, uchar *out, int first, int end)
     }
 }
 
+// Work that runs on a free thread of Qt's pool while this thread goes on; wait() returns once it is done. With
+// no thread free at the start (or from a pool thread), wait() runs it as runOnPoolThread does.
+class PoolJob
+{
+public:
+    explicit PoolJob(std::function<void()> work)
+        : m_work(std::move(work)),
+          m_done(std::make_shared<QSemaphore>())
+    {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        // The job may still be inside release() when acquire() returns.
+        m_started = !pool->contains(QThread::currentThread()) && pool->tryStart([done = m_done, this] {
+            m_work();
+            done->release();
+        });
+    }
+    PoolJob(const PoolJob &) = delete;
+    PoolJob &operator=(const PoolJob &) = delete;
+    ~PoolJob() { wait(); }
+    void wait()
+    {
+        if (m_started)
+            m_done->acquire();
+        else if (m_work)
+            runOnPoolThread(m_work);
+        m_started = false;
+        m_work = nullptr;
+    }
+
+private:
+    std::function<void()> m_work;
+    std::shared_ptr<QSemaphore> m_done;
+    bool m_started = false;
+};
+
 using Discs = QList<std::pair<QPointF, double>>;
 
 // The rows of the device a band's painter q (of paintInBands or paintInBandsDownTo) draws on; all for p itself.
@@ -105,6 +151,35 @@ bool reaches(const QPainter &q, const QRectF &bounds, double margin, const QRect
     return q.worldTransform().mapRect(logical).adjusted(-2, -2, 2, 2).intersects(area);
 }
 
+// The device rows a band's painter q is clipped to, as whole pixels, for one-walk fills kept to them: the
+// engine walks an antialiased shape's rows above the band too. None for p itself or a turned painter.
+std::optional<QRect> bandWindow(const QPainter &q, const QPainter &p)
+{
+    if (&q == &p || q.worldTransform().type() > QTransform::TxScale)
+        return std::nullopt;
+    const QRectF rows = bandArea(q, p);
+    return QRect(QPoint(qRound(rows.left()), qRound(rows.top())),
+                 QPoint(qRound(rows.right()) - 1, qRound(rows.bottom()) - 1));
+}
+
+// Draws the polygon with q's pen and brush, in one walk over the window's rows with q's clip off where that
+// gives the engine's pixels.
+void drawPolygonIn(QPainter &q, const std::optional<QRect> &window, const QPolygonF &polygon)
+{
+    if (window) {
+        q.save();
+        q.setClipping(false);
+        if (editor::drawsPolygonOnePass(q, polygon)) {
+            const editor::OnePassWindow kept(*window);
+            editor::drawPolygonOnePass(q, polygon);
+            q.restore();
+            return;
+        }
+        q.restore();
+    }
+    q.drawPolygon(polygon);
+}
+
 // A disc's bounds with room for the curves that draw it, which bulge a little past the circle.
 QRectF discBounds(const QPointF &centre, double radius)
 {
@@ -112,28 +187,55 @@ QRectF discBounds(const QPointF &centre, double radius)
     return QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
 }
 
-// Draws the discs grown by factor with q's pen and brush, leaving out those outside band.
-void drawDiscs(QPainter &q, const Discs &discs, double factor, const QRectF &band)
+// Draws the discs grown by factor with q's brush and no pen, leaving out those outside the band of p that q
+// draws (a solid fill in one walk over the band's rows alone).
+void drawDiscs(QPainter &q, const QPainter &p, const Discs &discs, double factor)
 {
+    const QRectF band = bandArea(q, p);
+    const std::optional<QRect> window = bandWindow(q, p);
+    q.save();
+    q.setClipping(false);
+    const bool oneWalk = window && editor::drawsEllipseOnePass(q, 1, 1);
+    q.restore();
+    q.save();
+    std::optional<editor::OnePassWindow> kept;
+    if (oneWalk) {
+        q.setClipping(false);
+        kept.emplace(*window);
+    }
     for (const auto &[centre, radius] : discs)
-        if (reaches(q, discBounds(centre, factor * radius), 0, band))
-            q.drawEllipse(centre, factor * radius, factor * radius);
+        if (reaches(q, discBounds(centre, factor * radius), 0, band)) {
+            if (oneWalk)
+                editor::drawEllipseOnePass(q, centre, factor * radius, factor * radius);
+            else
+                q.drawEllipse(centre, factor * radius, factor * radius);
+        }
+    kept.reset();
+    q.restore();
 }
 
 // The card shown through many discs. Few or small discs: the card drawn once and each disc filled with
 // it (a clip to the union of a hundred discs costs up to hundreds of milliseconds a frame). Once the discs
 // add up to more than the picture, their overlaps would be painted many times over, so their union is
-// gathered on a half-size coverage mask instead and the card is drawn once through it.
+// gathered on a half-size coverage mask instead and the card is drawn once through it. under runs on this
+// thread once the card is made, before anything is drawn on p.
 void paintCardInDiscs(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double textOpacity,
-                      const Discs &discs)
+                      const Discs &discs, const std::function<void()> &under = {})
 {
-    if (discs.isEmpty())
+    const auto beneath = [&] {
+        if (under)
+            under();
+    };
+    if (discs.isEmpty()) {
+        beneath();
         return;
+    }
     double area = 0;
     for (const auto &disc : discs)
         area += M_PI * disc.second * disc.second;
-    QImage &card = keptCard(r, play, timeMs, textOpacity);
     if (area <= r.width() * r.height()) {
+        QImage &card = keptCard(r, play, timeMs, textOpacity);
+        beneath();
         QBrush brush(card);
         brush.setTransform(QTransform::fromTranslate(r.left(), r.top()));
         // Large discs of the card: their fill is the frame's cost, so it is shared out in bands.
@@ -141,29 +243,34 @@ void paintCardInDiscs(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
             q.save();
             q.setPen(Qt::NoPen);
             q.setBrush(brush);
-            drawDiscs(q, discs, 1, bandArea(q, p));
+            drawDiscs(q, p, discs, 1);
             q.restore();
         });
         return;
     }
     constexpr double kMaskScale = 0.5;
+    const QSize size = cardSize(r);
     QImage &mask = keptPicture(1,
-                               QSize(std::max(1, int(std::ceil(card.width() * kMaskScale))),
-                                     std::max(1, int(std::ceil(card.height() * kMaskScale)))));
-    mask.fill(Qt::transparent);
-    {
+                               QSize(std::max(1, int(std::ceil(size.width() * kMaskScale))),
+                                     std::max(1, int(std::ceil(size.height() * kMaskScale)))));
+    // The mask does not depend on the card: it is drawn from a pool thread while this thread renders the card.
+    PoolJob masking([&] {
+        mask.fill(Qt::transparent);
         QPainter m(&mask);
         m.setRenderHint(QPainter::Antialiasing);
         m.scale(kMaskScale, kMaskScale);
         m.translate(-r.topLeft());
         m.setPen(Qt::NoPen);
         m.setBrush(Qt::white);
-        paintInBandsDownTo(m, [&](QPainter &q) { drawDiscs(q, discs, 1, bandArea(q, m)); });
-    }
+        paintInBandsDownTo(m, [&](QPainter &q) { drawDiscs(q, m, discs, 1); });
+    });
+    QImage &card = keptCard(r, play, timeMs, textOpacity);
+    masking.wait();
     {
         QPainter c(&card);
         blendLayer(c, QRectF(), mask, kMaskScale, QPainter::CompositionMode_DestinationIn);
     }
+    beneath();
     paintInBands(p, [&](QPainter &q) { q.drawImage(r.topLeft(), card); });
 }
 
@@ -405,6 +512,7 @@ void paintShatter(QPainter &p, const QRectF &r, const IntroPlay &play, double ti
         const bool banded = &q != &p;
         // A shard wholly outside the band's rows draws nothing there.
         const QRectF band = bandArea(q, p);
+        const std::optional<QRect> window = bandWindow(q, p);
         q.save();
         q.setRenderHint(QPainter::SmoothPixmapTransform);
         for (int row = 0; row < 5; ++row)
@@ -467,7 +575,7 @@ void paintShatter(QPainter &p, const QRectF &r, const IntroPlay &play, double ti
                     if (home < 0.999) {
                         q.setPen(QPen(withAlpha(edge, 220 * a), penWidth));
                         q.setBrush(Qt::NoBrush);
-                        q.drawPolygon(tri);
+                        drawPolygonIn(q, window, tri);
                     }
                     q.restore();
                 }
@@ -502,18 +610,22 @@ void paintInkSpread(QPainter &p, const QRectF &r, const IntroPlay &play, double 
     }
     // The rims' union in one colour at alpha 235: opaque discs gathered on a half-size layer (overlaps
     // add nothing) and laid on at 235/255, instead of filling a union path of up to sixty large circles.
-    {
-        SoftLayer rims(r, QPainter::CompositionMode_SourceOver, 0.5);
-        QPainter &l = rims.painter();
+    // The layer is drawn from a pool thread while this thread renders the card.
+    std::optional<SoftLayer> rims;
+    PoolJob rimming([&] {
+        rims.emplace(r, QPainter::CompositionMode_SourceOver, 0.5);
+        QPainter &l = rims->painter();
         l.setPen(Qt::NoPen);
         l.setBrush(play.accent.darker(140));
-        paintInBandsDownTo(l, [&](QPainter &q) { drawDiscs(q, core, 1.18, bandArea(q, l)); });
+        paintInBandsDownTo(l, [&](QPainter &q) { drawDiscs(q, l, core, 1.18); });
+    });
+    paintCardInDiscs(p, r, play, timeMs, textOpacity, core, [&] {
+        rimming.wait();
         p.save();
         p.setOpacity(p.opacity() * 235 / 255);
-        rims.drawOnto(p);
+        rims->drawOnto(p);
         p.restore();
-    }
-    paintCardInDiscs(p, r, play, timeMs, textOpacity, core);
+    });
 }
 
 void paintEnergyBurst(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double inProgress,
@@ -522,13 +634,11 @@ void paintEnergyBurst(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
     const double h = r.height();
     const double big = 0.525 * std::hypot(r.width(), h);
     const QPointF c = r.center();
-    QPainterPath reveal;
-    reveal.addEllipse(c, big * cover, big * cover);
-    paintClippedCard(p, r, play, timeMs, textOpacity, reveal);
-
-    runOnPoolThread([&] {
-        SoftLayer light(r, QPainter::CompositionMode_Screen);
-        QPainter &l = light.painter();
+    // The light does not depend on the card: it is gathered on a pool thread while this thread paints the card.
+    std::optional<SoftLayer> light;
+    PoolJob gather([&] {
+        light.emplace(r, QPainter::CompositionMode_Screen);
+        QPainter &l = light->painter();
         l.setPen(Qt::NoPen);
         const double intensity =
             leaving ? 1 - outProgress : (inProgress < 1 ? std::sin(M_PI * inProgress) + 0.18 * inProgress : 0.18);
@@ -566,8 +676,12 @@ void paintEnergyBurst(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
                 l.drawEllipse(c, 0.5 * h, 0.5 * h);
             }
         }
-        light.drawOnto(p);
     });
+    QPainterPath reveal;
+    reveal.addEllipse(c, big * cover, big * cover);
+    paintClippedCard(p, r, play, timeMs, textOpacity, reveal);
+    gather.wait();
+    runOnPoolThread([&] { light->drawOnto(p); });
 }
 
 void paintPixelMosaic(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double cover,

@@ -2207,4 +2207,28 @@ bool blendRowsOnePass(QPainter &painter, int top, int bottom, int times)
     return true;
 }
 
+bool drawsPolygonOnePass(QPainter &painter, const QPolygonF &polygon)
+{
+    Target target;
+    const bool fills = !noBrush(painter), strokes = !noPen(painter);
+    if (polygon.size() < 3 || uprightRectangle(polygon) || !directTarget(painter, &target)
+        || (fills && painter.brush().style() != Qt::SolidPattern))
+        return false;
+    if (!strokes)
+        return true;
+    // The outline drawPolygonOnePass strokes.
+    QPainterPath loop(polygon.first());
+    for (qsizetype i = 1; i < polygon.size(); ++i)
+        loop.lineTo(polygon.at(i));
+    loop.lineTo(polygon.first());
+    return strokerMatches(painter.pen(), target, loop);
+}
+
+bool drawsEllipseOnePass(QPainter &painter, double rx, double ry)
+{
+    Target target;
+    return rx > 0 && ry > 0 && noPen(painter) && directTarget(painter, &target)
+        && (noBrush(painter) || painter.brush().style() == Qt::SolidPattern);
+}
+
 } // namespace editor

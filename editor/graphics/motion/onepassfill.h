@@ -88,4 +88,10 @@ private:
     bool m_outerSet;
 };
 
+// Whether drawPolygonOnePass, and drawEllipseOnePass with no pen, draw the
+// shape in one walk with the painter as it stands rather than hand it to the
+// painter (which under an OnePassWindow they would draw unclipped).
+bool drawsPolygonOnePass(QPainter &painter, const QPolygonF &polygon);
+bool drawsEllipseOnePass(QPainter &painter, double rx, double ry);
+
 } // namespace editor
