@@ -2,6 +2,7 @@
 #include "studio/graphics/introstyles.h"
 
 #include "common/bands.h"
+#include "common/poolthread.h"
 #include "editor/graphics/motion/onepassfill.h"
 #include "studio/graphics/gfx/easing.h"
 
@@ -98,41 +99,6 @@ void channels(const QImage &card, quint32 mask, uchar *out, int first, int end)
             line[x] = in[x] & mask;
     }
 }
-
-// Work that runs on a free thread of Qt's pool while this thread goes on; wait() returns once it is done. With
-// no thread free at the start (or from a pool thread), wait() runs it as runOnPoolThread does.
-class PoolJob
-{
-public:
-    explicit PoolJob(std::function<void()> work)
-        : m_work(std::move(work)),
-          m_done(std::make_shared<QSemaphore>())
-    {
-        QThreadPool *pool = QThreadPool::globalInstance();
-        // The job may still be inside release() when acquire() returns.
-        m_started = !pool->contains(QThread::currentThread()) && pool->tryStart([done = m_done, this] {
-            m_work();
-            done->release();
-        });
-    }
-    PoolJob(const PoolJob &) = delete;
-    PoolJob &operator=(const PoolJob &) = delete;
-    ~PoolJob() { wait(); }
-    void wait()
-    {
-        if (m_started)
-            m_done->acquire();
-        else if (m_work)
-            runOnPoolThread(m_work);
-        m_started = false;
-        m_work = nullptr;
-    }
-
-private:
-    std::function<void()> m_work;
-    std::shared_ptr<QSemaphore> m_done;
-    bool m_started = false;
-};
 
 using Discs = QList<std::pair<QPointF, double>>;
 
@@ -254,7 +220,7 @@ void paintCardInDiscs(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
                                QSize(std::max(1, int(std::ceil(size.width() * kMaskScale))),
                                      std::max(1, int(std::ceil(size.height() * kMaskScale)))));
     // The mask does not depend on the card: it is drawn from a pool thread while this thread renders the card.
-    PoolJob masking([&] {
+    poolthread::Job masking([&] {
         mask.fill(Qt::transparent);
         QPainter m(&mask);
         m.setRenderHint(QPainter::Antialiasing);
@@ -612,7 +578,7 @@ void paintInkSpread(QPainter &p, const QRectF &r, const IntroPlay &play, double 
     // add nothing) and laid on at 235/255, instead of filling a union path of up to sixty large circles.
     // The layer is drawn from a pool thread while this thread renders the card.
     std::optional<SoftLayer> rims;
-    PoolJob rimming([&] {
+    poolthread::Job rimming([&] {
         rims.emplace(r, QPainter::CompositionMode_SourceOver, 0.5);
         QPainter &l = rims->painter();
         l.setPen(Qt::NoPen);
@@ -636,7 +602,7 @@ void paintEnergyBurst(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
     const QPointF c = r.center();
     // The light does not depend on the card: it is gathered on a pool thread while this thread paints the card.
     std::optional<SoftLayer> light;
-    PoolJob gather([&] {
+    poolthread::Job gather([&] {
         light.emplace(r, QPainter::CompositionMode_Screen);
         QPainter &l = light->painter();
         l.setPen(Qt::NoPen);

@@ -3,6 +3,7 @@
 
 #include "common/bands.h"
 #include "common/bytemul.h"
+#include "common/poolthread.h"
 #include "common/radialfill.h"
 #include "studio/graphics/gfx/easing.h"
 
@@ -515,48 +516,6 @@ void paintTypewriter(QPainter &p, const QRectF &r, const IntroPlay &play, double
     p.restore();
 }
 
-namespace {
-
-// Work started on a thread of Qt's pool while this thread goes on; finish() waits for it, or does it here where
-// no pool thread took it (or this is one).
-class PoolJob
-{
-public:
-    explicit PoolJob(std::function<void()> work)
-        : m_work(std::move(work)),
-          m_done(std::make_shared<QSemaphore>())
-    {
-        QThreadPool *pool = QThreadPool::globalInstance();
-        if (!pool->contains(QThread::currentThread()))
-            m_started = pool->tryStart([this, done = m_done] {
-                m_work();
-                done->release();
-            });
-    }
-    PoolJob(const PoolJob &) = delete;
-    PoolJob &operator=(const PoolJob &) = delete;
-    ~PoolJob() { finish(); }
-
-    void finish()
-    {
-        if (m_finished)
-            return;
-        m_finished = true;
-        if (m_started)
-            m_done->acquire();
-        else
-            m_work();
-    }
-
-private:
-    std::function<void()> m_work;
-    std::shared_ptr<QSemaphore> m_done; // the job may still be inside release() when acquire() returns
-    bool m_started = false;
-    bool m_finished = false;
-};
-
-} // namespace
-
 void paintSunburst(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double cover, double textOpacity)
 {
     const QPointF c = r.center();
@@ -580,7 +539,7 @@ void paintSunburst(QPainter &p, const QRectF &r, const IntroPlay &play, double t
         // The rays are filled on a pool thread while the background goes on, the layer drawn onto the frame
         // here: the engine samples a turned picture a little differently when one thread fills all of its spans.
         SoftLayer rays(shown, QPainter::CompositionMode_SourceOver, 0.25 * scale);
-        PoolJob filled([&] {
+        poolthread::Job filled([&] {
             QPainter &l = rays.painter();
             l.translate(c);
             l.rotate(timeMs / 60);
@@ -595,7 +554,7 @@ void paintSunburst(QPainter &p, const QRectF &r, const IntroPlay &play, double t
             l.end();
         });
         paintIntroBackground(p, r, play, timeMs);
-        filled.finish();
+        filled.wait();
         rays.drawOnto(p);
     }
     paintIntroText(p, r, play, timeMs, textOpacity);
