@@ -3,10 +3,10 @@
 #include "editor/graphics/motion/motiongeometry.h"
 #include "editor/graphics/motion/motionpainters.h"
 #include "editor/graphics/motion/motionroutines.h"
+#include "editor/graphics/motion/motiontext.h"
 #include "editor/graphics/motion/onepassfill.h"
 
 #include <QFontMetricsF>
-#include <QHash>
 #include <QImage>
 #include <QLinearGradient>
 #include <QMutex>
@@ -26,16 +26,53 @@ const QColor kAxisText(150, 156, 170);
 const QColor kGrey(110, 116, 132);
 constexpr int kPaletteSteps[] = {35, 140, 190, 260, 310};
 
-double finiteNumber(const QString &token)
+double finiteNumber(QStringView token)
 {
     bool ok = false;
     const double v = token.toDouble(&ok);
     return ok && std::isfinite(v) ? v : 0.0;
 }
 
-double adv(const QString &text, const QFont &font)
+// The trailing number of a part as "(-?\\d+(?:[.,]\\d+)?)\\s*%?\\s*$" finds it (the
+// leftmost start that runs to the end), read in one pass for parts of ASCII
+// only; a pasted list of many thousand rows is not matched part by part.
+// False for other parts; start -1 when there is no number.
+bool asciiTrailingNumber(QStringView part, qsizetype *start, qsizetype *end)
 {
-    return QFontMetricsF(font).horizontalAdvance(text);
+    for (const QChar c : part) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    const auto space = [&part](qsizetype i) {
+        const char16_t c = part.at(i).unicode();
+        return c == u' ' || (c >= 9 && c <= 13);
+    };
+    const auto digit = [&part](qsizetype i) { return part.at(i).isDigit(); };
+    qsizetype e = part.size();
+    while (e > 0 && space(e - 1))
+        --e;
+    if (e > 0 && part.at(e - 1) == QLatin1Char('%'))
+        --e;
+    while (e > 0 && space(e - 1))
+        --e;
+    qsizetype a = e;
+    while (a > 0 && digit(a - 1))
+        --a;
+    *start = -1;
+    if (a == e)
+        return true;
+    // A fraction's digits and its separator, with whole digits before them.
+    qsizetype b = a;
+    if (a >= 2 && (part.at(a - 1) == QLatin1Char('.') || part.at(a - 1) == QLatin1Char(',')) && digit(a - 2)) {
+        b = a - 1;
+        while (b > 0 && digit(b - 1))
+            --b;
+    }
+    if (b > 0 && part.at(b - 1) == QLatin1Char('-'))
+        --b;
+    *start = b;
+    *end = e;
+    return true;
 }
 
 // A label drawn over one already shown cannot be read: when bars crowd
@@ -272,16 +309,33 @@ BarOptions BarOptions::forLook(int look)
 
 QList<BarItem> parseBarItems(const QString &text)
 {
-    static const QRegularExpression kParts(QStringLiteral("[;|]"));
     static const QRegularExpression kValue(QStringLiteral("(-?\\d+(?:[.,]\\d+)?)\\s*%?\\s*$"));
     QList<BarItem> out;
-    for (const QString &raw : text.split(kParts, Qt::SkipEmptyParts)) {
-        const QString part = raw.trimmed();
-        const QRegularExpressionMatch m = kValue.match(part);
-        if (!m.hasMatch())
+    const auto take = [&out](QStringView part) {
+        qsizetype start = -1, end = -1;
+        if (!asciiTrailingNumber(part, &start, &end)) {
+            const QRegularExpressionMatch m = kValue.match(part);
+            if (!m.hasMatch())
+                return;
+            start = m.capturedStart(1);
+            end = m.capturedEnd(1);
+        } else if (start < 0) {
+            return;
+        }
+        const QStringView number = part.mid(start, end - start);
+        out.append({part.left(start).trimmed().toString(),
+                    number.contains(QLatin1Char(','))
+                        ? finiteNumber(number.toString().replace(QLatin1Char(','), QLatin1Char('.')))
+                        : finiteNumber(number)});
+    };
+    // Parts split at ';' and '|', empty ones skipped.
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text.at(i) != QLatin1Char(';') && text.at(i) != QLatin1Char('|'))
             continue;
-        out.append({part.left(m.capturedStart(0)).trimmed(),
-                    finiteNumber(m.captured(1).replace(QLatin1Char(','), QLatin1Char('.')))});
+        if (i > from)
+            take(QStringView(text).mid(from, i - from).trimmed());
+        from = i + 1;
     }
     return out;
 }
@@ -422,13 +476,6 @@ void drawBarCharts(Ctx &c, int look)
     const double valueBand = valueMetrics.ascent() + valueMetrics.descent();
     const QTransform untilt = QTransform().rotate(35);
     QList<QRectF> lastName, lastValue;
-    // Many bars show the same few numbers.
-    QHash<QString, double> valueWidths;
-    const auto valueWidth = [&](const QString &text) {
-        const auto known = valueWidths.constFind(text);
-        return known != valueWidths.constEnd() ? *known
-                                               : *valueWidths.insert(text, valueMetrics.horizontalAdvance(text));
-    };
     for (qsizetype j = 0; j < n; ++j) {
         const BarItem &item = items.at(j);
         const double e = easeOutBack((u - 0.45 - g * j) / 0.8);
@@ -450,7 +497,7 @@ void drawBarCharts(Ctx &c, int look)
             const QString text = numberText(shown);
             const QColor k = fadeColour(o.highlight && j == top1 ? colour.lighter(130) : kLabel, q);
             const double lift = o.style == BarOptions::Lollipop ? 0.17 * slot : 0.0;
-            const double a = valueWidth(text);
+            const double a = textWidth(text, valueFont);
             const QPointF at = o.horizontal
                 ? QPointF(b.right() + lift + 14 * s + a / 2, b.center().y())
                 : QPointF(b.center().x(),
@@ -461,7 +508,7 @@ void drawBarCharts(Ctx &c, int look)
         const double z = std::clamp((u - 0.35 - g * j) / 0.3, 0.0, 1.0);
         if (!item.name.isEmpty() && z > 0) {
             const QColor k = fadeColour(kLabel, std::clamp(0.85 * z, 0.0, 1.0));
-            const double a = adv(item.name, labelFont);
+            const double a = textWidth(item.name, labelFont);
             if (o.horizontal) {
                 const QPointF at(plot.left() - 16 * s - a / 2, b.center().y());
                 if (takeRoom(lastName, QRectF(at.x() - a / 2, at.y() - labelBand / 2, a, labelBand)))
@@ -497,7 +544,8 @@ void drawBarCharts(Ctx &c, int look)
             p.setBrush(palette.at(j % palette.size()));
             p.drawRoundedRect(QRectF(x0, y - 10 * s, 20 * s, 20 * s), 5 * s, 5 * s);
             const QString &name = items.at(j).name;
-            fillText(p, name, labelFont, QPointF(x0 + 36 * s + adv(name, labelFont) / 2, y), fadeColour(kLabel, 0.9));
+            fillText(p, name, labelFont, QPointF(x0 + 36 * s + textWidth(name, labelFont) / 2, y),
+                     fadeColour(kLabel, 0.9));
         }
         p.restore();
     }

@@ -1,6 +1,7 @@
 #include "editor/graphics/motion/motionroutines.h"
 
 #include "editor/graphics/motion/motiongeometry.h"
+#include "editor/graphics/motion/motiontext.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -81,9 +82,7 @@ void fillText(QPainter &painter, const QString &text, const QFont &font, const Q
 {
     if (text.isEmpty())
         return;
-    const QFontMetricsF m(font);
-    QPainterPath path;
-    path.addText(centre.x() - m.horizontalAdvance(text) / 2, centre.y() + (m.ascent() - m.descent()) / 2, font, text);
+    const QPainterPath path = textPath(text, font, centre);
     painter.save();
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);

@@ -22,7 +22,10 @@ struct CounterRow
 
 double textWidth(const QString &text, const QFont &font);
 // Centred on the point horizontally, its ink band vertically (as fillText).
+// The path is QPainterPath::addText's; each text's glyphs are kept per thread.
 QPainterPath textPath(const QString &text, const QFont &font, QPointF centre);
+// Whether this thread builds the text's path from kept glyphs, for the tests.
+bool textPathIsKept(const QString &text, const QFont &font);
 void outlinedText(QPainter &painter, const QString &text, const QFont &font, QPointF centre, const QColor &colour,
                   double penWidth);
 QStringList wrapWords(const QString &text, const QFont &font, double width);

@@ -150,6 +150,17 @@ void TestBarChartPainters::items_data()
     QTest::newRow("only a number") << "12" << QStringList{""} << QList<double>{12};
     QTest::newRow("decimal comma, negative") << "Loss -3,5" << QStringList{"Loss"} << QList<double>{-3.5};
     QTest::newRow("no number anywhere") << "Title" << QStringList{} << QList<double>{};
+    // The number is the leftmost run that reaches the end.
+    QTest::newRow("last of several numbers")
+        << "Q1 2024 15;12 34" << QStringList{"Q1 2024", "12"} << QList<double>{15, 34};
+    QTest::newRow("two separators") << "1.2.3;a,5;,5" << QStringList{"1.", "a,", ","} << QList<double>{2.3, 5, 5};
+    QTest::newRow("signs") << "A - 5; B -7; --5; -0.5" << QStringList{"A -", "B", "-", ""}
+                           << QList<double>{5, -7, -5, -0.5};
+    QTest::newRow("nothing after the number but spaces and one %")
+        << "x 12 %  ;y\t9\t%\t; 5%5 ; z 3.; w 5 %%; 7%;  ;" << QStringList{"x", "y", "5%", ""}
+        << QList<double>{12, 9, 5, 7};
+    QTest::newRow("letters beyond ASCII")
+        << "Café 7; Ärger 1,5 %" << QStringList{"Café", "Ärger"} << QList<double>{7, 1.5};
 }
 
 void TestBarChartPainters::items()

@@ -9,6 +9,8 @@
 #include <QtConcurrent>
 #include <QtTest>
 
+#include <cstring>
+
 using namespace editor;
 
 using Values = QList<double>;
@@ -27,6 +29,8 @@ private slots:
     void typewriter();
     void fonts();
     void centredPath();
+    void keptPathsAreQtsOwn_data();
+    void keptPathsAreQtsOwn();
     void pointCloud();
     void cacheKeepsWeightApart();
     void cacheEmptiesOnTheTwentySixth();
@@ -143,6 +147,90 @@ void TestMotionText::centredPath()
     QVERIFY(qAbs(box.center().x() - 200) < 3);
     QVERIFY(qAbs(box.center().y() - 100) < 8);
     QVERIFY(textPath(QString(), f, QPointF()).isEmpty());
+}
+
+void TestMotionText::keptPathsAreQtsOwn_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("kept");
+    // Labels, names and titles; accents, ligatures and kerning; a letter from a
+    // fallback font, right-to-left letters, blanks; synthesized slant; a font
+    // with cubic outlines (left to Qt).
+    QTest::newRow("values") << "Segoe UI" << 26 << true << false << "0 1 2 3 4 5 6 7 8 9 10 16 -0.5" << true;
+    QTest::newRow("names") << "DejaVu Sans" << 26 << false << false << "R99999" << true;
+    QTest::newRow("title") << "Segoe UI" << 50 << true << false << "Revenue by channel" << true;
+    QTest::newRow("money") << "DejaVu Sans" << 13 << false << false << "$7.8M, 1,000 & 12%" << true;
+    QTest::newRow("kerning") << "Liberation Sans" << 41 << true << false << "AVAWAY Ta To office" << true;
+    QTest::newRow("accents") << "DejaVu Serif" << 33 << false << false << "Ąćęłńóśźż Ünïcödé" << true;
+    QTest::newRow("slanted") << "DejaVu Sans" << 37 << true << true << "Slanted 42" << true;
+    QTest::newRow("tiny") << "DejaVu Sans" << 1 << false << false << "tiny" << true;
+    QTest::newRow("large") << "Liberation Serif" << 230 << false << false << "Big" << true;
+    QTest::newRow("fallback") << "DejaVu Sans" << 30 << false << false << "a★b 漢字" << false;
+    QTest::newRow("right to left") << "DejaVu Sans" << 30 << false << false << "abc שלום 12" << false;
+    QTest::newRow("blanks") << "DejaVu Sans" << 30 << false << false << "   " << true;
+    QTest::newRow("one stroke") << "DejaVu Sans" << 30 << false << false << "-" << true;
+    QTest::newRow("cubic outlines") << "Nimbus Sans" << 28 << false << false << "Nimbus 123" << false;
+}
+
+// A kept text is built again at each new place: element for element and
+// pixel for pixel it must be the path QPainterPath::addText gives there.
+void TestMotionText::keptPathsAreQtsOwn()
+{
+    QFETCH(QString, family);
+    QFETCH(int, pixels);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    QFETCH(QString, text);
+    QFETCH(bool, kept);
+    QFont f;
+    f.setFamilies({family, QStringLiteral("DejaVu Sans")});
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    f.setItalic(italic);
+    const QFontMetricsF m(f);
+    quint32 seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return double(seed >> 8) / double(1 << 24);
+    };
+    for (int k = 0; k < 60; ++k) {
+        const QPointF centre(-50 + 1300 * next(), -20 + 700 * next());
+        const QPainterPath kept = textPath(text, f, centre);
+        QPainterPath qt;
+        qt.addText(centre.x() - m.horizontalAdvance(text) / 2, centre.y() + (m.ascent() - m.descent()) / 2, f, text);
+        QCOMPARE(kept.elementCount(), qt.elementCount());
+        QCOMPARE(kept.fillRule(), qt.fillRule());
+        for (int i = 0; i < qt.elementCount(); ++i) {
+            const QPainterPath::Element a = kept.elementAt(i), b = qt.elementAt(i);
+            QCOMPARE(a.type, b.type);
+            QVERIFY2(std::memcmp(&a.x, &b.x, sizeof a.x) == 0 && std::memcmp(&a.y, &b.y, sizeof a.y) == 0,
+                     qPrintable(QStringLiteral("element %1 at try %2").arg(i).arg(k)));
+        }
+        // What a later line joins to.
+        QPainterPath a = kept, b = qt;
+        a.lineTo(centre);
+        b.lineTo(centre);
+        QCOMPARE(a.elementCount(), b.elementCount());
+        if (k % 10 == 0 && !qt.isEmpty()) {
+            const QRect box = qt.boundingRect().toAlignedRect().adjusted(-2, -2, 2, 2);
+            const auto fill = [&box](const QPainterPath &path) {
+                QImage image(box.size(), QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::transparent);
+                QPainter p(&image);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.translate(-box.topLeft());
+                p.fillPath(path, Qt::white);
+                p.end();
+                return image;
+            };
+            QCOMPARE(fill(kept), fill(qt));
+        }
+    }
+    QCOMPARE(textPathIsKept(text, f), kept);
 }
 
 void TestMotionText::pointCloud()
