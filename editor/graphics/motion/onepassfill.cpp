@@ -159,15 +159,19 @@ constexpr size_t kCopiedRowFills = 8;
 // Called for nearly every cell of a walk, so kept out of a call.
 inline __attribute__((always_inline)) void CellRaster::recordCell()
 {
-    if (!(m_area | m_cover))
+    // Read one at a time: both were just stored apart, and the compiler's
+    // one wide read of the pair waits until those stores have landed.
+    long area = m_area, cover = m_cover;
+    asm("" : "+r"(area), "+r"(cover));
+    if (!(area | cover))
         return;
     if (m_dense) {
         Sum &sum = m_grid[size_t(m_ey * (m_countEx + 1) + m_ex + 1)];
-        sum.cover += m_cover;
-        sum.area += m_area;
+        sum.cover += cover;
+        sum.area += area;
         return;
     }
-    m_rows[size_t(m_ey)].push_back(Cell{int(m_ex), int(m_cover), int(m_area)});
+    m_rows[size_t(m_ey)].push_back(Cell{int(m_ex), int(cover), int(area)});
 }
 
 void CellRaster::setCell(long ex, long ey)
