@@ -57,11 +57,13 @@ inline void divMod(long dividend, long divisor, long &q, long &r)
     }
 }
 
+// Kept narrow so a row's cells take half the memory to record and sort; the
+// merged sums are narrowed to int as before, and wrapping sums narrow alike.
 struct Cell
 {
-    long x;
-    long cover;
-    long area;
+    int x;
+    int cover;
+    int area;
 };
 
 // One outline's coverage cells, kept per row for the whole clip at once, and
@@ -154,17 +156,22 @@ constexpr size_t kQueueCells = size_t(1) << 19;
 // Rows under at least this many fills are blended in a copy.
 constexpr size_t kCopiedRowFills = 8;
 
-void CellRaster::recordCell()
+// Called for nearly every cell of a walk, so kept out of a call.
+inline __attribute__((always_inline)) void CellRaster::recordCell()
 {
-    if (!(m_area | m_cover))
+    // Read one at a time: both were just stored apart, and the compiler's
+    // one wide read of the pair waits until those stores have landed.
+    long area = m_area, cover = m_cover;
+    asm("" : "+r"(area), "+r"(cover));
+    if (!(area | cover))
         return;
     if (m_dense) {
         Sum &sum = m_grid[size_t(m_ey * (m_countEx + 1) + m_ex + 1)];
-        sum.cover += m_cover;
-        sum.area += m_area;
+        sum.cover += cover;
+        sum.area += area;
         return;
     }
-    m_rows[size_t(m_ey)].push_back(Cell{m_ex, m_cover, m_area});
+    m_rows[size_t(m_ey)].push_back(Cell{int(m_ex), int(cover), int(area)});
 }
 
 void CellRaster::setCell(long ex, long ey)
@@ -418,6 +425,11 @@ void blendSpan(const QueuedFill &fill, quint32 *row, long x, long area, long cou
     }
     const quint32 c = a != 255 ? byteMul(fill.colour, a) : fill.colour;
     const quint32 rest = 255 - (c >> 24);
+    if (count == 1) {
+        // The edge cells of thin strokes: the single-pixel step below.
+        *line = c + byteMul(*line, rest);
+        return;
+    }
     // As the engine's SSE2 blend: single pixels up to a 16-byte boundary,
     // then four at a time with the same rounding, then the rest.
     long i = 0;
@@ -465,15 +477,30 @@ void CellRaster::queueRows(QImage &target, bool evenOdd, quint32 colour)
         std::vector<Cell> &row = m_rows[size_t(y)];
         if (row.empty())
             continue;
-        std::sort(row.begin(), row.end(), [](const Cell &a, const Cell &b) { return a.x < b.x; });
+        // Thin strokes leave a few cells a row, mostly in order already: an
+        // insertion sort is quicker there. Cells of one column are summed,
+        // so their order among themselves does not matter.
+        constexpr size_t kShortRow = 24;
+        if (row.size() <= kShortRow) {
+            for (size_t i = 1; i < row.size(); ++i) {
+                const Cell cell = row[i];
+                size_t j = i;
+                for (; j > 0 && row[j - 1].x > cell.x; --j)
+                    row[j] = row[j - 1];
+                row[j] = cell;
+            }
+        } else {
+            std::sort(row.begin(), row.end(), [](const Cell &a, const Cell &b) { return a.x < b.x; });
+        }
         for (size_t i = 0; i < row.size();) {
             Cell cell = row[i++];
+            long cover = cell.cover, area = cell.area;
             while (i < row.size() && row[i].x == cell.x) {
-                cell.cover += row[i].cover;
-                cell.area += row[i].area;
+                cover += row[i].cover;
+                area += row[i].area;
                 ++i;
             }
-            q.cells.push_back(RowCell{int(cell.x), int(cell.cover), int(cell.area)});
+            q.cells.push_back(RowCell{cell.x, int(cover), int(area)});
         }
         row.clear();
     }
@@ -499,6 +526,7 @@ void FillQueue::blend()
     // near the first and last cells of the fill there, which sit on its
     // outline.
     constexpr long kAhead = 6;
+    constexpr long kCellsAhead = 2;
     const auto prefetchRow = [this](const QueuedFill &f, long r) {
         if (r >= f.countEy)
             return;
@@ -544,6 +572,10 @@ void FillQueue::blend()
             const long r = y - f.minEy;
             if (!copied)
                 prefetchRow(f, r + kAhead);
+            // The fill's cells a few rows on: under many fills they have
+            // left the cache by the time the walk comes back to them.
+            if (r + kCellsAhead < f.countEy)
+                __builtin_prefetch(cells.data() + rowStarts[f.rows + size_t(r + kCellsAhead)]);
             const RowCell *cell = cells.data() + rowStarts[f.rows + size_t(r)];
             const RowCell *const end = cells.data() + rowStarts[f.rows + size_t(r) + 1];
             long cover = 0, x = 0;
@@ -2066,7 +2098,7 @@ void drawPathLayersOnePass(QPainter &painter, const QPainterPath &path, const QL
                     && std::max(at.y(), piece.to.y()) > double(top + 1)) {
                     const long x = long(qRound(at.x() * 64)) * (kOne >> 6);
                     const long cover = piece.to.y() > at.y() ? kOne : -kOne;
-                    cells.push_back(Cell{truncPos(x), cover, 2 * fractPos(x) * cover});
+                    cells.push_back(Cell{int(truncPos(x)), int(cover), int(2 * fractPos(x) * cover)});
                 }
                 at = piece.to;
             }
