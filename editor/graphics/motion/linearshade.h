@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QTransform>
+
+#include <array>
+#include <vector>
+
+class QPainter;
+
+namespace editor {
+
+// The raster engine's linear gradient brush under a perspective transform,
+// pixel by pixel: its colour table, read back from the engine itself, and the
+// table entry each device pixel takes. The engine steps each run of adjacent
+// spans from the run's first pixel, so a pixel's position along the gradient
+// depends a little on where its run began; an entry is taken only where every
+// such start gives it (the bound on the rounding is worked out once), so the
+// entries are the engine's whatever spans it hands over together.
+class LinearShade
+{
+public:
+    // False where the painter's brush is not such a gradient (pad spread, no
+    // brush transform or origin, a transform with perspective, an opacity
+    // whose blend is known) or its entries cannot be bounded on the picture.
+    bool setUp(const QPainter &painter, const QTransform &device, int width, int height);
+
+    // Appends the entries of `count` pixels of device row y from column x;
+    // false if any of them is not settled.
+    bool index(long y, long x, long count);
+    // Blends the next `count` entries onto the line at the span's coverage as
+    // the engine's gradient blend does.
+    void blend(quint32 *line, long count, quint32 coverage);
+    void restart();
+
+private:
+    std::array<quint32, 1024> m_table{};
+    std::vector<quint16> m_entries;
+    size_t m_next = 0;
+    double m_m11 = 0, m_m12 = 0, m_m13 = 0, m_m21 = 0, m_m22 = 0, m_m23 = 0, m_m33 = 0, m_dx = 0, m_dy = 0;
+    double m_gdx = 0, m_gdy = 0, m_off = 0;
+    // Half the width, in table entries, within which a position may land
+    // from any run start.
+    double m_margin = 0;
+    // Opaque colours at full opacity replace the pixel (the engine's Source
+    // blend); otherwise they go over it.
+    bool m_replace = false;
+};
+
+} // namespace editor
