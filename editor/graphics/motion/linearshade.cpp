@@ -6,6 +6,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -157,6 +159,8 @@ bool LinearShade::setUp(const QPainter &painter, const QTransform &device, int w
     m_margin = (kTableSize - 1) * 4 * dt + 16 * kUnit * ((kTableSize - 1) * top + 1) + 1e-12;
     if (!(m_margin < 0.25))
         return false;
+    m_steps = Steps{m_m11, m_m12, m_m13, m_m21, m_m22, m_m23, m_m33, m_dx, m_dy, m_gdx, m_gdy, m_off, m_margin};
+    m_wide = __builtin_cpu_supports("avx2");
     m_table = tableOf(*gradient, opacity);
     restart();
     return true;
@@ -168,11 +172,112 @@ void LinearShade::restart()
     m_next = 0;
 }
 
+namespace {
+
+// Four pixels at a time, each lane taking the very operations of the loop in
+// index(); false if a lane is not settled.
+__attribute__((target("avx2"))) bool indexFour(const LinearShade::Steps &k, double cy, long x, long count, quint16 *out)
+{
+    const __m256d rowX = _mm256_set1_pd(k.m21 * cy), rowY = _mm256_set1_pd(k.m22 * cy),
+                  rowW = _mm256_set1_pd(k.m23 * cy);
+    const __m256d m11 = _mm256_set1_pd(k.m11), m12 = _mm256_set1_pd(k.m12), m13 = _mm256_set1_pd(k.m13);
+    const __m256d dx = _mm256_set1_pd(k.dx), dy = _mm256_set1_pd(k.dy), m33 = _mm256_set1_pd(k.m33);
+    const __m256d gdx = _mm256_set1_pd(k.gdx), gdy = _mm256_set1_pd(k.gdy), off = _mm256_set1_pd(k.off);
+    const __m256d last = _mm256_set1_pd(kTableSize - 1), half = _mm256_set1_pd(0.5), one = _mm256_set1_pd(1);
+    const __m256d margin = _mm256_set1_pd(k.margin), zero = _mm256_setzero_pd();
+    __m256d cx = _mm256_add_pd(_mm256_set_pd(3, 2, 1, 0), _mm256_set1_pd(double(x) + 0.5));
+    const __m256d four = _mm256_set1_pd(4);
+    for (long i = 0; i + 3 < count; i += 4, cx = _mm256_add_pd(cx, four)) {
+        const __m256d rx = _mm256_add_pd(_mm256_add_pd(rowX, _mm256_mul_pd(m11, cx)), dx);
+        const __m256d ry = _mm256_add_pd(_mm256_add_pd(rowY, _mm256_mul_pd(m12, cx)), dy);
+        const __m256d rw = _mm256_add_pd(_mm256_add_pd(rowW, _mm256_mul_pd(m13, cx)), m33);
+        const __m256d t = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(gdx, _mm256_div_pd(rx, rw)),
+                                                      _mm256_mul_pd(gdy, _mm256_div_pd(ry, rw))),
+                                        off);
+        const __m256d v = _mm256_add_pd(_mm256_mul_pd(t, last), half);
+        const __m256d low = _mm256_cmp_pd(_mm256_add_pd(v, margin), one, _CMP_LT_OQ);
+        const __m256d high = _mm256_cmp_pd(_mm256_sub_pd(v, margin), last, _CMP_GE_OQ);
+        const __m256d whole = _mm256_floor_pd(v);
+        const __m256d settled =
+            _mm256_and_pd(_mm256_cmp_pd(_mm256_sub_pd(v, whole), margin, _CMP_GE_OQ),
+                          _mm256_cmp_pd(_mm256_sub_pd(_mm256_add_pd(whole, one), v), margin, _CMP_GT_OQ));
+        if (_mm256_movemask_pd(_mm256_or_pd(_mm256_or_pd(low, high), settled)) != 15)
+            return false;
+        __m256d entry = _mm256_min_pd(last, _mm256_max_pd(zero, whole));
+        entry = _mm256_blendv_pd(entry, zero, low);
+        entry = _mm256_blendv_pd(entry, last, high);
+        const __m128i e = _mm256_cvttpd_epi32(entry);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi32(e, e));
+    }
+    return true;
+}
+
+// x · a / 255 per channel, rounded, for eight pixels each with its own
+// factor in both 16-bit halves.
+__attribute__((target("avx2"))) inline __m256i byteMulWide(__m256i x, __m256i factor)
+{
+    const __m256i low = _mm256_set1_epi32(0x00ff00ff), half = _mm256_set1_epi16(0x80);
+    __m256i even = _mm256_mullo_epi16(_mm256_and_si256(x, low), factor);
+    __m256i odd = _mm256_mullo_epi16(_mm256_srli_epi16(x, 8), factor);
+    even = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(even, _mm256_srli_epi16(even, 8)), half), 8);
+    odd = _mm256_add_epi16(_mm256_add_epi16(odd, _mm256_srli_epi16(odd, 8)), half);
+    return _mm256_or_si256(even, _mm256_andnot_si256(low, odd));
+}
+
+// The blends of LinearShade::blend eight pixels at a time; returns how many
+// it blended.
+__attribute__((target("avx2"))) long blendWide(const quint32 *table, const quint16 *entry, quint32 *line, long count,
+                                               quint32 coverage, bool replace)
+{
+    const __m256i cover = _mm256_set1_epi16(short(coverage)), uncover = _mm256_set1_epi16(short(255 - coverage));
+    const __m256i full = _mm256_set1_epi16(255);
+    long i = 0;
+    for (; i + 7 < count; i += 8) {
+        const __m256i at = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(entry + i)));
+        const __m256i src = _mm256_i32gather_epi32(reinterpret_cast<const int *>(table), at, 4);
+        auto *out = reinterpret_cast<__m256i *>(line + i);
+        if (replace && coverage == 255) {
+            _mm256_storeu_si256(out, src);
+            continue;
+        }
+        const __m256i d = _mm256_loadu_si256(out);
+        if (replace) {
+            // Both products in one lane sum to at most 255 · 255.
+            const __m256i low = _mm256_set1_epi32(0x00ff00ff), half = _mm256_set1_epi16(0x80);
+            __m256i even = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(src, low), cover),
+                                            _mm256_mullo_epi16(_mm256_and_si256(d, low), uncover));
+            __m256i odd = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(src, 8), cover),
+                                           _mm256_mullo_epi16(_mm256_srli_epi16(d, 8), uncover));
+            even = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(even, _mm256_srli_epi16(even, 8)), half), 8);
+            odd = _mm256_add_epi16(_mm256_add_epi16(odd, _mm256_srli_epi16(odd, 8)), half);
+            _mm256_storeu_si256(out, _mm256_or_si256(even, _mm256_andnot_si256(low, odd)));
+            continue;
+        }
+        // Over: a clear source leaves the pixel, whose product by 255 is itself.
+        const __m256i s = coverage == 255 ? src : byteMulWide(src, cover);
+        const __m256i alpha = _mm256_srli_epi32(s, 24);
+        const __m256i rest = _mm256_sub_epi16(full, _mm256_or_si256(alpha, _mm256_slli_epi32(alpha, 16)));
+        _mm256_storeu_si256(out, _mm256_add_epi32(s, byteMulWide(d, rest)));
+    }
+    return i;
+}
+
+} // namespace
+
 bool LinearShade::index(long y, long x, long count)
 {
     const double cy = y + 0.5;
+    long i = 0;
+    if (count >= 4 && m_wide) {
+        const size_t at = m_entries.size();
+        const long four = count & ~3L;
+        m_entries.resize(at + size_t(four));
+        if (!indexFour(m_steps, cy, x, four, m_entries.data() + at))
+            return false;
+        i = four;
+    }
     const double rowX = m_m21 * cy, rowY = m_m22 * cy, rowW = m_m23 * cy;
-    for (long i = 0; i < count; ++i) {
+    for (; i < count; ++i) {
         const double cx = double(x + i) + 0.5;
         const double rx = rowX + m_m11 * cx + m_dx;
         const double ry = rowY + m_m12 * cx + m_dy;
@@ -199,6 +304,12 @@ void LinearShade::blend(quint32 *line, long count, quint32 coverage)
 {
     const quint16 *entry = m_entries.data() + m_next;
     m_next += size_t(count);
+    if (m_wide && count >= 8) {
+        const long done = blendWide(m_table.data(), entry, line, count, coverage, m_replace);
+        entry += done;
+        line += done;
+        count -= done;
+    }
     if (m_replace) {
         if (coverage == 255) {
             for (long i = 0; i < count; ++i)

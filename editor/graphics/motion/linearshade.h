@@ -32,6 +32,12 @@ public:
     void blend(quint32 *line, long count, quint32 coverage);
     void restart();
 
+    // What each pixel's entry is worked out from.
+    struct Steps
+    {
+        double m11, m12, m13, m21, m22, m23, m33, dx, dy, gdx, gdy, off, margin;
+    };
+
 private:
     std::array<quint32, 1024> m_table{};
     std::vector<quint16> m_entries;
@@ -44,6 +50,8 @@ private:
     // Opaque colours at full opacity replace the pixel (the engine's Source
     // blend); otherwise they go over it.
     bool m_replace = false;
+    bool m_wide = false;
+    Steps m_steps{};
 };
 
 } // namespace editor

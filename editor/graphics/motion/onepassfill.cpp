@@ -13,7 +13,7 @@
 #include <QTransform>
 #include <QtGui/private/qstroker_p.h>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -424,6 +424,29 @@ long spanCoverage(const QueuedFill &fill, long area)
     return coverage;
 }
 
+// The blend below eight pixels at a time where the processor has AVX2: each
+// 16-bit lane takes the same steps. Returns how many it blended.
+__attribute__((target("avx2"))) long blendOverWide(quint32 *line, long count, quint32 c, quint32 rest)
+{
+    const __m256i colour = _mm256_set1_epi32(int(c));
+    const __m256i factor = _mm256_set1_epi16(short(rest));
+    const __m256i half = _mm256_set1_epi16(0x80);
+    const __m256i low = _mm256_set1_epi32(0x00ff00ff);
+    long i = 0;
+    for (; i + 7 < count; i += 8) {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(line + i));
+        __m256i even = _mm256_mullo_epi16(_mm256_and_si256(d, low), factor);
+        __m256i odd = _mm256_mullo_epi16(_mm256_srli_epi16(d, 8), factor);
+        even = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(even, _mm256_srli_epi16(even, 8)), half), 8);
+        odd = _mm256_add_epi16(_mm256_add_epi16(odd, _mm256_srli_epi16(odd, 8)), half);
+        odd = _mm256_andnot_si256(low, odd);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(line + i), _mm256_add_epi8(colour, _mm256_or_si256(even, odd)));
+    }
+    return i;
+}
+
+const bool kWideBlend = __builtin_cpu_supports("avx2");
+
 void blendSpan(const QueuedFill &fill, quint32 *row, long x, long area, long count)
 {
     const long coverage = spanCoverage(fill, area);
@@ -446,6 +469,8 @@ void blendSpan(const QueuedFill &fill, quint32 *row, long x, long area, long cou
     long i = 0;
     for (; i < count && (reinterpret_cast<quintptr>(line + i) & 15) != 0; ++i)
         line[i] = c + byteMul(line[i], rest);
+    if (kWideBlend && count - i >= 8)
+        i += blendOverWide(line + i, count - i, c, rest);
     const __m128i colour = _mm_set1_epi32(int(c));
     const __m128i factor = _mm_set1_epi16(short(rest));
     const __m128i half = _mm_set1_epi16(0x80);
