@@ -6,8 +6,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 
-#include <immintrin.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -212,18 +210,6 @@ __attribute__((target("avx2"))) bool indexFour(const LinearShade::Steps &k, doub
     return true;
 }
 
-// x · a / 255 per channel, rounded, for eight pixels each with its own
-// factor in both 16-bit halves.
-__attribute__((target("avx2"))) inline __m256i byteMulWide(__m256i x, __m256i factor)
-{
-    const __m256i low = _mm256_set1_epi32(0x00ff00ff), half = _mm256_set1_epi16(0x80);
-    __m256i even = _mm256_mullo_epi16(_mm256_and_si256(x, low), factor);
-    __m256i odd = _mm256_mullo_epi16(_mm256_srli_epi16(x, 8), factor);
-    even = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(even, _mm256_srli_epi16(even, 8)), half), 8);
-    odd = _mm256_add_epi16(_mm256_add_epi16(odd, _mm256_srli_epi16(odd, 8)), half);
-    return _mm256_or_si256(even, _mm256_andnot_si256(low, odd));
-}
-
 // The blends of LinearShade::blend eight pixels at a time; returns how many
 // it blended.
 __attribute__((target("avx2"))) long blendWide(const quint32 *table, const quint16 *entry, quint32 *line, long count,
@@ -254,10 +240,10 @@ __attribute__((target("avx2"))) long blendWide(const quint32 *table, const quint
             continue;
         }
         // Over: a clear source leaves the pixel, whose product by 255 is itself.
-        const __m256i s = coverage == 255 ? src : byteMulWide(src, cover);
+        const __m256i s = coverage == 255 ? src : byteMulEight(src, cover);
         const __m256i alpha = _mm256_srli_epi32(s, 24);
         const __m256i rest = _mm256_sub_epi16(full, _mm256_or_si256(alpha, _mm256_slli_epi32(alpha, 16)));
-        _mm256_storeu_si256(out, _mm256_add_epi32(s, byteMulWide(d, rest)));
+        _mm256_storeu_si256(out, _mm256_add_epi32(s, byteMulEight(d, rest)));
     }
     return i;
 }

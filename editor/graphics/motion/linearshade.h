@@ -2,12 +2,26 @@
 
 #include <QTransform>
 
+#include <immintrin.h>
+
 #include <array>
 #include <vector>
 
 class QPainter;
 
 namespace editor {
+
+// x · a / 255 per channel, rounded as the engine's byte product, for eight
+// pixels each with its factor in both 16-bit halves (AVX2 only).
+__attribute__((target("avx2"))) inline __m256i byteMulEight(__m256i x, __m256i factor)
+{
+    const __m256i low = _mm256_set1_epi32(0x00ff00ff), half = _mm256_set1_epi16(0x80);
+    __m256i even = _mm256_mullo_epi16(_mm256_and_si256(x, low), factor);
+    __m256i odd = _mm256_mullo_epi16(_mm256_srli_epi16(x, 8), factor);
+    even = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(even, _mm256_srli_epi16(even, 8)), half), 8);
+    odd = _mm256_add_epi16(_mm256_add_epi16(odd, _mm256_srli_epi16(odd, 8)), half);
+    return _mm256_or_si256(even, _mm256_andnot_si256(low, odd));
+}
 
 // The raster engine's linear gradient brush under a perspective transform,
 // pixel by pixel: its colour table, read back from the engine itself, and the

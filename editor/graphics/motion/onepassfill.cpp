@@ -430,17 +430,10 @@ __attribute__((target("avx2"))) long blendOverWide(quint32 *line, long count, qu
 {
     const __m256i colour = _mm256_set1_epi32(int(c));
     const __m256i factor = _mm256_set1_epi16(short(rest));
-    const __m256i half = _mm256_set1_epi16(0x80);
-    const __m256i low = _mm256_set1_epi32(0x00ff00ff);
     long i = 0;
     for (; i + 7 < count; i += 8) {
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(line + i));
-        __m256i even = _mm256_mullo_epi16(_mm256_and_si256(d, low), factor);
-        __m256i odd = _mm256_mullo_epi16(_mm256_srli_epi16(d, 8), factor);
-        even = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(even, _mm256_srli_epi16(even, 8)), half), 8);
-        odd = _mm256_add_epi16(_mm256_add_epi16(odd, _mm256_srli_epi16(odd, 8)), half);
-        odd = _mm256_andnot_si256(low, odd);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(line + i), _mm256_add_epi8(colour, _mm256_or_si256(even, odd)));
+        auto *eight = reinterpret_cast<__m256i *>(line + i);
+        _mm256_storeu_si256(eight, _mm256_add_epi8(colour, byteMulEight(_mm256_loadu_si256(eight), factor)));
     }
     return i;
 }
