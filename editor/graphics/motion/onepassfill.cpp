@@ -438,7 +438,11 @@ __attribute__((target("avx2"))) long blendOverWide(quint32 *line, long count, qu
     return i;
 }
 
-const bool kWideBlend = __builtin_cpu_supports("avx2");
+bool wideBlend()
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
 
 void blendSpan(const QueuedFill &fill, quint32 *row, long x, long area, long count)
 {
@@ -462,7 +466,7 @@ void blendSpan(const QueuedFill &fill, quint32 *row, long x, long area, long cou
     long i = 0;
     for (; i < count && (reinterpret_cast<quintptr>(line + i) & 15) != 0; ++i)
         line[i] = c + byteMul(line[i], rest);
-    if (kWideBlend && count - i >= 8)
+    if (count - i >= 8 && wideBlend())
         i += blendOverWide(line + i, count - i, c, rest);
     const __m128i colour = _mm_set1_epi32(int(c));
     const __m128i factor = _mm_set1_epi16(short(rest));
