@@ -404,8 +404,6 @@ void CellRaster::moveTo(long x, long y)
     m_y = y;
 }
 
-// Blends a span of the fill's row; `row` is where column 0 of that picture
-// row lies.
 // The coverage of a span as the engine's scan converter gives it.
 long spanCoverage(const QueuedFill &fill, long area)
 {
@@ -444,6 +442,8 @@ bool wideBlend()
     return wide;
 }
 
+// Blends a span of the fill's row; `row` is where column 0 of that picture
+// row lies.
 void blendSpan(const QueuedFill &fill, quint32 *row, long x, long area, long count)
 {
     const long coverage = spanCoverage(fill, area);
