@@ -76,11 +76,11 @@ const std::array<quint32, kTableSize> &tableOf(const QGradient &gradient, double
 
 } // namespace
 
-bool LinearShade::setUp(const QPainter &painter, const QTransform &device, int width, int height)
+bool LinearShade::setUp(const QPainter &painter, const QTransform &device)
 {
     const QBrush &brush = painter.brush();
     if (brush.style() != Qt::LinearGradientPattern || brush.transform().type() != QTransform::TxNone
-        || painter.brushOrigin() != QPointF() || width <= 0 || height <= 0 || width > kWidest)
+        || painter.brushOrigin() != QPointF())
         return false;
     const auto *gradient = static_cast<const QLinearGradient *>(brush.gradient());
     if (gradient->spread() != QGradient::PadSpread || gradient->coordinateMode() != QGradient::LogicalMode)
@@ -120,13 +120,23 @@ bool LinearShade::setUp(const QPainter &painter, const QTransform &device, int w
     m_gdy /= l;
     m_off = -m_gdx * gradient->start().x() - m_gdy * gradient->start().y();
 
-    // Bounds over the picture's pixel centres: the terms of each sum are
+    m_wide = __builtin_cpu_supports("avx2");
+    m_table = tableOf(*gradient, opacity);
+    restart();
+    return true;
+}
+
+bool LinearShade::bound(long x0, long y0, long x1, long y1)
+{
+    if (x1 <= x0 || y1 <= y0 || x1 - x0 > kWidest)
+        return false;
+    // Bounds over the pixel centres of the box: the terms of each sum are
     // largest at a corner, w keeps its sign there, and the projected
     // coordinates are extreme at a corner too.
     double sx = 0, sy = 0, sw = 0, least = HUGE_VAL, reach = 0;
     int sign = 0;
-    for (const double y : {0.5, height - 0.5}) {
-        for (const double x : {0.5, width - 0.5}) {
+    for (const double y : {y0 + 0.5, y1 - 0.5}) {
+        for (const double x : {x0 + 0.5, x1 - 0.5}) {
             sx = std::max(sx, std::abs(m_m21 * y) + std::abs(m_m11 * x) + std::abs(m_dx));
             sy = std::max(sy, std::abs(m_m22 * y) + std::abs(m_m12 * x) + std::abs(m_dy));
             sw = std::max(sw, std::abs(m_m23 * y) + std::abs(m_m13 * x) + std::abs(m_m33));
@@ -140,9 +150,9 @@ bool LinearShade::setUp(const QPainter &painter, const QTransform &device, int w
                 {reach, std::abs((m_m21 * y + m_m11 * x + m_dx) / w), std::abs((m_m22 * y + m_m12 * x + m_dy) / w)});
         }
     }
-    // A run of up to the picture's width: its start carries a few roundings
-    // and each step one more.
-    const double steps = width + 8;
+    // A run of up to the box's width: its start carries a few roundings and
+    // each step one more.
+    const double steps = double(x1 - x0) + 8;
     const double ex = 2 * steps * kUnit * sx, ey = 2 * steps * kUnit * sy, ew = 2 * steps * kUnit * sw;
     if (!(least > 4 * ew) || !std::isfinite(reach))
         return false;
@@ -158,9 +168,6 @@ bool LinearShade::setUp(const QPainter &painter, const QTransform &device, int w
     if (!(m_margin < 0.25))
         return false;
     m_steps = Steps{m_m11, m_m12, m_m13, m_m21, m_m22, m_m23, m_m33, m_dx, m_dy, m_gdx, m_gdy, m_off, m_margin};
-    m_wide = __builtin_cpu_supports("avx2");
-    m_table = tableOf(*gradient, opacity);
-    restart();
     return true;
 }
 

@@ -35,8 +35,11 @@ class LinearShade
 public:
     // False where the painter's brush is not such a gradient (pad spread, no
     // brush transform or origin, a transform with perspective, an opacity
-    // whose blend is known) or its entries cannot be bounded on the picture.
-    bool setUp(const QPainter &painter, const QTransform &device, int width, int height);
+    // whose blend is known).
+    bool setUp(const QPainter &painter, const QTransform &device);
+    // Bounds the rounding over the device pixels [x0, x1) x [y0, y1), where
+    // the fill's runs lie; false where it cannot be bounded there.
+    bool bound(long x0, long y0, long x1, long y1);
 
     // Appends the entries of `count` pixels of device row y from column x;
     // false if any of them is not settled.

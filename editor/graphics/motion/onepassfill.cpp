@@ -547,7 +547,7 @@ void FillQueue::forEachSpan(const QueuedFill &f, long r, Span span) const
 bool FillQueue::shadeLast()
 {
     const QueuedFill &f = fills.back();
-    bool settled = true;
+    bool settled = f.shade->bound(f.minEx, f.minEy, f.minEx + f.countEx, f.minEy + f.countEy);
     for (long r = 0; r < f.countEy && settled; ++r) {
         forEachSpan(f, r, [&](long x, long area, long count) {
             if (settled && spanCoverage(f, area) != 0)
@@ -1283,7 +1283,7 @@ bool fillDirect(QPainter &painter, const Target &target, const QPainterPath &pat
 bool shadeDirect(QPainter &painter, const Target &target, const QPainterPath &path)
 {
     thread_local LinearShade shade;
-    if (t_window.set || !shade.setUp(painter, target.transform, target.image->width(), target.image->height()))
+    if (t_window.set || !shade.setUp(painter, target.transform))
         return false;
     const QRectF device = target.transform.mapRect(path.controlPointRect());
     if (!device.intersects(QRectF(0, 0, target.image->width(), target.image->height())) || !device.isValid())
