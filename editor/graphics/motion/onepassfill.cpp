@@ -1,6 +1,7 @@
 #include "editor/graphics/motion/onepassfill.h"
 
 #include "common/bytemul.h"
+#include "editor/graphics/motion/linearshade.h"
 
 #include <QHash>
 #include <QImage>
@@ -12,7 +13,7 @@
 #include <QTransform>
 #include <QtGui/private/qstroker_p.h>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -126,6 +127,8 @@ struct QueuedFill
     bool evenOdd;
     long minEx, minEy, countEx, countEy;
     size_t rows;
+    // A gradient's entries in place of the colour.
+    LinearShade *shade = nullptr;
 };
 
 // Fills scan-converted and not yet blended. Blending them together row by
@@ -140,6 +143,13 @@ struct FillQueue
     int batches = 0;
 
     void blend();
+    // Calls span(x, area, count) for each span of row r of the fill, as the
+    // engine's sweep hands them over.
+    template <typename Span>
+    void forEachSpan(const QueuedFill &f, long r, Span span) const;
+    // Works out the entries of the last fill's shade, or takes the fill back
+    // where they are not settled.
+    bool shadeLast();
 };
 
 thread_local FillQueue queue;
@@ -150,6 +160,8 @@ struct Window
     QRect rect;
 };
 thread_local Window t_window;
+// The gradient the fills made meanwhile take instead of their colour.
+thread_local LinearShade *t_shade = nullptr;
 
 // Kept cells beyond this are blended at once, to bound the memory held.
 constexpr size_t kQueueCells = size_t(1) << 19;
@@ -399,9 +411,8 @@ void CellRaster::moveTo(long x, long y)
     m_y = y;
 }
 
-// Blends a span of the fill's row; `row` is where column 0 of that picture
-// row lies.
-void blendSpan(const QueuedFill &fill, quint32 *row, long x, long area, long count)
+// The coverage of a span as the engine's scan converter gives it.
+long spanCoverage(const QueuedFill &fill, long area)
 {
     long coverage = area >> (kBits * 2 + 1 - 8);
     if (coverage < 0)
@@ -415,9 +426,41 @@ void blendSpan(const QueuedFill &fill, quint32 *row, long x, long area, long cou
     } else if (coverage >= 256) {
         coverage = 255;
     }
+    return coverage;
+}
+
+// The blend below eight pixels at a time where the processor has AVX2: each
+// 16-bit lane takes the same steps. Returns how many it blended.
+__attribute__((target("avx2"))) long blendOverWide(quint32 *line, long count, quint32 c, quint32 rest)
+{
+    const __m256i colour = _mm256_set1_epi32(int(c));
+    const __m256i factor = _mm256_set1_epi16(short(rest));
+    long i = 0;
+    for (; i + 7 < count; i += 8) {
+        auto *eight = reinterpret_cast<__m256i *>(line + i);
+        _mm256_storeu_si256(eight, _mm256_add_epi8(colour, byteMulEight(_mm256_loadu_si256(eight), factor)));
+    }
+    return i;
+}
+
+bool wideBlend()
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+
+// Blends a span of the fill's row; `row` is where column 0 of that picture
+// row lies.
+void blendSpan(const QueuedFill &fill, quint32 *row, long x, long area, long count)
+{
+    const long coverage = spanCoverage(fill, area);
     if (coverage == 0)
         return;
     quint32 *const line = row + fill.minEx + x;
+    if (fill.shade) {
+        fill.shade->blend(line, count, quint32(coverage));
+        return;
+    }
     const quint32 a = quint32(coverage);
     if ((a & (fill.colour >> 24)) == 255) {
         std::fill(line, line + count, fill.colour);
@@ -435,6 +478,8 @@ void blendSpan(const QueuedFill &fill, quint32 *row, long x, long area, long cou
     long i = 0;
     for (; i < count && (reinterpret_cast<quintptr>(line + i) & 15) != 0; ++i)
         line[i] = c + byteMul(line[i], rest);
+    if (count - i >= 8 && wideBlend())
+        i += blendOverWide(line + i, count - i, c, rest);
     const __m128i colour = _mm_set1_epi32(int(c));
     const __m128i factor = _mm_set1_epi16(short(rest));
     const __m128i half = _mm_set1_epi16(0x80);
@@ -458,7 +503,7 @@ void CellRaster::queueRows(QImage &target, bool evenOdd, quint32 colour)
     if (m_countEy <= 0)
         return;
     q.fills.push_back(QueuedFill{target.bits(), long(target.bytesPerLine()), colour, evenOdd, m_minEx, m_minEy,
-                                 m_countEx, m_countEy, q.rowStarts.size()});
+                                 m_countEx, m_countEy, q.rowStarts.size(), t_shade});
     if (m_dense) {
         // Cells summed to nothing add nothing to a span, so they are left out.
         const Sum *sum = m_grid.data();
@@ -505,6 +550,43 @@ void CellRaster::queueRows(QImage &target, bool evenOdd, quint32 colour)
         row.clear();
     }
     q.rowStarts.push_back(q.cells.size());
+}
+
+template <typename Span>
+void FillQueue::forEachSpan(const QueuedFill &f, long r, Span span) const
+{
+    const RowCell *cell = cells.data() + rowStarts[f.rows + size_t(r)];
+    const RowCell *const end = cells.data() + rowStarts[f.rows + size_t(r) + 1];
+    long cover = 0, x = 0;
+    for (; cell != end; ++cell) {
+        if (cell->x > x && cover != 0)
+            span(x, cover * (kOne * 2), cell->x - x);
+        cover += cell->cover;
+        const long area = cover * (kOne * 2) - cell->area;
+        if (area != 0 && cell->x >= 0)
+            span(long(cell->x), area, 1);
+        x = cell->x + 1;
+    }
+    if (f.countEx > x && cover != 0)
+        span(x, cover * (kOne * 2), f.countEx - x);
+}
+
+bool FillQueue::shadeLast()
+{
+    const QueuedFill &f = fills.back();
+    bool settled = f.shade->bound(f.minEx, f.minEy, f.minEx + f.countEx, f.minEy + f.countEy);
+    for (long r = 0; r < f.countEy && settled; ++r) {
+        forEachSpan(f, r, [&](long x, long area, long count) {
+            if (settled && spanCoverage(f, area) != 0)
+                settled = f.shade->index(f.minEy + r, f.minEx + x, count);
+        });
+    }
+    if (!settled) {
+        cells.resize(rowStarts[f.rows]);
+        rowStarts.resize(f.rows);
+        fills.pop_back();
+    }
+    return settled;
 }
 
 void FillQueue::blend()
@@ -576,20 +658,7 @@ void FillQueue::blend()
             // left the cache by the time the walk comes back to them.
             if (r + kCellsAhead < f.countEy)
                 __builtin_prefetch(cells.data() + rowStarts[f.rows + size_t(r + kCellsAhead)]);
-            const RowCell *cell = cells.data() + rowStarts[f.rows + size_t(r)];
-            const RowCell *const end = cells.data() + rowStarts[f.rows + size_t(r) + 1];
-            long cover = 0, x = 0;
-            for (; cell != end; ++cell) {
-                if (cell->x > x && cover != 0)
-                    blendSpan(f, row, x, cover * (kOne * 2), cell->x - x);
-                cover += cell->cover;
-                const long area = cover * (kOne * 2) - cell->area;
-                if (area != 0 && cell->x >= 0)
-                    blendSpan(f, row, cell->x, area, 1);
-                x = cell->x + 1;
-            }
-            if (f.countEx > x && cover != 0)
-                blendSpan(f, row, x, cover * (kOne * 2), f.countEx - x);
+            forEachSpan(f, r, [&](long x, long area, long count) { blendSpan(f, row, x, area, count); });
             if (r + 1 < f.countEy)
                 active[kept++] = n;
         }
@@ -647,7 +716,12 @@ void CellRaster::finish(QImage &target, bool evenOdd, quint32 colour)
     if (!queue.fills.empty()
         && (queue.fills[0].bits != target.bits() || queue.fills[0].stride != target.bytesPerLine()))
         queue.blend();
+    const size_t queued = queue.fills.size();
     queueRows(target, evenOdd, colour);
+    if (t_shade && queue.fills.size() > queued && !queue.shadeLast()) {
+        t_shade = nullptr;
+        return;
+    }
     if (queue.batches == 0 || queue.cells.size() > kQueueCells)
         queue.blend();
 }
@@ -1236,6 +1310,26 @@ bool fillDirect(QPainter &painter, const Target &target, const QPainterPath &pat
     return true;
 }
 
+// A linear gradient in perspective filled here with the engine's entries,
+// false where it is left to the engine.
+bool shadeDirect(QPainter &painter, const Target &target, const QPainterPath &path)
+{
+    thread_local LinearShade shade;
+    if (t_window.set || !shade.setUp(painter, target.transform))
+        return false;
+    const QRectF device = target.transform.mapRect(path.controlPointRect());
+    if (!device.intersects(QRectF(0, 0, target.image->width(), target.image->height())) || !device.isValid())
+        return true;
+    t_shade = &shade;
+    fillOutline(target, path, 0);
+    const bool settled = t_shade != nullptr;
+    t_shade = nullptr;
+    // The shade is this thread's one, so its fill goes now.
+    if (settled)
+        queue.blend();
+    return settled;
+}
+
 // The painter's own drawing in place of a one-pass one, after the fills held,
 // kept to the window.
 template <typename Draw>
@@ -1519,12 +1613,14 @@ void drawPathOnePass(QPainter &painter, const QPainterPath &path)
         const QGradient *gradient = painter.brush().gradient();
         if (strokes && gradient && gradient->coordinateMode() == QGradient::LogicalMode
             && painter.backgroundMode() == Qt::TransparentMode && strokerMatches(painter.pen(), target, path)) {
-            handBack(painter, [&] {
-                const QPen pen = painter.pen();
-                painter.setPen(Qt::NoPen);
-                painter.drawPath(path);
-                painter.setPen(pen);
-            });
+            if (!shadeDirect(painter, target, path)) {
+                handBack(painter, [&] {
+                    const QPen pen = painter.pen();
+                    painter.setPen(Qt::NoPen);
+                    painter.drawPath(path);
+                    painter.setPen(pen);
+                });
+            }
             strokeDirect(painter, target, path);
             return;
         }

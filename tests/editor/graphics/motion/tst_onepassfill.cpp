@@ -162,6 +162,53 @@ Drawing stackedGrounds(QColor colour, double opacity, bool spoil, bool clip)
     });
 }
 
+// The face's gradients: three opaque stops, see-through stops, many stops.
+const QGradientStops kFaceStops[] = {
+    {{0, Qt::white}, {0.55, QColor(255, 140, 120)}, {1, QColor(224, 72, 62)}},
+    {{0, QColor(255, 255, 255, 40)}, {0.3, QColor(20, 200, 90)}, {1, QColor(0, 0, 255, 0)}},
+    {{0, Qt::black}, {0.2, Qt::yellow}, {0.21, Qt::blue}, {0.5, Qt::white}, {1, QColor(0, 255, 255, 128)}},
+};
+
+// A face with a linear gradient (stops, along a line in units of its box)
+// and a light outline, turned in perspective (yaw, pitch, distance in
+// pixels), grown, at an opacity.
+struct Shade
+{
+    const char *name;
+    QSize size;
+    double yaw, pitch, distance, scale, opacity;
+    int stops;
+    QLineF along;
+    QGradient::InterpolationMode mode = QGradient::ColorInterpolation;
+};
+
+Drawing shadedFace(const Shade &s)
+{
+    return Drawing([s](QPainter &p, bool one) {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(150);
+        font.setBold(true);
+        QPainterPath path;
+        path.addText(-300, 55, font, QStringLiteral("SHADE"));
+        const auto turned = [&s](double degrees, bool vertical) {
+            const double c = std::cos(degrees * M_PI / 180), t = -std::sin(degrees * M_PI / 180) / s.distance;
+            return vertical ? QTransform(c, 0, t, 0, 1, 0, 0, 0, 1) : QTransform(1, 0, 0, 0, c, t, 0, 0, 1);
+        };
+        QTransform pose = QTransform::fromTranslate(p.device()->width() * 0.47, p.device()->height() * 0.52);
+        pose.scale(s.scale, s.scale);
+        p.setTransform(turned(s.pitch, false) * turned(s.yaw, true) * pose);
+        p.setOpacity(s.opacity);
+        const QRectF box = path.boundingRect();
+        const QTransform unit(box.width(), 0, 0, box.height(), box.left(), box.top());
+        QLinearGradient face(unit.map(s.along.p1()), unit.map(s.along.p2()));
+        face.setStops(kFaceStops[s.stops]);
+        face.setInterpolationMode(s.mode);
+        p.setBrush(face);
+        p.setPen(QPen(QColor(255, 255, 255, 153), 1.2));
+        one ? drawPathOnePass(p, path) : p.drawPath(path);
+    });
+}
+
 } // namespace
 
 void TestOnePassFill::samePicture_data()
@@ -571,6 +618,24 @@ void TestOnePassFill::samePicture_data()
     QTest::newRow("outlined faces") << QSize(1280, 720) << outlinedFaces(1, 1);
     QTest::newRow("outlined faces, grown and faded") << QSize(1280, 720) << outlinedFaces(2.2, 0.55);
     QTest::newRow("outlined faces, small") << QSize(176, 99) << outlinedFaces(0.12, 0.8);
+    // Gradient faces in perspective: opaque at full opacity (the pixels
+    // replaced), faded, near full opacity (left to the painter), grown past
+    // every edge, seen from near, across and see-through, past the gradient's
+    // ends, turned about one axis, and small.
+    constexpr auto kComponents = QGradient::ComponentInterpolation;
+    const Shade shades[] = {
+        {"shaded face", {1920, 1080}, -28, 18, 1024, 1, 1, 0, {0, 0, 0, 1}},
+        {"shaded face, faded", {1920, 1080}, -28, 18, 1024, 1, 0.6, 0, {0, 0, 0, 1}},
+        {"shaded face, nearly opaque", {1920, 1080}, 20, -8, 1024, 1, 0.999, 0, {0, 0, 0, 1}},
+        {"shaded face, grown past the edges", {1920, 1080}, 35, 10, 1024, 2.6, 0.3, 0, {0, 0, 0, 1}},
+        {"shaded face, near the eye", {1280, 720}, 45, -25, 900, 1.2, 1, 0, {0, 1, 0, 0}},
+        {"shaded across, see-through", {1280, 720}, -50, 5, 1024, 1, 1, 1, {0, 0, 1, 0.3}, kComponents},
+        {"shaded face, past the ends", {1080, 1920}, 15, 40, 1024, 1.1, 0.85, 2, {0.2, 0.3, 0.6, 0.7}},
+        {"shaded face, one pitch", {1920, 1080}, 0, 30, 1024, 1, 1, 2, {0, 0, 0, 1}},
+        {"shaded face, small", {176, 99}, -28, 18, 1024, 0.3, 1, 0, {0, 0, 0, 1}},
+    };
+    for (const Shade &shade : shades)
+        QTest::newRow(shade.name) << shade.size << shadedFace(shade);
     // Turned about an axis seen from near: wholly before the eye, then partly
     // behind it, then an outline of repeated and almost equal points.
     QTest::newRow("slabs turned in perspective") << QSize(1280, 720) << Drawing([](QPainter &p, bool one) {

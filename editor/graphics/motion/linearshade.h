@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QTransform>
+
+#include <immintrin.h>
+
+#include <array>
+#include <vector>
+
+class QPainter;
+
+namespace editor {
+
+// x · a / 255 per channel, rounded as the engine's byte product, for eight
+// pixels each with its factor in both 16-bit halves (AVX2 only).
+__attribute__((target("avx2"))) inline __m256i byteMulEight(__m256i x, __m256i factor)
+{
+    const __m256i low = _mm256_set1_epi32(0x00ff00ff), half = _mm256_set1_epi16(0x80);
+    __m256i even = _mm256_mullo_epi16(_mm256_and_si256(x, low), factor);
+    __m256i odd = _mm256_mullo_epi16(_mm256_srli_epi16(x, 8), factor);
+    even = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(even, _mm256_srli_epi16(even, 8)), half), 8);
+    odd = _mm256_add_epi16(_mm256_add_epi16(odd, _mm256_srli_epi16(odd, 8)), half);
+    return _mm256_or_si256(even, _mm256_andnot_si256(low, odd));
+}
+
+// The raster engine's linear gradient brush under a perspective transform,
+// pixel by pixel: its colour table, read back from the engine itself, and the
+// table entry each device pixel takes. The engine steps each run of adjacent
+// spans from the run's first pixel, so a pixel's position along the gradient
+// depends a little on where its run began; an entry is taken only where every
+// such start gives it (the bound on the rounding is worked out once), so the
+// entries are the engine's whatever spans it hands over together.
+class LinearShade
+{
+public:
+    // False where the painter's brush is not such a gradient (pad spread, no
+    // brush transform or origin, a transform with perspective, an opacity
+    // whose blend is known).
+    bool setUp(const QPainter &painter, const QTransform &device);
+    // Bounds the rounding over the device pixels [x0, x1) x [y0, y1), where
+    // the fill's runs lie; false where it cannot be bounded there.
+    bool bound(long x0, long y0, long x1, long y1);
+
+    // Appends the entries of `count` pixels of device row y from column x;
+    // false if any of them is not settled.
+    bool index(long y, long x, long count);
+    // Blends the next `count` entries onto the line at the span's coverage as
+    // the engine's gradient blend does.
+    void blend(quint32 *line, long count, quint32 coverage);
+    void restart();
+
+    // What each pixel's entry is worked out from.
+    struct Steps
+    {
+        double m11, m12, m13, m21, m22, m23, m33, dx, dy, gdx, gdy, off, margin;
+    };
+
+private:
+    std::array<quint32, 1024> m_table{};
+    std::vector<quint16> m_entries;
+    size_t m_next = 0;
+    double m_m11 = 0, m_m12 = 0, m_m13 = 0, m_m21 = 0, m_m22 = 0, m_m23 = 0, m_m33 = 0, m_dx = 0, m_dy = 0;
+    double m_gdx = 0, m_gdy = 0, m_off = 0;
+    // Half the width, in table entries, within which a position may land
+    // from any run start.
+    double m_margin = 0;
+    // Opaque colours at full opacity replace the pixel (the engine's Source
+    // blend); otherwise they go over it.
+    bool m_replace = false;
+    bool m_wide = false;
+    Steps m_steps{};
+};
+
+} // namespace editor
