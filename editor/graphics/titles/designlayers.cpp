@@ -385,9 +385,17 @@ void paintDesignLayersInColumns(QPainter &painter, const TextDesign &design, con
     const auto first = std::find(making->wanted.begin(), making->wanted.end(), char(1));
     const size_t here =
         before || first == making->wanted.end() ? making->wanted.size() : size_t(first - making->wanted.begin());
+    // Bevel pictures first: their strokes, cut and blur are the longest chain of the frame.
+    std::vector<size_t> starts;
+    for (const bool bevel : {true, false}) {
+        for (size_t k = 0; k < making->wanted.size(); ++k) {
+            if (making->wanted[k] && k != here && (making->layers[k]->kind == QLatin1String("bevel")) == bevel)
+                starts.push_back(k);
+        }
+    }
     int jobs = 0;
-    for (size_t k = 0; k < making->wanted.size(); ++k) {
-        if (making->wanted[k] && k != here && QThreadPool::globalInstance()->tryStart([making, k, size, variables] {
+    for (const size_t k : starts) {
+        if (QThreadPool::globalInstance()->tryStart([making, k, size, variables] {
                 making->make(k, size, variables);
                 making->finished.release();
             }))
