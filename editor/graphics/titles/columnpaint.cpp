@@ -70,8 +70,9 @@ std::vector<std::shared_ptr<Run>> g_helped;
 
 // Runs work(0..count-1) on threads of Qt's pool and this one. From a pool
 // thread the raster engine fills each shape's spans itself rather than handing
-// batches to the pool. A job that starts after every band is taken returns at
-// once. Threads waiting for a helped run may drain it too.
+// batches to the pool. The jobs are queued when the pool is busy, so threads
+// freed meanwhile join in; one that starts after every band is taken returns
+// at once. Threads waiting for a helped run may drain it too.
 void runOnPool(int count, const std::function<void(int)> &work, bool helped = false)
 {
     const auto run = std::make_shared<Run>();
@@ -82,10 +83,8 @@ void runOnPool(int count, const std::function<void(int)> &work, bool helped = fa
         g_helped.push_back(run);
     }
     QThreadPool *pool = QThreadPool::globalInstance();
-    for (int k = 1; k < count; ++k) {
-        if (!pool->tryStart([run] { run->drain(); }))
-            break;
-    }
+    for (int k = 1; k < std::min(count, pool->maxThreadCount() + 1); ++k)
+        pool->start([run] { run->drain(); });
     run->drain();
     if (helped) {
         const std::lock_guard<std::mutex> lock(g_helpedMutex);
