@@ -383,7 +383,7 @@ void paintDesignLayersInColumns(QPainter &painter, const TextDesign &design, con
     for (const GlyphGroup &g : groups)
         making->groups.append(GlyphGroup{ownCopy(g.outline), g.opacity});
     const auto first = std::find(making->wanted.begin(), making->wanted.end(), char(1));
-    const size_t here =
+    size_t here =
         before || first == making->wanted.end() ? making->wanted.size() : size_t(first - making->wanted.begin());
     // Bevel pictures first: their strokes, cut and blur are the longest chain of the frame.
     std::vector<size_t> starts;
@@ -400,6 +400,9 @@ void paintDesignLayersInColumns(QPainter &painter, const TextDesign &design, con
                 making->finished.release();
             }))
             ++jobs;
+        else if (here == making->wanted.size() && making->layers[k]->kind == QLatin1String("bevel"))
+            // With the pool busy the bands would get few threads anyway: the longest chain starts here.
+            here = k;
     }
     if (here < making->wanted.size())
         making->make(here, size, variables);
