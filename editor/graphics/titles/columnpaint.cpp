@@ -22,6 +22,10 @@ namespace {
 constexpr double kMinColumns = 96.0;
 constexpr double kMinRows = 64.0;
 constexpr int kMaxBands = 8;
+// Column bands per thread: with narrower bands than threads, taken in turn
+// widest first, a thread that joins late or is pre-empted holds the frame up
+// by less.
+constexpr int kColumnBandsPerThread = 2;
 constexpr int kMaxScopes = 8;
 
 struct Scoped
@@ -66,8 +70,9 @@ std::vector<std::shared_ptr<Run>> g_helped;
 
 // Runs work(0..count-1) on threads of Qt's pool and this one. From a pool
 // thread the raster engine fills each shape's spans itself rather than handing
-// batches to the pool. A job that starts after every band is taken returns at
-// once. Threads waiting for a helped run may drain it too.
+// batches to the pool. The jobs are queued when the pool is busy, so threads
+// freed meanwhile join in; one that starts after every band is taken returns
+// at once. Threads waiting for a helped run may drain it too.
 void runOnPool(int count, const std::function<void(int)> &work, bool helped = false)
 {
     const auto run = std::make_shared<Run>();
@@ -78,10 +83,8 @@ void runOnPool(int count, const std::function<void(int)> &work, bool helped = fa
         g_helped.push_back(run);
     }
     QThreadPool *pool = QThreadPool::globalInstance();
-    for (int k = 1; k < count; ++k) {
-        if (!pool->tryStart([run] { run->drain(); }))
-            break;
-    }
+    for (int k = 1; k < std::min(count, pool->maxThreadCount() + 1); ++k)
+        pool->start([run] { run->drain(); });
     run->drain();
     if (helped) {
         const std::lock_guard<std::mutex> lock(g_helpedMutex);
@@ -161,16 +164,25 @@ struct SamePixels
 };
 
 // Paints `draw` once per band: band k is columns [edges[k], edges[k + 1]),
-// or those rows.
-void paintBands(QPainter &painter, QImage &image, const std::vector<int> &edges,
+// or those rows; the bands with most of the ink [inkFrom, inkTo) first.
+void paintBands(QPainter &painter, QImage &image, const std::vector<int> &edges, double inkFrom, double inkTo,
                 const std::function<void(QPainter &)> &draw, bool rows, bool helped)
 {
     const SamePixels pixels(painter, image);
+    std::vector<int> order(edges.size() - 1);
+    for (size_t k = 0; k < order.size(); ++k)
+        order[k] = int(k);
+    // The outer bands' margins beyond the ink cost next to nothing.
+    const auto inked = [&](int k) {
+        return std::min(double(edges[size_t(k) + 1]), inkTo) - std::max(double(edges[size_t(k)]), inkFrom);
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return inked(x) > inked(y); });
     runOnPool(
-        int(edges.size()) - 1,
-        [&](int k) {
-            const int a = edges[size_t(k)];
-            const int b = edges[size_t(k) + 1];
+        int(order.size()),
+        [&](int j) {
+            const size_t k = size_t(order[size_t(j)]);
+            const int a = edges[k];
+            const int b = edges[k + 1];
             if (b <= a)
                 return;
             pixels.paint(rows ? QRect(0, a, pixels.width, b - a) : QRect(a, 0, b - a, pixels.height), draw);
@@ -191,8 +203,9 @@ void paintSplit(QPainter &painter, double inkFrom, double inkTo, const std::func
     const double shift = rows ? painter.worldTransform().dy() : painter.worldTransform().dx();
     const double from = std::clamp(std::min(inkFrom, inkTo) + shift, 0.0, double(extent));
     const double to = std::clamp(std::max(inkFrom, inkTo) + shift, 0.0, double(extent));
-    const int wanted =
-        std::min({QThread::idealThreadCount(), kMaxBands, int((to - from) / (rows ? kMinRows : kMinColumns))});
+    const int perThread = rows ? 1 : kColumnBandsPerThread;
+    const int wanted = std::min({QThread::idealThreadCount() * perThread, kMaxBands * perThread,
+                                 int((to - from) / (rows ? kMinRows : kMinColumns))});
     if (wanted < 2 || (cuts && cuts->empty())) {
         draw(painter);
         return;
@@ -219,7 +232,7 @@ void paintSplit(QPainter &painter, double inkFrom, double inkTo, const std::func
         draw(painter);
         return;
     }
-    paintBands(painter, *image, edges, draw, rows, helped);
+    paintBands(painter, *image, edges, from, to, draw, rows, helped);
 }
 
 } // namespace

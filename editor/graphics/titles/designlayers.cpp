@@ -383,15 +383,26 @@ void paintDesignLayersInColumns(QPainter &painter, const TextDesign &design, con
     for (const GlyphGroup &g : groups)
         making->groups.append(GlyphGroup{ownCopy(g.outline), g.opacity});
     const auto first = std::find(making->wanted.begin(), making->wanted.end(), char(1));
-    const size_t here =
+    size_t here =
         before || first == making->wanted.end() ? making->wanted.size() : size_t(first - making->wanted.begin());
+    // Bevel pictures first: their strokes, cut and blur are the longest chain of the frame.
+    std::vector<size_t> starts;
+    for (const bool bevel : {true, false}) {
+        for (size_t k = 0; k < making->wanted.size(); ++k) {
+            if (making->wanted[k] && k != here && (making->layers[k]->kind == QLatin1String("bevel")) == bevel)
+                starts.push_back(k);
+        }
+    }
     int jobs = 0;
-    for (size_t k = 0; k < making->wanted.size(); ++k) {
-        if (making->wanted[k] && k != here && QThreadPool::globalInstance()->tryStart([making, k, size, variables] {
+    for (const size_t k : starts) {
+        if (QThreadPool::globalInstance()->tryStart([making, k, size, variables] {
                 making->make(k, size, variables);
                 making->finished.release();
             }))
             ++jobs;
+        else if (here == making->wanted.size() && making->layers[k]->kind == QLatin1String("bevel"))
+            // With the pool busy the bands would get few threads anyway: the longest chain starts here.
+            here = k;
     }
     if (here < making->wanted.size())
         making->make(here, size, variables);
