@@ -354,8 +354,7 @@ void paintIntroBackground(QPainter &painter, const QRectF &target, const IntroPl
         // The kept layers are blitted band by band on all cores, or from a pool thread when clipped (a
         // clipped blit is filled span by span). (Turned or scaled, the gradients are filled here: the engine
         // steps them a little differently when one thread fills all of their spans.)
-        QRect whole;
-        if (wholeDeviceRect(painter, target, &whole)) {
+        if (introBackgroundBlits(painter, target, play)) {
             paintInBands(painter, [&](QPainter &band) { paintCachedBackground(band, target, play, p); });
             return;
         }
@@ -554,4 +553,10 @@ double introHash(std::int64_t n, std::int64_t salt)
     u *= 0x846CA68Bu;
     u ^= u >> 16;
     return double(u & 0xFFFFFFu) / 16777216.0;
+}
+
+bool introBackgroundBlits(const QPainter &painter, const QRectF &target, const IntroPlay &play)
+{
+    QRect whole;
+    return play.imagePicture.isNull() && wholeDeviceRect(painter, target, &whole);
 }
