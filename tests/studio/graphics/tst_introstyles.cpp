@@ -130,6 +130,8 @@ private slots:
     void layersBlendAsTheEngineDoes();
     void keptPicturesMatchDrawing_data();
     void keptPicturesMatchDrawing();
+    void standingSplitAsTwoClips_data();
+    void standingSplitAsTwoClips();
 };
 
 void TestIntroStyles::everyStyleCoversAndEnds_data()
@@ -482,6 +484,36 @@ void TestIntroStyles::keptPicturesMatchDrawing()
         paintIntro(p, kTarget, play, timeMs, QImage(), false);
     }
     QCOMPARE(drawn, first);
+}
+
+void TestIntroStyles::standingSplitAsTwoClips_data()
+{
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QRect>("target");
+    QTest::newRow("1280 x 720") << QSize(1280, 720) << QRect(0, 0, 1280, 720);
+    QTest::newRow("1024 x 576 moved") << QSize(1100, 640) << QRect(37, 21, 1024, 576);
+    QTest::newRow("640 x 360") << QSize(640, 360) << QRect(0, 0, 640, 360);
+    QTest::newRow("750 x 1334 upright") << QSize(750, 1334) << QRect(0, 0, 750, 1334);
+    QTest::newRow("1001 x 563") << QSize(1001, 563) << QRect(0, 0, 1001, 563);
+}
+
+// The standing corner split, whose halves are clipped in pieces of rows where the sizes allow, against the
+// halves each clipped whole (under a clip that holds the whole frame).
+void TestIntroStyles::standingSplitAsTwoClips()
+{
+    QFETCH(QSize, frame);
+    QFETCH(QRect, target);
+    const IntroPlay play = stylePlay(14);
+    const auto draw = [&](bool clipped) {
+        QImage picture(frame, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::red);
+        QPainter p(&picture);
+        if (clipped)
+            p.setClipRect(picture.rect());
+        paintIntro(p, QRectF(target), play, 3000, QImage(), false);
+        return picture;
+    };
+    QCOMPARE(draw(false), draw(true));
 }
 
 QTEST_MAIN(TestIntroStyles)
