@@ -519,6 +519,7 @@ void paintClippedCard(QPainter &painter, const QRectF &target, const IntroPlay &
                       QPainterPath path)
 {
     path.setFillRule(Qt::WindingFill);
+    path = rightToLeft(path);
     painter.save();
     // A simple shape that already holds the whole target (a standing circle, diamond or pie) clips
     // nothing; the antialiased clip of a frame-sized shape is costly, so it is left off.

@@ -132,6 +132,8 @@ private slots:
     void keptPicturesMatchDrawing();
     void standingSplitAsTwoClips_data();
     void standingSplitAsTwoClips();
+    void rightToLeftClipsAlike_data();
+    void rightToLeftClipsAlike();
 };
 
 void TestIntroStyles::everyStyleCoversAndEnds_data()
@@ -514,6 +516,48 @@ void TestIntroStyles::standingSplitAsTwoClips()
         return picture;
     };
     QCOMPARE(draw(false), draw(true));
+}
+
+void TestIntroStyles::rightToLeftClipsAlike_data()
+{
+    QTest::addColumn<double>("grow");
+    QTest::addColumn<double>("shift");
+    // Tiles apart, touching, overlapping, and at fractions of a pixel.
+    QTest::newRow("apart") << 0.5 << 0.0;
+    QTest::newRow("overlapping") << 1.0 << 0.0;
+    QTest::newRow("fractional") << 0.73 << 0.37;
+    QTest::newRow("one pixel") << 0.01 << 0.25;
+}
+
+// A clip to many rectangles and curves side by side lets the same coverage through with its pieces from right to
+// left.
+void TestIntroStyles::rightToLeftClipsAlike()
+{
+    QFETCH(double, grow);
+    QFETCH(double, shift);
+    QPainterPath pieces;
+    pieces.setFillRule(Qt::WindingFill);
+    for (int row = 0; row < 9; ++row)
+        for (int column = 0; column < 16; ++column) {
+            const double s = grow * (0.4 + 0.6 * introHash(16 * row + column, 7)) * 40 + 1;
+            const QPointF centre(shift + (column + 0.5) * 40, shift + (row + 0.5) * 40);
+            if ((row + column) % 5 == 0)
+                pieces.addEllipse(centre, s / 2, s / 3);
+            else
+                pieces.addRect(QRectF(centre.x() - s / 2, centre.y() - s / 2, s, s));
+        }
+    const auto clipped = [](const QPainterPath &path) {
+        QImage picture = redPicture(640, 360);
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setClipPath(path);
+        p.fillRect(picture.rect(), QColor(20, 200, 90, 170));
+        return picture;
+    };
+    const QPainterPath sorted = rightToLeft(pieces);
+    QCOMPARE(sorted.elementCount(), pieces.elementCount());
+    QVERIFY(sorted.elementAt(0).x > pieces.elementAt(0).x);
+    QCOMPARE(clipped(sorted), clipped(pieces));
 }
 
 QTEST_MAIN(TestIntroStyles)
