@@ -354,8 +354,7 @@ void paintIntroBackground(QPainter &painter, const QRectF &target, const IntroPl
         // The kept layers are blitted band by band on all cores, or from a pool thread when clipped (a
         // clipped blit is filled span by span). (Turned or scaled, the gradients are filled here: the engine
         // steps them a little differently when one thread fills all of their spans.)
-        QRect whole;
-        if (wholeDeviceRect(painter, target, &whole)) {
+        if (introBackgroundBlits(painter, target, play)) {
             paintInBands(painter, [&](QPainter &band) { paintCachedBackground(band, target, play, p); });
             return;
         }
@@ -520,6 +519,7 @@ void paintClippedCard(QPainter &painter, const QRectF &target, const IntroPlay &
                       QPainterPath path)
 {
     path.setFillRule(Qt::WindingFill);
+    path = rightToLeft(path);
     painter.save();
     // A simple shape that already holds the whole target (a standing circle, diamond or pie) clips
     // nothing; the antialiased clip of a frame-sized shape is costly, so it is left off.
@@ -554,4 +554,10 @@ double introHash(std::int64_t n, std::int64_t salt)
     u *= 0x846CA68Bu;
     u ^= u >> 16;
     return double(u & 0xFFFFFFu) / 16777216.0;
+}
+
+bool introBackgroundBlits(const QPainter &painter, const QRectF &target, const IntroPlay &play)
+{
+    QRect whole;
+    return play.imagePicture.isNull() && wholeDeviceRect(painter, target, &whole);
 }

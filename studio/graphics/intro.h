@@ -50,6 +50,9 @@ struct IntroMoment
 
 // Card painters shared by the styles.
 void paintIntroBackground(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs);
+// Whether paintIntroBackground only blits kept layers at whole pixels with painter, which a painter of a band of
+// the picture in painter's state may then do as well.
+bool introBackgroundBlits(const QPainter &painter, const QRectF &target, const IntroPlay &play);
 void paintIntroText(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs, double opacity);
 void paintIntroCard(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs, double textOpacity);
 QImage renderIntroCard(const QRectF &target, const IntroPlay &play, double timeMs, double textOpacity);

@@ -49,64 +49,97 @@ double fittedAdvance(QFont &font, const QString &text, double start, double floo
     return advance;
 }
 
-void paintBanner(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double pop, double retreat,
-                 double textOpacity)
+// The title banner's place and type, laid out with this thread's fonts.
+struct Banner
+{
+    QString text;
+    QFont font;
+    double bw = 0;
+    double bh = 0;
+    double s = 0;
+    double gx = 0;
+    double gy = 0;
+    double x0 = 0;
+    double top = 0;
+    double bottom = 0;
+    QPolygonF shape;
+};
+
+Banner bannerAt(const QPainter &p, const QRectF &r, const IntroPlay &play, double pop, double retreat)
 {
     const double w = r.width();
     const double h = r.height();
+    Banner b;
     const QString trimmed = play.title.trimmed();
-    const QString text = trimmed.isEmpty() ? QStringLiteral("BREAKING NEWS") : trimmed.toUpper();
-    QFont font = p.font();
-    font.setWeight(QFont::Bold);
-    font.setLetterSpacing(QFont::PercentageSpacing, 104);
-    font.setPixelSize(std::max(1, int(std::lround(0.105 * h))));
-    const double advance = fittedAdvance(font, text, 0.105 * h, 8, 0.62 * w);
+    b.text = trimmed.isEmpty() ? QStringLiteral("BREAKING NEWS") : trimmed.toUpper();
+    b.font = p.font();
+    b.font.setWeight(QFont::Bold);
+    b.font.setLetterSpacing(QFont::PercentageSpacing, 104);
+    b.font.setPixelSize(std::max(1, int(std::lround(0.105 * h))));
+    const double advance = fittedAdvance(b.font, b.text, 0.105 * h, 8, 0.62 * w);
 
-    const double bw = std::max(advance + 0.16 * h, 0.46 * w) * std::clamp(pop, 0.0, 1.2);
-    const double bh = 0.17 * h;
-    const double s = 0.32 * bh;
-    const double gx = r.center().x() + retreat * w;
-    const double gy = r.center().y() - 0.02 * h;
-    const double x0 = gx - bw / 2;
-    const double top = gy - bh / 2;
-    const double bottom = gy + bh / 2;
-    const QPolygonF banner(
-        {QPointF(x0 + s, top), QPointF(x0 + bw + s, top), QPointF(x0 + bw - s, bottom), QPointF(x0 - s, bottom)});
+    b.bw = std::max(advance + 0.16 * h, 0.46 * w) * std::clamp(pop, 0.0, 1.2);
+    b.bh = 0.17 * h;
+    b.s = 0.32 * b.bh;
+    b.gx = r.center().x() + retreat * w;
+    b.gy = r.center().y() - 0.02 * h;
+    b.x0 = b.gx - b.bw / 2;
+    b.top = b.gy - b.bh / 2;
+    b.bottom = b.gy + b.bh / 2;
+    b.shape = QPolygonF({QPointF(b.x0 + b.s, b.top), QPointF(b.x0 + b.bw + b.s, b.top),
+                         QPointF(b.x0 + b.bw - b.s, b.bottom), QPointF(b.x0 - b.s, b.bottom)});
+    return b;
+}
 
+// The banner's shadow, body and top edge: shapes only, drawn by any thread.
+void paintBannerShapes(QPainter &p, const QRectF &r, const IntroPlay &play, const Banner &b)
+{
+    const double h = r.height();
     p.save();
     p.setOpacity(1);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 110));
-    p.drawPolygon(banner.translated(0.008 * h, 0.014 * h));
-    QLinearGradient body(QPointF(gx, top), QPointF(gx, bottom));
+    p.drawPolygon(b.shape.translated(0.008 * h, 0.014 * h));
+    QLinearGradient body(QPointF(b.gx, b.top), QPointF(b.gx, b.bottom));
     body.setColorAt(0, play.accent.lighter(125));
     body.setColorAt(0.5, play.accent);
     body.setColorAt(1, play.accent.darker(140));
     p.setBrush(body);
-    p.drawPolygon(banner);
+    p.drawPolygon(b.shape);
     p.setPen(QPen(QColor(255, 255, 255, 200), std::max(1.5, 0.004 * h)));
-    p.drawLine(banner[0], banner[1]);
+    p.drawLine(b.shape[0], b.shape[1]);
+    p.restore();
+}
+
+// The shine and the words over the banner's shapes.
+void paintBannerText(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double retreat,
+                     double textOpacity, const Banner &b)
+{
+    const double w = r.width();
+    const double h = r.height();
+    p.save();
+    p.setOpacity(1);
     p.setPen(Qt::NoPen);
 
     p.save();
     QPainterPath clip;
-    clip.addPolygon(banner);
+    clip.addPolygon(b.shape);
     clip.closeSubpath();
     p.setClipPath(clip, Qt::IntersectClip);
-    const double m = std::fmod(std::max(timeMs - 900, 0.0) / 2400, 1.0) * (0.3 * w + bw) + x0 - 0.15 * w;
+    const double m = std::fmod(std::max(timeMs - 900, 0.0) / 2400, 1.0) * (0.3 * w + b.bw) + b.x0 - 0.15 * w;
     QLinearGradient shine(QPointF(m - 0.06 * w, 0), QPointF(m + 0.06 * w, 0));
     shine.setColorAt(0, QColor(255, 255, 255, 0));
     shine.setColorAt(0.5, QColor(255, 255, 255, 70));
     shine.setColorAt(1, QColor(255, 255, 255, 0));
-    p.fillRect(QRectF(m - 0.06 * w, gy - bh, 0.12 * w, 2 * bh), shine);
+    p.fillRect(QRectF(m - 0.06 * w, b.gy - b.bh, 0.12 * w, 2 * b.bh), shine);
     const double q = (1 - std::pow(1 - clamp01((timeMs - 760) / 480), 3)) * textOpacity;
-    const double rise = (1 - q) * bh;
-    const QRectF box(x0, top, bw, bh);
-    p.setFont(font);
+    const double rise = (1 - q) * b.bh;
+    const QRectF box(b.x0, b.top, b.bw, b.bh);
+    p.setFont(b.font);
     p.setPen(QColor(0, 0, 0, alphaOf(90 * q)));
-    p.drawText(box.translated(0.004 * h, 0.005 * h + rise), Qt::AlignCenter, text);
+    p.drawText(box.translated(0.004 * h, 0.005 * h + rise), Qt::AlignCenter, b.text);
     p.setPen(withAlpha(play.text, 255 * clamp01(1.3 * q)));
-    p.drawText(box.translated(0, rise), Qt::AlignCenter, text);
+    p.drawText(box.translated(0, rise), Qt::AlignCenter, b.text);
     p.restore();
 
     if (!play.subtitle.trimmed().isEmpty()) {
@@ -119,8 +152,8 @@ void paintBanner(QPainter &p, const QRectF &r, const IntroPlay &play, double tim
             const double sw = (subAdvance + 0.08 * h) * v;
             const double sh = 0.065 * h;
             const double k = 0.32 * sh;
-            const double sx = gx - sw / 2 - 0.6 * s;
-            const double sy = bottom + 0.012 * h;
+            const double sx = b.gx - sw / 2 - 0.6 * b.s;
+            const double sy = b.bottom + 0.012 * h;
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(8, 12, 20, 235));
             p.drawPolygon(QPolygonF(
@@ -300,10 +333,22 @@ void paintBreakingNews(QPainter &p, const QRectF &r, const IntroPlay &play, doub
                        double textOpacity)
 {
     const double leave = leaving ? 1 - cover : 0;
-    p.save();
-    p.setOpacity(p.opacity() * clamp01(1.4 * cover));
-    paintIntroBackground(p, r, play, timeMs);
-    p.restore();
+    const auto background = [&](QPainter &q) {
+        q.save();
+        q.setOpacity(q.opacity() * clamp01(1.4 * cover));
+        paintIntroBackground(q, r, play, timeMs);
+        q.restore();
+    };
+    // Kept layers, the tunnel and the banner's shapes go on in one pass of bands, each band's rows by one thread;
+    // the banner's words follow on this thread.
+    const bool blits = introBackgroundBlits(p, r, play);
+    if (!blits)
+        background(p);
+
+    const double pop = easeOutBack((timeMs - 520) / 520);
+    const double retreat = easeInOutCubic(clamp01(1.6 * leave));
+    const bool bannered = pop > 0.001 && retreat < 0.999;
+    const Banner banner = bannered ? bannerAt(p, r, play, pop, retreat) : Banner();
 
     std::array<std::pair<double, int>, 7> segments;
     for (int i = 0; i < 7; ++i) {
@@ -313,8 +358,12 @@ void paintBreakingNews(QPainter &p, const QRectF &r, const IntroPlay &play, doub
         segments[size_t(i)] = {z - 0.42, i};
     }
     std::sort(segments.begin(), segments.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-    // The pieces are placed in the target's own coordinates; the hatch test counts from its corner.
-    paintInBands(p, [&](QPainter &q) {
+    // The pieces are placed in the target's own coordinates; the hatch test counts from its corner. Their pens
+    // are at least 1.5 pixels wide on an unscaled device, so each band's picture may end at its last row.
+    const bool unscaled = p.worldTransform().type() <= QTransform::TxTranslate;
+    (unscaled ? paintInBandsDownTo : paintInBands)(p, [&](QPainter &q) {
+        if (blits)
+            background(q);
         q.save();
         q.translate(r.topLeft());
         const QRectF local(QPointF(0, 0), r.size());
@@ -337,12 +386,11 @@ void paintBreakingNews(QPainter &p, const QRectF &r, const IntroPlay &play, doub
                             2, spread, i, shade, r.size(), play);
         }
         q.restore();
+        if (bannered)
+            paintBannerShapes(q, r, play, banner);
     });
-
-    const double pop = easeOutBack((timeMs - 520) / 520);
-    const double retreat = easeInOutCubic(clamp01(1.6 * leave));
-    if (pop > 0.001 && retreat < 0.999)
-        paintBanner(p, r, play, timeMs, pop, retreat, textOpacity);
+    if (bannered)
+        paintBannerText(p, r, play, timeMs, retreat, textOpacity, banner);
 
     if (!play.logoPicture.isNull() && cover > 0.01) {
         const QSizeF size =

@@ -300,32 +300,46 @@ int viewTop(const QList<QPainterPath> &outlines, int first)
     return first;
 }
 
+// The elements from to to of path (one subpath) appended to out.
+void appendSubpath(QPainterPath &out, const QPainterPath &path, int from, int to)
+{
+    for (int i = from; i < to; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isMoveTo()) {
+            out.moveTo(e);
+        } else if (e.isLineTo()) {
+            out.lineTo(e);
+        } else {
+            out.cubicTo(e, path.elementAt(i + 1), path.elementAt(i + 2));
+            i += 2;
+        }
+    }
+}
+
+// The end of the subpath of path that starts at element from.
+int subpathEnd(const QPainterPath &path, int from)
+{
+    int to = from + 1;
+    while (to < path.elementCount() && !path.elementAt(to).isMoveTo())
+        ++to;
+    return to;
+}
+
 // The closed subpaths of path that reach rows first to end, with its fill rule. One that lies wholly above or
 // below them covers nothing of theirs, neither on its own nor in its share of the winding.
 QPainterPath subpathsOver(const QPainterPath &path, int first, int end)
 {
     QPainterPath over;
     over.setFillRule(path.fillRule());
-    const int n = path.elementCount();
-    for (int from = 0; from < n;) {
-        int to = from + 1;
+    for (int from = 0; from < path.elementCount();) {
+        const int to = subpathEnd(path, from);
         double low = path.elementAt(from).y, high = low;
-        for (; to < n && !path.elementAt(to).isMoveTo(); ++to) {
-            low = std::min(low, path.elementAt(to).y);
-            high = std::max(high, path.elementAt(to).y);
+        for (int i = from + 1; i < to; ++i) {
+            low = std::min(low, path.elementAt(i).y);
+            high = std::max(high, path.elementAt(i).y);
         }
         if (high >= first - 1 && low <= end + 1)
-            for (int i = from; i < to; ++i) {
-                const QPainterPath::Element e = path.elementAt(i);
-                if (e.isMoveTo()) {
-                    over.moveTo(e);
-                } else if (e.isLineTo()) {
-                    over.lineTo(e);
-                } else {
-                    over.cubicTo(e, path.elementAt(i + 1), path.elementAt(i + 2));
-                    i += 2;
-                }
-            }
+            appendSubpath(over, path, from, to);
         from = to;
     }
     return over;
@@ -376,6 +390,27 @@ void paintBands(QPainter &p, const std::function<void(QPainter &)> &paint, bool 
 }
 
 } // namespace
+
+QPainterPath rightToLeft(const QPainterPath &path)
+{
+    std::vector<std::pair<double, std::pair<int, int>>> subpaths;
+    for (int from = 0; from < path.elementCount();) {
+        const int to = subpathEnd(path, from);
+        double left = path.elementAt(from).x;
+        for (int i = from + 1; i < to; ++i)
+            left = std::min(left, path.elementAt(i).x);
+        subpaths.push_back({left, {from, to}});
+        from = to;
+    }
+    if (subpaths.size() < 2)
+        return path;
+    std::stable_sort(subpaths.begin(), subpaths.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QPainterPath sorted;
+    sorted.setFillRule(path.fillRule());
+    for (const auto &[left, range] : subpaths)
+        appendSubpath(sorted, path, range.first, range.second);
+    return sorted;
+}
 
 bool drawsInBands(const QPainter &p)
 {

@@ -88,6 +88,11 @@ using RowViewPaint = std::function<void(QPainter &, const QList<QPainterPath> &)
 bool paintInRowViews(QPainter &p, const QList<QPainterPath> &outlines, const std::function<bool(int)> &movable,
                      const RowViewPaint &clip, const RowViewPaint &paint, const std::function<void()> &meanwhile = {});
 
+// path with its closed subpaths from right to left (by their leftmost points), the same shape. Qt's rasteriser
+// files each row's cells in order of x, searching from the left, so a clip to many pieces side by side is made
+// faster with the rightmost first; each cell sums the same, so the clip is the same.
+QPainterPath rightToLeft(const QPainterPath &path);
+
 // The registrations, one row per style (the Video file style is drawn by paintIntro itself).
 const QList<IntroStyle> &introStyles();
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numeric>
 #include <vector>
 
 void paintDiagonalSweep(QPainter &p, const QRectF &r, const IntroPlay &play, const IntroMoment &m)
@@ -294,6 +295,9 @@ void paintVenetianBlinds(QPainter &p, const QRectF &r, const IntroPlay &play, do
 
 namespace {
 
+// The rows of a piece of the standing corner split's halves, at least.
+constexpr int kSplitPieceRows = 32;
+
 // The standing card of the corner split: its halves meet on the diagonal, whose pixels each half covers in
 // part. Every other pixel lies wholly inside one half and shows the card as drawn unclipped, so the card is
 // drawn whole once; then the pixels of a band around the diagonal get back what lay under them and are
@@ -339,23 +343,37 @@ bool paintStandingSplit(QPainter &p, const QRectF &r, const IntroPlay &play, dou
         std::copy_n(under.data() + at, n, pixelsOf(row));
         at += size_t(n);
     }
-    // In the painter's coordinates; the corners and the diagonal run as in the whole halves.
+    // In the painter's coordinates; the corners and the diagonal run as in the whole halves. The engine walks
+    // every row of a sloping edge each time it rasterises a few rows of a tall outline, so the halves are cut
+    // into pieces of rows where the diagonal crosses a row's edge on a whole 1/64 pixel: a piece of it from such
+    // a point is walked with the very steps of the whole diagonal (its rows' crossings are the whole one's moved
+    // by whole 1/64 pixels), and the cut's level edges add nothing to any pixel.
     const double dx = t.dx(), dy = t.dy();
-    const QPointF topRight(x0 + w - dx, y0 - dy), bottomLeft(x0 - dx, y0 + h - dy);
-    QPolygonF upper;
-    upper << QPointF(band[0].first - dx, y0 - dy) << topRight << bottomLeft;
-    for (int row = h - 1; row >= 0; --row)
-        upper << QPointF(band[size_t(row)].first - dx, y0 + row + 1 - dy)
-              << QPointF(band[size_t(row)].first - dx, y0 + row - dy);
-    QPolygonF lower;
-    lower << topRight;
-    for (int row = 0; row < h; ++row)
-        lower << QPointF(band[size_t(row)].second - dx, y0 + row - dy)
-              << QPointF(band[size_t(row)].second - dx, y0 + row + 1 - dy);
-    lower << bottomLeft;
-    for (const QPolygonF *half : {&upper, &lower}) {
+    const int exact = h / std::gcd(h, 64 * w);
+    const int rows = exact * std::max(1, (kSplitPieceRows + exact - 1) / exact);
+    const auto diagonal = [&](int row) { return QPointF(x0 + w - double(row) * w / h - dx, y0 + row - dy); };
+    QPainterPath upper, lower;
+    for (int first = 0; first < h; first += rows) {
+        const int end = std::min(h, first + rows);
+        QPolygonF up;
+        up << QPointF(band[size_t(first)].first - dx, y0 + first - dy) << diagonal(first) << diagonal(end);
+        for (int row = end - 1; row >= first; --row)
+            up << QPointF(band[size_t(row)].first - dx, y0 + row + 1 - dy)
+               << QPointF(band[size_t(row)].first - dx, y0 + row - dy);
+        upper.addPolygon(up);
+        upper.closeSubpath();
+        QPolygonF down;
+        down << diagonal(first);
+        for (int row = first; row < end; ++row)
+            down << QPointF(band[size_t(row)].second - dx, y0 + row - dy)
+                 << QPointF(band[size_t(row)].second - dx, y0 + row + 1 - dy);
+        down << diagonal(end);
+        lower.addPolygon(down);
+        lower.closeSubpath();
+    }
+    for (const QPainterPath *half : {&upper, &lower}) {
         p.save();
-        p.setClipPath(polygonPath(*half), Qt::ReplaceClip);
+        p.setClipPath(*half, Qt::ReplaceClip);
         paintIntroCard(p, r, play, timeMs, textOpacity);
         p.restore();
     }

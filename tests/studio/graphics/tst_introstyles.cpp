@@ -130,6 +130,10 @@ private slots:
     void layersBlendAsTheEngineDoes();
     void keptPicturesMatchDrawing_data();
     void keptPicturesMatchDrawing();
+    void standingSplitAsTwoClips_data();
+    void standingSplitAsTwoClips();
+    void rightToLeftClipsAlike_data();
+    void rightToLeftClipsAlike();
 };
 
 void TestIntroStyles::everyStyleCoversAndEnds_data()
@@ -482,6 +486,78 @@ void TestIntroStyles::keptPicturesMatchDrawing()
         paintIntro(p, kTarget, play, timeMs, QImage(), false);
     }
     QCOMPARE(drawn, first);
+}
+
+void TestIntroStyles::standingSplitAsTwoClips_data()
+{
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QRect>("target");
+    QTest::newRow("1280 x 720") << QSize(1280, 720) << QRect(0, 0, 1280, 720);
+    QTest::newRow("1024 x 576 moved") << QSize(1100, 640) << QRect(37, 21, 1024, 576);
+    QTest::newRow("640 x 360") << QSize(640, 360) << QRect(0, 0, 640, 360);
+    QTest::newRow("750 x 1334 upright") << QSize(750, 1334) << QRect(0, 0, 750, 1334);
+    QTest::newRow("1001 x 563") << QSize(1001, 563) << QRect(0, 0, 1001, 563);
+}
+
+// The standing corner split, whose halves are clipped in pieces of rows where the sizes allow, against the
+// halves each clipped whole (under a clip that holds the whole frame).
+void TestIntroStyles::standingSplitAsTwoClips()
+{
+    QFETCH(QSize, frame);
+    QFETCH(QRect, target);
+    const IntroPlay play = stylePlay(14);
+    const auto draw = [&](bool clipped) {
+        QImage picture(frame, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::red);
+        QPainter p(&picture);
+        if (clipped)
+            p.setClipRect(picture.rect());
+        paintIntro(p, QRectF(target), play, 3000, QImage(), false);
+        return picture;
+    };
+    QCOMPARE(draw(false), draw(true));
+}
+
+void TestIntroStyles::rightToLeftClipsAlike_data()
+{
+    QTest::addColumn<double>("grow");
+    QTest::addColumn<double>("shift");
+    // Tiles apart, touching, overlapping, and at fractions of a pixel.
+    QTest::newRow("apart") << 0.5 << 0.0;
+    QTest::newRow("overlapping") << 1.0 << 0.0;
+    QTest::newRow("fractional") << 0.73 << 0.37;
+    QTest::newRow("one pixel") << 0.01 << 0.25;
+}
+
+// A clip to many rectangles and curves side by side lets the same coverage through with its pieces from right to
+// left.
+void TestIntroStyles::rightToLeftClipsAlike()
+{
+    QFETCH(double, grow);
+    QFETCH(double, shift);
+    QPainterPath pieces;
+    pieces.setFillRule(Qt::WindingFill);
+    for (int row = 0; row < 9; ++row)
+        for (int column = 0; column < 16; ++column) {
+            const double s = grow * (0.4 + 0.6 * introHash(16 * row + column, 7)) * 40 + 1;
+            const QPointF centre(shift + (column + 0.5) * 40, shift + (row + 0.5) * 40);
+            if ((row + column) % 5 == 0)
+                pieces.addEllipse(centre, s / 2, s / 3);
+            else
+                pieces.addRect(QRectF(centre.x() - s / 2, centre.y() - s / 2, s, s));
+        }
+    const auto clipped = [](const QPainterPath &path) {
+        QImage picture = redPicture(640, 360);
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setClipPath(path);
+        p.fillRect(picture.rect(), QColor(20, 200, 90, 170));
+        return picture;
+    };
+    const QPainterPath sorted = rightToLeft(pieces);
+    QCOMPARE(sorted.elementCount(), pieces.elementCount());
+    QVERIFY(sorted.elementAt(0).x > pieces.elementAt(0).x);
+    QCOMPARE(clipped(sorted), clipped(pieces));
 }
 
 QTEST_MAIN(TestIntroStyles)
