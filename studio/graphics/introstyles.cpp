@@ -167,9 +167,11 @@ void blendLayer(QPainter &p, const QRectF &target, const QImage &picture, double
     // between frames, and they are blended on by hand.
     const auto row = mode == QPainter::CompositionMode_Screen ? &screenRow : &plusRow;
     if (!exactlyEnlarged(scale)) {
-        thread_local QImage enlarged;
-        if (enlarged.size() != area.size())
-            enlarged = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+        // The bands read this thread's picture: a thread_local named in the lambda would be each band's own.
+        thread_local QImage kept;
+        if (kept.size() != area.size())
+            kept = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+        QImage &enlarged = kept;
         {
             QPainter e(&enlarged);
             e.setCompositionMode(QPainter::CompositionMode_Source);
