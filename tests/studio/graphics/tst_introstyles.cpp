@@ -412,6 +412,9 @@ void TestIntroStyles::layersBlendAsTheEngineDoes_data()
     QTest::newRow("screen, clipped") << 0.25 << QPointF(0, 0) << screen << 1.0 << true << false;
     QTest::newRow("plus") << 0.25 << QPointF(5, 5) << plus << 1.0 << false << false;
     QTest::newRow("screen, not a power of two") << 0.3 << QPointF(0, 0) << screen << 1.0 << false << false;
+    QTest::newRow("screen, sparse") << 0.25 << QPointF(0, 0) << screen << 1.0 << false << true;
+    QTest::newRow("screen, sparse, half, moved") << 0.5 << QPointF(-3, 9) << screen << 1.0 << false << true;
+    QTest::newRow("screen, sparse, not a power of two") << 0.3 << QPointF(0, 0) << screen << 1.0 << false << true;
     QTest::newRow("plus, sparse") << 0.25 << QPointF(5, 5) << plus << 1.0 << false << true;
 }
 
