@@ -70,8 +70,6 @@ INTRO_ROW_KERNEL void plusRow(const uchar *__restrict src, int channels, uchar *
         dest[i] = uchar(std::min(255, dest[i] + src[i]));
 }
 
-using RowBlend = void (*)(const uchar *, int, uchar *);
-
 // Pixels of the layer looked at together for being clear: one row of them is a few vector loads.
 constexpr int kClearBlock = 16;
 
@@ -88,11 +86,11 @@ bool clearPixels(const quint32 *src, int pixels)
     return any == 0;
 }
 
-// A clear layer pixel leaves the frame's bytes as they are in both blends: in Screen a = 257d and b = 0 give
-// a + 0 - ((0 + 0 + 0x8000) >> 16) = 257d, and (257d - (257d >> 8) + 0x80) >> 8 = (256d + 0x80) >> 8 = d;
-// in Plus d + 0 is d. So only the stretches of a row that the layer covers are blended (about half of a
-// burst of rays is clear), and a clear row is only looked over.
-void blendCovered(RowBlend row, const uchar *src, int pixels, uchar *dest)
+// A clear layer pixel leaves the frame's bytes as they are in Screen: a = 257d and b = 0 give
+// a + 0 - ((0 + 0 + 0x8000) >> 16) = 257d, and (257d - (257d >> 8) + 0x80) >> 8 = (256d + 0x80) >> 8 = d.
+// So only the stretches of a row that the layer covers are blended (about half of a burst of rays is
+// clear), and a clear row is only looked over.
+void screenCovered(const uchar *src, int pixels, uchar *dest)
 {
     const auto *layer = reinterpret_cast<const quint32 *>(src);
     for (int x = 0; x < pixels;) {
@@ -107,9 +105,15 @@ void blendCovered(RowBlend row, const uchar *src, int pixels, uchar *dest)
                 break;
             end += n;
         }
-        row(src + 4 * x, 4 * (end - x), dest + 4 * x);
+        screenRow(src + 4 * x, 4 * (end - x), dest + 4 * x);
         x = end;
     }
+}
+
+// Plus would leave the bytes too (d + 0), but its kernel costs about what looking the layer over does.
+void plusPixels(const uchar *src, int pixels, uchar *dest)
+{
+    plusRow(src, 4 * pixels, dest);
 }
 
 } // namespace
@@ -207,7 +211,7 @@ void blendLayer(QPainter &p, const QRectF &target, const QImage &picture, double
     }
     // Screen and Plus: the engine enlarges the layer (as it would sample it for the blend) into pictures kept
     // between frames, and they are blended on by hand.
-    const RowBlend row = mode == QPainter::CompositionMode_Screen ? &screenRow : &plusRow;
+    const auto row = mode == QPainter::CompositionMode_Screen ? &screenCovered : &plusPixels;
     if (!exactlyEnlarged(scale)) {
         // The bands read this thread's picture: a thread_local named in the lambda would be each band's own.
         thread_local QImage kept;
@@ -222,8 +226,8 @@ void blendLayer(QPainter &p, const QRectF &target, const QImage &picture, double
         }
         bands::run(onFrame.height(), 0, [&](int first, int end) {
             for (int y = onFrame.top() + first; y < onFrame.top() + end; ++y)
-                blendCovered(row, enlarged.constScanLine(y - area.top()) + 4 * (onFrame.left() - area.left()),
-                             onFrame.width(), bits + y * stride + 4 * onFrame.left());
+                row(enlarged.constScanLine(y - area.top()) + 4 * (onFrame.left() - area.left()), onFrame.width(),
+                    bits + y * stride + 4 * onFrame.left());
         });
         return;
     }
@@ -242,8 +246,8 @@ void blendLayer(QPainter &p, const QRectF &target, const QImage &picture, double
             e.drawImage(QRectF(QPointF(0, 0), shown.size()), picture);
         }
         for (int y = first; y < end; ++y)
-            blendCovered(row, enlarged.constScanLine(y - first), onFrame.width(),
-                         bits + (onFrame.top() + y) * stride + 4 * onFrame.left());
+            row(enlarged.constScanLine(y - first), onFrame.width(),
+                bits + (onFrame.top() + y) * stride + 4 * onFrame.left());
     });
 }
 
