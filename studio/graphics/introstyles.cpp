@@ -70,6 +70,52 @@ INTRO_ROW_KERNEL void plusRow(const uchar *__restrict src, int channels, uchar *
         dest[i] = uchar(std::min(255, dest[i] + src[i]));
 }
 
+// Pixels of the layer looked at together for being clear: one row of them is a few vector loads.
+constexpr int kClearBlock = 16;
+
+bool clearPixels(const quint32 *src, int pixels)
+{
+    quint32 any = 0;
+    if (pixels == kClearBlock) {
+        for (int i = 0; i < kClearBlock; ++i)
+            any |= src[i];
+    } else {
+        for (int i = 0; i < pixels; ++i)
+            any |= src[i];
+    }
+    return any == 0;
+}
+
+// A clear layer pixel leaves the frame's bytes as they are in Screen: a = 257d and b = 0 give
+// a + 0 - ((0 + 0 + 0x8000) >> 16) = 257d, and (257d - (257d >> 8) + 0x80) >> 8 = (256d + 0x80) >> 8 = d.
+// So only the stretches of a row that the layer covers are blended (about half of a burst of rays is
+// clear), and a clear row is only looked over.
+void screenCovered(const uchar *src, int pixels, uchar *dest)
+{
+    const auto *layer = reinterpret_cast<const quint32 *>(src);
+    for (int x = 0; x < pixels;) {
+        int end = x + std::min(kClearBlock, pixels - x);
+        if (clearPixels(layer + x, end - x)) {
+            x = end;
+            continue;
+        }
+        while (end < pixels) {
+            const int n = std::min(kClearBlock, pixels - end);
+            if (clearPixels(layer + end, n))
+                break;
+            end += n;
+        }
+        screenRow(src + 4 * x, 4 * (end - x), dest + 4 * x);
+        x = end;
+    }
+}
+
+// Plus would leave the bytes too (d + 0), but its kernel costs about what looking the layer over does.
+void plusPixels(const uchar *src, int pixels, uchar *dest)
+{
+    plusRow(src, 4 * pixels, dest);
+}
+
 } // namespace
 
 bool wholeDeviceRect(const QPainter &p, const QRectF &target, QRect *area)
@@ -165,11 +211,13 @@ void blendLayer(QPainter &p, const QRectF &target, const QImage &picture, double
     }
     // Screen and Plus: the engine enlarges the layer (as it would sample it for the blend) into pictures kept
     // between frames, and they are blended on by hand.
-    const auto row = mode == QPainter::CompositionMode_Screen ? &screenRow : &plusRow;
+    const auto row = mode == QPainter::CompositionMode_Screen ? &screenCovered : &plusPixels;
     if (!exactlyEnlarged(scale)) {
-        thread_local QImage enlarged;
-        if (enlarged.size() != area.size())
-            enlarged = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+        // The bands read this thread's picture: a thread_local named in the lambda would be each band's own.
+        thread_local QImage kept;
+        if (kept.size() != area.size())
+            kept = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+        QImage &enlarged = kept;
         {
             QPainter e(&enlarged);
             e.setCompositionMode(QPainter::CompositionMode_Source);
@@ -178,7 +226,7 @@ void blendLayer(QPainter &p, const QRectF &target, const QImage &picture, double
         }
         bands::run(onFrame.height(), 0, [&](int first, int end) {
             for (int y = onFrame.top() + first; y < onFrame.top() + end; ++y)
-                row(enlarged.constScanLine(y - area.top()) + 4 * (onFrame.left() - area.left()), 4 * onFrame.width(),
+                row(enlarged.constScanLine(y - area.top()) + 4 * (onFrame.left() - area.left()), onFrame.width(),
                     bits + y * stride + 4 * onFrame.left());
         });
         return;
@@ -198,7 +246,7 @@ void blendLayer(QPainter &p, const QRectF &target, const QImage &picture, double
             e.drawImage(QRectF(QPointF(0, 0), shown.size()), picture);
         }
         for (int y = first; y < end; ++y)
-            row(enlarged.constScanLine(y - first), 4 * onFrame.width(),
+            row(enlarged.constScanLine(y - first), onFrame.width(),
                 bits + (onFrame.top() + y) * stride + 4 * onFrame.left());
     });
 }

@@ -406,13 +406,20 @@ void TestIntroStyles::layersBlendAsTheEngineDoes_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<double>("opacity");
     QTest::addColumn<bool>("clipped");
+    QTest::addColumn<bool>("sparse");
     const int screen = QPainter::CompositionMode_Screen;
-    QTest::newRow("screen, quarter") << 0.25 << QPointF(0, 0) << screen << 1.0 << false;
-    QTest::newRow("screen, half, moved") << 0.5 << QPointF(37, -11) << screen << 1.0 << false;
-    QTest::newRow("screen, half a pixel off") << 0.25 << QPointF(0.5, 0) << screen << 1.0 << false;
-    QTest::newRow("screen, faded") << 0.25 << QPointF(0, 0) << screen << 0.5 << false;
-    QTest::newRow("screen, clipped") << 0.25 << QPointF(0, 0) << screen << 1.0 << true;
-    QTest::newRow("plus") << 0.25 << QPointF(5, 5) << int(QPainter::CompositionMode_Plus) << 1.0 << false;
+    const int plus = QPainter::CompositionMode_Plus;
+    QTest::newRow("screen, quarter") << 0.25 << QPointF(0, 0) << screen << 1.0 << false << false;
+    QTest::newRow("screen, half, moved") << 0.5 << QPointF(37, -11) << screen << 1.0 << false << false;
+    QTest::newRow("screen, half a pixel off") << 0.25 << QPointF(0.5, 0) << screen << 1.0 << false << false;
+    QTest::newRow("screen, faded") << 0.25 << QPointF(0, 0) << screen << 0.5 << false << false;
+    QTest::newRow("screen, clipped") << 0.25 << QPointF(0, 0) << screen << 1.0 << true << false;
+    QTest::newRow("plus") << 0.25 << QPointF(5, 5) << plus << 1.0 << false << false;
+    QTest::newRow("screen, not a power of two") << 0.3 << QPointF(0, 0) << screen << 1.0 << false << false;
+    QTest::newRow("screen, sparse") << 0.25 << QPointF(0, 0) << screen << 1.0 << false << true;
+    QTest::newRow("screen, sparse, half, moved") << 0.5 << QPointF(-3, 9) << screen << 1.0 << false << true;
+    QTest::newRow("screen, sparse, not a power of two") << 0.3 << QPointF(0, 0) << screen << 1.0 << false << true;
+    QTest::newRow("plus, sparse") << 0.25 << QPointF(5, 5) << plus << 1.0 << false << true;
 }
 
 void TestIntroStyles::layersBlendAsTheEngineDoes()
@@ -422,13 +429,16 @@ void TestIntroStyles::layersBlendAsTheEngineDoes()
     QFETCH(int, mode);
     QFETCH(double, opacity);
     QFETCH(bool, clipped);
+    QFETCH(bool, sparse);
     // Sharp, varied light: every rounding of the enlarging and the blend shows.
     const QRectF target(0, 0, 320, 180);
     QImage layer(int(std::ceil(target.width() * scale)), int(std::ceil(target.height() * scale)),
                  QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < layer.height(); ++y)
         for (int x = 0; x < layer.width(); ++x) {
-            const int a = int(255 * introHash(y * 1000 + x, 11));
+            // Sparse: scattered lit pixels between clear stretches of every length, and clear rows.
+            const bool lit = !sparse || (y % 5 != 2 && introHash(y * 1000 + x, 13) > 0.93);
+            const int a = lit ? int(255 * introHash(y * 1000 + x, 11)) : 0;
             const int c = int(a * introHash(y * 1000 + x, 12));
             layer.setPixelColor(x, y, QColor::fromRgba(qRgba(c, c / 2, a - c / 3, a)));
         }
