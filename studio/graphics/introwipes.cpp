@@ -14,6 +14,21 @@
 #include <numeric>
 #include <vector>
 
+namespace {
+
+void fillDiagonalShine(QPainter &p, const QRectF &r, double s)
+{
+    const double w = r.width();
+    const double mid = r.left() - 0.3 * w + 1.6 * w * s;
+    QLinearGradient shine(QPointF(mid - 0.12 * w, 0), QPointF(mid + 0.12 * w, 0));
+    shine.setColorAt(0, QColor(255, 255, 255, 0));
+    shine.setColorAt(0.5, QColor(255, 255, 255, 46));
+    shine.setColorAt(1, QColor(255, 255, 255, 0));
+    p.fillRect(r, shine);
+}
+
+} // namespace
+
 void paintDiagonalSweep(QPainter &p, const QRectF &r, const IntroPlay &play, const IntroMoment &m)
 {
     const double w = r.width();
@@ -25,20 +40,24 @@ void paintDiagonalSweep(QPainter &p, const QRectF &r, const IntroPlay &play, con
     QPainterPath clip;
     clip.addPolygon(region);
     clip.closeSubpath();
-    p.save();
-    p.setClipPath(clip, Qt::ReplaceClip);
-    paintIntroBackground(p, r, play, m.timeMs);
-    paintIntroText(p, r, play, m.timeMs, m.textOpacity);
     const double s = (m.timeMs - 1250) / 1100;
-    if (s > 0 && s < 1) {
-        const double mid = r.left() - 0.3 * w + 1.6 * w * s;
-        QLinearGradient shine(QPointF(mid - 0.12 * w, 0), QPointF(mid + 0.12 * w, 0));
-        shine.setColorAt(0, QColor(255, 255, 255, 0));
-        shine.setColorAt(0.5, QColor(255, 255, 255, 46));
-        shine.setColorAt(1, QColor(255, 255, 255, 0));
-        p.fillRect(r, shine);
+    const bool shining = s > 0 && s < 1;
+    QRect whole;
+    // On whole pixels the shared clipped card drops a clip that holds the card and draws a partial one in bands
+    // of rows; the shine falls while the card stands whole, where the clip it was drawn under clips nothing.
+    if (wholeDeviceRect(p, r, &whole) && (!shining || clip.contains(r))) {
+        paintClippedCard(p, r, play, m.timeMs, m.textOpacity, clip);
+        if (shining)
+            fillDiagonalShine(p, r, s);
+    } else {
+        p.save();
+        p.setClipPath(clip, Qt::ReplaceClip);
+        paintIntroBackground(p, r, play, m.timeMs);
+        paintIntroText(p, r, play, m.timeMs, m.textOpacity);
+        if (shining)
+            fillDiagonalShine(p, r, s);
+        p.restore();
     }
-    p.restore();
     if (m.cover < 0.999) {
         QPolygonF band;
         band << QPointF(x + k - 0.02 * w, r.top()) << QPointF(x + k, r.top()) << QPointF(x - k, r.bottom())
