@@ -503,6 +503,8 @@ bool paintClippedCardInRows(QPainter &painter, const QRectF &target, const Intro
     const auto glowAlike = [&](int top) {
         return glowRow(whole.top() - top, whole.height()) == glowRow(whole.top(), whole.height()) - top;
     };
+    // Made here first, so the bands find the layers of a new size made instead of each making its own.
+    backgroundLayers(whole.size(), play);
     if (!paintInRowViews(
             painter, {path}, glowAlike,
             [](QPainter &rows, const QList<QPainterPath> &own) { rows.setClipPath(own[0], Qt::IntersectClip); },
