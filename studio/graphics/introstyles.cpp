@@ -210,19 +210,12 @@ void runOnPoolThread(const std::function<void()> &work)
 
 namespace {
 
-// Calls band(first, end) over the rows of a picture height rows tall on Qt's pool, poolRows at a time on a pool
-// thread and otherRows on another, and waits for them; meanwhile runs on this thread once the helpers are asked.
-void runInRowBands(int height, int poolRows, int otherRows, const std::function<void(int, int)> &band,
-                   const std::function<void()> &meanwhile)
+// Runs work on Qt's pool, on as many threads as it has cores, and waits for them; meanwhile runs on this thread
+// once the helpers are asked.
+void runOnAllCores(const std::function<void()> &work, const std::function<void()> &meanwhile)
 {
     QThreadPool *pool = QThreadPool::globalInstance();
     const int threads = bands::idealBandCount();
-    std::atomic<int> next{0};
-    const std::function<void()> work = [&] {
-        const int rows = pool->contains(QThread::currentThread()) ? poolRows : otherRows;
-        for (int first = next.fetch_add(rows); first < height; first = next.fetch_add(rows))
-            band(first, std::min(height, first + rows));
-    };
     // Helpers join while there are bands left. The caller takes bands too (from a pool thread where one is
     // free) and then waits only for helpers that have joined: a helper that starts late finds the run closed
     // and touches nothing of it.
@@ -254,6 +247,22 @@ void runInRowBands(int height, int poolRows, int otherRows, const std::function<
     std::unique_lock lock(run->mutex);
     run->closed = true;
     run->idle.wait(lock, [&] { return run->active == 0; });
+}
+
+// Calls band(first, end) over the rows of a picture height rows tall on Qt's pool, poolRows at a time on a pool
+// thread and otherRows on another, and waits for them; meanwhile runs on this thread once the helpers are asked.
+void runInRowBands(int height, int poolRows, int otherRows, const std::function<void(int, int)> &band,
+                   const std::function<void()> &meanwhile)
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    std::atomic<int> next{0};
+    runOnAllCores(
+        [&] {
+            const int rows = pool->contains(QThread::currentThread()) ? poolRows : otherRows;
+            for (int first = next.fetch_add(rows); first < height; first = next.fetch_add(rows))
+                band(first, std::min(height, first + rows));
+        },
+        meanwhile);
 }
 
 // The plain premultiplied picture under p when it can be drawn band by band in p's state, else null.
@@ -331,8 +340,9 @@ QPainterPath subpathsOver(const QPainterPath &path, int first, int end)
     return over;
 }
 
-// paintInBands, where with endAtBand each band's picture ends at the band's last row.
-void paintBands(QPainter &p, const std::function<void(QPainter &)> &paint, bool endAtBand)
+// paintInBands, where with endAtBand each band's picture ends at the band's last row, over bandRows where given.
+void paintBands(QPainter &p, const std::function<void(QPainter &)> &paint, bool endAtBand,
+                const QList<std::pair<int, int>> &bandRows = {})
 {
     const QTransform world = p.worldTransform();
     QImage *frame = bandablePicture(p);
@@ -357,22 +367,31 @@ void paintBands(QPainter &p, const std::function<void(QPainter &)> &paint, bool 
     // stepped a little differently: such a thread takes bands short enough to stay below that. A pool thread
     // takes its whole share at once, since every band draws all of the shapes again.
     const int share = std::max(kBandRows, (height + bands::idealBandCount() - 1) / bands::idealBandCount());
-    runInRowBands(height, share, kBandRows,
-                  [&](int first, int end) {
-                      // The whole picture (or all of it down to the band's end) under a painter of the band's
-                      // own, clipped to the band's rows.
-                      QImage picture(bits, frame->width(), endAtBand ? end : height, stride, frame->format());
-                      QPainter q(&picture);
-                      q.setClipRect(QRect(0, first, frame->width(), end - first));
-                      q.setRenderHints(hints);
-                      q.setCompositionMode(mode);
-                      q.setOpacity(opacity);
-                      q.setPen(pen);
-                      q.setBrush(brush);
-                      q.setWorldTransform(world);
-                      paint(q);
-                  },
-                  {});
+    const auto band = [&](int first, int end) {
+        // The whole picture (or all of it down to the band's end) under a painter of the band's own, clipped to
+        // the band's rows.
+        QImage picture(bits, frame->width(), endAtBand ? end : height, stride, frame->format());
+        QPainter q(&picture);
+        q.setClipRect(QRect(0, first, frame->width(), end - first));
+        q.setRenderHints(hints);
+        q.setCompositionMode(mode);
+        q.setOpacity(opacity);
+        q.setPen(pen);
+        q.setBrush(brush);
+        q.setWorldTransform(world);
+        paint(q);
+    };
+    if (bandRows.isEmpty()) {
+        runInRowBands(height, share, kBandRows, band, {});
+        return;
+    }
+    std::atomic<qsizetype> next{0};
+    runOnAllCores(
+        [&] {
+            for (qsizetype k = next++; k < bandRows.size(); k = next++)
+                band(bandRows[k].first, bandRows[k].second);
+        },
+        {});
 }
 
 } // namespace
@@ -390,6 +409,38 @@ void paintInBands(QPainter &p, const std::function<void(QPainter &)> &paint)
 void paintInBandsDownTo(QPainter &p, const std::function<void(QPainter &)> &paint)
 {
     paintBands(p, paint, true);
+}
+
+void paintInBandsOf(QPainter &p, QList<std::pair<int, int>> costly, const std::function<void(QPainter &)> &paint)
+{
+    const QImage *frame = bandablePicture(p);
+    QList<std::pair<int, int>> bandRows;
+    if (frame && frame->height() > kBandRows) {
+        // Pieces short enough for any thread: those of the costly rows first, then the rest.
+        const auto add = [&](int first, int end) {
+            for (int n = (end - first + kBandRows - 1) / kBandRows, k = 0; k < n; ++k)
+                bandRows.append({first + (end - first) * k / n, first + (end - first) * (k + 1) / n});
+        };
+        std::sort(costly.begin(), costly.end());
+        QList<std::pair<int, int>> joined;
+        for (auto [first, end] : costly) {
+            first = std::clamp(first, 0, frame->height());
+            end = std::clamp(end, first, frame->height());
+            if (!joined.isEmpty() && first <= joined.back().second)
+                joined.back().second = std::max(joined.back().second, end);
+            else if (end > first)
+                joined.append({first, end});
+        }
+        for (const auto &[first, end] : joined)
+            add(first, end);
+        int from = 0;
+        for (const auto &[first, end] : joined) {
+            add(from, first);
+            from = end;
+        }
+        add(from, frame->height());
+    }
+    paintBands(p, paint, false, bandRows);
 }
 
 bool paintInRowViews(QPainter &p, const QList<QPainterPath> &outlines, const std::function<bool(int)> &movable,

@@ -2,6 +2,8 @@
 
 #include "studio/graphics/intro.h"
 
+#include <QColor>
+#include <QFont>
 #include <QList>
 #include <QPainterPath>
 #include <QPointF>
@@ -74,6 +76,10 @@ bool drawsInBands(const QPainter &p);
 // band's pixels stay the same. Not for thinner pens: their stroker cuts its lines at the picture's edge.
 void paintInBandsDownTo(QPainter &p, const std::function<void(QPainter &)> &paint);
 
+// As paintInBands, in bands of a fixed height at most, the bands of the costly device rows handed out first so
+// that they do not end the pass late.
+void paintInBandsOf(QPainter &p, QList<std::pair<int, int>> costly, const std::function<void(QPainter &)> &paint);
+
 // Runs paint (shapes and pictures, never text) for each band of rows of p's picture on Qt's pool, with a painter
 // in p's state over a view of the picture from the band's first row (moved up by it) to its end, clipped by clip
 // first where one is given. Qt rasterises an outline over every row of its device, many times over for a tall
@@ -120,6 +126,43 @@ void paintTileFlip(QPainter &p, const QRectF &r, const IntroPlay &play, double t
                    double textOpacity);
 void paintTornPaper(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double cover,
                     double textOpacity);
+// What paintIntroText draws at a moment, laid out on the calling thread (its fonts lay text out).
+struct IntroTextRun
+{
+    QPainterPath outline; // a text item's glyphs at the origin
+    QPointF at;           // where the item goes
+};
+struct IntroTextLine
+{
+    QRectF rect;
+    QColor colour;
+    // The glyph outlines Qt fills for the line where it cannot draw cached glyphs (in perspective), when kept.
+    QList<IntroTextRun> runs;
+    bool kept = false;
+};
+struct IntroTextLayout
+{
+    bool shown = false;
+    double opacity = 1;
+    bool hasLogo = false, hasTitle = false, hasBar = false, hasSubtitle = false;
+    QRectF logoBox;
+    double logoFade = 1;
+    QFont titleFont, subFont;
+    QRectF titleClip;
+    IntroTextLine titleShadow, title, subtitle;
+    QRectF bar;
+    double subOpacity = 1;
+    bool outlinesKept = false;
+};
+// keepTextOutlines: the lines' glyph outlines are kept, so that drawIntroText fills them on any thread, as Qt
+// fills text it cannot draw from cached glyphs. Without them it draws the text with painter's fonts.
+IntroTextLayout layoutIntroText(const QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs,
+                                double opacity, bool keepTextOutlines);
+// within: the device rows painter draws on (a band's), or null for all; what cannot reach them is left out.
+void drawIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayout &layout,
+                   const QRect *within = nullptr);
+// The device rows of the logo, the title and the subtitle with the bar under toDevice, where they cost the most.
+QList<std::pair<int, int>> introTextRows(const IntroTextLayout &layout, const QTransform &toDevice);
 // The card turned about a vertical axis through pivot, seen from 1.6 x max(W, H).
 void paintCard3D(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double textOpacity, double angle,
                  const QPointF &pivot, double shade);
