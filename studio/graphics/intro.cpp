@@ -404,7 +404,7 @@ public:
     {
         const QTransform &at = painter()->worldTransform();
         if (runs && at.type() <= QTransform::TxTranslate)
-            runs->append({path, QPointF(at.dx(), at.dy())});
+            runs->append({path, QPointF(at.dx(), at.dy()), path.controlPointRect().translated(at.dx(), at.dy())});
         else
             runs = nullptr; // not the fallback's one move: the text is not kept
     }
@@ -496,12 +496,17 @@ void drawIntroLine(QPainter &painter, const IntroTextLine &line, const QString &
     // As Qt's fallback fills them.
     const QBrush brush(line.colour);
     for (const IntroTextRun &run : line.runs) {
-        if (!mayReach(painter, run.outline.controlPointRect().translated(run.at), within))
+        if (!mayReach(painter, run.bounds, within))
             continue;
+        // A path of this band's own: a path caches its bounds and converted form in itself, and two threads
+        // drawing one path at once race there.
+        QPainterPath own;
+        own.addPath(run.outline);
+        own.setFillRule(run.outline.fillRule());
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing, !(font.styleStrategy() & QFont::NoAntialias));
         painter.translate(run.at.x(), run.at.y());
-        painter.fillPath(run.outline, brush);
+        painter.fillPath(own, brush);
         painter.restore();
     }
 }
@@ -550,6 +555,7 @@ IntroTextLayout layoutIntroText(const QPainter &painter, const QRectF &target, c
     if (opacity <= 0.001)
         return l;
     l.shown = true;
+    l.target = target;
     l.opacity = opacity;
     const double w = target.width();
     const double h = target.height();
@@ -657,19 +663,23 @@ void drawIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayo
     painter.restore();
 }
 
-QList<std::pair<int, int>> introTextRows(const IntroTextLayout &l, const QTransform &toDevice)
+QList<CostlyRows> introTextRows(const IntroTextLayout &l, const QTransform &toDevice)
 {
-    QList<std::pair<int, int>> rows;
+    QList<CostlyRows> rows;
     if (!l.shown)
         return rows;
-    const auto add = [&](bool has, const QRectF &rect) {
+    // A text fill costs about the same whatever the rows it is drawn in: measured at 1080p, a title line
+    // (0.095 of the height) as much as 0.03 of the height in rows of the turned background, the subtitle less
+    // than half that; the logo's fill is mostly its rows'.
+    const double h = l.target.height();
+    const auto add = [&](bool has, const QRectF &rect, double cost, bool whole) {
         double top, bottom;
         if (has && deviceRows(toDevice, rect, &top, &bottom))
-            rows.append({int(std::floor(top)), int(std::ceil(bottom))});
+            rows.append({int(std::floor(top)), int(std::ceil(bottom)), cost * h, whole});
     };
-    add(l.hasLogo, l.logoBox);
-    add(l.hasTitle, l.titleClip);
-    add(l.hasSubtitle, l.subtitle.rect.united(l.hasBar ? l.bar : l.subtitle.rect));
+    add(l.hasLogo, l.logoBox, 0.005, false);
+    add(l.hasTitle, l.titleClip, 2 * 0.03, true); // the title's own clip
+    add(l.hasSubtitle, l.subtitle.rect.united(l.hasBar ? l.bar : l.subtitle.rect), 0.013, false);
     return rows;
 }
 

@@ -385,11 +385,18 @@ void paintBands(QPainter &p, const std::function<void(QPainter &)> &paint, bool 
         runInRowBands(height, share, kBandRows, band, {});
         return;
     }
+    // A thread outside the pool takes a band in pieces short enough for it.
+    QThreadPool *pool = QThreadPool::globalInstance();
     std::atomic<qsizetype> next{0};
     runOnAllCores(
         [&] {
-            for (qsizetype k = next++; k < bandRows.size(); k = next++)
-                band(bandRows[k].first, bandRows[k].second);
+            const bool onPool = pool->contains(QThread::currentThread());
+            for (qsizetype k = next++; k < bandRows.size(); k = next++) {
+                const auto [first, end] = bandRows[k];
+                const int pieces = onPool ? 1 : (end - first + kBandRows - 1) / kBandRows;
+                for (int i = 0; i < pieces; ++i)
+                    band(first + (end - first) * i / pieces, first + (end - first) * (i + 1) / pieces);
+            }
         },
         {});
 }
@@ -411,34 +418,37 @@ void paintInBandsDownTo(QPainter &p, const std::function<void(QPainter &)> &pain
     paintBands(p, paint, true);
 }
 
-void paintInBandsOf(QPainter &p, QList<std::pair<int, int>> costly, const std::function<void(QPainter &)> &paint)
+void paintInBandsOf(QPainter &p, const QList<CostlyRows> &costly, const std::function<void(QPainter &)> &paint)
 {
     const QImage *frame = bandablePicture(p);
     QList<std::pair<int, int>> bandRows;
     if (frame && frame->height() > kBandRows) {
-        // Pieces short enough for any thread: those of the costly rows first, then the rest.
-        const auto add = [&](int first, int end) {
-            for (int n = (end - first + kBandRows - 1) / kBandRows, k = 0; k < n; ++k)
-                bandRows.append({first + (end - first) * k / n, first + (end - first) * (k + 1) / n});
+        // One band a core, cut where the work above reaches an equal share: a row costs one, and a band pays
+        // the cost of each costly span it reaches once, also where two bands share it. No cut falls inside a
+        // span to be kept whole.
+        const int height = frame->height();
+        const auto reached = [&](int first, int end) {
+            double cost = 0;
+            for (const CostlyRows &c : costly)
+                if (c.first < end && c.end > first)
+                    cost += c.cost;
+            return cost;
         };
-        std::sort(costly.begin(), costly.end());
-        QList<std::pair<int, int>> joined;
-        for (auto [first, end] : costly) {
-            first = std::clamp(first, 0, frame->height());
-            end = std::clamp(end, first, frame->height());
-            if (!joined.isEmpty() && first <= joined.back().second)
-                joined.back().second = std::max(joined.back().second, end);
-            else if (end > first)
-                joined.append({first, end});
+        const int count = bands::idealBandCount();
+        const double share = (height + reached(0, height)) / count;
+        for (int first = 0; first < height && bandRows.size() < count - 1;) {
+            int end = first + 1;
+            while (end < height && end - first + reached(first, end + 1) < share)
+                ++end;
+            for (const CostlyRows &c : costly)
+                if (c.whole && c.first < end && c.end > end)
+                    end = c.first > first ? c.first : std::min(c.end, height);
+            bandRows.append({first, end});
+            first = end;
         }
-        for (const auto &[first, end] : joined)
-            add(first, end);
-        int from = 0;
-        for (const auto &[first, end] : joined) {
-            add(from, first);
-            from = end;
-        }
-        add(from, frame->height());
+        bandRows.append({bandRows.isEmpty() ? 0 : bandRows.back().second, height});
+        if (bandRows.back().first >= height)
+            bandRows.removeLast();
     }
     paintBands(p, paint, false, bandRows);
 }

@@ -76,9 +76,17 @@ bool drawsInBands(const QPainter &p);
 // band's pixels stay the same. Not for thinner pens: their stroker cuts its lines at the picture's edge.
 void paintInBandsDownTo(QPainter &p, const std::function<void(QPainter &)> &paint);
 
-// As paintInBands, in bands of a fixed height at most, the bands of the costly device rows handed out first so
-// that they do not end the pass late.
-void paintInBandsOf(QPainter &p, QList<std::pair<int, int>> costly, const std::function<void(QPainter &)> &paint);
+// Device rows [first, end) whose drawing costs a band that reaches them as much as cost more rows, once; whole:
+// drawn by one band (a clip of its own cut at a band's first row lets through a little more than one painter's).
+struct CostlyRows
+{
+    int first = 0;
+    int end = 0;
+    double cost = 0;
+    bool whole = false;
+};
+// As paintInBands, one band a core, cut so that the bands cost about the same with the costly rows counted.
+void paintInBandsOf(QPainter &p, const QList<CostlyRows> &costly, const std::function<void(QPainter &)> &paint);
 
 // Runs paint (shapes and pictures, never text) for each band of rows of p's picture on Qt's pool, with a painter
 // in p's state over a view of the picture from the band's first row (moved up by it) to its end, clipped by clip
@@ -131,6 +139,7 @@ struct IntroTextRun
 {
     QPainterPath outline; // a text item's glyphs at the origin
     QPointF at;           // where the item goes
+    QRectF bounds;        // of the outline there, worked out before it is drawn on several threads
 };
 struct IntroTextLine
 {
@@ -143,6 +152,7 @@ struct IntroTextLine
 struct IntroTextLayout
 {
     bool shown = false;
+    QRectF target;
     double opacity = 1;
     bool hasLogo = false, hasTitle = false, hasBar = false, hasSubtitle = false;
     QRectF logoBox;
@@ -161,8 +171,8 @@ IntroTextLayout layoutIntroText(const QPainter &painter, const QRectF &target, c
 // within: the device rows painter draws on (a band's), or null for all; what cannot reach them is left out.
 void drawIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayout &layout,
                    const QRect *within = nullptr);
-// The device rows of the logo, the title and the subtitle with the bar under toDevice, where they cost the most.
-QList<std::pair<int, int>> introTextRows(const IntroTextLayout &layout, const QTransform &toDevice);
+// The device rows of the logo, the title and the subtitle with the bar under toDevice and what their fills cost.
+QList<CostlyRows> introTextRows(const IntroTextLayout &layout, const QTransform &toDevice);
 // The card turned about a vertical axis through pivot, seen from 1.6 x max(W, H).
 void paintCard3D(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double textOpacity, double angle,
                  const QPointF &pivot, double shade);

@@ -223,7 +223,7 @@ void paintCard3D(QPainter &p, const QRectF &r, const IntroPlay &play, double tim
     // whatever the clip, and a span's fetch starts at the same pixel either way. The text is laid out with
     // this thread's fonts (a pool thread that drew other text before lays it out a little differently) and
     // its glyph outlines are filled in the bands as Qt fills text in perspective; a band leaves out what
-    // cannot reach its rows, and the bands of the text's rows, which cost the most, go first.
+    // cannot reach its rows, and the bands are cut so that each costs about the same, the text's fills counted.
     const bool banded =
         play.imagePicture.isNull() && (t * p.worldTransform()).type() == QTransform::TxProject && drawsInBands(p);
     const auto turned = [&](QPainter &q, const std::function<void(QPainter &)> &paint) {
