@@ -12,12 +12,14 @@
 #include <QFontMetricsF>
 #include <QImageReader>
 #include <QLinearGradient>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRadialGradient>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <list>
 #include <mutex>
 #include <vector>
@@ -381,10 +383,179 @@ void paintIntroBackground(QPainter &painter, const QRectF &target, const IntroPl
     painter.fillRect(target, shade);
 }
 
-void paintIntroText(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs, double opacity)
+namespace {
+
+// A stand-in device with another device's metrics, so that text is laid out on it as on that device, whose
+// engine keeps the glyph outlines Qt fills for text it cannot draw from cached glyphs (in perspective): its
+// fallback takes each text item's outline at the origin and fills it with the painter moved to the item.
+class OutlineRecorder final : public QPaintEngine
 {
-    if (opacity <= 0.001)
+public:
+    OutlineRecorder()
+        : QPaintEngine(QPaintEngine::AllFeatures)
+    {
+    }
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &) override {}
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void drawPath(const QPainterPath &path) override
+    {
+        const QTransform &at = painter()->worldTransform();
+        if (runs && at.type() <= QTransform::TxTranslate)
+            runs->append({path, QPointF(at.dx(), at.dy()), path.controlPointRect().translated(at.dx(), at.dy())});
+        else
+            runs = nullptr; // not the fallback's one move: the text is not kept
+    }
+    Type type() const override { return QPaintEngine::User; }
+    QList<IntroTextRun> *runs = nullptr;
+};
+
+class OutlineDevice final : public QPaintDevice
+{
+public:
+    explicit OutlineDevice(const QPaintDevice &like)
+        : m_like(like)
+    {
+    }
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    OutlineRecorder &recorder() { return m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return m_like.width();
+        case PdmHeight:
+            return m_like.height();
+        case PdmWidthMM:
+            return m_like.widthMM();
+        case PdmHeightMM:
+            return m_like.heightMM();
+        case PdmNumColors:
+            return m_like.colorCount();
+        case PdmDepth:
+            return m_like.depth();
+        case PdmDpiX:
+            return m_like.logicalDpiX();
+        case PdmDpiY:
+            return m_like.logicalDpiY();
+        case PdmPhysicalDpiX:
+            return m_like.physicalDpiX();
+        case PdmPhysicalDpiY:
+            return m_like.physicalDpiY();
+        case PdmDevicePixelRatio:
+            return m_like.devicePixelRatio();
+        case PdmDevicePixelRatioScaled:
+            return int(m_like.devicePixelRatioF() * devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    const QPaintDevice &m_like;
+    mutable OutlineRecorder m_engine;
+};
+
+// The device rows rect spans under m, two more on each side; false where a corner is not in front of the eye.
+bool deviceRows(const QTransform &m, const QRectF &rect, double *top, double *bottom)
+{
+    *top = std::numeric_limits<double>::infinity();
+    *bottom = -*top;
+    for (const QPointF &c : {rect.topLeft(), rect.topRight(), rect.bottomLeft(), rect.bottomRight()}) {
+        const double w = m.m13() * c.x() + m.m23() * c.y() + m.m33();
+        if (!(w > 1e-6))
+            return false;
+        const double y = (m.m12() * c.x() + m.m22() * c.y() + m.m32()) / w;
+        *top = std::min(*top, y - 2);
+        *bottom = std::max(*bottom, y + 2);
+    }
+    return true;
+}
+
+// Whether rect under painter's transform may reach the device rows of within (null: any row). A fill that
+// cannot reach a band's rows leaves its pixels as they are.
+bool mayReach(const QPainter &painter, const QRectF &rect, const QRect *within)
+{
+    double top, bottom;
+    return !within || !deviceRows(painter.combinedTransform(), rect, &top, &bottom)
+        || (bottom >= within->top() && top <= within->bottom() + 1);
+}
+
+void drawIntroLine(QPainter &painter, const IntroTextLine &line, const QString &text, const QFont &font,
+                   const QRect *within)
+{
+    if (!line.kept) {
+        painter.setFont(font);
+        painter.setPen(line.colour);
+        painter.drawText(line.rect, Qt::AlignCenter, text);
         return;
+    }
+    // As Qt's fallback fills them.
+    const QBrush brush(line.colour);
+    for (const IntroTextRun &run : line.runs) {
+        if (!mayReach(painter, run.bounds, within))
+            continue;
+        // A path of this band's own: a path caches its bounds and converted form in itself, and two threads
+        // drawing one path at once race there.
+        QPainterPath own;
+        own.addPath(run.outline);
+        own.setFillRule(run.outline.fillRule());
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, !(font.styleStrategy() & QFont::NoAntialias));
+        painter.translate(run.at.x(), run.at.y());
+        painter.fillPath(own, brush);
+        painter.restore();
+    }
+}
+
+struct LineToKeep
+{
+    IntroTextLine *line;
+    const QFont *font;
+    const QString *text;
+};
+
+// Lays out lines with painter's device metrics on this thread and keeps their outlines; false, with none kept,
+// where a line's text does not come out as outlines moved to their items.
+bool keepOutlines(const QPainter &painter, const QList<LineToKeep> &lines)
+{
+    if (!painter.device())
+        return false;
+    OutlineDevice device(*painter.device());
+    QPainter recording(&device);
+    bool kept = true;
+    for (const LineToKeep &k : lines) {
+        device.recorder().runs = &k.line->runs;
+        recording.setFont(*k.font);
+        recording.setPen(k.line->colour);
+        recording.drawText(k.line->rect, Qt::AlignCenter, *k.text);
+        k.line->kept = true;
+        if (!device.recorder().runs) {
+            kept = false;
+            break;
+        }
+    }
+    if (!kept)
+        for (const LineToKeep &k : lines) {
+            k.line->runs.clear();
+            k.line->kept = false;
+        }
+    return kept;
+}
+
+} // namespace
+
+IntroTextLayout layoutIntroText(const QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs,
+                                double opacity, bool keepTextOutlines)
+{
+    IntroTextLayout l;
+    if (opacity <= 0.001)
+        return l;
+    l.shown = true;
+    l.target = target;
+    l.opacity = opacity;
     const double w = target.width();
     const double h = target.height();
     const double cx = target.center().x();
@@ -395,72 +566,125 @@ void paintIntroText(QPainter &painter, const QRectF &target, const IntroPlay &pl
     const double barEase = easeInOutCubic((t - 320) / 620);
     const double subEase = 1 - std::pow(1 - clamp01((t - 460) / 640), 3);
 
-    const bool hasTitle = !play.title.trimmed().isEmpty();
-    const bool hasSubtitle = !play.subtitle.trimmed().isEmpty();
-    const bool hasLogo = !play.logoPicture.isNull();
+    l.hasTitle = !play.title.trimmed().isEmpty();
+    l.hasSubtitle = !play.subtitle.trimmed().isEmpty();
+    l.hasLogo = !play.logoPicture.isNull();
 
-    QFont titleFont = painter.font();
-    titleFont.setWeight(QFont::Bold);
-    titleFont.setPixelSize(std::max(8, int(std::lround(0.095 * h))));
-    if (hasTitle)
-        fitPixelSize(titleFont, play.title, 0.095 * h, 8, 0.86 * w);
-    QFont subFont = painter.font();
-    subFont.setPixelSize(std::max(6, int(std::lround(0.042 * h))));
-    subFont.setLetterSpacing(QFont::PercentageSpacing, 100 + 30 * (1 - subEase));
-    if (hasSubtitle)
-        fitPixelSize(subFont, play.subtitle, 0.042 * h, 6, 0.86 * w);
+    l.titleFont = painter.font();
+    l.titleFont.setWeight(QFont::Bold);
+    l.titleFont.setPixelSize(std::max(8, int(std::lround(0.095 * h))));
+    if (l.hasTitle)
+        fitPixelSize(l.titleFont, play.title, 0.095 * h, 8, 0.86 * w);
+    l.subFont = painter.font();
+    l.subFont.setPixelSize(std::max(6, int(std::lround(0.042 * h))));
+    l.subFont.setLetterSpacing(QFont::PercentageSpacing, 100 + 30 * (1 - subEase));
+    if (l.hasSubtitle)
+        fitPixelSize(l.subFont, play.subtitle, 0.042 * h, 6, 0.86 * w);
 
-    const double lh = !hasLogo ? 0 : (hasTitle ? 0.2 * h : 0.32 * h);
-    const double th = hasTitle ? QFontMetricsF(titleFont).height() : 0;
-    const double sh = hasSubtitle ? QFontMetricsF(subFont).height() : 0;
+    const double lh = !l.hasLogo ? 0 : (l.hasTitle ? 0.2 * h : 0.32 * h);
+    const double th = l.hasTitle ? QFontMetricsF(l.titleFont).height() : 0;
+    const double sh = l.hasSubtitle ? QFontMetricsF(l.subFont).height() : 0;
     const double b = 0.035 * h;
     const double g = 0.04 * h;
-    const bool hasBar = hasTitle || hasLogo;
-    const double block = (hasLogo && hasTitle ? g : 0) + lh + th + (hasBar ? b : 0) + sh;
+    l.hasBar = l.hasTitle || l.hasLogo;
+    const double block = (l.hasLogo && l.hasTitle ? g : 0) + lh + th + (l.hasBar ? b : 0) + sh;
     double y = target.center().y() - block / 2;
 
-    painter.save();
-    painter.setOpacity(painter.opacity() * opacity);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     double barLength = 0;
-    if (hasLogo) {
+    if (l.hasLogo) {
         const QSizeF size =
             QSizeF(play.logoPicture.size()).scaled(0.6 * w, lh, Qt::KeepAspectRatio) * (0.6 + 0.4 * logoScale);
-        const QRectF box(cx - size.width() / 2, y + lh / 2 - size.height() / 2, size.width(), size.height());
-        const double before = painter.opacity();
-        painter.setOpacity(before * logoFade);
-        painter.drawImage(box, play.logoPicture);
-        painter.setOpacity(before);
-        y += lh + (hasTitle ? g : 0);
+        l.logoBox = QRectF(cx - size.width() / 2, y + lh / 2 - size.height() / 2, size.width(), size.height());
+        l.logoFade = logoFade;
+        y += lh + (l.hasTitle ? g : 0);
         barLength = 0.18 * w;
     }
-    if (hasTitle) {
+    if (l.hasTitle) {
         const QRectF line(target.left(), y, w, th);
-        painter.save();
-        painter.setClipRect(line.adjusted(0, -0.1 * th, 0, 0.05 * th), Qt::IntersectClip);
+        l.titleClip = line.adjusted(0, -0.1 * th, 0, 0.05 * th);
         const QRectF moved = line.translated(0, (1 - titleEase) * th * 1.05);
-        painter.setFont(titleFont);
-        painter.setPen(QColor(0, 0, 0, 90));
-        painter.drawText(moved.translated(0.003 * h, 0.004 * h), Qt::AlignCenter, play.title);
-        painter.setPen(play.text);
-        painter.drawText(moved, Qt::AlignCenter, play.title);
-        painter.restore();
-        barLength = std::min(0.32 * w, 0.62 * QFontMetricsF(titleFont).horizontalAdvance(play.title));
+        l.titleShadow.rect = moved.translated(0.003 * h, 0.004 * h);
+        l.titleShadow.colour = QColor(0, 0, 0, 90);
+        l.title.rect = moved;
+        l.title.colour = play.text;
+        barLength = std::min(0.32 * w, 0.62 * QFontMetricsF(l.titleFont).horizontalAdvance(play.title));
         y += th;
     }
-    if (hasBar) {
+    if (l.hasBar) {
         const double thick = std::max(2.0, 0.0065 * h);
         const double bw = barLength * barEase;
-        painter.fillRect(QRectF(cx - bw / 2, y + b / 2 - thick / 2, bw, thick), play.accent);
+        l.bar = QRectF(cx - bw / 2, y + b / 2 - thick / 2, bw, thick);
         y += b;
     }
-    if (hasSubtitle) {
-        painter.setOpacity(painter.opacity() * 0.9 * subEase);
-        painter.setFont(subFont);
-        painter.setPen(play.text);
-        painter.drawText(QRectF(target.left(), y + (1 - subEase) * sh * 0.4, w, sh), Qt::AlignCenter, play.subtitle);
+    if (l.hasSubtitle) {
+        l.subOpacity = 0.9 * subEase;
+        l.subtitle.rect = QRectF(target.left(), y + (1 - subEase) * sh * 0.4, w, sh);
+        l.subtitle.colour = play.text;
+    }
+    if (keepTextOutlines) {
+        QList<LineToKeep> lines;
+        if (l.hasTitle)
+            lines << LineToKeep{&l.titleShadow, &l.titleFont, &play.title}
+                  << LineToKeep{&l.title, &l.titleFont, &play.title};
+        if (l.hasSubtitle)
+            lines << LineToKeep{&l.subtitle, &l.subFont, &play.subtitle};
+        l.outlinesKept = keepOutlines(painter, lines);
+    }
+    return l;
+}
+
+void drawIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayout &l, const QRect *within)
+{
+    if (!l.shown)
+        return;
+    painter.save();
+    painter.setOpacity(painter.opacity() * l.opacity);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    if (l.hasLogo && mayReach(painter, l.logoBox, within)) {
+        const double before = painter.opacity();
+        painter.setOpacity(before * l.logoFade);
+        painter.drawImage(l.logoBox, play.logoPicture);
+        painter.setOpacity(before);
+    }
+    if (l.hasTitle && mayReach(painter, l.titleClip, within)) {
+        painter.save();
+        painter.setClipRect(l.titleClip, Qt::IntersectClip);
+        drawIntroLine(painter, l.titleShadow, play.title, l.titleFont, within);
+        drawIntroLine(painter, l.title, play.title, l.titleFont, within);
+        painter.restore();
+    }
+    if (l.hasBar && mayReach(painter, l.bar, within))
+        painter.fillRect(l.bar, play.accent);
+    if (l.hasSubtitle) {
+        painter.setOpacity(painter.opacity() * l.subOpacity);
+        drawIntroLine(painter, l.subtitle, play.subtitle, l.subFont, within);
     }
     painter.restore();
+}
+
+QList<CostlyRows> introTextRows(const IntroTextLayout &l, const QTransform &toDevice)
+{
+    QList<CostlyRows> rows;
+    if (!l.shown)
+        return rows;
+    // A text fill costs about the same whatever the rows it is drawn in: measured at 1080p, a title line
+    // (0.095 of the height) as much as 0.03 of the height in rows of the turned background, the subtitle less
+    // than half that; the logo's fill is mostly its rows'.
+    const double h = l.target.height();
+    const auto add = [&](bool has, const QRectF &rect, double cost, bool whole) {
+        double top, bottom;
+        if (has && deviceRows(toDevice, rect, &top, &bottom))
+            rows.append({int(std::floor(top)), int(std::ceil(bottom)), cost * h, whole});
+    };
+    add(l.hasLogo, l.logoBox, 0.005, false);
+    add(l.hasTitle, l.titleClip, 2 * 0.03, true); // the title's own clip
+    add(l.hasSubtitle, l.subtitle.rect.united(l.hasBar ? l.bar : l.subtitle.rect), 0.013, false);
+    return rows;
+}
+
+void paintIntroText(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs, double opacity)
+{
+    drawIntroText(painter, play, layoutIntroText(painter, target, play, timeMs, opacity, false));
 }
 
 void paintIntroCard(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs, double textOpacity)

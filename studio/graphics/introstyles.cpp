@@ -258,19 +258,12 @@ void runOnPoolThread(const std::function<void()> &work)
 
 namespace {
 
-// Calls band(first, end) over the rows of a picture height rows tall on Qt's pool, poolRows at a time on a pool
-// thread and otherRows on another, and waits for them; meanwhile runs on this thread once the helpers are asked.
-void runInRowBands(int height, int poolRows, int otherRows, const std::function<void(int, int)> &band,
-                   const std::function<void()> &meanwhile)
+// Runs work on Qt's pool, on as many threads as it has cores, and waits for them; meanwhile runs on this thread
+// once the helpers are asked.
+void runOnAllCores(const std::function<void()> &work, const std::function<void()> &meanwhile)
 {
     QThreadPool *pool = QThreadPool::globalInstance();
     const int threads = bands::idealBandCount();
-    std::atomic<int> next{0};
-    const std::function<void()> work = [&] {
-        const int rows = pool->contains(QThread::currentThread()) ? poolRows : otherRows;
-        for (int first = next.fetch_add(rows); first < height; first = next.fetch_add(rows))
-            band(first, std::min(height, first + rows));
-    };
     // Helpers join while there are bands left. The caller takes bands too (from a pool thread where one is
     // free) and then waits only for helpers that have joined: a helper that starts late finds the run closed
     // and touches nothing of it.
@@ -302,6 +295,22 @@ void runInRowBands(int height, int poolRows, int otherRows, const std::function<
     std::unique_lock lock(run->mutex);
     run->closed = true;
     run->idle.wait(lock, [&] { return run->active == 0; });
+}
+
+// Calls band(first, end) over the rows of a picture height rows tall on Qt's pool, poolRows at a time on a pool
+// thread and otherRows on another, and waits for them; meanwhile runs on this thread once the helpers are asked.
+void runInRowBands(int height, int poolRows, int otherRows, const std::function<void(int, int)> &band,
+                   const std::function<void()> &meanwhile)
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    std::atomic<int> next{0};
+    runOnAllCores(
+        [&] {
+            const int rows = pool->contains(QThread::currentThread()) ? poolRows : otherRows;
+            for (int first = next.fetch_add(rows); first < height; first = next.fetch_add(rows))
+                band(first, std::min(height, first + rows));
+        },
+        meanwhile);
 }
 
 // The plain premultiplied picture under p when it can be drawn band by band in p's state, else null.
@@ -393,8 +402,9 @@ QPainterPath subpathsOver(const QPainterPath &path, int first, int end)
     return over;
 }
 
-// paintInBands, where with endAtBand each band's picture ends at the band's last row.
-void paintBands(QPainter &p, const std::function<void(QPainter &)> &paint, bool endAtBand)
+// paintInBands, where with endAtBand each band's picture ends at the band's last row, over bandRows where given.
+void paintBands(QPainter &p, const std::function<void(QPainter &)> &paint, bool endAtBand,
+                const QList<std::pair<int, int>> &bandRows = {})
 {
     const QTransform world = p.worldTransform();
     QImage *frame = bandablePicture(p);
@@ -419,22 +429,38 @@ void paintBands(QPainter &p, const std::function<void(QPainter &)> &paint, bool 
     // stepped a little differently: such a thread takes bands short enough to stay below that. A pool thread
     // takes its whole share at once, since every band draws all of the shapes again.
     const int share = std::max(kBandRows, (height + bands::idealBandCount() - 1) / bands::idealBandCount());
-    runInRowBands(height, share, kBandRows,
-                  [&](int first, int end) {
-                      // The whole picture (or all of it down to the band's end) under a painter of the band's
-                      // own, clipped to the band's rows.
-                      QImage picture(bits, frame->width(), endAtBand ? end : height, stride, frame->format());
-                      QPainter q(&picture);
-                      q.setClipRect(QRect(0, first, frame->width(), end - first));
-                      q.setRenderHints(hints);
-                      q.setCompositionMode(mode);
-                      q.setOpacity(opacity);
-                      q.setPen(pen);
-                      q.setBrush(brush);
-                      q.setWorldTransform(world);
-                      paint(q);
-                  },
-                  {});
+    const auto band = [&](int first, int end) {
+        // The whole picture (or all of it down to the band's end) under a painter of the band's own, clipped to
+        // the band's rows.
+        QImage picture(bits, frame->width(), endAtBand ? end : height, stride, frame->format());
+        QPainter q(&picture);
+        q.setClipRect(QRect(0, first, frame->width(), end - first));
+        q.setRenderHints(hints);
+        q.setCompositionMode(mode);
+        q.setOpacity(opacity);
+        q.setPen(pen);
+        q.setBrush(brush);
+        q.setWorldTransform(world);
+        paint(q);
+    };
+    if (bandRows.isEmpty()) {
+        runInRowBands(height, share, kBandRows, band, {});
+        return;
+    }
+    // A thread outside the pool takes a band in pieces short enough for it.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    std::atomic<qsizetype> next{0};
+    runOnAllCores(
+        [&] {
+            const bool onPool = pool->contains(QThread::currentThread());
+            for (qsizetype k = next++; k < bandRows.size(); k = next++) {
+                const auto [first, end] = bandRows[k];
+                const int pieces = onPool ? 1 : (end - first + kBandRows - 1) / kBandRows;
+                for (int i = 0; i < pieces; ++i)
+                    band(first + (end - first) * i / pieces, first + (end - first) * (i + 1) / pieces);
+            }
+        },
+        {});
 }
 
 } // namespace
@@ -473,6 +499,41 @@ void paintInBands(QPainter &p, const std::function<void(QPainter &)> &paint)
 void paintInBandsDownTo(QPainter &p, const std::function<void(QPainter &)> &paint)
 {
     paintBands(p, paint, true);
+}
+
+void paintInBandsOf(QPainter &p, const QList<CostlyRows> &costly, const std::function<void(QPainter &)> &paint)
+{
+    const QImage *frame = bandablePicture(p);
+    QList<std::pair<int, int>> bandRows;
+    if (frame && frame->height() > kBandRows) {
+        // One band a core, cut where the work above reaches an equal share: a row costs one, and a band pays
+        // the cost of each costly span it reaches once, also where two bands share it. No cut falls inside a
+        // span to be kept whole.
+        const int height = frame->height();
+        const auto reached = [&](int first, int end) {
+            double cost = 0;
+            for (const CostlyRows &c : costly)
+                if (c.first < end && c.end > first)
+                    cost += c.cost;
+            return cost;
+        };
+        const int count = bands::idealBandCount();
+        const double share = (height + reached(0, height)) / count;
+        for (int first = 0; first < height && bandRows.size() < count - 1;) {
+            int end = first + 1;
+            while (end < height && end - first + reached(first, end + 1) < share)
+                ++end;
+            for (const CostlyRows &c : costly)
+                if (c.whole && c.first < end && c.end > end)
+                    end = c.first > first ? c.first : std::min(c.end, height);
+            bandRows.append({first, end});
+            first = end;
+        }
+        bandRows.append({bandRows.isEmpty() ? 0 : bandRows.back().second, height});
+        if (bandRows.back().first >= height)
+            bandRows.removeLast();
+    }
+    paintBands(p, paint, false, bandRows);
 }
 
 bool paintInRowViews(QPainter &p, const QList<QPainterPath> &outlines, const std::function<bool(int)> &movable,

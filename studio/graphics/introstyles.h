@@ -2,6 +2,8 @@
 
 #include "studio/graphics/intro.h"
 
+#include <QColor>
+#include <QFont>
 #include <QList>
 #include <QPainterPath>
 #include <QPointF>
@@ -74,6 +76,18 @@ bool drawsInBands(const QPainter &p);
 // band's pixels stay the same. Not for thinner pens: their stroker cuts its lines at the picture's edge.
 void paintInBandsDownTo(QPainter &p, const std::function<void(QPainter &)> &paint);
 
+// Device rows [first, end) whose drawing costs a band that reaches them as much as cost more rows, once; whole:
+// drawn by one band (a clip of its own cut at a band's first row lets through a little more than one painter's).
+struct CostlyRows
+{
+    int first = 0;
+    int end = 0;
+    double cost = 0;
+    bool whole = false;
+};
+// As paintInBands, one band a core, cut so that the bands cost about the same with the costly rows counted.
+void paintInBandsOf(QPainter &p, const QList<CostlyRows> &costly, const std::function<void(QPainter &)> &paint);
+
 // Runs paint (shapes and pictures, never text) for each band of rows of p's picture on Qt's pool, with a painter
 // in p's state over a view of the picture from the band's first row (moved up by it) to its end, clipped by clip
 // first where one is given. Qt rasterises an outline over every row of its device, many times over for a tall
@@ -125,6 +139,45 @@ void paintTileFlip(QPainter &p, const QRectF &r, const IntroPlay &play, double t
                    double textOpacity);
 void paintTornPaper(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double cover,
                     double textOpacity);
+// What paintIntroText draws at a moment, laid out on the calling thread (its fonts lay text out).
+struct IntroTextRun
+{
+    QPainterPath outline; // a text item's glyphs at the origin
+    QPointF at;           // where the item goes
+    QRectF bounds;        // of the outline there, worked out before it is drawn on several threads
+};
+struct IntroTextLine
+{
+    QRectF rect;
+    QColor colour;
+    // The glyph outlines Qt fills for the line where it cannot draw cached glyphs (in perspective), when kept.
+    QList<IntroTextRun> runs;
+    bool kept = false;
+};
+struct IntroTextLayout
+{
+    bool shown = false;
+    QRectF target;
+    double opacity = 1;
+    bool hasLogo = false, hasTitle = false, hasBar = false, hasSubtitle = false;
+    QRectF logoBox;
+    double logoFade = 1;
+    QFont titleFont, subFont;
+    QRectF titleClip;
+    IntroTextLine titleShadow, title, subtitle;
+    QRectF bar;
+    double subOpacity = 1;
+    bool outlinesKept = false;
+};
+// keepTextOutlines: the lines' glyph outlines are kept, so that drawIntroText fills them on any thread, as Qt
+// fills text it cannot draw from cached glyphs. Without them it draws the text with painter's fonts.
+IntroTextLayout layoutIntroText(const QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs,
+                                double opacity, bool keepTextOutlines);
+// within: the device rows painter draws on (a band's), or null for all; what cannot reach them is left out.
+void drawIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayout &layout,
+                   const QRect *within = nullptr);
+// The device rows of the logo, the title and the subtitle with the bar under toDevice and what their fills cost.
+QList<CostlyRows> introTextRows(const IntroTextLayout &layout, const QTransform &toDevice);
 // The card turned about a vertical axis through pivot, seen from 1.6 x max(W, H).
 void paintCard3D(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double textOpacity, double angle,
                  const QPointF &pivot, double shade);

@@ -238,11 +238,12 @@ void paintCard3D(QPainter &p, const QRectF &r, const IntroPlay &play, double tim
     const QTransform turn(std::cos(a), 0, -std::sin(a) / d, 0, 1, 0, 0, 0, 1);
     const QTransform t =
         QTransform::fromTranslate(-pivot.x(), -pivot.y()) * turn * QTransform::fromTranslate(pivot.x(), pivot.y());
-    // The turned gradients and the shade over the whole card cost most of the frame: they are filled in
-    // bands when the picture allows, each band clipped to the card within its rows. In perspective the
-    // card's outline is rasterised row by row whatever the clip, and a span's fetch starts at the same pixel
-    // either way. The text between them is laid out with this thread's fonts (a pool thread that drew other
-    // text before lays it out a little differently).
+    // The turned card costs most of the frame: it is filled in bands when the picture allows, each band
+    // clipped to the card within its rows. In perspective the card's outline is rasterised row by row
+    // whatever the clip, and a span's fetch starts at the same pixel either way. The text is laid out with
+    // this thread's fonts (a pool thread that drew other text before lays it out a little differently) and
+    // its glyph outlines are filled in the bands as Qt fills text in perspective; a band leaves out what
+    // cannot reach its rows, and the bands are cut so that each costs about the same, the text's fills counted.
     const bool banded =
         play.imagePicture.isNull() && (t * p.worldTransform()).type() == QTransform::TxProject && drawsInBands(p);
     const auto turned = [&](QPainter &q, const std::function<void(QPainter &)> &paint) {
@@ -263,10 +264,23 @@ void paintCard3D(QPainter &p, const QRectF &r, const IntroPlay &play, double tim
         });
         return;
     }
-    paintInBands(p, [&](QPainter &q) { turned(q, [&](QPainter &b) { paintIntroBackground(b, r, play, timeMs); }); });
-    turned(p, [&](QPainter &q) { paintIntroText(q, r, play, timeMs, textOpacity); });
-    if (shade > 0.01)
-        paintInBands(p, [&](QPainter &q) { turned(q, paintShade); });
+    const IntroTextLayout text = layoutIntroText(p, r, play, timeMs, textOpacity, true);
+    if (!text.outlinesKept && text.shown) {
+        paintInBands(p,
+                     [&](QPainter &q) { turned(q, [&](QPainter &b) { paintIntroBackground(b, r, play, timeMs); }); });
+        turned(p, [&](QPainter &q) { drawIntroText(q, play, text); });
+        if (shade > 0.01)
+            paintInBands(p, [&](QPainter &q) { turned(q, paintShade); });
+        return;
+    }
+    paintInBandsOf(p, introTextRows(text, t * p.worldTransform()), [&](QPainter &q) {
+        const QRect rows = q.worldTransform().mapRect(q.clipBoundingRect()).toAlignedRect();
+        turned(q, [&](QPainter &b) {
+            paintIntroBackground(b, r, play, timeMs);
+            drawIntroText(b, play, text, &rows);
+            paintShade(b);
+        });
+    });
 }
 
 void paintFlip(QPainter &p, const QRectF &r, const IntroPlay &play, const IntroMoment &m)

@@ -133,6 +133,11 @@ void TestIntroFrames::bandsDrawAsOnePainter_data()
     for (int style : {7, 8, 9, 10, 11, 20, 21, 33})
         for (int ms : {300, 600, 3350, 5450})
             QTest::newRow(caseName(style, ms).constData()) << style << ms;
+    // 3D Flip and Cube turn while the turned text, logo and bar are drawn, the title rising and the subtitle
+    // spreading in, and while they fade out.
+    for (int style : {20, 21})
+        for (int ms : {450, 525, 675, 750, 825, 5250, 5350, 5550, 5650})
+            QTest::newRow(caseName(style, ms).constData()) << style << ms;
     // The wipes that clip the card or stroke a frame-sized outline (Bars, Venetian blinds, Corner split, Clock
     // wipe, Diamond, Checkerboard, Spiral tiles, Star): from a sliver of a bar to the standing halves.
     for (int style : {1, 13, 14, 15, 16, 17, 22, 24})
