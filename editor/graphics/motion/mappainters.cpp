@@ -190,25 +190,19 @@ void drawMapBase(QPainter &painter, const CityGrid &layout, const MapStyle &them
         return device.isEmpty() || toDevice.mapRect(r).adjusted(-margin, -margin, margin, margin).intersects(device);
     };
     const QList<double> &xs = layout.columns, &ys = layout.rows;
-    // The blocks and the river are held and blended together, row by row;
-    // the streets below are drawn by the painter, so the batch ends first.
-    {
-        const OnePassBatch batch;
-        for (qsizetype i = 0; i + 1 < xs.size(); ++i) {
-            for (qsizetype k = 0; k + 1 < ys.size(); ++k) {
-                const QRectF block(xs.at(i) + 7, ys.at(k) + 7, xs.at(i + 1) - xs.at(i) - 14,
-                                   ys.at(k + 1) - ys.at(k) - 14);
-                if (!visible(block, 2))
-                    continue;
-                const bool park = hash01(17.3 * double(k) + 31.7 * double(i) + seed) > 0.9;
-                p.setBrush(themeColour(theme, park ? kPark : kBlock));
-                drawRoundedRectOnePass(p, block, 4, 4);
-            }
+    for (qsizetype i = 0; i + 1 < xs.size(); ++i) {
+        for (qsizetype k = 0; k + 1 < ys.size(); ++k) {
+            const QRectF block(xs.at(i) + 7, ys.at(k) + 7, xs.at(i + 1) - xs.at(i) - 14, ys.at(k + 1) - ys.at(k) - 14);
+            if (!visible(block, 2))
+                continue;
+            const bool park = hash01(17.3 * double(k) + 31.7 * double(i) + seed) > 0.9;
+            p.setBrush(themeColour(theme, park ? kPark : kBlock));
+            drawRoundedRectOnePass(p, block, 4, 4);
         }
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(QBrush(themeColour(theme, kWater)), 70, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        drawPathOnePass(p, layout.river);
     }
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QBrush(themeColour(theme, kWater)), 70, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    drawPathOnePass(p, layout.river);
     for (const bool major : {false, true}) {
         const double width = major ? 9 : 5;
         const double margin = width * reach + 2;
