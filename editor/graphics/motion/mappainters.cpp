@@ -13,7 +13,9 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 
 namespace editor {
 
@@ -71,6 +73,40 @@ QPainterPath journey(const CityGrid &layout, int vehicle, int seed)
         path.addPolygon(corners);
     }
     return path;
+}
+
+// A look's city and journey, the same on every frame. Made once per thread:
+// a path works out its bounds lazily, so one is not read on several threads.
+struct Journey
+{
+    CityGrid layout;
+    QPainterPath path;
+    QPolygonF whole; // routeLine of the whole path
+    QRectF bounds;
+};
+
+Journey makeJourney(int look, int vehicle)
+{
+    Journey j;
+    j.layout = buildMapLayout(look + 3);
+    j.path = journey(j.layout, vehicle, look + 3);
+    j.whole = routeLine(j.path, 1);
+    j.bounds = j.path.boundingRect();
+    return j;
+}
+
+const Journey &lookJourney(int look, int vehicle)
+{
+    thread_local std::array<std::optional<Journey>, 8> made;
+    thread_local Journey other;
+    if (look < 0 || look >= int(made.size())) {
+        other = makeJourney(look, vehicle);
+        return other;
+    }
+    std::optional<Journey> &j = made[std::size_t(look)];
+    if (!j)
+        j = makeJourney(look, vehicle);
+    return *j;
 }
 
 void infoCard(const Ctx &c, QPainter &p, const QColor &route, double u, const QString &origin,
@@ -209,8 +245,9 @@ void drawMaps(Ctx &c, int look)
     const MapStyle &theme = mapThemes().at(std::size_t(std::clamp(look, 0, 7)));
     const QColor route = c.colour.isValid() ? c.colour : themeColour(theme, kAccent);
     const int vehicle = int(theme[kVehicle]);
-    const CityGrid layout = buildMapLayout(look + 3);
-    const QPainterPath path = journey(layout, vehicle, look + 3);
+    const Journey &j = lookJourney(look, vehicle);
+    const CityGrid &layout = j.layout;
+    const QPainterPath &path = j.path;
 
     const double o = std::max(c.length - 2, 2.0);
     const double u = easeInOutCubic((t - 1) / (o - 1));
@@ -218,7 +255,7 @@ void drawMaps(Ctx &c, int look)
     const double out = clamp01(t - (o - 0.2));
     const double follow = (1 - smooth(out)) * smooth(in);
 
-    const QRectF bounds = path.boundingRect().adjusted(-140, -140, 140, 140);
+    const QRectF bounds = j.bounds.adjusted(-140, -140, 140, 140);
     const double fit = std::min(h / bounds.height(), w / bounds.width());
     const double settle = std::pow(1 - clamp01(t / 1.2), 3);
     const double zoom = (1 + 0.08 * settle) * (1 + 0.6 * follow) * fit;
@@ -233,8 +270,8 @@ void drawMaps(Ctx &c, int look)
     p.setTransform(camera, true);
     drawMapBase(p, layout, theme, 9.0 * look);
     const double unit = 1.7 / std::max(zoom / fit, 0.2);
-    routeStroke(p, path, 1, theme, fadeColour(route, 0.12), 0.8 * unit, t);
-    routeStroke(p, path, u, theme, route, unit, t);
+    drawRouteLine(p, j.whole, theme, fadeColour(route, 0.12), 0.8 * unit, t);
+    drawRouteLine(p, clamp01(u) == 1 ? j.whole : routeLine(path, u), theme, route, unit, t);
     // Gated on the phase: the back ease is a rounding speck above 0 at its start.
     const double dotPhase = (t - 0.4) / 0.4;
     if (dotPhase > 0) {

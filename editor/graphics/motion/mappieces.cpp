@@ -61,10 +61,8 @@ CityGrid cityGrid(int seed)
     return grid;
 }
 
-void drawRoute(QPainter &painter, const QPainterPath &route, double fraction, const MapStyle &style,
-               const QColor &colour, double unit, double time)
+QPolygonF routeLine(const QPainterPath &route, double fraction)
 {
-    const double u = unit;
     // The strokes of one style share their way: it is sampled once, as
     // drawPathPart samples it, and stroked with each pen in turn.
     const double f = clamp01(fraction);
@@ -76,6 +74,19 @@ void drawRoute(QPainter &painter, const QPainterPath &route, double fraction, co
         for (int i = 1; i <= n; ++i)
             line.append(route.pointAtPercent(std::min(1.0, i * f / n)));
     }
+    return line;
+}
+
+void drawRoute(QPainter &painter, const QPainterPath &route, double fraction, const MapStyle &style,
+               const QColor &colour, double unit, double time)
+{
+    drawRouteLine(painter, routeLine(route, fraction), style, colour, unit, time);
+}
+
+void drawRouteLine(QPainter &painter, const QPolygonF &line, const MapStyle &style, const QColor &colour, double unit,
+                   double time)
+{
+    const double u = unit;
     const auto part = [&](const QPen &pen) {
         if (line.isEmpty())
             return;

@@ -35,6 +35,11 @@ using MapStyle = std::array<quint32, 9>;
 // The first fraction of the route in the style's strokes; unit is the width unit.
 void drawRoute(QPainter &painter, const QPainterPath &route, double fraction, const MapStyle &style,
                const QColor &colour, double unit, double time);
+// The points drawRoute strokes for the first fraction of the route.
+QPolygonF routeLine(const QPainterPath &route, double fraction);
+// drawRoute of the points routeLine gave.
+void drawRouteLine(QPainter &painter, const QPolygonF &line, const MapStyle &style, const QColor &colour, double unit,
+                   double time);
 inline void routeStroke(QPainter &painter, const QPainterPath &route, double fraction, const MapStyle &style,
                         const QColor &colour, double unit, double time)
 {
