@@ -183,16 +183,23 @@ void drawDiscs(QPainter &q, const QPainter &p, const Discs &discs, double factor
 // The card shown through many discs. Few or small discs: the card drawn once and each disc filled with
 // it (a clip to the union of a hundred discs costs up to hundreds of milliseconds a frame). Once the discs
 // add up to more than the picture, their overlaps would be painted many times over, so their union is
-// gathered on a half-size coverage mask instead and the card is drawn once through it. under runs on this
-// thread once the card is made, before anything is drawn on p.
+// gathered on a half-size coverage mask instead and the card is drawn once through it. aside runs on this
+// thread once the mask is under way (to start other work after it); under runs once the card is made,
+// before anything is drawn on p.
 void paintCardInDiscs(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double textOpacity,
-                      const Discs &discs, const std::function<void()> &under = {})
+                      const Discs &discs, const std::function<void()> &under = {},
+                      const std::function<void()> &aside = {})
 {
     const auto beneath = [&] {
         if (under)
             under();
     };
+    const auto besides = [&] {
+        if (aside)
+            aside();
+    };
     if (discs.isEmpty()) {
+        besides();
         beneath();
         return;
     }
@@ -200,6 +207,7 @@ void paintCardInDiscs(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
     for (const auto &disc : discs)
         area += M_PI * disc.second * disc.second;
     if (area <= r.width() * r.height()) {
+        besides();
         QImage &card = keptCard(r, play, timeMs, textOpacity);
         beneath();
         QBrush brush(card);
@@ -230,6 +238,7 @@ void paintCardInDiscs(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
         m.setBrush(Qt::white);
         paintInBandsDownTo(m, [&](QPainter &q) { drawDiscs(q, m, discs, 1); });
     });
+    besides();
     QImage &card = keptCard(r, play, timeMs, textOpacity);
     masking.wait();
     {
@@ -576,22 +585,27 @@ void paintInkSpread(QPainter &p, const QRectF &r, const IntroPlay &play, double 
     }
     // The rims' union in one colour at alpha 235: opaque discs gathered on a half-size layer (overlaps
     // add nothing) and laid on at 235/255, instead of filling a union path of up to sixty large circles.
-    // The layer is drawn from a pool thread while this thread renders the card.
+    // The layer is drawn from a pool thread while this thread renders the card. It is started after the
+    // card's mask, which the card waits for first: started before, it kept the mask's bands waiting.
     std::optional<SoftLayer> rims;
-    poolthread::Job rimming([&] {
-        rims.emplace(r, QPainter::CompositionMode_SourceOver, 0.5);
-        QPainter &l = rims->painter();
-        l.setPen(Qt::NoPen);
-        l.setBrush(play.accent.darker(140));
-        paintInBandsDownTo(l, [&](QPainter &q) { drawDiscs(q, l, core, 1.18); });
-    });
-    paintCardInDiscs(p, r, play, timeMs, textOpacity, core, [&] {
-        rimming.wait();
+    std::optional<poolthread::Job> rimming;
+    const auto startRims = [&] {
+        rimming.emplace([&] {
+            rims.emplace(r, QPainter::CompositionMode_SourceOver, 0.5);
+            QPainter &l = rims->painter();
+            l.setPen(Qt::NoPen);
+            l.setBrush(play.accent.darker(140));
+            paintInBandsDownTo(l, [&](QPainter &q) { drawDiscs(q, l, core, 1.18); });
+        });
+    };
+    const auto layRims = [&] {
+        rimming->wait();
         p.save();
         p.setOpacity(p.opacity() * 235 / 255);
         rims->drawOnto(p);
         p.restore();
-    });
+    };
+    paintCardInDiscs(p, r, play, timeMs, textOpacity, core, layRims, startRims);
 }
 
 void paintEnergyBurst(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double inProgress,
