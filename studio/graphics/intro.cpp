@@ -548,7 +548,7 @@ bool keepOutlines(const QPainter &painter, const QList<LineToKeep> &lines)
 } // namespace
 
 IntroTextLayout layoutIntroText(const QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs,
-                                double opacity, bool keepTextOutlines)
+                                double opacity)
 {
     IntroTextLayout l;
     if (opacity <= 0.001)
@@ -621,16 +621,20 @@ IntroTextLayout layoutIntroText(const QPainter &painter, const QRectF &target, c
         l.subtitle.rect = QRectF(target.left(), y + (1 - subEase) * sh * 0.4, w, sh);
         l.subtitle.colour = play.text;
     }
-    if (keepTextOutlines) {
-        QList<LineToKeep> lines;
-        if (l.hasTitle)
-            lines << LineToKeep{&l.titleShadow, &l.titleFont, &play.title}
-                  << LineToKeep{&l.title, &l.titleFont, &play.title};
-        if (l.hasSubtitle)
-            lines << LineToKeep{&l.subtitle, &l.subFont, &play.subtitle};
-        l.outlinesKept = keepOutlines(painter, lines);
-    }
     return l;
+}
+
+void keepIntroTextOutlines(const QPainter &painter, const IntroPlay &play, IntroTextLayout &l)
+{
+    if (!l.shown)
+        return;
+    QList<LineToKeep> lines;
+    if (l.hasTitle)
+        lines << LineToKeep{&l.titleShadow, &l.titleFont, &play.title}
+              << LineToKeep{&l.title, &l.titleFont, &play.title};
+    if (l.hasSubtitle)
+        lines << LineToKeep{&l.subtitle, &l.subFont, &play.subtitle};
+    l.outlinesKept = keepOutlines(painter, lines);
 }
 
 void drawIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayout &l, const QRect *within)
@@ -684,7 +688,7 @@ QList<CostlyRows> introTextRows(const IntroTextLayout &l, const QTransform &toDe
 
 void paintIntroText(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs, double opacity)
 {
-    drawIntroText(painter, play, layoutIntroText(painter, target, play, timeMs, opacity, false));
+    drawIntroText(painter, play, layoutIntroText(painter, target, play, timeMs, opacity));
 }
 
 void paintIntroCard(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs, double textOpacity)

@@ -404,11 +404,13 @@ QPainterPath subpathsOver(const QPainterPath &path, int first, int end)
 
 // paintInBands, where with endAtBand each band's picture ends at the band's last row, over bandRows where given.
 void paintBands(QPainter &p, const std::function<void(QPainter &)> &paint, bool endAtBand,
-                const QList<std::pair<int, int>> &bandRows = {})
+                const QList<std::pair<int, int>> &bandRows = {}, const std::function<void()> &meanwhile = {})
 {
     const QTransform world = p.worldTransform();
     QImage *frame = bandablePicture(p);
     if (!frame) {
+        if (meanwhile)
+            meanwhile();
         runOnPoolThread([&] { paint(p); });
         return;
     }
@@ -422,6 +424,8 @@ void paintBands(QPainter &p, const std::function<void(QPainter &)> &paint, bool 
     const int height = frame->height();
     if (height <= kBandRows) {
         // A small picture.
+        if (meanwhile)
+            meanwhile();
         paint(p);
         return;
     }
@@ -444,7 +448,7 @@ void paintBands(QPainter &p, const std::function<void(QPainter &)> &paint, bool 
         paint(q);
     };
     if (bandRows.isEmpty()) {
-        runInRowBands(height, share, kBandRows, band, {});
+        runInRowBands(height, share, kBandRows, band, meanwhile);
         return;
     }
     // A thread outside the pool takes a band in pieces short enough for it.
@@ -460,7 +464,7 @@ void paintBands(QPainter &p, const std::function<void(QPainter &)> &paint, bool 
                     band(first + (end - first) * i / pieces, first + (end - first) * (i + 1) / pieces);
             }
         },
-        {});
+        meanwhile);
 }
 
 } // namespace
@@ -501,7 +505,8 @@ void paintInBandsDownTo(QPainter &p, const std::function<void(QPainter &)> &pain
     paintBands(p, paint, true);
 }
 
-void paintInBandsOf(QPainter &p, const QList<CostlyRows> &costly, const std::function<void(QPainter &)> &paint)
+void paintInBandsOf(QPainter &p, const QList<CostlyRows> &costly, const std::function<void(QPainter &)> &paint,
+                    const std::function<void()> &meanwhile)
 {
     const QImage *frame = bandablePicture(p);
     QList<std::pair<int, int>> bandRows;
@@ -533,7 +538,7 @@ void paintInBandsOf(QPainter &p, const QList<CostlyRows> &costly, const std::fun
         if (bandRows.back().first >= height)
             bandRows.removeLast();
     }
-    paintBands(p, paint, false, bandRows);
+    paintBands(p, paint, false, bandRows, meanwhile);
 }
 
 bool paintInRowViews(QPainter &p, const QList<QPainterPath> &outlines, const std::function<bool(int)> &movable,

@@ -86,7 +86,9 @@ struct CostlyRows
     bool whole = false;
 };
 // As paintInBands, one band a core, cut so that the bands cost about the same with the costly rows counted.
-void paintInBandsOf(QPainter &p, const QList<CostlyRows> &costly, const std::function<void(QPainter &)> &paint);
+// meanwhile runs on this thread once the bands have been handed out, before this thread takes any.
+void paintInBandsOf(QPainter &p, const QList<CostlyRows> &costly, const std::function<void(QPainter &)> &paint,
+                    const std::function<void()> &meanwhile = {});
 
 // Runs paint (shapes and pictures, never text) for each band of rows of p's picture on Qt's pool, with a painter
 // in p's state over a view of the picture from the band's first row (moved up by it) to its end, clipped by clip
@@ -169,10 +171,12 @@ struct IntroTextLayout
     double subOpacity = 1;
     bool outlinesKept = false;
 };
-// keepTextOutlines: the lines' glyph outlines are kept, so that drawIntroText fills them on any thread, as Qt
-// fills text it cannot draw from cached glyphs. Without them it draws the text with painter's fonts.
 IntroTextLayout layoutIntroText(const QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs,
-                                double opacity, bool keepTextOutlines);
+                                double opacity);
+// Keeps the lines' glyph outlines (outlinesKept), so that drawIntroText fills them on any thread, as Qt fills text
+// it cannot draw from cached glyphs. Without them it draws the text with painter's fonts. Only the lines' runs
+// change: the layout's rectangles are the same before and after.
+void keepIntroTextOutlines(const QPainter &painter, const IntroPlay &play, IntroTextLayout &layout);
 // within: the device rows painter draws on (a band's), or null for all; what cannot reach them is left out.
 void drawIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayout &layout,
                    const QRect *within = nullptr);

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <numeric>
 #include <vector>
 
@@ -264,23 +266,40 @@ void paintCard3D(QPainter &p, const QRectF &r, const IntroPlay &play, double tim
         });
         return;
     }
-    const IntroTextLayout text = layoutIntroText(p, r, play, timeMs, textOpacity, true);
-    if (!text.outlinesKept && text.shown) {
-        paintInBands(p,
-                     [&](QPainter &q) { turned(q, [&](QPainter &b) { paintIntroBackground(b, r, play, timeMs); }); });
-        turned(p, [&](QPainter &q) { drawIntroText(q, play, text); });
-        if (shade > 0.01)
-            paintInBands(p, [&](QPainter &q) { turned(q, paintShade); });
-        return;
-    }
-    paintInBandsOf(p, introTextRows(text, t * p.worldTransform()), [&](QPainter &q) {
-        const QRect rows = q.worldTransform().mapRect(q.clipBoundingRect()).toAlignedRect();
-        turned(q, [&](QPainter &b) {
-            paintIntroBackground(b, r, play, timeMs);
-            drawIntroText(b, play, text, &rows);
-            paintShade(b);
+    // The text's outlines are kept on this thread while the bands fill the background; a band waits for them
+    // before its text. Its rows come from the layout's rectangles, which keeping the outlines leaves alone.
+    IntroTextLayout text = layoutIntroText(p, r, play, timeMs, textOpacity);
+    std::mutex mutex;
+    std::condition_variable keptNow;
+    bool laidOut = false;
+    paintInBandsOf(
+        p, introTextRows(text, t * p.worldTransform()),
+        [&](QPainter &q) {
+            const QRect rows = q.worldTransform().mapRect(q.clipBoundingRect()).toAlignedRect();
+            turned(q, [&](QPainter &b) {
+                paintIntroBackground(b, r, play, timeMs);
+                {
+                    std::unique_lock lock(mutex);
+                    keptNow.wait(lock, [&] { return laidOut; });
+                }
+                // Without outlines, the text is drawn after the bands with this thread's fonts.
+                if (text.outlinesKept || !text.shown) {
+                    drawIntroText(b, play, text, &rows);
+                    paintShade(b);
+                }
+            });
+        },
+        [&] {
+            keepIntroTextOutlines(p, play, text);
+            const std::lock_guard lock(mutex);
+            laidOut = true;
+            keptNow.notify_all();
         });
-    });
+    if (text.outlinesKept || !text.shown)
+        return;
+    turned(p, [&](QPainter &q) { drawIntroText(q, play, text); });
+    if (shade > 0.01)
+        paintInBands(p, [&](QPainter &q) { turned(q, paintShade); });
 }
 
 void paintFlip(QPainter &p, const QRectF &r, const IntroPlay &play, const IntroMoment &m)

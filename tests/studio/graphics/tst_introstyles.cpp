@@ -8,8 +8,11 @@
 #include <QPainter>
 #include <QSet>
 #include <QTest>
+#include <QThread>
 
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -134,6 +137,8 @@ private slots:
     void standingSplitAsTwoClips();
     void rightToLeftClipsAlike_data();
     void rightToLeftClipsAlike();
+    void bandsWaitForMeanwhile_data();
+    void bandsWaitForMeanwhile();
 };
 
 void TestIntroStyles::everyStyleCoversAndEnds_data()
@@ -568,6 +573,61 @@ void TestIntroStyles::rightToLeftClipsAlike()
     QCOMPARE(sorted.elementCount(), pieces.elementCount());
     QVERIFY(sorted.elementAt(0).x > pieces.elementAt(0).x);
     QCOMPARE(clipped(sorted), clipped(pieces));
+}
+
+void TestIntroStyles::bandsWaitForMeanwhile_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("fromPool");
+    QTest::newRow("small picture") << 40 << false;
+    QTest::newRow("1080 rows") << 1080 << false;
+    QTest::newRow("1080 rows from a pool thread") << 1080 << true;
+}
+
+// meanwhile runs once, on the calling thread, before it takes a band; bands that wait for it on other threads
+// are let through, and every row is filled.
+void TestIntroStyles::bandsWaitForMeanwhile()
+{
+    QFETCH(int, height);
+    QFETCH(bool, fromPool);
+    QImage picture = redPicture(64, height);
+    std::mutex mutex;
+    std::condition_variable done;
+    bool ran = false;
+    int runs = 0;
+    bool bandBefore = false, onCaller = true;
+    const auto paint = [&] {
+        const QThread *caller = QThread::currentThread();
+        QPainter p(&picture);
+        const QList<CostlyRows> costly{{height / 3, height / 2, 40, true}};
+        paintInBandsOf(
+            p, costly,
+            [&](QPainter &q) {
+                {
+                    std::unique_lock lock(mutex);
+                    bandBefore = bandBefore || (!ran && QThread::currentThread() == caller);
+                    done.wait(lock, [&] { return ran; });
+                }
+                q.fillRect(QRect(0, 0, 64, height), Qt::blue);
+            },
+            [&] {
+                const std::lock_guard lock(mutex);
+                ++runs;
+                onCaller = onCaller && QThread::currentThread() == caller;
+                ran = true;
+                done.notify_all();
+            });
+    };
+    if (fromPool)
+        runOnPoolThread(paint);
+    else
+        paint();
+    QCOMPARE(runs, 1);
+    QVERIFY(onCaller);
+    QVERIFY(!bandBefore);
+    QImage blue(64, height, QImage::Format_ARGB32_Premultiplied);
+    blue.fill(Qt::blue);
+    QCOMPARE(picture, blue);
 }
 
 QTEST_MAIN(TestIntroStyles)
