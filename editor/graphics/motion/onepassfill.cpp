@@ -1637,33 +1637,52 @@ void drawPathOnePass(QPainter &painter, const QPainterPath &path)
         strokeDirect(painter, target, path);
 }
 
+namespace {
+
+// Where the one-walk fills take the polygon with the painter as it stands:
+// its area and its outline as the engine strokes it (its points and the
+// first again, not a closed subpath). False where it goes to the painter.
+bool polygonOnePass(QPainter &painter, const QPolygonF &polygon, Qt::FillRule rule, Target *target, QPainterPath *area,
+                    QPainterPath *loop)
+{
+    const bool fills = !noBrush(painter), strokes = !noPen(painter);
+    if (polygon.size() < 3 || uprightRectangle(polygon) || !directTarget(painter, target)
+        || (fills && painter.brush().style() != Qt::SolidPattern))
+        return false;
+    area->setFillRule(rule);
+    area->moveTo(polygon.first());
+    for (qsizetype i = 1; i < polygon.size(); ++i)
+        area->lineTo(polygon.at(i));
+    *loop = *area;
+    loop->lineTo(polygon.first());
+    return !strokes || strokerMatches(painter.pen(), *target, *loop);
+}
+
+// Where the one-walk fills take the ellipse with the painter as it stands
+// (its outline in path); false where it goes to the painter.
+bool ellipseOnePass(QPainter &painter, QPointF centre, double rx, double ry, Target *target, QPainterPath *path)
+{
+    if (!(rx > 0) || !(ry > 0) || !directTarget(painter, target)
+        || (!noBrush(painter) && painter.brush().style() != Qt::SolidPattern))
+        return false;
+    path->addEllipse(QRectF(centre.x() - rx, centre.y() - ry, 2 * rx, 2 * ry).normalized());
+    return noPen(painter) || strokerMatches(painter.pen(), *target, *path);
+}
+
+} // namespace
+
 void drawPolygonOnePass(QPainter &painter, const QPolygonF &polygon, Qt::FillRule rule)
 {
     Target target;
-    const bool fills = !noBrush(painter), strokes = !noPen(painter);
-    if (polygon.size() < 3 || uprightRectangle(polygon) || !directTarget(painter, &target)
-        || (fills && painter.brush().style() != Qt::SolidPattern)) {
+    QPainterPath area, loop;
+    if (!polygonOnePass(painter, polygon, rule, &target, &area, &loop)) {
         queue.blend();
         painter.drawPolygon(polygon, rule);
         return;
     }
-    QPainterPath area;
-    area.setFillRule(rule);
-    area.moveTo(polygon.first());
-    for (qsizetype i = 1; i < polygon.size(); ++i)
-        area.lineTo(polygon.at(i));
-    // The engine strokes a polygon as its points and the first again, not
-    // as a closed subpath.
-    QPainterPath loop = area;
-    loop.lineTo(polygon.first());
-    if (strokes && !strokerMatches(painter.pen(), target, loop)) {
-        queue.blend();
-        painter.drawPolygon(polygon, rule);
-        return;
-    }
-    if (fills)
+    if (!noBrush(painter))
         fillDirect(painter, target, area, false);
-    if (strokes)
+    if (!noPen(painter))
         strokeDirect(painter, target, loop);
 }
 
@@ -1688,23 +1707,15 @@ void drawPolylineOnePass(QPainter &painter, const QPolygonF &polyline)
 void drawEllipseOnePass(QPainter &painter, QPointF centre, double rx, double ry)
 {
     Target target;
-    const bool strokes = !noPen(painter), fills = !noBrush(painter);
-    if (!(rx > 0) || !(ry > 0) || !directTarget(painter, &target)
-        || (fills && painter.brush().style() != Qt::SolidPattern)) {
-        queue.blend();
-        painter.drawEllipse(centre, rx, ry);
-        return;
-    }
     QPainterPath path;
-    path.addEllipse(QRectF(centre.x() - rx, centre.y() - ry, 2 * rx, 2 * ry).normalized());
-    if (strokes && !strokerMatches(painter.pen(), target, path)) {
+    if (!ellipseOnePass(painter, centre, rx, ry, &target, &path)) {
         queue.blend();
         painter.drawEllipse(centre, rx, ry);
         return;
     }
-    if (fills)
+    if (!noBrush(painter))
         fillDirect(painter, target, path, true);
-    if (strokes)
+    if (!noPen(painter))
         strokeDirect(painter, target, path);
 }
 
@@ -2338,25 +2349,15 @@ bool blendRowsOnePass(QPainter &painter, int top, int bottom, int times)
 bool drawsPolygonOnePass(QPainter &painter, const QPolygonF &polygon)
 {
     Target target;
-    const bool fills = !noBrush(painter), strokes = !noPen(painter);
-    if (polygon.size() < 3 || uprightRectangle(polygon) || !directTarget(painter, &target)
-        || (fills && painter.brush().style() != Qt::SolidPattern))
-        return false;
-    if (!strokes)
-        return true;
-    // The outline drawPolygonOnePass strokes.
-    QPainterPath loop(polygon.first());
-    for (qsizetype i = 1; i < polygon.size(); ++i)
-        loop.lineTo(polygon.at(i));
-    loop.lineTo(polygon.first());
-    return strokerMatches(painter.pen(), target, loop);
+    QPainterPath area, loop;
+    return polygonOnePass(painter, polygon, Qt::OddEvenFill, &target, &area, &loop);
 }
 
 bool drawsEllipseOnePass(QPainter &painter, double rx, double ry)
 {
     Target target;
-    return rx > 0 && ry > 0 && noPen(painter) && directTarget(painter, &target)
-        && (noBrush(painter) || painter.brush().style() == Qt::SolidPattern);
+    QPainterPath path;
+    return noPen(painter) && ellipseOnePass(painter, QPointF(), rx, ry, &target, &path);
 }
 
 } // namespace editor
