@@ -1764,21 +1764,6 @@ LineStroke &lineStroke()
 
 } // namespace
 
-void drawLineOnePass(QPainter &painter, const QLineF &line)
-{
-    Target target;
-    const QPen &pen = painter.pen();
-    quint32 colour = 0;
-    if (pen.capStyle() != Qt::RoundCap || pen.isCosmetic() || !directTarget(painter, &target)
-        || !strokedHere(painter, target, pen, &colour)) {
-        queue.blend();
-        painter.drawLine(line);
-        return;
-    }
-    if (colour != 0)
-        lineStroke().fill(target, pen, line, colour);
-}
-
 void drawLinesOnePass(QPainter &painter, const QList<QLineF> &lines, const QList<int> &penOf, const QList<QPen> &pens)
 {
     Target target;

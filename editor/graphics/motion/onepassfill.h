@@ -28,10 +28,9 @@ void drawPolylineOnePass(QPainter &painter, const QPolygonF &polyline);
 void drawEllipseOnePass(QPainter &painter, QPointF centre, double rx, double ry);
 // The painter's drawRoundedRect with absolute radii.
 void drawRoundedRectOnePass(QPainter &painter, const QRectF &rect, double rx, double ry);
-// The painter's drawLine; a pen with round caps is stroked here.
-void drawLineOnePass(QPainter &painter, const QLineF &line);
-// The same for each line in turn, with the pen of each (its index into
-// pens) set first; the painter keeps the last.
+// The painter's drawLine for each line in turn, with the pen of each (its
+// index into pens) set first; a pen with round caps is stroked here. The
+// painter keeps the last.
 void drawLinesOnePass(QPainter &painter, const QList<QLineF> &lines, const QList<int> &penOf, const QList<QPen> &pens);
 // The painter's drawLine for each line in turn.
 void drawLinesOnePass(QPainter &painter, const QList<QLineF> &lines);

@@ -554,7 +554,7 @@ void TestOnePassFill::samePicture_data()
                 if (others && i % 4 == 3)
                     pen.setWidthF(0.9);
                 p.setPen(pen);
-                one ? drawLineOnePass(p, line) : p.drawLine(line);
+                one ? drawLinesOnePass(p, {line}, {0}, {pen}) : p.drawLine(line);
             }
         });
     };
