@@ -9,6 +9,7 @@
 
 #include <QLinearGradient>
 #include <QSemaphore>
+#include <QThread>
 #include <QThreadPool>
 #include <QPainter>
 
@@ -318,23 +319,24 @@ void paintDesignLayersInColumns(QPainter &painter, const TextDesign &design, con
         std::vector<LayerPicture> pictures;
         std::vector<const TextDesign::Layer *> layers;
         std::vector<char> wanted;
-        std::unique_ptr<std::atomic<int>[]> state; // 0 to be made, 1 being made, 2 in
+        // 0 to be made, 1 being made, 2 in, 3 made aside and being put in
+        std::unique_ptr<std::atomic<int>[]> state;
         QList<GlyphGroup> groups;
         std::mutex mutex;
         std::condition_variable changed;
         QSemaphore finished;
 
-        void make(size_t k, double size, const FormulaVars &variables)
+        LayerPicture picture(size_t k, double size, const FormulaVars &variables) const
         {
-            int idle = 0;
-            if (!state[k].compare_exchange_strong(idle, 1))
-                return;
             const GlyphGroup &g = groups.at(qsizetype(k % size_t(groups.size())));
             // Jobs at once may read one group: each strokes its own copy.
             const QPainterPath outline = ownCopy(g.outline);
-            pictures[k] = makesPicture(*layers[k])
-                ? layerPicture(*layers[k], outline, size, variables, g.opacity == 1.0)
-                : strokePicture(*layers[k], outline, size, variables);
+            return makesPicture(*layers[k]) ? layerPicture(*layers[k], outline, size, variables, g.opacity == 1.0)
+                                            : strokePicture(*layers[k], outline, size, variables);
+        }
+
+        void putIn(size_t k)
+        {
             {
                 const std::lock_guard<std::mutex> lock(mutex);
                 state[k].store(2);
@@ -342,10 +344,37 @@ void paintDesignLayersInColumns(QPainter &painter, const TextDesign &design, con
             changed.notify_all();
         }
 
+        void make(size_t k, double size, const FormulaVars &variables)
+        {
+            int idle = 0;
+            if (!state[k].compare_exchange_strong(idle, 1))
+                return;
+            pictures[k] = picture(k, size, variables);
+            putIn(k);
+        }
+
+        // Made by a thread outside Qt's pool, whose fills wait for the pool's
+        // threads: none of those may wait for it meanwhile, so the picture is
+        // made aside (a pool thread may make it too) and put in if still wanted.
+        void makeAside(size_t k, double size, const FormulaVars &variables)
+        {
+            if (state[k].load() != 0)
+                return;
+            LayerPicture made = picture(k, size, variables);
+            int idle = 0;
+            if (!state[k].compare_exchange_strong(idle, 3))
+                return;
+            pictures[k] = std::move(made);
+            putIn(k);
+        }
+
         // Helps to draw the pictures while this one is not in.
         const LayerPicture &wait(size_t k, double size, const FormulaVars &variables)
         {
-            make(k, size, variables);
+            if (QThreadPool::globalInstance()->contains(QThread::currentThread()))
+                make(k, size, variables);
+            else
+                makeAside(k, size, variables);
             std::unique_lock<std::mutex> lock(mutex);
             while (state[k].load() != 2) {
                 lock.unlock();
