@@ -486,6 +486,7 @@ void paintDesignLayersInColumns(QPainter &painter, const TextDesign &design, con
             int idle = 0;
             if (!state[k].compare_exchange_strong(idle, 1))
                 return;
+            const HelpTag tag(&state[k]);
             pictures[k] = picture(k, size, variables);
             putIn(k);
         }
@@ -505,21 +506,26 @@ void paintDesignLayersInColumns(QPainter &painter, const TextDesign &design, con
             putIn(k);
         }
 
-        // Helps to draw the pictures while this one is not in.
+        // Helps to draw the pictures (with `own`, this one's only) while this one is not in.
+        void helpUntilIn(size_t k, bool own)
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            while (state[k].load() != 2) {
+                lock.unlock();
+                const bool helped = helpPainting(own ? &state[k] : nullptr);
+                lock.lock();
+                if (!helped && state[k].load() != 2)
+                    changed.wait_for(lock, std::chrono::microseconds(100));
+            }
+        }
+
         const LayerPicture &wait(size_t k, double size, const FormulaVars &variables)
         {
             if (QThreadPool::globalInstance()->contains(QThread::currentThread()))
                 make(k, size, variables);
             else
                 makeAside(k, size, variables);
-            std::unique_lock<std::mutex> lock(mutex);
-            while (state[k].load() != 2) {
-                lock.unlock();
-                const bool helped = helpPainting();
-                lock.lock();
-                if (!helped && state[k].load() != 2)
-                    changed.wait_for(lock, std::chrono::microseconds(100));
-            }
+            helpUntilIn(k, false);
             return pictures[k];
         }
     };
@@ -561,14 +567,25 @@ void paintDesignLayersInColumns(QPainter &painter, const TextDesign &design, con
     }
     int jobs = 0;
     for (const size_t k : starts) {
+        const bool bevel = making->layers[k]->kind == QLatin1String("bevel");
         if (QThreadPool::globalInstance()->tryStart([making, k, size, variables] {
                 making->make(k, size, variables);
                 making->finished.release();
-            }))
+            })) {
             ++jobs;
-        else if (here == making->wanted.size() && making->layers[k]->kind == QLatin1String("bevel"))
+            // A thread kept for the bevel's parts (its runs, groups, cuts)
+            // from the start: the bands take every other thread, and would
+            // come to them only once they wait for it, after the parts of
+            // pictures begun before.
+            if (bevel && QThreadPool::globalInstance()->tryStart([making, k] {
+                    making->helpUntilIn(k, true);
+                    making->finished.release();
+                }))
+                ++jobs;
+        } else if (here == making->wanted.size() && bevel) {
             // With the pool busy the bands would get few threads anyway: the longest chain starts here.
             here = k;
+        }
     }
     if (here < making->wanted.size())
         making->make(here, size, variables);
