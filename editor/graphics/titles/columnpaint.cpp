@@ -41,6 +41,7 @@ struct ScopeStack
 };
 
 thread_local ScopeStack t_scopes;
+thread_local const void *t_tag = nullptr;
 std::atomic<int> g_onePainter{0};
 
 struct Run
@@ -50,17 +51,22 @@ struct Run
     QSemaphore finished;
     int count = 0;
     const std::function<void(int)> *work = nullptr;
+    const void *tag = nullptr;
 
     void drain()
     {
+        // Runs the drawings start carry this run's tag, on whichever thread.
+        const void *before = t_tag;
+        t_tag = tag;
         for (;;) {
             const int k = next.fetch_add(1);
             if (k >= count)
-                return;
+                break;
             (*work)(k);
             if (done.fetch_add(1) + 1 == count)
                 finished.release();
         }
+        t_tag = before;
     }
 };
 
@@ -78,6 +84,7 @@ void runOnPool(int count, const std::function<void(int)> &work, bool helped = fa
     const auto run = std::make_shared<Run>();
     run->count = count;
     run->work = &work;
+    run->tag = t_tag;
     if (helped) {
         const std::lock_guard<std::mutex> lock(g_helpedMutex);
         g_helped.push_back(run);
@@ -237,6 +244,17 @@ void paintSplit(QPainter &painter, double inkFrom, double inkTo, const std::func
 
 } // namespace
 
+HelpTag::HelpTag(const void *tag)
+    : m_before(t_tag)
+{
+    t_tag = tag;
+}
+
+HelpTag::~HelpTag()
+{
+    t_tag = m_before;
+}
+
 OnePainterScope::OnePainterScope()
 {
     ++g_onePainter;
@@ -283,7 +301,7 @@ void paintApart(QPainter &painter, int count, const std::function<void(QPainter 
         count, [&](int k) { pixels.paint(QRect(), [&](QPainter &p) { draw(p, k); }); }, true);
 }
 
-bool helpPainting()
+bool helpPainting(const void *tag)
 {
     if (!QThreadPool::globalInstance()->contains(QThread::currentThread()))
         return false;
@@ -291,7 +309,7 @@ bool helpPainting()
     {
         const std::lock_guard<std::mutex> lock(g_helpedMutex);
         for (const std::shared_ptr<Run> &r : g_helped) {
-            if (r->next.load() < r->count) {
+            if (r->next.load() < r->count && (!tag || r->tag == tag)) {
                 run = r;
                 break;
             }

@@ -84,7 +84,22 @@ void paintApart(QPainter &painter, int count, const std::function<void(QPainter 
 
 // On a thread of Qt's pool, runs drawings of a paintApart (or a helped
 // paintInColumns) in progress, if there are any; false when there were none. From a pool thread the raster engine
-// never waits for the pool, so a helper never stalls it.
-bool helpPainting();
+// never waits for the pool, so a helper never stalls it. With a tag, only
+// drawings of runs that carry it.
+bool helpPainting(const void *tag = nullptr);
+
+// While it lives, the runs of paintApart (and helped paintInColumns) this
+// thread starts carry `tag`, as do the runs their drawings start.
+class HelpTag
+{
+public:
+    explicit HelpTag(const void *tag);
+    ~HelpTag();
+    HelpTag(const HelpTag &) = delete;
+    HelpTag &operator=(const HelpTag &) = delete;
+
+private:
+    const void *m_before;
+};
 
 } // namespace editor

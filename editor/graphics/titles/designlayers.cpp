@@ -9,6 +9,7 @@
 
 #include <QLinearGradient>
 #include <QSemaphore>
+#include <QThread>
 #include <QThreadPool>
 #include <QPainter>
 
@@ -20,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace editor {
 
@@ -159,6 +161,147 @@ LayerPicture strokePicture(const TextDesign::Layer &layer, const QPainterPath &o
     return out;
 }
 
+struct BevelPens
+{
+    QPen shade;
+    QPen light;
+    double width;
+};
+
+// A group's two bevel strokes through the one-pass fills (onepassfill.h), the
+// engine's bytes, blended row by row.
+void strokeBevel(QPainter &painter, const QPainterPath &part, const BevelPens &pens)
+{
+    const OnePassBatch batch;
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(pens.shade);
+    drawPathOnePass(painter, part.translated(-pens.width / 2, -pens.width / 2));
+    painter.setPen(pens.light);
+    drawPathOnePass(painter, part.translated(pens.width / 2, pens.width / 2));
+}
+
+// A run of neighbouring letter groups of a bevel, the picture columns
+// [left, right] and rows [top, bottom] their strokes may reach, and the
+// groups of their contours the cut draws through (none: all at once).
+struct BevelRun
+{
+    int left, right, top, bottom;
+    std::vector<size_t> parts;
+    QPainterPath outline;
+    std::optional<std::vector<QPainterPath>> clips;
+};
+
+bool linesOnly(const QPainterPath &path)
+{
+    for (int k = 0; k < path.elementCount(); ++k) {
+        if (path.elementAt(k).isCurveTo())
+            return false;
+    }
+    return true;
+}
+
+// The bevel picture (strokes, blur and, with `clip`, the cut through the
+// outline) made a run of letter groups at a time, the runs at once, each from
+// its strokes to its cut, rather than one step over all groups after
+// another: runs far enough apart that no pixel's blur reaches two are
+// blurred on their own (PartBlur), and each run's cut reads only the blur of
+// its own pixels, through its own contours (clippedApart's groups of them).
+// False, with nothing made, where the groups make one run.
+bool bevelApart(QImage &picture, const QRect &area, const QPainterPath &outline, const std::vector<QPainterPath> &parts,
+                const BevelPens &pens, int radius, bool clip, LayerPicture &out)
+{
+    if (parts.size() < 2 || OnePainterScope::active())
+        return false;
+    // A stroke's ink keeps within half its pen of the moved outline, itself
+    // half a pen from the outline; three pixels for the soft edges beyond.
+    const double ink = pens.width + 3;
+    const int reach = radius > 0 ? 3 * (radius > 3 ? radius / 2 : 1) : 0;
+    std::vector<BevelRun> own(parts.size());
+    for (size_t k = 0; k < parts.size(); ++k) {
+        const QRectF b = parts[k].boundingRect().translated(-area.topLeft());
+        own[k] = BevelRun{int(std::floor(b.left() - ink)),
+                          int(std::ceil(b.right() + ink)),
+                          int(std::floor(b.top() - ink)),
+                          int(std::ceil(b.bottom() + ink)),
+                          {k},
+                          QPainterPath(),
+                          std::nullopt};
+    }
+    std::sort(own.begin(), own.end(), [](const BevelRun &x, const BevelRun &y) { return x.left < y.left; });
+    std::vector<BevelRun> runs;
+    for (const BevelRun &b : own) {
+        // No pixel's blur may read the ink of two runs (see PartBlur).
+        if (!runs.empty() && b.left - runs.back().right <= 2 * reach + 1) {
+            BevelRun &r = runs.back();
+            r.right = std::max(r.right, b.right);
+            r.top = std::min(r.top, b.top);
+            r.bottom = std::max(r.bottom, b.bottom);
+            r.parts.push_back(b.parts.front());
+        } else {
+            runs.push_back(b);
+        }
+    }
+    if (runs.size() < 2)
+        return false;
+    QImage cut;
+    if (clip) {
+        cut = bands::clearedPicture(area.size());
+        QPainter p(&cut);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(-area.topLeft());
+        for (BevelRun &r : runs) {
+            r.outline.setFillRule(outline.fillRule());
+            for (const size_t k : r.parts)
+                r.outline.addPath(parts[k]);
+            r.clips = clipApartGroups(p, r.outline);
+            // A lone group of straight lines may be one rectangle, which the
+            // engine clips to without its soft edges (see clippedApart).
+            if (!r.clips && linesOnly(r.outline))
+                return false;
+        }
+    }
+    std::sort(runs.begin(), runs.end(),
+              [](const BevelRun &x, const BevelRun &y) { return x.right - x.left > y.right - y.left; });
+    uchar *to = clip ? const_cast<uchar *>(cut.constBits()) : nullptr;
+    std::optional<PartBlur> blur;
+    paintEffect(picture, area, [&](QPainter &p) {
+        // Once the painter holds the picture's pixels, which it paints in place.
+        if (radius > 0)
+            blur.emplace(picture, radius);
+        const uchar *from = blur ? blur->resultBits() : picture.constBits();
+        const qsizetype line = picture.bytesPerLine();
+        paintApart(p, int(runs.size()), [&](QPainter &q, int k) {
+            const BevelRun &r = runs[size_t(k)];
+            paintApart(q, int(r.parts.size()),
+                       [&](QPainter &s, int j) { strokeBevel(s, parts[r.parts[size_t(j)]], pens); });
+            if (blur)
+                blur->blur(QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)));
+            if (!clip)
+                return;
+            // Through views of this run's columns alone: no other run's pixels are read or written.
+            const int x0 = std::max(r.left - reach, 0);
+            const int x1 = std::min(r.right + reach, area.width() - 1);
+            const QImage source(from + qsizetype(x0) * 4, x1 - x0 + 1, area.height(), line,
+                                QImage::Format_ARGB32_Premultiplied);
+            QImage target(to, area.width(), area.height(), cut.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
+            QPainter c(&target);
+            c.setRenderHint(QPainter::Antialiasing);
+            c.translate(-area.topLeft());
+            const auto draw = [&](QPainter &d) { d.drawImage(area.topLeft() + QPoint(x0, 0), source); };
+            if (!r.clips) {
+                drawClipped(c, r.outline, draw);
+                return;
+            }
+            const std::vector<QPainterPath> &groups = *r.clips;
+            paintApart(c, int(groups.size()), [&](QPainter &d, int g) { drawClipped(d, groups[size_t(g)], draw); });
+        });
+    });
+    out.picture = blur ? blur->result() : picture;
+    out.corner = area.topLeft();
+    out.clipped = cut;
+    return true;
+}
+
 } // namespace
 
 SoftShape softShape(const QPainterPath &outline, const QColor &colour, double radius, double spread)
@@ -235,6 +378,9 @@ LayerPicture layerPicture(const TextDesign::Layer &layer, const QPainterPath &ou
             // shade and then the light of the one group that reaches it.
             const std::vector<QPainterPath> parts =
                 pathParts(outline, QTransform::fromTranslate(-area.left(), -area.top()), w + 1);
+            const int radius = soft >= 1.0 ? std::clamp(int(std::lround(soft)), 0, kMaxBlur) : 0;
+            if (bevelApart(picture, area, outline, parts, BevelPens{shade, light, w}, radius, clip, out))
+                return out;
             paintEffect(picture, area, [&](QPainter &p) {
                 if (parts.empty()) {
                     strokeInParts(p, outline.translated(-w / 2, -w / 2), shade);
@@ -242,20 +388,12 @@ LayerPicture layerPicture(const TextDesign::Layer &layer, const QPainterPath &ou
                     return;
                 }
                 const std::vector<int> order = widestFirst(parts);
-                // Each group's two strokes through the one-pass fills
-                // (onepassfill.h), the engine's bytes, blended row by row.
                 paintApart(p, int(parts.size()), [&](QPainter &q, int k) {
-                    const QPainterPath &part = parts[size_t(order[size_t(k)])];
-                    const OnePassBatch batch;
-                    q.setBrush(Qt::NoBrush);
-                    q.setPen(shade);
-                    drawPathOnePass(q, part.translated(-w / 2, -w / 2));
-                    q.setPen(light);
-                    drawPathOnePass(q, part.translated(w / 2, w / 2));
+                    strokeBevel(q, parts[size_t(order[size_t(k)])], BevelPens{shade, light, w});
                 });
             });
-            if (soft >= 1.0)
-                picture = softBlurred(picture, std::clamp(int(std::lround(soft)), 0, kMaxBlur));
+            if (radius > 0)
+                picture = softBlurred(picture, radius);
             out.picture = picture;
             out.corner = area.topLeft();
             if (clip)
@@ -318,23 +456,24 @@ void paintDesignLayersInColumns(QPainter &painter, const TextDesign &design, con
         std::vector<LayerPicture> pictures;
         std::vector<const TextDesign::Layer *> layers;
         std::vector<char> wanted;
-        std::unique_ptr<std::atomic<int>[]> state; // 0 to be made, 1 being made, 2 in
+        // 0 to be made, 1 being made, 2 in, 3 made aside and being put in
+        std::unique_ptr<std::atomic<int>[]> state;
         QList<GlyphGroup> groups;
         std::mutex mutex;
         std::condition_variable changed;
         QSemaphore finished;
 
-        void make(size_t k, double size, const FormulaVars &variables)
+        LayerPicture picture(size_t k, double size, const FormulaVars &variables) const
         {
-            int idle = 0;
-            if (!state[k].compare_exchange_strong(idle, 1))
-                return;
             const GlyphGroup &g = groups.at(qsizetype(k % size_t(groups.size())));
             // Jobs at once may read one group: each strokes its own copy.
             const QPainterPath outline = ownCopy(g.outline);
-            pictures[k] = makesPicture(*layers[k])
-                ? layerPicture(*layers[k], outline, size, variables, g.opacity == 1.0)
-                : strokePicture(*layers[k], outline, size, variables);
+            return makesPicture(*layers[k]) ? layerPicture(*layers[k], outline, size, variables, g.opacity == 1.0)
+                                            : strokePicture(*layers[k], outline, size, variables);
+        }
+
+        void putIn(size_t k)
+        {
             {
                 const std::lock_guard<std::mutex> lock(mutex);
                 state[k].store(2);
@@ -342,18 +481,51 @@ void paintDesignLayersInColumns(QPainter &painter, const TextDesign &design, con
             changed.notify_all();
         }
 
-        // Helps to draw the pictures while this one is not in.
-        const LayerPicture &wait(size_t k, double size, const FormulaVars &variables)
+        void make(size_t k, double size, const FormulaVars &variables)
         {
-            make(k, size, variables);
+            int idle = 0;
+            if (!state[k].compare_exchange_strong(idle, 1))
+                return;
+            const HelpTag tag(&state[k]);
+            pictures[k] = picture(k, size, variables);
+            putIn(k);
+        }
+
+        // Made by a thread outside Qt's pool, whose fills wait for the pool's
+        // threads: none of those may wait for it meanwhile, so the picture is
+        // made aside (a pool thread may make it too) and put in if still wanted.
+        void makeAside(size_t k, double size, const FormulaVars &variables)
+        {
+            if (state[k].load() != 0)
+                return;
+            LayerPicture made = picture(k, size, variables);
+            int idle = 0;
+            if (!state[k].compare_exchange_strong(idle, 3))
+                return;
+            pictures[k] = std::move(made);
+            putIn(k);
+        }
+
+        // Helps to draw the pictures (with `own`, this one's only) while this one is not in.
+        void helpUntilIn(size_t k, bool own)
+        {
             std::unique_lock<std::mutex> lock(mutex);
             while (state[k].load() != 2) {
                 lock.unlock();
-                const bool helped = helpPainting();
+                const bool helped = helpPainting(own ? &state[k] : nullptr);
                 lock.lock();
                 if (!helped && state[k].load() != 2)
                     changed.wait_for(lock, std::chrono::microseconds(100));
             }
+        }
+
+        const LayerPicture &wait(size_t k, double size, const FormulaVars &variables)
+        {
+            if (QThreadPool::globalInstance()->contains(QThread::currentThread()))
+                make(k, size, variables);
+            else
+                makeAside(k, size, variables);
+            helpUntilIn(k, false);
             return pictures[k];
         }
     };
@@ -395,14 +567,25 @@ void paintDesignLayersInColumns(QPainter &painter, const TextDesign &design, con
     }
     int jobs = 0;
     for (const size_t k : starts) {
+        const bool bevel = making->layers[k]->kind == QLatin1String("bevel");
         if (QThreadPool::globalInstance()->tryStart([making, k, size, variables] {
                 making->make(k, size, variables);
                 making->finished.release();
-            }))
+            })) {
             ++jobs;
-        else if (here == making->wanted.size() && making->layers[k]->kind == QLatin1String("bevel"))
+            // A thread kept for the bevel's parts (its runs, groups, cuts)
+            // from the start: the bands take every other thread, and would
+            // come to them only once they wait for it, after the parts of
+            // pictures begun before.
+            if (bevel && QThreadPool::globalInstance()->tryStart([making, k] {
+                    making->helpUntilIn(k, true);
+                    making->finished.release();
+                }))
+                ++jobs;
+        } else if (here == making->wanted.size() && bevel) {
             // With the pool busy the bands would get few threads anyway: the longest chain starts here.
             here = k;
+        }
     }
     if (here < making->wanted.size())
         making->make(here, size, variables);

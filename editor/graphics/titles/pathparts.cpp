@@ -265,6 +265,8 @@ std::optional<std::vector<QPainterPath>> clipGroups(const QPainter &painter, con
     return clips;
 }
 
+} // namespace
+
 void drawClipped(QPainter &painter, const QPainterPath &clip, const std::function<void(QPainter &)> &draw)
 {
     painter.save();
@@ -273,7 +275,10 @@ void drawClipped(QPainter &painter, const QPainterPath &clip, const std::functio
     painter.restore();
 }
 
-} // namespace
+std::optional<std::vector<QPainterPath>> clipApartGroups(const QPainter &painter, const QPainterPath &clip)
+{
+    return clipGroups(painter, clip, 0);
+}
 
 void clippedInParts(QPainter &painter, const QPainterPath &clip, double reach,
                     const std::function<void(const QPainterPath &part)> &draw)

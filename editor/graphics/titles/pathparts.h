@@ -12,6 +12,7 @@
 #include <QPen>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -47,6 +48,10 @@ void clippedInParts(QPainter &painter, const QPainterPath &clip, double reach,
 // threads (paintApart), each with a painter of its own: `draw` must keep
 // within its group's clip and share nothing it writes.
 void clippedApart(QPainter &painter, const QPainterPath &clip, const std::function<void(QPainter &)> &draw);
+// The groups clippedApart draws through, each with drawClipped; none where
+// it draws through the whole clip (when that may reach the needed area).
+std::optional<std::vector<QPainterPath>> clipApartGroups(const QPainter &painter, const QPainterPath &clip);
+void drawClipped(QPainter &painter, const QPainterPath &clip, const std::function<void(QPainter &)> &draw);
 // Strokes the path with a pen of width `2 * reach`, kept outside its ink
 // within `area` (the clip of the outline and the area under the odd-even rule).
 void strokeOutsideInParts(QPainter &painter, const QPainterPath &path, const QPen &pen, const QRectF &area);

@@ -212,14 +212,22 @@ Box boundsOf(const QImage &picture)
     return box;
 }
 
-// One horizontal pass from src into dst (cleared); box grows by b across.
-void horizontal(const QImage &src, QImage &dst, int b, Box &box, const Divider &d)
+// The pixels of one of a blur's pictures, reached without QImage's detaching
+// accessors, so threads may each work on their own part of it.
+struct Plane
 {
-    const int n = src.width();
+    uchar *bits;
+    qsizetype stride;
+};
+
+// One horizontal pass from src into dst (cleared); box grows by b across.
+void horizontal(Plane src, Plane dst, QSize size, int b, Box &box, const Divider &d)
+{
+    const int n = size.width();
     const int j0 = std::max(box.x0 - b, 0), j1 = std::min(box.x1 + b, n - 1);
-    const uchar *from = src.constBits();
-    uchar *to = dst.bits();
-    const qsizetype stride = src.bytesPerLine(), strideOut = dst.bytesPerLine();
+    const uchar *from = src.bits;
+    uchar *to = dst.bits;
+    const qsizetype stride = src.stride, strideOut = dst.stride;
     const Box in = box;
     // Inside, the window is whole and a pixel enters and leaves at every step.
     const int m0 = std::max({j0, b, in.x0 + b});
@@ -278,14 +286,14 @@ void horizontal(const QImage &src, QImage &dst, int b, Box &box, const Divider &
 }
 
 // One vertical pass from src into dst (cleared); box grows by b down and up.
-void vertical(const QImage &src, QImage &dst, int b, Box &box, const Divider &d)
+void vertical(Plane src, Plane dst, QSize size, int b, Box &box, const Divider &d)
 {
-    const int n = src.height();
+    const int n = size.height();
     const int j0 = std::max(box.y0 - b, 0), j1 = std::min(box.y1 + b, n - 1);
     const int x0 = box.x0, w = box.x1 - box.x0 + 1;
-    const uchar *from = src.constBits();
-    uchar *to = dst.bits();
-    const qsizetype stride = src.bytesPerLine(), strideOut = dst.bytesPerLine();
+    const uchar *from = src.bits;
+    uchar *to = dst.bits;
+    const qsizetype stride = src.stride, strideOut = dst.stride;
     const Box in = box;
     const auto line = [&](int y) { return reinterpret_cast<const QRgb *>(from + qsizetype(y) * stride) + x0; };
     const bool two = wide();
@@ -337,6 +345,30 @@ void vertical(const QImage &src, QImage &dst, int b, Box &box, const Divider &d)
     box.y1 = j1;
 }
 
+// The box blur's half window for a radius of at least one.
+int halfWindow(int radius)
+{
+    return radius > 3 ? radius / 2 : 1;
+}
+
+Plane planeOf(QImage &picture)
+{
+    return Plane{picture.bits(), picture.bytesPerLine()};
+}
+
+// Three box blurs, each a horizontal and a vertical pass, from source into a
+// and other, the result left in other; box holds every pixel of source other
+// than zero and grows by 3b each way.
+void blurPasses(Plane source, Plane a, Plane other, QSize size, int b, Box &box, const Divider &d)
+{
+    horizontal(source, a, size, b, box, d);
+    for (int round = 0; round < 3; ++round) {
+        vertical(a, other, size, b, box, d);
+        if (round < 2)
+            horizontal(other, a, size, b, box, d);
+    }
+}
+
 } // namespace
 
 QImage softBlurred(const QImage &picture, int radius)
@@ -346,22 +378,66 @@ QImage softBlurred(const QImage &picture, int radius)
         : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (radius <= 0 || source.isNull())
         return source;
-    const int b = radius > 3 ? radius / 2 : 1;
+    const int b = halfWindow(radius);
     Box box = boundsOf(source);
     QImage a = bands::clearedPicture(source.size());
     if (box.empty() || a.isNull())
         return a;
     QImage other = bands::clearedPicture(source.size());
     const Divider d(std::min(2 * b + 1, std::max(source.width(), source.height())));
-    horizontal(source, a, b, box, d);
-    for (int round = 0; round < 3; ++round) {
-        vertical(a, other, b, box, d);
-        if (round < 2)
-            horizontal(other, a, b, box, d);
-        else
-            std::swap(a, other);
+    blurPasses(Plane{const_cast<uchar *>(source.constBits()), source.bytesPerLine()}, planeOf(a), planeOf(other),
+               source.size(), b, box, d);
+    return other;
+}
+
+struct PartBlur::Passes
+{
+    Passes(int b, QSize size)
+        : d(std::min(2 * b + 1, std::max(size.width(), size.height())))
+    {
     }
-    return a;
+    Divider d;
+};
+
+PartBlur::PartBlur(const QImage &source, int radius)
+    : m_source(source.constBits()),
+      m_stride(source.bytesPerLine()),
+      m_size(source.size()),
+      m_b(halfWindow(std::max(radius, 1))),
+      m_a(bands::clearedPicture(m_size)),
+      m_other(bands::clearedPicture(m_size)),
+      m_passes(std::make_unique<Passes>(m_b, m_size))
+{
+    Q_ASSERT(source.format() == QImage::Format_ARGB32_Premultiplied && radius >= 1);
+    m_aBits = m_a.bits();
+    m_otherBits = m_other.bits();
+}
+
+PartBlur::~PartBlur() = default;
+
+int PartBlur::reach() const
+{
+    return 3 * m_b;
+}
+
+void PartBlur::blur(const QRect &part)
+{
+    const QRect inside = part & QRect(QPoint(0, 0), m_size);
+    if (inside.isEmpty() || m_a.isNull() || m_other.isNull())
+        return;
+    Box box{inside.left(), inside.top(), inside.right(), inside.bottom()};
+    blurPasses(Plane{const_cast<uchar *>(m_source), m_stride}, Plane{m_aBits, m_a.bytesPerLine()},
+               Plane{m_otherBits, m_other.bytesPerLine()}, m_size, m_b, box, m_passes->d);
+}
+
+QImage PartBlur::result() const
+{
+    return m_other;
+}
+
+const uchar *PartBlur::resultBits() const
+{
+    return m_otherBits;
 }
 
 } // namespace editor

@@ -3,6 +3,7 @@
 #include "editor/graphics/titles/designlayers.h"
 
 #include "common/fontfallback.h"
+#include "editor/graphics/titles/columnpaint.h"
 #include "inkmeasure.h"
 
 #include <QFontDatabase>
@@ -59,6 +60,8 @@ private slots:
     void bevelStrokesApart();
     void clippedAsOnePainter_data();
     void clippedAsOnePainter();
+    void bevelInRunsAsOnePainter_data();
+    void bevelInRunsAsOnePainter();
     void groups();
     void drawsNothing_data();
     void drawsNothing();
@@ -298,6 +301,42 @@ void TestDesignLayers::clippedAsOnePainter()
         p.drawImage(made.corner, made.picture);
     }
     QCOMPARE(made.clipped, expected);
+}
+
+void TestDesignLayers::bevelInRunsAsOnePainter_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<double>("softness");
+    // Words far apart are made one at a time, from their strokes to their cut;
+    // words closer than their blur reaches are made together.
+    QTest::newRow("words, soft 2") << "Ag sw   Ql 8%" << 160 << 2.0;
+    QTest::newRow("words, sharp") << "Ag sw   Ql 8%" << 160 << 0.0;
+    QTest::newRow("words, soft 12") << "Rig    42     o" << 120 << 12.0;
+    QTest::newRow("just apart") << "o o  o   o" << 60 << 4.0;
+    QTest::newRow("within the blur") << "Rig 42 o" << 120 << 30.0;
+    // A word of one straight stem alone would be cut to one rectangle.
+    QTest::newRow("lone stems") << "O    I    l   -" << 140 << 3.0;
+    QTest::newRow("stems in words") << "TITL   OLIO" << 150 << 2.0;
+}
+
+void TestDesignLayers::bevelInRunsAsOnePainter()
+{
+    QFETCH(QString, text);
+    QFETCH(int, size);
+    QFETCH(double, softness);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(size);
+    font.setBold(true);
+    QPainterPath outline;
+    outline.addText(QPointF(12.4, size * 1.2 + 0.6), font, text);
+    const TextDesign::Layer bevel = layer("bevel", {{"size", 6}, {"softness", softness}, {"light", 90}});
+    const LayerPicture made = layerPicture(bevel, outline, size, FormulaVars(), true);
+    const OnePainterScope one;
+    const LayerPicture plain = layerPicture(bevel, outline, size, FormulaVars(), true);
+    QCOMPARE(made.corner, plain.corner);
+    QCOMPARE(made.picture, plain.picture);
+    QCOMPARE(made.clipped, plain.clipped);
 }
 
 void TestDesignLayers::groups()

@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <QtTest>
 
+#include <thread>
+#include <vector>
+
 using namespace editor;
 
 class TestSoftBlur : public QObject
@@ -13,6 +16,8 @@ class TestSoftBlur : public QObject
 private slots:
     void sameBytes_data();
     void sameBytes();
+    void partsApart_data();
+    void partsApart();
 };
 
 namespace {
@@ -87,6 +92,54 @@ void TestSoftBlur::sameBytes()
     const QImage expected = blurTransparent(picture, radius);
     const QImage got = softBlurred(picture, radius);
     QCOMPARE(got.format(), expected.format());
+    QCOMPARE(got.size(), expected.size());
+    for (int y = 0; y < got.height(); ++y)
+        QVERIFY2(memcmp(got.constScanLine(y), expected.constScanLine(y), size_t(got.width()) * 4) == 0,
+                 qPrintable(QStringLiteral("row %1").arg(y)));
+}
+
+void TestSoftBlur::partsApart_data()
+{
+    QTest::addColumn<int>("radius");
+    QTest::addColumn<int>("gap");
+    // Gaps of just over twice the reach (3 x the half window) between the parts' boxes.
+    QTest::newRow("r1, 7 apart") << 1 << 7;
+    QTest::newRow("r3, 7 apart") << 3 << 7;
+    QTest::newRow("r5, 13 apart") << 5 << 13;
+    QTest::newRow("r9, 25 apart") << 9 << 25;
+    QTest::newRow("r9, far apart") << 9 << 60;
+}
+
+void TestSoftBlur::partsApart()
+{
+    QFETCH(int, radius);
+    QFETCH(int, gap);
+    // Shapes in boxes side by side, the first and last at the picture's edges.
+    const int width = 40;
+    QImage picture(4 * width + 3 * gap, 90, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    std::vector<QRect> parts;
+    {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        for (int k = 0; k < 4; ++k) {
+            const QRect box(k * (width + gap), k == 2 ? 0 : 10 + 5 * k, width, k == 2 ? 90 : 50);
+            p.setClipRect(box);
+            p.setPen(QPen(QColor(255, 40 * k, 200, 170 + 20 * k), 3));
+            p.setBrush(QColor(30 * k, 220, 90, 250));
+            p.drawEllipse(QRectF(box).adjusted(-3.3, 2.6, 4.1, -1.7));
+            parts.push_back(box);
+        }
+    }
+    const QImage expected = softBlurred(picture, radius);
+    PartBlur blur(picture, radius);
+    QCOMPARE(2 * blur.reach() < gap, true);
+    std::vector<std::thread> threads;
+    for (const QRect &box : parts)
+        threads.emplace_back([&blur, box] { blur.blur(box); });
+    for (std::thread &t : threads)
+        t.join();
+    const QImage got = blur.result();
     QCOMPARE(got.size(), expected.size());
     for (int y = 0; y < got.height(); ++y)
         QVERIFY2(memcmp(got.constScanLine(y), expected.constScanLine(y), size_t(got.width()) * 4) == 0,
