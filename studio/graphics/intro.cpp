@@ -2,6 +2,7 @@
 #include "studio/graphics/intro.h"
 
 #include "common/bands.h"
+#include "editor/graphics/motion/onepassfill.h"
 #include "studio/graphics/gfx/easing.h"
 #include "studio/graphics/introitem.h"
 #include "studio/graphics/introstyles.h"
@@ -346,7 +347,33 @@ void publishIntroHooks(StudioContext &context)
     } while (!context.engineHooks.compare_exchange_weak(current, next));
 }
 
+void fillRectIn(QPainter &painter, const QRectF &rect, const QBrush &brush, const QRect *window)
+{
+    if (window) {
+        painter.save();
+        painter.setClipping(false);
+        bool filled = false;
+        {
+            const editor::OnePassWindow kept(*window);
+            filled = editor::fillRectOnePass(painter, rect, brush);
+        }
+        painter.restore();
+        if (filled)
+            return;
+    }
+    if (brush.style() == Qt::SolidPattern)
+        painter.fillRect(rect, brush.color());
+    else
+        painter.fillRect(rect, brush);
+}
+
 void paintIntroBackground(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs)
+{
+    paintIntroBackgroundIn(painter, target, play, timeMs, nullptr);
+}
+
+void paintIntroBackgroundIn(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs,
+                            const QRect *window)
 {
     const double length = play.length < 2 ? 1 : play.length;
     const double p = clamp01(timeMs / length);
@@ -363,14 +390,14 @@ void paintIntroBackground(QPainter &painter, const QRectF &target, const IntroPl
         QLinearGradient base(target.topLeft(), target.bottomRight());
         base.setColorAt(0, play.bg);
         base.setColorAt(1, play.bg2);
-        painter.fillRect(target, base);
+        fillRectIn(painter, target, base, window);
         QRadialGradient glow(QPointF(target.left() + w * (0.2 + 0.6 * p), target.top() + 0.38 * h), 0.95 * h);
         QColor a = play.accent;
         a.setAlpha(58);
         glow.setColorAt(0, a);
         a.setAlpha(0);
         glow.setColorAt(1, a);
-        painter.fillRect(target, glow);
+        fillRectIn(painter, target, glow, window);
         return;
     }
     painter.save();
@@ -484,7 +511,7 @@ bool mayReach(const QPainter &painter, const QRectF &rect, const QRect *within)
 }
 
 void drawIntroLine(QPainter &painter, const IntroTextLine &line, const QString &text, const QFont &font,
-                   const QRect *within)
+                   const QRect *within, const QRect *window = nullptr)
 {
     if (!line.kept) {
         painter.setFont(font);
@@ -505,7 +532,16 @@ void drawIntroLine(QPainter &painter, const IntroTextLine &line, const QString &
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing, !(font.styleStrategy() & QFont::NoAntialias));
         painter.translate(run.at.x(), run.at.y());
-        painter.fillPath(own, brush);
+        if (window) {
+            // The same fill, over the window's rows alone.
+            painter.setClipping(false);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(brush);
+            const editor::OnePassWindow kept(*window);
+            editor::drawPathOnePass(painter, own);
+        } else {
+            painter.fillPath(own, brush);
+        }
         painter.restore();
     }
 }
@@ -637,7 +673,8 @@ void keepIntroTextOutlines(const QPainter &painter, const IntroPlay &play, Intro
     l.outlinesKept = keepOutlines(painter, lines);
 }
 
-void drawIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayout &l, const QRect *within)
+void drawIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayout &l, const QRect *within,
+                   const QRect *window)
 {
     if (!l.shown)
         return;
@@ -658,10 +695,10 @@ void drawIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayo
         painter.restore();
     }
     if (l.hasBar && mayReach(painter, l.bar, within))
-        painter.fillRect(l.bar, play.accent);
+        fillRectIn(painter, l.bar, play.accent, window);
     if (l.hasSubtitle) {
         painter.setOpacity(painter.opacity() * l.subOpacity);
-        drawIntroLine(painter, l.subtitle, play.subtitle, l.subFont, within);
+        drawIntroLine(painter, l.subtitle, play.subtitle, l.subFont, within, window);
     }
     painter.restore();
 }

@@ -2345,4 +2345,37 @@ bool drawsEllipseOnePass(QPainter &painter, double rx, double ry)
     return noPen(painter) && ellipseOnePass(painter, QPointF(), rx, ry, &target, &path);
 }
 
+bool fillRectOnePass(QPainter &painter, const QRectF &rect, const QBrush &brush)
+{
+    Target target;
+    if (!directTarget(painter, &target) || target.transform.type() != QTransform::TxProject)
+        return false;
+    // The engine fills the rectangle as this path.
+    QPainterPath path;
+    path.addRect(rect);
+    const QRectF device = target.transform.mapRect(path.controlPointRect());
+    const bool off =
+        !device.intersects(QRectF(0, 0, target.image->width(), target.image->height())) || !device.isValid();
+    if (brush.style() == Qt::SolidPattern) {
+        quint32 colour = 0;
+        if (!solidPixel(painter, brush, &colour))
+            return false;
+        if (colour != 0 && !off)
+            fillOutline(target, path, colour);
+        return true;
+    }
+    thread_local LinearShade shade;
+    if (!shade.setUp(painter, brush, target.transform))
+        return false;
+    if (off)
+        return true;
+    t_shade = &shade;
+    fillOutline(target, path, 0);
+    const bool settled = t_shade != nullptr;
+    t_shade = nullptr;
+    if (settled)
+        queue.blend();
+    return settled;
+}
+
 } // namespace editor

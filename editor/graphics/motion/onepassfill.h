@@ -93,4 +93,11 @@ private:
 bool drawsPolygonOnePass(QPainter &painter, const QPolygonF &polygon);
 bool drawsEllipseOnePass(QPainter &painter, double rx, double ry);
 
+// The painter's fillRect(rect, brush) where its transform has perspective,
+// brush a solid colour or a gradient LinearShade takes, as the engine fills
+// it (under an OnePassWindow, the window's pixels of it). False, with
+// nothing drawn, where it is left to the painter (which would draw it
+// unclipped): not such a fill, or a gradient entry not settled.
+bool fillRectOnePass(QPainter &painter, const QRectF &rect, const QBrush &brush);
+
 } // namespace editor
