@@ -525,9 +525,10 @@ void drawIntroLine(QPainter &painter, const IntroTextLine &line, const QString &
         if (!mayReach(painter, run.bounds, within))
             continue;
         // A path of this band's own: a path caches its bounds and converted form in itself, and two threads
-        // drawing one path at once race there.
+        // drawing one path at once race there. Its glyphs go from right to left: the engine's rasteriser files
+        // each row's cells searching from the left, and each cell sums the same in any order.
         QPainterPath own;
-        own.addPath(run.outline);
+        own.addPath(rightToLeft(run.outline));
         own.setFillRule(run.outline.fillRule());
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing, !(font.styleStrategy() & QFont::NoAntialias));
@@ -544,6 +545,56 @@ void drawIntroLine(QPainter &painter, const IntroTextLine &line, const QString &
         }
         painter.restore();
     }
+}
+
+// Where a fill's pixels lie against a clip rectangle seen through a transform that keeps it in front of the eye.
+enum class AgainstClip { Inside, Outside, Across };
+
+// The pixels the fill of rect under m may touch against clip under m: every one of them wholly inside the
+// clip's (convex) outline, so that the clip lets it through at full coverage, or every one wholly outside.
+AgainstClip againstClip(const QTransform &m, const QRectF &rect, const QRectF &clip)
+{
+    // Both outlines as the device sees them, each in front of the eye.
+    const auto mapped = [&m](const QRectF &r, QPointF *out) {
+        const QPointF corners[4] = {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
+        for (int i = 0; i < 4; ++i) {
+            const QPointF c = corners[i];
+            const double w = m.m13() * c.x() + m.m23() * c.y() + m.m33();
+            if (!(w > 1e-6))
+                return false;
+            out[i] = QPointF((m.m11() * c.x() + m.m21() * c.y() + m.m31()) / w,
+                             (m.m12() * c.x() + m.m22() * c.y() + m.m32()) / w);
+        }
+        return true;
+    };
+    QPointF quad[4], box[4];
+    if (!mapped(clip, quad) || !mapped(rect, box))
+        return AgainstClip::Across;
+    double area = 0;
+    for (int i = 0; i < 4; ++i)
+        area += quad[i].x() * quad[(i + 1) % 4].y() - quad[(i + 1) % 4].x() * quad[i].y();
+    if (!(std::abs(area) > 1))
+        return AgainstClip::Across;
+    const double turn = area > 0 ? 1 : -1;
+    // A pixel the fill touches lies within 1.5 pixels of the rectangle's (convex) outline, and its distance to
+    // a side of the clip is least at one of the outline's corners: three pixels leave one to spare.
+    constexpr double kMargin = 3;
+    bool inside = true;
+    for (int i = 0; i < 4; ++i) {
+        const QPointF a = quad[i], b = quad[(i + 1) % 4];
+        const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+        if (!(length > 1e-9))
+            return AgainstClip::Across;
+        bool outside = true;
+        for (const QPointF &c : box) {
+            const double d = turn * ((b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x())) / length;
+            inside = inside && d >= kMargin;
+            outside = outside && d <= -kMargin;
+        }
+        if (outside)
+            return AgainstClip::Outside;
+    }
+    return inside ? AgainstClip::Inside : AgainstClip::Across;
 }
 
 struct LineToKeep
@@ -673,6 +724,41 @@ void keepIntroTextOutlines(const QPainter &painter, const IntroPlay &play, Intro
     l.outlinesKept = keepOutlines(painter, lines);
 }
 
+namespace {
+
+// The title and its shadow through the title's clip, without the clip where it changes nothing: each kept
+// outline that may reach the rows lies wholly inside the clip (left out where wholly outside). In perspective
+// the clip is an outline of its own, rasterised over every row of the picture for each band. False, with
+// nothing drawn, where an outline runs across the clip's edge or was not kept.
+bool drawTitleUnclipped(QPainter &painter, const IntroPlay &play, const IntroTextLayout &l, const QRect *within,
+                        const QRect *window)
+{
+    if (!window || !l.titleShadow.kept || !l.title.kept)
+        return false;
+    const QTransform m = painter.combinedTransform();
+    if (m.type() != QTransform::TxProject)
+        return false;
+    IntroTextLine shown[2] = {l.titleShadow, l.title};
+    for (IntroTextLine &line : shown) {
+        QList<IntroTextRun> runs;
+        for (const IntroTextRun &run : line.runs) {
+            if (!mayReach(painter, run.bounds, within))
+                continue;
+            const AgainstClip where = againstClip(m, run.bounds, l.titleClip);
+            if (where == AgainstClip::Across)
+                return false;
+            if (where == AgainstClip::Inside)
+                runs.append(run);
+        }
+        line.runs = runs;
+    }
+    for (const IntroTextLine &line : shown)
+        drawIntroLine(painter, line, play.title, l.titleFont, within, window);
+    return true;
+}
+
+} // namespace
+
 void drawIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayout &l, const QRect *within,
                    const QRect *window)
 {
@@ -688,11 +774,13 @@ void drawIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayo
         painter.setOpacity(before);
     }
     if (l.hasTitle && mayReach(painter, l.titleClip, within)) {
-        painter.save();
-        painter.setClipRect(l.titleClip, Qt::IntersectClip);
-        drawIntroLine(painter, l.titleShadow, play.title, l.titleFont, within);
-        drawIntroLine(painter, l.title, play.title, l.titleFont, within);
-        painter.restore();
+        if (!drawTitleUnclipped(painter, play, l, within, window)) {
+            painter.save();
+            painter.setClipRect(l.titleClip, Qt::IntersectClip);
+            drawIntroLine(painter, l.titleShadow, play.title, l.titleFont, within);
+            drawIntroLine(painter, l.title, play.title, l.titleFont, within);
+            painter.restore();
+        }
     }
     if (l.hasBar && mayReach(painter, l.bar, within))
         fillRectIn(painter, l.bar, play.accent, window);
@@ -708,18 +796,21 @@ QList<CostlyRows> introTextRows(const IntroTextLayout &l, const QTransform &toDe
     QList<CostlyRows> rows;
     if (!l.shown)
         return rows;
-    // A text fill costs about the same whatever the rows it is drawn in: measured at 1080p, a title line
-    // (0.095 of the height) as much as 0.03 of the height in rows of the turned background, the subtitle less
-    // than half that; the logo's fill is mostly its rows'.
+    // A text fill costs a band that reaches it about the same whatever its rows: measured at 1080p against
+    // rows of the turned background, the logo as 0.05 of the height, the subtitle and bar 0.025, the title and
+    // its shadow 0.035, or 0.36 while they run across the edge of the title's clip (the engine then fills
+    // them through it).
     const double h = l.target.height();
     const auto add = [&](bool has, const QRectF &rect, double cost, bool whole) {
         double top, bottom;
         if (has && deviceRows(toDevice, rect, &top, &bottom))
             rows.append({int(std::floor(top)), int(std::ceil(bottom)), cost * h, whole});
     };
-    add(l.hasLogo, l.logoBox, 0.005, false);
-    add(l.hasTitle, l.titleClip, 2 * 0.03, true); // the title's own clip
-    add(l.hasSubtitle, l.subtitle.rect.united(l.hasBar ? l.bar : l.subtitle.rect), 0.013, false);
+    const bool acrossClip =
+        l.titleShadow.rect.bottom() > l.titleClip.bottom() && l.title.rect.top() < l.titleClip.bottom();
+    add(l.hasLogo, l.logoBox, 0.05, false);
+    add(l.hasTitle, l.titleClip, acrossClip ? 0.36 : 0.035, true); // the title's own clip
+    add(l.hasSubtitle, l.subtitle.rect.united(l.hasBar ? l.bar : l.subtitle.rect), 0.025, false);
     return rows;
 }
 
