@@ -1310,6 +1310,20 @@ bool fillDirect(QPainter &painter, const Target &target, const QPainterPath &pat
     return true;
 }
 
+// The path filled with the shade's entries, false (nothing drawn) where
+// they are not settled.
+bool fillShaded(const Target &target, const QPainterPath &path, LinearShade &shade)
+{
+    t_shade = &shade;
+    fillOutline(target, path, 0);
+    const bool settled = t_shade != nullptr;
+    t_shade = nullptr;
+    // The shade is this thread's one, so its fill goes now.
+    if (settled)
+        queue.blend();
+    return settled;
+}
+
 // A linear gradient in perspective filled here with the engine's entries,
 // false where it is left to the engine.
 bool shadeDirect(QPainter &painter, const Target &target, const QPainterPath &path)
@@ -1320,14 +1334,7 @@ bool shadeDirect(QPainter &painter, const Target &target, const QPainterPath &pa
     const QRectF device = target.transform.mapRect(path.controlPointRect());
     if (!device.intersects(QRectF(0, 0, target.image->width(), target.image->height())) || !device.isValid())
         return true;
-    t_shade = &shade;
-    fillOutline(target, path, 0);
-    const bool settled = t_shade != nullptr;
-    t_shade = nullptr;
-    // The shade is this thread's one, so its fill goes now.
-    if (settled)
-        queue.blend();
-    return settled;
+    return fillShaded(target, path, shade);
 }
 
 // The painter's own drawing in place of a one-pass one, after the fills held,
@@ -2367,15 +2374,7 @@ bool fillRectOnePass(QPainter &painter, const QRectF &rect, const QBrush &brush)
     thread_local LinearShade shade;
     if (!shade.setUp(painter, brush, target.transform))
         return false;
-    if (off)
-        return true;
-    t_shade = &shade;
-    fillOutline(target, path, 0);
-    const bool settled = t_shade != nullptr;
-    t_shade = nullptr;
-    if (settled)
-        queue.blend();
-    return settled;
+    return off || fillShaded(target, path, shade);
 }
 
 } // namespace editor
