@@ -726,12 +726,13 @@ void keepIntroTextOutlines(const QPainter &painter, const IntroPlay &play, Intro
 
 namespace {
 
-// The title and its shadow through the title's clip, without the clip where it changes nothing: each kept
-// outline that may reach the rows lies wholly inside the clip (left out where wholly outside). In perspective
-// the clip is an outline of its own, rasterised over every row of the picture for each band. False, with
-// nothing drawn, where an outline runs across the clip's edge or was not kept.
-bool drawTitleUnclipped(QPainter &painter, const IntroPlay &play, const IntroTextLayout &l, const QRect *within,
-                        const QRect *window)
+// The title and its shadow through the title's clip, over the window's pixels alone: without the clip where
+// it changes nothing (each kept outline that may reach the rows lies wholly inside the clip, or wholly outside
+// and is left out), else each outline in one walk through the clip's own coverage. In perspective the clip is
+// an outline the engine rasterises over every row of the picture for each band. False, with nothing drawn,
+// where the outlines were not kept or the one walk does not take them.
+bool drawTitleInWindow(QPainter &painter, const IntroPlay &play, const IntroTextLayout &l, const QRect *within,
+                       const QRect *window)
 {
     if (!window || !l.titleShadow.kept || !l.title.kept)
         return false;
@@ -739,21 +740,57 @@ bool drawTitleUnclipped(QPainter &painter, const IntroPlay &play, const IntroTex
     if (m.type() != QTransform::TxProject)
         return false;
     IntroTextLine shown[2] = {l.titleShadow, l.title};
+    bool across = false;
     for (IntroTextLine &line : shown) {
         QList<IntroTextRun> runs;
         for (const IntroTextRun &run : line.runs) {
             if (!mayReach(painter, run.bounds, within))
                 continue;
             const AgainstClip where = againstClip(m, run.bounds, l.titleClip);
-            if (where == AgainstClip::Across)
-                return false;
-            if (where == AgainstClip::Inside)
+            across = across || where == AgainstClip::Across;
+            if (where != AgainstClip::Outside)
                 runs.append(run);
         }
         line.runs = runs;
     }
-    for (const IntroTextLine &line : shown)
-        drawIntroLine(painter, line, play.title, l.titleFont, within, window);
+    if (!across) {
+        for (const IntroTextLine &line : shown)
+            drawIntroLine(painter, line, play.title, l.titleFont, within, window);
+        return true;
+    }
+    bool first = true;
+    for (const IntroTextLine &line : shown) {
+        const QBrush brush(line.colour);
+        for (const IntroTextRun &run : line.runs) {
+            QPainterPath own;
+            own.addPath(rightToLeft(run.outline));
+            own.setFillRule(run.outline.fillRule());
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing, !(l.titleFont.styleStrategy() & QFont::NoAntialias));
+            painter.translate(run.at.x(), run.at.y());
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(brush);
+            painter.setClipping(false);
+            bool filled;
+            {
+                const editor::OnePassWindow kept(*window);
+                filled = editor::fillPathThroughOnePass(painter, own, l.titleClip, m);
+            }
+            painter.restore();
+            if (!filled && first)
+                return false;
+            first = false;
+            if (!filled) {
+                // As the engine would: through the band's clip and the title's.
+                painter.save();
+                painter.setClipRect(l.titleClip, Qt::IntersectClip);
+                painter.translate(run.at.x(), run.at.y());
+                painter.setRenderHint(QPainter::Antialiasing, !(l.titleFont.styleStrategy() & QFont::NoAntialias));
+                painter.fillPath(own, brush);
+                painter.restore();
+            }
+        }
+    }
     return true;
 }
 
@@ -774,7 +811,7 @@ void drawIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayo
         painter.setOpacity(before);
     }
     if (l.hasTitle && mayReach(painter, l.titleClip, within)) {
-        if (!drawTitleUnclipped(painter, play, l, within, window)) {
+        if (!drawTitleInWindow(painter, play, l, within, window)) {
             painter.save();
             painter.setClipRect(l.titleClip, Qt::IntersectClip);
             drawIntroLine(painter, l.titleShadow, play.title, l.titleFont, within);
@@ -797,9 +834,9 @@ QList<CostlyRows> introTextRows(const IntroTextLayout &l, const QTransform &toDe
     if (!l.shown)
         return rows;
     // A text fill costs a band that reaches it about the same whatever its rows: measured at 1080p against
-    // rows of the turned background, the logo as 0.05 of the height, the subtitle and bar 0.025, the title and
-    // its shadow 0.035, or 0.36 while they run across the edge of the title's clip (the engine then fills
-    // them through it).
+    // rows of the turned background (each band's pieces kept to its pixels), the logo as 0.05 of the height,
+    // the subtitle and bar 0.025, the title and its shadow 0.035, or 0.05 while they run across the edge of
+    // the title's clip.
     const double h = l.target.height();
     const auto add = [&](bool has, const QRectF &rect, double cost, bool whole) {
         double top, bottom;
@@ -809,7 +846,7 @@ QList<CostlyRows> introTextRows(const IntroTextLayout &l, const QTransform &toDe
     const bool acrossClip =
         l.titleShadow.rect.bottom() > l.titleClip.bottom() && l.title.rect.top() < l.titleClip.bottom();
     add(l.hasLogo, l.logoBox, 0.05, false);
-    add(l.hasTitle, l.titleClip, acrossClip ? 0.36 : 0.035, true); // the title's own clip
+    add(l.hasTitle, l.titleClip, acrossClip ? 0.05 : 0.035, true); // the title's own clip
     add(l.hasSubtitle, l.subtitle.rect.united(l.hasBar ? l.bar : l.subtitle.rect), 0.025, false);
     return rows;
 }

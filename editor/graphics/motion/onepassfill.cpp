@@ -2377,4 +2377,79 @@ bool fillRectOnePass(QPainter &painter, const QRectF &rect, const QBrush &brush)
     return off || fillShaded(target, path, shade);
 }
 
+namespace {
+
+// The pixels of the held fill last queued, each span's coverage handed to
+// cover(device x, device y, count, coverage); the fill is then dropped.
+template <typename Cover>
+void takeLastFill(Cover cover)
+{
+    FillQueue &q = queue;
+    const QueuedFill f = q.fills.back();
+    for (long r = 0; r < f.countEy; ++r)
+        q.forEachSpan(f, r, [&](long x, long area, long count) {
+            cover(f.minEx + x, f.minEy + r, count, spanCoverage(f, area));
+        });
+    q.cells.resize(q.rowStarts[f.rows]);
+    q.rowStarts.resize(f.rows);
+    q.fills.pop_back();
+}
+
+} // namespace
+
+bool fillPathThroughOnePass(QPainter &painter, const QPainterPath &path, const QRectF &clip,
+                            const QTransform &clipTransform)
+{
+    Target target;
+    quint32 colour = 0;
+    if (!t_window.set || path.isEmpty() || !directTarget(painter, &target) || !noPen(painter)
+        || target.transform.type() != QTransform::TxProject || clipTransform.type() != QTransform::TxProject
+        || !solidPixel(painter, painter.brush(), &colour))
+        return false;
+    const QRect window = t_window.rect & QRect(0, 0, target.image->width(), target.image->height());
+    if (colour == 0 || window.isEmpty())
+        return true;
+    queue.blend();
+    // The clip's coverage over the window, from its outline as the engine
+    // rasterises it.
+    thread_local std::vector<quint8> clipCover;
+    clipCover.assign(size_t(window.width()) * size_t(window.height()), 0);
+    const auto at = [&](long x, long y) {
+        return size_t(y - window.top()) * size_t(window.width()) + size_t(x - window.left());
+    };
+    const OnePassBatch held;
+    QPainterPath clipOutline;
+    clipOutline.addRect(clip);
+    Target clipTarget = target;
+    clipTarget.transform = clipTransform;
+    size_t before = queue.fills.size();
+    fillOutline(clipTarget, clipOutline, colour);
+    if (queue.fills.size() > before)
+        takeLastFill([&](long x, long y, long count, long coverage) {
+            std::fill_n(clipCover.begin() + long(at(x, y)), count, quint8(coverage));
+        });
+    before = queue.fills.size();
+    fillOutline(target, path, colour);
+    if (queue.fills.size() > before) {
+        uchar *const bits = target.image->bits();
+        const long stride = target.image->bytesPerLine();
+        takeLastFill([&](long x, long y, long count, long coverage) {
+            auto *line = reinterpret_cast<quint32 *>(bits + y * stride) + x;
+            const quint8 *clipped = clipCover.data() + at(x, y);
+            for (long i = 0; i < count; ++i) {
+                // qt_div_255 of the product, then the solid blend at it.
+                const quint32 t = quint32(coverage) * clipped[i];
+                const quint32 a = (t + (t >> 8) + 0x80) >> 8;
+                if ((a & (colour >> 24)) == 255) {
+                    line[i] = colour;
+                } else if (a != 0) {
+                    const quint32 c = a != 255 ? byteMul(colour, a) : colour;
+                    line[i] = c + byteMul(line[i], 255 - (c >> 24));
+                }
+            }
+        });
+    }
+    return true;
+}
+
 } // namespace editor

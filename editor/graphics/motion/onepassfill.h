@@ -99,5 +99,12 @@ bool drawsEllipseOnePass(QPainter &painter, double rx, double ry);
 // nothing drawn, where it is left to the painter (which would draw it
 // unclipped): not such a fill, or a gradient entry not settled.
 bool fillRectOnePass(QPainter &painter, const QRectF &rect, const QBrush &brush);
+// The painter's fill of path with its solid brush (no pen) under an
+// OnePassWindow, through a clip set by setClipRect(clip) while the painter's
+// transform was clipTransform, both in perspective, as the engine clips: each
+// span's coverage times the clip's, over 255. False, with nothing drawn,
+// where it is left to the painter.
+bool fillPathThroughOnePass(QPainter &painter, const QPainterPath &path, const QRectF &clip,
+                            const QTransform &clipTransform);
 
 } // namespace editor

@@ -741,6 +741,33 @@ QBrush cardGlow(QPointF centre, double radius, QColor colour, int alpha)
     return glow;
 }
 
+// Letters turned with the card and filled through a clip rectangle set under
+// the card's transform, the letters themselves moved by `at` after it.
+Drawing throughClip(QRectF clip, QColor colour, double degrees, QPointF at)
+{
+    return Drawing([=](QPainter &p, bool one) {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(103);
+        font.setBold(true);
+        QPainterPath letters;
+        letters.addText(0, 0, font, QStringLiteral("Evening News"));
+        const QSize hd(1920, 1080);
+        p.setTransform(turnedCard(hd, degrees, QPointF(960, 540), 0));
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        const QTransform card = p.combinedTransform();
+        if (one) {
+            p.translate(at);
+            if (!fillPathThroughOnePass(p, letters, clip, card))
+                p.drawPath(letters);
+            return;
+        }
+        p.setClipRect(clip, Qt::IntersectClip);
+        p.translate(at);
+        p.drawPath(letters);
+    });
+}
+
 } // namespace
 
 // Held fills kept to a window give the pixels of the painter clipped to it,
@@ -831,6 +858,17 @@ void TestOnePassFill::windowed_data()
     QTest::newRow("cube side, shade") << hd << QRect(0, 810, 1489, 135)
                                       << cardFill(card, QColor(0, 0, 0, 123),
                                                   turnedCard(hd, 40, QPointF(1920, 540), -430.6));
+    // Letters through a clip turned with them: cut by its lower edge, by
+    // its upper edge and see-through, and wholly inside it.
+    QTest::newRow("letters through a turned clip")
+        << hd << QRect(0, 540, 1920, 135)
+        << throughClip(QRectF(0, 520, 1920, 110), QColor(255, 255, 255), 40, QPointF(620, 640));
+    QTest::newRow("see-through letters through a turned clip")
+        << hd << QRect(0, 500, 1920, 190)
+        << throughClip(QRectF(0, 585, 1920, 140), QColor(0, 0, 0, 90), -35, QPointF(623.2, 644.3));
+    QTest::newRow("letters wholly inside a turned clip")
+        << hd << QRect(0, 520, 1920, 160)
+        << throughClip(QRectF(0, 480, 1920, 220), QColor(240, 200, 40, 230), 62, QPointF(600, 640));
     QTest::newRow("small turned card, glow")
         << QSize(176, 99) << QRect(0, 30, 176, 17)
         << cardFill(QRectF(0, 0, 176, 99), cardGlow(QPointF(60, 37), 94, QColor(242, 183, 5), 58),
