@@ -510,6 +510,17 @@ bool mayReach(const QPainter &painter, const QRectF &rect, const QRect *within)
         || (bottom >= within->top() && top <= within->bottom() + 1);
 }
 
+// The run's outline as a path of this band's own: a path caches its bounds and converted form in itself, and
+// two threads drawing one path at once race there. Its glyphs go from right to left: the engine's rasteriser
+// files each row's cells searching from the left, and each cell sums the same in any order.
+QPainterPath ownOutline(const IntroTextRun &run)
+{
+    QPainterPath own;
+    own.addPath(rightToLeft(run.outline));
+    own.setFillRule(run.outline.fillRule());
+    return own;
+}
+
 void drawIntroLine(QPainter &painter, const IntroTextLine &line, const QString &text, const QFont &font,
                    const QRect *within, const QRect *window = nullptr)
 {
@@ -524,12 +535,7 @@ void drawIntroLine(QPainter &painter, const IntroTextLine &line, const QString &
     for (const IntroTextRun &run : line.runs) {
         if (!mayReach(painter, run.bounds, within))
             continue;
-        // A path of this band's own: a path caches its bounds and converted form in itself, and two threads
-        // drawing one path at once race there. Its glyphs go from right to left: the engine's rasteriser files
-        // each row's cells searching from the left, and each cell sums the same in any order.
-        QPainterPath own;
-        own.addPath(rightToLeft(run.outline));
-        own.setFillRule(run.outline.fillRule());
+        const QPainterPath own = ownOutline(run);
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing, !(font.styleStrategy() & QFont::NoAntialias));
         painter.translate(run.at.x(), run.at.y());
@@ -762,9 +768,7 @@ bool drawTitleInWindow(QPainter &painter, const IntroPlay &play, const IntroText
     for (const IntroTextLine &line : shown) {
         const QBrush brush(line.colour);
         for (const IntroTextRun &run : line.runs) {
-            QPainterPath own;
-            own.addPath(rightToLeft(run.outline));
-            own.setFillRule(run.outline.fillRule());
+            const QPainterPath own = ownOutline(run);
             painter.save();
             painter.setRenderHint(QPainter::Antialiasing, !(l.titleFont.styleStrategy() & QFont::NoAntialias));
             painter.translate(run.at.x(), run.at.y());
