@@ -2409,6 +2409,11 @@ bool fillPathThroughOnePass(QPainter &painter, const QPainterPath &path, const Q
     const QRect window = t_window.rect & QRect(0, 0, target.image->width(), target.image->height());
     if (colour == 0 || window.isEmpty())
         return true;
+    // Each fill is held whole until its spans are read: one that could pass
+    // the queue's bound (and be blended at once) is left to the painter.
+    const QRect reach = target.transform.mapRect(path.controlPointRect()).toAlignedRect() & window;
+    if (size_t(reach.width() + 2) * size_t(reach.height()) >= kQueueCells)
+        return false;
     queue.blend();
     // The clip's coverage over the window, from its outline as the engine
     // rasterises it.
@@ -2422,12 +2427,15 @@ bool fillPathThroughOnePass(QPainter &painter, const QPainterPath &path, const Q
     clipOutline.addRect(clip);
     Target clipTarget = target;
     clipTarget.transform = clipTransform;
+    // Clear, so that were it blended it would leave the picture as it is.
     size_t before = queue.fills.size();
-    fillOutline(clipTarget, clipOutline, colour);
+    fillOutline(clipTarget, clipOutline, 0);
     if (queue.fills.size() > before)
         takeLastFill([&](long x, long y, long count, long coverage) {
             std::fill_n(clipCover.begin() + long(at(x, y)), count, quint8(coverage));
         });
+    else if (clipTransform.mapRect(clip).toAlignedRect().intersects(window))
+        return false;
     before = queue.fills.size();
     fillOutline(target, path, colour);
     if (queue.fills.size() > before) {
