@@ -648,8 +648,9 @@ void TestIntroStyles::turnedTextAsThroughItsClip_data()
     QTest::newRow("small, risen") << QSize(1001, 563) << 2000.0 << -25.0;
 }
 
-// The turned card's text drawn in each of eight bands with a window of its pixels (the bar and subtitle in one
-// walk, the title without its clip where the clip changes nothing) is the painter's own through every clip.
+// The turned card's text drawn in each of eight bands with a window of its pixels (the bar, subtitle and title in
+// one walk, the title through its clip's own coverage or without it where it changes nothing) is the painter's
+// own through every clip.
 void TestIntroStyles::turnedTextAsThroughItsClip()
 {
     QFETCH(QSize, size);
