@@ -2,6 +2,7 @@
 #include "studio/graphics/intro.h"
 
 #include "common/bands.h"
+#include "editor/graphics/motion/onepassfill.h"
 #include "studio/graphics/gfx/easing.h"
 #include "studio/graphics/introitem.h"
 #include "studio/graphics/introstyles.h"
@@ -346,7 +347,33 @@ void publishIntroHooks(StudioContext &context)
     } while (!context.engineHooks.compare_exchange_weak(current, next));
 }
 
+void fillRectIn(QPainter &painter, const QRectF &rect, const QBrush &brush, const QRect *window)
+{
+    if (window) {
+        painter.save();
+        painter.setClipping(false);
+        bool filled = false;
+        {
+            const editor::OnePassWindow kept(*window);
+            filled = editor::fillRectOnePass(painter, rect, brush);
+        }
+        painter.restore();
+        if (filled)
+            return;
+    }
+    if (brush.style() == Qt::SolidPattern)
+        painter.fillRect(rect, brush.color());
+    else
+        painter.fillRect(rect, brush);
+}
+
 void paintIntroBackground(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs)
+{
+    paintIntroBackgroundIn(painter, target, play, timeMs, nullptr);
+}
+
+void paintIntroBackgroundIn(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs,
+                            const QRect *window)
 {
     const double length = play.length < 2 ? 1 : play.length;
     const double p = clamp01(timeMs / length);
@@ -363,14 +390,14 @@ void paintIntroBackground(QPainter &painter, const QRectF &target, const IntroPl
         QLinearGradient base(target.topLeft(), target.bottomRight());
         base.setColorAt(0, play.bg);
         base.setColorAt(1, play.bg2);
-        painter.fillRect(target, base);
+        fillRectIn(painter, target, base, window);
         QRadialGradient glow(QPointF(target.left() + w * (0.2 + 0.6 * p), target.top() + 0.38 * h), 0.95 * h);
         QColor a = play.accent;
         a.setAlpha(58);
         glow.setColorAt(0, a);
         a.setAlpha(0);
         glow.setColorAt(1, a);
-        painter.fillRect(target, glow);
+        fillRectIn(painter, target, glow, window);
         return;
     }
     painter.save();
@@ -483,8 +510,19 @@ bool mayReach(const QPainter &painter, const QRectF &rect, const QRect *within)
         || (bottom >= within->top() && top <= within->bottom() + 1);
 }
 
+// The run's outline as a path of this band's own: a path caches its bounds and converted form in itself, and
+// two threads drawing one path at once race there. Its glyphs go from right to left: the engine's rasteriser
+// files each row's cells searching from the left, and each cell sums the same in any order.
+QPainterPath ownOutline(const IntroTextRun &run)
+{
+    QPainterPath own;
+    own.addPath(rightToLeft(run.outline));
+    own.setFillRule(run.outline.fillRule());
+    return own;
+}
+
 void drawIntroLine(QPainter &painter, const IntroTextLine &line, const QString &text, const QFont &font,
-                   const QRect *within)
+                   const QRect *within, const QRect *window = nullptr)
 {
     if (!line.kept) {
         painter.setFont(font);
@@ -497,17 +535,72 @@ void drawIntroLine(QPainter &painter, const IntroTextLine &line, const QString &
     for (const IntroTextRun &run : line.runs) {
         if (!mayReach(painter, run.bounds, within))
             continue;
-        // A path of this band's own: a path caches its bounds and converted form in itself, and two threads
-        // drawing one path at once race there.
-        QPainterPath own;
-        own.addPath(run.outline);
-        own.setFillRule(run.outline.fillRule());
+        const QPainterPath own = ownOutline(run);
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing, !(font.styleStrategy() & QFont::NoAntialias));
         painter.translate(run.at.x(), run.at.y());
-        painter.fillPath(own, brush);
+        if (window) {
+            // The same fill, over the window's rows alone.
+            painter.setClipping(false);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(brush);
+            const editor::OnePassWindow kept(*window);
+            editor::drawPathOnePass(painter, own);
+        } else {
+            painter.fillPath(own, brush);
+        }
         painter.restore();
     }
+}
+
+// Where a fill's pixels lie against a clip rectangle seen through a transform that keeps it in front of the eye.
+enum class AgainstClip { Inside, Outside, Across };
+
+// The pixels the fill of rect under m may touch against clip under m: every one of them wholly inside the
+// clip's (convex) outline, so that the clip lets it through at full coverage, or every one wholly outside.
+AgainstClip againstClip(const QTransform &m, const QRectF &rect, const QRectF &clip)
+{
+    // Both outlines as the device sees them, each in front of the eye.
+    const auto mapped = [&m](const QRectF &r, QPointF *out) {
+        const QPointF corners[4] = {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
+        for (int i = 0; i < 4; ++i) {
+            const QPointF c = corners[i];
+            const double w = m.m13() * c.x() + m.m23() * c.y() + m.m33();
+            if (!(w > 1e-6))
+                return false;
+            out[i] = QPointF((m.m11() * c.x() + m.m21() * c.y() + m.m31()) / w,
+                             (m.m12() * c.x() + m.m22() * c.y() + m.m32()) / w);
+        }
+        return true;
+    };
+    QPointF quad[4], box[4];
+    if (!mapped(clip, quad) || !mapped(rect, box))
+        return AgainstClip::Across;
+    double area = 0;
+    for (int i = 0; i < 4; ++i)
+        area += quad[i].x() * quad[(i + 1) % 4].y() - quad[(i + 1) % 4].x() * quad[i].y();
+    if (!(std::abs(area) > 1))
+        return AgainstClip::Across;
+    const double turn = area > 0 ? 1 : -1;
+    // A pixel the fill touches lies within 1.5 pixels of the rectangle's (convex) outline, and its distance to
+    // a side of the clip is least at one of the outline's corners: three pixels leave one to spare.
+    constexpr double kMargin = 3;
+    bool inside = true;
+    for (int i = 0; i < 4; ++i) {
+        const QPointF a = quad[i], b = quad[(i + 1) % 4];
+        const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+        if (!(length > 1e-9))
+            return AgainstClip::Across;
+        bool outside = true;
+        for (const QPointF &c : box) {
+            const double d = turn * ((b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x())) / length;
+            inside = inside && d >= kMargin;
+            outside = outside && d <= -kMargin;
+        }
+        if (outside)
+            return AgainstClip::Outside;
+    }
+    return inside ? AgainstClip::Inside : AgainstClip::Across;
 }
 
 struct LineToKeep
@@ -637,7 +730,78 @@ void keepIntroTextOutlines(const QPainter &painter, const IntroPlay &play, Intro
     l.outlinesKept = keepOutlines(painter, lines);
 }
 
-void drawIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayout &l, const QRect *within)
+namespace {
+
+// The title and its shadow through the title's clip, over the window's pixels alone: without the clip where
+// it changes nothing (each kept outline that may reach the rows lies wholly inside the clip, or wholly outside
+// and is left out), else each outline in one walk through the clip's own coverage. In perspective the clip is
+// an outline the engine rasterises over every row of the picture for each band. False, with nothing drawn,
+// where the outlines were not kept or the one walk does not take them.
+bool drawTitleInWindow(QPainter &painter, const IntroPlay &play, const IntroTextLayout &l, const QRect *within,
+                       const QRect *window)
+{
+    if (!window || !l.titleShadow.kept || !l.title.kept)
+        return false;
+    const QTransform m = painter.combinedTransform();
+    if (m.type() != QTransform::TxProject)
+        return false;
+    IntroTextLine shown[2] = {l.titleShadow, l.title};
+    bool across = false;
+    for (IntroTextLine &line : shown) {
+        QList<IntroTextRun> runs;
+        for (const IntroTextRun &run : line.runs) {
+            if (!mayReach(painter, run.bounds, within))
+                continue;
+            const AgainstClip where = againstClip(m, run.bounds, l.titleClip);
+            across = across || where == AgainstClip::Across;
+            if (where != AgainstClip::Outside)
+                runs.append(run);
+        }
+        line.runs = runs;
+    }
+    if (!across) {
+        for (const IntroTextLine &line : shown)
+            drawIntroLine(painter, line, play.title, l.titleFont, within, window);
+        return true;
+    }
+    bool first = true;
+    for (const IntroTextLine &line : shown) {
+        const QBrush brush(line.colour);
+        for (const IntroTextRun &run : line.runs) {
+            const QPainterPath own = ownOutline(run);
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing, !(l.titleFont.styleStrategy() & QFont::NoAntialias));
+            painter.translate(run.at.x(), run.at.y());
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(brush);
+            painter.setClipping(false);
+            bool filled;
+            {
+                const editor::OnePassWindow kept(*window);
+                filled = editor::fillPathThroughOnePass(painter, own, l.titleClip, m);
+            }
+            painter.restore();
+            if (!filled && first)
+                return false;
+            first = false;
+            if (!filled) {
+                // As the engine would: through the band's clip and the title's.
+                painter.save();
+                painter.setClipRect(l.titleClip, Qt::IntersectClip);
+                painter.translate(run.at.x(), run.at.y());
+                painter.setRenderHint(QPainter::Antialiasing, !(l.titleFont.styleStrategy() & QFont::NoAntialias));
+                painter.fillPath(own, brush);
+                painter.restore();
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void drawIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayout &l, const QRect *within,
+                   const QRect *window)
 {
     if (!l.shown)
         return;
@@ -651,17 +815,19 @@ void drawIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayo
         painter.setOpacity(before);
     }
     if (l.hasTitle && mayReach(painter, l.titleClip, within)) {
-        painter.save();
-        painter.setClipRect(l.titleClip, Qt::IntersectClip);
-        drawIntroLine(painter, l.titleShadow, play.title, l.titleFont, within);
-        drawIntroLine(painter, l.title, play.title, l.titleFont, within);
-        painter.restore();
+        if (!drawTitleInWindow(painter, play, l, within, window)) {
+            painter.save();
+            painter.setClipRect(l.titleClip, Qt::IntersectClip);
+            drawIntroLine(painter, l.titleShadow, play.title, l.titleFont, within);
+            drawIntroLine(painter, l.title, play.title, l.titleFont, within);
+            painter.restore();
+        }
     }
     if (l.hasBar && mayReach(painter, l.bar, within))
-        painter.fillRect(l.bar, play.accent);
+        fillRectIn(painter, l.bar, play.accent, window);
     if (l.hasSubtitle) {
         painter.setOpacity(painter.opacity() * l.subOpacity);
-        drawIntroLine(painter, l.subtitle, play.subtitle, l.subFont, within);
+        drawIntroLine(painter, l.subtitle, play.subtitle, l.subFont, within, window);
     }
     painter.restore();
 }
@@ -671,18 +837,21 @@ QList<CostlyRows> introTextRows(const IntroTextLayout &l, const QTransform &toDe
     QList<CostlyRows> rows;
     if (!l.shown)
         return rows;
-    // A text fill costs about the same whatever the rows it is drawn in: measured at 1080p, a title line
-    // (0.095 of the height) as much as 0.03 of the height in rows of the turned background, the subtitle less
-    // than half that; the logo's fill is mostly its rows'.
+    // A text fill costs a band that reaches it about the same whatever its rows: measured at 1080p against
+    // rows of the turned background (each band's pieces kept to its pixels), the logo as 0.05 of the height,
+    // the subtitle and bar 0.025, the title and its shadow 0.035, or 0.05 while they run across the edge of
+    // the title's clip.
     const double h = l.target.height();
     const auto add = [&](bool has, const QRectF &rect, double cost, bool whole) {
         double top, bottom;
         if (has && deviceRows(toDevice, rect, &top, &bottom))
             rows.append({int(std::floor(top)), int(std::ceil(bottom)), cost * h, whole});
     };
-    add(l.hasLogo, l.logoBox, 0.005, false);
-    add(l.hasTitle, l.titleClip, 2 * 0.03, true); // the title's own clip
-    add(l.hasSubtitle, l.subtitle.rect.united(l.hasBar ? l.bar : l.subtitle.rect), 0.013, false);
+    const bool acrossClip =
+        l.titleShadow.rect.bottom() > l.titleClip.bottom() && l.title.rect.top() < l.titleClip.bottom();
+    add(l.hasLogo, l.logoBox, 0.05, false);
+    add(l.hasTitle, l.titleClip, acrossClip ? 0.05 : 0.035, true); // the title's own clip
+    add(l.hasSubtitle, l.subtitle.rect.united(l.hasBar ? l.bar : l.subtitle.rect), 0.025, false);
     return rows;
 }
 

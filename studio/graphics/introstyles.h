@@ -54,6 +54,14 @@ private:
 // whole pixels under a plain translation.
 bool wholeDeviceRect(const QPainter &p, const QRectF &target, QRect *area);
 
+// painter.fillRect(rect, brush), where window (if given) holds the device pixels painter's clip lets through: a
+// fill in perspective then goes in one walk over the window's rows alone with the clip off, where that gives the
+// engine's pixels (the engine walks the shape over every row of the picture, whatever the clip).
+void fillRectIn(QPainter &painter, const QRectF &rect, const QBrush &brush, const QRect *window);
+// paintIntroBackground, its fills through fillRectIn with window.
+void paintIntroBackgroundIn(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs,
+                            const QRect *window);
+
 void blendLayer(QPainter &p, const QRectF &target, const QImage &picture, double scale, QPainter::CompositionMode mode);
 
 // Runs work (painting shapes and pictures, never text: a thread's fonts lay text out) on a thread of
@@ -178,8 +186,9 @@ IntroTextLayout layoutIntroText(const QPainter &painter, const QRectF &target, c
 // change: the layout's rectangles are the same before and after.
 void keepIntroTextOutlines(const QPainter &painter, const IntroPlay &play, IntroTextLayout &layout);
 // within: the device rows painter draws on (a band's), or null for all; what cannot reach them is left out.
+// window: as fillRectIn's, for the bar and the subtitle's outlines (the title keeps its own clip).
 void drawIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayout &layout,
-                   const QRect *within = nullptr);
+                   const QRect *within = nullptr, const QRect *window = nullptr);
 // The device rows of the logo, the title and the subtitle with the bar under toDevice and what their fills cost.
 QList<CostlyRows> introTextRows(const IntroTextLayout &layout, const QTransform &toDevice);
 // The card turned about a vertical axis through pivot, seen from 1.6 x max(W, H).

@@ -14,6 +14,7 @@
 #include <functional>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -230,6 +231,26 @@ void paintSlideIn(QPainter &p, const QRectF &r, const IntroPlay &play, const Int
     p.restore();
 }
 
+namespace {
+
+// The device pixels a band's painter q lets through once clipped to r as well: its rows (a clip of whole
+// rows) within r as the engine clips to it, on whole pixels. None where q is not so plainly placed.
+std::optional<QRect> cardWindow(const QPainter &q, const QRectF &r)
+{
+    const QTransform &world = q.worldTransform();
+    if (world.type() > QTransform::TxTranslate || !q.hasClipping() || !q.device())
+        return std::nullopt;
+    const QRectF band = world.mapRect(q.clipBoundingRect());
+    const QRect rows(QPoint(0, int(std::lround(band.top()))),
+                     QPoint(q.device()->width() - 1, int(std::lround(band.bottom())) - 1));
+    // As the engine maps a clip rectangle to the device: its corners rounded.
+    const QRect clip =
+        QRect::span(world.map(r.topLeft()).toPoint(), world.map(r.bottomRight()).toPoint()).adjusted(0, 0, -1, -1);
+    return rows & clip;
+}
+
+} // namespace
+
 void paintCard3D(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double textOpacity, double angle,
                  const QPointF &pivot, double shade)
 {
@@ -255,9 +276,9 @@ void paintCard3D(QPainter &p, const QRectF &r, const IntroPlay &play, double tim
         paint(q);
         q.restore();
     };
-    const auto paintShade = [&](QPainter &q) {
+    const auto paintShade = [&](QPainter &q, const QRect *window = nullptr) {
         if (shade > 0.01)
-            q.fillRect(r, QColor(0, 0, 0, std::clamp(int(std::lround(200 * shade)), 0, 255)));
+            fillRectIn(q, r, QColor(0, 0, 0, std::clamp(int(std::lround(200 * shade)), 0, 255)), window);
     };
     if (!banded) {
         turned(p, [&](QPainter &q) {
@@ -276,16 +297,18 @@ void paintCard3D(QPainter &p, const QRectF &r, const IntroPlay &play, double tim
         p, introTextRows(text, t * p.worldTransform()),
         [&](QPainter &q) {
             const QRect rows = q.worldTransform().mapRect(q.clipBoundingRect()).toAlignedRect();
+            const std::optional<QRect> window = cardWindow(q, r);
+            const QRect *const in = window ? &*window : nullptr;
             turned(q, [&](QPainter &b) {
-                paintIntroBackground(b, r, play, timeMs);
+                paintIntroBackgroundIn(b, r, play, timeMs, in);
                 {
                     std::unique_lock lock(mutex);
                     keptNow.wait(lock, [&] { return laidOut; });
                 }
                 // Without outlines, the text is drawn after the bands with this thread's fonts.
                 if (text.outlinesKept || !text.shown) {
-                    drawIntroText(b, play, text, &rows);
-                    paintShade(b);
+                    drawIntroText(b, play, text, &rows, in);
+                    paintShade(b, in);
                 }
             });
         },

@@ -76,13 +76,13 @@ const std::array<quint32, kTableSize> &tableOf(const QGradient &gradient, double
 
 } // namespace
 
-bool LinearShade::setUp(const QPainter &painter, const QTransform &device)
+bool LinearShade::setUp(const QPainter &painter, const QBrush &brush, const QTransform &device)
 {
-    const QBrush &brush = painter.brush();
-    if (brush.style() != Qt::LinearGradientPattern || brush.transform().type() != QTransform::TxNone
+    m_radial = brush.style() == Qt::RadialGradientPattern;
+    if ((brush.style() != Qt::LinearGradientPattern && !m_radial) || brush.transform().type() != QTransform::TxNone
         || painter.brushOrigin() != QPointF())
         return false;
-    const auto *gradient = static_cast<const QLinearGradient *>(brush.gradient());
+    const QGradient *gradient = brush.gradient();
     if (gradient->spread() != QGradient::PadSpread || gradient->coordinateMode() != QGradient::LogicalMode)
         return false;
     // The engine's alpha is the opacity in 256ths: at 1 the brush's own
@@ -111,14 +111,29 @@ bool LinearShade::setUp(const QPainter &painter, const QTransform &device)
     m_dy = inv.dy();
     if (!m_m13 && !m_m23)
         return false;
-    m_gdx = gradient->finalStop().x() - gradient->start().x();
-    m_gdy = gradient->finalStop().y() - gradient->start().y();
-    const double l = m_gdx * m_gdx + m_gdy * m_gdy;
-    if (!(l > 0) || !std::isfinite(l))
-        return false;
-    m_gdx /= l;
-    m_gdy /= l;
-    m_off = -m_gdx * gradient->start().x() - m_gdy * gradient->start().y();
+    if (m_radial) {
+        // One circle about its focal point: the engine's b is then 0 and its
+        // position the root of 4a |g|^2 over 2a, with a = r^2.
+        const auto *radial = static_cast<const QRadialGradient *>(gradient);
+        m_fx = radial->focalPoint().x();
+        m_fy = radial->focalPoint().y();
+        m_radius = radial->centerRadius();
+        if (radial->center() != radial->focalPoint() || radial->focalRadius() != 0 || !(m_radius > 0.001)
+            || !std::isfinite(m_radius) || !std::isfinite(m_fx) || !std::isfinite(m_fy))
+            return false;
+        m_a = m_radius * m_radius;
+        m_inv2a = 1 / (2 * m_a);
+    } else {
+        const auto *linear = static_cast<const QLinearGradient *>(gradient);
+        m_gdx = linear->finalStop().x() - linear->start().x();
+        m_gdy = linear->finalStop().y() - linear->start().y();
+        const double l = m_gdx * m_gdx + m_gdy * m_gdy;
+        if (!(l > 0) || !std::isfinite(l))
+            return false;
+        m_gdx /= l;
+        m_gdy /= l;
+        m_off = -m_gdx * linear->start().x() - m_gdy * linear->start().y();
+    }
 
     m_wide = __builtin_cpu_supports("avx2");
     m_table = tableOf(*gradient, opacity);
@@ -157,6 +172,8 @@ bool LinearShade::bound(long x0, long y0, long x1, long y1)
     if (!(least > 4 * ew) || !std::isfinite(reach))
         return false;
     const double dq = (std::max(ex, ey) + reach * 2 * ew) / (least - ew) + 4 * kUnit * reach;
+    if (m_radial)
+        return boundRadial(dq, reach);
     const double slope = std::abs(m_gdx) + std::abs(m_gdy);
     const double top = slope * reach + std::abs(m_off);
     const double dt = slope * dq + 16 * kUnit * top;
@@ -168,6 +185,28 @@ bool LinearShade::bound(long x0, long y0, long x1, long y1)
     if (!(m_margin < 0.25))
         return false;
     m_steps = Steps{m_m11, m_m12, m_m13, m_m21, m_m22, m_m23, m_m33, m_dx, m_dy, m_gdx, m_gdy, m_off, m_margin};
+    return true;
+}
+
+bool LinearShade::boundRadial(double dq, double reach)
+{
+    // Each way's g within dq and a rounding of the exact one; the position
+    // moves by at most |dg| / r with g, plus a few roundings of its own.
+    const double far = reach + std::max(std::abs(m_fx), std::abs(m_fy));
+    const double dg = dq + 2 * kUnit * far;
+    const double top = std::sqrt(2.0) * far / m_radius;
+    if (!(top * kTableSize < double(1 << 30)))
+        return false;
+    const double ds = std::sqrt(2.0) * dg / m_radius + 16 * kUnit * top;
+    m_margin = (kTableSize - 1) * 4 * ds + 16 * kUnit * ((kTableSize - 1) * top + 1) + 1e-12;
+    if (!(m_margin < 0.25))
+        return false;
+    m_steps = Steps{m_m11, m_m12, m_m13, m_m21, m_m22, m_m23, m_m33, m_dx, m_dy, 0, 0, 0, m_margin};
+    m_steps.radial = true;
+    m_steps.fx = m_fx;
+    m_steps.fy = m_fy;
+    m_steps.a4 = 4 * m_a;
+    m_steps.inv2a = m_inv2a;
     return true;
 }
 
@@ -190,15 +229,26 @@ __attribute__((target("avx2"))) bool indexFour(const LinearShade::Steps &k, doub
     const __m256d gdx = _mm256_set1_pd(k.gdx), gdy = _mm256_set1_pd(k.gdy), off = _mm256_set1_pd(k.off);
     const __m256d last = _mm256_set1_pd(kTableSize - 1), half = _mm256_set1_pd(0.5), one = _mm256_set1_pd(1);
     const __m256d margin = _mm256_set1_pd(k.margin), zero = _mm256_setzero_pd();
+    const __m256d fx = _mm256_set1_pd(k.fx), fy = _mm256_set1_pd(k.fy), a4 = _mm256_set1_pd(k.a4),
+                  inv2a = _mm256_set1_pd(k.inv2a);
     __m256d cx = _mm256_add_pd(_mm256_set_pd(3, 2, 1, 0), _mm256_set1_pd(double(x) + 0.5));
     const __m256d four = _mm256_set1_pd(4);
     for (long i = 0; i + 3 < count; i += 4, cx = _mm256_add_pd(cx, four)) {
         const __m256d rx = _mm256_add_pd(_mm256_add_pd(rowX, _mm256_mul_pd(m11, cx)), dx);
         const __m256d ry = _mm256_add_pd(_mm256_add_pd(rowY, _mm256_mul_pd(m12, cx)), dy);
         const __m256d rw = _mm256_add_pd(_mm256_add_pd(rowW, _mm256_mul_pd(m13, cx)), m33);
-        const __m256d t = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(gdx, _mm256_div_pd(rx, rw)),
-                                                      _mm256_mul_pd(gdy, _mm256_div_pd(ry, rw))),
-                                        off);
+        __m256d t;
+        if (k.radial) {
+            const __m256d iw = _mm256_div_pd(one, rw);
+            const __m256d gx = _mm256_sub_pd(_mm256_mul_pd(rx, iw), fx);
+            const __m256d gy = _mm256_sub_pd(_mm256_mul_pd(ry, iw), fy);
+            const __m256d sum = _mm256_add_pd(_mm256_mul_pd(gx, gx), _mm256_mul_pd(gy, gy));
+            t = _mm256_mul_pd(_mm256_sqrt_pd(_mm256_mul_pd(a4, sum)), inv2a);
+        } else {
+            t = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(gdx, _mm256_div_pd(rx, rw)),
+                                            _mm256_mul_pd(gdy, _mm256_div_pd(ry, rw))),
+                              off);
+        }
         const __m256d v = _mm256_add_pd(_mm256_mul_pd(t, last), half);
         const __m256d low = _mm256_cmp_pd(_mm256_add_pd(v, margin), one, _CMP_LT_OQ);
         const __m256d high = _mm256_cmp_pd(_mm256_sub_pd(v, margin), last, _CMP_GE_OQ);
@@ -275,7 +325,14 @@ bool LinearShade::index(long y, long x, long count)
         const double rx = rowX + m_m11 * cx + m_dx;
         const double ry = rowY + m_m12 * cx + m_dy;
         const double rw = rowW + m_m13 * cx + m_m33;
-        const double t = (m_gdx * (rx / rw) + m_gdy * (ry / rw)) + m_off;
+        double t;
+        if (m_radial) {
+            const double iw = 1 / rw;
+            const double gx = rx * iw - m_fx, gy = ry * iw - m_fy;
+            t = std::sqrt(4 * m_a * (gx * gx + gy * gy)) * m_inv2a;
+        } else {
+            t = (m_gdx * (rx / rw) + m_gdy * (ry / rw)) + m_off;
+        }
         const double v = t * (kTableSize - 1) + 0.5;
         int entry;
         if (v + m_margin < 1) {

@@ -1,13 +1,13 @@
 #pragma once
 
+#include <QBrush>
+#include <QPainter>
 #include <QTransform>
 
 #include <immintrin.h>
 
 #include <array>
 #include <vector>
-
-class QPainter;
 
 namespace editor {
 
@@ -23,9 +23,10 @@ __attribute__((target("avx2"))) inline __m256i byteMulEight(__m256i x, __m256i f
     return _mm256_or_si256(even, _mm256_andnot_si256(low, odd));
 }
 
-// The raster engine's linear gradient brush under a perspective transform,
-// pixel by pixel: its colour table, read back from the engine itself, and the
-// table entry each device pixel takes. The engine steps each run of adjacent
+// The raster engine's linear gradient brush under a perspective transform
+// (or a plain radial one: one circle, its focal point the centre), pixel by
+// pixel: its colour table, read back from the engine itself, and the table
+// entry each device pixel takes. The engine steps each run of adjacent
 // spans from the run's first pixel, so a pixel's position along the gradient
 // depends a little on where its run began; an entry is taken only where every
 // such start gives it (the bound on the rounding is worked out once), so the
@@ -36,7 +37,9 @@ public:
     // False where the painter's brush is not such a gradient (pad spread, no
     // brush transform or origin, a transform with perspective, an opacity
     // whose blend is known).
-    bool setUp(const QPainter &painter, const QTransform &device);
+    bool setUp(const QPainter &painter, const QTransform &device) { return setUp(painter, painter.brush(), device); }
+    // The same for brush in place of the painter's.
+    bool setUp(const QPainter &painter, const QBrush &brush, const QTransform &device);
     // Bounds the rounding over the device pixels [x0, x1) x [y0, y1), where
     // the fill's runs lie; false where it cannot be bounded there.
     bool bound(long x0, long y0, long x1, long y1);
@@ -53,14 +56,21 @@ public:
     struct Steps
     {
         double m11, m12, m13, m21, m22, m23, m33, dx, dy, gdx, gdy, off, margin;
+        // A radial brush's focal point and the engine's 4a and 1 / 2a.
+        bool radial = false;
+        double fx = 0, fy = 0, a4 = 0, inv2a = 0;
     };
 
 private:
+    bool boundRadial(double dq, double reach);
+
     std::array<quint32, 1024> m_table{};
     std::vector<quint16> m_entries;
     size_t m_next = 0;
     double m_m11 = 0, m_m12 = 0, m_m13 = 0, m_m21 = 0, m_m22 = 0, m_m23 = 0, m_m33 = 0, m_dx = 0, m_dy = 0;
     double m_gdx = 0, m_gdy = 0, m_off = 0;
+    bool m_radial = false;
+    double m_fx = 0, m_fy = 0, m_radius = 0, m_a = 0, m_inv2a = 0;
     // Half the width, in table entries, within which a position may land
     // from any run start.
     double m_margin = 0;

@@ -1310,6 +1310,20 @@ bool fillDirect(QPainter &painter, const Target &target, const QPainterPath &pat
     return true;
 }
 
+// The path filled with the shade's entries, false (nothing drawn) where
+// they are not settled.
+bool fillShaded(const Target &target, const QPainterPath &path, LinearShade &shade)
+{
+    t_shade = &shade;
+    fillOutline(target, path, 0);
+    const bool settled = t_shade != nullptr;
+    t_shade = nullptr;
+    // The shade is this thread's one, so its fill goes now.
+    if (settled)
+        queue.blend();
+    return settled;
+}
+
 // A linear gradient in perspective filled here with the engine's entries,
 // false where it is left to the engine.
 bool shadeDirect(QPainter &painter, const Target &target, const QPainterPath &path)
@@ -1320,14 +1334,7 @@ bool shadeDirect(QPainter &painter, const Target &target, const QPainterPath &pa
     const QRectF device = target.transform.mapRect(path.controlPointRect());
     if (!device.intersects(QRectF(0, 0, target.image->width(), target.image->height())) || !device.isValid())
         return true;
-    t_shade = &shade;
-    fillOutline(target, path, 0);
-    const bool settled = t_shade != nullptr;
-    t_shade = nullptr;
-    // The shade is this thread's one, so its fill goes now.
-    if (settled)
-        queue.blend();
-    return settled;
+    return fillShaded(target, path, shade);
 }
 
 // The painter's own drawing in place of a one-pass one, after the fills held,
@@ -2343,6 +2350,114 @@ bool drawsEllipseOnePass(QPainter &painter, double rx, double ry)
     Target target;
     QPainterPath path;
     return noPen(painter) && ellipseOnePass(painter, QPointF(), rx, ry, &target, &path);
+}
+
+bool fillRectOnePass(QPainter &painter, const QRectF &rect, const QBrush &brush)
+{
+    Target target;
+    if (!directTarget(painter, &target) || target.transform.type() != QTransform::TxProject)
+        return false;
+    // The engine fills the rectangle as this path.
+    QPainterPath path;
+    path.addRect(rect);
+    const QRectF device = target.transform.mapRect(path.controlPointRect());
+    const bool off =
+        !device.intersects(QRectF(0, 0, target.image->width(), target.image->height())) || !device.isValid();
+    if (brush.style() == Qt::SolidPattern) {
+        quint32 colour = 0;
+        if (!solidPixel(painter, brush, &colour))
+            return false;
+        if (colour != 0 && !off)
+            fillOutline(target, path, colour);
+        return true;
+    }
+    thread_local LinearShade shade;
+    if (!shade.setUp(painter, brush, target.transform))
+        return false;
+    return off || fillShaded(target, path, shade);
+}
+
+namespace {
+
+// The pixels of the held fill last queued, each span's coverage handed to
+// cover(device x, device y, count, coverage); the fill is then dropped.
+template <typename Cover>
+void takeLastFill(Cover cover)
+{
+    FillQueue &q = queue;
+    const QueuedFill f = q.fills.back();
+    for (long r = 0; r < f.countEy; ++r)
+        q.forEachSpan(f, r, [&](long x, long area, long count) {
+            cover(f.minEx + x, f.minEy + r, count, spanCoverage(f, area));
+        });
+    q.cells.resize(q.rowStarts[f.rows]);
+    q.rowStarts.resize(f.rows);
+    q.fills.pop_back();
+}
+
+} // namespace
+
+bool fillPathThroughOnePass(QPainter &painter, const QPainterPath &path, const QRectF &clip,
+                            const QTransform &clipTransform)
+{
+    Target target;
+    quint32 colour = 0;
+    if (!t_window.set || path.isEmpty() || !directTarget(painter, &target) || !noPen(painter)
+        || target.transform.type() != QTransform::TxProject || clipTransform.type() != QTransform::TxProject
+        || !solidPixel(painter, painter.brush(), &colour))
+        return false;
+    const QRect window = t_window.rect & QRect(0, 0, target.image->width(), target.image->height());
+    if (colour == 0 || window.isEmpty())
+        return true;
+    // Each fill is held whole until its spans are read: one that could pass
+    // the queue's bound (and be blended at once) is left to the painter.
+    const QRect reach = target.transform.mapRect(path.controlPointRect()).toAlignedRect() & window;
+    if (size_t(reach.width() + 2) * size_t(reach.height()) >= kQueueCells)
+        return false;
+    queue.blend();
+    // The clip's coverage over the window, from its outline as the engine
+    // rasterises it.
+    thread_local std::vector<quint8> clipCover;
+    clipCover.assign(size_t(window.width()) * size_t(window.height()), 0);
+    const auto at = [&](long x, long y) {
+        return size_t(y - window.top()) * size_t(window.width()) + size_t(x - window.left());
+    };
+    const OnePassBatch held;
+    QPainterPath clipOutline;
+    clipOutline.addRect(clip);
+    Target clipTarget = target;
+    clipTarget.transform = clipTransform;
+    // Clear, so that were it blended it would leave the picture as it is.
+    size_t before = queue.fills.size();
+    fillOutline(clipTarget, clipOutline, 0);
+    if (queue.fills.size() > before)
+        takeLastFill([&](long x, long y, long count, long coverage) {
+            std::fill_n(clipCover.begin() + long(at(x, y)), count, quint8(coverage));
+        });
+    else if (clipTransform.mapRect(clip).toAlignedRect().intersects(window))
+        return false;
+    before = queue.fills.size();
+    fillOutline(target, path, colour);
+    if (queue.fills.size() > before) {
+        uchar *const bits = target.image->bits();
+        const long stride = target.image->bytesPerLine();
+        takeLastFill([&](long x, long y, long count, long coverage) {
+            auto *line = reinterpret_cast<quint32 *>(bits + y * stride) + x;
+            const quint8 *clipped = clipCover.data() + at(x, y);
+            for (long i = 0; i < count; ++i) {
+                // qt_div_255 of the product, then the solid blend at it.
+                const quint32 t = quint32(coverage) * clipped[i];
+                const quint32 a = (t + (t >> 8) + 0x80) >> 8;
+                if ((a & (colour >> 24)) == 255) {
+                    line[i] = colour;
+                } else if (a != 0) {
+                    const quint32 c = a != 255 ? byteMul(colour, a) : colour;
+                    line[i] = c + byteMul(line[i], 255 - (c >> 24));
+                }
+            }
+        });
+    }
+    return true;
 }
 
 } // namespace editor

@@ -93,4 +93,18 @@ private:
 bool drawsPolygonOnePass(QPainter &painter, const QPolygonF &polygon);
 bool drawsEllipseOnePass(QPainter &painter, double rx, double ry);
 
+// The painter's fillRect(rect, brush) where its transform has perspective,
+// brush a solid colour or a gradient LinearShade takes, as the engine fills
+// it (under an OnePassWindow, the window's pixels of it). False, with
+// nothing drawn, where it is left to the painter (which would draw it
+// unclipped): not such a fill, or a gradient entry not settled.
+bool fillRectOnePass(QPainter &painter, const QRectF &rect, const QBrush &brush);
+// The painter's fill of path with its solid brush (no pen) under an
+// OnePassWindow, through a clip set by setClipRect(clip) while the painter's
+// transform was clipTransform, both in perspective, as the engine clips: each
+// span's coverage times the clip's, over 255. False, with nothing drawn,
+// where it is left to the painter.
+bool fillPathThroughOnePass(QPainter &painter, const QPainterPath &path, const QRectF &clip,
+                            const QTransform &clipTransform);
+
 } // namespace editor

@@ -139,6 +139,8 @@ private slots:
     void rightToLeftClipsAlike();
     void bandsWaitForMeanwhile_data();
     void bandsWaitForMeanwhile();
+    void turnedTextAsThroughItsClip_data();
+    void turnedTextAsThroughItsClip();
 };
 
 void TestIntroStyles::everyStyleCoversAndEnds_data()
@@ -628,6 +630,62 @@ void TestIntroStyles::bandsWaitForMeanwhile()
     QImage blue(64, height, QImage::Format_ARGB32_Premultiplied);
     blue.fill(Qt::blue);
     QCOMPARE(picture, blue);
+}
+
+void TestIntroStyles::turnedTextAsThroughItsClip_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("timeMs");
+    QTest::addColumn<double>("angle");
+    // The title below its clip, rising through its lower edge, all but risen, and risen; seen near and far.
+    QTest::newRow("below the clip") << QSize(1920, 1080) << 500.0 << 40.0;
+    QTest::newRow("rising, far side") << QSize(1920, 1080) << 575.0 << -35.0;
+    QTest::newRow("rising, near side") << QSize(1920, 1080) << 700.0 << 55.0;
+    QTest::newRow("all but risen") << QSize(1920, 1080) << 875.0 << 20.0;
+    QTest::newRow("risen") << QSize(1920, 1080) << 5450.0 << -60.0;
+    QTest::newRow("risen, near") << QSize(1920, 1080) << 5450.0 << 30.0;
+    QTest::newRow("small, rising") << QSize(1001, 563) << 600.0 << 45.0;
+    QTest::newRow("small, risen") << QSize(1001, 563) << 2000.0 << -25.0;
+}
+
+// The turned card's text drawn in each of eight bands with a window of its pixels (the bar, subtitle and title in
+// one walk, the title through its clip's own coverage or without it where it changes nothing) is the painter's
+// own through every clip.
+void TestIntroStyles::turnedTextAsThroughItsClip()
+{
+    QFETCH(QSize, size);
+    QFETCH(double, timeMs);
+    QFETCH(double, angle);
+    IntroPlay play = stylePlay(20);
+    play.title = QStringLiteral("Evening News");
+    play.subtitle = QStringLiteral("Live from the studio");
+    play.logoPicture = QImage(60, 30, QImage::Format_ARGB32_Premultiplied);
+    play.logoPicture.fill(QColor(242, 183, 5));
+    const QRectF r(QPointF(0, 0), QSizeF(size));
+    const double d = 1.6 * std::max(r.width(), r.height());
+    const double a = angle * M_PI / 180;
+    const QTransform turn = QTransform::fromTranslate(-r.center().x(), -r.center().y())
+        * QTransform(std::cos(a), 0, -std::sin(a) / d, 0, 1, 0, 0, 0, 1)
+        * QTransform::fromTranslate(r.center().x(), r.center().y());
+    const QImage red = redPicture(size.width(), size.height());
+    QImage own = red, windowed = red;
+    for (int band = 0; band < 8; ++band) {
+        const QRect window(0, band * size.height() / 8, size.width(),
+                           (band + 1) * size.height() / 8 - band * size.height() / 8);
+        for (QImage *picture : {&own, &windowed}) {
+            QPainter p(picture);
+            p.setRenderHint(QPainter::Antialiasing);
+            IntroTextLayout text = layoutIntroText(p, r, play, timeMs, 1);
+            keepIntroTextOutlines(p, play, text);
+            QVERIFY(text.outlinesKept);
+            p.setClipRect(window);
+            p.setClipRect(r, Qt::IntersectClip);
+            p.setTransform(turn, true);
+            drawIntroText(p, play, text, &window, picture == &windowed ? &window : nullptr);
+        }
+    }
+    QVERIFY(own != red);
+    QCOMPARE(windowed, own);
 }
 
 QTEST_MAIN(TestIntroStyles)

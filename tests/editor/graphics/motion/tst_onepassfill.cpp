@@ -4,8 +4,10 @@
 #include "editor/graphics/motion/onepassfill.h"
 
 #include <QFont>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRadialGradient>
 #include <QtTest>
 
 #include <cmath>
@@ -698,6 +700,76 @@ void TestOnePassFill::samePicture()
     QCOMPARE(differingPixels(plain, one), 0);
 }
 
+namespace {
+
+// A picture-sized card turned about a vertical axis through pivot, seen from
+// 1.6 times its larger side, then moved along by dx: a turned intro card.
+QTransform turnedCard(QSize size, double degrees, QPointF pivot, double dx)
+{
+    const double d = 1.6 * std::max(size.width(), size.height());
+    const double a = degrees * M_PI / 180;
+    return QTransform::fromTranslate(-pivot.x(), -pivot.y())
+        * QTransform(std::cos(a), 0, -std::sin(a) / d, 0, 1, 0, 0, 0, 1)
+        * QTransform::fromTranslate(pivot.x() + dx, pivot.y());
+}
+
+Drawing cardFill(QRectF rect, QBrush brush, QTransform turn, double opacity = 1)
+{
+    return Drawing([=](QPainter &p, bool one) {
+        p.setTransform(turn);
+        p.setOpacity(opacity);
+        if (!one || !fillRectOnePass(p, rect, brush))
+            p.fillRect(rect, brush);
+    });
+}
+
+QBrush cardBase(QRectF rect, QColor from, QColor to)
+{
+    QLinearGradient base(rect.topLeft(), rect.bottomRight());
+    base.setColorAt(0, from);
+    base.setColorAt(1, to);
+    return base;
+}
+
+QBrush cardGlow(QPointF centre, double radius, QColor colour, int alpha)
+{
+    QRadialGradient glow(centre, radius);
+    colour.setAlpha(alpha);
+    glow.setColorAt(0, colour);
+    colour.setAlpha(0);
+    glow.setColorAt(1, colour);
+    return glow;
+}
+
+// Letters turned with the card and filled through a clip rectangle set under
+// the card's transform, the letters themselves moved by `at` after it.
+Drawing throughClip(QRectF clip, QColor colour, double degrees, QPointF at)
+{
+    return Drawing([=](QPainter &p, bool one) {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(103);
+        font.setBold(true);
+        QPainterPath letters;
+        letters.addText(0, 0, font, QStringLiteral("Evening News"));
+        const QSize hd(1920, 1080);
+        p.setTransform(turnedCard(hd, degrees, QPointF(960, 540), 0));
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        const QTransform card = p.combinedTransform();
+        if (one) {
+            p.translate(at);
+            if (!fillPathThroughOnePass(p, letters, clip, card))
+                p.drawPath(letters);
+            return;
+        }
+        p.setClipRect(clip, Qt::IntersectClip);
+        p.translate(at);
+        p.drawPath(letters);
+    });
+}
+
+} // namespace
+
 // Held fills kept to a window give the pixels of the painter clipped to it,
 // there and (untouched) everywhere else, including what is handed back.
 void TestOnePassFill::windowed_data()
@@ -754,6 +826,53 @@ void TestOnePassFill::windowed_data()
                    one ? drawPathOnePass(p, moved) : p.drawPath(moved);
                }
            });
+    // Rectangles turned in perspective, each filled in one walk over a band
+    // of rows (nothing handed back, or the pixels outside it would differ):
+    // a linear gradient with opaque and see-through stops, a radial one (its
+    // focal point the centre) at its edge, faded, seen nearly edge on and
+    // small, and a solid shade.
+    const QSize hd(1920, 1080);
+    const QRectF card(0, 0, 1920, 1080);
+    const QPointF middle = card.center();
+    QTest::newRow("turned card, opaque gradient")
+        << hd << QRect(0, 270, 1920, 135)
+        << cardFill(card, cardBase(card, QColor(12, 20, 38), QColor(60, 24, 80)), turnedCard(hd, 35, middle, 0));
+    QTest::newRow("turned card, see-through gradient")
+        << hd << QRect(0, 0, 1920, 90)
+        << cardFill(card, cardBase(card, QColor(12, 20, 38, 200), QColor(255, 240, 80, 40)),
+                    turnedCard(hd, -62, middle, 0));
+    QTest::newRow("turned card, glow") << hd << QRect(0, 405, 1920, 136)
+                                       << cardFill(card, cardGlow(QPointF(700, 410), 1026, QColor(242, 183, 5), 58),
+                                                   turnedCard(hd, 28, middle, 0));
+    QTest::newRow("turned card, glow past its edge, faded")
+        << hd << QRect(0, 900, 1920, 180)
+        << cardFill(card, cardGlow(QPointF(1500, 410), 600, QColor(40, 160, 255), 255), turnedCard(hd, -45, middle, 0),
+                    0.6);
+    QTest::newRow("turned card, opaque glow nearly edge on")
+        << hd << QRect(0, 500, 1920, 60)
+        << cardFill(card, cardGlow(QPointF(960, 540), 800, QColor(200, 30, 30), 255), turnedCard(hd, 86, middle, 0));
+    QTest::newRow("cube side, glow, moved by a fraction")
+        << hd << QRect(431, 135, 1489, 135)
+        << cardFill(card, cardGlow(QPointF(1100, 410), 1026, QColor(242, 183, 5), 58),
+                    turnedCard(hd, -50, QPointF(0, 540), 430.6));
+    QTest::newRow("cube side, shade") << hd << QRect(0, 810, 1489, 135)
+                                      << cardFill(card, QColor(0, 0, 0, 123),
+                                                  turnedCard(hd, 40, QPointF(1920, 540), -430.6));
+    // Letters through a clip turned with them: cut by its lower edge, by
+    // its upper edge and see-through, and wholly inside it.
+    QTest::newRow("letters through a turned clip")
+        << hd << QRect(0, 540, 1920, 135)
+        << throughClip(QRectF(0, 520, 1920, 110), QColor(255, 255, 255), 40, QPointF(620, 640));
+    QTest::newRow("see-through letters through a turned clip")
+        << hd << QRect(0, 500, 1920, 190)
+        << throughClip(QRectF(0, 585, 1920, 140), QColor(0, 0, 0, 90), -35, QPointF(623.2, 644.3));
+    QTest::newRow("letters wholly inside a turned clip")
+        << hd << QRect(0, 520, 1920, 160)
+        << throughClip(QRectF(0, 480, 1920, 220), QColor(240, 200, 40, 230), 62, QPointF(600, 640));
+    QTest::newRow("small turned card, glow")
+        << QSize(176, 99) << QRect(0, 30, 176, 17)
+        << cardFill(QRectF(0, 0, 176, 99), cardGlow(QPointF(60, 37), 94, QColor(242, 183, 5), 58),
+                    turnedCard(QSize(176, 99), 30, QPointF(88, 49.5), 0));
 }
 
 void TestOnePassFill::windowed()
