@@ -92,14 +92,7 @@ private:
     void renderScanline(long ey, long x1, long y1, long x2, long y2);
     void queueRows(QImage &target, bool evenOdd, quint32 colour);
 
-    // Cells as the walk leaves them, written one after another rather than
-    // scattered over a list per row, and set out by row when queued.
-    struct WalkCell
-    {
-        int x, y, cover, area;
-    };
-    std::vector<WalkCell> m_walk;
-    std::vector<size_t> m_rowStart;
+    std::vector<std::vector<Cell>> m_rows;
     // A small outline's cells summed in place, a row of columns -1 to
     // countEx - 1 for each row, instead of listed and sorted.
     struct Sum
@@ -190,7 +183,7 @@ inline __attribute__((always_inline)) void CellRaster::recordCell()
         sum.area += area;
         return;
     }
-    m_walk.push_back(WalkCell{int(m_ex), int(m_ey), int(cover), int(area)});
+    m_rows[size_t(m_ey)].push_back(Cell{int(m_ex), int(cover), int(area)});
 }
 
 // Called for every cell a walk crosses, so kept in line too.
@@ -525,56 +518,38 @@ void CellRaster::queueRows(QImage &target, bool evenOdd, quint32 colour)
         q.rowStarts.push_back(q.cells.size());
         return;
     }
-    // Each row's cells in the order the walk left them (a stable counting
-    // sort by row, as a list per row would hold them), then sorted by column
-    // and merged in place: a row's merged cells are no more than its own.
-    m_rowStart.assign(size_t(m_countEy) + 1, 0);
-    for (const WalkCell &cell : m_walk)
-        ++m_rowStart[size_t(cell.y) + 1];
-    const size_t base = q.cells.size();
-    m_rowStart[0] = base;
-    for (size_t y = 1; y < m_rowStart.size(); ++y)
-        m_rowStart[y] += m_rowStart[y - 1];
-    q.cells.resize(base + m_walk.size());
-    RowCell *const cells = q.cells.data();
-    for (const WalkCell &cell : m_walk)
-        cells[m_rowStart[size_t(cell.y)]++] = RowCell{cell.x, cell.cover, cell.area};
-    m_walk.clear();
-    size_t from = base, out = base;
     for (long y = 0; y < m_countEy; ++y) {
-        q.rowStarts.push_back(out);
-        RowCell *const row = cells + from;
-        const size_t count = m_rowStart[size_t(y)] - from;
-        from = m_rowStart[size_t(y)];
-        if (count == 0)
+        q.rowStarts.push_back(q.cells.size());
+        std::vector<Cell> &row = m_rows[size_t(y)];
+        if (row.empty())
             continue;
         // Thin strokes leave a few cells a row, mostly in order already: an
         // insertion sort is quicker there. Cells of one column are summed,
         // so their order among themselves does not matter.
         constexpr size_t kShortRow = 24;
-        if (count <= kShortRow) {
-            for (size_t i = 1; i < count; ++i) {
-                const RowCell cell = row[i];
+        if (row.size() <= kShortRow) {
+            for (size_t i = 1; i < row.size(); ++i) {
+                const Cell cell = row[i];
                 size_t j = i;
                 for (; j > 0 && row[j - 1].x > cell.x; --j)
                     row[j] = row[j - 1];
                 row[j] = cell;
             }
         } else {
-            std::sort(row, row + count, [](const RowCell &a, const RowCell &b) { return a.x < b.x; });
+            std::sort(row.begin(), row.end(), [](const Cell &a, const Cell &b) { return a.x < b.x; });
         }
-        for (size_t i = 0; i < count;) {
-            const RowCell cell = row[i++];
+        for (size_t i = 0; i < row.size();) {
+            Cell cell = row[i++];
             long cover = cell.cover, area = cell.area;
-            while (i < count && row[i].x == cell.x) {
+            while (i < row.size() && row[i].x == cell.x) {
                 cover += row[i].cover;
                 area += row[i].area;
                 ++i;
             }
-            cells[out++] = RowCell{cell.x, int(cover), int(area)};
+            q.cells.push_back(RowCell{cell.x, int(cover), int(area)});
         }
+        row.clear();
     }
-    q.cells.resize(out);
     q.rowStarts.push_back(q.cells.size());
 }
 
@@ -727,8 +702,8 @@ bool CellRaster::begin(long minX, long minY, long maxX, long maxY, const QImage 
     m_dense = (m_countEx + 1) * m_countEy <= kDenseCells;
     if (m_dense)
         m_grid.assign(size_t((m_countEx + 1) * m_countEy), Sum{0, 0});
-    else
-        m_walk.clear();
+    else if (m_rows.size() < size_t(m_countEy))
+        m_rows.resize(size_t(m_countEy));
     m_invalid = true;
     m_area = 0;
     m_cover = 0;
