@@ -180,6 +180,9 @@ void keepIntroTextOutlines(const QPainter &painter, const IntroPlay &play, Intro
 // within: the device rows painter draws on (a band's), or null for all; what cannot reach them is left out.
 void drawIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayout &layout,
                    const QRect *within = nullptr);
+// Whether the card drawn into a picture of target's size (moved to its top left) is opaque over every pixel of it,
+// each pixel drawn over by the background first, whatever the picture held.
+bool introCardIsOpaque(const QRectF &target, const IntroPlay &play);
 // The device rows of the logo, the title and the subtitle with the bar under toDevice and what their fills cost.
 QList<CostlyRows> introTextRows(const IntroTextLayout &layout, const QTransform &toDevice);
 // The card turned about a vertical axis through pivot, seen from 1.6 x max(W, H).
