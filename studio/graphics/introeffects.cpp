@@ -234,21 +234,42 @@ bool opaquePicture(const QImage &picture)
     return true;
 }
 
+using Rows = std::function<bool(int, int)>;
+
+// Whether rows [first, end) of a picture twice the size of mask, enlarged from it with smooth sampling, sample a
+// mask pixel that is not opaque (a row's margin on each side).
+bool unheldRows(const QImage &mask, int first, int end)
+{
+    // Row y samples the mask at (y + 0.5) / 2 - 0.5 and the next row.
+    const int top = std::max(0, int(std::floor((first + 0.5) / 2 - 0.5)) - 1);
+    const int bottom = std::min(mask.height() - 1, int(std::floor((end - 0.5) / 2 - 0.5)) + 2);
+    for (int y = top; y <= bottom; ++y) {
+        const auto *line = reinterpret_cast<const quint32 *>(mask.constScanLine(y));
+        quint32 all = 0xFF000000u;
+        for (int x = 0; x < mask.width(); ++x)
+            all &= line[x];
+        if (all < 0xFF000000u)
+            return true;
+    }
+    return false;
+}
+
 // The card shown through many discs. Few or small discs: the card drawn once and each disc filled with
 // it (a clip to the union of a hundred discs costs up to hundreds of milliseconds a frame). Once the discs
 // add up to more than the picture, their overlaps would be painted many times over, so their union is
 // gathered on a half-size coverage mask instead and the card is drawn once through it; where the mask is
 // opaque all over (the discs hold every one of its pixels, or the mask drawn says so) it would leave the card as
-// it is, and it is not laid on. aside runs on this thread before the card is made (to start other work beside
-// it); under runs once the card is made, before anything is drawn on p. Both are told whether the card is shown
-// whole. No discs draw nothing and call neither.
+// it is, and it is laid on only over the rows where it is not. aside runs on this thread before the card is made
+// (to start other work beside it); under runs once the card is made, before anything is drawn on p. Both are told
+// whether the card is shown whole; under also which of the card's rows it is not shown whole in (all of them when
+// not through the mask, none when whole). No discs draw nothing and call neither.
 void paintCardInDiscs(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double textOpacity,
-                      const Discs &discs, const std::function<void(bool)> &under = {},
+                      const Discs &discs, const std::function<void(bool, const Rows &)> &under = {},
                       const std::function<void(bool)> &aside = {})
 {
-    const auto beneath = [&](bool whole) {
+    const auto beneath = [&](bool whole, const Rows &unheld) {
         if (under)
-            under(whole);
+            under(whole, unheld);
     };
     const auto besides = [&](bool whole) {
         if (aside)
@@ -262,7 +283,7 @@ void paintCardInDiscs(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
     if (area <= r.width() * r.height()) {
         besides(false);
         QImage &card = keptCard(r, play, timeMs, textOpacity);
-        beneath(false);
+        beneath(false, [](int, int) { return true; });
         QBrush brush(card);
         brush.setTransform(QTransform::fromTranslate(r.left(), r.top()));
         // Large discs of the card: their fill is the frame's cost, so it is shared out in bands.
@@ -306,14 +327,15 @@ void paintCardInDiscs(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
     }
     besides(held);
     QImage &card = keptCard(r, play, timeMs, textOpacity);
+    const Rows unheld = [&](int first, int end) { return !held && !opaque && unheldRows(*mask, first, end); };
     if (masking) {
         masking->wait();
         if (!opaque) {
             QPainter c(&card);
-            blendLayer(c, QRectF(), *mask, kMaskScale, QPainter::CompositionMode_DestinationIn);
+            blendLayer(c, QRectF(), *mask, kMaskScale, QPainter::CompositionMode_DestinationIn, unheld);
         }
     }
-    beneath(held || opaque);
+    beneath(held || opaque, unheld);
     paintInBands(p, [&](QPainter &q) { q.drawImage(r.topLeft(), card); });
 }
 
@@ -672,7 +694,8 @@ void paintInkSpread(QPainter &p, const QRectF &r, const IntroPlay &play, double 
             paintInBandsDownTo(l, [&](QPainter &q) { drawDiscs(q, l, core, 1.18); });
         });
     };
-    const auto layRims = [&](bool whole) {
+    // Under a card that hides them, only the rows where the card is not shown whole.
+    const auto layRims = [&](bool whole, const Rows &unheld) {
         if (!rimming)
             return;
         rimming->wait();
@@ -680,7 +703,10 @@ void paintInkSpread(QPainter &p, const QRectF &r, const IntroPlay &play, double 
             return;
         p.save();
         p.setOpacity(p.opacity() * 235 / 255);
-        rims->drawOnto(p);
+        if (hides)
+            rims->drawOnto(p, [&](int first, int end) { return unheld(first - device.top(), end - device.top()); });
+        else
+            rims->drawOnto(p);
         p.restore();
     };
     paintCardInDiscs(p, r, play, timeMs, textOpacity, core, layRims, startRims);

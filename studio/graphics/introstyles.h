@@ -36,8 +36,8 @@ public:
     SoftLayer(const QRectF &target, QPainter::CompositionMode mode, double scale = 0.25);
     // Paints in the target's coordinates.
     QPainter &painter() { return m_painter; }
-    // Blends the gathered light onto p with the layer's mode, through p's own transform.
-    void drawOnto(QPainter &p);
+    // Blends the gathered light onto p with the layer's mode, through p's own transform; needed as blendLayer's.
+    void drawOnto(QPainter &p, const std::function<bool(int, int)> &needed = {});
 
 private:
     QRectF m_target;
@@ -54,7 +54,12 @@ private:
 // whole pixels under a plain translation.
 bool wholeDeviceRect(const QPainter &p, const QRectF &target, QRect *area);
 
-void blendLayer(QPainter &p, const QRectF &target, const QImage &picture, double scale, QPainter::CompositionMode mode);
+// needed(first, end), where given, says whether the engine's own source-over or destination-in blend must reach
+// device rows [first, end): where the caller knows it changes nothing that will show, those rows are left out, in
+// bands of fewer rows. (Only whole rows: the engine's fill of an enlarged picture cut at a column covers a row's
+// pixels a little differently.)
+void blendLayer(QPainter &p, const QRectF &target, const QImage &picture, double scale, QPainter::CompositionMode mode,
+                const std::function<bool(int, int)> &needed = {});
 
 // Runs work (painting shapes and pictures, never text: a thread's fonts lay text out) on a thread of
 // Qt's pool and waits for it. From there the raster engine fills a tall shape's spans itself instead of
