@@ -220,10 +220,10 @@ bool discsHoldEveryPixel(const Discs &discs, int width, int height)
     return true;
 }
 
-// Whether every pixel of picture is opaque.
-bool opaquePicture(const QImage &picture)
+// Whether every pixel of rows [first, end) of picture is opaque.
+bool opaqueRows(const QImage &picture, int first, int end)
 {
-    for (int y = 0; y < picture.height(); ++y) {
+    for (int y = first; y < end; ++y) {
         const auto *line = reinterpret_cast<const quint32 *>(picture.constScanLine(y));
         quint32 all = 0xFF000000u;
         for (int x = 0; x < picture.width(); ++x)
@@ -243,15 +243,7 @@ bool unheldRows(const QImage &mask, int first, int end)
     // Row y samples the mask at (y + 0.5) / 2 - 0.5 and the next row.
     const int top = std::max(0, int(std::floor((first + 0.5) / 2 - 0.5)) - 1);
     const int bottom = std::min(mask.height() - 1, int(std::floor((end - 0.5) / 2 - 0.5)) + 2);
-    for (int y = top; y <= bottom; ++y) {
-        const auto *line = reinterpret_cast<const quint32 *>(mask.constScanLine(y));
-        quint32 all = 0xFF000000u;
-        for (int x = 0; x < mask.width(); ++x)
-            all &= line[x];
-        if (all < 0xFF000000u)
-            return true;
-    }
-    return false;
+    return !opaqueRows(mask, top, bottom + 1);
 }
 
 // The card shown through many discs. Few or small discs: the card drawn once and each disc filled with
@@ -322,7 +314,7 @@ void paintCardInDiscs(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
                 m.setBrush(Qt::white);
                 paintInBandsDownTo(m, [&](QPainter &q) { drawDiscs(q, m, discs, 1); });
             }
-            opaque = opaquePicture(*mask);
+            opaque = opaqueRows(*mask, 0, mask->height());
         });
     }
     besides(held);
