@@ -234,16 +234,36 @@ bool opaqueRows(const QImage &picture, int first, int end)
     return true;
 }
 
+// Whether every pixel of rows [first, end) of picture is clear.
+bool clearRows(const QImage &picture, int first, int end)
+{
+    for (int y = first; y < end; ++y) {
+        const auto *line = reinterpret_cast<const quint32 *>(picture.constScanLine(y));
+        quint32 any = 0;
+        for (int x = 0; x < picture.width(); ++x)
+            any |= line[x];
+        if (any != 0)
+            return false;
+    }
+    return true;
+}
+
+// The rows [top, end) of a half-size picture that rows [first, end) of the picture enlarged from it with smooth
+// sampling sample, with a row's margin on each side: row y samples it at (y + 0.5) / 2 - 0.5 and the next row.
+std::pair<int, int> sampledRows(const QImage &half, int first, int end)
+{
+    return {std::max(0, int(std::floor((first + 0.5) / 2 - 0.5)) - 1),
+            std::min(half.height(), int(std::floor((end - 0.5) / 2 - 0.5)) + 3)};
+}
+
 using Rows = std::function<bool(int, int)>;
 
-// Whether rows [first, end) of a picture twice the size of mask, enlarged from it with smooth sampling, sample a
-// mask pixel that is not opaque (a row's margin on each side).
+// Whether rows [first, end) of a picture twice the size of mask, enlarged from it, sample a mask pixel that is not
+// opaque.
 bool unheldRows(const QImage &mask, int first, int end)
 {
-    // Row y samples the mask at (y + 0.5) / 2 - 0.5 and the next row.
-    const int top = std::max(0, int(std::floor((first + 0.5) / 2 - 0.5)) - 1);
-    const int bottom = std::min(mask.height() - 1, int(std::floor((end - 0.5) / 2 - 0.5)) + 2);
-    return !opaqueRows(mask, top, bottom + 1);
+    const auto [top, bottom] = sampledRows(mask, first, end);
+    return !opaqueRows(mask, top, bottom);
 }
 
 // The card shown through many discs. Few or small discs: the card drawn once and each disc filled with
@@ -686,7 +706,7 @@ void paintInkSpread(QPainter &p, const QRectF &r, const IntroPlay &play, double 
             paintInBandsDownTo(l, [&](QPainter &q) { drawDiscs(q, l, core, 1.18); });
         });
     };
-    // Under a card that hides them, only the rows where the card is not shown whole.
+    // Under a card that hides them, only the rows where the card is not shown whole and the layer is not clear.
     const auto layRims = [&](bool whole, const Rows &unheld) {
         if (!rimming)
             return;
@@ -696,7 +716,11 @@ void paintInkSpread(QPainter &p, const QRectF &r, const IntroPlay &play, double 
         p.save();
         p.setOpacity(p.opacity() * 235 / 255);
         if (hides)
-            rims->drawOnto(p, [&](int first, int end) { return unheld(first - device.top(), end - device.top()); });
+            rims->drawOnto(p, [&](int first, int end) {
+                // Clear rows of the layer add nothing either.
+                const auto [top, bottom] = sampledRows(rims->picture(), first - device.top(), end - device.top());
+                return !clearRows(rims->picture(), top, bottom) && unheld(first - device.top(), end - device.top());
+            });
         else
             rims->drawOnto(p);
         p.restore();

@@ -36,6 +36,8 @@ public:
     SoftLayer(const QRectF &target, QPainter::CompositionMode mode, double scale = 0.25);
     // Paints in the target's coordinates.
     QPainter &painter() { return m_painter; }
+    // The gathered light, once the painter has ended (drawOnto ends it).
+    const QImage &picture() const { return m_picture; }
     // Blends the gathered light onto p with the layer's mode, through p's own transform; needed as blendLayer's.
     void drawOnto(QPainter &p, const std::function<bool(int, int)> &needed = {});
 
