@@ -960,3 +960,12 @@ bool introBackgroundBlits(const QPainter &painter, const QRectF &target, const I
     QRect whole;
     return play.imagePicture.isNull() && wholeDeviceRect(painter, target, &whole);
 }
+
+bool introCardIsOpaque(const QRectF &target, const IntroPlay &play)
+{
+    // On whole pixels the kept layers are blitted over every pixel of the card's picture, and an opaque base
+    // leaves none of them see-through whatever is drawn over it.
+    const QSizeF size = target.size();
+    return play.imagePicture.isNull() && play.bg.alpha() == 255 && play.bg2.alpha() == 255 && size.width() >= 1
+        && size.height() >= 1 && size.width() == std::floor(size.width()) && size.height() == std::floor(size.height());
+}

@@ -75,11 +75,19 @@ QSize cardSize(const QRectF &r)
     return QSize(std::max(1, int(std::ceil(r.width()))), std::max(1, int(std::ceil(r.height()))));
 }
 
-// The card rendered into the picture of slot 0.
+// The card rendered into the picture of slot 0. An opaque card draws every pixel afresh: the frame-sized
+// clearing before it is left out.
 QImage &keptCard(const QRectF &r, const IntroPlay &play, double timeMs, double textOpacity)
 {
     QImage &card = keptPicture(0, cardSize(r));
-    renderIntroCardInto(card, r, play, timeMs, textOpacity);
+    if (!introCardIsOpaque(r, play)) {
+        renderIntroCardInto(card, r, play, timeMs, textOpacity);
+        return card;
+    }
+    QPainter painter(&card);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(-r.topLeft());
+    paintIntroCard(painter, r, play, timeMs, textOpacity);
     return card;
 }
 
@@ -180,36 +188,114 @@ void drawDiscs(QPainter &q, const QPainter &p, const Discs &discs, double factor
     q.restore();
 }
 
+// Whether every pixel of a picture width x height lies wholly inside one of the discs (in its pixels), a margin
+// in from the circle: each is then filled at full coverage (from the curves' bulge and the rasteriser's flattening
+// of them, both far under the margin), and their union is opaque over the whole picture.
+bool discsHoldEveryPixel(const Discs &discs, int width, int height)
+{
+    constexpr double kMargin = 1;
+    std::vector<std::pair<double, double>> spans;
+    spans.reserve(size_t(discs.size()));
+    for (int y = 0; y < height; ++y) {
+        spans.clear();
+        for (const auto &[centre, radius] : discs) {
+            const double inner = radius - kMargin;
+            const double dy = std::max(std::abs(y - centre.y()), std::abs(y + 1 - centre.y()));
+            if (inner <= 0 || dy >= inner)
+                continue;
+            // The pixels x whose corners x and x + 1 are both inside at the row's farther edge.
+            const double half = std::sqrt(inner * inner - dy * dy);
+            spans.emplace_back(centre.x() - half, centre.x() + half - 1);
+        }
+        std::sort(spans.begin(), spans.end());
+        double reached = 0; // the first pixel not yet held
+        for (const auto &[from, to] : spans) {
+            if (from > reached)
+                break;
+            reached = std::max(reached, std::floor(to) + 1);
+        }
+        if (reached < width)
+            return false;
+    }
+    return true;
+}
+
+// Whether every pixel of rows [first, end) of picture is opaque.
+bool opaqueRows(const QImage &picture, int first, int end)
+{
+    for (int y = first; y < end; ++y) {
+        const auto *line = reinterpret_cast<const quint32 *>(picture.constScanLine(y));
+        quint32 all = 0xFF000000u;
+        for (int x = 0; x < picture.width(); ++x)
+            all &= line[x];
+        if (all < 0xFF000000u)
+            return false;
+    }
+    return true;
+}
+
+// Whether every pixel of rows [first, end) of picture is clear.
+bool clearRows(const QImage &picture, int first, int end)
+{
+    for (int y = first; y < end; ++y) {
+        const auto *line = reinterpret_cast<const quint32 *>(picture.constScanLine(y));
+        quint32 any = 0;
+        for (int x = 0; x < picture.width(); ++x)
+            any |= line[x];
+        if (any != 0)
+            return false;
+    }
+    return true;
+}
+
+// The rows [top, end) of a half-size picture that rows [first, end) of the picture enlarged from it with smooth
+// sampling sample, with a row's margin on each side: row y samples it at (y + 0.5) / 2 - 0.5 and the next row.
+std::pair<int, int> sampledRows(const QImage &half, int first, int end)
+{
+    return {std::max(0, int(std::floor((first + 0.5) / 2 - 0.5)) - 1),
+            std::min(half.height(), int(std::floor((end - 0.5) / 2 - 0.5)) + 3)};
+}
+
+using Rows = std::function<bool(int, int)>;
+
+// Whether rows [first, end) of a picture twice the size of mask, enlarged from it, sample a mask pixel that is not
+// opaque.
+bool unheldRows(const QImage &mask, int first, int end)
+{
+    const auto [top, bottom] = sampledRows(mask, first, end);
+    return !opaqueRows(mask, top, bottom);
+}
+
 // The card shown through many discs. Few or small discs: the card drawn once and each disc filled with
 // it (a clip to the union of a hundred discs costs up to hundreds of milliseconds a frame). Once the discs
 // add up to more than the picture, their overlaps would be painted many times over, so their union is
-// gathered on a half-size coverage mask instead and the card is drawn once through it. aside runs on this
-// thread once the mask is under way (to start other work after it); under runs once the card is made,
-// before anything is drawn on p.
+// gathered on a half-size coverage mask instead and the card is drawn once through it; where the mask is
+// opaque all over (the discs hold every one of its pixels, or the mask drawn says so) it would leave the card as
+// it is, and it is laid on only over the rows where it is not. aside runs on this thread before the card is made
+// (to start other work beside it); under runs once the card is made, before anything is drawn on p. Both are told
+// whether the card is shown whole; under also which of the card's rows it is not shown whole in (all of them when
+// not through the mask, none when whole). No discs draw nothing and call neither.
 void paintCardInDiscs(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double textOpacity,
-                      const Discs &discs, const std::function<void()> &under = {},
-                      const std::function<void()> &aside = {})
+                      const Discs &discs, const std::function<void(bool, const Rows &)> &under = {},
+                      const std::function<void(bool)> &aside = {})
 {
-    const auto beneath = [&] {
+    const auto beneath = [&](bool whole, const Rows &unheld) {
         if (under)
-            under();
+            under(whole, unheld);
     };
-    const auto besides = [&] {
+    const auto besides = [&](bool whole) {
         if (aside)
-            aside();
+            aside(whole);
     };
-    if (discs.isEmpty()) {
-        besides();
-        beneath();
+    if (discs.isEmpty())
         return;
-    }
     double area = 0;
     for (const auto &disc : discs)
         area += M_PI * disc.second * disc.second;
     if (area <= r.width() * r.height()) {
-        besides();
+        besides(false);
         QImage &card = keptCard(r, play, timeMs, textOpacity);
-        beneath();
+        beneath(false, [](int, int) { return true; });
         QBrush brush(card);
         brush.setTransform(QTransform::fromTranslate(r.left(), r.top()));
         // Large discs of the card: their fill is the frame's cost, so it is shared out in bands.
@@ -224,28 +310,44 @@ void paintCardInDiscs(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
     }
     constexpr double kMaskScale = 0.5;
     const QSize size = cardSize(r);
-    QImage &mask = keptPicture(1,
-                               QSize(std::max(1, int(std::ceil(size.width() * kMaskScale))),
-                                     std::max(1, int(std::ceil(size.height() * kMaskScale)))));
-    // The mask does not depend on the card: it is drawn from a pool thread while this thread renders the card.
-    poolthread::Job masking([&] {
-        mask.fill(Qt::transparent);
-        QPainter m(&mask);
-        m.setRenderHint(QPainter::Antialiasing);
-        m.scale(kMaskScale, kMaskScale);
-        m.translate(-r.topLeft());
-        m.setPen(Qt::NoPen);
-        m.setBrush(Qt::white);
-        paintInBandsDownTo(m, [&](QPainter &q) { drawDiscs(q, m, discs, 1); });
-    });
-    besides();
-    QImage &card = keptCard(r, play, timeMs, textOpacity);
-    masking.wait();
-    {
-        QPainter c(&card);
-        blendLayer(c, QRectF(), mask, kMaskScale, QPainter::CompositionMode_DestinationIn);
+    const QSize maskSize(std::max(1, int(std::ceil(size.width() * kMaskScale))),
+                         std::max(1, int(std::ceil(size.height() * kMaskScale))));
+    Discs onMask;
+    onMask.reserve(discs.size());
+    for (const auto &[centre, radius] : discs)
+        onMask.append({(centre - r.topLeft()) * kMaskScale, radius * kMaskScale});
+    const bool held = discsHoldEveryPixel(onMask, maskSize.width(), maskSize.height());
+    bool opaque = false;
+    std::optional<poolthread::Job> masking;
+    QImage *mask = nullptr;
+    if (!held) {
+        mask = &keptPicture(1, maskSize);
+        // The mask does not depend on the card: it is drawn from a pool thread while this thread renders the card.
+        masking.emplace([&] {
+            mask->fill(Qt::transparent);
+            {
+                QPainter m(mask);
+                m.setRenderHint(QPainter::Antialiasing);
+                m.scale(kMaskScale, kMaskScale);
+                m.translate(-r.topLeft());
+                m.setPen(Qt::NoPen);
+                m.setBrush(Qt::white);
+                paintInBandsDownTo(m, [&](QPainter &q) { drawDiscs(q, m, discs, 1); });
+            }
+            opaque = opaqueRows(*mask, 0, mask->height());
+        });
     }
-    beneath();
+    besides(held);
+    QImage &card = keptCard(r, play, timeMs, textOpacity);
+    const Rows unheld = [&](int first, int end) { return !held && !opaque && unheldRows(*mask, first, end); };
+    if (masking) {
+        masking->wait();
+        if (!opaque) {
+            QPainter c(&card);
+            blendLayer(c, QRectF(), *mask, kMaskScale, QPainter::CompositionMode_DestinationIn, unheld);
+        }
+    }
+    beneath(held || opaque, unheld);
     paintInBands(p, [&](QPainter &q) { q.drawImage(r.topLeft(), card); });
 }
 
@@ -585,24 +687,42 @@ void paintInkSpread(QPainter &p, const QRectF &r, const IntroPlay &play, double 
     }
     // The rims' union in one colour at alpha 235: opaque discs gathered on a half-size layer (overlaps
     // add nothing) and laid on at 235/255, instead of filling a union path of up to sixty large circles.
-    // The layer is drawn from a pool thread while this thread renders the card. It is started after the
-    // card's mask, which the card waits for first: started before, it kept the mask's bands waiting.
+    // The layer is drawn from a pool thread while this thread renders the card. Under a card shown whole that
+    // is opaque over the layer's every pixel, at full opacity, nothing of it would show: it is not drawn.
+    constexpr double kRimScale = 0.5;
+    QRect device;
+    const bool hides = introCardIsOpaque(r, play) && wholeDeviceRect(p, r, &device) && device.width() % 2 == 0
+        && device.height() % 2 == 0 && p.opacity() == 1 && p.compositionMode() == QPainter::CompositionMode_SourceOver;
     std::optional<SoftLayer> rims;
     std::optional<poolthread::Job> rimming;
-    const auto startRims = [&] {
+    const auto startRims = [&](bool whole) {
+        if (whole && hides)
+            return;
         rimming.emplace([&] {
-            rims.emplace(r, QPainter::CompositionMode_SourceOver, 0.5);
+            rims.emplace(r, QPainter::CompositionMode_SourceOver, kRimScale);
             QPainter &l = rims->painter();
             l.setPen(Qt::NoPen);
             l.setBrush(play.accent.darker(140));
             paintInBandsDownTo(l, [&](QPainter &q) { drawDiscs(q, l, core, 1.18); });
         });
     };
-    const auto layRims = [&] {
+    // Under a card that hides them, only the rows where the card is not shown whole and the layer is not clear.
+    const auto layRims = [&](bool whole, const Rows &unheld) {
+        if (!rimming)
+            return;
         rimming->wait();
+        if (whole && hides)
+            return;
         p.save();
         p.setOpacity(p.opacity() * 235 / 255);
-        rims->drawOnto(p);
+        if (hides)
+            rims->drawOnto(p, [&](int first, int end) {
+                // Clear rows of the layer add nothing either.
+                const auto [top, bottom] = sampledRows(rims->picture(), first - device.top(), end - device.top());
+                return !clearRows(rims->picture(), top, bottom) && unheld(first - device.top(), end - device.top());
+            });
+        else
+            rims->drawOnto(p);
         p.restore();
     };
     paintCardInDiscs(p, r, play, timeMs, textOpacity, core, layRims, startRims);

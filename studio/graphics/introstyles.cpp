@@ -34,11 +34,11 @@ SoftLayer::SoftLayer(const QRectF &target, QPainter::CompositionMode mode, doubl
     m_painter.translate(-target.topLeft());
 }
 
-void SoftLayer::drawOnto(QPainter &p)
+void SoftLayer::drawOnto(QPainter &p, const std::function<bool(int, int)> &needed)
 {
     if (m_painter.isActive())
         m_painter.end();
-    blendLayer(p, m_target, m_picture, m_scale, m_mode);
+    blendLayer(p, m_target, m_picture, m_scale, m_mode, needed);
 }
 
 namespace {
@@ -172,7 +172,8 @@ QImage *bandedFrame(QPainter &p, const QRectF &shown, double scale, QPainter::Co
 
 } // namespace
 
-void blendLayer(QPainter &p, const QRectF &target, const QImage &picture, double scale, QPainter::CompositionMode mode)
+void blendLayer(QPainter &p, const QRectF &target, const QImage &picture, double scale, QPainter::CompositionMode mode,
+                const std::function<bool(int, int)> &needed)
 {
     const QRectF shown(target.topLeft(), QSizeF(picture.width() / scale, picture.height() / scale));
     QRect area;
@@ -197,8 +198,12 @@ void blendLayer(QPainter &p, const QRectF &target, const QImage &picture, double
     const int count = std::max(bands::idealBandCount(), (onFrame.height() + kBandRows - 1) / kBandRows);
     if (mode == QPainter::CompositionMode_SourceOver || mode == QPainter::CompositionMode_DestinationIn) {
         // The engine's own blend, drawn by each band onto its rows of the frame.
-        bands::run(onFrame.height(), count, [&](int first, int end) {
+        constexpr int kNeededRows = 24;
+        const int bandCount = needed ? std::max(count, (onFrame.height() + kNeededRows - 1) / kNeededRows) : count;
+        bands::run(onFrame.height(), bandCount, [&](int first, int end) {
             const int top = onFrame.top() + first;
+            if (needed && !needed(top, onFrame.top() + end))
+                return;
             QImage rows(bits + top * stride, frame->width(), end - first, stride, frame->format());
             QPainter q(&rows);
             q.setRenderHints(hints);

@@ -36,8 +36,10 @@ public:
     SoftLayer(const QRectF &target, QPainter::CompositionMode mode, double scale = 0.25);
     // Paints in the target's coordinates.
     QPainter &painter() { return m_painter; }
-    // Blends the gathered light onto p with the layer's mode, through p's own transform.
-    void drawOnto(QPainter &p);
+    // The gathered light, once the painter has ended (drawOnto ends it).
+    const QImage &picture() const { return m_picture; }
+    // Blends the gathered light onto p with the layer's mode, through p's own transform; needed as blendLayer's.
+    void drawOnto(QPainter &p, const std::function<bool(int, int)> &needed = {});
 
 private:
     QRectF m_target;
@@ -62,7 +64,12 @@ void fillRectIn(QPainter &painter, const QRectF &rect, const QBrush &brush, cons
 void paintIntroBackgroundIn(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs,
                             const QRect *window);
 
-void blendLayer(QPainter &p, const QRectF &target, const QImage &picture, double scale, QPainter::CompositionMode mode);
+// needed(first, end), where given, says whether the engine's own source-over or destination-in blend must reach
+// device rows [first, end): where the caller knows it changes nothing that will show, those rows are left out, in
+// bands of fewer rows. (Only whole rows: the engine's fill of an enlarged picture cut at a column covers a row's
+// pixels a little differently.)
+void blendLayer(QPainter &p, const QRectF &target, const QImage &picture, double scale, QPainter::CompositionMode mode,
+                const std::function<bool(int, int)> &needed = {});
 
 // Runs work (painting shapes and pictures, never text: a thread's fonts lay text out) on a thread of
 // Qt's pool and waits for it. From there the raster engine fills a tall shape's spans itself instead of
@@ -189,6 +196,9 @@ void keepIntroTextOutlines(const QPainter &painter, const IntroPlay &play, Intro
 // window: as fillRectIn's, for the bar and the subtitle's outlines (the title keeps its own clip).
 void drawIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayout &layout,
                    const QRect *within = nullptr, const QRect *window = nullptr);
+// Whether the card drawn into a picture of target's size (moved to its top left) is opaque over every pixel of it,
+// each pixel drawn over by the background first, whatever the picture held.
+bool introCardIsOpaque(const QRectF &target, const IntroPlay &play);
 // The device rows of the logo, the title and the subtitle with the bar under toDevice and what their fills cost.
 QList<CostlyRows> introTextRows(const IntroTextLayout &layout, const QTransform &toDevice);
 // The card turned about a vertical axis through pivot, seen from 1.6 x max(W, H).

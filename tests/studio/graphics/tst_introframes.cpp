@@ -133,6 +133,10 @@ void TestIntroFrames::bandsDrawAsOnePainter_data()
     for (int style : {7, 8, 9, 10, 11, 20, 21, 33})
         for (int ms : {300, 600, 3350, 5450})
             QTest::newRow(caseName(style, ms).constData()) << style << ms;
+    // Particles and Ink spread while their discs cover some rows of the card wholly and others not.
+    for (int style : {7, 11})
+        for (int ms : {400, 470, 5600, 5650})
+            QTest::newRow(caseName(style, ms).constData()) << style << ms;
     // 3D Flip and Cube turn while the turned text, logo and bar are drawn, the title rising and the subtitle
     // spreading in, and while they fade out.
     for (int style : {20, 21})
