@@ -1376,8 +1376,67 @@ bool rectangleLike(const QPainterPath &path)
     return path.elementCount() <= 5;
 }
 
+// std::hypot as the C library here (glibc 2.35 and later) works it out for
+// operands of no extreme size: its kernel without fused multiply-add, step
+// for step, inlined. Where a probe finds the library working otherwise, or
+// for extreme operands, the library's own call.
+inline double hypotKernel(double x, double y)
+{
+    const double ax0 = std::abs(x), ay0 = std::abs(y);
+    const double ax = ax0 < ay0 ? ay0 : ax0, ay = ax0 < ay0 ? ax0 : ay0;
+    if (!(ax <= 0x1p+511 && ay >= 0x1p-459 && ay > ax * 0x1p-54))
+        return std::hypot(x, y);
+    double h = std::sqrt(ax * ax + ay * ay);
+    double t1, t2;
+    if (h <= 2.0 * ay) {
+        const double delta = h - ay;
+        t1 = ax * (2.0 * delta - ax);
+        t2 = (delta - 2.0 * (ax - ay)) * delta;
+    } else {
+        const double delta = h - ax;
+        t1 = 2.0 * delta * (ax - 2.0 * ay);
+        t2 = (4.0 * delta - ay) * ay + delta * delta;
+    }
+    h -= (t1 + t2) / (2.0 * h);
+    return h;
+}
+
+inline double hypotOf(double x, double y)
+{
+    static const bool same = [] {
+        quint64 seed = 0x9e3779b97f4a7c15ULL;
+        const auto next = [&seed] {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            return double(seed >> 11) * 0x1p-53 - 0.5;
+        };
+        for (int i = 0; i < 512; ++i) {
+            const double x = next() * (i % 2 ? 40 : 0.01), y = next() * (i % 3 ? 40 : 3e-5);
+            const double a = hypotKernel(x, y), b = std::hypot(x, y);
+            if (std::memcmp(&a, &b, sizeof a) != 0)
+                return false;
+        }
+        return true;
+    }();
+    return same ? hypotKernel(x, y) : std::hypot(x, y);
+}
+
+// QLineF's length and setLength (its inline steps on its length) with the
+// hypot above.
+inline double lengthOf(const QLineF &l)
+{
+    return hypotOf(l.dx(), l.dy());
+}
+
+inline void setLengthOf(QLineF &l, double length)
+{
+    const double old = lengthOf(l);
+    if (old > 0)
+        l.setP2(QPointF(l.x1() + length * (l.dx() / old), l.y1() + length * (l.dy() / old)));
+}
+
 // One line through the engine's own stroker, set and fed as the engine's
-// line drawing sets and feeds it; the fill is skipped, as the engine skips
+// line drawing sets and feeds it (a round-capped line's outline made here
+// with the stroker's own steps); the fill is skipped, as the engine skips
 // it, where the outline's control points cannot reach the picture. The
 // flattened curves lie within those control points, so the cells are set
 // up from them and the outline is scan-converted as it is flattened,
@@ -1394,23 +1453,30 @@ public:
 
     void fill(const Target &target, const QPen &pen, const QLineF &line, quint32 colour)
     {
-        m_stroker.setJoinStyle(pen.joinStyle());
-        m_stroker.setCapStyle(pen.capStyle());
-        m_stroker.setMiterLimit(pen.miterLimit());
-        m_stroker.setStrokeWidth(pen.widthF());
-        m_stroker.setForceOpen(false);
-        m_stroker.setCurveThresholdFromTransform(target.transform);
-        m_elements.clear();
-        m_stroker.begin(this);
-        m_stroker.moveTo(line.x1(), line.y1());
-        m_stroker.lineTo(line.x2(), line.y2());
-        m_stroker.end();
-        if (m_elements.empty())
+        m_count = 0;
+        if (pen.capStyle() == Qt::RoundCap && roundCapOutline(line, pen.widthF())) {
+            m_outline = m_round;
+        } else {
+            m_elements.clear();
+            m_stroker.setJoinStyle(pen.joinStyle());
+            m_stroker.setCapStyle(pen.capStyle());
+            m_stroker.setMiterLimit(pen.miterLimit());
+            m_stroker.setStrokeWidth(pen.widthF());
+            m_stroker.setForceOpen(false);
+            m_stroker.setCurveThresholdFromTransform(target.transform);
+            m_stroker.begin(this);
+            m_stroker.moveTo(line.x1(), line.y1());
+            m_stroker.lineTo(line.x2(), line.y2());
+            m_stroker.end();
+            m_outline = m_elements.data();
+            m_count = m_elements.size();
+        }
+        if (m_count == 0)
             return;
         // As the vector path's control point rectangle.
-        double minX = m_elements[0].point.x(), maxX = minX, minY = m_elements[0].point.y(), maxY = minY;
-        for (const Element &e : m_elements) {
-            const double x = e.point.x(), y = e.point.y();
+        double minX = m_outline[0].point.x(), maxX = minX, minY = m_outline[0].point.y(), maxY = minY;
+        for (size_t i = 0; i < m_count; ++i) {
+            const double x = m_outline[i].point.x(), y = m_outline[i].point.y();
             if (x < minX)
                 minX = x;
             else if (x > maxX)
@@ -1442,13 +1508,85 @@ private:
         QPointF point;
     };
 
+    // What the stroker makes of one line with round caps, worked out here
+    // with its own steps on the same QLineF arithmetic in its order: the
+    // side on the line's left, the cap round its end, the side back and the
+    // cap round its start (QLineF's length as std::hypot gives it). False, with nothing made, for a line whose
+    // length or coordinates could tip one of the stroker's fuzzy
+    // comparisons (a line of no length, a cap it skips as already joined);
+    // the stroker itself takes those.
+    bool roundCapOutline(const QLineF &line, double width)
+    {
+        const double x1 = line.x1(), y1 = line.y1(), x2 = line.x2(), y2 = line.y2();
+        // Ends apart by 2^-10 or more within 2^20 of the origin and a pen of
+        // 2^-4 to 2^10 keep every fuzzy comparison far from its edge.
+        constexpr double kNear = 1.0 / 1024, kFar = 1 << 20;
+        if (!(std::max(std::abs(x2 - x1), std::abs(y2 - y1)) >= kNear && std::abs(x1) <= kFar && std::abs(y1) <= kFar
+              && std::abs(x2) <= kFar && std::abs(y2) <= kFar && width >= 1.0 / 16 && width <= 1024))
+            return false;
+        const double offset = width / 2;
+        const QPointF p1(x1, y1), p2(x2, y2);
+        const auto side = [offset](QPointF from, QPointF to) {
+            QLineF l(from, to);
+            QLineF normal = l.normalVector();
+            setLengthOf(normal, offset);
+            l.translate(normal.dx(), normal.dy());
+            return l;
+        };
+        const QLineF ahead = side(p1, p2);
+        push(QPainterPath::MoveToElement, ahead.p1());
+        push(QPainterPath::LineToElement, ahead.p2());
+        const QLineF back = side(p2, p1);
+        QPointF before = ahead.p1(), last = ahead.p2();
+        cap(p2, back, offset, before, last);
+        push(QPainterPath::LineToElement, back.p2());
+        before = last;
+        last = back.p2();
+        cap(p1, ahead, offset, before, last);
+        return true;
+    }
+
+    // The stroker's round cap about `focal` from the side it drew last (from
+    // `before` to `last`) to the start of `next`; both are moved on as the
+    // stroker moves its last two points.
+    void cap(QPointF focal, const QLineF &next, double offset, QPointF &before, QPointF &last)
+    {
+        const QLineF prevLine(before, last);
+        QLineF l1 = prevLine;
+        l1.translate(l1.dx(), l1.dy());
+        setLengthOf(l1, QT_PATH_KAPPA * offset);
+        QLineF l2(focal, prevLine.p2());
+        l2.translate(-l2.dy(), l2.dx());
+        setLengthOf(l2, QT_PATH_KAPPA * offset);
+        curve(l1.p2(), l2.p2(), l2.p1(), before, last);
+        l2 = QLineF(l2.x1(), l2.y1(), l2.x1() - l2.dx(), l2.y1() - l2.dy());
+        l1.translate(next.x1() - l1.x1(), next.y1() - l1.y1());
+        curve(l2.p2(), l1.p2(), l1.p1(), before, last);
+    }
+
+    void curve(QPointF c1, QPointF c2, QPointF end, QPointF &before, QPointF &last)
+    {
+        // As the stroker keeps the point before the end: the second control
+        // point unless it lies on the end, then the first unless that does.
+        if (c2.x() == end.x() && c2.y() == end.y())
+            before = c1.x() == end.x() && c1.y() == end.y() ? last : c1;
+        else
+            before = c2;
+        last = end;
+        push(QPainterPath::CurveToElement, c1);
+        push(QPainterPath::CurveToDataElement, c2);
+        push(QPainterPath::CurveToDataElement, end);
+    }
+
+    void push(QPainterPath::ElementType type, QPointF p) { m_round[m_count++] = Element{type, p}; }
+
     // The outline mapper's reading of the outline, as fillOutline reads a path.
     template <typename Builder>
     void read(Builder &outline) const
     {
-        const size_t count = m_elements.size();
+        const size_t count = m_count;
         for (size_t i = 0; i < count; ++i) {
-            const Element &e = m_elements[i];
+            const Element &e = m_outline[i];
             if (e.type == QPainterPath::MoveToElement) {
                 if (i == count - 1)
                     continue;
@@ -1456,7 +1594,7 @@ private:
             } else if (e.type == QPainterPath::LineToElement) {
                 outline.lineTo(e.point);
             } else if (e.type == QPainterPath::CurveToElement) {
-                outline.curveTo(e.point, m_elements[i + 1].point, m_elements[i + 2].point);
+                outline.curveTo(e.point, m_outline[i + 1].point, m_outline[i + 2].point);
                 i += 2;
             }
         }
@@ -1482,6 +1620,9 @@ private:
         double threshold;
         QRectF clip;
         bool identity;
+        // Every point of the outline on the picture, its edges included:
+        // no curve can lie off it.
+        bool inside;
         QPointF first, last;
         long firstX = 0, firstY = 0;
         bool started = false, open = false;
@@ -1527,7 +1668,7 @@ private:
             if (!started)
                 return;
             const QPointF from = last;
-            if (curveOff(target, clip, std::nullopt, from, c1, c2, ep))
+            if (!inside && curveOff(target, clip, std::nullopt, from, c1, c2, ep))
                 point(ep);
             else
                 flattenCubic(from, c1, c2, ep, threshold, [this](QPointF p) { point(p); });
@@ -1545,6 +1686,8 @@ private:
                          target.scale == 0 ? 0.25 : 0.25 / target.scale,
                          QRectF(0, 0, target.image->width(), target.image->height()),
                          target.transform.isIdentity(),
+                         low.x() >= 0 && low.y() >= 0 && high.x() <= target.image->width()
+                             && high.y() <= target.image->height(),
                          QPointF(),
                          QPointF()};
         read(outline);
@@ -1569,6 +1712,11 @@ private:
 
     QStroker m_stroker;
     std::vector<Element> m_elements;
+    // A round-capped line's outline, made here: two sides and four curves.
+    Element m_round[15];
+    // The outline read: one of the two above.
+    const Element *m_outline = nullptr;
+    size_t m_count = 0;
 };
 
 } // namespace
