@@ -766,22 +766,20 @@ void flattenCubic(QPointF p1, QPointF p2, QPointF p3, QPointF p4, double thresho
     };
     Bez stack[10];
     int levels[10];
-    stack[0] = {_mm_set_pd(p1.y(), p1.x()), _mm_set_pd(p2.y(), p2.x()), _mm_set_pd(p3.y(), p3.x()),
-                _mm_set_pd(p4.y(), p4.x())};
-    levels[0] = 9;
-    int top = 0;
+    // Whether each held piece is flat enough, worked out as it is made:
+    // taking it or cutting it then waits on a flag, not on the sums.
+    bool flat[10];
     const __m128d half = _mm_set1_pd(.5);
     const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
     const auto low = [](__m128d v) { return _mm_cvtsd_f64(v); };
     const auto high = [](__m128d v) { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); };
-    while (top >= 0) {
-        Bez *b = &stack[top];
+    const auto flatEnough = [&](const Bez &b) {
         // (x4 - x1, y4 - y1)
-        const __m128d span = _mm_sub_pd(b->p4, b->p1);
+        const __m128d span = _mm_sub_pd(b.p4, b.p1);
         const __m128d spanSize = _mm_and_pd(span, magnitude);
         double l = low(spanSize) + high(spanSize);
         double d;
-        const __m128d d12 = _mm_sub_pd(b->p1, b->p2), d13 = _mm_sub_pd(b->p1, b->p3);
+        const __m128d d12 = _mm_sub_pd(b.p1, b.p2), d13 = _mm_sub_pd(b.p1, b.p3);
         if (l > 1.) {
             // (x4x1 (y1 - y2), y4y1 (x1 - x2)) and the same with the third point.
             const __m128d c2 = _mm_mul_pd(span, _mm_shuffle_pd(d12, d12, 1));
@@ -792,7 +790,16 @@ void flattenCubic(QPointF p1, QPointF p2, QPointF p3, QPointF p4, double thresho
             d = low(a12) + high(a12) + low(a13) + high(a13);
             l = 1.;
         }
-        if (d < threshold * l || levels[top] == 0) {
+        return d < threshold * l;
+    };
+    stack[0] = {_mm_set_pd(p1.y(), p1.x()), _mm_set_pd(p2.y(), p2.x()), _mm_set_pd(p3.y(), p3.x()),
+                _mm_set_pd(p4.y(), p4.x())};
+    levels[0] = 9;
+    flat[0] = flatEnough(stack[0]);
+    int top = 0;
+    while (top >= 0) {
+        Bez *b = &stack[top];
+        if (flat[top] || levels[top] == 0) {
             double end[2];
             _mm_storeu_pd(end, b->p4);
             out(QPointF(end[0], end[1]));
@@ -808,6 +815,8 @@ void flattenCubic(QPointF p1, QPointF p2, QPointF p3, QPointF p4, double thresho
             b[1] = {b->p1, m12, m123, m};
             b[0] = {m, m234, m34, b->p4};
             levels[top + 1] = --levels[top];
+            flat[top] = flatEnough(b[0]);
+            flat[top + 1] = flatEnough(b[1]);
             ++top;
         }
     }
@@ -1486,17 +1495,21 @@ public:
             else if (y > maxY)
                 maxY = y;
         }
-        const QRectF device = target.transform.mapRect(QRectF(QPointF(minX, minY), QPointF(maxX, maxY)));
-        if (!device.intersects(QRectF(0, 0, target.image->width(), target.image->height())) || !device.isValid())
+        // The identity maps every point and rectangle to itself.
+        const bool identity = target.transform.isIdentity();
+        const QRectF box(QPointF(minX, minY), QPointF(maxX, maxY));
+        const QRectF device = identity ? box : target.transform.mapRect(box);
+        const QSize size = target.image->size();
+        if (!device.intersects(QRectF(0, 0, size.width(), size.height())) || !device.isValid())
             return;
         // Moving keeps the order of coordinates, so the moved corners still
         // bound every moved point.
-        const QPointF low = target.transform.map(QPointF(minX, minY));
-        const QPointF high = target.transform.map(QPointF(maxX, maxY));
-        if (target.transform.type() <= QTransform::TxTranslate && low.x() >= -kCoordLimit && high.x() <= kCoordLimit
-            && low.y() >= -kCoordLimit && high.y() <= kCoordLimit && high.x() - low.x() <= kCoordLimit
-            && high.y() - low.y() <= kCoordLimit)
-            stream(target, low, high, colour);
+        const QPointF low = identity ? box.topLeft() : target.transform.map(box.topLeft());
+        const QPointF high = identity ? QPointF(maxX, maxY) : target.transform.map(QPointF(maxX, maxY));
+        if ((identity || target.transform.type() <= QTransform::TxTranslate) && low.x() >= -kCoordLimit
+            && high.x() <= kCoordLimit && low.y() >= -kCoordLimit && high.y() <= kCoordLimit
+            && high.x() - low.x() <= kCoordLimit && high.y() - low.y() <= kCoordLimit)
+            stream(target, size, identity, low, high, colour);
         else
             build(target, colour);
     }
@@ -1615,6 +1628,18 @@ private:
     // rasterizeOutline hands them over, contour by contour.
     struct Streamed
     {
+        // Set member by member: an aggregate's padding would be cleared too,
+        // a block fill on every line.
+        Streamed(const Target &on, CellRaster &cells, QSize size, bool unmoved, bool whollyInside)
+            : target(on),
+              raster(cells),
+              threshold(on.scale == 0 ? 0.25 : 0.25 / on.scale),
+              clip(0, 0, size.width(), size.height()),
+              identity(unmoved),
+              inside(whollyInside)
+        {
+        }
+
         const Target &target;
         CellRaster &raster;
         double threshold;
@@ -1630,8 +1655,14 @@ private:
         void fixedOf(QPointF p, long *x, long *y) const
         {
             const QPointF d = identity ? p : target.transform.map(p);
-            *x = long(qRound(d.x() * 64)) * (kOne >> 6);
-            *y = long(qRound(d.y() * 64)) * (kOne >> 6);
+            // qRound of both at once: the sum with 0.5 of the value's sign,
+            // truncated.
+            const __m128d v = _mm_mul_pd(_mm_set_pd(d.y(), d.x()), _mm_set1_pd(64));
+            const __m128d sign = _mm_castsi128_pd(_mm_set1_epi64x(qint64(0x8000000000000000ULL)));
+            const __m128d half = _mm_or_pd(_mm_and_pd(v, sign), _mm_set1_pd(0.5));
+            const __m128i rounded = _mm_cvttpd_epi32(_mm_add_pd(v, half));
+            *x = long(_mm_cvtsi128_si32(rounded)) * (kOne >> 6);
+            *y = long(_mm_cvtsi128_si32(_mm_shuffle_epi32(rounded, 1))) * (kOne >> 6);
         }
         void point(QPointF p)
         {
@@ -1675,21 +1706,14 @@ private:
         }
     };
 
-    void stream(const Target &target, QPointF low, QPointF high, quint32 colour) const
+    void stream(const Target &target, QSize size, bool identity, QPointF low, QPointF high, quint32 colour) const
     {
         thread_local CellRaster raster;
         if (!raster.begin(qRound(low.x() * 64), qRound(low.y() * 64), qRound(high.x() * 64), qRound(high.y() * 64),
                           *target.image))
             return;
-        Streamed outline{target,
-                         raster,
-                         target.scale == 0 ? 0.25 : 0.25 / target.scale,
-                         QRectF(0, 0, target.image->width(), target.image->height()),
-                         target.transform.isIdentity(),
-                         low.x() >= 0 && low.y() >= 0 && high.x() <= target.image->width()
-                             && high.y() <= target.image->height(),
-                         QPointF(),
-                         QPointF()};
+        Streamed outline(target, raster, size, identity,
+                         low.x() >= 0 && low.y() >= 0 && high.x() <= size.width() && high.y() <= size.height());
         read(outline);
         raster.finish(*target.image, false, colour);
     }
