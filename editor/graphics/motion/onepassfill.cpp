@@ -186,7 +186,8 @@ inline __attribute__((always_inline)) void CellRaster::recordCell()
     m_rows[size_t(m_ey)].push_back(Cell{int(m_ex), int(cover), int(area)});
 }
 
-void CellRaster::setCell(long ex, long ey)
+// Called for every cell a walk crosses, so kept in line too.
+inline __attribute__((always_inline)) void CellRaster::setCell(long ex, long ey)
 {
     ey -= m_minEy;
     if (ex > m_maxEx)
@@ -466,10 +467,28 @@ void blendSpan(const QueuedFill &fill, quint32 *row, long x, long area, long cou
         std::fill(line, line + count, fill.colour);
         return;
     }
+    if (count == 1 && a != 255) {
+        // The edge cells of thin strokes, as the single-pixel step below:
+        // the colour times the coverage and the picture times what that
+        // leaves, in the 16-bit lanes of one product, each rounded as
+        // byteMul rounds a channel. The scaled alpha is byteMul's own.
+        const quint32 alpha = fill.colour >> 24;
+        const quint32 scaled = alpha * a;
+        const quint32 rest = 255 - ((scaled + (scaled >> 8) + 0x80) >> 8);
+        const __m128i pair =
+            _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(fill.colour)), _mm_cvtsi32_si128(int(*line))),
+                              _mm_setzero_si128());
+        __m128i t = _mm_mullo_epi16(pair,
+                                    _mm_set_epi16(short(rest), short(rest), short(rest), short(rest), short(a),
+                                                  short(a), short(a), short(a)));
+        t = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
+        t = _mm_packus_epi16(t, t);
+        *line = quint32(_mm_cvtsi128_si32(t)) + quint32(_mm_cvtsi128_si32(_mm_srli_si128(t, 4)));
+        return;
+    }
     const quint32 c = a != 255 ? byteMul(fill.colour, a) : fill.colour;
     const quint32 rest = 255 - (c >> 24);
     if (count == 1) {
-        // The edge cells of thin strokes: the single-pixel step below.
         *line = c + byteMul(*line, rest);
         return;
     }

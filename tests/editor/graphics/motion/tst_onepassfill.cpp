@@ -113,6 +113,17 @@ Drawing outlinedFaces(double scale, double opacity)
     });
 }
 
+// Puts pixels with channels over their alpha into the painter's picture.
+void spoilChannels(QPainter &p)
+{
+    auto *image = static_cast<QImage *>(p.device());
+    for (int y = 0; y < image->height(); y += 3) {
+        auto *line = reinterpret_cast<quint32 *>(image->scanLine(y));
+        for (int x = y % 5; x < image->width(); x += 7)
+            line[x] = 0x20ff80c0u;
+    }
+}
+
 // See-through grounds under wavy ridges, one over another, each down to the
 // picture's foot: one-pass, the rows under the first k ridges take their k
 // blends at once and each ground stops where those rows begin. `spoil` puts
@@ -122,14 +133,8 @@ Drawing stackedGrounds(QColor colour, double opacity, bool spoil, bool clip)
 {
     return Drawing([=](QPainter &p, bool one) {
         const int W = p.device()->width(), H = p.device()->height();
-        if (spoil) {
-            auto *image = static_cast<QImage *>(p.device());
-            for (int y = 0; y < H; y += 3) {
-                auto *line = reinterpret_cast<quint32 *>(image->scanLine(y));
-                for (int x = y % 5; x < W; x += 7)
-                    line[x] = 0x20ff80c0u;
-            }
-        }
+        if (spoil)
+            spoilChannels(p);
         if (clip)
             p.setClipRect(QRect(W / 5, H / 3, W / 2, H / 2));
         p.setOpacity(opacity);
@@ -294,6 +299,19 @@ void TestOnePassFill::samePicture_data()
         << rings(
                60, [](int m) { return 23.5 * m; },
                QPen(QColor(255, 200, 60, 150), 3.1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin), true);
+    // Thin see-through strokes are mostly one-pixel cells at partial cover.
+    QTest::newRow("thin see-through rings over channels above alpha")
+        << QSize(643, 360) << Drawing([](QPainter &p, bool one) {
+               spoilChannels(p);
+               const std::optional<OnePassBatch> batch = one ? std::make_optional<OnePassBatch>() : std::nullopt;
+               p.setBrush(Qt::NoBrush);
+               for (int m = 1; m <= 14; ++m) {
+                   p.setPen(QPen(QColor(40, 200, 90, 37 + 15 * m), 1.1 + 0.15 * m, Qt::SolidLine, Qt::SquareCap,
+                                 Qt::BevelJoin));
+                   one ? drawEllipseOnePass(p, QPointF(321.3, 180.6), 14.5 * m, 12.1 * m)
+                       : p.drawEllipse(QPointF(321.3, 180.6), 14.5 * m, 12.1 * m);
+               }
+           });
     QTest::newRow("held fills around the painter's own") << QSize(800, 600) << Drawing([](QPainter &p, bool one) {
         const std::optional<OnePassBatch> batch = one ? std::make_optional<OnePassBatch>() : std::nullopt;
         p.setPen(QPen(QColor(255, 255, 255, 120), 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
