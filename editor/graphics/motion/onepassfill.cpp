@@ -90,6 +90,7 @@ private:
     void setCell(long ex, long ey);
     void startCell(long ex, long ey);
     void renderScanline(long ey, long x1, long y1, long x2, long y2);
+    void renderScanlineAcross(long ey, long x1, long y1, long x2, long y2);
     void queueRows(QImage &target, bool evenOdd, quint32 colour);
 
     std::vector<std::vector<Cell>> m_rows;
@@ -220,59 +221,70 @@ void CellRaster::startCell(long ex, long ey)
     setCell(ex, ey);
 }
 
-void CellRaster::renderScanline(long ey, long x1, long y1, long x2, long y2)
+// A thin line's pieces mostly stay within one cell, so that case is kept in
+// line and the walk across cells is not.
+inline __attribute__((always_inline)) void CellRaster::renderScanline(long ey, long x1, long y1, long x2, long y2)
+{
+    if (y1 == y2) {
+        setCell(truncPos(x2), ey);
+        return;
+    }
+    if (truncPos(x1) == truncPos(x2)) {
+        m_area += (fractPos(x1) + fractPos(x2)) * (y2 - y1);
+        m_cover += y2 - y1;
+        return;
+    }
+    renderScanlineAcross(ey, x1, y1, x2, y2);
+}
+
+// The walk of a row's piece through the cells it crosses.
+void CellRaster::renderScanlineAcross(long ey, long x1, long y1, long x2, long y2)
 {
     long ex1 = truncPos(x1);
     const long ex2 = truncPos(x2);
-    if (y1 == y2) {
-        setCell(ex2, ey);
-        return;
-    }
     long fx1 = fractPos(x1);
     const long fx2 = fractPos(x2);
-    if (ex1 != ex2) {
-        long dx = x2 - x1;
-        const long dy = y2 - y1;
-        long p, first, delta, mod;
-        int incr;
-        if (dx > 0) {
-            p = (kOne - fx1) * dy;
-            first = kOne;
-            incr = 1;
-        } else {
-            p = fx1 * dy;
-            first = 0;
-            incr = -1;
-            dx = -dx;
-        }
-        divMod(p, dx, delta, mod);
-        m_area += (fx1 + first) * delta;
-        m_cover += delta;
-        y1 += delta;
-        ex1 += incr;
-        setCell(ex1, ey);
-        if (ex1 != ex2) {
-            long lift, rem;
-            divMod(kOne * dy, dx, lift, rem);
-            do {
-                delta = lift;
-                mod += rem;
-                if (mod >= dx) {
-                    mod -= dx;
-                    ++delta;
-                }
-                m_area += kOne * delta;
-                m_cover += delta;
-                y1 += delta;
-                ex1 += incr;
-                setCell(ex1, ey);
-            } while (ex1 != ex2);
-        }
-        fx1 = kOne - first;
-    }
+    long dx = x2 - x1;
     const long dy = y2 - y1;
-    m_area += (fx1 + fx2) * dy;
-    m_cover += dy;
+    long p, first, delta, mod;
+    int incr;
+    if (dx > 0) {
+        p = (kOne - fx1) * dy;
+        first = kOne;
+        incr = 1;
+    } else {
+        p = fx1 * dy;
+        first = 0;
+        incr = -1;
+        dx = -dx;
+    }
+    divMod(p, dx, delta, mod);
+    m_area += (fx1 + first) * delta;
+    m_cover += delta;
+    y1 += delta;
+    ex1 += incr;
+    setCell(ex1, ey);
+    if (ex1 != ex2) {
+        long lift, rem;
+        divMod(kOne * dy, dx, lift, rem);
+        do {
+            delta = lift;
+            mod += rem;
+            if (mod >= dx) {
+                mod -= dx;
+                ++delta;
+            }
+            m_area += kOne * delta;
+            m_cover += delta;
+            y1 += delta;
+            ex1 += incr;
+            setCell(ex1, ey);
+        } while (ex1 != ex2);
+    }
+    fx1 = kOne - first;
+    const long last = y2 - y1;
+    m_area += (fx1 + fx2) * last;
+    m_cover += last;
 }
 
 void CellRaster::renderLine(long toX, long toY)
@@ -287,13 +299,7 @@ void CellRaster::renderLine(long toX, long toY)
     const long fy1 = fractPos(m_y);
     const long fy2 = fractPos(toY);
     if (ey1 == ey2) {
-        // Most pieces of a flattened curve stay inside one cell.
-        if (truncPos(m_x) == truncPos(toX) && fy1 != fy2) {
-            m_area += (fractPos(m_x) + fractPos(toX)) * (fy2 - fy1);
-            m_cover += fy2 - fy1;
-        } else {
-            renderScanline(ey1, m_x, fy1, toX, fy2);
-        }
+        renderScanline(ey1, m_x, fy1, toX, fy2);
         m_x = toX;
         m_y = toY;
         return;
