@@ -90,6 +90,7 @@ private:
     void setCell(long ex, long ey);
     void startCell(long ex, long ey);
     void renderScanline(long ey, long x1, long y1, long x2, long y2);
+    void renderScanlineAcross(long ey, long x1, long y1, long x2, long y2);
     void queueRows(QImage &target, bool evenOdd, quint32 colour);
 
     std::vector<std::vector<Cell>> m_rows;
@@ -220,59 +221,70 @@ void CellRaster::startCell(long ex, long ey)
     setCell(ex, ey);
 }
 
-void CellRaster::renderScanline(long ey, long x1, long y1, long x2, long y2)
+// A thin line's pieces mostly stay within one cell, so that case is kept in
+// line and the walk across cells is not.
+inline __attribute__((always_inline)) void CellRaster::renderScanline(long ey, long x1, long y1, long x2, long y2)
+{
+    if (y1 == y2) {
+        setCell(truncPos(x2), ey);
+        return;
+    }
+    if (truncPos(x1) == truncPos(x2)) {
+        m_area += (fractPos(x1) + fractPos(x2)) * (y2 - y1);
+        m_cover += y2 - y1;
+        return;
+    }
+    renderScanlineAcross(ey, x1, y1, x2, y2);
+}
+
+// The walk of a row's piece through the cells it crosses.
+void CellRaster::renderScanlineAcross(long ey, long x1, long y1, long x2, long y2)
 {
     long ex1 = truncPos(x1);
     const long ex2 = truncPos(x2);
-    if (y1 == y2) {
-        setCell(ex2, ey);
-        return;
-    }
     long fx1 = fractPos(x1);
     const long fx2 = fractPos(x2);
-    if (ex1 != ex2) {
-        long dx = x2 - x1;
-        const long dy = y2 - y1;
-        long p, first, delta, mod;
-        int incr;
-        if (dx > 0) {
-            p = (kOne - fx1) * dy;
-            first = kOne;
-            incr = 1;
-        } else {
-            p = fx1 * dy;
-            first = 0;
-            incr = -1;
-            dx = -dx;
-        }
-        divMod(p, dx, delta, mod);
-        m_area += (fx1 + first) * delta;
-        m_cover += delta;
-        y1 += delta;
-        ex1 += incr;
-        setCell(ex1, ey);
-        if (ex1 != ex2) {
-            long lift, rem;
-            divMod(kOne * dy, dx, lift, rem);
-            do {
-                delta = lift;
-                mod += rem;
-                if (mod >= dx) {
-                    mod -= dx;
-                    ++delta;
-                }
-                m_area += kOne * delta;
-                m_cover += delta;
-                y1 += delta;
-                ex1 += incr;
-                setCell(ex1, ey);
-            } while (ex1 != ex2);
-        }
-        fx1 = kOne - first;
-    }
+    long dx = x2 - x1;
     const long dy = y2 - y1;
-    m_area += (fx1 + fx2) * dy;
-    m_cover += dy;
+    long p, first, delta, mod;
+    int incr;
+    if (dx > 0) {
+        p = (kOne - fx1) * dy;
+        first = kOne;
+        incr = 1;
+    } else {
+        p = fx1 * dy;
+        first = 0;
+        incr = -1;
+        dx = -dx;
+    }
+    divMod(p, dx, delta, mod);
+    m_area += (fx1 + first) * delta;
+    m_cover += delta;
+    y1 += delta;
+    ex1 += incr;
+    setCell(ex1, ey);
+    if (ex1 != ex2) {
+        long lift, rem;
+        divMod(kOne * dy, dx, lift, rem);
+        do {
+            delta = lift;
+            mod += rem;
+            if (mod >= dx) {
+                mod -= dx;
+                ++delta;
+            }
+            m_area += kOne * delta;
+            m_cover += delta;
+            y1 += delta;
+            ex1 += incr;
+            setCell(ex1, ey);
+        } while (ex1 != ex2);
+    }
+    fx1 = kOne - first;
+    const long last = y2 - y1;
+    m_area += (fx1 + fx2) * last;
+    m_cover += last;
 }
 
 void CellRaster::renderLine(long toX, long toY)
@@ -287,13 +299,7 @@ void CellRaster::renderLine(long toX, long toY)
     const long fy1 = fractPos(m_y);
     const long fy2 = fractPos(toY);
     if (ey1 == ey2) {
-        // Most pieces of a flattened curve stay inside one cell.
-        if (truncPos(m_x) == truncPos(toX) && fy1 != fy2) {
-            m_area += (fractPos(m_x) + fractPos(toX)) * (fy2 - fy1);
-            m_cover += fy2 - fy1;
-        } else {
-            renderScanline(ey1, m_x, fy1, toX, fy2);
-        }
+        renderScanline(ey1, m_x, fy1, toX, fy2);
         m_x = toX;
         m_y = toY;
         return;
@@ -785,22 +791,20 @@ void flattenCubic(QPointF p1, QPointF p2, QPointF p3, QPointF p4, double thresho
     };
     Bez stack[10];
     int levels[10];
-    stack[0] = {_mm_set_pd(p1.y(), p1.x()), _mm_set_pd(p2.y(), p2.x()), _mm_set_pd(p3.y(), p3.x()),
-                _mm_set_pd(p4.y(), p4.x())};
-    levels[0] = 9;
-    int top = 0;
+    // Whether each held piece is flat enough, worked out as it is made:
+    // taking it or cutting it then waits on a flag, not on the sums.
+    bool flat[10];
     const __m128d half = _mm_set1_pd(.5);
     const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
     const auto low = [](__m128d v) { return _mm_cvtsd_f64(v); };
     const auto high = [](__m128d v) { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); };
-    while (top >= 0) {
-        Bez *b = &stack[top];
+    const auto flatEnough = [&](const Bez &b) {
         // (x4 - x1, y4 - y1)
-        const __m128d span = _mm_sub_pd(b->p4, b->p1);
+        const __m128d span = _mm_sub_pd(b.p4, b.p1);
         const __m128d spanSize = _mm_and_pd(span, magnitude);
         double l = low(spanSize) + high(spanSize);
         double d;
-        const __m128d d12 = _mm_sub_pd(b->p1, b->p2), d13 = _mm_sub_pd(b->p1, b->p3);
+        const __m128d d12 = _mm_sub_pd(b.p1, b.p2), d13 = _mm_sub_pd(b.p1, b.p3);
         if (l > 1.) {
             // (x4x1 (y1 - y2), y4y1 (x1 - x2)) and the same with the third point.
             const __m128d c2 = _mm_mul_pd(span, _mm_shuffle_pd(d12, d12, 1));
@@ -811,7 +815,16 @@ void flattenCubic(QPointF p1, QPointF p2, QPointF p3, QPointF p4, double thresho
             d = low(a12) + high(a12) + low(a13) + high(a13);
             l = 1.;
         }
-        if (d < threshold * l || levels[top] == 0) {
+        return d < threshold * l;
+    };
+    stack[0] = {_mm_set_pd(p1.y(), p1.x()), _mm_set_pd(p2.y(), p2.x()), _mm_set_pd(p3.y(), p3.x()),
+                _mm_set_pd(p4.y(), p4.x())};
+    levels[0] = 9;
+    flat[0] = flatEnough(stack[0]);
+    int top = 0;
+    while (top >= 0) {
+        Bez *b = &stack[top];
+        if (flat[top] || levels[top] == 0) {
             double end[2];
             _mm_storeu_pd(end, b->p4);
             out(QPointF(end[0], end[1]));
@@ -827,6 +840,8 @@ void flattenCubic(QPointF p1, QPointF p2, QPointF p3, QPointF p4, double thresho
             b[1] = {b->p1, m12, m123, m};
             b[0] = {m, m234, m34, b->p4};
             levels[top + 1] = --levels[top];
+            flat[top] = flatEnough(b[0]);
+            flat[top + 1] = flatEnough(b[1]);
             ++top;
         }
     }
@@ -1402,8 +1417,67 @@ bool rectangleLike(const QPainterPath &path)
     return path.elementCount() <= 5;
 }
 
+// std::hypot as the C library here (glibc 2.35 and later) works it out for
+// operands of no extreme size: its kernel without fused multiply-add, step
+// for step, inlined. Where a probe finds the library working otherwise, or
+// for extreme operands, the library's own call.
+inline double hypotKernel(double x, double y)
+{
+    const double ax0 = std::abs(x), ay0 = std::abs(y);
+    const double ax = ax0 < ay0 ? ay0 : ax0, ay = ax0 < ay0 ? ax0 : ay0;
+    if (!(ax <= 0x1p+511 && ay >= 0x1p-459 && ay > ax * 0x1p-54))
+        return std::hypot(x, y);
+    double h = std::sqrt(ax * ax + ay * ay);
+    double t1, t2;
+    if (h <= 2.0 * ay) {
+        const double delta = h - ay;
+        t1 = ax * (2.0 * delta - ax);
+        t2 = (delta - 2.0 * (ax - ay)) * delta;
+    } else {
+        const double delta = h - ax;
+        t1 = 2.0 * delta * (ax - 2.0 * ay);
+        t2 = (4.0 * delta - ay) * ay + delta * delta;
+    }
+    h -= (t1 + t2) / (2.0 * h);
+    return h;
+}
+
+inline double hypotOf(double x, double y)
+{
+    static const bool same = [] {
+        quint64 seed = 0x9e3779b97f4a7c15ULL;
+        const auto next = [&seed] {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            return double(seed >> 11) * 0x1p-53 - 0.5;
+        };
+        for (int i = 0; i < 512; ++i) {
+            const double x = next() * (i % 2 ? 40 : 0.01), y = next() * (i % 3 ? 40 : 3e-5);
+            const double a = hypotKernel(x, y), b = std::hypot(x, y);
+            if (std::memcmp(&a, &b, sizeof a) != 0)
+                return false;
+        }
+        return true;
+    }();
+    return same ? hypotKernel(x, y) : std::hypot(x, y);
+}
+
+// QLineF's length and setLength (its inline steps on its length) with the
+// hypot above.
+inline double lengthOf(const QLineF &l)
+{
+    return hypotOf(l.dx(), l.dy());
+}
+
+inline void setLengthOf(QLineF &l, double length)
+{
+    const double old = lengthOf(l);
+    if (old > 0)
+        l.setP2(QPointF(l.x1() + length * (l.dx() / old), l.y1() + length * (l.dy() / old)));
+}
+
 // One line through the engine's own stroker, set and fed as the engine's
-// line drawing sets and feeds it; the fill is skipped, as the engine skips
+// line drawing sets and feeds it (a round-capped line's outline made here
+// with the stroker's own steps); the fill is skipped, as the engine skips
 // it, where the outline's control points cannot reach the picture. The
 // flattened curves lie within those control points, so the cells are set
 // up from them and the outline is scan-converted as it is flattened,
@@ -1420,23 +1494,30 @@ public:
 
     void fill(const Target &target, const QPen &pen, const QLineF &line, quint32 colour)
     {
-        m_stroker.setJoinStyle(pen.joinStyle());
-        m_stroker.setCapStyle(pen.capStyle());
-        m_stroker.setMiterLimit(pen.miterLimit());
-        m_stroker.setStrokeWidth(pen.widthF());
-        m_stroker.setForceOpen(false);
-        m_stroker.setCurveThresholdFromTransform(target.transform);
-        m_elements.clear();
-        m_stroker.begin(this);
-        m_stroker.moveTo(line.x1(), line.y1());
-        m_stroker.lineTo(line.x2(), line.y2());
-        m_stroker.end();
-        if (m_elements.empty())
+        m_count = 0;
+        if (pen.capStyle() == Qt::RoundCap && roundCapOutline(line, pen.widthF())) {
+            m_outline = m_round;
+        } else {
+            m_elements.clear();
+            m_stroker.setJoinStyle(pen.joinStyle());
+            m_stroker.setCapStyle(pen.capStyle());
+            m_stroker.setMiterLimit(pen.miterLimit());
+            m_stroker.setStrokeWidth(pen.widthF());
+            m_stroker.setForceOpen(false);
+            m_stroker.setCurveThresholdFromTransform(target.transform);
+            m_stroker.begin(this);
+            m_stroker.moveTo(line.x1(), line.y1());
+            m_stroker.lineTo(line.x2(), line.y2());
+            m_stroker.end();
+            m_outline = m_elements.data();
+            m_count = m_elements.size();
+        }
+        if (m_count == 0)
             return;
         // As the vector path's control point rectangle.
-        double minX = m_elements[0].point.x(), maxX = minX, minY = m_elements[0].point.y(), maxY = minY;
-        for (const Element &e : m_elements) {
-            const double x = e.point.x(), y = e.point.y();
+        double minX = m_outline[0].point.x(), maxX = minX, minY = m_outline[0].point.y(), maxY = minY;
+        for (size_t i = 0; i < m_count; ++i) {
+            const double x = m_outline[i].point.x(), y = m_outline[i].point.y();
             if (x < minX)
                 minX = x;
             else if (x > maxX)
@@ -1446,17 +1527,21 @@ public:
             else if (y > maxY)
                 maxY = y;
         }
-        const QRectF device = target.transform.mapRect(QRectF(QPointF(minX, minY), QPointF(maxX, maxY)));
-        if (!device.intersects(QRectF(0, 0, target.image->width(), target.image->height())) || !device.isValid())
+        // The identity maps every point and rectangle to itself.
+        const bool identity = target.transform.isIdentity();
+        const QRectF box(QPointF(minX, minY), QPointF(maxX, maxY));
+        const QRectF device = identity ? box : target.transform.mapRect(box);
+        const QSize size = target.image->size();
+        if (!device.intersects(QRectF(0, 0, size.width(), size.height())) || !device.isValid())
             return;
         // Moving keeps the order of coordinates, so the moved corners still
         // bound every moved point.
-        const QPointF low = target.transform.map(QPointF(minX, minY));
-        const QPointF high = target.transform.map(QPointF(maxX, maxY));
-        if (target.transform.type() <= QTransform::TxTranslate && low.x() >= -kCoordLimit && high.x() <= kCoordLimit
-            && low.y() >= -kCoordLimit && high.y() <= kCoordLimit && high.x() - low.x() <= kCoordLimit
-            && high.y() - low.y() <= kCoordLimit)
-            stream(target, low, high, colour);
+        const QPointF low = identity ? box.topLeft() : target.transform.map(box.topLeft());
+        const QPointF high = identity ? QPointF(maxX, maxY) : target.transform.map(QPointF(maxX, maxY));
+        if ((identity || target.transform.type() <= QTransform::TxTranslate) && low.x() >= -kCoordLimit
+            && high.x() <= kCoordLimit && low.y() >= -kCoordLimit && high.y() <= kCoordLimit
+            && high.x() - low.x() <= kCoordLimit && high.y() - low.y() <= kCoordLimit)
+            stream(target, size, identity, low, high, colour);
         else
             build(target, colour);
     }
@@ -1468,13 +1553,85 @@ private:
         QPointF point;
     };
 
+    // What the stroker makes of one line with round caps, worked out here
+    // with its own steps on the same QLineF arithmetic in its order: the
+    // side on the line's left, the cap round its end, the side back and the
+    // cap round its start (QLineF's length as std::hypot gives it). False, with nothing made, for a line whose
+    // length or coordinates could tip one of the stroker's fuzzy
+    // comparisons (a line of no length, a cap it skips as already joined);
+    // the stroker itself takes those.
+    bool roundCapOutline(const QLineF &line, double width)
+    {
+        const double x1 = line.x1(), y1 = line.y1(), x2 = line.x2(), y2 = line.y2();
+        // Ends apart by 2^-10 or more within 2^20 of the origin and a pen of
+        // 2^-4 to 2^10 keep every fuzzy comparison far from its edge.
+        constexpr double kNear = 1.0 / 1024, kFar = 1 << 20;
+        if (!(std::max(std::abs(x2 - x1), std::abs(y2 - y1)) >= kNear && std::abs(x1) <= kFar && std::abs(y1) <= kFar
+              && std::abs(x2) <= kFar && std::abs(y2) <= kFar && width >= 1.0 / 16 && width <= 1024))
+            return false;
+        const double offset = width / 2;
+        const QPointF p1(x1, y1), p2(x2, y2);
+        const auto side = [offset](QPointF from, QPointF to) {
+            QLineF l(from, to);
+            QLineF normal = l.normalVector();
+            setLengthOf(normal, offset);
+            l.translate(normal.dx(), normal.dy());
+            return l;
+        };
+        const QLineF ahead = side(p1, p2);
+        push(QPainterPath::MoveToElement, ahead.p1());
+        push(QPainterPath::LineToElement, ahead.p2());
+        const QLineF back = side(p2, p1);
+        QPointF before = ahead.p1(), last = ahead.p2();
+        cap(p2, back, offset, before, last);
+        push(QPainterPath::LineToElement, back.p2());
+        before = last;
+        last = back.p2();
+        cap(p1, ahead, offset, before, last);
+        return true;
+    }
+
+    // The stroker's round cap about `focal` from the side it drew last (from
+    // `before` to `last`) to the start of `next`; both are moved on as the
+    // stroker moves its last two points.
+    void cap(QPointF focal, const QLineF &next, double offset, QPointF &before, QPointF &last)
+    {
+        const QLineF prevLine(before, last);
+        QLineF l1 = prevLine;
+        l1.translate(l1.dx(), l1.dy());
+        setLengthOf(l1, QT_PATH_KAPPA * offset);
+        QLineF l2(focal, prevLine.p2());
+        l2.translate(-l2.dy(), l2.dx());
+        setLengthOf(l2, QT_PATH_KAPPA * offset);
+        curve(l1.p2(), l2.p2(), l2.p1(), before, last);
+        l2 = QLineF(l2.x1(), l2.y1(), l2.x1() - l2.dx(), l2.y1() - l2.dy());
+        l1.translate(next.x1() - l1.x1(), next.y1() - l1.y1());
+        curve(l2.p2(), l1.p2(), l1.p1(), before, last);
+    }
+
+    void curve(QPointF c1, QPointF c2, QPointF end, QPointF &before, QPointF &last)
+    {
+        // As the stroker keeps the point before the end: the second control
+        // point unless it lies on the end, then the first unless that does.
+        if (c2.x() == end.x() && c2.y() == end.y())
+            before = c1.x() == end.x() && c1.y() == end.y() ? last : c1;
+        else
+            before = c2;
+        last = end;
+        push(QPainterPath::CurveToElement, c1);
+        push(QPainterPath::CurveToDataElement, c2);
+        push(QPainterPath::CurveToDataElement, end);
+    }
+
+    void push(QPainterPath::ElementType type, QPointF p) { m_round[m_count++] = Element{type, p}; }
+
     // The outline mapper's reading of the outline, as fillOutline reads a path.
     template <typename Builder>
     void read(Builder &outline) const
     {
-        const size_t count = m_elements.size();
+        const size_t count = m_count;
         for (size_t i = 0; i < count; ++i) {
-            const Element &e = m_elements[i];
+            const Element &e = m_outline[i];
             if (e.type == QPainterPath::MoveToElement) {
                 if (i == count - 1)
                     continue;
@@ -1482,7 +1639,7 @@ private:
             } else if (e.type == QPainterPath::LineToElement) {
                 outline.lineTo(e.point);
             } else if (e.type == QPainterPath::CurveToElement) {
-                outline.curveTo(e.point, m_elements[i + 1].point, m_elements[i + 2].point);
+                outline.curveTo(e.point, m_outline[i + 1].point, m_outline[i + 2].point);
                 i += 2;
             }
         }
@@ -1503,11 +1660,26 @@ private:
     // rasterizeOutline hands them over, contour by contour.
     struct Streamed
     {
+        // Set member by member: an aggregate's padding would be cleared too,
+        // a block fill on every line.
+        Streamed(const Target &on, CellRaster &cells, QSize size, bool unmoved, bool whollyInside)
+            : target(on),
+              raster(cells),
+              threshold(on.scale == 0 ? 0.25 : 0.25 / on.scale),
+              clip(0, 0, size.width(), size.height()),
+              identity(unmoved),
+              inside(whollyInside)
+        {
+        }
+
         const Target &target;
         CellRaster &raster;
         double threshold;
         QRectF clip;
         bool identity;
+        // Every point of the outline on the picture, its edges included:
+        // no curve can lie off it.
+        bool inside;
         QPointF first, last;
         long firstX = 0, firstY = 0;
         bool started = false, open = false;
@@ -1515,8 +1687,14 @@ private:
         void fixedOf(QPointF p, long *x, long *y) const
         {
             const QPointF d = identity ? p : target.transform.map(p);
-            *x = long(qRound(d.x() * 64)) * (kOne >> 6);
-            *y = long(qRound(d.y() * 64)) * (kOne >> 6);
+            // qRound of both at once: the sum with 0.5 of the value's sign,
+            // truncated.
+            const __m128d v = _mm_mul_pd(_mm_set_pd(d.y(), d.x()), _mm_set1_pd(64));
+            const __m128d sign = _mm_castsi128_pd(_mm_set1_epi64x(qint64(0x8000000000000000ULL)));
+            const __m128d half = _mm_or_pd(_mm_and_pd(v, sign), _mm_set1_pd(0.5));
+            const __m128i rounded = _mm_cvttpd_epi32(_mm_add_pd(v, half));
+            *x = long(_mm_cvtsi128_si32(rounded)) * (kOne >> 6);
+            *y = long(_mm_cvtsi128_si32(_mm_shuffle_epi32(rounded, 1))) * (kOne >> 6);
         }
         void point(QPointF p)
         {
@@ -1553,26 +1731,21 @@ private:
             if (!started)
                 return;
             const QPointF from = last;
-            if (curveOff(target, clip, std::nullopt, from, c1, c2, ep))
+            if (!inside && curveOff(target, clip, std::nullopt, from, c1, c2, ep))
                 point(ep);
             else
                 flattenCubic(from, c1, c2, ep, threshold, [this](QPointF p) { point(p); });
         }
     };
 
-    void stream(const Target &target, QPointF low, QPointF high, quint32 colour) const
+    void stream(const Target &target, QSize size, bool identity, QPointF low, QPointF high, quint32 colour) const
     {
         thread_local CellRaster raster;
         if (!raster.begin(qRound(low.x() * 64), qRound(low.y() * 64), qRound(high.x() * 64), qRound(high.y() * 64),
                           *target.image))
             return;
-        Streamed outline{target,
-                         raster,
-                         target.scale == 0 ? 0.25 : 0.25 / target.scale,
-                         QRectF(0, 0, target.image->width(), target.image->height()),
-                         target.transform.isIdentity(),
-                         QPointF(),
-                         QPointF()};
+        Streamed outline(target, raster, size, identity,
+                         low.x() >= 0 && low.y() >= 0 && high.x() <= size.width() && high.y() <= size.height());
         read(outline);
         raster.finish(*target.image, false, colour);
     }
@@ -1595,6 +1768,11 @@ private:
 
     QStroker m_stroker;
     std::vector<Element> m_elements;
+    // A round-capped line's outline, made here: two sides and four curves.
+    Element m_round[15];
+    // The outline read: one of the two above.
+    const Element *m_outline = nullptr;
+    size_t m_count = 0;
 };
 
 } // namespace

@@ -135,9 +135,11 @@ struct FernLines
 {
     QList<QLineF> lines;
     QList<int> depths;
+    // The sway of the branches from each depth, the same for all of them.
+    double sway[10];
 };
 
-void fernBranch(const Ctx &c, FernLines &out, QPointF start, double angle, double length, int depth, double growth)
+void fernBranch(FernLines &out, QPointF start, double angle, double length, int depth, double growth)
 {
     if (depth == 0 || !(growth > 0))
         return;
@@ -145,10 +147,10 @@ void fernBranch(const Ctx &c, FernLines &out, QPointF start, double angle, doubl
     out.lines.append(QLineF(start, end));
     out.depths.append(depth);
     if (growth >= 1) {
-        const double o = 0.04 * std::sin(1.5 * c.t + depth);
-        fernBranch(c, out, end, angle + 0.05 + o, length * 0.85, depth - 1, growth - 1);
-        fernBranch(c, out, end, angle - 1 + o, length * 0.38, depth - 1, growth - 1.2);
-        fernBranch(c, out, end, angle + 1 + o, length * 0.38, depth - 1, growth - 1.2);
+        const double o = out.sway[depth];
+        fernBranch(out, end, angle + 0.05 + o, length * 0.85, depth - 1, growth - 1);
+        fernBranch(out, end, angle - 1 + o, length * 0.38, depth - 1, growth - 1.2);
+        fernBranch(out, end, angle + 1 + o, length * 0.38, depth - 1, growth - 1.2);
     }
 }
 
@@ -390,7 +392,9 @@ void fern(Ctx &c)
     thread_local FernLines gathered;
     gathered.lines.clear();
     gathered.depths.clear();
-    fernBranch(c, gathered, QPointF(c.cx(), 0.95 * c.height), -M_PI / 2 - 0.1, 0.12 * c.height, 9, c.t / 0.3);
+    for (int depth = 1; depth <= 9; ++depth)
+        gathered.sway[depth] = 0.04 * std::sin(1.5 * c.t + depth);
+    fernBranch(gathered, QPointF(c.cx(), 0.95 * c.height), -M_PI / 2 - 0.1, 0.12 * c.height, 9, c.t / 0.3);
     // The lines are held and blended row by row once the fern is drawn.
     const OnePassBatch batch;
     drawLinesOnePass(*c.painter, gathered.lines, gathered.depths, pens);

@@ -618,6 +618,50 @@ void TestOnePassFill::samePicture_data()
     };
     QTest::newRow("penned lines") << QSize(1920, 1080) << penned(1, false);
     QTest::newRow("penned lines held, faded") << QSize(1920, 1080) << penned(0.7, true);
+    // Round caps on pens of 0.5 to 12 at the upright, level and diagonal
+    // directions and between them, from whole, half and odd fractional
+    // ends, of no length, barely any length (both sides of 2^-10), crossing
+    // the picture's edges, and far out where the picture is moved back.
+    const auto rounded = [](QPointF shift, double opacity, bool held) {
+        return Drawing([shift, opacity, held](QPainter &p, bool one) {
+            p.setTransform(QTransform::fromTranslate(shift.x(), shift.y()));
+            p.setOpacity(opacity);
+            std::optional<OnePassBatch> batch;
+            if (one && held)
+                batch.emplace();
+            const QRect area = p.viewport();
+            const double widths[] = {0.5, 1.0, 1.01, 1.2, 2.4, 3.6, 4.75, 6, 8.4, 10.8, 12};
+            const double lengths[] = {0, 1e-4, 0.0009, 0.001, 0.35, 1, 2.5, 17.3, 260};
+            const double fractions[] = {0, 0.5, 0.25, 0.1, 0.713};
+            int i = 0;
+            for (int direction = 0; direction < 16; ++direction) {
+                // Eight exact directions, then eight in between.
+                const double dx[] = {1, 0, -1, 0, 1, -1, -1, 1}, dy[] = {0, 1, 0, -1, 1, 1, -1, -1};
+                const double angle = 0.41 + direction * 0.77;
+                const QPointF unit =
+                    direction < 8 ? QPointF(dx[direction], dy[direction]) : QPointF(std::cos(angle), std::sin(angle));
+                for (const double length : lengths) {
+                    for (const double width : widths) {
+                        const double f = fractions[i % 5];
+                        const double u = std::fmod(i * 0.618034, 1.0), v = std::fmod(i * 0.414214, 1.0);
+                        QPointF from(std::floor(-30 + (area.width() + 60) * u) + f,
+                                     std::floor(-30 + (area.height() + 60) * v) + fractions[(i + 2) % 5]);
+                        from -= shift;
+                        const QLineF line(from, from + length * unit);
+                        const QPen pen(QColor::fromHsv(i * 7 % 360, 210, 240, i % 3 ? 190 : 255), width, Qt::SolidLine,
+                                       Qt::RoundCap, i % 2 ? Qt::BevelJoin : Qt::MiterJoin);
+                        p.setPen(pen);
+                        one ? drawLinesOnePass(p, {line}, {0}, {pen}) : p.drawLine(line);
+                        ++i;
+                    }
+                }
+            }
+        });
+    };
+    QTest::newRow("round caps") << QSize(1920, 1080) << rounded(QPointF(), 1, false);
+    QTest::newRow("round caps held, faded") << QSize(1080, 1920) << rounded(QPointF(), 0.6, true);
+    QTest::newRow("round caps held, small") << QSize(176, 99) << rounded(QPointF(0.375, -0.5), 1, true);
+    QTest::newRow("round caps far out") << QSize(640, 360) << rounded(QPointF(1048000.25, -1048100), 1, true);
     QTest::newRow("letters on a tilted plane") << QSize(1920, 1080) << Drawing([](QPainter &p, bool one) {
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPixelSize(110);
