@@ -189,10 +189,9 @@ QTemporaryDir &folder()
 }
 
 // JorvEditor --playtest of 6 s at 1080p25: an H.264 clip under a motion
-// graphic of the heaviest kind.
-void BM_PlaytestMotionOverVideo(benchmark::State &state)
+// graphic of the given kind and text.
+void playtestOverVideo(benchmark::State &state, int kind, const QString &text)
 {
-    const int kind = int(state.range(0));
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/JorvEditor");
     const QString video = folder().filePath(QStringLiteral("under.mp4"));
     if (!QFile::exists(program)
@@ -222,7 +221,7 @@ void BM_PlaytestMotionOverVideo(benchmark::State &state)
     over.track = tracks.at(1);
     over.length = 150;
     over.fx.overlay = kind;
-    over.fx.text = MotionGraphics::sampleText(kind);
+    over.fx.text = text;
     project.clips = {under, over};
     project.sortClips();
     const QString path = folder().filePath(QStringLiteral("motion.jorvedit"));
@@ -235,6 +234,13 @@ void BM_PlaytestMotionOverVideo(benchmark::State &state)
     file.close();
     const QString line = benchsupport::runPlayTest(state, program, path).line;
     state.SetLabel(QString(MotionGraphics::name(kind) + QStringLiteral(": ") + line).toStdString());
+}
+
+// The heaviest kinds.
+void BM_PlaytestMotionOverVideo(benchmark::State &state)
+{
+    const int kind = int(state.range(0));
+    playtestOverVideo(state, kind, MotionGraphics::sampleText(kind));
 }
 
 void lookArguments(benchmark::internal::Benchmark *b)
@@ -280,12 +286,23 @@ int firstOf(int category)
 
 // "Neon outline" over a pasted list of 100,000 rows: only the bars at least a
 // pixel wide are laid out and drawn.
-void BM_NeonOutlineManyRows(benchmark::State &state)
+QString manyRows()
 {
     QString data = QStringLiteral("Many\n");
     for (int i = 0; i < 100000; ++i)
         data += QStringLiteral("R%1 %2;").arg(i).arg(i % 17);
-    timeFrames(state, firstOf(23) + 7, data);
+    return data;
+}
+
+void BM_NeonOutlineManyRows(benchmark::State &state)
+{
+    timeFrames(state, firstOf(23) + 7, manyRows());
+}
+
+// The same pasted list played over video: the player must keep up.
+void BM_PlaytestNeonOutlineManyRows(benchmark::State &state)
+{
+    playtestOverVideo(state, firstOf(23) + 7, manyRows());
 }
 
 // The look's own geometry: the plot from 12 % to 88 % of the width and 20 %
@@ -466,6 +483,7 @@ BENCHMARK(BM_Look)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_NeonOutlineManyRows)->Iterations(kFramesPerKind * 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlaytestNeonOutlineManyRows)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_ClassicColumnsBesideFfmpeg)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlayCardAndRace)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TextImageCold)->Unit(benchmark::kMillisecond)->UseRealTime();
