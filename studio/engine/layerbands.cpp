@@ -284,6 +284,17 @@ bool fits(const QImage &picture, const QRectF &target, const QSize &canvas)
 
 void draw(QImage &canvas, const std::vector<Placed> &layers)
 {
+    if (layers.empty()) {
+        // Only cleared, as the bands would clear it: the scenes the painter
+        // draws on it (a preview or thumbnail scaled in other steps) come
+        // here every window tick, and waking the crew for a clear costs more
+        // than the clear.
+        for (int y = 0; y < canvas.height(); ++y) {
+            auto *row = reinterpret_cast<quint32 *>(canvas.scanLine(y));
+            std::fill(row, row + canvas.width(), 0xff000000u);
+        }
+        return;
+    }
     std::vector<Plan> plans;
     plans.reserve(layers.size());
     for (const Placed &layer : layers)

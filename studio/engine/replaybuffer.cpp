@@ -1,9 +1,16 @@
 #include "studio/engine/replaybuffer.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 
 #include <algorithm>
 #include <atomic>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+
+#include <jerror.h>
+#include <jpeglib.h>
 
 namespace {
 
@@ -12,6 +19,130 @@ constexpr quint64 kFnvPrime = 1099511628211ULL;
 constexpr int kSampledRows = 90;
 constexpr int kColumnStep = 13;
 constexpr int kColumnShifts = 7;
+
+struct JpegFailure
+{
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void jpegFailed(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<JpegFailure *>(info->err)->jump, 1);
+}
+
+void jpegSilent(j_common_ptr)
+{
+}
+
+// The compressed bytes grow in one buffer per worker, kept between pictures.
+struct JpegBuffer
+{
+    jpeg_destination_mgr manager;
+    JOCTET *bytes = nullptr;
+    size_t capacity = 0;
+
+    static constexpr size_t kFirst = size_t(1) << 20;
+
+    ~JpegBuffer() { std::free(bytes); }
+
+    static JpegBuffer &of(j_compress_ptr info) { return *reinterpret_cast<JpegBuffer *>(info->dest); }
+    static void start(j_compress_ptr info)
+    {
+        JpegBuffer &b = of(info);
+        b.manager.next_output_byte = b.bytes;
+        b.manager.free_in_buffer = b.capacity;
+    }
+    static boolean grow(j_compress_ptr info)
+    {
+        JpegBuffer &b = of(info);
+        const size_t used = b.capacity; // the library asks only when the buffer is full
+        auto *bigger = static_cast<JOCTET *>(std::realloc(b.bytes, 2 * b.capacity));
+        if (!bigger)
+            ERREXIT1(info, JERR_OUT_OF_MEMORY, 0);
+        b.bytes = bigger;
+        b.capacity *= 2;
+        b.manager.next_output_byte = b.bytes + used;
+        b.manager.free_in_buffer = b.capacity - used;
+        return TRUE;
+    }
+    static void end(j_compress_ptr) {}
+    size_t used() const { return capacity - manager.free_in_buffer; }
+};
+
+// The JFIF density QImage::save writes: dots per inch or per centimetre,
+// whichever is nearer to whole.
+void setDensity(jpeg_compress_struct &info, const QImage &picture)
+{
+    const int dpmX = picture.dotsPerMeterX();
+    const int dpmY = picture.dotsPerMeterY();
+    const qreal diffInch =
+        qAbs(dpmX * 2.54 / 100. - qRound(dpmX * 2.54 / 100.)) + qAbs(dpmY * 2.54 / 100. - qRound(dpmY * 2.54 / 100.));
+    const qreal diffCm = (qAbs(dpmX / 100. - qRound(dpmX / 100.)) + qAbs(dpmY / 100. - qRound(dpmY / 100.))) * 2.54;
+    if (diffInch < diffCm) {
+        info.density_unit = 1;
+        info.X_density = UINT16(qRound(dpmX * 2.54 / 100.));
+        info.Y_density = UINT16(qRound(dpmY * 2.54 / 100.));
+    } else {
+        info.density_unit = 2;
+        info.X_density = UINT16((dpmX + 50) / 100);
+        info.Y_density = UINT16((dpmY + 50) / 100);
+    }
+}
+
+// What QImage::save(device, "JPG", quality) writes of a 32-bit picture with
+// neither texts nor a colour space, byte for byte: the library reads the
+// pixels where they are instead of a copy of every row as RGB, and the bytes
+// go to a buffer kept for the next picture. False for any other picture.
+bool writeJpeg(const QImage &picture, int quality, QByteArray *out)
+{
+    const QImage::Format format = picture.format();
+    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32
+         && format != QImage::Format_ARGB32_Premultiplied)
+        || picture.isNull() || !picture.textKeys().isEmpty() || picture.colorSpace().isValid())
+        return false;
+    thread_local JpegBuffer buffer;
+    if (!buffer.bytes) {
+        buffer.bytes = static_cast<JOCTET *>(std::malloc(JpegBuffer::kFirst));
+        if (!buffer.bytes)
+            return false;
+        buffer.capacity = JpegBuffer::kFirst;
+    }
+    buffer.manager.init_destination = JpegBuffer::start;
+    buffer.manager.empty_output_buffer = JpegBuffer::grow;
+    buffer.manager.term_destination = JpegBuffer::end;
+    const int height = picture.height();
+    thread_local std::vector<JSAMPROW> rows;
+    rows.resize(size_t(height));
+    for (int y = 0; y < height; ++y)
+        rows[size_t(y)] = const_cast<JSAMPROW>(picture.constScanLine(y)); // only read
+    // Nothing below owns memory across the jump.
+    jpeg_compress_struct info;
+    JpegFailure failure;
+    info.err = jpeg_std_error(&failure.manager);
+    failure.manager.error_exit = jpegFailed;
+    failure.manager.output_message = jpegSilent;
+    if (setjmp(failure.jump)) {
+        jpeg_destroy_compress(&info);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    info.dest = &buffer.manager;
+    info.image_width = JDIMENSION(picture.width());
+    info.image_height = JDIMENSION(height);
+    info.input_components = 4;
+    info.in_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB; // a 32-bit QImage's bytes
+    jpeg_set_defaults(&info);
+    setDensity(info, picture);
+    jpeg_set_quality(&info, std::min(quality, 100), TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height)
+        jpeg_write_scanlines(&info, rows.data() + info.next_scanline, info.image_height - info.next_scanline);
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    *out = QByteArray(reinterpret_cast<const char *>(buffer.bytes), qsizetype(buffer.used()));
+    return true;
+}
 
 } // namespace
 
@@ -95,6 +226,8 @@ QByteArray ReplayBuffer::compress(const QImage &picture) const
         ? picture.scaledToHeight(m_height, Qt::FastTransformation)
         : picture;
     QByteArray out;
+    if (writeJpeg(scaled, kJpegQuality, &out))
+        return out;
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
     if (!scaled.save(&buffer, "JPG", kJpegQuality))

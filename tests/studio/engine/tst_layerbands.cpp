@@ -126,6 +126,32 @@ private slots:
         }
     }
 
+    void withoutLayersOnlyClears_data()
+    {
+        QTest::addColumn<QSize>("canvas");
+        QTest::newRow("a thumbnail") << QSize(320, 180);
+        QTest::newRow("one row") << QSize(7, 1);
+        QTest::newRow("1080p") << QSize(1920, 1080);
+    }
+    void withoutLayersOnlyClears()
+    {
+        QFETCH(QSize, canvas);
+        QImage drawn(canvas, QImage::Format_RGB32);
+        drawn.fill(Qt::red);
+        layerbands::draw(drawn, {});
+        QImage black(canvas, QImage::Format_RGB32);
+        black.fill(Qt::black);
+        QCOMPARE(drawn, black);
+        // As a scene of one layer drawn under another leaves the rows it does not cover.
+        QImage cleared(canvas, QImage::Format_RGB32);
+        cleared.fill(Qt::red);
+        const QImage one = noise(QSize(1, 1), QImage::Format_RGB32, 3);
+        layerbands::draw(cleared, {{one, QRect(0, 0, 1, 1)}});
+        for (int y = 0; y < canvas.height(); ++y)
+            for (int x = y == 0 ? 1 : 0; x < canvas.width(); ++x)
+                QCOMPARE(cleared.pixel(x, y), drawn.pixel(x, y));
+    }
+
     void fitsOnlyExactPlacements_data()
     {
         QTest::addColumn<QSize>("picture");

@@ -1,6 +1,8 @@
 #include "studio/engine/replaybuffer.h"
 #include "tests/support/mediafixtures.h"
 
+#include <QBuffer>
+#include <QColorSpace>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QThread>
@@ -18,6 +20,40 @@ QImage picture(int n, int w = 320, int h = 180)
 QImage noise(int seed, int w = 320, int h = 180)
 {
     return testsupport::noisePicture(seed, w, h);
+}
+
+// What QImage::save writes, the bytes every stored frame must have.
+QByteArray savedByQt(const QImage &img)
+{
+    QByteArray out;
+    QBuffer device(&out);
+    device.open(QIODevice::WriteOnly);
+    if (!img.save(&device, "JPG", ReplayBuffer::kJpegQuality))
+        return {};
+    return out;
+}
+
+// A picture with smooth areas and edges, as video has, in any format.
+QImage scene(int w, int h, QImage::Format format, int seed)
+{
+    QImage img(w, h, format);
+    QRandomGenerator rng{quint32(seed)};
+    for (int y = 0; y < h; ++y) {
+        auto *row = reinterpret_cast<quint32 *>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const quint32 alpha = format == QImage::Format_RGB32 ? 255 : (x * 7 + y * 3) % 256;
+            quint32 r = (x * 255) / std::max(1, w - 1), g = (y * 255) / std::max(1, h - 1), b = (x ^ y) & 255;
+            if ((x / 16 + y / 16) % 5 == 0)
+                r = rng.bounded(256);
+            if (format == QImage::Format_ARGB32_Premultiplied) {
+                r = r * alpha / 255;
+                g = g * alpha / 255;
+                b = b * alpha / 255;
+            }
+            row[x] = (alpha << 24) | (r << 16) | (g << 8) | b;
+        }
+    }
+    return img;
 }
 
 void settle(const ReplayBuffer &b)
@@ -71,6 +107,50 @@ private slots:
         settle(b);
         const QImage back = QImage::fromData(b.frameAt(10).jpeg, "JPG");
         QCOMPARE(back.size(), QSize(1280, 720));
+    }
+
+    void framesAreWhatQtWrites_data()
+    {
+        QTest::addColumn<QImage>("picture");
+        QTest::addColumn<int>("height");
+        QTest::newRow("noise") << noise(5) << 1080;
+        QTest::newRow("1080p noise, more than the first buffer") << noise(6, 1920, 1080) << 1080;
+        QTest::newRow("1080p") << scene(1920, 1080, QImage::Format_RGB32, 1) << 1080;
+        QTest::newRow("scaled to 720") << scene(1920, 1080, QImage::Format_RGB32, 2) << 720;
+        QTest::newRow("odd sides") << scene(37, 23, QImage::Format_RGB32, 3) << 1080;
+        QTest::newRow("one pixel") << scene(1, 1, QImage::Format_RGB32, 4) << 1080;
+        QTest::newRow("ARGB32") << scene(333, 101, QImage::Format_ARGB32, 5) << 1080;
+        QTest::newRow("premultiplied") << scene(64, 48, QImage::Format_ARGB32_Premultiplied, 6) << 1080;
+        QImage dpi72 = scene(160, 90, QImage::Format_RGB32, 7);
+        dpi72.setDotsPerMeterX(2835);
+        dpi72.setDotsPerMeterY(2835);
+        QTest::newRow("72 dpi") << dpi72 << 1080;
+        QImage perCm = scene(160, 90, QImage::Format_RGB32, 8);
+        perCm.setDotsPerMeterX(5000);
+        perCm.setDotsPerMeterY(3000);
+        QTest::newRow("dots per cm") << perCm << 1080;
+        QImage text = scene(160, 90, QImage::Format_RGB32, 9);
+        text.setText(QStringLiteral("Title"), QStringLiteral("Cam 1"));
+        QTest::newRow("with text") << text << 1080;
+        QImage srgb = scene(160, 90, QImage::Format_RGB32, 10);
+        srgb.setColorSpace(QColorSpace::SRgb);
+        QTest::newRow("colour space") << srgb << 1080;
+        QTest::newRow("RGB888") << scene(160, 90, QImage::Format_RGB32, 11).convertToFormat(QImage::Format_RGB888)
+                                << 1080;
+    }
+    void framesAreWhatQtWrites()
+    {
+        QFETCH(QImage, picture);
+        QFETCH(int, height);
+        ReplayBuffer b(height, 2);
+        b.setEnabled(true);
+        b.add(picture, 10);
+        settle(b);
+        const QImage expected =
+            picture.height() > height ? picture.scaledToHeight(height, Qt::FastTransformation) : picture;
+        const QByteArray stored = b.frameAt(10).jpeg;
+        QVERIFY(!stored.isEmpty());
+        QCOMPARE(stored, savedByQt(expected));
     }
 
     void keepTime()
