@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QMutex>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPathStroker>
@@ -18,7 +19,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 QT_BEGIN_NAMESPACE
@@ -2063,6 +2067,46 @@ bool chartPixel(const QPainter &painter, const QBrush &brush, quint32 *pixel)
     return true;
 }
 
+// A path's layers as blends of whole groups of four pixels: each run of rows
+// takes, group by group, the steps of the layers that reach the group in
+// their order, with the engine's rounding: c + d * (255 - alpha(c)) / 255
+// per byte. A pixel a layer leaves takes colour 0 and rest 255 in its step,
+// which keeps it as it is.
+struct LayerStep
+{
+    __m128i colour, factor;
+};
+struct LayerRows
+{
+    long top, bottom, first, groups;
+    // Where the first group's steps and the groups' ends lie in the plan.
+    size_t steps, ends;
+};
+struct LayersPlan
+{
+    std::vector<LayerRows> rows;
+    std::vector<LayerStep> steps;
+    std::vector<size_t> stepEnds;
+
+    // Rows [top, bottom) taking, for pixel first + k (k < span, a multiple
+    // of four), the blends colours[i * span + k], rests[i * span + k] of
+    // the `count` layers i in turn.
+    void add(long top, long bottom, long first, const quint32 *colours, const quint32 *rests, size_t count,
+             size_t span);
+};
+void blendPlan(const LayersPlan &plan, QImage &image);
+// The fills held by this thread's queue, all on the picture, taken into the
+// plan row by row in their order rather than blended; the queue is left empty.
+void takeQueued(LayersPlan &plan, long width);
+// Whether the queue may hold fills of these cells without blending them.
+bool queueHolds(size_t cells);
+// What the plan of a path's layers depends on, false where none is kept.
+bool layersKey(const QPainterPath &path, const QList<PathLayer> &layers, const QImage &image,
+               std::vector<quint64> *key);
+std::shared_ptr<const LayersPlan> keptPlan(const std::vector<quint64> &key);
+// Keeps the plan once the same key comes a second time.
+void keepPlan(const std::vector<quint64> &key, LayersPlan &&plan);
+
 } // namespace
 
 void drawPathLayersOnePass(QPainter &painter, const QPainterPath &path, const QList<PathLayer> &layers)
@@ -2088,6 +2132,16 @@ void drawPathLayersOnePass(QPainter &painter, const QPainterPath &path, const QL
     if (path.isEmpty() || rectangleLike(path) || !directTarget(painter, &target) || !target.transform.isIdentity()) {
         oneByOne();
         return;
+    }
+    // A chart drawn again (every frame of a still one) takes the same plan.
+    thread_local std::vector<quint64> key;
+    const bool keyed = layersKey(path, layers, *target.image, &key);
+    if (keyed) {
+        if (const std::shared_ptr<const LayersPlan> kept = keptPlan(key)) {
+            queue.blend();
+            blendPlan(*kept, *target.image);
+            return;
+        }
     }
     // Each layer's fill and stroke as the outline it fills and its pixel, in
     // the order drawPathOnePass draws them; anything it would hand to the
@@ -2144,147 +2198,112 @@ void drawPathLayersOnePass(QPainter &painter, const QPainterPath &path, const QL
     constexpr long kLeastRows = 8;
     const long height = target.image->height(), width = target.image->width();
     long top = 0, bottom = 0;
-    if (!uprightRows(all, kLeastRows, &top, &bottom) || std::max(top, 0L) + kLeastRows > std::min(bottom, height)) {
-        for (const Layer &layer : filled)
-            fillOutline(target, layer.outline, layer.colour);
-        return;
-    }
+    const bool upright =
+        uprightRows(all, kLeastRows, &top, &bottom) && std::max(top, 0L) + kLeastRows <= std::min(bottom, height);
+    // Both ends of each layer in one fill (their rows are apart), or its
+    // whole outline where no rows are shared. Where the queue can hold them
+    // all they are taken into the plan instead of blended, so a chart drawn
+    // again takes them without a walk.
+    thread_local std::vector<QPainterPath> ends;
+    ends.resize(filled.size());
+    size_t endCells = 0;
     for (size_t i = 0; i < filled.size(); ++i) {
-        // Both ends in one fill: their rows are apart.
-        QPainterPath ends;
-        ends.setFillRule(filled[i].outline.fillRule());
-        cutAtRow(contours[i], double(top), true, ends);
-        cutAtRow(contours[i], double(bottom), false, ends);
-        fillOutline(target, ends, filled[i].colour);
-    }
-    top = std::max(top, 0L);
-    bottom = std::min(bottom, height);
-    // The coverage those rows share, from the upright lines crossing them:
-    // each leaves the cell of its column a whole row's cover and the area
-    // of its offset in that cell, as the fill's scan converter does, and the
-    // sweep along the row turns cells into coverage as the fill's blend.
-    QRectF reach;
-    for (const Layer &layer : filled)
-        reach |= layer.outline.controlPointRect();
-    const long from = std::max(0L, long(std::floor(reach.left())) - 1);
-    const long to = std::min(width, long(std::ceil(reach.right())) + 2);
-    if (from >= to)
-        return;
-    // Whole groups of four pixels, as the blend below takes them; pixels no
-    // layer covers are blended with nothing, which leaves them as they are.
-    long first = from;
-    const long groups = (to - from + 3) / 4;
-    if (first + 4 * groups > width)
-        first = width - 4 * groups;
-    const size_t count = filled.size(), span = size_t(4 * groups);
-    thread_local std::vector<quint32> colours, rests;
-    colours.assign(span * count, 0);
-    rests.assign(span * count, 255);
-    thread_local std::vector<Cell> cells;
-    for (size_t i = 0; i < count; ++i) {
-        cells.clear();
-        for (const OutlineContour &c : contours[i]) {
-            QPointF at = c.start;
-            for (const OutlinePiece &piece : c.pieces) {
-                if (!piece.curve && std::min(at.y(), piece.to.y()) < double(top)
-                    && std::max(at.y(), piece.to.y()) > double(top + 1)) {
-                    const long x = long(qRound(at.x() * 64)) * (kOne >> 6);
-                    const long cover = piece.to.y() > at.y() ? kOne : -kOne;
-                    cells.push_back(Cell{int(truncPos(x)), int(cover), int(2 * fractPos(x) * cover)});
-                }
-                at = piece.to;
-            }
+        if (upright) {
+            ends[i] = QPainterPath();
+            ends[i].setFillRule(filled[i].outline.fillRule());
+            cutAtRow(contours[i], double(top), true, ends[i]);
+            cutAtRow(contours[i], double(bottom), false, ends[i]);
+        } else {
+            ends[i] = filled[i].outline;
         }
-        std::sort(cells.begin(), cells.end(), [](const Cell &a, const Cell &b) { return a.x < b.x; });
-        const bool evenOdd = filled[i].outline.fillRule() == Qt::OddEvenFill;
-        long cover = 0;
-        size_t next = 0;
-        for (long x = from; x < to; ++x) {
-            for (; next < cells.size() && cells[next].x < x; ++next)
-                cover += cells[next].cover;
-            long area = cover * (kOne * 2), cellCover = 0, cellArea = 0;
-            for (size_t k = next; k < cells.size() && cells[k].x == x; ++k) {
-                cellCover += cells[k].cover;
-                cellArea += cells[k].area;
+        const QRectF box = ends[i].controlPointRect();
+        endCells += size_t(std::ceil(std::min(box.width(), picture.width())) + 4)
+            * size_t(std::ceil(std::min(box.height(), picture.height())) + 2);
+    }
+    LayersPlan plan;
+    queue.blend();
+    const bool taken = queueHolds(endCells);
+    if (taken)
+        ++queue.batches;
+    for (size_t i = 0; i < filled.size(); ++i)
+        fillOutline(target, ends[i], filled[i].colour);
+    if (taken) {
+        --queue.batches;
+        takeQueued(plan, width);
+    }
+    if (upright) {
+        top = std::max(top, 0L);
+        bottom = std::min(bottom, height);
+        // The coverage those rows share, from the upright lines crossing them:
+        // each leaves the cell of its column a whole row's cover and the area
+        // of its offset in that cell, as the fill's scan converter does, and the
+        // sweep along the row turns cells into coverage as the fill's blend.
+        QRectF reach;
+        for (const Layer &layer : filled)
+            reach |= layer.outline.controlPointRect();
+        const long from = std::max(0L, long(std::floor(reach.left())) - 1);
+        const long to = std::min(width, long(std::ceil(reach.right())) + 2);
+        if (from < to) {
+            // Whole groups of four pixels, as the blend takes them.
+            long first = from;
+            const long groups = (to - from + 3) / 4;
+            if (first + 4 * groups > width)
+                first = width - 4 * groups;
+            const size_t count = filled.size(), span = size_t(4 * groups);
+            thread_local std::vector<quint32> colours, rests;
+            colours.assign(span * count, 0);
+            rests.assign(span * count, 255);
+            thread_local std::vector<Cell> cells;
+            for (size_t i = 0; i < count; ++i) {
+                cells.clear();
+                for (const OutlineContour &c : contours[i]) {
+                    QPointF at = c.start;
+                    for (const OutlinePiece &piece : c.pieces) {
+                        if (!piece.curve && std::min(at.y(), piece.to.y()) < double(top)
+                            && std::max(at.y(), piece.to.y()) > double(top + 1)) {
+                            const long x = long(qRound(at.x() * 64)) * (kOne >> 6);
+                            const long cover = piece.to.y() > at.y() ? kOne : -kOne;
+                            cells.push_back(Cell{int(truncPos(x)), int(cover), int(2 * fractPos(x) * cover)});
+                        }
+                        at = piece.to;
+                    }
+                }
+                std::sort(cells.begin(), cells.end(), [](const Cell &a, const Cell &b) { return a.x < b.x; });
+                const bool evenOdd = filled[i].outline.fillRule() == Qt::OddEvenFill;
+                long cover = 0;
+                size_t next = 0;
+                for (long x = from; x < to; ++x) {
+                    for (; next < cells.size() && cells[next].x < x; ++next)
+                        cover += cells[next].cover;
+                    long area = cover * (kOne * 2), cellCover = 0, cellArea = 0;
+                    for (size_t k = next; k < cells.size() && cells[k].x == x; ++k) {
+                        cellCover += cells[k].cover;
+                        cellArea += cells[k].area;
+                    }
+                    if (cellCover != 0 || cellArea != 0)
+                        area = (cover + cellCover) * (kOne * 2) - cellArea;
+                    long a = std::abs(area >> (kBits * 2 + 1 - 8));
+                    if (evenOdd) {
+                        a &= 511;
+                        a = a > 256 ? 512 - a : std::min(a, 255L);
+                    } else {
+                        a = std::min(a, 255L);
+                    }
+                    if (a == 0)
+                        continue;
+                    const quint32 c = a == 255 ? filled[i].colour : byteMul(filled[i].colour, quint32(a));
+                    colours[i * span + size_t(x - first)] = c;
+                    rests[i * span + size_t(x - first)] = 255 - (c >> 24);
+                }
             }
-            if (cellCover != 0 || cellArea != 0)
-                area = (cover + cellCover) * (kOne * 2) - cellArea;
-            long a = std::abs(area >> (kBits * 2 + 1 - 8));
-            if (evenOdd) {
-                a &= 511;
-                a = a > 256 ? 512 - a : std::min(a, 255L);
-            } else {
-                a = std::min(a, 255L);
-            }
-            if (a == 0)
-                continue;
-            const quint32 c = a == 255 ? filled[i].colour : byteMul(filled[i].colour, quint32(a));
-            colours[i * span + size_t(x - first)] = c;
-            rests[i * span + size_t(x - first)] = 255 - (c >> 24);
+            plan.add(top, bottom, first, colours.data(), rests.data(), count, span);
         }
     }
     // Fills held by a batch come first.
     queue.blend();
-    // Every row of the run then takes the layers' blends in their order,
-    // with the engine's rounding: c + d * (255 - alpha(c)) / 255 per byte.
-    const long stride = target.image->bytesPerLine();
-    uchar *const bits = target.image->bits();
-    if (first < 0) {
-        for (long y = top; y < bottom; ++y) {
-            auto *row = reinterpret_cast<quint32 *>(bits + y * stride);
-            for (long x = from; x < to; ++x) {
-                quint32 d = row[x];
-                for (size_t i = 0; i < count; ++i)
-                    d = colours[i * span + size_t(x - first)] + byteMul(d, rests[i * span + size_t(x - first)]);
-                row[x] = d;
-            }
-        }
-        return;
-    }
-    // Each group keeps only the layers that reach it.
-    struct Step
-    {
-        __m128i colour, factor;
-    };
-    thread_local std::vector<Step> steps;
-    thread_local std::vector<size_t> stepEnds;
-    steps.clear();
-    stepEnds.clear();
-    for (long g = 0; g < groups; ++g) {
-        for (size_t i = 0; i < count; ++i) {
-            const quint32 *c = &colours[i * span + size_t(4 * g)];
-            const quint32 *r = &rests[i * span + size_t(4 * g)];
-            if ((c[0] | c[1] | c[2] | c[3]) == 0)
-                continue;
-            steps.push_back(Step{_mm_setr_epi32(int(c[0]), int(c[1]), int(c[2]), int(c[3])),
-                                 _mm_setr_epi32(int(r[0] * 0x10001u), int(r[1] * 0x10001u), int(r[2] * 0x10001u),
-                                                int(r[3] * 0x10001u))});
-        }
-        stepEnds.push_back(steps.size());
-    }
-    const __m128i half = _mm_set1_epi16(0x80);
-    const __m128i low = _mm_set1_epi32(0x00ff00ff);
-    for (long y = top; y < bottom; ++y) {
-        auto *row = reinterpret_cast<quint32 *>(bits + y * stride) + first;
-        size_t step = 0;
-        for (long g = 0; g < groups; ++g) {
-            const size_t end = stepEnds[size_t(g)];
-            if (step == end)
-                continue;
-            auto *at = reinterpret_cast<__m128i *>(row + 4 * g);
-            __m128i d = _mm_loadu_si128(at);
-            for (; step < end; ++step) {
-                const Step &s = steps[step];
-                __m128i even = _mm_mullo_epi16(_mm_and_si128(d, low), s.factor);
-                __m128i odd = _mm_mullo_epi16(_mm_srli_epi16(d, 8), s.factor);
-                even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(even, _mm_srli_epi16(even, 8)), half), 8);
-                odd = _mm_add_epi16(_mm_add_epi16(odd, _mm_srli_epi16(odd, 8)), half);
-                odd = _mm_andnot_si128(low, odd);
-                d = _mm_add_epi8(s.colour, _mm_or_si128(even, odd));
-            }
-            _mm_storeu_si128(at, d);
-        }
-    }
+    blendPlan(plan, *target.image);
+    if (keyed && taken)
+        keepPlan(key, std::move(plan));
 }
 
 bool blendRowsOnePass(QPainter &painter, int top, int bottom, int times)
@@ -2344,5 +2363,344 @@ bool drawsEllipseOnePass(QPainter &painter, double rx, double ry)
     QPainterPath path;
     return noPen(painter) && ellipseOnePass(painter, QPointF(), rx, ry, &target, &path);
 }
+
+namespace {
+
+void LayersPlan::add(long top, long bottom, long first, const quint32 *colours, const quint32 *rests, size_t count,
+                     size_t span)
+{
+    const size_t fromStep = steps.size(), fromEnd = stepEnds.size();
+    const long groups = long(span / 4);
+    for (long g = 0; g < groups; ++g) {
+        for (size_t i = 0; i < count; ++i) {
+            const quint32 *c = colours + i * span + size_t(4 * g);
+            const quint32 *r = rests + i * span + size_t(4 * g);
+            if ((c[0] | c[1] | c[2] | c[3]) == 0)
+                continue;
+            steps.push_back(LayerStep{_mm_setr_epi32(int(c[0]), int(c[1]), int(c[2]), int(c[3])),
+                                      _mm_setr_epi32(int(r[0] * 0x10001u), int(r[1] * 0x10001u), int(r[2] * 0x10001u),
+                                                     int(r[3] * 0x10001u))});
+        }
+        stepEnds.push_back(steps.size());
+    }
+    rows.push_back(LayerRows{top, bottom, first, groups, fromStep, fromEnd});
+}
+
+// blendPlan's steps over rows of the run eight at a time, two rows to a
+// register; returns how many rows it blended.
+__attribute__((target("avx2"))) long blendRowsWide(const LayersPlan &plan, const LayerRows &r, uchar *row, long stride)
+{
+    const __m256i half = _mm256_set1_epi16(0x80);
+    const __m256i low = _mm256_set1_epi32(0x00ff00ff);
+    const size_t *const ends = plan.stepEnds.data() + r.ends;
+    const long rows = (r.bottom - r.top) / 8 * 8;
+    for (long y = 0; y < rows; y += 8, row += 8 * stride) {
+        size_t step = r.steps;
+        for (long g = 0; g < r.groups; ++g) {
+            const size_t end = ends[g];
+            if (step == end)
+                continue;
+            uchar *const at = row + 16 * g;
+            __m256i d[4];
+            for (long k = 0; k < 4; ++k)
+                d[k] = _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(at + (k + 4) * stride),
+                                           reinterpret_cast<const __m128i *>(at + k * stride));
+            for (; step < end; ++step) {
+                const LayerStep &s = plan.steps[step];
+                const __m256i colour = _mm256_broadcastsi128_si256(s.colour);
+                const __m256i factor = _mm256_broadcastsi128_si256(s.factor);
+                for (__m256i &v : d) {
+                    __m256i even = _mm256_mullo_epi16(_mm256_and_si256(v, low), factor);
+                    __m256i odd = _mm256_mullo_epi16(_mm256_srli_epi16(v, 8), factor);
+                    even = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(even, _mm256_srli_epi16(even, 8)), half),
+                                             8);
+                    odd = _mm256_add_epi16(_mm256_add_epi16(odd, _mm256_srli_epi16(odd, 8)), half);
+                    odd = _mm256_andnot_si256(low, odd);
+                    v = _mm256_add_epi8(colour, _mm256_or_si256(even, odd));
+                }
+            }
+            for (long k = 0; k < 4; ++k)
+                _mm256_storeu2_m128i(reinterpret_cast<__m128i *>(at + (k + 4) * stride),
+                                     reinterpret_cast<__m128i *>(at + k * stride), d[k]);
+        }
+    }
+    return rows;
+}
+
+void blendPlan(const LayersPlan &plan, QImage &image)
+{
+    const long stride = image.bytesPerLine(), width = image.width();
+    uchar *const bits = image.bits();
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i low = _mm_set1_epi32(0x00ff00ff);
+    for (const LayerRows &r : plan.rows) {
+        const size_t *const ends = plan.stepEnds.data() + r.ends;
+        if (r.first < 0 || r.first + 4 * r.groups > width) {
+            // A picture narrower than the groups: pixel by pixel.
+            for (long y = r.top; y < r.bottom; ++y) {
+                auto *row = reinterpret_cast<quint32 *>(bits + y * stride);
+                size_t step = r.steps;
+                for (long g = 0; g < r.groups; ++g) {
+                    for (; step < ends[g]; ++step) {
+                        alignas(16) quint32 c[4], f[4];
+                        _mm_store_si128(reinterpret_cast<__m128i *>(c), plan.steps[step].colour);
+                        _mm_store_si128(reinterpret_cast<__m128i *>(f), plan.steps[step].factor);
+                        for (long k = 0; k < 4; ++k) {
+                            const long x = r.first + 4 * g + k;
+                            if (x >= 0 && x < width)
+                                row[x] = c[k] + byteMul(row[x], f[k] & 0xff);
+                        }
+                    }
+                }
+            }
+            continue;
+        }
+        const auto blend = [&](__m128i d, const LayerStep &s) {
+            __m128i even = _mm_mullo_epi16(_mm_and_si128(d, low), s.factor);
+            __m128i odd = _mm_mullo_epi16(_mm_srli_epi16(d, 8), s.factor);
+            even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(even, _mm_srli_epi16(even, 8)), half), 8);
+            odd = _mm_add_epi16(_mm_add_epi16(odd, _mm_srli_epi16(odd, 8)), half);
+            odd = _mm_andnot_si128(low, odd);
+            return _mm_add_epi8(s.colour, _mm_or_si128(even, odd));
+        };
+        // Four rows at a time (eight with AVX2): each group's steps depend on
+        // the one before, so rows side by side keep the processor busy.
+        long y = r.top;
+        if (r.bottom - r.top >= 8 && wideBlend())
+            y += blendRowsWide(plan, r, bits + y * stride + r.first * 4, stride);
+        for (; y + 3 < r.bottom; y += 4) {
+            uchar *const row = bits + y * stride + r.first * 4;
+            size_t step = r.steps;
+            for (long g = 0; g < r.groups; ++g) {
+                const size_t end = ends[g];
+                if (step == end)
+                    continue;
+                auto *at = reinterpret_cast<__m128i *>(row + 16 * g);
+                const auto next = [&](long k) { return reinterpret_cast<__m128i *>(row + 16 * g + k * stride); };
+                __m128i d0 = _mm_loadu_si128(at), d1 = _mm_loadu_si128(next(1)), d2 = _mm_loadu_si128(next(2)),
+                        d3 = _mm_loadu_si128(next(3));
+                for (; step < end; ++step) {
+                    const LayerStep &s = plan.steps[step];
+                    d0 = blend(d0, s);
+                    d1 = blend(d1, s);
+                    d2 = blend(d2, s);
+                    d3 = blend(d3, s);
+                }
+                _mm_storeu_si128(at, d0);
+                _mm_storeu_si128(next(1), d1);
+                _mm_storeu_si128(next(2), d2);
+                _mm_storeu_si128(next(3), d3);
+            }
+        }
+        for (; y < r.bottom; ++y) {
+            auto *row = reinterpret_cast<quint32 *>(bits + y * stride) + r.first;
+            size_t step = r.steps;
+            for (long g = 0; g < r.groups; ++g) {
+                const size_t end = ends[g];
+                if (step == end)
+                    continue;
+                auto *at = reinterpret_cast<__m128i *>(row + 4 * g);
+                __m128i d = _mm_loadu_si128(at);
+                for (; step < end; ++step)
+                    d = blend(d, plan.steps[step]);
+                _mm_storeu_si128(at, d);
+            }
+        }
+    }
+}
+
+bool queueHolds(size_t cells)
+{
+    return queue.fills.empty() && cells < kQueueCells / 2;
+}
+
+void takeQueued(LayersPlan &plan, long width)
+{
+    FillQueue &q = queue;
+    if (q.fills.empty())
+        return;
+    long left = q.fills[0].minEx, right = left, top = q.fills[0].minEy, bottom = top;
+    for (const QueuedFill &f : q.fills) {
+        left = std::min(left, f.minEx);
+        right = std::max(right, f.minEx + f.countEx);
+        top = std::min(top, f.minEy);
+        bottom = std::max(bottom, f.minEy + f.countEy);
+    }
+    // Each row's pixels as blendSpan blends them, fill by fill.
+    const size_t count = q.fills.size(), reach = size_t(right - left) + 8;
+    thread_local std::vector<quint32> colours, rests, rowColours, rowRests;
+    colours.assign(count * reach, 0);
+    rests.assign(count * reach, 255);
+    for (long y = top; y < bottom; ++y) {
+        long lo = right, hi = left;
+        for (size_t i = 0; i < count; ++i) {
+            const QueuedFill &f = q.fills[i];
+            if (y < f.minEy || y >= f.minEy + f.countEy)
+                continue;
+            q.forEachSpan(f, y - f.minEy, [&](long x, long area, long n) {
+                const long coverage = spanCoverage(f, area);
+                if (coverage == 0)
+                    return;
+                const quint32 a = quint32(coverage);
+                const quint32 c = a != 255 ? byteMul(f.colour, a) : f.colour;
+                const quint32 rest = 255 - (c >> 24);
+                const long at = f.minEx + x - left;
+                std::fill_n(colours.begin() + long(i * reach) + at, n, c);
+                std::fill_n(rests.begin() + long(i * reach) + at, n, rest);
+                lo = std::min(lo, f.minEx + x);
+                hi = std::max(hi, f.minEx + x + n);
+            });
+        }
+        if (lo >= hi)
+            continue;
+        long first = lo;
+        const long groups = (hi - lo + 3) / 4;
+        if (first + 4 * groups > width)
+            first = width - 4 * groups;
+        const size_t span = size_t(4 * groups);
+        rowColours.assign(count * span, 0);
+        rowRests.assign(count * span, 255);
+        for (size_t i = 0; i < count; ++i) {
+            for (long x = std::max(first, left); x < std::min(first + long(span), right); ++x) {
+                const size_t at = i * reach + size_t(x - left);
+                rowColours[i * span + size_t(x - first)] = colours[at];
+                rowRests[i * span + size_t(x - first)] = rests[at];
+                colours[at] = 0;
+                rests[at] = 255;
+            }
+        }
+        plan.add(y, y + 1, first, rowColours.data(), rowRests.data(), count, span);
+    }
+    q.cells.clear();
+    q.rowStarts.clear();
+    q.fills.clear();
+}
+
+bool layersKey(const QPainterPath &path, const QList<PathLayer> &layers, const QImage &image, std::vector<quint64> *key)
+{
+    if (t_window.set)
+        return false;
+    const auto bitsOf = [](double v) {
+        quint64 b = 0;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    key->clear();
+    key->push_back(quint64(image.width()) << 32 | quint64(image.height()));
+    key->push_back(quint64(path.fillRule()) << 32 | quint64(path.elementCount()));
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        key->push_back(quint64(e.type));
+        key->push_back(bitsOf(e.x));
+        key->push_back(bitsOf(e.y));
+    }
+    for (const PathLayer &layer : layers) {
+        const QPen &pen = layer.pen;
+        if ((pen.style() != Qt::NoPen && pen.style() != Qt::SolidLine)
+            || (layer.brush.style() != Qt::NoBrush && layer.brush.style() != Qt::SolidPattern))
+            return false;
+        key->push_back(quint64(pen.style()) << 32 | quint64(layer.brush.style()));
+        key->push_back(bitsOf(layer.opacity));
+        if (pen.style() != Qt::NoPen) {
+            if (pen.brush().style() != Qt::SolidPattern)
+                return false;
+            key->push_back(quint64(pen.capStyle()) << 32 | quint64(pen.joinStyle()) << 1 | quint64(pen.isCosmetic()));
+            key->push_back(bitsOf(pen.widthF()));
+            key->push_back(bitsOf(pen.miterLimit()));
+            key->push_back(quint64(pen.brush().color().rgba64()));
+        }
+        if (layer.brush.style() != Qt::NoBrush)
+            key->push_back(quint64(layer.brush.color().rgba64()));
+    }
+    return true;
+}
+
+// Plans kept for all threads: playback paints frames on whichever thread of
+// a pool is free. A plan is kept when its path is drawn the second time
+// (bars still rising change every frame); the recently used ones are kept
+// within a bound on their steps.
+struct KeptPlans
+{
+    struct Entry
+    {
+        std::vector<quint64> key;
+        std::shared_ptr<const LayersPlan> plan;
+    };
+    using Plans = std::unordered_map<quint64, Entry>;
+    QMutex mutex;
+    // Those used since the last turn, and before it.
+    Plans fresh, old;
+    size_t freshSteps = 0;
+    std::unordered_set<quint64> seen;
+
+    static size_t sizeOf(const LayersPlan &plan)
+    {
+        return plan.steps.size() + plan.stepEnds.size() / 2 + plan.rows.size();
+    }
+    void take(quint64 hash, Entry entry)
+    {
+        constexpr size_t kFreshSteps = size_t(1) << 19;
+        if (freshSteps + sizeOf(*entry.plan) > kFreshSteps) {
+            old = std::move(fresh);
+            fresh.clear();
+            freshSteps = 0;
+        }
+        freshSteps += sizeOf(*entry.plan);
+        Entry &at = fresh[hash];
+        if (at.plan)
+            freshSteps -= sizeOf(*at.plan);
+        at = std::move(entry);
+    }
+};
+
+KeptPlans &keptPlans()
+{
+    static KeptPlans kept;
+    return kept;
+}
+
+quint64 hashOf(const std::vector<quint64> &key)
+{
+    quint64 h = 1469598103934665603ULL;
+    for (const quint64 word : key)
+        h = (h ^ word) * 1099511628211ULL;
+    return h;
+}
+
+std::shared_ptr<const LayersPlan> keptPlan(const std::vector<quint64> &key)
+{
+    KeptPlans &kept = keptPlans();
+    const quint64 hash = hashOf(key);
+    const QMutexLocker lock(&kept.mutex);
+    const auto at = kept.fresh.find(hash);
+    if (at != kept.fresh.end())
+        return at->second.key == key ? at->second.plan : nullptr;
+    const auto before = kept.old.find(hash);
+    if (before == kept.old.end() || before->second.key != key)
+        return nullptr;
+    KeptPlans::Entry entry = std::move(before->second);
+    kept.old.erase(before);
+    std::shared_ptr<const LayersPlan> plan = entry.plan;
+    kept.take(hash, std::move(entry));
+    return plan;
+}
+
+void keepPlan(const std::vector<quint64> &key, LayersPlan &&plan)
+{
+    constexpr size_t kMostSeen = size_t(1) << 16;
+    KeptPlans &kept = keptPlans();
+    const quint64 hash = hashOf(key);
+    const QMutexLocker lock(&kept.mutex);
+    if (kept.seen.insert(hash).second) {
+        if (kept.seen.size() > kMostSeen) {
+            kept.seen.clear();
+            kept.seen.insert(hash);
+        }
+        return;
+    }
+    kept.take(hash, KeptPlans::Entry{key, std::make_shared<const LayersPlan>(std::move(plan))});
+}
+
+} // namespace
 
 } // namespace editor
