@@ -2637,9 +2637,9 @@ struct KeptPlans
     {
         return plan.steps.size() + plan.stepEnds.size() / 2 + plan.rows.size();
     }
+    static constexpr size_t kFreshSteps = size_t(1) << 19;
     void take(quint64 hash, Entry entry)
     {
-        constexpr size_t kFreshSteps = size_t(1) << 19;
         if (freshSteps + sizeOf(*entry.plan) > kFreshSteps) {
             old = std::move(fresh);
             fresh.clear();
@@ -2688,6 +2688,9 @@ std::shared_ptr<const LayersPlan> keptPlan(const std::vector<quint64> &key)
 void keepPlan(const std::vector<quint64> &key, LayersPlan &&plan)
 {
     constexpr size_t kMostSeen = size_t(1) << 16;
+    // A large shape would push out many bars' plans.
+    if (KeptPlans::sizeOf(plan) > KeptPlans::kFreshSteps / 16)
+        return;
     KeptPlans &kept = keptPlans();
     const quint64 hash = hashOf(key);
     const QMutexLocker lock(&kept.mutex);
