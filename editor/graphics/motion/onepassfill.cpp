@@ -2386,6 +2386,38 @@ void LayersPlan::add(long top, long bottom, long first, const quint32 *colours, 
     rows.push_back(LayerRows{top, bottom, first, groups, fromStep, fromEnd});
 }
 
+// The run's steps over N rows from `row` (its first group's pixels).
+template <int N>
+inline void blendGroupRows(const LayersPlan &plan, const LayerRows &r, uchar *row, long stride)
+{
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i low = _mm_set1_epi32(0x00ff00ff);
+    const size_t *const ends = plan.stepEnds.data() + r.ends;
+    size_t step = r.steps;
+    for (long g = 0; g < r.groups; ++g) {
+        const size_t end = ends[g];
+        if (step == end)
+            continue;
+        uchar *const at = row + 16 * g;
+        __m128i d[N];
+        for (int k = 0; k < N; ++k)
+            d[k] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + k * stride));
+        for (; step < end; ++step) {
+            const LayerStep &s = plan.steps[step];
+            for (__m128i &v : d) {
+                __m128i even = _mm_mullo_epi16(_mm_and_si128(v, low), s.factor);
+                __m128i odd = _mm_mullo_epi16(_mm_srli_epi16(v, 8), s.factor);
+                even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(even, _mm_srli_epi16(even, 8)), half), 8);
+                odd = _mm_add_epi16(_mm_add_epi16(odd, _mm_srli_epi16(odd, 8)), half);
+                odd = _mm_andnot_si128(low, odd);
+                v = _mm_add_epi8(s.colour, _mm_or_si128(even, odd));
+            }
+        }
+        for (int k = 0; k < N; ++k)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(at + k * stride), d[k]);
+    }
+}
+
 // blendPlan's steps over rows of the run eight at a time, two rows to a
 // register; returns how many rows it blended.
 __attribute__((target("avx2"))) long blendRowsWide(const LayersPlan &plan, const LayerRows &r, uchar *row, long stride)
@@ -2431,8 +2463,6 @@ void blendPlan(const LayersPlan &plan, QImage &image)
 {
     const long stride = image.bytesPerLine(), width = image.width();
     uchar *const bits = image.bits();
-    const __m128i half = _mm_set1_epi16(0x80);
-    const __m128i low = _mm_set1_epi32(0x00ff00ff);
     for (const LayerRows &r : plan.rows) {
         const size_t *const ends = plan.stepEnds.data() + r.ends;
         if (r.first < 0 || r.first + 4 * r.groups > width) {
@@ -2455,57 +2485,15 @@ void blendPlan(const LayersPlan &plan, QImage &image)
             }
             continue;
         }
-        const auto blend = [&](__m128i d, const LayerStep &s) {
-            __m128i even = _mm_mullo_epi16(_mm_and_si128(d, low), s.factor);
-            __m128i odd = _mm_mullo_epi16(_mm_srli_epi16(d, 8), s.factor);
-            even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(even, _mm_srli_epi16(even, 8)), half), 8);
-            odd = _mm_add_epi16(_mm_add_epi16(odd, _mm_srli_epi16(odd, 8)), half);
-            odd = _mm_andnot_si128(low, odd);
-            return _mm_add_epi8(s.colour, _mm_or_si128(even, odd));
-        };
         // Four rows at a time (eight with AVX2): each group's steps depend on
         // the one before, so rows side by side keep the processor busy.
         long y = r.top;
         if (r.bottom - r.top >= 8 && wideBlend())
             y += blendRowsWide(plan, r, bits + y * stride + r.first * 4, stride);
-        for (; y + 3 < r.bottom; y += 4) {
-            uchar *const row = bits + y * stride + r.first * 4;
-            size_t step = r.steps;
-            for (long g = 0; g < r.groups; ++g) {
-                const size_t end = ends[g];
-                if (step == end)
-                    continue;
-                auto *at = reinterpret_cast<__m128i *>(row + 16 * g);
-                const auto next = [&](long k) { return reinterpret_cast<__m128i *>(row + 16 * g + k * stride); };
-                __m128i d0 = _mm_loadu_si128(at), d1 = _mm_loadu_si128(next(1)), d2 = _mm_loadu_si128(next(2)),
-                        d3 = _mm_loadu_si128(next(3));
-                for (; step < end; ++step) {
-                    const LayerStep &s = plan.steps[step];
-                    d0 = blend(d0, s);
-                    d1 = blend(d1, s);
-                    d2 = blend(d2, s);
-                    d3 = blend(d3, s);
-                }
-                _mm_storeu_si128(at, d0);
-                _mm_storeu_si128(next(1), d1);
-                _mm_storeu_si128(next(2), d2);
-                _mm_storeu_si128(next(3), d3);
-            }
-        }
-        for (; y < r.bottom; ++y) {
-            auto *row = reinterpret_cast<quint32 *>(bits + y * stride) + r.first;
-            size_t step = r.steps;
-            for (long g = 0; g < r.groups; ++g) {
-                const size_t end = ends[g];
-                if (step == end)
-                    continue;
-                auto *at = reinterpret_cast<__m128i *>(row + 4 * g);
-                __m128i d = _mm_loadu_si128(at);
-                for (; step < end; ++step)
-                    d = blend(d, plan.steps[step]);
-                _mm_storeu_si128(at, d);
-            }
-        }
+        for (; y + 3 < r.bottom; y += 4)
+            blendGroupRows<4>(plan, r, bits + y * stride + r.first * 4, stride);
+        for (; y < r.bottom; ++y)
+            blendGroupRows<1>(plan, r, bits + y * stride + r.first * 4, stride);
     }
 }
 
