@@ -2103,8 +2103,8 @@ bool queueHolds(size_t cells);
 // What the plan of a path's layers depends on, false where none is kept.
 bool layersKey(const QPainterPath &path, const QList<PathLayer> &layers, const QImage &image,
                std::vector<quint64> *key);
-std::shared_ptr<const LayersPlan> keptPlan(const std::vector<quint64> &key);
-// Keeps the plan once the same key comes a second time.
+// The kept plan for the key, or null and whether the key came before.
+std::shared_ptr<const LayersPlan> keptPlan(const std::vector<quint64> &key, bool *again);
 void keepPlan(const std::vector<quint64> &key, LayersPlan &&plan);
 
 } // namespace
@@ -2134,10 +2134,13 @@ void drawPathLayersOnePass(QPainter &painter, const QPainterPath &path, const QL
         return;
     }
     // A chart drawn again (every frame of a still one) takes the same plan.
+    // A plan is made and kept when its key comes the second time: bars still
+    // rising and charts fading out change every frame.
     thread_local std::vector<quint64> key;
     const bool keyed = layersKey(path, layers, *target.image, &key);
+    bool again = false;
     if (keyed) {
-        if (const std::shared_ptr<const LayersPlan> kept = keptPlan(key)) {
+        if (const std::shared_ptr<const LayersPlan> kept = keptPlan(key, &again)) {
             queue.blend();
             blendPlan(*kept, *target.image);
             return;
@@ -2221,8 +2224,10 @@ void drawPathLayersOnePass(QPainter &painter, const QPainterPath &path, const QL
             * size_t(std::ceil(std::min(box.height(), picture.height())) + 2);
     }
     LayersPlan plan;
-    queue.blend();
-    const bool taken = queueHolds(endCells);
+    // Fills held by a batch come first.
+    if (again)
+        queue.blend();
+    const bool taken = again && queueHolds(endCells);
     if (taken)
         ++queue.batches;
     for (size_t i = 0; i < filled.size(); ++i)
@@ -2604,9 +2609,8 @@ bool layersKey(const QPainterPath &path, const QList<PathLayer> &layers, const Q
 }
 
 // Plans kept for all threads: playback paints frames on whichever thread of
-// a pool is free. A plan is kept when its path is drawn the second time
-// (bars still rising change every frame); the recently used ones are kept
-// within a bound on their steps.
+// a pool is free. The recently used ones are kept within a bound on their
+// steps.
 struct KeptPlans
 {
     struct Entry
@@ -2655,17 +2659,24 @@ quint64 hashOf(const std::vector<quint64> &key)
     return h;
 }
 
-std::shared_ptr<const LayersPlan> keptPlan(const std::vector<quint64> &key)
+std::shared_ptr<const LayersPlan> keptPlan(const std::vector<quint64> &key, bool *again)
 {
+    constexpr size_t kMostSeen = size_t(1) << 16;
     KeptPlans &kept = keptPlans();
     const quint64 hash = hashOf(key);
     const QMutexLocker lock(&kept.mutex);
     const auto at = kept.fresh.find(hash);
-    if (at != kept.fresh.end())
-        return at->second.key == key ? at->second.plan : nullptr;
+    if (at != kept.fresh.end() && at->second.key == key)
+        return at->second.plan;
     const auto before = kept.old.find(hash);
-    if (before == kept.old.end() || before->second.key != key)
+    if (before == kept.old.end() || before->second.key != key) {
+        *again = !kept.seen.insert(hash).second;
+        if (kept.seen.size() > kMostSeen) {
+            kept.seen.clear();
+            kept.seen.insert(hash);
+        }
         return nullptr;
+    }
     KeptPlans::Entry entry = std::move(before->second);
     kept.old.erase(before);
     std::shared_ptr<const LayersPlan> plan = entry.plan;
@@ -2675,20 +2686,12 @@ std::shared_ptr<const LayersPlan> keptPlan(const std::vector<quint64> &key)
 
 void keepPlan(const std::vector<quint64> &key, LayersPlan &&plan)
 {
-    constexpr size_t kMostSeen = size_t(1) << 16;
     // A large shape would push out many bars' plans.
     if (KeptPlans::sizeOf(plan) > KeptPlans::kFreshSteps / 16)
         return;
     KeptPlans &kept = keptPlans();
     const quint64 hash = hashOf(key);
     const QMutexLocker lock(&kept.mutex);
-    if (kept.seen.insert(hash).second) {
-        if (kept.seen.size() > kMostSeen) {
-            kept.seen.clear();
-            kept.seen.insert(hash);
-        }
-        return;
-    }
     kept.take(hash, KeptPlans::Entry{key, std::make_shared<const LayersPlan>(std::move(plan))});
 }
 
