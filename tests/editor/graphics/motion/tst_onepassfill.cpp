@@ -541,6 +541,34 @@ void TestOnePassFill::samePicture_data()
     QTest::newRow("tall bars in layers, drawn again on a taller picture")
         << QSize(1920, 1300) << bars(1.6131, 0, false, 3, QSize(1920, 1080));
     QTest::newRow("tall bars in layers, drawn again, narrow picture") << QSize(3, 200) << bars(1.3, 0, false, 3);
+    // Labels along a chart in a brush layer, drawn again three times over
+    // what the passes before left (the last in another colour), some off
+    // the picture's edges.
+    const auto labels = [](const char *family, int pixels) {
+        return Drawing([family, pixels](QPainter &p, bool one) {
+            QFont font(QString::fromLatin1(family));
+            font.setPixelSize(pixels);
+            const double w = p.device()->width(), h = p.device()->height();
+            for (int pass = 0; pass < 4; ++pass) {
+                for (int j = 0; j < 40; ++j) {
+                    QPainterPath path;
+                    path.addText(-30.3 + j * w / 37.1, h * (0.05 + 0.023 * j), font,
+                                 QStringLiteral("R%1 %2.%3").arg(j * 37).arg(j % 17).arg(j % 3));
+                    const QColor colour(236, 238 - (pass == 3 ? 9 : 0), 244, j % 4 == 1 ? 120 : 255);
+                    if (one) {
+                        drawPathLayersOnePass(p, path, {PathLayer{Qt::NoPen, colour, j % 5 == 2 ? 0.5 : 1.0}});
+                        continue;
+                    }
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(colour);
+                    p.setOpacity(j % 5 == 2 ? 0.5 : 1.0);
+                    p.drawPath(path);
+                }
+            }
+        });
+    };
+    QTest::newRow("labels drawn again") << QSize(1920, 1080) << labels("DejaVu Sans", 26);
+    QTest::newRow("labels drawn again, small") << QSize(176, 99) << labels("Liberation Serif", 9);
     QTest::newRow("streets, turned and faded") << QSize(1920, 1080) << streets(-9, 0.62);
     QTest::newRow("streets, small and steep") << QSize(176, 99) << streets(33.5, 0.073);
     QTest::newRow("streets, upright and near") << QSize(1080, 1920) << streets(0, 1.9);
