@@ -2087,25 +2087,45 @@ struct LayersPlan
     std::vector<LayerRows> rows;
     std::vector<LayerStep> steps;
     std::vector<size_t> stepEnds;
+};
+// The same without the colours: the coverage each layer leaves the four
+// pixels of a group (a byte each), which a chart fading out keeps while its
+// colours change every frame.
+struct LayersCover
+{
+    struct Step
+    {
+        quint32 cover, layer;
+    };
+    std::vector<LayerRows> rows;
+    std::vector<Step> steps;
+    std::vector<size_t> stepEnds;
 
     // Rows [top, bottom) taking, for pixel first + k (k < span, a multiple
-    // of four), the blends colours[i * span + k], rests[i * span + k] of
-    // the `count` layers i in turn.
-    void add(long top, long bottom, long first, const quint32 *colours, const quint32 *rests, size_t count,
-             size_t span);
+    // of four), the coverage cover[i * span + k] of layer layerOf[i] for the
+    // `count` fills i in turn.
+    void add(long top, long bottom, long first, const uchar *cover, const quint32 *layerOf, size_t count, size_t span);
 };
+// The blends of the cover's steps in the layers' colours, as blendSpan's:
+// the colour scaled by the coverage and the rest its alpha leaves.
+void planOf(const LayersCover &cover, const std::vector<quint32> &colours, LayersPlan *plan);
 void blendPlan(const LayersPlan &plan, QImage &image);
 // The fills held by this thread's queue, all on the picture, taken into the
-// plan row by row in their order rather than blended; the queue is left empty.
-void takeQueued(LayersPlan &plan, long width);
+// cover row by row in their order rather than blended (fill i is of layer
+// layerOf[i]); the queue is left empty.
+void takeQueued(LayersCover &cover, long width, const std::vector<quint32> &layerOf);
 // Whether the queue may hold fills of these cells without blending them.
 bool queueHolds(size_t cells);
-// What the plan of a path's layers depends on, false where none is kept.
-bool layersKey(const QPainterPath &path, const QList<PathLayer> &layers, const QImage &image,
+// What the plan of a path's layers depends on, false where none is kept;
+// without the colours and opacities, what its cover depends on.
+bool layersKey(const QPainterPath &path, const QList<PathLayer> &layers, const QImage &image, bool colours,
                std::vector<quint64> *key);
-// The kept plan for the key, or null and whether the key came before.
-std::shared_ptr<const LayersPlan> keptPlan(const std::vector<quint64> &key, bool *again);
-void keepPlan(const std::vector<quint64> &key, LayersPlan &&plan);
+// The kept plan (or cover) for the key, or null and whether the key came
+// before.
+template <typename Plan>
+std::shared_ptr<const Plan> keptPlan(const std::vector<quint64> &key, bool *again);
+template <typename Plan>
+void keepPlan(const std::vector<quint64> &key, Plan &&plan);
 
 } // namespace
 
@@ -2137,12 +2157,52 @@ void drawPathLayersOnePass(QPainter &painter, const QPainterPath &path, const QL
     // A plan is made and kept when its key comes the second time: bars still
     // rising and charts fading out change every frame.
     thread_local std::vector<quint64> key;
-    const bool keyed = layersKey(path, layers, *target.image, &key);
+    const bool keyed = layersKey(path, layers, *target.image, true, &key);
     bool again = false;
     if (keyed) {
-        if (const std::shared_ptr<const LayersPlan> kept = keptPlan(key, &again)) {
+        if (const std::shared_ptr<const LayersPlan> kept = keptPlan<LayersPlan>(key, &again)) {
             queue.blend();
             blendPlan(*kept, *target.image);
+            return;
+        }
+    }
+    // Each layer's brush and pen pixel, 0 where it has none.
+    thread_local std::vector<quint32> pixels;
+    pixels.assign(size_t(2 * layers.size()), 0);
+    bool plain = false;
+    for (qsizetype k = 0; k < layers.size() && !plain; ++k) {
+        const PathLayer &layer = layers[k];
+        painter.setOpacity(layer.opacity);
+        if (layer.brush.style() != Qt::NoBrush)
+            plain = !chartPixel(painter, layer.brush, &pixels[size_t(2 * k)]);
+        if (!plain && layer.pen.style() != Qt::NoPen)
+            plain = !chartPixel(painter, layer.pen.brush(), &pixels[size_t(2 * k + 1)]);
+    }
+    painter.setOpacity(opacity);
+    if (plain) {
+        oneByOne();
+        return;
+    }
+    // A chart fading out takes the coverage kept for its shapes in this
+    // frame's colours. A layer drawn in no colour is left out of the cover,
+    // so which ones are is part of its key.
+    thread_local std::vector<quint64> shapeKey;
+    bool shapeAgain = false;
+    thread_local LayersPlan plan;
+    if (keyed) {
+        layersKey(path, layers, *target.image, false, &shapeKey);
+        for (size_t k = 0; k < pixels.size(); k += 64) {
+            quint64 none = 0;
+            for (size_t j = k; j < std::min(k + 64, pixels.size()); ++j)
+                none |= quint64(pixels[j] == 0) << (j - k);
+            shapeKey.push_back(none);
+        }
+        if (const std::shared_ptr<const LayersCover> kept = keptPlan<LayersCover>(shapeKey, &shapeAgain)) {
+            planOf(*kept, pixels, &plan);
+            queue.blend();
+            blendPlan(plan, *target.image);
+            if (again)
+                keepPlan(key, LayersPlan(plan));
             return;
         }
     }
@@ -2152,12 +2212,13 @@ void drawPathLayersOnePass(QPainter &painter, const QPainterPath &path, const QL
     struct Layer
     {
         QPainterPath outline;
-        quint32 colour;
+        quint32 colour, pixel;
     };
     thread_local std::vector<Layer> filled;
     filled.clear();
     const QRectF picture(0, 0, target.image->width(), target.image->height());
-    const auto add = [&](const QPainterPath &outline, quint32 colour) {
+    const auto add = [&](const QPainterPath &outline, size_t pixel) {
+        const quint32 colour = pixels[pixel];
         if (colour == 0 || outline.isEmpty())
             return true;
         const QRectF box = outline.controlPointRect();
@@ -2167,25 +2228,21 @@ void drawPathLayersOnePass(QPainter &painter, const QPainterPath &path, const QL
         if (!(std::abs(box.left()) < 1e6 && std::abs(box.right()) < 1e6 && std::abs(box.top()) < 1e6
               && std::abs(box.bottom()) < 1e6))
             return false;
-        filled.push_back(Layer{outline, colour});
+        filled.push_back(Layer{outline, colour, quint32(pixel)});
         return true;
     };
-    bool plain = false;
-    for (const PathLayer &layer : layers) {
-        painter.setOpacity(layer.opacity);
-        quint32 colour = 0;
-        if (layer.brush.style() != Qt::NoBrush && (!chartPixel(painter, layer.brush, &colour) || !add(path, colour))) {
+    for (qsizetype k = 0; k < layers.size(); ++k) {
+        const PathLayer &layer = layers[k];
+        if (layer.brush.style() != Qt::NoBrush && !add(path, size_t(2 * k))) {
             plain = true;
             break;
         }
         if (layer.pen.style() != Qt::NoPen
-            && (!strokerMatches(layer.pen, target, path) || !chartPixel(painter, layer.pen.brush(), &colour)
-                || !add(strokeOutline(layer.pen, path), colour))) {
+            && (!strokerMatches(layer.pen, target, path) || !add(strokeOutline(layer.pen, path), size_t(2 * k + 1)))) {
             plain = true;
             break;
         }
     }
-    painter.setOpacity(opacity);
     if (plain) {
         oneByOne();
         return;
@@ -2223,18 +2280,26 @@ void drawPathLayersOnePass(QPainter &painter, const QPainterPath &path, const QL
         endCells += size_t(std::ceil(std::min(box.width(), picture.width())) + 4)
             * size_t(std::ceil(std::min(box.height(), picture.height())) + 2);
     }
-    LayersPlan plan;
+    thread_local LayersCover cover;
+    cover.rows.clear();
+    cover.steps.clear();
+    cover.stepEnds.clear();
     // Fills held by a batch come first.
-    if (again)
+    if (again || shapeAgain)
         queue.blend();
-    const bool taken = again && queueHolds(endCells);
+    const bool taken = (again || shapeAgain) && queueHolds(endCells);
     if (taken)
         ++queue.batches;
-    for (size_t i = 0; i < filled.size(); ++i)
+    thread_local std::vector<quint32> layerOf;
+    layerOf.clear();
+    for (size_t i = 0; i < filled.size(); ++i) {
+        const size_t held = queue.fills.size();
         fillOutline(target, ends[i], filled[i].colour);
+        layerOf.resize(std::max(queue.fills.size(), held), filled[i].pixel);
+    }
     if (taken) {
         --queue.batches;
-        takeQueued(plan, width);
+        takeQueued(cover, width, layerOf);
     }
     if (upright) {
         top = std::max(top, 0L);
@@ -2255,9 +2320,9 @@ void drawPathLayersOnePass(QPainter &painter, const QPainterPath &path, const QL
             if (first + 4 * groups > width)
                 first = width - 4 * groups;
             const size_t count = filled.size(), span = size_t(4 * groups);
-            thread_local std::vector<quint32> colours, rests;
-            colours.assign(span * count, 0);
-            rests.assign(span * count, 255);
+            thread_local std::vector<uchar> covers;
+            covers.assign(span * count, 0);
+            layerOf.clear();
             thread_local std::vector<Cell> cells;
             for (size_t i = 0; i < count; ++i) {
                 cells.clear();
@@ -2274,6 +2339,7 @@ void drawPathLayersOnePass(QPainter &painter, const QPainterPath &path, const QL
                     }
                 }
                 std::sort(cells.begin(), cells.end(), [](const Cell &a, const Cell &b) { return a.x < b.x; });
+                layerOf.push_back(filled[i].pixel);
                 const bool evenOdd = filled[i].outline.fillRule() == Qt::OddEvenFill;
                 long cover = 0;
                 size_t next = 0;
@@ -2294,21 +2360,21 @@ void drawPathLayersOnePass(QPainter &painter, const QPainterPath &path, const QL
                     } else {
                         a = std::min(a, 255L);
                     }
-                    if (a == 0)
-                        continue;
-                    const quint32 c = a == 255 ? filled[i].colour : byteMul(filled[i].colour, quint32(a));
-                    colours[i * span + size_t(x - first)] = c;
-                    rests[i * span + size_t(x - first)] = 255 - (c >> 24);
+                    covers[i * span + size_t(x - first)] = uchar(a);
                 }
             }
-            plan.add(top, bottom, first, colours.data(), rests.data(), count, span);
+            cover.add(top, bottom, first, covers.data(), layerOf.data(), count, span);
         }
     }
+    planOf(cover, pixels, &plan);
     // Fills held by a batch come first.
     queue.blend();
     blendPlan(plan, *target.image);
-    if (keyed && taken)
-        keepPlan(key, std::move(plan));
+    if (keyed && taken) {
+        keepPlan(shapeKey, LayersCover(cover));
+        if (again)
+            keepPlan(key, std::move(plan));
+    }
 }
 
 bool blendRowsOnePass(QPainter &painter, int top, int bottom, int times)
@@ -2371,24 +2437,51 @@ bool drawsEllipseOnePass(QPainter &painter, double rx, double ry)
 
 namespace {
 
-void LayersPlan::add(long top, long bottom, long first, const quint32 *colours, const quint32 *rests, size_t count,
-                     size_t span)
+void LayersCover::add(long top, long bottom, long first, const uchar *cover, const quint32 *layerOf, size_t count,
+                      size_t span)
 {
     const size_t fromStep = steps.size(), fromEnd = stepEnds.size();
     const long groups = long(span / 4);
     for (long g = 0; g < groups; ++g) {
         for (size_t i = 0; i < count; ++i) {
-            const quint32 *c = colours + i * span + size_t(4 * g);
-            const quint32 *r = rests + i * span + size_t(4 * g);
-            if ((c[0] | c[1] | c[2] | c[3]) == 0)
-                continue;
-            steps.push_back(LayerStep{_mm_setr_epi32(int(c[0]), int(c[1]), int(c[2]), int(c[3])),
-                                      _mm_setr_epi32(int(r[0] * 0x10001u), int(r[1] * 0x10001u), int(r[2] * 0x10001u),
-                                                     int(r[3] * 0x10001u))});
+            const uchar *a = cover + i * span + size_t(4 * g);
+            const quint32 four = quint32(a[0]) | quint32(a[1]) << 8 | quint32(a[2]) << 16 | quint32(a[3]) << 24;
+            if (four != 0)
+                steps.push_back(Step{four, layerOf[i]});
         }
         stepEnds.push_back(steps.size());
     }
     rows.push_back(LayerRows{top, bottom, first, groups, fromStep, fromEnd});
+}
+
+void planOf(const LayersCover &cover, const std::vector<quint32> &colours, LayersPlan *plan)
+{
+    plan->rows.clear();
+    plan->steps.clear();
+    plan->stepEnds.clear();
+    for (const LayerRows &r : cover.rows) {
+        const size_t fromStep = plan->steps.size(), fromEnd = plan->stepEnds.size();
+        size_t step = r.steps;
+        for (long g = 0; g < r.groups; ++g) {
+            for (const size_t end = cover.stepEnds[r.ends + size_t(g)]; step < end; ++step) {
+                const LayersCover::Step &s = cover.steps[step];
+                const quint32 colour = colours[s.layer];
+                quint32 c[4], f[4];
+                for (int k = 0; k < 4; ++k) {
+                    const quint32 a = (s.cover >> (8 * k)) & 0xff;
+                    c[k] = a == 255 ? colour : byteMul(colour, a);
+                    f[k] = (255 - (c[k] >> 24)) * 0x10001u;
+                }
+                // A step that adds nothing leaves its pixels as they are.
+                if ((c[0] | c[1] | c[2] | c[3]) == 0)
+                    continue;
+                plan->steps.push_back(LayerStep{_mm_setr_epi32(int(c[0]), int(c[1]), int(c[2]), int(c[3])),
+                                                _mm_setr_epi32(int(f[0]), int(f[1]), int(f[2]), int(f[3]))});
+            }
+            plan->stepEnds.push_back(plan->steps.size());
+        }
+        plan->rows.push_back(LayerRows{r.top, r.bottom, r.first, r.groups, fromStep, fromEnd});
+    }
 }
 
 // The run's steps over N rows from `row` (its first group's pixels).
@@ -2507,7 +2600,7 @@ bool queueHolds(size_t cells)
     return queue.fills.empty() && cells < kQueueCells / 2;
 }
 
-void takeQueued(LayersPlan &plan, long width)
+void takeQueued(LayersCover &cover, long width, const std::vector<quint32> &layerOf)
 {
     FillQueue &q = queue;
     if (q.fills.empty())
@@ -2519,11 +2612,10 @@ void takeQueued(LayersPlan &plan, long width)
         top = std::min(top, f.minEy);
         bottom = std::max(bottom, f.minEy + f.countEy);
     }
-    // Each row's pixels as blendSpan blends them, fill by fill.
+    // Each row's pixels' coverage as blendSpan takes it, fill by fill.
     const size_t count = q.fills.size(), reach = size_t(right - left) + 8;
-    thread_local std::vector<quint32> colours, rests, rowColours, rowRests;
-    colours.assign(count * reach, 0);
-    rests.assign(count * reach, 255);
+    thread_local std::vector<uchar> covers, rowCovers;
+    covers.assign(count * reach, 0);
     for (long y = top; y < bottom; ++y) {
         long lo = right, hi = left;
         for (size_t i = 0; i < count; ++i) {
@@ -2534,12 +2626,8 @@ void takeQueued(LayersPlan &plan, long width)
                 const long coverage = spanCoverage(f, area);
                 if (coverage == 0)
                     return;
-                const quint32 a = quint32(coverage);
-                const quint32 c = a != 255 ? byteMul(f.colour, a) : f.colour;
-                const quint32 rest = 255 - (c >> 24);
                 const long at = f.minEx + x - left;
-                std::fill_n(colours.begin() + long(i * reach) + at, n, c);
-                std::fill_n(rests.begin() + long(i * reach) + at, n, rest);
+                std::fill_n(covers.begin() + long(i * reach) + at, n, uchar(coverage));
                 lo = std::min(lo, f.minEx + x);
                 hi = std::max(hi, f.minEx + x + n);
             });
@@ -2551,25 +2639,23 @@ void takeQueued(LayersPlan &plan, long width)
         if (first + 4 * groups > width)
             first = width - 4 * groups;
         const size_t span = size_t(4 * groups);
-        rowColours.assign(count * span, 0);
-        rowRests.assign(count * span, 255);
+        rowCovers.assign(count * span, 0);
         for (size_t i = 0; i < count; ++i) {
             for (long x = std::max(first, left); x < std::min(first + long(span), right); ++x) {
                 const size_t at = i * reach + size_t(x - left);
-                rowColours[i * span + size_t(x - first)] = colours[at];
-                rowRests[i * span + size_t(x - first)] = rests[at];
-                colours[at] = 0;
-                rests[at] = 255;
+                rowCovers[i * span + size_t(x - first)] = covers[at];
+                covers[at] = 0;
             }
         }
-        plan.add(y, y + 1, first, rowColours.data(), rowRests.data(), count, span);
+        cover.add(y, y + 1, first, rowCovers.data(), layerOf.data(), count, span);
     }
     q.cells.clear();
     q.rowStarts.clear();
     q.fills.clear();
 }
 
-bool layersKey(const QPainterPath &path, const QList<PathLayer> &layers, const QImage &image, std::vector<quint64> *key)
+bool layersKey(const QPainterPath &path, const QList<PathLayer> &layers, const QImage &image, bool colours,
+               std::vector<quint64> *key)
 {
     if (t_window.set)
         return false;
@@ -2593,16 +2679,18 @@ bool layersKey(const QPainterPath &path, const QList<PathLayer> &layers, const Q
             || (layer.brush.style() != Qt::NoBrush && layer.brush.style() != Qt::SolidPattern))
             return false;
         key->push_back(quint64(pen.style()) << 32 | quint64(layer.brush.style()));
-        key->push_back(bitsOf(layer.opacity));
+        if (colours)
+            key->push_back(bitsOf(layer.opacity));
         if (pen.style() != Qt::NoPen) {
             if (pen.brush().style() != Qt::SolidPattern)
                 return false;
             key->push_back(quint64(pen.capStyle()) << 32 | quint64(pen.joinStyle()) << 1 | quint64(pen.isCosmetic()));
             key->push_back(bitsOf(pen.widthF()));
             key->push_back(bitsOf(pen.miterLimit()));
-            key->push_back(quint64(pen.brush().color().rgba64()));
+            if (colours)
+                key->push_back(quint64(pen.brush().color().rgba64()));
         }
-        if (layer.brush.style() != Qt::NoBrush)
+        if (colours && layer.brush.style() != Qt::NoBrush)
             key->push_back(quint64(layer.brush.color().rgba64()));
     }
     return true;
@@ -2611,12 +2699,13 @@ bool layersKey(const QPainterPath &path, const QList<PathLayer> &layers, const Q
 // Plans kept for all threads: playback paints frames on whichever thread of
 // a pool is free. The recently used ones are kept within a bound on their
 // steps.
+template <typename Plan>
 struct KeptPlans
 {
     struct Entry
     {
         std::vector<quint64> key;
-        std::shared_ptr<const LayersPlan> plan;
+        std::shared_ptr<const Plan> plan;
     };
     using Plans = std::unordered_map<quint64, Entry>;
     QMutex mutex;
@@ -2625,10 +2714,7 @@ struct KeptPlans
     size_t freshSteps = 0;
     std::unordered_set<quint64> seen;
 
-    static size_t sizeOf(const LayersPlan &plan)
-    {
-        return plan.steps.size() + plan.stepEnds.size() / 2 + plan.rows.size();
-    }
+    static size_t sizeOf(const Plan &plan) { return plan.steps.size() + plan.stepEnds.size() / 2 + plan.rows.size(); }
     static constexpr size_t kFreshSteps = size_t(1) << 19;
     void take(quint64 hash, Entry entry)
     {
@@ -2645,9 +2731,10 @@ struct KeptPlans
     }
 };
 
-KeptPlans &keptPlans()
+template <typename Plan>
+KeptPlans<Plan> &keptPlans()
 {
-    static KeptPlans kept;
+    static KeptPlans<Plan> kept;
     return kept;
 }
 
@@ -2659,10 +2746,11 @@ quint64 hashOf(const std::vector<quint64> &key)
     return h;
 }
 
-std::shared_ptr<const LayersPlan> keptPlan(const std::vector<quint64> &key, bool *again)
+template <typename Plan>
+std::shared_ptr<const Plan> keptPlan(const std::vector<quint64> &key, bool *again)
 {
     constexpr size_t kMostSeen = size_t(1) << 16;
-    KeptPlans &kept = keptPlans();
+    KeptPlans<Plan> &kept = keptPlans<Plan>();
     const quint64 hash = hashOf(key);
     const QMutexLocker lock(&kept.mutex);
     const auto at = kept.fresh.find(hash);
@@ -2677,22 +2765,23 @@ std::shared_ptr<const LayersPlan> keptPlan(const std::vector<quint64> &key, bool
         }
         return nullptr;
     }
-    KeptPlans::Entry entry = std::move(before->second);
+    typename KeptPlans<Plan>::Entry entry = std::move(before->second);
     kept.old.erase(before);
-    std::shared_ptr<const LayersPlan> plan = entry.plan;
+    std::shared_ptr<const Plan> plan = entry.plan;
     kept.take(hash, std::move(entry));
     return plan;
 }
 
-void keepPlan(const std::vector<quint64> &key, LayersPlan &&plan)
+template <typename Plan>
+void keepPlan(const std::vector<quint64> &key, Plan &&plan)
 {
     // A large shape would push out many bars' plans.
-    if (KeptPlans::sizeOf(plan) > KeptPlans::kFreshSteps / 16)
+    if (KeptPlans<Plan>::sizeOf(plan) > KeptPlans<Plan>::kFreshSteps / 16)
         return;
-    KeptPlans &kept = keptPlans();
+    KeptPlans<Plan> &kept = keptPlans<Plan>();
     const quint64 hash = hashOf(key);
     const QMutexLocker lock(&kept.mutex);
-    kept.take(hash, KeptPlans::Entry{key, std::make_shared<const LayersPlan>(std::move(plan))});
+    kept.take(hash, typename KeptPlans<Plan>::Entry{key, std::make_shared<const Plan>(std::move(plan))});
 }
 
 } // namespace
