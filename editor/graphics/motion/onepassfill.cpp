@@ -2201,8 +2201,6 @@ void drawPathLayersOnePass(QPainter &painter, const QPainterPath &path, const QL
             planOf(*kept, pixels, &plan);
             queue.blend();
             blendPlan(plan, *target.image);
-            if (again)
-                keepPlan(key, LayersPlan(plan));
             return;
         }
     }
