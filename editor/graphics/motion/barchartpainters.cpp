@@ -159,6 +159,35 @@ QBrush rowGradient(double left, double width, const QColor &from, const QColor &
     return brush;
 }
 
+// fillText's pixels through the layered fill, which keeps them for a still
+// chart that draws the same labels every frame. That is the same drawing
+// where every glyph's outline is more than a rectangle: fillText fills the
+// glyphs whose pixels cannot meet apart, which gives each pixel the coverage
+// of the whole text, but hands a glyph the engine takes as a rectangle to
+// the painter.
+void fillLabel(QPainter &p, const QString &text, const QFont &font, QPointF at, const QColor &colour)
+{
+    if (text.isEmpty())
+        return;
+    const QPainterPath path = textPath(text, font, at);
+    const int count = path.elementCount();
+    bool whole = count > 0 && path.elementAt(0).isMoveTo();
+    for (int i = 1, start = 0; whole && i <= count; ++i) {
+        if (i == count || path.elementAt(i).isMoveTo()) {
+            whole = i - start > 5;
+            start = i;
+        }
+    }
+    const QRectF box = path.controlPointRect();
+    if (!whole
+        || !(std::abs(box.left()) < 1e5 && std::abs(box.right()) < 1e5 && std::abs(box.top()) < 1e5
+             && std::abs(box.bottom()) < 1e5)) {
+        fillText(p, text, font, at, colour);
+        return;
+    }
+    drawPathLayersOnePass(p, path, {PathLayer{Qt::NoPen, colour, p.opacity()}});
+}
+
 void drawBar(QPainter &p, const QRectF &b, const QPainterPath &shape, const QColor &colour, const BarOptions &o,
              double thickness, double slot, double e, double s)
 {
@@ -503,7 +532,7 @@ void drawBarCharts(Ctx &c, int look)
                 : QPointF(b.center().x(),
                           b.top() - lift - 20 * s - (o.style == BarOptions::ThreeD ? 0.28 * thickness : 0.0));
             if (takeRoom(lastValue, QRectF(at.x() - a / 2, at.y() - valueBand / 2, a, valueBand)))
-                fillText(p, text, valueFont, at, k);
+                fillLabel(p, text, valueFont, at, k);
         }
         const double z = std::clamp((u - 0.35 - g * j) / 0.3, 0.0, 1.0);
         if (!item.name.isEmpty() && z > 0) {
@@ -512,7 +541,7 @@ void drawBarCharts(Ctx &c, int look)
             if (o.horizontal) {
                 const QPointF at(plot.left() - 16 * s - a / 2, b.center().y());
                 if (takeRoom(lastName, QRectF(at.x() - a / 2, at.y() - labelBand / 2, a, labelBand)))
-                    fillText(p, item.name, labelFont, at, k);
+                    fillLabel(p, item.name, labelFont, at, k);
             } else if (o.tilt) {
                 // Every tilted name shares the turn, so their room is compared
                 // along the text's own axes.
@@ -527,7 +556,7 @@ void drawBarCharts(Ctx &c, int look)
             } else {
                 const QPointF at(b.center().x(), plot.bottom() + 28 * s);
                 if (takeRoom(lastName, QRectF(at.x() - a / 2, at.y() - labelBand / 2, a, labelBand)))
-                    fillText(p, item.name, labelFont, at, k);
+                    fillLabel(p, item.name, labelFont, at, k);
             }
         }
     }

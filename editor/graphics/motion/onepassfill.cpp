@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QMutex>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPathStroker>
@@ -18,7 +19,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 QT_BEGIN_NAMESPACE
@@ -2267,6 +2271,66 @@ bool chartPixel(const QPainter &painter, const QBrush &brush, quint32 *pixel)
     return true;
 }
 
+// A path's layers as blends of whole groups of four pixels: each run of rows
+// takes, group by group, the steps of the layers that reach the group in
+// their order, with the engine's rounding: c + d * (255 - alpha(c)) / 255
+// per byte. A pixel a layer leaves takes colour 0 and rest 255 in its step,
+// which keeps it as it is.
+struct LayerStep
+{
+    __m128i colour, factor;
+};
+struct LayerRows
+{
+    long top, bottom, first, groups;
+    // Where the first group's steps and the groups' ends lie in the plan.
+    size_t steps, ends;
+};
+struct LayersPlan
+{
+    std::vector<LayerRows> rows;
+    std::vector<LayerStep> steps;
+    std::vector<size_t> stepEnds;
+};
+// The same without the colours: the coverage each layer leaves the four
+// pixels of a group (a byte each), which a chart fading out keeps while its
+// colours change every frame.
+struct LayersCover
+{
+    struct Step
+    {
+        quint32 cover, layer;
+    };
+    std::vector<LayerRows> rows;
+    std::vector<Step> steps;
+    std::vector<size_t> stepEnds;
+
+    // Rows [top, bottom) taking, for pixel first + k (k < span, a multiple
+    // of four), the coverage cover[i * span + k] of layer layerOf[i] for the
+    // `count` fills i in turn.
+    void add(long top, long bottom, long first, const uchar *cover, const quint32 *layerOf, size_t count, size_t span);
+};
+// The blends of the cover's steps in the layers' colours, as blendSpan's:
+// the colour scaled by the coverage and the rest its alpha leaves.
+void planOf(const LayersCover &cover, const std::vector<quint32> &colours, LayersPlan *plan);
+void blendPlan(const LayersPlan &plan, QImage &image);
+// The fills held by this thread's queue, all on the picture, taken into the
+// cover row by row in their order rather than blended (fill i is of layer
+// layerOf[i]); the queue is left empty.
+void takeQueued(LayersCover &cover, long width, const std::vector<quint32> &layerOf);
+// Whether the queue may hold fills of these cells without blending them.
+bool queueHolds(size_t cells);
+// What the plan of a path's layers depends on, false where none is kept;
+// without the colours and opacities, what its cover depends on.
+bool layersKey(const QPainterPath &path, const QList<PathLayer> &layers, const QImage &image, bool colours,
+               std::vector<quint64> *key);
+// The kept plan (or cover) for the key, or null and whether the key came
+// before.
+template <typename Plan>
+std::shared_ptr<const Plan> keptPlan(const std::vector<quint64> &key, bool *again);
+template <typename Plan>
+void keepPlan(const std::vector<quint64> &key, Plan &&plan);
+
 } // namespace
 
 void drawPathLayersOnePass(QPainter &painter, const QPainterPath &path, const QList<PathLayer> &layers)
@@ -2293,18 +2357,70 @@ void drawPathLayersOnePass(QPainter &painter, const QPainterPath &path, const QL
         oneByOne();
         return;
     }
+    // A chart drawn again (every frame of a still one) takes the same plan.
+    // A plan is made and kept when its key comes the second time: bars still
+    // rising and charts fading out change every frame.
+    thread_local std::vector<quint64> key;
+    const bool keyed = layersKey(path, layers, *target.image, true, &key);
+    bool again = false;
+    if (keyed) {
+        if (const std::shared_ptr<const LayersPlan> kept = keptPlan<LayersPlan>(key, &again)) {
+            queue.blend();
+            blendPlan(*kept, *target.image);
+            return;
+        }
+    }
+    // Each layer's brush and pen pixel, 0 where it has none.
+    thread_local std::vector<quint32> pixels;
+    pixels.assign(size_t(2 * layers.size()), 0);
+    bool plain = false;
+    for (qsizetype k = 0; k < layers.size() && !plain; ++k) {
+        const PathLayer &layer = layers[k];
+        painter.setOpacity(layer.opacity);
+        if (layer.brush.style() != Qt::NoBrush)
+            plain = !chartPixel(painter, layer.brush, &pixels[size_t(2 * k)]);
+        if (!plain && layer.pen.style() != Qt::NoPen)
+            plain = !chartPixel(painter, layer.pen.brush(), &pixels[size_t(2 * k + 1)]);
+    }
+    painter.setOpacity(opacity);
+    if (plain) {
+        oneByOne();
+        return;
+    }
+    // A chart fading out takes the coverage kept for its shapes in this
+    // frame's colours. A layer drawn in no colour is left out of the cover,
+    // so which ones are is part of its key.
+    thread_local std::vector<quint64> shapeKey;
+    bool shapeAgain = false;
+    thread_local LayersPlan plan;
+    if (keyed) {
+        layersKey(path, layers, *target.image, false, &shapeKey);
+        for (size_t k = 0; k < pixels.size(); k += 64) {
+            quint64 none = 0;
+            for (size_t j = k; j < std::min(k + 64, pixels.size()); ++j)
+                none |= quint64(pixels[j] == 0) << (j - k);
+            shapeKey.push_back(none);
+        }
+        if (const std::shared_ptr<const LayersCover> kept = keptPlan<LayersCover>(shapeKey, &shapeAgain)) {
+            planOf(*kept, pixels, &plan);
+            queue.blend();
+            blendPlan(plan, *target.image);
+            return;
+        }
+    }
     // Each layer's fill and stroke as the outline it fills and its pixel, in
     // the order drawPathOnePass draws them; anything it would hand to the
     // painter sends every layer the plain way.
     struct Layer
     {
         QPainterPath outline;
-        quint32 colour;
+        quint32 colour, pixel;
     };
     thread_local std::vector<Layer> filled;
     filled.clear();
     const QRectF picture(0, 0, target.image->width(), target.image->height());
-    const auto add = [&](const QPainterPath &outline, quint32 colour) {
+    const auto add = [&](const QPainterPath &outline, size_t pixel) {
+        const quint32 colour = pixels[pixel];
         if (colour == 0 || outline.isEmpty())
             return true;
         const QRectF box = outline.controlPointRect();
@@ -2314,25 +2430,21 @@ void drawPathLayersOnePass(QPainter &painter, const QPainterPath &path, const QL
         if (!(std::abs(box.left()) < 1e6 && std::abs(box.right()) < 1e6 && std::abs(box.top()) < 1e6
               && std::abs(box.bottom()) < 1e6))
             return false;
-        filled.push_back(Layer{outline, colour});
+        filled.push_back(Layer{outline, colour, quint32(pixel)});
         return true;
     };
-    bool plain = false;
-    for (const PathLayer &layer : layers) {
-        painter.setOpacity(layer.opacity);
-        quint32 colour = 0;
-        if (layer.brush.style() != Qt::NoBrush && (!chartPixel(painter, layer.brush, &colour) || !add(path, colour))) {
+    for (qsizetype k = 0; k < layers.size(); ++k) {
+        const PathLayer &layer = layers[k];
+        if (layer.brush.style() != Qt::NoBrush && !add(path, size_t(2 * k))) {
             plain = true;
             break;
         }
         if (layer.pen.style() != Qt::NoPen
-            && (!strokerMatches(layer.pen, target, path) || !chartPixel(painter, layer.pen.brush(), &colour)
-                || !add(strokeOutline(layer.pen, path), colour))) {
+            && (!strokerMatches(layer.pen, target, path) || !add(strokeOutline(layer.pen, path), size_t(2 * k + 1)))) {
             plain = true;
             break;
         }
     }
-    painter.setOpacity(opacity);
     if (plain) {
         oneByOne();
         return;
@@ -2348,146 +2460,122 @@ void drawPathLayersOnePass(QPainter &painter, const QPainterPath &path, const QL
     constexpr long kLeastRows = 8;
     const long height = target.image->height(), width = target.image->width();
     long top = 0, bottom = 0;
-    if (!uprightRows(all, kLeastRows, &top, &bottom) || std::max(top, 0L) + kLeastRows > std::min(bottom, height)) {
-        for (const Layer &layer : filled)
-            fillOutline(target, layer.outline, layer.colour);
-        return;
-    }
+    const bool upright =
+        uprightRows(all, kLeastRows, &top, &bottom) && std::max(top, 0L) + kLeastRows <= std::min(bottom, height);
+    // Both ends of each layer in one fill (their rows are apart), or its
+    // whole outline where no rows are shared. Where the queue can hold them
+    // all they are taken into the plan instead of blended, so a chart drawn
+    // again takes them without a walk.
+    thread_local std::vector<QPainterPath> ends;
+    ends.resize(filled.size());
+    size_t endCells = 0;
     for (size_t i = 0; i < filled.size(); ++i) {
-        // Both ends in one fill: their rows are apart.
-        QPainterPath ends;
-        ends.setFillRule(filled[i].outline.fillRule());
-        cutAtRow(contours[i], double(top), true, ends);
-        cutAtRow(contours[i], double(bottom), false, ends);
-        fillOutline(target, ends, filled[i].colour);
+        if (upright) {
+            ends[i] = QPainterPath();
+            ends[i].setFillRule(filled[i].outline.fillRule());
+            cutAtRow(contours[i], double(top), true, ends[i]);
+            cutAtRow(contours[i], double(bottom), false, ends[i]);
+        } else {
+            ends[i] = filled[i].outline;
+        }
+        const QRectF box = ends[i].controlPointRect();
+        endCells += size_t(std::ceil(std::min(box.width(), picture.width())) + 4)
+            * size_t(std::ceil(std::min(box.height(), picture.height())) + 2);
     }
-    top = std::max(top, 0L);
-    bottom = std::min(bottom, height);
-    // The coverage those rows share, from the upright lines crossing them:
-    // each leaves the cell of its column a whole row's cover and the area
-    // of its offset in that cell, as the fill's scan converter does, and the
-    // sweep along the row turns cells into coverage as the fill's blend.
-    QRectF reach;
-    for (const Layer &layer : filled)
-        reach |= layer.outline.controlPointRect();
-    const long from = std::max(0L, long(std::floor(reach.left())) - 1);
-    const long to = std::min(width, long(std::ceil(reach.right())) + 2);
-    if (from >= to)
-        return;
-    // Whole groups of four pixels, as the blend below takes them; pixels no
-    // layer covers are blended with nothing, which leaves them as they are.
-    long first = from;
-    const long groups = (to - from + 3) / 4;
-    if (first + 4 * groups > width)
-        first = width - 4 * groups;
-    const size_t count = filled.size(), span = size_t(4 * groups);
-    thread_local std::vector<quint32> colours, rests;
-    colours.assign(span * count, 0);
-    rests.assign(span * count, 255);
-    thread_local std::vector<Cell> cells;
-    for (size_t i = 0; i < count; ++i) {
-        cells.clear();
-        for (const OutlineContour &c : contours[i]) {
-            QPointF at = c.start;
-            for (const OutlinePiece &piece : c.pieces) {
-                if (!piece.curve && std::min(at.y(), piece.to.y()) < double(top)
-                    && std::max(at.y(), piece.to.y()) > double(top + 1)) {
-                    const long x = long(qRound(at.x() * 64)) * (kOne >> 6);
-                    const long cover = piece.to.y() > at.y() ? kOne : -kOne;
-                    cells.push_back(Cell{int(truncPos(x)), int(cover), int(2 * fractPos(x) * cover)});
+    thread_local LayersCover cover;
+    cover.rows.clear();
+    cover.steps.clear();
+    cover.stepEnds.clear();
+    // Fills held by a batch come first.
+    if (again || shapeAgain)
+        queue.blend();
+    const bool taken = (again || shapeAgain) && queueHolds(endCells);
+    if (taken)
+        ++queue.batches;
+    thread_local std::vector<quint32> layerOf;
+    layerOf.clear();
+    for (size_t i = 0; i < filled.size(); ++i) {
+        const size_t held = queue.fills.size();
+        fillOutline(target, ends[i], filled[i].colour);
+        layerOf.resize(std::max(queue.fills.size(), held), filled[i].pixel);
+    }
+    if (taken) {
+        --queue.batches;
+        takeQueued(cover, width, layerOf);
+    }
+    if (upright) {
+        top = std::max(top, 0L);
+        bottom = std::min(bottom, height);
+        // The coverage those rows share, from the upright lines crossing them:
+        // each leaves the cell of its column a whole row's cover and the area
+        // of its offset in that cell, as the fill's scan converter does, and the
+        // sweep along the row turns cells into coverage as the fill's blend.
+        QRectF reach;
+        for (const Layer &layer : filled)
+            reach |= layer.outline.controlPointRect();
+        const long from = std::max(0L, long(std::floor(reach.left())) - 1);
+        const long to = std::min(width, long(std::ceil(reach.right())) + 2);
+        if (from < to) {
+            // Whole groups of four pixels, as the blend takes them.
+            long first = from;
+            const long groups = (to - from + 3) / 4;
+            if (first + 4 * groups > width)
+                first = width - 4 * groups;
+            const size_t count = filled.size(), span = size_t(4 * groups);
+            thread_local std::vector<uchar> covers;
+            covers.assign(span * count, 0);
+            layerOf.clear();
+            thread_local std::vector<Cell> cells;
+            for (size_t i = 0; i < count; ++i) {
+                cells.clear();
+                for (const OutlineContour &c : contours[i]) {
+                    QPointF at = c.start;
+                    for (const OutlinePiece &piece : c.pieces) {
+                        if (!piece.curve && std::min(at.y(), piece.to.y()) < double(top)
+                            && std::max(at.y(), piece.to.y()) > double(top + 1)) {
+                            const long x = long(qRound(at.x() * 64)) * (kOne >> 6);
+                            const long cover = piece.to.y() > at.y() ? kOne : -kOne;
+                            cells.push_back(Cell{int(truncPos(x)), int(cover), int(2 * fractPos(x) * cover)});
+                        }
+                        at = piece.to;
+                    }
                 }
-                at = piece.to;
+                std::sort(cells.begin(), cells.end(), [](const Cell &a, const Cell &b) { return a.x < b.x; });
+                layerOf.push_back(filled[i].pixel);
+                const bool evenOdd = filled[i].outline.fillRule() == Qt::OddEvenFill;
+                long cover = 0;
+                size_t next = 0;
+                for (long x = from; x < to; ++x) {
+                    for (; next < cells.size() && cells[next].x < x; ++next)
+                        cover += cells[next].cover;
+                    long area = cover * (kOne * 2), cellCover = 0, cellArea = 0;
+                    for (size_t k = next; k < cells.size() && cells[k].x == x; ++k) {
+                        cellCover += cells[k].cover;
+                        cellArea += cells[k].area;
+                    }
+                    if (cellCover != 0 || cellArea != 0)
+                        area = (cover + cellCover) * (kOne * 2) - cellArea;
+                    long a = std::abs(area >> (kBits * 2 + 1 - 8));
+                    if (evenOdd) {
+                        a &= 511;
+                        a = a > 256 ? 512 - a : std::min(a, 255L);
+                    } else {
+                        a = std::min(a, 255L);
+                    }
+                    covers[i * span + size_t(x - first)] = uchar(a);
+                }
             }
-        }
-        std::sort(cells.begin(), cells.end(), [](const Cell &a, const Cell &b) { return a.x < b.x; });
-        const bool evenOdd = filled[i].outline.fillRule() == Qt::OddEvenFill;
-        long cover = 0;
-        size_t next = 0;
-        for (long x = from; x < to; ++x) {
-            for (; next < cells.size() && cells[next].x < x; ++next)
-                cover += cells[next].cover;
-            long area = cover * (kOne * 2), cellCover = 0, cellArea = 0;
-            for (size_t k = next; k < cells.size() && cells[k].x == x; ++k) {
-                cellCover += cells[k].cover;
-                cellArea += cells[k].area;
-            }
-            if (cellCover != 0 || cellArea != 0)
-                area = (cover + cellCover) * (kOne * 2) - cellArea;
-            long a = std::abs(area >> (kBits * 2 + 1 - 8));
-            if (evenOdd) {
-                a &= 511;
-                a = a > 256 ? 512 - a : std::min(a, 255L);
-            } else {
-                a = std::min(a, 255L);
-            }
-            if (a == 0)
-                continue;
-            const quint32 c = a == 255 ? filled[i].colour : byteMul(filled[i].colour, quint32(a));
-            colours[i * span + size_t(x - first)] = c;
-            rests[i * span + size_t(x - first)] = 255 - (c >> 24);
+            cover.add(top, bottom, first, covers.data(), layerOf.data(), count, span);
         }
     }
+    planOf(cover, pixels, &plan);
     // Fills held by a batch come first.
     queue.blend();
-    // Every row of the run then takes the layers' blends in their order,
-    // with the engine's rounding: c + d * (255 - alpha(c)) / 255 per byte.
-    const long stride = target.image->bytesPerLine();
-    uchar *const bits = target.image->bits();
-    if (first < 0) {
-        for (long y = top; y < bottom; ++y) {
-            auto *row = reinterpret_cast<quint32 *>(bits + y * stride);
-            for (long x = from; x < to; ++x) {
-                quint32 d = row[x];
-                for (size_t i = 0; i < count; ++i)
-                    d = colours[i * span + size_t(x - first)] + byteMul(d, rests[i * span + size_t(x - first)]);
-                row[x] = d;
-            }
-        }
-        return;
-    }
-    // Each group keeps only the layers that reach it.
-    struct Step
-    {
-        __m128i colour, factor;
-    };
-    thread_local std::vector<Step> steps;
-    thread_local std::vector<size_t> stepEnds;
-    steps.clear();
-    stepEnds.clear();
-    for (long g = 0; g < groups; ++g) {
-        for (size_t i = 0; i < count; ++i) {
-            const quint32 *c = &colours[i * span + size_t(4 * g)];
-            const quint32 *r = &rests[i * span + size_t(4 * g)];
-            if ((c[0] | c[1] | c[2] | c[3]) == 0)
-                continue;
-            steps.push_back(Step{_mm_setr_epi32(int(c[0]), int(c[1]), int(c[2]), int(c[3])),
-                                 _mm_setr_epi32(int(r[0] * 0x10001u), int(r[1] * 0x10001u), int(r[2] * 0x10001u),
-                                                int(r[3] * 0x10001u))});
-        }
-        stepEnds.push_back(steps.size());
-    }
-    const __m128i half = _mm_set1_epi16(0x80);
-    const __m128i low = _mm_set1_epi32(0x00ff00ff);
-    for (long y = top; y < bottom; ++y) {
-        auto *row = reinterpret_cast<quint32 *>(bits + y * stride) + first;
-        size_t step = 0;
-        for (long g = 0; g < groups; ++g) {
-            const size_t end = stepEnds[size_t(g)];
-            if (step == end)
-                continue;
-            auto *at = reinterpret_cast<__m128i *>(row + 4 * g);
-            __m128i d = _mm_loadu_si128(at);
-            for (; step < end; ++step) {
-                const Step &s = steps[step];
-                __m128i even = _mm_mullo_epi16(_mm_and_si128(d, low), s.factor);
-                __m128i odd = _mm_mullo_epi16(_mm_srli_epi16(d, 8), s.factor);
-                even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(even, _mm_srli_epi16(even, 8)), half), 8);
-                odd = _mm_add_epi16(_mm_add_epi16(odd, _mm_srli_epi16(odd, 8)), half);
-                odd = _mm_andnot_si128(low, odd);
-                d = _mm_add_epi8(s.colour, _mm_or_si128(even, odd));
-            }
-            _mm_storeu_si128(at, d);
-        }
+    blendPlan(plan, *target.image);
+    if (keyed && taken) {
+        keepPlan(shapeKey, LayersCover(cover));
+        if (again)
+            keepPlan(key, std::move(plan));
     }
 }
 
@@ -2656,5 +2744,356 @@ bool fillPathThroughOnePass(QPainter &painter, const QPainterPath &path, const Q
     }
     return true;
 }
+
+namespace {
+
+void LayersCover::add(long top, long bottom, long first, const uchar *cover, const quint32 *layerOf, size_t count,
+                      size_t span)
+{
+    const size_t fromStep = steps.size(), fromEnd = stepEnds.size();
+    const long groups = long(span / 4);
+    for (long g = 0; g < groups; ++g) {
+        for (size_t i = 0; i < count; ++i) {
+            const uchar *a = cover + i * span + size_t(4 * g);
+            const quint32 four = quint32(a[0]) | quint32(a[1]) << 8 | quint32(a[2]) << 16 | quint32(a[3]) << 24;
+            if (four != 0)
+                steps.push_back(Step{four, layerOf[i]});
+        }
+        stepEnds.push_back(steps.size());
+    }
+    rows.push_back(LayerRows{top, bottom, first, groups, fromStep, fromEnd});
+}
+
+void planOf(const LayersCover &cover, const std::vector<quint32> &colours, LayersPlan *plan)
+{
+    plan->rows.clear();
+    plan->steps.clear();
+    plan->stepEnds.clear();
+    for (const LayerRows &r : cover.rows) {
+        const size_t fromStep = plan->steps.size(), fromEnd = plan->stepEnds.size();
+        size_t step = r.steps;
+        for (long g = 0; g < r.groups; ++g) {
+            for (const size_t end = cover.stepEnds[r.ends + size_t(g)]; step < end; ++step) {
+                const LayersCover::Step &s = cover.steps[step];
+                const quint32 colour = colours[s.layer];
+                quint32 c[4], f[4];
+                for (int k = 0; k < 4; ++k) {
+                    const quint32 a = (s.cover >> (8 * k)) & 0xff;
+                    c[k] = a == 255 ? colour : byteMul(colour, a);
+                    f[k] = (255 - (c[k] >> 24)) * 0x10001u;
+                }
+                // A step that adds nothing leaves its pixels as they are.
+                if ((c[0] | c[1] | c[2] | c[3]) == 0)
+                    continue;
+                plan->steps.push_back(LayerStep{_mm_setr_epi32(int(c[0]), int(c[1]), int(c[2]), int(c[3])),
+                                                _mm_setr_epi32(int(f[0]), int(f[1]), int(f[2]), int(f[3]))});
+            }
+            plan->stepEnds.push_back(plan->steps.size());
+        }
+        plan->rows.push_back(LayerRows{r.top, r.bottom, r.first, r.groups, fromStep, fromEnd});
+    }
+}
+
+// The run's steps over N rows from `row` (its first group's pixels).
+template <int N>
+inline void blendGroupRows(const LayersPlan &plan, const LayerRows &r, uchar *row, long stride)
+{
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i low = _mm_set1_epi32(0x00ff00ff);
+    const size_t *const ends = plan.stepEnds.data() + r.ends;
+    size_t step = r.steps;
+    for (long g = 0; g < r.groups; ++g) {
+        const size_t end = ends[g];
+        if (step == end)
+            continue;
+        uchar *const at = row + 16 * g;
+        __m128i d[N];
+        for (int k = 0; k < N; ++k)
+            d[k] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + k * stride));
+        for (; step < end; ++step) {
+            const LayerStep &s = plan.steps[step];
+            for (__m128i &v : d) {
+                __m128i even = _mm_mullo_epi16(_mm_and_si128(v, low), s.factor);
+                __m128i odd = _mm_mullo_epi16(_mm_srli_epi16(v, 8), s.factor);
+                even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(even, _mm_srli_epi16(even, 8)), half), 8);
+                odd = _mm_add_epi16(_mm_add_epi16(odd, _mm_srli_epi16(odd, 8)), half);
+                odd = _mm_andnot_si128(low, odd);
+                v = _mm_add_epi8(s.colour, _mm_or_si128(even, odd));
+            }
+        }
+        for (int k = 0; k < N; ++k)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(at + k * stride), d[k]);
+    }
+}
+
+// blendPlan's steps over rows of the run eight at a time, two rows to a
+// register; returns how many rows it blended.
+__attribute__((target("avx2"))) long blendRowsWide(const LayersPlan &plan, const LayerRows &r, uchar *row, long stride)
+{
+    const __m256i half = _mm256_set1_epi16(0x80);
+    const __m256i low = _mm256_set1_epi32(0x00ff00ff);
+    const size_t *const ends = plan.stepEnds.data() + r.ends;
+    const long rows = (r.bottom - r.top) / 8 * 8;
+    for (long y = 0; y < rows; y += 8, row += 8 * stride) {
+        size_t step = r.steps;
+        for (long g = 0; g < r.groups; ++g) {
+            const size_t end = ends[g];
+            if (step == end)
+                continue;
+            uchar *const at = row + 16 * g;
+            __m256i d[4];
+            for (long k = 0; k < 4; ++k)
+                d[k] = _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(at + (k + 4) * stride),
+                                           reinterpret_cast<const __m128i *>(at + k * stride));
+            for (; step < end; ++step) {
+                const LayerStep &s = plan.steps[step];
+                const __m256i colour = _mm256_broadcastsi128_si256(s.colour);
+                const __m256i factor = _mm256_broadcastsi128_si256(s.factor);
+                for (__m256i &v : d) {
+                    __m256i even = _mm256_mullo_epi16(_mm256_and_si256(v, low), factor);
+                    __m256i odd = _mm256_mullo_epi16(_mm256_srli_epi16(v, 8), factor);
+                    even = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(even, _mm256_srli_epi16(even, 8)), half),
+                                             8);
+                    odd = _mm256_add_epi16(_mm256_add_epi16(odd, _mm256_srli_epi16(odd, 8)), half);
+                    odd = _mm256_andnot_si256(low, odd);
+                    v = _mm256_add_epi8(colour, _mm256_or_si256(even, odd));
+                }
+            }
+            for (long k = 0; k < 4; ++k)
+                _mm256_storeu2_m128i(reinterpret_cast<__m128i *>(at + (k + 4) * stride),
+                                     reinterpret_cast<__m128i *>(at + k * stride), d[k]);
+        }
+    }
+    return rows;
+}
+
+void blendPlan(const LayersPlan &plan, QImage &image)
+{
+    const long stride = image.bytesPerLine(), width = image.width();
+    uchar *const bits = image.bits();
+    for (const LayerRows &r : plan.rows) {
+        const size_t *const ends = plan.stepEnds.data() + r.ends;
+        if (r.first < 0 || r.first + 4 * r.groups > width) {
+            // A picture narrower than the groups: pixel by pixel.
+            for (long y = r.top; y < r.bottom; ++y) {
+                auto *row = reinterpret_cast<quint32 *>(bits + y * stride);
+                size_t step = r.steps;
+                for (long g = 0; g < r.groups; ++g) {
+                    for (; step < ends[g]; ++step) {
+                        alignas(16) quint32 c[4], f[4];
+                        _mm_store_si128(reinterpret_cast<__m128i *>(c), plan.steps[step].colour);
+                        _mm_store_si128(reinterpret_cast<__m128i *>(f), plan.steps[step].factor);
+                        for (long k = 0; k < 4; ++k) {
+                            const long x = r.first + 4 * g + k;
+                            if (x >= 0 && x < width)
+                                row[x] = c[k] + byteMul(row[x], f[k] & 0xff);
+                        }
+                    }
+                }
+            }
+            continue;
+        }
+        // Four rows at a time (eight with AVX2): each group's steps depend on
+        // the one before, so rows side by side keep the processor busy.
+        long y = r.top;
+        if (r.bottom - r.top >= 8 && wideBlend())
+            y += blendRowsWide(plan, r, bits + y * stride + r.first * 4, stride);
+        for (; y + 3 < r.bottom; y += 4)
+            blendGroupRows<4>(plan, r, bits + y * stride + r.first * 4, stride);
+        for (; y < r.bottom; ++y)
+            blendGroupRows<1>(plan, r, bits + y * stride + r.first * 4, stride);
+    }
+}
+
+bool queueHolds(size_t cells)
+{
+    return queue.fills.empty() && cells < kQueueCells / 2;
+}
+
+void takeQueued(LayersCover &cover, long width, const std::vector<quint32> &layerOf)
+{
+    FillQueue &q = queue;
+    if (q.fills.empty())
+        return;
+    long left = q.fills[0].minEx, right = left, top = q.fills[0].minEy, bottom = top;
+    for (const QueuedFill &f : q.fills) {
+        left = std::min(left, f.minEx);
+        right = std::max(right, f.minEx + f.countEx);
+        top = std::min(top, f.minEy);
+        bottom = std::max(bottom, f.minEy + f.countEy);
+    }
+    // Each row's pixels' coverage as blendSpan takes it, fill by fill.
+    const size_t count = q.fills.size(), reach = size_t(right - left) + 8;
+    thread_local std::vector<uchar> covers, rowCovers;
+    covers.assign(count * reach, 0);
+    for (long y = top; y < bottom; ++y) {
+        long lo = right, hi = left;
+        for (size_t i = 0; i < count; ++i) {
+            const QueuedFill &f = q.fills[i];
+            if (y < f.minEy || y >= f.minEy + f.countEy)
+                continue;
+            q.forEachSpan(f, y - f.minEy, [&](long x, long area, long n) {
+                const long coverage = spanCoverage(f, area);
+                if (coverage == 0)
+                    return;
+                const long at = f.minEx + x - left;
+                std::fill_n(covers.begin() + long(i * reach) + at, n, uchar(coverage));
+                lo = std::min(lo, f.minEx + x);
+                hi = std::max(hi, f.minEx + x + n);
+            });
+        }
+        if (lo >= hi)
+            continue;
+        long first = lo;
+        const long groups = (hi - lo + 3) / 4;
+        if (first + 4 * groups > width)
+            first = width - 4 * groups;
+        const size_t span = size_t(4 * groups);
+        rowCovers.assign(count * span, 0);
+        for (size_t i = 0; i < count; ++i) {
+            for (long x = std::max(first, left); x < std::min(first + long(span), right); ++x) {
+                const size_t at = i * reach + size_t(x - left);
+                rowCovers[i * span + size_t(x - first)] = covers[at];
+                covers[at] = 0;
+            }
+        }
+        cover.add(y, y + 1, first, rowCovers.data(), layerOf.data(), count, span);
+    }
+    q.cells.clear();
+    q.rowStarts.clear();
+    q.fills.clear();
+}
+
+bool layersKey(const QPainterPath &path, const QList<PathLayer> &layers, const QImage &image, bool colours,
+               std::vector<quint64> *key)
+{
+    if (t_window.set)
+        return false;
+    const auto bitsOf = [](double v) {
+        quint64 b = 0;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    key->clear();
+    key->push_back(quint64(image.width()) << 32 | quint64(image.height()));
+    key->push_back(quint64(path.fillRule()) << 32 | quint64(path.elementCount()));
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        key->push_back(quint64(e.type));
+        key->push_back(bitsOf(e.x));
+        key->push_back(bitsOf(e.y));
+    }
+    for (const PathLayer &layer : layers) {
+        const QPen &pen = layer.pen;
+        if ((pen.style() != Qt::NoPen && pen.style() != Qt::SolidLine)
+            || (layer.brush.style() != Qt::NoBrush && layer.brush.style() != Qt::SolidPattern))
+            return false;
+        key->push_back(quint64(pen.style()) << 32 | quint64(layer.brush.style()));
+        if (colours)
+            key->push_back(bitsOf(layer.opacity));
+        if (pen.style() != Qt::NoPen) {
+            if (pen.brush().style() != Qt::SolidPattern)
+                return false;
+            key->push_back(quint64(pen.capStyle()) << 32 | quint64(pen.joinStyle()) << 1 | quint64(pen.isCosmetic()));
+            key->push_back(bitsOf(pen.widthF()));
+            key->push_back(bitsOf(pen.miterLimit()));
+            if (colours)
+                key->push_back(quint64(pen.brush().color().rgba64()));
+        }
+        if (colours && layer.brush.style() != Qt::NoBrush)
+            key->push_back(quint64(layer.brush.color().rgba64()));
+    }
+    return true;
+}
+
+// Plans kept for all threads: playback paints frames on whichever thread of
+// a pool is free. The recently used ones are kept within a bound on their
+// steps.
+template <typename Plan>
+struct KeptPlans
+{
+    struct Entry
+    {
+        std::vector<quint64> key;
+        std::shared_ptr<const Plan> plan;
+    };
+    using Plans = std::unordered_map<quint64, Entry>;
+    QMutex mutex;
+    // Those used since the last turn, and before it.
+    Plans fresh, old;
+    size_t freshSteps = 0;
+    std::unordered_set<quint64> seen;
+
+    static size_t sizeOf(const Plan &plan) { return plan.steps.size() + plan.stepEnds.size() / 2 + plan.rows.size(); }
+    static constexpr size_t kFreshSteps = size_t(1) << 19;
+    void take(quint64 hash, Entry entry)
+    {
+        if (freshSteps + sizeOf(*entry.plan) > kFreshSteps) {
+            old = std::move(fresh);
+            fresh.clear();
+            freshSteps = 0;
+        }
+        freshSteps += sizeOf(*entry.plan);
+        Entry &at = fresh[hash];
+        if (at.plan)
+            freshSteps -= sizeOf(*at.plan);
+        at = std::move(entry);
+    }
+};
+
+template <typename Plan>
+KeptPlans<Plan> &keptPlans()
+{
+    static KeptPlans<Plan> kept;
+    return kept;
+}
+
+quint64 hashOf(const std::vector<quint64> &key)
+{
+    quint64 h = 1469598103934665603ULL;
+    for (const quint64 word : key)
+        h = (h ^ word) * 1099511628211ULL;
+    return h;
+}
+
+template <typename Plan>
+std::shared_ptr<const Plan> keptPlan(const std::vector<quint64> &key, bool *again)
+{
+    constexpr size_t kMostSeen = size_t(1) << 16;
+    KeptPlans<Plan> &kept = keptPlans<Plan>();
+    const quint64 hash = hashOf(key);
+    const QMutexLocker lock(&kept.mutex);
+    const auto at = kept.fresh.find(hash);
+    if (at != kept.fresh.end() && at->second.key == key)
+        return at->second.plan;
+    const auto before = kept.old.find(hash);
+    if (before == kept.old.end() || before->second.key != key) {
+        *again = !kept.seen.insert(hash).second;
+        if (kept.seen.size() > kMostSeen) {
+            kept.seen.clear();
+            kept.seen.insert(hash);
+        }
+        return nullptr;
+    }
+    typename KeptPlans<Plan>::Entry entry = std::move(before->second);
+    kept.old.erase(before);
+    std::shared_ptr<const Plan> plan = entry.plan;
+    kept.take(hash, std::move(entry));
+    return plan;
+}
+
+template <typename Plan>
+void keepPlan(const std::vector<quint64> &key, Plan &&plan)
+{
+    // A large shape would push out many bars' plans.
+    if (KeptPlans<Plan>::sizeOf(plan) > KeptPlans<Plan>::kFreshSteps / 16)
+        return;
+    KeptPlans<Plan> &kept = keptPlans<Plan>();
+    const quint64 hash = hashOf(key);
+    const QMutexLocker lock(&kept.mutex);
+    kept.take(hash, typename KeptPlans<Plan>::Entry{key, std::make_shared<const Plan>(std::move(plan))});
+}
+
+} // namespace
 
 } // namespace editor

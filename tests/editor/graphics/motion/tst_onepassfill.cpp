@@ -495,52 +495,63 @@ void TestOnePassFill::samePicture_data()
     // fill: over and past every edge of the picture, one leaning, one under
     // a gradient (drawn by the painter), some in see-through pens and some
     // over a second bar in either fill rule.
-    const auto bars = [](double step, double shift, bool held = false) {
-        return Drawing([step, shift, held](QPainter &p, bool one) {
+    // Drawn again (`passes` times, over what the passes before left), the
+    // same bars take the same pixels; the fourth pass changes a pen's colour
+    // and the fifth the glows' opacity. `laid` lays the bars out for a
+    // picture of that size instead of the one drawn on. The first passes
+    // fade every layer by `fades` in turn.
+    const auto bars = [](double step, double shift, bool held = false, int passes = 1, QSize laid = {},
+                         QList<double> fades = {}) {
+        return Drawing([step, shift, held, passes, laid, fades](QPainter &p, bool one) {
             const std::optional<OnePassBatch> batch = one && held ? std::make_optional<OnePassBatch>() : std::nullopt;
-            const double w = p.device()->width(), h = p.device()->height();
+            const double w = laid.isValid() ? laid.width() : p.device()->width();
+            const double h = laid.isValid() ? laid.height() : p.device()->height();
             if (shift != 0)
                 p.translate(shift, 0);
-            for (int j = 0; j * step < w + 20; ++j) {
-                const double left = -6.3 + j * step, width = 0.62 * step + 0.37 * (j % 3);
-                const double top = j % 7 == 3 ? -30.5 : h * (0.1 + 0.07 * (j % 11)) + 0.29 * j;
-                const double bottom = j % 5 == 2 ? h + 12 : h * 0.93 - 0.17 * j;
-                const double r = j % 4 == 1 ? 0 : std::min(width / 2, 3.0);
-                QPainterPath path;
-                path.moveTo(left, bottom);
-                path.lineTo(j == 9 ? left + 6 : left, top + r);
-                path.arcTo(QRectF(left, top, 2 * r, 2 * r), 180, -90);
-                path.lineTo(left + width - r, top);
-                path.arcTo(QRectF(left + width - 2 * r, top, 2 * r, 2 * r), 90, -90);
-                path.lineTo(left + width, bottom);
-                path.closeSubpath();
-                if (j % 8 == 6) {
-                    // A second bar over the first: a hole where they meet, or not.
-                    path.addRect(QRectF(left + 0.4 * width, top + 7.5, 1.7 * width, bottom - top - 15));
-                    path.setFillRule(j % 16 == 6 ? Qt::WindingFill : Qt::OddEvenFill);
-                }
-                const QColor colour = QColor::fromHsv((37 * j) % 360, 200, 255, j % 6 == 4 ? 140 : 255);
-                QList<PathLayer> layers;
-                for (double pen : {8.8, 6.6, 4.4, 2.2})
+            for (int pass = 0; pass < passes; ++pass)
+                for (int j = 0; j * step < w + 20; ++j) {
+                    const double left = -6.3 + j * step, width = 0.62 * step + 0.37 * (j % 3);
+                    const double top = j % 7 == 3 ? -30.5 : h * (0.1 + 0.07 * (j % 11)) + 0.29 * j;
+                    const double bottom = j % 5 == 2 ? h + 12 : h * 0.93 - 0.17 * j;
+                    const double r = j % 4 == 1 ? 0 : std::min(width / 2, 3.0);
+                    QPainterPath path;
+                    path.moveTo(left, bottom);
+                    path.lineTo(j == 9 ? left + 6 : left, top + r);
+                    path.arcTo(QRectF(left, top, 2 * r, 2 * r), 180, -90);
+                    path.lineTo(left + width - r, top);
+                    path.arcTo(QRectF(left + width - 2 * r, top, 2 * r, 2 * r), 90, -90);
+                    path.lineTo(left + width, bottom);
+                    path.closeSubpath();
+                    if (j % 8 == 6) {
+                        // A second bar over the first: a hole where they meet, or not.
+                        path.addRect(QRectF(left + 0.4 * width, top + 7.5, 1.7 * width, bottom - top - 15));
+                        path.setFillRule(j % 16 == 6 ? Qt::WindingFill : Qt::OddEvenFill);
+                    }
+                    const QColor colour =
+                        QColor::fromHsv((37 * j) % 360, 200, pass == 3 ? 254 : 255, j % 6 == 4 ? 140 : 255);
+                    const double fade = pass < fades.size() ? fades[pass] : 1;
+                    QList<PathLayer> layers;
+                    for (double pen : {8.8, 6.6, 4.4, 2.2})
+                        layers.append(
+                            {QPen(colour, pen * std::max(step / 8, 1.0), Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin),
+                             Qt::NoBrush, (pen > 3 ? (pass == 4 ? 0.25 : 0.2) : 0.9) * fade});
+                    QLinearGradient g(0, top, 0, bottom);
+                    g.setColorAt(0, Qt::white);
+                    g.setColorAt(1, colour);
                     layers.append(
-                        {QPen(colour, pen * std::max(step / 8, 1.0), Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin),
-                         Qt::NoBrush, pen > 3 ? 0.2 : 0.9});
-                QLinearGradient g(0, top, 0, bottom);
-                g.setColorAt(0, Qt::white);
-                g.setColorAt(1, colour);
-                layers.append({Qt::NoPen, j == 12 ? QBrush(g) : QBrush(QColor(colour.red(), 40, 90, 31)), 1});
-                layers.append({QPen(QColor(0, 0, 0, 0), 3), QBrush(colour), 0.35});
-                if (one) {
-                    drawPathLayersOnePass(p, path, layers);
-                    continue;
+                        {Qt::NoPen, j == 12 ? QBrush(g) : QBrush(QColor(colour.red(), 40, 90, 31)), 1 * fade});
+                    layers.append({QPen(QColor(0, 0, 0, 0), 3), QBrush(colour), 0.35 * fade});
+                    if (one) {
+                        drawPathLayersOnePass(p, path, layers);
+                        continue;
+                    }
+                    for (const PathLayer &layer : layers) {
+                        p.setPen(layer.pen);
+                        p.setBrush(layer.brush);
+                        p.setOpacity(layer.opacity);
+                        p.drawPath(path);
+                    }
                 }
-                for (const PathLayer &layer : layers) {
-                    p.setPen(layer.pen);
-                    p.setBrush(layer.brush);
-                    p.setOpacity(layer.opacity);
-                    p.drawPath(path);
-                }
-            }
         });
     };
     QTest::newRow("tall bars in layers") << QSize(1920, 1080) << bars(1.6131, 0);
@@ -549,6 +560,50 @@ void TestOnePassFill::samePicture_data()
     QTest::newRow("tall bars in layers, narrow picture") << QSize(3, 200) << bars(1.3, 0);
     QTest::newRow("tall bars in layers, moved") << QSize(640, 360) << bars(4.1, 0.5);
     QTest::newRow("tall bars in layers, held") << QSize(1280, 720) << bars(3.7, 0, true);
+    QTest::newRow("tall bars in layers, drawn again") << QSize(1920, 1080) << bars(1.6131, 0, false, 5);
+    QTest::newRow("tall bars in layers, drawn again, held") << QSize(1280, 720) << bars(3.7, 0, true, 3);
+    QTest::newRow("tall bars in layers, drawn again on a taller picture")
+        << QSize(1920, 1300) << bars(1.6131, 0, false, 3, QSize(1920, 1080));
+    QTest::newRow("tall bars in layers, drawn again, narrow picture") << QSize(3, 200) << bars(1.3, 0, false, 3);
+    // Fading out, in other colours on the way, then back from nothing; and
+    // fading in from nothing.
+    const QList<double> fades = {1, 1, 0.999, 0.5, 0.01, 0, 0, 0.5};
+    QTest::newRow("tall bars in layers, fading out") << QSize(1920, 1080) << bars(1.6131, 0, false, 8, QSize(), fades);
+    QTest::newRow("tall bars in layers, fading out, small") << QSize(176, 99) << bars(2.9, 0, false, 8, QSize(), fades);
+    QTest::newRow("tall bars in layers, fading out, narrow picture")
+        << QSize(3, 200) << bars(1.3, 0, false, 8, QSize(), fades);
+    QTest::newRow("tall bars in layers, fading in")
+        << QSize(1280, 720) << bars(2.3, 0, false, 5, QSize(), {0, 0, 0.5, 0.999, 1});
+    // Labels along a chart in a brush layer, drawn again three times over
+    // what the passes before left (the last in another colour), some off
+    // the picture's edges, then again faded by `fades` in turn.
+    const auto labels = [](const char *family, int pixels, QList<double> fades = {}) {
+        return Drawing([family, pixels, fades](QPainter &p, bool one) {
+            QFont font(QString::fromLatin1(family));
+            font.setPixelSize(pixels);
+            const double w = p.device()->width(), h = p.device()->height();
+            for (int pass = 0; pass < 4 + fades.size(); ++pass) {
+                const double fade = pass >= 4 ? fades[pass - 4] : 1;
+                for (int j = 0; j < 40; ++j) {
+                    QPainterPath path;
+                    path.addText(-30.3 + j * w / 37.1, h * (0.05 + 0.023 * j), font,
+                                 QStringLiteral("R%1 %2.%3").arg(j * 37).arg(j % 17).arg(j % 3));
+                    const QColor colour(236, 238 - (pass == 3 ? 9 : 0), 244, j % 4 == 1 ? 120 : 255);
+                    if (one) {
+                        drawPathLayersOnePass(p, path, {PathLayer{Qt::NoPen, colour, (j % 5 == 2 ? 0.5 : 1.0) * fade}});
+                        continue;
+                    }
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(colour);
+                    p.setOpacity((j % 5 == 2 ? 0.5 : 1.0) * fade);
+                    p.drawPath(path);
+                }
+            }
+        });
+    };
+    QTest::newRow("labels drawn again") << QSize(1920, 1080) << labels("DejaVu Sans", 26);
+    QTest::newRow("labels drawn again, small") << QSize(176, 99) << labels("Liberation Serif", 9);
+    QTest::newRow("labels fading out") << QSize(1920, 1080) << labels("DejaVu Sans", 26, fades);
     QTest::newRow("streets, turned and faded") << QSize(1920, 1080) << streets(-9, 0.62);
     QTest::newRow("streets, small and steep") << QSize(176, 99) << streets(33.5, 0.073);
     QTest::newRow("streets, upright and near") << QSize(1080, 1920) << streets(0, 1.9);
