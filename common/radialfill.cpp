@@ -361,3 +361,82 @@ void RadialFill::blendRows(QImage &picture, int y, int rows, int x0, int x1) con
         }
     }
 }
+
+void RadialFill::fetchRun(const QTransform &inverse, int x, int y, int count, quint32 *out) const
+{
+    if (!m_exact || m_clear) {
+        std::fill(out, out + ((count + 3) & ~3), 0u);
+        return;
+    }
+    const double a = m_a;
+    const double rx = inverse.m21() * (y + qreal(0.5)) + inverse.dx() + inverse.m11() * (x + qreal(0.5)) - m_focalX;
+    const double ry = inverse.m22() * (y + qreal(0.5)) + inverse.dy() + inverse.m12() * (x + qreal(0.5)) - m_focalY;
+    double invA = 1 / qreal(2 * a);
+    const double deltaRx = inverse.m11(), deltaRy = inverse.m12();
+    double b = 2 * (m_dr * m_focalRadius + rx * m_dx + ry * m_dy);
+    double deltaB = 2 * (deltaRx * m_dx + deltaRy * m_dy);
+    const double bDeltaB = 2 * b * deltaB;
+    const double deltaBDeltaB = 2 * deltaB * deltaB;
+    const double bb = b * b;
+    const double deltaBb = deltaB * deltaB;
+    b *= invA;
+    deltaB *= invA;
+    const double rxrxryry = rx * rx + ry * ry;
+    const double deltaRxrxryry = deltaRx * deltaRx + deltaRy * deltaRy;
+    const double rxPlusRy = 2 * (rx * deltaRx + ry * deltaRy);
+    const double deltaRxPlusRy = 2 * deltaRxrxryry;
+    invA *= invA;
+    double det = (bb - 4 * a * (m_sqrfr - rxrxryry)) * invA;
+    double deltaDet = (bDeltaB + deltaBb + 4 * a * (rxPlusRy + deltaRxrxryry)) * invA;
+    const double deltaDeltaDet = (deltaBDeltaB + 4 * a * deltaRxPlusRy) * invA;
+    alignas(16) float detLanes[4], deltaDet4Lanes[4], bLanes[4];
+    for (int i = 0; i < 4; ++i) {
+        detLanes[i] = float(det);
+        deltaDet4Lanes[i] = float(4 * deltaDet);
+        bLanes[i] = float(b);
+        det += deltaDet;
+        deltaDet += deltaDeltaDet;
+        b += deltaB;
+    }
+    Steps s{_mm_load_ps(detLanes), _mm_load_ps(deltaDet4Lanes), _mm_load_ps(bLanes)};
+    const __m128 deltaDeltaDet16 = _mm_set1_ps(float(16 * deltaDeltaDet));
+    const __m128 deltaDeltaDet6 = _mm_set1_ps(float(6 * deltaDeltaDet));
+    const __m128 deltaB4 = _mm_set1_ps(float(4 * deltaB));
+    const __m128 zero = _mm_set1_ps(0.0f);
+    const __m128 last = _mm_set1_ps(float(kTableSize - 1));
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128i tableMask = _mm_set1_epi32(kTableSize - 1);
+    const __m128 r0 = _mm_set1_ps(float(m_focalRadius));
+    const __m128 dr = _mm_set1_ps(float(m_dr));
+    const __m128i reflectMask = _mm_set1_epi32(2 * kTableSize - 1);
+    const __m128i extendedMask = _mm_set1_epi32(m_extended ? 0 : -1);
+    for (int i = 0; i < count; i += 4) {
+        __m128i inside = _mm_castps_si128(_mm_cmpgt_ps(s.det, zero));
+        const __m128 local = _mm_sub_ps(_mm_sqrt_ps(_mm_max_ps(zero, s.det)), s.b);
+        const __m128 index = _mm_add_ps(_mm_mul_ps(local, last), half);
+        inside = _mm_and_si128(inside, _mm_castps_si128(_mm_cmpgt_ps(_mm_add_ps(r0, _mm_mul_ps(dr, local)), zero)));
+        __m128i entry;
+        switch (m_spread) {
+        case QGradient::RepeatSpread:
+            entry = _mm_and_si128(tableMask, _mm_cvttps_epi32(index));
+            break;
+        case QGradient::ReflectSpread: {
+            const __m128i e = _mm_and_si128(reflectMask, _mm_cvttps_epi32(index));
+            entry = _mm_min_epi16(e, _mm_sub_epi32(reflectMask, e));
+            break;
+        }
+        default:
+            entry = _mm_and_si128(tableMask, _mm_cvttps_epi32(_mm_min_ps(last, _mm_max_ps(zero, index))));
+            break;
+        }
+        const __m128i keep = _mm_or_si128(extendedMask, inside);
+        alignas(16) quint32 at[4], kept[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(at), entry);
+        _mm_store_si128(reinterpret_cast<__m128i *>(kept), keep);
+        for (int k = 0; k < 4; ++k)
+            out[i + k] = m_table[at[k]] & kept[k];
+        s.det = _mm_add_ps(_mm_add_ps(s.det, s.deltaDet4), deltaDeltaDet6);
+        s.deltaDet4 = _mm_add_ps(s.deltaDet4, deltaDeltaDet16);
+        s.b = _mm_add_ps(s.b, deltaB4);
+    }
+}

@@ -526,6 +526,9 @@ void paintSunburst(QPainter &p, const QRectF &r, const IntroPlay &play, double t
     // Standing, the frame is not turned at all: left plain, the text keeps to the glyph cache, and nothing
     // reaches past the card to be clipped, so the rays' layer goes onto the frame on all cores.
     const bool standing = scale == 1 && cover == 1;
+    // Turned, the card's clip is a plain rectangle of device pixels where the painter had none before.
+    QRect clip;
+    const bool rectClip = !p.hasClipping() && wholeDeviceRect(p, r, &clip);
     if (!standing) {
         p.setClipRect(r, Qt::IntersectClip);
         p.translate(c);
@@ -553,7 +556,8 @@ void paintSunburst(QPainter &p, const QRectF &r, const IntroPlay &play, double t
             }
             l.end();
         });
-        paintIntroBackground(p, r, play, timeMs);
+        if (standing || !rectClip || !paintTurnedIntroBackground(p, clip, r, play, timeMs))
+            paintIntroBackground(p, r, play, timeMs);
         filled.wait();
         rays.drawOnto(p);
     }
