@@ -1160,6 +1160,56 @@ std::vector<FetchRun> fetchRuns(const std::vector<EngineSpan> &spans, bool segme
     return runs;
 }
 
+// The colours s over the pixels d at a span's coverage as the engine's gradient blend puts them: replacing
+// them (an opaque brush at full opacity) or over them.
+void blendSpanPlain(quint32 *d, const quint32 *s, int n, quint32 coverage, bool replace)
+{
+    if (replace) {
+        if (coverage == 255)
+            std::copy(s, s + n, d);
+        else
+            for (int i = 0; i < n; ++i)
+                d[i] = bytemul::interpolate255(s[i], coverage, d[i], 255 - coverage);
+        return;
+    }
+    if (coverage == 255) {
+        for (int i = 0; i < n; ++i)
+            d[i] = s[i] + bytemul::byteMul(d[i], 255 - (s[i] >> 24));
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        const quint32 sc = bytemul::byteMul(s[i], coverage);
+        d[i] = sc + bytemul::byteMul(d[i], 255 - (sc >> 24));
+    }
+}
+
+// Whole spans over the pixels eight at a time.
+__attribute__((target("avx2"))) int blendOverEight(quint32 *d, const quint32 *s, int n)
+{
+    int i = 0;
+    const __m256i full = _mm256_set1_epi32(255);
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d + i));
+        __m256i a = _mm256_sub_epi32(full, _mm256_srli_epi32(sv, 24));
+        a = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + i), _mm256_add_epi32(sv, editor::byteMulEight(dv, a)));
+    }
+    return i;
+}
+
+void blendSpan(quint32 *d, const quint32 *s, int n, quint32 coverage, bool replace)
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide && !replace && coverage == 255) {
+        const int done = blendOverEight(d, s, n);
+        d += done;
+        s += done;
+        n -= done;
+    }
+    blendSpanPlain(d, s, n, coverage, replace);
+}
+
 } // namespace
 
 bool fillTurnedGradients(QPainter &painter, const QRect &clip, const QRectF &rect,
@@ -1282,22 +1332,8 @@ bool fillTurnedGradients(QPainter &painter, const QRect &clip, const QRectF &rec
                     for (int i = 0; i < n;) {
                         const EngineSpan &span = spans[size_t(s)];
                         const int upTo = std::min(span.x + span.len, x + n);
-                        const quint32 c = quint32(span.coverage);
-                        for (; x + i < upTo; ++i) {
-                            quint32 &d = line[x + i];
-                            const quint32 src = fetched[i];
-                            if (f.replace) {
-                                d = c == 255 ? src : bytemul::interpolate255(src, c, d, 255 - c);
-                            } else if (c == 255) {
-                                if (src >= 0xff000000u)
-                                    d = src;
-                                else if (src != 0)
-                                    d = src + bytemul::byteMul(d, 255 - (src >> 24));
-                            } else {
-                                const quint32 sc = bytemul::byteMul(src, c);
-                                d = sc + bytemul::byteMul(d, 255 - (sc >> 24));
-                            }
-                        }
+                        blendSpan(line + x + i, fetched + i, upTo - x - i, quint32(span.coverage), f.replace);
+                        i = upTo - x;
                         if (x + i == span.x + span.len)
                             ++s;
                     }

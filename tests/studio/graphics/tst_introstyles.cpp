@@ -139,6 +139,8 @@ private slots:
     void rightToLeftClipsAlike();
     void bandsWaitForMeanwhile_data();
     void bandsWaitForMeanwhile();
+    void turnedGradientsAsTheEngine_data();
+    void turnedGradientsAsTheEngine();
 };
 
 void TestIntroStyles::everyStyleCoversAndEnds_data()
@@ -628,6 +630,92 @@ void TestIntroStyles::bandsWaitForMeanwhile()
     QImage blue(64, height, QImage::Format_ARGB32_Premultiplied);
     blue.fill(Qt::blue);
     QCOMPARE(picture, blue);
+}
+
+void TestIntroStyles::turnedGradientsAsTheEngine_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("clip");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<double>("angle");
+    QTest::addColumn<double>("opacity");
+    QTest::addColumn<int>("alpha");
+    QTest::addColumn<bool>("fromPool");
+    QTest::addColumn<bool>("uneven");
+    const QSize hd(1920, 1080);
+    const QRect whole(0, 0, 1920, 1080);
+    // Full opacity with opaque colours replaces the pixels (and the engine joins a row's spans differently);
+    // anything else goes over them. Big pictures hand the engine's batches to Qt's pool in segments.
+    QTest::newRow("opaque, slightly turned") << hd << whole << 0.8 << -3.0 << 1.0 << 255 << false << false;
+    QTest::newRow("opaque, nearly upright") << hd << whole << 0.999 << -0.05 << 1.0 << 255 << false << false;
+    QTest::newRow("opaque, small") << hd << whole << 0.4 << -20.0 << 1.0 << 255 << false << false;
+    QTest::newRow("faded") << hd << whole << 0.8 << -3.0 << 0.5 << 255 << false << false;
+    QTest::newRow("nearly whole opacity") << hd << whole << 0.7 << -14.0 << 0.9 << 255 << false << false;
+    QTest::newRow("see-through colours") << hd << whole << 0.6 << -10.0 << 1.0 << 200 << false << false;
+    QTest::newRow("clipped to a part") << QSize(1300, 740) << QRect(13, 9, 1280, 720) << 0.9 << -5.0 << 1.0 << 255
+                                       << false << false;
+    QTest::newRow("odd size") << QSize(1001, 563) << QRect(0, 0, 1001, 563) << 0.85 << -4.0 << 0.7 << 255 << false
+                              << false;
+    QTest::newRow("from a pool thread") << hd << whole << 0.8 << -3.0 << 1.0 << 255 << true << false;
+    QTest::newRow("turned the other way") << hd << whole << 0.75 << 12.0 << 1.0 << 255 << false << false;
+    QTest::newRow("scaled unevenly: left to the painter") << hd << whole << 0.8 << -3.0 << 1.0 << 255 << false << true;
+}
+
+void TestIntroStyles::turnedGradientsAsTheEngine()
+{
+    QFETCH(QSize, size);
+    QFETCH(QRect, clip);
+    QFETCH(double, scale);
+    QFETCH(double, angle);
+    QFETCH(double, opacity);
+    QFETCH(int, alpha);
+    QFETCH(bool, fromPool);
+    QFETCH(bool, uneven);
+    QImage ground(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < ground.height(); ++y)
+        for (int x = 0; x < ground.width(); ++x)
+            ground.setPixel(x, y, qRgba(x % 256, y % 256, (x + y) % 256, 255));
+    const QRectF card(clip);
+    QLinearGradient base(card.topLeft(), card.bottomRight());
+    base.setColorAt(0, QColor(12, 20, 38, alpha));
+    base.setColorAt(1, QColor(200, 40, 90, alpha));
+    QRadialGradient glow(QPointF(card.left() + 0.3 * card.width(), card.top() + 0.38 * card.height()),
+                         0.95 * card.height());
+    glow.setColorAt(0, QColor(242, 183, 5, 58));
+    glow.setColorAt(1, QColor(242, 183, 5, 0));
+    QRadialGradient focal(card.center(), 0.4 * card.height(), card.center() + QPointF(40, -30));
+    focal.setSpread(QGradient::ReflectSpread);
+    focal.setColorAt(0, QColor(0, 90, 250, 120));
+    focal.setColorAt(1, QColor(250, 250, 250, 30));
+    const auto draw = [&](bool ours, bool *filled) {
+        QImage out = ground.copy();
+        const auto work = [&] {
+            QPainter p(&out);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setOpacity(opacity);
+            p.setClipRect(clip, Qt::IntersectClip);
+            p.translate(card.center());
+            p.scale(scale, uneven ? 0.9 * scale : scale);
+            p.rotate(angle);
+            p.translate(-card.center());
+            if (ours) {
+                *filled = fillTurnedGradients(p, clip, card, {&base, &glow, &focal});
+                return;
+            }
+            p.fillRect(card, base);
+            p.fillRect(card, glow);
+            p.fillRect(card, focal);
+        };
+        if (fromPool)
+            runOnPoolThread(work);
+        else
+            work();
+        return out;
+    };
+    bool filled = false;
+    const QImage ours = draw(true, &filled);
+    QCOMPARE(filled, !uneven);
+    QCOMPARE(ours, filled ? draw(false, nullptr) : ground);
 }
 
 QTEST_MAIN(TestIntroStyles)
