@@ -1217,7 +1217,7 @@ bool fillTurnedGradients(QPainter &painter, const QRect &clip, const QRectF &rec
 {
     auto *picture = dynamic_cast<QImage *>(painter.device());
     const QTransform m = painter.combinedTransform();
-    if (!picture || picture->format() != QImage::Format_ARGB32_Premultiplied
+    if (!picture || picture->format() != QImage::Format_ARGB32_Premultiplied || picture->devicePixelRatio() != 1
         || painter.compositionMode() != QPainter::CompositionMode_SourceOver
         || !painter.testRenderHint(QPainter::Antialiasing) || painter.brushOrigin() != QPointF()
         || m.type() != QTransform::TxRotate)
