@@ -1125,7 +1125,8 @@ struct FetchRun
 };
 
 // The runs of spans as the engine hands them on: in batches of 256, each cut in segments of about 64 when
-// handed out to Qt's pool from a thread outside it, adjacent spans of a row joined within a segment.
+// handed out to Qt's pool from a thread outside it, adjacent spans of a row joined within a segment (for a
+// brush that replaces the pixels, only while they agree on being whole, which it copies without a look).
 std::vector<FetchRun> fetchRuns(const std::vector<EngineSpan> &spans, bool segmented, bool opaqueSource)
 {
     constexpr int kBatch = 256;
