@@ -1237,6 +1237,11 @@ bool fillTurnedGradients(QPainter &painter, const QRect &clip, const QRectF &rec
     const QRectF nr = rect.normalized();
     if (nr.isEmpty() || within.isEmpty())
         return true;
+    // Only a card of the clip's own size turned about its centre: where a rectangle reaches further past the
+    // clip's right edge, nearly upright, the engine's edge coverage there is not the one worked out here.
+    const QPointF shift = m.map(nr.center()) - QRectF(clip).center();
+    if (nr.size() != QSizeF(clip.size()) || qAbs(shift.x()) > 1e-6 || qAbs(shift.y()) > 1e-6)
+        return false;
     std::vector<EngineSpan> spans;
     const QPointF a = m.map((nr.topLeft() + nr.bottomLeft()) * 0.5f);
     const QPointF b = m.map((nr.topRight() + nr.bottomRight()) * 0.5f);
