@@ -161,6 +161,96 @@ __attribute__((target("avx2"))) void blendCentredWide(Steps *steps, quint32 *con
     }
 }
 
+// A chunk's steps from its first pixel, at (rx, ry) from the focus and moving (deltaRx, deltaRy) a pixel, in
+// the painter's double set-up; the steps of the steps come back in deltaDeltaDet and deltaB.
+Steps firstSteps(const double (&g)[6], double rx, double ry, double deltaRx, double deltaRy, double *deltaDeltaDet,
+                 double *deltaB)
+{
+    const double a = g[0], dr = g[1], focalRadius = g[2], dx = g[3], dy = g[4], sqrfr = g[5];
+    double invA = 1 / qreal(2 * a);
+    double b = 2 * (dr * focalRadius + rx * dx + ry * dy);
+    double db = 2 * (deltaRx * dx + deltaRy * dy);
+    const double bDeltaB = 2 * b * db;
+    const double deltaBDeltaB = 2 * db * db;
+    const double bb = b * b;
+    const double deltaBb = db * db;
+    b *= invA;
+    db *= invA;
+    const double rxrxryry = rx * rx + ry * ry;
+    const double deltaRxrxryry = deltaRx * deltaRx + deltaRy * deltaRy;
+    const double rxPlusRy = 2 * (rx * deltaRx + ry * deltaRy);
+    const double deltaRxPlusRy = 2 * deltaRxrxryry;
+    invA *= invA;
+    double det = (bb - 4 * a * (sqrfr - rxrxryry)) * invA;
+    double deltaDet = (bDeltaB + deltaBb + 4 * a * (rxPlusRy + deltaRxrxryry)) * invA;
+    *deltaDeltaDet = (deltaBDeltaB + 4 * a * deltaRxPlusRy) * invA;
+    *deltaB = db;
+    alignas(16) float detLanes[4], deltaDet4Lanes[4], bLanes[4];
+    for (int i = 0; i < 4; ++i) {
+        detLanes[i] = float(det);
+        deltaDet4Lanes[i] = float(4 * deltaDet);
+        bLanes[i] = float(b);
+        det += deltaDet;
+        deltaDet += *deltaDeltaDet;
+        b += db;
+    }
+    return {_mm_load_ps(detLanes), _mm_load_ps(deltaDet4Lanes), _mm_load_ps(bLanes)};
+}
+
+// What the general fetch takes for every four pixels.
+struct Lanes
+{
+    __m128 zero, last, half, r0, dr, deltaDeltaDet6, deltaDeltaDet16, deltaB4;
+    __m128i tableMask, reflectMask, extendedMask;
+    QGradient::Spread spread;
+};
+
+Lanes lanesOf(double focalRadius, double dr, bool extended, QGradient::Spread spread, double deltaDeltaDet,
+              double deltaB)
+{
+    return {_mm_set1_ps(0.0f),
+            _mm_set1_ps(float(kTableSize - 1)),
+            _mm_set1_ps(0.5f),
+            _mm_set1_ps(float(focalRadius)),
+            _mm_set1_ps(float(dr)),
+            _mm_set1_ps(float(6 * deltaDeltaDet)),
+            _mm_set1_ps(float(16 * deltaDeltaDet)),
+            _mm_set1_ps(float(4 * deltaB)),
+            _mm_set1_epi32(kTableSize - 1),
+            _mm_set1_epi32(2 * kTableSize - 1),
+            _mm_set1_epi32(extended ? 0 : -1),
+            spread};
+}
+
+// The table entries of four pixels and, in keep, which of them are not left clear; the steps move on.
+inline __m128i nextEntries(Steps &s, const Lanes &k, __m128i *keep)
+{
+    __m128i inside = _mm_castps_si128(_mm_cmpgt_ps(s.det, k.zero));
+    const __m128 local = _mm_sub_ps(_mm_sqrt_ps(_mm_max_ps(k.zero, s.det)), s.b);
+    const __m128 index = _mm_add_ps(_mm_mul_ps(local, k.last), k.half);
+    inside = _mm_and_si128(inside, _mm_castps_si128(_mm_cmpgt_ps(_mm_add_ps(k.r0, _mm_mul_ps(k.dr, local)), k.zero)));
+    __m128i entry;
+    switch (k.spread) {
+    case QGradient::RepeatSpread:
+        entry = _mm_and_si128(k.tableMask, _mm_cvttps_epi32(index));
+        break;
+    case QGradient::ReflectSpread: {
+        const __m128i i = _mm_and_si128(k.reflectMask, _mm_cvttps_epi32(index));
+        entry = _mm_min_epi16(i, _mm_sub_epi32(k.reflectMask, i));
+        break;
+    }
+    default:
+        // The mask only keeps a NaN from reading outside the table.
+        entry = _mm_and_si128(k.tableMask, _mm_cvttps_epi32(_mm_min_ps(k.last, _mm_max_ps(k.zero, index))));
+        break;
+    }
+    *keep = _mm_or_si128(k.extendedMask, inside);
+    s.det = _mm_add_ps(_mm_add_ps(s.det, s.deltaDet4), k.deltaDeltaDet6);
+    s.deltaDet4 = _mm_add_ps(s.deltaDet4, k.deltaDeltaDet16);
+    s.b = _mm_add_ps(s.b, k.deltaB4);
+    return entry;
+}
+
 bool hasAvx2()
 {
     static const bool has = __builtin_cpu_supports("avx2");
@@ -243,7 +333,7 @@ void RadialFill::blendRows(QImage &picture, int y, int rows, int x0, int x1) con
 {
     Steps steps[kRows];
     quint32 *line[kRows];
-    const double a = m_a;
+    const double g[6] = {m_a, m_dr, m_focalRadius, m_dx, m_dy, m_sqrfr};
     // The steps of the steps are the same on every row.
     double deltaDeltaDet = 0, deltaB = 0;
     for (int j = 0; j < kRows; ++j) {
@@ -251,40 +341,11 @@ void RadialFill::blendRows(QImage &picture, int y, int rows, int x0, int x1) con
         const int row = y + std::min(j, rows - 1);
         line[j] = reinterpret_cast<quint32 *>(picture.scanLine(row));
         // The pixel centres, which no transform moves.
-        const double rx = x0 + qreal(0.5) - m_focalX;
-        const double ry = row + qreal(0.5) - m_focalY;
-        double invA = 1 / qreal(2 * a);
-        const double deltaRx = 1, deltaRy = 0;
-        double b = 2 * (m_dr * m_focalRadius + rx * m_dx + ry * m_dy);
-        deltaB = 2 * (deltaRx * m_dx + deltaRy * m_dy);
-        const double bDeltaB = 2 * b * deltaB;
-        const double deltaBDeltaB = 2 * deltaB * deltaB;
-        const double bb = b * b;
-        const double deltaBb = deltaB * deltaB;
-        b *= invA;
-        deltaB *= invA;
-        const double rxrxryry = rx * rx + ry * ry;
-        const double deltaRxrxryry = deltaRx * deltaRx + deltaRy * deltaRy;
-        const double rxPlusRy = 2 * (rx * deltaRx + ry * deltaRy);
-        const double deltaRxPlusRy = 2 * deltaRxrxryry;
-        invA *= invA;
-        double det = (bb - 4 * a * (m_sqrfr - rxrxryry)) * invA;
-        double deltaDet = (bDeltaB + deltaBb + 4 * a * (rxPlusRy + deltaRxrxryry)) * invA;
-        deltaDeltaDet = (deltaBDeltaB + 4 * a * deltaRxPlusRy) * invA;
-        alignas(16) float detLanes[4], deltaDet4Lanes[4], bLanes[4];
-        for (int i = 0; i < 4; ++i) {
-            detLanes[i] = float(det);
-            deltaDet4Lanes[i] = float(4 * deltaDet);
-            bLanes[i] = float(b);
-            det += deltaDet;
-            deltaDet += deltaDeltaDet;
-            b += deltaB;
-        }
-        steps[j] = {_mm_load_ps(detLanes), _mm_load_ps(deltaDet4Lanes), _mm_load_ps(bLanes)};
+        steps[j] =
+            firstSteps(g, x0 + qreal(0.5) - m_focalX, row + qreal(0.5) - m_focalY, 1, 0, &deltaDeltaDet, &deltaB);
     }
     const __m128 deltaDeltaDet16 = _mm_set1_ps(float(16 * deltaDeltaDet));
     const __m128 deltaDeltaDet6 = _mm_set1_ps(float(6 * deltaDeltaDet));
-    const __m128 deltaB4 = _mm_set1_ps(float(4 * deltaB));
     const __m128 zero = _mm_set1_ps(0.0f);
     const __m128 last = _mm_set1_ps(float(kTableSize - 1));
     const __m128 half = _mm_set1_ps(0.5f);
@@ -327,37 +388,35 @@ void RadialFill::blendRows(QImage &picture, int y, int rows, int x0, int x1) con
         return;
     }
 
-    const __m128 r0 = _mm_set1_ps(float(m_focalRadius));
-    const __m128 dr = _mm_set1_ps(float(m_dr));
-    const __m128i reflectMask = _mm_set1_epi32(2 * kTableSize - 1);
-    const __m128i extendedMask = _mm_set1_epi32(m_extended ? 0 : -1);
+    const Lanes k = lanesOf(m_focalRadius, m_dr, m_extended, m_spread, deltaDeltaDet, deltaB);
     for (int x = x0; x < x1; x += 4) {
         const int lanes = std::min(4, x1 - x);
         for (int j = 0; j < rows; ++j) {
-            Steps &s = steps[j];
-            __m128i inside = _mm_castps_si128(_mm_cmpgt_ps(s.det, zero));
-            const __m128 local = _mm_sub_ps(_mm_sqrt_ps(_mm_max_ps(zero, s.det)), s.b);
-            const __m128 index = _mm_add_ps(_mm_mul_ps(local, last), half);
-            inside = _mm_and_si128(inside, _mm_castps_si128(_mm_cmpgt_ps(_mm_add_ps(r0, _mm_mul_ps(dr, local)), zero)));
-            __m128i entry;
-            switch (m_spread) {
-            case QGradient::RepeatSpread:
-                entry = _mm_and_si128(tableMask, _mm_cvttps_epi32(index));
-                break;
-            case QGradient::ReflectSpread: {
-                const __m128i i = _mm_and_si128(reflectMask, _mm_cvttps_epi32(index));
-                entry = _mm_min_epi16(i, _mm_sub_epi32(reflectMask, i));
-                break;
-            }
-            default:
-                // The mask only keeps a NaN from reading outside the table.
-                entry = _mm_and_si128(tableMask, _mm_cvttps_epi32(_mm_min_ps(last, _mm_max_ps(zero, index))));
-                break;
-            }
-            addEntries(line[j] + x, lanes, entry, _mm_or_si128(extendedMask, inside));
-            s.det = _mm_add_ps(_mm_add_ps(s.det, s.deltaDet4), deltaDeltaDet6);
-            s.deltaDet4 = _mm_add_ps(s.deltaDet4, deltaDeltaDet16);
-            s.b = _mm_add_ps(s.b, deltaB4);
+            __m128i keep;
+            const __m128i entry = nextEntries(steps[j], k, &keep);
+            addEntries(line[j] + x, lanes, entry, keep);
         }
+    }
+}
+
+void RadialFill::fetchRun(const QTransform &inverse, int x, int y, int count, quint32 *out) const
+{
+    if (!m_exact || m_clear) {
+        std::fill(out, out + ((count + 3) & ~3), 0u);
+        return;
+    }
+    const double g[6] = {m_a, m_dr, m_focalRadius, m_dx, m_dy, m_sqrfr};
+    const double rx = inverse.m21() * (y + qreal(0.5)) + inverse.dx() + inverse.m11() * (x + qreal(0.5)) - m_focalX;
+    const double ry = inverse.m22() * (y + qreal(0.5)) + inverse.dy() + inverse.m12() * (x + qreal(0.5)) - m_focalY;
+    double deltaDeltaDet = 0, deltaB = 0;
+    Steps s = firstSteps(g, rx, ry, inverse.m11(), inverse.m12(), &deltaDeltaDet, &deltaB);
+    const Lanes k = lanesOf(m_focalRadius, m_dr, m_extended, m_spread, deltaDeltaDet, deltaB);
+    for (int i = 0; i < count; i += 4) {
+        __m128i keep;
+        alignas(16) quint32 at[4], kept[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(at), nextEntries(s, k, &keep));
+        _mm_store_si128(reinterpret_cast<__m128i *>(kept), keep);
+        for (int lane = 0; lane < 4; ++lane)
+            out[i + lane] = m_table[at[lane]] & kept[lane];
     }
 }

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QRadialGradient>
 #include <QRect>
+#include <QTransform>
 
 #include <array>
 
@@ -31,6 +32,13 @@ public:
     // Blends the gradient onto the rect's pixels inside the picture, which
     // must be Format_ARGB32_Premultiplied, as a fill of that rect in mode.
     void blend(QImage &picture, const QRect &rect, Mode mode) const;
+
+    // The colours the painter fetches for `count` pixels of device row y from
+    // column x when its brush matrix (device to gradient coordinates) is the
+    // affine `inverse` and a span's fetch starts there (every 2,048 pixels of
+    // a run again): the same double set-up from that pixel and float steps.
+    // out takes count rounded up to a multiple of four.
+    void fetchRun(const QTransform &inverse, int x, int y, int count, quint32 *out) const;
 
 private:
     template <Mode mode>

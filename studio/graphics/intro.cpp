@@ -2,6 +2,9 @@
 #include "studio/graphics/intro.h"
 
 #include "common/bands.h"
+#include "common/bytemul.h"
+#include "common/radialfill.h"
+#include "editor/graphics/motion/linearshade.h"
 #include "editor/graphics/motion/onepassfill.h"
 #include "studio/graphics/gfx/easing.h"
 #include "studio/graphics/introitem.h"
@@ -16,10 +19,15 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QThread>
+#include <QThreadPool>
+#include <QtMath>
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <list>
 #include <mutex>
@@ -367,6 +375,39 @@ void fillRectIn(QPainter &painter, const QRectF &rect, const QBrush &brush, cons
         painter.fillRect(rect, brush);
 }
 
+namespace {
+
+double playProgress(const IntroPlay &play, double timeMs)
+{
+    const double length = play.length < 2 ? 1 : play.length;
+    return clamp01(timeMs / length);
+}
+
+// The card's base, corner to corner.
+QLinearGradient baseGradient(const QRectF &target, const IntroPlay &play)
+{
+    QLinearGradient base(target.topLeft(), target.bottomRight());
+    base.setColorAt(0, play.bg);
+    base.setColorAt(1, play.bg2);
+    return base;
+}
+
+// The accent's glow over the base, sliding across as the play goes on.
+QRadialGradient glowGradient(const QRectF &target, const IntroPlay &play, double p)
+{
+    const double w = target.width();
+    const double h = target.height();
+    QRadialGradient glow(QPointF(target.left() + w * (0.2 + 0.6 * p), target.top() + 0.38 * h), 0.95 * h);
+    QColor a = play.accent;
+    a.setAlpha(58);
+    glow.setColorAt(0, a);
+    a.setAlpha(0);
+    glow.setColorAt(1, a);
+    return glow;
+}
+
+} // namespace
+
 void paintIntroBackground(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs)
 {
     paintIntroBackgroundIn(painter, target, play, timeMs, nullptr);
@@ -375,10 +416,7 @@ void paintIntroBackground(QPainter &painter, const QRectF &target, const IntroPl
 void paintIntroBackgroundIn(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs,
                             const QRect *window)
 {
-    const double length = play.length < 2 ? 1 : play.length;
-    const double p = clamp01(timeMs / length);
-    const double w = target.width();
-    const double h = target.height();
+    const double p = playProgress(play, timeMs);
     if (play.imagePicture.isNull()) {
         // The kept layers are blitted band by band on all cores, or from a pool thread when clipped (a
         // clipped blit is filled span by span). (Turned or scaled, the gradients are filled here: the engine
@@ -387,17 +425,8 @@ void paintIntroBackgroundIn(QPainter &painter, const QRectF &target, const Intro
             paintInBands(painter, [&](QPainter &band) { paintCachedBackground(band, target, play, p); });
             return;
         }
-        QLinearGradient base(target.topLeft(), target.bottomRight());
-        base.setColorAt(0, play.bg);
-        base.setColorAt(1, play.bg2);
-        fillRectIn(painter, target, base, window);
-        QRadialGradient glow(QPointF(target.left() + w * (0.2 + 0.6 * p), target.top() + 0.38 * h), 0.95 * h);
-        QColor a = play.accent;
-        a.setAlpha(58);
-        glow.setColorAt(0, a);
-        a.setAlpha(0);
-        glow.setColorAt(1, a);
-        fillRectIn(painter, target, glow, window);
+        fillRectIn(painter, target, baseGradient(target, play), window);
+        fillRectIn(painter, target, glowGradient(target, play, p), window);
         return;
     }
     painter.save();
@@ -968,4 +997,544 @@ bool introCardIsOpaque(const QRectF &target, const IntroPlay &play)
     const QSizeF size = target.size();
     return play.imagePicture.isNull() && play.bg.alpha() == 255 && play.bg2.alpha() == 255 && size.width() >= 1
         && size.height() >= 1 && size.width() == std::floor(size.width()) && size.height() == std::floor(size.height());
+}
+
+namespace {
+
+// The raster engine's 16.16 fixed point for a turned rectangle's edges, 64 bits wide.
+using EdgeFixed = qint64;
+constexpr EdgeFixed kEdgeOne = 65536;
+
+EdgeFixed edgeFixed(int i)
+{
+    return EdgeFixed(i) * kEdgeOne;
+}
+
+int edgeInt(EdgeFixed f)
+{
+    return int(f >> 16);
+}
+
+EdgeFixed edgeMul(EdgeFixed a, EdgeFixed b)
+{
+    return EdgeFixed((qlonglong(a) * qlonglong(b)) >> 16);
+}
+
+// Held to the 64-bit range, where a division by zero's stand-in lands.
+EdgeFixed edgeOf(qreal x)
+{
+    const qreal t = x * kEdgeOne;
+    if (t > qreal(std::numeric_limits<EdgeFixed>::max()))
+        return std::numeric_limits<EdgeFixed>::max();
+    if (t < qreal(std::numeric_limits<EdgeFixed>::min()))
+        return std::numeric_limits<EdgeFixed>::min();
+    return EdgeFixed(t);
+}
+
+qreal edgeDivide(qreal x, qreal y)
+{
+    if (y == 0)
+        return x > 0 ? 1e20 : -1e20;
+    return x / y;
+}
+
+bool sameSixtyFourth(qreal a, qreal b)
+{
+    return int((b - a) * 64.) == 0;
+}
+
+QPointF onSixtyFourths(const QPointF &p)
+{
+    return QPointF(std::floor(p.x() * 64) * (1 / qreal(64)), std::floor(p.y() * 64) * (1 / qreal(64)));
+}
+
+// The part of pixel column x's row slice [top, bottom) on the outer side of an edge crossing it from
+// leftX to rightX, as the engine measures it.
+EdgeFixed outside(int x, EdgeFixed top, EdgeFixed bottom, EdgeFixed leftX, EdgeFixed rightX, EdgeFixed slope,
+                  EdgeFixed invSlope)
+{
+    const EdgeFixed pixelLeft = edgeFixed(x);
+    const EdgeFixed pixelRight = edgeFixed(x) + kEdgeOne;
+    const EdgeFixed leftY = top + edgeMul(pixelLeft - (slope > 0 ? leftX : rightX), invSlope);
+    const EdgeFixed rightY = leftY + invSlope;
+    if (leftX >= pixelLeft && rightX <= pixelRight)
+        return edgeMul(bottom - top, leftX - pixelLeft + ((rightX - leftX) >> 1));
+    if (leftX >= pixelRight)
+        return bottom - top;
+    if (leftX >= pixelLeft)
+        return slope > 0 ? (bottom - top) - (((pixelRight - leftX) >> 1) * (rightY - top) >> 16)
+                         : (bottom - top) - (((pixelRight - leftX) >> 1) * (bottom - rightY) >> 16);
+    if (rightX <= pixelLeft)
+        return 0;
+    if (rightX <= pixelRight)
+        return slope > 0 ? ((rightX - pixelLeft) >> 1) * (bottom - leftY) >> 16
+                         : ((rightX - pixelLeft) >> 1) * (leftY - top) >> 16;
+    return slope > 0 ? (bottom - rightY) + ((rightY - leftY) >> 1) : (rightY - top) + ((leftY - rightY) >> 1);
+}
+
+struct EngineSpan
+{
+    int x, len, y, coverage;
+};
+
+// The spans the engine's rasteriser makes, antialiased, for a fill of a rectangle whose device mid-left and
+// mid-right points are a and b, `width` its height over its length, inside the device pixels clip. False
+// where the rectangle lies within 1/64 pixel of upright (the engine takes other paths there).
+bool turnedRectSpans(const QRect &clip, const QPointF &a, const QPointF &b, qreal width, std::vector<EngineSpan> &spans)
+{
+    spans.clear();
+    if (a == b || !(width > 0.0) || clip.isEmpty())
+        return true;
+    QPointF pa = a;
+    QPointF pb = b;
+    const QPointF offs = QPointF(qAbs(b.y() - a.y()), qAbs(b.x() - a.x())) * width * 0.5;
+    const QRectF reach(clip.topLeft() - offs, clip.bottomRight() + QPoint(1, 1) + offs);
+    if (!reach.contains(pa) || !reach.contains(pb)) {
+        qreal t1 = 0;
+        qreal t2 = 1;
+        const qreal o[2] = {pa.x(), pa.y()};
+        const qreal d[2] = {pb.x() - pa.x(), pb.y() - pa.y()};
+        const qreal low[2] = {reach.left(), reach.top()};
+        const qreal high[2] = {reach.right(), reach.bottom()};
+        for (int i = 0; i < 2; ++i) {
+            if (d[i] == 0) {
+                if (o[i] <= low[i] || o[i] >= high[i])
+                    return true;
+                continue;
+            }
+            const qreal inverse = 1 / d[i];
+            qreal tLow = (low[i] - o[i]) * inverse;
+            qreal tHigh = (high[i] - o[i]) * inverse;
+            if (tLow > tHigh)
+                std::swap(tLow, tHigh);
+            t1 = std::max(t1, tLow);
+            t2 = std::min(t2, tHigh);
+            if (t1 >= t2)
+                return true;
+        }
+        const QPointF npa = pa + (pb - pa) * t1;
+        const QPointF npb = pa + (pb - pa) * t2;
+        pa = npa;
+        pb = npb;
+    }
+    {
+        const QPointF d0 = a - b;
+        const qreal w0 = d0.x() * d0.x() + d0.y() * d0.y();
+        const QPointF d = pa - pb;
+        const qreal w = d.x() * d.x() + d.y() * d.y();
+        if (w == 0)
+            return true;
+        width *= qSqrt(w0 / w);
+    }
+    if (sameSixtyFourth(pa.y(), pb.y()) || sameSixtyFourth(pa.x(), pb.x()))
+        return false;
+    if (pa.y() > pb.y())
+        std::swap(pa, pb);
+    QPointF delta = pb - pa;
+    delta *= 0.5f * width;
+    const QPointF perp(delta.y(), -delta.x());
+    QPointF top, left, right, bottom;
+    if (pa.x() < pb.x()) {
+        top = pa + perp;
+        left = pa - perp;
+        right = pb + perp;
+        bottom = pb - perp;
+    } else {
+        top = pa - perp;
+        left = pb - perp;
+        right = pa + perp;
+        bottom = pb + perp;
+    }
+    top = onSixtyFourths(top);
+    bottom = onSixtyFourths(bottom);
+    left = onSixtyFourths(left);
+    right = onSixtyFourths(right);
+    const qreal topBound = qBound(qreal(clip.top()), top.y(), qreal(clip.bottom()));
+    const qreal bottomBound = qBound(qreal(clip.top()), bottom.y(), qreal(clip.bottom()));
+    const QPointF topLeftEdge = left - top;
+    const QPointF topRightEdge = right - top;
+    const QPointF bottomLeftEdge = bottom - left;
+    const QPointF bottomRightEdge = bottom - right;
+    const qreal topLeftSlope = edgeDivide(topLeftEdge.x(), topLeftEdge.y());
+    const qreal bottomLeftSlope = edgeDivide(bottomLeftEdge.x(), bottomLeftEdge.y());
+    const qreal topRightSlope = edgeDivide(topRightEdge.x(), topRightEdge.y());
+    const qreal bottomRightSlope = edgeDivide(bottomRightEdge.x(), bottomRightEdge.y());
+    const EdgeFixed topLeftSlopeFP = edgeOf(topLeftSlope);
+    const EdgeFixed topRightSlopeFP = edgeOf(topRightSlope);
+    const EdgeFixed bottomLeftSlopeFP = edgeOf(bottomLeftSlope);
+    const EdgeFixed bottomRightSlopeFP = edgeOf(bottomRightSlope);
+    const EdgeFixed invTopLeftSlopeFP = edgeOf(edgeDivide(1, topLeftSlope));
+    const EdgeFixed invTopRightSlopeFP = edgeOf(edgeDivide(1, topRightSlope));
+    const EdgeFixed invBottomLeftSlopeFP = edgeOf(edgeDivide(1, bottomLeftSlope));
+    const EdgeFixed invBottomRightSlopeFP = edgeOf(edgeDivide(1, bottomRightSlope));
+
+    const EdgeFixed iTopFP = edgeFixed(int(topBound));
+    const EdgeFixed iLeftFP = edgeFixed(int(left.y()));
+    const EdgeFixed iRightFP = edgeFixed(int(right.y()));
+    const EdgeFixed iBottomFP = edgeFixed(int(bottomBound));
+    EdgeFixed leftIntersectAf = edgeOf(top.x() + (int(topBound) - top.y()) * topLeftSlope);
+    EdgeFixed rightIntersectAf = edgeOf(top.x() + (int(topBound) - top.y()) * topRightSlope);
+    EdgeFixed leftIntersectBf = 0;
+    EdgeFixed rightIntersectBf = 0;
+    if (iLeftFP < iTopFP)
+        leftIntersectBf = edgeOf(left.x() + (int(topBound) - left.y()) * bottomLeftSlope);
+    if (iRightFP < iTopFP)
+        rightIntersectBf = edgeOf(right.x() + (int(topBound) - right.y()) * bottomRightSlope);
+    const EdgeFixed yTopFP = edgeOf(top.y());
+    const EdgeFixed yLeftFP = edgeOf(left.y());
+    const EdgeFixed yRightFP = edgeOf(right.y());
+    const EdgeFixed yBottomFP = edgeOf(bottom.y());
+    EdgeFixed rowTop = std::max(iTopFP, yTopFP);
+    EdgeFixed topLeftIntersectAf = leftIntersectAf + edgeMul(topLeftSlopeFP, rowTop - iTopFP);
+    EdgeFixed topRightIntersectAf = rightIntersectAf + edgeMul(topRightSlopeFP, rowTop - iTopFP);
+    const auto add = [&](int x, int len, int y, int coverage) {
+        if (coverage && len)
+            spans.push_back({x, len, y, coverage});
+    };
+    for (EdgeFixed yFP = iTopFP; yFP <= iBottomFP;) {
+        const EdgeFixed rowBottomLeft = std::min(yFP + kEdgeOne, yLeftFP);
+        const EdgeFixed rowBottomRight = std::min(yFP + kEdgeOne, yRightFP);
+        const EdgeFixed rowTopLeft = std::max(yFP, yLeftFP);
+        const EdgeFixed rowTopRight = std::max(yFP, yRightFP);
+        const EdgeFixed rowBottom = std::min(yFP + kEdgeOne, yBottomFP);
+        EdgeFixed topLeftIntersectBf, bottomLeftIntersectAf, topRightIntersectBf, bottomRightIntersectAf;
+        EdgeFixed bottomLeftIntersectBf, bottomRightIntersectBf;
+        if (yFP == iLeftFP) {
+            const int y = edgeInt(yFP);
+            leftIntersectBf = edgeOf(left.x() + (y - left.y()) * bottomLeftSlope);
+            topLeftIntersectBf = leftIntersectBf + edgeMul(bottomLeftSlopeFP, rowTopLeft - yFP);
+            bottomLeftIntersectAf = leftIntersectAf + edgeMul(topLeftSlopeFP, rowBottomLeft - yFP);
+        } else {
+            topLeftIntersectBf = leftIntersectBf;
+            bottomLeftIntersectAf = leftIntersectAf + topLeftSlopeFP;
+        }
+        if (yFP == iRightFP) {
+            const int y = edgeInt(yFP);
+            rightIntersectBf = edgeOf(right.x() + (y - right.y()) * bottomRightSlope);
+            topRightIntersectBf = rightIntersectBf + edgeMul(bottomRightSlopeFP, rowTopRight - yFP);
+            bottomRightIntersectAf = rightIntersectAf + edgeMul(topRightSlopeFP, rowBottomRight - yFP);
+        } else {
+            topRightIntersectBf = rightIntersectBf;
+            bottomRightIntersectAf = rightIntersectAf + topRightSlopeFP;
+        }
+        if (yFP == iBottomFP) {
+            bottomLeftIntersectBf = leftIntersectBf + edgeMul(bottomLeftSlopeFP, rowBottom - yFP);
+            bottomRightIntersectBf = rightIntersectBf + edgeMul(bottomRightSlopeFP, rowBottom - yFP);
+        } else {
+            bottomLeftIntersectBf = leftIntersectBf + bottomLeftSlopeFP;
+            bottomRightIntersectBf = rightIntersectBf + bottomRightSlopeFP;
+        }
+        int leftMin, leftMax, rightMin, rightMax;
+        if (yFP < iLeftFP) {
+            leftMin = edgeInt(bottomLeftIntersectAf);
+            leftMax = edgeInt(topLeftIntersectAf);
+        } else if (yFP == iLeftFP) {
+            leftMin = edgeInt(std::max(bottomLeftIntersectAf, topLeftIntersectBf));
+            leftMax = edgeInt(std::max(topLeftIntersectAf, bottomLeftIntersectBf));
+        } else {
+            leftMin = edgeInt(topLeftIntersectBf);
+            leftMax = edgeInt(bottomLeftIntersectBf);
+        }
+        leftMin = qBound(clip.left(), leftMin, clip.right());
+        leftMax = qBound(clip.left(), leftMax, clip.right());
+        if (yFP < iRightFP) {
+            rightMin = edgeInt(topRightIntersectAf);
+            rightMax = edgeInt(bottomRightIntersectAf);
+        } else if (yFP == iRightFP) {
+            rightMin = edgeInt(std::min(topRightIntersectAf, bottomRightIntersectBf));
+            rightMax = edgeInt(std::min(bottomRightIntersectAf, topRightIntersectBf));
+        } else {
+            rightMin = edgeInt(bottomRightIntersectBf);
+            rightMax = edgeInt(topRightIntersectBf);
+        }
+        rightMin = qBound(clip.left(), rightMin, clip.right());
+        rightMax = qBound(clip.left(), rightMax, clip.right());
+        leftMax = std::min(leftMax, rightMax);
+        rightMin = std::max(rightMin, leftMin);
+        const EdgeFixed rowHeight = rowBottom - rowTop;
+        const int y = edgeInt(yFP);
+        const auto rightOutside = [&](int x) {
+            EdgeFixed excluded = 0;
+            if (yFP <= iRightFP)
+                excluded += (rowBottomRight - rowTop)
+                    - outside(x, rowTop, rowBottomRight, topRightIntersectAf, bottomRightIntersectAf, topRightSlopeFP,
+                              invTopRightSlopeFP);
+            if (yFP >= iRightFP)
+                excluded += (rowBottom - rowTopRight)
+                    - outside(x, rowTopRight, rowBottom, bottomRightIntersectBf, topRightIntersectBf,
+                              bottomRightSlopeFP, invBottomRightSlopeFP);
+            return excluded;
+        };
+        int x = leftMin;
+        for (; x <= leftMax; ++x) {
+            EdgeFixed excluded = 0;
+            if (yFP <= iLeftFP)
+                excluded += outside(x, rowTop, rowBottomLeft, bottomLeftIntersectAf, topLeftIntersectAf, topLeftSlopeFP,
+                                    invTopLeftSlopeFP);
+            if (yFP >= iLeftFP)
+                excluded += outside(x, rowTopLeft, rowBottom, topLeftIntersectBf, bottomLeftIntersectBf,
+                                    bottomLeftSlopeFP, invBottomLeftSlopeFP);
+            if (x >= rightMin)
+                excluded += rightOutside(x);
+            add(x, 1, y, edgeInt(255 * (rowHeight - excluded)));
+        }
+        if (x < rightMin) {
+            add(x, rightMin - x, y, edgeInt(255 * rowHeight));
+            x = rightMin;
+        }
+        for (; x <= rightMax; ++x)
+            add(x, 1, y, edgeInt(255 * (rowHeight - rightOutside(x))));
+        leftIntersectAf += topLeftSlopeFP;
+        leftIntersectBf += bottomLeftSlopeFP;
+        rightIntersectAf += topRightSlopeFP;
+        rightIntersectBf += bottomRightSlopeFP;
+        topLeftIntersectAf = leftIntersectAf;
+        topRightIntersectAf = rightIntersectAf;
+        yFP += kEdgeOne;
+        rowTop = yFP;
+    }
+    return true;
+}
+
+// A run of adjacent spans on a row that the engine fetches from its first pixel: spans [first, end).
+struct FetchRun
+{
+    int y, x, first, end;
+};
+
+// The runs of spans as the engine hands them on: in batches of 256, each cut in segments of about 64 when
+// handed out to Qt's pool from a thread outside it, adjacent spans of a row joined within a segment (for a
+// brush that replaces the pixels, only while they agree on being whole, which it copies without a look).
+std::vector<FetchRun> fetchRuns(const std::vector<EngineSpan> &spans, bool segmented, bool opaqueSource)
+{
+    constexpr int kBatch = 256;
+    std::vector<FetchRun> runs;
+    const auto segment = [&](int from, int to) {
+        for (int c = from; c < to;) {
+            const int y = spans[size_t(c)].y;
+            int right = spans[size_t(c)].x + spans[size_t(c)].len;
+            int next = c + 1;
+            const bool partial = spans[size_t(c)].coverage < 255;
+            for (; next < to && spans[size_t(next)].y == y && spans[size_t(next)].x == right
+                 && (!opaqueSource || (spans[size_t(next)].coverage < 255) == partial);
+                 ++next)
+                right += spans[size_t(next)].len;
+            runs.push_back({y, spans[size_t(c)].x, c, next});
+            c = next;
+        }
+    };
+    for (size_t start = 0; start < spans.size(); start += kBatch) {
+        const int count = int(std::min(spans.size() - start, size_t(kBatch)));
+        const int segments = (count + 32) / 64;
+        if (segmented && segments >= 2) {
+            for (int i = 0, c = 0; i < segments; ++i) {
+                const int cn = (count - c) / (segments - i);
+                segment(int(start) + c, int(start) + c + cn);
+                c += cn;
+            }
+        } else {
+            segment(int(start), int(start) + count);
+        }
+    }
+    return runs;
+}
+
+// The colours s over the pixels d at a span's coverage as the engine's gradient blend puts them: replacing
+// them (an opaque brush at full opacity) or over them.
+void blendSpanPlain(quint32 *d, const quint32 *s, int n, quint32 coverage, bool replace)
+{
+    if (replace) {
+        if (coverage == 255)
+            std::copy(s, s + n, d);
+        else
+            for (int i = 0; i < n; ++i)
+                d[i] = bytemul::interpolate255(s[i], coverage, d[i], 255 - coverage);
+        return;
+    }
+    if (coverage == 255) {
+        for (int i = 0; i < n; ++i)
+            d[i] = s[i] + bytemul::byteMul(d[i], 255 - (s[i] >> 24));
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        const quint32 sc = bytemul::byteMul(s[i], coverage);
+        d[i] = sc + bytemul::byteMul(d[i], 255 - (sc >> 24));
+    }
+}
+
+// Whole spans over the pixels eight at a time.
+__attribute__((target("avx2"))) int blendOverEight(quint32 *d, const quint32 *s, int n)
+{
+    int i = 0;
+    const __m256i full = _mm256_set1_epi32(255);
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d + i));
+        __m256i a = _mm256_sub_epi32(full, _mm256_srli_epi32(sv, 24));
+        a = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + i), _mm256_add_epi32(sv, editor::byteMulEight(dv, a)));
+    }
+    return i;
+}
+
+void blendSpan(quint32 *d, const quint32 *s, int n, quint32 coverage, bool replace)
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide && !replace && coverage == 255) {
+        const int done = blendOverEight(d, s, n);
+        d += done;
+        s += done;
+        n -= done;
+    }
+    blendSpanPlain(d, s, n, coverage, replace);
+}
+
+} // namespace
+
+bool fillTurnedGradients(QPainter &painter, const QRect &clip, const QRectF &rect,
+                         const std::vector<const QGradient *> &gradients)
+{
+    auto *picture = dynamic_cast<QImage *>(painter.device());
+    const QTransform m = painter.combinedTransform();
+    if (!picture || picture->format() != QImage::Format_ARGB32_Premultiplied || picture->devicePixelRatio() != 1
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver
+        || !painter.testRenderHint(QPainter::Antialiasing) || painter.brushOrigin() != QPointF()
+        || m.type() != QTransform::TxRotate)
+        return false;
+    // A rotation with the same scale both ways, which the engine fills as a wide line.
+    const qreal columns[2] = {m.m11() * m.m11() + m.m21() * m.m21(), m.m12() * m.m12() + m.m22() * m.m22()};
+    const qreal rows[2] = {m.m11() * m.m11() + m.m12() * m.m12(), m.m21() * m.m21() + m.m22() * m.m22()};
+    if (!qFuzzyCompare(columns[0], columns[1]) || !qFuzzyCompare(rows[0], rows[1]))
+        return false;
+    // The engine's alpha is the opacity in 256ths: at 1 the brush's own opacity decides whether its colours
+    // replace the pixels; well under 1 every colour goes over them.
+    const double opacity = painter.opacity();
+    if (opacity != 1 && !(opacity < 0.998))
+        return false;
+    const QRect within = clip & QRect(QPoint(0, 0), picture->size());
+    const QRectF nr = rect.normalized();
+    if (nr.isEmpty() || within.isEmpty())
+        return true;
+    // Only a card of the clip's own size turned about its centre: where a rectangle reaches further past the
+    // clip's right edge, nearly upright, the engine's edge coverage there is not the one worked out here.
+    const QPointF shift = m.map(nr.center()) - QRectF(clip).center();
+    if (nr.size() != QSizeF(clip.size()) || qAbs(shift.x()) > 1e-6 || qAbs(shift.y()) > 1e-6)
+        return false;
+    std::vector<EngineSpan> spans;
+    const QPointF a = m.map((nr.topLeft() + nr.bottomLeft()) * 0.5f);
+    const QPointF b = m.map((nr.topRight() + nr.bottomRight()) * 0.5f);
+    if (!turnedRectSpans(within, a, b, nr.height() / nr.width(), spans))
+        return false;
+    if (spans.empty())
+        return true;
+    // The brushes' matrix as the engine sets it up.
+    QTransform nudge;
+    nudge.translate(1.0 / 65536, 1.0 / 65536);
+    const QTransform inv = (nudge * m).inverted();
+    const bool segmented = !QThreadPool::globalInstance()->contains(QThread::currentThread());
+    constexpr int kChunk = 2048;
+    const auto rightOf = [&](const FetchRun &run) {
+        return spans[size_t(run.end - 1)].x + spans[size_t(run.end - 1)].len;
+    };
+    // Each fill's runs and the fetch of a chunk of a run from its first pixel.
+    struct Fill
+    {
+        std::vector<FetchRun> runs;
+        bool replace = false;
+        std::function<void(int, int, int, quint32 *)> fetch;
+    };
+    std::vector<Fill> fills;
+    std::list<RadialFill> radials;
+    for (const QGradient *gradient : gradients) {
+        if (gradient->coordinateMode() != QGradient::LogicalMode)
+            return false;
+        Fill f;
+        f.replace = opacity == 1 && QBrush(*gradient).isOpaque();
+        f.runs = fetchRuns(spans, segmented, f.replace);
+        if (gradient->type() == QGradient::LinearGradient) {
+            const auto *linear = static_cast<const QLinearGradient *>(gradient);
+            if (linear->spread() != QGradient::PadSpread)
+                return false;
+            double gdx = linear->finalStop().x() - linear->start().x();
+            double gdy = linear->finalStop().y() - linear->start().y();
+            const double l = gdx * gdx + gdy * gdy;
+            if (!(l != 0) || !std::isfinite(l))
+                return false;
+            gdx /= l;
+            gdy /= l;
+            const double off = -gdx * linear->start().x() - gdy * linear->start().y();
+            const double inc = (gdx * inv.m11() + gdy * inv.m12()) * (1024 - 1);
+            if (inc > -1e-5 && inc < 1e-5)
+                return false;
+            // Where a chunk starts along the gradient, in table entries.
+            const auto startOf = [=](int x, int y) {
+                const double rx = inv.m21() * (y + qreal(0.5)) + inv.m11() * (x + qreal(0.5)) + inv.dx();
+                const double ry = inv.m22() * (y + qreal(0.5)) + inv.m12() * (x + qreal(0.5)) + inv.dy();
+                return (gdx * rx + gdy * ry + off) * (1024 - 1);
+            };
+            // Every chunk must be one the engine steps in fixed point.
+            for (const FetchRun &run : f.runs)
+                for (int x = run.x; x < rightOf(run); x += kChunk) {
+                    const int n = std::min(kChunk, rightOf(run) - x);
+                    const double t = startOf(x, run.y);
+                    if (!(t + inc * n < qreal(INT_MAX >> 9) && t + inc * n > qreal(INT_MIN >> 9)))
+                        return false;
+                }
+            const int incFixed = int(inc * 256);
+            const std::array<quint32, 1024> &table = editor::engineGradientTable(*gradient, opacity);
+            f.fetch = [startOf, incFixed, &table](int x, int y, int n, quint32 *out) {
+                int t = int(startOf(x, y) * 256);
+                for (int i = 0; i < n; ++i, t += incFixed)
+                    out[i] = table[size_t(std::clamp((t + 128) >> 8, 0, 1024 - 1))];
+            };
+        } else if (gradient->type() == QGradient::RadialGradient) {
+            const RadialFill &radial = radials.emplace_back(*static_cast<const QRadialGradient *>(gradient), opacity);
+            if (!radial.exact())
+                return false;
+            f.fetch = [&radial, inv](int x, int y, int n, quint32 *out) { radial.fetchRun(inv, x, y, n, out); };
+        } else {
+            return false;
+        }
+        fills.push_back(std::move(f));
+    }
+    const int top = spans.front().y, bottom = spans.back().y + 1;
+    uchar *const bits = picture->bits();
+    const qsizetype stride = picture->bytesPerLine();
+    bands::run(bottom - top, 0, [&](int first, int end) {
+        quint32 fetched[kChunk + 4];
+        for (const Fill &f : fills) {
+            auto from = std::lower_bound(f.runs.begin(), f.runs.end(), top + first,
+                                         [](const FetchRun &r, int y) { return r.y < y; });
+            for (; from != f.runs.end() && from->y < top + end; ++from) {
+                const FetchRun &run = *from;
+                auto *line = reinterpret_cast<quint32 *>(bits + run.y * stride);
+                int s = run.first;
+                const int right = rightOf(run);
+                for (int x = run.x; x < right;) {
+                    const int n = std::min(kChunk, right - x);
+                    f.fetch(x, run.y, n, fetched);
+                    for (int i = 0; i < n;) {
+                        const EngineSpan &span = spans[size_t(s)];
+                        const int upTo = std::min(span.x + span.len, x + n);
+                        blendSpan(line + x + i, fetched + i, upTo - x - i, quint32(span.coverage), f.replace);
+                        i = upTo - x;
+                        if (x + i == span.x + span.len)
+                            ++s;
+                    }
+                    x += n;
+                }
+            }
+        }
+    });
+    return true;
+}
+
+bool paintTurnedIntroBackground(QPainter &painter, const QRect &clip, const QRectF &target, const IntroPlay &play,
+                                double timeMs)
+{
+    if (!play.imagePicture.isNull())
+        return false;
+    const QLinearGradient base = baseGradient(target, play);
+    const QRadialGradient glow = glowGradient(target, play, playProgress(play, timeMs));
+    return fillTurnedGradients(painter, clip, target, {&base, &glow});
 }

@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <vector>
+
 #include <functional>
 
 // The intro styles: each number registered once, with the painter that draws it.
@@ -123,6 +125,18 @@ bool paintInRowViews(QPainter &p, const QList<QPainterPath> &outlines, const std
 // files each row's cells in order of x, searching from the left, so a clip to many pieces side by side is made
 // faster with the rightmost first; each cell sums the same, so the clip is the same.
 QPainterPath rightToLeft(const QPainterPath &path);
+
+// painter.fillRect(rect, g) for each gradient g in turn (linear with pad spread, or radial), where painter is
+// turned (a rotation with the same scale both ways) about rect's centre, rect being the device pixels clip turned
+// so (its size, the same centre), and clipped to that clip alone: filled band by band on all cores with the
+// raster engine's very bytes, its spans handed on in its batches and segments and each run of them fetched from
+// its first pixel. False, with nothing drawn, where the painter, picture, rect or a gradient is not one done here.
+bool fillTurnedGradients(QPainter &painter, const QRect &clip, const QRectF &rect,
+                         const std::vector<const QGradient *> &gradients);
+// paintIntroBackground on such a painter, its gradients filled by fillTurnedGradients; false, with nothing
+// drawn, where that does not apply.
+bool paintTurnedIntroBackground(QPainter &painter, const QRect &clip, const QRectF &target, const IntroPlay &play,
+                                double timeMs);
 
 // The registrations, one row per style (the Video file style is drawn by paintIntro itself).
 const QList<IntroStyle> &introStyles();

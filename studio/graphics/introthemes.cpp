@@ -5,6 +5,7 @@
 #include "common/bytemul.h"
 #include "common/poolthread.h"
 #include "common/radialfill.h"
+#include "editor/graphics/motion/onepassfill.h"
 #include "studio/graphics/gfx/easing.h"
 
 #include <QFontMetricsF>
@@ -526,6 +527,9 @@ void paintSunburst(QPainter &p, const QRectF &r, const IntroPlay &play, double t
     // Standing, the frame is not turned at all: left plain, the text keeps to the glyph cache, and nothing
     // reaches past the card to be clipped, so the rays' layer goes onto the frame on all cores.
     const bool standing = scale == 1 && cover == 1;
+    // Turned, the card's clip is a plain rectangle of device pixels where the painter had none before.
+    QRect clip;
+    const bool rectClip = !p.hasClipping() && wholeDeviceRect(p, r, &clip);
     if (!standing) {
         p.setClipRect(r, Qt::IntersectClip);
         p.translate(c);
@@ -545,15 +549,21 @@ void paintSunburst(QPainter &p, const QRectF &r, const IntroPlay &play, double t
             l.rotate(timeMs / 60);
             l.setPen(Qt::NoPen);
             l.setBrush(withAlpha(play.accent, 46));
-            for (int k = 0; k < 36; k += 2) {
-                const double a = k * 10 * M_PI / 180;
-                const double b = a + 10 * M_PI / 180;
-                l.drawPolygon(QPolygonF(
-                    {QPointF(0, 0), d * QPointF(std::cos(a), std::sin(a)), d * QPointF(std::cos(b), std::sin(b))}));
+            {
+                // Each ray in one walk, all blended row by row together: the painter's bytes.
+                const editor::OnePassBatch batch;
+                for (int k = 0; k < 36; k += 2) {
+                    const double a = k * 10 * M_PI / 180;
+                    const double b = a + 10 * M_PI / 180;
+                    editor::drawPolygonOnePass(l,
+                                               QPolygonF({QPointF(0, 0), d * QPointF(std::cos(a), std::sin(a)),
+                                                          d * QPointF(std::cos(b), std::sin(b))}));
+                }
             }
             l.end();
         });
-        paintIntroBackground(p, r, play, timeMs);
+        if (standing || !rectClip || !paintTurnedIntroBackground(p, clip, r, play, timeMs))
+            paintIntroBackground(p, r, play, timeMs);
         filled.wait();
         rays.drawOnto(p);
     }

@@ -10,6 +10,7 @@
 #include <cmath>
 
 using bytemul::byteMul;
+using bytemul::interpolate255;
 
 namespace editor {
 
@@ -19,18 +20,6 @@ constexpr int kTableSize = 1024;
 // Wider than this the engine restarts a run every 2,048 pixels.
 constexpr int kWidest = 2048;
 constexpr double kUnit = 1.0 / 9007199254740992.0; // 2^-53
-
-// x · a + y · b per channel over 255, rounded: the engine's interpolation.
-quint32 interpolate255(quint32 x, quint32 a, quint32 y, quint32 b)
-{
-    quint32 t = (x & 0xff00ff) * a + (y & 0xff00ff) * b;
-    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
-    t &= 0xff00ff;
-    x = ((x >> 8) & 0xff00ff) * a + ((y >> 8) & 0xff00ff) * b;
-    x = (x + ((x >> 8) & 0xff00ff) + 0x800080);
-    x &= 0xff00ff00;
-    return x | t;
-}
 
 struct KeptTable
 {
@@ -75,6 +64,11 @@ const std::array<quint32, kTableSize> &tableOf(const QGradient &gradient, double
 }
 
 } // namespace
+
+const std::array<quint32, kTableSize> &engineGradientTable(const QGradient &gradient, double opacity)
+{
+    return tableOf(gradient, opacity);
+}
 
 bool LinearShade::setUp(const QPainter &painter, const QBrush &brush, const QTransform &device)
 {

@@ -23,6 +23,11 @@ __attribute__((target("avx2"))) inline __m256i byteMulEight(__m256i x, __m256i f
     return _mm256_or_si256(even, _mm256_andnot_si256(low, odd));
 }
 
+// The raster engine's 32-bit colour table of a gradient's stops and
+// interpolation at an opacity, read back from the engine itself (kept for
+// the last few on each thread).
+const std::array<quint32, 1024> &engineGradientTable(const QGradient &gradient, double opacity);
+
 // The raster engine's linear gradient brush under a perspective transform
 // (or a plain radial one: one circle, its focal point the centre), pixel by
 // pixel: its colour table, read back from the engine itself, and the table

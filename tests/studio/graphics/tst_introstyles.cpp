@@ -141,6 +141,8 @@ private slots:
     void bandsWaitForMeanwhile();
     void turnedTextAsThroughItsClip_data();
     void turnedTextAsThroughItsClip();
+    void turnedGradientsAsTheEngine_data();
+    void turnedGradientsAsTheEngine();
 };
 
 void TestIntroStyles::everyStyleCoversAndEnds_data()
@@ -686,6 +688,124 @@ void TestIntroStyles::turnedTextAsThroughItsClip()
     }
     QVERIFY(own != red);
     QCOMPARE(windowed, own);
+}
+
+void TestIntroStyles::turnedGradientsAsTheEngine_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("clip");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<double>("angle");
+    QTest::addColumn<double>("opacity");
+    QTest::addColumn<int>("alpha");
+    QTest::addColumn<bool>("fromPool");
+    QTest::addColumn<bool>("uneven");
+    QTest::addColumn<bool>("past");
+    const QSize hd(1920, 1080);
+    const QRect whole(0, 0, 1920, 1080);
+    // Full opacity with opaque colours replaces the pixels (and the engine joins a row's spans differently);
+    // anything else goes over them. Big pictures hand the engine's batches to Qt's pool in segments.
+    QTest::newRow("opaque, slightly turned") << hd << whole << 0.8 << -3.0 << 1.0 << 255 << false << false << false;
+    QTest::newRow("opaque, nearly upright") << hd << whole << 0.999 << -0.05 << 1.0 << 255 << false << false << false;
+    QTest::newRow("opaque, small") << hd << whole << 0.4 << -20.0 << 1.0 << 255 << false << false << false;
+    QTest::newRow("faded") << hd << whole << 0.8 << -3.0 << 0.5 << 255 << false << false << false;
+    QTest::newRow("nearly whole opacity") << hd << whole << 0.7 << -14.0 << 0.9 << 255 << false << false << false;
+    QTest::newRow("see-through colours") << hd << whole << 0.6 << -10.0 << 1.0 << 200 << false << false << false;
+    QTest::newRow("clipped to a part") << QSize(1300, 740) << QRect(13, 9, 1280, 720) << 0.9 << -5.0 << 1.0 << 255
+                                       << false << false << false;
+    QTest::newRow("odd size") << QSize(1001, 563) << QRect(0, 0, 1001, 563) << 0.85 << -4.0 << 0.7 << 255 << false
+                              << false << false;
+    QTest::newRow("from a pool thread") << hd << whole << 0.8 << -3.0 << 1.0 << 255 << true << false << false;
+    QTest::newRow("turned the other way") << hd << whole << 0.75 << 12.0 << 1.0 << 255 << false << false << false;
+    QTest::newRow("scaled unevenly: left to the painter")
+        << hd << whole << 0.8 << -3.0 << 1.0 << 255 << false << true << false;
+    // A white card reaching past the clip on every side and furthest at its right, nearly upright: the engine's
+    // coverage at the clip's right edge is not the one worked out here, so it is left to the painter.
+    QTest::newRow("past the clip, nearly upright: left to the painter")
+        << QSize(1001, 563) << QRect(0, 0, 1001, 563) << 1.0 << -0.0143 << 1.0 << 255 << false << false << true;
+    QTest::newRow("past the clip, all but upright: left to the painter")
+        << QSize(1001, 563) << QRect(0, 0, 1001, 563) << 1.0 << 0.00092 << 1.0 << 255 << false << false << true;
+}
+
+void TestIntroStyles::turnedGradientsAsTheEngine()
+{
+    QFETCH(QSize, size);
+    QFETCH(QRect, clip);
+    QFETCH(double, scale);
+    QFETCH(double, angle);
+    QFETCH(double, opacity);
+    QFETCH(int, alpha);
+    QFETCH(bool, fromPool);
+    QFETCH(bool, uneven);
+    QFETCH(bool, past);
+    QImage ground(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < ground.height(); ++y)
+        for (int x = 0; x < ground.width(); ++x)
+            ground.setPixel(x, y, qRgba(x % 256, y % 256, (x + y) % 256, 255));
+    QRectF card(clip);
+    if (past) {
+        // What the turned clip shows, as a layer made at a quarter of the scale covers it (its last pixel
+        // reaching further right and down), turned about its own centre.
+        QTransform turn;
+        turn.translate(card.center().x(), card.center().y());
+        turn.scale(scale, scale);
+        turn.rotate(angle);
+        turn.translate(-card.center().x(), -card.center().y());
+        const QRectF shown = turn.inverted().mapRect(card);
+        const double quarter = 0.25 * scale;
+        card =
+            QRectF(shown.topLeft(),
+                   QSizeF(std::ceil(shown.width() * quarter) / quarter, std::ceil(shown.height() * quarter) / quarter));
+    }
+    QLinearGradient white(card.topLeft(), card.bottomRight());
+    white.setColorAt(0, Qt::white);
+    white.setColorAt(1, Qt::white);
+    QLinearGradient base(card.topLeft(), card.bottomRight());
+    base.setColorAt(0, QColor(12, 20, 38, alpha));
+    base.setColorAt(1, QColor(200, 40, 90, alpha));
+    QRadialGradient glow(QPointF(card.left() + 0.3 * card.width(), card.top() + 0.38 * card.height()),
+                         0.95 * card.height());
+    glow.setColorAt(0, QColor(242, 183, 5, 58));
+    glow.setColorAt(1, QColor(242, 183, 5, 0));
+    QRadialGradient focal(card.center(), 0.4 * card.height(), card.center() + QPointF(40, -30));
+    focal.setSpread(QGradient::ReflectSpread);
+    focal.setColorAt(0, QColor(0, 90, 250, 120));
+    focal.setColorAt(1, QColor(250, 250, 250, 30));
+    const auto draw = [&](bool ours, bool *filled) {
+        QImage out = ground.copy();
+        const auto work = [&] {
+            QPainter p(&out);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setOpacity(opacity);
+            p.setClipRect(clip, Qt::IntersectClip);
+            p.translate(card.center());
+            p.scale(scale, uneven ? 0.9 * scale : scale);
+            p.rotate(angle);
+            p.translate(-card.center());
+            if (ours) {
+                *filled = fillTurnedGradients(p, clip, card,
+                                              past ? std::vector<const QGradient *>{&white}
+                                                   : std::vector<const QGradient *>{&base, &glow, &focal});
+                return;
+            }
+            if (past) {
+                p.fillRect(card, white);
+                return;
+            }
+            p.fillRect(card, base);
+            p.fillRect(card, glow);
+            p.fillRect(card, focal);
+        };
+        if (fromPool)
+            runOnPoolThread(work);
+        else
+            work();
+        return out;
+    };
+    bool filled = false;
+    const QImage ours = draw(true, &filled);
+    QCOMPARE(filled, !uneven && !past);
+    QCOMPARE(ours, filled ? draw(false, nullptr) : ground);
 }
 
 QTEST_MAIN(TestIntroStyles)
