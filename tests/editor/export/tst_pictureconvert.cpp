@@ -51,6 +51,29 @@ int largestDifference(const AVFrame *a, const AVFrame *b)
     return most;
 }
 
+// Each sample as the formula gives it, one at a time.
+av::Frame byFormula(const QImage &picture)
+{
+    const int w = picture.width(), h = picture.height();
+    av::Frame f = yuvFrame(w, h);
+    const auto px = [&](int x, int y, int c) { return int(picture.constScanLine(y)[4 * x + c]); };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            f->data[0][y * f->linesize[0] + x] =
+                uint8_t((11966 * px(x, y, 2) + 40254 * px(x, y, 1) + 4064 * px(x, y, 0) + (16 << 16) + 32768) >> 16);
+    for (int y = 0; y < h / 2; ++y)
+        for (int x = 0; x < w / 2; ++x) {
+            int s[3] = {};
+            for (int c = 0; c < 3; ++c)
+                s[c] = px(2 * x, 2 * y, c) + px(2 * x + 1, 2 * y, c) + px(2 * x, 2 * y + 1, c)
+                    + px(2 * x + 1, 2 * y + 1, c);
+            const int round = (128 << 18) + (1 << 17);
+            f->data[1][y * f->linesize[1] + x] = uint8_t((-6596 * s[2] - 22189 * s[1] + 28785 * s[0] + round) >> 18);
+            f->data[2][y * f->linesize[2] + x] = uint8_t((28785 * s[2] - 26145 * s[1] - 2640 * s[0] + round) >> 18);
+        }
+    return f;
+}
+
 } // namespace
 
 class TestPictureConvert : public QObject
@@ -117,6 +140,42 @@ private slots:
         QVERIFY(bgraToYuv420(picture, ours.get()));
         const av::Frame theirs = throughSwscale(picture);
         QVERIFY(largestDifference(ours.get(), theirs.get()) <= 1);
+    }
+
+    // Every width around the 16 pixels taken at once, every byte value.
+    void sameAsFormula_data()
+    {
+        QTest::addColumn<QImage::Format>("format");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        for (const int w : {2, 14, 16, 18, 30, 32, 46, 1920})
+            QTest::newRow(qPrintable(QStringLiteral("opaque %1").arg(w))) << QImage::Format_RGB32 << w << 6;
+        QTest::newRow("premultiplied 34") << QImage::Format_ARGB32_Premultiplied << 34 << 8;
+        QTest::newRow("premultiplied 1920") << QImage::Format_ARGB32_Premultiplied << 1920 << 4;
+    }
+
+    void sameAsFormula()
+    {
+        QFETCH(QImage::Format, format);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QImage picture(width, height, format);
+        uint32_t seed = 12345;
+        for (int y = 0; y < height; ++y) {
+            auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                // Extremes often, so the largest sums are met.
+                const int pick = int(seed >> 28);
+                const QRgb any = QRgb(seed ^ (seed >> 13));
+                const QRgb colour = pick == 0 ? 0xFFFFFFFFu : pick == 1 ? 0xFF000000u : any;
+                line[x] = format == QImage::Format_RGB32 ? (colour | 0xFF000000u) : qPremultiply(colour);
+            }
+        }
+        av::Frame ours = yuvFrame(width, height);
+        QVERIFY(bgraToYuv420(picture, ours.get()));
+        const av::Frame expected = byFormula(picture);
+        QCOMPARE(largestDifference(ours.get(), expected.get()), 0);
     }
 
     void othersAreLeftToSwscale()
