@@ -8,10 +8,10 @@
 #include "editor/graphics/titles/softblur.h"
 
 #include <QLinearGradient>
+#include <QPainter>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
-#include <QPainter>
 
 #include <algorithm>
 #include <atomic>
