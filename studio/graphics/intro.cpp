@@ -1339,54 +1339,26 @@ std::vector<FetchRun> fetchRuns(const std::vector<EngineSpan> &spans, bool segme
     return runs;
 }
 
-// The colours s over the pixels d at a span's coverage as the engine's gradient blend puts them: replacing
-// them (an opaque brush at full opacity) or over them.
-void blendSpanPlain(quint32 *d, const quint32 *s, int n, quint32 coverage, bool replace)
-{
-    if (replace) {
-        if (coverage == 255)
-            std::copy(s, s + n, d);
-        else
-            for (int i = 0; i < n; ++i)
-                d[i] = bytemul::interpolate255(s[i], coverage, d[i], 255 - coverage);
-        return;
-    }
-    if (coverage == 255) {
-        for (int i = 0; i < n; ++i)
-            d[i] = s[i] + bytemul::byteMul(d[i], 255 - (s[i] >> 24));
-        return;
-    }
-    for (int i = 0; i < n; ++i) {
-        const quint32 sc = bytemul::byteMul(s[i], coverage);
-        d[i] = sc + bytemul::byteMul(d[i], 255 - (sc >> 24));
-    }
-}
-
-// Whole spans over the pixels eight at a time.
-__attribute__((target("avx2"))) int blendOverEight(quint32 *d, const quint32 *s, int n)
+// Whole spans of colours onto the pixels eight at a time; returns how many it blended.
+__attribute__((target("avx2"))) int blendSpanEight(quint32 *d, const quint32 *s, int n, quint32 coverage,
+                                                   bool replace)
 {
     int i = 0;
-    const __m256i full = _mm256_set1_epi32(255);
     for (; i + 8 <= n; i += 8) {
+        auto *out = reinterpret_cast<__m256i *>(d + i);
         const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i));
-        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d + i));
-        __m256i a = _mm256_sub_epi32(full, _mm256_srli_epi32(sv, 24));
-        a = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + i), _mm256_add_epi32(sv, editor::byteMulEight(dv, a)));
+        _mm256_storeu_si256(out, editor::blendColoursEight(sv, _mm256_loadu_si256(out), coverage, replace));
     }
     return i;
 }
 
+// The colours s on the pixels d at a span's coverage as the engine's gradient blend puts them.
 void blendSpan(quint32 *d, const quint32 *s, int n, quint32 coverage, bool replace)
 {
     static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide && !replace && coverage == 255) {
-        const int done = blendOverEight(d, s, n);
-        d += done;
-        s += done;
-        n -= done;
-    }
-    blendSpanPlain(d, s, n, coverage, replace);
+    const int done = wide ? blendSpanEight(d, s, n, coverage, replace) : 0;
+    for (int i = done; i < n; ++i)
+        d[i] = editor::blendColour(s[i], d[i], coverage, replace);
 }
 
 } // namespace

@@ -266,35 +266,12 @@ __attribute__((target("avx2"))) bool indexFour(const LinearShade::Steps &k, doub
 __attribute__((target("avx2"))) long blendWide(const quint32 *table, const quint16 *entry, quint32 *line, long count,
                                                quint32 coverage, bool replace)
 {
-    const __m256i cover = _mm256_set1_epi16(short(coverage)), uncover = _mm256_set1_epi16(short(255 - coverage));
-    const __m256i full = _mm256_set1_epi16(255);
     long i = 0;
     for (; i + 7 < count; i += 8) {
         const __m256i at = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(entry + i)));
         const __m256i src = _mm256_i32gather_epi32(reinterpret_cast<const int *>(table), at, 4);
         auto *out = reinterpret_cast<__m256i *>(line + i);
-        if (replace && coverage == 255) {
-            _mm256_storeu_si256(out, src);
-            continue;
-        }
-        const __m256i d = _mm256_loadu_si256(out);
-        if (replace) {
-            // Both products in one lane sum to at most 255 · 255.
-            const __m256i low = _mm256_set1_epi32(0x00ff00ff), half = _mm256_set1_epi16(0x80);
-            __m256i even = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(src, low), cover),
-                                            _mm256_mullo_epi16(_mm256_and_si256(d, low), uncover));
-            __m256i odd = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(src, 8), cover),
-                                           _mm256_mullo_epi16(_mm256_srli_epi16(d, 8), uncover));
-            even = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(even, _mm256_srli_epi16(even, 8)), half), 8);
-            odd = _mm256_add_epi16(_mm256_add_epi16(odd, _mm256_srli_epi16(odd, 8)), half);
-            _mm256_storeu_si256(out, _mm256_or_si256(even, _mm256_andnot_si256(low, odd)));
-            continue;
-        }
-        // Over: a clear source leaves the pixel, whose product by 255 is itself.
-        const __m256i s = coverage == 255 ? src : byteMulEight(src, cover);
-        const __m256i alpha = _mm256_srli_epi32(s, 24);
-        const __m256i rest = _mm256_sub_epi16(full, _mm256_or_si256(alpha, _mm256_slli_epi32(alpha, 16)));
-        _mm256_storeu_si256(out, _mm256_add_epi32(s, byteMulEight(d, rest)));
+        _mm256_storeu_si256(out, blendColoursEight(src, _mm256_loadu_si256(out), coverage, replace));
     }
     return i;
 }
@@ -354,30 +331,8 @@ void LinearShade::blend(quint32 *line, long count, quint32 coverage)
         line += done;
         count -= done;
     }
-    if (m_replace) {
-        if (coverage == 255) {
-            for (long i = 0; i < count; ++i)
-                line[i] = m_table[entry[i]];
-            return;
-        }
-        for (long i = 0; i < count; ++i)
-            line[i] = interpolate255(m_table[entry[i]], coverage, line[i], 255 - coverage);
-        return;
-    }
-    if (coverage == 255) {
-        for (long i = 0; i < count; ++i) {
-            const quint32 s = m_table[entry[i]];
-            if (s >= 0xff000000)
-                line[i] = s;
-            else if (s != 0)
-                line[i] = s + byteMul(line[i], 255 - (s >> 24));
-        }
-        return;
-    }
-    for (long i = 0; i < count; ++i) {
-        const quint32 s = byteMul(m_table[entry[i]], coverage);
-        line[i] = s + byteMul(line[i], 255 - (s >> 24));
-    }
+    for (long i = 0; i < count; ++i)
+        line[i] = blendColour(m_table[entry[i]], line[i], coverage, m_replace);
 }
 
 } // namespace editor

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/bytemul.h"
+
 #include <QBrush>
 #include <QPainter>
 #include <QTransform>
@@ -21,6 +23,43 @@ __attribute__((target("avx2"))) inline __m256i byteMulEight(__m256i x, __m256i f
     even = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(even, _mm256_srli_epi16(even, 8)), half), 8);
     odd = _mm256_add_epi16(_mm256_add_epi16(odd, _mm256_srli_epi16(odd, 8)), half);
     return _mm256_or_si256(even, _mm256_andnot_si256(low, odd));
+}
+
+// The colour s put on the pixel d at a span's coverage as the engine's
+// gradient blends put it: replacing d (an opaque brush at full opacity) or
+// over it.
+inline quint32 blendColour(quint32 s, quint32 d, quint32 coverage, bool replace)
+{
+    if (replace)
+        return coverage == 255 ? s : bytemul::interpolate255(s, coverage, d, 255 - coverage);
+    const quint32 c = coverage == 255 ? s : bytemul::byteMul(s, coverage);
+    return c + bytemul::byteMul(d, 255 - (c >> 24));
+}
+
+// blendColour for eight pixels at once (AVX2 only): the same 16-bit steps.
+__attribute__((target("avx2"))) inline __m256i blendColoursEight(__m256i src, __m256i d, quint32 coverage,
+                                                                 bool replace)
+{
+    if (coverage == 255 && replace)
+        return src;
+    const __m256i cover = _mm256_set1_epi16(short(coverage));
+    if (replace) {
+        // Both products in one lane sum to at most 255 · 255.
+        const __m256i uncover = _mm256_set1_epi16(short(255 - coverage));
+        const __m256i low = _mm256_set1_epi32(0x00ff00ff), half = _mm256_set1_epi16(0x80);
+        __m256i even = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(src, low), cover),
+                                        _mm256_mullo_epi16(_mm256_and_si256(d, low), uncover));
+        __m256i odd = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(src, 8), cover),
+                                       _mm256_mullo_epi16(_mm256_srli_epi16(d, 8), uncover));
+        even = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(even, _mm256_srli_epi16(even, 8)), half), 8);
+        odd = _mm256_add_epi16(_mm256_add_epi16(odd, _mm256_srli_epi16(odd, 8)), half);
+        return _mm256_or_si256(even, _mm256_andnot_si256(low, odd));
+    }
+    // Over: a clear source leaves the pixel, whose product by 255 is itself.
+    const __m256i s = coverage == 255 ? src : byteMulEight(src, cover);
+    const __m256i alpha = _mm256_srli_epi32(s, 24);
+    const __m256i rest = _mm256_sub_epi16(_mm256_set1_epi16(255), _mm256_or_si256(alpha, _mm256_slli_epi32(alpha, 16)));
+    return _mm256_add_epi32(s, byteMulEight(d, rest));
 }
 
 // The raster engine's 32-bit colour table of a gradient's stops and
