@@ -87,6 +87,8 @@ public:
     bool begin(long minX, long minY, long maxX, long maxY, const QImage &target);
     void moveTo(long x, long y);
     void renderLine(long toX, long toY);
+    // renderLine with a piece inside its row summed in line.
+    void lineTo(long toX, long toY);
     void finish(QImage &target, bool evenOdd, quint32 colour);
 
 private:
@@ -95,7 +97,6 @@ private:
     void startCell(long ex, long ey);
     void renderScanline(long ey, long x1, long y1, long x2, long y2);
     void renderScanlineAcross(long ey, long x1, long y1, long x2, long y2);
-    void renderLineAcross(long toX, long toY);
     void queueRows(QImage &target, bool evenOdd, quint32 colour);
     void blendGrid(QImage &target, bool evenOdd, quint32 colour);
 
@@ -296,8 +297,8 @@ void CellRaster::renderScanlineAcross(long ey, long x1, long y1, long x2, long y
 }
 
 // Most flattened points of a thin outline stay within the row of the point
-// before, so that case is kept in line; the walk through rows is not.
-inline __attribute__((always_inline)) void CellRaster::renderLine(long toX, long toY)
+// before, so the streamed points take that case in line.
+inline __attribute__((always_inline)) void CellRaster::lineTo(long toX, long toY)
 {
     const long ey = truncPos(m_y);
     if (ey == truncPos(toY) && (unsigned long)(ey - m_minEy) < (unsigned long)m_countEy) {
@@ -306,11 +307,10 @@ inline __attribute__((always_inline)) void CellRaster::renderLine(long toX, long
         m_y = toY;
         return;
     }
-    renderLineAcross(toX, toY);
+    renderLine(toX, toY);
 }
 
-// A piece that crosses rows, or lies in a row off the clip.
-void CellRaster::renderLineAcross(long toX, long toY)
+void CellRaster::renderLine(long toX, long toY)
 {
     long ey1 = truncPos(m_y);
     const long ey2 = truncPos(toY);
@@ -321,6 +321,12 @@ void CellRaster::renderLineAcross(long toX, long toY)
     }
     const long fy1 = fractPos(m_y);
     const long fy2 = fractPos(toY);
+    if (ey1 == ey2) {
+        renderScanline(ey1, m_x, fy1, toX, fy2);
+        m_x = toX;
+        m_y = toY;
+        return;
+    }
     long dx = toX - m_x;
     long dy = toY - m_y;
     if (m_windowed && truncPos(m_x) >= m_maxEx && truncPos(toX) >= m_maxEx) {
@@ -491,10 +497,12 @@ inline __attribute__((always_inline)) void blendPixel(quint32 colour, quint32 *p
     const quint32 alpha = colour >> 24;
     const quint32 scaled = alpha * a;
     const quint32 rest = 255 - ((scaled + (scaled >> 8) + 0x80) >> 8);
-    const __m128i pair = _mm_unpacklo_epi8(
-        _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(colour)), _mm_cvtsi32_si128(int(*pixel))), _mm_setzero_si128());
-    __m128i t = _mm_mullo_epi16(pair, _mm_set_epi16(short(rest), short(rest), short(rest), short(rest), short(a),
-                                                    short(a), short(a), short(a)));
+    const __m128i pair =
+        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(colour)), _mm_cvtsi32_si128(int(*pixel))),
+                          _mm_setzero_si128());
+    __m128i t = _mm_mullo_epi16(pair,
+                                _mm_set_epi16(short(rest), short(rest), short(rest), short(rest), short(a), short(a),
+                                              short(a), short(a)));
     t = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
     t = _mm_packus_epi16(t, t);
     *pixel = quint32(_mm_cvtsi128_si32(t)) + quint32(_mm_cvtsi128_si32(_mm_srli_si128(t, 4)));
@@ -883,7 +891,7 @@ void flattenCubic(QPointF p1, QPointF p2, QPointF p3, QPointF p4, double thresho
     // The piece in hand is kept apart from those held for later: each cut
     // holds its second half and goes on with the first.
     Bez piece = {_mm_set_pd(p1.y(), p1.x()), _mm_set_pd(p2.y(), p2.x()), _mm_set_pd(p3.y(), p3.x()),
-             _mm_set_pd(p4.y(), p4.x())};
+                 _mm_set_pd(p4.y(), p4.x())};
     int level = 9;
     bool pieceFlat = flatEnough(piece);
     int top = -1;
@@ -1779,7 +1787,7 @@ private:
                 raster.moveTo(x, y);
                 open = started = true;
             } else {
-                raster.renderLine(x, y);
+                raster.lineTo(x, y);
             }
             last = p;
         }
@@ -1789,7 +1797,7 @@ private:
                 return;
             if (last != first)
                 point(first);
-            raster.renderLine(firstX, firstY);
+            raster.lineTo(firstX, firstY);
             open = false;
         }
         void moveTo(QPointF p)
