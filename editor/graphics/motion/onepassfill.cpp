@@ -87,6 +87,8 @@ public:
     bool begin(long minX, long minY, long maxX, long maxY, const QImage &target);
     void moveTo(long x, long y);
     void renderLine(long toX, long toY);
+    // renderLine with a piece inside its row summed in line.
+    void lineTo(long toX, long toY);
     void finish(QImage &target, bool evenOdd, quint32 colour);
 
 private:
@@ -96,6 +98,7 @@ private:
     void renderScanline(long ey, long x1, long y1, long x2, long y2);
     void renderScanlineAcross(long ey, long x1, long y1, long x2, long y2);
     void queueRows(QImage &target, bool evenOdd, quint32 colour);
+    void blendGrid(QImage &target, bool evenOdd, quint32 colour);
 
     std::vector<std::vector<Cell>> m_rows;
     // A small outline's cells summed in place, a row of columns -1 to
@@ -105,6 +108,8 @@ private:
         long cover, area;
     };
     std::vector<Sum> m_grid;
+    // Every sum of the grid is zero.
+    bool m_gridClear = false;
     bool m_dense = false;
     long m_ex = 0, m_ey = 0;
     long m_minEx = 0, m_maxEx = 0, m_minEy = 0, m_maxEy = 0, m_countEx = 0, m_countEy = 0;
@@ -291,6 +296,20 @@ void CellRaster::renderScanlineAcross(long ey, long x1, long y1, long x2, long y
     m_cover += last;
 }
 
+// Most flattened points of a thin outline stay within the row of the point
+// before, so the streamed points take that case in line.
+inline __attribute__((always_inline)) void CellRaster::lineTo(long toX, long toY)
+{
+    const long ey = truncPos(m_y);
+    if (ey == truncPos(toY) && (unsigned long)(ey - m_minEy) < (unsigned long)m_countEy) {
+        renderScanline(ey, m_x, fractPos(m_y), toX, fractPos(toY));
+        m_x = toX;
+        m_y = toY;
+        return;
+    }
+    renderLine(toX, toY);
+}
+
 void CellRaster::renderLine(long toX, long toY)
 {
     long ey1 = truncPos(m_y);
@@ -460,6 +479,35 @@ bool wideBlend()
     return wide;
 }
 
+// The colour over one pixel at a coverage, as the span blend below does it.
+inline __attribute__((always_inline)) void blendPixel(quint32 colour, quint32 *pixel, quint32 a)
+{
+    if ((a & (colour >> 24)) == 255) {
+        *pixel = colour;
+        return;
+    }
+    if (a == 255) {
+        *pixel = colour + byteMul(*pixel, 255 - (colour >> 24));
+        return;
+    }
+    // The edge cells of thin strokes, as the single-pixel step of the span
+    // blend: the colour times the coverage and the picture times what that
+    // leaves, in the 16-bit lanes of one product, each rounded as byteMul
+    // rounds a channel. The scaled alpha is byteMul's own.
+    const quint32 alpha = colour >> 24;
+    const quint32 scaled = alpha * a;
+    const quint32 rest = 255 - ((scaled + (scaled >> 8) + 0x80) >> 8);
+    const __m128i pair =
+        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(colour)), _mm_cvtsi32_si128(int(*pixel))),
+                          _mm_setzero_si128());
+    __m128i t = _mm_mullo_epi16(pair,
+                                _mm_set_epi16(short(rest), short(rest), short(rest), short(rest), short(a), short(a),
+                                              short(a), short(a)));
+    t = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
+    t = _mm_packus_epi16(t, t);
+    *pixel = quint32(_mm_cvtsi128_si32(t)) + quint32(_mm_cvtsi128_si32(_mm_srli_si128(t, 4)));
+}
+
 // Blends a span of the fill's row; `row` is where column 0 of that picture
 // row lies.
 void blendSpan(const QueuedFill &fill, quint32 *row, long x, long area, long count)
@@ -473,35 +521,16 @@ void blendSpan(const QueuedFill &fill, quint32 *row, long x, long area, long cou
         return;
     }
     const quint32 a = quint32(coverage);
+    if (count == 1) {
+        blendPixel(fill.colour, line, a);
+        return;
+    }
     if ((a & (fill.colour >> 24)) == 255) {
         std::fill(line, line + count, fill.colour);
         return;
     }
-    if (count == 1 && a != 255) {
-        // The edge cells of thin strokes, as the single-pixel step below:
-        // the colour times the coverage and the picture times what that
-        // leaves, in the 16-bit lanes of one product, each rounded as
-        // byteMul rounds a channel. The scaled alpha is byteMul's own.
-        const quint32 alpha = fill.colour >> 24;
-        const quint32 scaled = alpha * a;
-        const quint32 rest = 255 - ((scaled + (scaled >> 8) + 0x80) >> 8);
-        const __m128i pair =
-            _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(fill.colour)), _mm_cvtsi32_si128(int(*line))),
-                              _mm_setzero_si128());
-        __m128i t = _mm_mullo_epi16(pair,
-                                    _mm_set_epi16(short(rest), short(rest), short(rest), short(rest), short(a),
-                                                  short(a), short(a), short(a)));
-        t = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
-        t = _mm_packus_epi16(t, t);
-        *line = quint32(_mm_cvtsi128_si32(t)) + quint32(_mm_cvtsi128_si32(_mm_srli_si128(t, 4)));
-        return;
-    }
     const quint32 c = a != 255 ? byteMul(fill.colour, a) : fill.colour;
     const quint32 rest = 255 - (c >> 24);
-    if (count == 1) {
-        *line = c + byteMul(*line, rest);
-        return;
-    }
     // As the engine's SSE2 blend: single pixels up to a 16-byte boundary,
     // then four at a time with the same rounding, then the rest.
     long i = 0;
@@ -579,6 +608,36 @@ void CellRaster::queueRows(QImage &target, bool evenOdd, quint32 colour)
         row.clear();
     }
     q.rowStarts.push_back(q.cells.size());
+}
+
+// A small outline blended straight from its grid when no fill waits before
+// it: each pixel takes the coverage the queue's sweep gives it (a column's
+// cells summed and narrowed as queued), and a pixel's blend does not depend
+// on the span it is handed over in. The grid is left cleared for the next.
+void CellRaster::blendGrid(QImage &target, bool evenOdd, quint32 colour)
+{
+    QueuedFill fill{};
+    fill.evenOdd = evenOdd;
+    uchar *const bits = target.bits();
+    const long stride = target.bytesPerLine();
+    Sum *sum = m_grid.data();
+    for (long y = 0; y < m_countEy; ++y) {
+        quint32 *const row = reinterpret_cast<quint32 *>(bits + (m_minEy + y) * stride) + m_minEx;
+        // Left of the clip only the cover counts.
+        long cover = int(sum->cover);
+        *sum++ = Sum{0, 0};
+        for (long x = 0; x < m_countEx; ++x, ++sum) {
+            cover += int(sum->cover);
+            const long area = cover * (kOne * 2) - int(sum->area);
+            *sum = Sum{0, 0};
+            if (area == 0)
+                continue;
+            const long coverage = spanCoverage(fill, area);
+            if (coverage != 0)
+                blendPixel(colour, row + x, quint32(coverage));
+        }
+    }
+    m_gridClear = true;
 }
 
 template <typename Span>
@@ -728,10 +787,14 @@ bool CellRaster::begin(long minX, long minY, long maxX, long maxY, const QImage 
     m_countEy = m_maxEy - m_minEy;
     constexpr long kDenseCells = 1024;
     m_dense = (m_countEx + 1) * m_countEy <= kDenseCells;
-    if (m_dense)
-        m_grid.assign(size_t((m_countEx + 1) * m_countEy), Sum{0, 0});
-    else if (m_rows.size() < size_t(m_countEy))
+    if (m_dense) {
+        const size_t cells = size_t((m_countEx + 1) * m_countEy);
+        if (!m_gridClear || m_grid.size() < cells)
+            m_grid.assign(cells, Sum{0, 0});
+        m_gridClear = false;
+    } else if (m_rows.size() < size_t(m_countEy)) {
         m_rows.resize(size_t(m_countEy));
+    }
     m_invalid = true;
     m_area = 0;
     m_cover = 0;
@@ -742,6 +805,10 @@ void CellRaster::finish(QImage &target, bool evenOdd, quint32 colour)
 {
     if (!m_invalid)
         recordCell();
+    if (m_dense && queue.batches == 0 && queue.fills.empty() && !t_shade) {
+        blendGrid(target, evenOdd, colour);
+        return;
+    }
     if (!queue.fills.empty()
         && (queue.fills[0].bits != target.bits() || queue.fills[0].stride != target.bytesPerLine()))
         queue.blend();
@@ -821,32 +888,38 @@ void flattenCubic(QPointF p1, QPointF p2, QPointF p3, QPointF p4, double thresho
         }
         return d < threshold * l;
     };
-    stack[0] = {_mm_set_pd(p1.y(), p1.x()), _mm_set_pd(p2.y(), p2.x()), _mm_set_pd(p3.y(), p3.x()),
-                _mm_set_pd(p4.y(), p4.x())};
-    levels[0] = 9;
-    flat[0] = flatEnough(stack[0]);
-    int top = 0;
-    while (top >= 0) {
-        Bez *b = &stack[top];
-        if (flat[top] || levels[top] == 0) {
+    // The piece in hand is kept apart from those held for later: each cut
+    // holds its second half and goes on with the first.
+    Bez piece = {_mm_set_pd(p1.y(), p1.x()), _mm_set_pd(p2.y(), p2.x()), _mm_set_pd(p3.y(), p3.x()),
+                 _mm_set_pd(p4.y(), p4.x())};
+    int level = 9;
+    bool pieceFlat = flatEnough(piece);
+    int top = -1;
+    for (;;) {
+        if (pieceFlat || level == 0) {
             double end[2];
-            _mm_storeu_pd(end, b->p4);
+            _mm_storeu_pd(end, piece.p4);
             out(QPointF(end[0], end[1]));
+            if (top < 0)
+                return;
+            piece = stack[top];
+            level = levels[top];
+            pieceFlat = flat[top];
             --top;
         } else {
-            const __m128d m12 = _mm_mul_pd(_mm_add_pd(b->p1, b->p2), half);
-            const __m128d m23 = _mm_mul_pd(_mm_add_pd(b->p2, b->p3), half);
-            const __m128d m34 = _mm_mul_pd(_mm_add_pd(b->p3, b->p4), half);
+            const __m128d m12 = _mm_mul_pd(_mm_add_pd(piece.p1, piece.p2), half);
+            const __m128d m23 = _mm_mul_pd(_mm_add_pd(piece.p2, piece.p3), half);
+            const __m128d m34 = _mm_mul_pd(_mm_add_pd(piece.p3, piece.p4), half);
             const __m128d m123 = _mm_mul_pd(_mm_add_pd(m12, m23), half);
             const __m128d m234 = _mm_mul_pd(_mm_add_pd(m23, m34), half);
             const __m128d m = _mm_mul_pd(_mm_add_pd(m123, m234), half);
-            // The second half goes lower into the stack.
-            b[1] = {b->p1, m12, m123, m};
-            b[0] = {m, m234, m34, b->p4};
-            levels[top + 1] = --levels[top];
-            flat[top] = flatEnough(b[0]);
-            flat[top + 1] = flatEnough(b[1]);
+            --level;
             ++top;
+            stack[top] = {m, m234, m34, piece.p4};
+            levels[top] = level;
+            flat[top] = flatEnough(stack[top]);
+            piece = {piece.p1, m12, m123, m};
+            pieceFlat = flatEnough(piece);
         }
     }
 }
@@ -1671,7 +1744,7 @@ private:
               raster(cells),
               threshold(on.scale == 0 ? 0.25 : 0.25 / on.scale),
               clip(0, 0, size.width(), size.height()),
-              identity(unmoved),
+              offset(unmoved ? _mm_setzero_pd() : _mm_set_pd(on.transform.dy(), on.transform.dx())),
               inside(whollyInside)
         {
         }
@@ -1680,7 +1753,8 @@ private:
         CellRaster &raster;
         double threshold;
         QRectF clip;
-        bool identity;
+        // The move of a transform that does no more (streamed only then).
+        __m128d offset;
         // Every point of the outline on the picture, its edges included:
         // no curve can lie off it.
         bool inside;
@@ -1690,17 +1764,19 @@ private:
 
         void fixedOf(QPointF p, long *x, long *y) const
         {
-            const QPointF d = identity ? p : target.transform.map(p);
-            // qRound of both at once: the sum with 0.5 of the value's sign,
-            // truncated.
-            const __m128d v = _mm_mul_pd(_mm_set_pd(d.y(), d.x()), _mm_set1_pd(64));
+            // Mapped as the transform maps a point when it only moves it
+            // (adding nothing where it is the identity: -0 and 0 round
+            // alike); qRound of both at once: the sum with 0.5 of the
+            // value's sign, truncated.
+            const __m128d v = _mm_mul_pd(_mm_add_pd(_mm_set_pd(p.y(), p.x()), offset), _mm_set1_pd(64));
             const __m128d sign = _mm_castsi128_pd(_mm_set1_epi64x(qint64(0x8000000000000000ULL)));
             const __m128d half = _mm_or_pd(_mm_and_pd(v, sign), _mm_set1_pd(0.5));
             const __m128i rounded = _mm_cvttpd_epi32(_mm_add_pd(v, half));
             *x = long(_mm_cvtsi128_si32(rounded)) * (kOne >> 6);
             *y = long(_mm_cvtsi128_si32(_mm_shuffle_epi32(rounded, 1))) * (kOne >> 6);
         }
-        void point(QPointF p)
+        // Called for every flattened point, so kept in line.
+        __attribute__((always_inline)) void point(QPointF p)
         {
             long x = 0, y = 0;
             fixedOf(p, &x, &y);
@@ -1711,7 +1787,7 @@ private:
                 raster.moveTo(x, y);
                 open = started = true;
             } else {
-                raster.renderLine(x, y);
+                raster.lineTo(x, y);
             }
             last = p;
         }
@@ -1721,7 +1797,7 @@ private:
                 return;
             if (last != first)
                 point(first);
-            raster.renderLine(firstX, firstY);
+            raster.lineTo(firstX, firstY);
             open = false;
         }
         void moveTo(QPointF p)

@@ -395,8 +395,6 @@ void fern(Ctx &c)
     for (int depth = 1; depth <= 9; ++depth)
         gathered.sway[depth] = 0.04 * std::sin(1.5 * c.t + depth);
     fernBranch(gathered, QPointF(c.cx(), 0.95 * c.height), -M_PI / 2 - 0.1, 0.12 * c.height, 9, c.t / 0.3);
-    // The lines are held and blended row by row once the fern is drawn.
-    const OnePassBatch batch;
     drawLinesOnePass(*c.painter, gathered.lines, gathered.depths, pens);
 }
 

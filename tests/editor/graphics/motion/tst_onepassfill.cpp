@@ -274,6 +274,23 @@ void TestOnePassFill::samePicture_data()
         p.translate(13.3, -7.6);
         one ? drawPolygonOnePass(p, star) : p.drawPolygon(star);
     });
+    // Small outlines blended from their own cells as each is drawn, one over
+    // another: odd-even and winding stars of under a pixel to a few dozen,
+    // at fractional places, over the picture's edges, see-through and opaque.
+    QTest::newRow("small stars one by one") << QSize(643, 360) << Drawing([](QPainter &p, bool one) {
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < 900; ++i) {
+            const double u = std::fmod(i * 0.618034, 1.0), v = std::fmod(i * 0.414214, 1.0);
+            const QPointF centre(-20 + 683 * u, -20 + 400 * v);
+            const double r = 0.3 + std::fmod(i * 0.37, 1.0) * (i % 3 ? 4 : 17);
+            QPolygonF star;
+            for (int k = 0; k < 7; ++k)
+                star << centre + r * QPointF(std::cos(k * 4 * M_PI / 7 + i), std::sin(k * 4 * M_PI / 7 + i));
+            p.setBrush(QColor::fromHsv(i % 360, 220, 240, i % 4 ? 120 + i % 130 : 255));
+            const Qt::FillRule rule = i % 2 ? Qt::OddEvenFill : Qt::WindingFill;
+            one ? drawPolygonOnePass(p, star, rule) : p.drawPolygon(star, rule);
+        }
+    });
     // Rings about two centres, drawn one by one or held and blended together.
     const auto rings = [](int count, std::function<double(int)> radius, QPen second, bool held) {
         return Drawing([count, radius, second, held](QPainter &p, bool one) {
