@@ -360,7 +360,9 @@ void paintBreakingNews(QPainter &p, const QRectF &r, const IntroPlay &play, doub
     // Kept layers, the tunnel and the banner's shapes go on in one pass of bands, each band's rows by one thread;
     // the banner's words follow on this thread.
     const bool blits = introBackgroundBlits(p, r, play);
-    if (!blits)
+    if (blits)
+        keepIntroBackground(p, r, play);
+    else
         background(p);
 
     const double pop = easeOutBack((timeMs - 520) / 520);

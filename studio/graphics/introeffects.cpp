@@ -87,6 +87,7 @@ QImage &keptCard(const QRectF &r, const IntroPlay &play, double timeMs, double t
     QPainter painter(&card);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(-r.topLeft());
+    keepIntroBackground(painter, r, play);
     paintIntroCard(painter, r, play, timeMs, textOpacity);
     return card;
 }
