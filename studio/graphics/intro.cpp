@@ -1510,3 +1510,10 @@ bool paintTurnedIntroBackground(QPainter &painter, const QRect &clip, const QRec
     const QRadialGradient glow = glowGradient(target, play, playProgress(play, timeMs));
     return fillTurnedGradients(painter, clip, target, {&base, &glow});
 }
+
+void keepIntroBackground(const QPainter &painter, const QRectF &target, const IntroPlay &play)
+{
+    QRect whole;
+    if (introBackgroundBlits(painter, target, play) && wholeDeviceRect(painter, target, &whole))
+        backgroundLayers(whole.size(), play);
+}

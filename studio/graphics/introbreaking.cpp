@@ -49,6 +49,17 @@ double fittedAdvance(QFont &font, const QString &text, double start, double floo
     return advance;
 }
 
+// Whether drawing within bounds (logical, pens and antialiasing included) may touch a pixel p's clip lets
+// through: a band of rows leaves out the pieces that cannot, each of which its rasteriser would otherwise walk
+// over every row above the band only to clip it away.
+bool mayTouchClip(const QPainter &p, const QRectF &bounds)
+{
+    if (!p.hasClipping())
+        return true;
+    const QRectF device = p.worldTransform().mapRect(bounds).adjusted(-2, -2, 2, 2);
+    return device.intersects(p.worldTransform().mapRect(p.clipBoundingRect()));
+}
+
 // The title banner's place and type, laid out with this thread's fonts.
 struct Banner
 {
@@ -95,18 +106,22 @@ Banner bannerAt(const QPainter &p, const QRectF &r, const IntroPlay &play, doubl
 void paintBannerShapes(QPainter &p, const QRectF &r, const IntroPlay &play, const Banner &b)
 {
     const double h = r.height();
+    const QPolygonF shadow = b.shape.translated(0.008 * h, 0.014 * h);
+    const double pen = std::max(1.5, 0.004 * h);
+    if (!mayTouchClip(p, b.shape.boundingRect().united(shadow.boundingRect()).adjusted(-pen, -pen, pen, pen)))
+        return;
     p.save();
     p.setOpacity(1);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 110));
-    p.drawPolygon(b.shape.translated(0.008 * h, 0.014 * h));
+    p.drawPolygon(shadow);
     QLinearGradient body(QPointF(b.gx, b.top), QPointF(b.gx, b.bottom));
     body.setColorAt(0, play.accent.lighter(125));
     body.setColorAt(0.5, play.accent);
     body.setColorAt(1, play.accent.darker(140));
     p.setBrush(body);
     p.drawPolygon(b.shape);
-    p.setPen(QPen(QColor(255, 255, 255, 200), std::max(1.5, 0.004 * h)));
+    p.setPen(QPen(QColor(255, 255, 255, 200), pen));
     p.drawLine(b.shape[0], b.shape[1]);
     p.restore();
 }
@@ -288,6 +303,10 @@ void paintTunnelFace(QPainter &p, QPolygonF face, const QPointF &normal, int typ
 {
     face.translate(0.6 * spread * size.width() * normal.x(), 0.6 * spread * size.height() * normal.y());
     const QRectF box = face.boundingRect();
+    const double h = size.height();
+    const double pen = std::max(1.5, 0.006 * h * shade);
+    if (!mayTouchClip(p, box.adjusted(-pen, -pen, pen, pen)))
+        return;
     // Near pieces reach far past the picture; only their visible part is filled.
     const QPolygonF seen = clippedTo(face, QRectF(QPointF(0, 0), size));
     const int k = type == 0 ? 30 : (type == 1 ? -10 : 8);
@@ -314,7 +333,6 @@ void paintTunnelFace(QPainter &p, QPolygonF face, const QPointF &normal, int typ
             p.drawPolygon(seen);
         }
     }
-    const double h = size.height();
     if (index % 2 == 0) {
         // The hatch of lines from (x, bottom) to (x + height, top), every 0.018 H from left - height, as one
         // fill with a tile of its period: hundreds of clipped lines a frame otherwise.
@@ -323,7 +341,7 @@ void paintTunnelFace(QPainter &p, QPolygonF face, const QPointF &normal, int typ
             p.drawPolygon(seen);
         }
     } else {
-        p.setPen(QPen(withAlpha(play.accent, 170 * shade), std::max(1.5, 0.006 * h * shade)));
+        p.setPen(QPen(withAlpha(play.accent, 170 * shade), pen));
         p.drawLine(face[2], face[3]);
     }
     p.restore();
@@ -342,7 +360,9 @@ void paintBreakingNews(QPainter &p, const QRectF &r, const IntroPlay &play, doub
     // Kept layers, the tunnel and the banner's shapes go on in one pass of bands, each band's rows by one thread;
     // the banner's words follow on this thread.
     const bool blits = introBackgroundBlits(p, r, play);
-    if (!blits)
+    if (blits)
+        keepIntroBackground(p, r, play);
+    else
         background(p);
 
     const double pop = easeOutBack((timeMs - 520) / 520);

@@ -87,6 +87,7 @@ QImage &keptCard(const QRectF &r, const IntroPlay &play, double timeMs, double t
     QPainter painter(&card);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(-r.topLeft());
+    keepIntroBackground(painter, r, play);
     paintIntroCard(painter, r, play, timeMs, textOpacity);
     return card;
 }
@@ -272,9 +273,10 @@ bool unheldRows(const QImage &mask, int first, int end)
 // gathered on a half-size coverage mask instead and the card is drawn once through it; where the mask is
 // opaque all over (the discs hold every one of its pixels, or the mask drawn says so) it would leave the card as
 // it is, and it is laid on only over the rows where it is not. aside runs on this thread before the card is made
-// (to start other work beside it); under runs once the card is made, before anything is drawn on p. Both are told
-// whether the card is shown whole; under also which of the card's rows it is not shown whole in (all of them when
-// not through the mask, none when whole). No discs draw nothing and call neither.
+// (to start other work beside it); under runs once the card is made, before anything is drawn on p (from a pool
+// thread while the mask is laid on the card, where it is). Both are told whether the card is shown whole; under
+// also which of the card's rows it is not shown whole in (all of them when not through the mask, none when whole).
+// No discs draw nothing and call neither.
 void paintCardInDiscs(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double textOpacity,
                       const Discs &discs, const std::function<void(bool, const Rows &)> &under = {},
                       const std::function<void(bool)> &aside = {})
@@ -340,14 +342,22 @@ void paintCardInDiscs(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
     besides(held);
     QImage &card = keptCard(r, play, timeMs, textOpacity);
     const Rows unheld = [&](int first, int end) { return !held && !opaque && unheldRows(*mask, first, end); };
+    std::optional<poolthread::Job> laying;
     if (masking) {
         masking->wait();
         if (!opaque) {
+            // What goes under the card is drawn on p from a pool thread while the mask is laid on the card: the
+            // two touch different pictures and only read the mask.
+            if (under)
+                laying.emplace([&] { under(false, unheld); });
             QPainter c(&card);
             blendLayer(c, QRectF(), *mask, kMaskScale, QPainter::CompositionMode_DestinationIn, unheld);
         }
     }
-    beneath(held || opaque, unheld);
+    if (laying)
+        laying->wait();
+    else
+        beneath(held || opaque, unheld);
     paintInBands(p, [&](QPainter &q) { q.drawImage(r.topLeft(), card); });
 }
 

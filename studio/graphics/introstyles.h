@@ -213,6 +213,9 @@ void drawIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayo
 // Whether the card drawn into a picture of target's size (moved to its top left) is opaque over every pixel of it,
 // each pixel drawn over by the background first, whatever the picture held.
 bool introCardIsOpaque(const QRectF &target, const IntroPlay &play);
+// Makes the layers paintIntroBackground blits for target and play with painter, where it blits them: the bands of
+// a first frame then find them made, instead of each making its own.
+void keepIntroBackground(const QPainter &painter, const QRectF &target, const IntroPlay &play);
 // The device rows of the logo, the title and the subtitle with the bar under toDevice and what their fills cost.
 QList<CostlyRows> introTextRows(const IntroTextLayout &layout, const QTransform &toDevice);
 // The card turned about a vertical axis through pivot, seen from 1.6 x max(W, H).

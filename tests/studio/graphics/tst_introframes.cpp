@@ -147,6 +147,10 @@ void TestIntroFrames::bandsDrawAsOnePainter_data()
     for (int style : {1, 13, 14, 15, 16, 17, 22, 24})
         for (int ms : {100, 450, 800, 3000, 5450})
             QTest::newRow(caseName(style, ms).constData()) << style << ms;
+    // Breaking news while its tunnel's faces fly in, stand and fly apart: each band draws only the faces that
+    // reach its rows.
+    for (int ms : {100, 200, 450, 900, 1800, 2700, 4200, 5100, 5600, 5800, 5950})
+        QTest::newRow(caseName(33, ms).constData()) << 33 << ms;
     // Film countdown's leader and flash, and Neon sign's halo while the card fades.
     for (int style : {25, 26})
         for (int ms : {100, 500, 1900, 5500})
