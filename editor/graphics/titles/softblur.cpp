@@ -164,7 +164,7 @@ int bandsFor(int lines, int rowsEach)
 constexpr int kHorizontalRows = 16;
 
 // Windows up to this half width are blurred band by band through all passes
-// (blurInBands), in lines of the bands' own: the picture between passes is not needed.
+// (blurBand), in lines of the bands' own: the picture between passes is not needed.
 constexpr int kWholeBlurMaxHalf = 2;
 
 bool needsBetween(int b)
@@ -388,49 +388,66 @@ int wholeRows(int b)
     return std::max(32, 16 * b);
 }
 
-// The blur done in bands of the result's rows, each on its own from the
-// source: a band makes the earlier passes' rows it reads in lines of its own,
-// so the six passes need no wait between them. Each pass's pixels are a
-// function of the one before alone (the window's sum over the pixels other
-// than zero, by the count clipped to the picture), so the bytes are those of
-// the passes over whole pictures.
-void blurInBands(Plane source, Plane out, QSize size, int b, const Box (&boxes)[kPasses + 1], const Divider &d)
+// The boxes of the pixels other than zero before and after each pass.
+struct PassBoxes
 {
-    const Box &last = boxes[kPasses];
-    const int height = last.y1 - last.y0 + 1;
-    bands::run(height, std::clamp(height / wholeRows(b), 1, bands::idealBandCount()), [&](int r0, int r1) {
-        // Rows [from[k], to[k]) of pass k's result this band needs.
-        int from[kPasses + 1], to[kPasses + 1];
-        from[kPasses] = last.y0 + r0;
-        to[kPasses] = last.y0 + r1;
-        for (int k = kPasses; k > 1; --k) {
-            // A vertical pass reads b rows either side, and moves its sums on past its last row.
-            const int reach = acrossPass(k) ? 0 : b;
-            from[k - 1] = std::max(from[k] - reach, boxes[k - 1].y0);
-            to[k - 1] = std::min(to[k] + (reach ? reach + 1 : 0), boxes[k - 1].y1 + 1);
-        }
-        // Lines for every row of the passes before the last (a vertical pass's reach beyond its input's).
-        int first = from[1], end = to[1];
-        for (int k = 2; k < kPasses; ++k) {
-            first = std::min(first, from[k]);
-            end = std::max(end, to[k]);
-        }
-        const int rows = std::max(end - first, 0);
-        thread_local std::vector<QRgb> lines[2];
-        for (std::vector<QRgb> &l : lines)
-            l.resize(std::max(l.size(), size_t(rows) * size_t(size.width())));
-        const qsizetype stride = qsizetype(size.width()) * 4;
-        const Plane across{reinterpret_cast<uchar *>(lines[0].data()), stride, first};
-        const Plane down{reinterpret_cast<uchar *>(lines[1].data()), stride, first};
+    Box box[kPasses + 1];
+
+    PassBoxes(const Box &source, int b, QSize size)
+    {
+        box[0] = source;
         for (int k = 1; k <= kPasses; ++k) {
-            const Plane src = k == 1 ? source : acrossPass(k) ? down : across;
-            const Plane dst = k == kPasses ? out : acrossPass(k) ? across : down;
-            if (acrossPass(k))
-                horizontalRows(src, dst, size, b, boxes[k - 1], from[k], to[k], d);
-            else
-                verticalRows(src, dst, size, b, boxes[k - 1], from[k], to[k], d);
+            box[k] = box[k - 1];
+            if (acrossPass(k)) {
+                box[k].x0 = std::max(box[k].x0 - b, 0);
+                box[k].x1 = std::min(box[k].x1 + b, size.width() - 1);
+            } else {
+                box[k].y0 = std::max(box[k].y0 - b, 0);
+                box[k].y1 = std::min(box[k].y1 + b, size.height() - 1);
+            }
         }
-    });
+    }
+};
+
+// Rows [r0, r1) of the result (within the last box) made on this thread from
+// the source alone: the rows of the earlier passes they read are made in
+// lines of this thread's own. Each pass's pixels are a function of the one
+// before alone (the window's sum over the pixels other than zero, by the
+// count clipped to the picture), so the bytes are those of the passes over
+// whole pictures.
+void blurBand(Plane source, Plane out, QSize size, int b, const PassBoxes &boxes, int r0, int r1, const Divider &d)
+{
+    // Rows [from[k], to[k]) of pass k's result the band needs.
+    int from[kPasses + 1], to[kPasses + 1];
+    from[kPasses] = r0;
+    to[kPasses] = r1;
+    for (int k = kPasses; k > 1; --k) {
+        // A vertical pass reads b rows either side, and moves its sums on past its last row.
+        const int reach = acrossPass(k) ? 0 : b;
+        from[k - 1] = std::max(from[k] - reach, boxes.box[k - 1].y0);
+        to[k - 1] = std::min(to[k] + (reach ? reach + 1 : 0), boxes.box[k - 1].y1 + 1);
+    }
+    // Lines for every row of the passes before the last (a vertical pass's reach beyond its input's).
+    int first = from[1], end = to[1];
+    for (int k = 2; k < kPasses; ++k) {
+        first = std::min(first, from[k]);
+        end = std::max(end, to[k]);
+    }
+    const int rows = std::max(end - first, 0);
+    thread_local std::vector<QRgb> lines[2];
+    for (std::vector<QRgb> &l : lines)
+        l.resize(std::max(l.size(), size_t(rows) * size_t(size.width())));
+    const qsizetype stride = qsizetype(size.width()) * 4;
+    const Plane across{reinterpret_cast<uchar *>(lines[0].data()), stride, first};
+    const Plane down{reinterpret_cast<uchar *>(lines[1].data()), stride, first};
+    for (int k = 1; k <= kPasses; ++k) {
+        const Plane src = k == 1 ? source : acrossPass(k) ? down : across;
+        const Plane dst = k == kPasses ? out : acrossPass(k) ? across : down;
+        if (acrossPass(k))
+            horizontalRows(src, dst, size, b, boxes.box[k - 1], from[k], to[k], d);
+        else
+            verticalRows(src, dst, size, b, boxes.box[k - 1], from[k], to[k], d);
+    }
 }
 
 // Three box blurs, each a horizontal and a vertical pass, from source into a
@@ -440,19 +457,11 @@ void blurPasses(Plane source, Plane a, Plane other, QSize size, int b, Box &box,
 {
     // Short windows: the rows a band makes twice cost less than the waits between passes.
     if (!needsBetween(b)) {
-        Box boxes[kPasses + 1] = {box};
-        for (int k = 1; k <= kPasses; ++k) {
-            boxes[k] = boxes[k - 1];
-            if (acrossPass(k)) {
-                boxes[k].x0 = std::max(boxes[k].x0 - b, 0);
-                boxes[k].x1 = std::min(boxes[k].x1 + b, size.width() - 1);
-            } else {
-                boxes[k].y0 = std::max(boxes[k].y0 - b, 0);
-                boxes[k].y1 = std::min(boxes[k].y1 + b, size.height() - 1);
-            }
-        }
-        blurInBands(source, other, size, b, boxes, d);
-        box = boxes[kPasses];
+        const PassBoxes boxes(box, b, size);
+        box = boxes.box[kPasses];
+        const int height = box.y1 - box.y0 + 1;
+        bands::run(height, std::clamp(height / wholeRows(b), 1, bands::idealBandCount()),
+                   [&](int r0, int r1) { blurBand(source, other, size, b, boxes, box.y0 + r0, box.y0 + r1, d); });
         return;
     }
     horizontal(source, a, size, b, box, d);
@@ -527,6 +536,26 @@ void PartBlur::blur(const QRect &part)
     Box box{inside.left(), inside.top(), inside.right(), inside.bottom()};
     blurPasses(Plane{const_cast<uchar *>(m_source), m_stride}, Plane{m_aBits, m_a.bytesPerLine()},
                Plane{m_otherBits, m_other.bytesPerLine()}, m_size, m_b, box, m_passes->d);
+}
+
+bool PartBlur::blursRows() const
+{
+    return !needsBetween(m_b);
+}
+
+void PartBlur::blurRows(const QRect &part, int from, int to)
+{
+    Q_ASSERT(blursRows());
+    const QRect inside = part & QRect(QPoint(0, 0), m_size);
+    if (inside.isEmpty() || m_other.isNull())
+        return;
+    const PassBoxes boxes(Box{inside.left(), inside.top(), inside.right(), inside.bottom()}, m_b, m_size);
+    const Box &last = boxes.box[kPasses];
+    from = std::max(from, last.y0);
+    to = std::min(to, last.y1 + 1);
+    if (from < to)
+        blurBand(Plane{const_cast<uchar *>(m_source), m_stride}, Plane{m_otherBits, m_other.bytesPerLine()}, m_size,
+                 m_b, boxes, from, to, m_passes->d);
 }
 
 QImage PartBlur::result() const
