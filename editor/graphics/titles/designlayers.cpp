@@ -322,7 +322,8 @@ bool bevelApart(QImage &picture, const QRect &area, const QPainterPath &outline,
         paintApart(p, int(runs.size()), [&](QPainter &q, int k) {
             const BevelRun &r = runs[size_t(k)];
             const QRect box(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
-            if (!blur || !strokeAndBlurInRows(q, r, parts, pens, *blur, box, area.height())) {
+            // Only the widest run's chain is worth the strokes' outlines walked once per band.
+            if (!blur || k > 0 || !strokeAndBlurInRows(q, r, parts, pens, *blur, box, area.height())) {
                 paintApart(q, int(r.parts.size()),
                            [&](QPainter &s, int j) { strokeBevel(s, parts[r.parts[size_t(j)]], pens); });
                 if (blur)
