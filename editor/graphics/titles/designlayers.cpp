@@ -32,6 +32,7 @@ constexpr double kMaxPicture = 8000.0;
 constexpr int kMaxBlur = 200;
 constexpr int kMaxExtrudeCopies = 160;
 constexpr double kMinGroupOpacity = 0.002;
+constexpr int kMaxBevelBands = 8;
 
 double fraction(double v)
 {
@@ -200,6 +201,54 @@ bool linesOnly(const QPainterPath &path)
     return true;
 }
 
+// Rows per band of a bevel run's strokes and blur: more than the blur reads
+// beyond a band's rows (PartBlur::blurRows), so a band's blur waits for the
+// strokes of its neighbours alone.
+constexpr int kBevelRows = 32;
+
+// A run's strokes and blur in bands of rows on threads at once, each band's
+// blur begun once the strokes of the rows it reads are in (its own band's and
+// its neighbours'). Each band strokes all the run's groups through a window of
+// its rows (OnePassWindow), which gets the bytes of the whole drawing, the
+// outer bands reaching the picture's edges. False, with nothing drawn, where
+// the run is too short or the blur's window too wide to be worth it, and off
+// Qt's pool: there the engine's fills may wait for pool threads, which a
+// band's blur may hold waiting for those strokes.
+bool strokeAndBlurInRows(QPainter &painter, const BevelRun &r, const std::vector<QPainterPath> &parts,
+                         const BevelPens &pens, PartBlur &blur, const QRect &box, int height)
+{
+    const int top = std::max(r.top, 0), bottom = std::min(r.bottom, height - 1);
+    const int count = std::min((bottom - top + 1) / kBevelRows, kMaxBevelBands);
+    if (!blur.blursRows() || count < 2 || blur.reach() + 3 > kBevelRows
+        || !QThreadPool::globalInstance()->contains(QThread::currentThread()))
+        return false;
+    std::vector<int> edges(size_t(count) + 1);
+    for (int j = 1; j < count; ++j)
+        edges[size_t(j)] = top + int(qint64(bottom + 1 - top) * j / count);
+    edges.front() = 0;
+    edges.back() = height;
+    const auto stroked = std::make_unique<std::atomic<bool>[]>(size_t(count));
+    // The strokes first: a thread that takes a band's blur finds every band's strokes begun.
+    paintApart(painter, 2 * count, [&](QPainter &s, int task) {
+        const int j = task % count;
+        if (task < count) {
+            {
+                const OnePassWindow window(
+                    QRect(0, edges[size_t(j)], s.device()->width(), edges[size_t(j) + 1] - edges[size_t(j)]));
+                for (const size_t g : r.parts)
+                    strokeBevel(s, parts[g], pens);
+            }
+            stroked[size_t(j)].store(true, std::memory_order_release);
+            stroked[size_t(j)].notify_all();
+            return;
+        }
+        for (int i = std::max(j - 1, 0); i <= std::min(j + 1, count - 1); ++i)
+            stroked[size_t(i)].wait(false, std::memory_order_acquire);
+        blur.blurRows(box, edges[size_t(j)], edges[size_t(j) + 1]);
+    });
+    return true;
+}
+
 // The bevel picture (strokes, blur and, with `clip`, the cut through the
 // outline) made a run of letter groups at a time, the runs at once, each from
 // its strokes to its cut, rather than one step over all groups after
@@ -272,10 +321,14 @@ bool bevelApart(QImage &picture, const QRect &area, const QPainterPath &outline,
         const qsizetype line = picture.bytesPerLine();
         paintApart(p, int(runs.size()), [&](QPainter &q, int k) {
             const BevelRun &r = runs[size_t(k)];
-            paintApart(q, int(r.parts.size()),
-                       [&](QPainter &s, int j) { strokeBevel(s, parts[r.parts[size_t(j)]], pens); });
-            if (blur)
-                blur->blur(QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)));
+            const QRect box(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
+            // Only the widest run's chain is worth the strokes' outlines walked once per band.
+            if (!blur || k > 0 || !strokeAndBlurInRows(q, r, parts, pens, *blur, box, area.height())) {
+                paintApart(q, int(r.parts.size()),
+                           [&](QPainter &s, int j) { strokeBevel(s, parts[r.parts[size_t(j)]], pens); });
+                if (blur)
+                    blur->blur(box);
+            }
             if (!clip)
                 return;
             // Through views of this run's columns alone: no other run's pixels are read or written.

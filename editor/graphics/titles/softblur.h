@@ -32,6 +32,12 @@ public:
     int reach() const;
     // Writes the result's pixels within reach() of the part, and no others.
     void blur(const QRect &part);
+    // Whether blurRows may be called: for short windows.
+    bool blursRows() const;
+    // The result's rows [from, to) of what blur(part) writes, on this thread
+    // alone. They read the source's rows within reach() + 3 of them (up to
+    // the part's), which must be final meanwhile.
+    void blurRows(const QRect &part, int from, int to);
     // The whole result, once every part is blurred.
     QImage result() const;
     // Its pixels, which a part's thread may read within reach() of its part

@@ -3,6 +3,7 @@
 #include "editor/graphics/titles/designlayers.h"
 
 #include "common/fontfallback.h"
+#include "common/poolthread.h"
 #include "editor/graphics/titles/columnpaint.h"
 #include "inkmeasure.h"
 
@@ -332,11 +333,16 @@ void TestDesignLayers::bevelInRunsAsOnePainter()
     outline.addText(QPointF(12.4, size * 1.2 + 0.6), font, text);
     const TextDesign::Layer bevel = layer("bevel", {{"size", 6}, {"softness", softness}, {"light", 90}});
     const LayerPicture made = layerPicture(bevel, outline, size, FormulaVars(), true);
+    // On Qt's pool a run is stroked and blurred in bands of rows at once.
+    LayerPicture inRows;
+    poolthread::run([&] { inRows = layerPicture(bevel, outline, size, FormulaVars(), true); });
     const OnePainterScope one;
     const LayerPicture plain = layerPicture(bevel, outline, size, FormulaVars(), true);
-    QCOMPARE(made.corner, plain.corner);
-    QCOMPARE(made.picture, plain.picture);
-    QCOMPARE(made.clipped, plain.clipped);
+    for (const LayerPicture *p : {&made, static_cast<const LayerPicture *>(&inRows)}) {
+        QCOMPARE(p->corner, plain.corner);
+        QCOMPARE(p->picture, plain.picture);
+        QCOMPARE(p->clipped, plain.clipped);
+    }
 }
 
 void TestDesignLayers::groups()

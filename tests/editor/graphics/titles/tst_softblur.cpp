@@ -64,6 +64,11 @@ void TestSoftBlur::sameBytes_data()
     // A window past 4000 pixels takes the plain division.
     QTest::newRow("wide window") << shapes(QSize(4100, 3), QRectF(1000, 0, 900, 3), pink) << 9000;
     QTest::newRow("one pixel") << shapes(QSize(1, 1), QRectF(0, 0, 1, 1), pink) << 5;
+    // Short windows are blurred band by band through all passes; pictures fewer rows high than the reach.
+    for (const int r : {2, 4}) {
+        QTest::addRow("four rows r%d", r) << shapes(QSize(300, 4), QRectF(10.5, -3, 200, 9), pink) << r;
+        QTest::addRow("one pixel r%d", r) << shapes(QSize(1, 1), QRectF(0, 0, 1, 1), pink) << r;
+    }
     // Shapes far apart down a tall picture: its box is found band by band, and
     // short windows are blurred in short bands of rows.
     QImage tall = shapes(QSize(260, 700), QRectF(150.5, 90.25, 80, 30), pink);
