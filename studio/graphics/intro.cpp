@@ -1020,14 +1020,14 @@ EdgeFixed edgeMul(EdgeFixed a, EdgeFixed b)
     return EdgeFixed((qlonglong(a) * qlonglong(b)) >> 16);
 }
 
-// Held to the 64-bit range, where a division by zero's stand-in lands.
+// Held to whole pixels of the 32-bit range, where a division by zero's stand-in lands.
 EdgeFixed edgeOf(qreal x)
 {
     const qreal t = x * kEdgeOne;
-    if (t > qreal(std::numeric_limits<EdgeFixed>::max()))
-        return std::numeric_limits<EdgeFixed>::max();
-    if (t < qreal(std::numeric_limits<EdgeFixed>::min()))
-        return std::numeric_limits<EdgeFixed>::min();
+    if (t > qreal(INT_MAX) * kEdgeOne)
+        return EdgeFixed(INT_MAX) * kEdgeOne;
+    if (t < qreal(INT_MIN) * kEdgeOne)
+        return EdgeFixed(INT_MIN) * kEdgeOne;
     return EdgeFixed(t);
 }
 
@@ -1077,6 +1077,41 @@ struct EngineSpan
     int x, len, y, coverage;
 };
 
+// The line pa-pb cut to the rect as the engine cuts it: each end moved onto the left or right side first, then
+// onto the top or bottom, along the line as it stands after each move. False where nothing of it is left.
+bool clipLineTo(const QRectF &rect, QPointF &pa, QPointF &pb)
+{
+    qreal &x1 = pa.rx();
+    qreal &y1 = pa.ry();
+    qreal &x2 = pb.rx();
+    qreal &y2 = pb.ry();
+    if (!qIsFinite(x1) || !qIsFinite(y1) || !qIsFinite(x2) || !qIsFinite(y2))
+        return false;
+    // One axis's sides: both ends onto [low, high], the other coordinate moved along.
+    const auto cut = [](qreal &u1, qreal &v1, qreal &u2, qreal &v2, qreal low, qreal high) {
+        if (u1 < low) {
+            if (u2 <= low)
+                return false;
+            v1 += (v2 - v1) / (u2 - u1) * (low - u1);
+            u1 = low;
+        } else if (u1 > high) {
+            if (u2 >= high)
+                return false;
+            v1 += (v2 - v1) / (u2 - u1) * (high - u1);
+            u1 = high;
+        }
+        if (u2 < low) {
+            v2 += (v2 - v1) / (u2 - u1) * (low - u2);
+            u2 = low;
+        } else if (u2 > high) {
+            v2 += (v2 - v1) / (u2 - u1) * (high - u2);
+            u2 = high;
+        }
+        return true;
+    };
+    return cut(x1, y1, x2, y2, rect.left(), rect.right()) && cut(y1, x1, y2, x2, rect.top(), rect.bottom());
+}
+
 // The spans the engine's rasteriser makes, antialiased, for a fill of a rectangle whose device mid-left and
 // mid-right points are a and b, `width` its height over its length, inside the device pixels clip. False
 // where the rectangle lies within 1/64 pixel of upright (the engine takes other paths there).
@@ -1089,34 +1124,8 @@ bool turnedRectSpans(const QRect &clip, const QPointF &a, const QPointF &b, qrea
     QPointF pb = b;
     const QPointF offs = QPointF(qAbs(b.y() - a.y()), qAbs(b.x() - a.x())) * width * 0.5;
     const QRectF reach(clip.topLeft() - offs, clip.bottomRight() + QPoint(1, 1) + offs);
-    if (!reach.contains(pa) || !reach.contains(pb)) {
-        qreal t1 = 0;
-        qreal t2 = 1;
-        const qreal o[2] = {pa.x(), pa.y()};
-        const qreal d[2] = {pb.x() - pa.x(), pb.y() - pa.y()};
-        const qreal low[2] = {reach.left(), reach.top()};
-        const qreal high[2] = {reach.right(), reach.bottom()};
-        for (int i = 0; i < 2; ++i) {
-            if (d[i] == 0) {
-                if (o[i] <= low[i] || o[i] >= high[i])
-                    return true;
-                continue;
-            }
-            const qreal inverse = 1 / d[i];
-            qreal tLow = (low[i] - o[i]) * inverse;
-            qreal tHigh = (high[i] - o[i]) * inverse;
-            if (tLow > tHigh)
-                std::swap(tLow, tHigh);
-            t1 = std::max(t1, tLow);
-            t2 = std::min(t2, tHigh);
-            if (t1 >= t2)
-                return true;
-        }
-        const QPointF npa = pa + (pb - pa) * t1;
-        const QPointF npb = pa + (pb - pa) * t2;
-        pa = npa;
-        pb = npb;
-    }
+    if (!clipLineTo(reach, pa, pb))
+        return true;
     {
         const QPointF d0 = a - b;
         const qreal w0 = d0.x() * d0.x() + d0.y() * d0.y();
@@ -1255,11 +1264,11 @@ bool turnedRectSpans(const QRect &clip, const QPointF &a, const QPointF &b, qrea
         const int y = edgeInt(yFP);
         const auto rightOutside = [&](int x) {
             EdgeFixed excluded = 0;
-            if (yFP <= iRightFP)
+            if (yFP <= iRightFP && rowBottomRight > rowTop)
                 excluded += (rowBottomRight - rowTop)
                     - outside(x, rowTop, rowBottomRight, topRightIntersectAf, bottomRightIntersectAf, topRightSlopeFP,
                               invTopRightSlopeFP);
-            if (yFP >= iRightFP)
+            if (yFP >= iRightFP && rowBottom > rowTopRight)
                 excluded += (rowBottom - rowTopRight)
                     - outside(x, rowTopRight, rowBottom, bottomRightIntersectBf, topRightIntersectBf,
                               bottomRightSlopeFP, invBottomRightSlopeFP);
@@ -1268,10 +1277,10 @@ bool turnedRectSpans(const QRect &clip, const QPointF &a, const QPointF &b, qrea
         int x = leftMin;
         for (; x <= leftMax; ++x) {
             EdgeFixed excluded = 0;
-            if (yFP <= iLeftFP)
+            if (yFP <= iLeftFP && rowBottomLeft > rowTop)
                 excluded += outside(x, rowTop, rowBottomLeft, bottomLeftIntersectAf, topLeftIntersectAf, topLeftSlopeFP,
                                     invTopLeftSlopeFP);
-            if (yFP >= iLeftFP)
+            if (yFP >= iLeftFP && rowBottom > rowTopLeft)
                 excluded += outside(x, rowTopLeft, rowBottom, topLeftIntersectBf, bottomLeftIntersectBf,
                                     bottomLeftSlopeFP, invBottomLeftSlopeFP);
             if (x >= rightMin)
@@ -1387,11 +1396,6 @@ bool fillTurnedGradients(QPainter &painter, const QRect &clip, const QRectF &rec
     const QRectF nr = rect.normalized();
     if (nr.isEmpty() || within.isEmpty())
         return true;
-    // Only a card of the clip's own size turned about its centre: where a rectangle reaches further past the
-    // clip's right edge, nearly upright, the engine's edge coverage there is not the one worked out here.
-    const QPointF shift = m.map(nr.center()) - QRectF(clip).center();
-    if (nr.size() != QSizeF(clip.size()) || qAbs(shift.x()) > 1e-6 || qAbs(shift.y()) > 1e-6)
-        return false;
     std::vector<EngineSpan> spans;
     const QPointF a = m.map((nr.topLeft() + nr.bottomLeft()) * 0.5f);
     const QPointF b = m.map((nr.topRight() + nr.bottomRight()) * 0.5f);

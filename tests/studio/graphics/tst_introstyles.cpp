@@ -719,12 +719,14 @@ void TestIntroStyles::turnedGradientsAsTheEngine_data()
     QTest::newRow("turned the other way") << hd << whole << 0.75 << 12.0 << 1.0 << 255 << false << false << false;
     QTest::newRow("scaled unevenly: left to the painter")
         << hd << whole << 0.8 << -3.0 << 1.0 << 255 << false << true << false;
-    // A white card reaching past the clip on every side and furthest at its right, nearly upright: the engine's
-    // coverage at the clip's right edge is not the one worked out here, so it is left to the painter.
-    QTest::newRow("past the clip, nearly upright: left to the painter")
+    // A white card reaching past the clip on every side and furthest at its right, nearly upright: the engine
+    // cuts the wide line at the clip's sides and leaves out the empty part of a row above a corner.
+    QTest::newRow("past the clip, nearly upright")
         << QSize(1001, 563) << QRect(0, 0, 1001, 563) << 1.0 << -0.0143 << 1.0 << 255 << false << false << true;
-    QTest::newRow("past the clip, all but upright: left to the painter")
+    QTest::newRow("past the clip, all but upright")
         << QSize(1001, 563) << QRect(0, 0, 1001, 563) << 1.0 << 0.00092 << 1.0 << 255 << false << false << true;
+    QTest::newRow("past the clip, a little turned")
+        << hd << whole << 0.9 << -0.06 << 1.0 << 255 << false << false << true;
 }
 
 void TestIntroStyles::turnedGradientsAsTheEngine()
@@ -804,7 +806,7 @@ void TestIntroStyles::turnedGradientsAsTheEngine()
     };
     bool filled = false;
     const QImage ours = draw(true, &filled);
-    QCOMPARE(filled, !uneven && !past);
+    QCOMPARE(filled, !uneven);
     QCOMPARE(ours, filled ? draw(false, nullptr) : ground);
 }
 
