@@ -1738,8 +1738,10 @@ bool fillTurnedGradients(QPainter &painter, const QRect &clip, const QRectF &rec
 
 bool drawTurnedImage(QPainter &painter, const QRect &clip, const QRectF &target, const QImage &image)
 {
+    // The engine finds a sample's row in 16-bit steps of the picture's line length.
     if (image.isNull() || image.format() != QImage::Format_ARGB32_Premultiplied
-        || !painter.testRenderHint(QPainter::SmoothPixmapTransform))
+        || !painter.testRenderHint(QPainter::SmoothPixmapTransform) || image.bytesPerLine() / 4 > SHRT_MAX
+        || image.height() > SHRT_MAX)
         return false;
     QImage *picture = nullptr;
     std::vector<EngineSpan> spans;
