@@ -1607,7 +1607,7 @@ private:
         const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
         const __m256i stride = _mm256_set1_epi32(int(m_image.bytesPerLine() / 4));
         const quint32 *top = line(0);
-        const quint32 *bottom = line(1);
+        const quint32 *bottom = top + m_image.bytesPerLine() / 4;
         __m256i vx = _mm256_add_epi32(_mm256_set1_epi32(fx), _mm256_mullo_epi32(_mm256_set1_epi32(fdx), steps));
         __m256i vy = _mm256_add_epi32(_mm256_set1_epi32(fy), _mm256_mullo_epi32(_mm256_set1_epi32(fdy), steps));
         const __m256i vdx = _mm256_set1_epi32(8 * fdx), vdy = _mm256_set1_epi32(8 * fdy);
