@@ -27,6 +27,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <list>
@@ -1020,14 +1021,14 @@ EdgeFixed edgeMul(EdgeFixed a, EdgeFixed b)
     return EdgeFixed((qlonglong(a) * qlonglong(b)) >> 16);
 }
 
-// Held to the 64-bit range, where a division by zero's stand-in lands.
+// Held to whole pixels of the 32-bit range, where a division by zero's stand-in lands.
 EdgeFixed edgeOf(qreal x)
 {
     const qreal t = x * kEdgeOne;
-    if (t > qreal(std::numeric_limits<EdgeFixed>::max()))
-        return std::numeric_limits<EdgeFixed>::max();
-    if (t < qreal(std::numeric_limits<EdgeFixed>::min()))
-        return std::numeric_limits<EdgeFixed>::min();
+    if (t > qreal(INT_MAX) * kEdgeOne)
+        return EdgeFixed(INT_MAX) * kEdgeOne;
+    if (t < qreal(INT_MIN) * kEdgeOne)
+        return EdgeFixed(INT_MIN) * kEdgeOne;
     return EdgeFixed(t);
 }
 
@@ -1077,6 +1078,41 @@ struct EngineSpan
     int x, len, y, coverage;
 };
 
+// The line pa-pb cut to the rect as the engine cuts it: each end moved onto the left or right side first, then
+// onto the top or bottom, along the line as it stands after each move. False where nothing of it is left.
+bool clipLineTo(const QRectF &rect, QPointF &pa, QPointF &pb)
+{
+    qreal &x1 = pa.rx();
+    qreal &y1 = pa.ry();
+    qreal &x2 = pb.rx();
+    qreal &y2 = pb.ry();
+    if (!qIsFinite(x1) || !qIsFinite(y1) || !qIsFinite(x2) || !qIsFinite(y2))
+        return false;
+    // One axis's sides: both ends onto [low, high], the other coordinate moved along.
+    const auto cut = [](qreal &u1, qreal &v1, qreal &u2, qreal &v2, qreal low, qreal high) {
+        if (u1 < low) {
+            if (u2 <= low)
+                return false;
+            v1 += (v2 - v1) / (u2 - u1) * (low - u1);
+            u1 = low;
+        } else if (u1 > high) {
+            if (u2 >= high)
+                return false;
+            v1 += (v2 - v1) / (u2 - u1) * (high - u1);
+            u1 = high;
+        }
+        if (u2 < low) {
+            v2 += (v2 - v1) / (u2 - u1) * (low - u2);
+            u2 = low;
+        } else if (u2 > high) {
+            v2 += (v2 - v1) / (u2 - u1) * (high - u2);
+            u2 = high;
+        }
+        return true;
+    };
+    return cut(x1, y1, x2, y2, rect.left(), rect.right()) && cut(y1, x1, y2, x2, rect.top(), rect.bottom());
+}
+
 // The spans the engine's rasteriser makes, antialiased, for a fill of a rectangle whose device mid-left and
 // mid-right points are a and b, `width` its height over its length, inside the device pixels clip. False
 // where the rectangle lies within 1/64 pixel of upright (the engine takes other paths there).
@@ -1089,34 +1125,8 @@ bool turnedRectSpans(const QRect &clip, const QPointF &a, const QPointF &b, qrea
     QPointF pb = b;
     const QPointF offs = QPointF(qAbs(b.y() - a.y()), qAbs(b.x() - a.x())) * width * 0.5;
     const QRectF reach(clip.topLeft() - offs, clip.bottomRight() + QPoint(1, 1) + offs);
-    if (!reach.contains(pa) || !reach.contains(pb)) {
-        qreal t1 = 0;
-        qreal t2 = 1;
-        const qreal o[2] = {pa.x(), pa.y()};
-        const qreal d[2] = {pb.x() - pa.x(), pb.y() - pa.y()};
-        const qreal low[2] = {reach.left(), reach.top()};
-        const qreal high[2] = {reach.right(), reach.bottom()};
-        for (int i = 0; i < 2; ++i) {
-            if (d[i] == 0) {
-                if (o[i] <= low[i] || o[i] >= high[i])
-                    return true;
-                continue;
-            }
-            const qreal inverse = 1 / d[i];
-            qreal tLow = (low[i] - o[i]) * inverse;
-            qreal tHigh = (high[i] - o[i]) * inverse;
-            if (tLow > tHigh)
-                std::swap(tLow, tHigh);
-            t1 = std::max(t1, tLow);
-            t2 = std::min(t2, tHigh);
-            if (t1 >= t2)
-                return true;
-        }
-        const QPointF npa = pa + (pb - pa) * t1;
-        const QPointF npb = pa + (pb - pa) * t2;
-        pa = npa;
-        pb = npb;
-    }
+    if (!clipLineTo(reach, pa, pb))
+        return true;
     {
         const QPointF d0 = a - b;
         const qreal w0 = d0.x() * d0.x() + d0.y() * d0.y();
@@ -1255,11 +1265,11 @@ bool turnedRectSpans(const QRect &clip, const QPointF &a, const QPointF &b, qrea
         const int y = edgeInt(yFP);
         const auto rightOutside = [&](int x) {
             EdgeFixed excluded = 0;
-            if (yFP <= iRightFP)
+            if (yFP <= iRightFP && rowBottomRight > rowTop)
                 excluded += (rowBottomRight - rowTop)
                     - outside(x, rowTop, rowBottomRight, topRightIntersectAf, bottomRightIntersectAf, topRightSlopeFP,
                               invTopRightSlopeFP);
-            if (yFP >= iRightFP)
+            if (yFP >= iRightFP && rowBottom > rowTopRight)
                 excluded += (rowBottom - rowTopRight)
                     - outside(x, rowTopRight, rowBottom, bottomRightIntersectBf, topRightIntersectBf,
                               bottomRightSlopeFP, invBottomRightSlopeFP);
@@ -1268,10 +1278,10 @@ bool turnedRectSpans(const QRect &clip, const QPointF &a, const QPointF &b, qrea
         int x = leftMin;
         for (; x <= leftMax; ++x) {
             EdgeFixed excluded = 0;
-            if (yFP <= iLeftFP)
+            if (yFP <= iLeftFP && rowBottomLeft > rowTop)
                 excluded += outside(x, rowTop, rowBottomLeft, bottomLeftIntersectAf, topLeftIntersectAf, topLeftSlopeFP,
                                     invTopLeftSlopeFP);
-            if (yFP >= iLeftFP)
+            if (yFP >= iLeftFP && rowBottom > rowTopLeft)
                 excluded += outside(x, rowTopLeft, rowBottom, topLeftIntersectBf, bottomLeftIntersectBf,
                                     bottomLeftSlopeFP, invBottomLeftSlopeFP);
             if (x >= rightMin)
@@ -1347,6 +1357,9 @@ __attribute__((target("avx2"))) int blendSpanEight(quint32 *d, const quint32 *s,
     for (; i + 8 <= n; i += 8) {
         auto *out = reinterpret_cast<__m256i *>(d + i);
         const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i));
+        // Clear colours over the pixels leave them as they are.
+        if (!replace && _mm256_testz_si256(sv, sv))
+            continue;
         _mm256_storeu_si256(out, editor::blendColoursEight(sv, _mm256_loadu_si256(out), coverage, replace));
     }
     return i;
@@ -1361,66 +1374,316 @@ void blendSpan(quint32 *d, const quint32 *s, int n, quint32 coverage, bool repla
         d[i] = editor::blendColour(s[i], d[i], coverage, replace);
 }
 
+constexpr int kChunk = 2048;
+
+// A fill's runs, the engine's alpha in 256ths that scales each span's coverage, and the fetch of a chunk of a
+// run from its first pixel.
+struct TurnedFill
+{
+    std::vector<FetchRun> runs;
+    bool replace = false;
+    int alpha = 256;
+    std::function<void(int, int, int, quint32 *)> fetch;
+};
+
+int runRight(const std::vector<EngineSpan> &spans, const FetchRun &run)
+{
+    return spans[size_t(run.end - 1)].x + spans[size_t(run.end - 1)].len;
+}
+
+// The picture under painter and the spans the engine fills a turned rect with there, as a wide line: a
+// rotation with the same scale both ways onto a plain premultiplied picture, antialiased, over the pixels.
+// False where not; true with no spans where nothing shows.
+bool turnedSpans(QPainter &painter, const QRect &clip, const QRectF &rect, QImage **picture,
+                 std::vector<EngineSpan> &spans)
+{
+    auto *image = dynamic_cast<QImage *>(painter.device());
+    const QTransform m = painter.combinedTransform();
+    if (!image || image->format() != QImage::Format_ARGB32_Premultiplied || image->devicePixelRatio() != 1
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver
+        || !painter.testRenderHint(QPainter::Antialiasing) || m.type() != QTransform::TxRotate)
+        return false;
+    const qreal columns[2] = {m.m11() * m.m11() + m.m21() * m.m21(), m.m12() * m.m12() + m.m22() * m.m22()};
+    const qreal rows[2] = {m.m11() * m.m11() + m.m12() * m.m12(), m.m21() * m.m21() + m.m22() * m.m22()};
+    if (!qFuzzyCompare(columns[0], columns[1]) || !qFuzzyCompare(rows[0], rows[1]))
+        return false;
+    *picture = image;
+    spans.clear();
+    const QRect within = clip & QRect(QPoint(0, 0), image->size());
+    const QRectF nr = rect.normalized();
+    if (nr.isEmpty() || within.isEmpty())
+        return true;
+    const QPointF a = m.map((nr.topLeft() + nr.bottomLeft()) * 0.5f);
+    const QPointF b = m.map((nr.topRight() + nr.bottomRight()) * 0.5f);
+    return turnedRectSpans(within, a, b, nr.height() / nr.width(), spans);
+}
+
+// The matrix from device pixels to the fill's own coordinates as the engine sets it up.
+QTransform engineInverse(const QTransform &m)
+{
+    QTransform nudge;
+    nudge.translate(1.0 / 65536, 1.0 / 65536);
+    return (nudge * m).inverted();
+}
+
+bool segmentedHere()
+{
+    return !QThreadPool::globalInstance()->contains(QThread::currentThread());
+}
+
+// The fills blended in order over the spans' rows, band by band on all cores.
+void blendTurnedFills(QImage *picture, const std::vector<EngineSpan> &spans, const std::vector<TurnedFill> &fills)
+{
+    const int top = spans.front().y, bottom = spans.back().y + 1;
+    uchar *const bits = picture->bits();
+    const qsizetype stride = picture->bytesPerLine();
+    bands::run(bottom - top, 0, [&](int first, int end) {
+        quint32 fetched[kChunk + 4];
+        for (const TurnedFill &f : fills) {
+            auto from = std::lower_bound(f.runs.begin(), f.runs.end(), top + first,
+                                         [](const FetchRun &r, int y) { return r.y < y; });
+            for (; from != f.runs.end() && from->y < top + end; ++from) {
+                const FetchRun &run = *from;
+                auto *line = reinterpret_cast<quint32 *>(bits + run.y * stride);
+                int s = run.first;
+                const int right = runRight(spans, run);
+                for (int x = run.x; x < right;) {
+                    const int n = std::min(kChunk, right - x);
+                    f.fetch(x, run.y, n, fetched);
+                    for (int i = 0; i < n;) {
+                        const EngineSpan &span = spans[size_t(s)];
+                        const int upTo = std::min(span.x + span.len, x + n);
+                        blendSpan(line + x + i, fetched + i, upTo - x - i, quint32((span.coverage * f.alpha) >> 8),
+                                  f.replace);
+                        i = upTo - x;
+                        if (x + i == span.x + span.len)
+                            ++s;
+                    }
+                    x += n;
+                }
+            }
+        }
+    });
+}
+
+// The 16.16 positions' fractions at 4 bits, rounded from their top 8.
+__attribute__((target("avx2"))) __m256i fourBitWeights(__m256i v)
+{
+    const __m256i eight = _mm256_srli_epi32(_mm256_and_si256(v, _mm256_set1_epi32(0xffff)), 8);
+    return _mm256_srli_epi32(_mm256_add_epi32(eight, _mm256_set1_epi32(8)), 4);
+}
+
+// The channels of pairs of pixels (two 32-bit lanes a pixel) times 16-bit weights, red and blue apart from
+// alpha and green.
+__attribute__((target("avx2"))) void weighPairs(__m256i pairs, __m256i weights, __m256i *rb, __m256i *ag)
+{
+    const __m256i mask = _mm256_set1_epi32(0x00ff00ff);
+    const __m256i w = _mm256_or_si256(weights, _mm256_slli_epi32(weights, 16));
+    *rb = _mm256_mullo_epi16(_mm256_and_si256(pairs, mask), w);
+    *ag = _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi16(pairs, 8), mask), w);
+}
+
+// Four pixels from their left and right neighbours above (t) and below (u), at the 4-bit weights dx and dy of
+// pixels from..from + 3: each channel's four products summed (at most 255 * 256) and taken to 8 bits.
+__attribute__((target("avx2"))) __m128i coarseFour(__m256i t, __m256i u, __m256i dx, __m256i dy, int from)
+{
+    const __m256i sixteen = _mm256_set1_epi32(16);
+    const __m256i pick = _mm256_add_epi32(_mm256_set1_epi32(from), _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
+    const __m256i px = _mm256_permutevar8x32_epi32(dx, pick);
+    const __m256i py = _mm256_permutevar8x32_epi32(dy, pick);
+    // Left lanes weigh 16 - dx, right lanes dx.
+    const __m256i wx = _mm256_blend_epi32(_mm256_sub_epi32(sixteen, px), px, 0xaa);
+    __m256i trb, tag, urb, uag;
+    weighPairs(t, _mm256_mullo_epi32(wx, _mm256_sub_epi32(sixteen, py)), &trb, &tag);
+    weighPairs(u, _mm256_mullo_epi32(wx, py), &urb, &uag);
+    __m256i rb = _mm256_add_epi16(trb, urb);
+    __m256i ag = _mm256_add_epi16(tag, uag);
+    rb = _mm256_add_epi16(rb, _mm256_srli_epi64(rb, 32));
+    ag = _mm256_add_epi16(ag, _mm256_srli_epi64(ag, 32));
+    const __m256i pixels =
+        _mm256_or_si256(_mm256_srli_epi16(rb, 8), _mm256_andnot_si256(_mm256_set1_epi32(0x00ff00ff), ag));
+    // Each sum sits in a pixel's left lane.
+    return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(pixels, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
+}
+
+// A picture's pixels as the engine samples them turned and enlarged less than eight times (with AVX2): 16.16
+// fixed point from a run's first pixel; a first stretch held to the picture's edges, then, up to where a
+// neighbour would fall outside, eight pixels at a time at 4-bit weights and the rest one by one at 8-bit
+// weights, then the remainder held to the edges again.
+class TurnedSampler
+{
+public:
+    explicit TurnedSampler(const QImage &image)
+        : m_image(image),
+          m_width(image.width()),
+          m_height(image.height())
+    {
+    }
+
+    void fetch(const QTransform &inv, int x, int y, int n, quint32 *out) const
+    {
+        const qreal cx = x + qreal(0.5), cy = y + qreal(0.5);
+        const int fdx = int(inv.m11() * kFixed), fdy = int(inv.m12() * kFixed);
+        int fx = int((inv.m21() * cy + inv.m11() * cx + inv.dx()) * kFixed) - kFixed / 2;
+        int fy = int((inv.m22() * cy + inv.m12() * cx + inv.dy()) * kFixed) - kFixed / 2;
+        quint32 *b = out;
+        quint32 *const end = out + n;
+        for (; b < end; ++b, fx += fdx, fy += fdy) {
+            int x1 = fx >> 16, x2 = 0, y1 = fy >> 16, y2 = 0;
+            held(m_width, x1, x2);
+            held(m_height, y1, y2);
+            if (x1 != x2 && y1 != y2)
+                break;
+            *b = fine(line(y1)[x1], line(y1)[x2], line(y2)[x1], line(y2)[x2], fx, fy);
+        }
+        quint32 *inside = end;
+        const auto limit = [&](int f, int d, int size) {
+            if (d > 0)
+                inside = std::min(inside, b + (qint64(size - 1) * kFixed - f) / d);
+            else if (d < 0)
+                inside = std::min(inside, b + (qint64(0) - f) / d);
+        };
+        limit(fx, fdx, m_width);
+        limit(fy, fdy, m_height);
+        static const bool wide = __builtin_cpu_supports("avx2");
+        if (wide) {
+            const int blocks = coarseEight(b, inside, fx, fy, fdx, fdy);
+            b += 8 * blocks;
+            fx += 8 * blocks * fdx;
+            fy += 8 * blocks * fdy;
+        }
+        for (; b < inside - 7; b += 8, fx += 8 * fdx, fy += 8 * fdy)
+            for (int i = 0; i < 8; ++i) {
+                const int px = fx + i * fdx, py = fy + i * fdy;
+                const quint32 *t = line(py >> 16) + (px >> 16);
+                const quint32 *u = line((py >> 16) + 1) + (px >> 16);
+                b[i] = coarse(t, u, (((px & 0xffff) >> 8) + 8) >> 4, (((py & 0xffff) >> 8) + 8) >> 4);
+            }
+        for (; b < inside; ++b, fx += fdx, fy += fdy) {
+            const quint32 *t = line(fy >> 16) + (fx >> 16);
+            const quint32 *u = line((fy >> 16) + 1) + (fx >> 16);
+            *b = fine(t[0], t[1], u[0], u[1], fx, fy);
+        }
+        for (; b < end; ++b, fx += fdx, fy += fdy) {
+            int x1 = fx >> 16, x2 = 0, y1 = fy >> 16, y2 = 0;
+            held(m_width, x1, x2);
+            held(m_height, y1, y2);
+            *b = fine(line(y1)[x1], line(y1)[x2], line(y2)[x1], line(y2)[x2], fx, fy);
+        }
+    }
+
+private:
+    static constexpr int kFixed = 65536;
+
+    const quint32 *line(int y) const { return reinterpret_cast<const quint32 *>(m_image.constScanLine(y)); }
+
+    static void held(int size, int &v1, int &v2)
+    {
+        if (v1 < 0)
+            v2 = v1 = 0;
+        else if (v1 >= size - 1)
+            v2 = v1 = size - 1;
+        else
+            v2 = v1 + 1;
+    }
+
+    // Top and bottom first, then left and right, each at 8-bit weights.
+    static quint32 fine(quint32 tl, quint32 tr, quint32 bl, quint32 br, int fx, int fy)
+    {
+        const quint32 dx = quint32(fx & 0xffff) >> 8, dy = quint32(fy & 0xffff) >> 8;
+        quint32 out = 0;
+        for (int s = 0; s < 32; s += 8) {
+            const quint32 l = ((tl >> s & 255) * (256 - dy) + (bl >> s & 255) * dy) >> 8;
+            const quint32 r = ((tr >> s & 255) * (256 - dy) + (br >> s & 255) * dy) >> 8;
+            out |= ((l * (256 - dx) + r * dx) >> 8) << s;
+        }
+        return out;
+    }
+
+    // Blocks of eight of coarse() before inside, vectorised with the same sums; returns how many.
+    __attribute__((target("avx2"))) int coarseEight(quint32 *b, const quint32 *inside, int fx, int fy, int fdx,
+                                                    int fdy) const
+    {
+        const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        const __m256i stride = _mm256_set1_epi32(int(m_image.bytesPerLine() / 4));
+        const quint32 *top = line(0);
+        const quint32 *bottom = top + m_image.bytesPerLine() / 4;
+        __m256i vx = _mm256_add_epi32(_mm256_set1_epi32(fx), _mm256_mullo_epi32(_mm256_set1_epi32(fdx), steps));
+        __m256i vy = _mm256_add_epi32(_mm256_set1_epi32(fy), _mm256_mullo_epi32(_mm256_set1_epi32(fdy), steps));
+        const __m256i vdx = _mm256_set1_epi32(8 * fdx), vdy = _mm256_set1_epi32(8 * fdy);
+        int blocks = 0;
+        for (; b + 8 * blocks < inside - 7; ++blocks) {
+            const __m256i at =
+                _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(vy, 16), stride), _mm256_srli_epi32(vx, 16));
+            // Each pixel's two neighbours on both rows in one 64-bit load (faster than a gather here).
+            alignas(32) qint32 index[8];
+            _mm256_store_si256(reinterpret_cast<__m256i *>(index), at);
+            alignas(32) quint64 above[8], below[8];
+            for (int k = 0; k < 8; ++k) {
+                std::memcpy(&above[k], top + index[k], sizeof(quint64));
+                std::memcpy(&below[k], bottom + index[k], sizeof(quint64));
+            }
+            const __m256i t0 = _mm256_load_si256(reinterpret_cast<const __m256i *>(above));
+            const __m256i t1 = _mm256_load_si256(reinterpret_cast<const __m256i *>(above + 4));
+            const __m256i u0 = _mm256_load_si256(reinterpret_cast<const __m256i *>(below));
+            const __m256i u1 = _mm256_load_si256(reinterpret_cast<const __m256i *>(below + 4));
+            auto *out = reinterpret_cast<__m256i *>(b + 8 * blocks);
+            const __m256i any = _mm256_or_si256(_mm256_or_si256(t0, u0), _mm256_or_si256(t1, u1));
+            if (_mm256_testz_si256(any, any)) {
+                // Clear neighbours give clear pixels.
+                _mm256_storeu_si256(out, any);
+            } else {
+                const __m256i dx = fourBitWeights(vx), dy = fourBitWeights(vy);
+                _mm256_storeu_si256(out,
+                                    _mm256_set_m128i(coarseFour(t1, u1, dx, dy, 4), coarseFour(t0, u0, dx, dy, 0)));
+            }
+            vx = _mm256_add_epi32(vx, vdx);
+            vy = _mm256_add_epi32(vy, vdy);
+        }
+        return blocks;
+    }
+
+    // All four at once at 4-bit weights.
+    static quint32 coarse(const quint32 *t, const quint32 *u, quint32 dx, quint32 dy)
+    {
+        const quint32 wtl = (16 - dx) * (16 - dy), wtr = dx * (16 - dy), wbl = (16 - dx) * dy, wbr = dx * dy;
+        quint32 out = 0;
+        for (int s = 0; s < 32; s += 8)
+            out |=
+                (((t[0] >> s & 255) * wtl + (t[1] >> s & 255) * wtr + (u[0] >> s & 255) * wbl + (u[1] >> s & 255) * wbr)
+                 >> 8)
+                << s;
+        return out;
+    }
+
+    const QImage &m_image;
+    const int m_width, m_height;
+};
+
 } // namespace
 
 bool fillTurnedGradients(QPainter &painter, const QRect &clip, const QRectF &rect,
                          const std::vector<const QGradient *> &gradients)
 {
-    auto *picture = dynamic_cast<QImage *>(painter.device());
-    const QTransform m = painter.combinedTransform();
-    if (!picture || picture->format() != QImage::Format_ARGB32_Premultiplied || picture->devicePixelRatio() != 1
-        || painter.compositionMode() != QPainter::CompositionMode_SourceOver
-        || !painter.testRenderHint(QPainter::Antialiasing) || painter.brushOrigin() != QPointF()
-        || m.type() != QTransform::TxRotate)
-        return false;
-    // A rotation with the same scale both ways, which the engine fills as a wide line.
-    const qreal columns[2] = {m.m11() * m.m11() + m.m21() * m.m21(), m.m12() * m.m12() + m.m22() * m.m22()};
-    const qreal rows[2] = {m.m11() * m.m11() + m.m12() * m.m12(), m.m21() * m.m21() + m.m22() * m.m22()};
-    if (!qFuzzyCompare(columns[0], columns[1]) || !qFuzzyCompare(rows[0], rows[1]))
-        return false;
     // The engine's alpha is the opacity in 256ths: at 1 the brush's own opacity decides whether its colours
     // replace the pixels; well under 1 every colour goes over them.
     const double opacity = painter.opacity();
-    if (opacity != 1 && !(opacity < 0.998))
+    if (painter.brushOrigin() != QPointF() || (opacity != 1 && !(opacity < 0.998)))
         return false;
-    const QRect within = clip & QRect(QPoint(0, 0), picture->size());
-    const QRectF nr = rect.normalized();
-    if (nr.isEmpty() || within.isEmpty())
-        return true;
-    // Only a card of the clip's own size turned about its centre: where a rectangle reaches further past the
-    // clip's right edge, nearly upright, the engine's edge coverage there is not the one worked out here.
-    const QPointF shift = m.map(nr.center()) - QRectF(clip).center();
-    if (nr.size() != QSizeF(clip.size()) || qAbs(shift.x()) > 1e-6 || qAbs(shift.y()) > 1e-6)
-        return false;
+    QImage *picture = nullptr;
     std::vector<EngineSpan> spans;
-    const QPointF a = m.map((nr.topLeft() + nr.bottomLeft()) * 0.5f);
-    const QPointF b = m.map((nr.topRight() + nr.bottomRight()) * 0.5f);
-    if (!turnedRectSpans(within, a, b, nr.height() / nr.width(), spans))
+    if (!turnedSpans(painter, clip, rect, &picture, spans))
         return false;
     if (spans.empty())
         return true;
-    // The brushes' matrix as the engine sets it up.
-    QTransform nudge;
-    nudge.translate(1.0 / 65536, 1.0 / 65536);
-    const QTransform inv = (nudge * m).inverted();
-    const bool segmented = !QThreadPool::globalInstance()->contains(QThread::currentThread());
-    constexpr int kChunk = 2048;
-    const auto rightOf = [&](const FetchRun &run) {
-        return spans[size_t(run.end - 1)].x + spans[size_t(run.end - 1)].len;
-    };
-    // Each fill's runs and the fetch of a chunk of a run from its first pixel.
-    struct Fill
-    {
-        std::vector<FetchRun> runs;
-        bool replace = false;
-        std::function<void(int, int, int, quint32 *)> fetch;
-    };
-    std::vector<Fill> fills;
+    const QTransform inv = engineInverse(painter.combinedTransform());
+    const bool segmented = segmentedHere();
+    std::vector<TurnedFill> fills;
     std::list<RadialFill> radials;
     for (const QGradient *gradient : gradients) {
         if (gradient->coordinateMode() != QGradient::LogicalMode)
             return false;
-        Fill f;
+        TurnedFill f;
         f.replace = opacity == 1 && QBrush(*gradient).isOpaque();
         f.runs = fetchRuns(spans, segmented, f.replace);
         if (gradient->type() == QGradient::LinearGradient) {
@@ -1446,8 +1709,8 @@ bool fillTurnedGradients(QPainter &painter, const QRect &clip, const QRectF &rec
             };
             // Every chunk must be one the engine steps in fixed point.
             for (const FetchRun &run : f.runs)
-                for (int x = run.x; x < rightOf(run); x += kChunk) {
-                    const int n = std::min(kChunk, rightOf(run) - x);
+                for (int x = run.x; x < runRight(spans, run); x += kChunk) {
+                    const int n = std::min(kChunk, runRight(spans, run) - x);
                     const double t = startOf(x, run.y);
                     if (!(t + inc * n < qreal(INT_MAX >> 9) && t + inc * n > qreal(INT_MIN >> 9)))
                         return false;
@@ -1469,35 +1732,52 @@ bool fillTurnedGradients(QPainter &painter, const QRect &clip, const QRectF &rec
         }
         fills.push_back(std::move(f));
     }
-    const int top = spans.front().y, bottom = spans.back().y + 1;
-    uchar *const bits = picture->bits();
-    const qsizetype stride = picture->bytesPerLine();
-    bands::run(bottom - top, 0, [&](int first, int end) {
-        quint32 fetched[kChunk + 4];
-        for (const Fill &f : fills) {
-            auto from = std::lower_bound(f.runs.begin(), f.runs.end(), top + first,
-                                         [](const FetchRun &r, int y) { return r.y < y; });
-            for (; from != f.runs.end() && from->y < top + end; ++from) {
-                const FetchRun &run = *from;
-                auto *line = reinterpret_cast<quint32 *>(bits + run.y * stride);
-                int s = run.first;
-                const int right = rightOf(run);
-                for (int x = run.x; x < right;) {
-                    const int n = std::min(kChunk, right - x);
-                    f.fetch(x, run.y, n, fetched);
-                    for (int i = 0; i < n;) {
-                        const EngineSpan &span = spans[size_t(s)];
-                        const int upTo = std::min(span.x + span.len, x + n);
-                        blendSpan(line + x + i, fetched + i, upTo - x - i, quint32(span.coverage), f.replace);
-                        i = upTo - x;
-                        if (x + i == span.x + span.len)
-                            ++s;
-                    }
-                    x += n;
-                }
-            }
+    blendTurnedFills(picture, spans, fills);
+    return true;
+}
+
+bool drawTurnedImage(QPainter &painter, const QRect &clip, const QRectF &target, const QImage &image)
+{
+    // The engine finds a sample's row in 16-bit steps of the picture's line length.
+    if (image.isNull() || image.format() != QImage::Format_ARGB32_Premultiplied
+        || !painter.testRenderHint(QPainter::SmoothPixmapTransform) || image.bytesPerLine() / 4 > SHRT_MAX
+        || image.height() > SHRT_MAX)
+        return false;
+    QImage *picture = nullptr;
+    std::vector<EngineSpan> spans;
+    if (!turnedSpans(painter, clip, target, &picture, spans) || picture == &image)
+        return false;
+    if (spans.empty())
+        return true;
+    const QRectF nr = target.normalized();
+    QTransform m = painter.combinedTransform();
+    m.translate(nr.x(), nr.y());
+    m.scale(nr.width() / image.width(), nr.height() / image.height());
+    const QTransform inv = engineInverse(m);
+    // The engine's fixed-point fetch, turned, enlarged less than eight times, not upright.
+    const qreal f1 = inv.m11() * inv.m11() + inv.m21() * inv.m21();
+    const qreal f2 = inv.m12() * inv.m12() + inv.m22() * inv.m22();
+    if (!(f1 < 1e4 && f2 < 1e4 && f1 > 1.0 / 65536 && f2 > 1.0 / 65536 && std::abs(inv.dx()) < 1e4
+          && std::abs(inv.dy()) < 1e4)
+        || int(inv.m12() * 65536) == 0 || std::abs(inv.m11()) < 1.0 / 8 || std::abs(inv.m22()) < 1.0 / 8)
+        return false;
+    TurnedFill f;
+    f.alpha = int(painter.opacity() * 256);
+    f.runs = fetchRuns(spans, segmentedHere(), false);
+    // Every chunk must be one the engine steps in fixed point.
+    for (const FetchRun &run : f.runs)
+        for (int x = run.x; x < runRight(spans, run); x += kChunk) {
+            const int n = std::min(kChunk, runRight(spans, run) - x);
+            const qreal cx = x + qreal(0.5), cy = run.y + qreal(0.5);
+            const qreal fx = (inv.m21() * cy + inv.m11() * cx + inv.dx()) * 65536;
+            const qreal fy = (inv.m22() * cy + inv.m12() * cx + inv.dy()) * 65536;
+            const qreal ex = fx + std::trunc(inv.m11() * 65536) * n, ey = fy + std::trunc(inv.m12() * 65536) * n;
+            if (std::min({fx, fy, ex, ey}) < INT_MIN || std::max({fx, fy, ex, ey}) > INT_MAX)
+                return false;
         }
-    });
+    const TurnedSampler sampler(image);
+    f.fetch = [&sampler, inv](int x, int y, int n, quint32 *out) { sampler.fetch(inv, x, y, n, out); };
+    blendTurnedFills(picture, spans, {f});
     return true;
 }
 

@@ -127,12 +127,15 @@ bool paintInRowViews(QPainter &p, const QList<QPainterPath> &outlines, const std
 QPainterPath rightToLeft(const QPainterPath &path);
 
 // painter.fillRect(rect, g) for each gradient g in turn (linear with pad spread, or radial), where painter is
-// turned (a rotation with the same scale both ways) about rect's centre, rect being the device pixels clip turned
-// so (its size, the same centre), and clipped to that clip alone: filled band by band on all cores with the
-// raster engine's very bytes, its spans handed on in its batches and segments and each run of them fetched from
-// its first pixel. False, with nothing drawn, where the painter, picture, rect or a gradient is not one done here.
+// turned (a rotation with the same scale both ways) and clipped to the device pixels clip alone: filled band by
+// band on all cores with the raster engine's very bytes, its spans handed on in its batches and segments and each
+// run of them fetched from its first pixel. False, with nothing drawn, where the painter, picture, rect or a
+// gradient is not one done here.
 bool fillTurnedGradients(QPainter &painter, const QRect &clip, const QRectF &rect,
                          const std::vector<const QGradient *> &gradients);
+// painter.drawImage(target, image) smoothly on such a painter, image premultiplied and enlarged less than eight
+// times, the same way band by band; false, with nothing drawn, where not.
+bool drawTurnedImage(QPainter &painter, const QRect &clip, const QRectF &target, const QImage &image);
 // paintIntroBackground on such a painter, its gradients filled by fillTurnedGradients; false, with nothing
 // drawn, where that does not apply.
 bool paintTurnedIntroBackground(QPainter &painter, const QRect &clip, const QRectF &target, const IntroPlay &play,

@@ -565,7 +565,21 @@ void paintSunburst(QPainter &p, const QRectF &r, const IntroPlay &play, double t
         if (standing || !rectClip || !paintTurnedIntroBackground(p, clip, r, play, timeMs))
             paintIntroBackground(p, r, play, timeMs);
         filled.wait();
-        rays.drawOnto(p);
+        // Turned, the layer is enlarged onto the frame's rows on all cores with the engine's own samples.
+        const auto drawTurned = [&] {
+            const QImage &layer = rays.picture();
+            const double enlarged = 0.25 * scale;
+            const bool smooth = p.testRenderHint(QPainter::SmoothPixmapTransform);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            const bool drawn =
+                drawTurnedImage(p, clip,
+                                QRectF(shown.topLeft(), QSizeF(layer.width() / enlarged, layer.height() / enlarged)),
+                                layer);
+            p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+            return drawn;
+        };
+        if (standing || !rectClip || !drawTurned())
+            rays.drawOnto(p);
     }
     paintIntroText(p, r, play, timeMs, textOpacity);
     p.restore();

@@ -109,6 +109,16 @@ QImage plainCard(const IntroPlay &play, double timeMs)
     return picture;
 }
 
+// Opaque colours that change with every pixel, for pictures where each byte of a blend shows.
+QImage patternPicture(const QSize &size)
+{
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgba(x % 256, y % 256, (x + y) % 256, 255));
+    return picture;
+}
+
 } // namespace
 
 class TestIntroStyles : public QObject
@@ -143,6 +153,8 @@ private slots:
     void turnedTextAsThroughItsClip();
     void turnedGradientsAsTheEngine_data();
     void turnedGradientsAsTheEngine();
+    void turnedImageAsTheEngine_data();
+    void turnedImageAsTheEngine();
 };
 
 void TestIntroStyles::everyStyleCoversAndEnds_data()
@@ -719,12 +731,14 @@ void TestIntroStyles::turnedGradientsAsTheEngine_data()
     QTest::newRow("turned the other way") << hd << whole << 0.75 << 12.0 << 1.0 << 255 << false << false << false;
     QTest::newRow("scaled unevenly: left to the painter")
         << hd << whole << 0.8 << -3.0 << 1.0 << 255 << false << true << false;
-    // A white card reaching past the clip on every side and furthest at its right, nearly upright: the engine's
-    // coverage at the clip's right edge is not the one worked out here, so it is left to the painter.
-    QTest::newRow("past the clip, nearly upright: left to the painter")
+    // A white card reaching past the clip on every side and furthest at its right, nearly upright: the engine
+    // cuts the wide line at the clip's sides and leaves out the empty part of a row above a corner.
+    QTest::newRow("past the clip, nearly upright")
         << QSize(1001, 563) << QRect(0, 0, 1001, 563) << 1.0 << -0.0143 << 1.0 << 255 << false << false << true;
-    QTest::newRow("past the clip, all but upright: left to the painter")
+    QTest::newRow("past the clip, all but upright")
         << QSize(1001, 563) << QRect(0, 0, 1001, 563) << 1.0 << 0.00092 << 1.0 << 255 << false << false << true;
+    QTest::newRow("past the clip, a little turned")
+        << hd << whole << 0.9 << -0.06 << 1.0 << 255 << false << false << true;
 }
 
 void TestIntroStyles::turnedGradientsAsTheEngine()
@@ -738,10 +752,7 @@ void TestIntroStyles::turnedGradientsAsTheEngine()
     QFETCH(bool, fromPool);
     QFETCH(bool, uneven);
     QFETCH(bool, past);
-    QImage ground(size, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < ground.height(); ++y)
-        for (int x = 0; x < ground.width(); ++x)
-            ground.setPixel(x, y, qRgba(x % 256, y % 256, (x + y) % 256, 255));
+    const QImage ground = patternPicture(size);
     QRectF card(clip);
     if (past) {
         // What the turned clip shows, as a layer made at a quarter of the scale covers it (its last pixel
@@ -804,8 +815,108 @@ void TestIntroStyles::turnedGradientsAsTheEngine()
     };
     bool filled = false;
     const QImage ours = draw(true, &filled);
-    QCOMPARE(filled, !uneven && !past);
+    QCOMPARE(filled, !uneven);
     QCOMPARE(ours, filled ? draw(false, nullptr) : ground);
+}
+
+void TestIntroStyles::turnedImageAsTheEngine_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("clip");
+    QTest::addColumn<QSize>("layer");
+    QTest::addColumn<double>("enlarged");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<double>("angle");
+    QTest::addColumn<double>("opacity");
+    QTest::addColumn<bool>("fromPool");
+    QTest::addColumn<bool>("past");
+    QTest::addColumn<bool>("drawn");
+    const QSize hd(1920, 1080);
+    const QRect whole(0, 0, 1920, 1080);
+    // The layer covers the clip turned back (and reaches past it where past is set); its first, middle and last
+    // samples of a run take different weights, so its pixels change at every one.
+    QTest::newRow("slightly turned") << hd << whole << QSize(600, 340) << 4.0 << 0.8 << -3.0 << 1.0 << false << true
+                                     << true;
+    QTest::newRow("nearly upright") << hd << whole << QSize(481, 271) << 4.0 << 0.999 << -0.05 << 1.0 << false << true
+                                    << true;
+    QTest::newRow("past the clip, all but upright") << QSize(1001, 563) << QRect(0, 0, 1001, 563) << QSize(252, 142)
+                                                    << 4.0 << 1.0 << -0.0143 << 1.0 << false << true << true;
+    QTest::newRow("upright to the fetch: left to the painter")
+        << hd << whole << QSize(481, 271) << 4.0 << 1.0 << -0.0005 << 1.0 << false << true << false;
+    QTest::newRow("faded, turned far") << hd << whole << QSize(700, 500) << 4.0 << 0.5 << -25.0 << 0.6 << false << true
+                                       << true;
+    QTest::newRow("near a right angle") << QSize(640, 360) << QRect(0, 0, 640, 360) << QSize(300, 500) << 1.2 << 0.9
+                                        << 80.0 << 1.0 << false << false << true;
+    QTest::newRow("at a right angle: left to the painter")
+        << QSize(640, 360) << QRect(0, 0, 640, 360) << QSize(300, 500) << 1.2 << 0.9 << 90.0 << 1.0 << false << false
+        << false;
+    QTest::newRow("near a half turn") << QSize(1001, 563) << QRect(0, 0, 1001, 563) << QSize(263, 151) << 4.0 << 0.95
+                                      << 178.0 << 0.9 << false << true << true;
+    QTest::newRow("made smaller") << QSize(640, 360) << QRect(0, 0, 640, 360) << QSize(900, 520) << 0.7 << 0.9 << 7.0
+                                  << 1.0 << false << true << true;
+    QTest::newRow("enlarged eight times: left to the painter")
+        << QSize(640, 360) << QRect(0, 0, 640, 360) << QSize(90, 50) << 9.0 << 0.9 << 7.0 << 1.0 << false << true
+        << false;
+    QTest::newRow("clipped to a part") << QSize(1300, 740) << QRect(13, 9, 1280, 720) << QSize(333, 191) << 4.0 << 0.9
+                                       << -5.0 << 1.0 << false << true << true;
+    QTest::newRow("from a pool thread") << hd << whole << QSize(600, 340) << 4.0 << 0.7 << -12.0 << 1.0 << true << true
+                                        << true;
+    QTest::newRow("odd size, inside the clip") << QSize(1001, 563) << QRect(0, 0, 1001, 563) << QSize(201, 113) << 3.3
+                                               << 0.85 << -4.0 << 0.7 << false << false << true;
+}
+
+void TestIntroStyles::turnedImageAsTheEngine()
+{
+    QFETCH(QSize, size);
+    QFETCH(QRect, clip);
+    QFETCH(QSize, layer);
+    QFETCH(double, enlarged);
+    QFETCH(double, scale);
+    QFETCH(double, angle);
+    QFETCH(double, opacity);
+    QFETCH(bool, fromPool);
+    QFETCH(bool, past);
+    QFETCH(bool, drawn);
+    const QImage ground = patternPicture(size);
+    // See-through colours of every level, clear at the layer's own edge.
+    QImage picture(layer, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < layer.height(); ++y)
+        for (int x = 0; x < layer.width(); ++x) {
+            const int a = (x * 37 + y * 11) % 256;
+            picture.setPixel(x, y, qPremultiply(qRgba((x * 7) % 256, (y * 5) % 256, (x * y) % 256, a)));
+        }
+    const QRectF card(clip);
+    QTransform turn;
+    turn.translate(card.center().x(), card.center().y());
+    turn.scale(scale, scale);
+    turn.rotate(angle);
+    turn.translate(-card.center().x(), -card.center().y());
+    const QPointF corner = past ? turn.inverted().mapRect(card).topLeft() : card.center() - QPointF(60, 40);
+    const QRectF target(corner, QSizeF(layer) * enlarged);
+    const auto draw = [&](bool ours, bool *done) {
+        QImage out = ground.copy();
+        const auto work = [&] {
+            QPainter p(&out);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.setOpacity(opacity);
+            p.setClipRect(clip, Qt::IntersectClip);
+            p.setTransform(turn);
+            if (ours)
+                *done = drawTurnedImage(p, clip, target, picture);
+            else
+                p.drawImage(target, picture);
+        };
+        if (fromPool)
+            runOnPoolThread(work);
+        else
+            work();
+        return out;
+    };
+    bool done = false;
+    const QImage ours = draw(true, &done);
+    QCOMPARE(done, drawn);
+    QCOMPARE(ours, done ? draw(false, nullptr) : ground);
 }
 
 QTEST_MAIN(TestIntroStyles)
