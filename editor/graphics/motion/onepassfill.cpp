@@ -478,14 +478,36 @@ inline __m128i colourLanes(quint32 colour)
     return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(colour)), _mm_setzero_si128());
 }
 
-// One pixel at a coverage a of 1 to 254 (the edge cells of thin strokes), as
-// the single-pixel step of blendSpan: the colour times the coverage and the
-// picture times what that leaves, in the 16-bit lanes of one product, each
-// rounded as byteMul rounds a channel. The scaled alpha is byteMul's own.
-inline __attribute__((always_inline)) void blendPixel(quint32 *line, __m128i colour, quint32 alpha, quint32 a)
+// 255 less the alpha of a colour of alpha `alpha` at coverage a, rounded
+// as byteMul rounds it: the picture's factor under that pixel.
+inline quint32 restFactor(quint32 alpha, quint32 a)
 {
     const quint32 scaled = alpha * a;
-    const quint32 rest = 255 - ((scaled + (scaled >> 8) + 0x80) >> 8);
+    return 255 - ((scaled + (scaled >> 8) + 0x80) >> 8);
+}
+
+// restFactor of every alpha (rows of 256) and coverage.
+const quint8 *restFactors()
+{
+    static const std::unique_ptr<quint8[]> table = [] {
+        auto t = std::make_unique<quint8[]>(256 * 256);
+        for (quint32 alpha = 0; alpha < 256; ++alpha) {
+            for (quint32 a = 0; a < 256; ++a)
+                t[alpha * 256 + a] = quint8(restFactor(alpha, a));
+        }
+        return t;
+    }();
+    return table.get();
+}
+
+// One pixel at a coverage a of 1 to 255 (mostly the edge cells of thin
+// strokes), as the single-pixel steps of blendSpan: the colour times the
+// coverage and the picture times what that leaves (rest, of restFactor), in
+// the 16-bit lanes of one product, each rounded as byteMul rounds a channel.
+// At 255 the colour's product is the colour itself and an opaque colour's
+// rest is 0, so an opaque pixel is the colour, as blendSpan stores it.
+inline __attribute__((always_inline)) void blendPixel(quint32 *line, __m128i colour, quint32 rest, quint32 a)
+{
     const __m128i pixel = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(*line)), _mm_setzero_si128());
     __m128i factors = _mm_cvtsi32_si128(int(a | (rest << 16)));
     factors = _mm_unpacklo_epi16(factors, factors);
@@ -515,7 +537,7 @@ void blendSpan(const QueuedFill &fill, quint32 *row, long x, long area, long cou
         return;
     }
     if (count == 1 && a != 255) {
-        blendPixel(line, colourLanes(fill.colour), fill.colour >> 24, a);
+        blendPixel(line, colourLanes(fill.colour), restFactor(fill.colour >> 24, a), a);
         return;
     }
     const quint32 c = a != 255 ? byteMul(fill.colour, a) : fill.colour;
@@ -660,23 +682,25 @@ void CellRaster::queueRows(QImage &target, bool evenOdd, quint32 colour)
         return;
     }
     // Room for every cell of the fill at once; merging leaves fewer.
-    const size_t start = q.cells.size();
-    size_t total = start;
+    size_t at = q.cells.size();
+    size_t total = at;
     for (long y = 0; y < m_countEy; ++y)
         total += m_rows[size_t(y)].size();
     q.cells.resize(total);
+    const size_t firstRow = q.rowStarts.size();
+    q.rowStarts.resize(firstRow + size_t(m_countEy) + 1);
+    size_t *const starts = q.rowStarts.data() + firstRow;
     RowCell *const cells = q.cells.data();
-    RowCell *out = cells + start;
     for (long y = 0; y < m_countEy; ++y) {
-        q.rowStarts.push_back(size_t(out - cells));
+        starts[y] = at;
         std::vector<Cell> &row = m_rows[size_t(y)];
         if (row.empty())
             continue;
-        out = sortedRow(row.data(), row.size(), out);
+        at = size_t(sortedRow(row.data(), row.size(), cells + at) - cells);
         row.clear();
     }
-    q.cells.resize(size_t(out - cells));
-    q.rowStarts.push_back(q.cells.size());
+    starts[m_countEy] = at;
+    q.cells.resize(at);
 }
 
 // Calls span(x, area, count) for each span of a fill's row of cells, as the
@@ -712,7 +736,7 @@ template <bool EvenOdd>
 void blendSolidRow(const QueuedFill &f, quint32 *row, const RowCell *cell, const RowCell *end)
 {
     const __m128i colour = colourLanes(f.colour);
-    const quint32 alpha = f.colour >> 24;
+    const quint8 *const rest = restFactors() + (f.colour >> 24) * 256;
     quint32 *const line = row + f.minEx;
     long cover = 0, x = 0;
     for (; cell != end; ++cell) {
@@ -725,10 +749,8 @@ void blendSolidRow(const QueuedFill &f, quint32 *row, const RowCell *cell, const
         if (area == 0 || cx < 0)
             continue;
         const long coverage = areaCoverage(area, EvenOdd);
-        if (coverage == 255)
-            blendSpan(f, row, cx, area, 1);
-        else if (coverage != 0)
-            blendPixel(line + cx, colour, alpha, quint32(coverage));
+        if (coverage != 0)
+            blendPixel(line + cx, colour, rest[coverage], quint32(coverage));
     }
     if (f.countEx > x && cover != 0)
         blendSpan(f, row, x, cover * (kOne * 2), f.countEx - x);
