@@ -119,9 +119,17 @@ private:
     long m_x = 0, m_y = 0;
 };
 
-// A row's cells sorted and merged by column.
+// A row's cells sorted and merged by column. Left unset when made, so that
+// the queue grows by a fill's cells before they are written.
 struct RowCell
 {
+    RowCell() {}
+    RowCell(int x, int cover, int area)
+        : x(x),
+          cover(cover),
+          area(area)
+    {
+    }
     int x;
     int cover;
     int area;
@@ -442,12 +450,12 @@ void CellRaster::moveTo(long x, long y)
 }
 
 // The coverage of a span as the engine's scan converter gives it.
-long spanCoverage(const QueuedFill &fill, long area)
+inline __attribute__((always_inline)) long areaCoverage(long area, bool evenOdd)
 {
     long coverage = area >> (kBits * 2 + 1 - 8);
     if (coverage < 0)
         coverage = -coverage;
-    if (fill.evenOdd) {
+    if (evenOdd) {
         coverage &= 511;
         if (coverage > 256)
             coverage = 512 - coverage;
@@ -457,6 +465,11 @@ long spanCoverage(const QueuedFill &fill, long area)
         coverage = 255;
     }
     return coverage;
+}
+
+long spanCoverage(const QueuedFill &fill, long area)
+{
+    return areaCoverage(area, fill.evenOdd);
 }
 
 // The blend below eight pixels at a time where the processor has AVX2: each
@@ -479,33 +492,61 @@ bool wideBlend()
     return wide;
 }
 
-// The colour over one pixel at a coverage, as the span blend below does it.
+inline __m128i colourLanes(quint32 colour)
+{
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(colour)), _mm_setzero_si128());
+}
+
+// 255 less the alpha of a colour of alpha `alpha` at coverage a, rounded
+// as byteMul rounds it: the picture's factor under that pixel.
+inline quint32 restFactor(quint32 alpha, quint32 a)
+{
+    const quint32 scaled = alpha * a;
+    return 255 - ((scaled + (scaled >> 8) + 0x80) >> 8);
+}
+
+// restFactor of every alpha (rows of 256) and coverage.
+const quint8 *restFactors()
+{
+    static const std::unique_ptr<quint8[]> table = [] {
+        auto t = std::make_unique<quint8[]>(256 * 256);
+        for (quint32 alpha = 0; alpha < 256; ++alpha) {
+            for (quint32 a = 0; a < 256; ++a)
+                t[alpha * 256 + a] = quint8(restFactor(alpha, a));
+        }
+        return t;
+    }();
+    return table.get();
+}
+
+// One pixel at a coverage a of 1 to 255 (mostly the edge cells of thin
+// strokes), as the single-pixel steps of blendSpan: the colour times the
+// coverage and the picture times what that leaves (rest, of restFactor), in
+// the 16-bit lanes of one product, each rounded as byteMul rounds a channel.
+// At 255 the colour's product is the colour itself and an opaque colour's
+// rest is 0, so an opaque pixel is the colour, as blendSpan stores it.
+inline __attribute__((always_inline)) void blendPixel(quint32 *line, __m128i colour, quint32 rest, quint32 a)
+{
+    const __m128i pixel = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(*line)), _mm_setzero_si128());
+    __m128i factors = _mm_cvtsi32_si128(int(a | (rest << 16)));
+    factors = _mm_unpacklo_epi16(factors, factors);
+    factors = _mm_unpacklo_epi32(factors, factors);
+    __m128i t = _mm_mullo_epi16(_mm_unpacklo_epi64(colour, pixel), factors);
+    t = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
+    t = _mm_packus_epi16(t, t);
+    // Added as 32-bit words, as the scalar step adds them.
+    *line = quint32(_mm_cvtsi128_si32(_mm_add_epi32(t, _mm_srli_si128(t, 4))));
+}
+
+// The colour over one pixel at a coverage, as the span blend does it; a
+// full-coverage opaque colour is stored as it is.
 inline __attribute__((always_inline)) void blendPixel(quint32 colour, quint32 *pixel, quint32 a)
 {
     if ((a & (colour >> 24)) == 255) {
         *pixel = colour;
         return;
     }
-    if (a == 255) {
-        *pixel = colour + byteMul(*pixel, 255 - (colour >> 24));
-        return;
-    }
-    // The edge cells of thin strokes, as the single-pixel step of the span
-    // blend: the colour times the coverage and the picture times what that
-    // leaves, in the 16-bit lanes of one product, each rounded as byteMul
-    // rounds a channel. The scaled alpha is byteMul's own.
-    const quint32 alpha = colour >> 24;
-    const quint32 scaled = alpha * a;
-    const quint32 rest = 255 - ((scaled + (scaled >> 8) + 0x80) >> 8);
-    const __m128i pair =
-        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(colour)), _mm_cvtsi32_si128(int(*pixel))),
-                          _mm_setzero_si128());
-    __m128i t = _mm_mullo_epi16(pair,
-                                _mm_set_epi16(short(rest), short(rest), short(rest), short(rest), short(a), short(a),
-                                              short(a), short(a)));
-    t = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
-    t = _mm_packus_epi16(t, t);
-    *pixel = quint32(_mm_cvtsi128_si32(t)) + quint32(_mm_cvtsi128_si32(_mm_srli_si128(t, 4)));
+    blendPixel(pixel, colourLanes(colour), restFactor(colour >> 24, a), a);
 }
 
 // Blends a span of the fill's row; `row` is where column 0 of that picture
@@ -555,6 +596,97 @@ void blendSpan(const QueuedFill &fill, quint32 *row, long x, long area, long cou
         line[i] = c + byteMul(line[i], rest);
 }
 
+// Appends c to the sorted cells [first, out), summed into the last of them
+// where it has the same column. Sums wrap as the int they are kept in.
+inline void putCell(RowCell *first, RowCell *&out, const Cell &c)
+{
+    if (out != first && out[-1].x == c.x) {
+        out[-1].cover = int(unsigned(out[-1].cover) + unsigned(c.cover));
+        out[-1].area = int(unsigned(out[-1].area) + unsigned(c.area));
+        return;
+    }
+    *out++ = RowCell(c.x, c.cover, c.area);
+}
+
+// A run of cells in column order, read forwards or, for a run the walk made
+// leftwards, backwards.
+struct CellRun
+{
+    const Cell *next;
+    long step;
+    size_t left;
+};
+
+// The end of the run from row[i]: columns rising (equal ones allowed) or
+// strictly falling.
+inline CellRun cellRun(const Cell *row, size_t n, size_t &i)
+{
+    const size_t from = i++;
+    if (i < n && row[i].x < row[from].x) {
+        while (i + 1 < n && row[i + 1].x < row[i].x)
+            ++i;
+        ++i;
+        return CellRun{row + i - 1, -1, i - from};
+    }
+    while (i < n && row[i].x >= row[i - 1].x)
+        ++i;
+    return CellRun{row + from, 1, i - from};
+}
+
+// Writes a row's cells at out sorted by column, those of one column summed,
+// and returns the end. The walk leaves a row's cells in a run or two, one
+// for each edge crossing it in each direction; those are merged as they are.
+// Cells of one column are summed, so their order among themselves does not
+// matter.
+RowCell *sortedRow(Cell *row, size_t n, RowCell *out)
+{
+    RowCell *const first = out;
+    size_t i = 0;
+    CellRun a = cellRun(row, n, i);
+    if (i < n) {
+        CellRun b = cellRun(row, n, i);
+        if (i < n) {
+            // More runs: sorted in place, as thin strokes leave few cells a
+            // row an insertion sort is quicker there.
+            constexpr size_t kShortRow = 24;
+            if (n <= kShortRow) {
+                for (size_t k = 1; k < n; ++k) {
+                    const Cell cell = row[k];
+                    size_t j = k;
+                    for (; j > 0 && row[j - 1].x > cell.x; --j)
+                        row[j] = row[j - 1];
+                    row[j] = cell;
+                }
+            } else {
+                std::sort(row, row + n, [](const Cell &l, const Cell &r) { return l.x < r.x; });
+            }
+            for (size_t k = 0; k < n; ++k)
+                putCell(first, out, row[k]);
+            return out;
+        }
+        const Cell *pa = a.next, *pb = b.next;
+        size_t na = a.left, nb = b.left;
+        while (na != 0 && nb != 0) {
+            if (pa->x <= pb->x) {
+                putCell(first, out, *pa);
+                pa += a.step;
+                --na;
+            } else {
+                putCell(first, out, *pb);
+                pb += b.step;
+                --nb;
+            }
+        }
+        if (na == 0)
+            a = CellRun{pb, b.step, nb};
+        else
+            a = CellRun{pa, a.step, na};
+    }
+    for (; a.left != 0; --a.left, a.next += a.step)
+        putCell(first, out, *a.next);
+    return out;
+}
+
 void CellRaster::queueRows(QImage &target, bool evenOdd, quint32 colour)
 {
     FillQueue &q = queue;
@@ -575,39 +707,26 @@ void CellRaster::queueRows(QImage &target, bool evenOdd, quint32 colour)
         q.rowStarts.push_back(q.cells.size());
         return;
     }
+    // Room for every cell of the fill at once; merging leaves fewer.
+    size_t at = q.cells.size();
+    size_t total = at;
+    for (long y = 0; y < m_countEy; ++y)
+        total += m_rows[size_t(y)].size();
+    q.cells.resize(total);
+    const size_t firstRow = q.rowStarts.size();
+    q.rowStarts.resize(firstRow + size_t(m_countEy) + 1);
+    size_t *const starts = q.rowStarts.data() + firstRow;
+    RowCell *const cells = q.cells.data();
     for (long y = 0; y < m_countEy; ++y) {
-        q.rowStarts.push_back(q.cells.size());
+        starts[y] = at;
         std::vector<Cell> &row = m_rows[size_t(y)];
         if (row.empty())
             continue;
-        // Thin strokes leave a few cells a row, mostly in order already: an
-        // insertion sort is quicker there. Cells of one column are summed,
-        // so their order among themselves does not matter.
-        constexpr size_t kShortRow = 24;
-        if (row.size() <= kShortRow) {
-            for (size_t i = 1; i < row.size(); ++i) {
-                const Cell cell = row[i];
-                size_t j = i;
-                for (; j > 0 && row[j - 1].x > cell.x; --j)
-                    row[j] = row[j - 1];
-                row[j] = cell;
-            }
-        } else {
-            std::sort(row.begin(), row.end(), [](const Cell &a, const Cell &b) { return a.x < b.x; });
-        }
-        for (size_t i = 0; i < row.size();) {
-            Cell cell = row[i++];
-            long cover = cell.cover, area = cell.area;
-            while (i < row.size() && row[i].x == cell.x) {
-                cover += row[i].cover;
-                area += row[i].area;
-                ++i;
-            }
-            q.cells.push_back(RowCell{cell.x, int(cover), int(area)});
-        }
+        at = size_t(sortedRow(row.data(), row.size(), cells + at) - cells);
         row.clear();
     }
-    q.rowStarts.push_back(q.cells.size());
+    starts[m_countEy] = at;
+    q.cells.resize(at);
 }
 
 // A small outline blended straight from its grid when no fill waits before
@@ -640,11 +759,11 @@ void CellRaster::blendGrid(QImage &target, bool evenOdd, quint32 colour)
     m_gridClear = true;
 }
 
+// Calls span(x, area, count) for each span of a fill's row of cells, as the
+// engine's sweep hands them over.
 template <typename Span>
-void FillQueue::forEachSpan(const QueuedFill &f, long r, Span span) const
+inline void forEachSpanOf(const QueuedFill &f, const RowCell *cell, const RowCell *end, Span span)
 {
-    const RowCell *cell = cells.data() + rowStarts[f.rows + size_t(r)];
-    const RowCell *const end = cells.data() + rowStarts[f.rows + size_t(r) + 1];
     long cover = 0, x = 0;
     for (; cell != end; ++cell) {
         if (cell->x > x && cover != 0)
@@ -657,6 +776,50 @@ void FillQueue::forEachSpan(const QueuedFill &f, long r, Span span) const
     }
     if (f.countEx > x && cover != 0)
         span(x, cover * (kOne * 2), f.countEx - x);
+}
+
+template <typename Span>
+void FillQueue::forEachSpan(const QueuedFill &f, long r, Span span) const
+{
+    forEachSpanOf(f, cells.data() + rowStarts[f.rows + size_t(r)], cells.data() + rowStarts[f.rows + size_t(r) + 1],
+                  span);
+}
+
+// Blends a fill's row of cells, span by span as blendSpan does; for a fill of
+// one colour the one-pixel spans at partial coverage, most of what a thin
+// stroke blends, are worked out in the walk.
+template <bool EvenOdd>
+void blendSolidRow(const QueuedFill &f, quint32 *row, const RowCell *cell, const RowCell *end)
+{
+    const __m128i colour = colourLanes(f.colour);
+    const quint8 *const rest = restFactors() + (f.colour >> 24) * 256;
+    quint32 *const line = row + f.minEx;
+    long cover = 0, x = 0;
+    for (; cell != end; ++cell) {
+        const long cx = cell->x;
+        if (cx > x && cover != 0)
+            blendSpan(f, row, x, cover * (kOne * 2), cx - x);
+        cover += cell->cover;
+        const long area = cover * (kOne * 2) - cell->area;
+        x = cx + 1;
+        if (area == 0 || cx < 0)
+            continue;
+        const long coverage = areaCoverage(area, EvenOdd);
+        if (coverage != 0)
+            blendPixel(line + cx, colour, rest[coverage], quint32(coverage));
+    }
+    if (f.countEx > x && cover != 0)
+        blendSpan(f, row, x, cover * (kOne * 2), f.countEx - x);
+}
+
+void blendRow(const QueuedFill &f, quint32 *row, const RowCell *cell, const RowCell *end)
+{
+    if (f.shade)
+        forEachSpanOf(f, cell, end, [&](long x, long area, long count) { blendSpan(f, row, x, area, count); });
+    else if (f.evenOdd)
+        blendSolidRow<true>(f, row, cell, end);
+    else
+        blendSolidRow<false>(f, row, cell, end);
 }
 
 bool FillQueue::shadeLast()
@@ -682,8 +845,16 @@ void FillQueue::blend()
     if (fills.empty())
         return;
     // Fills by their first row; those on the row being blended are walked in
-    // drawing order.
-    thread_local std::vector<size_t> byStart, active;
+    // drawing order, each from where its last row ended.
+    struct Walk
+    {
+        size_t fill;
+        const RowCell *cell;
+        const size_t *next;
+        long rowsLeft;
+    };
+    thread_local std::vector<size_t> byStart;
+    thread_local std::vector<Walk> active;
     thread_local std::vector<quint32> rowCopy;
     byStart.resize(fills.size());
     for (size_t i = 0; i < fills.size(); ++i)
@@ -696,7 +867,6 @@ void FillQueue::blend()
     // near the first and last cells of the fill there, which sit on its
     // outline.
     constexpr long kAhead = 6;
-    constexpr long kCellsAhead = 2;
     const auto prefetchRow = [this](const QueuedFill &f, long r) {
         if (r >= f.countEy)
             return;
@@ -711,9 +881,13 @@ void FillQueue::blend()
     for (long y = fills[byStart[0]].minEy; next < byStart.size() || !active.empty(); ++y) {
         for (; next < byStart.size() && fills[byStart[next]].minEy == y; ++next) {
             const size_t n = byStart[next];
-            active.insert(std::lower_bound(active.begin(), active.end(), n), n);
+            const QueuedFill &f = fills[n];
+            const Walk walk{n, cells.data() + rowStarts[f.rows], rowStarts.data() + f.rows + 1, f.countEy};
+            active.insert(std::lower_bound(active.begin(), active.end(), walk,
+                                           [](const Walk &a, const Walk &b) { return a.fill < b.fill; }),
+                          walk);
             for (long r = 0; r < kAhead; ++r)
-                prefetchRow(fills[n], r);
+                prefetchRow(f, r);
         }
         // Under many fills a row is blended in a copy that stays in the
         // cache, read and written back in one stream each; the copy keeps the
@@ -722,11 +896,11 @@ void FillQueue::blend()
         long from = 0, to = 0;
         const bool copied = active.size() >= kCopiedRowFills;
         if (copied) {
-            from = fills[active[0]].minEx;
+            from = fills[active[0].fill].minEx;
             to = from;
-            for (const size_t n : active) {
-                from = std::min(from, fills[n].minEx);
-                to = std::max(to, fills[n].minEx + fills[n].countEx);
+            for (const Walk &w : active) {
+                from = std::min(from, fills[w.fill].minEx);
+                to = std::max(to, fills[w.fill].minEx + fills[w.fill].countEx);
             }
             const size_t shift = (reinterpret_cast<quintptr>(row + from) & 15) / 4;
             rowCopy.resize(size_t(to - from) + 8);
@@ -737,18 +911,18 @@ void FillQueue::blend()
             row = aligned + shift - from;
         }
         size_t kept = 0;
-        for (const size_t n : active) {
-            const QueuedFill &f = fills[n];
-            const long r = y - f.minEy;
+        for (const Walk &w : active) {
+            const QueuedFill &f = fills[w.fill];
             if (!copied)
-                prefetchRow(f, r + kAhead);
-            // The fill's cells a few rows on: under many fills they have
-            // left the cache by the time the walk comes back to them.
-            if (r + kCellsAhead < f.countEy)
-                __builtin_prefetch(cells.data() + rowStarts[f.rows + size_t(r + kCellsAhead)]);
-            forEachSpan(f, r, [&](long x, long area, long count) { blendSpan(f, row, x, area, count); });
-            if (r + 1 < f.countEy)
-                active[kept++] = n;
+                prefetchRow(f, f.countEy - w.rowsLeft + kAhead);
+            // The fill's cells and row starts a few rows on: under many fills
+            // they have left the cache by the time the walk comes back to them.
+            const RowCell *const end = cells.data() + *w.next;
+            __builtin_prefetch(end + 12);
+            __builtin_prefetch(w.next + 8);
+            blendRow(f, row, w.cell, end);
+            if (w.rowsLeft > 1)
+                active[kept++] = Walk{w.fill, end, w.next + 1, w.rowsLeft - 1};
         }
         if (copied)
             std::copy(row + from, row + to, reinterpret_cast<quint32 *>(fills[0].bits + y * fills[0].stride) + from);
