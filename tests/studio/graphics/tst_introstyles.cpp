@@ -135,6 +135,8 @@ private slots:
     void keptPicturesMatchDrawing();
     void standingSplitAsTwoClips_data();
     void standingSplitAsTwoClips();
+    void clippedTextAsWholeClip_data();
+    void clippedTextAsWholeClip();
     void rightToLeftClipsAlike_data();
     void rightToLeftClipsAlike();
     void bandsWaitForMeanwhile_data();
@@ -532,6 +534,78 @@ void TestIntroStyles::standingSplitAsTwoClips()
         if (clipped)
             p.setClipRect(picture.rect());
         paintIntro(p, QRectF(target), play, 3000, QImage(), false);
+        return picture;
+    };
+    QCOMPARE(draw(false), draw(true));
+}
+
+void TestIntroStyles::clippedTextAsWholeClip_data()
+{
+    QTest::addColumn<int>("style"); // one that clips the card, or -1 for tiles
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QSize>("grid");  // columns and rows of tiles over the card
+    QTest::addColumn<int>("rows");    // the rows of the grid laid, from the top
+    QTest::addColumn<double>("tile"); // each tile's side as a share of its cell's
+    QTest::addColumn<double>("timeMs");
+    QTest::addColumn<QString>("subtitle");
+    const QString sub = QStringLiteral("with the team");
+    const QSize size(1001, 563), none;
+    // Checkerboard and Spiral tiles where the whole clip is one span a row and the tiles by the text are not, Corner
+    // split's standing halves.
+    QTest::newRow("checkerboard") << 17 << size << QPoint() << none << 0 << 0.0 << 650.0 << sub;
+    QTest::newRow("spiral") << 22 << size << QPoint() << none << 0 << 0.0 << 875.0 << sub;
+    QTest::newRow("split 1080p") << 14 << QSize(1920, 1080) << QPoint() << none << 0 << 0.0 << 1500.0 << sub;
+    QTest::newRow("split, fading") << 14 << size << QPoint() << none << 0 << 0.0 << 5300.0 << sub;
+    QTest::newRow("whole tiles") << -1 << size << QPoint() << QSize(16, 9) << 9 << 1.0 << 650.0 << sub;
+    QTest::newRow("tiles apart") << -1 << QSize(1280, 720) << QPoint() << QSize(16, 9) << 9 << 0.6 << 3000.0 << sub;
+    QTest::newRow("logo growing") << -1 << QSize(1280, 720) << QPoint() << QSize(16, 9) << 9 << 0.73 << 700.0 << sub;
+    QTest::newRow("above the text") << -1 << QSize(640, 360) << QPoint() << QSize(16, 9) << 2 << 0.9 << 3000.0 << sub;
+    QTest::newRow("down to the title") << -1 << QSize(640, 360) << QPoint() << QSize(16, 9) << 5 << 0.9 << 900.0 << sub;
+    QTest::newRow("one band") << -1 << QSize(640, 360) << QPoint() << QSize(1, 1) << 1 << 0.98 << 3000.0 << sub;
+    QTest::newRow("bands") << -1 << QSize(640, 360) << QPoint() << QSize(14, 1) << 1 << 0.5 << 3000.0 << sub;
+    QTest::newRow("moved, fading") << -1 << QSize(1100, 563) << QPoint(37, 0) << QSize(16, 9) << 9 << 0.8 << 5450.0
+                                   << sub;
+    // Strips a few rows high, the nearest just past the text's rows.
+    QTest::newRow("strips") << -1 << QSize(640, 360) << QPoint() << QSize(2, 120) << 120 << 0.75 << 3000.0 << sub;
+    QTest::newRow("strips, title rising")
+        << -1 << QSize(640, 360) << QPoint() << QSize(2, 120) << 120 << 0.75 << 650.0 << sub;
+}
+
+// The card through a clip to many pieces, its text clipped only to those by its rows, against the card under the
+// whole clip (an outer clip keeps the card off its bands).
+void TestIntroStyles::clippedTextAsWholeClip()
+{
+    QFETCH(int, style);
+    QFETCH(QSize, frame);
+    QFETCH(QPoint, at);
+    QFETCH(QSize, grid);
+    QFETCH(int, rows);
+    QFETCH(double, tile);
+    QFETCH(double, timeMs);
+    QFETCH(QString, subtitle);
+    IntroPlay play = stylePlay(std::max(0, style));
+    play.subtitle = subtitle;
+    play.logoPicture = QImage(60, 30, QImage::Format_ARGB32_Premultiplied);
+    play.logoPicture.fill(QColor(242, 183, 5));
+    const QRectF target(at, QSizeF(frame.width() - at.x(), frame.height()));
+    QPainterPath pieces;
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < grid.width(); ++column) {
+            const double cw = target.width() / grid.width(), ch = target.height() / grid.height();
+            pieces.addRect(QRectF(target.left() + (column + (1 - tile) / 2) * cw,
+                                  target.top() + (row + (1 - tile) / 2) * ch, tile * cw, tile * ch));
+        }
+    const auto draw = [&](bool clipped) {
+        QImage picture(frame, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::red);
+        QPainter p(&picture);
+        if (clipped)
+            p.setClipRect(picture.rect());
+        if (style >= 0)
+            paintIntro(p, target, play, timeMs, QImage(), false);
+        else
+            paintClippedCard(p, target, play, timeMs, IntroMoment::at(timeMs, play.length).textOpacity, pieces);
         return picture;
     };
     QCOMPARE(draw(false), draw(true));
