@@ -452,6 +452,67 @@ bool paintStandingSplit(QPainter &p, const QRectF &r, const IntroPlay &play, dou
     return true;
 }
 
+// A moving half of the corner split, the triangle of corner and the diagonal from top to bottom (upright above
+// corner's side of it: the upper half's top left or the lower half's bottom right), as the whole triangle clips,
+// in pieces where the device allows: cut at rows where the diagonal, as the engine takes it on 1/64 pixels,
+// crosses a row's edge on a whole 1/64 pixel, as paintStandingSplit cuts its halves. Each piece keeps the
+// triangle's turn and each edge its direction, so every row's cells sum the same.
+QPainterPath movingSplitHalf(const QPainter &p, const QPointF &corner, const QPointF &top, const QPointF &bottom)
+{
+    const bool upper = corner.y() == top.y();
+    const QPolygonF whole = upper ? QPolygonF({corner, top, bottom}) : QPolygonF({top, corner, bottom});
+    const QTransform &t = p.worldTransform();
+    if (t.type() > QTransform::TxTranslate || !p.testRenderHint(QPainter::Antialiasing) || p.hasClipping()
+        || !p.device())
+        return polygonPath(whole);
+    // As the engine's outline takes a device point.
+    const auto fixed = [](double v) { return qint64(qRound(v * 64)); };
+    const QPointF from = t.map(top), to = t.map(bottom);
+    const qint64 x1 = fixed(from.x()), y1 = fixed(from.y()), dx = fixed(to.x()) - x1, dy = fixed(to.y()) - y1;
+    if (dy <= 0)
+        return polygonPath(whole);
+    // The diagonal's points at the cut rows, top and bottom included.
+    QList<QPointF> cuts{top};
+    int last = int(std::ceil(from.y()));
+    const int end = std::min(int(std::floor(to.y())), p.device()->height());
+    for (int k = std::max(last + kSplitPieceRows, 0); k < end - kSplitPieceRows / 2; ++k) {
+        const qint64 along = (64 * qint64(k) - y1) * dx;
+        if (k - last < kSplitPieceRows || along % dy != 0)
+            continue;
+        const qint64 x = x1 + along / dy;
+        const QPointF at(double(x) / 64 - t.dx(), k - t.dy()), side(corner.x(), at.y());
+        const QPointF mapped = t.map(at);
+        if (mapped.x() * 64 != double(x) || mapped.y() != k || t.map(side).y() != k)
+            continue;
+        cuts.append(at);
+        last = k;
+    }
+    if (cuts.size() == 1)
+        return polygonPath(whole);
+    cuts.append(bottom);
+    QPainterPath pieces;
+    for (qsizetype i = 0; i + 1 < cuts.size(); ++i) {
+        const QPointF a = cuts[i], b = cuts[i + 1];
+        const QPointF sideA = i == 0 ? (upper ? corner : top) : QPointF(corner.x(), a.y());
+        const QPointF sideB = i + 2 == cuts.size() ? (upper ? bottom : corner) : QPointF(corner.x(), b.y());
+        QPolygonF piece;
+        if (upper) {
+            // Along the top, down the diagonal, back along the bottom and up the side.
+            piece << sideA << a << b;
+            if (sideB != b)
+                piece << sideB;
+        } else {
+            // Along the top, down the side, back along the bottom and up the diagonal.
+            if (sideA != a)
+                piece << a;
+            piece << sideA << sideB << b;
+        }
+        pieces.addPolygon(piece);
+        pieces.closeSubpath();
+    }
+    return pieces;
+}
+
 } // namespace
 
 void paintCornerSplit(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double cover,
@@ -462,9 +523,14 @@ void paintCornerSplit(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
     const QPointF o(r.width() * (1 - cover), r.height() * (1 - cover));
     const QPolygonF upper({r.topLeft(), r.topRight(), r.bottomLeft()});
     const QPolygonF lower({r.topRight(), r.bottomRight(), r.bottomLeft()});
-    for (const auto &[half, offset] : {std::pair{upper, -o}, std::pair{lower, o}}) {
+    for (const bool isUpper : {true, false}) {
+        const QPointF offset = isUpper ? -o : o;
+        const QPolygonF moved = (isUpper ? upper : lower).translated(offset);
+        // The upper half's corner is its first point, the lower half's its second.
+        const QPainterPath clip = isUpper ? movingSplitHalf(p, moved[0], moved[1], moved[2])
+                                          : movingSplitHalf(p, moved[1], moved[0], moved[2]);
         p.save();
-        p.setClipPath(polygonPath(half.translated(offset)), Qt::ReplaceClip);
+        p.setClipPath(clip, Qt::ReplaceClip);
         p.translate(offset);
         paintIntroCard(p, r, play, timeMs, textOpacity);
         p.restore();

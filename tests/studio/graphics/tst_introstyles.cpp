@@ -135,6 +135,8 @@ private slots:
     void keptPicturesMatchDrawing();
     void standingSplitAsTwoClips_data();
     void standingSplitAsTwoClips();
+    void movingSplitAsWholeHalves_data();
+    void movingSplitAsWholeHalves();
     void clippedTextAsWholeClip_data();
     void clippedTextAsWholeClip();
     void rightToLeftClipsAlike_data();
@@ -534,6 +536,39 @@ void TestIntroStyles::standingSplitAsTwoClips()
         if (clipped)
             p.setClipRect(picture.rect());
         paintIntro(p, QRectF(target), play, 3000, QImage(), false);
+        return picture;
+    };
+    QCOMPARE(draw(false), draw(true));
+}
+
+void TestIntroStyles::movingSplitAsWholeHalves_data()
+{
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QRect>("target");
+    QTest::addColumn<double>("timeMs");
+    for (double ms : {150.0, 450.0, 633.0, 850.0, 5200.0, 5500.0})
+        QTest::newRow(qPrintable(QStringLiteral("1080p %1").arg(ms)))
+            << QSize(1920, 1080) << QRect(0, 0, 1920, 1080) << ms;
+    QTest::newRow("720p moved") << QSize(1400, 800) << QRect(37, 21, 1280, 720) << 700.0;
+    QTest::newRow("1001 x 563") << QSize(1001, 563) << QRect(0, 0, 1001, 563) << 700.0;
+    QTest::newRow("750 x 1334 upright") << QSize(750, 1334) << QRect(0, 0, 750, 1334) << 600.0;
+}
+
+// The corner split's moving halves, clipped in pieces of rows where the sizes allow, against each half clipped
+// whole (under a clip that holds the whole frame).
+void TestIntroStyles::movingSplitAsWholeHalves()
+{
+    QFETCH(QSize, frame);
+    QFETCH(QRect, target);
+    QFETCH(double, timeMs);
+    const IntroPlay play = stylePlay(14);
+    const auto draw = [&](bool clipped) {
+        QImage picture(frame, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::red);
+        QPainter p(&picture);
+        if (clipped)
+            p.setClipRect(picture.rect());
+        paintIntro(p, QRectF(target), play, timeMs, QImage(), false);
         return picture;
     };
     QCOMPARE(draw(false), draw(true));
