@@ -49,6 +49,19 @@ QImage played(const IntroPlay &play, double timeMs)
     return picture;
 }
 
+// paintIntro over a red frame, under a clip that holds the whole frame where clipped: the styles then clip the
+// card whole, as they do on a painter that is clipped already.
+QImage introOnRed(const QSize &frame, const QRectF &target, const IntroPlay &play, double timeMs, bool clipped)
+{
+    QImage picture(frame, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::red);
+    QPainter p(&picture);
+    if (clipped)
+        p.setClipRect(picture.rect());
+    paintIntro(p, target, play, timeMs, QImage(), false);
+    return picture;
+}
+
 // The style's own painter at a chosen cover, as paintIntro would call it.
 QImage atCover(int style, double cover, bool leaving = false, double timeMs = 2000, int w = kW, int h = kH)
 {
@@ -529,16 +542,7 @@ void TestIntroStyles::standingSplitAsTwoClips()
     QFETCH(QSize, frame);
     QFETCH(QRect, target);
     const IntroPlay play = stylePlay(14);
-    const auto draw = [&](bool clipped) {
-        QImage picture(frame, QImage::Format_ARGB32_Premultiplied);
-        picture.fill(Qt::red);
-        QPainter p(&picture);
-        if (clipped)
-            p.setClipRect(picture.rect());
-        paintIntro(p, QRectF(target), play, 3000, QImage(), false);
-        return picture;
-    };
-    QCOMPARE(draw(false), draw(true));
+    QCOMPARE(introOnRed(frame, target, play, 3000, false), introOnRed(frame, target, play, 3000, true));
 }
 
 void TestIntroStyles::movingSplitAsWholeHalves_data()
@@ -562,16 +566,7 @@ void TestIntroStyles::movingSplitAsWholeHalves()
     QFETCH(QRect, target);
     QFETCH(double, timeMs);
     const IntroPlay play = stylePlay(14);
-    const auto draw = [&](bool clipped) {
-        QImage picture(frame, QImage::Format_ARGB32_Premultiplied);
-        picture.fill(Qt::red);
-        QPainter p(&picture);
-        if (clipped)
-            p.setClipRect(picture.rect());
-        paintIntro(p, QRectF(target), play, timeMs, QImage(), false);
-        return picture;
-    };
-    QCOMPARE(draw(false), draw(true));
+    QCOMPARE(introOnRed(frame, target, play, timeMs, false), introOnRed(frame, target, play, timeMs, true));
 }
 
 void TestIntroStyles::clippedTextAsWholeClip_data()
@@ -631,16 +626,17 @@ void TestIntroStyles::clippedTextAsWholeClip()
             pieces.addRect(QRectF(target.left() + (column + (1 - tile) / 2) * cw,
                                   target.top() + (row + (1 - tile) / 2) * ch, tile * cw, tile * ch));
         }
+    if (style >= 0) {
+        QCOMPARE(introOnRed(frame, target, play, timeMs, false), introOnRed(frame, target, play, timeMs, true));
+        return;
+    }
     const auto draw = [&](bool clipped) {
         QImage picture(frame, QImage::Format_ARGB32_Premultiplied);
         picture.fill(Qt::red);
         QPainter p(&picture);
         if (clipped)
             p.setClipRect(picture.rect());
-        if (style >= 0)
-            paintIntro(p, target, play, timeMs, QImage(), false);
-        else
-            paintClippedCard(p, target, play, timeMs, IntroMoment::at(timeMs, play.length).textOpacity, pieces);
+        paintClippedCard(p, target, play, timeMs, IntroMoment::at(timeMs, play.length).textOpacity, pieces);
         return picture;
     };
     QCOMPARE(draw(false), draw(true));
