@@ -19,6 +19,14 @@
 
 namespace {
 
+// whole, a polygon of level edges, one upright side through corner and one sloping edge, the diagonal from top to
+// bottom (corner being the other end of its top edge above the diagonal, of its bottom edge below it), as it clips,
+// in pieces where the device allows: cut at rows where the diagonal, as the engine takes it on 1/64 pixels, crosses
+// a row's edge on a whole 1/64 pixel, as paintStandingSplit cuts its halves. Each piece keeps whole's turn and each
+// edge its direction, so every row's cells sum the same.
+QPainterPath inExactRowPieces(const QPainter &p, const QPolygonF &whole, const QPointF &corner, const QPointF &top,
+                              const QPointF &bottom);
+
 void fillDiagonalShine(QPainter &p, const QRectF &r, double s)
 {
     const double w = r.width();
@@ -48,8 +56,11 @@ void paintDiagonalSweep(QPainter &p, const QRectF &r, const IntroPlay &play, con
     QRect whole;
     // On whole pixels the shared clipped card drops a clip that holds the card and draws a partial one in bands
     // of rows; the shine falls while the card stands whole, where the clip it was drawn under clips nothing.
-    if (wholeDeviceRect(p, r, &whole) && (!shining || clip.contains(r))) {
-        paintClippedCard(p, r, play, m.timeMs, m.textOpacity, clip);
+    const bool holds = clip.contains(r);
+    if (wholeDeviceRect(p, r, &whole) && (!shining || holds)) {
+        // In pieces of rows, the bands and the text each clip their own.
+        paintClippedCard(p, r, play, m.timeMs, m.textOpacity,
+                         holds ? clip : inExactRowPieces(p, region, region[0], region[1], region[2]));
         if (shining)
             fillDiagonalShine(p, r, s);
     } else {
@@ -452,15 +463,11 @@ bool paintStandingSplit(QPainter &p, const QRectF &r, const IntroPlay &play, dou
     return true;
 }
 
-// A moving half of the corner split, the triangle of corner and the diagonal from top to bottom (upright above
-// corner's side of it: the upper half's top left or the lower half's bottom right), as the whole triangle clips,
-// in pieces where the device allows: cut at rows where the diagonal, as the engine takes it on 1/64 pixels,
-// crosses a row's edge on a whole 1/64 pixel, as paintStandingSplit cuts its halves. Each piece keeps the
-// triangle's turn and each edge its direction, so every row's cells sum the same.
-QPainterPath movingSplitHalf(const QPainter &p, const QPointF &corner, const QPointF &top, const QPointF &bottom)
+QPainterPath inExactRowPieces(const QPainter &p, const QPolygonF &whole, const QPointF &corner, const QPointF &top,
+                              const QPointF &bottom)
 {
+    // Above the diagonal, the corner being its top edge's other end; else below it, at its bottom edge's.
     const bool upper = corner.y() == top.y();
-    const QPolygonF whole = upper ? QPolygonF({corner, top, bottom}) : QPolygonF({top, corner, bottom});
     const QTransform &t = p.worldTransform();
     if (t.type() > QTransform::TxTranslate || !p.testRenderHint(QPainter::Antialiasing) || p.hasClipping()
         || !p.device())
@@ -493,8 +500,7 @@ QPainterPath movingSplitHalf(const QPainter &p, const QPointF &corner, const QPo
     QPainterPath pieces;
     for (qsizetype i = 0; i + 1 < cuts.size(); ++i) {
         const QPointF a = cuts[i], b = cuts[i + 1];
-        const QPointF sideA = i == 0 ? (upper ? corner : top) : QPointF(corner.x(), a.y());
-        const QPointF sideB = i + 2 == cuts.size() ? (upper ? bottom : corner) : QPointF(corner.x(), b.y());
+        const QPointF sideA(corner.x(), a.y()), sideB(corner.x(), b.y());
         QPolygonF piece;
         if (upper) {
             // Along the top, down the diagonal, back along the bottom and up the side.
@@ -527,8 +533,8 @@ void paintCornerSplit(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
         const QPointF offset = isUpper ? -o : o;
         const QPolygonF moved = (isUpper ? upper : lower).translated(offset);
         // The upper half's corner is its first point, the lower half's its second.
-        const QPainterPath clip = isUpper ? movingSplitHalf(p, moved[0], moved[1], moved[2])
-                                          : movingSplitHalf(p, moved[1], moved[0], moved[2]);
+        const QPainterPath clip = isUpper ? inExactRowPieces(p, moved, moved[0], moved[1], moved[2])
+                                          : inExactRowPieces(p, moved, moved[1], moved[0], moved[2]);
         p.save();
         p.setClipPath(clip, Qt::ReplaceClip);
         p.translate(offset);

@@ -582,11 +582,17 @@ void TestIntroStyles::clippedTextAsWholeClip_data()
     const QString sub = QStringLiteral("with the team");
     const QSize size(1001, 563), none;
     // Checkerboard and Spiral tiles where the whole clip is one span a row and the tiles by the text are not, Corner
-    // split's standing halves.
+    // split's halves.
     QTest::newRow("checkerboard") << 17 << size << QPoint() << none << 0 << 0.0 << 650.0 << sub;
     QTest::newRow("spiral") << 22 << size << QPoint() << none << 0 << 0.0 << 875.0 << sub;
     QTest::newRow("split 1080p") << 14 << QSize(1920, 1080) << QPoint() << none << 0 << 0.0 << 1500.0 << sub;
     QTest::newRow("split, fading") << 14 << size << QPoint() << none << 0 << 0.0 << 5300.0 << sub;
+    // Diagonal sweep's edge in pieces of rows.
+    for (double ms : {250.0, 600.0, 5450.0})
+        QTest::newRow(qPrintable(QStringLiteral("sweep %1").arg(ms)))
+            << 5 << QSize(1920, 1080) << QPoint() << none << 0 << 0.0 << ms << sub;
+    QTest::newRow("sweep, moved") << 5 << QSize(1317, 720) << QPoint(37, 0) << none << 0 << 0.0 << 700.0 << sub;
+    QTest::newRow("sweep 1001") << 5 << size << QPoint() << none << 0 << 0.0 << 400.0 << sub;
     QTest::newRow("whole tiles") << -1 << size << QPoint() << QSize(16, 9) << 9 << 1.0 << 650.0 << sub;
     QTest::newRow("tiles apart") << -1 << QSize(1280, 720) << QPoint() << QSize(16, 9) << 9 << 0.6 << 3000.0 << sub;
     QTest::newRow("logo growing") << -1 << QSize(1280, 720) << QPoint() << QSize(16, 9) << 9 << 0.73 << 700.0 << sub;
