@@ -457,9 +457,12 @@ bool paintStandingSplit(QPainter &p, const QRectF &r, const IntroPlay &play, dou
         lower.addPolygon(down);
         lower.closeSubpath();
     }
-    // Each half's layers go on in row views on all cores, its text through only the pieces by the text's rows.
-    for (const QPainterPath *half : {&upper, &lower})
-        paintClippedCard(p, r, play, timeMs, textOpacity, *half);
+    for (const QPainterPath *half : {&upper, &lower}) {
+        p.save();
+        p.setClipPath(*half, Qt::ReplaceClip);
+        paintIntroCard(p, r, play, timeMs, textOpacity);
+        p.restore();
+    }
     return true;
 }
 
