@@ -21,6 +21,7 @@
 #include <QRadialGradient>
 #include <QThread>
 #include <QThreadPool>
+#include <QtGui/private/qpaintengine_raster_p.h>
 #include <QtMath>
 
 #include <algorithm>
@@ -918,8 +919,26 @@ void renderIntroCardInto(QImage &picture, const QRectF &target, const IntroPlay 
 
 namespace {
 
+// Whether clip holds, within device rows [first, end), a row of more than one span or two rows whose spans have
+// other ends: a clip the engine does not take for a rectangle, nor any other with the same spans in those rows.
+bool unlikeRectangle(const QClipData &clip, int first, int end)
+{
+    if (clip.hasRectClip || !clip.m_spans)
+        return false;
+    const QSpan *seen = nullptr;
+    for (int i = 0; i < clip.count; ++i) {
+        const QSpan &s = clip.m_spans[i];
+        if (s.y < first || s.y >= end)
+            continue;
+        if (seen && (seen->y == s.y || seen->x != s.x || seen->len != s.len))
+            return true;
+        seen = &s;
+    }
+    return false;
+}
+
 // The card under a clip to path drawn in bands of rows: each band clips only its own rows and puts the kept layers
-// on through that clip on all cores, while this thread clips the whole picture for the text. The layers are blitted
+// on through that clip on all cores, while this thread clips the rows the text may reach. The layers are blitted
 // at whole pixels, and a band's view moves nothing within a pixel; its glow keeps its row.
 bool paintClippedCardInRows(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs,
                             double textOpacity, const QPainterPath &path)
@@ -932,13 +951,30 @@ bool paintClippedCardInRows(QPainter &painter, const QRectF &target, const Intro
     };
     // Made here first, so the bands find the layers of a new size made instead of each making its own.
     backgroundLayers(whole.size(), play);
+    // The text clips only the subpaths that reach the rows it may draw on: within those rows they are the
+    // whole clip's cells. The engine blends and clips the title otherwise through a clip it takes for a
+    // rectangle, so that is used only where those rows show it none, and so the whole clip none either.
+    const IntroTextLayout text = layoutIntroText(painter, target, play, timeMs, textOpacity);
+    int first = 0, end = 0;
+    const bool reachKnown = introTextReach(painter, play, text, &first, &end);
+    // Those rows in the path's coordinates (the painter is moved by whole pixels here), one more either side.
+    const int shift = int(std::floor(painter.combinedTransform().dy()));
+    const QPainterPath textClip = reachKnown ? subpathsOver(path, first - shift - 1, end - shift + 1) : path;
+    const auto clipText = [&] {
+        if (!text.shown)
+            return;
+        painter.setClipPath(textClip, Qt::ReplaceClip);
+        const QClipData *c = static_cast<QRasterPaintEngine *>(painter.paintEngine())->state()->clip;
+        if (reachKnown && !(c && c->enabled && unlikeRectangle(*c, first, end)))
+            painter.setClipPath(path, Qt::ReplaceClip);
+    };
     if (!paintInRowViews(
             painter, {path}, glowAlike,
             [](QPainter &rows, const QList<QPainterPath> &own) { rows.setClipPath(own[0], Qt::IntersectClip); },
             [&](QPainter &rows, const QList<QPainterPath> &) { paintIntroBackground(rows, target, play, timeMs); },
-            [&] { painter.setClipPath(path, Qt::ReplaceClip); }))
+            clipText))
         return false;
-    paintIntroText(painter, target, play, timeMs, textOpacity);
+    drawIntroText(painter, play, text);
     return true;
 }
 
@@ -1796,4 +1832,43 @@ void keepIntroBackground(const QPainter &painter, const QRectF &target, const In
     QRect whole;
     if (introBackgroundBlits(painter, target, play) && wholeDeviceRect(painter, target, &whole))
         backgroundLayers(whole.size(), play);
+}
+
+bool introTextReach(const QPainter &painter, const IntroPlay &play, const IntroTextLayout &l, int *first, int *end)
+{
+    const QTransform m = painter.combinedTransform();
+    if (m.type() > QTransform::TxTranslate)
+        return false;
+    double top = std::numeric_limits<double>::infinity(), bottom = -top;
+    const auto add = [&](const QRectF &rect) {
+        top = std::min(top, rect.top());
+        bottom = std::max(bottom, rect.bottom());
+    };
+    // The logo and the bar are filled within their boxes, the title and its shadow within the title's clip.
+    if (l.hasLogo)
+        add(l.logoBox);
+    if (l.hasTitle)
+        add(l.titleClip);
+    if (l.hasBar)
+        add(l.bar);
+    if (l.hasSubtitle) {
+        // One line of text centred in its box; its glyphs' ink, laid on the baseline, a line's height either way.
+        const QString &s = play.subtitle;
+        if (s.contains(QLatin1Char('\n')) || s.contains(QChar::LineSeparator) || s.contains(QChar::ParagraphSeparator))
+            return false;
+        const QFontMetricsF metrics(l.subFont, painter.device());
+        const QRectF box = l.subtitle.rect;
+        const double baseline = box.top() + (box.height() - metrics.height()) / 2 + metrics.ascent();
+        const QRectF ink = metrics.tightBoundingRect(s).translated(0, baseline);
+        const double line = std::max(box.height(), metrics.height());
+        add(box.united(QRectF(box.left(), ink.top(), 1, ink.height())).adjusted(0, -line, 0, line));
+    }
+    if (!l.shown || top > bottom) {
+        *first = *end = 0;
+        return true;
+    }
+    // Antialiased edges and a clip's rounding reach a pixel past a box; two rows more either side.
+    *first = int(std::floor(top + m.dy())) - 2;
+    *end = int(std::ceil(bottom + m.dy())) + 2;
+    return true;
 }

@@ -387,8 +387,8 @@ int subpathEnd(const QPainterPath &path, int from)
     return to;
 }
 
-// The closed subpaths of path that reach rows first to end, with its fill rule. One that lies wholly above or
-// below them covers nothing of theirs, neither on its own nor in its share of the winding.
+} // namespace
+
 QPainterPath subpathsOver(const QPainterPath &path, int first, int end)
 {
     QPainterPath over;
@@ -406,6 +406,8 @@ QPainterPath subpathsOver(const QPainterPath &path, int first, int end)
     }
     return over;
 }
+
+namespace {
 
 // paintInBands, where with endAtBand each band's picture ends at the band's last row, over bandRows where given.
 void paintBands(QPainter &p, const std::function<void(QPainter &)> &paint, bool endAtBand,

@@ -125,6 +125,9 @@ bool paintInRowViews(QPainter &p, const QList<QPainterPath> &outlines, const std
 // files each row's cells in order of x, searching from the left, so a clip to many pieces side by side is made
 // faster with the rightmost first; each cell sums the same, so the clip is the same.
 QPainterPath rightToLeft(const QPainterPath &path);
+// The closed subpaths of path that reach rows first to end, with its fill rule. One that lies wholly above or
+// below them covers nothing of theirs, neither on its own nor in its share of the winding.
+QPainterPath subpathsOver(const QPainterPath &path, int first, int end);
 
 // painter.fillRect(rect, g) for each gradient g in turn (linear with pad spread, or radial), where painter is
 // turned (a rotation with the same scale both ways) and clipped to the device pixels clip alone: filled band by
@@ -221,6 +224,10 @@ bool introCardIsOpaque(const QRectF &target, const IntroPlay &play);
 void keepIntroBackground(const QPainter &painter, const QRectF &target, const IntroPlay &play);
 // The device rows of the logo, the title and the subtitle with the bar under toDevice and what their fills cost.
 QList<CostlyRows> introTextRows(const IntroTextLayout &layout, const QTransform &toDevice);
+// The device rows [first, end) outside which drawIntroText of layout leaves every pixel as it was, under painter's
+// transform (at most a translation); false where that is not known (turned, or a line of text that may break).
+bool introTextReach(const QPainter &painter, const IntroPlay &play, const IntroTextLayout &layout, int *first,
+                    int *end);
 // The card turned about a vertical axis through pivot, seen from 1.6 x max(W, H).
 void paintCard3D(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double textOpacity, double angle,
                  const QPointF &pivot, double shade);

@@ -19,6 +19,14 @@
 
 namespace {
 
+// whole, a polygon of level edges, one upright side through corner and one sloping edge, the diagonal from top to
+// bottom (corner being the other end of its top edge above the diagonal, of its bottom edge below it), as it clips,
+// in pieces where the device allows: cut at rows where the diagonal, as the engine takes it on 1/64 pixels, crosses
+// a row's edge on a whole 1/64 pixel, as paintStandingSplit cuts its halves. Each piece keeps whole's turn and each
+// edge its direction, so every row's cells sum the same.
+QPainterPath inExactRowPieces(const QPainter &p, const QPolygonF &whole, const QPointF &corner, const QPointF &top,
+                              const QPointF &bottom);
+
 void fillDiagonalShine(QPainter &p, const QRectF &r, double s)
 {
     const double w = r.width();
@@ -48,8 +56,11 @@ void paintDiagonalSweep(QPainter &p, const QRectF &r, const IntroPlay &play, con
     QRect whole;
     // On whole pixels the shared clipped card drops a clip that holds the card and draws a partial one in bands
     // of rows; the shine falls while the card stands whole, where the clip it was drawn under clips nothing.
-    if (wholeDeviceRect(p, r, &whole) && (!shining || clip.contains(r))) {
-        paintClippedCard(p, r, play, m.timeMs, m.textOpacity, clip);
+    const bool holds = clip.contains(r);
+    if (wholeDeviceRect(p, r, &whole) && (!shining || holds)) {
+        // In pieces of rows, the bands and the text each clip their own.
+        paintClippedCard(p, r, play, m.timeMs, m.textOpacity,
+                         holds ? clip : inExactRowPieces(p, region, region[0], region[1], region[2]));
         if (shining)
             fillDiagonalShine(p, r, s);
     } else {
@@ -455,6 +466,62 @@ bool paintStandingSplit(QPainter &p, const QRectF &r, const IntroPlay &play, dou
     return true;
 }
 
+QPainterPath inExactRowPieces(const QPainter &p, const QPolygonF &whole, const QPointF &corner, const QPointF &top,
+                              const QPointF &bottom)
+{
+    // Above the diagonal, the corner being its top edge's other end; else below it, at its bottom edge's.
+    const bool upper = corner.y() == top.y();
+    const QTransform &t = p.worldTransform();
+    if (t.type() > QTransform::TxTranslate || !p.testRenderHint(QPainter::Antialiasing) || p.hasClipping()
+        || !p.device())
+        return polygonPath(whole);
+    // As the engine's outline takes a device point.
+    const auto fixed = [](double v) { return qint64(qRound(v * 64)); };
+    const QPointF from = t.map(top), to = t.map(bottom);
+    const qint64 x1 = fixed(from.x()), y1 = fixed(from.y()), dx = fixed(to.x()) - x1, dy = fixed(to.y()) - y1;
+    if (dy <= 0)
+        return polygonPath(whole);
+    // The diagonal's points at the cut rows, top and bottom included.
+    QList<QPointF> cuts{top};
+    int last = int(std::ceil(from.y()));
+    const int end = std::min(int(std::floor(to.y())), p.device()->height());
+    for (int k = std::max(last + kSplitPieceRows, 0); k < end - kSplitPieceRows / 2; ++k) {
+        const qint64 along = (64 * qint64(k) - y1) * dx;
+        if (k - last < kSplitPieceRows || along % dy != 0)
+            continue;
+        const qint64 x = x1 + along / dy;
+        const QPointF at(double(x) / 64 - t.dx(), k - t.dy()), side(corner.x(), at.y());
+        const QPointF mapped = t.map(at);
+        if (mapped.x() * 64 != double(x) || mapped.y() != k || t.map(side).y() != k)
+            continue;
+        cuts.append(at);
+        last = k;
+    }
+    if (cuts.size() == 1)
+        return polygonPath(whole);
+    cuts.append(bottom);
+    QPainterPath pieces;
+    for (qsizetype i = 0; i + 1 < cuts.size(); ++i) {
+        const QPointF a = cuts[i], b = cuts[i + 1];
+        const QPointF sideA(corner.x(), a.y()), sideB(corner.x(), b.y());
+        QPolygonF piece;
+        if (upper) {
+            // Along the top, down the diagonal, back along the bottom and up the side.
+            piece << sideA << a << b;
+            if (sideB != b)
+                piece << sideB;
+        } else {
+            // Along the top, down the side, back along the bottom and up the diagonal.
+            if (sideA != a)
+                piece << a;
+            piece << sideA << sideB << b;
+        }
+        pieces.addPolygon(piece);
+        pieces.closeSubpath();
+    }
+    return pieces;
+}
+
 } // namespace
 
 void paintCornerSplit(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double cover,
@@ -465,9 +532,14 @@ void paintCornerSplit(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
     const QPointF o(r.width() * (1 - cover), r.height() * (1 - cover));
     const QPolygonF upper({r.topLeft(), r.topRight(), r.bottomLeft()});
     const QPolygonF lower({r.topRight(), r.bottomRight(), r.bottomLeft()});
-    for (const auto &[half, offset] : {std::pair{upper, -o}, std::pair{lower, o}}) {
+    for (const bool isUpper : {true, false}) {
+        const QPointF offset = isUpper ? -o : o;
+        const QPolygonF moved = (isUpper ? upper : lower).translated(offset);
+        // The upper half's corner is its first point, the lower half's its second.
+        const QPainterPath clip = isUpper ? inExactRowPieces(p, moved, moved[0], moved[1], moved[2])
+                                          : inExactRowPieces(p, moved, moved[1], moved[0], moved[2]);
         p.save();
-        p.setClipPath(polygonPath(half.translated(offset)), Qt::ReplaceClip);
+        p.setClipPath(clip, Qt::ReplaceClip);
         p.translate(offset);
         paintIntroCard(p, r, play, timeMs, textOpacity);
         p.restore();

@@ -49,6 +49,19 @@ QImage played(const IntroPlay &play, double timeMs)
     return picture;
 }
 
+// paintIntro over a red frame, under a clip that holds the whole frame where clipped: the styles then clip the
+// card whole, as they do on a painter that is clipped already.
+QImage introOnRed(const QSize &frame, const QRectF &target, const IntroPlay &play, double timeMs, bool clipped)
+{
+    QImage picture(frame, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::red);
+    QPainter p(&picture);
+    if (clipped)
+        p.setClipRect(picture.rect());
+    paintIntro(p, target, play, timeMs, QImage(), false);
+    return picture;
+}
+
 // The style's own painter at a chosen cover, as paintIntro would call it.
 QImage atCover(int style, double cover, bool leaving = false, double timeMs = 2000, int w = kW, int h = kH)
 {
@@ -145,6 +158,10 @@ private slots:
     void keptPicturesMatchDrawing();
     void standingSplitAsTwoClips_data();
     void standingSplitAsTwoClips();
+    void movingSplitAsWholeHalves_data();
+    void movingSplitAsWholeHalves();
+    void clippedTextAsWholeClip_data();
+    void clippedTextAsWholeClip();
     void rightToLeftClipsAlike_data();
     void rightToLeftClipsAlike();
     void bandsWaitForMeanwhile_data();
@@ -537,13 +554,107 @@ void TestIntroStyles::standingSplitAsTwoClips()
     QFETCH(QSize, frame);
     QFETCH(QRect, target);
     const IntroPlay play = stylePlay(14);
+    QCOMPARE(introOnRed(frame, target, play, 3000, false), introOnRed(frame, target, play, 3000, true));
+}
+
+void TestIntroStyles::movingSplitAsWholeHalves_data()
+{
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QRect>("target");
+    QTest::addColumn<double>("timeMs");
+    for (double ms : {150.0, 450.0, 633.0, 850.0, 5200.0, 5500.0})
+        QTest::newRow(qPrintable(QStringLiteral("1080p %1").arg(ms)))
+            << QSize(1920, 1080) << QRect(0, 0, 1920, 1080) << ms;
+    QTest::newRow("720p moved") << QSize(1400, 800) << QRect(37, 21, 1280, 720) << 700.0;
+    QTest::newRow("1001 x 563") << QSize(1001, 563) << QRect(0, 0, 1001, 563) << 700.0;
+    QTest::newRow("750 x 1334 upright") << QSize(750, 1334) << QRect(0, 0, 750, 1334) << 600.0;
+}
+
+// The corner split's moving halves, clipped in pieces of rows where the sizes allow, against each half clipped
+// whole (under a clip that holds the whole frame).
+void TestIntroStyles::movingSplitAsWholeHalves()
+{
+    QFETCH(QSize, frame);
+    QFETCH(QRect, target);
+    QFETCH(double, timeMs);
+    const IntroPlay play = stylePlay(14);
+    QCOMPARE(introOnRed(frame, target, play, timeMs, false), introOnRed(frame, target, play, timeMs, true));
+}
+
+void TestIntroStyles::clippedTextAsWholeClip_data()
+{
+    QTest::addColumn<int>("style"); // one that clips the card, or -1 for tiles
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QSize>("grid");  // columns and rows of tiles over the card
+    QTest::addColumn<int>("rows");    // the rows of the grid laid, from the top
+    QTest::addColumn<double>("tile"); // each tile's side as a share of its cell's
+    QTest::addColumn<double>("timeMs");
+    QTest::addColumn<QString>("subtitle");
+    const QString sub = QStringLiteral("with the team");
+    const QSize size(1001, 563), none;
+    // Checkerboard and Spiral tiles where the whole clip is one span a row and the tiles by the text are not, Corner
+    // split's halves.
+    QTest::newRow("checkerboard") << 17 << size << QPoint() << none << 0 << 0.0 << 650.0 << sub;
+    QTest::newRow("spiral") << 22 << size << QPoint() << none << 0 << 0.0 << 875.0 << sub;
+    QTest::newRow("split 1080p") << 14 << QSize(1920, 1080) << QPoint() << none << 0 << 0.0 << 1500.0 << sub;
+    QTest::newRow("split, fading") << 14 << size << QPoint() << none << 0 << 0.0 << 5300.0 << sub;
+    // Diagonal sweep's edge in pieces of rows.
+    for (double ms : {250.0, 600.0, 5450.0})
+        QTest::newRow(qPrintable(QStringLiteral("sweep %1").arg(ms)))
+            << 5 << QSize(1920, 1080) << QPoint() << none << 0 << 0.0 << ms << sub;
+    QTest::newRow("sweep, moved") << 5 << QSize(1317, 720) << QPoint(37, 0) << none << 0 << 0.0 << 700.0 << sub;
+    QTest::newRow("sweep 1001") << 5 << size << QPoint() << none << 0 << 0.0 << 400.0 << sub;
+    QTest::newRow("whole tiles") << -1 << size << QPoint() << QSize(16, 9) << 9 << 1.0 << 650.0 << sub;
+    QTest::newRow("tiles apart") << -1 << QSize(1280, 720) << QPoint() << QSize(16, 9) << 9 << 0.6 << 3000.0 << sub;
+    QTest::newRow("logo growing") << -1 << QSize(1280, 720) << QPoint() << QSize(16, 9) << 9 << 0.73 << 700.0 << sub;
+    QTest::newRow("above the text") << -1 << QSize(640, 360) << QPoint() << QSize(16, 9) << 2 << 0.9 << 3000.0 << sub;
+    QTest::newRow("down to the title") << -1 << QSize(640, 360) << QPoint() << QSize(16, 9) << 5 << 0.9 << 900.0 << sub;
+    QTest::newRow("one band") << -1 << QSize(640, 360) << QPoint() << QSize(1, 1) << 1 << 0.98 << 3000.0 << sub;
+    QTest::newRow("bands") << -1 << QSize(640, 360) << QPoint() << QSize(14, 1) << 1 << 0.5 << 3000.0 << sub;
+    QTest::newRow("moved, fading") << -1 << QSize(1100, 563) << QPoint(37, 0) << QSize(16, 9) << 9 << 0.8 << 5450.0
+                                   << sub;
+    // Strips a few rows high, the nearest just past the text's rows.
+    QTest::newRow("strips") << -1 << QSize(640, 360) << QPoint() << QSize(2, 120) << 120 << 0.75 << 3000.0 << sub;
+    QTest::newRow("strips, title rising")
+        << -1 << QSize(640, 360) << QPoint() << QSize(2, 120) << 120 << 0.75 << 650.0 << sub;
+}
+
+// The card through a clip to many pieces, its text clipped only to those by its rows, against the card under the
+// whole clip (an outer clip keeps the card off its bands).
+void TestIntroStyles::clippedTextAsWholeClip()
+{
+    QFETCH(int, style);
+    QFETCH(QSize, frame);
+    QFETCH(QPoint, at);
+    QFETCH(QSize, grid);
+    QFETCH(int, rows);
+    QFETCH(double, tile);
+    QFETCH(double, timeMs);
+    QFETCH(QString, subtitle);
+    IntroPlay play = stylePlay(std::max(0, style));
+    play.subtitle = subtitle;
+    play.logoPicture = QImage(60, 30, QImage::Format_ARGB32_Premultiplied);
+    play.logoPicture.fill(QColor(242, 183, 5));
+    const QRectF target(at, QSizeF(frame.width() - at.x(), frame.height()));
+    QPainterPath pieces;
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < grid.width(); ++column) {
+            const double cw = target.width() / grid.width(), ch = target.height() / grid.height();
+            pieces.addRect(QRectF(target.left() + (column + (1 - tile) / 2) * cw,
+                                  target.top() + (row + (1 - tile) / 2) * ch, tile * cw, tile * ch));
+        }
+    if (style >= 0) {
+        QCOMPARE(introOnRed(frame, target, play, timeMs, false), introOnRed(frame, target, play, timeMs, true));
+        return;
+    }
     const auto draw = [&](bool clipped) {
         QImage picture(frame, QImage::Format_ARGB32_Premultiplied);
         picture.fill(Qt::red);
         QPainter p(&picture);
         if (clipped)
             p.setClipRect(picture.rect());
-        paintIntro(p, QRectF(target), play, 3000, QImage(), false);
+        paintClippedCard(p, target, play, timeMs, IntroMoment::at(timeMs, play.length).textOpacity, pieces);
         return picture;
     };
     QCOMPARE(draw(false), draw(true));
