@@ -421,6 +421,9 @@ void paintBreakingNews(QPainter &p, const QRectF &r, const IntroPlay &play, doub
         p.drawImage(QRectF(QPointF(r.left() + 0.04 * r.width(), r.top() + 0.05 * r.height()), size), play.logoPicture);
         p.restore();
     }
+    // The flash stays on this thread, after the bands: from outside Qt's pool the engine hands a fill's spans
+    // to the pool in segments and steps the streak's gradient afresh from each segment's first pixel, so the
+    // same fill from a band's pool thread lays other bytes along the streak.
     if (!leaving)
         paintFlash(p, r, play, timeMs);
 }
