@@ -235,8 +235,7 @@ std::map<QString, double> threadSeconds()
     return out;
 }
 
-void printThreadCores(const std::map<QString, double> &before, const std::map<QString, double> &after,
-                      double seconds)
+void printThreadCores(const std::map<QString, double> &before, const std::map<QString, double> &after, double seconds)
 {
     std::vector<std::pair<double, QString>> rows;
     for (const auto &[name, s] : after) {
@@ -256,7 +255,8 @@ void printThreadCores(const std::map<QString, double> &before, const std::map<QS
 class LossSeries
 {
 public:
-    explicit LossSeries(const QList<StreamEncoder *> &encoders) : m_encoders(encoders)
+    explicit LossSeries(const QList<StreamEncoder *> &encoders)
+        : m_encoders(encoders)
     {
         m_timer.setInterval(1000);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { sample(); });
@@ -478,9 +478,10 @@ void BM_WholeShowFfmpeg(benchmark::State &state)
         wall.start();
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(ffmpeg, QStringList{QStringLiteral("-progress"), QStringLiteral("pipe:1"),
-                                    QStringLiteral("-stats_period"), QStringLiteral("1")}
-                            + args);
+        p.start(ffmpeg,
+                QStringList{QStringLiteral("-progress"), QStringLiteral("pipe:1"), QStringLiteral("-stats_period"),
+                            QStringLiteral("1")}
+                    + args);
         // ffmpeg's speed over time, from its progress lines: the output time
         // it has reached against the time taken, by windows of ten seconds.
         std::vector<std::pair<double, double>> progress; // wall s, output s
