@@ -250,8 +250,8 @@ void printThreadCores(const std::map<QString, double> &before, const std::map<QS
     std::printf("\n");
 }
 
-// Pictures each output lost and the process's cores, sampled every second,
-// printed by windows of ten seconds where anything was lost.
+// Pictures each output lost, the process's cores and its processor time a
+// picture, sampled every second and printed by windows of ten seconds.
 class LossSeries
 {
 public:
@@ -276,27 +276,32 @@ public:
                 sum += b.dropped[e] - a.dropped[e];
                 each << QString::number(b.dropped[e] - a.dropped[e]);
             }
-            if (sum == 0)
-                continue;
-            ++windowsWithLoss;
-            std::printf("  lost at %zu-%zu s: %s (%.2f cores)\n", from, to, qPrintable(each.join(QLatin1Char('/'))),
-                        (b.cpu - a.cpu) / double(to - from));
+            windowsWithLoss += sum > 0;
+            const qint64 encoded = b.encoded - a.encoded;
+            std::printf("  %zu-%zu s: lost %s, %.2f cores, %.1f ms a picture\n", from, to,
+                        qPrintable(each.join(QLatin1Char('/'))), (b.cpu - a.cpu) / double(to - from),
+                        encoded > 0 ? (b.cpu - a.cpu) * 1000.0 / double(encoded) : 0.0);
         }
-        std::printf("studio: %d of %zu ten-second windows lost pictures\n", windowsWithLoss, m_rows.size() / kWindow);
+        std::printf("studio: %d of %zu ten-second windows lost pictures\n", windowsWithLoss,
+                    (m_rows.size() + kWindow - 2) / kWindow);
     }
 
 private:
     struct Row
     {
         double cpu = 0;
+        qint64 encoded = 0;
         std::vector<qint64> dropped;
     };
     void sample()
     {
         Row r;
         r.cpu = cpuSeconds(RUSAGE_SELF);
-        for (StreamEncoder *e : m_encoders)
-            r.dropped.push_back(e->stats().dropped);
+        for (StreamEncoder *e : m_encoders) {
+            const StreamEncoder::Stats stats = e->stats();
+            r.dropped.push_back(stats.dropped);
+            r.encoded += stats.frames;
+        }
         m_rows.push_back(std::move(r));
     }
     QList<StreamEncoder *> m_encoders;
