@@ -40,6 +40,7 @@ namespace {
 constexpr int kFixed = 1 << 16;
 constexpr int kHalf = kFixed / 2;
 constexpr int kRowsPerBand = 32;
+constexpr qint64 kAlonePixels = 640 * 360;
 constexpr int kMaxCoverLayers = 32; // above this, every layer is drawn on every row
 
 bool whole(double v)
@@ -419,7 +420,11 @@ void draw(QImage &canvas, const std::vector<Placed> &layers)
     const int height = canvas.height();
     uchar *const bits = canvas.bits();
     const qsizetype stride = canvas.bytesPerLine();
-    bands::run(height, std::clamp(height / kRowsPerBand, 1, 256), [&](int first, int end) {
+    // A window picture's rows take less than the band crew's waking and
+    // spinning (up to 50 us a worker), so such a canvas is drawn on this
+    // thread alone.
+    const int count = qint64(width) * height <= kAlonePixels ? 1 : std::clamp(height / kRowsPerBand, 1, 256);
+    bands::run(height, count, [&](int first, int end) {
         thread_local std::vector<quint32> mixed;
         thread_local std::vector<quint32> out;
         thread_local std::vector<std::pair<int, int>> spans;
