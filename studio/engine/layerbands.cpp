@@ -40,6 +40,7 @@ namespace {
 constexpr int kFixed = 1 << 16;
 constexpr int kHalf = kFixed / 2;
 constexpr int kRowsPerBand = 32;
+constexpr qint64 kAlonePixels = 640 * 360;
 constexpr int kMaxCoverLayers = 32; // above this, every layer is drawn on every row
 
 bool whole(double v)
@@ -47,9 +48,27 @@ bool whole(double v)
     return v == std::floor(v);
 }
 
+// A third and a sixth are the window pictures' steps from a 1080p picture.
 bool sideFits(int from, int to)
 {
-    return from == to || from == 2 * to || 2 * from == to || 4 * from == to;
+    return from == to || from == 2 * to || 2 * from == to || 4 * from == to || from == 3 * to || from == 6 * to;
+}
+
+// Where the painter's scaled fetch starts along one side, in 16.16 fixed
+// point, worked as its engine works it: the placement nudged by 1/65536 of
+// a canvas pixel, inverted, then the centre of the first pixel mapped.
+struct FixedSteps
+{
+    int start = 0;
+    int step = 0;
+};
+
+FixedSteps fixedSteps(int at, int origin, int size, int pictureSize)
+{
+    const double scale = double(size) / double(pictureSize);
+    const double inverse = 1.0 / scale;
+    const double offset = -((1.0 / kFixed) * scale + origin) / scale;
+    return {int((inverse * (at + 0.5) + offset) * kFixed) - kHalf, int(inverse * kFixed)};
 }
 
 // The two taps and the weight of one output pixel along one side, as the
@@ -138,10 +157,52 @@ struct Plan
     bool scaled = false; // else copied or blended as it is
     double stepY = 1;
     std::vector<Tap> columns; // per target column, when scaled
-    enum class Steps { Any, Halving, Doubling } steps = Steps::Any;
+    enum class Steps { Any, Halving, Doubling, Down } steps = Steps::Any;
+    // Down (more than halved across): the painter's processor-specific
+    // fetch takes runs of eight pixels with weights of 4 bits, here columns
+    // [groupsFrom, groupsEnd); the others keep 8-bit weights.
+    int groupsFrom = 0;
+    int groupsEnd = 0;
     int firstColumn = 0; // the picture columns the taps read
     int endColumn = 0;
 };
+
+// The taps of a row scaled down by more than half, in the painter's order:
+// pixels clamped to the first column, runs of eight up to the last whole
+// pair (weights rounded to 4 bits), the rest of those, then pixels clamped
+// to the last column.
+void downColumns(Plan &p)
+{
+    const int w = p.target.width();
+    const FixedSteps f = fixedSteps(p.target.x(), p.target.x(), w, p.width);
+    const int last = p.width - 1;
+    const auto clamped = [&](int fx) {
+        const int i = fx >> 16;
+        const int a = std::clamp(i, 0, last);
+        return Tap{a, i < 0 || i >= last ? a : i + 1, quint32((fx & 0xffff) >> 8)};
+    };
+    p.columns.resize(size_t(w));
+    int fx = f.start;
+    int i = 0;
+    for (; i < w; ++i, fx += f.step) {
+        const Tap t = clamped(fx);
+        if (t.a != t.b)
+            break;
+        p.columns[size_t(i)] = t;
+    }
+    const int boundedEnd = int(std::min<qint64>(w, i + (qint64(last) * kFixed - fx) / f.step));
+    p.groupsFrom = i;
+    for (; i + 7 < boundedEnd; i += 8, fx += 8 * f.step)
+        for (int k = 0; k < 8; ++k) {
+            const int at = fx + k * f.step;
+            p.columns[size_t(i + k)] = {at >> 16, (at >> 16) + 1, quint32((((at & 0xffff) >> 8) + 8) >> 4)};
+        }
+    p.groupsEnd = i;
+    for (; i < w; ++i, fx += f.step)
+        p.columns[size_t(i)] = clamped(fx);
+    p.firstColumn = p.columns.front().a;
+    p.endColumn = p.columns.back().b + 1;
+}
 
 Plan planOf(const Placed &layer)
 {
@@ -156,13 +217,18 @@ Plan planOf(const Placed &layer)
     p.scaled = p.width != p.target.width() || p.height != p.target.height();
     p.stepY = double(p.height) / p.target.height();
     p.endColumn = p.width;
-    if (p.scaled) {
+    if (p.scaled && p.width > 2 * p.target.width()) {
+        p.steps = Plan::Steps::Down;
+        downColumns(p);
+    } else if (p.scaled) {
         const double stepX = double(p.width) / p.target.width();
         p.columns.resize(size_t(p.target.width()));
         for (int i = 0; i < p.target.width(); ++i)
             p.columns[size_t(i)] = tapAt(p.target.x() + i, p.target.x(), stepX, p.width);
         p.firstColumn = p.columns.front().a;
         p.endColumn = p.columns.back().b + 1;
+    }
+    if (p.scaled && p.steps != Plan::Steps::Down) {
         const auto all = [&](int from, int to, auto &&is) {
             for (int i = from; i < to; ++i)
                 if (!is(i, p.columns[size_t(i)]))
@@ -194,6 +260,29 @@ const quint32 *pictureRow(const Plan &p, int row)
     return reinterpret_cast<const quint32 *>(p.bits + row * p.stride);
 }
 
+// The columns [from, to) of a row scaled down by more than half, from the
+// picture rows top and bottom at the vertical weight f (8 bits) and its 4-bit
+// rounding f4: in the runs of eight the four taps are weighted at once, each
+// weight a product of 4-bit ones, elsewhere the rows are mixed first.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void downRow(const quint32 *__restrict top, const quint32 *__restrict bottom, const Tap *__restrict taps,
+             quint32 *__restrict out, int from, int to, quint32 f4)
+{
+    const quint32 g4 = 16 - f4;
+    for (int i = from; i < to; ++i) {
+        const int a = taps[i].a;
+        const quint32 dx = taps[i].weight;
+        const quint32 t0 = top[a], t1 = top[a + 1], b0 = bottom[a], b1 = bottom[a + 1];
+        const quint32 rb0 = (t0 & 0xff00ffu) * g4 + (b0 & 0xff00ffu) * f4;
+        const quint32 rb1 = (t1 & 0xff00ffu) * g4 + (b1 & 0xff00ffu) * f4;
+        const quint32 ag0 = ((t0 >> 8) & 0xff00ffu) * g4 + ((b0 >> 8) & 0xff00ffu) * f4;
+        const quint32 ag1 = ((t1 >> 8) & 0xff00ffu) * g4 + ((b1 >> 8) & 0xff00ffu) * f4;
+        out[i] = (((rb0 * (16 - dx) + rb1 * dx) >> 8) & 0xff00ffu) | ((ag0 * (16 - dx) + ag1 * dx) & 0xff00ff00u);
+    }
+}
+
 // One canvas row of the layer, the picture's pixels as the painter puts them
 // down there.
 void drawRow(const Plan &p, int y, quint32 *canvasRow, std::vector<quint32> &mixed, std::vector<quint32> &out)
@@ -201,6 +290,29 @@ void drawRow(const Plan &p, int y, quint32 *canvasRow, std::vector<quint32> &mix
     const int w = p.target.width();
     quint32 *dest = canvasRow + p.target.x();
     const quint32 *row = nullptr;
+    if (p.steps == Plan::Steps::Down) {
+        const int fy = fixedSteps(y, p.target.y(), p.target.height(), p.height).start;
+        const int i = fy >> 16;
+        const int last = p.height - 1;
+        const quint32 *top = pictureRow(p, std::clamp(i, 0, last));
+        const quint32 *bottom = pictureRow(p, i < 0 || i >= last ? std::clamp(i, 0, last) : i + 1);
+        const quint32 f = quint32((fy & 0xffff) >> 8);
+        out.resize(std::max(out.size(), size_t(w)));
+        quint32 *line = p.opaque ? dest : out.data();
+        const Tap *taps = p.columns.data();
+        downRow(top, bottom, taps, line, p.groupsFrom, p.groupsEnd, (f + 8) >> 4);
+        const auto mixFirst = [&](int from, int to) {
+            for (int k = from; k < to; ++k) {
+                const Tap &t = taps[k];
+                line[k] = lerp(lerp(top[t.a], bottom[t.a], f), lerp(top[t.b], bottom[t.b], f), t.weight);
+            }
+        };
+        mixFirst(0, p.groupsFrom);
+        mixFirst(p.groupsEnd, w);
+        if (!p.opaque)
+            sourceOver(dest, line, w);
+        return;
+    }
     if (p.scaled) {
         const Tap t = tapAt(y, p.target.y(), p.stepY, p.height);
         row = pictureRow(p, t.a);
@@ -277,6 +389,11 @@ bool fits(const QImage &picture, const QRectF &target, const QSize &canvas)
         return false;
     if (!whole(target.x()) || !whole(target.y()) || !whole(target.width()) || !whole(target.height()))
         return false;
+    // Below half across the painter's fetch is processor-specific; its AVX2
+    // one is what the plan makes.
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (!avx2 && picture.width() > 2 * int(target.width()))
+        return false;
     if (target.x() < 0 || target.y() < 0 || target.right() > canvas.width() || target.bottom() > canvas.height())
         return false;
     return sideFits(picture.width(), int(target.width())) && sideFits(picture.height(), int(target.height()));
@@ -303,7 +420,11 @@ void draw(QImage &canvas, const std::vector<Placed> &layers)
     const int height = canvas.height();
     uchar *const bits = canvas.bits();
     const qsizetype stride = canvas.bytesPerLine();
-    bands::run(height, std::clamp(height / kRowsPerBand, 1, 256), [&](int first, int end) {
+    // A window picture's rows take less than the band crew's waking and
+    // spinning (up to 50 us a worker), so such a canvas is drawn on this
+    // thread alone.
+    const int count = qint64(width) * height <= kAlonePixels ? 1 : std::clamp(height / kRowsPerBand, 1, 256);
+    bands::run(height, count, [&](int first, int end) {
         thread_local std::vector<quint32> mixed;
         thread_local std::vector<quint32> out;
         thread_local std::vector<std::pair<int, int>> spans;

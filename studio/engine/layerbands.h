@@ -22,7 +22,8 @@ struct Placed
 // Whether the picture drawn into the rectangle (a painter's fitted target)
 // is one of the placements draw() makes exactly: a 32-bit picture at whole
 // pixels inside the canvas, each side the picture's own size, twice or four
-// times it, or half of it.
+// times it, or a half, a third or a sixth of it (the last two where the
+// processor has AVX2, whose fetch the painter then uses).
 bool fits(const QImage &picture, const QRectF &target, const QSize &canvas);
 
 // Clears the 32-bit opaque canvas to black and draws the layers bottom first.

@@ -38,8 +38,12 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -206,6 +210,105 @@ qint64 missingIn(const QStringList &files, double *fpsLow)
     return missing;
 }
 
+// Processor seconds of each thread of this process by its name, to say
+// where the time goes.
+std::map<QString, double> threadSeconds()
+{
+    std::map<QString, double> out;
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    for (const QString &tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = f.readAll();
+        const int open = int(line.indexOf('(')), close = int(line.lastIndexOf(')'));
+        if (open < 0 || close < open)
+            continue;
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.size() < 13)
+            continue;
+        QString name = QString::fromUtf8(line.mid(open + 1, close - open - 1));
+        while (!name.isEmpty() && name.back().isDigit())
+            name.chop(1);
+        out[name] += (fields[11].toDouble() + fields[12].toDouble()) / tick;
+    }
+    return out;
+}
+
+void printThreadCores(const std::map<QString, double> &before, const std::map<QString, double> &after, double seconds)
+{
+    std::vector<std::pair<double, QString>> rows;
+    for (const auto &[name, s] : after) {
+        const auto it = before.find(name);
+        rows.emplace_back((s - (it == before.end() ? 0.0 : it->second)) / seconds, name);
+    }
+    std::sort(rows.rbegin(), rows.rend());
+    std::printf("studio threads (cores):");
+    for (const auto &[cores, name] : rows)
+        if (cores >= 0.005)
+            std::printf(" %s %.3f;", qPrintable(name), cores);
+    std::printf("\n");
+}
+
+// Pictures each output lost, the process's cores and its processor time a
+// picture, sampled every second and printed by windows of ten seconds.
+class LossSeries
+{
+public:
+    explicit LossSeries(const QList<StreamEncoder *> &encoders)
+        : m_encoders(encoders)
+    {
+        m_timer.setInterval(1000);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { sample(); });
+        sample();
+        m_timer.start();
+    }
+    void print() const
+    {
+        constexpr int kWindow = 10;
+        int windowsWithLoss = 0;
+        for (size_t from = 0; from + 1 < m_rows.size(); from += kWindow) {
+            const size_t to = std::min(from + kWindow, m_rows.size() - 1);
+            const Row &a = m_rows[from], &b = m_rows[to];
+            qint64 sum = 0;
+            QStringList each;
+            for (size_t e = 0; e < a.dropped.size(); ++e) {
+                sum += b.dropped[e] - a.dropped[e];
+                each << QString::number(b.dropped[e] - a.dropped[e]);
+            }
+            windowsWithLoss += sum > 0;
+            const qint64 encoded = b.encoded - a.encoded;
+            std::printf("  %zu-%zu s: lost %s, %.2f cores, %.1f ms a picture\n", from, to,
+                        qPrintable(each.join(QLatin1Char('/'))), (b.cpu - a.cpu) / double(to - from),
+                        encoded > 0 ? (b.cpu - a.cpu) * 1000.0 / double(encoded) : 0.0);
+        }
+        std::printf("studio: %d of %zu ten-second windows lost pictures\n", windowsWithLoss,
+                    (m_rows.size() + kWindow - 2) / kWindow);
+    }
+
+private:
+    struct Row
+    {
+        double cpu = 0;
+        qint64 encoded = 0;
+        std::vector<qint64> dropped;
+    };
+    void sample()
+    {
+        Row r;
+        r.cpu = cpuSeconds(RUSAGE_SELF);
+        for (StreamEncoder *e : m_encoders) {
+            const StreamEncoder::Stats stats = e->stats();
+            r.dropped.push_back(stats.dropped);
+            r.encoded += stats.frames;
+        }
+        m_rows.push_back(std::move(r));
+    }
+    QList<StreamEncoder *> m_encoders;
+    QTimer m_timer;
+    std::vector<Row> m_rows;
+};
+
 struct Clips
 {
     QStringList paths;
@@ -276,12 +379,16 @@ void BM_WholeShowStudio(benchmark::State &state)
         qint64 encoded0 = 0;
         for (StreamEncoder *e : w.findChildren<StreamEncoder *>())
             encoded0 += e->stats().frames;
+        const std::map<QString, double> threads0 = threadSeconds();
         QElapsedTimer wall;
         wall.start();
         QEventLoop loop;
+        LossSeries series(w.findChildren<StreamEncoder *>());
         QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
         loop.exec();
         const double cpu = cpuSeconds(RUSAGE_SELF) - cpu0;
+        printThreadCores(threads0, threadSeconds(), double(wall.elapsed()) / 1000.0);
+        series.print();
         cores = cpu / (double(wall.elapsed()) / 1000.0);
         qint64 encoded = -encoded0;
         for (StreamEncoder *e : w.findChildren<StreamEncoder *>())
@@ -376,14 +483,45 @@ void BM_WholeShowFfmpeg(benchmark::State &state)
         wall.start();
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(ffmpeg, args);
+        p.start(ffmpeg,
+                QStringList{QStringLiteral("-progress"), QStringLiteral("pipe:1"), QStringLiteral("-stats_period"),
+                            QStringLiteral("1")}
+                    + args);
+        // ffmpeg's speed over time, from its progress lines: the output time
+        // it has reached against the time taken, by windows of ten seconds.
+        std::vector<std::pair<double, double>> progress; // wall s, output s
+        const auto readProgress = [&] {
+            while (p.canReadLine()) {
+                const QByteArray line = p.readLine().trimmed();
+                if (line.startsWith("out_time_us="))
+                    progress.emplace_back(double(wall.elapsed()) / 1000.0, line.mid(12).toDouble() / 1e6);
+            }
+        };
         // A busy machine slows ffmpeg below real time; it is given three times the length.
-        if (!p.waitForFinished((3 * seconds + 60) * 1000)) {
+        while (p.state() != QProcess::NotRunning && wall.elapsed() < (3 * seconds + 60) * 1000) {
+            p.waitForReadyRead(500);
+            readProgress();
+        }
+        if (p.state() != QProcess::NotRunning) {
             p.kill();
             p.waitForFinished();
             state.SkipWithError("ffmpeg did not end");
             return;
         }
+        readProgress();
+        double slowest = 1e9;
+        for (size_t i = 0, j = 0; i < progress.size(); i = j) {
+            for (j = i + 1; j < progress.size() && progress[j].first - progress[i].first < 10.0; ++j) {
+            }
+            if (j >= progress.size())
+                break;
+            const double s = (progress[j].second - progress[i].second) / (progress[j].first - progress[i].first);
+            slowest = std::min(slowest, s);
+            if (s < 0.98)
+                std::printf("  ffmpeg at %.0f-%.0f s: %.2fx real time\n", progress[i].first, progress[j].first, s);
+        }
+        if (slowest < 1e9)
+            std::printf("ffmpeg: slowest ten seconds %.2fx real time\n", slowest);
         const double cpu = cpuSeconds(RUSAGE_CHILDREN) - cpu0;
         const double took = double(wall.elapsed()) / 1000.0;
         cores = cpu / took;

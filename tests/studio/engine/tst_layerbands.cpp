@@ -92,6 +92,15 @@ private slots:
                                                  {hd, false, {960, 1620, 960, 540}},
                                                  {hd, false, {1920, 1620, 960, 540}},
                                                  {hd, false, {2880, 1620, 960, 540}}};
+        // The window pictures: the painter's fetch weights runs of eight
+        // pixels apart from the rest.
+        QTest::newRow("preview, a third") << QSize(640, 360) << QList<Layer>{{hd, false, {0, 0, 640, 360}}};
+        QTest::newRow("thumbnail, a sixth") << QSize(320, 180) << QList<Layer>{{hd, false, {0, 0, 320, 180}}};
+        QTest::newRow("thirds and sixths, placed and keyed")
+            << QSize(640, 360)
+            << QList<Layer>{{{1920, 1080}, false, {0, 0, 640, 360}},  {{1200, 600}, true, {17, 33, 400, 200}},
+                            {{600, 300}, true, {300, 250, 200, 100}}, {{66, 39}, false, {629, 347, 11, 13}},
+                            {{1278, 720}, true, {0, 0, 213, 120}},    {{60, 30}, true, {5, 300, 10, 5}}};
     }
 
     void drawsAsThePainter()
