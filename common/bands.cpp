@@ -192,6 +192,8 @@ private:
     alignas(64) std::atomic<int> m_sleepers{0};
 };
 
+thread_local bool t_alone = false;
+
 // Never destroyed: detached workers may still look at it while the process ends.
 Crew &crew()
 {
@@ -225,8 +227,8 @@ void run(int height, int count, const std::function<void(int, int)> &work)
     if (count <= 0)
         count = idealBandCount();
     count = std::min(count, height);
-    if (count == 1) {
-        runAlone(height, 1, work);
+    if (count == 1 || t_alone) {
+        runAlone(height, count, work);
         return;
     }
     Crew &c = crew();
@@ -250,6 +252,17 @@ void run(int height, int count, const std::function<void(int, int)> &work)
             s->done.wait(d, std::memory_order_seq_cst);
     }
     s->users.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+ScopedAlone::ScopedAlone()
+    : m_previous(t_alone)
+{
+    t_alone = true;
+}
+
+ScopedAlone::~ScopedAlone()
+{
+    t_alone = m_previous;
 }
 
 QImage clearedPicture(QSize size)

@@ -19,6 +19,21 @@ int idealBandCount();
 // count <= 0 means idealBandCount(). A height of 0 calls nothing.
 void run(int height, int count, const std::function<void(int, int)> &work);
 
+// While one lives, run() on its thread does every band itself, in order:
+// for a thread that is already one of several drawing pictures side by side,
+// where waking the workers for each run costs more than it brings.
+class ScopedAlone
+{
+public:
+    ScopedAlone();
+    ~ScopedAlone();
+    ScopedAlone(const ScopedAlone &) = delete;
+    ScopedAlone &operator=(const ScopedAlone &) = delete;
+
+private:
+    bool m_previous;
+};
+
 // A transparent premultiplied ARGB picture whose rows are cleared in bands, so
 // a new frame's pages are first touched by every thread rather than by one.
 QImage clearedPicture(QSize size);

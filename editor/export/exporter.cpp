@@ -1,6 +1,7 @@
 #include "editor/export/exporter.h"
 
 #include "common/avholders.h"
+#include "common/bands.h"
 #include "common/encodertable.h"
 #include "editor/audio/upmix.h"
 #include "editor/export/containerformat.h"
@@ -38,6 +39,7 @@ extern "C" {
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include <sched.h>
@@ -806,6 +808,12 @@ private:
 
     void work(int w, int workers)
     {
+        // The workers already draw frames side by side: each draws its own
+        // bands, and the band threads' wake-ups and spinning leave the
+        // processors to the encoder's threads.
+        std::optional<bands::ScopedAlone> alone;
+        if (workers > 1)
+            alone.emplace();
         Renderer &renderer = *m_renderers[size_t(w)];
         av::Sws sws;
         // Each clip keeps a reader in the renderer; clips long past give

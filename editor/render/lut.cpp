@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 #if defined(__SSE2__)
@@ -421,20 +422,35 @@ void applyLut(QImage &picture, const Lut &table, double amount)
     if (n <= kRedPlaneLimit) {
         // The mix along red, which comes first, made once per red value for
         // every (green, blue) point of the lattice: four entries per pixel
-        // are then read instead of eight, and three mixes are left.
+        // are then read instead of eight, and three mixes are left. A thread
+        // keeps them with a copy of the table they came from, so picture
+        // after picture of one look makes them once.
         thread_local std::vector<Point> planes;
-        planes.resize(size_t(256) * n * n);
-        for (int r = 0; r < 256; ++r) {
-            const __m128 fr = _mm_set1_ps(frac[0][size_t(r)]);
-            Point *plane = planes.data() + size_t(r) * n * n;
-            const float *row = d + offset[0][size_t(r)];
-            for (int b = 0; b < n; ++b)
-                for (int g = 0; g < n; ++g) {
-                    const float *q = row + b * strideB + g * strideG;
-                    const __m128 lo = _mm_setr_ps(q[0], q[1], q[2], 0.f);
-                    const __m128 next = _mm_setr_ps(q[3], q[4], q[5], 0.f);
-                    _mm_store_ps(plane[b * n + g].v, _mm_add_ps(lo, _mm_mul_ps(_mm_sub_ps(next, lo), fr)));
-                }
+        thread_local Lut planesOf;
+        const auto sameBytes = [](const auto &a, const auto &b) {
+            return a.size() == b.size() && std::memcmp(a.data(), b.data(), sizeof(a[0]) * a.size()) == 0;
+        };
+        const bool made = planesOf.size == n && sameBytes(planesOf.domainMin, table.domainMin)
+            && sameBytes(planesOf.domainMax, table.domainMax) && sameBytes(planesOf.data, table.data);
+        if (!made) {
+            planesOf.size = 0;
+            planes.resize(size_t(256) * n * n);
+            for (int r = 0; r < 256; ++r) {
+                const __m128 fr = _mm_set1_ps(frac[0][size_t(r)]);
+                Point *plane = planes.data() + size_t(r) * n * n;
+                const float *row = d + offset[0][size_t(r)];
+                for (int b = 0; b < n; ++b)
+                    for (int g = 0; g < n; ++g) {
+                        const float *q = row + b * strideB + g * strideG;
+                        const __m128 lo = _mm_setr_ps(q[0], q[1], q[2], 0.f);
+                        const __m128 next = _mm_setr_ps(q[3], q[4], q[5], 0.f);
+                        _mm_store_ps(plane[b * n + g].v, _mm_add_ps(lo, _mm_mul_ps(_mm_sub_ps(next, lo), fr)));
+                    }
+            }
+            planesOf.data = table.data;
+            planesOf.domainMin = table.domainMin;
+            planesOf.domainMax = table.domainMax;
+            planesOf.size = n;
         }
         // Point offsets in the planes: green steps by one, blue by a row.
         std::array<int, 256> pointG, pointB;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <latch>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -27,34 +28,48 @@ void TstBands::everyBandOnceWithItsRows_data()
 {
     QTest::addColumn<int>("height");
     QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("alone"); // under a ScopedAlone: every band on the calling thread
     const int heights[] = {1, 2, 7, 63, 64, 577, 1080, 2161};
     const int counts[] = {0, 1, 2, 3, 5, 8, 16, 33, 100};
     for (int h : heights)
         for (int c : counts)
-            QTest::addRow("%d/%d", h, c) << h << c;
-    QTest::newRow("empty") << 0 << 4;
+            QTest::addRow("%d/%d", h, c) << h << c << false;
+    QTest::newRow("empty") << 0 << 4 << false;
+    for (int h : {7, 1080})
+        for (int c : {0, 3, 16})
+            QTest::addRow("alone %d/%d", h, c) << h << c << true;
 }
 
 void TstBands::everyBandOnceWithItsRows()
 {
     QFETCH(int, height);
     QFETCH(int, count);
+    QFETCH(bool, alone);
     const int bandCount = std::min(count <= 0 ? bands::idealBandCount() : count, std::max(height, 1));
     // Each band is recognised by its first row; the cut must be exactly
     // height*k/count because callers' output depends on it.
     std::vector<std::atomic<int>> calls(size_t(std::max(height, 1)));
     std::vector<int> ends(calls.size(), -1);
     std::atomic<int> bad{0};
+    std::atomic<int> elsewhere{0};
+    const std::thread::id caller = std::this_thread::get_id();
     for (int round = 0; round < 20; ++round) {
         for (auto &c : calls)
             c.store(0);
+        std::optional<bands::ScopedAlone> scope;
+        if (alone)
+            scope.emplace();
         bands::run(height, count, [&](int y0, int y1) {
+            if (std::this_thread::get_id() != caller)
+                elsewhere.fetch_add(1);
             if (y0 < 0 || y1 > height || y1 <= y0)
                 bad.fetch_add(1);
             else if (calls[size_t(y0)].fetch_add(1) == 0)
                 ends[size_t(y0)] = y1;
         });
         QCOMPARE(bad.load(), 0);
+        if (alone)
+            QCOMPARE(elsewhere.load(), 0);
         if (height == 0)
             continue;
         for (int k = 0; k < bandCount; ++k) {

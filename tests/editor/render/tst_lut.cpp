@@ -244,6 +244,48 @@ private slots:
                 QCOMPARE(picture.pixel(x, y), plainLut(source.pixel(x, y), table, s));
     }
 
+    void changedTableIsMixedAgain_data()
+    {
+        QTest::addColumn<int>("change"); // 0 an entry, 1 the domain's start, 2 its end, 3 the lattice size
+        QTest::newRow("entry") << 0;
+        QTest::newRow("domain start") << 1;
+        QTest::newRow("domain end") << 2;
+        QTest::newRow("lattice") << 3;
+    }
+
+    // One table object, changed in place between two pictures on one thread:
+    // the second picture is mixed from the table as it is then.
+    void changedTableIsMixedAgain()
+    {
+        QFETCH(int, change);
+        QRandomGenerator random(uint(7 + change));
+        Lut table;
+        const auto fill = [&](int size) {
+            table.size = size;
+            table.data.resize(size_t(size) * size * size * 3);
+            for (float &v : table.data)
+                v = float(random.generateDouble());
+        };
+        fill(17);
+        const QImage source = noise(40, 8);
+        QImage first = source.copy();
+        applyLut(first, table, 1);
+        if (change == 0)
+            table.data[size_t(random.bounded(int(table.data.size())))] += 0.5f;
+        else if (change == 1)
+            table.domainMin[1] = 0.25f;
+        else if (change == 2)
+            table.domainMax[2] = 0.5f;
+        else
+            fill(9);
+        QImage second = source.copy();
+        applyLut(second, table, 1);
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x)
+                QCOMPARE(second.pixel(x, y), plainLut(source.pixel(x, y), table, 256));
+        QVERIFY(second != first);
+    }
+
     void amountAndClamping()
     {
         // Every entry outside 0..1: red 2.0, green -1, blue 0.5.
