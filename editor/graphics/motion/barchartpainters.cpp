@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace editor {
 
@@ -73,6 +74,33 @@ bool asciiTrailingNumber(QStringView part, qsizetype *start, qsizetype *end)
     *start = b;
     *end = e;
     return true;
+}
+
+// The value of a number as asciiTrailingNumber finds it ("-?\\d+(?:[.,]\\d+)?"),
+// read without the locale's conversion: up to 15 digits make an integer below
+// 2^53 and a power of ten up to 1e15, both exact doubles, so the one rounded
+// division is the correctly rounded decimal that toDouble gives. NaN for a
+// longer number, which is left to toDouble.
+double shortAsciiNumber(QStringView number)
+{
+    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = number.startsWith(QLatin1Char('-'));
+    double whole = 0;
+    int digits = 0;
+    qsizetype point = -1;
+    for (qsizetype i = negative ? 1 : 0; i < number.size(); ++i) {
+        const char16_t c = number.at(i).unicode();
+        if (c == u'.' || c == u',') {
+            point = i;
+            continue;
+        }
+        if (++digits > 15)
+            return std::numeric_limits<double>::quiet_NaN();
+        whole = whole * 10 + (c - u'0');
+    }
+    const double v = point < 0 ? whole : whole / kTens[number.size() - 1 - point];
+    return negative ? -v : v;
 }
 
 // A label drawn over one already shown cannot be read: when bars crowd
@@ -342,6 +370,7 @@ QList<BarItem> parseBarItems(const QString &text)
     QList<BarItem> out;
     const auto take = [&out](QStringView part) {
         qsizetype start = -1, end = -1;
+        double value = std::numeric_limits<double>::quiet_NaN();
         if (!asciiTrailingNumber(part, &start, &end)) {
             const QRegularExpressionMatch m = kValue.match(part);
             if (!m.hasMatch())
@@ -350,12 +379,15 @@ QList<BarItem> parseBarItems(const QString &text)
             end = m.capturedEnd(1);
         } else if (start < 0) {
             return;
+        } else {
+            value = shortAsciiNumber(part.mid(start, end - start));
         }
         const QStringView number = part.mid(start, end - start);
-        out.append({part.left(start).trimmed().toString(),
-                    number.contains(QLatin1Char(','))
-                        ? finiteNumber(number.toString().replace(QLatin1Char(','), QLatin1Char('.')))
-                        : finiteNumber(number)});
+        if (std::isnan(value))
+            value = number.contains(QLatin1Char(','))
+                ? finiteNumber(number.toString().replace(QLatin1Char(','), QLatin1Char('.')))
+                : finiteNumber(number);
+        out.append({part.left(start).trimmed().toString(), value});
     };
     // Parts split at ';' and '|', empty ones skipped.
     qsizetype from = 0;

@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 
 using namespace editor;
 
@@ -29,6 +30,8 @@ private slots:
     void lookFallback();
     void items_data();
     void items();
+    void itemValueBits_data();
+    void itemValueBits();
     void options_data();
     void options();
     void axis_data();
@@ -174,6 +177,29 @@ void TestBarChartPainters::items()
         QCOMPARE(got.at(i).name, names.at(i));
         QCOMPARE(got.at(i).value, values.at(i));
     }
+}
+
+// Every value is the double toDouble reads from the number, to the last bit
+// (sign of zero, rounding of long fractions, numbers too long to read exactly).
+void TestBarChartPainters::itemValueBits_data()
+{
+    QTest::addColumn<QString>("number");
+    for (const char *n : {"-0", "007", "0.1", "2,675", "-0,30", "0.123456789012345", "3.14159265358979",
+                          "99999999999999.9", "123456789012345", "-999999999999999", "1234567890123456",
+                          "9007199254740993", "1.0000000000000001", "0.00000000000000001", "17976931348623157"})
+        QTest::newRow(n) << QString::fromLatin1(n);
+}
+
+void TestBarChartPainters::itemValueBits()
+{
+    QFETCH(QString, number);
+    const QList<BarItem> got = parseBarItems(QStringLiteral("A ") + number + QStringLiteral(" %"));
+    QCOMPARE(got.size(), 1);
+    const double want = QString(number).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+    quint64 a = 0, b = 0;
+    std::memcpy(&a, &got.first().value, sizeof a);
+    std::memcpy(&b, &want, sizeof b);
+    QCOMPARE(a, b);
 }
 
 void TestBarChartPainters::options_data()
