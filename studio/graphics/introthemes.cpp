@@ -581,6 +581,22 @@ void paintSunburst(QPainter &p, const QRectF &r, const IntroPlay &play, double t
         if (standing || !rectClip || !drawTurned())
             rays.drawOnto(p);
     }
-    paintIntroText(p, r, play, timeMs, textOpacity);
+    if (standing || !rectClip) {
+        paintIntroText(p, r, play, timeMs, textOpacity);
+        p.restore();
+        return;
+    }
+    // Turned, each band draws the text itself with its own fonts, through the card's clip and its own rows: a
+    // glyph is cached or filled as a path by font, size and transform alone, and either gives a pixel the same
+    // value whatever rows the clip leaves out.
+    const IntroTextLayout text = layoutIntroText(p, r, play, timeMs, textOpacity);
+    const QTransform turned = p.worldTransform();
+    paintInBandsOf(p, introTextRows(text, turned), [&](QPainter &q) {
+        q.resetTransform();
+        const QRect rows = q.clipBoundingRect().toAlignedRect();
+        q.setClipRect(clip, Qt::IntersectClip);
+        q.setWorldTransform(turned);
+        drawIntroText(q, play, text, &rows);
+    });
     p.restore();
 }
