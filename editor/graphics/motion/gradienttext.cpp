@@ -65,7 +65,7 @@ void gradientText(const Ctx &c, const QString &text, double pixelSize, double pi
         for (int n = N; n >= 1; --n) {
             const double r = n * depth * c.scale / N;
             g.setBrush(mixColours(c.colour, 0.35 + 0.35 * (1 - double(n) / N)));
-            drawPathInPieces(g, path.translated(r * (sy + 0.35), r * (0.45 - sp)));
+            drawPathOnePass(g, path.translated(r * (sy + 0.35), r * (0.45 - sp)));
         }
     }
     const QRectF box = path.boundingRect();

@@ -1668,6 +1668,20 @@ bool rectangleLike(const QPainterPath &path)
     return path.elementCount() <= 5;
 }
 
+// A short path of moves and lines in turn, which the engine strokes with its
+// line rasteriser rather than the stroker for some pens. Other short paths,
+// a letter's box among them, it fills and strokes as any other.
+bool engineLines(const QPainterPath &path)
+{
+    if (!rectangleLike(path))
+        return false;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        if (path.elementAt(i).type != QPainterPath::ElementType(i % 2))
+            return false;
+    }
+    return true;
+}
+
 // std::hypot as the C library here (glibc 2.35 and later) works it out for
 // operands of no extreme size: its kernel without fused multiply-add, step
 // for step, inlined. Where a probe finds the library working otherwise, or
@@ -2058,7 +2072,7 @@ void drawPathOnePass(QPainter &painter, const QPainterPath &path)
 {
     Target target;
     const auto plain = [&] { painter.drawPath(path); };
-    if (path.isEmpty() || rectangleLike(path) || !directTarget(painter, &target)) {
+    if (path.isEmpty() || engineLines(path) || !directTarget(painter, &target)) {
         handBack(painter, plain);
         return;
     }

@@ -4,6 +4,7 @@
 #include "editor/graphics/motion/motiongeometry.h"
 #include "editor/graphics/motion/motionroutines.h"
 #include "editor/graphics/motion/motiontext.h"
+#include "editor/graphics/motion/onepassfill.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -56,7 +57,7 @@ void fillTile(QPainter &painter, const Tile &tile, QPointF at, const QColor &col
     painter.translate(at);
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);
-    drawPathInPieces(painter, tile.path);
+    drawPathOnePass(painter, tile.path);
     painter.restore();
 }
 
@@ -68,7 +69,7 @@ void outlineTile(QPainter &painter, const Tile &tile, QPointF at, const QColor &
     painter.translate(at);
     painter.setPen(QPen(colour, penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
-    drawPathInPieces(painter, tile.path);
+    drawPathOnePass(painter, tile.path);
     painter.restore();
 }
 

@@ -402,6 +402,42 @@ void TestOnePassFill::samePicture_data()
         p.scale(0.5, 0.5);
         one ? drawPathOnePass(p, path) : p.drawPath(path);
     });
+    // Paths of a few elements: boxes, a corner and a curve are drawn here;
+    // moves and lines in turn stay the painter's, which strokes them as
+    // separate lines for flat and square caps.
+    QTest::newRow("short paths") << QSize(640, 360) << Drawing([](QPainter &p, bool one) {
+        const Qt::PenCapStyle caps[] = {Qt::FlatCap, Qt::SquareCap, Qt::RoundCap};
+        const Qt::PenJoinStyle joins[] = {Qt::MiterJoin, Qt::BevelJoin, Qt::RoundJoin};
+        for (int i = 0; i < 60; ++i) {
+            const double x = 10.3 + (i % 10) * 63.1, y = 12.6 + (i / 10) * 58.7;
+            QPainterPath path;
+            if (i % 5 == 0) {
+                path.addRect(x, y, 30.5, 19.25);
+            } else if (i % 5 == 1) {
+                path.moveTo(x, y);
+                path.lineTo(x + 40.2, y);
+                path.lineTo(x + 40.2, y + 33.7);
+                path.lineTo(x, y + 33.7);
+                path.closeSubpath();
+            } else if (i % 5 == 2) {
+                path.moveTo(x, y);
+                path.lineTo(x + 37, y + 9.5);
+                path.lineTo(x + 6.5, y + 41);
+            } else if (i % 5 == 3) {
+                path.moveTo(x, y + 30);
+                path.cubicTo(x + 10, y - 20, x + 40, y + 60, x + 45, y + 5);
+            } else {
+                path.moveTo(x, y);
+                path.lineTo(x + 44.5, y + 31.25);
+                path.moveTo(x + 3, y + 40);
+                path.lineTo(x + 41, y + 2.5);
+            }
+            p.setPen(QPen(QColor::fromHsv(i * 6 % 360, 200, 230, i % 3 ? 160 : 255), 1.5 + (i % 7) * 1.3, Qt::SolidLine,
+                          caps[i % 3], joins[(i / 3) % 3]));
+            p.setBrush(i % 4 ? QBrush(QColor(255, 122, 47, 120 + i)) : QBrush(Qt::NoBrush));
+            one ? drawPathOnePass(p, path) : p.drawPath(path);
+        }
+    });
     QTest::newRow("one outline stroked again, moved and with other pens")
         << QSize(1280, 720) << Drawing([](QPainter &p, bool one) {
                QFont font(QStringLiteral("DejaVu Sans"));
