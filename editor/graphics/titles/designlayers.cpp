@@ -18,7 +18,6 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -207,19 +206,16 @@ bool linesOnly(const QPainterPath &path)
 // strokes of its neighbours alone.
 constexpr int kBevelRows = 32;
 
-// A run's strokes, blur and cut in bands of rows on threads at once, each
-// band's blur begun once the strokes of the rows it reads are in (its own
-// band's and its neighbours'), and its cut (`cut` of the band's rows through
-// each of `cuts` clips) once its blur is: the cut reads the blur of its own
-// pixels alone. Each band strokes all the run's groups through a window of its
-// rows (OnePassWindow), which gets the bytes of the whole drawing, the outer
-// bands reaching the picture's edges. False, with nothing drawn, where the run
-// is too short or the blur's window too wide to be worth it, and off Qt's
-// pool: there the engine's fills may wait for pool threads, which a band's
-// blur or cut may hold waiting for those strokes.
+// A run's strokes and blur in bands of rows on threads at once, each band's
+// blur begun once the strokes of the rows it reads are in (its own band's and
+// its neighbours'). Each band strokes all the run's groups through a window of
+// its rows (OnePassWindow), which gets the bytes of the whole drawing, the
+// outer bands reaching the picture's edges. False, with nothing drawn, where
+// the run is too short or the blur's window too wide to be worth it, and off
+// Qt's pool: there the engine's fills may wait for pool threads, which a
+// band's blur may hold waiting for those strokes.
 bool strokeAndBlurInRows(QPainter &painter, const BevelRun &r, const std::vector<QPainterPath> &parts,
-                         const BevelPens &pens, PartBlur &blur, const QRect &box, int height, int cuts,
-                         const std::function<void(int top, int bottom, int clip)> &cut)
+                         const BevelPens &pens, PartBlur &blur, const QRect &box, int height)
 {
     const int top = std::max(r.top, 0), bottom = std::min(r.bottom, height - 1);
     const int count = std::min((bottom - top + 1) / kBevelRows, kMaxBevelBands);
@@ -232,16 +228,9 @@ bool strokeAndBlurInRows(QPainter &painter, const BevelRun &r, const std::vector
     edges.front() = 0;
     edges.back() = height;
     const auto stroked = std::make_unique<std::atomic<bool>[]>(size_t(count));
-    const auto blurred = std::make_unique<std::atomic<bool>[]>(size_t(count));
-    // The strokes first, then the blurs: a thread that takes a band's blur
-    // finds every band's strokes begun, and one that takes a cut every blur.
-    paintApart(painter, (2 + cuts) * count, [&](QPainter &s, int task) {
+    // The strokes first: a thread that takes a band's blur finds every band's strokes begun.
+    paintApart(painter, 2 * count, [&](QPainter &s, int task) {
         const int j = task % count;
-        if (task >= 2 * count) {
-            blurred[size_t(j)].wait(false, std::memory_order_acquire);
-            cut(edges[size_t(j)], edges[size_t(j) + 1], task / count - 2);
-            return;
-        }
         if (task < count) {
             {
                 const OnePassWindow window(
@@ -256,8 +245,6 @@ bool strokeAndBlurInRows(QPainter &painter, const BevelRun &r, const std::vector
         for (int i = std::max(j - 1, 0); i <= std::min(j + 1, count - 1); ++i)
             stroked[size_t(i)].wait(false, std::memory_order_acquire);
         blur.blurRows(box, edges[size_t(j)], edges[size_t(j) + 1]);
-        blurred[size_t(j)].store(true, std::memory_order_release);
-        blurred[size_t(j)].notify_all();
     });
     return true;
 }
@@ -335,35 +322,31 @@ bool bevelApart(QImage &picture, const QRect &area, const QPainterPath &outline,
         paintApart(p, int(runs.size()), [&](QPainter &q, int k) {
             const BevelRun &r = runs[size_t(k)];
             const QRect box(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
-            const std::vector<QPainterPath> whole =
-                clip && !r.clips ? std::vector{r.outline} : std::vector<QPainterPath>();
-            const std::vector<QPainterPath> &groups = r.clips ? *r.clips : whole;
-            // Through views of this run's columns alone: no other run's pixels
-            // are read or written. The rows [top, bottom) of the blur through
-            // one group's clip, source-over onto the clear cut pixel by pixel;
-            // bands cut through one group at once, each through its own copy.
+            // Only the widest run's chain is worth the strokes' outlines walked once per band.
+            if (!blur || k > 0 || !strokeAndBlurInRows(q, r, parts, pens, *blur, box, area.height())) {
+                paintApart(q, int(r.parts.size()),
+                           [&](QPainter &s, int j) { strokeBevel(s, parts[r.parts[size_t(j)]], pens); });
+                if (blur)
+                    blur->blur(box);
+            }
+            if (!clip)
+                return;
+            // Through views of this run's columns alone: no other run's pixels are read or written.
             const int x0 = std::max(r.left - reach, 0);
             const int x1 = std::min(r.right + reach, area.width() - 1);
-            const auto cutRows = [&](int top, int bottom, int g) {
-                const QImage source(from + qsizetype(top) * line + qsizetype(x0) * 4, x1 - x0 + 1, bottom - top, line,
-                                    QImage::Format_ARGB32_Premultiplied);
-                QImage target(to, area.width(), area.height(), cut.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
-                QPainter c(&target);
-                c.setRenderHint(QPainter::Antialiasing);
-                c.translate(-area.topLeft());
-                drawClipped(c, bottom - top < area.height() ? ownCopy(groups[size_t(g)]) : groups[size_t(g)],
-                            [&](QPainter &d) { d.drawImage(area.topLeft() + QPoint(x0, top), source); });
-            };
-            // Only the widest run's chain is worth the strokes' outlines walked once per band.
-            if (blur && k == 0
-                && strokeAndBlurInRows(q, r, parts, pens, *blur, box, area.height(), int(groups.size()), cutRows))
+            const QImage source(from + qsizetype(x0) * 4, x1 - x0 + 1, area.height(), line,
+                                QImage::Format_ARGB32_Premultiplied);
+            QImage target(to, area.width(), area.height(), cut.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
+            QPainter c(&target);
+            c.setRenderHint(QPainter::Antialiasing);
+            c.translate(-area.topLeft());
+            const auto draw = [&](QPainter &d) { d.drawImage(area.topLeft() + QPoint(x0, 0), source); };
+            if (!r.clips) {
+                drawClipped(c, r.outline, draw);
                 return;
-            paintApart(q, int(r.parts.size()),
-                       [&](QPainter &s, int j) { strokeBevel(s, parts[r.parts[size_t(j)]], pens); });
-            if (blur)
-                blur->blur(box);
-            if (clip)
-                paintApart(q, int(groups.size()), [&](QPainter &, int g) { cutRows(0, area.height(), g); });
+            }
+            const std::vector<QPainterPath> &groups = *r.clips;
+            paintApart(c, int(groups.size()), [&](QPainter &d, int g) { drawClipped(d, groups[size_t(g)], draw); });
         });
     });
     out.picture = blur ? blur->result() : picture;
