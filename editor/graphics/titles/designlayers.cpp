@@ -9,6 +9,7 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
@@ -181,6 +182,35 @@ void strokeBevel(QPainter &painter, const QPainterPath &part, const BevelPens &p
     drawPathOnePass(painter, part.translated(pens.width / 2, pens.width / 2));
 }
 
+// A group's bevel stroke with one pen as the one-pass fill of its outline:
+// drawPathOnePass strokes a wide solid pen by filling the path stroker's
+// outline of it with the pen's colour, the same walk its fill of that outline
+// takes, so an outline made once serves every band of rows. Null where the
+// stroke would not be that fill (a thin, cosmetic or patterned pen, a scaled
+// painter, a part it takes as a rectangle): such parts are stroked as they stand.
+std::optional<QPainterPath> bevelOutline(const QPainter &painter, const QPainterPath &part, const QPen &pen,
+                                         double shift)
+{
+    if (pen.isCosmetic() || pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern
+        || pen.widthF() <= 1.01 || painter.combinedTransform().type() > QTransform::TxTranslate
+        || part.elementCount() <= 5)
+        return std::nullopt;
+    QPainterPath outline = QPainterPathStroker(pen).createStroke(part.translated(shift, shift));
+    // A few elements make a path the fill takes as a rectangle.
+    if (outline.elementCount() <= 5)
+        return std::nullopt;
+    // Its lazily kept bounds made now: the bands read it at once.
+    outline.controlPointRect();
+    return outline;
+}
+
+void fillBevelOutline(QPainter &painter, const QPainterPath &outline, const QPen &pen)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(pen.brush());
+    drawPathOnePass(painter, outline);
+}
+
 // A run of neighbouring letter groups of a bevel, the picture columns
 // [left, right] and rows [top, bottom] their strokes may reach, and the
 // groups of their contours the cut draws through (none: all at once).
@@ -228,15 +258,36 @@ bool strokeAndBlurInRows(QPainter &painter, const BevelRun &r, const std::vector
     edges.front() = 0;
     edges.back() = height;
     const auto stroked = std::make_unique<std::atomic<bool>[]>(size_t(count));
+    // Each group's two outlines made once, by the first band that wants
+    // them; the bands start at groups of their own, so they make them apart.
+    const size_t groups = r.parts.size();
+    std::vector<std::once_flag> made(groups);
+    std::vector<std::optional<QPainterPath>> outlines(2 * groups);
     // The strokes first: a thread that takes a band's blur finds every band's strokes begun.
     paintApart(painter, 2 * count, [&](QPainter &s, int task) {
         const int j = task % count;
         if (task < count) {
+            for (size_t i = 0; i < groups; ++i) {
+                const size_t n = (i + size_t(j) * groups / size_t(count)) % groups;
+                std::call_once(made[n], [&] {
+                    const QPainterPath &part = parts[r.parts[n]];
+                    outlines[2 * n] = bevelOutline(s, part, pens.shade, -pens.width / 2);
+                    outlines[2 * n + 1] = bevelOutline(s, part, pens.light, pens.width / 2);
+                });
+            }
             {
                 const OnePassWindow window(
                     QRect(0, edges[size_t(j)], s.device()->width(), edges[size_t(j) + 1] - edges[size_t(j)]));
-                for (const size_t g : r.parts)
-                    strokeBevel(s, parts[g], pens);
+                for (size_t n = 0; n < groups; ++n) {
+                    const std::optional<QPainterPath> &shade = outlines[2 * n], &light = outlines[2 * n + 1];
+                    if (!shade || !light) {
+                        strokeBevel(s, parts[r.parts[n]], pens);
+                        continue;
+                    }
+                    const OnePassBatch batch;
+                    fillBevelOutline(s, *shade, pens.shade);
+                    fillBevelOutline(s, *light, pens.light);
+                }
             }
             stroked[size_t(j)].store(true, std::memory_order_release);
             stroked[size_t(j)].notify_all();
@@ -483,7 +534,8 @@ void paintDesignLayersInColumns(QPainter &painter, const TextDesign &design, con
     const QTransform device = painter.combinedTransform();
     std::vector<int> cuts = columnGaps(all, device);
     if (const TextDesign::Layer *extrude = design.extrudeLayer()) {
-        const double d = size / 100.0 * std::clamp(TextDesign::layerValue(*extrude, QLatin1String("depth"), variables), 0.0, 400.0);
+        const double d =
+            size / 100.0 * std::clamp(TextDesign::layerValue(*extrude, QLatin1String("depth"), variables), 0.0, 400.0);
         const double a = TextDesign::layerValue(*extrude, QLatin1String("angle"), variables) * M_PI / 180.0;
         QPainterPath swept = all;
         swept.addPath(all.translated(d * std::cos(a), d * std::sin(a)));
