@@ -955,18 +955,9 @@ bool paintClippedCardInRows(QPainter &painter, const QRectF &target, const Intro
     // whole clip's cells. The engine blends and clips the title otherwise through a clip it takes for a
     // rectangle, so that is used only where those rows show it none, and so the whole clip none either.
     const IntroTextLayout text = layoutIntroText(painter, target, play, timeMs, textOpacity);
-    int first = 0, end = 0;
-    const bool reachKnown = introTextReach(painter, play, text, &first, &end);
-    // Those rows in the path's coordinates (the painter is moved by whole pixels here), one more either side.
-    const int shift = int(std::floor(painter.combinedTransform().dy()));
-    const QPainterPath textClip = reachKnown ? subpathsOver(path, first - shift - 1, end - shift + 1) : path;
     const auto clipText = [&] {
-        if (!text.shown)
-            return;
-        painter.setClipPath(textClip, Qt::ReplaceClip);
-        const QClipData *c = static_cast<QRasterPaintEngine *>(painter.paintEngine())->state()->clip;
-        if (reachKnown && !(c && c->enabled && unlikeRectangle(*c, first, end)))
-            painter.setClipPath(path, Qt::ReplaceClip);
+        if (text.shown)
+            clipIntroText(painter, play, text, path);
     };
     if (!paintInRowViews(
             painter, {path}, glowAlike,
@@ -1870,5 +1861,58 @@ bool introTextReach(const QPainter &painter, const IntroPlay &play, const IntroT
     // Antialiased edges and a clip's rounding reach a pixel past a box; two rows more either side.
     *first = int(std::floor(top + m.dy())) - 2;
     *end = int(std::ceil(bottom + m.dy())) + 2;
+    return true;
+}
+
+void clipIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayout &layout, const QPainterPath &path)
+{
+    int first = 0, end = 0;
+    if (!introTextReach(painter, play, layout, &first, &end)) {
+        painter.setClipPath(path, Qt::ReplaceClip);
+        return;
+    }
+    // Those rows in the path's coordinates (the painter is moved by whole pixels here), one more either side.
+    const int shift = int(std::floor(painter.combinedTransform().dy()));
+    painter.setClipPath(subpathsOver(path, first - shift - 1, end - shift + 1), Qt::ReplaceClip);
+    const QClipData *c = static_cast<QRasterPaintEngine *>(painter.paintEngine())->state()->clip;
+    if (!(c && c->enabled && unlikeRectangle(*c, first, end)))
+        painter.setClipPath(path, Qt::ReplaceClip);
+}
+
+bool blendIntroBackgroundThrough(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs,
+                                 const std::vector<CoverSpan> &spans)
+{
+    QRect whole;
+    if (!introBackgroundBlits(painter, target, play) || !wholeDeviceRect(painter, target, &whole)
+        || painter.opacity() < 1 || painter.compositionMode() != QPainter::CompositionMode_SourceOver
+        || !painter.device() || painter.device()->devType() != QInternal::Image)
+        return false;
+    auto *picture = static_cast<QImage *>(painter.device());
+    if (picture->format() != QImage::Format_ARGB32_Premultiplied || picture->devicePixelRatio() != 1)
+        return false;
+    // As paintCachedBackground blits them: the base over the target, then the glow's part over it, each span's
+    // pixels at its coverage (an opaque base replaces, as the engine's blend of a picture without alpha).
+    const BackgroundLayers layers = backgroundLayers(whole.size(), play);
+    const double p = playProgress(play, timeMs);
+    const QPoint glowAt(int(std::lround(whole.left() + layers.size.width() * (0.2 + 0.6 * p))) - layers.glowCentre,
+                        glowRow(whole.top(), layers.size.height()) - layers.glowCentre);
+    const QRect shown = QRect(glowAt, layers.glow.size()) & whole & picture->rect();
+    const QRect base = whole & picture->rect();
+    const bool replace = !layers.base.hasAlphaChannel();
+    uchar *const bits = picture->bits();
+    const qsizetype stride = picture->bytesPerLine();
+    const auto through = [&](const QImage &layer, const QRect &over, const QPoint &at, const CoverSpan &s, bool r) {
+        if (s.y < over.top() || s.y > over.bottom())
+            return;
+        const int from = std::max(s.x, over.left()), to = std::min(s.x + s.count, over.right() + 1);
+        auto *d = reinterpret_cast<quint32 *>(bits + s.y * stride);
+        const auto *src = reinterpret_cast<const quint32 *>(layer.constScanLine(s.y - at.y()));
+        for (int x = from; x < to; ++x)
+            d[x] = editor::blendColour(src[x - at.x()], d[x], quint32(s.coverage), r);
+    };
+    for (const CoverSpan &s : spans) {
+        through(layers.base, base, whole.topLeft(), s, replace);
+        through(layers.glow, shown, glowAt, s, false);
+    }
     return true;
 }

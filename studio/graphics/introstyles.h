@@ -228,6 +228,22 @@ QList<CostlyRows> introTextRows(const IntroTextLayout &layout, const QTransform 
 // transform (at most a translation); false where that is not known (turned, or a line of text that may break).
 bool introTextReach(const QPainter &painter, const IntroPlay &play, const IntroTextLayout &layout, int *first,
                     int *end);
+// Clips painter for drawIntroText of layout as a clip to path does: to the subpaths of path over the rows the text
+// may reach, where the engine takes that clip as it takes path's (else to path).
+void clipIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayout &layout, const QPainterPath &path);
+// The pixels [x, x + count) of device row y that a clip lets through at coverage.
+struct CoverSpan
+{
+    int x = 0;
+    int y = 0;
+    int count = 0;
+    int coverage = 0;
+};
+// paintIntroBackground of the card through a clip that holds spans (each pixel in one at most), blended layer by
+// layer as the engine blends each through the clip's spans. False, with nothing drawn, where the layers are not
+// blitted (a picture of its own, not on whole pixels) or the painter draws otherwise.
+bool blendIntroBackgroundThrough(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs,
+                                 const std::vector<CoverSpan> &spans);
 // The card turned about a vertical axis through pivot, seen from 1.6 x max(W, H).
 void paintCard3D(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double textOpacity, double angle,
                  const QPointF &pivot, double shade);

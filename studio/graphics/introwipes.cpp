@@ -1,6 +1,7 @@
 // Intro styles that reveal the card through a growing shape, slide it in in pieces or turn it.
 #include "studio/graphics/introstyles.h"
 
+#include "editor/graphics/motion/onepassfill.h"
 #include "studio/graphics/gfx/easing.h"
 
 #include <QLinearGradient>
@@ -384,6 +385,16 @@ namespace {
 // The rows of a piece of the standing corner split's halves, at least.
 constexpr int kSplitPieceRows = 32;
 
+// Whether the engine takes a clip of these spans for a rectangle (every row one span with the same ends, whatever
+// its coverage), which it then lets through whole.
+bool rectangleSpans(const std::vector<CoverSpan> &spans)
+{
+    for (size_t i = 1; i < spans.size(); ++i)
+        if (spans[i].y == spans[i - 1].y || spans[i].x != spans[0].x || spans[i].count != spans[0].count)
+            return false;
+    return true;
+}
+
 // The standing card of the corner split: its halves meet on the diagonal, whose pixels each half covers in
 // part. Every other pixel lies wholly inside one half and shows the card as drawn unclipped, so the card is
 // drawn whole once; then the pixels of a band around the diagonal get back what lay under them and are
@@ -457,10 +468,23 @@ bool paintStandingSplit(QPainter &p, const QRectF &r, const IntroPlay &play, dou
         lower.addPolygon(down);
         lower.closeSubpath();
     }
+    // Each half's clip is worked out here from its outline as the engine rasterises it, and the background's
+    // layers are blended through its spans; only the text is clipped by the painter, over its own rows.
+    const IntroTextLayout text = layoutIntroText(p, r, play, timeMs, textOpacity);
+    std::vector<CoverSpan> spans;
+    const auto keep = [&](int x, int y, int n, int c) { spans.push_back({x, y, n, c}); };
     for (const QPainterPath *half : {&upper, &lower}) {
+        spans.clear();
+        const bool byHand = editor::clipSpansOnePass(p, *half, keep) && !rectangleSpans(spans)
+            && blendIntroBackgroundThrough(p, r, play, timeMs, spans);
         p.save();
-        p.setClipPath(*half, Qt::ReplaceClip);
-        paintIntroCard(p, r, play, timeMs, textOpacity);
+        if (!byHand) {
+            p.setClipPath(*half, Qt::ReplaceClip);
+            paintIntroCard(p, r, play, timeMs, textOpacity);
+        } else if (text.shown) {
+            clipIntroText(p, play, text, *half);
+            drawIntroText(p, play, text);
+        }
         p.restore();
     }
     return true;

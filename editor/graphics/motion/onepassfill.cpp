@@ -3360,4 +3360,21 @@ void keepPlan(const std::vector<quint64> &key, Plan &&plan)
 
 } // namespace
 
+bool clipSpansOnePass(QPainter &painter, const QPainterPath &path, const std::function<void(int, int, int, int)> &span)
+{
+    Target target;
+    if (t_window.set || path.isEmpty() || !directTarget(painter, &target)
+        || target.transform.type() >= QTransform::TxProject)
+        return false;
+    queue.blend();
+    const OnePassBatch held;
+    // Clear, so that were it blended it would leave the picture as it is.
+    const size_t before = queue.fills.size();
+    fillOutline(target, path, 0);
+    if (queue.fills.size() == before)
+        return false;
+    takeLastFill([&](long x, long y, long count, long coverage) { span(int(x), int(y), int(count), int(coverage)); });
+    return true;
+}
+
 } // namespace editor

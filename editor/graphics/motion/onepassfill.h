@@ -9,6 +9,8 @@
 #include <QPolygonF>
 #include <QRect>
 
+#include <functional>
+
 class QPainter;
 
 namespace editor {
@@ -106,5 +108,12 @@ bool fillRectOnePass(QPainter &painter, const QRectF &rect, const QBrush &brush)
 // where it is left to the painter.
 bool fillPathThroughOnePass(QPainter &painter, const QPainterPath &path, const QRectF &clip,
                             const QTransform &clipTransform);
+
+// The spans an antialiased clip to path (its fill rule, under the painter's
+// transform) holds as the engine makes them, each handed to span(device x,
+// device y, count, coverage) in turn: the coverage that scales every span
+// drawn through it. False, with none handed, where the one walk does not
+// take the path or the painter (clipped, in perspective, not a plain picture).
+bool clipSpansOnePass(QPainter &painter, const QPainterPath &path, const std::function<void(int, int, int, int)> &span);
 
 } // namespace editor

@@ -540,21 +540,45 @@ void TestIntroStyles::standingSplitAsTwoClips_data()
 {
     QTest::addColumn<QSize>("frame");
     QTest::addColumn<QRect>("target");
-    QTest::newRow("1280 x 720") << QSize(1280, 720) << QRect(0, 0, 1280, 720);
-    QTest::newRow("1024 x 576 moved") << QSize(1100, 640) << QRect(37, 21, 1024, 576);
-    QTest::newRow("640 x 360") << QSize(640, 360) << QRect(0, 0, 640, 360);
-    QTest::newRow("750 x 1334 upright") << QSize(750, 1334) << QRect(0, 0, 750, 1334);
-    QTest::newRow("1001 x 563") << QSize(1001, 563) << QRect(0, 0, 1001, 563);
+    QTest::addColumn<double>("timeMs");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("subtitle");
+    QTest::addColumn<int>("bgAlpha");
+    const QString title = QStringLiteral("Morning"), subtitle = QStringLiteral("with the team");
+    QTest::newRow("1280 x 720") << QSize(1280, 720) << QRect(0, 0, 1280, 720) << 3000.0 << title << subtitle << 255;
+    QTest::newRow("1024 x 576 moved") << QSize(1100, 640) << QRect(37, 21, 1024, 576) << 3000.0 << title << subtitle
+                                      << 255;
+    QTest::newRow("640 x 360") << QSize(640, 360) << QRect(0, 0, 640, 360) << 3000.0 << title << subtitle << 255;
+    QTest::newRow("750 x 1334 upright") << QSize(750, 1334) << QRect(0, 0, 750, 1334) << 3000.0 << title << subtitle
+                                        << 255;
+    QTest::newRow("1001 x 563") << QSize(1001, 563) << QRect(0, 0, 1001, 563) << 3000.0 << title << subtitle << 255;
+    for (double ms : {1200.0, 3000.0, 4700.0})
+        QTest::newRow(qPrintable(QStringLiteral("1080p %1").arg(ms)))
+            << QSize(1920, 1080) << QRect(0, 0, 1920, 1080) << ms << title << subtitle << 255;
+    QTest::newRow("1001 x 563 moved") << QSize(1100, 640) << QRect(37, 21, 1001, 563) << 2000.0 << title << subtitle
+                                      << 255;
+    QTest::newRow("translucent") << QSize(1280, 720) << QRect(0, 0, 1280, 720) << 3000.0 << title << subtitle << 140;
+    QTest::newRow("two-line subtitle") << QSize(1280, 720) << QRect(0, 0, 1280, 720) << 3000.0 << title
+                                       << QStringLiteral("with\nthe team") << 255;
+    QTest::newRow("no text") << QSize(1280, 720) << QRect(0, 0, 1280, 720) << 3000.0 << QString() << QString() << 255;
 }
 
-// The standing corner split, whose halves are clipped in pieces of rows where the sizes allow, against the
-// halves each clipped whole (under a clip that holds the whole frame).
+// The standing corner split, whose halves' background is blended by hand through their clips' spans and whose
+// text alone is clipped by the painter, against the halves each clipped whole (under a clip that holds the frame).
 void TestIntroStyles::standingSplitAsTwoClips()
 {
     QFETCH(QSize, frame);
     QFETCH(QRect, target);
-    const IntroPlay play = stylePlay(14);
-    QCOMPARE(introOnRed(frame, target, play, 3000, false), introOnRed(frame, target, play, 3000, true));
+    QFETCH(double, timeMs);
+    QFETCH(QString, title);
+    QFETCH(QString, subtitle);
+    QFETCH(int, bgAlpha);
+    IntroPlay play = stylePlay(14);
+    play.title = title;
+    play.subtitle = subtitle;
+    play.bg.setAlpha(bgAlpha);
+    play.bg2.setAlpha(bgAlpha);
+    QCOMPARE(introOnRed(frame, target, play, timeMs, false), introOnRed(frame, target, play, timeMs, true));
 }
 
 void TestIntroStyles::movingSplitAsWholeHalves_data()
