@@ -436,7 +436,8 @@ QImage scaledDown(const QImage &picture, const QRectF &target, QRect *covered)
     // placement holds; its fetch starts at each row's first one.
     const QRect r(QPoint(qRound(target.x()), qRound(target.y())), QPoint(qRound(right) - 1, qRound(bottom) - 1));
     // A canvas cuts rows at its left side, and the fetch then starts there.
-    if (r.isEmpty() || r.x() < 0 || r.y() < 0 || fixedSteps(0, target.x(), target.width(), picture.width()).step <= 2 * kFixed)
+    if (r.isEmpty() || r.x() < 0 || r.y() < 0
+        || fixedSteps(0, target.x(), target.width(), picture.width()).step <= 2 * kFixed)
         return {};
     Plan p;
     p.bits = picture.constBits();

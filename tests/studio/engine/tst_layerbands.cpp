@@ -153,12 +153,12 @@ private slots:
         const int rgb = int(QImage::Format_RGB32);
         const QSize hd(1920, 1080);
         QTest::newRow("monitor") << hd << false << QRectF(38.1111, 0, 657.7778, 370) << QPoint(0, 0) << rgb;
-        QTest::newRow("monitor in a window") << hd << false << QRectF(38.1111, 0, 657.7778, 370) << QPoint(13, 41)
-                                             << premultiplied;
-        QTest::newRow("both sides between") << hd << true << QRectF(5.37, 7.81, 612.4, 344.6) << QPoint(3, 2)
-                                            << premultiplied;
-        QTest::newRow("just over halved") << QSize(1283, 722) << true << QRectF(0.3, 0.7, 640.9, 360.2)
-                                          << QPoint(0, 0) << rgb;
+        QTest::newRow("monitor in a window")
+            << hd << false << QRectF(38.1111, 0, 657.7778, 370) << QPoint(13, 41) << premultiplied;
+        QTest::newRow("both sides between")
+            << hd << true << QRectF(5.37, 7.81, 612.4, 344.6) << QPoint(3, 2) << premultiplied;
+        QTest::newRow("just over halved")
+            << QSize(1283, 722) << true << QRectF(0.3, 0.7, 640.9, 360.2) << QPoint(0, 0) << rgb;
         QTest::newRow("small") << QSize(401, 97) << false << QRectF(2.6, 3.4, 19.3, 11.45) << QPoint(7, 5) << rgb;
         QTest::newRow("a sixth, whole") << hd << true << QRectF(10, 20, 320, 180) << QPoint(0, 0) << premultiplied;
     }
