@@ -1,4 +1,5 @@
 #include "studio/engine/layerbands.h"
+#include "tests/support/firstdifference.h"
 
 #include <QPainter>
 #include <QRandomGenerator>
@@ -52,22 +53,6 @@ QImage painted(QSize canvas, const std::vector<layerbands::Placed> &layers)
     return out;
 }
 
-// Where two pictures first differ, empty when they do not.
-QString firstDifference(const QImage &drawn, const QImage &expected)
-{
-    for (int y = 0; y < drawn.height(); ++y) {
-        const auto *a = reinterpret_cast<const quint32 *>(drawn.constScanLine(y));
-        const auto *b = reinterpret_cast<const quint32 *>(expected.constScanLine(y));
-        for (int x = 0; x < drawn.width(); ++x)
-            if (a[x] != b[x])
-                return QStringLiteral("row %1 column %2: %3 where the painter has %4")
-                    .arg(y)
-                    .arg(x)
-                    .arg(a[x], 8, 16, QLatin1Char('0'))
-                    .arg(b[x], 8, 16, QLatin1Char('0'));
-    }
-    return {};
-}
 
 } // namespace
 
