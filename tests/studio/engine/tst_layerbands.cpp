@@ -53,7 +53,6 @@ QImage painted(QSize canvas, const std::vector<layerbands::Placed> &layers)
     return out;
 }
 
-
 } // namespace
 
 Q_DECLARE_METATYPE(Layer)
