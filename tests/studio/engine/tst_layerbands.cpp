@@ -5,8 +5,6 @@
 #include <QRandomGenerator>
 #include <QTest>
 
-#include <cstring>
-
 namespace {
 
 // Noise, so that every tap and weight shows; premultiplied pictures get
