@@ -63,9 +63,9 @@ struct FixedSteps
     int step = 0;
 };
 
-FixedSteps fixedSteps(int at, int origin, int size, int pictureSize)
+FixedSteps fixedSteps(int at, double origin, double size, int pictureSize)
 {
-    const double scale = double(size) / double(pictureSize);
+    const double scale = size / double(pictureSize);
     const double inverse = 1.0 / scale;
     const double offset = -((1.0 / kFixed) * scale + origin) / scale;
     return {int((inverse * (at + 0.5) + offset) * kFixed) - kHalf, int(inverse * kFixed)};
@@ -153,6 +153,13 @@ struct Plan
     int width = 0;
     int height = 0;
     QRect target;
+    // The painter's placement, at fractional pixels where it covers target
+    // whole-pixel: the start and step of its fetch come from it.
+    double originX = 0;
+    double originY = 0;
+    double sizeX = 0;
+    double sizeY = 0;
+    int canvasX = 0; // where target.x() is in the canvas row
     bool opaque = false;
     bool scaled = false; // else copied or blended as it is
     double stepY = 1;
@@ -174,7 +181,7 @@ struct Plan
 void downColumns(Plan &p)
 {
     const int w = p.target.width();
-    const FixedSteps f = fixedSteps(p.target.x(), p.target.x(), w, p.width);
+    const FixedSteps f = fixedSteps(p.target.x(), p.originX, p.sizeX, p.width);
     const int last = p.width - 1;
     const auto clamped = [&](int fx) {
         const int i = fx >> 16;
@@ -213,6 +220,11 @@ Plan planOf(const Placed &layer)
     p.width = picture.width();
     p.height = picture.height();
     p.target = layer.target;
+    p.originX = p.target.x();
+    p.originY = p.target.y();
+    p.sizeX = p.target.width();
+    p.sizeY = p.target.height();
+    p.canvasX = p.target.x();
     p.opaque = picture.format() == QImage::Format_RGB32;
     p.scaled = p.width != p.target.width() || p.height != p.target.height();
     p.stepY = double(p.height) / p.target.height();
@@ -288,10 +300,10 @@ void downRow(const quint32 *__restrict top, const quint32 *__restrict bottom, co
 void drawRow(const Plan &p, int y, quint32 *canvasRow, std::vector<quint32> &mixed, std::vector<quint32> &out)
 {
     const int w = p.target.width();
-    quint32 *dest = canvasRow + p.target.x();
+    quint32 *dest = canvasRow + p.canvasX;
     const quint32 *row = nullptr;
     if (p.steps == Plan::Steps::Down) {
-        const int fy = fixedSteps(y, p.target.y(), p.target.height(), p.height).start;
+        const int fy = fixedSteps(y, p.originY, p.sizeY, p.height).start;
         const int i = fy >> 16;
         const int last = p.height - 1;
         const quint32 *top = pictureRow(p, std::clamp(i, 0, last));
@@ -380,6 +392,21 @@ int lowestShown(const std::vector<Plan> &plans, int y, int width, std::vector<st
     return -1;
 }
 
+// Below half across the painter's fetch is processor-specific; its AVX2 one
+// is what the plan makes.
+bool hasAvx2()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+// A placement edge near a half pixel, where the rasteriser's fixed point
+// may round it the other way.
+bool nearHalf(double v)
+{
+    return std::abs(v - std::floor(v) - 0.5) < 1.0 / 256;
+}
+
 } // namespace
 
 bool fits(const QImage &picture, const QRectF &target, const QSize &canvas)
@@ -389,14 +416,51 @@ bool fits(const QImage &picture, const QRectF &target, const QSize &canvas)
         return false;
     if (!whole(target.x()) || !whole(target.y()) || !whole(target.width()) || !whole(target.height()))
         return false;
-    // Below half across the painter's fetch is processor-specific; its AVX2
-    // one is what the plan makes.
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (!avx2 && picture.width() > 2 * int(target.width()))
+    if (!hasAvx2() && picture.width() > 2 * int(target.width()))
         return false;
     if (target.x() < 0 || target.y() < 0 || target.right() > canvas.width() || target.bottom() > canvas.height())
         return false;
     return sideFits(picture.width(), int(target.width())) && sideFits(picture.height(), int(target.height()));
+}
+
+QImage scaledDown(const QImage &picture, const QRectF &target, QRect *covered)
+{
+    if (!hasAvx2() || picture.isNull() || picture.devicePixelRatio() != 1.0
+        || (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32_Premultiplied))
+        return {};
+    const double right = target.x() + target.width();
+    const double bottom = target.y() + target.height();
+    if (nearHalf(target.x()) || nearHalf(target.y()) || nearHalf(right) || nearHalf(bottom))
+        return {};
+    // Unantialiased, the painter fills the pixels whose centres the
+    // placement holds; its fetch starts at each row's first one.
+    const QRect r(QPoint(qRound(target.x()), qRound(target.y())), QPoint(qRound(right) - 1, qRound(bottom) - 1));
+    // A canvas cuts rows at its left side, and the fetch then starts there.
+    if (r.isEmpty() || r.x() < 0 || r.y() < 0
+        || fixedSteps(0, target.x(), target.width(), picture.width()).step <= 2 * kFixed)
+        return {};
+    Plan p;
+    p.bits = picture.constBits();
+    p.stride = picture.bytesPerLine();
+    p.width = picture.width();
+    p.height = picture.height();
+    p.target = r;
+    p.originX = target.x();
+    p.originY = target.y();
+    p.sizeX = target.width();
+    p.sizeY = target.height();
+    p.opaque = true; // the fetched pixels themselves, see-through or not
+    p.scaled = true;
+    p.steps = Plan::Steps::Down;
+    downColumns(p);
+    QImage out(r.size(), picture.format());
+    std::vector<quint32> mixed;
+    std::vector<quint32> line;
+    for (int y = 0; y < r.height(); ++y)
+        drawRow(p, r.y() + y, reinterpret_cast<quint32 *>(out.scanLine(y)), mixed, line);
+    if (covered)
+        *covered = r;
+    return out;
 }
 
 void draw(QImage &canvas, const std::vector<Placed> &layers)

@@ -26,6 +26,13 @@ struct Placed
 // processor has AVX2, whose fetch the painter then uses).
 bool fits(const QImage &picture, const QRectF &target, const QSize &canvas);
 
+// The 32-bit picture scaled down by more than half into a rectangle at
+// fractional canvas pixels, as a painter with smooth transforms and without
+// antialiasing fetches it there: the pixels of the whole-pixel rectangle it
+// fills (set in covered), to be put down there unscaled. Null where the
+// placement is not one made exactly here, or starts left of the canvas.
+QImage scaledDown(const QImage &picture, const QRectF &target, QRect *covered);
+
 // Clears the 32-bit opaque canvas to black and draws the layers bottom first.
 void draw(QImage &canvas, const std::vector<Placed> &layers);
 

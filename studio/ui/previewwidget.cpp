@@ -1,10 +1,12 @@
 #include "studio/ui/previewwidget.h"
 
 #include "common/look.h"
+#include "studio/engine/layerbands.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QWindow>
 
@@ -26,6 +28,37 @@ QColor background() { return lookColor(LookColors::base, QColor(4, 4, 5)); }
 QColor border() { return lookColor(LookColors::line, QColor(70, 70, 76)); }
 QColor textColor() { return lookColor(LookColors::text, QColor(238, 236, 231)); }
 QColor secondary() { return lookColor(LookColors::muted, QColor(146, 146, 152)); }
+
+// The monitor's picture scaled down on this thread: the painter runs its
+// scaling as fills on Qt's thread pool, which cost more than the rows. Only
+// where the painter's own pixels come out: a plain raster canvas of 32 bits
+// moved by whole pixels, nothing clipping the rows' starts.
+bool drawScaledDown(QPainter &p, const QRectF &target, const QImage &picture)
+{
+    QPaintEngine *engine = p.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || p.hasClipping() || p.opacity() != 1.0
+        || p.compositionMode() != QPainter::CompositionMode_SourceOver || p.testRenderHint(QPainter::Antialiasing)
+        || !p.testRenderHint(QPainter::SmoothPixmapTransform))
+        return false;
+    const QTransform t = p.deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+        return false;
+    const QPaintDevice *device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return false;
+    const auto *canvas = static_cast<const QImage *>(device);
+    if (canvas->format() != QImage::Format_RGB32 && canvas->format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    QRect covered;
+    const QImage scaled = layerbands::scaledDown(picture, target.translated(t.dx(), t.dy()), &covered);
+    if (scaled.isNull() || !canvas->rect().contains(covered))
+        return false;
+    const QRegion clip = engine->systemClip();
+    if (!clip.isEmpty() && !QRegion(covered).subtracted(clip).isEmpty())
+        return false;
+    p.drawImage(covered.topLeft() - QPoint(int(t.dx()), int(t.dy())), scaled);
+    return true;
+}
 
 double snapped(double value, bool *hit)
 {
@@ -368,7 +401,8 @@ void PreviewWidget::paintEvent(QPaintEvent *)
     const QRectF picture = pictureRect();
     if (!m_image.isNull()) {
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(picture, m_image);
+        if (!drawScaledDown(p, picture, m_image))
+            p.drawImage(picture, m_image);
         paintSideAreas(p, available, picture);
     }
     if (m_selected >= 0 && m_selected < m_items.size() && !m_items[m_selected].isEmpty()) {

@@ -1,10 +1,9 @@
 #include "studio/engine/layerbands.h"
+#include "tests/support/firstdifference.h"
 
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTest>
-
-#include <cstring>
 
 namespace {
 
@@ -119,20 +118,76 @@ private slots:
         drawn.fill(Qt::red);
         layerbands::draw(drawn, placed);
         const QImage expected = painted(canvas, placed);
-        for (int y = 0; y < canvas.height(); ++y) {
-            if (std::memcmp(drawn.constScanLine(y), expected.constScanLine(y), size_t(canvas.width()) * 4) != 0) {
-                const auto *a = reinterpret_cast<const quint32 *>(drawn.constScanLine(y));
-                const auto *b = reinterpret_cast<const quint32 *>(expected.constScanLine(y));
-                int x = 0;
-                while (a[x] == b[x])
-                    ++x;
-                QFAIL(qPrintable(QStringLiteral("row %1 column %2: %3 where the painter has %4")
-                                     .arg(y)
-                                     .arg(x)
-                                     .arg(a[x], 8, 16, QLatin1Char('0'))
-                                     .arg(b[x], 8, 16, QLatin1Char('0'))));
-            }
+        const QString difference = firstDifference(drawn, painted(canvas, placed));
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    // The monitor's placement: a painter without antialiasing, moved by
+    // whole pixels (a widget's place in its window), on a filled canvas.
+    void scaledDownAsThePainter_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<bool>("alpha");
+        QTest::addColumn<QRectF>("target");
+        QTest::addColumn<QPoint>("moved");
+        QTest::addColumn<int>("canvas");
+        const int premultiplied = int(QImage::Format_ARGB32_Premultiplied);
+        const int rgb = int(QImage::Format_RGB32);
+        const QSize hd(1920, 1080);
+        QTest::newRow("monitor") << hd << false << QRectF(38.1111, 0, 657.7778, 370) << QPoint(0, 0) << rgb;
+        QTest::newRow("monitor in a window")
+            << hd << false << QRectF(38.1111, 0, 657.7778, 370) << QPoint(13, 41) << premultiplied;
+        QTest::newRow("both sides between")
+            << hd << true << QRectF(5.37, 7.81, 612.4, 344.6) << QPoint(3, 2) << premultiplied;
+        QTest::newRow("just over halved")
+            << QSize(1283, 722) << true << QRectF(0.3, 0.7, 640.9, 360.2) << QPoint(0, 0) << rgb;
+        QTest::newRow("small") << QSize(401, 97) << false << QRectF(2.6, 3.4, 19.3, 11.45) << QPoint(7, 5) << rgb;
+        QTest::newRow("a sixth, whole") << hd << true << QRectF(10, 20, 320, 180) << QPoint(0, 0) << premultiplied;
+    }
+
+    void scaledDownAsThePainter()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(bool, alpha);
+        QFETCH(QRectF, target);
+        QFETCH(QPoint, moved);
+        QFETCH(int, canvas);
+        const QImage image = noise(picture, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32, 5);
+        QImage expected(QSize(720, 440), QImage::Format(canvas));
+        expected.fill(QColor(40, 90, 160));
+        QImage drawn = expected;
+        {
+            QPainter painter(&expected);
+            painter.translate(moved);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            painter.drawImage(target, image);
         }
+        QRect covered;
+        const QImage scaled = layerbands::scaledDown(image, target.translated(moved), &covered);
+        QVERIFY(!scaled.isNull());
+        QPainter(&drawn).drawImage(covered.topLeft(), scaled);
+        const QString difference = firstDifference(drawn, expected);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    void scaledDownRefuses_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QRectF>("target");
+        const QSize hd(1920, 1080);
+        QTest::newRow("halved") << hd << QRectF(0.25, 0, 960, 540);
+        QTest::newRow("edge at a half") << hd << QRectF(38.5, 0, 657.7, 370);
+        QTest::newRow("nothing covered") << hd << QRectF(3.6, 0, 0.3, 370);
+        QTest::newRow("left of the canvas") << hd << QRectF(-0.7, 0, 657.7, 370);
+    }
+
+    void scaledDownRefuses()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QRectF, target);
+        QImage image(picture, QImage::Format_RGB32);
+        image.fill(0);
+        QVERIFY(layerbands::scaledDown(image, target, nullptr).isNull());
     }
 
     void withoutLayersOnlyClears_data()

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -55,6 +56,8 @@ private slots:
     void newItemsClearOutOfRangeSelection();
     void busyFlagClearedAfterPaintOrWhileHidden();
     void sideAreasShowOutlineAndMeter();
+    void pictureAsThePainter_data();
+    void pictureAsThePainter();
 };
 
 void TestPreviewWidget::pictureRect()
@@ -212,6 +215,45 @@ void TestPreviewWidget::sideAreasShowOutlineAndMeter()
     const QPoint inLeftBar(area.center().x() - bar - 13 + bar / 2, area.top() + 40);
     QCOMPARE(shot.pixelColor(inLeftBar), QColor(20, 20, 23));
     QCOMPARE(shot.pixelColor(int(p.center().x()), int(p.center().y())), QColor(Qt::white));
+}
+
+void TestPreviewWidget::pictureAsThePainter_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("alpha");
+    QTest::newRow("between pixels across") << QSize(734, 370) << false;
+    QTest::newRow("see-through") << QSize(734, 370) << true;
+    QTest::newRow("between pixels down") << QSize(500, 390) << false;
+}
+
+// The picture where it is scaled, pixel for pixel as the painter scales it.
+void TestPreviewWidget::pictureAsThePainter()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, alpha);
+    QImage picture(1920, 1080, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto *row = reinterpret_cast<quint32 *>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            const quint32 v = quint32(x * 2654435761u) ^ quint32(y * 40503u);
+            const quint32 a = alpha ? (v >> 24) : 255;
+            row[x] = qRgba(int((v & 0xff) * a / 255), int(((v >> 8) & 0xff) * a / 255),
+                           int(((v >> 16) & 0xff) * a / 255), int(a));
+        }
+    }
+    PreviewWidget w;
+    w.resize(size);
+    w.setImage(picture);
+    const QImage shot = w.grab().toImage();
+    QImage expected(shot.size(), shot.format());
+    expected.fill(shot.pixel(0, 0));
+    QPainter painter(&expected);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(w.pictureRect(), picture);
+    painter.end();
+    const QRect inside = w.pictureRect().toAlignedRect().adjusted(1, 1, -1, -1);
+    QVERIFY(inside.width() > 400);
+    QCOMPARE(shot.copy(inside), expected.copy(inside));
 }
 
 QTEST_MAIN(TestPreviewWidget)

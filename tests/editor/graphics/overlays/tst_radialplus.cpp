@@ -5,6 +5,7 @@
 // and pictures down to one pixel. The fill it adds with (RadialFill) must
 // match the painter in SourceOver too, also when rows are blended on their own.
 #include "editor/graphics/overlays/radialplus.h"
+#include "tests/support/firstdifference.h"
 
 #include <QPainter>
 #include <QtTest>
@@ -58,23 +59,6 @@ QImage painterFill(QSize size, const QRadialGradient &fill, qreal opacity, QRect
     g.setOpacity(opacity);
     g.fillRect(QRectF(rect), fill);
     return painted;
-}
-
-// The first pixel where ours is not the painter's, or an empty text.
-QString firstDifference(const QImage &ours, const QImage &theirs)
-{
-    for (int y = 0; y < ours.height(); ++y) {
-        const auto *a = reinterpret_cast<const QRgb *>(ours.constScanLine(y));
-        const auto *b = reinterpret_cast<const QRgb *>(theirs.constScanLine(y));
-        for (int x = 0; x < ours.width(); ++x)
-            if (a[x] != b[x])
-                return QStringLiteral("pixel %1, %2: %3 against the painter's %4")
-                    .arg(x)
-                    .arg(y)
-                    .arg(a[x], 8, 16, QLatin1Char('0'))
-                    .arg(b[x], 8, 16, QLatin1Char('0'));
-    }
-    return {};
 }
 
 } // namespace
