@@ -13,6 +13,18 @@
 
 namespace editor {
 
+// x · a / 255 per channel, rounded as the engine's byte product, for four
+// pixels each with its factor in both 16-bit halves (SSE2).
+inline __m128i byteMulFour(__m128i x, __m128i factor)
+{
+    const __m128i low = _mm_set1_epi32(0x00ff00ff), half = _mm_set1_epi16(0x80);
+    __m128i even = _mm_mullo_epi16(_mm_and_si128(x, low), factor);
+    __m128i odd = _mm_mullo_epi16(_mm_srli_epi16(x, 8), factor);
+    even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(even, _mm_srli_epi16(even, 8)), half), 8);
+    odd = _mm_add_epi16(_mm_add_epi16(odd, _mm_srli_epi16(odd, 8)), half);
+    return _mm_or_si128(even, _mm_andnot_si128(low, odd));
+}
+
 // x · a / 255 per channel, rounded as the engine's byte product, for eight
 // pixels each with its factor in both 16-bit halves (AVX2 only).
 __attribute__((target("avx2"))) inline __m256i byteMulEight(__m256i x, __m256i factor)

@@ -581,16 +581,9 @@ void blendSpan(const QueuedFill &fill, quint32 *row, long x, long area, long cou
         i += blendOverWide(line + i, count - i, c, rest);
     const __m128i colour = _mm_set1_epi32(int(c));
     const __m128i factor = _mm_set1_epi16(short(rest));
-    const __m128i half = _mm_set1_epi16(0x80);
-    const __m128i low = _mm_set1_epi32(0x00ff00ff);
     for (; i + 3 < count; i += 4) {
-        const __m128i d = _mm_load_si128(reinterpret_cast<const __m128i *>(line + i));
-        __m128i even = _mm_mullo_epi16(_mm_and_si128(d, low), factor);
-        __m128i odd = _mm_mullo_epi16(_mm_srli_epi16(d, 8), factor);
-        even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(even, _mm_srli_epi16(even, 8)), half), 8);
-        odd = _mm_add_epi16(_mm_add_epi16(odd, _mm_srli_epi16(odd, 8)), half);
-        odd = _mm_andnot_si128(low, odd);
-        _mm_store_si128(reinterpret_cast<__m128i *>(line + i), _mm_add_epi8(colour, _mm_or_si128(even, odd)));
+        auto *four = reinterpret_cast<__m128i *>(line + i);
+        _mm_store_si128(four, _mm_add_epi8(colour, byteMulFour(_mm_load_si128(four), factor)));
     }
     for (; i < count; ++i)
         line[i] = c + byteMul(line[i], rest);
@@ -3062,8 +3055,6 @@ void planOf(const LayersCover &cover, const std::vector<quint32> &colours, Layer
 template <int N>
 inline void blendGroupRows(const LayersPlan &plan, const LayerRows &r, uchar *row, long stride)
 {
-    const __m128i half = _mm_set1_epi16(0x80);
-    const __m128i low = _mm_set1_epi32(0x00ff00ff);
     const size_t *const ends = plan.stepEnds.data() + r.ends;
     size_t step = r.steps;
     for (long g = 0; g < r.groups; ++g) {
@@ -3076,14 +3067,8 @@ inline void blendGroupRows(const LayersPlan &plan, const LayerRows &r, uchar *ro
             d[k] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + k * stride));
         for (; step < end; ++step) {
             const LayerStep &s = plan.steps[step];
-            for (__m128i &v : d) {
-                __m128i even = _mm_mullo_epi16(_mm_and_si128(v, low), s.factor);
-                __m128i odd = _mm_mullo_epi16(_mm_srli_epi16(v, 8), s.factor);
-                even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(even, _mm_srli_epi16(even, 8)), half), 8);
-                odd = _mm_add_epi16(_mm_add_epi16(odd, _mm_srli_epi16(odd, 8)), half);
-                odd = _mm_andnot_si128(low, odd);
-                v = _mm_add_epi8(s.colour, _mm_or_si128(even, odd));
-            }
+            for (__m128i &v : d)
+                v = _mm_add_epi8(s.colour, byteMulFour(v, s.factor));
         }
         for (int k = 0; k < N; ++k)
             _mm_storeu_si128(reinterpret_cast<__m128i *>(at + k * stride), d[k]);
@@ -3094,8 +3079,6 @@ inline void blendGroupRows(const LayersPlan &plan, const LayerRows &r, uchar *ro
 // register; returns how many rows it blended.
 __attribute__((target("avx2"))) long blendRowsWide(const LayersPlan &plan, const LayerRows &r, uchar *row, long stride)
 {
-    const __m256i half = _mm256_set1_epi16(0x80);
-    const __m256i low = _mm256_set1_epi32(0x00ff00ff);
     const size_t *const ends = plan.stepEnds.data() + r.ends;
     const long rows = (r.bottom - r.top) / 8 * 8;
     for (long y = 0; y < rows; y += 8, row += 8 * stride) {
@@ -3113,15 +3096,8 @@ __attribute__((target("avx2"))) long blendRowsWide(const LayersPlan &plan, const
                 const LayerStep &s = plan.steps[step];
                 const __m256i colour = _mm256_broadcastsi128_si256(s.colour);
                 const __m256i factor = _mm256_broadcastsi128_si256(s.factor);
-                for (__m256i &v : d) {
-                    __m256i even = _mm256_mullo_epi16(_mm256_and_si256(v, low), factor);
-                    __m256i odd = _mm256_mullo_epi16(_mm256_srli_epi16(v, 8), factor);
-                    even = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(even, _mm256_srli_epi16(even, 8)), half),
-                                             8);
-                    odd = _mm256_add_epi16(_mm256_add_epi16(odd, _mm256_srli_epi16(odd, 8)), half);
-                    odd = _mm256_andnot_si256(low, odd);
-                    v = _mm256_add_epi8(colour, _mm256_or_si256(even, odd));
-                }
+                for (__m256i &v : d)
+                    v = _mm256_add_epi8(colour, byteMulEight(v, factor));
             }
             for (long k = 0; k < 4; ++k)
                 _mm256_storeu2_m128i(reinterpret_cast<__m128i *>(at + (k + 4) * stride),
