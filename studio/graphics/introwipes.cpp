@@ -13,6 +13,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <numeric>
 #include <optional>
@@ -27,6 +28,11 @@ namespace {
 // edge its direction, so every row's cells sum the same.
 QPainterPath inExactRowPieces(const QPainter &p, const QPolygonF &whole, const QPointF &corner, const QPointF &top,
                               const QPointF &bottom);
+// polygons (moves and lines only) as they clip or fill, in strips of rows where p allows it: cut at rows that every
+// sloping edge across them, as the engine takes it on 1/64 pixels, crosses on a whole 1/64 pixel, so the rasteriser
+// walks each strip's piece of an edge in the whole edge's very steps and over the strip's rows only. Each piece keeps
+// its edge's direction and the strips' edges along the cut rows add nothing, so every row's cells sum the same.
+QPainterPath inExactRowStrips(const QPainter &p, const QPainterPath &polygons);
 
 void fillDiagonalShine(QPainter &p, const QRectF &r, double s)
 {
@@ -104,7 +110,7 @@ QPainterPath polygonPath(const QPolygonF &polygon)
 // many times over: filled in bands of rows where p allows it, each band pays for its own rows.
 bool strokeInRows(QPainter &p, const QPainterPath &shape, const QPen &pen)
 {
-    const QPainterPath outline = QPainterPathStroker(pen).createStroke(shape);
+    const QPainterPath outline = inExactRowStrips(p, QPainterPathStroker(pen).createStroke(shape));
     const QBrush brush = pen.brush();
     return paintInRowViews(p, {outline}, {}, {},
                            [&](QPainter &rows, const QList<QPainterPath> &own) { rows.fillPath(own[0], brush); });
@@ -546,6 +552,100 @@ QPainterPath inExactRowPieces(const QPainter &p, const QPolygonF &whole, const Q
     return pieces;
 }
 
+QPainterPath inExactRowStrips(const QPainter &p, const QPainterPath &polygons)
+{
+    const QTransform &t = p.worldTransform();
+    if (t.type() > QTransform::TxTranslate || !p.testRenderHint(QPainter::Antialiasing) || p.hasClipping()
+        || !p.device())
+        return polygons;
+    // Each point beside its device position as the engine's outline takes it.
+    struct Point
+    {
+        QPointF at;
+        qint64 x, y;
+    };
+    const auto fixed = [](double v) { return qint64(qRound(v * 64)); };
+    const auto point = [&](const QPointF &at) {
+        const QPointF d = t.map(at);
+        return Point{at, fixed(d.x()), fixed(d.y())};
+    };
+    std::vector<std::vector<Point>> rings;
+    for (int i = 0; i < polygons.elementCount(); ++i) {
+        const QPainterPath::Element e = polygons.elementAt(i);
+        if (e.isMoveTo())
+            rings.emplace_back();
+        else if (!e.isLineTo())
+            return polygons;
+        rings.back().push_back(point(QPointF(e.x, e.y)));
+    }
+    const auto across = [](const Point &a, const Point &b, int k) {
+        return std::min(a.y, b.y) < 64 * qint64(k) && 64 * qint64(k) < std::max(a.y, b.y);
+    };
+    // Where edge a-b, across device row k, crosses it: nothing where that is not a whole 1/64 pixel.
+    const auto crossing = [&](const Point &a, const Point &b, int k) -> std::optional<Point> {
+        const qint64 dy = b.y - a.y, along = (64 * qint64(k) - a.y) * (b.x - a.x);
+        if (along % dy != 0)
+            return std::nullopt;
+        const qint64 x = a.x + along / dy;
+        const Point at = point(QPointF(double(x) / 64 - t.dx(), k - t.dy()));
+        if (at.x != x || at.y != 64 * qint64(k) || t.map(at.at) != QPointF(double(x) / 64, k))
+            return std::nullopt;
+        return at;
+    };
+    const int height = p.device()->height();
+    std::vector<int> cuts;
+    for (int k = 0; k <= height; ++k) {
+        if (!cuts.empty() && k - cuts.back() < kSplitPieceRows && k != height)
+            continue;
+        bool exact = true;
+        for (const auto &ring : rings)
+            for (size_t i = 0; exact && i < ring.size(); ++i) {
+                const Point &a = ring[i], &b = ring[(i + 1) % ring.size()];
+                exact = !across(a, b, k) || crossing(a, b, k);
+            }
+        if (exact)
+            cuts.push_back(k);
+    }
+    if (cuts.empty())
+        return polygons;
+    QPainterPath strips;
+    strips.setFillRule(polygons.fillRule());
+    for (const auto &ring : rings) {
+        // The ring with its points on the cut rows, so that no edge crosses one.
+        std::vector<Point> cut;
+        for (size_t i = 0; i < ring.size(); ++i) {
+            const Point &a = ring[i], &b = ring[(i + 1) % ring.size()];
+            cut.push_back(a);
+            std::vector<Point> on;
+            for (const int k : cuts)
+                if (across(a, b, k))
+                    on.push_back(*crossing(a, b, k));
+            if (b.y < a.y)
+                std::reverse(on.begin(), on.end());
+            cut.insert(cut.end(), on.begin(), on.end());
+        }
+        // A strip is the ring's points within its rows, those on the cut rows included, joined along a cut row
+        // by a level edge.
+        for (size_t s = 0; s <= cuts.size(); ++s) {
+            const qint64 top = s == 0 ? std::numeric_limits<qint64>::min() : 64 * qint64(cuts[s - 1]);
+            const qint64 bottom = s == cuts.size() ? std::numeric_limits<qint64>::max() : 64 * qint64(cuts[s]);
+            QPolygonF piece;
+            qint64 low = bottom, high = top;
+            for (const Point &q : cut)
+                if (q.y >= top && q.y <= bottom && (piece.isEmpty() || piece.constLast() != q.at)) {
+                    piece << q.at;
+                    low = std::min(low, q.y);
+                    high = std::max(high, q.y);
+                }
+            if (piece.size() > 2 && low < high) {
+                strips.addPolygon(piece);
+                strips.closeSubpath();
+            }
+        }
+    }
+    return strips;
+}
+
 } // namespace
 
 void paintCornerSplit(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double cover,
@@ -622,7 +722,8 @@ void paintDiamondStar(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
         ? starPath(c, 1.25 * d, 0.62 * d, 5, 0.4 * M_PI * cover)
         : polygonPath(QPolygonF({QPointF(c.x(), c.y() - 0.75 * d), QPointF(c.x() + 0.75 * d, c.y()),
                                  QPointF(c.x(), c.y() + 0.75 * d), QPointF(c.x() - 0.75 * d, c.y())}));
-    paintClippedCard(p, r, play, timeMs, textOpacity, shape);
+    // A shape that holds the whole card clips nothing (paintClippedCard leaves it off); else in strips.
+    paintClippedCard(p, r, play, timeMs, textOpacity, shape.contains(r) ? shape : inExactRowStrips(p, shape));
     if (cover < 0.999)
         strokeShape(p, shape, accentPen(play, std::max(2.0, 0.007 * r.height())));
 }

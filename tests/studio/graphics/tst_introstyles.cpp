@@ -629,6 +629,13 @@ void TestIntroStyles::clippedTextAsWholeClip_data()
             << 5 << QSize(1920, 1080) << QPoint() << none << 0 << 0.0 << ms << sub;
     QTest::newRow("sweep, moved") << 5 << QSize(1317, 720) << QPoint(37, 0) << none << 0 << 0.0 << 700.0 << sub;
     QTest::newRow("sweep 1001") << 5 << size << QPoint() << none << 0 << 0.0 << 400.0 << sub;
+    // Diamond's shape and its outline in strips of rows, coming and going; Star's.
+    for (double ms : {300.0, 467.0, 567.0, 633.0, 5500.0, 5600.0})
+        QTest::newRow(qPrintable(QStringLiteral("diamond %1").arg(ms)))
+            << 16 << QSize(1920, 1080) << QPoint() << none << 0 << 0.0 << ms << sub;
+    QTest::newRow("diamond 1001") << 16 << size << QPoint() << none << 0 << 0.0 << 567.0 << sub;
+    QTest::newRow("diamond, moved") << 16 << QSize(1317, 720) << QPoint(37, 0) << none << 0 << 0.0 << 5533.0 << sub;
+    QTest::newRow("star") << 24 << QSize(1920, 1080) << QPoint() << none << 0 << 0.0 << 400.0 << sub;
     QTest::newRow("whole tiles") << -1 << size << QPoint() << QSize(16, 9) << 9 << 1.0 << 650.0 << sub;
     QTest::newRow("tiles apart") << -1 << QSize(1280, 720) << QPoint() << QSize(16, 9) << 9 << 0.6 << 3000.0 << sub;
     QTest::newRow("logo growing") << -1 << QSize(1280, 720) << QPoint() << QSize(16, 9) << 9 << 0.73 << 700.0 << sub;
