@@ -1873,7 +1873,10 @@ void clipIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayo
     }
     // Those rows in the path's coordinates (the painter is moved by whole pixels here), one more either side.
     const int shift = int(std::floor(painter.combinedTransform().dy()));
-    painter.setClipPath(subpathsOver(path, first - shift - 1, end - shift + 1), Qt::ReplaceClip);
+    const QPainterPath over = subpathsOver(path, first - shift - 1, end - shift + 1);
+    painter.setClipPath(over, Qt::ReplaceClip);
+    if (over.elementCount() == path.elementCount())
+        return; // every subpath: the whole clip already
     const QClipData *c = static_cast<QRasterPaintEngine *>(painter.paintEngine())->state()->clip;
     if (!(c && c->enabled && unlikeRectangle(*c, first, end)))
         painter.setClipPath(path, Qt::ReplaceClip);
