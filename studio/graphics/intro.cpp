@@ -33,6 +33,7 @@
 #include <limits>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -1864,6 +1865,12 @@ bool introTextReach(const QPainter &painter, const IntroPlay &play, const IntroT
     return true;
 }
 
+namespace {
+int rowOfTwoSpans(const QPainterPath &path, const QPainter &painter, int first, int end);
+QPainterPath rectsOver(const QPainterPath &path, int first, int end, int row);
+int spansInRow(const QClipData &clip, int row);
+} // namespace
+
 void clipIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayout &layout, const QPainterPath &path)
 {
     int first = 0, end = 0;
@@ -1877,9 +1884,17 @@ void clipIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayo
     painter.setClipPath(over, Qt::ReplaceClip);
     if (over.elementCount() == path.elementCount())
         return; // every subpath: the whole clip already
-    const QClipData *c = static_cast<QRasterPaintEngine *>(painter.paintEngine())->state()->clip;
-    if (!(c && c->enabled && unlikeRectangle(*c, first, end)))
-        painter.setClipPath(path, Qt::ReplaceClip);
+    const auto clip = [&] { return static_cast<QRasterPaintEngine *>(painter.paintEngine())->state()->clip; };
+    if (const QClipData *c = clip(); c && c->enabled && unlikeRectangle(*c, first, end))
+        return;
+    // Those rows look like a rectangle. A row elsewhere with two spans, clipped with every subpath that reaches it,
+    // holds the whole clip's spans there and shows that neither clip is one.
+    if (const int row = rowOfTwoSpans(path, painter, first, end); row != std::numeric_limits<int>::min()) {
+        painter.setClipPath(rectsOver(path, first - shift - 1, end - shift + 1, row - shift), Qt::ReplaceClip);
+        if (const QClipData *c = clip(); c && c->enabled && spansInRow(*c, row) >= 2)
+            return;
+    }
+    painter.setClipPath(path, Qt::ReplaceClip);
 }
 
 bool blendIntroBackgroundThrough(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs,
@@ -1919,3 +1934,104 @@ bool blendIntroBackgroundThrough(QPainter &painter, const QRectF &target, const 
     }
     return true;
 }
+
+// ---- Diamond and the tiled wipes: a text clip shown to be no rectangle by a row away from the text ----
+
+namespace {
+
+// path's subpaths as upright rectangles in device pixels (painter moved only), or none where one is not.
+std::optional<std::vector<QRectF>> deviceRects(const QPainterPath &path, const QPainter &painter)
+{
+    const QTransform m = painter.combinedTransform();
+    if (m.type() > QTransform::TxTranslate || path.elementCount() % 5 != 0)
+        return std::nullopt;
+    std::vector<QRectF> rects;
+    for (int i = 0; i < path.elementCount(); i += 5) {
+        const QPainterPath::Element a = path.elementAt(i), b = path.elementAt(i + 1), c = path.elementAt(i + 2),
+                                    d = path.elementAt(i + 3), e = path.elementAt(i + 4);
+        if (!a.isMoveTo() || !b.isLineTo() || !c.isLineTo() || !d.isLineTo() || !e.isLineTo() || e.x != a.x
+            || e.y != a.y || a.y != b.y || b.x != c.x || c.y != d.y || d.x != a.x)
+            return std::nullopt;
+        rects.push_back(QRectF(QPointF(a.x, a.y), QPointF(c.x, c.y)).normalized().translated(m.dx(), m.dy()));
+    }
+    return rects;
+}
+
+// A device row outside [first, end) where path's rectangles likely give the clip more than one span: one over the
+// whole row with a gap of a sixteenth of a pixel or more between two rectangles, or the row of a rectangle's top or
+// bottom edge where the rectangles cover the pixel under its middle by less than fifteen sixteenths. Else the
+// lowest int.
+int rowOfTwoSpans(const QPainterPath &path, const QPainter &painter, int first, int end)
+{
+    const int none = std::numeric_limits<int>::min();
+    const std::optional<std::vector<QRectF>> rects = deviceRects(path, painter);
+    if (!rects || !painter.device())
+        return none;
+    const int width = painter.device()->width(), height = painter.device()->height();
+    const auto outside = [&](int row) { return row >= 0 && row < height && (row < first - 2 || row >= end + 2); };
+    const auto gapAcross = [&](int row) {
+        std::vector<std::pair<double, double>> across;
+        for (const QRectF &r : *rects)
+            if (r.top() < row + 1 && r.bottom() > row) {
+                if (r.top() > row || r.bottom() < row + 1)
+                    return false;
+                across.emplace_back(r.left(), r.right());
+            }
+        std::sort(across.begin(), across.end());
+        double reach = across.empty() ? 0 : across.front().second;
+        for (size_t i = 1; i < across.size(); ++i) {
+            if (across[i].first - reach >= 1.0 / 16 && reach > 0 && across[i].first < width)
+                return true;
+            reach = std::max(reach, across[i].second);
+        }
+        return false;
+    };
+    const auto thinPixel = [&](int row, double x) {
+        const QRectF pixel(std::floor(x), row, 1, 1);
+        double covered = 0;
+        for (const QRectF &r : *rects) {
+            const QRectF o = r & pixel;
+            covered += o.width() * o.height();
+        }
+        return pixel.left() >= 0 && pixel.right() <= width && covered > 0 && covered < 15.0 / 16;
+    };
+    for (const QRectF &t : *rects) {
+        const int middle = int(std::floor((t.top() + t.bottom()) / 2));
+        if (outside(middle) && gapAcross(middle))
+            return middle;
+        for (const int edge : {int(std::floor(t.top())), int(std::floor(t.bottom()))})
+            if (outside(edge) && thinPixel(edge, t.center().x()))
+                return edge;
+    }
+    return none;
+}
+
+// The rectangles of path (as deviceRects takes them) that subpathsOver(path, first, end) picks or that reach row,
+// in path's rows, or come within a row of it.
+QPainterPath rectsOver(const QPainterPath &path, int first, int end, int row)
+{
+    QPainterPath over;
+    over.setFillRule(path.fillRule());
+    for (int i = 0; i + 4 < path.elementCount(); i += 5) {
+        const double low = std::min(path.elementAt(i).y, path.elementAt(i + 2).y);
+        const double high = std::max(path.elementAt(i).y, path.elementAt(i + 2).y);
+        if ((high >= first - 1 && low <= end + 1) || (high >= row - 1 && low <= row + 2)) {
+            over.moveTo(path.elementAt(i));
+            for (int k = 1; k < 5; ++k)
+                over.lineTo(path.elementAt(i + k));
+        }
+    }
+    return over;
+}
+
+int spansInRow(const QClipData &clip, int row)
+{
+    if (clip.hasRectClip || !clip.m_spans)
+        return 0;
+    int n = 0;
+    for (int i = 0; i < clip.count; ++i)
+        n += clip.m_spans[i].y == row;
+    return n;
+}
+
+} // namespace

@@ -621,6 +621,12 @@ void TestIntroStyles::clippedTextAsWholeClip_data()
     // split's halves.
     QTest::newRow("checkerboard") << 17 << size << QPoint() << none << 0 << 0.0 << 650.0 << sub;
     QTest::newRow("spiral") << 22 << size << QPoint() << none << 0 << 0.0 << 875.0 << sub;
+    // Checkerboard at 1080p with the text's rows one span each, the whole clip shown none by a row away from them:
+    // a gap between tiles, a tile's edge in the picture's top or bottom row.
+    for (double ms : {633.0, 5467.0})
+        QTest::newRow(qPrintable(QStringLiteral("checkerboard %1").arg(ms)))
+            << 17 << QSize(1920, 1080) << QPoint() << none << 0 << 0.0 << ms << sub;
+    QTest::newRow("checkerboard 633, 1001") << 17 << size << QPoint() << none << 0 << 0.0 << 633.0 << sub;
     QTest::newRow("split 1080p") << 14 << QSize(1920, 1080) << QPoint() << none << 0 << 0.0 << 1500.0 << sub;
     QTest::newRow("split, fading") << 14 << size << QPoint() << none << 0 << 0.0 << 5300.0 << sub;
     // Diagonal sweep's edge in pieces of rows.
