@@ -1880,21 +1880,18 @@ void clipIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayo
     }
     // Those rows in the path's coordinates (the painter is moved by whole pixels here), one more either side.
     const int shift = int(std::floor(painter.combinedTransform().dy()));
-    const QPainterPath over = subpathsOver(path, first - shift - 1, end - shift + 1);
+    // Where the text's rows may look like one rectangle, a row elsewhere likely of two spans, clipped with every
+    // subpath that reaches it, holds the whole clip's spans there and can show that neither clip is one.
+    const int row = rowOfTwoSpans(path, painter, first, end);
+    const bool proving = row != std::numeric_limits<int>::min();
+    const QPainterPath over = proving ? rectsOver(path, first - shift - 1, end - shift + 1, row - shift)
+                                      : subpathsOver(path, first - shift - 1, end - shift + 1);
     painter.setClipPath(over, Qt::ReplaceClip);
     if (over.elementCount() == path.elementCount())
         return; // every subpath: the whole clip already
-    const auto clip = [&] { return static_cast<QRasterPaintEngine *>(painter.paintEngine())->state()->clip; };
-    if (const QClipData *c = clip(); c && c->enabled && unlikeRectangle(*c, first, end))
-        return;
-    // Those rows look like a rectangle. A row elsewhere with two spans, clipped with every subpath that reaches it,
-    // holds the whole clip's spans there and shows that neither clip is one.
-    if (const int row = rowOfTwoSpans(path, painter, first, end); row != std::numeric_limits<int>::min()) {
-        painter.setClipPath(rectsOver(path, first - shift - 1, end - shift + 1, row - shift), Qt::ReplaceClip);
-        if (const QClipData *c = clip(); c && c->enabled && spansInRow(*c, row) >= 2)
-            return;
-    }
-    painter.setClipPath(path, Qt::ReplaceClip);
+    const QClipData *c = static_cast<QRasterPaintEngine *>(painter.paintEngine())->state()->clip;
+    if (!(c && c->enabled && (unlikeRectangle(*c, first, end) || (proving && spansInRow(*c, row) >= 2))))
+        painter.setClipPath(path, Qt::ReplaceClip);
 }
 
 bool blendIntroBackgroundThrough(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs,
