@@ -1867,7 +1867,8 @@ bool introTextReach(const QPainter &painter, const IntroPlay &play, const IntroT
 
 namespace {
 int rowOfTwoSpans(const QPainterPath &path, const QPainter &painter, int first, int end);
-QPainterPath rectsOver(const QPainterPath &path, int first, int end, int row);
+std::optional<std::vector<QRectF>> deviceRects(const QPainterPath &path, const QPainter &painter);
+QPainterPath rectsWithinRows(const QPainterPath &path, int first, int end, int row, bool *whole);
 int spansInRow(const QClipData &clip, int row);
 } // namespace
 
@@ -1884,11 +1885,15 @@ void clipIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayo
     // subpath that reaches it, holds the whole clip's spans there and can show that neither clip is one.
     const int row = rowOfTwoSpans(path, painter, first, end);
     const bool proving = row != std::numeric_limits<int>::min();
-    const QPainterPath over = proving ? rectsOver(path, first - shift - 1, end - shift + 1, row - shift)
-                                      : subpathsOver(path, first - shift - 1, end - shift + 1);
+    // Rectangles are cut to those rows (and that row's): the rasteriser walks none of their others.
+    const bool rects = proving || deviceRects(path, painter);
+    bool whole = false;
+    const QPainterPath over = rects
+        ? rectsWithinRows(path, first - shift - 2, end - shift + 2, proving ? row - shift : row, &whole)
+        : subpathsOver(path, first - shift - 1, end - shift + 1);
     painter.setClipPath(over, Qt::ReplaceClip);
-    if (over.elementCount() == path.elementCount())
-        return; // every subpath: the whole clip already
+    if (whole || (!rects && over.elementCount() == path.elementCount()))
+        return; // the whole clip already
     const QClipData *c = static_cast<QRasterPaintEngine *>(painter.paintEngine())->state()->clip;
     if (!(c && c->enabled && (unlikeRectangle(*c, first, end) || (proving && spansInRow(*c, row) >= 2))))
         painter.setClipPath(path, Qt::ReplaceClip);
@@ -2003,20 +2008,39 @@ int rowOfTwoSpans(const QPainterPath &path, const QPainter &painter, int first, 
     return none;
 }
 
-// The rectangles of path (as deviceRects takes them) that subpathsOver(path, first, end) picks or that reach row,
-// in path's rows, or come within a row of it.
-QPainterPath rectsOver(const QPainterPath &path, int first, int end, int row)
+// path's rectangles (as deviceRects takes them) within its rows [first, end) and, where row is not the lowest int,
+// [row - 1, row + 2), each cut to them with its points in their order: the device rows wholly inside those have the
+// whole path's cells. whole tells that nothing was cut or left out.
+QPainterPath rectsWithinRows(const QPainterPath &path, int first, int end, int row, bool *whole)
 {
+    std::vector<std::pair<double, double>> ranges{{first, end}};
+    if (row != std::numeric_limits<int>::min()) {
+        if (row - 1 <= end && first <= row + 2) // one range: rows in both would be covered twice
+            ranges[0] = {std::min(first, row - 1), std::max(end, row + 2)};
+        else
+            ranges.emplace_back(row - 1, row + 2);
+    }
     QPainterPath over;
     over.setFillRule(path.fillRule());
+    *whole = true;
     for (int i = 0; i + 4 < path.elementCount(); i += 5) {
-        const double low = std::min(path.elementAt(i).y, path.elementAt(i + 2).y);
-        const double high = std::max(path.elementAt(i).y, path.elementAt(i + 2).y);
-        if ((high >= first - 1 && low <= end + 1) || (high >= row - 1 && low <= row + 2)) {
-            over.moveTo(path.elementAt(i));
+        const double top = std::min(path.elementAt(i).y, path.elementAt(i + 2).y);
+        const double bottom = std::max(path.elementAt(i).y, path.elementAt(i + 2).y);
+        bool kept = false;
+        for (const auto &[low, high] : ranges) {
+            if (bottom <= low || top >= high)
+                continue;
+            kept = true;
+            *whole = *whole && ranges.size() == 1 && top >= low && bottom <= high;
+            const auto within = [&, low = low, high = high](int k) {
+                const QPainterPath::Element e = path.elementAt(i + k);
+                return QPointF(e.x, std::clamp(e.y, low, high));
+            };
+            over.moveTo(within(0));
             for (int k = 1; k < 5; ++k)
-                over.lineTo(path.elementAt(i + k));
+                over.lineTo(within(k));
         }
+        *whole = *whole && kept;
     }
     return over;
 }

@@ -641,6 +641,11 @@ void TestIntroStyles::clippedTextAsWholeClip_data()
             << 16 << QSize(1920, 1080) << QPoint() << none << 0 << 0.0 << ms << sub;
     QTest::newRow("diamond 1001") << 16 << size << QPoint() << none << 0 << 0.0 << 567.0 << sub;
     QTest::newRow("diamond, moved") << 16 << QSize(1317, 720) << QPoint(37, 0) << none << 0 << 0.0 << 5533.0 << sub;
+    // Spiral tiles at 1080p, its tiles cut to the text's rows.
+    for (double ms : {800.0, 833.0})
+        QTest::newRow(qPrintable(QStringLiteral("spiral %1").arg(ms)))
+            << 22 << QSize(1920, 1080) << QPoint() << none << 0 << 0.0 << ms << sub;
+    QTest::newRow("spiral, moved") << 22 << QSize(1317, 720) << QPoint(37, 0) << none << 0 << 0.0 << 867.0 << sub;
     QTest::newRow("star") << 24 << QSize(1920, 1080) << QPoint() << none << 0 << 0.0 << 400.0 << sub;
     QTest::newRow("whole tiles") << -1 << size << QPoint() << QSize(16, 9) << 9 << 1.0 << 650.0 << sub;
     QTest::newRow("tiles apart") << -1 << QSize(1280, 720) << QPoint() << QSize(16, 9) << 9 << 0.6 << 3000.0 << sub;
