@@ -3,6 +3,7 @@
 
 #include "common/bands.h"
 #include "common/bytemul.h"
+#include "common/poolthread.h"
 #include "common/radialfill.h"
 #include "editor/graphics/motion/linearshade.h"
 #include "editor/graphics/motion/onepassfill.h"
@@ -938,8 +939,8 @@ bool unlikeRectangle(const QClipData &clip, int first, int end)
 }
 
 // The card under a clip to path drawn in bands of rows: each band clips only its own rows and puts the kept layers
-// on through that clip on all cores, while this thread clips the rows the text may reach. The layers are blitted
-// at whole pixels, and a band's view moves nothing within a pixel; its glow keeps its row.
+// on through that clip on all cores, while the rows the text may reach are clipped on a view of their own. The
+// layers are blitted at whole pixels, and a band's view moves nothing within a pixel; its glow keeps its row.
 bool paintClippedCardInRows(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs,
                             double textOpacity, const QPainterPath &path)
 {
@@ -955,17 +956,15 @@ bool paintClippedCardInRows(QPainter &painter, const QRectF &target, const Intro
     // whole clip's cells. The engine blends and clips the title otherwise through a clip it takes for a
     // rectangle, so that is used only where those rows show it none, and so the whole clip none either.
     const IntroTextLayout text = layoutIntroText(painter, target, play, timeMs, textOpacity);
-    const auto clipText = [&] {
-        if (text.shown)
-            clipIntroText(painter, play, text, path);
-    };
+    IntroTextThrough through;
+    const auto clipText = [&] { through.clip(painter, play, text, path); };
     if (!paintInRowViews(
             painter, {path}, glowAlike,
             [](QPainter &rows, const QList<QPainterPath> &own) { rows.setClipPath(own[0], Qt::IntersectClip); },
             [&](QPainter &rows, const QList<QPainterPath> &) { paintIntroBackground(rows, target, play, timeMs); },
             clipText))
         return false;
-    drawIntroText(painter, play, text);
+    through.draw(painter, play, text);
     return true;
 }
 
@@ -1877,6 +1876,112 @@ void clipIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayo
     const QClipData *c = static_cast<QRasterPaintEngine *>(painter.paintEngine())->state()->clip;
     if (!(c && c->enabled && unlikeRectangle(*c, first, end)))
         painter.setClipPath(path, Qt::ReplaceClip);
+}
+
+struct IntroTextThrough::View
+{
+    QImage picture;
+    std::unique_ptr<QPainter> painter;
+    std::unique_ptr<poolthread::Job> made;
+};
+
+IntroTextThrough::IntroTextThrough() = default;
+
+IntroTextThrough::~IntroTextThrough() = default;
+
+void IntroTextThrough::clip(QPainter &painter, const IntroPlay &play, const IntroTextLayout &layout,
+                            const QPainterPath &path)
+{
+    if (!layout.shown)
+        return;
+    int first = 0, end = 0;
+    const QTransform world = painter.worldTransform();
+    if (!drawsInBands(painter) || world.type() > QTransform::TxTranslate
+        || !introTextReach(painter, play, layout, &first, &end)) {
+        clipIntroText(painter, play, layout, path);
+        m_clipped = true;
+        return;
+    }
+    auto *frame = static_cast<QImage *>(painter.device());
+    const int height = frame->height();
+    first = std::max(first, 0);
+    end = std::min(end, height);
+    if (first >= end)
+        return; // nothing of the text on the picture
+    // As clipIntroText takes them, in the path's coordinates.
+    const int shift = int(std::floor(world.dy()));
+    QPainterPath over = subpathsOver(path, first - shift - 1, end - shift + 1);
+    // The logo is scaled from the picture's own rows (a view's would step its rows a little differently), and a
+    // painter moved vertically rounds its points otherwise on a view: then the view starts at the top. The title
+    // (filled as outlines where its glyphs are not cached) may reach above its clip.
+    const QString &title = play.title;
+    const bool breaks = layout.hasTitle
+        && (title.contains(QLatin1Char('\n')) || title.contains(QChar::LineSeparator)
+            || title.contains(QChar::ParagraphSeparator));
+    int top = 0;
+    if (!layout.hasLogo && world.dy() == 0 && !breaks) {
+        int from = first;
+        if (layout.hasTitle) {
+            // One line centred in its box, its glyphs' outlines within their ink.
+            const QFontMetricsF metrics(layout.titleFont, painter.device());
+            const double ink = metrics.tightBoundingRect(title).top() + metrics.ascent();
+            for (const QRectF &box : {layout.titleShadow.rect, layout.title.rect})
+                from = std::min(from, int(std::floor(box.top() + (box.height() - metrics.height()) / 2 + ink)) - 2);
+        }
+        top = viewTop({over}, std::max(0, from));
+    }
+    const QPainter::RenderHints hints = painter.renderHints();
+    const QPainter::CompositionMode mode = painter.compositionMode();
+    const double opacity = painter.opacity();
+    const Qt::LayoutDirection direction = painter.layoutDirection();
+    uchar *const bits = frame->bits();
+    // The pool thread's own copy: a path keeps what it works out for the engine in itself, unguarded.
+    QPainterPath whole;
+    whole.addPath(path);
+    whole.setFillRule(path.fillRule());
+    m_view = std::make_unique<View>();
+    View &v = *m_view;
+    const auto make = [&v, frame, bits, hints, mode, opacity, direction, world](int top, int bottom,
+                                                                                const QPainterPath &clip) {
+        v.painter.reset();
+        v.picture = QImage(bits + top * frame->bytesPerLine(), frame->width(), bottom - top, frame->bytesPerLine(),
+                           frame->format());
+        v.picture.setDotsPerMeterX(frame->dotsPerMeterX());
+        v.picture.setDotsPerMeterY(frame->dotsPerMeterY());
+        v.painter = std::make_unique<QPainter>(&v.picture);
+        QPainter &q = *v.painter;
+        q.setRenderHints(hints);
+        q.setCompositionMode(mode);
+        q.setOpacity(opacity);
+        q.setLayoutDirection(direction);
+        q.setWorldTransform(top ? world * QTransform::fromTranslate(0, -top) : world);
+        q.setClipPath(clip, Qt::ReplaceClip);
+        return static_cast<QRasterPaintEngine *>(q.paintEngine())->state()->clip;
+    };
+    v.made = std::make_unique<poolthread::Job>([make, top, first, end, height, whole, over] {
+        // Over the text's rows these are the whole picture's clip cells. Where they look like a rectangle there,
+        // the engine may take the view's clip for one where the picture's is not: then the whole picture is
+        // clipped to path, as clipIntroText does.
+        const QClipData *c = make(top, end, over);
+        if (!(c && c->enabled && unlikeRectangle(*c, first - top, end - top)))
+            make(0, height, whole);
+    });
+    if (!v.made->started())
+        v.made->wait();
+}
+
+void IntroTextThrough::draw(QPainter &painter, const IntroPlay &play, const IntroTextLayout &layout)
+{
+    if (m_clipped) {
+        drawIntroText(painter, play, layout);
+        return;
+    }
+    if (!m_view)
+        return;
+    m_view->made->wait();
+    drawIntroText(*m_view->painter, play, layout);
+    m_view->painter->end();
+    m_view.reset();
 }
 
 bool blendIntroBackgroundThrough(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs,
