@@ -1934,7 +1934,8 @@ void IntroTextThrough::clip(QPainter &painter, const IntroPlay &play, const Intr
     const QPainter::CompositionMode mode = painter.compositionMode();
     const double opacity = painter.opacity();
     const Qt::LayoutDirection direction = painter.layoutDirection();
-    uchar *const bits = frame->bits();
+    // Read without detaching (the picture is detached already): other threads read the picture meanwhile.
+    uchar *const bits = const_cast<uchar *>(frame->constBits());
     // The pool thread's own copy: a path keeps what it works out for the engine in itself, unguarded.
     QPainterPath whole;
     whole.addPath(path);
