@@ -249,7 +249,7 @@ public:
 
 private:
     struct View;
-    std::unique_ptr<View> m_view;
+    std::vector<std::unique_ptr<View>> m_views;
     bool m_clipped = false; // painter itself clipped, as clipIntroText
 };
 // The pixels [x, x + count) of device row y that a clip lets through at coverage.

@@ -696,10 +696,13 @@ void TestIntroStyles::clippedTextOverItsRows_data()
     QTest::addColumn<QString>("title");
     const QSize hd(1920, 1080), odd(1001, 563);
     const QString title = QStringLiteral("Evening News");
-    // The text's rows on a view of their own (from them, or from the top with a logo), coming in and going out.
+    // The text's rows on a view of their own (the logo's on one from the top, apart from the words' or not), coming in
+    // and going out.
     QTest::newRow("diamond in") << 16 << hd << QRectF(0, 0, 1920, 1080) << 620.0 << false << title;
     QTest::newRow("diamond out") << 16 << hd << QRectF(0, 0, 1920, 1080) << 5500.0 << false << title;
     QTest::newRow("diamond, logo") << 16 << hd << QRectF(0, 0, 1920, 1080) << 5520.0 << true << title;
+    QTest::newRow("star, logo") << 24 << hd << QRectF(0, 0, 1920, 1080) << 5560.0 << true << title;
+    QTest::newRow("blinds, logo, no title") << 13 << hd << QRectF(0, 0, 1920, 1080) << 5600.0 << true << QString();
     QTest::newRow("diamond, no title") << 16 << odd << QRectF(0, 0, 1001, 563) << 5500.0 << false << QString();
     QTest::newRow("star") << 24 << hd << QRectF(0, 0, 1920, 1080) << 5560.0 << false << title;
     QTest::newRow("blinds") << 13 << hd << QRectF(0, 0, 1920, 1080) << 5600.0 << false << title;
