@@ -53,6 +53,9 @@ public:
     Job &operator=(const Job &) = delete;
     ~Job() { wait(); }
 
+    // Whether a pool thread took the work (else wait() does it).
+    bool started() const { return m_started; }
+
     void wait()
     {
         if (m_waited)

@@ -3,6 +3,7 @@
 
 #include "common/bands.h"
 #include "common/bytemul.h"
+#include "common/poolthread.h"
 #include "common/radialfill.h"
 #include "editor/graphics/motion/linearshade.h"
 #include "editor/graphics/motion/onepassfill.h"
@@ -939,8 +940,8 @@ bool unlikeRectangle(const QClipData &clip, int first, int end)
 }
 
 // The card under a clip to path drawn in bands of rows: each band clips only its own rows and puts the kept layers
-// on through that clip on all cores, while this thread clips the rows the text may reach. The layers are blitted
-// at whole pixels, and a band's view moves nothing within a pixel; its glow keeps its row.
+// on through that clip on all cores, while the rows the text may reach are clipped on a view of their own. The
+// layers are blitted at whole pixels, and a band's view moves nothing within a pixel; its glow keeps its row.
 bool paintClippedCardInRows(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs,
                             double textOpacity, const QPainterPath &path)
 {
@@ -956,17 +957,15 @@ bool paintClippedCardInRows(QPainter &painter, const QRectF &target, const Intro
     // whole clip's cells. The engine blends and clips the title otherwise through a clip it takes for a
     // rectangle, so that is used only where those rows show it none, and so the whole clip none either.
     const IntroTextLayout text = layoutIntroText(painter, target, play, timeMs, textOpacity);
-    const auto clipText = [&] {
-        if (text.shown)
-            clipIntroText(painter, play, text, path);
-    };
+    IntroTextThrough through;
+    const auto clipText = [&] { through.clip(painter, play, text, path); };
     if (!paintInRowViews(
             painter, {path}, glowAlike,
             [](QPainter &rows, const QList<QPainterPath> &own) { rows.setClipPath(own[0], Qt::IntersectClip); },
             [&](QPainter &rows, const QList<QPainterPath> &) { paintIntroBackground(rows, target, play, timeMs); },
             clipText))
         return false;
-    drawIntroText(painter, play, text);
+    through.draw(painter, play, text);
     return true;
 }
 
@@ -1897,6 +1896,158 @@ void clipIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayo
     const QClipData *c = static_cast<QRasterPaintEngine *>(painter.paintEngine())->state()->clip;
     if (!(c && c->enabled && (unlikeRectangle(*c, first, end) || (proving && spansInRow(*c, row) >= 2))))
         painter.setClipPath(path, Qt::ReplaceClip);
+}
+
+// A view of the picture's rows [top, ...) clipped for part of the text, made on a pool thread.
+struct IntroTextThrough::View
+{
+    IntroTextLayout layout; // what of the text is drawn through the view
+    QImage picture;
+    std::unique_ptr<QPainter> painter;
+    std::unique_ptr<poolthread::Job> made;
+};
+
+IntroTextThrough::IntroTextThrough() = default;
+
+IntroTextThrough::~IntroTextThrough() = default;
+
+void IntroTextThrough::clip(QPainter &painter, const IntroPlay &play, const IntroTextLayout &layout,
+                            const QPainterPath &path)
+{
+    if (!layout.shown)
+        return;
+    int first = 0, end = 0;
+    const QTransform world = painter.worldTransform();
+    if (!drawsInBands(painter) || world.type() > QTransform::TxTranslate
+        || !introTextReach(painter, play, layout, &first, &end)) {
+        clipIntroText(painter, play, layout, path);
+        m_clipped = true;
+        return;
+    }
+    auto *frame = static_cast<QImage *>(painter.device());
+    const int height = frame->height();
+    const auto onPicture = [height](int *first, int *end) {
+        *first = std::max(*first, 0);
+        *end = std::min(*end, height);
+        return *first < *end;
+    };
+    if (!onPicture(&first, &end))
+        return; // nothing of the text on the picture
+    // As clipIntroText takes them, in the path's coordinates.
+    const int shift = int(std::floor(world.dy()));
+    const auto over = [&path, shift](int first, int end) {
+        return subpathsOver(path, first - shift - 1, end - shift + 1);
+    };
+    // The logo is scaled from the picture's own rows (a view's would step its rows a little differently), and a
+    // painter moved vertically rounds its points otherwise on a view: then a view with the logo starts at the top.
+    // The title (filled as outlines where its glyphs are not cached) may reach above its clip.
+    const QString &title = play.title;
+    const bool breaks = layout.hasTitle
+        && (title.contains(QLatin1Char('\n')) || title.contains(QChar::LineSeparator)
+            || title.contains(QChar::ParagraphSeparator));
+    const bool moves = world.dy() != 0 || breaks;
+    const auto wordsTop = [&](int first, const QPainterPath &over) {
+        int from = first;
+        if (layout.hasTitle) {
+            // One line centred in its box, its glyphs' outlines within their ink.
+            const QFontMetricsF metrics(layout.titleFont, painter.device());
+            const double ink = metrics.tightBoundingRect(title).top() + metrics.ascent();
+            for (const QRectF &box : {layout.titleShadow.rect, layout.title.rect})
+                from = std::min(from, int(std::floor(box.top() + (box.height() - metrics.height()) / 2 + ink)) - 2);
+        }
+        return viewTop({over}, std::max(0, from));
+    };
+    struct Part
+    {
+        IntroTextLayout layout;
+        int top, first, end;
+        QPainterPath over;
+    };
+    QList<Part> parts;
+    if (!layout.hasLogo && !moves) {
+        const QPainterPath clip = over(first, end);
+        parts.append({layout, wordsTop(first, clip), first, end, clip});
+    } else if (!moves) {
+        // The logo through a view of the rows above the words, the words through a view of their own rows, where
+        // those rows are apart.
+        IntroTextLayout logo = layout, words = layout;
+        logo.hasTitle = logo.hasBar = logo.hasSubtitle = false;
+        words.hasLogo = false;
+        int logoFirst = 0, logoEnd = 0, wordsFirst = 0, wordsEnd = 0;
+        if (introTextReach(painter, play, logo, &logoFirst, &logoEnd)
+            && introTextReach(painter, play, words, &wordsFirst, &wordsEnd)) {
+            const bool logoShown = onPicture(&logoFirst, &logoEnd), wordsShown = onPicture(&wordsFirst, &wordsEnd);
+            const QPainterPath clip = wordsShown ? over(wordsFirst, wordsEnd) : QPainterPath();
+            const int top = wordsShown ? wordsTop(wordsFirst, clip) : height;
+            if (!logoShown || logoEnd <= top) {
+                if (logoShown)
+                    parts.append({logo, 0, logoFirst, logoEnd, over(logoFirst, logoEnd)});
+                if (wordsShown)
+                    parts.append({words, top, wordsFirst, wordsEnd, clip});
+            }
+        }
+    }
+    if (parts.isEmpty())
+        parts.append({layout, 0, first, end, over(first, end)});
+    const QPainter::RenderHints hints = painter.renderHints();
+    const QPainter::CompositionMode mode = painter.compositionMode();
+    const double opacity = painter.opacity();
+    const Qt::LayoutDirection direction = painter.layoutDirection();
+    // Read without detaching (the picture is detached already): other threads read the picture meanwhile.
+    uchar *const bits = const_cast<uchar *>(frame->constBits());
+    for (const Part &part : parts) {
+        // The pool thread's own copy: a path keeps what it works out for the engine in itself, unguarded.
+        QPainterPath whole;
+        whole.addPath(path);
+        whole.setFillRule(path.fillRule());
+        m_views.push_back(std::make_unique<View>());
+        View &v = *m_views.back();
+        v.layout = part.layout;
+        const auto make = [&v, frame, bits, hints, mode, opacity, direction, world](int top, int bottom,
+                                                                                    const QPainterPath &clip) {
+            v.painter.reset();
+            v.picture = QImage(bits + top * frame->bytesPerLine(), frame->width(), bottom - top, frame->bytesPerLine(),
+                               frame->format());
+            v.picture.setDotsPerMeterX(frame->dotsPerMeterX());
+            v.picture.setDotsPerMeterY(frame->dotsPerMeterY());
+            v.painter = std::make_unique<QPainter>(&v.picture);
+            QPainter &q = *v.painter;
+            q.setRenderHints(hints);
+            q.setCompositionMode(mode);
+            q.setOpacity(opacity);
+            q.setLayoutDirection(direction);
+            q.setWorldTransform(top ? world * QTransform::fromTranslate(0, -top) : world);
+            q.setClipPath(clip, Qt::ReplaceClip);
+            return static_cast<QRasterPaintEngine *>(q.paintEngine())->state()->clip;
+        };
+        v.made = std::make_unique<poolthread::Job>(
+            [make, top = part.top, first = part.first, end = part.end, height, whole, over = part.over] {
+                // Over the part's rows these are the whole picture's clip cells. Where they look like a rectangle
+                // there, the engine may take the view's clip for one where the picture's is not: then the whole
+                // picture is clipped to path, as clipIntroText does.
+                const QClipData *c = make(top, end, over);
+                if (!(c && c->enabled && unlikeRectangle(*c, first - top, end - top)))
+                    make(0, height, whole);
+            });
+    }
+    for (const std::unique_ptr<View> &v : m_views)
+        if (!v->made->started())
+            v->made->wait();
+}
+
+void IntroTextThrough::draw(QPainter &painter, const IntroPlay &play, const IntroTextLayout &layout)
+{
+    if (m_clipped) {
+        drawIntroText(painter, play, layout);
+        return;
+    }
+    // The parts' rows are apart: drawn in the text's order, each over the pixels of its own.
+    for (const std::unique_ptr<View> &v : m_views) {
+        v->made->wait();
+        drawIntroText(*v->painter, play, v->layout);
+        v->painter->end();
+    }
+    m_views.clear();
 }
 
 bool blendIntroBackgroundThrough(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs,

@@ -338,30 +338,6 @@ bool landsAlike(double y, int top)
     return qRound(moved * 64) == qRound(y * 64) - 64 * top && qRound(moved) == qRound(y) - top;
 }
 
-// The highest row at or above first at which a view may start for outlines drawn with no vertical move, so that
-// each point the engine takes from them lands there as on the whole picture: a point at or below the view's top
-// always does; one above it is tried, curves as the outline mapper flattens them (before the move, at a quarter
-// pixel for an unscaled painter).
-int viewTop(const QList<QPainterPath> &outlines, int first)
-{
-    QDataBuffer<QPointF> flat(64);
-    for (const QPainterPath &outline : outlines)
-        for (int i = 0; i < outline.elementCount(); ++i) {
-            const QPainterPath::Element e = outline.elementAt(i);
-            if (e.y < first && !landsAlike(e.y, first))
-                return 0;
-            if (!e.isCurveTo() || i == 0)
-                continue;
-            flat.reset();
-            QBezier::fromPoints(outline.elementAt(i - 1), e, outline.elementAt(i + 1), outline.elementAt(i + 2))
-                .addToPolygon(flat, 0.25);
-            for (int k = 0; k < flat.size(); ++k)
-                if (flat.at(k).y() < first && !landsAlike(flat.at(k).y(), first))
-                    return 0;
-        }
-    return first;
-}
-
 // The elements from to to of path (one subpath) appended to out.
 void appendSubpath(QPainterPath &out, const QPainterPath &path, int from, int to)
 {
@@ -405,6 +381,30 @@ QPainterPath subpathsOver(const QPainterPath &path, int first, int end)
         from = to;
     }
     return over;
+}
+
+// The highest row at or above first at which a view may start for outlines drawn with no vertical move, so that
+// each point the engine takes from them lands there as on the whole picture: a point at or below the view's top
+// always does; one above it is tried, curves as the outline mapper flattens them (before the move, at a quarter
+// pixel for an unscaled painter).
+int viewTop(const QList<QPainterPath> &outlines, int first)
+{
+    QDataBuffer<QPointF> flat(64);
+    for (const QPainterPath &outline : outlines)
+        for (int i = 0; i < outline.elementCount(); ++i) {
+            const QPainterPath::Element e = outline.elementAt(i);
+            if (e.y < first && !landsAlike(e.y, first))
+                return 0;
+            if (!e.isCurveTo() || i == 0)
+                continue;
+            flat.reset();
+            QBezier::fromPoints(outline.elementAt(i - 1), e, outline.elementAt(i + 1), outline.elementAt(i + 2))
+                .addToPolygon(flat, 0.25);
+            for (int k = 0; k < flat.size(); ++k)
+                if (flat.at(k).y() < first && !landsAlike(flat.at(k).y(), first))
+                    return 0;
+        }
+    return first;
 }
 
 namespace {

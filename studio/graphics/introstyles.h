@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <functional>
+#include <memory>
 
 // The intro styles: each number registered once, with the painter that draws it.
 struct IntroStyle
@@ -128,6 +129,9 @@ QPainterPath rightToLeft(const QPainterPath &path);
 // The closed subpaths of path that reach rows first to end, with its fill rule. One that lies wholly above or
 // below them covers nothing of theirs, neither on its own nor in its share of the winding.
 QPainterPath subpathsOver(const QPainterPath &path, int first, int end);
+// The highest row at or above first at which a view of a picture may start for outlines drawn on it with no vertical
+// move, each point the engine takes from them landing on the same 1/64 pixel as on the whole picture: first, or 0.
+int viewTop(const QList<QPainterPath> &outlines, int first);
 
 // painter.fillRect(rect, g) for each gradient g in turn (linear with pad spread, or radial), where painter is
 // turned (a rotation with the same scale both ways) and clipped to the device pixels clip alone: filled band by
@@ -231,6 +235,23 @@ bool introTextReach(const QPainter &painter, const IntroPlay &play, const IntroT
 // Clips painter for drawIntroText of layout as a clip to path does: to the subpaths of path over the rows the text
 // may reach, where the engine takes that clip as it takes path's (else to path).
 void clipIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayout &layout, const QPainterPath &path);
+// clipIntroText then drawIntroText of a layout on painter's picture, in two steps, over a view of the picture's rows
+// the text may reach where that gives the same pixels: the engine rasterises a clip over every row of its device. clip
+// returns at once, the view's clip being made on a pool thread where one is free, while other threads draw other
+// rows of the picture; draw once they are done. painter is left as it was unless the view is not taken.
+class IntroTextThrough
+{
+public:
+    IntroTextThrough();
+    ~IntroTextThrough();
+    void clip(QPainter &painter, const IntroPlay &play, const IntroTextLayout &layout, const QPainterPath &path);
+    void draw(QPainter &painter, const IntroPlay &play, const IntroTextLayout &layout);
+
+private:
+    struct View;
+    std::vector<std::unique_ptr<View>> m_views;
+    bool m_clipped = false; // painter itself clipped, as clipIntroText
+};
 // The pixels [x, x + count) of device row y that a clip lets through at coverage.
 struct CoverSpan
 {

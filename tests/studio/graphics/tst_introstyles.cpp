@@ -162,6 +162,8 @@ private slots:
     void movingSplitAsWholeHalves();
     void clippedTextAsWholeClip_data();
     void clippedTextAsWholeClip();
+    void clippedTextOverItsRows_data();
+    void clippedTextOverItsRows();
     void rightToLeftClipsAlike_data();
     void rightToLeftClipsAlike();
     void bandsWaitForMeanwhile_data();
@@ -700,6 +702,55 @@ void TestIntroStyles::clippedTextAsWholeClip()
         return picture;
     };
     QCOMPARE(draw(false), draw(true));
+}
+
+void TestIntroStyles::clippedTextOverItsRows_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QRectF>("target");
+    QTest::addColumn<double>("timeMs");
+    QTest::addColumn<bool>("logo");
+    QTest::addColumn<QString>("title");
+    const QSize hd(1920, 1080), odd(1001, 563);
+    const QString title = QStringLiteral("Evening News");
+    // The text's rows on a view of their own (the logo's on one from the top, apart from the words' or not), coming in
+    // and going out.
+    QTest::newRow("diamond in") << 16 << hd << QRectF(0, 0, 1920, 1080) << 620.0 << false << title;
+    QTest::newRow("diamond out") << 16 << hd << QRectF(0, 0, 1920, 1080) << 5500.0 << false << title;
+    QTest::newRow("diamond, logo") << 16 << hd << QRectF(0, 0, 1920, 1080) << 5520.0 << true << title;
+    QTest::newRow("star, logo") << 24 << hd << QRectF(0, 0, 1920, 1080) << 5560.0 << true << title;
+    QTest::newRow("blinds, logo, no title") << 13 << hd << QRectF(0, 0, 1920, 1080) << 5600.0 << true << QString();
+    QTest::newRow("diamond, no title") << 16 << odd << QRectF(0, 0, 1001, 563) << 5500.0 << false << QString();
+    QTest::newRow("star") << 24 << hd << QRectF(0, 0, 1920, 1080) << 5560.0 << false << title;
+    QTest::newRow("blinds") << 13 << hd << QRectF(0, 0, 1920, 1080) << 5600.0 << false << title;
+    QTest::newRow("circle, moved") << 2 << QSize(1100, 563) << QRectF(37, 0, 1063, 563) << 600.0 << false << title;
+    QTest::newRow("checkerboard") << 17 << odd << QRectF(0, 0, 1001, 563) << 5450.0 << false << title;
+    QTest::newRow("spiral") << 22 << odd << QRectF(0, 0, 1001, 563) << 5400.0 << false << title;
+    // Rows of the clip one span each with the same ends (the whole clip is taken instead), and a card whose text
+    // runs past the picture's bottom.
+    QTest::newRow("bars") << 1 << hd << QRectF(0, 0, 1920, 1080) << 5450.0 << false << title;
+    QTest::newRow("curtain") << 0 << odd << QRectF(0, 0, 1001, 563) << 5400.0 << false << title;
+    QTest::newRow("below the picture") << 16 << odd << QRectF(0, 250, 1001, 563) << 5520.0 << false << title;
+}
+
+// The clipped card's text drawn over its own rows against the card under the whole clip (under a clip that holds
+// the frame).
+void TestIntroStyles::clippedTextOverItsRows()
+{
+    QFETCH(int, style);
+    QFETCH(QSize, frame);
+    QFETCH(QRectF, target);
+    QFETCH(double, timeMs);
+    QFETCH(bool, logo);
+    QFETCH(QString, title);
+    IntroPlay play = stylePlay(style);
+    play.title = title;
+    if (logo) {
+        play.logoPicture = QImage(60, 30, QImage::Format_ARGB32_Premultiplied);
+        play.logoPicture.fill(QColor(242, 183, 5));
+    }
+    QCOMPARE(introOnRed(frame, target, play, timeMs, false), introOnRed(frame, target, play, timeMs, true));
 }
 
 void TestIntroStyles::rightToLeftClipsAlike_data()
