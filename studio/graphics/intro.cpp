@@ -1143,26 +1143,34 @@ bool clipLineTo(const QRectF &rect, QPointF &pa, QPointF &pb)
 // The spans the engine's rasteriser makes, antialiased, for a fill of a rectangle whose device mid-left and
 // mid-right points are a and b, `width` its height over its length, inside the device pixels clip. False
 // where the rectangle lies within 1/64 pixel of upright (the engine takes other paths there).
-bool turnedRectSpans(const QRect &clip, const QPointF &a, const QPointF &b, qreal width, std::vector<EngineSpan> &spans)
+// The rectangle's mid line a-b cut to what can reach the device pixels clip, into pa-pb, and width (its height over
+// its length) made relative to the cut line, as the engine's rasteriser starts. False where nothing is left to fill.
+bool lineInReach(const QRect &clip, const QPointF &a, const QPointF &b, QPointF &pa, QPointF &pb, qreal &width)
 {
-    spans.clear();
     if (a == b || !(width > 0.0) || clip.isEmpty())
-        return true;
-    QPointF pa = a;
-    QPointF pb = b;
+        return false;
+    pa = a;
+    pb = b;
     const QPointF offs = QPointF(qAbs(b.y() - a.y()), qAbs(b.x() - a.x())) * width * 0.5;
     const QRectF reach(clip.topLeft() - offs, clip.bottomRight() + QPoint(1, 1) + offs);
     if (!clipLineTo(reach, pa, pb))
+        return false;
+    const QPointF d0 = a - b;
+    const qreal w0 = d0.x() * d0.x() + d0.y() * d0.y();
+    const QPointF d = pa - pb;
+    const qreal w = d.x() * d.x() + d.y() * d.y();
+    if (w == 0)
+        return false;
+    width *= qSqrt(w0 / w);
+    return true;
+}
+
+bool turnedRectSpans(const QRect &clip, const QPointF &a, const QPointF &b, qreal width, std::vector<EngineSpan> &spans)
+{
+    spans.clear();
+    QPointF pa, pb;
+    if (!lineInReach(clip, a, b, pa, pb, width))
         return true;
-    {
-        const QPointF d0 = a - b;
-        const qreal w0 = d0.x() * d0.x() + d0.y() * d0.y();
-        const QPointF d = pa - pb;
-        const qreal w = d.x() * d.x() + d.y() * d.y();
-        if (w == 0)
-            return true;
-        width *= qSqrt(w0 / w);
-    }
     if (sameSixtyFourth(pa.y(), pb.y()) || sameSixtyFourth(pa.x(), pb.x()))
         return false;
     if (pa.y() > pb.y())
@@ -1687,23 +1695,22 @@ private:
     const int m_width, m_height;
 };
 
-} // namespace
-
-bool fillTurnedGradients(QPainter &painter, const QRect &clip, const QRectF &rect,
-                         const std::vector<const QGradient *> &gradients)
+// Whether the engine's blend of a gradient on painter is one fillSpansWithGradients makes: the engine's alpha is the
+// opacity in 256ths; at 1 the brush's own opacity decides whether its colours replace the pixels, well under 1 every
+// colour goes over them.
+bool gradientOpacityTaken(const QPainter &painter)
 {
-    // The engine's alpha is the opacity in 256ths: at 1 the brush's own opacity decides whether its colours
-    // replace the pixels; well under 1 every colour goes over them.
     const double opacity = painter.opacity();
-    if (painter.brushOrigin() != QPointF() || (opacity != 1 && !(opacity < 0.998)))
-        return false;
-    QImage *picture = nullptr;
-    std::vector<EngineSpan> spans;
-    if (!turnedSpans(painter, clip, rect, &picture, spans))
-        return false;
-    if (spans.empty())
-        return true;
-    const QTransform inv = engineInverse(painter.combinedTransform());
+    return painter.brushOrigin() == QPointF() && (opacity == 1 || opacity < 0.998);
+}
+
+// painter.fillRect with each gradient in turn over the spans the engine's rasteriser made for it on picture, filled
+// band by band on all cores as the engine fills them from this thread, inv taking device pixels to the gradients'
+// coordinates as the engine does. False, with nothing drawn, where a gradient is not one done here.
+bool fillSpansWithGradients(const QPainter &painter, QImage *picture, const std::vector<EngineSpan> &spans,
+                            const QTransform &inv, const std::vector<const QGradient *> &gradients)
+{
+    const double opacity = painter.opacity();
     const bool segmented = segmentedHere();
     std::vector<TurnedFill> fills;
     std::list<RadialFill> radials;
@@ -1761,6 +1768,21 @@ bool fillTurnedGradients(QPainter &painter, const QRect &clip, const QRectF &rec
     }
     blendTurnedFills(picture, spans, fills);
     return true;
+}
+
+} // namespace
+
+bool fillTurnedGradients(QPainter &painter, const QRect &clip, const QRectF &rect,
+                         const std::vector<const QGradient *> &gradients)
+{
+    if (!gradientOpacityTaken(painter))
+        return false;
+    QImage *picture = nullptr;
+    std::vector<EngineSpan> spans;
+    if (!turnedSpans(painter, clip, rect, &picture, spans))
+        return false;
+    return spans.empty()
+        || fillSpansWithGradients(painter, picture, spans, engineInverse(painter.combinedTransform()), gradients);
 }
 
 bool drawTurnedImage(QPainter &painter, const QRect &clip, const QRectF &target, const QImage &image)
@@ -1915,4 +1937,126 @@ bool blendIntroBackgroundThrough(QPainter &painter, const QRectF &target, const 
         through(layers.glow, shown, glowAt, s, false);
     }
     return true;
+}
+
+// Upright rectangles' gradient fills, spans and all, as the engine makes them.
+
+namespace {
+
+// The spans the engine's rasteriser makes, antialiased, for a fill of a rectangle whose device mid-left and
+// mid-right points are a and b, `width` its height over its length, inside the device pixels clip, where the
+// rectangle is upright within 1/64 pixel: a row's partly covered left and right pixels and the whole ones between.
+// False where it is turned.
+bool uprightRectSpans(const QRect &clip, const QPointF &a, const QPointF &b, qreal width,
+                      std::vector<EngineSpan> &spans)
+{
+    spans.clear();
+    QPointF pa, pb;
+    if (!lineInReach(clip, a, b, pa, pb, width))
+        return true;
+    // A level line is taken as the upright one of the same rectangle.
+    if (sameSixtyFourth(pa.y(), pb.y())) {
+        const qreal x = (pa.x() + pb.x()) * 0.5f;
+        const qreal dx = qAbs(pb.x() - pa.x()) * 0.5f;
+        const qreal y = pa.y();
+        const qreal dy = width * dx;
+        pa = QPointF(x, y - dy);
+        pb = QPointF(x, y + dy);
+        width = 1 / width;
+    }
+    if (!sameSixtyFourth(pa.x(), pb.x()))
+        return false;
+    if (pa.y() > pb.y())
+        std::swap(pa, pb);
+    const qreal halfWidth = 0.5f * width * (pb.y() - pa.y());
+    const qreal left = qBound(qreal(clip.left()), pa.x() - halfWidth, qreal(clip.right() + 1));
+    const qreal right = qBound(qreal(clip.left()), pa.x() + halfWidth, qreal(clip.right() + 1));
+    pa.ry() = qBound(qreal(clip.top()), pa.y(), qreal(clip.bottom() + 1));
+    pb.ry() = qBound(qreal(clip.top()), pb.y(), qreal(clip.bottom() + 1));
+    if (sameSixtyFourth(left, right) || sameSixtyFourth(pa.y(), pb.y()))
+        return true;
+    const int iLeft = int(left), iRight = int(right);
+    const EdgeFixed leftWidth = edgeFixed(iLeft + 1) - edgeOf(left);
+    const EdgeFixed rightWidth = edgeOf(right) - edgeFixed(iRight);
+    EdgeFixed coverage[3];
+    int x[3], len[3];
+    int n = 1;
+    x[0] = iLeft;
+    len[0] = 1;
+    if (iLeft == iRight) {
+        coverage[0] = (leftWidth == kEdgeOne ? rightWidth : rightWidth + leftWidth - kEdgeOne) * 255;
+    } else {
+        coverage[0] = leftWidth * 255;
+        if (leftWidth == kEdgeOne) {
+            len[0] = iRight - iLeft;
+        } else if (iRight - iLeft > 1) {
+            coverage[1] = edgeFixed(255);
+            x[1] = iLeft + 1;
+            len[1] = iRight - iLeft - 1;
+            ++n;
+        }
+        if (rightWidth) {
+            coverage[n] = rightWidth * 255;
+            x[n] = iRight;
+            len[n] = 1;
+            ++n;
+        }
+    }
+    const EdgeFixed yTop = edgeOf(pa.y()), yBottom = edgeOf(pb.y());
+    for (EdgeFixed yFP = edgeFixed(int(pa.y())); yFP <= edgeFixed(int(pb.y())); yFP += kEdgeOne) {
+        const EdgeFixed rowHeight = std::min(yFP + kEdgeOne, yBottom) - std::max(yFP, yTop);
+        const int y = edgeInt(yFP);
+        if (y > clip.bottom())
+            break;
+        for (int i = 0; i < n; ++i) {
+            const int c = edgeInt(edgeMul(rowHeight, coverage[i]));
+            if (c && len[i])
+                spans.push_back({x[i], len[i], y, c});
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool fillUprightGradients(QPainter &painter, const QRectF &rect, const std::vector<const QGradient *> &gradients)
+{
+    auto *picture = dynamic_cast<QImage *>(painter.device());
+    const QTransform m = painter.combinedTransform();
+    if (!picture || picture->format() != QImage::Format_ARGB32_Premultiplied || picture->devicePixelRatio() != 1
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.hasClipping()
+        || m.type() > QTransform::TxTranslate || !gradientOpacityTaken(painter))
+        return false;
+    const QRect device = picture->rect();
+    std::vector<EngineSpan> spans;
+    if (painter.testRenderHint(QPainter::Antialiasing)) {
+        const QRectF nr = rect.normalized();
+        if (nr.isEmpty())
+            return true;
+        const QPointF a = m.map((nr.topLeft() + nr.bottomLeft()) * 0.5f);
+        const QPointF b = m.map((nr.topRight() + nr.bottomRight()) * 0.5f);
+        if (!uprightRectSpans(device, a, b, nr.height() / nr.width(), spans))
+            return false;
+    } else {
+        // Aliased, the rectangle's edges are rounded to whole pixels and every row of it is one whole span.
+        const QRectF moved = rect.translated(m.dx(), m.dy());
+        const int xa = qRound(moved.left()), xb = qRound(moved.right());
+        const int ya = qRound(moved.top()), yb = qRound(moved.bottom());
+        const QRect rows = QRect(std::min(xa, xb), std::min(ya, yb), std::abs(xb - xa), std::abs(yb - ya)) & device;
+        for (int y = rows.top(); y <= rows.bottom() && !rows.isEmpty(); ++y)
+            spans.push_back({rows.left(), rows.width(), y, 255});
+    }
+    // A brush moved by the painter alone is fetched at the device point less the move, with no rounding nudge.
+    return spans.empty()
+        || fillSpansWithGradients(painter, picture, spans, QTransform::fromTranslate(-m.dx(), -m.dy()), gradients);
+}
+
+bool clipHoldsPicture(const QPainter &painter)
+{
+    const QPaintDevice *device = painter.device();
+    if (!painter.hasClipping() || !device || !painter.paintEngine()
+        || painter.paintEngine()->type() != QPaintEngine::Raster)
+        return false;
+    const QClipData *c = static_cast<QRasterPaintEngine *>(painter.paintEngine())->state()->clip;
+    return c && c->enabled && c->hasRectClip && c->clipRect.contains(QRect(0, 0, device->width(), device->height()));
 }

@@ -143,6 +143,12 @@ bool drawTurnedImage(QPainter &painter, const QRect &clip, const QRectF &target,
 // drawn, where that does not apply.
 bool paintTurnedIntroBackground(QPainter &painter, const QRect &clip, const QRectF &target, const IntroPlay &play,
                                 double timeMs);
+// painter.fillRect(rect, g) for each gradient g in turn as fillTurnedGradients fills them, where painter is at
+// most moved and not clipped; false, with nothing drawn, where not.
+bool fillUprightGradients(QPainter &painter, const QRectF &rect, const std::vector<const QGradient *> &gradients);
+// Whether the engine takes painter's clip for a rectangle that holds the whole picture (so it keeps no pixel from
+// anything drawn under it: the same as no clip).
+bool clipHoldsPicture(const QPainter &painter);
 
 // The registrations, one row per style (the Video file style is drawn by paintIntro itself).
 const QList<IntroStyle> &introStyles();

@@ -36,7 +36,9 @@ void fillDiagonalShine(QPainter &p, const QRectF &r, double s)
     shine.setColorAt(0, QColor(255, 255, 255, 0));
     shine.setColorAt(0.5, QColor(255, 255, 255, 46));
     shine.setColorAt(1, QColor(255, 255, 255, 0));
-    p.fillRect(r, shine);
+    // A frame-sized fill from this thread reaches Qt's pool only in a few segments at a time.
+    if (!fillUprightGradients(p, r, {&shine}))
+        p.fillRect(r, shine);
 }
 
 } // namespace
@@ -67,6 +69,10 @@ void paintDiagonalSweep(QPainter &p, const QRectF &r, const IntroPlay &play, con
     } else {
         p.save();
         p.setClipPath(clip, Qt::ReplaceClip);
+        // A card that stands whole over the picture: the diagonal passes through the far corner, so the clip holds
+        // every pixel and the engine takes it for a rectangle, which clips nothing.
+        if (clipHoldsPicture(p))
+            p.setClipping(false);
         paintIntroBackground(p, r, play, m.timeMs);
         paintIntroText(p, r, play, m.timeMs, m.textOpacity);
         if (shining)

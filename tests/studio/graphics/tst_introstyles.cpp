@@ -172,6 +172,8 @@ private slots:
     void turnedGradientsAsTheEngine();
     void turnedImageAsTheEngine_data();
     void turnedImageAsTheEngine();
+    void uprightGradientsAsTheEngine_data();
+    void uprightGradientsAsTheEngine();
 };
 
 void TestIntroStyles::everyStyleCoversAndEnds_data()
@@ -1052,6 +1054,86 @@ void TestIntroStyles::turnedImageAsTheEngine()
     const QImage ours = draw(true, &done);
     QCOMPARE(done, drawn);
     QCOMPARE(ours, done ? draw(false, nullptr) : ground);
+}
+
+void TestIntroStyles::uprightGradientsAsTheEngine_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRectF>("card");
+    QTest::addColumn<QPointF>("moved");
+    QTest::addColumn<bool>("antialiased");
+    QTest::addColumn<double>("opacity");
+    QTest::addColumn<bool>("fromPool");
+    QTest::addColumn<bool>("clipped");
+    const QSize hd(1920, 1080);
+    const QRectF whole(0, 0, 1920, 1080);
+    const QPointF still;
+    // Fractional edges give a row three spans, which the engine's segments may part from this thread.
+    QTest::newRow("whole picture") << hd << whole << still << true << 1.0 << false << false;
+    QTest::newRow("fractional edges") << hd << QRectF(10.3, 7.6, 1500.2, 900.45) << still << true << 1.0 << false
+                                      << false;
+    QTest::newRow("moved by a fraction") << QSize(1280, 720) << QRectF(0, 0, 1001, 563) << QPointF(37.5, 21.25) << true
+                                         << 1.0 << false << false;
+    QTest::newRow("past the picture") << QSize(1001, 563) << QRectF(-50.5, -20.25, 1100.7, 640.1) << still << true
+                                      << 1.0 << false << false;
+    QTest::newRow("within one column") << hd << QRectF(100.3, 10.5, 0.5, 700) << still << true << 1.0 << false << false;
+    QTest::newRow("faded") << hd << QRectF(3.5, 2.5, 1800, 1000) << still << true << 0.5 << false << false;
+    QTest::newRow("aliased") << hd << QRectF(10.3, 7.6, 1500.2, 900.45) << QPointF(0.4, 0.6) << false << 1.0 << false
+                             << false;
+    QTest::newRow("from a pool thread") << hd << QRectF(10.3, 7.6, 1500.2, 900.45) << still << true << 1.0 << true
+                                        << false;
+    QTest::newRow("clipped: left to the painter") << hd << whole << still << true << 1.0 << false << true;
+}
+
+void TestIntroStyles::uprightGradientsAsTheEngine()
+{
+    QFETCH(QSize, size);
+    QFETCH(QRectF, card);
+    QFETCH(QPointF, moved);
+    QFETCH(bool, antialiased);
+    QFETCH(double, opacity);
+    QFETCH(bool, fromPool);
+    QFETCH(bool, clipped);
+    const QImage ground = patternPicture(size);
+    QLinearGradient base(card.topLeft(), card.bottomRight());
+    base.setColorAt(0, QColor(12, 20, 38));
+    base.setColorAt(1, QColor(200, 40, 90));
+    QRadialGradient glow(QPointF(card.left() + 0.3 * card.width(), card.top() + 0.38 * card.height()),
+                         0.95 * card.height());
+    glow.setColorAt(0, QColor(242, 183, 5, 58));
+    glow.setColorAt(1, QColor(242, 183, 5, 0));
+    // A narrow see-through ramp across, clear on both sides.
+    QLinearGradient shine(QPointF(card.left() + 0.4 * card.width(), 0), QPointF(card.left() + 0.6 * card.width(), 0));
+    shine.setColorAt(0, QColor(255, 255, 255, 0));
+    shine.setColorAt(0.5, QColor(255, 255, 255, 46));
+    shine.setColorAt(1, QColor(255, 255, 255, 0));
+    const std::vector<const QGradient *> gradients{&base, &glow, &shine};
+    const auto draw = [&](bool ours, bool *filled) {
+        QImage out = ground.copy();
+        const auto work = [&] {
+            QPainter p(&out);
+            p.setRenderHint(QPainter::Antialiasing, antialiased);
+            p.setOpacity(opacity);
+            if (clipped)
+                p.setClipRect(QRect(5, 5, 900, 700));
+            p.translate(moved);
+            if (ours) {
+                *filled = fillUprightGradients(p, card, gradients);
+                return;
+            }
+            for (const QGradient *g : gradients)
+                p.fillRect(card, *g);
+        };
+        if (fromPool)
+            runOnPoolThread(work);
+        else
+            work();
+        return out;
+    };
+    bool filled = false;
+    const QImage ours = draw(true, &filled);
+    QCOMPARE(filled, !clipped);
+    QCOMPARE(ours, filled ? draw(false, nullptr) : ground);
 }
 
 QTEST_MAIN(TestIntroStyles)
