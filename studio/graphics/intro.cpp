@@ -1347,10 +1347,12 @@ struct FetchRun
     int y, x, first, end;
 };
 
-// The runs of spans as the engine hands them on: in batches of 256, each cut in segments of about 64 when
-// handed out to Qt's pool from a thread outside it, adjacent spans of a row joined within a segment (for a
-// brush that replaces the pixels, only while they agree on being whole, which it copies without a look).
-std::vector<FetchRun> fetchRuns(const std::vector<EngineSpan> &spans, bool segmented, bool opaqueSource)
+// The runs of spans as the engine hands them on: in batches of 256 (or of the sizes in calls, one a blend call),
+// each cut in segments of about 64 when handed out to Qt's pool from a thread outside it, adjacent spans of a row
+// joined within a segment (for a brush that replaces the pixels, only while they agree on being whole, which it
+// copies without a look).
+std::vector<FetchRun> fetchRuns(const std::vector<EngineSpan> &spans, bool segmented, bool opaqueSource,
+                                const std::vector<int> *calls = nullptr)
 {
     constexpr int kBatch = 256;
     std::vector<FetchRun> runs;
@@ -1368,8 +1370,8 @@ std::vector<FetchRun> fetchRuns(const std::vector<EngineSpan> &spans, bool segme
             c = next;
         }
     };
-    for (size_t start = 0; start < spans.size(); start += kBatch) {
-        const int count = int(std::min(spans.size() - start, size_t(kBatch)));
+    for (size_t start = 0, call = 0; start < spans.size(); ++call) {
+        const int count = calls ? (*calls)[call] : int(std::min(spans.size() - start, size_t(kBatch)));
         const int segments = (count + 32) / 64;
         if (segmented && segments >= 2) {
             for (int i = 0, c = 0; i < segments; ++i) {
@@ -1380,6 +1382,7 @@ std::vector<FetchRun> fetchRuns(const std::vector<EngineSpan> &spans, bool segme
         } else {
             segment(int(start), int(start) + count);
         }
+        start += size_t(count);
     }
     return runs;
 }
@@ -1706,9 +1709,11 @@ bool gradientOpacityTaken(const QPainter &painter)
 
 // painter.fillRect with each gradient in turn over the spans the engine's rasteriser made for it on picture, filled
 // band by band on all cores as the engine fills them from this thread, inv taking device pixels to the gradients'
-// coordinates as the engine does. False, with nothing drawn, where a gradient is not one done here.
+// coordinates as the engine does, the spans handed to the blend in batches of 256 or of the sizes in calls. False,
+// with nothing drawn, where a gradient is not one done here.
 bool fillSpansWithGradients(const QPainter &painter, QImage *picture, const std::vector<EngineSpan> &spans,
-                            const QTransform &inv, const std::vector<const QGradient *> &gradients)
+                            const QTransform &inv, const std::vector<const QGradient *> &gradients,
+                            const std::vector<int> *calls = nullptr)
 {
     const double opacity = painter.opacity();
     const bool segmented = segmentedHere();
@@ -1719,7 +1724,7 @@ bool fillSpansWithGradients(const QPainter &painter, QImage *picture, const std:
             return false;
         TurnedFill f;
         f.replace = opacity == 1 && QBrush(*gradient).isOpaque();
-        f.runs = fetchRuns(spans, segmented, f.replace);
+        f.runs = fetchRuns(spans, segmented, f.replace, calls);
         if (gradient->type() == QGradient::LinearGradient) {
             const auto *linear = static_cast<const QLinearGradient *>(gradient);
             if (linear->spread() != QGradient::PadSpread)
@@ -2017,28 +2022,149 @@ bool uprightRectSpans(const QRect &clip, const QPointF &a, const QPointF &b, qre
     return true;
 }
 
+// The picture under an unclipped painter at most moved, drawing over it, with gradients blended as the engine
+// blends them; null where not.
+QImage *uprightPicture(const QPainter &painter)
+{
+    auto *picture = dynamic_cast<QImage *>(painter.device());
+    if (!picture || picture->format() != QImage::Format_ARGB32_Premultiplied || picture->devicePixelRatio() != 1
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.hasClipping()
+        || painter.combinedTransform().type() > QTransform::TxTranslate || !gradientOpacityTaken(painter))
+        return nullptr;
+    return picture;
+}
+
+// The antialiased spans of an upright rect under painter (at most moved) within the device pixels clip; false
+// where not upright.
+bool uprightSpans(const QPainter &painter, const QRect &clip, const QRectF &rect, std::vector<EngineSpan> &spans)
+{
+    spans.clear();
+    const QRectF nr = rect.normalized();
+    if (nr.isEmpty())
+        return true;
+    const QTransform m = painter.combinedTransform();
+    const QPointF a = m.map((nr.topLeft() + nr.bottomLeft()) * 0.5f);
+    const QPointF b = m.map((nr.topRight() + nr.bottomRight()) * 0.5f);
+    return uprightRectSpans(clip, a, b, nr.height() / nr.width(), spans);
+}
+
+// A brush moved by the painter alone is fetched at the device point less the move, with no rounding nudge.
+QTransform movedInverse(const QPainter &painter)
+{
+    const QTransform m = painter.combinedTransform();
+    return QTransform::fromTranslate(-m.dx(), -m.dy());
+}
+
+// The rasteriser's spans (handed on in batches of 256) cut to a clip of spans, row by row and left to right, as
+// the engine cuts them for the blend: each batch walked along the clip's spans from its first, a pixel's
+// coverage the product of both over 255, the cut spans handed on in calls of at most 512 (their sizes into
+// calls).
+void cutToClip(const std::vector<EngineSpan> &spans, const std::vector<CoverSpan> &clip, int height,
+               std::vector<EngineSpan> &out, std::vector<int> &calls)
+{
+    constexpr int kBatch = 256;
+    constexpr int kCut = 512;
+    out.clear();
+    calls.clear();
+    // Each row's first clip span; the engine looks it up only for rows below the clip's count of spans.
+    std::vector<int> lineOf(size_t(std::max(height, 0)), -1);
+    for (int i = int(clip.size()) - 1; i >= 0; --i)
+        if (clip[size_t(i)].y >= 0 && clip[size_t(i)].y < height)
+            lineOf[size_t(clip[size_t(i)].y)] = i;
+    const int count = int(clip.size());
+    for (size_t batch = 0; batch < spans.size(); batch += kBatch) {
+        const size_t end = std::min(spans.size(), batch + kBatch);
+        size_t s = batch;
+        int c = 0;
+        while (s < end) {
+            const size_t before = out.size();
+            for (int available = kCut; available && s < end;) {
+                if (c >= count) {
+                    s = end;
+                    break;
+                }
+                const EngineSpan &span = spans[s];
+                const CoverSpan &line = clip[size_t(c)];
+                if (line.y > span.y) {
+                    ++s;
+                    continue;
+                }
+                if (span.y != line.y) {
+                    if (span.y < count && span.y < height && lineOf[size_t(span.y)] >= 0)
+                        c = lineOf[size_t(span.y)];
+                    else
+                        ++c;
+                    continue;
+                }
+                const int sx1 = span.x, sx2 = span.x + span.len, cx1 = line.x, cx2 = line.x + line.count;
+                if (cx1 < sx1 && cx2 < sx1) {
+                    ++c;
+                    continue;
+                }
+                if (sx1 < cx1 && sx2 < cx1) {
+                    ++s;
+                    continue;
+                }
+                const int x = std::max(sx1, cx1), len = std::min(sx2, cx2) - x;
+                if (len) {
+                    const int product = span.coverage * line.coverage;
+                    out.push_back({x, len, span.y, (product + (product >> 8) + 0x80) >> 8});
+                    --available;
+                }
+                if (sx2 < cx2)
+                    ++s;
+                else
+                    ++c;
+            }
+            if (out.size() > before)
+                calls.push_back(int(out.size() - before));
+        }
+    }
+}
+
 } // namespace
+
+bool fillIntroBackgroundThrough(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs,
+                                const std::vector<CoverSpan> &clip)
+{
+    QImage *picture = uprightPicture(painter);
+    if (!picture || !play.imagePicture.isNull() || !painter.testRenderHint(QPainter::Antialiasing))
+        return false;
+    if (clip.empty())
+        return true;
+    // The rasteriser works within the clip's bounds.
+    int left = INT_MAX, right = INT_MIN;
+    for (const CoverSpan &c : clip) {
+        left = std::min(left, c.x);
+        right = std::max(right, c.x + c.count);
+    }
+    const QRect bounds =
+        picture->rect() & QRect(left, clip.front().y, right - left, clip.back().y + 1 - clip.front().y);
+    std::vector<EngineSpan> spans, cut;
+    std::vector<int> calls;
+    if (!uprightSpans(painter, bounds, target, spans))
+        return false;
+    cutToClip(spans, clip, picture->height(), cut, calls);
+    if (cut.empty())
+        return true;
+    const QLinearGradient base = baseGradient(target, play);
+    const QRadialGradient glow = glowGradient(target, play, playProgress(play, timeMs));
+    return fillSpansWithGradients(painter, picture, cut, movedInverse(painter), {&base, &glow}, &calls);
+}
 
 bool fillUprightGradients(QPainter &painter, const QRectF &rect, const std::vector<const QGradient *> &gradients)
 {
-    auto *picture = dynamic_cast<QImage *>(painter.device());
-    const QTransform m = painter.combinedTransform();
-    if (!picture || picture->format() != QImage::Format_ARGB32_Premultiplied || picture->devicePixelRatio() != 1
-        || painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.hasClipping()
-        || m.type() > QTransform::TxTranslate || !gradientOpacityTaken(painter))
+    QImage *picture = uprightPicture(painter);
+    if (!picture)
         return false;
     const QRect device = picture->rect();
     std::vector<EngineSpan> spans;
     if (painter.testRenderHint(QPainter::Antialiasing)) {
-        const QRectF nr = rect.normalized();
-        if (nr.isEmpty())
-            return true;
-        const QPointF a = m.map((nr.topLeft() + nr.bottomLeft()) * 0.5f);
-        const QPointF b = m.map((nr.topRight() + nr.bottomRight()) * 0.5f);
-        if (!uprightRectSpans(device, a, b, nr.height() / nr.width(), spans))
+        if (!uprightSpans(painter, device, rect, spans))
             return false;
     } else {
         // Aliased, the rectangle's edges are rounded to whole pixels and every row of it is one whole span.
+        const QTransform m = painter.combinedTransform();
         const QRectF moved = rect.translated(m.dx(), m.dy());
         const int xa = qRound(moved.left()), xb = qRound(moved.right());
         const int ya = qRound(moved.top()), yb = qRound(moved.bottom());
@@ -2046,9 +2172,7 @@ bool fillUprightGradients(QPainter &painter, const QRectF &rect, const std::vect
         for (int y = rows.top(); y <= rows.bottom() && !rows.isEmpty(); ++y)
             spans.push_back({rows.left(), rows.width(), y, 255});
     }
-    // A brush moved by the painter alone is fetched at the device point less the move, with no rounding nudge.
-    return spans.empty()
-        || fillSpansWithGradients(painter, picture, spans, QTransform::fromTranslate(-m.dx(), -m.dy()), gradients);
+    return spans.empty() || fillSpansWithGradients(painter, picture, spans, movedInverse(painter), gradients);
 }
 
 bool clipHoldsPicture(const QPainter &painter)
@@ -2059,4 +2183,18 @@ bool clipHoldsPicture(const QPainter &painter)
         return false;
     const QClipData *c = static_cast<QRasterPaintEngine *>(painter.paintEngine())->state()->clip;
     return c && c->enabled && c->hasRectClip && c->clipRect.contains(QRect(0, 0, device->width(), device->height()));
+}
+
+bool engineClipSpans(QPainter &p, const QPainterPath &path, std::vector<CoverSpan> &spans)
+{
+    spans.clear();
+    return editor::clipSpansOnePass(p, path, [&](int x, int y, int n, int c) {
+        if (c == 0)
+            return;
+        CoverSpan *last = spans.empty() ? nullptr : &spans.back();
+        if (last && last->y == y && last->x + last->count == x && last->coverage == c)
+            last->count += n;
+        else
+            spans.push_back({x, y, n, c});
+    });
 }

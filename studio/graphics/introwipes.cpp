@@ -1,7 +1,6 @@
 // Intro styles that reveal the card through a growing shape, slide it in in pieces or turn it.
 #include "studio/graphics/introstyles.h"
 
-#include "editor/graphics/motion/onepassfill.h"
 #include "studio/graphics/gfx/easing.h"
 
 #include <QLinearGradient>
@@ -478,10 +477,8 @@ bool paintStandingSplit(QPainter &p, const QRectF &r, const IntroPlay &play, dou
     // layers are blended through its spans; only the text is clipped by the painter, over its own rows.
     const IntroTextLayout text = layoutIntroText(p, r, play, timeMs, textOpacity);
     std::vector<CoverSpan> spans;
-    const auto keep = [&](int x, int y, int n, int c) { spans.push_back({x, y, n, c}); };
     for (const QPainterPath *half : {&upper, &lower}) {
-        spans.clear();
-        const bool byHand = editor::clipSpansOnePass(p, *half, keep) && !rectangleSpans(spans)
+        const bool byHand = engineClipSpans(p, *half, spans) && !rectangleSpans(spans)
             && blendIntroBackgroundThrough(p, r, play, timeMs, spans);
         p.save();
         if (!byHand) {
@@ -562,16 +559,30 @@ void paintCornerSplit(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
     const QPointF o(r.width() * (1 - cover), r.height() * (1 - cover));
     const QPolygonF upper({r.topLeft(), r.topRight(), r.bottomLeft()});
     const QPolygonF lower({r.topRight(), r.bottomRight(), r.bottomLeft()});
+    std::vector<CoverSpan> spans;
     for (const bool isUpper : {true, false}) {
         const QPointF offset = isUpper ? -o : o;
         const QPolygonF moved = (isUpper ? upper : lower).translated(offset);
         // The upper half's corner is its first point, the lower half's its second.
         const QPainterPath clip = isUpper ? inExactRowPieces(p, moved, moved[0], moved[1], moved[2])
                                           : inExactRowPieces(p, moved, moved[1], moved[0], moved[2]);
+        // The half's clip worked out here, and the background put on through its spans off this thread; only
+        // the text is clipped by the painter.
+        bool byHand = engineClipSpans(p, clip, spans) && !rectangleSpans(spans);
+        if (byHand) {
+            p.save();
+            p.translate(offset);
+            byHand = blendIntroBackgroundThrough(p, r, play, timeMs, spans)
+                || fillIntroBackgroundThrough(p, r, play, timeMs, spans);
+            p.restore();
+        }
         p.save();
         p.setClipPath(clip, Qt::ReplaceClip);
         p.translate(offset);
-        paintIntroCard(p, r, play, timeMs, textOpacity);
+        if (byHand)
+            paintIntroText(p, r, play, timeMs, textOpacity);
+        else
+            paintIntroCard(p, r, play, timeMs, textOpacity);
         p.restore();
     }
     if (cover < 0.999) {

@@ -174,6 +174,8 @@ private slots:
     void turnedImageAsTheEngine();
     void uprightGradientsAsTheEngine_data();
     void uprightGradientsAsTheEngine();
+    void backgroundThroughClipAsTheEngine_data();
+    void backgroundThroughClipAsTheEngine();
 };
 
 void TestIntroStyles::everyStyleCoversAndEnds_data()
@@ -1134,6 +1136,82 @@ void TestIntroStyles::uprightGradientsAsTheEngine()
     const QImage ours = draw(true, &filled);
     QCOMPARE(filled, !clipped);
     QCOMPARE(ours, filled ? draw(false, nullptr) : ground);
+}
+
+void TestIntroStyles::backgroundThroughClipAsTheEngine_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRectF>("target");
+    QTest::addColumn<QPointF>("moved");
+    QTest::addColumn<QList<QPolygonF>>("clip");
+    QTest::addColumn<int>("alpha");
+    QTest::addColumn<bool>("fromPool");
+    const QSize hd(1920, 1080);
+    const QRectF whole(0, 0, 1920, 1080);
+    const QPolygonF lower({{1920 + 123.37, 69.4}, {1920 + 123.37, 1080 + 69.4}, {123.37, 1080 + 69.4}});
+    const QPolygonF upper({{-200.6, -112.7}, {800.4, -112.7}, {-200.6, 450.3}});
+    const QRectF inner(37.5, 21.25, 1001, 563);
+    const QPolygonF innerHalf({inner.topLeft(), inner.topRight(), inner.bottomLeft()});
+    QPolygonF zigzag;
+    for (int i = 0; i <= 12; ++i)
+        zigzag << QPointF(100 + 140 * i, i % 2 ? 80 : 900.5);
+    zigzag << QPointF(1780, 1000) << QPointF(100, 1000);
+    // Rows of many spans, of three rect spans (fractional sides) and past the picture each cut the engine's
+    // batches of spans elsewhere; the base replaces the pixels unless see-through.
+    QTest::newRow("lower half moved") << hd << whole << QPointF(123.37, 69.4) << QList<QPolygonF>{lower} << 255
+                                      << false;
+    QTest::newRow("upper half, odd size") << QSize(1001, 563) << QRectF(0, 0, 1001, 563) << QPointF(-200.6, -112.7)
+                                          << QList<QPolygonF>{upper} << 255 << false;
+    QTest::newRow("fractional target") << QSize(1280, 720) << inner << QPointF() << QList<QPolygonF>{innerHalf} << 255
+                                       << false;
+    QTest::newRow("zigzag") << hd << whole << QPointF(0.3, 0.7) << QList<QPolygonF>{zigzag} << 255 << false;
+    QTest::newRow("two pieces") << hd << whole << QPointF(-11.5, 3.25)
+                                << QList<QPolygonF>{QPolygonF(QRectF(40.5, 30.25, 900, 700)), lower} << 255 << false;
+    QTest::newRow("see-through base") << hd << whole << QPointF(123.37, 69.4) << QList<QPolygonF>{lower} << 180
+                                      << false;
+    QTest::newRow("from a pool thread") << hd << whole << QPointF(123.37, 69.4) << QList<QPolygonF>{lower} << 255
+                                        << true;
+}
+
+void TestIntroStyles::backgroundThroughClipAsTheEngine()
+{
+    QFETCH(QSize, size);
+    QFETCH(QRectF, target);
+    QFETCH(QPointF, moved);
+    QFETCH(QList<QPolygonF>, clip);
+    QFETCH(int, alpha);
+    QFETCH(bool, fromPool);
+    IntroPlay play = stylePlay(14);
+    play.bg.setAlpha(alpha);
+    QPainterPath path;
+    for (const QPolygonF &piece : clip) {
+        path.addPolygon(piece);
+        path.closeSubpath();
+    }
+    const QImage ground = patternPicture(size);
+    const auto draw = [&](bool ours) {
+        QImage out = ground.copy();
+        const auto work = [&] {
+            QPainter p(&out);
+            p.setRenderHint(QPainter::Antialiasing);
+            if (!ours) {
+                p.setClipPath(path);
+                p.translate(moved);
+                paintIntroBackground(p, target, play, 1700);
+                return;
+            }
+            std::vector<CoverSpan> spans;
+            QVERIFY(engineClipSpans(p, path, spans));
+            p.translate(moved);
+            QVERIFY(fillIntroBackgroundThrough(p, target, play, 1700, spans));
+        };
+        if (fromPool)
+            runOnPoolThread(work);
+        else
+            work();
+        return out;
+    };
+    QCOMPARE(draw(true), draw(false));
 }
 
 QTEST_MAIN(TestIntroStyles)
