@@ -1891,10 +1891,15 @@ bool introTextReach(const QPainter &painter, const IntroPlay &play, const IntroT
     return true;
 }
 
-void clipIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayout &layout, const QPainterPath &path)
+void clipIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayout &layout, const QPainterPath &path,
+                   const QPointF &moved)
 {
     int first = 0, end = 0;
-    if (!introTextReach(painter, play, layout, &first, &end)) {
+    painter.save();
+    painter.translate(moved);
+    const bool reached = introTextReach(painter, play, layout, &first, &end);
+    painter.restore();
+    if (!reached) {
         painter.setClipPath(path, Qt::ReplaceClip);
         return;
     }

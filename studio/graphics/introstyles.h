@@ -234,9 +234,11 @@ QList<CostlyRows> introTextRows(const IntroTextLayout &layout, const QTransform 
 // transform (at most a translation); false where that is not known (turned, or a line of text that may break).
 bool introTextReach(const QPainter &painter, const IntroPlay &play, const IntroTextLayout &layout, int *first,
                     int *end);
-// Clips painter for drawIntroText of layout as a clip to path does: to the subpaths of path over the rows the text
-// may reach, where the engine takes that clip as it takes path's (else to path).
-void clipIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayout &layout, const QPainterPath &path);
+// Clips painter for drawIntroText of layout (laid out on painter moved further by moved) as a clip to path does: to
+// the subpaths of path over the rows the text may reach, where the engine takes that clip as it takes path's (else
+// to path).
+void clipIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayout &layout, const QPainterPath &path,
+                   const QPointF &moved = QPointF());
 // The pixels [x, x + count) of device row y that a clip lets through at coverage.
 struct CoverSpan
 {

@@ -577,12 +577,22 @@ void paintCornerSplit(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
             p.restore();
         }
         p.save();
-        p.setClipPath(clip, Qt::ReplaceClip);
-        p.translate(offset);
-        if (byHand)
-            paintIntroText(p, r, play, timeMs, textOpacity);
-        else
+        if (byHand) {
+            // The text is laid out on the moved painter; its clip is set before the move, as the whole one.
+            p.save();
+            p.translate(offset);
+            const IntroTextLayout text = layoutIntroText(p, r, play, timeMs, textOpacity);
+            p.restore();
+            if (text.shown) {
+                clipIntroText(p, play, text, clip, offset);
+                p.translate(offset);
+                drawIntroText(p, play, text);
+            }
+        } else {
+            p.setClipPath(clip, Qt::ReplaceClip);
+            p.translate(offset);
             paintIntroCard(p, r, play, timeMs, textOpacity);
+        }
         p.restore();
     }
     if (cover < 0.999) {
