@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -130,6 +131,21 @@ QImage patternPicture(const QSize &size)
         for (int x = 0; x < picture.width(); ++x)
             picture.setPixel(x, y, qRgba(x % 256, y % 256, (x + y) % 256, 255));
     return picture;
+}
+
+// A copy of ground painted by paint, on this thread or on one of Qt's pool.
+QImage paintedCopy(const QImage &ground, bool fromPool, const std::function<void(QPainter &)> &paint)
+{
+    QImage out = ground.copy();
+    const auto work = [&] {
+        QPainter p(&out);
+        paint(p);
+    };
+    if (fromPool)
+        runOnPoolThread(work);
+    else
+        work();
+    return out;
 }
 
 } // namespace
@@ -922,9 +938,7 @@ void TestIntroStyles::turnedGradientsAsTheEngine()
     focal.setColorAt(0, QColor(0, 90, 250, 120));
     focal.setColorAt(1, QColor(250, 250, 250, 30));
     const auto draw = [&](bool ours, bool *filled) {
-        QImage out = ground.copy();
-        const auto work = [&] {
-            QPainter p(&out);
+        return paintedCopy(ground, fromPool, [&](QPainter &p) {
             p.setRenderHint(QPainter::Antialiasing);
             p.setOpacity(opacity);
             p.setClipRect(clip, Qt::IntersectClip);
@@ -945,12 +959,7 @@ void TestIntroStyles::turnedGradientsAsTheEngine()
             p.fillRect(card, base);
             p.fillRect(card, glow);
             p.fillRect(card, focal);
-        };
-        if (fromPool)
-            runOnPoolThread(work);
-        else
-            work();
-        return out;
+        });
     };
     bool filled = false;
     const QImage ours = draw(true, &filled);
@@ -1111,9 +1120,7 @@ void TestIntroStyles::uprightGradientsAsTheEngine()
     shine.setColorAt(1, QColor(255, 255, 255, 0));
     const std::vector<const QGradient *> gradients{&base, &glow, &shine};
     const auto draw = [&](bool ours, bool *filled) {
-        QImage out = ground.copy();
-        const auto work = [&] {
-            QPainter p(&out);
+        return paintedCopy(ground, fromPool, [&](QPainter &p) {
             p.setRenderHint(QPainter::Antialiasing, antialiased);
             p.setOpacity(opacity);
             if (clipped)
@@ -1125,12 +1132,7 @@ void TestIntroStyles::uprightGradientsAsTheEngine()
             }
             for (const QGradient *g : gradients)
                 p.fillRect(card, *g);
-        };
-        if (fromPool)
-            runOnPoolThread(work);
-        else
-            work();
-        return out;
+        });
     };
     bool filled = false;
     const QImage ours = draw(true, &filled);
@@ -1190,9 +1192,7 @@ void TestIntroStyles::backgroundThroughClipAsTheEngine()
     }
     const QImage ground = patternPicture(size);
     const auto draw = [&](bool ours) {
-        QImage out = ground.copy();
-        const auto work = [&] {
-            QPainter p(&out);
+        return paintedCopy(ground, fromPool, [&](QPainter &p) {
             p.setRenderHint(QPainter::Antialiasing);
             if (!ours) {
                 p.setClipPath(path);
@@ -1204,12 +1204,7 @@ void TestIntroStyles::backgroundThroughClipAsTheEngine()
             QVERIFY(engineClipSpans(p, path, spans));
             p.translate(moved);
             QVERIFY(fillIntroBackgroundThrough(p, target, play, 1700, spans));
-        };
-        if (fromPool)
-            runOnPoolThread(work);
-        else
-            work();
-        return out;
+        });
     };
     QCOMPARE(draw(true), draw(false));
 }
