@@ -2132,8 +2132,10 @@ void cutToClip(const std::vector<EngineSpan> &spans, const std::vector<CoverSpan
 bool fillIntroBackgroundThrough(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs,
                                 const std::vector<CoverSpan> &clip)
 {
+    // Only the filled layers: at whole pixels the kept ones are blitted instead.
     QImage *picture = uprightPicture(painter);
-    if (!picture || !play.imagePicture.isNull() || !painter.testRenderHint(QPainter::Antialiasing))
+    if (!picture || !play.imagePicture.isNull() || introBackgroundBlits(painter, target, play)
+        || !painter.testRenderHint(QPainter::Antialiasing))
         return false;
     if (clip.empty())
         return true;
