@@ -179,7 +179,7 @@ void TestIntroFrames::placedBandsDrawAsOnePainter_data()
     QTest::addColumn<QRectF>("target");
     // Shatter's thin edges and its shards' rims over a smaller card moved into a larger frame.
     QTest::newRow("10 400 moved") << 10 << 400 << QRectF(37, 21, 1001, 563);
-    QTest::newRow("10 700 moved by a fraction") << 10 << 700 << QRectF(37.5, 21.25, 1001, 563);
+    QTest::newRow("10 400 moved by a fraction") << 10 << 400 << QRectF(37.5, 21.25, 1001, 563);
     QTest::newRow("10 5500 moved") << 10 << 5500 << QRectF(37, 21, 1001, 563);
 }
 
