@@ -1143,26 +1143,34 @@ bool clipLineTo(const QRectF &rect, QPointF &pa, QPointF &pb)
 // The spans the engine's rasteriser makes, antialiased, for a fill of a rectangle whose device mid-left and
 // mid-right points are a and b, `width` its height over its length, inside the device pixels clip. False
 // where the rectangle lies within 1/64 pixel of upright (the engine takes other paths there).
-bool turnedRectSpans(const QRect &clip, const QPointF &a, const QPointF &b, qreal width, std::vector<EngineSpan> &spans)
+// The rectangle's mid line a-b cut to what can reach the device pixels clip, into pa-pb, and width (its height over
+// its length) made relative to the cut line, as the engine's rasteriser starts. False where nothing is left to fill.
+bool lineInReach(const QRect &clip, const QPointF &a, const QPointF &b, QPointF &pa, QPointF &pb, qreal &width)
 {
-    spans.clear();
     if (a == b || !(width > 0.0) || clip.isEmpty())
-        return true;
-    QPointF pa = a;
-    QPointF pb = b;
+        return false;
+    pa = a;
+    pb = b;
     const QPointF offs = QPointF(qAbs(b.y() - a.y()), qAbs(b.x() - a.x())) * width * 0.5;
     const QRectF reach(clip.topLeft() - offs, clip.bottomRight() + QPoint(1, 1) + offs);
     if (!clipLineTo(reach, pa, pb))
+        return false;
+    const QPointF d0 = a - b;
+    const qreal w0 = d0.x() * d0.x() + d0.y() * d0.y();
+    const QPointF d = pa - pb;
+    const qreal w = d.x() * d.x() + d.y() * d.y();
+    if (w == 0)
+        return false;
+    width *= qSqrt(w0 / w);
+    return true;
+}
+
+bool turnedRectSpans(const QRect &clip, const QPointF &a, const QPointF &b, qreal width, std::vector<EngineSpan> &spans)
+{
+    spans.clear();
+    QPointF pa, pb;
+    if (!lineInReach(clip, a, b, pa, pb, width))
         return true;
-    {
-        const QPointF d0 = a - b;
-        const qreal w0 = d0.x() * d0.x() + d0.y() * d0.y();
-        const QPointF d = pa - pb;
-        const qreal w = d.x() * d.x() + d.y() * d.y();
-        if (w == 0)
-            return true;
-        width *= qSqrt(w0 / w);
-    }
     if (sameSixtyFourth(pa.y(), pb.y()) || sameSixtyFourth(pa.x(), pb.x()))
         return false;
     if (pa.y() > pb.y())
@@ -1339,10 +1347,12 @@ struct FetchRun
     int y, x, first, end;
 };
 
-// The runs of spans as the engine hands them on: in batches of 256, each cut in segments of about 64 when
-// handed out to Qt's pool from a thread outside it, adjacent spans of a row joined within a segment (for a
-// brush that replaces the pixels, only while they agree on being whole, which it copies without a look).
-std::vector<FetchRun> fetchRuns(const std::vector<EngineSpan> &spans, bool segmented, bool opaqueSource)
+// The runs of spans as the engine hands them on: in batches of 256 (or of the sizes in calls, one a blend call),
+// each cut in segments of about 64 when handed out to Qt's pool from a thread outside it, adjacent spans of a row
+// joined within a segment (for a brush that replaces the pixels, only while they agree on being whole, which it
+// copies without a look).
+std::vector<FetchRun> fetchRuns(const std::vector<EngineSpan> &spans, bool segmented, bool opaqueSource,
+                                const std::vector<int> *calls = nullptr)
 {
     constexpr int kBatch = 256;
     std::vector<FetchRun> runs;
@@ -1360,8 +1370,8 @@ std::vector<FetchRun> fetchRuns(const std::vector<EngineSpan> &spans, bool segme
             c = next;
         }
     };
-    for (size_t start = 0; start < spans.size(); start += kBatch) {
-        const int count = int(std::min(spans.size() - start, size_t(kBatch)));
+    for (size_t start = 0, call = 0; start < spans.size(); ++call) {
+        const int count = calls ? (*calls)[call] : int(std::min(spans.size() - start, size_t(kBatch)));
         const int segments = (count + 32) / 64;
         if (segmented && segments >= 2) {
             for (int i = 0, c = 0; i < segments; ++i) {
@@ -1372,6 +1382,7 @@ std::vector<FetchRun> fetchRuns(const std::vector<EngineSpan> &spans, bool segme
         } else {
             segment(int(start), int(start) + count);
         }
+        start += size_t(count);
     }
     return runs;
 }
@@ -1687,23 +1698,24 @@ private:
     const int m_width, m_height;
 };
 
-} // namespace
-
-bool fillTurnedGradients(QPainter &painter, const QRect &clip, const QRectF &rect,
-                         const std::vector<const QGradient *> &gradients)
+// Whether the engine's blend of a gradient on painter is one fillSpansWithGradients makes: the engine's alpha is the
+// opacity in 256ths; at 1 the brush's own opacity decides whether its colours replace the pixels, well under 1 every
+// colour goes over them.
+bool gradientOpacityTaken(const QPainter &painter)
 {
-    // The engine's alpha is the opacity in 256ths: at 1 the brush's own opacity decides whether its colours
-    // replace the pixels; well under 1 every colour goes over them.
     const double opacity = painter.opacity();
-    if (painter.brushOrigin() != QPointF() || (opacity != 1 && !(opacity < 0.998)))
-        return false;
-    QImage *picture = nullptr;
-    std::vector<EngineSpan> spans;
-    if (!turnedSpans(painter, clip, rect, &picture, spans))
-        return false;
-    if (spans.empty())
-        return true;
-    const QTransform inv = engineInverse(painter.combinedTransform());
+    return painter.brushOrigin() == QPointF() && (opacity == 1 || opacity < 0.998);
+}
+
+// painter.fillRect with each gradient in turn over the spans the engine's rasteriser made for it on picture, filled
+// band by band on all cores as the engine fills them from this thread, inv taking device pixels to the gradients'
+// coordinates as the engine does, the spans handed to the blend in batches of 256 or of the sizes in calls. False,
+// with nothing drawn, where a gradient is not one done here.
+bool fillSpansWithGradients(const QPainter &painter, QImage *picture, const std::vector<EngineSpan> &spans,
+                            const QTransform &inv, const std::vector<const QGradient *> &gradients,
+                            const std::vector<int> *calls = nullptr)
+{
+    const double opacity = painter.opacity();
     const bool segmented = segmentedHere();
     std::vector<TurnedFill> fills;
     std::list<RadialFill> radials;
@@ -1712,7 +1724,7 @@ bool fillTurnedGradients(QPainter &painter, const QRect &clip, const QRectF &rec
             return false;
         TurnedFill f;
         f.replace = opacity == 1 && QBrush(*gradient).isOpaque();
-        f.runs = fetchRuns(spans, segmented, f.replace);
+        f.runs = fetchRuns(spans, segmented, f.replace, calls);
         if (gradient->type() == QGradient::LinearGradient) {
             const auto *linear = static_cast<const QLinearGradient *>(gradient);
             if (linear->spread() != QGradient::PadSpread)
@@ -1761,6 +1773,21 @@ bool fillTurnedGradients(QPainter &painter, const QRect &clip, const QRectF &rec
     }
     blendTurnedFills(picture, spans, fills);
     return true;
+}
+
+} // namespace
+
+bool fillTurnedGradients(QPainter &painter, const QRect &clip, const QRectF &rect,
+                         const std::vector<const QGradient *> &gradients)
+{
+    if (!gradientOpacityTaken(painter))
+        return false;
+    QImage *picture = nullptr;
+    std::vector<EngineSpan> spans;
+    if (!turnedSpans(painter, clip, rect, &picture, spans))
+        return false;
+    return spans.empty()
+        || fillSpansWithGradients(painter, picture, spans, engineInverse(painter.combinedTransform()), gradients);
 }
 
 bool drawTurnedImage(QPainter &painter, const QRect &clip, const QRectF &target, const QImage &image)
@@ -1871,10 +1898,15 @@ QPainterPath rectsWithinRows(const QPainterPath &path, int first, int end, int r
 int spansInRow(const QClipData &clip, int row);
 } // namespace
 
-void clipIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayout &layout, const QPainterPath &path)
+void clipIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayout &layout, const QPainterPath &path,
+                   const QPointF &moved)
 {
     int first = 0, end = 0;
-    if (!introTextReach(painter, play, layout, &first, &end)) {
+    painter.save();
+    painter.translate(moved);
+    const bool reached = introTextReach(painter, play, layout, &first, &end);
+    painter.restore();
+    if (!reached) {
         painter.setClipPath(path, Qt::ReplaceClip);
         return;
     }
@@ -2207,3 +2239,260 @@ int spansInRow(const QClipData &clip, int row)
 }
 
 } // namespace
+
+// Upright rectangles' gradient fills, spans and all, as the engine makes them.
+
+namespace {
+
+// The spans the engine's rasteriser makes, antialiased, for a fill of a rectangle whose device mid-left and
+// mid-right points are a and b, `width` its height over its length, inside the device pixels clip, where the
+// rectangle is upright within 1/64 pixel: a row's partly covered left and right pixels and the whole ones between.
+// False where it is turned.
+bool uprightRectSpans(const QRect &clip, const QPointF &a, const QPointF &b, qreal width,
+                      std::vector<EngineSpan> &spans)
+{
+    spans.clear();
+    QPointF pa, pb;
+    if (!lineInReach(clip, a, b, pa, pb, width))
+        return true;
+    // A level line is taken as the upright one of the same rectangle.
+    if (sameSixtyFourth(pa.y(), pb.y())) {
+        const qreal x = (pa.x() + pb.x()) * 0.5f;
+        const qreal dx = qAbs(pb.x() - pa.x()) * 0.5f;
+        const qreal y = pa.y();
+        const qreal dy = width * dx;
+        pa = QPointF(x, y - dy);
+        pb = QPointF(x, y + dy);
+        width = 1 / width;
+    }
+    if (!sameSixtyFourth(pa.x(), pb.x()))
+        return false;
+    if (pa.y() > pb.y())
+        std::swap(pa, pb);
+    const qreal halfWidth = 0.5f * width * (pb.y() - pa.y());
+    const qreal left = qBound(qreal(clip.left()), pa.x() - halfWidth, qreal(clip.right() + 1));
+    const qreal right = qBound(qreal(clip.left()), pa.x() + halfWidth, qreal(clip.right() + 1));
+    pa.ry() = qBound(qreal(clip.top()), pa.y(), qreal(clip.bottom() + 1));
+    pb.ry() = qBound(qreal(clip.top()), pb.y(), qreal(clip.bottom() + 1));
+    if (sameSixtyFourth(left, right) || sameSixtyFourth(pa.y(), pb.y()))
+        return true;
+    const int iLeft = int(left), iRight = int(right);
+    const EdgeFixed leftWidth = edgeFixed(iLeft + 1) - edgeOf(left);
+    const EdgeFixed rightWidth = edgeOf(right) - edgeFixed(iRight);
+    EdgeFixed coverage[3];
+    int x[3], len[3];
+    int n = 1;
+    x[0] = iLeft;
+    len[0] = 1;
+    if (iLeft == iRight) {
+        coverage[0] = (leftWidth == kEdgeOne ? rightWidth : rightWidth + leftWidth - kEdgeOne) * 255;
+    } else {
+        coverage[0] = leftWidth * 255;
+        if (leftWidth == kEdgeOne) {
+            len[0] = iRight - iLeft;
+        } else if (iRight - iLeft > 1) {
+            coverage[1] = edgeFixed(255);
+            x[1] = iLeft + 1;
+            len[1] = iRight - iLeft - 1;
+            ++n;
+        }
+        if (rightWidth) {
+            coverage[n] = rightWidth * 255;
+            x[n] = iRight;
+            len[n] = 1;
+            ++n;
+        }
+    }
+    const EdgeFixed yTop = edgeOf(pa.y()), yBottom = edgeOf(pb.y());
+    for (EdgeFixed yFP = edgeFixed(int(pa.y())); yFP <= edgeFixed(int(pb.y())); yFP += kEdgeOne) {
+        const EdgeFixed rowHeight = std::min(yFP + kEdgeOne, yBottom) - std::max(yFP, yTop);
+        const int y = edgeInt(yFP);
+        if (y > clip.bottom())
+            break;
+        for (int i = 0; i < n; ++i) {
+            const int c = edgeInt(edgeMul(rowHeight, coverage[i]));
+            if (c && len[i])
+                spans.push_back({x[i], len[i], y, c});
+        }
+    }
+    return true;
+}
+
+// The picture under an unclipped painter at most moved, drawing over it, with gradients blended as the engine
+// blends them; null where not.
+QImage *uprightPicture(const QPainter &painter)
+{
+    auto *picture = dynamic_cast<QImage *>(painter.device());
+    if (!picture || picture->format() != QImage::Format_ARGB32_Premultiplied || picture->devicePixelRatio() != 1
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.hasClipping()
+        || painter.combinedTransform().type() > QTransform::TxTranslate || !gradientOpacityTaken(painter))
+        return nullptr;
+    return picture;
+}
+
+// The antialiased spans of an upright rect under painter (at most moved) within the device pixels clip; false
+// where not upright.
+bool uprightSpans(const QPainter &painter, const QRect &clip, const QRectF &rect, std::vector<EngineSpan> &spans)
+{
+    spans.clear();
+    const QRectF nr = rect.normalized();
+    if (nr.isEmpty())
+        return true;
+    const QTransform m = painter.combinedTransform();
+    const QPointF a = m.map((nr.topLeft() + nr.bottomLeft()) * 0.5f);
+    const QPointF b = m.map((nr.topRight() + nr.bottomRight()) * 0.5f);
+    return uprightRectSpans(clip, a, b, nr.height() / nr.width(), spans);
+}
+
+// A brush moved by the painter alone is fetched at the device point less the move, with no rounding nudge.
+QTransform movedInverse(const QPainter &painter)
+{
+    const QTransform m = painter.combinedTransform();
+    return QTransform::fromTranslate(-m.dx(), -m.dy());
+}
+
+// The rasteriser's spans (handed on in batches of 256) cut to a clip of spans, row by row and left to right, as
+// the engine cuts them for the blend: each batch walked along the clip's spans from its first, a pixel's
+// coverage the product of both over 255, the cut spans handed on in calls of at most 512 (their sizes into
+// calls).
+void cutToClip(const std::vector<EngineSpan> &spans, const std::vector<CoverSpan> &clip, int height,
+               std::vector<EngineSpan> &out, std::vector<int> &calls)
+{
+    constexpr int kBatch = 256;
+    constexpr int kCut = 512;
+    out.clear();
+    calls.clear();
+    // Each row's first clip span; the engine looks it up only for rows below the clip's count of spans.
+    std::vector<int> lineOf(size_t(std::max(height, 0)), -1);
+    for (int i = int(clip.size()) - 1; i >= 0; --i)
+        if (clip[size_t(i)].y >= 0 && clip[size_t(i)].y < height)
+            lineOf[size_t(clip[size_t(i)].y)] = i;
+    const int count = int(clip.size());
+    for (size_t batch = 0; batch < spans.size(); batch += kBatch) {
+        const size_t end = std::min(spans.size(), batch + kBatch);
+        size_t s = batch;
+        int c = 0;
+        while (s < end) {
+            const size_t before = out.size();
+            for (int available = kCut; available && s < end;) {
+                if (c >= count) {
+                    s = end;
+                    break;
+                }
+                const EngineSpan &span = spans[s];
+                const CoverSpan &line = clip[size_t(c)];
+                if (line.y > span.y) {
+                    ++s;
+                    continue;
+                }
+                if (span.y != line.y) {
+                    if (span.y < count && span.y < height && lineOf[size_t(span.y)] >= 0)
+                        c = lineOf[size_t(span.y)];
+                    else
+                        ++c;
+                    continue;
+                }
+                const int sx1 = span.x, sx2 = span.x + span.len, cx1 = line.x, cx2 = line.x + line.count;
+                if (cx1 < sx1 && cx2 < sx1) {
+                    ++c;
+                    continue;
+                }
+                if (sx1 < cx1 && sx2 < cx1) {
+                    ++s;
+                    continue;
+                }
+                const int x = std::max(sx1, cx1), len = std::min(sx2, cx2) - x;
+                if (len) {
+                    const int product = span.coverage * line.coverage;
+                    out.push_back({x, len, span.y, (product + (product >> 8) + 0x80) >> 8});
+                    --available;
+                }
+                if (sx2 < cx2)
+                    ++s;
+                else
+                    ++c;
+            }
+            if (out.size() > before)
+                calls.push_back(int(out.size() - before));
+        }
+    }
+}
+
+} // namespace
+
+bool fillIntroBackgroundThrough(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs,
+                                const std::vector<CoverSpan> &clip)
+{
+    // Only the filled layers: at whole pixels the kept ones are blitted instead.
+    QImage *picture = uprightPicture(painter);
+    if (!picture || !play.imagePicture.isNull() || introBackgroundBlits(painter, target, play)
+        || !painter.testRenderHint(QPainter::Antialiasing))
+        return false;
+    if (clip.empty())
+        return true;
+    // The rasteriser works within the clip's bounds.
+    int left = INT_MAX, right = INT_MIN;
+    for (const CoverSpan &c : clip) {
+        left = std::min(left, c.x);
+        right = std::max(right, c.x + c.count);
+    }
+    const QRect bounds =
+        picture->rect() & QRect(left, clip.front().y, right - left, clip.back().y + 1 - clip.front().y);
+    std::vector<EngineSpan> spans, cut;
+    std::vector<int> calls;
+    if (!uprightSpans(painter, bounds, target, spans))
+        return false;
+    cutToClip(spans, clip, picture->height(), cut, calls);
+    if (cut.empty())
+        return true;
+    const QLinearGradient base = baseGradient(target, play);
+    const QRadialGradient glow = glowGradient(target, play, playProgress(play, timeMs));
+    return fillSpansWithGradients(painter, picture, cut, movedInverse(painter), {&base, &glow}, &calls);
+}
+
+bool fillUprightGradients(QPainter &painter, const QRectF &rect, const std::vector<const QGradient *> &gradients)
+{
+    QImage *picture = uprightPicture(painter);
+    if (!picture)
+        return false;
+    const QRect device = picture->rect();
+    std::vector<EngineSpan> spans;
+    if (painter.testRenderHint(QPainter::Antialiasing)) {
+        if (!uprightSpans(painter, device, rect, spans))
+            return false;
+    } else {
+        // Aliased, the rectangle's edges are rounded to whole pixels and every row of it is one whole span.
+        const QTransform m = painter.combinedTransform();
+        const QRectF moved = rect.translated(m.dx(), m.dy());
+        const int xa = qRound(moved.left()), xb = qRound(moved.right());
+        const int ya = qRound(moved.top()), yb = qRound(moved.bottom());
+        const QRect rows = QRect(std::min(xa, xb), std::min(ya, yb), std::abs(xb - xa), std::abs(yb - ya)) & device;
+        for (int y = rows.top(); y <= rows.bottom() && !rows.isEmpty(); ++y)
+            spans.push_back({rows.left(), rows.width(), y, 255});
+    }
+    return spans.empty() || fillSpansWithGradients(painter, picture, spans, movedInverse(painter), gradients);
+}
+
+bool clipHoldsPicture(const QPainter &painter)
+{
+    const QPaintDevice *device = painter.device();
+    if (!painter.hasClipping() || !device || !painter.paintEngine()
+        || painter.paintEngine()->type() != QPaintEngine::Raster)
+        return false;
+    const QClipData *c = static_cast<QRasterPaintEngine *>(painter.paintEngine())->state()->clip;
+    return c && c->enabled && c->hasRectClip && c->clipRect.contains(QRect(0, 0, device->width(), device->height()));
+}
+
+bool engineClipSpans(QPainter &p, const QPainterPath &path, std::vector<CoverSpan> &spans)
+{
+    spans.clear();
+    return editor::clipSpansOnePass(p, path, [&](int x, int y, int n, int c) {
+        if (c == 0)
+            return;
+        CoverSpan *last = spans.empty() ? nullptr : &spans.back();
+        if (last && last->y == y && last->x + last->count == x && last->coverage == c)
+            last->count += n;
+        else
+            spans.push_back({x, y, n, c});
+    });
+}

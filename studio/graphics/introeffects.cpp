@@ -594,8 +594,7 @@ void paintShatter(QPainter &p, const QRectF &r, const IntroPlay &play, double ti
     // The edges are at least 0.6 of the pen's width on the device: wider than a pixel, they are outlined and
     // filled row by row, so the bands' pictures may end at their rows.
     const bool wideEdges = p.worldTransform().type() <= QTransform::TxTranslate && 0.6 * penWidth > 1.05;
-    // Every band draws the shards over its own rows: a turned card's smooth sampling is costly.
-    (wideEdges ? paintInBandsDownTo : paintInBands)(p, [&](QPainter &q) {
+    const auto shards = [&](QPainter &q) {
         const bool banded = &q != &p;
         // A shard wholly outside the band's rows draws nothing there.
         const QRectF band = bandArea(q, p);
@@ -668,7 +667,14 @@ void paintShatter(QPainter &p, const QRectF &r, const IntroPlay &play, double ti
                 }
             }
         q.restore();
-    });
+    };
+    // Every band draws the shards over its own rows: a turned card's smooth sampling is costly. Thinner edges
+    // the engine strokes a little differently under a band's clip, and a shard's rim through a band's aliased
+    // clip may gain or lose a pixel: those are drawn by the painter alone.
+    if (wideEdges)
+        paintInBandsDownTo(p, shards);
+    else
+        runOnPoolThread([&] { shards(p); });
 }
 
 void paintInkSpread(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double cover,

@@ -147,6 +147,12 @@ bool drawTurnedImage(QPainter &painter, const QRect &clip, const QRectF &target,
 // drawn, where that does not apply.
 bool paintTurnedIntroBackground(QPainter &painter, const QRect &clip, const QRectF &target, const IntroPlay &play,
                                 double timeMs);
+// painter.fillRect(rect, g) for each gradient g in turn as fillTurnedGradients fills them, where painter is at
+// most moved and not clipped; false, with nothing drawn, where not.
+bool fillUprightGradients(QPainter &painter, const QRectF &rect, const std::vector<const QGradient *> &gradients);
+// Whether the engine takes painter's clip for a rectangle that holds the whole picture (so it keeps no pixel from
+// anything drawn under it: the same as no clip).
+bool clipHoldsPicture(const QPainter &painter);
 
 // The registrations, one row per style (the Video file style is drawn by paintIntro itself).
 const QList<IntroStyle> &introStyles();
@@ -232,9 +238,11 @@ QList<CostlyRows> introTextRows(const IntroTextLayout &layout, const QTransform 
 // transform (at most a translation); false where that is not known (turned, or a line of text that may break).
 bool introTextReach(const QPainter &painter, const IntroPlay &play, const IntroTextLayout &layout, int *first,
                     int *end);
-// Clips painter for drawIntroText of layout as a clip to path does: to the subpaths of path over the rows the text
-// may reach, where the engine takes that clip as it takes path's (else to path).
-void clipIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayout &layout, const QPainterPath &path);
+// Clips painter for drawIntroText of layout (laid out on painter moved further by moved) as a clip to path does: to
+// the subpaths of path over the rows the text may reach, where the engine takes that clip as it takes path's (else
+// to path).
+void clipIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayout &layout, const QPainterPath &path,
+                   const QPointF &moved = QPointF());
 // clipIntroText then drawIntroText of a layout on painter's picture, in two steps, over a view of the picture's rows
 // the text may reach where that gives the same pixels: the engine rasterises a clip over every row of its device. clip
 // returns at once, the view's clip being made on a pool thread where one is free, while other threads draw other
@@ -265,6 +273,16 @@ struct CoverSpan
 // blitted (a picture of its own, not on whole pixels) or the painter draws otherwise.
 bool blendIntroBackgroundThrough(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs,
                                  const std::vector<CoverSpan> &spans);
+// paintIntroBackground of the card, its layers filled (not blitted: moved by a fraction of a pixel), on a painter
+// at most moved and unclipped, as under an antialiased clip that holds spans (as clipSpansOnePass hands them and the
+// engine takes for no rectangle): the gradients on all cores as fillUprightGradients fills them, their spans cut to
+// the clip's as the engine cuts them. False, with nothing drawn, where not.
+// The spans an antialiased clip to path holds as the engine keeps them (clipSpansOnePass's as the engine's
+// rasteriser hands them on: none of no coverage, a row's neighbouring spans of one coverage joined); false where
+// the one walk does not take the painter or the path.
+bool engineClipSpans(QPainter &p, const QPainterPath &path, std::vector<CoverSpan> &spans);
+bool fillIntroBackgroundThrough(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs,
+                                const std::vector<CoverSpan> &clip);
 // The card turned about a vertical axis through pivot, seen from 1.6 x max(W, H).
 void paintCard3D(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double textOpacity, double angle,
                  const QPointF &pivot, double shade);

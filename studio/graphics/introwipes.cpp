@@ -1,7 +1,6 @@
 // Intro styles that reveal the card through a growing shape, slide it in in pieces or turn it.
 #include "studio/graphics/introstyles.h"
 
-#include "editor/graphics/motion/onepassfill.h"
 #include "studio/graphics/gfx/easing.h"
 
 #include <QLinearGradient>
@@ -42,7 +41,9 @@ void fillDiagonalShine(QPainter &p, const QRectF &r, double s)
     shine.setColorAt(0, QColor(255, 255, 255, 0));
     shine.setColorAt(0.5, QColor(255, 255, 255, 46));
     shine.setColorAt(1, QColor(255, 255, 255, 0));
-    p.fillRect(r, shine);
+    // A frame-sized fill from this thread reaches Qt's pool only in a few segments at a time.
+    if (!fillUprightGradients(p, r, {&shine}))
+        p.fillRect(r, shine);
 }
 
 } // namespace
@@ -73,6 +74,10 @@ void paintDiagonalSweep(QPainter &p, const QRectF &r, const IntroPlay &play, con
     } else {
         p.save();
         p.setClipPath(clip, Qt::ReplaceClip);
+        // A card that stands whole over the picture: the diagonal passes through the far corner, so the clip holds
+        // every pixel and the engine takes it for a rectangle, which clips nothing.
+        if (clipHoldsPicture(p))
+            p.setClipping(false);
         paintIntroBackground(p, r, play, m.timeMs);
         paintIntroText(p, r, play, m.timeMs, m.textOpacity);
         if (shining)
@@ -478,10 +483,8 @@ bool paintStandingSplit(QPainter &p, const QRectF &r, const IntroPlay &play, dou
     // layers are blended through its spans; only the text is clipped by the painter, over its own rows.
     const IntroTextLayout text = layoutIntroText(p, r, play, timeMs, textOpacity);
     std::vector<CoverSpan> spans;
-    const auto keep = [&](int x, int y, int n, int c) { spans.push_back({x, y, n, c}); };
     for (const QPainterPath *half : {&upper, &lower}) {
-        spans.clear();
-        const bool byHand = editor::clipSpansOnePass(p, *half, keep) && !rectangleSpans(spans)
+        const bool byHand = engineClipSpans(p, *half, spans) && !rectangleSpans(spans)
             && blendIntroBackgroundThrough(p, r, play, timeMs, spans);
         p.save();
         if (!byHand) {
@@ -656,16 +659,40 @@ void paintCornerSplit(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
     const QPointF o(r.width() * (1 - cover), r.height() * (1 - cover));
     const QPolygonF upper({r.topLeft(), r.topRight(), r.bottomLeft()});
     const QPolygonF lower({r.topRight(), r.bottomRight(), r.bottomLeft()});
+    std::vector<CoverSpan> spans;
     for (const bool isUpper : {true, false}) {
         const QPointF offset = isUpper ? -o : o;
         const QPolygonF moved = (isUpper ? upper : lower).translated(offset);
         // The upper half's corner is its first point, the lower half's its second.
         const QPainterPath clip = isUpper ? inExactRowPieces(p, moved, moved[0], moved[1], moved[2])
                                           : inExactRowPieces(p, moved, moved[1], moved[0], moved[2]);
+        // The half's clip worked out here, and the background put on through its spans off this thread; only
+        // the text is clipped by the painter.
+        bool byHand = engineClipSpans(p, clip, spans) && !rectangleSpans(spans);
+        if (byHand) {
+            p.save();
+            p.translate(offset);
+            byHand = blendIntroBackgroundThrough(p, r, play, timeMs, spans)
+                || fillIntroBackgroundThrough(p, r, play, timeMs, spans);
+            p.restore();
+        }
         p.save();
-        p.setClipPath(clip, Qt::ReplaceClip);
-        p.translate(offset);
-        paintIntroCard(p, r, play, timeMs, textOpacity);
+        if (byHand) {
+            // The text is laid out on the moved painter; its clip is set before the move, as the whole one.
+            p.save();
+            p.translate(offset);
+            const IntroTextLayout text = layoutIntroText(p, r, play, timeMs, textOpacity);
+            p.restore();
+            if (text.shown) {
+                clipIntroText(p, play, text, clip, offset);
+                p.translate(offset);
+                drawIntroText(p, play, text);
+            }
+        } else {
+            p.setClipPath(clip, Qt::ReplaceClip);
+            p.translate(offset);
+            paintIntroCard(p, r, play, timeMs, textOpacity);
+        }
         p.restore();
     }
     if (cover < 0.999) {

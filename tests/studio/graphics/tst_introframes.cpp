@@ -28,6 +28,8 @@ private slots:
     void threadsDrawTheSameBytes();
     void bandsDrawAsOnePainter_data();
     void bandsDrawAsOnePainter();
+    void placedBandsDrawAsOnePainter_data();
+    void placedBandsDrawAsOnePainter();
 };
 
 namespace {
@@ -53,9 +55,9 @@ IntroPlay stylePlay(int style)
 }
 
 // clipped: through a clip of the whole frame, which keeps the drawing from being shared out in bands of rows.
-QImage drawn(int style, int ms, bool clipped = false)
+QImage drawnAt(int style, int ms, const QSize &canvas, const QRectF &target, bool clipped)
 {
-    QImage frame(kCanvas, QImage::Format_ARGB32_Premultiplied);
+    QImage frame(canvas, QImage::Format_ARGB32_Premultiplied);
     frame.fill(QColor(200, 30, 30));
     QImage video;
     if (style == IntroPlay::kVideoKind) {
@@ -65,9 +67,14 @@ QImage drawn(int style, int ms, bool clipped = false)
     QPainter p(&frame);
     if (clipped)
         p.setClipRect(frame.rect());
-    paintIntro(p, QRectF(QPointF(0, 0), QSizeF(kCanvas)), stylePlay(style), ms, video, false);
+    paintIntro(p, target, stylePlay(style), ms, video, false);
     p.end();
     return frame;
+}
+
+QImage drawn(int style, int ms, bool clipped = false)
+{
+    return drawnAt(style, ms, kCanvas, QRectF(QPointF(0, 0), QSizeF(kCanvas)), clipped);
 }
 
 QByteArray caseName(int style, int ms)
@@ -163,6 +170,26 @@ void TestIntroFrames::bandsDrawAsOnePainter()
     QFETCH(int, ms);
     const QImage banded = drawn(style, ms);
     QVERIFY(drawn(style, ms, true) == banded);
+}
+
+void TestIntroFrames::placedBandsDrawAsOnePainter_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("ms");
+    QTest::addColumn<QRectF>("target");
+    // Shatter's thin edges and its shards' rims over a smaller card moved into a larger frame.
+    QTest::newRow("10 400 moved") << 10 << 400 << QRectF(37, 21, 1001, 563);
+    QTest::newRow("10 400 moved by a fraction") << 10 << 400 << QRectF(37.5, 21.25, 1001, 563);
+    QTest::newRow("10 5500 moved") << 10 << 5500 << QRectF(37, 21, 1001, 563);
+}
+
+void TestIntroFrames::placedBandsDrawAsOnePainter()
+{
+    QFETCH(int, style);
+    QFETCH(int, ms);
+    QFETCH(QRectF, target);
+    const QSize canvas(1280, 720);
+    QVERIFY(drawnAt(style, ms, canvas, target, true) == drawnAt(style, ms, canvas, target, false));
 }
 
 namespace {

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -132,6 +133,21 @@ QImage patternPicture(const QSize &size)
     return picture;
 }
 
+// A copy of ground painted by paint, on this thread or on one of Qt's pool.
+QImage paintedCopy(const QImage &ground, bool fromPool, const std::function<void(QPainter &)> &paint)
+{
+    QImage out = ground.copy();
+    const auto work = [&] {
+        QPainter p(&out);
+        paint(p);
+    };
+    if (fromPool)
+        runOnPoolThread(work);
+    else
+        work();
+    return out;
+}
+
 } // namespace
 
 class TestIntroStyles : public QObject
@@ -174,6 +190,10 @@ private slots:
     void turnedGradientsAsTheEngine();
     void turnedImageAsTheEngine_data();
     void turnedImageAsTheEngine();
+    void uprightGradientsAsTheEngine_data();
+    void uprightGradientsAsTheEngine();
+    void backgroundThroughClipAsTheEngine_data();
+    void backgroundThroughClipAsTheEngine();
 };
 
 void TestIntroStyles::everyStyleCoversAndEnds_data()
@@ -987,9 +1007,7 @@ void TestIntroStyles::turnedGradientsAsTheEngine()
     focal.setColorAt(0, QColor(0, 90, 250, 120));
     focal.setColorAt(1, QColor(250, 250, 250, 30));
     const auto draw = [&](bool ours, bool *filled) {
-        QImage out = ground.copy();
-        const auto work = [&] {
-            QPainter p(&out);
+        return paintedCopy(ground, fromPool, [&](QPainter &p) {
             p.setRenderHint(QPainter::Antialiasing);
             p.setOpacity(opacity);
             p.setClipRect(clip, Qt::IntersectClip);
@@ -1010,12 +1028,7 @@ void TestIntroStyles::turnedGradientsAsTheEngine()
             p.fillRect(card, base);
             p.fillRect(card, glow);
             p.fillRect(card, focal);
-        };
-        if (fromPool)
-            runOnPoolThread(work);
-        else
-            work();
-        return out;
+        });
     };
     bool filled = false;
     const QImage ours = draw(true, &filled);
@@ -1121,6 +1134,148 @@ void TestIntroStyles::turnedImageAsTheEngine()
     const QImage ours = draw(true, &done);
     QCOMPARE(done, drawn);
     QCOMPARE(ours, done ? draw(false, nullptr) : ground);
+}
+
+void TestIntroStyles::uprightGradientsAsTheEngine_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRectF>("card");
+    QTest::addColumn<QPointF>("moved");
+    QTest::addColumn<bool>("antialiased");
+    QTest::addColumn<double>("opacity");
+    QTest::addColumn<bool>("fromPool");
+    QTest::addColumn<bool>("clipped");
+    const QSize hd(1920, 1080);
+    const QRectF whole(0, 0, 1920, 1080);
+    const QPointF still;
+    // Fractional edges give a row three spans, which the engine's segments may part from this thread.
+    QTest::newRow("whole picture") << hd << whole << still << true << 1.0 << false << false;
+    QTest::newRow("fractional edges") << hd << QRectF(10.3, 7.6, 1500.2, 900.45) << still << true << 1.0 << false
+                                      << false;
+    QTest::newRow("moved by a fraction") << QSize(1280, 720) << QRectF(0, 0, 1001, 563) << QPointF(37.5, 21.25) << true
+                                         << 1.0 << false << false;
+    QTest::newRow("past the picture") << QSize(1001, 563) << QRectF(-50.5, -20.25, 1100.7, 640.1) << still << true
+                                      << 1.0 << false << false;
+    QTest::newRow("within one column") << hd << QRectF(100.3, 10.5, 0.5, 700) << still << true << 1.0 << false << false;
+    QTest::newRow("faded") << hd << QRectF(3.5, 2.5, 1800, 1000) << still << true << 0.5 << false << false;
+    QTest::newRow("aliased") << hd << QRectF(10.3, 7.6, 1500.2, 900.45) << QPointF(0.4, 0.6) << false << 1.0 << false
+                             << false;
+    QTest::newRow("from a pool thread") << hd << QRectF(10.3, 7.6, 1500.2, 900.45) << still << true << 1.0 << true
+                                        << false;
+    QTest::newRow("clipped: left to the painter") << hd << whole << still << true << 1.0 << false << true;
+}
+
+void TestIntroStyles::uprightGradientsAsTheEngine()
+{
+    QFETCH(QSize, size);
+    QFETCH(QRectF, card);
+    QFETCH(QPointF, moved);
+    QFETCH(bool, antialiased);
+    QFETCH(double, opacity);
+    QFETCH(bool, fromPool);
+    QFETCH(bool, clipped);
+    const QImage ground = patternPicture(size);
+    QLinearGradient base(card.topLeft(), card.bottomRight());
+    base.setColorAt(0, QColor(12, 20, 38));
+    base.setColorAt(1, QColor(200, 40, 90));
+    QRadialGradient glow(QPointF(card.left() + 0.3 * card.width(), card.top() + 0.38 * card.height()),
+                         0.95 * card.height());
+    glow.setColorAt(0, QColor(242, 183, 5, 58));
+    glow.setColorAt(1, QColor(242, 183, 5, 0));
+    // A narrow see-through ramp across, clear on both sides.
+    QLinearGradient shine(QPointF(card.left() + 0.4 * card.width(), 0), QPointF(card.left() + 0.6 * card.width(), 0));
+    shine.setColorAt(0, QColor(255, 255, 255, 0));
+    shine.setColorAt(0.5, QColor(255, 255, 255, 46));
+    shine.setColorAt(1, QColor(255, 255, 255, 0));
+    const std::vector<const QGradient *> gradients{&base, &glow, &shine};
+    const auto draw = [&](bool ours, bool *filled) {
+        return paintedCopy(ground, fromPool, [&](QPainter &p) {
+            p.setRenderHint(QPainter::Antialiasing, antialiased);
+            p.setOpacity(opacity);
+            if (clipped)
+                p.setClipRect(QRect(5, 5, 900, 700));
+            p.translate(moved);
+            if (ours) {
+                *filled = fillUprightGradients(p, card, gradients);
+                return;
+            }
+            for (const QGradient *g : gradients)
+                p.fillRect(card, *g);
+        });
+    };
+    bool filled = false;
+    const QImage ours = draw(true, &filled);
+    QCOMPARE(filled, !clipped);
+    QCOMPARE(ours, filled ? draw(false, nullptr) : ground);
+}
+
+void TestIntroStyles::backgroundThroughClipAsTheEngine_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRectF>("target");
+    QTest::addColumn<QPointF>("moved");
+    QTest::addColumn<QList<QPolygonF>>("clip");
+    QTest::addColumn<int>("alpha");
+    QTest::addColumn<bool>("fromPool");
+    const QSize hd(1920, 1080);
+    const QRectF whole(0, 0, 1920, 1080);
+    const QPolygonF lower({{1920 + 123.37, 69.4}, {1920 + 123.37, 1080 + 69.4}, {123.37, 1080 + 69.4}});
+    const QPolygonF upper({{-200.6, -112.7}, {800.4, -112.7}, {-200.6, 450.3}});
+    const QRectF inner(37.5, 21.25, 1001, 563);
+    const QPolygonF innerHalf({inner.topLeft(), inner.topRight(), inner.bottomLeft()});
+    QPolygonF zigzag;
+    for (int i = 0; i <= 12; ++i)
+        zigzag << QPointF(100 + 140 * i, i % 2 ? 80 : 900.5);
+    zigzag << QPointF(1780, 1000) << QPointF(100, 1000);
+    // Rows of many spans, of three rect spans (fractional sides) and past the picture each cut the engine's
+    // batches of spans elsewhere; the base replaces the pixels unless see-through.
+    QTest::newRow("lower half moved") << hd << whole << QPointF(123.37, 69.4) << QList<QPolygonF>{lower} << 255
+                                      << false;
+    QTest::newRow("upper half, odd size") << QSize(1001, 563) << QRectF(0, 0, 1001, 563) << QPointF(-200.6, -112.7)
+                                          << QList<QPolygonF>{upper} << 255 << false;
+    QTest::newRow("fractional target") << QSize(1280, 720) << inner << QPointF() << QList<QPolygonF>{innerHalf} << 255
+                                       << false;
+    QTest::newRow("zigzag") << hd << whole << QPointF(0.3, 0.7) << QList<QPolygonF>{zigzag} << 255 << false;
+    QTest::newRow("two pieces") << hd << whole << QPointF(-11.5, 3.25)
+                                << QList<QPolygonF>{QPolygonF(QRectF(40.5, 30.25, 900, 700)), lower} << 255 << false;
+    QTest::newRow("see-through base") << hd << whole << QPointF(123.37, 69.4) << QList<QPolygonF>{lower} << 180
+                                      << false;
+    QTest::newRow("from a pool thread") << hd << whole << QPointF(123.37, 69.4) << QList<QPolygonF>{lower} << 255
+                                        << true;
+}
+
+void TestIntroStyles::backgroundThroughClipAsTheEngine()
+{
+    QFETCH(QSize, size);
+    QFETCH(QRectF, target);
+    QFETCH(QPointF, moved);
+    QFETCH(QList<QPolygonF>, clip);
+    QFETCH(int, alpha);
+    QFETCH(bool, fromPool);
+    IntroPlay play = stylePlay(14);
+    play.bg.setAlpha(alpha);
+    QPainterPath path;
+    for (const QPolygonF &piece : clip) {
+        path.addPolygon(piece);
+        path.closeSubpath();
+    }
+    const QImage ground = patternPicture(size);
+    const auto draw = [&](bool ours) {
+        return paintedCopy(ground, fromPool, [&](QPainter &p) {
+            p.setRenderHint(QPainter::Antialiasing);
+            if (!ours) {
+                p.setClipPath(path);
+                p.translate(moved);
+                paintIntroBackground(p, target, play, 1700);
+                return;
+            }
+            std::vector<CoverSpan> spans;
+            QVERIFY(engineClipSpans(p, path, spans));
+            p.translate(moved);
+            QVERIFY(fillIntroBackgroundThrough(p, target, play, 1700, spans));
+        });
+    };
+    QCOMPARE(draw(true), draw(false));
 }
 
 QTEST_MAIN(TestIntroStyles)
