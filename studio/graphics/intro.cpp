@@ -3,6 +3,7 @@
 
 #include "common/bands.h"
 #include "common/bytemul.h"
+#include "common/poolthread.h"
 #include "common/radialfill.h"
 #include "editor/graphics/motion/linearshade.h"
 #include "editor/graphics/motion/onepassfill.h"
@@ -33,6 +34,7 @@
 #include <limits>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -955,18 +957,22 @@ bool paintClippedCardInRows(QPainter &painter, const QRectF &target, const Intro
     // whole clip's cells. The engine blends and clips the title otherwise through a clip it takes for a
     // rectangle, so that is used only where those rows show it none, and so the whole clip none either.
     const IntroTextLayout text = layoutIntroText(painter, target, play, timeMs, textOpacity);
+    // Once the bands have taken the painter's state, its clip is worked out on a pool thread while they draw:
+    // the bands use their own painters and paths, and the clip touches no pixel.
+    std::optional<poolthread::Job> clipping;
     const auto clipText = [&] {
         if (text.shown)
-            clipIntroText(painter, play, text, path);
+            clipping.emplace([&] { clipIntroText(painter, play, text, path); });
     };
-    if (!paintInRowViews(
-            painter, {path}, glowAlike,
-            [](QPainter &rows, const QList<QPainterPath> &own) { rows.setClipPath(own[0], Qt::IntersectClip); },
-            [&](QPainter &rows, const QList<QPainterPath> &) { paintIntroBackground(rows, target, play, timeMs); },
-            clipText))
-        return false;
-    drawIntroText(painter, play, text);
-    return true;
+    const bool drawn = paintInRowViews(
+        painter, {path}, glowAlike,
+        [](QPainter &rows, const QList<QPainterPath> &own) { rows.setClipPath(own[0], Qt::IntersectClip); },
+        [&](QPainter &rows, const QList<QPainterPath> &) { paintIntroBackground(rows, target, play, timeMs); },
+        clipText);
+    clipping.reset();
+    if (drawn)
+        drawIntroText(painter, play, text);
+    return drawn;
 }
 
 } // namespace
