@@ -393,7 +393,13 @@ void paintVenetianBlinds(QPainter &p, const QRectF &r, const IntroPlay &play, do
     paintClippedCard(p, r, play, timeMs, textOpacity, region);
     QColor edge = play.accent;
     edge.setAlpha(200);
-    fillShapes(p, edges, edge);
+    // Every strip's edge reaches every row: each band fills its rows of them all, each row's coverage coming
+    // from an edge's sides alone.
+    if (!edges.isEmpty())
+        paintInBands(p, [&](QPainter &q) {
+            for (const QRectF &e : edges)
+                fillShape(q, e, edge);
+        });
 }
 
 namespace {
