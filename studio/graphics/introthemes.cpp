@@ -529,7 +529,8 @@ bool drawTurnedLogo(QPainter &p, const QRect &clip, const IntroPlay &play, const
     p.setOpacity(p.opacity() * l.opacity);
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     p.setOpacity(p.opacity() * l.logoFade);
-    const bool drawn = drawTurnedImage(p, clip, l.logoBox, play.logoPicture);
+    // Not yet faded in, it leaves every pixel as it was.
+    const bool drawn = p.opacity() == 0 || drawTurnedImage(p, clip, l.logoBox, play.logoPicture);
     p.restore();
     return drawn;
 }
