@@ -517,6 +517,26 @@ void paintTypewriter(QPainter &p, const QRectF &r, const IntroPlay &play, double
     p.restore();
 }
 
+namespace {
+
+// The card's logo drawn onto the turned frame as drawIntroText draws it, but on all cores: it goes first, under
+// the words. False, with nothing drawn, where drawTurnedImage does not take it.
+bool drawTurnedLogo(QPainter &p, const QRect &clip, const IntroPlay &play, const IntroTextLayout &l)
+{
+    if (!l.shown || !l.hasLogo)
+        return false;
+    p.save();
+    p.setOpacity(p.opacity() * l.opacity);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    p.setOpacity(p.opacity() * l.logoFade);
+    // Not yet faded in, it leaves every pixel as it was.
+    const bool drawn = p.opacity() == 0 || drawTurnedImage(p, clip, l.logoBox, play.logoPicture);
+    p.restore();
+    return drawn;
+}
+
+} // namespace
+
 void paintSunburst(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double cover, double textOpacity)
 {
     const QPointF c = r.center();
@@ -589,7 +609,9 @@ void paintSunburst(QPainter &p, const QRectF &r, const IntroPlay &play, double t
     // Turned, each band draws the text itself with its own fonts, through the card's clip and its own rows: a
     // glyph is cached or filled as a path by font, size and transform alone, and either gives a pixel the same
     // value whatever rows the clip leaves out.
-    const IntroTextLayout text = layoutIntroText(p, r, play, timeMs, textOpacity);
+    IntroTextLayout text = layoutIntroText(p, r, play, timeMs, textOpacity);
+    if (drawTurnedLogo(p, clip, play, text))
+        text.hasLogo = false;
     const QTransform turned = p.worldTransform();
     paintInBandsOf(p, introTextRows(text, turned), [&](QPainter &q) {
         q.resetTransform();

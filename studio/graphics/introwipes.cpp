@@ -376,19 +376,41 @@ void paintVenetianBlinds(QPainter &p, const QRectF &r, const IntroPlay &play, do
                          double textOpacity)
 {
     const double w = r.width() / 14;
+    // The strips reach every row the words do. Where the card is clipped in bands of rows, they are cut at
+    // whole rows just past those the words are clipped over, so that only the pieces there clip the words; a
+    // piece covers each of its rows as the whole strip does.
+    std::vector<double> cuts;
+    if (const QTransform &t = p.worldTransform(); t.type() <= QTransform::TxTranslate && t.dy() == 0) {
+        int first = 0, end = 0;
+        if (introTextReach(p, play, layoutIntroText(p, r, play, timeMs, textOpacity), &first, &end) && first < end)
+            for (const int y : {first - 3, end + 3})
+                if (y > r.top() && y < r.bottom())
+                    cuts.push_back(y);
+    }
     QPainterPath region;
     QList<QRectF> edges;
     for (int i = 0; i < 14; ++i) {
         const double d = easeInOutCubic(clamp01(1.25 * cover - 0.25 * i / 14));
         const QRectF part(r.left() + i * w + (w - d * w) / 2, r.top(), d * w + 0.6, r.height());
-        region.addRect(part);
+        double top = part.top();
+        for (const double y : cuts) {
+            region.addRect(QRectF(part.left(), top, part.width(), y - top));
+            top = y;
+        }
+        region.addRect(cuts.empty() ? part : QRectF(part.left(), top, part.width(), part.bottom() - top));
         if (d > 0.02 && d < 0.98)
             edges.append(QRectF(part.left(), r.top(), std::max(1.5, 0.04 * w), r.height()));
     }
     paintClippedCard(p, r, play, timeMs, textOpacity, region);
     QColor edge = play.accent;
     edge.setAlpha(200);
-    fillShapes(p, edges, edge);
+    // Every strip's edge reaches every row: each band fills its rows of them all, each row's coverage coming
+    // from an edge's sides alone.
+    if (!edges.isEmpty())
+        paintInBands(p, [&](QPainter &q) {
+            for (const QRectF &e : edges)
+                fillShape(q, e, edge);
+        });
 }
 
 namespace {
