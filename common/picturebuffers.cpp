@@ -10,9 +10,6 @@
 
 namespace {
 
-// Smaller pictures come from the allocator's own reused memory anyway.
-constexpr qsizetype kLeastBytes = 256 * 1024;
-
 struct Kept
 {
     qsizetype capacity;
@@ -26,39 +23,45 @@ struct PictureBuffers::State
     std::mutex mutex;
     std::vector<Kept> kept; // the oldest first
     qint64 bytes = 0;
-    int perSize = 0;
-    qint64 maxBytes = 0;
+    Rules rules;
     bool open = true;
 
     // Under the mutex: whether a buffer of the capacity may be kept, after
     // dropping into freed the buffers kept longest that stand in its way.
-    bool makeRoom(qsizetype capacity, std::vector<uchar *> &freed)
+    bool makeRoom(qsizetype capacity, std::vector<Kept> &freed)
     {
         const auto same = [capacity](const Kept &k) { return k.capacity == capacity; };
-        if (!open || std::count_if(kept.begin(), kept.end(), same) >= perSize)
+        if (!open || kept.size() >= size_t(rules.count)
+            || std::count_if(kept.begin(), kept.end(), same) >= rules.perSize)
             return false;
-        while (bytes + capacity > maxBytes && !kept.empty()) {
-            freed.push_back(kept.front().data);
-            bytes -= kept.front().capacity;
-            kept.erase(kept.begin());
-        }
-        return bytes + capacity <= maxBytes;
+        while (bytes + capacity > rules.maxBytes && !kept.empty())
+            dropOldest(freed);
+        return bytes + capacity <= rules.maxBytes;
+    }
+
+    void dropOldest(std::vector<Kept> &freed)
+    {
+        freed.push_back(kept.front());
+        bytes -= kept.front().capacity;
+        kept.erase(kept.begin());
     }
 };
 
 namespace {
 
-void freeAll(const std::vector<uchar *> &buffers)
+void freeAll(const std::vector<Kept> &buffers)
 {
-    for (uchar *data : buffers)
-        std::free(data);
+    for (const Kept &k : buffers)
+        std::free(k.data);
 }
 
 // Capacities in steps of 1/32 of their power of two, so that pictures a few
 // pixels apart, as one title's layers from frame to frame, share buffers; at
 // most 1/32 more than asked for is held.
-qsizetype capacityFor(qsizetype bytes)
+qsizetype capacityFor(qsizetype bytes, const PictureBuffers::Rules &rules)
 {
+    if (rules.exactSizes)
+        return bytes;
     const qsizetype step = qsizetype(std::bit_floor(quint64(bytes))) / 32;
     return (bytes + step - 1) / step * step;
 }
@@ -66,22 +69,21 @@ qsizetype capacityFor(qsizetype bytes)
 struct Lent
 {
     std::shared_ptr<PictureBuffers::State> state;
-    uchar *data;
-    qsizetype capacity;
+    Kept buffer;
 };
 
 void giveBack(void *info)
 {
     const std::unique_ptr<Lent> lent(static_cast<Lent *>(info));
-    std::vector<uchar *> freed;
+    std::vector<Kept> freed;
     {
         PictureBuffers::State &s = *lent->state;
         const std::lock_guard lock(s.mutex);
-        if (s.makeRoom(lent->capacity, freed)) {
-            s.kept.push_back({lent->capacity, lent->data});
-            s.bytes += lent->capacity;
+        if (s.makeRoom(lent->buffer.capacity, freed)) {
+            s.kept.push_back(lent->buffer);
+            s.bytes += lent->buffer.capacity;
         } else {
-            freed.push_back(lent->data);
+            freed.push_back(lent->buffer);
         }
     }
     freeAll(freed);
@@ -89,35 +91,48 @@ void giveBack(void *info)
 
 } // namespace
 
-PictureBuffers::PictureBuffers(int perSize, qint64 maxBytes)
+PictureBuffers::PictureBuffers(const Rules &rules)
     : m_state(std::make_shared<State>())
 {
-    m_state->perSize = perSize;
-    m_state->maxBytes = maxBytes;
+    m_state->rules = rules;
+}
+
+PictureBuffers::PictureBuffers(int perSize, qint64 maxBytes)
+    : PictureBuffers([&] {
+          Rules rules;
+          rules.perSize = perSize;
+          rules.maxBytes = maxBytes;
+          return rules;
+      }())
+{
 }
 
 PictureBuffers::~PictureBuffers()
 {
-    std::vector<uchar *> freed;
+    std::vector<Kept> freed;
     {
         const std::lock_guard lock(m_state->mutex);
         m_state->open = false;
-        for (const Kept &k : m_state->kept)
-            freed.push_back(k.data);
-        m_state->kept.clear();
+        freed.swap(m_state->kept);
         m_state->bytes = 0;
     }
     freeAll(freed);
 }
 
-QImage PictureBuffers::take(QSize size)
+QImage PictureBuffers::take(QSize size, QImage::Format format)
 {
-    constexpr QImage::Format kFormat = QImage::Format_ARGB32_Premultiplied;
-    const qint64 bytes = size.isEmpty() ? 0 : qint64(size.width()) * 4 * size.height();
-    if (bytes < kLeastBytes || bytes > m_state->maxBytes)
-        return QImage(size, kFormat);
-    const qsizetype capacity = capacityFor(bytes);
-    uchar *data = nullptr;
+    const Rules &rules = m_state->rules;
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    if (size.isEmpty() || depth <= 0 || depth % 8 != 0)
+        return QImage(size, format);
+    // QImage's own rows: whole 32-bit words.
+    const qsizetype stride = (qsizetype(size.width()) * depth + 31) / 32 * 4;
+    const qint64 bytes = qint64(stride) * size.height();
+    if (bytes < rules.leastBytes || bytes > rules.maxBytes)
+        return QImage(size, format);
+    const qsizetype capacity = capacityFor(bytes, rules);
+    Kept buffer{capacity, nullptr};
+    std::vector<Kept> freed;
     {
         State &s = *m_state;
         const std::lock_guard lock(s.mutex);
@@ -125,19 +140,26 @@ QImage PictureBuffers::take(QSize size)
         const auto it =
             std::find_if(s.kept.rbegin(), s.kept.rend(), [&](const Kept &k) { return k.capacity == capacity; });
         if (it != s.kept.rend()) {
-            data = it->data;
+            buffer = *it;
             s.kept.erase(std::prev(it.base()));
             s.bytes -= capacity;
+        } else if (s.kept.size() >= size_t(rules.count)) {
+            // A store full of other sizes (the output size changed) makes room.
+            s.dropOldest(freed);
         }
     }
-    // From the allocator as QImage's own buffers, so pictures start at the
-    // same alignment.
-    if (!data)
-        data = static_cast<uchar *>(std::malloc(size_t(capacity)));
-    if (!data)
+    freeAll(freed);
+    if (!buffer.data) {
+        buffer.data = static_cast<uchar *>(
+            rules.alignment > 0
+                ? std::aligned_alloc(size_t(rules.alignment),
+                                     size_t((capacity + rules.alignment - 1) / rules.alignment * rules.alignment))
+                : std::malloc(size_t(capacity)));
+    }
+    if (!buffer.data)
         return QImage();
-    auto *lent = new Lent{m_state, data, capacity};
-    QImage picture(data, size.width(), size.height(), qsizetype(size.width()) * 4, kFormat, &giveBack, lent);
+    auto *lent = new Lent{m_state, buffer};
+    QImage picture(buffer.data, size.width(), size.height(), stride, format, &giveBack, lent);
     if (picture.isNull()) {
         giveBack(lent);
         return QImage();

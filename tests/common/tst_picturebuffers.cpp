@@ -30,6 +30,8 @@ class TstPictureBuffers : public QObject
 private slots:
     void clearedEveryTime_data();
     void clearedEveryTime();
+    void rowsAsQImagesOwn_data();
+    void rowsAsQImagesOwn();
     void notLentWhileACopyLives();
     void boundedBySizeAndBytes();
     void manyThreadsNeverShareABuffer();
@@ -62,6 +64,40 @@ void TstPictureBuffers::clearedEveryTime()
         QVERIFY(allBytes(picture, 0));
         if (!picture.isNull())
             std::memset(picture.bits(), 0xa5 + round, size_t(picture.sizeInBytes()));
+    }
+}
+
+void TstPictureBuffers::rowsAsQImagesOwn_data()
+{
+    QTest::addColumn<QImage::Format>("format");
+    QTest::newRow("rgb32") << QImage::Format_RGB32;
+    QTest::newRow("rgb888") << QImage::Format_RGB888;
+    QTest::newRow("gray8") << QImage::Format_Grayscale8;
+    QTest::newRow("rgba64") << QImage::Format_RGBA64;
+    QTest::newRow("mono") << QImage::Format_Mono;
+}
+
+void TstPictureBuffers::rowsAsQImagesOwn()
+{
+    QFETCH(QImage::Format, format);
+    PictureBuffers::Rules rules;
+    rules.leastBytes = 1024;
+    rules.exactSizes = true;
+    rules.alignment = 64;
+    PictureBuffers pool(rules);
+    const QSize size(1001, 333);
+    const QImage own(size, format);
+    const uchar *held = nullptr;
+    for (int round = 0; round < 2; ++round) {
+        const QImage picture = pool.take(size, format);
+        QCOMPARE(picture.format(), format);
+        QCOMPARE(picture.size(), size);
+        QCOMPARE(picture.bytesPerLine(), own.bytesPerLine());
+        QCOMPARE(picture.sizeInBytes(), own.sizeInBytes());
+        // Whole-byte formats come back from the pool; bit formats are QImage's own.
+        if (round == 1 && format != QImage::Format_Mono)
+            QCOMPARE(picture.constBits(), held);
+        held = picture.constBits();
     }
 }
 
