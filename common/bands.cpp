@@ -1,5 +1,7 @@
 #include "common/bands.h"
 
+#include "common/picturebuffers.h"
+
 #include <QImage>
 #include <QThread>
 
@@ -265,14 +267,27 @@ ScopedAlone::~ScopedAlone()
     t_alone = m_previous;
 }
 
-QImage clearedPicture(QSize size)
+namespace {
+
+QImage cleared(QImage picture)
 {
-    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
     uchar *bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
     if (bits)
         run(picture.height(), 0, [&](int y0, int y1) { std::memset(bits + stride * y0, 0, size_t(stride) * size_t(y1 - y0)); });
     return picture;
+}
+
+} // namespace
+
+QImage clearedPicture(QSize size)
+{
+    return cleared(QImage(size, QImage::Format_ARGB32_Premultiplied));
+}
+
+QImage clearedPicture(QSize size, PictureBuffers &pool)
+{
+    return cleared(pool.take(size));
 }
 
 } // namespace bands

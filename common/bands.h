@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class PictureBuffers;
 class QImage;
 class QSize;
 
@@ -37,5 +38,9 @@ private:
 // A transparent premultiplied ARGB picture whose rows are cleared in bands, so
 // a new frame's pages are first touched by every thread rather than by one.
 QImage clearedPicture(QSize size);
+
+// The same picture in a buffer of the pool, whose pages, once handed back,
+// are cleared again without a fault each.
+QImage clearedPicture(QSize size, PictureBuffers &pool);
 
 } // namespace bands

@@ -1,6 +1,7 @@
 #include "editor/graphics/titles/designlayers.h"
 
 #include "common/bands.h"
+#include "common/picturebuffers.h"
 #include "editor/graphics/motion/onepassfill.h"
 #include "editor/graphics/titles/columnpaint.h"
 #include "editor/graphics/titles/flatextrusion.h"
@@ -99,7 +100,7 @@ void paintEffect(QImage &picture, const QRect &area, const std::function<void(QP
 // and columns of the outline, and the groups are cut on several threads.
 QImage clippedPicture(const QImage &picture, const QRect &area, const QPainterPath &outline)
 {
-    QImage out = bands::clearedPicture(picture.size());
+    QImage out = bands::clearedPicture(picture.size(), PictureBuffers::shared());
     QPainter p(&out);
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(-area.topLeft());
@@ -148,7 +149,7 @@ LayerPicture strokePicture(const TextDesign::Layer &layer, const QPainterPath &o
     const QRect area = d >= 0.05 ? pictureArea(outline.boundingRect(), 2 * d + 4) : QRect();
     if (area.isEmpty() || area.left() < 0 || area.top() < 0)
         return out;
-    QImage picture = bands::clearedPicture(area.size());
+    QImage picture = bands::clearedPicture(area.size(), PictureBuffers::shared());
     // In bands of columns meeting between letters, as the layers are drawn.
     paintEffect(picture, area, [&](QPainter &p) {
         const std::vector<int> cuts = columnGaps(outline, p.combinedTransform());
@@ -345,7 +346,7 @@ bool bevelApart(QImage &picture, const QRect &area, const QPainterPath &outline,
         return false;
     QImage cut;
     if (clip) {
-        cut = bands::clearedPicture(area.size());
+        cut = bands::clearedPicture(area.size(), PictureBuffers::shared());
         QPainter p(&cut);
         p.setRenderHint(QPainter::Antialiasing);
         p.translate(-area.topLeft());
@@ -415,7 +416,7 @@ SoftShape softShape(const QPainterPath &outline, const QColor &colour, double ra
     const QRect area = pictureArea(bounds, 3 * radius + spread + 2);
     if (area.isEmpty())
         return out;
-    QImage picture = bands::clearedPicture(area.size());
+    QImage picture = bands::clearedPicture(area.size(), PictureBuffers::shared());
     const bool stroked = spread > 0.05;
     paintEffect(picture, area, [&](QPainter &p) {
         fillInParts(p, outline, colour);
@@ -472,7 +473,7 @@ LayerPicture layerPicture(const TextDesign::Layer &layer, const QPainterPath &ou
         const double soft = u * std::clamp(value("softness"), 0.0, 100.0);
         const QRect area = w >= 0.05 ? pictureArea(bounds, 2 * w + 3 * soft + 2) : QRect();
         if (!area.isEmpty()) {
-            QImage picture = bands::clearedPicture(area.size());
+            QImage picture = bands::clearedPicture(area.size(), PictureBuffers::shared());
             const QPen shade(withAlpha(layer.color2, fraction(value("shade"))), w, Qt::SolidLine, Qt::RoundCap,
                              Qt::RoundJoin);
             const QPen light(withAlpha(layer.color, fraction(value("light"))), w, Qt::SolidLine, Qt::RoundCap,

@@ -1,6 +1,7 @@
 #include "editor/graphics/titles/softblur.h"
 
 #include "common/bands.h"
+#include "common/picturebuffers.h"
 
 #include <immintrin.h>
 
@@ -483,12 +484,12 @@ QImage softBlurred(const QImage &picture, int radius)
         return source;
     const int b = halfWindow(radius);
     Box box = boundsOf(source);
-    QImage other = bands::clearedPicture(source.size());
+    QImage other = bands::clearedPicture(source.size(), PictureBuffers::shared());
     if (box.empty() || other.isNull())
         return other;
     QImage a;
     if (needsBetween(b)) {
-        a = bands::clearedPicture(source.size());
+        a = bands::clearedPicture(source.size(), PictureBuffers::shared());
         if (a.isNull())
             return a;
     }
@@ -512,8 +513,8 @@ PartBlur::PartBlur(const QImage &source, int radius)
       m_stride(source.bytesPerLine()),
       m_size(source.size()),
       m_b(halfWindow(std::max(radius, 1))),
-      m_a(needsBetween(m_b) ? bands::clearedPicture(m_size) : QImage()),
-      m_other(bands::clearedPicture(m_size)),
+      m_a(needsBetween(m_b) ? bands::clearedPicture(m_size, PictureBuffers::shared()) : QImage()),
+      m_other(bands::clearedPicture(m_size, PictureBuffers::shared())),
       m_passes(std::make_unique<Passes>(m_b, m_size))
 {
     Q_ASSERT(source.format() == QImage::Format_ARGB32_Premultiplied && radius >= 1);

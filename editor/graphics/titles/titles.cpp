@@ -2,6 +2,7 @@
 
 #include "common/bands.h"
 #include "common/fontfallback.h"
+#include "common/picturebuffers.h"
 #include "common/poolthread.h"
 #include "editor/graphics/titles/designtext.h"
 #include "editor/graphics/titles/extrusion.h"
@@ -548,8 +549,8 @@ QImage Titles::render(const Animation &fx, double frame, const QSize &size, doub
     if (!kept.isNull())
         return kept;
 
-    // Cleared by several threads: a new frame's pages are faulted in by all of them.
-    QImage picture = bands::clearedPicture(pictureSize);
+    // Cleared by several threads, in a kept buffer whose pages are mapped already.
+    QImage picture = bands::clearedPicture(pictureSize, PictureBuffers::shared());
     poolthread::run([&] {
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing);
