@@ -44,7 +44,7 @@ int programNice()
     return errno == 0 ? nice : 0;
 }
 
-bool lowerCurrentThreadBelowProgram(int steps, QString *why)
+bool setCurrentThreadNiceFromProgram(int steps, QString *why)
 {
     return setCurrentThreadNice(std::min(19, programNice() + std::max(0, steps)), why);
 }

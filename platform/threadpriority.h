@@ -17,9 +17,9 @@ bool setCurrentThreadNice(int nice, QString *why = nullptr);
 int currentThreadNice();
 // The nice value the program was started at: its main thread's.
 int programNice();
-// Puts the calling thread `steps` below the program's share (its nice value
-// that much above the program's, at most 19), whatever it inherited from
-// the thread that started it, e.g. a raised frame thread.
-bool lowerCurrentThreadBelowProgram(int steps, QString *why = nullptr);
+// Sets the calling thread's nice value `steps` above the program's (at most
+// 19), whatever it inherited from the thread that started it, e.g. a raised
+// frame thread.
+bool setCurrentThreadNiceFromProgram(int steps, QString *why = nullptr);
 
 } // namespace platform

@@ -95,11 +95,11 @@ void WindowStage::startJob(qint64 nowMs)
 void WindowStage::runJob(qint64 nowMs)
 {
     // The job's thread was started by the raised frame thread and would
-    // share its priority; below the program's share instead, so the frame
-    // thread and the encoders win a full machine and these pictures (each
-    // skipped while its window still holds the last) come later or not at all.
-    static thread_local const bool lowered = platform::lowerCurrentThreadBelowProgram(kJobNiceSteps);
-    Q_UNUSED(lowered);
+    // share its priority, ahead of the encoders; at the program's instead, so
+    // on a full machine these pictures (each skipped while its window still
+    // holds the last) come later rather than an output losing one.
+    static thread_local const bool niced = platform::setCurrentThreadNiceFromProgram(kJobNiceSteps);
+    Q_UNUSED(niced);
     if (!m_previewBusy.exchange(true))
         m_handoff.preview(m_preview.render(kPreviewSize, nowMs));
     const int n = m_thumbnailCount.load();

@@ -1,5 +1,5 @@
 // The nice value of one thread: set and read on the calling thread alone, and
-// lowered below the program's whatever the thread inherited from its maker.
+// set from the program's whatever the thread inherited from its maker.
 #include "platform/threadpriority.h"
 
 #include <QString>
@@ -49,8 +49,8 @@ class TestThreadPriority : public QObject
     Q_OBJECT
 private slots:
     void threadNiceIsPerThread();
-    void lowersBelowTheProgram_data();
-    void lowersBelowTheProgram();
+    void setFromTheProgram_data();
+    void setFromTheProgram();
 };
 
 void TestThreadPriority::threadNiceIsPerThread()
@@ -74,17 +74,18 @@ void TestThreadPriority::threadNiceIsPerThread()
     QCOMPARE(sibling.release(), before);
 }
 
-void TestThreadPriority::lowersBelowTheProgram_data()
+void TestThreadPriority::setFromTheProgram_data()
 {
     QTest::addColumn<int>("makerOffset"); // the maker's nice value against the program's
     QTest::addColumn<int>("steps");
     QTest::newRow("maker at the program's") << 0 << 10;
     QTest::newRow("maker already lowered") << 3 << 10;
     QTest::newRow("maker raised, as the frame thread") << -10 << 10;
+    QTest::newRow("maker raised, back to the program's") << -10 << 0;
     QTest::newRow("no further than 19") << 0 << 40;
 }
 
-void TestThreadPriority::lowersBelowTheProgram()
+void TestThreadPriority::setFromTheProgram()
 {
     QFETCH(int, makerOffset);
     QFETCH(int, steps);
@@ -98,7 +99,7 @@ void TestThreadPriority::lowersBelowTheProgram()
             return;
         std::thread child([&] {
             inherited = platform::currentThreadNice();
-            ok = platform::lowerCurrentThreadBelowProgram(steps);
+            ok = platform::setCurrentThreadNiceFromProgram(steps);
             lowered = platform::currentThreadNice();
         });
         child.join();

@@ -1,5 +1,5 @@
-// The window pictures' job runs below the program's share, also when the
-// thread that starts it (the frame thread) is raised.
+// The window pictures' job runs at the program's share, not at the raised
+// frame thread's that starts it.
 #include "platform/threadpriority.h"
 #include "studio/engine/compositor.h"
 #include "studio/engine/windowstage.h"
@@ -14,18 +14,18 @@ class TestWindowStage : public QObject
 {
     Q_OBJECT
 private slots:
-    void jobRunsBelowTheProgram_data();
-    void jobRunsBelowTheProgram();
+    void jobRunsFromTheProgramsNice_data();
+    void jobRunsFromTheProgramsNice();
 };
 
-void TestWindowStage::jobRunsBelowTheProgram_data()
+void TestWindowStage::jobRunsFromTheProgramsNice_data()
 {
     QTest::addColumn<int>("starterOffset"); // the starting thread's nice value against the program's
     QTest::newRow("started at the program's") << 0;
     QTest::newRow("started by a raised thread") << -10;
 }
 
-void TestWindowStage::jobRunsBelowTheProgram()
+void TestWindowStage::jobRunsFromTheProgramsNice()
 {
     QFETCH(int, starterOffset);
     const int program = platform::programNice();
