@@ -4,10 +4,7 @@
 #include "editor/render/placement.h"
 #include "editor/render/player.h"
 #include "editor/render/renderer.h"
-
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+#include "platform/threadpriority.h"
 
 #include <memory>
 
@@ -15,9 +12,9 @@ namespace editor {
 
 void lowerThreadPriority()
 {
-    // Linux's default scheduler ignores thread priorities; the nice value of
-    // the thread itself is what gives way to the player and the interface.
-    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10);
+    // The nice value of the thread itself is what gives way to the player
+    // and the interface.
+    platform::setCurrentThreadNice(10);
 }
 
 BackgroundRenderer::BackgroundRenderer(std::shared_ptr<const EditorContext> context, QObject *parent)

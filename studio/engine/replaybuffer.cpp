@@ -186,8 +186,12 @@ void ReplayBuffer::add(const QImage &picture, qint64 ms)
         m_lastHashMs = ms;
     }
     std::lock_guard lock(m_mutex);
-    if (!m_enabled || int(m_pending.size()) >= kPendingLimit)
+    if (!m_enabled)
         return;
+    if (int(m_pending.size()) >= kPendingLimit) {
+        ++m_overflowed;
+        return;
+    }
     m_pending.push_back({picture, ms});
     m_wake.notify_one();
 }
@@ -321,4 +325,10 @@ bool ReplayBuffer::idle() const
 {
     std::lock_guard lock(m_mutex);
     return m_pending.empty() && m_busy == 0;
+}
+
+qint64 ReplayBuffer::overflowed() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_overflowed;
 }

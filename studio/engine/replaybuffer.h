@@ -83,6 +83,9 @@ public:
 
     // True once every picture handed in has been compressed or dropped.
     bool idle() const;
+    // Pictures handed in while enabled that were dropped because the workers
+    // still had kPendingLimit others to compress.
+    qint64 overflowed() const;
 
 private:
     struct Pending
@@ -109,5 +112,6 @@ private:
     bool m_enabled = false;
     bool m_stopping = false;
     int m_busy = 0;
+    qint64 m_overflowed = 0;
     std::vector<std::thread> m_workers;
 };

@@ -1,9 +1,8 @@
 #include "studio/engine/windowstage.h"
 
+#include "platform/threadpriority.h"
 #include "studio/engine/compositor.h"
 #include "studio/engine/liveenginepool.h"
-
-#include <QThread>
 
 #include <algorithm>
 
@@ -95,7 +94,12 @@ void WindowStage::startJob(qint64 nowMs)
 
 void WindowStage::runJob(qint64 nowMs)
 {
-    QThread::currentThread()->setPriority(QThread::LowPriority);
+    // The job's thread was started by the raised frame thread and would
+    // share its priority, ahead of the encoders; at the program's instead, so
+    // on a full machine these pictures (each skipped while its window still
+    // holds the last) come later rather than an output losing one.
+    static thread_local const bool niced = platform::setCurrentThreadNiceFromProgram(kJobNiceSteps);
+    Q_UNUSED(niced);
     if (!m_previewBusy.exchange(true))
         m_handoff.preview(m_preview.render(kPreviewSize, nowMs));
     const int n = m_thumbnailCount.load();

@@ -19,9 +19,9 @@ class Compositor;
 struct CompositorTables;
 
 // The window pictures: Preview, the scene thumbnails and the multiview
-// grid, drawn on window ticks by one low-priority job at a time. Each
-// picture waits for its window to clear its busy flag; the grid tiles are
-// under the stage's own lock.
+// grid, drawn on window ticks by one job at a time at the program's nice
+// value. Each picture waits for its window to clear its busy flag; the grid
+// tiles are under the stage's own lock.
 class WindowStage
 {
     Q_DECLARE_TR_FUNCTIONS(LiveEngine)
@@ -30,6 +30,11 @@ public:
     static constexpr QSize kPreviewSize{640, 360};
     static constexpr QSize kThumbnailSize{320, 180};
     static constexpr QSize kGridSize{480, 270};
+    // How far the job's thread is niced above the program. Not further: the
+    // job shares short locks with the frame thread (the capture hub's, the
+    // GUI thread's event queue), and niced 5 or 10 it was measured to hold
+    // the frame thread's tick up to 35-156 ms while it waited for a turn.
+    static constexpr int kJobNiceSteps = 0;
 
     using BusyFlags = std::array<std::atomic<bool>, kThumbnails>;
     // Where the pictures go, called on the job's thread.

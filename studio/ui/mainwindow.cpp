@@ -6,6 +6,7 @@
 #include "studio/ui/commandmenuarea.h"
 
 #include "common/logevent.h"
+#include "platform/threadpriority.h"
 #include "studio/app/database.h"
 #include "studio/app/eventlog.h"
 #include "studio/app/helpwindow.h"
@@ -22,25 +23,25 @@
 #include "studio/sources/browserinput.h"
 #include "studio/sources/capturehub.h"
 #include "studio/ui/audioconsole.h"
-#include "studio/ui/camerasarea.h"
 #include "studio/ui/audiomixerpanel.h"
+#include "studio/ui/camerasarea.h"
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/equalizerdialog.h"
 #include "studio/ui/gfxwindow.h"
-#include "studio/ui/macrosarea.h"
-#include "studio/ui/newsroomlinkarea.h"
-#include "studio/ui/overlaysarea.h"
-#include "studio/ui/onairarea.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/introsarea.h"
+#include "studio/ui/macrosarea.h"
+#include "studio/ui/newsroomlinkarea.h"
+#include "studio/ui/onairarea.h"
+#include "studio/ui/overlaysarea.h"
 #include "studio/ui/previewwidget.h"
-#include "studio/ui/remotearea.h"
-#include "studio/ui/restartarea.h"
 #include "studio/ui/quickkeysarea.h"
 #include "studio/ui/receiverform.h"
+#include "studio/ui/remotearea.h"
+#include "studio/ui/restartarea.h"
 #include "studio/ui/rundownarea.h"
-#include "studio/ui/scenekeysarea.h"
 #include "studio/ui/scenebuttonspanel.h"
+#include "studio/ui/scenekeysarea.h"
 #include "studio/ui/shortcutsarea.h"
 #include "studio/ui/sounddeskarea.h"
 #include "studio/ui/sourceswindow.h"
@@ -66,12 +67,6 @@
 #include <QVBoxLayout>
 
 #include <atomic>
-#include <cerrno>
-#include <cstring>
-
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace {
 
@@ -92,18 +87,6 @@ QWidget *emptySection(const char *name)
 }
 
 } // namespace
-
-bool setCurrentThreadNice(int nice, QString *why)
-{
-    // On Linux a thread id names one thread for setpriority; the process id
-    // would move every thread.
-    const auto tid = id_t(::syscall(SYS_gettid));
-    if (::setpriority(PRIO_PROCESS, tid, nice) == 0)
-        return true;
-    if (why)
-        *why = QString::fromLocal8Bit(std::strerror(errno));
-    return false;
-}
 
 QString MainWindow::versionText()
 {
@@ -390,7 +373,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
         [] {
             static std::atomic<bool> refusalLogged{false};
             QString why;
-            if (!setCurrentThreadNice(kEngineNice, &why) && !refusalLogged.exchange(true))
+            if (!platform::setCurrentThreadNice(kEngineNice, &why) && !refusalLogged.exchange(true))
                 logEvent(LogLevel::Warning, QStringLiteral("studio"),
                          QStringLiteral("The frame thread runs at normal priority: %1").arg(why));
         },

@@ -99,9 +99,6 @@ void simulateFileDrop(QWidget *widget, const QString &path);
 // A left-button drag across the monitor's picture, in fractions of it: a
 // press, eight moves and a release, with Shift held when asked.
 void simulateMonitorDrag(PreviewWidget *monitor, const QPointF &from, const QPointF &to, bool shift);
-// Sets the nice value of the calling thread alone (Linux: its own tid);
-// false with the reason when the system refuses.
-bool setCurrentThreadNice(int nice, QString *why);
 
 // The studio's one main window: a shell over the areas. It owns the engines
 // (audio, capture hub, main encoder, frame engine as Qt children in that

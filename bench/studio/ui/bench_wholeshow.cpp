@@ -10,6 +10,7 @@
 #include "bench/support/ticktimings.h"
 #include "studio/app/database.h"
 #include "studio/engine/convertedpictures.h"
+#include "studio/engine/liveengine.h"
 #include "studio/engine/picturelosswatch.h"
 #include "studio/engine/streamencoder.h"
 #include "studio/model/sourcekind.h"
@@ -210,11 +211,17 @@ qint64 missingIn(const QStringList &files, double *fpsLow)
     return missing;
 }
 
-// Processor seconds of each thread of this process by its name, to say
-// where the time goes.
-std::map<QString, double> threadSeconds()
+// Processor seconds of this process's threads by their name, and by their
+// nice value (most threads carry the program's name), to say where the time
+// goes and at which share.
+struct ThreadSeconds
 {
-    std::map<QString, double> out;
+    std::map<QString, double> byName;
+    std::map<QString, double> byNice;
+};
+ThreadSeconds threadSeconds()
+{
+    ThreadSeconds out;
     const double tick = double(sysconf(_SC_CLK_TCK));
     for (const QString &tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile f(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
@@ -230,12 +237,16 @@ std::map<QString, double> threadSeconds()
         QString name = QString::fromUtf8(line.mid(open + 1, close - open - 1));
         while (!name.isEmpty() && name.back().isDigit())
             name.chop(1);
-        out[name] += (fields[11].toDouble() + fields[12].toDouble()) / tick;
+        const double seconds = (fields[11].toDouble() + fields[12].toDouble()) / tick;
+        out.byName[name] += seconds;
+        if (fields.size() > 16)
+            out.byNice[QString::number(fields[16].toInt())] += seconds;
     }
     return out;
 }
 
-void printThreadCores(const std::map<QString, double> &before, const std::map<QString, double> &after, double seconds)
+void printCores(const char *title, const std::map<QString, double> &before, const std::map<QString, double> &after,
+                double seconds)
 {
     std::vector<std::pair<double, QString>> rows;
     for (const auto &[name, s] : after) {
@@ -243,11 +254,17 @@ void printThreadCores(const std::map<QString, double> &before, const std::map<QS
         rows.emplace_back((s - (it == before.end() ? 0.0 : it->second)) / seconds, name);
     }
     std::sort(rows.rbegin(), rows.rend());
-    std::printf("studio threads (cores):");
+    std::printf("%s:", title);
     for (const auto &[cores, name] : rows)
         if (cores >= 0.005)
             std::printf(" %s %.3f;", qPrintable(name), cores);
     std::printf("\n");
+}
+
+void printThreadCores(const ThreadSeconds &before, const ThreadSeconds &after, double seconds)
+{
+    printCores("studio threads (cores)", before.byName, after.byName, seconds);
+    printCores("studio threads by nice value (cores)", before.byNice, after.byNice, seconds);
 }
 
 // Pictures each output lost, the process's cores and its processor time a
@@ -379,7 +396,8 @@ void BM_WholeShowStudio(benchmark::State &state)
         qint64 encoded0 = 0;
         for (StreamEncoder *e : w.findChildren<StreamEncoder *>())
             encoded0 += e->stats().frames;
-        const std::map<QString, double> threads0 = threadSeconds();
+        const ThreadSeconds threads0 = threadSeconds();
+        const qint64 replayOverflowed0 = w.engine()->programReplayStore().overflowed();
         QElapsedTimer wall;
         wall.start();
         QEventLoop loop;
@@ -397,6 +415,8 @@ void BM_WholeShowStudio(benchmark::State &state)
         cpuPerPicture = encoded > 0 ? cpu * 1000.0 / double(encoded) : 0;
         std::printf("studio: %lld pictures encoded, %lld conversions, %.1f ms of processor per picture\n",
                     static_cast<long long>(encoded), static_cast<long long>(conversions), cpuPerPicture);
+        std::printf("studio: the replay store dropped %lld pictures (its queue full)\n",
+                    static_cast<long long>(w.engine()->programReplayStore().overflowed() - replayOverflowed0));
         const QStringList files = w.recordings()->recordingFiles();
         QStringList used;
         for (StreamEncoder *e : w.findChildren<StreamEncoder *>())

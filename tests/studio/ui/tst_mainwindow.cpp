@@ -1,5 +1,6 @@
 // The main window built offscreen on a private data folder: construction,
 // the stored settings it reads and writes, and the delayed save.
+#include "platform/threadpriority.h"
 #include "studio/app/database.h"
 #include "studio/app/eventlog.h"
 #include "studio/engine/compositor.h"
@@ -13,12 +14,12 @@
 #include "studio/ui/equalizerdialog.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/onairarea.h"
-#include "studio/ui/sceneeditsarea.h"
-#include "studio/ui/videolayoutsarea.h"
-#include "studio/ui/overlaysarea.h"
-#include "studio/ui/transitionsarea.h"
 #include "studio/ui/outputswindow.h"
+#include "studio/ui/overlaysarea.h"
 #include "studio/ui/previewwidget.h"
+#include "studio/ui/sceneeditsarea.h"
+#include "studio/ui/transitionsarea.h"
+#include "studio/ui/videolayoutsarea.h"
 #include "studio/ui/workspacearea.h"
 #include "tests/support/tempdatadir.h"
 
@@ -182,7 +183,7 @@ void TestMainWindow::engineThreadNice()
     // Whether this process may raise a thread's priority at all.
     const int before = getpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)));
     bool allowed = false;
-    std::thread([&] { allowed = setCurrentThreadNice(before - 1, nullptr); }).join();
+    std::thread([&] { allowed = platform::setCurrentThreadNice(before - 1); }).join();
     Studio s;
     auto w = s.window();
     QVERIFY(w->engine()->isRunning());

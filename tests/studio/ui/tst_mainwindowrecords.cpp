@@ -11,12 +11,6 @@
 
 #include <QTest>
 
-#include <thread>
-
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 class TestMainWindowRecords : public QObject
 {
     Q_OBJECT
@@ -29,7 +23,6 @@ private slots:
     void sourceJson();
     void soundTracks();
     void wholeTextOnly();
-    void threadNiceIsPerThread();
 };
 
 void TestMainWindowRecords::recordDefaults()
@@ -176,23 +169,6 @@ void TestMainWindowRecords::wholeTextOnly()
     label.setText(QStringLiteral("Live on eight destinations, recording, ISO and two screens"));
     label.resize(60, 30);
     QVERIFY(!label.textFits());
-}
-
-void TestMainWindowRecords::threadNiceIsPerThread()
-{
-    const int before = getpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)));
-    int inThread = -100;
-    bool ok = false;
-    // A higher nice value is always allowed; only the worker must change.
-    std::thread worker([&] {
-        QString why;
-        ok = setCurrentThreadNice(before + 7, &why);
-        inThread = getpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)));
-    });
-    worker.join();
-    QVERIFY(ok);
-    QCOMPARE(inThread, before + 7);
-    QCOMPARE(getpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid))), before);
 }
 
 QTEST_MAIN(TestMainWindowRecords)

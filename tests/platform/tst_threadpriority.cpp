@@ -1,0 +1,119 @@
+// The nice value of one thread: set and read on the calling thread alone, and
+// set from the program's whatever the thread inherited from its maker.
+#include "platform/threadpriority.h"
+
+#include <QString>
+#include <QTest>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// A thread that waits until released, for the nice value it kept meanwhile.
+class ParkedThread
+{
+public:
+    ParkedThread()
+        : m_thread([this] {
+              std::unique_lock lock(m_mutex);
+              m_wake.wait(lock, [this] { return m_released; });
+              m_nice = platform::currentThreadNice();
+          })
+    {
+    }
+    int release()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_released = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+        return m_nice;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_released = false;
+    int m_nice = -100;
+    std::thread m_thread;
+};
+
+} // namespace
+
+class TestThreadPriority : public QObject
+{
+    Q_OBJECT
+private slots:
+    void threadNiceIsPerThread();
+    void setFromTheProgram_data();
+    void setFromTheProgram();
+};
+
+void TestThreadPriority::threadNiceIsPerThread()
+{
+    const int before = platform::currentThreadNice();
+    QCOMPARE(platform::programNice(), before);
+    ParkedThread sibling;
+    int inThread = -100;
+    bool ok = false;
+    // A higher nice value is always allowed; only the worker must change.
+    std::thread worker([&] {
+        QString why;
+        ok = platform::setCurrentThreadNice(before + 7, &why);
+        inThread = platform::currentThreadNice();
+    });
+    worker.join();
+    QVERIFY(ok);
+    QCOMPARE(inThread, before + 7);
+    QCOMPARE(platform::currentThreadNice(), before);
+    QCOMPARE(platform::programNice(), before);
+    QCOMPARE(sibling.release(), before);
+}
+
+void TestThreadPriority::setFromTheProgram_data()
+{
+    QTest::addColumn<int>("makerOffset"); // the maker's nice value against the program's
+    QTest::addColumn<int>("steps");
+    QTest::newRow("maker at the program's") << 0 << 10;
+    QTest::newRow("maker already lowered") << 3 << 10;
+    QTest::newRow("maker raised, as the frame thread") << -10 << 10;
+    QTest::newRow("maker raised, back to the program's") << -10 << 0;
+    QTest::newRow("no further than 19") << 0 << 40;
+}
+
+void TestThreadPriority::setFromTheProgram()
+{
+    QFETCH(int, makerOffset);
+    QFETCH(int, steps);
+    const int program = platform::programNice();
+    bool makerSet = false;
+    int inherited = -100, lowered = -100, makerAfter = -100;
+    bool ok = false;
+    std::thread maker([&] {
+        makerSet = platform::setCurrentThreadNice(program + makerOffset);
+        if (!makerSet)
+            return;
+        std::thread child([&] {
+            inherited = platform::currentThreadNice();
+            ok = platform::setCurrentThreadNiceFromProgram(steps);
+            lowered = platform::currentThreadNice();
+        });
+        child.join();
+        makerAfter = platform::currentThreadNice();
+    });
+    maker.join();
+    if (!makerSet)
+        QSKIP("this process may not raise a thread's priority");
+    QCOMPARE(inherited, program + makerOffset);
+    QVERIFY(ok);
+    QCOMPARE(lowered, std::min(19, program + steps));
+    QCOMPARE(makerAfter, program + makerOffset);
+    QCOMPARE(platform::currentThreadNice(), program);
+}
+
+QTEST_MAIN(TestThreadPriority)
+#include "tst_threadpriority.moc"
