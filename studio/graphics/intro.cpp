@@ -1892,10 +1892,15 @@ bool introTextReach(const QPainter &painter, const IntroPlay &play, const IntroT
 }
 
 namespace {
-int rowOfTwoSpans(const QPainterPath &path, const QPainter &painter, int first, int end);
-std::optional<std::vector<QRectF>> deviceRects(const QPainterPath &path, const QPainter &painter);
-QPainterPath rectsWithinRows(const QPainterPath &path, int first, int end, int row, bool *whole);
-int spansInRow(const QClipData &clip, int row);
+// path reduced for a text clip over device rows [first, end), with what shows its clip taken as path's.
+struct TextClip
+{
+    QPainterPath over;                         // in path's coordinates
+    int row = std::numeric_limits<int>::min(); // a device row that can show the clip no rectangle, or the lowest int
+    bool whole = false;                        // over is all of path
+};
+TextClip textClipOver(const QPainterPath &path, const QPainter &painter, int first, int end, int bottom);
+bool clipsAsPath(const QClipData *clip, const TextClip &text, int first, int end, int top);
 } // namespace
 
 void clipIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayout &layout, const QPainterPath &path,
@@ -1910,23 +1915,11 @@ void clipIntroText(QPainter &painter, const IntroPlay &play, const IntroTextLayo
         painter.setClipPath(path, Qt::ReplaceClip);
         return;
     }
-    // Those rows in the path's coordinates (the painter is moved by whole pixels here), one more either side.
-    const int shift = int(std::floor(painter.combinedTransform().dy()));
-    // Where the text's rows may look like one rectangle, a row elsewhere likely of two spans, clipped with every
-    // subpath that reaches it, holds the whole clip's spans there and can show that neither clip is one.
-    const int row = rowOfTwoSpans(path, painter, first, end);
-    const bool proving = row != std::numeric_limits<int>::min();
-    // Rectangles are cut to those rows (and that row's): the rasteriser walks none of their others.
-    const bool rects = proving || deviceRects(path, painter);
-    bool whole = false;
-    const QPainterPath over = rects
-        ? rectsWithinRows(path, first - shift - 2, end - shift + 2, proving ? row - shift : row, &whole)
-        : subpathsOver(path, first - shift - 1, end - shift + 1);
-    painter.setClipPath(over, Qt::ReplaceClip);
-    if (whole || (!rects && over.elementCount() == path.elementCount()))
+    const TextClip text = textClipOver(path, painter, first, end, painter.device() ? painter.device()->height() : 0);
+    painter.setClipPath(text.over, Qt::ReplaceClip);
+    if (text.whole)
         return; // the whole clip already
-    const QClipData *c = static_cast<QRasterPaintEngine *>(painter.paintEngine())->state()->clip;
-    if (!(c && c->enabled && (unlikeRectangle(*c, first, end) || (proving && spansInRow(*c, row) >= 2))))
+    if (!clipsAsPath(static_cast<QRasterPaintEngine *>(painter.paintEngine())->state()->clip, text, first, end, 0))
         painter.setClipPath(path, Qt::ReplaceClip);
 }
 
@@ -1965,11 +1958,8 @@ void IntroTextThrough::clip(QPainter &painter, const IntroPlay &play, const Intr
     };
     if (!onPicture(&first, &end))
         return; // nothing of the text on the picture
-    // As clipIntroText takes them, in the path's coordinates.
-    const int shift = int(std::floor(world.dy()));
-    const auto over = [&path, shift](int first, int end) {
-        return subpathsOver(path, first - shift - 1, end - shift + 1);
-    };
+    // As clipIntroText takes it, its row that shows it no rectangle within the view (which ends at end).
+    const auto over = [&path, &painter](int first, int end) { return textClipOver(path, painter, first, end, end); };
     // The logo is scaled from the picture's own rows (a view's would step its rows a little differently), and a
     // painter moved vertically rounds its points otherwise on a view: then a view with the logo starts at the top.
     // The title (filled as outlines where its glyphs are not cached) may reach above its clip.
@@ -1978,8 +1968,8 @@ void IntroTextThrough::clip(QPainter &painter, const IntroPlay &play, const Intr
         && (title.contains(QLatin1Char('\n')) || title.contains(QChar::LineSeparator)
             || title.contains(QChar::ParagraphSeparator));
     const bool moves = world.dy() != 0 || breaks;
-    const auto wordsTop = [&](int first, const QPainterPath &over) {
-        int from = first;
+    const auto wordsTop = [&](int first, const TextClip &over) {
+        int from = std::min(first, over.row == std::numeric_limits<int>::min() ? first : over.row);
         if (layout.hasTitle) {
             // One line centred in its box, its glyphs' outlines within their ink.
             const QFontMetricsF metrics(layout.titleFont, painter.device());
@@ -1987,17 +1977,17 @@ void IntroTextThrough::clip(QPainter &painter, const IntroPlay &play, const Intr
             for (const QRectF &box : {layout.titleShadow.rect, layout.title.rect})
                 from = std::min(from, int(std::floor(box.top() + (box.height() - metrics.height()) / 2 + ink)) - 2);
         }
-        return viewTop({over}, std::max(0, from));
+        return viewTop({over.over}, std::max(0, from));
     };
     struct Part
     {
         IntroTextLayout layout;
         int top, first, end;
-        QPainterPath over;
+        TextClip over;
     };
     QList<Part> parts;
     if (!layout.hasLogo && !moves) {
-        const QPainterPath clip = over(first, end);
+        const TextClip clip = over(first, end);
         parts.append({layout, wordsTop(first, clip), first, end, clip});
     } else if (!moves) {
         // The logo through a view of the rows above the words, the words through a view of their own rows, where
@@ -2009,7 +1999,7 @@ void IntroTextThrough::clip(QPainter &painter, const IntroPlay &play, const Intr
         if (introTextReach(painter, play, logo, &logoFirst, &logoEnd)
             && introTextReach(painter, play, words, &wordsFirst, &wordsEnd)) {
             const bool logoShown = onPicture(&logoFirst, &logoEnd), wordsShown = onPicture(&wordsFirst, &wordsEnd);
-            const QPainterPath clip = wordsShown ? over(wordsFirst, wordsEnd) : QPainterPath();
+            const TextClip clip = wordsShown ? over(wordsFirst, wordsEnd) : TextClip();
             const int top = wordsShown ? wordsTop(wordsFirst, clip) : height;
             if (!logoShown || logoEnd <= top) {
                 if (logoShown)
@@ -2057,8 +2047,7 @@ void IntroTextThrough::clip(QPainter &painter, const IntroPlay &play, const Intr
                 // Over the part's rows these are the whole picture's clip cells. Where they look like a rectangle
                 // there, the engine may take the view's clip for one where the picture's is not: then the whole
                 // picture is clipped to path, as clipIntroText does.
-                const QClipData *c = make(top, end, over);
-                if (!(c && c->enabled && unlikeRectangle(*c, first - top, end - top)))
+                if (!clipsAsPath(make(top, end, over.over), over, first, end, top))
                     make(0, height, whole);
             });
     }
@@ -2142,17 +2131,17 @@ std::optional<std::vector<QRectF>> deviceRects(const QPainterPath &path, const Q
     return rects;
 }
 
-// A device row outside [first, end) where path's rectangles likely give the clip more than one span: one over the
-// whole row with a gap of a sixteenth of a pixel or more between two rectangles, or the row of a rectangle's top or
-// bottom edge where the rectangles cover the pixel under its middle by less than fifteen sixteenths. Else the
-// lowest int.
-int rowOfTwoSpans(const QPainterPath &path, const QPainter &painter, int first, int end)
+// A device row outside [first, end) and above bottom where path's rectangles likely give the clip more than one span:
+// one over the whole row with a gap of a sixteenth of a pixel or more between two rectangles, or the row of a
+// rectangle's top or bottom edge where the rectangles cover the pixel under its middle by less than fifteen sixteenths.
+// Else the lowest int.
+int rowOfTwoSpans(const QPainterPath &path, const QPainter &painter, int first, int end, int bottom)
 {
     const int none = std::numeric_limits<int>::min();
     const std::optional<std::vector<QRectF>> rects = deviceRects(path, painter);
     if (!rects || !painter.device())
         return none;
-    const int width = painter.device()->width(), height = painter.device()->height();
+    const int width = painter.device()->width(), height = std::min(bottom, painter.device()->height());
     const auto outside = [&](int row) { return row >= 0 && row < height && (row < first - 2 || row >= end + 2); };
     const auto gapAcross = [&](int row) {
         std::vector<std::pair<double, double>> across;
@@ -2236,6 +2225,36 @@ int spansInRow(const QClipData &clip, int row)
     for (int i = 0; i < clip.count; ++i)
         n += clip.m_spans[i].y == row;
     return n;
+}
+
+// path reduced to its subpaths over the text's rows [first, end), one more either side, or (upright rectangles) cut
+// to two more either side and to the rows around a row above bottom likely of two spans: that row, clipped with
+// every rectangle that reaches it, holds the whole clip's spans there and can show that neither clip is one. The
+// rasteriser walks none of the rows left out.
+TextClip textClipOver(const QPainterPath &path, const QPainter &painter, int first, int end, int bottom)
+{
+    // Those rows in the path's coordinates (the painter is moved by whole pixels here).
+    const int shift = int(std::floor(painter.combinedTransform().dy()));
+    TextClip text;
+    text.row = rowOfTwoSpans(path, painter, first, end, bottom);
+    const bool proving = text.row != std::numeric_limits<int>::min();
+    if (proving || deviceRects(path, painter)) {
+        text.over = rectsWithinRows(path, first - shift - 2, end - shift + 2, proving ? text.row - shift : text.row,
+                                    &text.whole);
+    } else {
+        text.over = subpathsOver(path, first - shift - 1, end - shift + 1);
+        text.whole = text.over.elementCount() == path.elementCount();
+    }
+    return text;
+}
+
+// Whether clip, made from text on a picture whose row 0 is device row top (holding text's rows and its row), is
+// taken by the engine as the whole path's is: neither is one rectangle, as the text's rows or that row show.
+bool clipsAsPath(const QClipData *clip, const TextClip &text, int first, int end, int top)
+{
+    return clip && clip->enabled
+        && (unlikeRectangle(*clip, first - top, end - top)
+            || (text.row != std::numeric_limits<int>::min() && spansInRow(*clip, text.row - top) >= 2));
 }
 
 } // namespace

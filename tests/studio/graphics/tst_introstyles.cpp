@@ -747,6 +747,10 @@ void TestIntroStyles::clippedTextOverItsRows_data()
     QTest::newRow("circle, moved") << 2 << QSize(1100, 563) << QRectF(37, 0, 1063, 563) << 600.0 << false << title;
     QTest::newRow("checkerboard") << 17 << odd << QRectF(0, 0, 1001, 563) << 5450.0 << false << title;
     QTest::newRow("spiral") << 22 << odd << QRectF(0, 0, 1001, 563) << 5400.0 << false << title;
+    // Tiles whose text rows look like one rectangle, shown none by a row of the view away from the text.
+    QTest::newRow("checkerboard in") << 17 << hd << QRectF(0, 0, 1920, 1080) << 633.0 << false << title;
+    QTest::newRow("checkerboard out") << 17 << hd << QRectF(0, 0, 1920, 1080) << 5467.0 << false << title;
+    QTest::newRow("spiral in") << 22 << hd << QRectF(0, 0, 1920, 1080) << 833.0 << false << title;
     // Rows of the clip one span each with the same ends (the whole clip is taken instead), and a card whose text
     // runs past the picture's bottom.
     QTest::newRow("bars") << 1 << hd << QRectF(0, 0, 1920, 1080) << 5450.0 << false << title;
