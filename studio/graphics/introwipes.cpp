@@ -1,6 +1,7 @@
 // Intro styles that reveal the card through a growing shape, slide it in in pieces or turn it.
 #include "studio/graphics/introstyles.h"
 
+#include "common/bands.h"
 #include "studio/graphics/gfx/easing.h"
 
 #include <QLinearGradient>
@@ -428,6 +429,35 @@ bool rectangleSpans(const std::vector<CoverSpan> &spans)
     return true;
 }
 
+// blendIntroBackgroundThrough over bands of rows on all cores, each band through a painter of its own on a view of
+// the whole picture: a span's pixels depend on that span alone, and no two spans share a pixel.
+bool blendBackgroundInBands(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs,
+                            const std::vector<CoverSpan> &spans)
+{
+    const auto above = [](const CoverSpan &s, int y) { return s.y < y; };
+    const bool byRows =
+        std::is_sorted(spans.begin(), spans.end(), [](const CoverSpan &a, const CoverSpan &b) { return a.y < b.y; });
+    if (!byRows || !blendIntroBackgroundThrough(p, r, play, timeMs, {}))
+        return byRows ? false : blendIntroBackgroundThrough(p, r, play, timeMs, spans);
+    QImage &frame = *static_cast<QImage *>(p.device()); // as blendIntroBackgroundThrough takes it
+    uchar *const bits = frame.bits();
+    const QTransform world = p.worldTransform();
+    const QPainter::RenderHints hints = p.renderHints();
+    bands::run(frame.height(), 0, [&](int first, int end) {
+        const auto from = std::lower_bound(spans.begin(), spans.end(), first, above);
+        const auto to = std::lower_bound(from, spans.end(), end, above);
+        if (from == to)
+            return;
+        const std::vector<CoverSpan> own(from, to);
+        QImage view(bits, frame.width(), frame.height(), frame.bytesPerLine(), frame.format());
+        QPainter q(&view);
+        q.setRenderHints(hints);
+        q.setWorldTransform(world);
+        blendIntroBackgroundThrough(q, r, play, timeMs, own);
+    });
+    return true;
+}
+
 // The standing card of the corner split: its halves meet on the diagonal, whose pixels each half covers in
 // part. Every other pixel lies wholly inside one half and shows the card as drawn unclipped, so the card is
 // drawn whole once; then the pixels of a band around the diagonal get back what lay under them and are
@@ -502,19 +532,30 @@ bool paintStandingSplit(QPainter &p, const QRectF &r, const IntroPlay &play, dou
         lower.closeSubpath();
     }
     // Each half's clip is worked out here from its outline as the engine rasterises it, and the background's
-    // layers are blended through its spans; only the text is clipped by the painter, over its own rows.
+    // layers are blended through its spans; only the text is clipped by a painter, over its own rows.
     const IntroTextLayout text = layoutIntroText(p, r, play, timeMs, textOpacity);
-    std::vector<CoverSpan> spans;
-    for (const QPainterPath *half : {&upper, &lower}) {
-        const bool byHand = engineClipSpans(p, *half, spans) && !rectangleSpans(spans)
-            && blendIntroBackgroundThrough(p, r, play, timeMs, spans);
+    const QPainterPath *halves[] = {&upper, &lower};
+    std::vector<CoverSpan> spans[2];
+    bool byHand[2];
+    for (int i = 0; i < 2; ++i)
+        byHand[i] = engineClipSpans(p, *halves[i], spans[i]) && !rectangleSpans(spans[i]);
+    // Where the text goes through views of its rows, both halves' text clips are made on pool threads while
+    // the layers are blended (making a clip touches no pixel); else each clips this painter in turn.
+    int first = 0, end = 0;
+    const bool ahead = text.shown && drawsInBands(p) && introTextReach(p, play, text, &first, &end);
+    IntroTextThrough through[2];
+    for (int i = 0; i < 2 && ahead; ++i)
+        if (byHand[i])
+            through[i].clip(p, play, text, *halves[i]);
+    for (int i = 0; i < 2; ++i) {
         p.save();
-        if (!byHand) {
-            p.setClipPath(*half, Qt::ReplaceClip);
+        if (!byHand[i] || !blendBackgroundInBands(p, r, play, timeMs, spans[i])) {
+            p.setClipPath(*halves[i], Qt::ReplaceClip);
             paintIntroCard(p, r, play, timeMs, textOpacity);
         } else if (text.shown) {
-            clipIntroText(p, play, text, *half);
-            drawIntroText(p, play, text);
+            if (!ahead)
+                through[i].clip(p, play, text, *halves[i]);
+            through[i].draw(p, play, text);
         }
         p.restore();
     }
