@@ -2062,12 +2062,19 @@ void IntroTextThrough::draw(QPainter &painter, const IntroPlay &play, const Intr
         drawIntroText(painter, play, layout);
         return;
     }
-    // The parts' rows are apart: drawn in the text's order, each over the pixels of its own.
-    for (const std::unique_ptr<View> &v : m_views) {
-        v->made->wait();
-        drawIntroText(*v->painter, play, v->layout);
-        v->painter->end();
-    }
+    // The parts' rows are apart, each over pixels of its own: all but the last drawn on pool threads meanwhile.
+    const auto drawn = [&play](View &v) {
+        v.made->wait();
+        drawIntroText(*v.painter, play, v.layout);
+        v.painter->end();
+    };
+    std::vector<std::unique_ptr<poolthread::Job>> others;
+    for (std::size_t i = 0; i + 1 < m_views.size(); ++i)
+        others.push_back(std::make_unique<poolthread::Job>([&drawn, &v = *m_views[i]] { drawn(v); }));
+    if (!m_views.empty())
+        drawn(*m_views.back());
+    for (const std::unique_ptr<poolthread::Job> &job : others)
+        job->wait();
     m_views.clear();
 }
 
