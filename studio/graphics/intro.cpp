@@ -39,6 +39,20 @@
 
 namespace {
 
+// Whether a text may be laid out on more than one line.
+bool breaksLines(const QString &text)
+{
+    return text.contains(QLatin1Char('\n')) || text.contains(QChar::LineSeparator)
+        || text.contains(QChar::ParagraphSeparator);
+}
+
+// The glyphs' ink of one line of text centred in box's height, laid on its baseline.
+QRectF lineInk(const QFontMetricsF &metrics, const QRectF &box, const QString &text)
+{
+    const double baseline = box.top() + (box.height() - metrics.height()) / 2 + metrics.ascent();
+    return metrics.tightBoundingRect(text).translated(0, baseline);
+}
+
 constexpr double kInMs = 900;
 constexpr double kOutMs = 750;
 constexpr double kVideoFadeMs = 300;
@@ -1871,13 +1885,11 @@ bool introTextReach(const QPainter &painter, const IntroPlay &play, const IntroT
         add(l.bar);
     if (l.hasSubtitle) {
         // One line of text centred in its box; its glyphs' ink, laid on the baseline, a line's height either way.
-        const QString &s = play.subtitle;
-        if (s.contains(QLatin1Char('\n')) || s.contains(QChar::LineSeparator) || s.contains(QChar::ParagraphSeparator))
+        if (breaksLines(play.subtitle))
             return false;
         const QFontMetricsF metrics(l.subFont, painter.device());
         const QRectF box = l.subtitle.rect;
-        const double baseline = box.top() + (box.height() - metrics.height()) / 2 + metrics.ascent();
-        const QRectF ink = metrics.tightBoundingRect(s).translated(0, baseline);
+        const QRectF ink = lineInk(metrics, box, play.subtitle);
         const double line = std::max(box.height(), metrics.height());
         add(box.united(QRectF(box.left(), ink.top(), 1, ink.height())).adjusted(0, -line, 0, line));
     }
@@ -1963,19 +1975,14 @@ void IntroTextThrough::clip(QPainter &painter, const IntroPlay &play, const Intr
     // The logo is scaled from the picture's own rows (a view's would step its rows a little differently), and a
     // painter moved vertically rounds its points otherwise on a view: then a view with the logo starts at the top.
     // The title (filled as outlines where its glyphs are not cached) may reach above its clip.
-    const QString &title = play.title;
-    const bool breaks = layout.hasTitle
-        && (title.contains(QLatin1Char('\n')) || title.contains(QChar::LineSeparator)
-            || title.contains(QChar::ParagraphSeparator));
-    const bool moves = world.dy() != 0 || breaks;
+    const bool moves = world.dy() != 0 || (layout.hasTitle && breaksLines(play.title));
     const auto wordsTop = [&](int first, const TextClip &over) {
         int from = std::min(first, over.row == std::numeric_limits<int>::min() ? first : over.row);
         if (layout.hasTitle) {
             // One line centred in its box, its glyphs' outlines within their ink.
             const QFontMetricsF metrics(layout.titleFont, painter.device());
-            const double ink = metrics.tightBoundingRect(title).top() + metrics.ascent();
             for (const QRectF &box : {layout.titleShadow.rect, layout.title.rect})
-                from = std::min(from, int(std::floor(box.top() + (box.height() - metrics.height()) / 2 + ink)) - 2);
+                from = std::min(from, int(std::floor(lineInk(metrics, box, play.title).top())) - 2);
         }
         return viewTop({over.over}, std::max(0, from));
     };
