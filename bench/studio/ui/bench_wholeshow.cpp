@@ -38,6 +38,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -70,6 +71,59 @@ double cpuSeconds(int who)
     rusage u{};
     getrusage(who, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Processor seconds of a running child, from /proc (0 once it has ended).
+double processSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    // Fields after the command's closing parenthesis: state is the 3rd, utime the 14th.
+    const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (f.size() < 13)
+        return 0;
+    return double(f[11].toLongLong() + f[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// What the kernel and the host took of this process's cores: its system time,
+// page faults and preemptions, and the steal time of the cores it may run on
+// (time the host gave the virtual machine's cores to others).
+struct KernelShare
+{
+    double systemSeconds = 0;
+    qint64 faults = 0;
+    qint64 preempted = 0;
+    double stealSeconds = 0;
+};
+
+KernelShare kernelShare()
+{
+    KernelShare k;
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    k.systemSeconds = double(u.ru_stime.tv_sec) + double(u.ru_stime.tv_usec) / 1e6;
+    k.faults = u.ru_minflt + u.ru_majflt;
+    k.preempted = u.ru_nivcsw;
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof(allowed), &allowed);
+    QFile stat(QStringLiteral("/proc/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return k;
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    for (const QByteArray &line : stat.readAll().split('\n')) {
+        // cpuN user nice system idle iowait irq softirq steal ...
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() < 9 || !f[0].startsWith("cpu") || f[0].size() < 4)
+            continue;
+        bool ok = false;
+        const int cpu = f[0].mid(3).toInt(&ok);
+        if (ok && cpu < CPU_SETSIZE && CPU_ISSET(cpu, &allowed))
+            k.stealSeconds += double(f[8].toLongLong()) / tick;
+    }
+    return k;
 }
 
 // Clip n of 5 s: its own colours, texture and direction, so that no two
@@ -295,9 +349,15 @@ public:
             }
             windowsWithLoss += sum > 0;
             const qint64 encoded = b.encoded - a.encoded;
-            std::printf("  %zu-%zu s: lost %s, %.2f cores, %.1f ms a picture\n", from, to,
-                        qPrintable(each.join(QLatin1Char('/'))), (b.cpu - a.cpu) / double(to - from),
-                        encoded > 0 ? (b.cpu - a.cpu) * 1000.0 / double(encoded) : 0.0);
+            const double span = double(to - from);
+            std::printf("  %zu-%zu s: lost %s, %.2f cores, %.1f ms a picture; system %.2f cores, %.1fk faults, "
+                        "%.1fk preempted a second, steal %.2f cores\n",
+                        from, to, qPrintable(each.join(QLatin1Char('/'))), (b.cpu - a.cpu) / span,
+                        encoded > 0 ? (b.cpu - a.cpu) * 1000.0 / double(encoded) : 0.0,
+                        (b.kernel.systemSeconds - a.kernel.systemSeconds) / span,
+                        double(b.kernel.faults - a.kernel.faults) / span / 1000.0,
+                        double(b.kernel.preempted - a.kernel.preempted) / span / 1000.0,
+                        (b.kernel.stealSeconds - a.kernel.stealSeconds) / span);
         }
         std::printf("studio: %d of %zu ten-second windows lost pictures\n", windowsWithLoss,
                     (m_rows.size() + kWindow - 2) / kWindow);
@@ -307,6 +367,7 @@ private:
     struct Row
     {
         double cpu = 0;
+        KernelShare kernel;
         qint64 encoded = 0;
         std::vector<qint64> dropped;
     };
@@ -314,6 +375,7 @@ private:
     {
         Row r;
         r.cpu = cpuSeconds(RUSAGE_SELF);
+        r.kernel = kernelShare();
         for (StreamEncoder *e : m_encoders) {
             const StreamEncoder::Stats stats = e->stats();
             r.dropped.push_back(stats.dropped);
@@ -510,11 +572,14 @@ void BM_WholeShowFfmpeg(benchmark::State &state)
         // ffmpeg's speed over time, from its progress lines: the output time
         // it has reached against the time taken, by windows of ten seconds.
         std::vector<std::pair<double, double>> progress; // wall s, output s
+        std::vector<double> progressCpu;                 // ffmpeg's processor seconds at each of them
         const auto readProgress = [&] {
             while (p.canReadLine()) {
                 const QByteArray line = p.readLine().trimmed();
-                if (line.startsWith("out_time_us="))
+                if (line.startsWith("out_time_us=")) {
                     progress.emplace_back(double(wall.elapsed()) / 1000.0, line.mid(12).toDouble() / 1e6);
+                    progressCpu.push_back(processSeconds(p.processId()));
+                }
             }
         };
         // A busy machine slows ffmpeg below real time; it is given three times the length.
@@ -537,8 +602,9 @@ void BM_WholeShowFfmpeg(benchmark::State &state)
                 break;
             const double s = (progress[j].second - progress[i].second) / (progress[j].first - progress[i].first);
             slowest = std::min(slowest, s);
-            if (s < 0.98)
-                std::printf("  ffmpeg at %.0f-%.0f s: %.2fx real time\n", progress[i].first, progress[j].first, s);
+            const double used = (progressCpu[j] - progressCpu[i]) / (progress[j].first - progress[i].first);
+            std::printf("  ffmpeg at %.0f-%.0f s: %.2fx real time, %.2f cores, %.1f ms a picture\n", progress[i].first,
+                        progress[j].first, s, used, s > 0 ? used * 1000.0 / (4.0 * kFps * s) : 0.0);
         }
         if (slowest < 1e9)
             std::printf("ffmpeg: slowest ten seconds %.2fx real time\n", slowest);
