@@ -46,7 +46,7 @@ QImage FrameConverter::convert(const AVFrame *frame)
     if (slot)
         out.swap(*slot);
     if (out.isNull())
-        out = QImage(frame->width, frame->height, format);
+        out = m_spare.take(QSize(frame->width, frame->height), format);
     if (out.isNull())
         return {};
     uint8_t *dst[4] = {out.bits(), nullptr, nullptr, nullptr};

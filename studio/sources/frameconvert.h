@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/avholders.h"
+#include "common/picturebuffers.h"
 
 #include <QImage>
 #include <QString>
@@ -21,6 +22,10 @@ private:
     int m_format = -1;
     bool m_alpha = false;
     QImage m_kept[3];
+    // Pictures for when every kept one is still held (an encoder or the
+    // replay store behind): buffers handed back are written again instead of
+    // fresh pages faulted in, which a busy machine can least afford.
+    PictureBuffers m_spare{4, qint64(64) << 20};
 };
 
 // Colour words of a frame: "BT.2020", "BT.601" or "BT.709" and "PQ (HDR)",
