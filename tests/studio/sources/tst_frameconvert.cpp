@@ -39,6 +39,7 @@ private slots:
     void heldPicturesKeepTheirFrame();
     void aPictureLetGoIsWrittenAgain();
     void aNewSizeGivesItsOwnPicture();
+    void aPictureBeyondTheKeptIsWrittenAgain();
 };
 
 void TstFrameConvert::heldPicturesKeepTheirFrame()
@@ -84,6 +85,31 @@ void TstFrameConvert::aNewSizeGivesItsOwnPicture()
     QCOMPARE(converter.convert(small.get()).size(), QSize(64, 36));
     QCOMPARE(converter.convert(large.get()).size(), QSize(128, 72));
     QCOMPARE(converter.convert(small.get()).size(), QSize(64, 36));
+}
+
+void TstFrameConvert::aPictureBeyondTheKeptIsWrittenAgain()
+{
+    // Large enough for buffers of their own (a quarter of a megabyte).
+    const av::Frame dark = greyFrame(320, 240, 30);
+    const av::Frame light = greyFrame(320, 240, 200);
+    FrameConverter converter;
+    QList<QImage> held;
+    for (int i = 0; i < 3; ++i)
+        held.append(converter.convert(dark.get()));
+    // Every kept picture is held: the next comes from elsewhere...
+    QImage beyond = converter.convert(light.get());
+    const uchar *const pixels = beyond.constBits();
+    beyond = QImage();
+    // ...and once it is let go, the one after lands in its pixels.
+    const QImage again = converter.convert(light.get());
+    QCOMPARE(again.constBits(), pixels);
+    QVERIFY(greyOf(again) > 180);
+    for (const QImage &p : std::as_const(held))
+        QVERIFY(greyOf(p) < 50);
+    // While it is held, another goes elsewhere.
+    const QImage another = converter.convert(dark.get());
+    QVERIFY(another.constBits() != again.constBits());
+    QVERIFY(greyOf(again) > 180);
 }
 
 QTEST_GUILESS_MAIN(TstFrameConvert)
