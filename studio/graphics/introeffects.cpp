@@ -16,7 +16,9 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -325,18 +327,29 @@ void paintCardInDiscs(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
     if (!held) {
         mask = &keptPicture(1, maskSize);
         // The mask does not depend on the card: it is drawn from a pool thread while this thread renders the card.
+        // Each band clears its own rows, draws the discs over them and looks at them for opacity while they
+        // are fresh in its cache, with no pass over the whole mask on one thread before or after.
         masking.emplace([&] {
-            mask->fill(Qt::transparent);
-            {
-                QPainter m(mask);
-                m.setRenderHint(QPainter::Antialiasing);
-                m.scale(kMaskScale, kMaskScale);
-                m.translate(-r.topLeft());
-                m.setPen(Qt::NoPen);
-                m.setBrush(Qt::white);
-                paintInBandsDownTo(m, [&](QPainter &q) { drawDiscs(q, m, discs, 1); });
-            }
-            opaque = opaqueRows(*mask, 0, mask->height());
+            uchar *const bits = mask->bits();
+            std::atomic<bool> everyRow{true};
+            QPainter m(mask);
+            m.setRenderHint(QPainter::Antialiasing);
+            m.scale(kMaskScale, kMaskScale);
+            m.translate(-r.topLeft());
+            m.setPen(Qt::NoPen);
+            m.setBrush(Qt::white);
+            paintInBandsDownTo(m, [&](QPainter &q) {
+                const QRectF rows = bandArea(q, m);
+                const int first = std::max(0, int(std::lround(rows.top())));
+                const int end = std::min(mask->height(), int(std::lround(rows.bottom())));
+                if (end <= first)
+                    return;
+                std::memset(bits + first * mask->bytesPerLine(), 0, size_t(end - first) * mask->bytesPerLine());
+                drawDiscs(q, m, discs, 1);
+                if (!opaqueRows(*mask, first, end))
+                    everyRow = false;
+            });
+            opaque = everyRow;
         });
     }
     besides(held);

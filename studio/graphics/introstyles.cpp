@@ -263,40 +263,63 @@ void runOnPoolThread(const std::function<void()> &work)
 
 namespace {
 
-// Runs work on Qt's pool, on as many threads as it has cores, and waits for them; meanwhile runs on this thread
-// once the helpers are asked.
-void runOnAllCores(const std::function<void()> &work, const std::function<void()> &meanwhile)
+// One run of runOnAllCores: its helpers and the piece of work they take in turn.
+struct CoresRun
 {
-    QThreadPool *pool = QThreadPool::globalInstance();
-    const int threads = bands::idealBandCount();
-    // Helpers join while there are bands left. The caller takes bands too (from a pool thread where one is
-    // free) and then waits only for helpers that have joined: a helper that starts late finds the run closed
-    // and touches nothing of it.
-    struct Run
-    {
-        std::mutex mutex;
-        std::condition_variable idle;
-        int active = 0;
-        bool closed = false;
-    };
-    const auto run = std::make_shared<Run>();
-    for (int k = 1; k < threads; ++k)
-        if (!pool->tryStart([run, &work] {
-                {
-                    const std::lock_guard lock(run->mutex);
-                    if (run->closed)
-                        return;
-                    ++run->active;
-                }
-                work();
-                const std::lock_guard lock(run->mutex);
-                if (--run->active == 0)
-                    run->idle.notify_all();
-            }))
-            break;
+    std::mutex mutex;
+    std::condition_variable idle;
+    int active = 0;
+    bool closed = false;
+    std::atomic<int> asked{0};
+    int wanted = 0;
+    const std::function<bool()> *piece = nullptr;
+};
+
+// Asks one more thread of Qt's pool to join the run while fewer than wanted have been; false when none is free.
+bool askHelper(const std::shared_ptr<CoresRun> &run)
+{
+    if (run->asked.fetch_add(1) >= run->wanted) {
+        --run->asked;
+        return false;
+    }
+    const bool started = QThreadPool::globalInstance()->tryStart([run] {
+        {
+            const std::lock_guard lock(run->mutex);
+            if (run->closed)
+                return;
+            ++run->active;
+        }
+        while ((*run->piece)())
+            askHelper(run);
+        const std::lock_guard lock(run->mutex);
+        if (--run->active == 0)
+            run->idle.notify_all();
+    });
+    if (!started)
+        --run->asked;
+    return started;
+}
+
+// Runs piece (one piece of work a call, false once none is left) on Qt's pool, on as many threads as it has
+// cores, and waits for them; meanwhile runs on this thread once the helpers are asked.
+void runOnAllCores(const std::function<bool()> &piece, const std::function<void()> &meanwhile)
+{
+    // Helpers join while there are pieces left. Each piece done asks for one more while fewer than wanted have
+    // joined, so that a run started while other work held the pool takes its threads as they come free instead
+    // of staying on the few it found. The caller takes pieces too (from a pool thread where one is free) and then
+    // waits only for helpers that have joined: a helper that starts late finds the run closed and touches
+    // nothing of it.
+    const auto run = std::make_shared<CoresRun>();
+    run->wanted = bands::idealBandCount() - 1;
+    run->piece = &piece;
+    while (askHelper(run)) {
+    }
     if (meanwhile)
         meanwhile();
-    runOnPoolThread(work);
+    runOnPoolThread([&] {
+        while (piece())
+            askHelper(run);
+    });
     std::unique_lock lock(run->mutex);
     run->closed = true;
     run->idle.wait(lock, [&] { return run->active == 0; });
@@ -312,8 +335,11 @@ void runInRowBands(int height, int poolRows, int otherRows, const std::function<
     runOnAllCores(
         [&] {
             const int rows = pool->contains(QThread::currentThread()) ? poolRows : otherRows;
-            for (int first = next.fetch_add(rows); first < height; first = next.fetch_add(rows))
-                band(first, std::min(height, first + rows));
+            const int first = next.fetch_add(rows);
+            if (first >= height)
+                return false;
+            band(first, std::min(height, first + rows));
+            return true;
         },
         meanwhile);
 }
@@ -463,13 +489,14 @@ void paintBands(QPainter &p, const std::function<void(QPainter &)> &paint, bool 
     std::atomic<qsizetype> next{0};
     runOnAllCores(
         [&] {
-            const bool onPool = pool->contains(QThread::currentThread());
-            for (qsizetype k = next++; k < bandRows.size(); k = next++) {
-                const auto [first, end] = bandRows[k];
-                const int pieces = onPool ? 1 : (end - first + kBandRows - 1) / kBandRows;
-                for (int i = 0; i < pieces; ++i)
-                    band(first + (end - first) * i / pieces, first + (end - first) * (i + 1) / pieces);
-            }
+            const qsizetype k = next++;
+            if (k >= bandRows.size())
+                return false;
+            const auto [first, end] = bandRows[k];
+            const int pieces = pool->contains(QThread::currentThread()) ? 1 : (end - first + kBandRows - 1) / kBandRows;
+            for (int i = 0; i < pieces; ++i)
+                band(first + (end - first) * i / pieces, first + (end - first) * (i + 1) / pieces);
+            return true;
         },
         meanwhile);
 }

@@ -6,9 +6,11 @@
 #include "studio/graphics/introstyles.h"
 
 #include <QPainter>
+#include <QSemaphore>
 #include <QSet>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 
 #include <cmath>
 #include <condition_variable>
@@ -184,6 +186,7 @@ private slots:
     void rightToLeftClipsAlike();
     void bandsWaitForMeanwhile_data();
     void bandsWaitForMeanwhile();
+    void bandsTakePoolThreadsFreedLater();
     void turnedTextAsThroughItsClip_data();
     void turnedTextAsThroughItsClip();
     void turnedGradientsAsTheEngine_data();
@@ -870,6 +873,48 @@ void TestIntroStyles::bandsWaitForMeanwhile()
     QVERIFY(onCaller);
     QVERIFY(!bandBefore);
     QImage blue(64, height, QImage::Format_ARGB32_Premultiplied);
+    blue.fill(Qt::blue);
+    QCOMPARE(picture, blue);
+}
+
+// Bands started while other work holds every thread of the pool are taken up by its threads once they are
+// free, not all drawn by the caller; every row is filled.
+void TestIntroStyles::bandsTakePoolThreadsFreedLater()
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    if (threads < 2)
+        QSKIP("One thread in the pool");
+    QSemaphore holding, release;
+    for (int k = 0; k < threads; ++k)
+        pool->start([&] {
+            holding.release();
+            release.acquire();
+        });
+    holding.acquire(threads);
+    constexpr int kHeight = 1800;
+    QImage picture = redPicture(64, kHeight);
+    std::mutex mutex;
+    QSet<const QThread *> drawers;
+    bool freed = false;
+    {
+        QPainter p(&picture);
+        paintInBands(p, [&](QPainter &q) {
+            {
+                const std::lock_guard lock(mutex);
+                drawers.insert(QThread::currentThread());
+                if (!freed) {
+                    freed = true;
+                    release.release(threads);
+                    pool->waitForDone();
+                }
+            }
+            q.fillRect(QRect(0, 0, 64, kHeight), Qt::blue);
+            QThread::msleep(5);
+        });
+    }
+    QVERIFY(drawers.size() > 1);
+    QImage blue(64, kHeight, QImage::Format_ARGB32_Premultiplied);
     blue.fill(Qt::blue);
     QCOMPARE(picture, blue);
 }
