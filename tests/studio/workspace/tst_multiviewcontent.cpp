@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QDateTime>
 #include <QTest>
 #include <QTimer>
 
@@ -319,13 +320,17 @@ void TestMultiviewContent::paintsLikeOneThread()
     SixteenInputs inputs;
     MultiviewContent m(&inputs.studio, {{"show", show}, {"clock", clock}}, nullptr);
     m.resize(size);
-    // The clock may turn a second between the two paints: then paint again.
+    // The clock may turn a second between the two paints (on a loaded
+    // machine a 4K pair can take most of one): then paint again, and judge
+    // a pair painted within one second.
     QPair<QImage, QImage> two;
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    bool withinOneSecond = false;
+    for (int attempt = 0; attempt < 50 && !withinOneSecond; ++attempt) {
+        const qint64 before = QDateTime::currentSecsSinceEpoch();
         two = spreadAndPlain(m, offset, part);
-        if (two.first == two.second)
-            break;
+        withinOneSecond = !clock || QDateTime::currentSecsSinceEpoch() == before;
     }
+    QVERIFY2(withinOneSecond, "no two paints fell within one second of the clock");
     QVERIFY2(two.first == two.second, firstDifference(two.first, two.second));
     // Every picture shows: Programme's centre is its picture, not the cell fill.
     const QRect programme = m.cells(size).first().rect;
