@@ -150,11 +150,14 @@ void paintBannerText(QPainter &p, const QRectF &r, const IntroPlay &play, double
     const double q = (1 - std::pow(1 - clamp01((timeMs - 760) / 480), 3)) * textOpacity;
     const double rise = (1 - q) * b.bh;
     const QRectF box(b.x0, b.top, b.bw, b.bh);
-    p.setFont(b.font);
-    p.setPen(QColor(0, 0, 0, alphaOf(90 * q)));
-    p.drawText(box.translated(0.004 * h, 0.005 * h + rise), Qt::AlignCenter, b.text);
-    p.setPen(withAlpha(play.text, 255 * clamp01(1.3 * q)));
-    p.drawText(box.translated(0, rise), Qt::AlignCenter, b.text);
+    // Words in a clear pen leave every pixel as it was: they are not laid out before they rise.
+    if (alphaOf(255 * clamp01(1.3 * q)) > 0) {
+        p.setFont(b.font);
+        p.setPen(QColor(0, 0, 0, alphaOf(90 * q)));
+        p.drawText(box.translated(0.004 * h, 0.005 * h + rise), Qt::AlignCenter, b.text);
+        p.setPen(withAlpha(play.text, 255 * clamp01(1.3 * q)));
+        p.drawText(box.translated(0, rise), Qt::AlignCenter, b.text);
+    }
     p.restore();
 
     if (!play.subtitle.trimmed().isEmpty()) {
@@ -370,6 +373,14 @@ void paintBreakingNews(QPainter &p, const QRectF &r, const IntroPlay &play, doub
     const bool bannered = pop > 0.001 && retreat < 0.999;
     const Banner banner = bannered ? bannerAt(p, r, play, pop, retreat) : Banner();
 
+    const double logoOpacity =
+        !play.logoPicture.isNull() && cover > 0.01 ? textOpacity * clamp01((timeMs - 900) / 400) : 0;
+    QRectF logoBox;
+    if (logoOpacity > 0)
+        logoBox =
+            QRectF(QPointF(r.left() + 0.04 * r.width(), r.top() + 0.05 * r.height()),
+                   QSizeF(play.logoPicture.size()).scaled(0.14 * r.width(), 0.1 * r.height(), Qt::KeepAspectRatio));
+
     std::array<std::pair<double, int>, 7> segments;
     for (int i = 0; i < 7; ++i) {
         double z = std::fmod(0.5 * i - 0.22 * timeMs / 1000, 3.5);
@@ -408,19 +419,18 @@ void paintBreakingNews(QPainter &p, const QRectF &r, const IntroPlay &play, doub
         q.restore();
         if (bannered)
             paintBannerShapes(q, r, play, banner);
+        // The logo's rows, above the banner's and the flash's, take nothing drawn after the bands: each band puts
+        // on its rows of it. One not yet fading in would leave every pixel as it was, and is left out.
+        if (logoOpacity > 0) {
+            q.save();
+            q.setRenderHint(QPainter::SmoothPixmapTransform);
+            q.setOpacity(logoOpacity);
+            q.drawImage(logoBox, play.logoPicture);
+            q.restore();
+        }
     });
     if (bannered)
         paintBannerText(p, r, play, timeMs, retreat, textOpacity, banner);
-
-    if (!play.logoPicture.isNull() && cover > 0.01) {
-        const QSizeF size =
-            QSizeF(play.logoPicture.size()).scaled(0.14 * r.width(), 0.1 * r.height(), Qt::KeepAspectRatio);
-        p.save();
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.setOpacity(textOpacity * clamp01((timeMs - 900) / 400));
-        p.drawImage(QRectF(QPointF(r.left() + 0.04 * r.width(), r.top() + 0.05 * r.height()), size), play.logoPicture);
-        p.restore();
-    }
     // The flash stays on this thread, after the bands: from outside Qt's pool the engine hands a fill's spans
     // to the pool in segments and steps the streak's gradient afresh from each segment's first pixel, so the
     // same fill from a band's pool thread lays other bytes along the streak.
