@@ -184,9 +184,14 @@ void paintBannerText(QPainter &p, const QRectF &r, const IntroPlay &play, double
     p.restore();
 }
 
+double flashStrength(double timeMs)
+{
+    return std::exp(-std::pow((timeMs - 220) / 260, 2));
+}
+
 void paintFlash(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs)
 {
-    const double e = std::exp(-std::pow((timeMs - 220) / 260, 2));
+    const double e = flashStrength(timeMs);
     if (e <= 0.01)
         return;
     const double w = r.width();
@@ -392,7 +397,7 @@ void paintBreakingNews(QPainter &p, const QRectF &r, const IntroPlay &play, doub
     // The pieces are placed in the target's own coordinates; the hatch test counts from its corner. Their pens
     // are at least 1.5 pixels wide on an unscaled device, so each band's picture may end at its last row.
     const bool unscaled = p.worldTransform().type() <= QTransform::TxTranslate;
-    (unscaled ? paintInBandsDownTo : paintInBands)(p, [&](QPainter &q) {
+    const auto tunnel = [&](QPainter &q) {
         if (blits)
             background(q);
         q.save();
@@ -428,12 +433,54 @@ void paintBreakingNews(QPainter &p, const QRectF &r, const IntroPlay &play, doub
             q.drawImage(logoBox, play.logoPicture);
             q.restore();
         }
-    });
-    if (bannered)
-        paintBannerText(p, r, play, timeMs, retreat, textOpacity, banner);
+    };
+    const auto paintTunnel = unscaled ? paintInBandsDownTo : paintInBands;
     // The flash stays on this thread, after the bands: from outside Qt's pool the engine hands a fill's spans
     // to the pool in segments and steps the streak's gradient afresh from each segment's first pixel, so the
     // same fill from a band's pool thread lays other bytes along the streak.
-    if (!leaving)
-        paintFlash(p, r, play, timeMs);
+    const auto afterBands = [&] {
+        if (bannered)
+            paintBannerText(p, r, play, timeMs, retreat, textOpacity, banner);
+        if (!leaving)
+            paintFlash(p, r, play, timeMs);
+    };
+    if (leaving || flashStrength(timeMs) <= 0.01 || !unscaled || !drawsInBands(p)) {
+        paintTunnel(p, tunnel);
+        afterBands();
+        return;
+    }
+    // While the flash shows, the bands first draw the device rows the flash and the banner's words reach, then
+    // the rows above and below them while this thread draws the words and the flash: neither touches those.
+    // (Only unscaled: scaled, the tunnel's pixels depend on where the bands are cut.)
+    const double h = r.height();
+    QRectF reach(r.left(), r.center().y() - 0.32 * h, r.width(), 0.64 * h);
+    if (bannered)
+        reach |= QRectF(r.left(), banner.gy - banner.bh, r.width(), 2 * banner.bh + 0.1 * h);
+    const QRectF onDevice = p.worldTransform().mapRect(reach);
+    const int height = p.device()->height();
+    const int first = std::clamp(int(std::floor(onDevice.top())) - 2, 0, height);
+    const int end = std::clamp(int(std::ceil(onDevice.bottom())) + 2, first, height);
+    const auto rowsOf = [&](int from, int to) {
+        return [&, from, to](QPainter &q) {
+            const QTransform world = q.worldTransform();
+            q.save();
+            q.resetTransform();
+            q.setClipRect(QRect(0, from, q.device()->width(), to - from), Qt::IntersectClip);
+            const bool reached = !q.clipBoundingRect().isEmpty();
+            q.setWorldTransform(world);
+            if (reached)
+                tunnel(q);
+            q.restore();
+        };
+    };
+    paintTunnel(p, rowsOf(first, end));
+    const auto above = rowsOf(0, first);
+    const auto below = rowsOf(end, height);
+    paintInBandsOf(
+        p, {},
+        [&](QPainter &q) {
+            above(q);
+            below(q);
+        },
+        afterBands);
 }
