@@ -150,11 +150,14 @@ void paintBannerText(QPainter &p, const QRectF &r, const IntroPlay &play, double
     const double q = (1 - std::pow(1 - clamp01((timeMs - 760) / 480), 3)) * textOpacity;
     const double rise = (1 - q) * b.bh;
     const QRectF box(b.x0, b.top, b.bw, b.bh);
-    p.setFont(b.font);
-    p.setPen(QColor(0, 0, 0, alphaOf(90 * q)));
-    p.drawText(box.translated(0.004 * h, 0.005 * h + rise), Qt::AlignCenter, b.text);
-    p.setPen(withAlpha(play.text, 255 * clamp01(1.3 * q)));
-    p.drawText(box.translated(0, rise), Qt::AlignCenter, b.text);
+    // Words in a clear pen leave every pixel as it was: they are not laid out before they rise.
+    if (alphaOf(255 * clamp01(1.3 * q)) > 0) {
+        p.setFont(b.font);
+        p.setPen(QColor(0, 0, 0, alphaOf(90 * q)));
+        p.drawText(box.translated(0.004 * h, 0.005 * h + rise), Qt::AlignCenter, b.text);
+        p.setPen(withAlpha(play.text, 255 * clamp01(1.3 * q)));
+        p.drawText(box.translated(0, rise), Qt::AlignCenter, b.text);
+    }
     p.restore();
 
     if (!play.subtitle.trimmed().isEmpty()) {
@@ -181,9 +184,14 @@ void paintBannerText(QPainter &p, const QRectF &r, const IntroPlay &play, double
     p.restore();
 }
 
+double flashStrength(double timeMs)
+{
+    return std::exp(-std::pow((timeMs - 220) / 260, 2));
+}
+
 void paintFlash(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs)
 {
-    const double e = std::exp(-std::pow((timeMs - 220) / 260, 2));
+    const double e = flashStrength(timeMs);
     if (e <= 0.01)
         return;
     const double w = r.width();
@@ -370,6 +378,14 @@ void paintBreakingNews(QPainter &p, const QRectF &r, const IntroPlay &play, doub
     const bool bannered = pop > 0.001 && retreat < 0.999;
     const Banner banner = bannered ? bannerAt(p, r, play, pop, retreat) : Banner();
 
+    const double logoOpacity =
+        !play.logoPicture.isNull() && cover > 0.01 ? textOpacity * clamp01((timeMs - 900) / 400) : 0;
+    QRectF logoBox;
+    if (logoOpacity > 0)
+        logoBox =
+            QRectF(QPointF(r.left() + 0.04 * r.width(), r.top() + 0.05 * r.height()),
+                   QSizeF(play.logoPicture.size()).scaled(0.14 * r.width(), 0.1 * r.height(), Qt::KeepAspectRatio));
+
     std::array<std::pair<double, int>, 7> segments;
     for (int i = 0; i < 7; ++i) {
         double z = std::fmod(0.5 * i - 0.22 * timeMs / 1000, 3.5);
@@ -381,7 +397,7 @@ void paintBreakingNews(QPainter &p, const QRectF &r, const IntroPlay &play, doub
     // The pieces are placed in the target's own coordinates; the hatch test counts from its corner. Their pens
     // are at least 1.5 pixels wide on an unscaled device, so each band's picture may end at its last row.
     const bool unscaled = p.worldTransform().type() <= QTransform::TxTranslate;
-    (unscaled ? paintInBandsDownTo : paintInBands)(p, [&](QPainter &q) {
+    const auto tunnel = [&](QPainter &q) {
         if (blits)
             background(q);
         q.save();
@@ -408,22 +424,63 @@ void paintBreakingNews(QPainter &p, const QRectF &r, const IntroPlay &play, doub
         q.restore();
         if (bannered)
             paintBannerShapes(q, r, play, banner);
-    });
-    if (bannered)
-        paintBannerText(p, r, play, timeMs, retreat, textOpacity, banner);
-
-    if (!play.logoPicture.isNull() && cover > 0.01) {
-        const QSizeF size =
-            QSizeF(play.logoPicture.size()).scaled(0.14 * r.width(), 0.1 * r.height(), Qt::KeepAspectRatio);
-        p.save();
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.setOpacity(textOpacity * clamp01((timeMs - 900) / 400));
-        p.drawImage(QRectF(QPointF(r.left() + 0.04 * r.width(), r.top() + 0.05 * r.height()), size), play.logoPicture);
-        p.restore();
-    }
+        // The logo's rows, above the banner's and the flash's, take nothing drawn after the bands: each band puts
+        // on its rows of it. One not yet fading in would leave every pixel as it was, and is left out.
+        if (logoOpacity > 0) {
+            q.save();
+            q.setRenderHint(QPainter::SmoothPixmapTransform);
+            q.setOpacity(logoOpacity);
+            q.drawImage(logoBox, play.logoPicture);
+            q.restore();
+        }
+    };
+    const auto paintTunnel = unscaled ? paintInBandsDownTo : paintInBands;
     // The flash stays on this thread, after the bands: from outside Qt's pool the engine hands a fill's spans
     // to the pool in segments and steps the streak's gradient afresh from each segment's first pixel, so the
     // same fill from a band's pool thread lays other bytes along the streak.
-    if (!leaving)
-        paintFlash(p, r, play, timeMs);
+    const auto afterBands = [&] {
+        if (bannered)
+            paintBannerText(p, r, play, timeMs, retreat, textOpacity, banner);
+        if (!leaving)
+            paintFlash(p, r, play, timeMs);
+    };
+    if (leaving || flashStrength(timeMs) <= 0.01 || !unscaled || !drawsInBands(p)) {
+        paintTunnel(p, tunnel);
+        afterBands();
+        return;
+    }
+    // While the flash shows, the bands first draw the device rows the flash and the banner's words reach, then
+    // the rows above and below them while this thread draws the words and the flash: neither touches those.
+    // (Only unscaled: scaled, the tunnel's pixels depend on where the bands are cut.)
+    const double h = r.height();
+    QRectF reach(r.left(), r.center().y() - 0.32 * h, r.width(), 0.64 * h);
+    if (bannered)
+        reach |= QRectF(r.left(), banner.gy - banner.bh, r.width(), 2 * banner.bh + 0.1 * h);
+    const QRectF onDevice = p.worldTransform().mapRect(reach);
+    const int height = p.device()->height();
+    const int first = std::clamp(int(std::floor(onDevice.top())) - 2, 0, height);
+    const int end = std::clamp(int(std::ceil(onDevice.bottom())) + 2, first, height);
+    const auto rowsOf = [&](int from, int to) {
+        return [&, from, to](QPainter &q) {
+            const QTransform world = q.worldTransform();
+            q.save();
+            q.resetTransform();
+            q.setClipRect(QRect(0, from, q.device()->width(), to - from), Qt::IntersectClip);
+            const bool reached = !q.clipBoundingRect().isEmpty();
+            q.setWorldTransform(world);
+            if (reached)
+                tunnel(q);
+            q.restore();
+        };
+    };
+    paintTunnel(p, rowsOf(first, end));
+    const auto above = rowsOf(0, first);
+    const auto below = rowsOf(end, height);
+    paintInBandsOf(
+        p, {},
+        [&](QPainter &q) {
+            above(q);
+            below(q);
+        },
+        afterBands);
 }

@@ -443,42 +443,43 @@ void paintLightLeak(QPainter &p, const QRectF &r, const IntroPlay &play, double 
     const double w = r.width();
     const double h = r.height();
     const QPointF c = r.center();
+    const double q = leaving ? outProgress : inProgress;
+    const double pk = std::exp(-std::pow((q - 0.45) / 0.17, 2));
+    const int leakAlpha = alphaOf(255 * std::min(1.0, 0.22 * cover + 0.6 * pk));
+    // Screen is associative, so the three frame-wide leaks (smooth glows) are screened together on a small
+    // picture and screened onto the card once. The picture owes nothing to the card: a pool thread fills it band
+    // by band while this thread draws the card.
+    constexpr double kLeakScale = 0.25;
+    QImage leaks(std::max(1, int(std::ceil(w * kLeakScale))), std::max(1, int(std::ceil(h * kLeakScale))),
+                 QImage::Format_ARGB32_Premultiplied);
+    poolthread::Job leaksFilled([&] {
+        leaks.fill(Qt::transparent);
+        QPainter l(&leaks);
+        l.setCompositionMode(QPainter::CompositionMode_Screen);
+        l.scale(kLeakScale, kLeakScale);
+        const QRectF local(QPointF(0, 0), r.size());
+        paintInBands(l, [&](QPainter &band) {
+            for (int i = 0; i < 3; ++i) {
+                const QColor colour = i == 1 ? play.accent : QColor(255, 140, 40);
+                const double t = wrap((0.05 + 0.03 * i) * timeMs / 1000 + 0.15 + 0.4 * i, 1.3);
+                const double y = i == 1 ? 0.85 : 0.1 + 0.2 * i;
+                fillGlow(band, local,
+                         glow(QPointF(t * w - 0.15 * w, y * h), (0.6 + 0.2 * i) * h, withAlpha(colour, leakAlpha),
+                              withAlpha(colour, 0)));
+            }
+        });
+    });
     p.save();
     p.setOpacity(cover);
     paintIntroCard(p, r, play, timeMs, textOpacity);
     p.restore();
+    leaksFilled.wait();
 
-    const double q = leaving ? outProgress : inProgress;
-    const double pk = std::exp(-std::pow((q - 0.45) / 0.17, 2));
     // The light is filled band by band from pool threads, where the engine keeps each fill's spans to itself.
     runOnPoolThread([&] {
         p.save();
         p.setCompositionMode(QPainter::CompositionMode_Screen);
-        const int leakAlpha = alphaOf(255 * std::min(1.0, 0.22 * cover + 0.6 * pk));
-        {
-            // Screen is associative, so the three frame-wide leaks (smooth glows) are screened together on a
-            // small picture and screened onto the card once.
-            constexpr double kLeakScale = 0.25;
-            QImage leaks(std::max(1, int(std::ceil(w * kLeakScale))), std::max(1, int(std::ceil(h * kLeakScale))),
-                         QImage::Format_ARGB32_Premultiplied);
-            leaks.fill(Qt::transparent);
-            QPainter l(&leaks);
-            l.setCompositionMode(QPainter::CompositionMode_Screen);
-            l.scale(kLeakScale, kLeakScale);
-            const QRectF local(QPointF(0, 0), r.size());
-            paintInBands(l, [&](QPainter &band) {
-                for (int i = 0; i < 3; ++i) {
-                    const QColor colour = i == 1 ? play.accent : QColor(255, 140, 40);
-                    const double t = wrap((0.05 + 0.03 * i) * timeMs / 1000 + 0.15 + 0.4 * i, 1.3);
-                    const double y = i == 1 ? 0.85 : 0.1 + 0.2 * i;
-                    fillGlow(band, local,
-                             glow(QPointF(t * w - 0.15 * w, y * h), (0.6 + 0.2 * i) * h, withAlpha(colour, leakAlpha),
-                                  withAlpha(colour, 0)));
-                }
-            });
-            l.end();
-            blendLayer(p, r, leaks, kLeakScale, QPainter::CompositionMode_Screen);
-        }
+        blendLayer(p, r, leaks, kLeakScale, QPainter::CompositionMode_Screen);
         double x, b;
         if (leaving) {
             x = r.left() + (0.62 + 0.5 * outProgress) * w;
