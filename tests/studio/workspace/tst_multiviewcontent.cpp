@@ -5,10 +5,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
-#include <QDateTime>
 #include <QTest>
 #include <QTimer>
 
