@@ -18,6 +18,14 @@ id_t currentThreadId()
     return id_t(::syscall(SYS_gettid));
 }
 
+int niceOf(id_t who)
+{
+    // -1 is also a valid value, so errno tells a failure apart.
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, who);
+    return errno == 0 ? nice : 0;
+}
+
 } // namespace
 
 bool setCurrentThreadNice(int nice, QString *why)
@@ -31,17 +39,12 @@ bool setCurrentThreadNice(int nice, QString *why)
 
 int currentThreadNice()
 {
-    // -1 is also a valid value, so errno tells a failure apart.
-    errno = 0;
-    const int nice = ::getpriority(PRIO_PROCESS, currentThreadId());
-    return errno == 0 ? nice : 0;
+    return niceOf(currentThreadId());
 }
 
 int programNice()
 {
-    errno = 0;
-    const int nice = ::getpriority(PRIO_PROCESS, id_t(::getpid()));
-    return errno == 0 ? nice : 0;
+    return niceOf(id_t(::getpid()));
 }
 
 bool setCurrentThreadNiceFromProgram(int steps, QString *why)

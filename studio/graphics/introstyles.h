@@ -273,14 +273,14 @@ struct CoverSpan
 // blitted (a picture of its own, not on whole pixels) or the painter draws otherwise.
 bool blendIntroBackgroundThrough(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs,
                                  const std::vector<CoverSpan> &spans);
-// paintIntroBackground of the card, its layers filled (not blitted: moved by a fraction of a pixel), on a painter
-// at most moved and unclipped, as under an antialiased clip that holds spans (as clipSpansOnePass hands them and the
-// engine takes for no rectangle): the gradients on all cores as fillUprightGradients fills them, their spans cut to
-// the clip's as the engine cuts them. False, with nothing drawn, where not.
 // The spans an antialiased clip to path holds as the engine keeps them (clipSpansOnePass's as the engine's
 // rasteriser hands them on: none of no coverage, a row's neighbouring spans of one coverage joined); false where
 // the one walk does not take the painter or the path.
 bool engineClipSpans(QPainter &p, const QPainterPath &path, std::vector<CoverSpan> &spans);
+// paintIntroBackground of the card, its layers filled (not blitted: moved by a fraction of a pixel), on a painter
+// at most moved and unclipped, as under an antialiased clip that holds spans (as clipSpansOnePass hands them and the
+// engine takes for no rectangle): the gradients on all cores as fillUprightGradients fills them, their spans cut to
+// the clip's as the engine cuts them. False, with nothing drawn, where not.
 bool fillIntroBackgroundThrough(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs,
                                 const std::vector<CoverSpan> &clip);
 // The card turned about a vertical axis through pivot, seen from 1.6 x max(W, H).

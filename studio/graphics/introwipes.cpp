@@ -437,8 +437,11 @@ bool blendBackgroundInBands(QPainter &p, const QRectF &r, const IntroPlay &play,
     const auto above = [](const CoverSpan &s, int y) { return s.y < y; };
     const bool byRows =
         std::is_sorted(spans.begin(), spans.end(), [](const CoverSpan &a, const CoverSpan &b) { return a.y < b.y; });
-    if (!byRows || !blendIntroBackgroundThrough(p, r, play, timeMs, {}))
-        return byRows ? false : blendIntroBackgroundThrough(p, r, play, timeMs, spans);
+    if (!byRows)
+        return blendIntroBackgroundThrough(p, r, play, timeMs, spans);
+    // No spans draw nothing: whether the painter is one it takes at all.
+    if (!blendIntroBackgroundThrough(p, r, play, timeMs, {}))
+        return false;
     QImage &frame = *static_cast<QImage *>(p.device()); // as blendIntroBackgroundThrough takes it
     uchar *const bits = frame.bits();
     const QTransform world = p.worldTransform();
