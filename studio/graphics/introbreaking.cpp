@@ -189,7 +189,26 @@ double flashStrength(double timeMs)
     return std::exp(-std::pow((timeMs - 220) / 260, 2));
 }
 
-void paintFlash(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs)
+// The flash's two parts, added in this order: a thin streak across the centre, then a round glow about it.
+enum FlashPart {
+    kFlashStreak = 1,
+    kFlashGlow = 2,
+};
+
+// The streak's half height, and the rows it reaches, antialiasing aside.
+double flashStreakRadius(const QRectF &r)
+{
+    return 0.012 * r.height();
+}
+
+QRectF flashStreakRows(const QRectF &r)
+{
+    const double k = flashStreakRadius(r);
+    return QRectF(r.left(), r.center().y() - k, r.width(), 2 * k);
+}
+
+void paintFlash(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs,
+                int parts = kFlashStreak | kFlashGlow)
 {
     const double e = flashStrength(timeMs);
     if (e <= 0.01)
@@ -201,19 +220,23 @@ void paintFlash(QPainter &p, const QRectF &r, const IntroPlay &play, double time
     p.setOpacity(1);
     p.setCompositionMode(QPainter::CompositionMode_Plus);
     p.setPen(Qt::NoPen);
-    const double f = (0.25 + 0.9 * clamp01(timeMs / 420)) * w;
-    QLinearGradient streak(QPointF(c.x() - f, 0), QPointF(c.x() + f, 0));
-    streak.setColorAt(0, withAlpha(play.accent, 0));
-    streak.setColorAt(0.5, QColor(255, 255, 255, alphaOf(255 * e)));
-    streak.setColorAt(1, withAlpha(play.accent, 0));
-    p.setBrush(streak);
-    p.drawEllipse(c, f, 0.012 * h);
-    QRadialGradient glow(c, 0.32 * h);
-    glow.setColorAt(0, QColor(255, 255, 255, alphaOf(240 * e)));
-    glow.setColorAt(0.4, withAlpha(play.accent, 140 * e));
-    glow.setColorAt(1, withAlpha(play.accent, 0));
-    p.setBrush(glow);
-    p.drawEllipse(c, 0.32 * h, 0.32 * h);
+    if (parts & kFlashStreak) {
+        const double f = (0.25 + 0.9 * clamp01(timeMs / 420)) * w;
+        QLinearGradient streak(QPointF(c.x() - f, 0), QPointF(c.x() + f, 0));
+        streak.setColorAt(0, withAlpha(play.accent, 0));
+        streak.setColorAt(0.5, QColor(255, 255, 255, alphaOf(255 * e)));
+        streak.setColorAt(1, withAlpha(play.accent, 0));
+        p.setBrush(streak);
+        p.drawEllipse(c, f, flashStreakRadius(r));
+    }
+    if (parts & kFlashGlow) {
+        QRadialGradient glow(c, 0.32 * h);
+        glow.setColorAt(0, QColor(255, 255, 255, alphaOf(240 * e)));
+        glow.setColorAt(0.4, withAlpha(play.accent, 140 * e));
+        glow.setColorAt(1, withAlpha(play.accent, 0));
+        p.setBrush(glow);
+        p.drawEllipse(c, 0.32 * h, 0.32 * h);
+    }
     p.restore();
 }
 
@@ -449,11 +472,15 @@ void paintBreakingNews(QPainter &p, const QRectF &r, const IntroPlay &play, doub
         afterBands();
         return;
     }
-    // While the flash shows, the bands first draw the device rows the flash and the banner's words reach, then
-    // the rows above and below them while this thread draws the words and the flash: neither touches those.
-    // (Only unscaled: scaled, the tunnel's pixels depend on where the bands are cut.)
+    // While the flash shows, the bands first draw the device rows the flash and the banner's words reach, then the
+    // rows above and below them while this thread draws the words and the flash: neither touches those. Before the
+    // banner, the first rows are the streak's alone, and the rest go on while this thread adds the streak (whose
+    // many short spans cost it more than the glow), the glow once all rows are drawn. With the banner's words to
+    // draw too, the pool is left free for the flash's spans instead. (Only unscaled: scaled, the tunnel's pixels
+    // depend on where the bands are cut.)
     const double h = r.height();
-    QRectF reach(r.left(), r.center().y() - 0.32 * h, r.width(), 0.64 * h);
+    const bool streakFirst = !bannered;
+    QRectF reach = streakFirst ? flashStreakRows(r) : QRectF(r.left(), r.center().y() - 0.32 * h, r.width(), 0.64 * h);
     if (bannered)
         reach |= QRectF(r.left(), banner.gy - banner.bh, r.width(), 2 * banner.bh + 0.1 * h);
     const QRectF onDevice = p.worldTransform().mapRect(reach);
@@ -482,5 +509,11 @@ void paintBreakingNews(QPainter &p, const QRectF &r, const IntroPlay &play, doub
             above(q);
             below(q);
         },
-        afterBands);
+        [&] {
+            if (bannered)
+                paintBannerText(p, r, play, timeMs, retreat, textOpacity, banner);
+            paintFlash(p, r, play, timeMs, streakFirst ? kFlashStreak : kFlashStreak | kFlashGlow);
+        });
+    if (streakFirst)
+        paintFlash(p, r, play, timeMs, kFlashGlow);
 }
