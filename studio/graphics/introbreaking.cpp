@@ -1,6 +1,7 @@
 // The news opener: a flight down a tunnel of frames behind a springing title banner.
 #include "studio/graphics/introstyles.h"
 
+#include "common/poolthread.h"
 #include "studio/graphics/gfx/easing.h"
 
 #include <QBrush>
@@ -14,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -243,22 +245,42 @@ void paintFlash(QPainter &p, const QRectF &r, const IntroPlay &play, double time
 // The tunnel's hatch: 45-degree white lines every 0.018 H, one of them through the box's bottom-left corner
 // moved left by the box's height. The tile is a whole number of periods in whole pixels, so the brush is
 // only ever shifted, never scaled: a scaled texture is sampled pixel by pixel, a shifted one is copied.
-QBrush hatchBrush(double h, const QRectF &box)
+struct HatchTile
 {
-    struct Tile
+    double h = -1;
+    double spacing = 1;
+    QImage picture;
+};
+
+// One tile for every thread: the tunnel is filled from whichever pool thread is free, and a tile kept per
+// thread was made again on each.
+struct KeptHatch
+{
+    std::mutex mutex;
+    HatchTile tile;
+};
+
+KeptHatch &keptHatch()
+{
+    static KeptHatch kept;
+    return kept;
+}
+
+bool hatchTileKept(double h)
+{
+    KeptHatch &kept = keptHatch();
+    const std::lock_guard lock(kept.mutex);
+    return kept.tile.h == h;
+}
+
+// The tile for the height h, made and kept where none is kept for it: without the lock, by two threads at worst.
+HatchTile hatchTile(double h)
+{
+    KeptHatch &kept = keptHatch();
+    HatchTile tile;
     {
-        double h = -1;
-        double spacing = 1;
-        QImage picture;
-    };
-    // One tile for every thread: the tunnel is filled from whichever pool thread is free, and a tile kept per
-    // thread was made again on each. Drawn without the lock, by two threads at worst.
-    static std::mutex mutex;
-    static Tile kept;
-    Tile tile;
-    {
-        const std::lock_guard lock(mutex);
-        tile = kept;
+        const std::lock_guard lock(kept.mutex);
+        tile = kept.tile;
     }
     if (tile.h != h) {
         const double step = 0.018 * h;
@@ -284,9 +306,15 @@ QBrush hatchBrush(double h, const QRectF &box)
                 t.drawLine(QLineF(k + size, -size, k - size, size));
             }
         }
-        const std::lock_guard lock(mutex);
-        kept = tile;
+        const std::lock_guard lock(kept.mutex);
+        kept.tile = tile;
     }
+    return tile;
+}
+
+QBrush hatchBrush(double h, const QRectF &box)
+{
+    const HatchTile tile = hatchTile(h);
     QBrush brush(tile.picture);
     const double phase = std::fmod(box.left() - box.height() + box.bottom(), tile.spacing);
     brush.setTransform(QTransform::fromTranslate(std::round(phase < 0 ? phase + tile.spacing : phase), 0));
@@ -391,10 +419,17 @@ void paintBreakingNews(QPainter &p, const QRectF &r, const IntroPlay &play, doub
     // Kept layers, the tunnel and the banner's shapes go on in one pass of bands, each band's rows by one thread;
     // the banner's words follow on this thread.
     const bool blits = introBackgroundBlits(p, r, play);
-    if (blits)
-        keepIntroBackground(p, r, play);
-    else
-        background(p);
+    {
+        // The hatch's tile, made once for a height, is made on a pool thread while a first frame makes or draws the
+        // background, instead of by the first band to reach a hatched piece, many frames later.
+        std::optional<poolthread::Job> tile;
+        if (!hatchTileKept(r.height()))
+            tile.emplace([h = r.height()] { hatchTile(h); });
+        if (blits)
+            keepIntroBackground(p, r, play);
+        else
+            background(p);
+    }
 
     const double pop = easeOutBack((timeMs - 520) / 520);
     const double retreat = easeInOutCubic(clamp01(1.6 * leave));
