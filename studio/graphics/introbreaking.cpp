@@ -1,6 +1,7 @@
 // The news opener: a flight down a tunnel of frames behind a springing title banner.
 #include "studio/graphics/introstyles.h"
 
+#include "common/poolthread.h"
 #include "studio/graphics/gfx/easing.h"
 
 #include <QBrush>
@@ -14,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -189,7 +191,26 @@ double flashStrength(double timeMs)
     return std::exp(-std::pow((timeMs - 220) / 260, 2));
 }
 
-void paintFlash(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs)
+// The flash's two parts, added in this order: a thin streak across the centre, then a round glow about it.
+enum FlashPart {
+    kFlashStreak = 1,
+    kFlashGlow = 2,
+};
+
+// The streak's half height, and the rows it reaches, antialiasing aside.
+double flashStreakRadius(const QRectF &r)
+{
+    return 0.012 * r.height();
+}
+
+QRectF flashStreakRows(const QRectF &r)
+{
+    const double k = flashStreakRadius(r);
+    return QRectF(r.left(), r.center().y() - k, r.width(), 2 * k);
+}
+
+void paintFlash(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs,
+                int parts = kFlashStreak | kFlashGlow)
 {
     const double e = flashStrength(timeMs);
     if (e <= 0.01)
@@ -201,41 +222,65 @@ void paintFlash(QPainter &p, const QRectF &r, const IntroPlay &play, double time
     p.setOpacity(1);
     p.setCompositionMode(QPainter::CompositionMode_Plus);
     p.setPen(Qt::NoPen);
-    const double f = (0.25 + 0.9 * clamp01(timeMs / 420)) * w;
-    QLinearGradient streak(QPointF(c.x() - f, 0), QPointF(c.x() + f, 0));
-    streak.setColorAt(0, withAlpha(play.accent, 0));
-    streak.setColorAt(0.5, QColor(255, 255, 255, alphaOf(255 * e)));
-    streak.setColorAt(1, withAlpha(play.accent, 0));
-    p.setBrush(streak);
-    p.drawEllipse(c, f, 0.012 * h);
-    QRadialGradient glow(c, 0.32 * h);
-    glow.setColorAt(0, QColor(255, 255, 255, alphaOf(240 * e)));
-    glow.setColorAt(0.4, withAlpha(play.accent, 140 * e));
-    glow.setColorAt(1, withAlpha(play.accent, 0));
-    p.setBrush(glow);
-    p.drawEllipse(c, 0.32 * h, 0.32 * h);
+    if (parts & kFlashStreak) {
+        const double f = (0.25 + 0.9 * clamp01(timeMs / 420)) * w;
+        QLinearGradient streak(QPointF(c.x() - f, 0), QPointF(c.x() + f, 0));
+        streak.setColorAt(0, withAlpha(play.accent, 0));
+        streak.setColorAt(0.5, QColor(255, 255, 255, alphaOf(255 * e)));
+        streak.setColorAt(1, withAlpha(play.accent, 0));
+        p.setBrush(streak);
+        p.drawEllipse(c, f, flashStreakRadius(r));
+    }
+    if (parts & kFlashGlow) {
+        QRadialGradient glow(c, 0.32 * h);
+        glow.setColorAt(0, QColor(255, 255, 255, alphaOf(240 * e)));
+        glow.setColorAt(0.4, withAlpha(play.accent, 140 * e));
+        glow.setColorAt(1, withAlpha(play.accent, 0));
+        p.setBrush(glow);
+        p.drawEllipse(c, 0.32 * h, 0.32 * h);
+    }
     p.restore();
 }
 
 // The tunnel's hatch: 45-degree white lines every 0.018 H, one of them through the box's bottom-left corner
 // moved left by the box's height. The tile is a whole number of periods in whole pixels, so the brush is
 // only ever shifted, never scaled: a scaled texture is sampled pixel by pixel, a shifted one is copied.
-QBrush hatchBrush(double h, const QRectF &box)
+struct HatchTile
 {
-    struct Tile
+    double h = -1;
+    double spacing = 1;
+    QImage picture;
+};
+
+// One tile for every thread: the tunnel is filled from whichever pool thread is free, and a tile kept per
+// thread was made again on each.
+struct KeptHatch
+{
+    std::mutex mutex;
+    HatchTile tile;
+};
+
+KeptHatch &keptHatch()
+{
+    static KeptHatch kept;
+    return kept;
+}
+
+bool hatchTileKept(double h)
+{
+    KeptHatch &kept = keptHatch();
+    const std::lock_guard lock(kept.mutex);
+    return kept.tile.h == h;
+}
+
+// The tile for the height h, made and kept where none is kept for it: without the lock, by two threads at worst.
+HatchTile hatchTile(double h)
+{
+    KeptHatch &kept = keptHatch();
+    HatchTile tile;
     {
-        double h = -1;
-        double spacing = 1;
-        QImage picture;
-    };
-    // One tile for every thread: the tunnel is filled from whichever pool thread is free, and a tile kept per
-    // thread was made again on each. Drawn without the lock, by two threads at worst.
-    static std::mutex mutex;
-    static Tile kept;
-    Tile tile;
-    {
-        const std::lock_guard lock(mutex);
-        tile = kept;
+        const std::lock_guard lock(kept.mutex);
+        tile = kept.tile;
     }
     if (tile.h != h) {
         const double step = 0.018 * h;
@@ -261,9 +306,15 @@ QBrush hatchBrush(double h, const QRectF &box)
                 t.drawLine(QLineF(k + size, -size, k - size, size));
             }
         }
-        const std::lock_guard lock(mutex);
-        kept = tile;
+        const std::lock_guard lock(kept.mutex);
+        kept.tile = tile;
     }
+    return tile;
+}
+
+QBrush hatchBrush(double h, const QRectF &box)
+{
+    const HatchTile tile = hatchTile(h);
     QBrush brush(tile.picture);
     const double phase = std::fmod(box.left() - box.height() + box.bottom(), tile.spacing);
     brush.setTransform(QTransform::fromTranslate(std::round(phase < 0 ? phase + tile.spacing : phase), 0));
@@ -368,10 +419,17 @@ void paintBreakingNews(QPainter &p, const QRectF &r, const IntroPlay &play, doub
     // Kept layers, the tunnel and the banner's shapes go on in one pass of bands, each band's rows by one thread;
     // the banner's words follow on this thread.
     const bool blits = introBackgroundBlits(p, r, play);
-    if (blits)
-        keepIntroBackground(p, r, play);
-    else
-        background(p);
+    {
+        // The hatch's tile, made once for a height, is made on a pool thread while a first frame makes or draws the
+        // background, instead of by the first band to reach a hatched piece, many frames later.
+        std::optional<poolthread::Job> tile;
+        if (!hatchTileKept(r.height()))
+            tile.emplace([h = r.height()] { hatchTile(h); });
+        if (blits)
+            keepIntroBackground(p, r, play);
+        else
+            background(p);
+    }
 
     const double pop = easeOutBack((timeMs - 520) / 520);
     const double retreat = easeInOutCubic(clamp01(1.6 * leave));
@@ -449,11 +507,15 @@ void paintBreakingNews(QPainter &p, const QRectF &r, const IntroPlay &play, doub
         afterBands();
         return;
     }
-    // While the flash shows, the bands first draw the device rows the flash and the banner's words reach, then
-    // the rows above and below them while this thread draws the words and the flash: neither touches those.
-    // (Only unscaled: scaled, the tunnel's pixels depend on where the bands are cut.)
+    // While the flash shows, the bands first draw the device rows the flash and the banner's words reach, then the
+    // rows above and below them while this thread draws the words and the flash: neither touches those. Before the
+    // banner, the first rows are the streak's alone, and the rest go on while this thread adds the streak (whose
+    // many short spans cost it more than the glow), the glow once all rows are drawn. With the banner's words to
+    // draw too, the pool is left free for the flash's spans instead. (Only unscaled: scaled, the tunnel's pixels
+    // depend on where the bands are cut.)
     const double h = r.height();
-    QRectF reach(r.left(), r.center().y() - 0.32 * h, r.width(), 0.64 * h);
+    const bool streakFirst = !bannered;
+    QRectF reach = streakFirst ? flashStreakRows(r) : QRectF(r.left(), r.center().y() - 0.32 * h, r.width(), 0.64 * h);
     if (bannered)
         reach |= QRectF(r.left(), banner.gy - banner.bh, r.width(), 2 * banner.bh + 0.1 * h);
     const QRectF onDevice = p.worldTransform().mapRect(reach);
@@ -482,5 +544,11 @@ void paintBreakingNews(QPainter &p, const QRectF &r, const IntroPlay &play, doub
             above(q);
             below(q);
         },
-        afterBands);
+        [&] {
+            if (bannered)
+                paintBannerText(p, r, play, timeMs, retreat, textOpacity, banner);
+            paintFlash(p, r, play, timeMs, streakFirst ? kFlashStreak : kFlashStreak | kFlashGlow);
+        });
+    if (streakFirst)
+        paintFlash(p, r, play, timeMs, kFlashGlow);
 }
