@@ -122,11 +122,17 @@ struct SpritePlace
 };
 
 // Nothing when the painter does more than translate, so that the sprite cannot stand in for drawing.
+// Whether a sprite may stand in for drawing on the painter.
+bool keepsSprites(const QPainter &p, QPoint *origin = nullptr)
+{
+    return p.testRenderHint(QPainter::Antialiasing) && weatherlayers::onPixels(p, QRectF(), origin);
+}
+
 std::optional<SpritePlace> spritePlace(const QPainter &p, const QRectF &bounds, double margin, int steps,
                                        const QByteArray &what)
 {
     QPoint origin;
-    if (bounds.isEmpty() || !p.testRenderHint(QPainter::Antialiasing) || !weatherlayers::onPixels(p, QRectF(), &origin))
+    if (bounds.isEmpty() || !keepsSprites(p, &origin))
         return std::nullopt;
     const QPointF device = bounds.topLeft() + QPointF(origin);
     const QPoint whole(int(std::floor(device.x())), int(std::floor(device.y())));
@@ -293,6 +299,19 @@ void paintGlow(QPainter &p, const QRectF &rect, int condition)
     fillRect(p, rect, glow);
 }
 
+bool thunderFlash(int condition, qint64 time)
+{
+    return condition == int(WeatherCondition::Thunderstorm) && std::fmod(double(time) / 6500, 1) < 0.025;
+}
+
+// Whether the effects draw on the frame themselves, past the clouds and drops, rather than only make them wait.
+bool effectsDrawOnTheFrame(int condition, qint64 time)
+{
+    using C = WeatherCondition;
+    return thunderFlash(condition, time) || condition == int(C::Snow) || condition == int(C::ClearNight)
+        || condition == int(C::Fog) || condition == int(C::Windy);
+}
+
 // shade (x) is the share of light left at x by a shade drawn over the effects
 // afterwards, which also means that the glow is in the kept sky; empty when
 // the effects are drawn in their plain order. Clouds and drops wait in waiting
@@ -352,8 +371,8 @@ void paintEffects(QPainter &p, const QRectF &rect, int condition, qint64 time,
             paintDrop(p, QPointF(x, y), u, shade ? shade(x) : 1.0, waiting);
         }
     }
-    const bool flash = condition == int(C::Thunderstorm) && std::fmod(t / 6500, 1) < 0.025;
-    if (flash || is({C::Snow, C::ClearNight, C::Fog, C::Windy}))
+    const bool flash = thunderFlash(condition, time);
+    if (effectsDrawOnTheFrame(condition, time))
         putWaiting(p, waiting);
     if (flash)
         fillRect(p, rect, QColor(255, 255, 255, 70));
@@ -481,20 +500,27 @@ void paintWholeStill(QPainter &p, const WeatherBoard &board, const QRectF &rect,
     }
 }
 
+// A weather symbol in its rectangle at its time.
+struct IconAt
+{
+    QRectF rect;
+    int condition;
+    qint64 t;
+};
+
 // The moving symbols of the whole board; they overlap nothing of the still part.
-void paintWholeIcons(QPainter &p, const WeatherBoard &board, const QRectF &rect, qint64 t,
-                     const WeatherBoard::City &city)
+std::vector<IconAt> wholeIcons(const WeatherBoard &board, const QRectF &rect, qint64 t, const WeatherBoard::City &city)
 {
     const double W = rect.width(), H = rect.height(), left = rect.left(), top = rect.top();
     const double x0 = left + W * 0.06;
-    paintWeatherIcon(p, QRectF(x0 - H * 0.02, top + H * 0.33, H * 0.27, H * 0.27), city.condition, t);
+    std::vector<IconAt> icons{{QRectF(x0 - H * 0.02, top + H * 0.33, H * 0.27, H * 0.27), city.condition, t}};
     if (board.showParts) {
         const QRectF glass(left + W * 0.55, top + H * 0.11, W * 0.39, H * 0.5);
         const double cw = glass.width() / 3, ch = glass.height();
         for (int i = 0; i < 3; ++i) {
             const QRectF c(glass.left() + i * cw, glass.top(), cw, ch);
-            paintWeatherIcon(p, QRectF(c.center().x() - ch * 0.2, c.top() + ch * 0.24, ch * 0.4, ch * 0.38),
-                             city.parts[i].condition, t + i * 211);
+            icons.push_back({QRectF(c.center().x() - ch * 0.2, c.top() + ch * 0.24, ch * 0.4, ch * 0.38),
+                             city.parts[i].condition, t + i * 211});
         }
     }
     const int n = board.days;
@@ -502,9 +528,16 @@ void paintWholeIcons(QPainter &p, const WeatherBoard &board, const QRectF &rect,
     const double cw = (W * 0.88 - (n - 1) * g) / std::max(n, 1);
     for (int j = 0; j < n; ++j) {
         const QRectF card(x0 + j * (cw + g), top + H * 0.69, cw, ch);
-        paintWeatherIcon(p, QRectF(card.center().x() - ch * 0.22, card.top() + ch * 0.3, ch * 0.44, ch * 0.4),
-                         city.forecast[j].condition, t + j * 377);
+        icons.push_back({QRectF(card.center().x() - ch * 0.22, card.top() + ch * 0.3, ch * 0.44, ch * 0.4),
+                         city.forecast[j].condition, t + j * 377});
     }
+    return icons;
+}
+
+void paintIcons(QPainter &p, const std::vector<IconAt> &icons)
+{
+    for (const IconAt &icon : icons)
+        paintWeatherIcon(p, icon.rect, icon.condition, icon.t);
 }
 
 // What the still part of a city shows, as the key of its kept picture.
@@ -556,7 +589,7 @@ void paintWhole(QPainter &p, const WeatherBoard &board, const QRectF &rect, qint
             shade(p, rect);
         }
         paintWholeStill(p, board, rect, city);
-        paintWholeIcons(p, board, rect, t, city);
+        paintIcons(p, wholeIcons(board, rect, t, city));
         return;
     }
     // Kept pictures: the sky with its shade, then the still part. The effects go
@@ -571,18 +604,30 @@ void paintWhole(QPainter &p, const WeatherBoard &board, const QRectF &rect, qint
         // over a pane or under it differs by the pane's faint white alone.
         const QByteArray key = "sky " + still + ' '
             + QByteArray::number(sky.first.rgba()) + ' ' + QByteArray::number(sky.second.rgba());
-        // The sky, its clouds and drops and the words over them go on the frame together.
-        waiting.push_back({origin, weatherlayers::cached(key, rect.size().toSize(), [&](QPainter &q) {
-                               q.setRenderHints(p.renderHints());
-                               paintWeatherPanel(q, board, city.condition, local, 0);
-                               paintGlow(q, local, city.condition);
-                               shade(q, local);
-                               paintWholeStill(q, board, local, city, kGlassLayer);
-                           })});
-        paintEffects(
-            p, rect, city.condition, t,
-            [&](double x) { return 1 - kShadeAlpha / 255.0 * std::clamp(1 - (x - left) / (W * 0.6), 0.0, 1.0); },
-            &waiting);
+        const weatherlayers::Placed skyPicture{origin,
+                                               weatherlayers::cached(key, rect.size().toSize(), [&](QPainter &q) {
+                                                   q.setRenderHints(p.renderHints());
+                                                   paintWeatherPanel(q, board, city.condition, local, 0);
+                                                   paintGlow(q, local, city.condition);
+                                                   shade(q, local);
+                                                   paintWholeStill(q, board, local, city, kGlassLayer);
+                                               })};
+        const auto effects = [&] {
+            paintEffects(
+                p, rect, city.condition, t,
+                [&](double x) { return 1 - kShadeAlpha / 255.0 * std::clamp(1 - (x - left) / (W * 0.6), 0.0, 1.0); },
+                &waiting);
+        };
+        // Effects that draw on the frame, or sprites that cannot be kept (drawn on it then), follow the sky.
+        if (effectsDrawOnTheFrame(city.condition, t) || !keepsSprites(p)) {
+            // The sky, its clouds and drops and the words over them go on the frame together.
+            waiting.push_back(skyPicture);
+            effects();
+        } else {
+            // The sky goes on on all cores while the effects only find their sprites; the clouds, drops and
+            // words follow in one pass.
+            weatherlayers::blitAllAround(p, {skyPicture}, {}, effects);
+        }
     }
     waiting.push_back({origin,
                        weatherlayers::cached(still, rect.size().toSize(),
@@ -595,8 +640,12 @@ void paintWhole(QPainter &p, const WeatherBoard &board, const QRectF &rect, qint
                                                                  over(board) ? kGlassLayer | kWordLayer : kWordLayer);
                                              }),
                        true});
-    putWaiting(p, &waiting);
-    paintWholeIcons(p, board, rect, t, city);
+    // The symbols are drawn while the pictures go on around them.
+    const std::vector<IconAt> icons = wholeIcons(board, rect, t, city);
+    QList<QRect> holes;
+    for (const IconAt &icon : icons)
+        holes.append(weatherIconBounds(icon.rect).translated(QPointF(origin) - rect.topLeft()).toAlignedRect());
+    weatherlayers::blitAllAround(p, waiting, holes, [&] { paintIcons(p, icons); });
 }
 
 void paintStrip(QPainter &p, const WeatherBoard &board, const QRectF &rect, qint64 t, const WeatherBoard::City &city)
@@ -778,11 +827,16 @@ QRectF paintWeatherHeadingBadge(QPainter &p, const WeatherBoard &board, const QP
 
 void paintSun(QPainter &p, const QPointF &centre, double r, qint64 t)
 {
-    // The eight rays as one outline, made once per radius and thread and
-    // only turned per frame.
-    thread_local double raysRadius = -1;
-    thread_local QPainterPath rays;
-    if (raysRadius != r) {
+    // The eight rays as one outline, made once per radius and thread (a board shows suns of a few sizes)
+    // and only turned per frame.
+    struct Rays
+    {
+        double radius;
+        QPainterPath outline;
+    };
+    thread_local std::vector<Rays> made;
+    auto kept = std::find_if(made.begin(), made.end(), [&](const Rays &k) { return k.radius == r; });
+    if (kept == made.end()) {
         QPainterPath lines;
         for (int i = 0; i < 8; ++i) {
             const double a = i * M_PI / 4;
@@ -792,9 +846,12 @@ void paintSun(QPainter &p, const QPointF &centre, double r, qint64 t)
         QPainterPathStroker stroker;
         stroker.setWidth(r * 0.16);
         stroker.setCapStyle(Qt::RoundCap);
-        rays = stroker.createStroke(lines);
-        raysRadius = r;
+        if (made.size() >= 16)
+            made.erase(made.begin());
+        made.push_back({r, stroker.createStroke(lines)});
+        kept = made.end() - 1;
     }
+    const QPainterPath &rays = kept->outline;
     p.save();
     p.translate(centre);
     p.rotate(std::fmod(double(t) / 24000, 1) * 360);
@@ -813,6 +870,15 @@ void paintSun(QPainter &p, const QPointF &centre, double r, qint64 t)
 void paintCloud(QPainter &p, const QRectF &rect, const QColor &top, const QColor &bottom)
 {
     paintCloudAt(p, rect, top, bottom, 4);
+}
+
+QRectF weatherIconBounds(const QRectF &rect)
+{
+    // The symbols keep within their square but for the margins of their kept sprites.
+    const double m = std::min(rect.width(), rect.height());
+    const double margin = m * 0.1 + 8;
+    return QRectF(rect.center().x() - m / 2, rect.center().y() - m / 2, m, m)
+        .adjusted(-margin, -margin, margin, margin);
 }
 
 void paintWeatherIcon(QPainter &p, const QRectF &rect, int condition, qint64 time)
@@ -951,11 +1017,7 @@ void WeatherBoard::paintForecast(QPainter &p, const QRectF &rect, qint64 t, cons
     p.save();
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     // A card over the whole picture has nothing to clip, and unclipped its kept pictures go on on all cores.
-    const QTransform &onDevice = p.deviceTransform();
-    const bool wholePicture = p.device() && onDevice.type() <= QTransform::TxTranslate
-        && rect.translated(onDevice.dx(), onDevice.dy())
-               .contains(QRectF(0, 0, p.device()->width(), p.device()->height()));
-    if (!wholePicture)
+    if (!weatherlayers::coversDevice(p, rect))
         p.setClipRect(rect, Qt::IntersectClip);
     if (layout == int(WeatherLayout::Strip))
         paintStrip(p, *this, rect, t, city);
