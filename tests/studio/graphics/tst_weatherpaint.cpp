@@ -40,6 +40,17 @@ WeatherBoard threeCities()
     return b;
 }
 
+// The sample board in a layout and background, every city in the condition.
+WeatherBoard defaultBoardIn(int layout, int background, int condition)
+{
+    WeatherBoard b = WeatherBoard::makeDefault();
+    b.layout = layout;
+    b.background = background;
+    for (WeatherBoard::City &c : b.cities)
+        c.condition = condition;
+    return b;
+}
+
 int accentRun(const QImage &image, int y)
 {
     int n = 0;
@@ -290,11 +301,7 @@ void TestWeatherPaint::keptPicturesLookTheSame()
     QFETCH(int, background);
     QFETCH(int, condition);
     QFETCH(qint64, t);
-    WeatherBoard b = WeatherBoard::makeDefault();
-    b.layout = layout;
-    b.background = background;
-    for (WeatherBoard::City &c : b.cities)
-        c.condition = condition;
+    const WeatherBoard b = defaultBoardIn(layout, background, condition);
     const auto draw = [&](double width) {
         QImage image(kW, kH, QImage::Format_ARGB32_Premultiplied);
         image.fill(QColor(90, 40, 20));
@@ -444,12 +451,7 @@ void TestWeatherPaint::boardsLookTheSameOnAllCores()
     QFETCH(int, condition);
     QFETCH(qint64, t);
     QFETCH(double, shift);
-    WeatherBoard b = WeatherBoard::makeDefault();
-    b.layout = layout;
-    b.cities = {b.cities[0], WeatherBoard::newCity(QStringLiteral("Gyumri")),
-                WeatherBoard::newCity(QStringLiteral("Sevan"))};
-    for (WeatherBoard::City &c : b.cities)
-        c.condition = condition;
+    const WeatherBoard b = defaultBoardIn(layout, int(WeatherBackground::Sky), condition);
     const auto draw = [&](bool inOrder) {
         QImage image(kW, kH, QImage::Format_ARGB32_Premultiplied);
         image.fill(QColor(90, 40, 20));
