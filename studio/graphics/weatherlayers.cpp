@@ -272,14 +272,12 @@ QRect rowsOf(const FramePixels &frame, int first, int end)
     return QRect(frame.rect.left(), first, frame.rect.width(), end - first);
 }
 
-// Whether the pictures can all be put on the frame by hand in one pass over its rows: one of them at least
-// is a large one.
+// Whether the pictures can all be put on the frame by hand in one pass over its rows.
 QImage *oneFramePass(QPainter &painter, const std::vector<Placed> &pictures)
 {
     QImage *frame = plainFrame(painter);
-    const bool oneFrame = frame
-        && std::any_of(pictures.begin(), pictures.end(),
-                       [&](const Placed &p) { return p.layer.image.height() >= kHandShare * frame->height(); })
+    const bool oneFrame = frame && !pictures.empty()
+        && pictures.front().layer.image.height() >= kHandShare * frame->height()
         && std::all_of(pictures.begin(), pictures.end(), [](const Placed &p) { return byHand(p.layer.image); });
     return oneFrame ? frame : nullptr;
 }
@@ -343,7 +341,7 @@ void blitAllAround(QPainter &painter, const std::vector<Placed> &pictures, const
                    const std::function<void()> &meanwhile)
 {
     QImage *frame = oneFramePass(painter, pictures);
-    if (!frame) {
+    if (!frame || holes.isEmpty()) {
         blitAll(painter, pictures);
         meanwhile();
         return;
@@ -365,9 +363,8 @@ void blitAllAround(QPainter &painter, const std::vector<Placed> &pictures, const
     };
     // First the pixels under the drawing on all cores; then this thread draws at its first band while the
     // band threads put the pictures on elsewhere.
-    if (!inside.isEmpty())
-        bands::run(pixels.rect.height(), passBands(),
-                   [&](int first, int end) { putInside(inside, rowsOf(pixels, first, end)); });
+    bands::run(pixels.rect.height(), passBands(),
+               [&](int first, int end) { putInside(inside, rowsOf(pixels, first, end)); });
     const std::thread::id caller = std::this_thread::get_id();
     bool drawn = false;
     bands::run(pixels.rect.height(), passBands(), [&](int first, int end) {

@@ -55,7 +55,7 @@ void blitAll(QPainter &painter, const std::vector<Placed> &pictures);
 
 // blitAll, with meanwhile drawing on the painter while the pictures go on: inside holes (device pixels) they
 // are put first on this thread, elsewhere on the band threads, whose pixels meanwhile must never touch (an
-// image drawn there counts in whole, clear pixels too). Without holes, meanwhile must not draw at all.
+// image drawn there counts in whole, clear pixels too).
 void blitAllAround(QPainter &painter, const std::vector<Placed> &pictures, const QList<QRect> &holes,
                    const std::function<void()> &meanwhile);
 

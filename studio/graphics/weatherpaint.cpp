@@ -122,17 +122,11 @@ struct SpritePlace
 };
 
 // Nothing when the painter does more than translate, so that the sprite cannot stand in for drawing.
-// Whether a sprite may stand in for drawing on the painter.
-bool keepsSprites(const QPainter &p, QPoint *origin = nullptr)
-{
-    return p.testRenderHint(QPainter::Antialiasing) && weatherlayers::onPixels(p, QRectF(), origin);
-}
-
 std::optional<SpritePlace> spritePlace(const QPainter &p, const QRectF &bounds, double margin, int steps,
                                        const QByteArray &what)
 {
     QPoint origin;
-    if (bounds.isEmpty() || !keepsSprites(p, &origin))
+    if (bounds.isEmpty() || !p.testRenderHint(QPainter::Antialiasing) || !weatherlayers::onPixels(p, QRectF(), &origin))
         return std::nullopt;
     const QPointF device = bounds.topLeft() + QPointF(origin);
     const QPoint whole(int(std::floor(device.x())), int(std::floor(device.y())));
@@ -299,19 +293,6 @@ void paintGlow(QPainter &p, const QRectF &rect, int condition)
     fillRect(p, rect, glow);
 }
 
-bool thunderFlash(int condition, qint64 time)
-{
-    return condition == int(WeatherCondition::Thunderstorm) && std::fmod(double(time) / 6500, 1) < 0.025;
-}
-
-// Whether the effects draw on the frame themselves, past the clouds and drops, rather than only make them wait.
-bool effectsDrawOnTheFrame(int condition, qint64 time)
-{
-    using C = WeatherCondition;
-    return thunderFlash(condition, time) || condition == int(C::Snow) || condition == int(C::ClearNight)
-        || condition == int(C::Fog) || condition == int(C::Windy);
-}
-
 // shade (x) is the share of light left at x by a shade drawn over the effects
 // afterwards, which also means that the glow is in the kept sky; empty when
 // the effects are drawn in their plain order. Clouds and drops wait in waiting
@@ -371,8 +352,8 @@ void paintEffects(QPainter &p, const QRectF &rect, int condition, qint64 time,
             paintDrop(p, QPointF(x, y), u, shade ? shade(x) : 1.0, waiting);
         }
     }
-    const bool flash = thunderFlash(condition, time);
-    if (effectsDrawOnTheFrame(condition, time))
+    const bool flash = condition == int(C::Thunderstorm) && std::fmod(t / 6500, 1) < 0.025;
+    if (flash || is({C::Snow, C::ClearNight, C::Fog, C::Windy}))
         putWaiting(p, waiting);
     if (flash)
         fillRect(p, rect, QColor(255, 255, 255, 70));
@@ -604,30 +585,18 @@ void paintWhole(QPainter &p, const WeatherBoard &board, const QRectF &rect, qint
         // over a pane or under it differs by the pane's faint white alone.
         const QByteArray key = "sky " + still + ' '
             + QByteArray::number(sky.first.rgba()) + ' ' + QByteArray::number(sky.second.rgba());
-        const weatherlayers::Placed skyPicture{origin,
-                                               weatherlayers::cached(key, rect.size().toSize(), [&](QPainter &q) {
-                                                   q.setRenderHints(p.renderHints());
-                                                   paintWeatherPanel(q, board, city.condition, local, 0);
-                                                   paintGlow(q, local, city.condition);
-                                                   shade(q, local);
-                                                   paintWholeStill(q, board, local, city, kGlassLayer);
-                                               })};
-        const auto effects = [&] {
-            paintEffects(
-                p, rect, city.condition, t,
-                [&](double x) { return 1 - kShadeAlpha / 255.0 * std::clamp(1 - (x - left) / (W * 0.6), 0.0, 1.0); },
-                &waiting);
-        };
-        // Effects that draw on the frame, or sprites that cannot be kept (drawn on it then), follow the sky.
-        if (effectsDrawOnTheFrame(city.condition, t) || !keepsSprites(p)) {
-            // The sky, its clouds and drops and the words over them go on the frame together.
-            waiting.push_back(skyPicture);
-            effects();
-        } else {
-            // The sky goes on on all cores while the effects only find their sprites; the clouds, drops and
-            // words follow in one pass.
-            weatherlayers::blitAllAround(p, {skyPicture}, {}, effects);
-        }
+        // The sky, its clouds and drops and the words over them go on the frame together.
+        waiting.push_back({origin, weatherlayers::cached(key, rect.size().toSize(), [&](QPainter &q) {
+                               q.setRenderHints(p.renderHints());
+                               paintWeatherPanel(q, board, city.condition, local, 0);
+                               paintGlow(q, local, city.condition);
+                               shade(q, local);
+                               paintWholeStill(q, board, local, city, kGlassLayer);
+                           })});
+        paintEffects(
+            p, rect, city.condition, t,
+            [&](double x) { return 1 - kShadeAlpha / 255.0 * std::clamp(1 - (x - left) / (W * 0.6), 0.0, 1.0); },
+            &waiting);
     }
     waiting.push_back({origin,
                        weatherlayers::cached(still, rect.size().toSize(),
