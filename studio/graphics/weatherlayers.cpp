@@ -4,12 +4,14 @@
 
 #include <QHash>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <list>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -144,22 +146,34 @@ void overRow(const uint *src, uint *dest, int n)
     }
 }
 
-// Puts part (in the layer's pixels) of the layer on the frame with its top-left at devicePoint.
-void putRows(QImage &frame, const QPoint &devicePoint, const QImage &layer, const QRect &part, int first, int end)
+// The frame's pixels, taken once on the calling thread: QImage::bits() is not for several threads at once.
+struct FramePixels
+{
+    uchar *bits;
+    qsizetype stride;
+    QRect rect;
+};
+
+FramePixels pixelsOf(QImage &frame)
+{
+    return {frame.bits(), frame.bytesPerLine(), frame.rect()};
+}
+
+// Puts part (in the layer's pixels) of the layer on the frame with its top-left at devicePoint, inside area.
+void putRows(const FramePixels &frame, const QPoint &devicePoint, const QImage &layer, const QRect &part,
+             const QRect &area)
 {
     // Most parts miss a band: they cost no more than this test.
-    if (part.top() + devicePoint.y() >= end || part.bottom() + devicePoint.y() < first)
+    if (part.top() + devicePoint.y() > area.bottom() || part.bottom() + devicePoint.y() < area.top())
         return;
-    const QRect on = part.translated(devicePoint) & frame.rect();
+    const QRect on = part.translated(devicePoint) & frame.rect & area;
     if (on.isEmpty())
         return;
     const bool opaque = layer.format() == QImage::Format_RGB32; // every pixel's alpha is 255
-    uchar *const bits = frame.bits();
-    const qsizetype stride = frame.bytesPerLine();
-    for (int y = std::max(on.top(), first); y < std::min(on.bottom() + 1, end); ++y) {
+    for (int y = on.top(); y <= on.bottom(); ++y) {
         const auto *src =
             reinterpret_cast<const uint *>(layer.constScanLine(y - devicePoint.y())) + (on.left() - devicePoint.x());
-        auto *dest = reinterpret_cast<uint *>(bits + y * stride) + on.left();
+        auto *dest = reinterpret_cast<uint *>(frame.bits + y * frame.stride) + on.left();
         if (opaque)
             std::memcpy(dest, src, size_t(on.width()) * 4);
         else
@@ -224,6 +238,14 @@ bool onPixels(const QPainter &painter, const QRectF &rect, QPoint *origin)
     return true;
 }
 
+bool coversDevice(const QPainter &painter, const QRectF &rect)
+{
+    const QTransform &onDevice = painter.deviceTransform();
+    return painter.device() && onDevice.type() <= QTransform::TxTranslate
+        && rect.translated(onDevice.dx(), onDevice.dy())
+               .contains(QRectF(0, 0, painter.device()->width(), painter.device()->height()));
+}
+
 namespace {
 
 bool byHand(const QImage &image)
@@ -231,18 +253,33 @@ bool byHand(const QImage &image)
     return image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied;
 }
 
-void putLayer(QImage &frame, const Placed &picture, int first, int end)
+void putLayer(const FramePixels &frame, const Placed &picture, const QRect &area)
 {
     const QImage &image = picture.layer.image;
     if (!picture.runs) {
-        putRows(frame, picture.devicePoint, image, image.rect(), first, end);
+        putRows(frame, picture.devicePoint, image, image.rect(), area);
         return;
     }
     for (const QRect &run : picture.layer.runs) {
-        if (run.top() + picture.devicePoint.y() >= end)
+        if (run.top() + picture.devicePoint.y() > area.bottom())
             break; // the runs come in row order
-        putRows(frame, picture.devicePoint, image, run, first, end);
+        putRows(frame, picture.devicePoint, image, run, area);
     }
+}
+
+QRect rowsOf(const FramePixels &frame, int first, int end)
+{
+    return QRect(frame.rect.left(), first, frame.rect.width(), end - first);
+}
+
+// Whether the pictures can all be put on the frame by hand in one pass over its rows.
+QImage *oneFramePass(QPainter &painter, const std::vector<Placed> &pictures)
+{
+    QImage *frame = plainFrame(painter);
+    const bool oneFrame = frame && !pictures.empty()
+        && pictures.front().layer.image.height() >= kHandShare * frame->height()
+        && std::all_of(pictures.begin(), pictures.end(), [](const Placed &p) { return byHand(p.layer.image); });
+    return oneFrame ? frame : nullptr;
 }
 
 } // namespace
@@ -252,8 +289,10 @@ void blit(QPainter &painter, const QPoint &devicePoint, const Layer &layer)
     const QImage &image = layer.image;
     QImage *frame = plainFrame(painter);
     if (frame && image.height() >= kHandShare * frame->height() && byHand(image)) {
-        bands::run(frame->height(), 0,
-                   [&](int first, int end) { putRows(*frame, devicePoint, image, image.rect(), first, end); });
+        const FramePixels pixels = pixelsOf(*frame);
+        bands::run(frame->height(), 0, [&](int first, int end) {
+            putRows(pixels, devicePoint, image, image.rect(), rowsOf(pixels, first, end));
+        });
         return;
     }
     painter.save();
@@ -268,7 +307,9 @@ void blitRuns(QPainter &painter, const QPoint &devicePoint, const Layer &layer)
     QImage *frame = plainFrame(painter);
     if (frame && image.height() >= kHandShare * frame->height() && byHand(image)) {
         const Placed picture{devicePoint, layer, true};
-        bands::run(frame->height(), 0, [&](int first, int end) { putLayer(*frame, picture, first, end); });
+        const FramePixels pixels = pixelsOf(*frame);
+        bands::run(frame->height(), 0,
+                   [&](int first, int end) { putLayer(pixels, picture, rowsOf(pixels, first, end)); });
         return;
     }
     painter.save();
@@ -280,14 +321,11 @@ void blitRuns(QPainter &painter, const QPoint &devicePoint, const Layer &layer)
 
 void blitAll(QPainter &painter, const std::vector<Placed> &pictures)
 {
-    QImage *frame = plainFrame(painter);
-    const bool oneFrame = frame && !pictures.empty()
-        && pictures.front().layer.image.height() >= kHandShare * frame->height()
-        && std::all_of(pictures.begin(), pictures.end(), [](const Placed &p) { return byHand(p.layer.image); });
-    if (oneFrame) {
+    if (QImage *frame = oneFramePass(painter, pictures)) {
+        const FramePixels pixels = pixelsOf(*frame);
         bands::run(frame->height(), passBands(), [&](int first, int end) {
             for (const Placed &picture : pictures)
-                putLayer(*frame, picture, first, end);
+                putLayer(pixels, picture, rowsOf(pixels, first, end));
         });
         return;
     }
@@ -297,6 +335,47 @@ void blitAll(QPainter &painter, const std::vector<Placed> &pictures)
         else
             blit(painter, picture.devicePoint, picture.layer);
     }
+}
+
+void blitAllAround(QPainter &painter, const std::vector<Placed> &pictures, const QList<QRect> &holes,
+                   const std::function<void()> &meanwhile)
+{
+    QImage *frame = oneFramePass(painter, pictures);
+    if (!frame || holes.isEmpty()) {
+        blitAll(painter, pictures);
+        meanwhile();
+        return;
+    }
+    const FramePixels pixels = pixelsOf(*frame);
+    QRegion inside;
+    for (const QRect &hole : holes)
+        inside += hole & pixels.rect;
+    // Disjoint rectangles in row order, so that no pixel is put on twice.
+    const QRegion outside = QRegion(pixels.rect).subtracted(inside);
+    const auto putInside = [&](const QRegion &region, const QRect &rows) {
+        for (const QRect &r : region) {
+            const QRect area = r & rows;
+            if (area.isEmpty())
+                continue;
+            for (const Placed &picture : pictures)
+                putLayer(pixels, picture, area);
+        }
+    };
+    // First the pixels under the drawing on all cores; then this thread draws at its first band while the
+    // band threads put the pictures on elsewhere.
+    bands::run(pixels.rect.height(), passBands(),
+               [&](int first, int end) { putInside(inside, rowsOf(pixels, first, end)); });
+    const std::thread::id caller = std::this_thread::get_id();
+    bool drawn = false;
+    bands::run(pixels.rect.height(), passBands(), [&](int first, int end) {
+        if (!drawn && std::this_thread::get_id() == caller) {
+            drawn = true;
+            meanwhile();
+        }
+        putInside(outside, rowsOf(pixels, first, end));
+    });
+    if (!drawn)
+        meanwhile();
 }
 
 } // namespace weatherlayers

@@ -32,6 +32,9 @@ Layer cached(const QByteArray &key, const QSize &size, const std::function<void(
 // picture can stand in for drawing into it; the device offset goes to origin.
 bool onPixels(const QPainter &painter, const QRectF &rect, QPoint *origin);
 
+// Whether rect holds the painter's whole device, so that clipping to it would cut nothing.
+bool coversDevice(const QPainter &painter, const QRectF &rect);
+
 // Draws a kept picture with its top-left at a device pixel, whole or only its
 // runs (cheaper for a sparse picture).
 void blit(QPainter &painter, const QPoint &devicePoint, const Layer &layer);
@@ -49,5 +52,11 @@ struct Placed
 // full-frame picture they go on in one pass over bands of rows on all cores, so that the
 // sprites over a sky cost no pass and no engine call of their own.
 void blitAll(QPainter &painter, const std::vector<Placed> &pictures);
+
+// blitAll, with meanwhile drawing on the painter while the pictures go on: inside holes (device pixels) they
+// are put first on this thread, elsewhere on the band threads, whose pixels meanwhile must never touch (an
+// image drawn there counts in whole, clear pixels too).
+void blitAllAround(QPainter &painter, const std::vector<Placed> &pictures, const QList<QRect> &holes,
+                   const std::function<void()> &meanwhile);
 
 } // namespace weatherlayers

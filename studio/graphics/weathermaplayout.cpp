@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -40,6 +41,11 @@ void labelStill(QPainter &p, const WeatherBoard &board, const WeatherBoard::City
     number(D * 1.404, city.high, QColor(224, 74, 47));
 }
 
+QRectF labelIconRect(const QRectF &box, double D)
+{
+    return QRectF(box.left() + D * 0.1, box.top() + D * 0.38, D * 0.572, D * 0.572);
+}
+
 void label(QPainter &p, const WeatherBoard &board, const WeatherBoard::City &city, const QRectF &box, double D,
            qint64 t)
 {
@@ -63,7 +69,7 @@ void label(QPainter &p, const WeatherBoard &board, const WeatherBoard::City &cit
     } else {
         labelStill(p, board, city, box, D);
     }
-    paintWeatherIcon(p, QRectF(box.left() + D * 0.1, box.top() + D * 0.38, D * 0.572, D * 0.572), city.condition, t);
+    paintWeatherIcon(p, labelIconRect(box, D), city.condition, t);
 }
 
 QTransform mapTransform(const WeatherMap &map, const QRectF &rect)
@@ -152,28 +158,25 @@ void WeatherBoard::paintMap(QPainter &p, const QRectF &rect, qint64 t) const
     const double H = rect.height();
     p.save();
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    p.setClipRect(rect, Qt::IntersectClip);
     QPoint origin;
-    if (weatherlayers::onPixels(p, rect, &origin)) {
-        // The ground changes with the board's looks and the day only.
-        QByteArray key = "map " + QByteArray::number(rect.width()) + ' ' + QByteArray::number(rect.height()) + ' '
-            + QByteArray::number(background) + ' ' + QByteArray::number(accent.rgba()) + ' '
-            + (headingText() + QLatin1Char('\n') + dateText() + QLatin1Char('\n') + p.font().key()).toUtf8();
-        if (map)
-            key += ' ' + QByteArray::number(quintptr(map.get())) + ' ' + map->id.toUtf8() + ' '
-                + map->localName().toUtf8();
-        const weatherlayers::Layer ground = weatherlayers::cached(key, rect.size().toSize(), [&](QPainter &q) {
-            q.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-            q.setFont(p.font());
-            paintMapGround(q, *this, QRectF(QPointF(0, 0), rect.size()), map.get());
-        });
-        weatherlayers::blit(p, origin, ground);
-    } else {
-        paintMapGround(p, *this, rect, map.get());
-    }
+    const bool kept = weatherlayers::onPixels(p, rect, &origin);
+    // A kept ground over the whole picture is cut by nothing: it goes on unclipped, by hand on all cores, and
+    // only the cities are clipped (a clip changes how the engine draws lines).
+    const bool clipCities = kept && weatherlayers::coversDevice(p, rect);
+    if (!clipCities)
+        p.setClipRect(rect, Qt::IntersectClip);
+    // The cities' places, known before the ground goes on so that they are drawn while it does.
+    struct Mark
+    {
+        const City *city;
+        QPointF at;
+        QRectF box;
+        double e;
+    };
+    std::vector<Mark> marks;
+    const double D = H * 0.07, r = H * 0.007, pen = std::max(H * 0.0022, 1.0);
     if (map) {
         const QTransform mt = mapTransform(*map, rect);
-        const double D = H * 0.07;
         const QFontMetricsF nameFont(weatherFont(p, D * 0.3, true));
         QList<QRectF> placed;
         int k = 0;
@@ -189,12 +192,6 @@ void WeatherBoard::paintMap(QPainter &p, const QRectF &rect, qint64 t) const
                 continue;
             const double e = 1 - std::pow(1 - a, 3);
             const QPointF P = mt.map(map->project(place->latitude, place->longitude));
-            p.save();
-            p.setOpacity(p.opacity() * e);
-            const double r = H * 0.007;
-            p.setPen(QPen(Qt::white, std::max(H * 0.0022, 1.0)));
-            p.setBrush(accent);
-            p.drawEllipse(P, r, r);
             const double S = std::max(D * 0.624 + D * 0.1 + 2 * D * 0.62 + D * 0.2,
                                       nameFont.horizontalAdvance(city.name.trimmed().toUpper()) + D * 0.3);
             const QRectF candidates[] = {
@@ -215,9 +212,51 @@ void WeatherBoard::paintMap(QPainter &p, const QRectF &rect, qint64 t) const
                 }
             }
             placed.append(taken);
-            label(p, *this, city, taken.translated(0, (1 - e) * D * 0.4), D, t);
+            marks.push_back({&city, P, taken.translated(0, (1 - e) * D * 0.4), e});
+        }
+    }
+    const auto paintMarks = [&] {
+        p.save();
+        if (clipCities)
+            p.setClipRect(rect, Qt::IntersectClip);
+        for (const Mark &mark : marks) {
+            p.save();
+            p.setOpacity(p.opacity() * mark.e);
+            p.setPen(QPen(Qt::white, pen));
+            p.setBrush(accent);
+            p.drawEllipse(mark.at, r, r);
+            label(p, *this, *mark.city, mark.box, D, t);
             p.restore();
         }
+        p.restore();
+    };
+    if (kept) {
+        // The ground changes with the board's looks and the day only.
+        QByteArray key = "map " + QByteArray::number(rect.width()) + ' ' + QByteArray::number(rect.height()) + ' '
+            + QByteArray::number(background) + ' ' + QByteArray::number(accent.rgba()) + ' '
+            + (headingText() + QLatin1Char('\n') + dateText() + QLatin1Char('\n') + p.font().key()).toUtf8();
+        if (map)
+            key += ' ' + QByteArray::number(quintptr(map.get())) + ' ' + map->id.toUtf8() + ' '
+                + map->localName().toUtf8();
+        const weatherlayers::Layer ground = weatherlayers::cached(key, rect.size().toSize(), [&](QPainter &q) {
+            q.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+            q.setFont(p.font());
+            paintMapGround(q, *this, QRectF(QPointF(0, 0), rect.size()), map.get());
+        });
+        // Every pixel a city may touch: its dot, its label's kept picture and its symbol.
+        const QPointF toDevice = QPointF(origin) - rect.topLeft();
+        QList<QRect> holes;
+        for (const Mark &mark : marks) {
+            const double dot = r + pen + 2;
+            holes.append(
+                QRectF(mark.at - QPointF(dot, dot), QSizeF(2 * dot, 2 * dot)).translated(toDevice).toAlignedRect());
+            holes.append(mark.box.adjusted(-2, -2, 4, 4).translated(toDevice).toAlignedRect());
+            holes.append(weatherIconBounds(labelIconRect(mark.box, D)).translated(toDevice).toAlignedRect());
+        }
+        weatherlayers::blitAllAround(p, {{origin, ground}}, holes, paintMarks);
+    } else {
+        paintMapGround(p, *this, rect, map.get());
+        paintMarks();
     }
     p.restore();
 }

@@ -481,20 +481,27 @@ void paintWholeStill(QPainter &p, const WeatherBoard &board, const QRectF &rect,
     }
 }
 
+// A weather symbol in its rectangle at its time.
+struct IconAt
+{
+    QRectF rect;
+    int condition;
+    qint64 t;
+};
+
 // The moving symbols of the whole board; they overlap nothing of the still part.
-void paintWholeIcons(QPainter &p, const WeatherBoard &board, const QRectF &rect, qint64 t,
-                     const WeatherBoard::City &city)
+std::vector<IconAt> wholeIcons(const WeatherBoard &board, const QRectF &rect, qint64 t, const WeatherBoard::City &city)
 {
     const double W = rect.width(), H = rect.height(), left = rect.left(), top = rect.top();
     const double x0 = left + W * 0.06;
-    paintWeatherIcon(p, QRectF(x0 - H * 0.02, top + H * 0.33, H * 0.27, H * 0.27), city.condition, t);
+    std::vector<IconAt> icons{{QRectF(x0 - H * 0.02, top + H * 0.33, H * 0.27, H * 0.27), city.condition, t}};
     if (board.showParts) {
         const QRectF glass(left + W * 0.55, top + H * 0.11, W * 0.39, H * 0.5);
         const double cw = glass.width() / 3, ch = glass.height();
         for (int i = 0; i < 3; ++i) {
             const QRectF c(glass.left() + i * cw, glass.top(), cw, ch);
-            paintWeatherIcon(p, QRectF(c.center().x() - ch * 0.2, c.top() + ch * 0.24, ch * 0.4, ch * 0.38),
-                             city.parts[i].condition, t + i * 211);
+            icons.push_back({QRectF(c.center().x() - ch * 0.2, c.top() + ch * 0.24, ch * 0.4, ch * 0.38),
+                             city.parts[i].condition, t + i * 211});
         }
     }
     const int n = board.days;
@@ -502,9 +509,16 @@ void paintWholeIcons(QPainter &p, const WeatherBoard &board, const QRectF &rect,
     const double cw = (W * 0.88 - (n - 1) * g) / std::max(n, 1);
     for (int j = 0; j < n; ++j) {
         const QRectF card(x0 + j * (cw + g), top + H * 0.69, cw, ch);
-        paintWeatherIcon(p, QRectF(card.center().x() - ch * 0.22, card.top() + ch * 0.3, ch * 0.44, ch * 0.4),
-                         city.forecast[j].condition, t + j * 377);
+        icons.push_back({QRectF(card.center().x() - ch * 0.22, card.top() + ch * 0.3, ch * 0.44, ch * 0.4),
+                         city.forecast[j].condition, t + j * 377});
     }
+    return icons;
+}
+
+void paintIcons(QPainter &p, const std::vector<IconAt> &icons)
+{
+    for (const IconAt &icon : icons)
+        paintWeatherIcon(p, icon.rect, icon.condition, icon.t);
 }
 
 // What the still part of a city shows, as the key of its kept picture.
@@ -556,7 +570,7 @@ void paintWhole(QPainter &p, const WeatherBoard &board, const QRectF &rect, qint
             shade(p, rect);
         }
         paintWholeStill(p, board, rect, city);
-        paintWholeIcons(p, board, rect, t, city);
+        paintIcons(p, wholeIcons(board, rect, t, city));
         return;
     }
     // Kept pictures: the sky with its shade, then the still part. The effects go
@@ -595,8 +609,12 @@ void paintWhole(QPainter &p, const WeatherBoard &board, const QRectF &rect, qint
                                                                  over(board) ? kGlassLayer | kWordLayer : kWordLayer);
                                              }),
                        true});
-    putWaiting(p, &waiting);
-    paintWholeIcons(p, board, rect, t, city);
+    // The symbols are drawn while the pictures go on around them.
+    const std::vector<IconAt> icons = wholeIcons(board, rect, t, city);
+    QList<QRect> holes;
+    for (const IconAt &icon : icons)
+        holes.append(weatherIconBounds(icon.rect).translated(QPointF(origin) - rect.topLeft()).toAlignedRect());
+    weatherlayers::blitAllAround(p, waiting, holes, [&] { paintIcons(p, icons); });
 }
 
 void paintStrip(QPainter &p, const WeatherBoard &board, const QRectF &rect, qint64 t, const WeatherBoard::City &city)
@@ -778,11 +796,16 @@ QRectF paintWeatherHeadingBadge(QPainter &p, const WeatherBoard &board, const QP
 
 void paintSun(QPainter &p, const QPointF &centre, double r, qint64 t)
 {
-    // The eight rays as one outline, made once per radius and thread and
-    // only turned per frame.
-    thread_local double raysRadius = -1;
-    thread_local QPainterPath rays;
-    if (raysRadius != r) {
+    // The eight rays as one outline, made once per radius and thread (a board shows suns of a few sizes)
+    // and only turned per frame.
+    struct Rays
+    {
+        double radius;
+        QPainterPath outline;
+    };
+    thread_local std::vector<Rays> made;
+    auto kept = std::find_if(made.begin(), made.end(), [&](const Rays &k) { return k.radius == r; });
+    if (kept == made.end()) {
         QPainterPath lines;
         for (int i = 0; i < 8; ++i) {
             const double a = i * M_PI / 4;
@@ -792,9 +815,12 @@ void paintSun(QPainter &p, const QPointF &centre, double r, qint64 t)
         QPainterPathStroker stroker;
         stroker.setWidth(r * 0.16);
         stroker.setCapStyle(Qt::RoundCap);
-        rays = stroker.createStroke(lines);
-        raysRadius = r;
+        if (made.size() >= 16)
+            made.erase(made.begin());
+        made.push_back({r, stroker.createStroke(lines)});
+        kept = made.end() - 1;
     }
+    const QPainterPath &rays = kept->outline;
     p.save();
     p.translate(centre);
     p.rotate(std::fmod(double(t) / 24000, 1) * 360);
@@ -813,6 +839,15 @@ void paintSun(QPainter &p, const QPointF &centre, double r, qint64 t)
 void paintCloud(QPainter &p, const QRectF &rect, const QColor &top, const QColor &bottom)
 {
     paintCloudAt(p, rect, top, bottom, 4);
+}
+
+QRectF weatherIconBounds(const QRectF &rect)
+{
+    // The symbols keep within their square but for the margins of their kept sprites.
+    const double m = std::min(rect.width(), rect.height());
+    const double margin = m * 0.1 + 8;
+    return QRectF(rect.center().x() - m / 2, rect.center().y() - m / 2, m, m)
+        .adjusted(-margin, -margin, margin, margin);
 }
 
 void paintWeatherIcon(QPainter &p, const QRectF &rect, int condition, qint64 time)
@@ -951,11 +986,7 @@ void WeatherBoard::paintForecast(QPainter &p, const QRectF &rect, qint64 t, cons
     p.save();
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     // A card over the whole picture has nothing to clip, and unclipped its kept pictures go on on all cores.
-    const QTransform &onDevice = p.deviceTransform();
-    const bool wholePicture = p.device() && onDevice.type() <= QTransform::TxTranslate
-        && rect.translated(onDevice.dx(), onDevice.dy())
-               .contains(QRectF(0, 0, p.device()->width(), p.device()->height()));
-    if (!wholePicture)
+    if (!weatherlayers::coversDevice(p, rect))
         p.setClipRect(rect, Qt::IntersectClip);
     if (layout == int(WeatherLayout::Strip))
         paintStrip(p, *this, rect, t, city);

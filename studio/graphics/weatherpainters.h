@@ -14,6 +14,8 @@ class WeatherBoard;
 // The drawing pieces the weather layouts share; each leaves the painter as
 // it found it and depends on its inputs and t alone.
 void paintWeatherIcon(QPainter &painter, const QRectF &rect, int condition, qint64 t);
+// Every pixel paintWeatherIcon may touch on an unscaled painter, the kept sprites' clear margins too.
+QRectF weatherIconBounds(const QRectF &rect);
 void paintSun(QPainter &painter, const QPointF &centre, double radius, qint64 t);
 void paintCloud(QPainter &painter, const QRectF &rect, const QColor &top, const QColor &bottom);
 // One line shrunk in steps of 0.9 (at most 12) until it fits the width.

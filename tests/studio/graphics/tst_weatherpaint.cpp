@@ -1,5 +1,6 @@
 #include "studio/engine/compositor.h"
 #include "studio/graphics/weatherboard.h"
+#include "studio/graphics/weatherlayers.h"
 #include "studio/graphics/weatherpainters.h"
 #include "studio/model/scene.h"
 #include "studio/model/sourcekind.h"
@@ -39,6 +40,17 @@ WeatherBoard threeCities()
     return b;
 }
 
+// The sample board in a layout and background, every city in the condition.
+WeatherBoard defaultBoardIn(int layout, int background, int condition)
+{
+    WeatherBoard b = WeatherBoard::makeDefault();
+    b.layout = layout;
+    b.background = background;
+    for (WeatherBoard::City &c : b.cities)
+        c.condition = condition;
+    return b;
+}
+
 int accentRun(const QImage &image, int y)
 {
     int n = 0;
@@ -68,6 +80,10 @@ private slots:
     void keptPicturesLookTheSame_data();
     void keptPicturesLookTheSame();
     void keptPicturesFollowTheBoard();
+    void picturesGoOnAroundTheDrawing_data();
+    void picturesGoOnAroundTheDrawing();
+    void boardsLookTheSameOnAllCores_data();
+    void boardsLookTheSameOnAllCores();
     void layerDrawsItsBoard();
     void layerFollowsAnEditedPath();
     void programDrawsTheBoardAtTheFrameTime();
@@ -285,11 +301,7 @@ void TestWeatherPaint::keptPicturesLookTheSame()
     QFETCH(int, background);
     QFETCH(int, condition);
     QFETCH(qint64, t);
-    WeatherBoard b = WeatherBoard::makeDefault();
-    b.layout = layout;
-    b.background = background;
-    for (WeatherBoard::City &c : b.cities)
-        c.condition = condition;
+    const WeatherBoard b = defaultBoardIn(layout, background, condition);
     const auto draw = [&](double width) {
         QImage image(kW, kH, QImage::Format_ARGB32_Premultiplied);
         image.fill(QColor(90, 40, 20));
@@ -337,6 +349,123 @@ void TestWeatherPaint::keptPicturesFollowTheBoard()
         QVERIFY(render(changed, 3000, 0) != first);
     }
     QCOMPARE(render(b, 3000, 0), first);
+}
+
+void TestWeatherPaint::picturesGoOnAroundTheDrawing_data()
+{
+    QTest::addColumn<QList<QRect>>("holes");
+    QTest::addColumn<int>("groundAlpha"); // a see-through ground shows a pixel put on twice
+    QTest::addColumn<bool>("clipped");
+    QTest::newRow("apart") << QList<QRect>{{40, 30, 90, 70}, {400, 200, 120, 100}} << 255 << false;
+    QTest::newRow("overlapping") << QList<QRect>{{40, 30, 200, 120}, {150, 90, 200, 150}, {160, 100, 20, 20}} << 200
+                                 << false;
+    QTest::newRow("past the edges") << QList<QRect>{{-30, -20, 150, 100}, {560, 300, 200, 200}} << 200 << false;
+    QTest::newRow("none") << QList<QRect>{} << 200 << false;
+    QTest::newRow("clipped painter") << QList<QRect>{{40, 30, 90, 70}} << 255 << true;
+}
+
+// Drawing inside the holes while the pictures go on around them gives the pixels of putting the pictures on
+// first and drawing afterwards.
+void TestWeatherPaint::picturesGoOnAroundTheDrawing()
+{
+    QFETCH(QList<QRect>, holes);
+    QFETCH(int, groundAlpha);
+    QFETCH(bool, clipped);
+    const QSize size(kW, kH);
+    const auto ground = weatherlayers::cached("test ground " + QByteArray::number(groundAlpha), size, [&](QPainter &q) {
+        QLinearGradient g(0, 0, kW, kH);
+        g.setColorAt(0, QColor(10, 60, 120, groundAlpha));
+        g.setColorAt(1, QColor(200, 120, 40, groundAlpha));
+        q.fillRect(QRect(QPoint(0, 0), size), g);
+    });
+    const auto veil = weatherlayers::cached("test veil", size, [&](QPainter &q) {
+        q.setRenderHint(QPainter::Antialiasing);
+        q.setPen(Qt::NoPen);
+        q.setBrush(QColor(255, 255, 255, 90));
+        for (int i = 0; i < 12; ++i)
+            q.drawEllipse(QPointF(30 + 53.3 * i, 20 + 29.7 * i), 40, 25);
+    });
+    const auto spot = weatherlayers::cached("test spot", QSize(30, 30), [&](QPainter &q) {
+        q.setRenderHint(QPainter::Antialiasing);
+        q.setBrush(QColor(0, 0, 0, 140));
+        q.drawEllipse(QRectF(2, 2, 26, 26));
+    });
+    const std::vector<weatherlayers::Placed> pictures{{{0, 0}, ground},
+                                                      {{0, 0}, veil, true},
+                                                      {{50, 40}, spot},
+                                                      {{170, 110}, spot},
+                                                      {{600, 340}, spot}};
+    const auto drawInHoles = [&](QPainter &p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(255, 230, 0, 200), 3));
+        p.setBrush(QColor(0, 200, 90, 120));
+        for (const QRect &hole : holes)
+            p.drawEllipse(QRectF(hole).adjusted(3, 3, -3, -3));
+    };
+    const auto draw = [&](bool around) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(90, 40, 20));
+        QPainter p(&image);
+        if (clipped)
+            p.setClipRect(QRect(5, 5, kW - 10, kH - 10));
+        if (around) {
+            weatherlayers::blitAllAround(p, pictures, holes, [&] { drawInHoles(p); });
+        } else {
+            weatherlayers::blitAll(p, pictures);
+            drawInHoles(p);
+        }
+        p.end();
+        return image;
+    };
+    QCOMPARE(draw(true), draw(false));
+}
+
+void TestWeatherPaint::boardsLookTheSameOnAllCores_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<int>("condition");
+    QTest::addColumn<qint64>("t");
+    QTest::addColumn<double>("shift"); // of the painter, with the board's rectangle still on whole pixels
+    QTest::newRow("whole, rain") << int(WeatherLayout::WholeBoard) << int(WeatherCondition::Rain) << qint64(4321)
+                                 << 0.0;
+    QTest::newRow("whole, rain, half a pixel off")
+        << int(WeatherLayout::WholeBoard) << int(WeatherCondition::Rain) << qint64(4321) << 0.5;
+    QTest::newRow("whole, showers") << int(WeatherLayout::WholeBoard) << int(WeatherCondition::Showers) << qint64(777)
+                                    << 0.0;
+    QTest::newRow("whole, thunder flash")
+        << int(WeatherLayout::WholeBoard) << int(WeatherCondition::Thunderstorm) << qint64(6550) << 0.0;
+    QTest::newRow("map, coming in") << int(WeatherLayout::Map) << int(WeatherCondition::PartlyCloudy) << qint64(500)
+                                    << 0.0;
+    for (int condition = 0; condition <= int(WeatherCondition::ClearNight); ++condition)
+        QTest::addRow("map, %s", qPrintable(weatherConditionName(condition)))
+            << int(WeatherLayout::Map) << condition << qint64(3000) << 0.0;
+    QTest::newRow("map, half a pixel off")
+        << int(WeatherLayout::Map) << int(WeatherCondition::Rain) << qint64(3000) << 0.5;
+}
+
+// The kept pictures go on by hand on all cores while the frame thread draws: the board looks as it does
+// where a clip that cuts nothing makes every piece go on through the engine, one after another.
+void TestWeatherPaint::boardsLookTheSameOnAllCores()
+{
+    QFETCH(int, layout);
+    QFETCH(int, condition);
+    QFETCH(qint64, t);
+    QFETCH(double, shift);
+    const WeatherBoard b = defaultBoardIn(layout, int(WeatherBackground::Sky), condition);
+    const auto draw = [&](bool inOrder) {
+        QImage image(kW, kH, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(90, 40, 20));
+        QPainter p(&image);
+        if (inOrder)
+            p.setClipRect(image.rect());
+        p.translate(shift, 0);
+        b.paint(p, QRectF(-shift, 0, kW, kH), t, 0);
+        p.end();
+        return image;
+    };
+    const QImage inOrder = draw(true);
+    for (int round = 0; round < 2; ++round) // drawing the pictures, then taking them
+        QCOMPARE(draw(false), inOrder);
 }
 
 // A weather layer draws the board of its path at the frame's time, cities in turn.
