@@ -256,7 +256,8 @@ void paintSlideIn(QPainter &p, const QRectF &r, const IntroPlay &play, const Int
     p.save();
     clipToCard(p, r);
     p.translate(m.leaving ? -w * (1 - m.cover) : w * (1 - m.cover), 0);
-    paintIntroBackground(p, r, play, m.timeMs);
+    if (!paintUprightIntroBackground(p, r, play, m.timeMs))
+        paintIntroBackground(p, r, play, m.timeMs);
     paintIntroText(p, r, play, m.timeMs, m.textOpacity);
     if (m.cover < 0.999) {
         const double x = m.leaving ? r.right() - 0.012 * w : r.left();
