@@ -1859,6 +1859,15 @@ bool paintTurnedIntroBackground(QPainter &painter, const QRect &clip, const QRec
     return fillTurnedGradients(painter, clip, target, {&base, &glow});
 }
 
+bool paintUprightIntroBackground(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs)
+{
+    if (introBackgroundBlits(painter, target, play) || !play.imagePicture.isNull())
+        return false;
+    const QLinearGradient base = baseGradient(target, play);
+    const QRadialGradient glow = glowGradient(target, play, playProgress(play, timeMs));
+    return fillUprightGradients(painter, target, {&base, &glow});
+}
+
 void keepIntroBackground(const QPainter &painter, const QRectF &target, const IntroPlay &play)
 {
     QRect whole;

@@ -150,6 +150,9 @@ bool paintTurnedIntroBackground(QPainter &painter, const QRect &clip, const QRec
 // painter.fillRect(rect, g) for each gradient g in turn as fillTurnedGradients fills them, where painter is at
 // most moved and not clipped; false, with nothing drawn, where not.
 bool fillUprightGradients(QPainter &painter, const QRectF &rect, const std::vector<const QGradient *> &gradients);
+// paintIntroBackground where its gradients are filled (moved by a fraction of a pixel), by fillUprightGradients on
+// all cores; false, with nothing drawn, where the layers are blitted or that does not apply.
+bool paintUprightIntroBackground(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs);
 // Whether the engine takes painter's clip for a rectangle that holds the whole picture (so it keeps no pixel from
 // anything drawn under it: the same as no clip).
 bool clipHoldsPicture(const QPainter &painter);

@@ -149,6 +149,16 @@ void fillShapes(QPainter &p, const QList<QRectF> &rects, const QColor &colour)
         });
 }
 
+// p clipped to the card r. A clip that holds the whole picture is one the engine takes for a rectangle, which clips
+// nothing, so it is left off: unclipped, the card's layers are blitted in bands on all cores instead of from one
+// pool thread.
+void clipToCard(QPainter &p, const QRectF &r)
+{
+    p.setClipRect(r, Qt::ReplaceClip);
+    if (clipHoldsPicture(p))
+        p.setClipping(false);
+}
+
 // A tile of size s of a grid cell, centred in it and half a pixel larger on every side.
 QRectF cellTile(const QRectF &r, int row, int column, double cw, double ch, double s)
 {
@@ -244,9 +254,10 @@ void paintSlideIn(QPainter &p, const QRectF &r, const IntroPlay &play, const Int
 {
     const double w = r.width();
     p.save();
-    p.setClipRect(r, Qt::ReplaceClip);
+    clipToCard(p, r);
     p.translate(m.leaving ? -w * (1 - m.cover) : w * (1 - m.cover), 0);
-    paintIntroBackground(p, r, play, m.timeMs);
+    if (!paintUprightIntroBackground(p, r, play, m.timeMs))
+        paintIntroBackground(p, r, play, m.timeMs);
     paintIntroText(p, r, play, m.timeMs, m.textOpacity);
     if (m.cover < 0.999) {
         const double x = m.leaving ? r.right() - 0.012 * w : r.left();
@@ -295,7 +306,10 @@ void paintCard3D(QPainter &p, const QRectF &r, const IntroPlay &play, double tim
         play.imagePicture.isNull() && (t * p.worldTransform()).type() == QTransform::TxProject && drawsInBands(p);
     const auto turned = [&](QPainter &q, const std::function<void(QPainter &)> &paint) {
         q.save();
-        q.setClipRect(r, &q == &p ? Qt::ReplaceClip : Qt::IntersectClip);
+        if (&q == &p)
+            clipToCard(q, r);
+        else
+            q.setClipRect(r, Qt::IntersectClip);
         q.setTransform(t, true);
         paint(q);
         q.restore();
@@ -899,6 +913,16 @@ void paintSplitSlide(QPainter &p, const QRectF &r, const IntroPlay &play, double
     const double o = r.width() * (1 - cover);
     const QRectF upper(r.left(), r.top(), r.width(), r.height() / 2);
     const QRectF lower(r.left(), r.center().y(), r.width(), r.height() / 2);
+    QRect rows;
+    if (o == 0 && wholeDeviceRect(p, upper, &rows) && wholeDeviceRect(p, lower, &rows)) {
+        // Closed, halves that meet between two rows of pixels leave each pixel to one of them as drawn unclipped:
+        // the card once.
+        p.save();
+        clipToCard(p, r);
+        paintIntroCard(p, r, play, timeMs, textOpacity);
+        p.restore();
+        return;
+    }
     for (const auto &[half, offset] : {std::pair{upper, -o}, std::pair{lower, o}}) {
         p.save();
         p.setClipRect(half.translated(offset, 0) & r, Qt::ReplaceClip);
