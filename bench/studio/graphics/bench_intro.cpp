@@ -6,6 +6,7 @@
 #include "studio/graphics/introitem.h"
 #include "studio/graphics/introstyles.h"
 
+#include <QCryptographicHash>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
@@ -128,14 +129,28 @@ void printSlowFrames(int style, const std::vector<double> &ms)
                          std::fmod(double(i) * 1000.0 / 30, kPlayMs), ms[i]);
 }
 
+// With JORV_BENCH_HASH set, each frame's digest is printed (after its time is taken), to check that a faster
+// drawing draws the same.
+void printDigest(int style, int i, const QImage &frame)
+{
+    static const bool wanted = qEnvironmentVariableIsSet("JORV_BENCH_HASH");
+    if (!wanted)
+        return;
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArrayView(frame.constBits(), frame.sizeInBytes()), QCryptographicHash::Md5);
+    std::fprintf(stderr, "style %d frame %d digest %s\n", style, i, digest.toHex().constData());
+}
+
 void BM_IntroStyle(benchmark::State &state)
 {
     const int style = int(state.range(0));
     IntroFrame f(style);
     std::vector<double> ms;
     int i = 0;
-    for (auto _ : state)
-        ms.push_back(f.once(i++));
+    for (auto _ : state) {
+        ms.push_back(f.once(i));
+        printDigest(style, i++, f.frame);
+    }
     printSlowFrames(style, ms);
     report(state, ms, limitOf(style));
 }
