@@ -2515,6 +2515,25 @@ bool fillUprightGradients(QPainter &painter, const QRectF &rect, const std::vect
     return spans.empty() || fillSpansWithGradients(painter, picture, spans, movedInverse(painter), gradients);
 }
 
+bool paintScaledIntroBackground(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs)
+{
+    // Scaled the same both ways, the engine fills an antialiased rect from the spans of its mid line, as upright,
+    // and fetches the gradients through the nudged inverse of the whole transform.
+    auto *picture = dynamic_cast<QImage *>(painter.device());
+    const QTransform m = painter.combinedTransform();
+    if (!play.imagePicture.isNull() || !picture || picture->format() != QImage::Format_ARGB32_Premultiplied
+        || picture->devicePixelRatio() != 1 || painter.compositionMode() != QPainter::CompositionMode_SourceOver
+        || painter.hasClipping() || !painter.testRenderHint(QPainter::Antialiasing) || m.type() != QTransform::TxScale
+        || !qFuzzyCompare(std::abs(m.m11()), std::abs(m.m22())) || !gradientOpacityTaken(painter))
+        return false;
+    std::vector<EngineSpan> spans;
+    if (!uprightSpans(painter, picture->rect(), target, spans))
+        return false;
+    const QLinearGradient base = baseGradient(target, play);
+    const QRadialGradient glow = glowGradient(target, play, playProgress(play, timeMs));
+    return spans.empty() || fillSpansWithGradients(painter, picture, spans, engineInverse(m), {&base, &glow});
+}
+
 bool clipHoldsPicture(const QPainter &painter)
 {
     const QPaintDevice *device = painter.device();

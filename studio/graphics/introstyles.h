@@ -153,6 +153,9 @@ bool fillUprightGradients(QPainter &painter, const QRectF &rect, const std::vect
 // paintIntroBackground where its gradients are filled (moved by a fraction of a pixel), by fillUprightGradients on
 // all cores; false, with nothing drawn, where the layers are blitted or that does not apply.
 bool paintUprightIntroBackground(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs);
+// paintIntroBackground on an unclipped painter scaled the same both ways (not turned), its gradients filled on all
+// cores as fillUprightGradients fills them; false, with nothing drawn, where not.
+bool paintScaledIntroBackground(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs);
 // Whether the engine takes painter's clip for a rectangle that holds the whole picture (so it keeps no pixel from
 // anything drawn under it: the same as no clip).
 bool clipHoldsPicture(const QPainter &painter);

@@ -225,11 +225,13 @@ void paintZoom(QPainter &p, const QRectF &r, const IntroPlay &play, const IntroM
     const double s = m.leaving ? 1 - 0.06 * easeInOutCubic(m.outProgress) : 1.12 - 0.12 * easeOutCubic(m.inProgress);
     p.save();
     p.setOpacity(m.cover);
-    p.setClipRect(r, Qt::ReplaceClip);
+    clipToCard(p, r);
     p.translate(r.center());
     p.scale(s, s);
     p.translate(-r.center());
-    paintIntroCard(p, r, play, m.timeMs, m.textOpacity);
+    if (!paintScaledIntroBackground(p, r, play, m.timeMs))
+        paintIntroBackground(p, r, play, m.timeMs);
+    paintIntroText(p, r, play, m.timeMs, m.textOpacity);
     p.restore();
 }
 
