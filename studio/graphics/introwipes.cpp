@@ -229,8 +229,11 @@ void paintZoom(QPainter &p, const QRectF &r, const IntroPlay &play, const IntroM
     p.translate(r.center());
     p.scale(s, s);
     p.translate(-r.center());
-    if (!paintScaledIntroBackground(p, r, play, m.timeMs))
+    if (!paintScaledIntroBackground(p, r, play, m.timeMs)) {
+        // Layers of a new size made once here, not by each band blitting them.
+        keepIntroBackground(p, r, play);
         paintIntroBackground(p, r, play, m.timeMs);
+    }
     paintIntroText(p, r, play, m.timeMs, m.textOpacity);
     p.restore();
 }
