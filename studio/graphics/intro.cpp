@@ -1483,10 +1483,13 @@ bool segmentedHere()
     return !QThreadPool::globalInstance()->contains(QThread::currentThread());
 }
 
-// The fills blended in order over the spans' rows, band by band on all cores.
-void blendTurnedFills(QImage *picture, const std::vector<EngineSpan> &spans, const std::vector<TurnedFill> &fills)
+// The fills blended in order over the spans' rows in [from, to), band by band on all cores.
+void blendTurnedFills(QImage *picture, const std::vector<EngineSpan> &spans, const std::vector<TurnedFill> &fills,
+                      int from = INT_MIN, int to = INT_MAX)
 {
-    const int top = spans.front().y, bottom = spans.back().y + 1;
+    const int top = std::max(from, spans.front().y), bottom = std::min(to, spans.back().y + 1);
+    if (top >= bottom)
+        return;
     uchar *const bits = picture->bits();
     const qsizetype stride = picture->bytesPerLine();
     bands::run(bottom - top, 0, [&](int first, int end) {
@@ -1806,6 +1809,12 @@ bool fillTurnedGradients(QPainter &painter, const QRect &clip, const QRectF &rec
 
 bool drawTurnedImage(QPainter &painter, const QRect &clip, const QRectF &target, const QImage &image)
 {
+    return drawTurnedImage(painter, clip, target, image, 0, 0, {});
+}
+
+bool drawTurnedImage(QPainter &painter, const QRect &clip, const QRectF &target, const QImage &image, int first,
+                     int end, const std::function<void()> &between)
+{
     // The engine finds a sample's row in 16-bit steps of the picture's line length.
     if (image.isNull() || image.format() != QImage::Format_ARGB32_Premultiplied
         || !painter.testRenderHint(QPainter::SmoothPixmapTransform) || image.bytesPerLine() / 4 > SHRT_MAX
@@ -1845,7 +1854,12 @@ bool drawTurnedImage(QPainter &painter, const QRect &clip, const QRectF &target,
         }
     const TurnedSampler sampler(image);
     f.fetch = [&sampler, inv](int x, int y, int n, quint32 *out) { sampler.fetch(inv, x, y, n, out); };
-    blendTurnedFills(picture, spans, {f});
+    // The runs are cut from all of the spans as the engine's batches cut them, whichever rows go first.
+    blendTurnedFills(picture, spans, {f}, first, end);
+    if (between)
+        between();
+    blendTurnedFills(picture, spans, {f}, INT_MIN, first);
+    blendTurnedFills(picture, spans, {f}, std::max(first, end), INT_MAX);
     return true;
 }
 

@@ -143,6 +143,10 @@ bool fillTurnedGradients(QPainter &painter, const QRect &clip, const QRectF &rec
 // painter.drawImage(target, image) smoothly on such a painter, image premultiplied and enlarged less than eight
 // times, the same way band by band; false, with nothing drawn, where not.
 bool drawTurnedImage(QPainter &painter, const QRect &clip, const QRectF &target, const QImage &image);
+// The same, device rows [first, end) first; then between runs on this thread and the other rows are drawn while
+// what it starts goes on (it must not touch them). Where false, between has not run.
+bool drawTurnedImage(QPainter &painter, const QRect &clip, const QRectF &target, const QImage &image, int first,
+                     int end, const std::function<void()> &between);
 // paintIntroBackground on such a painter, its gradients filled by fillTurnedGradients; false, with nothing
 // drawn, where that does not apply.
 bool paintTurnedIntroBackground(QPainter &painter, const QRect &clip, const QRectF &target, const IntroPlay &play,

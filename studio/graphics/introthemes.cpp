@@ -585,6 +585,49 @@ void paintSunburst(QPainter &p, const QRectF &r, const IntroPlay &play, double t
         if (standing || !rectClip || !paintTurnedIntroBackground(p, clip, r, play, timeMs))
             paintIntroBackground(p, r, play, timeMs);
         filled.wait();
+        // Turned, the words are laid out first: the layer goes onto their rows, then the logo, and the words are
+        // drawn on a pool thread while the layer goes onto the other rows on the rest of the cores.
+        IntroTextLayout text;
+        std::pair<int, int> wordRows{0, 0};
+        QRect within;
+        if (!standing && rectClip) {
+            text = layoutIntroText(p, r, play, timeMs, textOpacity);
+            for (const CostlyRows &rows : introTextRows(text, p.worldTransform()))
+                wordRows = wordRows.first == wordRows.second
+                    ? std::pair(rows.first, rows.end)
+                    : std::pair(std::min(wordRows.first, rows.first), std::max(wordRows.second, rows.end));
+            // A line's ink reaches a line's height past its box, and edges a pixel or two more.
+            const int reach = int(std::ceil(QFontMetricsF(text.subFont).height() * scale)) + 4;
+            wordRows = {wordRows.first - reach, wordRows.second + reach};
+            p.save();
+            p.resetTransform();
+            within = p.clipBoundingRect().toAlignedRect();
+            p.restore();
+        }
+        std::unique_ptr<poolthread::Job> words;
+        const auto drawWords = [&] {
+            if (drawTurnedLogo(p, clip, play, text))
+                text.hasLogo = false;
+            auto *frame = static_cast<QImage *>(p.device());
+            const QTransform turned = p.worldTransform();
+            const QRect wordClip = clip & QRect(0, wordRows.first, frame->width(), wordRows.second - wordRows.first);
+            words = std::make_unique<poolthread::Job>([&, frame, turned, wordClip, pen = p.pen(), brush = p.brush(),
+                                                       font = p.font(), hints = p.renderHints(),
+                                                       mode = p.compositionMode(), opacity = p.opacity()] {
+                // The whole picture under a painter of its own in p's state, kept to the words' rows.
+                QImage picture(frame->bits(), frame->width(), frame->height(), frame->bytesPerLine(), frame->format());
+                QPainter q(&picture);
+                q.setClipRect(wordClip);
+                q.setRenderHints(hints);
+                q.setCompositionMode(mode);
+                q.setOpacity(opacity);
+                q.setPen(pen);
+                q.setBrush(brush);
+                q.setFont(font);
+                q.setWorldTransform(turned);
+                drawIntroText(q, play, text, &within);
+            });
+        };
         // Turned, the layer is enlarged onto the frame's rows on all cores with the engine's own samples.
         const auto drawTurned = [&] {
             const QImage &layer = rays.picture();
@@ -594,12 +637,20 @@ void paintSunburst(QPainter &p, const QRectF &r, const IntroPlay &play, double t
             const bool drawn =
                 drawTurnedImage(p, clip,
                                 QRectF(shown.topLeft(), QSizeF(layer.width() / enlarged, layer.height() / enlarged)),
-                                layer);
+                                layer, wordRows.first, wordRows.second, [&] {
+                                    p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+                                    drawWords();
+                                });
             p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
             return drawn;
         };
         if (standing || !rectClip || !drawTurned())
             rays.drawOnto(p);
+        if (words) {
+            words->wait();
+            p.restore();
+            return;
+        }
     }
     if (standing || !rectClip) {
         paintIntroText(p, r, play, timeMs, textOpacity);
