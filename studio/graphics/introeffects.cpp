@@ -479,7 +479,6 @@ void paintLightLeak(QPainter &p, const QRectF &r, const IntroPlay &play, double 
     runOnPoolThread([&] {
         p.save();
         p.setCompositionMode(QPainter::CompositionMode_Screen);
-        blendLayer(p, r, leaks, kLeakScale, QPainter::CompositionMode_Screen);
         double x, b;
         if (leaving) {
             x = r.left() + (0.62 + 0.5 * outProgress) * w;
@@ -498,7 +497,8 @@ void paintLightLeak(QPainter &p, const QRectF &r, const IntroPlay &play, double 
         core.setColorAt(0, QColor(255, 255, 255, alphaOf(220 * m)));
         core.setColorAt(0.25, QColor(255, 220, 170, alphaOf(120 * m)));
         core.setColorAt(1, QColor(255, 200, 120, 0));
-        paintInBands(p, [&](QPainter &band) {
+        // The streak goes on each band of the blend's rows as soon as they are blended.
+        blendLayer(p, r, leaks, kLeakScale, QPainter::CompositionMode_Screen, {}, [&](QPainter &band) {
             band.fillRect(QRectF(x - 0.6 * w, y - 0.004 * h, 1.2 * w, 0.008 * h), streak);
             fillGlow(band, r, core);
             for (int k = 1; k <= 3; ++k) {
