@@ -170,15 +170,73 @@ QImage *bandedFrame(QPainter &p, const QRectF &shown, double scale, QPainter::Co
     return wholeDeviceRect(p, shown, area) ? image : nullptr;
 }
 
+// Painters of a band of rows of frame, each in p's state (taken when made) over the picture from its top to the
+// band's end, or to its last row, clipped to the band's rows.
+class BandPainters
+{
+public:
+    BandPainters(const QPainter &p, QImage *frame, bool endAtBand)
+        : m_bits(frame->bits()),
+          m_stride(frame->bytesPerLine()),
+          m_width(frame->width()),
+          m_height(frame->height()),
+          m_format(frame->format()),
+          m_endAtBand(endAtBand),
+          m_hints(p.renderHints()),
+          m_mode(p.compositionMode()),
+          m_opacity(p.opacity()),
+          m_pen(p.pen()),
+          m_brush(p.brush()),
+          m_world(p.worldTransform())
+    {
+    }
+    void paint(int first, int end, const std::function<void(QPainter &)> &paint) const
+    {
+        QImage picture(m_bits, m_width, m_endAtBand ? end : m_height, m_stride, m_format);
+        QPainter q(&picture);
+        q.setClipRect(QRect(0, first, m_width, end - first));
+        q.setRenderHints(m_hints);
+        q.setCompositionMode(m_mode);
+        q.setOpacity(m_opacity);
+        q.setPen(m_pen);
+        q.setBrush(m_brush);
+        q.setWorldTransform(m_world);
+        paint(q);
+    }
+
+private:
+    uchar *m_bits;
+    qsizetype m_stride;
+    int m_width;
+    int m_height;
+    QImage::Format m_format;
+    bool m_endAtBand;
+    QPainter::RenderHints m_hints;
+    QPainter::CompositionMode m_mode;
+    double m_opacity;
+    QPen m_pen;
+    QBrush m_brush;
+    QTransform m_world;
+};
+
 } // namespace
 
 void blendLayer(QPainter &p, const QRectF &target, const QImage &picture, double scale, QPainter::CompositionMode mode,
-                const std::function<bool(int, int)> &needed)
+                const std::function<bool(int, int)> &needed, const std::function<void(QPainter &)> &then)
 {
     const QRectF shown(target.topLeft(), QSizeF(picture.width() / scale, picture.height() / scale));
     QRect area;
     QImage *frame =
         picture.format() == QImage::Format_ARGB32_Premultiplied ? bandedFrame(p, shown, scale, mode, &area) : nullptr;
+    const QRect onFrame = frame ? area & frame->rect() : QRect();
+    if (then
+        && (!frame || !exactlyEnlarged(scale)
+            || (mode != QPainter::CompositionMode_Screen && mode != QPainter::CompositionMode_Plus)
+            || onFrame.top() != 0 || onFrame.height() != frame->height())) {
+        blendLayer(p, target, picture, scale, mode, needed);
+        paintInBands(p, then);
+        return;
+    }
     if (!frame) {
         p.save();
         p.setCompositionMode(mode);
@@ -187,7 +245,6 @@ void blendLayer(QPainter &p, const QRectF &target, const QImage &picture, double
         p.restore();
         return;
     }
-    const QRect onFrame = area & frame->rect();
     if (onFrame.isEmpty())
         return;
     uchar *const bits = frame->bits();
@@ -238,6 +295,7 @@ void blendLayer(QPainter &p, const QRectF &target, const QImage &picture, double
     }
     // Enlarged by a power of two, each band enlarges its own rows into a picture of its thread and blends them
     // while they are fresh in its cache.
+    const BandPainters over(p, frame, false);
     bands::run(onFrame.height(), count, [&](int first, int end) {
         thread_local QImage kept;
         if (kept.width() != onFrame.width() || kept.height() < end - first)
@@ -253,6 +311,8 @@ void blendLayer(QPainter &p, const QRectF &target, const QImage &picture, double
         for (int y = first; y < end; ++y)
             row(enlarged.constScanLine(y - first), onFrame.width(),
                 bits + (onFrame.top() + y) * stride + 4 * onFrame.left());
+        if (then)
+            over.paint(first, end, then);
     });
 }
 
@@ -439,7 +499,6 @@ namespace {
 void paintBands(QPainter &p, const std::function<void(QPainter &)> &paint, bool endAtBand,
                 const QList<std::pair<int, int>> &bandRows = {}, const std::function<void()> &meanwhile = {})
 {
-    const QTransform world = p.worldTransform();
     QImage *frame = bandablePicture(p);
     if (!frame) {
         if (meanwhile)
@@ -447,13 +506,7 @@ void paintBands(QPainter &p, const std::function<void(QPainter &)> &paint, bool 
         runOnPoolThread([&] { paint(p); });
         return;
     }
-    uchar *const bits = frame->bits();
-    const qsizetype stride = frame->bytesPerLine();
-    const QPainter::RenderHints hints = p.renderHints();
-    const QPainter::CompositionMode mode = p.compositionMode();
-    const double opacity = p.opacity();
-    const QPen pen = p.pen();
-    const QBrush brush = p.brush();
+    const BandPainters painters(p, frame, endAtBand);
     const int height = frame->height();
     if (height <= kBandRows) {
         // A small picture.
@@ -466,20 +519,7 @@ void paintBands(QPainter &p, const std::function<void(QPainter &)> &paint, bool 
     // stepped a little differently: such a thread takes bands short enough to stay below that. A pool thread
     // takes its whole share at once, since every band draws all of the shapes again.
     const int share = std::max(kBandRows, (height + bands::idealBandCount() - 1) / bands::idealBandCount());
-    const auto band = [&](int first, int end) {
-        // The whole picture (or all of it down to the band's end) under a painter of the band's own, clipped to
-        // the band's rows.
-        QImage picture(bits, frame->width(), endAtBand ? end : height, stride, frame->format());
-        QPainter q(&picture);
-        q.setClipRect(QRect(0, first, frame->width(), end - first));
-        q.setRenderHints(hints);
-        q.setCompositionMode(mode);
-        q.setOpacity(opacity);
-        q.setPen(pen);
-        q.setBrush(brush);
-        q.setWorldTransform(world);
-        paint(q);
-    };
+    const auto band = [&](int first, int end) { painters.paint(first, end, paint); };
     if (bandRows.isEmpty()) {
         runInRowBands(height, share, kBandRows, band, meanwhile);
         return;

@@ -71,8 +71,10 @@ void paintIntroBackgroundIn(QPainter &painter, const QRectF &target, const Intro
 // device rows [first, end): where the caller knows it changes nothing that will show, those rows are left out, in
 // bands of fewer rows. (Only whole rows: the engine's fill of an enlarged picture cut at a column covers a row's
 // pixels a little differently.)
+// then, where given, draws over the blend as paintInBands(p, then) would; where the layer goes on band by band by
+// hand, each band draws its rows of it right after blending them, while they are fresh in its cache.
 void blendLayer(QPainter &p, const QRectF &target, const QImage &picture, double scale, QPainter::CompositionMode mode,
-                const std::function<bool(int, int)> &needed = {});
+                const std::function<bool(int, int)> &needed = {}, const std::function<void(QPainter &)> &then = {});
 
 // Runs work (painting shapes and pictures, never text: a thread's fonts lay text out) on a thread of
 // Qt's pool and waits for it. From there the raster engine fills a tall shape's spans itself instead of

@@ -172,6 +172,8 @@ private slots:
     void typewriterCaret();
     void layersBlendAsTheEngineDoes_data();
     void layersBlendAsTheEngineDoes();
+    void lightOverTheBlendAsAfterIt_data();
+    void lightOverTheBlendAsAfterIt();
     void keptPicturesMatchDrawing_data();
     void keptPicturesMatchDrawing();
     void standingSplitAsTwoClips_data();
@@ -526,6 +528,74 @@ void TestIntroStyles::layersBlendAsTheEngineDoes()
         return out;
     };
     QCOMPARE(draw(false), draw(true));
+}
+
+void TestIntroStyles::lightOverTheBlendAsAfterIt_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QPointF>("shift");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("clipped");
+    const int screen = QPainter::CompositionMode_Screen;
+    const int plus = QPainter::CompositionMode_Plus;
+    // In the blend's bands where the layer covers every row; after the blend otherwise.
+    QTest::newRow("screen, quarter") << 0.25 << QPointF(0, 0) << screen << false;
+    QTest::newRow("screen, half, moved") << 0.5 << QPointF(37, -11) << screen << false;
+    QTest::newRow("plus, quarter") << 0.25 << QPointF(-5, 0) << plus << false;
+    QTest::newRow("screen, rows above uncovered") << 0.25 << QPointF(0, 20) << screen << false;
+    QTest::newRow("screen, not a power of two") << 0.3 << QPointF(0, 0) << screen << false;
+    QTest::newRow("screen, clipped") << 0.25 << QPointF(0, 0) << screen << true;
+}
+
+void TestIntroStyles::lightOverTheBlendAsAfterIt()
+{
+    QFETCH(double, scale);
+    QFETCH(QPointF, shift);
+    QFETCH(int, mode);
+    QFETCH(bool, clipped);
+    const QRectF target(0, 0, 320, 180);
+    QImage layer(int(std::ceil(target.width() * scale)), int(std::ceil(target.height() * scale)),
+                 QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < layer.height(); ++y)
+        for (int x = 0; x < layer.width(); ++x) {
+            const int a = int(255 * introHash(y * 1000 + x, 11));
+            layer.setPixelColor(x, y, QColor::fromRgba(qRgba(a / 2, a / 3, a, a)));
+        }
+    QImage frame(300, 170, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            frame.setPixel(x, y, qRgba(x % 256, y % 256, (x + y) % 256, 255));
+    // Shapes across the bands' edges, soft and sharp, in the painter's mode and then over it.
+    const auto light = [](QPainter &band) {
+        QRadialGradient g(QPointF(140.3, 95.7), 80);
+        g.setColorAt(0, QColor(255, 240, 200, 220));
+        g.setColorAt(1, QColor(60, 120, 255, 0));
+        band.setRenderHint(QPainter::Antialiasing);
+        band.setPen(Qt::NoPen);
+        band.setBrush(g);
+        band.drawEllipse(QPointF(140.3, 95.7), 80, 70.4);
+        band.fillRect(QRectF(-20, 88.3, 400, 3.4), QColor(220, 240, 255, 200));
+        band.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        band.fillRect(QRectF(0, 0, 300, 170), QColor(255, 250, 240, 40));
+    };
+    const auto draw = [&](bool inBands) {
+        QImage out = frame.copy();
+        QPainter p(&out);
+        p.translate(shift);
+        p.setCompositionMode(QPainter::CompositionMode(mode));
+        if (clipped)
+            p.setClipRect(QRectF(10, 10, 200, 100));
+        if (inBands) {
+            blendLayer(p, target, layer, scale, QPainter::CompositionMode(mode), {}, light);
+        } else {
+            blendLayer(p, target, layer, scale, QPainter::CompositionMode(mode));
+            paintInBands(p, light);
+        }
+        return out;
+    };
+    const QImage after = draw(false);
+    QVERIFY(after != frame);
+    QCOMPARE(draw(true), after);
 }
 
 void TestIntroStyles::keptPicturesMatchDrawing_data()
