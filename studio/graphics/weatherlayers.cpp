@@ -368,7 +368,7 @@ void blitAllAround(QPainter &painter, const std::vector<Placed> &pictures, const
     const std::thread::id caller = std::this_thread::get_id();
     bool drawn = false;
     bands::run(pixels.rect.height(), passBands(), [&](int first, int end) {
-        if (!drawn && std::this_thread::get_id() == caller) {
+        if (std::this_thread::get_id() == caller && !drawn) {
             drawn = true;
             meanwhile();
         }

@@ -54,8 +54,8 @@ struct Placed
 void blitAll(QPainter &painter, const std::vector<Placed> &pictures);
 
 // blitAll, with meanwhile drawing on the painter while the pictures go on: inside holes (device pixels) they
-// are put first on this thread, elsewhere on the band threads, whose pixels meanwhile must never touch (an
-// image drawn there counts in whole, clear pixels too).
+// are put first, on all cores; then meanwhile runs on this thread while the band threads put them on elsewhere,
+// whose pixels meanwhile must never touch (an image drawn there counts in whole, clear pixels too).
 void blitAllAround(QPainter &painter, const std::vector<Placed> &pictures, const QList<QRect> &holes,
                    const std::function<void()> &meanwhile);
 
