@@ -37,6 +37,34 @@ IntroPlay stylePlay(int style, int ms = 6000)
     return IntroPlay::fromItem(item);
 }
 
+// A layer's target, and a frame a little smaller than it.
+const QRectF kLayerTarget(0, 0, 320, 180);
+
+// Sharp, varied light for kLayerTarget at scale: every rounding of the enlarging and the blend shows. Sparse:
+// scattered lit pixels between clear stretches of every length, and clear rows.
+QImage sharpLayer(double scale, bool sparse)
+{
+    QImage layer(int(std::ceil(kLayerTarget.width() * scale)), int(std::ceil(kLayerTarget.height() * scale)),
+                 QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < layer.height(); ++y)
+        for (int x = 0; x < layer.width(); ++x) {
+            const bool lit = !sparse || (y % 5 != 2 && introHash(y * 1000 + x, 13) > 0.93);
+            const int a = lit ? int(255 * introHash(y * 1000 + x, 11)) : 0;
+            const int c = int(a * introHash(y * 1000 + x, 12));
+            layer.setPixelColor(x, y, QColor::fromRgba(qRgba(c, c / 2, a - c / 3, a)));
+        }
+    return layer;
+}
+
+QImage patternedFrame()
+{
+    QImage frame(300, 170, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            frame.setPixel(x, y, qRgba(x % 256, y % 256, (x + y) % 256, 255));
+    return frame;
+}
+
 QImage redPicture(int w = kW, int h = kH)
 {
     QImage picture(w, h, QImage::Format_ARGB32_Premultiplied);
@@ -174,6 +202,8 @@ private slots:
     void layersBlendAsTheEngineDoes();
     void lightOverTheBlendAsAfterIt_data();
     void lightOverTheBlendAsAfterIt();
+    void turnedSunburstAsClipped_data();
+    void turnedSunburstAsClipped();
     void keptPicturesMatchDrawing_data();
     void keptPicturesMatchDrawing();
     void standingSplitAsTwoClips_data();
@@ -495,22 +525,9 @@ void TestIntroStyles::layersBlendAsTheEngineDoes()
     QFETCH(double, opacity);
     QFETCH(bool, clipped);
     QFETCH(bool, sparse);
-    // Sharp, varied light: every rounding of the enlarging and the blend shows.
-    const QRectF target(0, 0, 320, 180);
-    QImage layer(int(std::ceil(target.width() * scale)), int(std::ceil(target.height() * scale)),
-                 QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < layer.height(); ++y)
-        for (int x = 0; x < layer.width(); ++x) {
-            // Sparse: scattered lit pixels between clear stretches of every length, and clear rows.
-            const bool lit = !sparse || (y % 5 != 2 && introHash(y * 1000 + x, 13) > 0.93);
-            const int a = lit ? int(255 * introHash(y * 1000 + x, 11)) : 0;
-            const int c = int(a * introHash(y * 1000 + x, 12));
-            layer.setPixelColor(x, y, QColor::fromRgba(qRgba(c, c / 2, a - c / 3, a)));
-        }
-    QImage frame(300, 170, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < frame.height(); ++y)
-        for (int x = 0; x < frame.width(); ++x)
-            frame.setPixel(x, y, qRgba(x % 256, y % 256, (x + y) % 256, 255));
+    const QRectF target = kLayerTarget;
+    const QImage layer = sharpLayer(scale, sparse);
+    const QImage frame = patternedFrame();
     const auto draw = [&](bool byEngine) {
         QImage out = frame.copy();
         QPainter p(&out);
@@ -544,6 +561,7 @@ void TestIntroStyles::lightOverTheBlendAsAfterIt_data()
     QTest::newRow("plus, quarter") << 0.25 << QPointF(-5, 0) << plus << false;
     QTest::newRow("screen, rows above uncovered") << 0.25 << QPointF(0, 20) << screen << false;
     QTest::newRow("screen, not a power of two") << 0.3 << QPointF(0, 0) << screen << false;
+    QTest::newRow("screen, beside the frame") << 0.25 << QPointF(-330, 0) << screen << false;
     QTest::newRow("screen, clipped") << 0.25 << QPointF(0, 0) << screen << true;
 }
 
@@ -553,18 +571,9 @@ void TestIntroStyles::lightOverTheBlendAsAfterIt()
     QFETCH(QPointF, shift);
     QFETCH(int, mode);
     QFETCH(bool, clipped);
-    const QRectF target(0, 0, 320, 180);
-    QImage layer(int(std::ceil(target.width() * scale)), int(std::ceil(target.height() * scale)),
-                 QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < layer.height(); ++y)
-        for (int x = 0; x < layer.width(); ++x) {
-            const int a = int(255 * introHash(y * 1000 + x, 11));
-            layer.setPixelColor(x, y, QColor::fromRgba(qRgba(a / 2, a / 3, a, a)));
-        }
-    QImage frame(300, 170, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < frame.height(); ++y)
-        for (int x = 0; x < frame.width(); ++x)
-            frame.setPixel(x, y, qRgba(x % 256, y % 256, (x + y) % 256, 255));
+    const QRectF target = kLayerTarget;
+    const QImage layer = sharpLayer(scale, false);
+    const QImage frame = patternedFrame();
     // Shapes across the bands' edges, soft and sharp, in the painter's mode and then over it.
     const auto light = [](QPainter &band) {
         QRadialGradient g(QPointF(140.3, 95.7), 80);
@@ -596,6 +605,35 @@ void TestIntroStyles::lightOverTheBlendAsAfterIt()
     const QImage after = draw(false);
     QVERIFY(after != frame);
     QCOMPARE(draw(true), after);
+}
+
+void TestIntroStyles::turnedSunburstAsClipped_data()
+{
+    QTest::addColumn<double>("timeMs");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("subtitle");
+    const QString title = QStringLiteral("Morning"), subtitle = QStringLiteral("with the team");
+    // Coming in, nearly upright (the words' rows at their narrowest), going out.
+    for (double ms : {350.0, 700.0, 800.0, 5450.0, 5600.0})
+        QTest::addRow("%g ms", ms) << ms << title << subtitle;
+    // Words of several lines, centred on their one-line boxes.
+    QTest::newRow("subtitle of five lines") << 800.0 << title << QStringLiteral("with\nthe\nwhole\nteam\ntoday");
+    QTest::newRow("two-line title") << 5450.0 << QStringLiteral("Good\nmorning") << subtitle;
+}
+
+// Sunburst's turned card, whose words are drawn on a pool thread while the rays' layer goes onto the rows they
+// leave alone, against the card under a clip that holds the whole frame, drawn in order.
+void TestIntroStyles::turnedSunburstAsClipped()
+{
+    QFETCH(double, timeMs);
+    QFETCH(QString, title);
+    QFETCH(QString, subtitle);
+    IntroPlay play = stylePlay(30);
+    play.title = title;
+    play.subtitle = subtitle;
+    const QSize frame(1920, 1080);
+    const QRect target(QPoint(0, 0), frame);
+    QCOMPARE(introOnRed(frame, target, play, timeMs, false), introOnRed(frame, target, play, timeMs, true));
 }
 
 void TestIntroStyles::keptPicturesMatchDrawing_data()
