@@ -764,51 +764,48 @@ void paintEnergyBurst(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
     const double h = r.height();
     const double big = 0.525 * std::hypot(r.width(), h);
     const QPointF c = r.center();
-    // The light does not depend on the card: a pool thread gathers it, in bands on all cores (alone it takes
-    // longer than the card), while this thread paints the card.
+    // The light does not depend on the card: it is gathered on a pool thread while this thread paints the card.
     std::optional<SoftLayer> light;
     poolthread::Job gather([&] {
         light.emplace(r, QPainter::CompositionMode_Screen);
-        QPainter &layer = light->painter();
-        layer.setPen(Qt::NoPen);
+        QPainter &l = light->painter();
+        l.setPen(Qt::NoPen);
         const double intensity =
             leaving ? 1 - outProgress : (inProgress < 1 ? std::sin(M_PI * inProgress) + 0.18 * inProgress : 0.18);
         const double reach = leaving ? 1 : 1 - std::pow(1 - clamp01(1.4 * inProgress), 3);
         const double spin = 6 * timeMs / 1000;
-        paintInBands(layer, [&](QPainter &l) {
-            l.setBrush(glow(c, big, withAlpha(play.accent.lighter(150), 200 * std::min(1.0, intensity)),
-                            withAlpha(play.accent, 0)));
-            for (int i = 0; i < 28; ++i) {
-                const double half = (1.2 + 2.2 * introHash(i, 1487705611)) * M_PI / 180;
-                const double dir = (i * 360.0 / 28 + 6 * introHash(i, -1403630842) + spin) * M_PI / 180;
-                const double length = (0.5 + 0.5 * introHash(i, 84074768)) * big * reach;
-                l.drawPolygon(QPolygonF({c, c + length * QPointF(std::cos(dir - half), std::sin(dir - half)),
-                                         c + length * QPointF(std::cos(dir + half), std::sin(dir + half))}));
+        l.setBrush(glow(c, big, withAlpha(play.accent.lighter(150), 200 * std::min(1.0, intensity)),
+                        withAlpha(play.accent, 0)));
+        for (int i = 0; i < 28; ++i) {
+            const double half = (1.2 + 2.2 * introHash(i, 1487705611)) * M_PI / 180;
+            const double dir = (i * 360.0 / 28 + 6 * introHash(i, -1403630842) + spin) * M_PI / 180;
+            const double length = (0.5 + 0.5 * introHash(i, 84074768)) * big * reach;
+            l.drawPolygon(QPolygonF({c, c + length * QPointF(std::cos(dir - half), std::sin(dir - half)),
+                                     c + length * QPointF(std::cos(dir + half), std::sin(dir + half))}));
+        }
+        if (cover > 0.001 && cover < 0.999) {
+            const double t = (1 - 0.6 * cover) * 0.05 * h;
+            const double outer = big * cover + t;
+            QRadialGradient ring(c, outer);
+            const double inner = std::max(0.0, (big * cover - t) / outer);
+            ring.setColorAt(inner, withAlpha(play.accent, 0));
+            ring.setColorAt((inner + 1) / 2, QColor(255, 255, 255, 230));
+            ring.setColorAt(1, withAlpha(play.accent, 0));
+            l.setBrush(ring);
+            // Inside its first stop the ring is transparent: only the band is filled.
+            QPainterPath band;
+            band.addEllipse(c, outer, outer);
+            if (inner > 0)
+                band.addEllipse(c, inner * outer, inner * outer);
+            l.drawPath(band);
+        }
+        if (!leaving) {
+            const double e = std::exp(-std::pow(inProgress / 0.18, 2));
+            if (e > 0.01) {
+                l.setBrush(glow(c, 0.5 * h, QColor(255, 255, 255, alphaOf(255 * e)), QColor(255, 255, 255, 0)));
+                l.drawEllipse(c, 0.5 * h, 0.5 * h);
             }
-            if (cover > 0.001 && cover < 0.999) {
-                const double t = (1 - 0.6 * cover) * 0.05 * h;
-                const double outer = big * cover + t;
-                QRadialGradient ring(c, outer);
-                const double inner = std::max(0.0, (big * cover - t) / outer);
-                ring.setColorAt(inner, withAlpha(play.accent, 0));
-                ring.setColorAt((inner + 1) / 2, QColor(255, 255, 255, 230));
-                ring.setColorAt(1, withAlpha(play.accent, 0));
-                l.setBrush(ring);
-                // Inside its first stop the ring is transparent: only the band is filled.
-                QPainterPath area;
-                area.addEllipse(c, outer, outer);
-                if (inner > 0)
-                    area.addEllipse(c, inner * outer, inner * outer);
-                l.drawPath(area);
-            }
-            if (!leaving) {
-                const double e = std::exp(-std::pow(inProgress / 0.18, 2));
-                if (e > 0.01) {
-                    l.setBrush(glow(c, 0.5 * h, QColor(255, 255, 255, alphaOf(255 * e)), QColor(255, 255, 255, 0)));
-                    l.drawEllipse(c, 0.5 * h, 0.5 * h);
-                }
-            }
-        });
+        }
     });
     QPainterPath reveal;
     reveal.addEllipse(c, big * cover, big * cover);
