@@ -170,56 +170,37 @@ QImage *bandedFrame(QPainter &p, const QRectF &shown, double scale, QPainter::Co
     return wholeDeviceRect(p, shown, area) ? image : nullptr;
 }
 
-// Painters of a band of rows of frame, each in p's state (taken when made) over the picture from its top to the
-// band's end, or to its last row, clipped to the band's rows.
-class BandPainters
-{
-public:
-    BandPainters(const QPainter &p, QImage *frame, bool endAtBand)
-        : m_bits(frame->bits()),
-          m_stride(frame->bytesPerLine()),
-          m_width(frame->width()),
-          m_height(frame->height()),
-          m_format(frame->format()),
-          m_endAtBand(endAtBand),
-          m_hints(p.renderHints()),
-          m_mode(p.compositionMode()),
-          m_opacity(p.opacity()),
-          m_pen(p.pen()),
-          m_brush(p.brush()),
-          m_world(p.worldTransform())
-    {
-    }
-    void paint(int first, int end, const std::function<void(QPainter &)> &paint) const
-    {
-        QImage picture(m_bits, m_width, m_endAtBand ? end : m_height, m_stride, m_format);
-        QPainter q(&picture);
-        q.setClipRect(QRect(0, first, m_width, end - first));
-        q.setRenderHints(m_hints);
-        q.setCompositionMode(m_mode);
-        q.setOpacity(m_opacity);
-        q.setPen(m_pen);
-        q.setBrush(m_brush);
-        q.setWorldTransform(m_world);
-        paint(q);
-    }
-
-private:
-    uchar *m_bits;
-    qsizetype m_stride;
-    int m_width;
-    int m_height;
-    QImage::Format m_format;
-    bool m_endAtBand;
-    QPainter::RenderHints m_hints;
-    QPainter::CompositionMode m_mode;
-    double m_opacity;
-    QPen m_pen;
-    QBrush m_brush;
-    QTransform m_world;
-};
-
 } // namespace
+
+BandPainters::BandPainters(const QPainter &p, QImage *frame, bool endAtBand)
+    : m_bits(frame->bits()),
+      m_stride(frame->bytesPerLine()),
+      m_width(frame->width()),
+      m_height(frame->height()),
+      m_format(frame->format()),
+      m_endAtBand(endAtBand),
+      m_hints(p.renderHints()),
+      m_mode(p.compositionMode()),
+      m_opacity(p.opacity()),
+      m_pen(p.pen()),
+      m_brush(p.brush()),
+      m_world(p.worldTransform())
+{
+}
+
+void BandPainters::paint(int first, int end, const std::function<void(QPainter &)> &paint) const
+{
+    QImage picture(m_bits, m_width, m_endAtBand ? end : m_height, m_stride, m_format);
+    QPainter q(&picture);
+    q.setClipRect(QRect(0, first, m_width, end - first));
+    q.setRenderHints(m_hints);
+    q.setCompositionMode(m_mode);
+    q.setOpacity(m_opacity);
+    q.setPen(m_pen);
+    q.setBrush(m_brush);
+    q.setWorldTransform(m_world);
+    paint(q);
+}
 
 void blendLayer(QPainter &p, const QRectF &target, const QImage &picture, double scale, QPainter::CompositionMode mode,
                 const std::function<bool(int, int)> &needed, const std::function<void(QPainter &)> &then)

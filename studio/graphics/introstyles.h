@@ -110,6 +110,29 @@ struct CostlyRows
 void paintInBandsOf(QPainter &p, const QList<CostlyRows> &costly, const std::function<void(QPainter &)> &paint,
                     const std::function<void()> &meanwhile = {});
 
+// Painters of a band of rows of frame, each in p's state (taken when made) over the picture from its top to the
+// band's end, or to its last row, clipped to the band's rows.
+class BandPainters
+{
+public:
+    BandPainters(const QPainter &p, QImage *frame, bool endAtBand);
+    void paint(int first, int end, const std::function<void(QPainter &)> &paint) const;
+
+private:
+    uchar *m_bits;
+    qsizetype m_stride;
+    int m_width;
+    int m_height;
+    QImage::Format m_format;
+    bool m_endAtBand;
+    QPainter::RenderHints m_hints;
+    QPainter::CompositionMode m_mode;
+    double m_opacity;
+    QPen m_pen;
+    QBrush m_brush;
+    QTransform m_world;
+};
+
 // Runs paint (shapes and pictures, never text) for each band of rows of p's picture on Qt's pool, with a painter
 // in p's state over a view of the picture from the band's first row (moved up by it) to its end, clipped by clip
 // first where one is given. Qt rasterises an outline over every row of its device, many times over for a tall

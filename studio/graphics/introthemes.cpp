@@ -608,24 +608,16 @@ void paintSunburst(QPainter &p, const QRectF &r, const IntroPlay &play, double t
         const auto drawWords = [&] {
             if (drawTurnedLogo(p, clip, play, text))
                 text.hasLogo = false;
-            auto *frame = static_cast<QImage *>(p.device());
-            const QTransform turned = p.worldTransform();
-            const QRect wordClip = clip & QRect(0, wordRows.first, frame->width(), wordRows.second - wordRows.first);
-            words = std::make_unique<poolthread::Job>([&, frame, turned, wordClip, pen = p.pen(), brush = p.brush(),
-                                                       font = p.font(), hints = p.renderHints(),
-                                                       mode = p.compositionMode(), opacity = p.opacity()] {
-                // The whole picture under a painter of its own in p's state, kept to the words' rows.
-                QImage picture(frame->bits(), frame->width(), frame->height(), frame->bytesPerLine(), frame->format());
-                QPainter q(&picture);
-                q.setClipRect(wordClip);
-                q.setRenderHints(hints);
-                q.setCompositionMode(mode);
-                q.setOpacity(opacity);
-                q.setPen(pen);
-                q.setBrush(brush);
-                q.setFont(font);
-                q.setWorldTransform(turned);
-                drawIntroText(q, play, text, &within);
+            // The whole picture under a painter of its own in p's state, kept to the words' rows and the card.
+            const BandPainters painters(p, static_cast<QImage *>(p.device()), false);
+            words = std::make_unique<poolthread::Job>([&, painters] {
+                painters.paint(wordRows.first, wordRows.second, [&](QPainter &q) {
+                    const QTransform turned = q.worldTransform();
+                    q.resetTransform();
+                    q.setClipRect(clip, Qt::IntersectClip);
+                    q.setWorldTransform(turned);
+                    drawIntroText(q, play, text, &within);
+                });
             });
         };
         // Turned, the layer is enlarged onto the frame's rows on all cores with the engine's own samples.
