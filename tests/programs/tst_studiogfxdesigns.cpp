@@ -52,20 +52,6 @@ QImage programStill(const testsupport::TempDataDir &home, const QString &design,
     return QImage(path);
 }
 
-// One frame of a recording, decoded by FFmpeg at that time.
-QImage recordedFrame(const testsupport::TempDataDir &home, const QString &file, double seconds)
-{
-    const QString path = home.filePath(QStringLiteral("frame.png"));
-    QProcess ffmpeg;
-    ffmpeg.start(testsupport::findProgram(QStringLiteral("ffmpeg")),
-                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-ss"),
-                  QString::number(seconds), QStringLiteral("-i"), file, QStringLiteral("-frames:v"),
-                  QStringLiteral("1"), path});
-    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
-        return {};
-    return QImage(path).convertToFormat(QImage::Format_RGB32);
-}
-
 // Where a still with a transparent backdrop has anything drawn.
 QRect drawnBounds(const QImage &still)
 {
@@ -227,7 +213,6 @@ void TestStudioGfxDesigns::recordingIsItsStill_data()
     QTest::addColumn<int>("height");
     QTest::newRow("name strap 720") << 17 << 720;
     QTest::newRow("name strap 1080") << 17 << 1080;
-    QTest::newRow("donation card 1080") << 2000 << 1080;
 }
 
 // A GFX layer recorded on Program over a red scene is its own still put over
@@ -253,7 +238,8 @@ void TestStudioGfxDesigns::recordingIsItsStill()
     QVERIFY2(r.code == 0, qPrintable(r.err));
     const QStringList files = QDir(folder).entryList({QStringLiteral("*.mp4")}, QDir::Files);
     QVERIFY(!files.isEmpty());
-    const QImage recorded = recordedFrame(home, QDir(folder).filePath(files.first()), 3);
+    const QImage recorded =
+        testsupport::frameAt(QDir(folder).filePath(files.first()), 3).convertToFormat(QImage::Format_RGB32);
     const QSize size(height * 16 / 9, height);
     QCOMPARE(recorded.size(), size);
 

@@ -188,7 +188,7 @@ void TestOnAirWords::wordsRead_data()
          {QStringLiteral("Yerevan Centre"), QStringLiteral("Ереван Центр")},
          {},
          {QStringLiteral("Yerevan Centre"), QStringLiteral("Ереван Центр")},
-         QRectF(0.03, 0.14, 0.5, 0.15)},
+         QRectF(0.03, 0.15, 0.5, 0.115)},
         {"weather temperature",
          Card::WeatherTemperature,
          0,
