@@ -211,16 +211,19 @@ void TestStudioGfxDesigns::recordingIsItsStill_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("height");
-    QTest::newRow("name strap 720") << 17 << 720;
-    QTest::newRow("name strap 1080") << 17 << 1080;
+    QTest::addColumn<bool>("taken"); // taken to air from the GFX window instead of standing in the scene
+    QTest::newRow("name strap 720") << 17 << 720 << false;
+    QTest::newRow("name strap 1080") << 17 << 1080 << false;
+    QTest::newRow("name strap taken 1080") << 17 << 1080 << true;
 }
 
-// A GFX layer recorded on Program over a red scene is its own still put over
-// red, within the rounding of the recording.
+// A GFX graphic recorded on Program over a red scene is its own still put
+// over red, within the rounding of the recording.
 void TestStudioGfxDesigns::recordingIsItsStill()
 {
     QFETCH(int, type);
     QFETCH(int, height);
+    QFETCH(bool, taken);
     Source gfx;
     gfx.kind = int(SourceKind::Gfx);
     gfx.name = QStringLiteral("GFX");
@@ -229,12 +232,15 @@ void TestStudioGfxDesigns::recordingIsItsStill()
     gfx.rect = QRectF(0, 0, 1, 1);
     gfx.visible = true;
     testsupport::TempDataDir home;
-    makeStudio(home.subdir(QStringLiteral("data")), {gfx}, height);
+    makeStudio(home.subdir(QStringLiteral("data")), taken ? QList<Source>() : QList<Source>{gfx}, height);
     const QString folder = home.subdir(QStringLiteral("rec"));
-    const auto r = runStudio(home,
-                             {QStringLiteral("--test-record"), QStringLiteral("program"),
-                              QStringLiteral("--record-dir"), folder, QStringLiteral("--record-after"),
-                              QStringLiteral("1"), QStringLiteral("--quit-after"), QStringLiteral("5")});
+    QStringList args{QStringLiteral("--test-record"),  QStringLiteral("program"),
+                     QStringLiteral("--record-dir"),   folder,
+                     QStringLiteral("--record-after"), QStringLiteral("1"),
+                     QStringLiteral("--quit-after"),   QStringLiteral("5")};
+    if (taken)
+        args << QStringLiteral("--ui-test") << QStringLiteral("gfxtake=%1@300").arg(type);
+    const auto r = runStudio(home, args);
     QVERIFY2(r.code == 0, qPrintable(r.err));
     const QStringList files = QDir(folder).entryList({QStringLiteral("*.mp4")}, QDir::Files);
     QVERIFY(!files.isEmpty());
