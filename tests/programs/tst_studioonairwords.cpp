@@ -40,8 +40,8 @@ constexpr double kFrameSeconds = 4.9;
 testsupport::ProgramRun runStudio(const testsupport::TempDataDir &home, const QString &language,
                                   const QStringList &args)
 {
-    return testsupport::runProgram(QStringLiteral("Tremola"), QStringList{QStringLiteral("--language"), language} + args,
-                                   home, 90000);
+    return testsupport::runProgram(QStringLiteral("Tremola"),
+                                   QStringList{QStringLiteral("--language"), language} + args, home, 90000);
 }
 
 QRect boxIn(const QSize &size, const QRectF &fraction)
@@ -89,8 +89,8 @@ QImage introPictures(const testsupport::TempDataDir &home, const QString &langua
 }
 
 // A donation card on a scene and a live caption in the design, recorded on Program at 1080 lines.
-QImage programRecording(const testsupport::TempDataDir &home, const QString &language, int design,
-                        const QString &name, const QString &caption)
+QImage programRecording(const testsupport::TempDataDir &home, const QString &language, int design, const QString &name,
+                        const QString &caption)
 {
     {
         Database db;
@@ -109,17 +109,17 @@ QImage programRecording(const testsupport::TempDataDir &home, const QString &lan
         db.addSource(scene, gfx);
         db.setSetting(QStringLiteral("output/height"), 1080);
         db.setSetting(QStringLiteral("captions/settings"),
-                      QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("style"),
-                                                                   QStringLiteral("sub|%1|8|bottom|10|#00ff00")
-                                                                       .arg(design)}})
-                                            .toJson(QJsonDocument::Compact)));
+                      QString::fromUtf8(
+                          QJsonDocument(QJsonObject{{QStringLiteral("style"),
+                                                     QStringLiteral("sub|%1|8|bottom|10|#00ff00").arg(design)}})
+                              .toJson(QJsonDocument::Compact)));
     }
     const QString folder = home.subdir(QStringLiteral("rec"));
     const auto r = runStudio(home, language,
-                             {QStringLiteral("--test-record"), QStringLiteral("program"), QStringLiteral("--record-dir"),
-                              folder, QStringLiteral("--record-after"), QStringLiteral("0"),
-                              QStringLiteral("--quit-after"), QStringLiteral("6"), QStringLiteral("--ui-test"),
-                              QStringLiteral("captionsline=%1@1000").arg(caption)});
+                             {QStringLiteral("--test-record"), QStringLiteral("program"),
+                              QStringLiteral("--record-dir"), folder, QStringLiteral("--record-after"),
+                              QStringLiteral("0"), QStringLiteral("--quit-after"), QStringLiteral("6"),
+                              QStringLiteral("--ui-test"), QStringLiteral("captionsline=%1@1000").arg(caption)});
     if (r.code != 0)
         qWarning("%s", qPrintable(r.err));
     const QStringList files = QDir(folder).entryList({QStringLiteral("*.mp4")}, QDir::Files);
@@ -176,8 +176,7 @@ void TestStudioOnAirWords::wordsRead_data()
                               {QRectF(0.5, 0, 0.5, 1), kWhite, w.intro}};
         for (const int design : {0, 1, 3})
             QTest::newRow(qPrintable(QStringLiteral("donation and caption %1 1080p %2").arg(design).arg(code)))
-                << int(Run::ProgramRecording) << code << QSize(1920, 1080) << design
-                << QStringList{w.name, w.caption}
+                << int(Run::ProgramRecording) << code << QSize(1920, 1080) << design << QStringList{w.name, w.caption}
                 << QList<Reading>{{QRectF(0.33, 0.09, 0.34, 0.13), kEmber, QStringLiteral("10")},
                                   {QRectF(0, 0.55, 1, 0.45), kGreen, w.caption}};
     }
@@ -194,9 +193,15 @@ void TestStudioOnAirWords::wordsRead()
     testsupport::TempDataDir home;
     QImage picture;
     switch (Run(run)) {
-    case Run::WeatherStill: picture = weatherStill(home, language, size); break;
-    case Run::IntroPictures: picture = introPictures(home, language); break;
-    case Run::ProgramRecording: picture = programRecording(home, language, design, texts.value(0), texts.value(1)); break;
+    case Run::WeatherStill:
+        picture = weatherStill(home, language, size);
+        break;
+    case Run::IntroPictures:
+        picture = introPictures(home, language);
+        break;
+    case Run::ProgramRecording:
+        picture = programRecording(home, language, design, texts.value(0), texts.value(1));
+        break;
     }
     QCOMPARE(picture.size(), size);
     const QString ocr = language == QLatin1String("ru") ? QStringLiteral("rus") : QStringLiteral("eng");
