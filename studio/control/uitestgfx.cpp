@@ -9,6 +9,7 @@
 #include "studio/graphics/gfx/gfxitem.h"
 #include "studio/graphics/gfx/gfxrenderer.h"
 #include "studio/graphics/gfx/gfxsections.h"
+#include "studio/graphics/intro.h"
 #include "studio/graphics/introwindow.h"
 #include "studio/ui/gfxwindow.h"
 #include "studio/ui/graphicsarea.h"
@@ -76,14 +77,15 @@ void gfxPicture(MainWindow &, const QString &value)
     saveUiPicture(picture, f.rest(2));
 }
 
-// An intro's play state drawn at a moment of its play, as the preview draws it.
-void introPicture(MainWindow &w, const IntroItem &item, double ms, const QString &path)
+// An intro's play state drawn at a moment of its play, as the intro window's
+// preview draws it: a video file intro without its video shows its placeholder.
+void introPicture(const IntroItem &item, double ms, const QString &path)
 {
     QImage picture = uiDrawnCanvas(QColor(90, 110, 120));
     {
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing);
-        w.engine()->paintIntroAt(painter, picture.rect(), IntrosArea::playOf(item), ms);
+        paintIntro(painter, QRectF(picture.rect()), IntrosArea::playOf(item), ms, QImage(), true);
     }
     saveUiPicture(picture, path);
 }
@@ -94,7 +96,7 @@ void introAtPicture(MainWindow &w, const QString &value)
     const QList<IntroItem> &items = w.intros()->introItems();
     const int index = f.number(0);
     if (f.count() > 2 && index >= 0 && index < items.size())
-        introPicture(w, items[index], f.real(1), f.rest(2));
+        introPicture(items[index], f.real(1), f.rest(2));
 }
 
 void introGallery(MainWindow &w, const QString &path)
@@ -207,9 +209,9 @@ void addUiTestGfxCommands(UiTestCommands &table)
     });
     table.add(Group::Second, QStringLiteral("introgallery="), introGallery);
     table.add(Group::Second, QStringLiteral("intropic="), introAtPicture);
-    table.add(Group::Second, QStringLiteral("breakingpic="), [](MainWindow &w, const QString &value) {
+    table.add(Group::Second, QStringLiteral("breakingpic="), [](MainWindow &, const QString &value) {
         const UiFields f(value);
-        introPicture(w, IntrosArea::defaultIntroItem(), f.real(0), f.rest(1));
+        introPicture(IntrosArea::defaultIntroItem(), f.real(0), f.rest(1));
     });
     table.add(Group::Second, QStringLiteral("tplpic="), templatePicture);
     table.add(Group::Second, QStringLiteral("chartpic="), chartPicture);

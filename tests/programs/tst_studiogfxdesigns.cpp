@@ -10,16 +10,19 @@
 #include <QColor>
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QTest>
+
+#include <cmath>
 
 namespace {
 
 constexpr int kFps = 30;
 const QColor kEmber(255, 106, 61);
 
-// One red scene at 1080 lines, with the given sources over it.
-void makeStudio(const QString &folder, const QList<Source> &over = {})
+// One red scene at 1080 lines (or the given height), with the given sources over it.
+void makeStudio(const QString &folder, const QList<Source> &over = {}, int height = 1080)
 {
     Database db;
     QVERIFY(db.open(folder, nullptr));
@@ -27,7 +30,7 @@ void makeStudio(const QString &folder, const QList<Source> &over = {})
     db.addSource(scene, testsupport::solidLayer(Qt::red));
     for (const Source &s : over)
         db.addSource(scene, s);
-    db.setSetting(QStringLiteral("output/height"), 1080);
+    db.setSetting(QStringLiteral("output/height"), height);
 }
 
 testsupport::ProgramRun runStudio(const testsupport::TempDataDir &home, const QStringList &args)
@@ -49,6 +52,39 @@ QImage programStill(const testsupport::TempDataDir &home, const QString &design,
     return QImage(path);
 }
 
+// Where a still with a transparent backdrop has anything drawn.
+QRect drawnBounds(const QImage &still)
+{
+    QRect bounds;
+    for (int y = 0; y < still.height(); ++y)
+        for (int x = 0; x < still.width(); ++x)
+            if (qAlpha(still.pixel(x, y)) > 0)
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+// Peak signal to noise ratio of the brightness of two pictures inside the
+// rectangle. A recording keeps its colours at half resolution, which blurs a
+// red edge's colour but not its brightness; the weights are those of the
+// recording's colour space.
+double lumaPsnrIn(const QImage &a, const QImage &b, const QRect &rect)
+{
+    const auto luma = [](QRgb p) { return 0.2126 * qRed(p) + 0.7152 * qGreen(p) + 0.0722 * qBlue(p); };
+    double sum = 0;
+    qint64 count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const double d = luma(a.pixel(x, y)) - luma(b.pixel(x, y));
+            sum += d * d;
+            ++count;
+        }
+    if (count == 0)
+        return 0;
+    if (sum == 0)
+        return 99;
+    return 10 * std::log10(255.0 * 255.0 / (sum / double(count)));
+}
+
 } // namespace
 
 class TestStudioGfxDesigns : public QObject
@@ -59,6 +95,8 @@ private slots:
     void countdownStillHalfRun();
     void countdownDigitsRead_data();
     void countdownDigitsRead();
+    void recordingIsItsStill_data();
+    void recordingIsItsStill();
 };
 
 void TestStudioGfxDesigns::slateInTheRecording()
@@ -167,6 +205,70 @@ void TestStudioGfxDesigns::countdownDigitsRead()
         programStill(home, QStringLiteral("%1:0:0@%2").arg(type).arg(timeMs), QStringLiteral("t.png"));
     QCOMPARE(still.size(), QSize(1920, 1080));
     QCOMPARE(readDigits(home, still, band, scale), digits);
+}
+
+void TestStudioGfxDesigns::recordingIsItsStill_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("taken"); // taken to air from the GFX window instead of standing in the scene
+    QTest::newRow("name strap 720") << 17 << 720 << false;
+    QTest::newRow("name strap 1080") << 17 << 1080 << false;
+    QTest::newRow("name strap taken 1080") << 17 << 1080 << true;
+}
+
+// A GFX graphic recorded on Program over a red scene is its own still put
+// over red, within the rounding of the recording.
+void TestStudioGfxDesigns::recordingIsItsStill()
+{
+    QFETCH(int, type);
+    QFETCH(int, height);
+    QFETCH(bool, taken);
+    Source gfx;
+    gfx.kind = int(SourceKind::Gfx);
+    gfx.name = QStringLiteral("GFX");
+    gfx.path = QStringLiteral("{\"style\":%1}").arg(type);
+    gfx.text = QStringLiteral("0.05;0.93");
+    gfx.rect = QRectF(0, 0, 1, 1);
+    gfx.visible = true;
+    testsupport::TempDataDir home;
+    makeStudio(home.subdir(QStringLiteral("data")), taken ? QList<Source>() : QList<Source>{gfx}, height);
+    const QString folder = home.subdir(QStringLiteral("rec"));
+    QStringList args{QStringLiteral("--test-record"),  QStringLiteral("program"),
+                     QStringLiteral("--record-dir"),   folder,
+                     QStringLiteral("--record-after"), QStringLiteral("1"),
+                     QStringLiteral("--quit-after"),   QStringLiteral("5")};
+    if (taken)
+        args << QStringLiteral("--ui-test") << QStringLiteral("gfxtake=%1@300").arg(type);
+    const auto r = runStudio(home, args);
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.mp4")}, QDir::Files);
+    QVERIFY(!files.isEmpty());
+    const QImage recorded =
+        testsupport::frameAt(QDir(folder).filePath(files.first()), 3).convertToFormat(QImage::Format_RGB32);
+    const QSize size(height * 16 / 9, height);
+    QCOMPARE(recorded.size(), size);
+
+    // Taken after its entrance has run, so any later moment of the recording is the same picture.
+    const QImage still = programStill(home, QStringLiteral("%1:0:0@3000").arg(type), QStringLiteral("s.png"));
+    QCOMPARE(still.size(), size);
+    const QRect rect = drawnBounds(still);
+    QVERIFY(rect.width() > 50 && rect.height() > 20);
+    QImage overRed(size, QImage::Format_RGB32);
+    overRed.fill(Qt::red);
+    {
+        QPainter painter(&overRed);
+        painter.drawImage(0, 0, still);
+    }
+    const double psnr = lumaPsnrIn(recorded, overRed, rect);
+    qInfo("%.1f dB in the graphic's rectangle", psnr);
+    QVERIFY2(psnr > 35,
+             qPrintable(QStringLiteral("%1 dB in %2,%3 %4x%5")
+                            .arg(psnr, 0, 'f', 1)
+                            .arg(rect.x())
+                            .arg(rect.y())
+                            .arg(rect.width())
+                            .arg(rect.height())));
 }
 
 QTEST_MAIN(TestStudioGfxDesigns)

@@ -63,6 +63,8 @@ QJsonObject probe(const QString &pathOrUrl, const QStringList &extraArgs = {}, i
 
 // The colour of one pixel in every frame of a film, in order (ffmpeg rawvideo).
 QList<QColor> pixelTrack(const QString &file, const QPoint &at);
+// The frame of a film shown at that time, decoded by ffmpeg; null on failure.
+QImage frameAt(const QString &file, double seconds);
 // A film's first video stream: its average frame rate (0 when unknown) and
 // the colour of its centre pixel in every frame.
 struct CentreTrack

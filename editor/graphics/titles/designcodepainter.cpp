@@ -19,6 +19,7 @@
 #include <QPainterPathStroker>
 #include <QRadialGradient>
 #include <QSet>
+#include <QWaitCondition>
 
 #include <algorithm>
 #include <cmath>
@@ -630,16 +631,18 @@ void DesignPainter::paintImage(const DesignCode::Layer &layer, int copy, int cou
 QImage loadDesignImage(const QString &path)
 {
     static QMutex mutex;
+    static QWaitCondition readDone;
     static QHash<QString, QImage> cache;
     static QSet<QString> reading;
     {
         QMutexLocker lock(&mutex);
+        // One reader per path: the others wait for its picture, or their
+        // frames would be drawn without it.
+        while (reading.contains(path))
+            readDone.wait(&mutex);
         const auto it = cache.constFind(path);
         if (it != cache.constEnd())
             return *it;
-        // Another thread is reading it: draw nothing until it is in.
-        if (reading.contains(path))
-            return {};
         reading.insert(path);
     }
     // Read outside the lock, regular files only: a FIFO, a device or a slow
@@ -659,6 +662,7 @@ QImage loadDesignImage(const QString &path)
     if (cache.size() > kMaxCachedPictures)
         cache.clear();
     cache.insert(path, picture);
+    readDone.wakeAll();
     return picture;
 }
 

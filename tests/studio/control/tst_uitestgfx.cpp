@@ -8,6 +8,7 @@
 #include "studio/ui/gfxwindow.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/introsarea.h"
+#include "tests/support/wordreader.h"
 
 #include <QImage>
 
@@ -22,6 +23,8 @@ private slots:
     void gfxLeavesAfterItsDuration();
     void chartPages();
     void templateAge();
+    void introWordsRead_data();
+    void introWordsRead();
 };
 
 namespace {
@@ -200,6 +203,39 @@ void TestUiTestGfx::templateAge()
     s.run({QStringLiteral("tplpic=1,0,%d/a.png"), QStringLiteral("tplpic=1,3000,%d/late.png")});
     QCOMPARE(s.picture("a.png").pixelColor(2, 2), QColor(70, 90, 110));
     QVERIFY(s.picture("a.png") != s.picture("late.png"));
+}
+
+void TestUiTestGfx::introWordsRead_data()
+{
+    QTest::addColumn<QStringList>("commands");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QRect>("box");
+    QTest::addColumn<QColor>("ink");
+    QTest::addColumn<QString>("words");
+    const QRect whole(0, 0, 1280, 720);
+    const QColor white(255, 255, 255);
+    QTest::newRow("breaking banner") << QStringList{"breakingpic=2500,%d/b.png"} << "b.png"
+                                     << QRect(128, 280, 1024, 130) << white << "BREAKING NEWS";
+    QTest::newRow("first intro") << QStringList{"intropic=0,2500,%d/i.png"} << "i.png" << whole << white
+                                 << "We are live";
+    // A video file intro without its video: the preview's placeholder, not the backdrop.
+    QTest::newRow("video file placeholder") << QStringList{"introadd=6,Clip", "intropic=2,1500,%d/v.png"} << "v.png"
+                                            << whole << QColor(200, 204, 212) << "Choose a video file";
+}
+
+void TestUiTestGfx::introWordsRead()
+{
+    QFETCH(QStringList, commands);
+    QFETCH(QString, file);
+    QFETCH(QRect, box);
+    QFETCH(QColor, ink);
+    QFETCH(QString, words);
+    Studio s;
+    s.run(commands);
+    const QImage picture = s.picture(file);
+    QCOMPARE(picture.size(), QSize(1280, 720));
+    const QString reading = testsupport::readInk(picture, box, ink, QStringLiteral("eng"));
+    QVERIFY2(testsupport::readsAs(reading, words), qPrintable(reading));
 }
 
 QTEST_MAIN(TestUiTestGfx)

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -91,6 +92,7 @@ private slots:
     void pictures();
     void clipTime();
     void eightThreads();
+    void imageOnEveryThread();
     void rowBandsAsOnePainter_data();
     void rowBandsAsOnePainter();
 };
@@ -461,6 +463,51 @@ void TestDesignCodePainter::eightThreads()
         t.join();
     for (const QImage &r : results)
         QCOMPARE(r, one);
+}
+
+// Frames drawn at once on several threads, the first asking for a picture
+// nobody has read yet: each frame has the picture, none waits for nothing.
+void TestDesignCodePainter::imageOnEveryThread()
+{
+    QTemporaryDir dir;
+    constexpr int kThreads = 6;
+    constexpr int kRounds = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        // Large and noisy, so that its read takes long enough for the others to come asking.
+        QImage noise(3000, 3000, QImage::Format_RGB32);
+        quint32 seed = 7u + quint32(round);
+        for (int y = 0; y < noise.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(noise.scanLine(y));
+            for (int x = 0; x < noise.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                line[x] = qRgb(0, 128 + int(seed >> 25), int(seed >> 24));
+            }
+        }
+        const QString path = dir.filePath(QStringLiteral("noise%1.png").arg(round));
+        QVERIFY(noise.save(path));
+        DesignCode code = codeOf(R"([{"tool":"image","w":400,"h":400}])");
+        code.layers[0].image = path;
+        std::vector<QImage> results(kThreads);
+        std::vector<std::thread> threads;
+        std::atomic<int> ready{0};
+        for (int k = 0; k < kThreads; ++k)
+            threads.emplace_back([&, k] {
+                ready.fetch_add(1);
+                while (ready.load() < kThreads)
+                    std::this_thread::yield();
+                results[size_t(k)] = painted(code, 1);
+            });
+        for (std::thread &t : threads)
+            t.join();
+        for (int k = 0; k < kThreads; ++k) {
+            const QRect box = inkmeasure::box(results[size_t(k)], 128);
+            QVERIFY2(
+                qAbs(box.width() - 400) <= 1 && qAbs(box.height() - 400) <= 1,
+                qPrintable(
+                    QStringLiteral("round %1, thread %2: %3x%4").arg(round).arg(k).arg(box.width()).arg(box.height())));
+            QCOMPARE(results[size_t(k)], results[0]);
+        }
+    }
 }
 
 void TestDesignCodePainter::rowBandsAsOnePainter_data()
