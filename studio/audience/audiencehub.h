@@ -310,6 +310,9 @@ private:
     QTimer *m_fbSearchTimer = nullptr;
 
     QPointer<WsClient> m_kickSocket;
+    // Counts the clients made and let go: a retry timer acts only for its own
+    // client, never for a later one that happens to have the same address.
+    quint64 m_kickGeneration = 0;
     QString m_kickChannel;
     QString m_kickStatus;
     int m_kickKeyIndex = 0;
