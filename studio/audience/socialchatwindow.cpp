@@ -482,7 +482,8 @@ void SocialChatWindow::refreshStatus()
     const bool running = m_hub && m_hub->isPageRunning();
     const bool blocked = m_pageCheck->blockSignals(true);
     m_pageCheck->setChecked(running);
-    m_pageLabel->setText(running ? m_hub->pageAddress() : tr("off"));
+    const QString pageProblem = m_hub ? m_hub->pageStatus() : QString();
+    m_pageLabel->setText(running ? m_hub->pageAddress() : pageProblem.isEmpty() ? tr("off") : pageProblem);
     m_lanLabel->setText(running ? m_hub->pageAddress() + QStringLiteral("chat")
                                 : tr("Starts with the audience page (Open)"));
     m_pageCheck->blockSignals(blocked);
