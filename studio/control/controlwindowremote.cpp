@@ -139,10 +139,11 @@ void ControlWindow::newRemotePin()
 void ControlWindow::applyRemoteSettings()
 {
     const int port = m_w.remotePort->value();
+    const QJsonValue pin = secretToStore(kRemoteKey, QStringLiteral("pin"), remotePin(), &m_remotePinProblem);
     storeJson(kRemoteKey,
               QJsonObject{{QStringLiteral("enabled"), m_w.remoteOn->isChecked()},
                           {QStringLiteral("port"), port},
-                          {QStringLiteral("pin"), platform::SecretStore::protectText(remotePin())}});
+                          {QStringLiteral("pin"), pin}});
     m_remoteServer->setPin(remotePin());
     m_remoteError.clear();
     if (!m_w.remoteOn->isChecked())
@@ -163,6 +164,9 @@ void ControlWindow::refreshRemoteStatus()
     QColor color = LookColors::muted;
     if (!m_remoteError.isEmpty()) {
         text = m_remoteError;
+        color = kFailing;
+    } else if (!m_remotePinProblem.isEmpty()) {
+        text = tr("The PIN: %1").arg(m_remotePinProblem);
         color = kFailing;
     } else if (listening && m_remoteServer->deviceCount() > 0) {
         text = tr("Devices connected: %1").arg(m_remoteServer->deviceCount());
