@@ -28,6 +28,8 @@ private slots:
     void quitsOnSigterm();
 
 private:
+    // The built programs with the line each prints for --version.
+    static QList<QPair<QString, QString>> builtPrograms();
     static void programRows();
     static QString programPath(const QString &name)
     {
@@ -46,20 +48,27 @@ private:
     }
 };
 
-void TstPrograms::programRows()
+QList<QPair<QString, QString>> TstPrograms::builtPrograms()
 {
-    QTest::addColumn<QString>("program");
-    QTest::addColumn<QString>("versionLine");
     const QStringList built = QString::fromLatin1(JORV_PROGRAMS).split(QLatin1Char(','), Qt::SkipEmptyParts);
     const QList<QPair<QString, QString>> all = {
         {QStringLiteral("Tremola"), QStringLiteral("JORV Tremola 0.1.200")},
         {QStringLiteral("JorvEditor"), QStringLiteral("JORV Editor 0.2.0")},
         {QStringLiteral("JorvMarketplace"), QStringLiteral("JORV Marketplace 0.2.0")},
     };
-    for (const auto &p : all) {
+    QList<QPair<QString, QString>> programs;
+    for (const auto &p : all)
         if (built.contains(p.first))
-            QTest::newRow(qPrintable(p.first)) << p.first << p.second;
-    }
+            programs.append(p);
+    return programs;
+}
+
+void TstPrograms::programRows()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("versionLine");
+    for (const auto &p : builtPrograms())
+        QTest::newRow(qPrintable(p.first)) << p.first << p.second;
 }
 
 void TstPrograms::version_data() { programRows(); }
@@ -71,15 +80,7 @@ void TstPrograms::answersWithoutADisplay_data()
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("answer"); // a text the answer holds
-    const QStringList built = QString::fromLatin1(JORV_PROGRAMS).split(QLatin1Char(','), Qt::SkipEmptyParts);
-    const QList<QPair<QString, QString>> all = {
-        {QStringLiteral("Tremola"), QStringLiteral("JORV Tremola 0.1.200")},
-        {QStringLiteral("JorvEditor"), QStringLiteral("JORV Editor 0.2.0")},
-        {QStringLiteral("JorvMarketplace"), QStringLiteral("JORV Marketplace 0.2.0")},
-    };
-    for (const auto &p : all) {
-        if (!built.contains(p.first))
-            continue;
+    for (const auto &p : builtPrograms()) {
         QTest::newRow(qPrintable(p.first + " --version")) << p.first << QStringLiteral("--version") << p.second;
         QTest::newRow(qPrintable(p.first + " --help"))
             << p.first << QStringLiteral("--help") << QStringLiteral("--data-dir");

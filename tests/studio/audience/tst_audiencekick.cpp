@@ -36,11 +36,24 @@ private slots:
     void noRetryForAClientLetGo();
 
 private:
+    // The hub's chat of the room, opened and then closed by the push server.
+    void closedByTheServer(AudienceHub &hub, const QString &room);
+
     TestAuthority m_authority;
     std::unique_ptr<HttpsPeer> m_api;
     std::unique_ptr<WsPeer> m_push;
     testsupport::MemorySettings m_settings;
 };
+
+void TestAudienceKick::closedByTheServer(AudienceHub &hub, const QString &room)
+{
+    hub.connectKick(room);
+    WsPeer::Connection *c = m_push->next();
+    QVERIFY(c);
+    QVERIFY(c->waitTexts(1));
+    c->socket->write(serverFrame(0x88, QByteArray("\x03\xe8", 2) + "bye"));
+    QVERIFY(QTest::qWaitFor([&] { return hub.statusText(3).startsWith("No connection: "); }, 5000));
+}
 
 void TestAudienceKick::initTestCase()
 {
@@ -192,12 +205,7 @@ void TestAudienceKick::retryAfterClose()
 {
     AudienceHub hub(&m_settings);
     hub.setRetryDelay(200);
-    hub.connectKick("888");
-    WsPeer::Connection *c = m_push->next();
-    QVERIFY(c);
-    QVERIFY(c->waitTexts(1));
-    c->socket->write(serverFrame(0x88, QByteArray("\x03\xe8", 2) + "bye"));
-    QVERIFY(QTest::qWaitFor([&] { return hub.statusText(3).startsWith("No connection: "); }, 5000));
+    closedByTheServer(hub, "888");
     QCOMPARE(hub.statusText(3), QStringLiteral("No connection: The chat server closed the connection (1000 bye)."));
     WsPeer::Connection *again = m_push->next();
     QVERIFY(again);
@@ -210,12 +218,7 @@ void TestAudienceKick::noRetryForAClientLetGo()
 {
     AudienceHub hub(&m_settings);
     hub.setRetryDelay(300);
-    hub.connectKick("888");
-    WsPeer::Connection *c = m_push->next();
-    QVERIFY(c);
-    QVERIFY(c->waitTexts(1));
-    c->socket->write(serverFrame(0x88, QByteArray("\x03\xe8", 2) + "bye"));
-    QVERIFY(QTest::qWaitFor([&] { return hub.statusText(3).startsWith("No connection: "); }, 5000));
+    closedByTheServer(hub, "888");
     // Another room before the retry comes; the old client is gone first, so
     // the new one may be made at its address.
     hub.disconnectKick();
