@@ -16,6 +16,7 @@
 #include "studio/ui/settingsarea.h"
 #include "studio/ui/shutdownarea.h"
 #include "studio/ui/toolwindowsarea.h"
+#include "studio/ui/virtualcamerawindow.h"
 #include "studio/ui/workspacearea.h"
 #include "studio/workspace/workspacewindow.h"
 #include "tests/support/tempdatadir.h"
@@ -115,6 +116,15 @@ Store storeNamed(const QString &name)
                 [](Database &db, const QString &) {
                     return db.setting(QStringLiteral("captions/settings")).toString();
                 }};
+    if (name == QLatin1String("virtual camera"))
+        return {[](MainWindow &w, const QString &) {
+                    auto *camera =
+                        qobject_cast<VirtualCameraWindow *>(w.toolWindows()->madeWindow(QStringLiteral("vcam")));
+                    QVERIFY(camera);
+                    camera->goToShot(2); // its views are stored a moment after the camera last moved
+                },
+                [](Database &db, const QString &) { return db.setting(QStringLiteral("vcam/scenes")).toString(); },
+                QStringLiteral("2.3")};
     return {};
 }
 
@@ -132,8 +142,8 @@ void TestMainWindowSavesAtStop::typedJustBeforeTheStop_data()
 {
     QTest::addColumn<QString>("store");
     QTest::addColumn<bool>("closeWindow"); // else the end of a run
-    for (const char *store :
-         {"newsroom", "settings", "workspaces", "key panels", "macros", "rundown", "audience", "captions"}) {
+    for (const char *store : {"newsroom", "settings", "workspaces", "key panels", "macros", "rundown", "audience",
+                              "captions", "virtual camera"}) {
         QTest::newRow(qPrintable(QStringLiteral("%1, window closed").arg(QLatin1String(store))))
             << QString::fromLatin1(store) << true;
         QTest::newRow(qPrintable(QStringLiteral("%1, end of the run").arg(QLatin1String(store))))
