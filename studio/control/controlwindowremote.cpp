@@ -81,6 +81,7 @@ QWidget *ControlWindow::buildRemotePage()
     form->addRow(tr("Open in the browser"), m_w.remoteAddresses);
     m_w.remoteStatus = new QLabel;
     m_w.remoteStatus->setObjectName(QStringLiteral("remoteStatus"));
+    m_w.remoteStatus->setWordWrap(true); // a refusal names the key file
     form->addRow(tr("State"), m_w.remoteStatus);
     for (const QString &text :
          {tr("On the phone or tablet, connect to the same Wi-Fi or network as this computer, open the address above "
