@@ -40,6 +40,13 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
+    static QLineEdit *telegramToken(const SocialChatWindow &window)
+    {
+        for (QLineEdit *e : window.findChildren<QLineEdit *>())
+            if (e->placeholderText().startsWith("Token of the broadcast's bot"))
+                return e;
+        return nullptr;
+    }
     // Twitch is pointed at a closed local port: its socket exists, so it counts as connected.
     void pointAtClosedPort(MemorySettings *settings)
     {
@@ -93,10 +100,7 @@ void TestSocialChatWindow::secretsAreProtected()
     MemorySettings settings;
     AudienceHub hub(&settings);
     SocialChatWindow window(&hub, &settings);
-    QLineEdit *telegram = nullptr;
-    for (QLineEdit *e : window.findChildren<QLineEdit *>())
-        if (e->placeholderText().startsWith("Token of the broadcast's bot"))
-            telegram = e;
+    QLineEdit *telegram = telegramToken(window);
     QVERIFY(telegram);
     QCOMPARE(telegram->echoMode(), QLineEdit::Password);
     telegram->setText(" 123:ABC ");
@@ -115,10 +119,7 @@ void TestSocialChatWindow::secretThatCannotBeProtected()
     MemorySettings settings;
     AudienceHub hub(&settings);
     SocialChatWindow window(&hub, &settings);
-    QLineEdit *telegram = nullptr;
-    for (QLineEdit *e : window.findChildren<QLineEdit *>())
-        if (e->placeholderText().startsWith("Token of the broadcast's bot"))
-            telegram = e;
+    QLineEdit *telegram = telegramToken(window);
     QVERIFY(telegram);
     telegram->setText("123:ABC");
     window.saveAccounts();
