@@ -1,5 +1,6 @@
 #include "marketplace/marketplacestartup.h"
 
+#include "common/helpversion.h"
 #include "common/languageinstaller.h"
 #include "common/look.h"
 #include "common/translator.h"
@@ -77,46 +78,72 @@ void printList(const QString &dataFolder)
         std::fprintf(stderr, "%s\n", qPrintable(QStringLiteral("catalogue unreadable: ") + error));
 }
 
+void nameMarketplace()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("JORV Marketplace"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Quennic"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(kVersion));
+}
+
+// The marketplace's options, added to a parser by describe().
+struct MarketplaceOptions
+{
+    const QCommandLineOption language{QStringLiteral("language"),
+                                      QStringLiteral("Interface language for this run: hy, ru or en."),
+                                      QStringLiteral("code")};
+    const QCommandLineOption dataDir{QStringLiteral("data-dir"),
+                                     QStringLiteral(
+                                         "JORV Editor's data folder; bought packs go into its \"effects\" folder."),
+                                     QStringLiteral("folder")};
+    const QCommandLineOption grab{QStringLiteral("grab"),
+                                  QStringLiteral("Open, save a picture of the window to this file, and quit."),
+                                  QStringLiteral("png")};
+    const QCommandLineOption open{QStringLiteral("open"),
+                                  QStringLiteral(
+                                      "Open this pack of the catalogue at once (its place in the list, from 0)."),
+                                  QStringLiteral("index")};
+    const QCommandLineOption list{QStringLiteral("list"),
+                                  QStringLiteral("Print the catalogue and where things are kept, and quit.")};
+    const QCommandLineOption
+        forProgram{QStringLiteral("for"),
+                   QStringLiteral("The tab to open: editing (JORV Editor's montage packs) or live (JORV Tremola's)."),
+                   QStringLiteral("program")};
+
+    void describe(QCommandLineParser &parser) const
+    {
+        parser.setApplicationDescription(
+            QStringLiteral("JORV Marketplace: effect packs for JORV Editor and JORV Tremola."));
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.addOptions({language, dataDir, grab, open, list, forProgram});
+    }
+};
+
 } // namespace
 
 int runMarketplace(int argc, char **argv)
 {
+    const MarketplaceOptions options;
+    if (asksForHelpOrVersion(argc, argv)) {
+        QCoreApplication core(argc, argv);
+        nameMarketplace();
+        QCommandLineParser parser;
+        options.describe(parser);
+        parser.process(core); // prints the answer (or the parser's error) and ends the program
+    }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("JORV Marketplace"));
-    QApplication::setOrganizationName(QStringLiteral("Quennic"));
-    QApplication::setApplicationVersion(QString::fromLatin1(kVersion));
+    nameMarketplace();
     setLookVariant(LookVariant::Editor);
     applyLook(&app, false, false);
     editorStyleSheet(&app);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("JORV Marketplace: effect packs for JORV Editor and JORV Tremola."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption languageOption(QStringLiteral("language"),
-                                            QStringLiteral("Interface language for this run: hy, ru or en."),
-                                            QStringLiteral("code"));
-    const QCommandLineOption dataDirOption(
-        QStringLiteral("data-dir"), QStringLiteral("JORV Editor's data folder; bought packs go into its \"effects\" folder."),
-        QStringLiteral("folder"));
-    const QCommandLineOption grabOption(QStringLiteral("grab"),
-                                        QStringLiteral("Open, save a picture of the window to this file, and quit."),
-                                        QStringLiteral("png"));
-    const QCommandLineOption openOption(
-        QStringLiteral("open"), QStringLiteral("Open this pack of the catalogue at once (its place in the list, from 0)."),
-        QStringLiteral("index"));
-    const QCommandLineOption listOption(QStringLiteral("list"),
-                                        QStringLiteral("Print the catalogue and where things are kept, and quit."));
-    const QCommandLineOption forOption(
-        QStringLiteral("for"),
-        QStringLiteral("The tab to open: editing (JORV Editor's montage packs) or live (JORV Tremola's)."),
-        QStringLiteral("program"));
-    parser.addOptions({languageOption, dataDirOption, grabOption, openOption, listOption, forOption});
+    options.describe(parser);
     parser.process(app);
 
-    const QString dataFolder = editor::resolveDataDir(parser.value(dataDirOption));
+    const QString dataFolder = editor::resolveDataDir(parser.value(options.dataDir));
 
-    const QString code = chooseLanguage(parser, languageOption, dataFolder);
+    const QString code = chooseLanguage(parser, options.language, dataFolder);
     std::unique_ptr<Translator> translator;
     if (code != QLatin1String("en")) {
         translator = std::make_unique<Translator>();
@@ -126,7 +153,7 @@ int runMarketplace(int argc, char **argv)
     }
     app.setProperty("uiLanguage", code);
 
-    if (parser.isSet(listOption)) {
+    if (parser.isSet(options.list)) {
         printList(dataFolder);
         return 0;
     }
@@ -144,14 +171,14 @@ int runMarketplace(int argc, char **argv)
             editor::MarketplaceWindow::tr("The weather map %1 is ready: JORV Tremola finds it among its weather maps.")
                 .arg(name));
     });
-    if (parser.isSet(forOption))
-        window.showProgram(parser.value(forOption) == QLatin1String("live") ? 2 : 1);
+    if (parser.isSet(options.forProgram))
+        window.showProgram(parser.value(options.forProgram) == QLatin1String("live") ? 2 : 1);
     window.show();
-    if (parser.isSet(openOption))
-        window.openEntry(parser.value(openOption).toInt());
+    if (parser.isSet(options.open))
+        window.openEntry(parser.value(options.open).toInt());
     int grabResult = 0;
-    if (parser.isSet(grabOption)) {
-        const QString file = parser.value(grabOption);
+    if (parser.isSet(options.grab)) {
+        const QString file = parser.value(options.grab);
         QTimer::singleShot(kGrabDelayMs, &window, [&window, &grabResult, file] {
             if (!window.grab().save(file)) {
                 std::fprintf(stderr, "%s\n", qPrintable(QStringLiteral("The picture could not be saved: ") + file));

@@ -12,6 +12,7 @@
 #include <mbedtls/gcm.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,43 +59,71 @@ bool readAll(int fd, unsigned char *out, size_t n)
     return true;
 }
 
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 // Loads the user's key, making it on first use. The file is created with
 // owner-only rights before a byte is written, so the key is never readable
 // by others, and a file with wider rights is refused.
-bool userKey(unsigned char key[kKeySize], bool create)
+bool userKey(unsigned char key[kKeySize], bool create, QString *why)
 {
     QMutexLocker lock(&g_keyMutex);
-    const QByteArray path = QFile::encodeName(SecretStore::keyFilePath());
+    const QString name = SecretStore::keyFilePath();
+    const QByteArray path = QFile::encodeName(name);
     int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd >= 0) {
         struct stat st {};
         bool ok = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid()
             && (st.st_mode & 077) == 0 && st.st_size == kKeySize && readAll(fd, key, kKeySize);
         ::close(fd);
-        if (!ok)
+        if (!ok) {
             qCWarning(lcPlatform, "secret store: the key file is not usable (wrong owner, rights or size)");
+            *why = QStringLiteral("the key file %1 is not usable (wrong owner, rights or size)").arg(name);
+        }
         return ok;
     }
-    if (!create || errno != ENOENT)
+    const int openError = errno;
+    if (!create || openError != ENOENT) {
+        *why = QStringLiteral("the key file %1 cannot be read: %2").arg(name, systemError(openError));
         return false;
-    QDir().mkpath(QFileInfo(QFile::decodeName(path)).absolutePath());
-    if (!randomBytes(key, kKeySize))
+    }
+    const QString folder = QFileInfo(name).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        *why = QStringLiteral("the folder %1 of the key file cannot be made").arg(folder);
         return false;
+    }
+    if (!randomBytes(key, kKeySize)) {
+        *why = QStringLiteral("no random bytes for a new key");
+        return false;
+    }
     const QByteArray tmp = path + ".new";
     ::unlink(tmp.constData());
     fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
+    if (fd < 0) {
+        *why = QStringLiteral("the key file %1 cannot be written: %2").arg(name, systemError(errno));
         return false;
+    }
     bool ok = ::write(fd, key, kKeySize) == kKeySize && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
+    int writeError = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        writeError = errno;
+    }
+    if (!ok) {
+        ::unlink(tmp.constData());
+        *why = QStringLiteral("the key file %1 cannot be written: %2").arg(name, systemError(writeError));
+        return false;
+    }
     // link() fails when another process made the key first; then use theirs.
-    if (ok && ::link(tmp.constData(), path.constData()) != 0) {
+    if (::link(tmp.constData(), path.constData()) != 0) {
         ::unlink(tmp.constData());
         lock.unlock();
-        return userKey(key, false);
+        return userKey(key, false, why);
     }
     ::unlink(tmp.constData());
-    return ok;
+    return true;
 }
 
 } // namespace
@@ -113,11 +142,15 @@ bool SecretStore::isProtected(const QByteArray &stored)
     return stored.size() >= kTagSize + kNonceSize + kMacSize && stored.startsWith(kTag);
 }
 
-QByteArray SecretStore::protect(const QByteArray &plain)
+QByteArray SecretStore::protect(const QByteArray &plain, QString *why)
 {
+    QString reason;
     unsigned char key[kKeySize];
-    if (!userKey(key, true))
+    if (!userKey(key, true, &reason)) {
+        if (why)
+            *why = reason;
         return {};
+    }
     QByteArray out(kTagSize + kNonceSize + plain.size() + kMacSize, Qt::Uninitialized);
     auto *bytes = reinterpret_cast<unsigned char *>(out.data());
     memcpy(bytes, kTag, kTagSize);
@@ -135,6 +168,8 @@ QByteArray SecretStore::protect(const QByteArray &plain)
                                      cipher, kMacSize, mac) == 0;
     mbedtls_gcm_free(&gcm);
     memset(key, 0, sizeof key);
+    if (!ok && why)
+        *why = QStringLiteral("the value could not be encrypted");
     return ok ? out : QByteArray();
 }
 
@@ -145,8 +180,9 @@ SecretStore::Result SecretStore::unprotect(const QByteArray &stored, QByteArray 
         *plain = stored;
         return Result::Clear;
     }
+    QString why;
     unsigned char key[kKeySize];
-    if (!userKey(key, false)) {
+    if (!userKey(key, false, &why)) {
         qCWarning(lcPlatform, "secret store: a protected value cannot be read without the user's key; "
                   "it is treated as empty");
         return Result::Failed;
@@ -177,9 +213,28 @@ SecretStore::Result SecretStore::unprotect(const QByteArray &stored, QByteArray 
 
 QString SecretStore::protectText(const QString &plain)
 {
+    QString stored;
+    QString why;
+    if (!protectText(plain, &stored, &why))
+        qCWarning(lcPlatform, "secret store: a value is stored empty, as it could not be protected: %s",
+                  qPrintable(why));
+    return stored;
+}
+
+bool SecretStore::protectText(const QString &plain, QString *stored, QString *why)
+{
+    stored->clear();
     if (plain.isEmpty())
-        return {};
-    return QString::fromLatin1(protect(plain.toUtf8()).toBase64());
+        return true;
+    QString reason;
+    const QByteArray bytes = protect(plain.toUtf8(), &reason);
+    if (bytes.isEmpty()) {
+        if (why)
+            *why = reason;
+        return false;
+    }
+    *stored = QString::fromLatin1(bytes.toBase64());
+    return true;
 }
 
 QString SecretStore::unprotectText(const QString &stored, bool *failed)

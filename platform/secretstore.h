@@ -19,8 +19,9 @@ public:
     // <config folder>/jorv/secret.key.
     static QString keyFilePath();
 
-    // The tagged, encrypted bytes of the value; empty on failure (no key).
-    static QByteArray protect(const QByteArray &plain);
+    // The tagged, encrypted bytes of the value; empty on failure (no key,
+    // with why: the key file cannot be read or made).
+    static QByteArray protect(const QByteArray &plain, QString *why = nullptr);
     // Clear: the bytes carry no tag and are the value itself. Failed: tagged
     // but the key or the data is wrong; plain is then empty and a warning is
     // logged (without the value).
@@ -29,7 +30,12 @@ public:
 
     // The text forms kept in JSON: Base64 of the protected bytes. A text that
     // is not such a value is read as the key itself.
+    // On failure the value is stored empty and a warning is logged; a caller
+    // that can keep the older value uses the checked form below.
     static QString protectText(const QString &plain);
+    // The stored text in *stored; false with why when the value cannot be
+    // protected, and then *stored is empty. An empty value is stored empty.
+    static bool protectText(const QString &plain, QString *stored, QString *why);
     static QString unprotectText(const QString &stored, bool *failed = nullptr);
 };
 

@@ -3,6 +3,7 @@
 #include "editor/library/mydesigns.h"
 #include "editor/library/myeffects.h"
 
+#include "common/helpversion.h"
 #include "common/look.h"
 #include "common/translator.h"
 #include "editor/app/batchmodes.h"
@@ -15,12 +16,12 @@
 #include "editor/app/updater.h"
 #include "editor/catalog/namedicons.h"
 #include "editor/effects/transitioninstall.h"
-#include "editor/graphics/motion/motioninstall.h"
+#include "editor/graphics/broadcast/broadcastinstall.h"
 #include "editor/graphics/composer/composerinstall.h"
+#include "editor/graphics/motion/motioninstall.h"
+#include "editor/graphics/overlays/overlayinstall.h"
 #include "editor/graphics/scenes/scenegenerator.h"
 #include "editor/graphics/titles/titlesinstall.h"
-#include "editor/graphics/broadcast/broadcastinstall.h"
-#include "editor/graphics/overlays/overlayinstall.h"
 #include "editor/model/editorcontext.h"
 #include "editor/render/framecache.h"
 #include "editor/render/player.h"
@@ -265,14 +266,25 @@ namespace {
 // Runs the mode the command line chose, or the window.
 int runModes(QApplication &app, const EditorCommandLine &cl);
 
+void nameEditor()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("JORV Editor"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Quennic"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("0.2.0"));
+}
+
 } // namespace
 
 int runEditor(int argc, char **argv)
 {
+    if (asksForHelpOrVersion(argc, argv)) {
+        QCoreApplication core(argc, argv);
+        nameEditor();
+        if (const int parsed = EditorCommandLine().process(core.arguments()); parsed >= 0)
+            return parsed;
+    }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("JORV Editor"));
-    QApplication::setOrganizationName(QStringLiteral("Quennic"));
-    QApplication::setApplicationVersion(QStringLiteral("0.2.0"));
+    nameEditor();
     setLookVariant(LookVariant::Editor);
     applyLook(&app, false, false);
     editorStyleSheet(&app);

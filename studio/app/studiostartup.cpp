@@ -12,6 +12,7 @@
 #include "studio/app/unattendedrun.h"
 #include "studio/app/updater.h"
 
+#include "common/helpversion.h"
 #include "common/languageinstaller.h"
 #include "common/look.h"
 #include "common/translator.h"
@@ -47,25 +48,42 @@ QWidget *makePlainWindow()
     return window;
 }
 
+void nameStudio()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Quennic"));
+    QCoreApplication::setApplicationName(QStringLiteral("JORV Tremola"));
+    QCoreApplication::setApplicationVersion(studioVersion());
+}
+
+void describeStudio(QCommandLineParser &parser)
+{
+    parser.setApplicationDescription(QStringLiteral("JORV Tremola, the live production studio."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    addStudioOptions(parser);
+}
+
 } // namespace
 
 int runStudio(int argc, char **argv, const MainWindowFactory &makeWindow, const UnattendedCommands *commands)
 {
+    if (asksForHelpOrVersion(argc, argv)) {
+        QCoreApplication core(argc, argv);
+        nameStudio();
+        QCommandLineParser parser;
+        describeStudio(parser);
+        parser.process(core); // prints the answer (or the parser's error) and ends the program
+    }
     // Web pages drawn offscreen share the windows' graphics contexts; this must precede the application.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Quennic"));
-    QCoreApplication::setApplicationName(QStringLiteral("JORV Tremola"));
-    QCoreApplication::setApplicationVersion(studioVersion());
+    nameStudio();
 
     setLookVariant(LookVariant::Studio);
     applyLook(&app, false, false);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("JORV Tremola, the live production studio."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    addStudioOptions(parser);
+    describeStudio(parser);
     parser.process(app);
 
     UnattendedCommands table = commands ? *commands : UnattendedCommands();

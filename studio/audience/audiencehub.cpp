@@ -504,5 +504,6 @@ void AudienceHub::stopAudiencePage()
 {
     if (m_pageServer)
         m_pageServer->close();
+    m_pageStatus.clear();
     emit statusChanged();
 }

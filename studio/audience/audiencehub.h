@@ -203,6 +203,8 @@ public:
     bool isPageRunning() const;
     void stopAudiencePage();
     bool startAudiencePage();
+    // Why the last start of the page failed; empty while it listens or after a stop.
+    QString pageStatus() const { return m_pageStatus; }
     QString pageAddress() const;
     QString widgetUrl(const QString &name) const;
     QByteArray pollStateJson() const;
@@ -279,6 +281,7 @@ private:
     bool m_showing = false;
     QTimer *m_refreshTimer = nullptr;
     QPointer<QTcpServer> m_pageServer;
+    QString m_pageStatus;
     QHash<QString, qint64> m_pageCommentTimes;
     std::function<QList<QNetworkInterface>()> m_interfaces;
 
@@ -310,6 +313,9 @@ private:
     QTimer *m_fbSearchTimer = nullptr;
 
     QPointer<WsClient> m_kickSocket;
+    // Counts the clients made and let go: a retry timer acts only for its own
+    // client, never for a later one that happens to have the same address.
+    quint64 m_kickGeneration = 0;
     QString m_kickChannel;
     QString m_kickStatus;
     int m_kickKeyIndex = 0;

@@ -95,6 +95,7 @@ void AudienceHub::openKickChat(const QString &room)
 {
     auto *client = new WsClient(this);
     m_kickSocket = client;
+    const quint64 generation = ++m_kickGeneration;
     client->setProperty(kRoomProperty, room);
     m_kickStatus = tr("Connecting…");
     emit statusChanged();
@@ -112,14 +113,14 @@ void AudienceHub::openKickChat(const QString &room)
         if (client == m_kickSocket)
             readKick(text);
     });
-    connect(client, &WsClient::closed, this, [this, client, room](const QString &reason) {
+    connect(client, &WsClient::closed, this, [this, client, room, generation](const QString &reason) {
         if (client != m_kickSocket)
             return;
         logEvent(LogLevel::Warning, QStringLiteral("Audience"), QStringLiteral("Kick chat: ") + reason);
         m_kickStatus = tr("No connection: %1").arg(reason);
         emit statusChanged();
-        QTimer::singleShot(delay(kKickRetryMs), this, [this, client, room] {
-            if (client != m_kickSocket)
+        QTimer::singleShot(delay(kKickRetryMs), this, [this, client, room, generation] {
+            if (generation != m_kickGeneration)
                 return;
             m_kickSocket = nullptr;
             client->deleteLater();
@@ -144,8 +145,8 @@ void AudienceHub::readKick(const QByteArray &text)
             logEvent(LogLevel::Warning, QStringLiteral("Audience"), QStringLiteral("Kick chat key refused, trying another"));
             WsClient *client = m_kickSocket;
             client->close();
-            QTimer::singleShot(kKickNextKeyMs, this, [this, client] {
-                if (client != m_kickSocket)
+            QTimer::singleShot(kKickNextKeyMs, this, [this, client, generation = m_kickGeneration] {
+                if (generation != m_kickGeneration)
                     return;
                 const QString room = client->property(kRoomProperty).toString();
                 m_kickSocket = nullptr;
@@ -197,6 +198,7 @@ void AudienceHub::disconnectKick()
         client->close();
         client->deleteLater();
     }
+    ++m_kickGeneration;
     m_kickChannel.clear();
     m_kickStatus.clear();
     emit statusChanged();

@@ -63,11 +63,14 @@ bool AudienceHub::startAudiencePage()
         connect(m_pageServer, &QTcpServer::newConnection, this, &AudienceHub::acceptPageConnections);
     }
     const bool ok = m_pageServer->listen(QHostAddress::AnyIPv4, kPagePort);
-    if (ok)
+    if (ok) {
+        m_pageStatus.clear();
         logEvent(LogLevel::Info, QStringLiteral("Audience"), QStringLiteral("Audience page at ") + pageAddress());
-    else
+    } else {
+        m_pageStatus = tr("The audience page is off: port %1 is used by another program.").arg(kPagePort);
         logEvent(LogLevel::Warning, QStringLiteral("Audience"),
                  QStringLiteral("Audience page: port %1 is busy").arg(kPagePort));
+    }
     emit statusChanged();
     return ok;
 }

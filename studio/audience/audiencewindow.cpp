@@ -317,6 +317,8 @@ void AudienceWindow::fillStatus()
         parts << QStringLiteral("YouTube: ") + youTube;
     if (!twitch.isEmpty())
         parts << QStringLiteral("Twitch: ") + twitch;
+    if (const QString page = m_audienceHub->pageStatus(); !page.isEmpty())
+        parts << page;
     m_chatStatus->setText(parts.isEmpty() ? tr("No chat connected.") : parts.join(QStringLiteral("   \u00b7   ")));
     const bool running = m_audienceHub->isPageRunning();
     {

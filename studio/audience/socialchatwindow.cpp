@@ -390,16 +390,32 @@ void SocialChatWindow::saveAccounts()
 {
     if (!m_settings)
         return;
-    for (auto it = m_accounts.cbegin(); it != m_accounts.cend(); ++it) {
-        const AccountWidgets &a = it.value();
+    for (auto it = m_accounts.begin(); it != m_accounts.end(); ++it) {
+        AccountWidgets &a = it.value();
+        a.secretProblem.clear();
+        // A secret that cannot be protected is not stored empty: the one stored before stays.
+        const auto storeSecret = [this, &a](const QString &key, const QString &plain) {
+            QString stored;
+            QString why;
+            if (platform::SecretStore::protectText(plain, &stored, &why)) {
+                m_settings->setSetting(key, stored);
+                return;
+            }
+            a.secretProblem = tr("Not stored, so it lasts only until the studio closes: %1").arg(why);
+            logEvent(LogLevel::Error, QStringLiteral("Social Chat"),
+                     QStringLiteral("The secret %1 was not stored, the one stored before is kept: %2").arg(key, why));
+        };
         const QString base = QStringLiteral("social/") + a.key;
         const QString main = a.mainEdit->text().trimmed();
-        m_settings->setSetting(base, a.masked ? platform::SecretStore::protectText(main) : main);
+        if (a.masked)
+            storeSecret(base, main);
+        else
+            m_settings->setSetting(base, main);
         m_settings->setSetting(base + QStringLiteral("Air"), a.withBroadcast->isChecked());
         if (a.secretEdit)
-            m_settings->setSetting(base + QStringLiteral("Secret"),
-                                   platform::SecretStore::protectText(a.secretEdit->text().trimmed()));
+            storeSecret(base + QStringLiteral("Secret"), a.secretEdit->text().trimmed());
     }
+    refreshStatus();
 }
 
 void SocialChatWindow::connectPlatform(int code)
@@ -474,7 +490,9 @@ void SocialChatWindow::refreshStatus()
 {
     for (auto it = m_accounts.cbegin(); it != m_accounts.cend(); ++it) {
         const QString detail = statusText(it.key()).trimmed();
-        it->statusLabel->setText(detail.isEmpty() ? tr("Not connected") : detail);
+        it->statusLabel->setText(!it->secretProblem.isEmpty() ? it->secretProblem
+                                     : detail.isEmpty()       ? tr("Not connected")
+                                                              : detail);
         const bool connected = m_hub && m_hub->isConnected(it.key());
         it->connectButton->setText(connected ? tr("Disconnect") : tr("Connect"));
         setLit(it->connectButton, connected);
@@ -482,7 +500,8 @@ void SocialChatWindow::refreshStatus()
     const bool running = m_hub && m_hub->isPageRunning();
     const bool blocked = m_pageCheck->blockSignals(true);
     m_pageCheck->setChecked(running);
-    m_pageLabel->setText(running ? m_hub->pageAddress() : tr("off"));
+    const QString pageProblem = m_hub ? m_hub->pageStatus() : QString();
+    m_pageLabel->setText(running ? m_hub->pageAddress() : pageProblem.isEmpty() ? tr("off") : pageProblem);
     m_lanLabel->setText(running ? m_hub->pageAddress() + QStringLiteral("chat")
                                 : tr("Starts with the audience page (Open)"));
     m_pageCheck->blockSignals(blocked);

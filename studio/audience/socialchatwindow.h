@@ -75,6 +75,7 @@ private:
         QCheckBox *withBroadcast = nullptr;
         QPushButton *connectButton = nullptr;
         QLabel *statusLabel = nullptr;
+        QString secretProblem; // why its key or secret was not stored; the older one stays
     };
     QWidget *buildAccountsPanel();
     QWidget *buildFeedPanel();

@@ -396,6 +396,15 @@ void CaptionsWindow::applyStyle()
     m_hub->setStyle(look);
 }
 
+void CaptionsWindow::saveFields()
+{
+    CaptionHub::Settings &s = m_hub->editSettings();
+    s.youTube = m_youTube->text().trimmed();
+    s.busLanguages[0] = m_busA->text().trimmed();
+    s.busLanguages[1] = m_busB->text().trimmed();
+    saveServices();
+}
+
 void CaptionsWindow::saveServices()
 {
     CaptionHub::Settings &s = m_hub->editSettings();

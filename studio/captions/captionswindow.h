@@ -44,6 +44,9 @@ public:
     void sendTypedLine();
     void addLanguage(const QString &typed);
     void removeCurrentLanguage();
+    // Stores the text fields, which are stored when they are left, as they
+    // are now: a field still being typed in when the studio stops.
+    void saveFields();
 
     // The file dialogs' answers; tests replace them. Empty: cancelled.
     std::function<QString(const QString &title, const QString &filter)> chooseImport;

@@ -1,6 +1,8 @@
 #include "studio/control/controlwindow.h"
 
+#include "common/logevent.h"
 #include "common/look.h"
+#include "platform/secretstore.h"
 #include "studio/app/database.h"
 #include "studio/control/remoteserver.h"
 
@@ -110,6 +112,21 @@ void ControlWindow::storeJson(const QString &key, const QJsonArray &value)
 {
     if (m_database)
         m_database->setSetting(key, QJsonDocument(value).toJson(QJsonDocument::Compact));
+}
+
+QJsonValue ControlWindow::secretToStore(const QString &key, const QString &member, const QString &plain,
+                                        QString *problem) const
+{
+    QString stored;
+    QString why;
+    if (platform::SecretStore::protectText(plain, &stored, &why)) {
+        problem->clear();
+        return stored;
+    }
+    *problem = tr("Not stored, so it lasts only until the studio closes: %1").arg(why);
+    logEvent(LogLevel::Error, QStringLiteral("control"),
+             QStringLiteral("The %1 of %2 was not stored, the one stored before is kept: %3").arg(member, key, why));
+    return storedObject(key).value(member);
 }
 
 void ControlWindow::showPage(int page)

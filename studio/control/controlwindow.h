@@ -209,6 +209,10 @@ private:
     QJsonArray storedArray(const QString &key) const;
     void storeJson(const QString &key, const QJsonObject &value);
     void storeJson(const QString &key, const QJsonArray &value);
+    // The protected text of a secret for member of the stored object key. When
+    // it cannot be protected, the text stored before is given back (so the
+    // older secret stays), the event log is told and *problem says so.
+    QJsonValue secretToStore(const QString &key, const QString &member, const QString &plain, QString *problem) const;
 
     // MIDI page and bindings
     void showBinding(const QString &action);
@@ -296,6 +300,8 @@ private:
     // 20-21
     std::unique_ptr<RemoteServer> m_remoteServer;
     QString m_remoteError;
+    QString m_remotePinProblem;
+    QString m_switcherPasswordProblem;
 
     // The page widgets the operations read; null until their page is built.
     struct Widgets

@@ -81,6 +81,7 @@ QWidget *ControlWindow::buildRemotePage()
     form->addRow(tr("Open in the browser"), m_w.remoteAddresses);
     m_w.remoteStatus = new QLabel;
     m_w.remoteStatus->setObjectName(QStringLiteral("remoteStatus"));
+    m_w.remoteStatus->setWordWrap(true); // a refusal names the key file
     form->addRow(tr("State"), m_w.remoteStatus);
     for (const QString &text :
          {tr("On the phone or tablet, connect to the same Wi-Fi or network as this computer, open the address above "
@@ -139,10 +140,11 @@ void ControlWindow::newRemotePin()
 void ControlWindow::applyRemoteSettings()
 {
     const int port = m_w.remotePort->value();
+    const QJsonValue pin = secretToStore(kRemoteKey, QStringLiteral("pin"), remotePin(), &m_remotePinProblem);
     storeJson(kRemoteKey,
               QJsonObject{{QStringLiteral("enabled"), m_w.remoteOn->isChecked()},
                           {QStringLiteral("port"), port},
-                          {QStringLiteral("pin"), platform::SecretStore::protectText(remotePin())}});
+                          {QStringLiteral("pin"), pin}});
     m_remoteServer->setPin(remotePin());
     m_remoteError.clear();
     if (!m_w.remoteOn->isChecked())
@@ -163,6 +165,9 @@ void ControlWindow::refreshRemoteStatus()
     QColor color = LookColors::muted;
     if (!m_remoteError.isEmpty()) {
         text = m_remoteError;
+        color = kFailing;
+    } else if (!m_remotePinProblem.isEmpty()) {
+        text = tr("The PIN: %1").arg(m_remotePinProblem);
         color = kFailing;
     } else if (listening && m_remoteServer->deviceCount() > 0) {
         text = tr("Devices connected: %1").arg(m_remoteServer->deviceCount());

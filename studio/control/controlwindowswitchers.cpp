@@ -129,6 +129,7 @@ QWidget *ControlWindow::buildSwitchersPage()
     m_w.switcherPort->setFixedWidth(90);
     m_w.switcherPassword =
         new QLineEdit(platform::SecretStore::unprotectText(stored.value(QLatin1String("switcherPassword")).toString()));
+    m_w.switcherPassword->setObjectName(QStringLiteral("switcherPassword"));
     m_w.switcherPassword->setPlaceholderText(tr("Password"));
     m_w.switcherPassword->setEchoMode(QLineEdit::Password);
     m_w.switcherPassword->setFixedWidth(90);
@@ -139,6 +140,7 @@ QWidget *ControlWindow::buildSwitchersPage()
     m_w.switcherMode->addItem(tr("Both ways"), 2);
     selectData(m_w.switcherMode, stored.value(QLatin1String("switcherMode")).toInt(0));
     m_w.switcherStatus = statusLabel();
+    m_w.switcherStatus->setObjectName(QStringLiteral("switcherStatus"));
     addressRow->addWidget(m_w.switcherHost);
     addressRow->addWidget(m_w.switcherPort);
     addressRow->addWidget(m_w.switcherPassword);
@@ -258,7 +260,9 @@ void ControlWindow::applyPanels()
         {QStringLiteral("switcherModel"), m_w.switcherModel->currentData().toInt()},
         {QStringLiteral("switcherHost"), m_w.switcherHost->text().trimmed()},
         {QStringLiteral("switcherPort"), m_w.switcherPort->value()},
-        {QStringLiteral("switcherPassword"), platform::SecretStore::protectText(m_w.switcherPassword->text())},
+        {QStringLiteral("switcherPassword"),
+         secretToStore(kPanelsKey, QStringLiteral("switcherPassword"), m_w.switcherPassword->text(),
+                       &m_switcherPasswordProblem)},
         {QStringLiteral("switcherMode"), m_w.switcherMode->currentData().toInt()},
     };
     for (int kind = 0; kind < PanelServer::kKindCount; ++kind) {
@@ -358,8 +362,13 @@ void ControlWindow::updateStatus()
     };
     m_w.atemStatus->setText(linkStatusText(QStringLiteral("atem")));
     setStatusColor(m_w.atemStatus, colour(m_atem.connected(), m_w.atemOn->isChecked()));
-    m_w.switcherStatus->setText(linkStatusText(QStringLiteral("switcher")));
-    setStatusColor(m_w.switcherStatus, colour(m_switcher.connected(), m_w.switcherOn->isChecked()));
+    if (m_switcherPasswordProblem.isEmpty()) {
+        m_w.switcherStatus->setText(linkStatusText(QStringLiteral("switcher")));
+        setStatusColor(m_w.switcherStatus, colour(m_switcher.connected(), m_w.switcherOn->isChecked()));
+    } else {
+        m_w.switcherStatus->setText(tr("The password: %1").arg(m_switcherPasswordProblem));
+        setStatusColor(m_w.switcherStatus, kFailing);
+    }
     for (int i = 0; i < PanelServer::kKindCount; ++i) {
         QLabel *label = m_w.panelStatus[size_t(i)];
         if (!m_panelStatus[size_t(i)].isEmpty()) {

@@ -608,8 +608,12 @@ void Newsroom::addHeadline(const QString &text, const QString &category)
 void Newsroom::addClip(const QString &path, const QString &title, const QString &tags, const QString &storySlug)
 {
     const QFileInfo file(path);
+    // By name, as this system's file names compare (case counts), not by
+    // QFileInfo's ==, which takes any two missing files for the same.
+    const auto named = [](const QFileInfo &f) { return QDir::cleanPath(f.absoluteFilePath()); };
+    const QString name = named(file);
     for (const News::Clip &c : m_clips)
-        if (QFileInfo(c.path) == file)
+        if (named(QFileInfo(c.path)) == name)
             return;
     News::Clip clip;
     clip.id = newId();

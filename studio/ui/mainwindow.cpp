@@ -380,8 +380,9 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
         Qt::DirectConnection);
     m_engine->start(QThread::HighPriority);
     m_shutdown->note(QStringLiteral("engine thread started"));
+    // Switched on as by hand, so the slots get their scenes now, not at the next scene change.
     if (m_database->setting(QStringLiteral("jorv3d/sendScenes"), false).toBool())
-        m_sceneSender->setEnabled(true);
+        m_outputs->setSendScenes(true);
 }
 
 void MainWindow::wireEngine()

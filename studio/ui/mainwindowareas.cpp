@@ -437,8 +437,8 @@ void MainWindow::buildAreas()
     newsroom.pressBreakingNews = [this] { m_intros->pressBreakingNews(); };
     m_newsroomLink = new NewsroomLinkArea({m_database, m_hub, this}, std::move(newsroom), this);
 
-    UnattendedArea::Services unattended{m_context,  m_engine,    m_hub,         m_settingsArea, m_sceneState, m_onAir,
-                                        m_recordings, m_soundDesk, m_transitions, m_workspace,    this};
+    UnattendedArea::Services unattended{m_context,    m_engine,    m_hub,         m_sceneState, m_onAir,
+                                        m_recordings, m_soundDesk, m_transitions, m_workspace,  this};
     UnattendedArea::Host unattendedHost;
     unattendedHost.settings = [this]() -> const BroadcastSettings & { return m_settingsArea->settings(); };
     unattendedHost.scenes = [this]() -> const QList<Scene> & { return m_sceneState->scenes(); };
@@ -454,5 +454,5 @@ void MainWindow::buildAreas()
 
 void MainWindow::closeWithoutQuestions()
 {
-    m_unattended->closeWithoutQuestions();
+    m_shutdown->saveAll();
 }

@@ -12,6 +12,7 @@
 #include "studio/ui/restartarea.h"
 #include "studio/ui/sourceseditstore.h"
 #include "studio/ui/studio3darea.h"
+#include "studio/ui/toolwindowsarea.h"
 #include "studio/ui/updatesarea.h"
 #include "studio/ui/workspacearea.h"
 
@@ -45,7 +46,8 @@ ShutdownArea *MainWindow::makeShutdownArea()
         return m_updates->offerInstallOnClose(answer);
     };
     host.workspaceWindow = [this] { return m_workspace->workspaceWindow(); };
-    host.saveSettings = [this] {
+    host.saveStores = [this] {
+        m_toolWindows->saveAtStop(); // first: what they hold goes into the stores below
         m_settingsArea->saveSettings();
         m_settingsArea->saveState();
         m_newsroomLink->saveNewsroom();

@@ -37,14 +37,20 @@ bool ShutdownArea::allowClose()
     if (!running && m_host.airIdle() && !m_host.offerInstallOnClose(answer))
         return false;
     m_windowClosing = true;
+    saveAll();
+    if (WorkspaceWindow *workspace = m_host.workspaceWindow())
+        workspace->hide();
+    m_host.closeExtraScreens();
+    return true;
+}
+
+void ShutdownArea::saveAll()
+{
     if (WorkspaceWindow *workspace = m_host.workspaceWindow()) {
         m_services.database->setSetting(QStringLiteral("workspace/open"), workspace->isVisible());
         workspace->saveOnClose();
-        workspace->hide();
     }
-    m_host.saveSettings();
-    m_host.closeExtraScreens();
-    return true;
+    m_host.saveStores();
 }
 
 void ShutdownArea::onCommitDataRequest(QSessionManager &manager)
@@ -53,7 +59,7 @@ void ShutdownArea::onCommitDataRequest(QSessionManager &manager)
         manager.cancel();
         return;
     }
-    m_host.saveSettings();
+    m_host.saveStores();
 }
 
 void ShutdownArea::shutDown()

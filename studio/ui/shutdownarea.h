@@ -45,7 +45,9 @@ public:
         std::function<bool()> unattended;
         std::function<bool(const UpdatesArea::CloseAnswer &answer)> offerInstallOnClose;
         std::function<WorkspaceWindow *()> workspaceWindow;
-        std::function<void()> saveSettings; // the settings and the window state
+        // Every store whose save waits: the tool windows' fields being typed
+        // in, the settings, the window state and the newsroom.
+        std::function<void()> saveStores;
         std::function<void()> closeExtraScreens;
 
         std::function<void()> releaseWorkspace;
@@ -63,8 +65,12 @@ public:
     ShutdownArea(Services services, Host host, QObject *parent = nullptr);
 
     // The window asks to close: false when the operator kept it open;
-    // otherwise the workspace and the settings are saved and the extra screens close.
+    // otherwise everything is saved (saveAll) and the extra screens close.
     bool allowClose();
+    // Writes what waits to be written, the workspaces and every store with a
+    // delayed save: each clean stop (the window closed, a signal, the end of
+    // an unattended run) calls it.
+    void saveAll();
     // Once the close was accepted, for the parts that must not move sections then.
     bool windowClosing() const { return m_windowClosing; }
     // The session ends: cancelled while live or recording, else everything is saved.

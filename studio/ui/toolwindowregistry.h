@@ -114,6 +114,9 @@ struct ToolWindowInfo
     // The inputs a made window keeps open (the replay's angles), asked each
     // time the studio chooses the inputs it keeps.
     std::function<QSet<QString>(ToolWindowsArea &area, QWidget *window)> inputs;
+    // What a made window holds and has not stored yet (a field still being
+    // typed in), written at every clean stop of the studio.
+    std::function<void(QWidget *window)> saveAtStop;
 
     QString displayTitle() const;
 };

@@ -120,6 +120,13 @@ QSet<QString> ToolWindowsArea::wantedInputs()
     return wanted;
 }
 
+void ToolWindowsArea::saveAtStop()
+{
+    for (const ToolWindowInfo *info : ToolWindows::all())
+        if (QWidget *made = info->saveAtStop ? madeWindow(info->name) : nullptr)
+            info->saveAtStop(made);
+}
+
 QWidget *ToolWindowsArea::sectionPage(const QString &name) const
 {
     QWidget *made = madeWindow(name);

@@ -106,6 +106,8 @@ public:
     void makeStartWindows();
     // The inputs the made windows keep open.
     QSet<QString> wantedInputs();
+    // The made windows store what they have not stored yet: the studio stops.
+    void saveAtStop();
     // The widget the section of that name places: the window's page, or the window.
     QWidget *sectionPage(const QString &name) const;
     // Each registered window with a section, made on first use, with its section's name, title and widget.

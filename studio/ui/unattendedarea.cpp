@@ -77,12 +77,6 @@ UnattendedArea::UnattendedArea(Services services, Host host, QObject *parent)
 {
 }
 
-void UnattendedArea::closeWithoutQuestions()
-{
-    m_services.settingsArea->saveSettings();
-    m_services.settingsArea->saveState();
-}
-
 bool UnattendedArea::startTestStream(UnattendedRun &run, QString *)
 {
     m_services.onAir->configureTestBroadcast(words(run.value(QStringLiteral("test-stream"))),

@@ -41,7 +41,6 @@ public:
         std::shared_ptr<const StudioContext> context;
         LiveEngine *engine = nullptr;
         CaptureHub *hub = nullptr;
-        SettingsArea *settingsArea = nullptr;
         SceneStateArea *sceneState = nullptr;
         OnAirArea *onAir = nullptr;
         RecordingsArea *recordings = nullptr;
@@ -69,9 +68,6 @@ public:
     // The switches of an unattended run this area serves; each finds the area
     // among the run window's children.
     static void addCommands(UnattendedCommands &commands);
-
-    // The end of a run: stores what closing the window would store and asks nothing.
-    void closeWithoutQuestions();
 
     // The studio check's lines for the diagnostics window: live destinations,
     // microphone and scenes, in that order.

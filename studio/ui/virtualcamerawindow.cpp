@@ -378,6 +378,12 @@ void VirtualCameraWindow::saveIfDue()
         saveScenes();
 }
 
+void VirtualCameraWindow::savePending()
+{
+    if (m_saveDueMs >= 0)
+        saveScenes();
+}
+
 void VirtualCameraWindow::changed()
 {
     m_saveDueMs = m_clock->steadyMillis() + kSaveDelayMs;

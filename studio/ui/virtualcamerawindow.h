@@ -98,6 +98,8 @@ public:
     void renameShot(int index, const QString &name);
     // Writes "vcam/scenes" now when a store is pending.
     void saveIfDue();
+    // Writes "vcam/scenes" when a store is pending, due or not: the studio stops.
+    void savePending();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -104,6 +104,35 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not usable"));
         QVERIFY(SecretStore::protect("a").isEmpty());
     }
+
+    void keyFileThatCannotBeMade_data()
+    {
+        // Root may write into any folder, so the key's folder is a plain file.
+        QTest::addColumn<QString>("path");
+        QTest::newRow("folder is a file") << QStringLiteral("file/secret.key");
+        QTest::newRow("deeper under a file") << QStringLiteral("file/jorv/secret.key");
+    }
+    void keyFileThatCannotBeMade()
+    {
+        QFETCH(QString, path);
+        QFile plainFile(m_dir.filePath("file"));
+        QVERIFY(plainFile.open(QIODevice::WriteOnly));
+        plainFile.close();
+        qputenv("JORV_SECRET_KEY_FILE", QFile::encodeName(m_dir.filePath(path)));
+        QString stored = QStringLiteral("old");
+        QString why;
+        QVERIFY(!SecretStore::protectText(QStringLiteral("654321"), &stored, &why));
+        QVERIFY(stored.isEmpty());
+        QVERIFY2(why.contains(m_dir.filePath("file")), qPrintable(why));
+        QVERIFY(SecretStore::protect("654321", &why).isEmpty());
+        // The unchecked form says so in the log instead of storing the empty text silently.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("stored empty, as it could not be protected: .*"));
+        QVERIFY(SecretStore::protectText(QStringLiteral("654321")).isEmpty());
+        // Nothing to protect is no failure.
+        QVERIFY(SecretStore::protectText(QString(), &stored, &why));
+        QVERIFY(stored.isEmpty());
+        QFile::remove(m_dir.filePath("file"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstSecretStore)

@@ -1,5 +1,6 @@
 // Each program starts offscreen, shows its window, answers --help and
-// --version, refuses unknown options, and quits cleanly on SIGTERM.
+// --version (also without any display), refuses unknown options, and quits
+// cleanly on SIGTERM.
 #include "tests/support/programrun.h"
 #include "tests/support/tempdatadir.h"
 
@@ -19,12 +20,16 @@ private slots:
     void version();
     void helpListsOptions_data();
     void helpListsOptions();
+    void answersWithoutADisplay_data();
+    void answersWithoutADisplay();
     void unknownOption_data();
     void unknownOption();
     void quitsOnSigterm_data();
     void quitsOnSigterm();
 
 private:
+    // The built programs with the line each prints for --version.
+    static QList<QPair<QString, QString>> builtPrograms();
     static void programRows();
     static QString programPath(const QString &name)
     {
@@ -43,25 +48,62 @@ private:
     }
 };
 
-void TstPrograms::programRows()
+QList<QPair<QString, QString>> TstPrograms::builtPrograms()
 {
-    QTest::addColumn<QString>("program");
-    QTest::addColumn<QString>("versionLine");
     const QStringList built = QString::fromLatin1(JORV_PROGRAMS).split(QLatin1Char(','), Qt::SkipEmptyParts);
     const QList<QPair<QString, QString>> all = {
         {QStringLiteral("Tremola"), QStringLiteral("JORV Tremola 0.1.200")},
         {QStringLiteral("JorvEditor"), QStringLiteral("JORV Editor 0.2.0")},
         {QStringLiteral("JorvMarketplace"), QStringLiteral("JORV Marketplace 0.2.0")},
     };
-    for (const auto &p : all) {
+    QList<QPair<QString, QString>> programs;
+    for (const auto &p : all)
         if (built.contains(p.first))
-            QTest::newRow(qPrintable(p.first)) << p.first << p.second;
-    }
+            programs.append(p);
+    return programs;
+}
+
+void TstPrograms::programRows()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("versionLine");
+    for (const auto &p : builtPrograms())
+        QTest::newRow(qPrintable(p.first)) << p.first << p.second;
 }
 
 void TstPrograms::version_data() { programRows(); }
 void TstPrograms::helpListsOptions_data() { programRows(); }
 void TstPrograms::unknownOption_data() { programRows(); }
+
+void TstPrograms::answersWithoutADisplay_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("answer"); // a text the answer holds
+    for (const auto &p : builtPrograms()) {
+        QTest::newRow(qPrintable(p.first + " --version")) << p.first << QStringLiteral("--version") << p.second;
+        QTest::newRow(qPrintable(p.first + " --help"))
+            << p.first << QStringLiteral("--help") << QStringLiteral("--data-dir");
+        QTest::newRow(qPrintable(p.first + " -h")) << p.first << QStringLiteral("-h") << QStringLiteral("--version");
+    }
+}
+
+void TstPrograms::answersWithoutADisplay()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, option);
+    QFETCH(QString, answer);
+    testsupport::TempDataDir dir;
+    // As over ssh or in a script: no display of any kind and no platform chosen.
+    QProcessEnvironment e = testsupport::programEnvironment(dir);
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        e.remove(QLatin1String(name));
+    QProcess p;
+    p.setProcessEnvironment(e);
+    const testsupport::ProgramRun r = testsupport::runToEnd(p, programPath(program), {option}, 20000);
+    QVERIFY2(r.code == 0, qPrintable(QStringLiteral("exit %1: %2").arg(r.code).arg(r.err)));
+    QVERIFY2(r.out.contains(answer), qPrintable(r.out));
+}
 void TstPrograms::quitsOnSigterm_data() { programRows(); }
 
 void TstPrograms::version()

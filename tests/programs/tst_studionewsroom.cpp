@@ -1,7 +1,7 @@
 // The newsroom's MOS link in the real studio program, run unattended: a
 // newsroom system of the tests' own speaks to both ports and its running
-// order is stored; a port taken by another program is logged and leaves
-// nothing listening.
+// order is stored, also when the studio is stopped at once; a port taken by
+// another program is logged and leaves nothing listening.
 #include "studio/app/database.h"
 #include "tests/support/mospeer.h"
 #include "tests/support/programrun.h"
@@ -37,6 +37,27 @@ QString eventLog(const testsupport::TempDataDir &home)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// Starts the real studio on the data folder under home, with more options after it.
+void startStudio(QProcess &studio, const testsupport::TempDataDir &home, const QStringList &more = {})
+{
+    studio.setProcessEnvironment(testsupport::programEnvironment(home));
+    studio.start(QStringLiteral(JORV_BIN_DIR "/Tremola"),
+                 QStringList{QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data"))} + more);
+}
+
+// Ends the studio as a signal does: the newsroom it stored, or an empty
+// object when it did not end cleanly.
+QJsonObject terminateAndRead(QProcess &studio, const testsupport::TempDataDir &home)
+{
+    studio.terminate();
+    if (!studio.waitForFinished(30000) || studio.exitStatus() != QProcess::NormalExit || studio.exitCode() != 0)
+        return {};
+    Database db;
+    if (!db.open(home.subdir(QStringLiteral("data")), nullptr))
+        return {};
+    return QJsonDocument::fromJson(db.setting(QStringLiteral("news/data")).toByteArray()).object();
+}
+
 bool connects(int port)
 {
     QTcpSocket s;
@@ -51,6 +72,7 @@ class TestStudioNewsroom : public QObject
     Q_OBJECT
 private slots:
     void answersOnBothPorts();
+    void storedWhenStoppedAtOnce();
     void takenUpperPort();
 };
 
@@ -62,9 +84,7 @@ void TestStudioNewsroom::answersOnBothPorts()
     QVERIFY(port > 0);
     storeMos(data, port);
     QProcess studio;
-    studio.setProcessEnvironment(testsupport::programEnvironment(home));
-    studio.start(QStringLiteral(JORV_BIN_DIR "/Tremola"),
-                 {QStringLiteral("--data-dir"), data, QStringLiteral("--quit-after"), QStringLiteral("60")});
+    startStudio(studio, home, {QStringLiteral("--quit-after"), QStringLiteral("60")});
     QVERIFY(studio.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(connects(port), 30000);
 
@@ -91,19 +111,39 @@ void TestStudioNewsroom::answersOnBothPorts()
                  "<mos><mosID>studio.prog</mosID><ncsID>NCS1</ncsID><messageID>2</messageID><roAck><roID>42"
                  "</roID><roStatus>OK</roStatus></roAck></mos>")));
     QTest::qWait(1500); // past the newsroom's save delay
-    studio.terminate();
-    QVERIFY(studio.waitForFinished(30000));
-    QCOMPARE(studio.exitCode(), 0);
-
-    Database db;
-    QVERIFY(db.open(data, nullptr));
-    const QJsonObject stored = QJsonDocument::fromJson(db.setting(QStringLiteral("news/data")).toByteArray()).object();
+    const QJsonObject stored = terminateAndRead(studio, home);
     const QJsonArray rundowns = stored.value("rundowns").toArray();
     QCOMPARE(rundowns.size(), 1);
     QCOMPARE(rundowns.first()["mos"].toString(), QStringLiteral("NCS1/42"));
     QCOMPARE(rundowns.first()["name"].toString(), QStringLiteral("Evening News"));
     QCOMPARE(rundowns.first()["stories"][0]["slug"].toString(), QStringLiteral("Fire"));
     QVERIFY(stored.value("mosOn").toBool());
+}
+
+void TestStudioNewsroom::storedWhenStoppedAtOnce()
+{
+    testsupport::TempDataDir home;
+    const QString data = home.subdir(QStringLiteral("data"));
+    const int port = testsupport::freeMosPortPair();
+    QVERIFY(port > 0);
+    storeMos(data, port);
+    QProcess studio;
+    startStudio(studio, home);
+    QVERIFY(studio.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(connects(port + 1), 30000);
+    MosPeer upper{MosPeer::Encoding::Utf16BE};
+    QVERIFY(upper.connectTo(port + 1));
+    upper.write(upper.bom());
+    upper.send(MosPeer::message(QStringLiteral("NCS1"),
+                                QStringLiteral("<roCreate><roID>7</roID><roSlug>Late News</roSlug><story><storyID>"
+                                               "s1</storyID><storySlug>Storm</storySlug></story></roCreate>")));
+    QCOMPARE(upper.replies(1, 10000).size(), 1);
+    // Well within the newsroom's save delay.
+    const QJsonObject stored = terminateAndRead(studio, home);
+    const QJsonArray rundowns = stored.value("rundowns").toArray();
+    QCOMPARE(rundowns.size(), 1);
+    QCOMPARE(rundowns.first()["name"].toString(), QStringLiteral("Late News"));
+    QCOMPARE(rundowns.first()["stories"][0]["slug"].toString(), QStringLiteral("Storm"));
 }
 
 void TestStudioNewsroom::takenUpperPort()
@@ -116,9 +156,7 @@ void TestStudioNewsroom::takenUpperPort()
     QTcpServer other;
     QVERIFY(other.listen(QHostAddress::Any, quint16(port + 1)));
     QProcess studio;
-    studio.setProcessEnvironment(testsupport::programEnvironment(home));
-    studio.start(QStringLiteral(JORV_BIN_DIR "/Tremola"),
-                 {QStringLiteral("--data-dir"), data, QStringLiteral("--quit-after"), QStringLiteral("60")});
+    startStudio(studio, home, {QStringLiteral("--quit-after"), QStringLiteral("60")});
     QVERIFY(studio.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(eventLog(home).contains(QStringLiteral("The MOS ports could not be opened: ")), 30000);
     QVERIFY(!connects(port));

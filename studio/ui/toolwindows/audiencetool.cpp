@@ -24,5 +24,7 @@ ToolWindowInfo audienceToolWindow()
         window->addToScene = area.host().addWidgetToScene;
         return window;
     };
+    // A source's name or address is stored when its field is left.
+    w.saveAtStop = [](QWidget *window) { static_cast<AudienceWindow *>(window)->saveSourceForm(); };
     return w;
 }

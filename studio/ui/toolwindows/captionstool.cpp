@@ -31,5 +31,6 @@ ToolWindowInfo captionsToolWindow()
         const CaptionHub *hub = captions ? captions->hub() : nullptr;
         return hub && (hub->isRunning() || hub->overlaySource().visible);
     };
+    w.saveAtStop = [](QWidget *window) { static_cast<CaptionsWindow *>(window)->saveFields(); };
     return w;
 }

@@ -1,6 +1,7 @@
 #include "studio/ui/toolwindows/builtintoolwindows.h"
 
 #include "studio/ui/toolwindowsarea.h"
+#include "studio/ui/virtualcamerawindow.h"
 
 // The virtual camera; the start-up makes it with the camera windows.
 ToolWindowInfo virtualCameraToolWindow()
@@ -9,5 +10,7 @@ ToolWindowInfo virtualCameraToolWindow()
     w.shortcuts = {{"vcamWindow", [](ToolWindowsArea &area) {
                         area.host().openToolWindow(area.madeWindow(QStringLiteral("vcam")));
                     }}};
+    // The views of the scenes are stored a moment after the camera last moved.
+    w.saveAtStop = [](QWidget *window) { static_cast<VirtualCameraWindow *>(window)->savePending(); };
     return w;
 }

@@ -1,4 +1,5 @@
 #include "studio/audience/audiencehub.h"
+#include "studio/audience/wsclient.h"
 
 #include "tests/support/loglines.h"
 #include "tests/support/memorysettings.h"
@@ -32,13 +33,27 @@ private slots:
     void events();
     void keysInTurn();
     void retryAfterClose();
+    void noRetryForAClientLetGo();
 
 private:
+    // The hub's chat of the room, opened and then closed by the push server.
+    void closedByTheServer(AudienceHub &hub, const QString &room);
+
     TestAuthority m_authority;
     std::unique_ptr<HttpsPeer> m_api;
     std::unique_ptr<WsPeer> m_push;
     testsupport::MemorySettings m_settings;
 };
+
+void TestAudienceKick::closedByTheServer(AudienceHub &hub, const QString &room)
+{
+    hub.connectKick(room);
+    WsPeer::Connection *c = m_push->next();
+    QVERIFY(c);
+    QVERIFY(c->waitTexts(1));
+    c->socket->write(serverFrame(0x88, QByteArray("\x03\xe8", 2) + "bye"));
+    QVERIFY(QTest::qWaitFor([&] { return hub.statusText(3).startsWith("No connection: "); }, 5000));
+}
 
 void TestAudienceKick::initTestCase()
 {
@@ -190,17 +205,34 @@ void TestAudienceKick::retryAfterClose()
 {
     AudienceHub hub(&m_settings);
     hub.setRetryDelay(200);
-    hub.connectKick("888");
-    WsPeer::Connection *c = m_push->next();
-    QVERIFY(c);
-    QVERIFY(c->waitTexts(1));
-    c->socket->write(serverFrame(0x88, QByteArray("\x03\xe8", 2) + "bye"));
-    QVERIFY(QTest::qWaitFor([&] { return hub.statusText(3).startsWith("No connection: "); }, 5000));
+    closedByTheServer(hub, "888");
     QCOMPARE(hub.statusText(3), QStringLiteral("No connection: The chat server closed the connection (1000 bye)."));
     WsPeer::Connection *again = m_push->next();
     QVERIFY(again);
     QVERIFY(again->waitTexts(1));
     QVERIFY(again->texts.first().contains("chatrooms.888.v2"));
+    hub.disconnectKick();
+}
+
+void TestAudienceKick::noRetryForAClientLetGo()
+{
+    AudienceHub hub(&m_settings);
+    hub.setRetryDelay(300);
+    closedByTheServer(hub, "888");
+    // Another room before the retry comes; the old client is gone first, so
+    // the new one may be made at its address.
+    hub.disconnectKick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!hub.findChild<WsClient *>());
+    hub.connectKick("999");
+    WsPeer::Connection *now = m_push->next();
+    QVERIFY(now);
+    QVERIFY(now->waitTexts(1));
+    QVERIFY(now->texts.first().contains("chatrooms.999.v2"));
+    // Well past the old retry: the new room's client stays and nobody calls again.
+    QVERIFY(!m_push->next(1500));
+    QVERIFY(hub.isKickOpen());
+    QCOMPARE(hub.kickChannel(), QStringLiteral("999"));
     hub.disconnectKick();
 }
 

@@ -25,6 +25,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -113,6 +114,8 @@ private slots:
     void pollRefused();
     void pollOnAir();
     void widgets();
+    void busyPagePort_data();
+    void busyPagePort();
 };
 
 void TestAudienceWindow::formByKind_data()
@@ -567,6 +570,41 @@ void TestAudienceWindow::widgets()
     QVERIFY(!f.audience.isPageRunning());
     QCOMPARE(f.find<QLabel>("pageAddress")->text(), QStringLiteral("off"));
     QCOMPARE(titles.size(), 2);
+}
+
+void TestAudienceWindow::busyPagePort_data()
+{
+    QTest::addColumn<QString>("key"); // what starts the page
+    QTest::newRow("audience page box") << "audiencePage";
+    QTest::newRow("poll on air") << "pollAir";
+}
+
+void TestAudienceWindow::busyPagePort()
+{
+    QFETCH(QString, key);
+    QTcpServer other; // another program on the page's port
+    QVERIFY2(other.listen(QHostAddress::AnyIPv4, AudienceHub::kPagePort), qPrintable(other.errorString()));
+    Fixture f;
+    f.audience.openPoll(QStringLiteral("Which?"), {QStringLiteral("A"), QStringLiteral("B")});
+    auto *box = f.find<QCheckBox>("audiencePage");
+    auto *status = f.find<QLabel>("chatStatus");
+    const QString busy = QStringLiteral("The audience page is off: port 8792 is used by another program.");
+    if (key == QLatin1String("audiencePage"))
+        box->click();
+    else
+        f.find<QPushButton>("pollAir")->click();
+    QVERIFY(!f.audience.isPageRunning());
+    QVERIFY(!box->isChecked());
+    QCOMPARE(f.find<QLabel>("pageAddress")->text(), QStringLiteral("off"));
+    QCOMPARE(f.audience.pageStatus(), busy);
+    QCOMPARE(status->text(), busy);
+    // Once the port is free, the next start listens and the line is clear again.
+    other.close();
+    box->click();
+    QVERIFY(f.audience.isPageRunning());
+    QVERIFY(box->isChecked());
+    QVERIFY(f.audience.pageStatus().isEmpty());
+    QCOMPARE(status->text(), QStringLiteral("No chat connected."));
 }
 
 QTEST_MAIN(TestAudienceWindow)

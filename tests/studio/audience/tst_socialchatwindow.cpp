@@ -6,6 +6,7 @@
 #include "tests/support/memorysettings.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -27,6 +28,7 @@ private slots:
     void keyMigration_data();
     void keyMigration();
     void secretsAreProtected();
+    void secretThatCannotBeProtected();
     void connectAllAndWithBroadcast();
     void letGo_data();
     void letGo();
@@ -38,6 +40,13 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
+    static QLineEdit *telegramToken(const SocialChatWindow &window)
+    {
+        for (QLineEdit *e : window.findChildren<QLineEdit *>())
+            if (e->placeholderText().startsWith("Token of the broadcast's bot"))
+                return e;
+        return nullptr;
+    }
     // Twitch is pointed at a closed local port: its socket exists, so it counts as connected.
     void pointAtClosedPort(MemorySettings *settings)
     {
@@ -91,10 +100,7 @@ void TestSocialChatWindow::secretsAreProtected()
     MemorySettings settings;
     AudienceHub hub(&settings);
     SocialChatWindow window(&hub, &settings);
-    QLineEdit *telegram = nullptr;
-    for (QLineEdit *e : window.findChildren<QLineEdit *>())
-        if (e->placeholderText().startsWith("Token of the broadcast's bot"))
-            telegram = e;
+    QLineEdit *telegram = telegramToken(window);
     QVERIFY(telegram);
     QCOMPARE(telegram->echoMode(), QLineEdit::Password);
     telegram->setText(" 123:ABC ");
@@ -106,6 +112,41 @@ void TestSocialChatWindow::secretsAreProtected()
     QCOMPARE(settings.writes.value("social/twitch"), 1);
     QCOMPARE(settings.writes.value("social/youtubeSecret"), 1);
     QCOMPARE(settings.writes.value("social/discordAir"), 1);
+}
+
+void TestSocialChatWindow::secretThatCannotBeProtected()
+{
+    MemorySettings settings;
+    AudienceHub hub(&settings);
+    SocialChatWindow window(&hub, &settings);
+    QLineEdit *telegram = telegramToken(window);
+    QVERIFY(telegram);
+    telegram->setText("123:ABC");
+    window.saveAccounts();
+    const QString before = settings.values.value("social/telegram").toString();
+    QCOMPARE(platform::SecretStore::unprotectText(before), QStringLiteral("123:ABC"));
+    // No key file can be made (its folder would be under a plain file).
+    QFile plain(m_dir.filePath("plain"));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    qputenv("JORV_SECRET_KEY_FILE", m_dir.filePath("plain/secret.key").toLocal8Bit());
+    testsupport::LogLines log;
+    telegram->setText("456:DEF");
+    window.saveAccounts();
+    qputenv("JORV_SECRET_KEY_FILE", m_dir.filePath("secret.key").toLocal8Bit());
+    QCOMPARE(settings.values.value("social/telegram").toString(), before);
+    const QStringList lines = log.taken().filter("social/telegram");
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().startsWith(
+                 "Social Chat: The secret social/telegram was not stored, the one stored before is kept: "),
+             qPrintable(lines.first()));
+    QLabel *status = nullptr;
+    for (QLabel *l : telegram->parentWidget()->findChildren<QLabel *>())
+        if (l->wordWrap())
+            status = l;
+    QVERIFY(status);
+    QVERIFY2(status->text().startsWith("Not stored, so it lasts only until the studio closes: "),
+             qPrintable(status->text()));
 }
 
 void TestSocialChatWindow::connectAllAndWithBroadcast()

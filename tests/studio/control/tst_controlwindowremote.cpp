@@ -3,11 +3,14 @@
 #include "studio/app/database.h"
 #include "studio/control/controlwindow.h"
 #include "studio/control/remoteserver.h"
+#include "tests/support/loglines.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTcpServer>
 #include <QTest>
 
@@ -34,6 +37,8 @@ private slots:
     void storedPin_data();
     void storedPin();
     void startRestartStop();
+    void secretThatCannotBeProtected_data();
+    void secretThatCannotBeProtected();
 
 private:
     QJsonObject stored() const
@@ -111,6 +116,73 @@ void TestControlWindowRemote::storedPin()
     QCOMPARE(platform::SecretStore::unprotectText(written), window.remotePin());
     QCOMPARE(stored().value(QLatin1String("port")).toInt(), port);
     QVERIFY(stored().value(QLatin1String("enabled")).toBool());
+}
+
+void TestControlWindowRemote::secretThatCannotBeProtected_data()
+{
+    // %1 is a free port, %2 the secret.
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QString>("status"); // the label that tells
+    QTest::addColumn<QString>("told");
+    QTest::newRow("remote PIN") << "remote %1 %2"
+                                << "control/remote"
+                                << "pin"
+                                << "remoteStatus"
+                                << "The PIN: Not stored, so it lasts only until the studio closes: ";
+    QTest::newRow("switcher password") << "switcher 0 127.0.0.1 %1 0 %2"
+                                       << "control/panels"
+                                       << "switcherPassword"
+                                       << "switcherStatus"
+                                       << "The password: Not stored, so it lasts only until the studio closes: ";
+}
+
+void TestControlWindowRemote::secretThatCannotBeProtected()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, key);
+    QFETCH(QString, member);
+    QFETCH(QString, status);
+    QFETCH(QString, told);
+    const QString port = QString::number(freePort());
+    const auto storedSecret = [&] {
+        return QJsonDocument::fromJson(m_db->setting(key).toString().toUtf8()).object().value(member).toString();
+    };
+    QString before;
+    {
+        ControlWindow window(m_db.get());
+        window.testCommand(command.arg(port, QStringLiteral("111111")));
+        before = storedSecret();
+        QCOMPARE(platform::SecretStore::unprotectText(before), QStringLiteral("111111"));
+        // The key file cannot be made: its folder would be under a plain file
+        // (a folder without rights would not stop root).
+        QFile plain(m_dir->filePath("plain"));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        const QString keyFile = m_dir->filePath("plain/jorv/secret.key");
+        qputenv("JORV_SECRET_KEY_FILE", QFile::encodeName(keyFile));
+        testsupport::LogLines log(testsupport::LogLines::Levels::Shown);
+        window.testCommand(command.arg(port, QStringLiteral("654321")));
+        // Refused: the older secret stays stored, and the page and the event log say why.
+        QCOMPARE(storedSecret(), before);
+        const QString text = window.findChild<QLabel *>(status)->text();
+        QVERIFY2(text.startsWith(told) && text.contains(keyFile), qPrintable(text));
+        const QStringList lines = log.taken().filter(QStringLiteral("control: The ") + member);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().startsWith(QStringLiteral("2 control: The %1 of %2 was not stored, the one stored "
+                                                         "before is kept: ")
+                                              .arg(member, key)),
+                 qPrintable(lines.first()));
+        QVERIFY(!lines.first().contains(QStringLiteral("654321")));
+    }
+    // The next start has the older secret back.
+    qputenv("JORV_SECRET_KEY_FILE", QFile::encodeName(m_dir->filePath("secret.key")));
+    ControlWindow again(m_db.get());
+    if (member == QLatin1String("pin"))
+        QCOMPARE(again.remotePin(), QStringLiteral("111111"));
+    else
+        QCOMPARE(again.findChild<QLineEdit *>(member)->text(), QStringLiteral("111111"));
 }
 
 void TestControlWindowRemote::startRestartStop()

@@ -33,6 +33,8 @@ private slots:
     void updatesAndHeadlines();
     void archiveAndRestore();
     void clipTitles();
+    void archivedVideosByName_data();
+    void archivedVideosByName();
     void lookups();
 
 private:
@@ -536,6 +538,48 @@ void TestNewsroom::clipTitles()
     QCOMPARE(news.clips().size(), 1);
     news.addClip(dir.filePath(QStringLiteral("gone.mp4")), QString(), QString(), QString());
     QCOMPARE(news.clips().first().at, news.nowMs()); // no file: the time of adding
+}
+
+void TestNewsroom::archivedVideosByName_data()
+{
+    // Paths inside a folder holding a.mp4 and b.mp4 (not videos) and nothing else.
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<int>("clips");
+    QTest::newRow("two missing videos") << "gone-a.mp4"
+                                        << "gone-b.mp4" << 2;
+    QTest::newRow("a missing video written twice") << "gone.mp4"
+                                                   << "sub/../gone.mp4" << 1;
+    QTest::newRow("a missing and a present video") << "gone.mp4"
+                                                   << "a.mp4" << 2;
+    QTest::newRow("two present videos") << "a.mp4"
+                                        << "b.mp4" << 2;
+    QTest::newRow("a present video written twice") << "a.mp4"
+                                                   << "./a.mp4" << 1;
+}
+
+void TestNewsroom::archivedVideosByName()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(int, clips);
+    testsupport::TempDataDir dir;
+    for (const char *name : {"a.mp4", "b.mp4"}) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a video");
+    }
+    Newsroom news(nullptr, m_clock);
+    News::Rundown *r = news.addRundown(QStringLiteral("Evening News"), {}, QTime(19, 0), 1800);
+    news.addStory(r, -1, QStringLiteral("one"), QStringLiteral("Ann"));
+    news.addStory(r, -1, QStringLiteral("two"), QStringLiteral("Ann"));
+    r->stories[0].video = dir.filePath(first);
+    r->stories[1].video = dir.filePath(second);
+    news.archiveRundown(r->id);
+    QCOMPARE(news.clips().size(), clips);
+    QCOMPARE(news.clips().last().path, dir.filePath(first));
+    if (clips == 2)
+        QCOMPARE(news.clips().first().path, dir.filePath(second));
 }
 
 void TestNewsroom::lookups()

@@ -72,6 +72,7 @@ private slots:
     void screenShowsItsSource();
     void outputMenu();
     void scenesToThe3DProgram();
+    void scenesToThe3DProgramAfterARestart();
     void chartValues();
     void chartValuesOfPollAndData_data();
     void chartValuesOfPollAndData();
@@ -297,6 +298,28 @@ void TestMainWindowOutputs::scenesToThe3DProgram()
     s.w->outputs()->setSendScenes(false);
     QVERIFY(!s.w->sceneSender()->isEnabled());
     QVERIFY(!s.db.setting(QStringLiteral("jorv3d/sendScenes")).toBool());
+}
+
+void TestMainWindowOutputs::scenesToThe3DProgramAfterARestart()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    db.addSource(db.addScene(QStringLiteral("Red")), testsupport::solidLayer(Qt::red));
+    db.addSource(db.addScene(QStringLiteral("Blue")), testsupport::solidLayer(Qt::blue));
+    db.setSetting(QStringLiteral("output/height"), 240);
+    db.setSetting(QStringLiteral("jorv3d/sendScenes"), true);
+    MainWindow w(&db);
+    SceneSender *sender = w.sceneSender();
+    QVERIFY(sender->isEnabled());
+    QCOMPARE(sender->size(), QSize(426, 240));
+    // The two scenes are sent from the start, without waiting for a scene to change.
+    for (int slot = 0; slot < SceneSender::kSlots; ++slot) {
+        QVERIFY(sender->slotAt(slot));
+        QCOMPARE(sender->slotAt(slot)->isActive(), slot < 2);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(sender->slotAt(0)->sent() > 0 && sender->slotAt(1)->sent() > 0, 10000);
+    QCOMPARE(sender->slotAt(2)->sent(), qint64(0));
 }
 
 void TestMainWindowOutputs::chartValues()

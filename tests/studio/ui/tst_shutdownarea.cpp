@@ -52,7 +52,7 @@ struct Stub
             return installKept;
         };
         host.workspaceWindow = [] { return nullptr; };
-        host.saveSettings = step("save");
+        host.saveStores = step("save");
         host.closeExtraScreens = step("close screens");
         host.releaseWorkspace = step("release workspace");
         host.flushSourceEdits = step("flush edits");
