@@ -21,6 +21,7 @@ constexpr int kJsonLines = 50;
 constexpr int kFlattenFields = 200;
 constexpr int kFlattenDepth = 3;
 constexpr int kFlattenElements = 10;
+constexpr int kMaxFeedMarkup = 64 * 1024;
 
 // False when the conversion ended with an error status of its own.
 using Convert = bool (*)(DataSource &, const QByteArray &);
@@ -381,8 +382,16 @@ void flattenJson(const QJsonValue &value, const QString &prefix, QMap<QString, Q
 QString feedPlainText(const QString &text)
 {
     QString plain = text;
-    if (plain.contains(QLatin1Char('<')) || plain.contains(QLatin1Char('&')))
+    if (plain.contains(QLatin1Char('<')) || plain.contains(QLatin1Char('&'))) {
+        // Qt's HTML reading takes time in the square of the nesting; a text
+        // longer than any feed item loses its tags first, so only its
+        // entities are left for Qt to read.
+        if (plain.size() > kMaxFeedMarkup) {
+            static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+            plain.replace(tag, QStringLiteral(" "));
+        }
         plain = QTextDocumentFragment::fromHtml(plain).toPlainText();
+    }
     return plain.simplified();
 }
 

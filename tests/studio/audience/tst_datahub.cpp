@@ -544,6 +544,12 @@ void TestDataHub::deepMarkup_data()
     QTest::newRow("feed title") << int(DataKind::News)
                                 << QByteArray("<rss><channel><item><title>" + deep + "</title></item></channel></rss>")
                                 << "Deep";
+    // Escaped markup becomes HTML nested as deep once the feed is read.
+    const QByteArray escaped =
+        QByteArray("&lt;b&gt;").repeated(600000) + "Deep" + QByteArray("&lt;/b&gt;").repeated(600000);
+    QTest::newRow("feed title of escaped markup")
+        << int(DataKind::News)
+        << QByteArray("<rss><channel><item><title>" + escaped + "</title></item></channel></rss>") << "Deep";
     QTest::newRow("rundown slug") << int(DataKind::Rundown)
                                   << QByteArray("<mos><roCreate><story><storySlug>" + deep
                                                 + "</storySlug></story></roCreate></mos>")
