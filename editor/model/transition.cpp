@@ -35,8 +35,8 @@ Transition Transition::fromJson(const QJsonObject& o)
     t.direction = std::max(0, readInt(o, "direction", 0));
     t.softness = readInt(o, "softness", 10, 0, 100);
     // The alpha of an "#aarrggbb" colour is kept: a half-transparent dip shows the pictures through it.
-    const QJsonValue color = o.value(QLatin1String("color"));
-    t.color = QColor(color.isString() ? color.toString() : QStringLiteral("#000000")).toRgb();
+    // Text that names no colour reads as the default, as the writer would store it.
+    t.color = readColor(o, "color", QColor(0, 0, 0));
     t.image = readString(o, "image");
     t.name = readString(o, "name");
     return t;

@@ -1,5 +1,6 @@
 #include "editor/subtitles/subtitlefiles.h"
 
+#include "editor/model/documentjson.h"
 #include "editor/subtitles/ebustl.h"
 #include "editor/subtitles/subtitlecues.h"
 
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QtNumeric>
 
 #include <algorithm>
 
@@ -32,6 +34,12 @@ qint64 msOf(qint64 frame, double rate)
 qint64 frameOf(qint64 ms, double rate)
 {
     return roundHalfAway(double(ms) * fitRate(rate) / 1000.0);
+}
+
+// A time whose frame would not fit the project's frame positions is not a time.
+bool fitsFrames(qint64 ms, double rate)
+{
+    return double(ms) * fitRate(rate) / 1000.0 < double(docjson::FrameLimit);
 }
 
 // Inner empty lines would end a block early and lose what follows them.
@@ -75,8 +83,12 @@ qint64 parseSubtitleTime(const QString &text)
     if (!ok)
         return -1;
     const QString fraction = m.captured(4).leftJustified(3, QLatin1Char('0'));
-    return hours * 3600000 + m.captured(2).toLongLong() * 60000 + m.captured(3).toLongLong() * 1000
-        + fraction.toLongLong();
+    // Minutes, seconds and fraction have at most two or three digits; only the hours can overflow.
+    const qint64 rest = m.captured(2).toLongLong() * 60000 + m.captured(3).toLongLong() * 1000 + fraction.toLongLong();
+    qint64 ms = 0;
+    if (qMulOverflow(hours, qint64(3600000), &ms) || qAddOverflow(ms, rest, &ms))
+        return -1;
+    return ms;
 }
 
 bool readSubtitleFile(const QString &path, double rate, QList<SubtitleCue> *cues, QString *why)
@@ -158,7 +170,7 @@ bool parseSubtitleText(const QString &source, bool webVtt, double rate, QList<Su
         const QStringList rest = line.mid(arrow + 3).trimmed().split(spaces, Qt::SkipEmptyParts);
         const qint64 startMs = parseSubtitleTime(line.left(arrow));
         const qint64 endMs = rest.isEmpty() ? -1 : parseSubtitleTime(rest.constFirst());
-        if (startMs < 0 || endMs < 0)
+        if (startMs < 0 || endMs < 0 || !fitsFrames(startMs, rate) || !fitsFrames(endMs, rate))
             continue;
         SubtitleCue cue;
         cue.start = frameOf(startMs, rate);

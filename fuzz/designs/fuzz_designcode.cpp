@@ -1,6 +1,6 @@
-// libFuzzer target for the design code reader. Build and run by hand:
-//   cmake -S fuzz/designs -B /tmp/fuzz-designs -G Ninja && cmake --build /tmp/fuzz-designs
-//   /tmp/fuzz-designs/fuzz_designcode -max_len=65536 -dict=fuzz/projectdocument/json.dict
+// libFuzzer target for the design code reader. fuzz/run builds and runs it;
+// by hand: ninja -C build-fuzz fuzz_designcode, then
+//   build-fuzz/fuzz-bin/fuzz_designcode -dict=fuzz/projectdocument/json.dict fuzz/designs/corpus/designcode
 #include "editor/library/designcode.h"
 
 #include <QByteArray>

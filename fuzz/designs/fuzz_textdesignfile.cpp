@@ -1,7 +1,7 @@
 // libFuzzer target for the .jvbps opener behind the pack container. The
 // input is the JSON document a sealed file would hold: it is sealed first,
-// so the reader behind the seal is what gets exercised. Build as in
-// fuzz_designcode.cpp, run /tmp/fuzz-designs/fuzz_textdesignfile.
+// so the reader behind the seal is what gets exercised. Built and run as
+// fuzz_designcode.cpp says.
 #include "common/effectpackcontainer.h"
 #include "editor/library/textdesign.h"
 

@@ -1,9 +1,9 @@
-// libFuzzer target for the 3D studio's glTF/GLB reader. Build and run by hand:
-//   cmake -S fuzz/gltfreader -B /tmp/fuzz-gltf -G Ninja
-//   cmake --build /tmp/fuzz-gltf
-//   python3 scripts/studio3d-fixtures.py /tmp/gltf-corpus
+// libFuzzer target for the 3D studio's glTF/GLB reader. fuzz/run builds and
+// runs it over fuzz/gltfreader/corpus; for a longer run by hand, with the
+// damaged files of the fixture script beside the seeds:
+//   ninja -C build-fuzz fuzz_gltfreader
 //   python3 scripts/studio3d-fixtures.py --corpus /tmp/gltf-corpus
-//   /tmp/fuzz-gltf/fuzz_gltfreader -max_len=65536 -rss_limit_mb=2048 /tmp/gltf-corpus
+//   build-fuzz/fuzz-bin/fuzz_gltfreader -rss_limit_mb=2048 /tmp/gltf-corpus fuzz/gltfreader/corpus
 // Every input must end in a model or a message: never a crash, a read past
 // the data or an allocation the data does not justify.
 #include "studio/graphics/studio3d/gltfreader.h"

@@ -1,8 +1,6 @@
-// libFuzzer target for the project document reader. Build and run by hand:
-//   cmake -S fuzz/projectdocument -B /tmp/fuzz-doc -G Ninja
-//   cmake --build /tmp/fuzz-doc
-//   /tmp/fuzz-doc/fuzz_projectdocument -max_len=65536 -dict=fuzz/projectdocument/json.dict \
-//       fuzz/projectdocument/corpus
+// libFuzzer target for the project document reader. fuzz/run builds and
+// runs it; by hand: ninja -C build-fuzz fuzz_projectdocument, then
+//   build-fuzz/fuzz-bin/fuzz_projectdocument -dict=fuzz/projectdocument/json.dict fuzz/projectdocument/corpus
 #include "editor/model/document.h"
 
 #include <QByteArray>

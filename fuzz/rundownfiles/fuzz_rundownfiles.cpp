@@ -1,8 +1,6 @@
 // libFuzzer target for the rundown readers (MOS XML and delimited text).
-// Build and run by hand:
-//   cmake -S fuzz/rundownfiles -B /tmp/fuzz-rundown -G Ninja
-//   cmake --build /tmp/fuzz-rundown
-//   /tmp/fuzz-rundown/fuzz_rundownfiles -max_len=65536 fuzz/rundownfiles/corpus
+// fuzz/run builds and runs it; by hand: ninja -C build-fuzz fuzz_rundownfiles,
+// then build-fuzz/fuzz-bin/fuzz_rundownfiles fuzz/rundownfiles/corpus
 #include "editor/graphics/broadcast/rundownfiles.h"
 
 #include <QByteArray>

@@ -1,7 +1,6 @@
-// libFuzzer target for the scene reader. Build and run by hand:
-//   cmake -S fuzz/scenes -B /tmp/fuzz-scenes -G Ninja && cmake --build /tmp/fuzz-scenes
-//   ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen /tmp/fuzz-scenes/fuzz_scene -max_len=65536 \
-//     -dict=fuzz/projectdocument/json.dict
+// libFuzzer target for the scene reader. fuzz/run builds and runs it; by
+// hand: ninja -C build-fuzz fuzz_scene, then
+//   build-fuzz/fuzz-bin/fuzz_scene -detect_leaks=0 -dict=fuzz/projectdocument/json.dict fuzz/scenes/corpus/scene
 // (fontconfig keeps the fallback patterns Qt asks for, which LeakSanitizer reports.)
 #include "editor/graphics/scenes/scenedesign.h"
 

@@ -1,6 +1,6 @@
-// libFuzzer target for the reader of typed words. Build and run by hand:
-//   cmake -S fuzz/scenes -B /tmp/fuzz-scenes -G Ninja && cmake --build /tmp/fuzz-scenes
-//   /tmp/fuzz-scenes/fuzz_understand -max_len=2048
+// libFuzzer target for the reader of typed words. fuzz/run builds and runs
+// it; by hand: ninja -C build-fuzz fuzz_understand, then
+//   build-fuzz/fuzz-bin/fuzz_understand -max_len=2048 fuzz/scenes/corpus/understand
 #include "editor/graphics/composer/designbrain.h"
 
 #include <QRegularExpression>

@@ -21,6 +21,7 @@ constexpr int kJsonLines = 50;
 constexpr int kFlattenFields = 200;
 constexpr int kFlattenDepth = 3;
 constexpr int kFlattenElements = 10;
+constexpr int kMaxFeedMarkup = 64 * 1024;
 
 // False when the conversion ended with an error status of its own.
 using Convert = bool (*)(DataSource &, const QByteArray &);
@@ -91,13 +92,13 @@ bool convertNews(DataSource &s, const QByteArray &bytes)
                 text.clear();
                 inside = true;
             } else if (name == QLatin1String("title")) {
-                const QString t = feedPlainText(r.readElementText(QXmlStreamReader::IncludeChildElements));
+                const QString t = feedPlainText(xmlElementText(r));
                 if (inside)
                     title = t;
                 else if (feedTitle.isEmpty())
                     feedTitle = t;
             } else if (inside && (name == QLatin1String("description") || name == QLatin1String("summary"))) {
-                text = feedPlainText(r.readElementText(QXmlStreamReader::IncludeChildElements));
+                text = feedPlainText(xmlElementText(r));
             }
         } else if (r.isEndElement() && (name == QLatin1String("item") || name == QLatin1String("entry"))) {
             inside = false;
@@ -183,15 +184,15 @@ QList<RundownStory> xmlStories(const QByteArray &bytes)
             } else if (!inside) {
                 continue;
             } else if (name == QLatin1String("storySlug")) {
-                story.slug = collapsed(r.readElementText(QXmlStreamReader::IncludeChildElements));
+                story.slug = collapsed(xmlElementText(r));
             } else if ((name == QLatin1String("storyNum") || name == QLatin1String("itemSlug"))
                        && story.title.isEmpty()) {
-                story.title = collapsed(r.readElementText(QXmlStreamReader::IncludeChildElements));
+                story.title = collapsed(xmlElementText(r));
             } else if (name == QLatin1String("storyBody") || name == QLatin1String("p")) {
-                const QString part = feedPlainText(r.readElementText(QXmlStreamReader::IncludeChildElements));
+                const QString part = feedPlainText(xmlElementText(r));
                 story.text = story.text.isEmpty() ? part : story.text + QLatin1Char(' ') + part;
             } else if (name == QLatin1String("pi") || name == QLatin1String("presenter")) {
-                story.presenter = collapsed(r.readElementText(QXmlStreamReader::IncludeChildElements));
+                story.presenter = collapsed(xmlElementText(r));
             } else if (name == QLatin1String("itemEdDur") || name == QLatin1String("duration")) {
                 story.duration = collapsed(r.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement));
             }
@@ -381,8 +382,16 @@ void flattenJson(const QJsonValue &value, const QString &prefix, QMap<QString, Q
 QString feedPlainText(const QString &text)
 {
     QString plain = text;
-    if (plain.contains(QLatin1Char('<')) || plain.contains(QLatin1Char('&')))
+    if (plain.contains(QLatin1Char('<')) || plain.contains(QLatin1Char('&'))) {
+        // Qt's HTML reading takes time in the square of the nesting; a text
+        // longer than any feed item loses its tags first, so only its
+        // entities are left for Qt to read.
+        if (plain.size() > kMaxFeedMarkup) {
+            static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+            plain.replace(tag, QStringLiteral(" "));
+        }
         plain = QTextDocumentFragment::fromHtml(plain).toPlainText();
+    }
     return plain.simplified();
 }
 

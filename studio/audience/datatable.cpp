@@ -150,7 +150,7 @@ QStringList sharedStrings(const QByteArray &xml)
             current.clear();
             inside = true;
         } else if (r.isStartElement() && inside && r.name() == QLatin1String("t")) {
-            current += r.readElementText(QXmlStreamReader::IncludeChildElements);
+            current += xmlElementText(r);
         } else if (r.isEndElement() && r.name() == QLatin1String("si")) {
             out.append(current);
             inside = false;
@@ -206,6 +206,31 @@ int columnOf(QStringView reference)
 }
 
 } // namespace
+
+QString xmlElementText(QXmlStreamReader &reader)
+{
+    QString text;
+    int depth = 1;
+    while (depth > 0 && !reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::EntityReference:
+            text += reader.text();
+            break;
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        case QXmlStreamReader::Invalid:
+            return text;
+        default:
+            break;
+        }
+    }
+    return text;
+}
 
 QList<QStringList> readTable(const QByteArray &bytes)
 {
@@ -274,7 +299,7 @@ QList<QStringList> readXlsxTable(const QByteArray &bytes)
                 if (r.isEndElement() && r.name() == QLatin1String("c"))
                     break;
                 if (r.isStartElement() && (r.name() == QLatin1String("v") || r.name() == QLatin1String("t")))
-                    text += r.readElementText(QXmlStreamReader::IncludeChildElements);
+                    text += xmlElementText(r);
             }
             if (type == QLatin1String("s")) {
                 bool ok = false;

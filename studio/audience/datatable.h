@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QXmlStreamReader;
+
 // Tables of the live data sources: delimited text and Excel workbooks become
 // rows of trimmed cell texts; nothing in a cell is interpreted.
 
@@ -14,6 +16,11 @@
 constexpr int kMaxTableRows = 100000;
 constexpr int kMaxTableColumns = 16384;
 constexpr qint64 kMaxDataBytes = 32LL * 1024 * 1024;
+
+// The text of the element the reader stands on, its child elements' text
+// included, read up to the element's end. Unlike Qt's own reading of child
+// elements it never recurses, so no nesting in a document can exhaust the stack.
+QString xmlElementText(QXmlStreamReader &reader);
 
 // Workbooks (ZIP signature) go to readXlsxTable, everything else is UTF-8 text.
 QList<QStringList> readTable(const QByteArray &bytes);

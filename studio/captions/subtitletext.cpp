@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QtNumeric>
 
 #include <algorithm>
 
@@ -62,13 +63,20 @@ qint64 parseCueTime(const QString &time, bool *ok)
             *ok = false;
         return 0;
     }
-    const qint64 hours = m.captured(1).toLongLong();
-    const qint64 minutes = m.captured(2).toLongLong();
-    const qint64 seconds = m.captured(3).toLongLong();
-    const qint64 fraction = m.captured(4).leftJustified(3, QLatin1Char('0')).toLongLong();
+    // An hour field of any length can overflow; minutes, seconds and the fraction cannot.
+    bool fits = true;
+    const qint64 hours = m.captured(1).isEmpty() ? 0 : m.captured(1).toLongLong(&fits);
+    const qint64 rest = m.captured(2).toLongLong() * 60000 + m.captured(3).toLongLong() * 1000
+        + m.captured(4).leftJustified(3, QLatin1Char('0')).toLongLong();
+    qint64 ms = 0;
+    if (!fits || qMulOverflow(hours, qint64(3600000), &ms) || qAddOverflow(ms, rest, &ms)) {
+        if (ok)
+            *ok = false;
+        return 0;
+    }
     if (ok)
         *ok = true;
-    return (hours * 3600 + minutes * 60 + seconds) * 1000 + fraction;
+    return ms;
 }
 
 QList<SubtitleCue> parseSubtitleText(const QString &input)

@@ -2,14 +2,12 @@
 
 #include "platform/secretstore.h"
 #include "studio/guests/certificates.h"
+#include "studio/guests/linksettings.h"
 #include "studio/guests/networkcheck.h"
 #include "studio/guests/rtc/rtchost.h"
 
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QSaveFile>
@@ -26,8 +24,6 @@ namespace pelmo {
 
 namespace {
 
-constexpr int kDefaultPort = 8443;
-constexpr int kDefaultPublicPort = 443;
 constexpr int kMinTokenLength = 8;
 constexpr int kTokenLength = 10;
 constexpr char kTokenAlphabet[] = "abcdefghijkmnpqrstuvwxyz23456789";
@@ -35,18 +31,6 @@ constexpr char kPersonalization[] = "JORV Pelmo System server";
 constexpr int kListenBacklog = 10;
 constexpr int kStopPollMs = 20;
 constexpr int kStopPolls = 100;
-
-int clampedInt(const QJsonValue &value, int fallback, int low, int high)
-{
-    if (!value.isDouble())
-        return fallback;
-    const double v = value.toDouble();
-    if (v < low)
-        return low;
-    if (v > high)
-        return high;
-    return int(v);
-}
 
 } // namespace
 
@@ -123,23 +107,20 @@ void Server::loadSettings()
 {
     if (!Pelmo::folder().isEmpty())
         QDir().mkpath(Pelmo::folder());
-    QJsonObject o;
     QFile f(settingsPath());
-    if (f.open(QIODevice::ReadOnly))
-        o = QJsonDocument::fromJson(f.readAll()).object();
-    port = clampedInt(o.value(QLatin1String("port")), kDefaultPort, 1024, 65535);
-    publicPort = clampedInt(o.value(QLatin1String("publicPort")), kDefaultPublicPort, 1, 65535);
+    const LinkSettings settings = readLinkSettings(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+    port = settings.port;
+    publicPort = settings.publicPort;
     {
         std::lock_guard g(certificateLock);
-        certificate.letsEncryptAgreed = o.value(QLatin1String("letsEncryptAgreed")).toBool(false);
+        certificate.letsEncryptAgreed = settings.letsEncryptAgreed;
     }
     bool replaced = false;
     for (int n = 1; n <= Pelmo::kSlots; ++n) {
         Guest &g = guest(n);
         std::lock_guard l(g.lock);
-        const QString stored = o.value(QString::number(n)).toString();
         bool failed = false;
-        QString token = platform::SecretStore::unprotectText(stored, &failed);
+        QString token = platform::SecretStore::unprotectText(settings.storedTokens.value(n - 1), &failed);
         // A protected value that no longer opens is not used as a token:
         // its Base64 text would put "/" and "+" into the link's path.
         if (failed)
@@ -156,12 +137,12 @@ void Server::loadSettings()
 
 void Server::saveSettings()
 {
-    QJsonObject o;
-    o.insert(QLatin1String("port"), port);
-    o.insert(QLatin1String("publicPort"), publicPort);
+    LinkSettings settings;
+    settings.port = port;
+    settings.publicPort = publicPort;
     {
         std::lock_guard g(certificateLock);
-        o.insert(QLatin1String("letsEncryptAgreed"), certificate.letsEncryptAgreed);
+        settings.letsEncryptAgreed = certificate.letsEncryptAgreed;
     }
     for (int n = 1; n <= Pelmo::kSlots; ++n) {
         QString token;
@@ -170,9 +151,9 @@ void Server::saveSettings()
             std::lock_guard l(g.lock);
             token = g.token;
         }
-        o.insert(QString::number(n), platform::SecretStore::protectText(token));
+        settings.storedTokens[n - 1] = platform::SecretStore::protectText(token);
     }
-    writePrivateFile(settingsPath(), QJsonDocument(o).toJson(QJsonDocument::Indented));
+    writePrivateFile(settingsPath(), writeLinkSettings(settings));
 }
 
 void Server::newToken(int slot)

@@ -2,13 +2,55 @@
 
 #include <QXmlStreamReader>
 
+#include <vector>
+
+namespace {
+
+// Empties every element of its children before it is destroyed, level by
+// level, so that no destructor ever has a subtree left to free.
+void releaseTree(QList<MosElement> &&list)
+{
+    std::vector<QList<MosElement>> pending;
+    pending.push_back(std::move(list));
+    while (!pending.empty()) {
+        QList<MosElement> level = std::move(pending.back());
+        pending.pop_back();
+        // Another copy still holds these elements; dropping this one frees nothing.
+        if (!level.isDetached())
+            continue;
+        for (MosElement &c : level)
+            if (!c.children.isEmpty())
+                pending.push_back(std::move(c.children));
+    }
+}
+
+} // namespace
+
+MosElement::~MosElement()
+{
+    if (!children.isEmpty())
+        releaseTree(std::move(children));
+}
+
 QString MosElement::text() const
 {
     if (isText())
         return value;
     QString all;
-    for (const MosElement &c : children)
-        all += c.text();
+    std::vector<const MosElement *> stack;
+    const auto pushChildren = [&stack](const MosElement &e) {
+        for (auto it = e.children.crbegin(); it != e.children.crend(); ++it)
+            stack.push_back(&*it);
+    };
+    pushChildren(*this);
+    while (!stack.empty()) {
+        const MosElement *e = stack.back();
+        stack.pop_back();
+        if (e->isText())
+            all += e->value;
+        else
+            pushChildren(*e);
+    }
     return all;
 }
 
@@ -48,6 +90,8 @@ bool parseMosXml(const QString &text, MosElement *root)
             e.name = reader.name().toString();
             for (const QXmlStreamAttribute &a : reader.attributes())
                 e.attributes.insert(a.name().toString(), a.value().toString());
+            if (open.size() >= kMaxMosDepth)
+                return false;
             if (open.isEmpty()) {
                 if (haveRoot)
                     return false;

@@ -66,7 +66,11 @@ void TestTransitionRecord::reading_data()
     // The written alpha stays: a half-transparent dip.
     QTest::newRow("colour alpha") << R"({"color":"#80ffffff"})" << "" << qint64(0) << 3 << 0 << 10
                                   << QColor(255, 255, 255, 128) << false;
-    QTest::newRow("colour no name") << R"({"color":"nothing"})" << "" << qint64(0) << 3 << 0 << 10 << QColor() << false;
+    // Text that names no colour reads as the default, which is what a write of it stores.
+    QTest::newRow("colour no name") << R"({"color":"nothing"})"
+                                    << "" << qint64(0) << 3 << 0 << 10 << black << false;
+    QTest::newRow("colour empty") << R"({"color":""})"
+                                  << "" << qint64(0) << 3 << 0 << 10 << black << false;
 }
 
 void TestTransitionRecord::reading()

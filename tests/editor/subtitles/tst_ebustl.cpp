@@ -124,6 +124,27 @@ private slots:
         QCOMPARE(block(thirty, 0).mid(5, 4), bytes({0, 0, 2, 0}));
     }
 
+    // Time fields of the largest bytes give times that fit the project's frames, start before end.
+    void largestTimeCodes_data()
+    {
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<qint64>("start");
+        QTest::newRow("25") << 25.0 << qint64(23339130);
+        QTest::newRow("1000") << 1000.0 << qint64(933565200);
+    }
+    void largestTimeCodes()
+    {
+        QFETCH(double, rate);
+        QFETCH(qint64, start);
+        int replaced = 0;
+        QByteArray file = writeEbuStl({cue(0, 10, "x")}, 25, "t", "en", false, &replaced);
+        file.replace(kGsi + 5, 8, QByteArray(8, char(0xFF)));
+        const QList<SubtitleCue> cues = readBack(file, rate);
+        QCOMPARE(cues.size(), 1);
+        QCOMPARE(cues.first().start, start);
+        QCOMPARE(cues.first().end, start + 1);
+    }
+
     void rowsAndPositions()
     {
         int replaced = 0;

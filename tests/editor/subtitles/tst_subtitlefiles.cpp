@@ -32,6 +32,10 @@ private slots:
         QTest::newRow("minutes above 59") << "75:00" << qint64(4500000);
         QTest::newRow("four fraction digits") << "00:00:01,0000" << qint64(-1);
         QTest::newRow("words") << "soon" << qint64(-1);
+        QTest::newRow("largest hours that fit") << "2562047788015:00:00,000" << qint64(9223372036854000000LL);
+        QTest::newRow("hours overflow with the rest") << "2562047788015:59:59,999" << qint64(-1);
+        QTest::newRow("hours overflow") << "00888888888888888:00:02,500" << qint64(-1);
+        QTest::newRow("hours past 64 bits") << "99999999999999999999:00:00,000" << qint64(-1);
     }
     void times()
     {
@@ -89,6 +93,19 @@ private slots:
             << QByteArray("1\n00:00:05,000 --> 00:00:06,000\nlater\n\n2\n00:00:03,000 --> 00:00:04,000\n<i></i>\n\n"
                           "3\n00:00:01,000 --> 00:00:02,000\nfirst\nsecond line\n")
             << "srt" << 1.0 << QList{cue(1, 2, "first\nsecond line"), cue(5, 6, "later")};
+        // A time that does not fit costs its own block only.
+        QTest::newRow("SubRip hours overflow")
+            << QByteArray("1\n00:15:01,000 --> 00888888888888888:00:02,500\nlost\n\n2\n00:00:01,000 --> "
+                          "00:00:03,000\nHello\n")
+            << "srt" << 25.0 << hello;
+        QTest::newRow("WebVTT start hours overflow")
+            << QByteArray("WEBVTT\n\n00888888888888888:00:02.500 --> 00:15:01.000\nlost\n\n00:01.000 --> "
+                          "00:03.000\nHello\n")
+            << "vtt" << 25.0 << hello;
+        QTest::newRow("frame past the project's frames")
+            << QByteArray("1\n700000000000:00:00,000 --> 700000000001:00:00,000\nlost\n\n2\n00:00:01,000 --> "
+                          "00:00:02,000\nA\n")
+            << "srt" << 1000.0 << QList{cue(1000, 2000, "A")};
         QTest::newRow("rate 1 or less counts as 1")
             << QByteArray("1\n00:00:03,000 --> 00:00:04,000\nA\n") << "srt" << 0.5 << QList{cue(3, 4, "A")};
     }

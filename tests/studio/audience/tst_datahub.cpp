@@ -146,6 +146,8 @@ private slots:
     void stepRow();
     void conversions_data();
     void conversions();
+    void deepMarkup_data();
+    void deepMarkup();
     void jsonHelpers_data();
     void jsonHelpers();
     void weatherThroughTheHub();
@@ -531,6 +533,39 @@ void TestDataHub::conversions()
                  qPrintable(it.key() + " = " + got.values.value(it.key(), "<none>")));
     QCOMPARE(got.items.size(), itemCount);
     QCOMPARE(got.items.mid(0, firstItems.size()), firstItems);
+}
+
+void TestDataHub::deepMarkup_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("item");
+    const QByteArray deep = QByteArray("<b>").repeated(600000) + "Deep" + QByteArray("</b>").repeated(600000);
+    QTest::newRow("feed title") << int(DataKind::News)
+                                << QByteArray("<rss><channel><item><title>" + deep + "</title></item></channel></rss>")
+                                << "Deep";
+    // Escaped markup becomes HTML nested as deep once the feed is read.
+    const QByteArray escaped =
+        QByteArray("&lt;b&gt;").repeated(600000) + "Deep" + QByteArray("&lt;/b&gt;").repeated(600000);
+    QTest::newRow("feed title of escaped markup")
+        << int(DataKind::News)
+        << QByteArray("<rss><channel><item><title>" + escaped + "</title></item></channel></rss>") << "Deep";
+    QTest::newRow("rundown slug") << int(DataKind::Rundown)
+                                  << QByteArray("<mos><roCreate><story><storySlug>" + deep
+                                                + "</storySlug></story></roCreate></mos>")
+                                  << "Deep \u2014 Deep";
+}
+
+void TestDataHub::deepMarkup()
+{
+    // Markup nested far too deep for any recursion is read as its words.
+    QFETCH(int, kind);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, item);
+    DataSource s;
+    s.kind = kind;
+    convertData(s, body);
+    QCOMPARE(s.items.value(0), item);
 }
 
 void TestDataHub::jsonHelpers_data()

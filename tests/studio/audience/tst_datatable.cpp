@@ -60,6 +60,7 @@ private slots:
     void workbooks();
     void workbookFromSpreadsheetProgram();
     void caps();
+    void deepCells();
     void sheetsAddress_data();
     void sheetsAddress();
 };
@@ -193,6 +194,16 @@ void TestDataTable::caps()
     memcpy(bytes.data() + central + 24, &claimed, 4);
     memcpy(bytes.data() + 22, &claimed, 4);
     QCOMPARE(readTable(bytes), Rows{});
+}
+
+void TestDataTable::deepCells()
+{
+    // Markup nested 600,000 deep inside a cell's text is read as its words, in an inline cell and a shared string.
+    const QString deep = QStringLiteral("<r>").repeated(600000) + "Deep" + QStringLiteral("</r>").repeated(600000);
+    QCOMPARE(readTable(workbook("<row r=\"1\">" + inlineCell("A1", deep) + "</row>")), Rows{{"Deep"}});
+    QCOMPARE(readTable(workbook("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>",
+                                QStringLiteral("xl/worksheets/sheet1.xml"), "<si><t>" + deep + "</t></si>")),
+             Rows{{"Deep"}});
 }
 
 void TestDataTable::sheetsAddress_data()

@@ -69,6 +69,18 @@ private slots:
         QTest::newRow("markup") << QStringLiteral("<i>Hi</i> &amp; bye\n<b></b>") << Cues{plain("Hi & bye")};
         QTest::newRow("gap of spaces") << QStringLiteral("a\n \t \nb") << Cues{plain("a"), plain("b")};
         QTest::newRow("CR only") << QStringLiteral("a\rb") << Cues{plain("a"), plain("b")};
+        // A time that does not fit is not a time: its block is lost, and alone it leaves the text plain.
+        QTest::newRow("end hours overflow")
+            << QStringLiteral("00:15:01,000 --> 00888888888888888:00:02,500\nlost\n\n00:00:03,000 --> "
+                              "00:00:04,000\nkept")
+            << Cues{cue(3000, 4000, "kept")};
+        QTest::newRow("start hours overflow")
+            << QStringLiteral("00888888888888888:00:02,500 --> 00:15:01,000\nlost\n\n00:00:03,000 --> "
+                              "00:00:04,000\nkept")
+            << Cues{cue(3000, 4000, "kept")};
+        QTest::newRow("only an overflowing time line")
+            << QStringLiteral("00:15:01,000 --> 00888888888888888:00:02,500\nx")
+            << Cues{plain("00:15:01,000 --> 00888888888888888:00:02,500"), plain("x")};
     }
     void parse()
     {
@@ -116,6 +128,10 @@ private slots:
         QTest::newRow("no fraction") << "00:01" << qint64(0) << false;
         QTest::newRow("four numbers") << "1:2:3:4,5" << qint64(0) << false;
         QTest::newRow("letters") << "00:0a:01,000" << qint64(0) << false;
+        QTest::newRow("largest hours that fit") << "2562047788015:00:00,000" << qint64(9223372036854000000LL) << true;
+        QTest::newRow("hours overflow with the rest") << "2562047788015:59:59,999" << qint64(0) << false;
+        QTest::newRow("hours overflow") << "00888888888888888:00:02,500" << qint64(0) << false;
+        QTest::newRow("hours past 64 bits") << "99999999999999999999:00:00,000" << qint64(0) << false;
     }
     void times()
     {

@@ -76,6 +76,9 @@ private slots:
     void studioStoryInMosRundown();
     void logCapped();
     void peersListed();
+    void nesting_data();
+    void nesting();
+    void deepTreeFreed();
 
 private:
     std::shared_ptr<ManualClock> m_clock;
@@ -716,6 +719,83 @@ void TestMosServer::peersListed()
     m_mos->stop();
     QVERIFY(m_mos->peers().isEmpty());
     QTRY_COMPARE(a.socket().state(), QAbstractSocket::UnconnectedState);
+}
+
+void TestMosServer::nesting_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("read");
+    // A heartbeat holding elements down to the given depth, the root being 1.
+    const auto nested = [](int depth) -> QString {
+        const int inner = depth - 2;
+        return "<mos><ncsID>N</ncsID><heartbeat>" + QString(QStringLiteral("<a>")).repeated(inner)
+            + QString(QStringLiteral("</a>")).repeated(inner) + "</heartbeat></mos>";
+    };
+    QTest::newRow("at the limit") << nested(kMaxMosDepth) << true;
+    QTest::newRow("one deeper") << nested(kMaxMosDepth + 1) << false;
+    // Some 4.2 MB, under the connection's cap, with no message element at all.
+    QTest::newRow("600,000 levels") << QString("<mos><ncsID>N</ncsID>" + QString(QStringLiteral("<a>")).repeated(600000)
+                                               + QString(QStringLiteral("</a>")).repeated(600000) + "</mos>")
+                                    << false;
+}
+
+void TestMosServer::nesting()
+{
+    QFETCH(QString, message);
+    QFETCH(bool, read);
+    QVERIFY(message.size() <= MosServer::kMaxBuffered);
+    const int port = testsupport::freeMosPortPair();
+    QVERIFY(m_mos->start(QString(), port, nullptr));
+    MosPeer peer;
+    QVERIFY(peer.connectTo(port));
+    QTRY_COMPARE(m_mos->peers().size(), 1);
+    peer.send(message);
+    if (read) {
+        const QList<QByteArray> got = peer.replies(1, 10000);
+        QCOMPARE(got.size(), 1);
+        QVERIFY(bodyOf(QString::fromUtf8(got.first())).startsWith(QLatin1String("<heartbeat><time>")));
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(m_mos->log().first().what, QStringLiteral("?"), 20000);
+        QCOMPARE(m_mos->log().first().detail, QStringLiteral("A message that could not be read"));
+        QCOMPARE(m_mos->log().first().ok, false);
+    }
+    // The connection goes on: the next message is answered, and nothing else was.
+    peer.send(ro("NCS1", "<roReq><roID>7</roID></roReq>"));
+    const QList<QByteArray> next = peer.replies(1, 10000);
+    QCOMPARE(next.size(), 1);
+    QCOMPARE(bodyOf(QString::fromUtf8(next.first())), ack("7", "OK"));
+    QVERIFY(peer.pending().isEmpty());
+}
+
+void TestMosServer::deepTreeFreed()
+{
+    // Far deeper than any parse makes, to show that walking and freeing a
+    // tree never recurse: 300,000 levels, a word at the bottom.
+    constexpr int kLevels = 300000;
+    auto root = std::make_unique<MosElement>();
+    root->name = QStringLiteral("mos");
+    MosElement *at = root.get();
+    for (int i = 0; i < kLevels; ++i) {
+        at->children.append(MosElement());
+        at = &at->children.last();
+        at->name = QStringLiteral("a");
+    }
+    MosElement word;
+    word.name = QStringLiteral("#text");
+    word.value = QStringLiteral("deep");
+    at->children.append(word);
+    QCOMPARE(root->text(), QStringLiteral("deep"));
+    {
+        // A copy shares the children; dropping it leaves the original whole.
+        const MosElement copy = *root;
+        QCOMPARE(copy.children.size(), 1);
+    }
+    QCOMPARE(root->text(), QStringLiteral("deep"));
+    MosElement moved = std::move(*root);
+    root.reset();
+    QCOMPARE(moved.text(), QStringLiteral("deep"));
+    moved = MosElement();
+    QVERIFY(moved.children.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestMosServer)

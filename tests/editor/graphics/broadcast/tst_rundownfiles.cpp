@@ -205,6 +205,14 @@ void TstRundownFiles::mosBrokenAndHostile()
     for (int i = 0; i < 4096; ++i)
         noise += char((i * 7919) % 251);
     QVERIFY(!readMosRunningOrder("<" + noise, kFps, r, error));
+    // Markup nested 600,000 deep around a story never runs the reader out of stack.
+    const QByteArray open = QByteArray("<b>").repeated(600000);
+    const QByteArray close = QByteArray("</b>").repeated(600000);
+    r = Rundown();
+    QVERIFY(readMosRunningOrder(mosDocument(mosStory(QStringLiteral("One"), {}) + open
+                                            + mosStory(QStringLiteral("Two"), {}) + close),
+                                kFps, r, error));
+    QCOMPARE(r.items.size(), 2);
 }
 
 void TstRundownFiles::mosWellFormedByXmllint()

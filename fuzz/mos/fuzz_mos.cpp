@@ -1,0 +1,62 @@
+// libFuzzer target for the MOS device's reading: the input is the byte
+// stream of one connection (its encoding decided by the first two bytes),
+// cut into messages, each read and answered against a newsroom of its own.
+// Built as in fuzz/subtitles/fuzz_subtitlefiles.cpp.
+#include "studio/model/studioclock.h"
+#include "studio/newsroom/moselement.h"
+#include "studio/newsroom/mosserver.h"
+#include "studio/newsroom/newsroom.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QString>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    QByteArray buffer(reinterpret_cast<const char *>(data), qsizetype(size));
+    if (buffer.size() < 2)
+        return 0;
+    int bom = 0;
+    const MosServer::Encoding encoding = MosServer::encodingOf(buffer.at(0), buffer.at(1), &bom);
+    buffer.remove(0, bom);
+
+    Newsroom news(nullptr, std::make_shared<ManualClock>());
+    MosServer server(&news);
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype end = MosServer::messageEnd(buffer, encoding, &from);
+        if (end < 0)
+            break;
+        const QString message = MosServer::decode(buffer.left(end), encoding);
+        buffer.remove(0, end);
+        from = 0;
+        const qsizetype open = message.indexOf(QLatin1String("<mos"));
+        if (open < 0)
+            continue;
+        const QString text = message.mid(open);
+        MosElement root;
+        const bool read = parseMosXml(text, &root);
+        if (read)
+            (void)root.text();
+        const QString reply = server.handleMessage(text, QStringLiteral("fuzz"));
+        if (!read && !reply.isEmpty()) {
+            std::fprintf(stderr, "a message that could not be read was answered\n");
+            std::abort();
+        }
+        if (!reply.isEmpty() && !parseMosXml(reply, nullptr)) {
+            std::fprintf(stderr, "a reply that does not read as XML\n");
+            std::abort();
+        }
+    }
+    return 0;
+}
