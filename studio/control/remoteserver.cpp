@@ -1,5 +1,6 @@
 #include "studio/control/remoteserver.h"
 
+#include "common/guardedtcpserver.h"
 #include "studio/model/studioclock.h"
 
 #include <QElapsedTimer>
@@ -29,9 +30,11 @@ constexpr qint64 kLockoutMs = 60000;
 constexpr int kFailuresBeforeLockout = 5;
 constexpr int kSayLength = 200;
 constexpr int kStationNameLength = 40;
-// A peer may not hold sockets and buffers without end.
+// A peer may not hold sockets and buffers without end, nor may all of them
+// together hold the studio's open files.
 constexpr qint64 kStalledRequestMs = 30000;
 constexpr int kConnectionsPerPeer = 64;
+constexpr int kConnections = 192;
 
 const QByteArray kJson = QByteArrayLiteral("application/json; charset=utf-8");
 
@@ -231,7 +234,15 @@ public:
 
     bool listen(int port, int *bound)
     {
-        m_listener = new QTcpServer(this);
+        m_listener =
+            new GuardedTcpServer({kConnectionsPerPeer, kConnections, kStalledRequestMs, QStringLiteral("Remote")},
+                                 this);
+        std::shared_ptr<RemoteShared> shared = m_shared;
+        m_listener->setClock([shared] {
+            QMutexLocker lock(&shared->mutex);
+            return shared->now();
+        });
+        m_listener->setPeerFilter(isLocalNetworkAddress);
         if (!m_listener->listen(QHostAddress::AnyIPv4, quint16(port))) {
             delete m_listener;
             m_listener = nullptr;
@@ -256,18 +267,10 @@ public:
         m_listener = nullptr;
     }
 
-    void closeStalled(qint64 at)
+    void closeStalled()
     {
-        QList<QTcpSocket *> stalled;
-        for (auto it = m_connections.cbegin(); it != m_connections.cend(); ++it)
-            if (it->pendingSince >= 0 && at - it->pendingSince > kStalledRequestMs)
-                stalled.append(it.key());
-        for (QTcpSocket *socket : stalled) {
-            forget(socket);
-            socket->disconnect(this);
-            socket->abort();
-            socket->deleteLater();
-        }
+        if (m_listener)
+            m_listener->closeStalled();
     }
 
     // The GUI thread published: answers waiting for it go out.
@@ -313,8 +316,6 @@ private:
     struct Connection
     {
         QByteArray buffer;
-        QString peer;
-        qint64 pendingSince = -1; // when the unfinished request began arriving
         quint64 id = 0;
         bool busy = false; // an answer is being made; later requests wait in order
         Attempt parked;
@@ -350,22 +351,14 @@ private:
     void acceptConnections()
     {
         while (m_listener && m_listener->hasPendingConnections()) {
+            // Peers outside the local network and above the caps never get here.
             QTcpSocket *socket = m_listener->nextPendingConnection();
-            const QString peer = peerText(socket);
-            const auto open = std::count_if(m_connections.cbegin(), m_connections.cend(),
-                                            [&peer](const Connection &c) { return c.peer == peer; });
-            if (!isLocalNetworkAddress(socket->peerAddress()) || open >= kConnectionsPerPeer) {
-                socket->abort();
-                socket->deleteLater();
-                continue;
-            }
             // Owned by the worker, so a stop leaves the socket being answered
             // alive until the event loop deletes it.
             socket->setParent(this);
             // Requests waiting behind a busy one stay in the kernel, not here.
             socket->setReadBufferSize(kMaxBuffer + 1);
             Connection connection;
-            connection.peer = peer;
             connection.id = ++m_nextId;
             m_byId.insert(connection.id, socket);
             m_connections.insert(socket, connection);
@@ -440,7 +433,11 @@ private:
             if (it == m_connections.end() || it->busy)
                 return;
             QByteArray &buffer = it->buffer;
-            it->pendingSince = buffer.isEmpty() ? -1 : (it->pendingSince < 0 ? now() : it->pendingSince);
+            // Time runs against the peer only while a request of its own is unfinished.
+            if (m_listener && buffer.isEmpty())
+                m_listener->requestDone(socket);
+            else if (m_listener)
+                m_listener->requestBegun(socket);
             const qsizetype end = buffer.indexOf("\r\n\r\n");
             if (end < 0)
                 return;
@@ -472,7 +469,8 @@ private:
                 return;
             request.body = buffer.mid(end + 4, qsizetype(length));
             buffer.remove(0, whole);
-            it->pendingSince = -1;
+            if (m_listener)
+                m_listener->requestDone(socket);
             route(socket, request);
             it = m_connections.find(socket);
             if (it == m_connections.end() || it->busy)
@@ -816,7 +814,7 @@ private:
     RemoteServer *m_server;
     std::shared_ptr<RemoteShared> m_shared;
     quint64 m_generation;
-    QTcpServer *m_listener = nullptr;
+    GuardedTcpServer *m_listener = nullptr;
     QHash<QTcpSocket *, Connection> m_connections;
     QHash<quint64, QTcpSocket *> m_byId;
     quint64 m_nextId = 0;
@@ -1140,7 +1138,7 @@ void RemoteServer::sweep()
     if (m_worker) {
         RemoteWorker *worker = m_worker;
         QMetaObject::invokeMethod(
-            worker, [worker, at] { worker->closeStalled(at); }, Qt::QueuedConnection);
+            worker, [worker] { worker->closeStalled(); }, Qt::QueuedConnection);
     }
     if (devicesMoved)
         emit devicesChanged(devices);

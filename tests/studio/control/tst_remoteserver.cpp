@@ -403,16 +403,19 @@ void TestRemoteServer::stalledRequestCloses()
     Studio studio;
     Peer slow(studio.port(), QStringLiteral("127.0.0.2"));
     Peer idle(studio.port(), QStringLiteral("127.0.0.3"));
+    Peer silent(studio.port(), QStringLiteral("127.0.0.4")); // never sends a byte
     QCOMPARE(idle.ask(request("GET", "/manifest.json")).status, 200);
     slow.send("POST /api/action HTTP/1.1\r\nContent-Length: 100\r\n\r\n{");
     QVERIFY(slow.read(1, 200).isEmpty());
     studio.clock->advance(30000);
     studio.server.sweep();
     QVERIFY(!slow.closed(200));
+    QVERIFY(!silent.closed(0));
     studio.clock->advance(1);
     studio.server.sweep();
     QVERIFY(slow.closed());
     QVERIFY(slow.unread().isEmpty());
+    QVERIFY(silent.closed());
     // A kept-alive connection between requests is not stalled.
     QVERIFY(!idle.closed(200));
     QCOMPARE(idle.ask(request("GET", "/manifest.json")).status, 200);
