@@ -3,6 +3,7 @@
 // the process ran out of open files.
 #include "common/guardedtcpserver.h"
 #include "tests/support/loglines.h"
+#include "tests/support/nofreedescriptors.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>
@@ -13,9 +14,7 @@
 #include <vector>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -191,18 +190,10 @@ void TestGuardedTcpServer::acceptSurvivesRunningOutOfFiles()
     std::vector<int> raw;
     for (int i = 0; i < kWaiting; ++i)
         raw.push_back(rawConnect(port));
-    rlimit saved{};
-    QVERIFY(::getrlimit(RLIMIT_NOFILE, &saved) == 0);
-    // Every descriptor below the lowest free one is taken, so a limit there
-    // leaves the server no descriptor for any connection.
-    const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    QVERIFY(lowestFree > 0);
-    ::close(lowestFree);
-    rlimit low = saved;
-    low.rlim_cur = rlim_t(lowestFree);
-    QVERIFY(::setrlimit(RLIMIT_NOFILE, &low) == 0);
+    testsupport::NoFreeDescriptors starved;
+    QVERIFY(starved.active());
     const bool failed = QTest::qWaitFor([&] { return echo.server.acceptFailures() >= 3; }, 5000);
-    QVERIFY(::setrlimit(RLIMIT_NOFILE, &saved) == 0);
+    starved.restore();
     QVERIFY(failed);
     QCOMPARE(echo.server.connectionCount(), 0);
     const QStringList lines = log.taken();

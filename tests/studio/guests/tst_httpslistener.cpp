@@ -4,6 +4,8 @@
 #include "studio/guests/certificates.h"
 #include "studio/guests/pelmoserver.h"
 #include "tests/studio/guests/guestpeers.h"
+#include "tests/support/loglines.h"
+#include "tests/support/nofreedescriptors.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QDateTime>
@@ -14,6 +16,11 @@
 
 #include <memory>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace guestpeers;
 
@@ -32,7 +39,8 @@ private slots:
     void oversizedBodyIsRefusedUnrouted_data();
     void oversizedBodyIsRefusedUnrouted();
     void renewedLinkGetsTheExpiredPage();
-    void seventeenthConnectionIsClosed();
+    void idleHoldersLeaveGuestsAPlace();
+    void acceptGoesOnAfterRunningOutOfFiles();
     void tricklingClientIsCutOff();
     void acmeProtocolNeedsAChallenge();
     void trustedCertificateWhileValid();
@@ -203,24 +211,72 @@ void TestHttpsListener::renewedLinkGetsTheExpiredPage()
     QCOMPARE(statusOf(ask("GET /g/" + token(7) + " HTTP/1.1\r\n\r\n")), 200);
 }
 
-void TestHttpsListener::seventeenthConnectionIsClosed()
+void TestHttpsListener::idleHoldersLeaveGuestsAPlace()
 {
     std::vector<std::unique_ptr<QTcpSocket>> held;
-    for (int i = 0; i < pelmo::kMaxConnections; ++i) {
+    const auto hold = [&held, this](const QString &from) {
         held.push_back(std::make_unique<QTcpSocket>());
+        held.back()->bind(QHostAddress(from));
         held.back()->connectToHost(QHostAddress::LocalHost, m_port);
-        QVERIFY(held.back()->waitForConnected(3000));
-    }
-    QTRY_COMPARE_WITH_TIMEOUT(pelmo::server().activeConnections.load(), pelmo::kMaxConnections, 5000);
-    QTcpSocket extra;
-    extra.connectToHost(QHostAddress::LocalHost, m_port);
-    QVERIFY(extra.waitForConnected(3000));
-    extra.write("\x16\x03\x01\x00\x05hello");
-    QVERIFY(extra.state() == QAbstractSocket::UnconnectedState || extra.waitForDisconnected(5000));
-    QCOMPARE(extra.readAll(), QByteArray());
+        return held.back()->waitForConnected(3000);
+    };
+    const QByteArray page = "GET /g/" + token(1) + " HTTP/1.1\r\n\r\n";
+    const auto guestFrom = [&](const QString &from) {
+        return statusOf(tlsExchange(m_port, page, m_fingerprint, {QByteArrayLiteral("http/1.1")}, 10000, from).reply);
+    };
+    // Twenty idle connections from one host hold its four places; the rest
+    // are closed at once with no TLS data sent.
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(hold(QStringLiteral("127.0.0.1")));
+    QTRY_COMPARE_WITH_TIMEOUT(pelmo::server().activeConnections.load(), pelmo::kConnectionsPerAddress, 3000);
+    int closed = 0;
+    for (auto &socket : held)
+        if (socket->state() == QAbstractSocket::UnconnectedState || socket->waitForDisconnected(20)) {
+            ++closed;
+            QCOMPARE(socket->readAll(), QByteArray());
+        }
+    QCOMPARE(closed, 20 - pelmo::kConnectionsPerAddress);
+    QCOMPARE(guestFrom(QStringLiteral("127.0.0.20")), 200);
+    // Idle holders on more addresses take every place; a guest with a valid
+    // link gets the place of the oldest of them.
+    for (int host = 2; pelmo::server().places.held() < pelmo::kMaxConnections && host < 10; ++host)
+        for (int i = 0; i < pelmo::kConnectionsPerAddress; ++i)
+            QVERIFY(hold(QStringLiteral("127.0.0.%1").arg(host)));
+    QTRY_COMPARE_WITH_TIMEOUT(pelmo::server().places.held(), pelmo::kMaxConnections, 3000);
+    QCOMPARE(guestFrom(QStringLiteral("127.0.0.21")), 200);
+    QVERIFY(held.front()->state() == QAbstractSocket::UnconnectedState || held.front()->waitForDisconnected(3000));
     held.clear();
-    QTRY_COMPARE_WITH_TIMEOUT(pelmo::server().activeConnections.load(), 0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(pelmo::server().activeConnections.load(), 0, 8000);
+    QCOMPARE(statusOf(ask(page)), 200);
+}
+
+void TestHttpsListener::acceptGoesOnAfterRunningOutOfFiles()
+{
+    // Threads of answered connections end a moment after their peers see the close.
+    QTRY_COMPARE_WITH_TIMEOUT(pelmo::server().activeConnections.load(), 0, 3000);
+    testsupport::LogLines log;
+    // The client's descriptor is made before the limit, its connection after.
+    const int waiting = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    QVERIFY(waiting >= 0);
+    testsupport::NoFreeDescriptors starved;
+    QVERIFY(starved.active());
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(m_port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool connected = ::connect(waiting, reinterpret_cast<const sockaddr *>(&to), sizeof(to)) == 0;
+    QTest::qWait(1000);
+    const int servedMeanwhile = pelmo::server().activeConnections.load();
+    starved.restore();
+    QVERIFY(connected);
+    QCOMPARE(servedMeanwhile, 0);
+    const QStringList lines = log.taken();
+    QCOMPARE(lines.size(), 1); // once for the whole run of failed accepts
+    QVERIFY2(lines.first().startsWith(QStringLiteral("Guests: ")), qPrintable(lines.first()));
     QCOMPARE(statusOf(ask("GET /g/" + token(1) + " HTTP/1.1\r\n\r\n")), 200);
+    QTRY_COMPARE_WITH_TIMEOUT(pelmo::server().activeConnections.load(), 1, 3000); // the waiting one, now served
+    ::close(waiting);
+    QTRY_COMPARE_WITH_TIMEOUT(pelmo::server().activeConnections.load(), 0, 3000);
 }
 
 void TestHttpsListener::tricklingClientIsCutOff()
@@ -239,7 +295,7 @@ void TestHttpsListener::tricklingClientIsCutOff()
     }
     QCOMPARE(slow.state(), QAbstractSocket::UnconnectedState);
     QVERIFY2(sent < 40, "the connection was still open after 40 s");
-    QVERIFY(sent >= 10); // not before the per-read wait would have ended it
+    QVERIFY(sent >= pelmo::kConnectionDeadlineMs / 1000 - 1); // not before the deadline
 }
 
 void TestHttpsListener::acmeProtocolNeedsAChallenge()
