@@ -69,6 +69,7 @@ ControlWindow::ControlWindow(Database *database, QWidget *parent)
     loadPtzCameras();
     applyTally();
     connect(m_remoteServer.get(), &RemoteServer::devicesChanged, this, &ControlWindow::refreshRemoteStatus);
+    connect(m_remoteServer.get(), &RemoteServer::pinGuessingSeen, this, &ControlWindow::showRemoteGuessing);
     applyRemoteSettings();
     applyPanels();
 }

@@ -28,6 +28,13 @@ constexpr qint64 kDeviceForgetMs = 6000;
 constexpr qint64 kStationNotifyMs = 6000;
 constexpr qint64 kLockoutMs = 60000;
 constexpr int kFailuresBeforeLockout = 5;
+// Guesses spread over many addresses: wrong PINs of all addresses within a
+// minute, after which addresses that have not shown the PIN wait a minute.
+constexpr int kWrongPinsPerMinute = 20;
+constexpr qint64 kWrongPinWindowMs = 60000;
+constexpr qint64 kGuessLockMs = 60000;
+// An address that gave the right PIN is not held back by that wait.
+constexpr qint64 kProvenForgetMs = 12 * 3600 * 1000;
 constexpr int kSayLength = 200;
 constexpr int kStationNameLength = 40;
 // A peer may not hold sockets and buffers without end, nor may all of them
@@ -193,6 +200,10 @@ struct RemoteShared
     QHash<QString, int> failures;
     QHash<QString, qint64> lockouts; // end of each address's lockout
     QHash<QString, qint64> devices;  // last request that passed the PIN
+    QHash<QString, qint64> proven;   // last right PIN, kept far longer than a device
+    QList<qint64> wrongPins;         // of every address, within the window
+    qint64 guessLockUntil = -1;
+    int guessingSeen = 0;
     QHash<QString, RemoteStation> stations;
     quint32 messageCounter = 0;
 
@@ -755,12 +766,16 @@ private:
         const QString given = QString::fromUtf8(request.headers.value(QByteArrayLiteral("x-jorv-pin")));
         QMutexLocker lock(&m_shared->mutex);
         const qint64 at = m_shared->now();
-        if (m_shared->lockouts.value(peer, at) > at) {
+        const bool proven = m_shared->proven.contains(peer);
+        // While guessing is seen, a PIN from an address that has not shown
+        // it is not even compared, so spreading guesses finds nothing.
+        if (m_shared->lockouts.value(peer, at) > at || (!proven && m_shared->guessLockUntil > at)) {
             *refusal = errorJson(QStringLiteral("locked"));
             return false;
         }
         if (!m_shared->pin.isEmpty() && samePin(given, m_shared->pin)) {
             m_shared->failures.remove(peer);
+            m_shared->proven.insert(peer, at);
             const bool known = m_shared->devices.contains(peer);
             m_shared->devices.insert(peer, at);
             if (!known) {
@@ -771,11 +786,24 @@ private:
             }
             return true;
         }
+        *refusal = errorJson(QStringLiteral("pin"));
+        // A page open before its PIN was entered is no guess.
+        if (given.isEmpty())
+            return false;
         if (++m_shared->failures[peer] >= kFailuresBeforeLockout) {
             m_shared->failures.remove(peer);
             m_shared->lockouts.insert(peer, at + kLockoutMs);
         }
-        *refusal = errorJson(QStringLiteral("pin"));
+        QList<qint64> &wrong = m_shared->wrongPins;
+        wrong.removeIf([at](qint64 when) { return at - when >= kWrongPinWindowMs; });
+        wrong.append(at);
+        if (wrong.size() >= kWrongPinsPerMinute && m_shared->guessLockUntil <= at) {
+            wrong.clear();
+            m_shared->guessLockUntil = at + kGuessLockMs;
+            ++m_shared->guessingSeen;
+            RemoteServer *server = m_server;
+            toGui([server] { emit server->pinGuessingSeen(); });
+        }
         return false;
     }
 
@@ -875,7 +903,22 @@ QString RemoteServer::pin() const
 void RemoteServer::setPin(const QString &pin)
 {
     QMutexLocker lock(&m_shared->mutex);
+    // Only the new PIN proves an address.
+    if (pin != m_shared->pin)
+        m_shared->proven.clear();
     m_shared->pin = pin;
+}
+
+bool RemoteServer::guessingLocked() const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    return m_shared->guessLockUntil > m_shared->now();
+}
+
+int RemoteServer::guessingSeen() const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    return m_shared->guessingSeen;
 }
 
 void RemoteServer::invalidateState()
@@ -1130,6 +1173,8 @@ void RemoteServer::sweep()
         const qsizetype devicesBefore = m_shared->devices.size();
         m_shared->devices.removeIf([at](const auto &device) { return at - device.value() > kDeviceForgetMs; });
         m_shared->lockouts.removeIf([at](const auto &lockout) { return lockout.value() <= at; });
+        m_shared->proven.removeIf([at](const auto &proof) { return at - proof.value() > kProvenForgetMs; });
+        m_shared->wrongPins.removeIf([at](qint64 when) { return at - when >= kWrongPinWindowMs; });
         devices = int(m_shared->devices.size());
         devicesMoved = devices != devicesBefore;
     }
