@@ -37,6 +37,10 @@ constexpr qint64 kGuessLockMs = 60000;
 constexpr qint64 kProvenForgetMs = 12 * 3600 * 1000;
 constexpr int kSayLength = 200;
 constexpr int kStationNameLength = 40;
+// Stations are named by the peers: a peer naming a new one with every request
+// may not grow the table without end. The one heard least recently goes.
+constexpr int kMaxStations = 64;
+constexpr int kStationsPerAddress = 8;
 // A peer may not hold sockets and buffers without end, nor may all of them
 // together hold the studio's open files.
 constexpr qint64 kStalledRequestMs = 30000;
@@ -807,6 +811,28 @@ private:
         return false;
     }
 
+    // With the mutex held: the address's own quietest station goes when it
+    // has its share, else the quietest of all when the table is full.
+    void makeRoomForStation(const QString &peer)
+    {
+        QHash<QString, RemoteStation> &stations = m_shared->stations;
+        const auto quietest = [&stations](const QString &address) {
+            auto found = stations.end();
+            for (auto it = stations.begin(); it != stations.end(); ++it)
+                if ((address.isEmpty() || it->address == address)
+                    && (found == stations.end() || it->lastSeen < found->lastSeen))
+                    found = it;
+            return found;
+        };
+        const auto own = std::count_if(stations.cbegin(), stations.cend(),
+                                       [&peer](const RemoteStation &s) { return s.address == peer; });
+        const auto gone = own >= kStationsPerAddress ? quietest(peer)
+            : stations.size() >= kMaxStations        ? quietest(QString())
+                                                     : stations.end();
+        if (gone != stations.end())
+            stations.erase(gone);
+    }
+
     // A copy of the station the request names, updated; none when unnamed.
     std::optional<RemoteStation> stationOf(const QString &peer, const RemoteRequest &request)
     {
@@ -825,8 +851,10 @@ private:
         const qint64 at = m_shared->now();
         auto it = m_shared->stations.find(id);
         const bool notify = it == m_shared->stations.end() || it->role != role || at - it->lastSeen > kStationNotifyMs;
-        if (it == m_shared->stations.end())
+        if (it == m_shared->stations.end()) {
+            makeRoomForStation(peer);
             it = m_shared->stations.insert(id, RemoteStation());
+        }
         it->id = id;
         it->name = name.isEmpty() ? peer : name;
         it->role = role;
