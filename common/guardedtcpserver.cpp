@@ -88,15 +88,15 @@ void GuardedTcpServer::incomingConnection(qintptr descriptor)
     }
     const QHostAddress address = socket->peerAddress();
     const QString peer = peerKey(address);
-    const bool admitted =
-        (!m_admit || m_admit(address)) && m_perPeer.value(peer) < m_limits.perPeer && m_sockets.size() < m_limits.total;
+    const bool admitted = (!m_admit || m_admit(address)) && m_perPeer.value(peer) < m_limits.perPeer
+        && (m_sockets.size() < m_limits.total || (m_limits.makeRoom && makeRoom()));
     if (!admitted) {
         ++m_refused;
         socket->abort(); // closed unanswered, the descriptor freed at once
         delete socket;
         return;
     }
-    m_sockets.insert(socket, Held{peer, m_limits.requestMs > 0 ? now() : -1});
+    m_sockets.insert(socket, Held{peer, m_limits.requestMs > 0 ? now() : -1, ++m_accepted, false});
     ++m_perPeer[peer];
     connect(socket, &QObject::destroyed, this, [this](QObject *gone) { forget(gone); });
     addPendingConnection(socket);
@@ -113,11 +113,29 @@ void GuardedTcpServer::forget(QObject *socket)
     m_sockets.erase(it);
 }
 
+bool GuardedTcpServer::makeRoom()
+{
+    auto oldest = m_sockets.end();
+    for (auto it = m_sockets.begin(); it != m_sockets.end(); ++it)
+        if (!it->served && (oldest == m_sockets.end() || it->order < oldest->order))
+            oldest = it;
+    if (oldest == m_sockets.end())
+        return false;
+    auto *socket = static_cast<QTcpSocket *>(oldest.key());
+    // Its place is free now; the owner hears of a disconnection and lets it go.
+    forget(socket);
+    ++m_madeRoom;
+    socket->abort();
+    return true;
+}
+
 void GuardedTcpServer::requestDone(QTcpSocket *socket)
 {
     const auto it = m_sockets.find(socket);
-    if (it != m_sockets.end())
+    if (it != m_sockets.end()) {
         it->waitingSince = -1;
+        it->served = true;
+    }
 }
 
 void GuardedTcpServer::requestBegun(QTcpSocket *socket)

@@ -24,6 +24,10 @@ struct ConnectionLimits
     qint64 requestMs = 10000;
     // The event log's area for the descriptor warning.
     QString area;
+    // With every place taken, a newcomer gets the place of the oldest
+    // connection that never finished a request, so idle holders cannot keep
+    // real peers out. Off where peers may rightly stay silent.
+    bool makeRoom = true;
 };
 
 class GuardedTcpServer : public QTcpServer
@@ -54,8 +58,10 @@ public:
     const ConnectionLimits &limits() const { return m_limits; }
     int connectionCount() const { return int(m_sockets.size()); }
     int connectionsFrom(const QHostAddress &peer) const;
-    // Since construction: connections closed for a cap, and failed accepts.
+    // Since construction: connections closed for a cap, those closed to make
+    // room for a newcomer, and failed accepts.
     quint64 refusedCount() const { return m_refused; }
+    quint64 madeRoomCount() const { return m_madeRoom; }
     quint64 acceptFailures() const { return m_acceptFailures; }
 
     // The key a peer's connections are counted under: mapped IPv4 addresses as plain IPv4.
@@ -69,10 +75,14 @@ private:
     {
         QString peer;
         qint64 waitingSince = -1; // -1 while no request is unfinished
+        quint64 order = 0;        // of acceptance
+        bool served = false;      // finished a request once
     };
 
     qint64 now() const;
     void forget(QObject *socket);
+    // Aborts the oldest connection that never finished a request; false when there is none.
+    bool makeRoom();
     void acceptFailed(QAbstractSocket::SocketError error);
 
     ConnectionLimits m_limits;
@@ -83,6 +93,8 @@ private:
     QTimer *m_stalledTimer = nullptr;
     QTimer *m_resumeTimer = nullptr;
     quint64 m_refused = 0;
+    quint64 m_madeRoom = 0;
+    quint64 m_accepted = 0;
     quint64 m_acceptFailures = 0;
     qint64 m_lastFailure = 0; // machine's steady clock
     bool m_starved = false;   // logged the current run of failed accepts

@@ -119,6 +119,8 @@ void AudienceHub::handlePageRequest(QTcpSocket *socket)
         return;
     }
     socket->setProperty(kBufferProperty, QByteArray());
+    if (m_pageServer)
+        m_pageServer->requestDone(socket);
     QString body = QString::fromUtf8(buffer.mid(headEnd + 4, length));
     body.replace(QLatin1Char('+'), QLatin1Char(' '));
     const QUrlQuery form(body);

@@ -103,7 +103,8 @@ QString PanelServer::listen(int kind, bool on, int port)
     if (!on)
         return {};
     k.port = port;
-    k.server = new GuardedTcpServer({kConnectionsPerPeer, kConnectionsPerKind, 0, QStringLiteral("Panels")}, this);
+    k.server =
+        new GuardedTcpServer({kConnectionsPerPeer, kConnectionsPerKind, 0, QStringLiteral("Panels"), false}, this);
     // Panels and scripts live on the studio's own network; a peer from
     // anywhere else is closed unanswered.
     k.server->setPeerFilter(isPrivateNetworkAddress);

@@ -449,9 +449,7 @@ private:
                 return;
             QByteArray &buffer = it->buffer;
             // Time runs against the peer only while a request of its own is unfinished.
-            if (m_listener && buffer.isEmpty())
-                m_listener->requestDone(socket);
-            else if (m_listener)
+            if (m_listener && !buffer.isEmpty())
                 m_listener->requestBegun(socket);
             const qsizetype end = buffer.indexOf("\r\n\r\n");
             if (end < 0)

@@ -92,6 +92,7 @@ class TestGuardedTcpServer : public QObject
 private slots:
     void caps_data();
     void caps();
+    void newcomerTakesTheOldestIdlePlace();
     void unfinishedRequestsTimeOut();
     void peerFilter();
     void acceptSurvivesRunningOutOfFiles();
@@ -116,7 +117,7 @@ void TestGuardedTcpServer::caps()
     QFETCH(int, peers);
     QFETCH(int, eachOpens);
     QFETCH(int, admitted);
-    EchoServer echo({perPeer, total, 0, QStringLiteral("Test")});
+    EchoServer echo({perPeer, total, 0, QStringLiteral("Test"), false});
     std::vector<std::unique_ptr<Client>> clients;
     for (int p = 0; p < peers; ++p)
         for (int i = 0; i < eachOpens; ++i) {
@@ -138,6 +139,37 @@ void TestGuardedTcpServer::caps()
     QTRY_COMPARE(echo.server.connectionCount(), 0);
     Client late(echo.server.serverPort(), QStringLiteral("127.0.0.2"));
     QCOMPARE(late.ask("ping\n"), QByteArray("ok\n"));
+}
+
+void TestGuardedTcpServer::newcomerTakesTheOldestIdlePlace()
+{
+    EchoServer echo({4, 4, 0, QStringLiteral("Test")});
+    const quint16 port = echo.server.serverPort();
+    Client first(port, QStringLiteral("127.0.0.2"));
+    QTest::qWait(5);
+    Client served(port, QStringLiteral("127.0.0.3"));
+    QCOMPARE(served.ask("ping\n"), QByteArray("ok\n"));
+    Client second(port, QStringLiteral("127.0.0.4"));
+    QTest::qWait(5);
+    Client third(port, QStringLiteral("127.0.0.5"));
+    QTRY_COMPARE(echo.server.connectionCount(), 4);
+    // Every place is taken: a newcomer is served in the place of the oldest
+    // connection that never sent a whole request.
+    Client newcomer(port, QStringLiteral("127.0.0.6"));
+    QCOMPARE(newcomer.ask("ping\n"), QByteArray("ok\n"));
+    QVERIFY(first.closedWithin(3000));
+    QVERIFY(!second.closedWithin(50));
+    QVERIFY(!served.closedWithin(0));
+    QCOMPARE(echo.server.madeRoomCount(), quint64(1));
+    Client another(port, QStringLiteral("127.0.0.7"));
+    QCOMPARE(another.ask("ping\n"), QByteArray("ok\n"));
+    QVERIFY(second.closedWithin(3000));
+    // Once every place has been served, a newcomer is closed unserved.
+    QCOMPARE(third.ask("ping\n"), QByteArray("ok\n"));
+    Client late(port, QStringLiteral("127.0.0.8"));
+    QVERIFY(late.closedWithin(3000));
+    QCOMPARE(echo.server.connectionCount(), 4);
+    QCOMPARE(echo.server.refusedCount(), quint64(1));
 }
 
 void TestGuardedTcpServer::unfinishedRequestsTimeOut()

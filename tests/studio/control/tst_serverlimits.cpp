@@ -144,12 +144,13 @@ void TestServerLimits::idleConnectionsPastTheCaps_data()
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<int>("perPeer");
     QTest::addColumn<int>("total");
-    QTest::newRow("web remote") << Kind::Remote << 64 << 192;
-    QTest::newRow("NMOS node") << Kind::Nmos << 16 << 48;
-    QTest::newRow("MOS lower port") << Kind::MosLower << 16 << 32;
-    QTest::newRow("MOS running-order port") << Kind::MosUpper << 16 << 32;
-    QTest::newRow("audience page") << Kind::Audience << 32 << 96;
-    QTest::newRow("panel server") << Kind::Panel << 8 << 32;
+    QTest::addColumn<bool>("makesRoom"); // for a newcomer when full, in the place of the oldest idle one
+    QTest::newRow("web remote") << Kind::Remote << 64 << 192 << true;
+    QTest::newRow("NMOS node") << Kind::Nmos << 16 << 48 << true;
+    QTest::newRow("MOS lower port") << Kind::MosLower << 16 << 32 << true;
+    QTest::newRow("MOS running-order port") << Kind::MosUpper << 16 << 32 << true;
+    QTest::newRow("audience page") << Kind::Audience << 32 << 96 << true;
+    QTest::newRow("panel server") << Kind::Panel << 8 << 32 << false;
 }
 
 void TestServerLimits::idleConnectionsPastTheCaps()
@@ -157,6 +158,7 @@ void TestServerLimits::idleConnectionsPastTheCaps()
     QFETCH(Kind, kind);
     QFETCH(int, perPeer);
     QFETCH(int, total);
+    QFETCH(bool, makesRoom);
     Running running;
     start(kind, &running);
     QVERIFY(running.port != 0);
@@ -175,22 +177,30 @@ void TestServerLimits::idleConnectionsPastTheCaps()
         Peer real(running.port, 200);
         QVERIFY(real.ask(running.request, running.marker).contains(running.marker));
     }
-    // Other addresses fill the server; the next one is closed unserved.
+    // Other addresses fill the server.
     for (int host = 3; int(idle.size()) < total; ++host)
         for (int i = 0; i < perPeer && int(idle.size()) < total; ++i)
             open(host);
-    Peer over(running.port, 201);
-    QVERIFY(over.closedWithin(3000));
-    QCOMPARE(over.socket.readAll(), QByteArray());
     int held = 0;
     for (auto &peer : idle)
         held += peer->closedWithin(0) ? 0 : 1;
     QCOMPARE(held, total);
-    // A held place given up is served again.
-    idle.pop_back();
-    QTest::qWait(50);
-    Peer real(running.port, 202);
-    QVERIFY(real.ask(running.request, running.marker).contains(running.marker));
+    Peer newcomer(running.port, 201);
+    if (makesRoom) {
+        // Served in the place of the oldest idle connection.
+        QVERIFY(newcomer.ask(running.request, running.marker).contains(running.marker));
+        QVERIFY(idle.front()->closedWithin(3000));
+        QVERIFY(!idle.back()->closedWithin(0));
+    } else {
+        // Panels may rightly be silent: the newcomer is closed unserved.
+        QVERIFY(newcomer.closedWithin(3000));
+        QCOMPARE(newcomer.socket.readAll(), QByteArray());
+        // A held place given up is served again.
+        idle.pop_back();
+        QTest::qWait(50);
+        Peer real(running.port, 202);
+        QVERIFY(real.ask(running.request, running.marker).contains(running.marker));
+    }
 }
 
 QTEST_MAIN(TestServerLimits)
