@@ -14,6 +14,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,9 @@ private slots:
     void oversizedBodyIsRefusedUnrouted();
     void renewedLinkGetsTheExpiredPage();
     void idleHoldersLeaveGuestsAPlace();
+    void placesCountAddresses_data();
+    void placesCountAddresses();
+    void placesGiveWayToGuests();
     void acceptGoesOnAfterRunningOutOfFiles();
     void tricklingClientIsCutOff();
     void acmeProtocolNeedsAChallenge();
@@ -248,6 +252,71 @@ void TestHttpsListener::idleHoldersLeaveGuestsAPlace()
     held.clear();
     QTRY_COMPARE_WITH_TIMEOUT(pelmo::server().activeConnections.load(), 0, 8000);
     QCOMPARE(statusOf(ask(page)), 200);
+}
+
+void TestHttpsListener::placesCountAddresses_data()
+{
+    QTest::addColumn<QByteArray>("a");
+    QTest::addColumn<QByteArray>("b");
+    QTest::addColumn<bool>("same");
+    const QByteArray v4("\x7f\x00\x00\x01", 4);
+    const QByteArray mapped = QByteArray(10, '\0') + QByteArray("\xff\xff", 2) + v4;
+    const QByteArray net = QByteArray::fromHex("20010db8000000010000000000000001");
+    QTest::newRow("IPv4 and its mapped form") << v4 << mapped << true;
+    QTest::newRow("two IPv4 addresses") << v4 << QByteArray("\x7f\x00\x00\x02", 4) << false;
+    QTest::newRow("one IPv6 network") << net << QByteArray::fromHex("20010db800000001ffffffffffffffff") << true;
+    QTest::newRow("two IPv6 networks") << net << QByteArray::fromHex("20010db800000002000000000000000f") << false;
+}
+
+void TestHttpsListener::placesCountAddresses()
+{
+    QFETCH(QByteArray, a);
+    QFETCH(QByteArray, b);
+    QFETCH(bool, same);
+    const auto key = [](const QByteArray &ip) {
+        return pelmo::ConnectionPlaces::addressKey(reinterpret_cast<const unsigned char *>(ip.constData()),
+                                                   size_t(ip.size()));
+    };
+    QCOMPARE(key(a) == key(b), same);
+}
+
+void TestHttpsListener::placesGiveWayToGuests()
+{
+    pelmo::ConnectionPlaces places;
+    // Each place on one end of a socket pair; the other end sees it shut down.
+    std::vector<std::array<int, 2>> pairs;
+    const auto take = [&](char address) {
+        std::array<int, 2> pair{};
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair.data());
+        pairs.push_back(pair);
+        return places.take(QByteArray(4, address), pair[0]);
+    };
+    const auto shutDown = [&](size_t i) {
+        char byte = 0;
+        return ::recv(pairs[i][1], &byte, 1, MSG_DONTWAIT) == 0;
+    };
+    QList<quint64> ids;
+    for (int i = 0; i < pelmo::kConnectionsPerAddress; ++i)
+        ids << take('a');
+    QVERIFY(!ids.contains(0));
+    QCOMPARE(take('a'), quint64(0)); // its share is taken
+    places.markGuest(ids.first());
+    for (char address = 'b'; places.held() < pelmo::kMaxConnections; ++address)
+        for (int i = 0; i < pelmo::kConnectionsPerAddress; ++i)
+            QVERIFY(take(address) != 0);
+    // Full: a newcomer gets the place of the oldest that named no valid link.
+    QVERIFY(take('z') != 0);
+    QVERIFY(!shutDown(0)); // a guest's
+    QVERIFY(shutDown(1));
+    QVERIFY(!shutDown(2));
+    QCOMPARE(places.held(), pelmo::kMaxConnections);
+    QCOMPARE(places.heldBy(QByteArray(4, 'a')), pelmo::kConnectionsPerAddress - 1);
+    places.release(ids.at(1));
+    QCOMPARE(places.held(), pelmo::kMaxConnections);
+    for (const auto &pair : pairs) {
+        ::close(pair[0]);
+        ::close(pair[1]);
+    }
 }
 
 void TestHttpsListener::acceptGoesOnAfterRunningOutOfFiles()
