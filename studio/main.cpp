@@ -1,3 +1,4 @@
+#include "platform/openfiles.h"
 #include "studio/app/singleinstance.h"
 #include "studio/app/studiostartup.h"
 #include "studio/app/unattendedrun.h"
@@ -22,6 +23,8 @@
 
 int main(int argc, char **argv)
 {
+    // Listeners, streams and files all draw on the open-file limit; the desktop's soft one is small.
+    platform::raiseOpenFileLimit();
     // Debian's GStreamer back end plays nothing without plugin packages the
     // studio does not need otherwise; the FFmpeg one decodes what FFmpeg does.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))

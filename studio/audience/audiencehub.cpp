@@ -1,9 +1,10 @@
 #include "studio/audience/audiencehub.h"
 
+#include "common/guardedtcpserver.h"
 #include "common/logevent.h"
-#include "studio/model/settingsstore.h"
 #include "studio/audience/audienceservices.h"
 #include "studio/audience/wsclient.h"
+#include "studio/model/settingsstore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -498,6 +499,11 @@ QStringList AudienceHub::builtInWidgets()
 bool AudienceHub::isPageRunning() const
 {
     return m_pageServer && m_pageServer->isListening();
+}
+
+quint16 AudienceHub::pagePort() const
+{
+    return isPageRunning() ? m_pageServer->serverPort() : m_pagePort;
 }
 
 void AudienceHub::stopAudiencePage()

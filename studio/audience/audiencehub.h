@@ -24,7 +24,7 @@ class SettingsStore;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QSslSocket;
-class QTcpServer;
+class GuardedTcpServer;
 class QTcpSocket;
 class QTimer;
 class WsClient;
@@ -202,6 +202,10 @@ public:
     static constexpr quint16 kPagePort = 8792;
     bool isPageRunning() const;
     void stopAudiencePage();
+    // Test seam: the port the next start listens on (0 lets the system choose).
+    void setPagePort(quint16 port) { m_pagePort = port; }
+    // The port listened on, or the one the next start will ask for.
+    quint16 pagePort() const;
     bool startAudiencePage();
     // Why the last start of the page failed; empty while it listens or after a stop.
     QString pageStatus() const { return m_pageStatus; }
@@ -280,8 +284,9 @@ private:
     CgPage m_airPage;
     bool m_showing = false;
     QTimer *m_refreshTimer = nullptr;
-    QPointer<QTcpServer> m_pageServer;
+    QPointer<GuardedTcpServer> m_pageServer;
     QString m_pageStatus;
+    quint16 m_pagePort = kPagePort;
     QHash<QString, qint64> m_pageCommentTimes;
     std::function<QList<QNetworkInterface>()> m_interfaces;
 

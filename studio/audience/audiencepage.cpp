@@ -2,6 +2,7 @@
 // widgets and the JSON of the poll and the comments.
 #include "studio/audience/audiencehub.h"
 
+#include "common/guardedtcpserver.h"
 #include "common/logevent.h"
 
 #include <QFile>
@@ -21,6 +22,11 @@ namespace {
 constexpr qsizetype kMaxRequest = 16384;
 constexpr qsizetype kMaxBody = 4096;
 constexpr int kConnectionLifeMs = 10000;
+// Each page and widget poll is a connection of its own; one address or all of
+// them together may not hold the studio's open files. The life above is the
+// time-out.
+constexpr int kConnectionsPerPeer = 32;
+constexpr int kConnections = 96;
 constexpr qint64 kCommentGapMs = 10000;
 constexpr int kRecentComments = 20;
 const char *const kBufferProperty = "buffer";
@@ -59,17 +65,17 @@ bool AudienceHub::startAudiencePage()
     if (isPageRunning())
         return true;
     if (!m_pageServer) {
-        m_pageServer = new QTcpServer(this);
+        m_pageServer = new GuardedTcpServer({kConnectionsPerPeer, kConnections, 0, QStringLiteral("Audience")}, this);
         connect(m_pageServer, &QTcpServer::newConnection, this, &AudienceHub::acceptPageConnections);
     }
-    const bool ok = m_pageServer->listen(QHostAddress::AnyIPv4, kPagePort);
+    const bool ok = m_pageServer->listen(QHostAddress::AnyIPv4, m_pagePort);
     if (ok) {
         m_pageStatus.clear();
         logEvent(LogLevel::Info, QStringLiteral("Audience"), QStringLiteral("Audience page at ") + pageAddress());
     } else {
-        m_pageStatus = tr("The audience page is off: port %1 is used by another program.").arg(kPagePort);
+        m_pageStatus = tr("The audience page is off: port %1 is used by another program.").arg(m_pagePort);
         logEvent(LogLevel::Warning, QStringLiteral("Audience"),
-                 QStringLiteral("Audience page: port %1 is busy").arg(kPagePort));
+                 QStringLiteral("Audience page: port %1 is busy").arg(m_pagePort));
     }
     emit statusChanged();
     return ok;
@@ -116,6 +122,8 @@ void AudienceHub::handlePageRequest(QTcpSocket *socket)
         return;
     }
     socket->setProperty(kBufferProperty, QByteArray());
+    if (m_pageServer)
+        m_pageServer->requestDone(socket);
     QString body = QString::fromUtf8(buffer.mid(headEnd + 4, length));
     body.replace(QLatin1Char('+'), QLatin1Char(' '));
     const QUrlQuery form(body);
@@ -210,14 +218,14 @@ QString AudienceHub::pageAddress() const
             }
         }
         if (found)
-            return QStringLiteral("http://%1:%2/").arg(address).arg(kPagePort);
+            return QStringLiteral("http://%1:%2/").arg(address).arg(pagePort());
     }
-    return QStringLiteral("http://127.0.0.1:%1/").arg(kPagePort);
+    return QStringLiteral("http://127.0.0.1:%1/").arg(pagePort());
 }
 
 QString AudienceHub::widgetUrl(const QString &name) const
 {
-    return QStringLiteral("http://127.0.0.1:%1/widgets/%2.html").arg(kPagePort).arg(name);
+    return QStringLiteral("http://127.0.0.1:%1/widgets/%2.html").arg(pagePort()).arg(name);
 }
 
 QJsonObject AudienceHub::pollState() const

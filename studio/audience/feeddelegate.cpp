@@ -12,6 +12,8 @@ namespace {
 enum Role { IdRole = Qt::UserRole + 1, PlatformRole, AuthorRole, TextRole, TimeRole, FlagsRole };
 enum Flag { QuestionFlag = 1, HiddenFlag = 2, ShownFlag = 4, OnAirFlag = 8 };
 constexpr int kRowExtra = 37;
+// More than the feed's rows, so a full list is always found.
+constexpr qsizetype kHeightsKept = 2000;
 const QColor kAccent(0xf5, 0xa6, 0x23);
 const QColor kOnAir(0xe8, 0x20, 0x2e);
 
@@ -36,10 +38,20 @@ int feedTextWidth(const QStyleOptionViewItem &option)
 QSize FeedDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const int flags = index.data(FlagsRole).toInt();
-    const QFontMetrics metrics(weighted(option.font, flags & QuestionFlag));
     const int w = feedTextWidth(option);
-    const int h = metrics.boundingRect(QRect(0, 0, w, 4000), Qt::TextWordWrap, index.data(TextRole).toString()).height();
-    return QSize(w, h + kRowExtra);
+    if (w != m_heightsWidth || option.font != m_heightsFont || m_heights.size() > kHeightsKept) {
+        m_heights.clear();
+        m_heightsWidth = w;
+        m_heightsFont = option.font;
+    }
+    const QString text = index.data(TextRole).toString();
+    const QString key = (flags & QuestionFlag ? QLatin1Char('b') : QLatin1Char('n')) + text;
+    auto it = m_heights.constFind(key);
+    if (it == m_heights.cend()) {
+        const QFontMetrics metrics(weighted(option.font, flags & QuestionFlag));
+        it = m_heights.insert(key, metrics.boundingRect(QRect(0, 0, w, 4000), Qt::TextWordWrap, text).height());
+    }
+    return QSize(w, *it + kRowExtra);
 }
 
 void FeedDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

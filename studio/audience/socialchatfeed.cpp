@@ -251,11 +251,101 @@ quint64 SocialChatWindow::selectedCommentId() const
     return item ? item->data(IdRole).toULongLong() : 0;
 }
 
+bool SocialChatWindow::passesFilter(const AudienceComment &c) const
+{
+    const int filter = m_filterCombo->currentData().toInt();
+    return filter == Questions      ? c.question
+        : filter == MessengerFilter ? isMessenger(c.platform)
+        : filter < 0                ? true
+                                    : c.platform == filter;
+}
+
+int SocialChatWindow::rowFlags(const AudienceComment &c) const
+{
+    return (c.question ? QuestionFlag : 0) | (c.hidden ? HiddenFlag : 0) | (c.shown ? ShownFlag : 0)
+        | (c.id == m_onAirId ? OnAirFlag : 0);
+}
+
+QListWidgetItem *SocialChatWindow::makeRow(const AudienceComment &c)
+{
+    ++m_rowsMade;
+    const QString name = AudienceHub::platformName(c.platform);
+    auto *item = new QListWidgetItem(QStringLiteral("%1 · %2: %3").arg(name, c.author, c.text));
+    item->setToolTip(name);
+    item->setData(IdRole, QVariant::fromValue(c.id));
+    item->setData(PlatformRole, c.platform);
+    item->setData(AuthorRole, c.author);
+    item->setData(TextRole, c.text);
+    item->setData(TimeRole, c.time.toString(QStringLiteral("HH:mm")));
+    item->setData(FlagsRole, rowFlags(c));
+    return item;
+}
+
 void SocialChatWindow::refreshFeed()
 {
     if (!m_hub)
         return;
     m_feedTimer->stop();
+    ++m_feedRefills;
+    const QList<AudienceComment> &comments = m_hub->comments();
+    queueNewQuestions();
+    const quint64 selected = selectedCommentId();
+    const bool stickToEnd = m_feedList->currentRow() < 0 || m_feedList->currentRow() >= m_feedList->count() - 1;
+    m_feedList->clear();
+    for (const AudienceComment &c : comments) {
+        if (!passesFilter(c))
+            continue;
+        QListWidgetItem *item = makeRow(c);
+        m_feedList->addItem(item);
+        if (c.id == selected)
+            m_feedList->setCurrentItem(item);
+    }
+    m_listedId = comments.isEmpty() ? m_listedId : std::max(m_listedId, comments.last().id);
+    feedChanged(stickToEnd);
+}
+
+void SocialChatWindow::updateFeed()
+{
+    if (!m_hub)
+        return;
+    m_feedTimer->stop();
+    const QList<AudienceComment> &comments = m_hub->comments();
+    queueNewQuestions();
+    const bool stickToEnd = m_feedList->currentRow() < 0 || m_feedList->currentRow() >= m_feedList->count() - 1;
+    const auto rowId = [this](int row) { return m_feedList->item(row)->data(IdRole).toULongLong(); };
+    // Comments let go for the cap, or cleared, leave from the front.
+    const quint64 first = comments.isEmpty() ? m_listedId + 1 : comments.first().id;
+    int gone = 0;
+    while (gone < m_feedList->count() && rowId(gone) < first)
+        ++gone;
+    for (int i = 0; i < gone; ++i)
+        delete m_feedList->takeItem(0);
+    // The rows kept follow their comments' flags (hidden, shown, on air).
+    int row = 0;
+    qsizetype index = 0;
+    for (; index < comments.size() && comments.at(index).id <= m_listedId; ++index) {
+        const AudienceComment &c = comments.at(index);
+        while (row < m_feedList->count() && rowId(row) < c.id)
+            ++row;
+        if (row < m_feedList->count() && rowId(row) == c.id) {
+            QListWidgetItem *item = m_feedList->item(row);
+            const int flags = rowFlags(c);
+            if (item->data(FlagsRole).toInt() != flags)
+                item->setData(FlagsRole, flags);
+            ++row;
+        }
+    }
+    // The comments that came meanwhile, in one batch.
+    for (; index < comments.size(); ++index)
+        if (passesFilter(comments.at(index)))
+            m_feedList->addItem(makeRow(comments.at(index)));
+    if (!comments.isEmpty())
+        m_listedId = std::max(m_listedId, comments.last().id);
+    feedChanged(stickToEnd);
+}
+
+void SocialChatWindow::queueNewQuestions()
+{
     const QList<AudienceComment> &comments = m_hub->comments();
     if (m_autoQuestionsCheck->isChecked())
         for (const AudienceComment &c : comments)
@@ -263,37 +353,17 @@ void SocialChatWindow::refreshFeed()
                 m_queue.append(c.id);
     if (!comments.isEmpty())
         m_lastSeenId = std::max(m_lastSeenId, comments.last().id);
-    const int filter = m_filterCombo->currentData().toInt();
-    const quint64 selected = selectedCommentId();
-    const bool stickToEnd = m_feedList->currentRow() < 0 || m_feedList->currentRow() >= m_feedList->count() - 1;
-    m_feedList->clear();
-    int questions = 0;
-    for (const AudienceComment &c : comments) {
-        questions += c.question;
-        const bool shown = filter == Questions ? c.question
-            : filter == MessengerFilter        ? isMessenger(c.platform)
-            : filter < 0                       ? true
-                                               : c.platform == filter;
-        if (!shown)
-            continue;
-        const QString name = AudienceHub::platformName(c.platform);
-        auto *item = new QListWidgetItem(QStringLiteral("%1 · %2: %3").arg(name, c.author, c.text));
-        item->setToolTip(name);
-        item->setData(IdRole, QVariant::fromValue(c.id));
-        item->setData(PlatformRole, c.platform);
-        item->setData(AuthorRole, c.author);
-        item->setData(TextRole, c.text);
-        item->setData(TimeRole, c.time.toString(QStringLiteral("HH:mm")));
-        item->setData(FlagsRole, (c.question ? QuestionFlag : 0) | (c.hidden ? HiddenFlag : 0)
-                                     | (c.shown ? ShownFlag : 0) | (c.id == m_onAirId ? OnAirFlag : 0));
-        m_feedList->addItem(item);
-        if (c.id == selected)
-            m_feedList->setCurrentItem(item);
-    }
+}
+
+void SocialChatWindow::feedChanged(bool stickToEnd)
+{
     if (stickToEnd && m_feedList->count() > 0)
         m_feedList->setCurrentRow(m_feedList->count() - 1);
     if (QListWidgetItem *current = m_feedList->currentItem())
         m_feedList->scrollToItem(current);
+    const QList<AudienceComment> &comments = m_hub->comments();
+    const auto questions =
+        std::count_if(comments.cbegin(), comments.cend(), [](const AudienceComment &c) { return c.question; });
     QString count = tr("%1 comments, %2 questions").arg(comments.size()).arg(questions);
     if (m_hub->blockedCount() != 0)
         count += tr(", %1 kept back").arg(m_hub->blockedCount());

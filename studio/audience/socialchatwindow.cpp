@@ -174,11 +174,11 @@ SocialChatWindow::SocialChatWindow(AudienceHub *audience, SettingsStore *setting
     connect(m_onScreenTimer, &QTimer::timeout, this, &SocialChatWindow::onScreenEnded);
     connect(m_cycleTimer, &QTimer::timeout, this, &SocialChatWindow::lookAtCycle);
     if (m_hub) {
-        // A burst of chat lines gives one rebuild once the burst's event is handled.
+        // A burst of chat lines gives one update once the burst's event is handled.
         m_feedTimer = new QTimer(this);
         m_feedTimer->setSingleShot(true);
         m_feedTimer->setInterval(0);
-        connect(m_feedTimer, &QTimer::timeout, this, &SocialChatWindow::refreshFeed);
+        connect(m_feedTimer, &QTimer::timeout, this, &SocialChatWindow::updateFeed);
         connect(m_hub, &AudienceHub::commentsChanged, m_feedTimer, qOverload<>(&QTimer::start));
         connect(m_hub, &AudienceHub::statusChanged, this, &SocialChatWindow::refreshStatus);
         connect(m_hub, &AudienceHub::airChanged, this, &SocialChatWindow::airMoved);

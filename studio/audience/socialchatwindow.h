@@ -7,11 +7,13 @@
 #include <memory>
 
 class AudienceHub;
+struct AudienceComment;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QSpinBox;
 class QTimer;
@@ -47,7 +49,15 @@ public:
     static QIcon platformIcon(int code);
 
     // The feed: every comment of the hub, a queue and the keys that put them on air.
+    // Fills the list anew (the filter or the air changed).
     void refreshFeed();
+    // What the hub changed, at most once per turn of the event loop: rows
+    // of comments let go leave, flags follow and new comments are added in
+    // one batch, so a burst of chat never fills the list again per line.
+    void updateFeed();
+    // Since the window was made: full fills of the list, and rows made.
+    int feedRefills() const { return m_feedRefills; }
+    int feedRowsMade() const { return m_rowsMade; }
     void refreshQueue();
     quint64 selectedCommentId() const;
     void placeOnAir(quint64 id);
@@ -81,6 +91,12 @@ private:
     QWidget *buildFeedPanel();
     void addAccount(QLayout *layout, int code);
     QString readSecret(const QString &key) const;
+    bool passesFilter(const AudienceComment &c) const;
+    int rowFlags(const AudienceComment &c) const;
+    QListWidgetItem *makeRow(const AudienceComment &c);
+    void queueNewQuestions();
+    // The selection, the count line and the queue after the rows changed.
+    void feedChanged(bool stickToEnd);
     void letGo();
     void onScreenEnded();
     // The queue by itself: a turn every cycleSpin seconds from now, and each look at the clock.
@@ -107,6 +123,9 @@ private:
     QList<quint64> m_queue;
     quint64 m_onAirId = 0;
     quint64 m_lastSeenId = 0;
+    quint64 m_listedId = 0; // the newest comment the rows have looked at
+    int m_feedRefills = 0;
+    int m_rowsMade = 0;
     QTimer *m_onScreenTimer = nullptr;
     QTimer *m_cycleTimer = nullptr;
     qint64 m_cycleDue = 0; // steady ms of the next turn

@@ -71,6 +71,7 @@ ControlWindow::ControlWindow(Database *database, QWidget *parent)
     loadPtzCameras();
     applyTally();
     connect(m_remoteServer.get(), &RemoteServer::devicesChanged, this, &ControlWindow::refreshRemoteStatus);
+    connect(m_remoteServer.get(), &RemoteServer::pinGuessingSeen, this, &ControlWindow::showRemoteGuessing);
     applyRemoteSettings();
     applyPanels();
 }

@@ -242,6 +242,8 @@ private:
 
     // Remote
     void refreshRemoteStatus();
+    // Wrong PINs over many addresses used up the server's budget.
+    void showRemoteGuessing();
 
     // Switchers and panels
     void updateStatus();
@@ -334,6 +336,7 @@ private:
         QLabel *remotePin = nullptr;
         QLabel *remoteAddresses = nullptr;
         QLabel *remoteStatus = nullptr;
+        QLabel *remoteGuessing = nullptr;
         // Switchers and panels
         QCheckBox *atemOn = nullptr;
         QLineEdit *atemHost = nullptr;

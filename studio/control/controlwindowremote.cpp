@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSpinBox>
+#include <QTime>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -83,6 +84,12 @@ QWidget *ControlWindow::buildRemotePage()
     m_w.remoteStatus->setObjectName(QStringLiteral("remoteStatus"));
     m_w.remoteStatus->setWordWrap(true); // a refusal names the key file
     form->addRow(tr("State"), m_w.remoteStatus);
+    m_w.remoteGuessing = new QLabel;
+    m_w.remoteGuessing->setObjectName(QStringLiteral("remoteGuessing"));
+    m_w.remoteGuessing->setWordWrap(true);
+    m_w.remoteGuessing->setVisible(false);
+    setStatusColor(m_w.remoteGuessing, kFailing);
+    form->addRow(m_w.remoteGuessing);
     for (const QString &text :
          {tr("On the phone or tablet, connect to the same Wi-Fi or network as this computer, open the address above "
              "in the browser and enter the PIN. Scenes, transitions, the T-bar, going live and recording, graphics, "
@@ -135,6 +142,17 @@ void ControlWindow::setRemoteSettings(bool enabled, int port)
 void ControlWindow::newRemotePin()
 {
     m_w.remotePin->setText(drawPin());
+    // The guesses were at the old PIN.
+    m_w.remoteGuessing->clear();
+    m_w.remoteGuessing->setVisible(false);
+}
+
+void ControlWindow::showRemoteGuessing()
+{
+    m_w.remoteGuessing->setText(tr("Many wrong PINs were tried at %1, from several addresses. Devices that have not "
+                                   "entered the PIN yet wait a minute. Choose a new PIN if this was not you.")
+                                    .arg(QTime::currentTime().toString(QStringLiteral("HH:mm"))));
+    m_w.remoteGuessing->setVisible(true);
 }
 
 void ControlWindow::applyRemoteSettings()

@@ -1,5 +1,6 @@
 #include "studio/control/nmosnode.h"
 
+#include "common/guardedtcpserver.h"
 #include "studio/control/networkaddress.h"
 #include "studio/model/studioclock.h"
 
@@ -24,6 +25,10 @@ namespace {
 constexpr int kHeartbeatMs = 5000;
 constexpr int kRegistryTimeoutMs = 4000;
 constexpr qsizetype kMaxRequestBytes = 262144;
+// Controllers ask one request per connection; a peer may not hold the open files.
+constexpr int kConnectionsPerPeer = 16;
+constexpr int kConnections = 48;
+constexpr qint64 kRequestMs = 10000;
 constexpr qint64 kMaxTimerMs = 86400000; // timers are armed a day at a time
 constexpr qint64 kTaiOffsetNs = 37LL * 1000000000LL;
 constexpr qint64 kNsPerMs = 1000000;
@@ -223,7 +228,9 @@ bool NmosNode::start(int port, const QString &label, const QUuid &nodeId, const 
         r.active = initialConnection();
         restoreReceiver(i);
     }
-    auto *server = new QTcpServer(this);
+    auto *server = new GuardedTcpServer({kConnectionsPerPeer, kConnections, kRequestMs, QStringLiteral("NMOS")}, this);
+    server->setClock([this] { return m_clock->steadyMillis(); });
+    server->setPeerFilter(isPrivateNetworkAddress);
     if (!server->listen(QHostAddress::Any, quint16(port))) {
         if (error)
             *error = server->errorString();
@@ -271,12 +278,8 @@ QString NmosNode::href() const
 void NmosNode::acceptConnections()
 {
     while (m_server && m_server->hasPendingConnections()) {
+        // Peers off the private network and above the caps never get here.
         QTcpSocket *socket = m_server->nextPendingConnection();
-        if (!isPrivateNetworkAddress(socket->peerAddress())) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serveHttp(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_buffers.remove(socket);
@@ -320,6 +323,8 @@ void NmosNode::serveHttp(QTcpSocket *socket)
     const QString path = QString::fromUtf8(QByteArray::fromPercentEncoding(target));
     const QByteArray body = buffer.mid(blank + 4, length);
     m_buffers.remove(socket);
+    if (m_server)
+        m_server->requestDone(socket);
 
     int status = 200;
     QByteArray answer;

@@ -14,8 +14,8 @@
 #include <functional>
 #include <memory>
 
+class GuardedTcpServer;
 class QNetworkAccessManager;
-class QTcpServer;
 class QTcpSocket;
 class StudioClock;
 
@@ -150,7 +150,7 @@ private:
     NmosInterfaceChoice currentInterface() const;
 
     std::shared_ptr<const StudioClock> m_clock;
-    QTcpServer *m_server = nullptr;
+    GuardedTcpServer *m_server = nullptr;
     QNetworkAccessManager *m_network = nullptr;
     QTimer m_heartbeatTimer;
     QHash<QTcpSocket *, QByteArray> m_buffers;

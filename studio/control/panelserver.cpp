@@ -1,5 +1,7 @@
 #include "studio/control/panelserver.h"
 
+#include "common/guardedtcpserver.h"
+
 #include <QNetworkDatagram>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -16,6 +18,10 @@ namespace {
 
 constexpr int kDefaultPorts[PanelServer::kKindCount] = {8900, 7788, 9923, 8722};
 constexpr int kMaxLineBytes = 65536;
+// Panels stay connected and may be silent for hours, so there is no request
+// time-out; the caps keep a peer from holding the studio's open files.
+constexpr int kConnectionsPerPeer = 8;
+constexpr int kConnectionsPerKind = 32;
 constexpr int kTsl31Bytes = 18;
 constexpr int kTsl50HeaderBytes = 6;
 constexpr int kTsl50MessageHeaderBytes = 6;
@@ -97,7 +103,11 @@ QString PanelServer::listen(int kind, bool on, int port)
     if (!on)
         return {};
     k.port = port;
-    k.server = new QTcpServer(this);
+    k.server =
+        new GuardedTcpServer({kConnectionsPerPeer, kConnectionsPerKind, 0, QStringLiteral("Panels"), false}, this);
+    // Panels and scripts live on the studio's own network; a peer from
+    // anywhere else is closed unanswered.
+    k.server->setPeerFilter(isPrivateNetworkAddress);
     if (!k.server->listen(QHostAddress::Any, quint16(port))) {
         const QString why = k.server->errorString();
         stop(kind);
@@ -143,13 +153,6 @@ void PanelServer::acceptConnections(int kind)
 {
     Kind &k = m_kinds[size_t(kind)];
     while (QTcpSocket *c = k.server->nextPendingConnection()) {
-        // Panels and scripts live on the studio's own network; a peer from
-        // anywhere else is closed unanswered.
-        if (!isPrivateNetworkAddress(c->peerAddress())) {
-            c->abort();
-            c->deleteLater();
-            continue;
-        }
         k.clients.append(c);
         connect(c, &QTcpSocket::readyRead, this, [this, kind, c] { readFrames(kind, c->readAll(), c); });
         connect(c, &QTcpSocket::disconnected, this, [this, kind, c] { dropConnection(kind, c); });

@@ -10,7 +10,7 @@
 
 #include <array>
 
-class QTcpServer;
+class GuardedTcpServer;
 class QTcpSocket;
 class QUdpSocket;
 
@@ -52,7 +52,7 @@ signals:
 private:
     struct Kind
     {
-        QTcpServer *server = nullptr;
+        GuardedTcpServer *server = nullptr;
         QUdpSocket *udp = nullptr;
         int port = 0;
         QList<QTcpSocket *> clients;

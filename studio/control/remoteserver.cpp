@@ -1,5 +1,6 @@
 #include "studio/control/remoteserver.h"
 
+#include "common/guardedtcpserver.h"
 #include "studio/model/studioclock.h"
 
 #include <QElapsedTimer>
@@ -27,11 +28,24 @@ constexpr qint64 kDeviceForgetMs = 6000;
 constexpr qint64 kStationNotifyMs = 6000;
 constexpr qint64 kLockoutMs = 60000;
 constexpr int kFailuresBeforeLockout = 5;
+// Guesses spread over many addresses: wrong PINs of all addresses within a
+// minute, after which addresses that have not shown the PIN wait a minute.
+constexpr int kWrongPinsPerMinute = 20;
+constexpr qint64 kWrongPinWindowMs = 60000;
+constexpr qint64 kGuessLockMs = 60000;
+// An address that gave the right PIN is not held back by that wait.
+constexpr qint64 kProvenForgetMs = 12 * 3600 * 1000;
 constexpr int kSayLength = 200;
 constexpr int kStationNameLength = 40;
-// A peer may not hold sockets and buffers without end.
+// Stations are named by the peers: a peer naming a new one with every request
+// may not grow the table without end. The one heard least recently goes.
+constexpr int kMaxStations = 64;
+constexpr int kStationsPerAddress = 8;
+// A peer may not hold sockets and buffers without end, nor may all of them
+// together hold the studio's open files.
 constexpr qint64 kStalledRequestMs = 30000;
 constexpr int kConnectionsPerPeer = 64;
+constexpr int kConnections = 192;
 
 const QByteArray kJson = QByteArrayLiteral("application/json; charset=utf-8");
 
@@ -190,6 +204,10 @@ struct RemoteShared
     QHash<QString, int> failures;
     QHash<QString, qint64> lockouts; // end of each address's lockout
     QHash<QString, qint64> devices;  // last request that passed the PIN
+    QHash<QString, qint64> proven;   // last right PIN, kept far longer than a device
+    QList<qint64> wrongPins;         // of every address, within the window
+    qint64 guessLockUntil = -1;
+    int guessingSeen = 0;
     QHash<QString, RemoteStation> stations;
     quint32 messageCounter = 0;
 
@@ -231,7 +249,15 @@ public:
 
     bool listen(int port, int *bound)
     {
-        m_listener = new QTcpServer(this);
+        m_listener =
+            new GuardedTcpServer({kConnectionsPerPeer, kConnections, kStalledRequestMs, QStringLiteral("Remote")},
+                                 this);
+        std::shared_ptr<RemoteShared> shared = m_shared;
+        m_listener->setClock([shared] {
+            QMutexLocker lock(&shared->mutex);
+            return shared->now();
+        });
+        m_listener->setPeerFilter(isLocalNetworkAddress);
         if (!m_listener->listen(QHostAddress::AnyIPv4, quint16(port))) {
             delete m_listener;
             m_listener = nullptr;
@@ -256,18 +282,10 @@ public:
         m_listener = nullptr;
     }
 
-    void closeStalled(qint64 at)
+    void closeStalled()
     {
-        QList<QTcpSocket *> stalled;
-        for (auto it = m_connections.cbegin(); it != m_connections.cend(); ++it)
-            if (it->pendingSince >= 0 && at - it->pendingSince > kStalledRequestMs)
-                stalled.append(it.key());
-        for (QTcpSocket *socket : stalled) {
-            forget(socket);
-            socket->disconnect(this);
-            socket->abort();
-            socket->deleteLater();
-        }
+        if (m_listener)
+            m_listener->closeStalled();
     }
 
     // The GUI thread published: answers waiting for it go out.
@@ -313,8 +331,6 @@ private:
     struct Connection
     {
         QByteArray buffer;
-        QString peer;
-        qint64 pendingSince = -1; // when the unfinished request began arriving
         quint64 id = 0;
         bool busy = false; // an answer is being made; later requests wait in order
         Attempt parked;
@@ -350,22 +366,14 @@ private:
     void acceptConnections()
     {
         while (m_listener && m_listener->hasPendingConnections()) {
+            // Peers outside the local network and above the caps never get here.
             QTcpSocket *socket = m_listener->nextPendingConnection();
-            const QString peer = peerText(socket);
-            const auto open = std::count_if(m_connections.cbegin(), m_connections.cend(),
-                                            [&peer](const Connection &c) { return c.peer == peer; });
-            if (!isLocalNetworkAddress(socket->peerAddress()) || open >= kConnectionsPerPeer) {
-                socket->abort();
-                socket->deleteLater();
-                continue;
-            }
             // Owned by the worker, so a stop leaves the socket being answered
             // alive until the event loop deletes it.
             socket->setParent(this);
             // Requests waiting behind a busy one stay in the kernel, not here.
             socket->setReadBufferSize(kMaxBuffer + 1);
             Connection connection;
-            connection.peer = peer;
             connection.id = ++m_nextId;
             m_byId.insert(connection.id, socket);
             m_connections.insert(socket, connection);
@@ -440,7 +448,9 @@ private:
             if (it == m_connections.end() || it->busy)
                 return;
             QByteArray &buffer = it->buffer;
-            it->pendingSince = buffer.isEmpty() ? -1 : (it->pendingSince < 0 ? now() : it->pendingSince);
+            // Time runs against the peer only while a request of its own is unfinished.
+            if (m_listener && !buffer.isEmpty())
+                m_listener->requestBegun(socket);
             const qsizetype end = buffer.indexOf("\r\n\r\n");
             if (end < 0)
                 return;
@@ -472,7 +482,8 @@ private:
                 return;
             request.body = buffer.mid(end + 4, qsizetype(length));
             buffer.remove(0, whole);
-            it->pendingSince = -1;
+            if (m_listener)
+                m_listener->requestDone(socket);
             route(socket, request);
             it = m_connections.find(socket);
             if (it == m_connections.end() || it->busy)
@@ -757,12 +768,16 @@ private:
         const QString given = QString::fromUtf8(request.headers.value(QByteArrayLiteral("x-jorv-pin")));
         QMutexLocker lock(&m_shared->mutex);
         const qint64 at = m_shared->now();
-        if (m_shared->lockouts.value(peer, at) > at) {
+        const bool proven = m_shared->proven.contains(peer);
+        // While guessing is seen, a PIN from an address that has not shown
+        // it is not even compared, so spreading guesses finds nothing.
+        if (m_shared->lockouts.value(peer, at) > at || (!proven && m_shared->guessLockUntil > at)) {
             *refusal = errorJson(QStringLiteral("locked"));
             return false;
         }
         if (!m_shared->pin.isEmpty() && samePin(given, m_shared->pin)) {
             m_shared->failures.remove(peer);
+            m_shared->proven.insert(peer, at);
             const bool known = m_shared->devices.contains(peer);
             m_shared->devices.insert(peer, at);
             if (!known) {
@@ -773,12 +788,47 @@ private:
             }
             return true;
         }
+        *refusal = errorJson(QStringLiteral("pin"));
+        // A page open before its PIN was entered is no guess.
+        if (given.isEmpty())
+            return false;
         if (++m_shared->failures[peer] >= kFailuresBeforeLockout) {
             m_shared->failures.remove(peer);
             m_shared->lockouts.insert(peer, at + kLockoutMs);
         }
-        *refusal = errorJson(QStringLiteral("pin"));
+        QList<qint64> &wrong = m_shared->wrongPins;
+        wrong.removeIf([at](qint64 when) { return at - when >= kWrongPinWindowMs; });
+        wrong.append(at);
+        if (wrong.size() >= kWrongPinsPerMinute && m_shared->guessLockUntil <= at) {
+            wrong.clear();
+            m_shared->guessLockUntil = at + kGuessLockMs;
+            ++m_shared->guessingSeen;
+            RemoteServer *server = m_server;
+            toGui([server] { emit server->pinGuessingSeen(); });
+        }
         return false;
+    }
+
+    // With the mutex held: the address's own quietest station goes when it
+    // has its share, else the quietest of all when the table is full.
+    void makeRoomForStation(const QString &peer)
+    {
+        QHash<QString, RemoteStation> &stations = m_shared->stations;
+        const auto quietest = [&stations](const QString &address) {
+            auto found = stations.end();
+            for (auto it = stations.begin(); it != stations.end(); ++it)
+                if ((address.isEmpty() || it->address == address)
+                    && (found == stations.end() || it->lastSeen < found->lastSeen))
+                    found = it;
+            return found;
+        };
+        const auto own = std::count_if(stations.cbegin(), stations.cend(),
+                                       [&peer](const RemoteStation &s) { return s.address == peer; });
+        const auto gone = own >= kStationsPerAddress ? quietest(peer)
+            : stations.size() >= kMaxStations        ? quietest(QString())
+                                                     : stations.end();
+        if (gone != stations.end())
+            stations.erase(gone);
     }
 
     // A copy of the station the request names, updated; none when unnamed.
@@ -799,8 +849,10 @@ private:
         const qint64 at = m_shared->now();
         auto it = m_shared->stations.find(id);
         const bool notify = it == m_shared->stations.end() || it->role != role || at - it->lastSeen > kStationNotifyMs;
-        if (it == m_shared->stations.end())
+        if (it == m_shared->stations.end()) {
+            makeRoomForStation(peer);
             it = m_shared->stations.insert(id, RemoteStation());
+        }
         it->id = id;
         it->name = name.isEmpty() ? peer : name;
         it->role = role;
@@ -816,7 +868,7 @@ private:
     RemoteServer *m_server;
     std::shared_ptr<RemoteShared> m_shared;
     quint64 m_generation;
-    QTcpServer *m_listener = nullptr;
+    GuardedTcpServer *m_listener = nullptr;
     QHash<QTcpSocket *, Connection> m_connections;
     QHash<quint64, QTcpSocket *> m_byId;
     quint64 m_nextId = 0;
@@ -877,7 +929,22 @@ QString RemoteServer::pin() const
 void RemoteServer::setPin(const QString &pin)
 {
     QMutexLocker lock(&m_shared->mutex);
+    // Only the new PIN proves an address.
+    if (pin != m_shared->pin)
+        m_shared->proven.clear();
     m_shared->pin = pin;
+}
+
+bool RemoteServer::guessingLocked() const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    return m_shared->guessLockUntil > m_shared->now();
+}
+
+int RemoteServer::guessingSeen() const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    return m_shared->guessingSeen;
 }
 
 void RemoteServer::invalidateState()
@@ -1132,6 +1199,8 @@ void RemoteServer::sweep()
         const qsizetype devicesBefore = m_shared->devices.size();
         m_shared->devices.removeIf([at](const auto &device) { return at - device.value() > kDeviceForgetMs; });
         m_shared->lockouts.removeIf([at](const auto &lockout) { return lockout.value() <= at; });
+        m_shared->proven.removeIf([at](const auto &proof) { return at - proof.value() > kProvenForgetMs; });
+        m_shared->wrongPins.removeIf([at](qint64 when) { return at - when >= kWrongPinWindowMs; });
         devices = int(m_shared->devices.size());
         devicesMoved = devices != devicesBefore;
     }
@@ -1140,7 +1209,7 @@ void RemoteServer::sweep()
     if (m_worker) {
         RemoteWorker *worker = m_worker;
         QMetaObject::invokeMethod(
-            worker, [worker, at] { worker->closeStalled(at); }, Qt::QueuedConnection);
+            worker, [worker] { worker->closeStalled(); }, Qt::QueuedConnection);
     }
     if (devicesMoved)
         emit devicesChanged(devices);

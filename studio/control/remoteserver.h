@@ -87,8 +87,14 @@ public:
     int port() const { return m_port; }
     void setPort(int port) { m_port = port; }
     QString pin() const;
-    // Takes effect with the next request; an empty PIN admits nobody.
+    // Takes effect with the next request; an empty PIN admits nobody. A
+    // changed PIN forgets which addresses had shown the old one.
     void setPin(const QString &pin);
+    // Wrong PINs from all addresses together used up their budget of a
+    // minute: only addresses that have shown the right PIN are heard for now.
+    bool guessingLocked() const;
+    // How often that has happened since the server was made.
+    int guessingSeen() const;
 
     // Copies of the stations, sorted by name without regard to case.
     QList<RemoteStation> stations() const;
@@ -119,6 +125,8 @@ signals:
     void devicesChanged(int count);
     void stationsChanged();
     void stationSaid(const QString &name, const QString &role, const QString &text);
+    // The wrong PINs of all addresses used up their budget of a minute.
+    void pinGuessingSeen();
 
 private:
     friend class RemoteWorker;

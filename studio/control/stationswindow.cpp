@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QColor kHeardColor(0x14, 0xc8, 0x5a);
@@ -127,9 +129,16 @@ StationsWindow::StationsWindow(RemoteServer *server, QWidget *parent)
     connect(m_line, &QLineEdit::returnPressed, this, [this] { talkTo(selectedStationId().isEmpty()); });
     connect(m_table, &QTableWidget::itemSelectionChanged, this, &StationsWindow::updateLockButton);
     if (m_server) {
-        connect(m_server, &RemoteServer::stationsChanged, this, &StationsWindow::refresh);
+        connect(m_server, &RemoteServer::stationsChanged, this, &StationsWindow::scheduleRefresh);
         connect(m_server, &RemoteServer::stationSaid, this, &StationsWindow::addTalkLine);
     }
+    m_refreshLater = new QTimer(this);
+    m_refreshLater->setSingleShot(true);
+    connect(m_refreshLater, &QTimer::timeout, this, [this] {
+        m_changeRefreshes.append(m_clock.elapsed());
+        refresh();
+    });
+    m_clock.start();
     m_timer = new QTimer(this);
     m_timer->setInterval(kRefreshMs);
     connect(m_timer, &QTimer::timeout, this, [this] {
@@ -140,8 +149,21 @@ StationsWindow::StationsWindow(RemoteServer *server, QWidget *parent)
     refresh();
 }
 
+void StationsWindow::scheduleRefresh()
+{
+    // A flood of new stations fills the table a few times a second, not once per station.
+    if (m_refreshLater->isActive())
+        return;
+    const qint64 now = m_clock.elapsed();
+    m_changeRefreshes.removeIf([now](qint64 at) { return now - at >= 1000; });
+    const qint64 wait = m_changeRefreshes.size() < kRefreshesPerSecond ? 0 : m_changeRefreshes.first() + 1000 - now;
+    m_refreshLater->start(int(std::max<qint64>(0, wait)));
+}
+
 void StationsWindow::refresh()
 {
+    m_refreshLater->stop();
+    ++m_refreshes;
     if (m_server && m_server->isListening()) {
         const QStringList addresses = m_server->addresses();
         m_hint->setText(tr("On another computer or tablet on this network open %1 in a browser, enter the PIN and "

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QList>
 #include <QStringList>
 
 #include <functional>
@@ -27,6 +29,9 @@ class StationsWindow : public QDialog
 public:
     static constexpr int kRefreshMs = 1000;
     static constexpr qint64 kHeardRecentlyMs = 5999;
+    // Changes of the stations fill the table at once, but at most this many
+    // times a second; changes that come together fill it once.
+    static constexpr int kRefreshesPerSecond = 4;
 
     StationsWindow(RemoteServer *server, QWidget *parent = nullptr);
     // The control window's server.
@@ -37,6 +42,10 @@ public:
 
     // Refills the hint and the table, keeping the selected station.
     void refresh();
+    // A refresh on the event loop's next turn, or later in a flood of changes.
+    void scheduleRefresh();
+    // Refreshes since the window was made.
+    int refreshCount() const { return m_refreshes; }
     // A line from a station, newest at the top of the talk list.
     void addTalkLine(const QString &name, const QString &role, const QString &text);
     // Sends the typed line to every station or to the selected one.
@@ -60,4 +69,8 @@ private:
     QLineEdit *m_line = nullptr;
     QListWidget *m_talk = nullptr;
     QTimer *m_timer = nullptr;
+    QTimer *m_refreshLater = nullptr;
+    QElapsedTimer m_clock;
+    QList<qint64> m_changeRefreshes; // when the last ones ran, on m_clock
+    int m_refreshes = 0;
 };

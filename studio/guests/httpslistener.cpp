@@ -3,13 +3,19 @@
 #include "studio/guests/certificates.h"
 #include "studio/guests/pelmoserver.h"
 
+#include "common/logevent.h"
+
 #include <QDateTime>
 #include <QFile>
 
 #include <mbedtls/ssl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <thread>
+
+#include <sys/socket.h>
 
 namespace pelmo {
 
@@ -19,6 +25,11 @@ constexpr int kAcceptPollMs = 250;
 constexpr int kReadChunk = 4096;
 constexpr qsizetype kMaxHeaderBuffer = 70000;
 constexpr uint32_t kReadTimeoutMs = 10000;
+// After a failed accept (out of descriptors, most often) the connection waits
+// in the queue; polling again at once would only spin.
+constexpr int kAcceptPauseMs = 250;
+// Places being given up may still hold their threads a moment.
+constexpr int kPlacesEnding = kMaxConnections / 2;
 
 using Clock = std::chrono::steady_clock;
 
@@ -26,6 +37,7 @@ struct Connection
 {
     mbedtls_net_context *net = nullptr;
     mbedtls_ssl_context *ssl = nullptr;
+    Clock::time_point accepted;
     Clock::time_point deadline;
     CertificateChoice choice;
     QByteArray hello;
@@ -181,14 +193,32 @@ QByteArray respond(Server &server, const RequestRead &read)
     return route(server, method, path, body);
 }
 
-void serveConnection(Server &server, mbedtls_net_context *socket)
+namespace {
+
+// Whether the request line that has arrived names a valid link, as route reads it.
+bool namesValidLink(Server &server, const QByteArray &buffer)
+{
+    const QByteArray path = buffer.left(buffer.indexOf("\r\n")).split(' ').value(1);
+    if (!path.startsWith("/g/"))
+        return false;
+    QByteArray token = path.mid(3).split('/').value(0);
+    const qsizetype query = token.indexOf('?');
+    if (query >= 0)
+        token.truncate(query);
+    return server.slotForToken(token) != 0;
+}
+
+} // namespace
+
+void serveConnection(Server &server, mbedtls_net_context *socket, quint64 place)
 {
     mbedtls_ssl_context ssl;
     mbedtls_ssl_init(&ssl);
     Connection c;
     c.net = socket;
     c.ssl = &ssl;
-    c.deadline = Clock::now() + std::chrono::milliseconds(kConnectionDeadlineMs);
+    c.accepted = Clock::now();
+    c.deadline = c.accepted + std::chrono::milliseconds(kConnectionDeadlineMs);
     if (mbedtls_ssl_setup(&ssl, &server.tlsConfig) != 0) {
         mbedtls_ssl_free(&ssl);
         return;
@@ -215,13 +245,23 @@ void serveConnection(Server &server, mbedtls_net_context *socket)
     }
     RequestRead read;
     unsigned char chunk[kReadChunk];
+    bool lineSeen = false;
     for (;;) {
         rc = mbedtls_ssl_read(&ssl, chunk, sizeof(chunk));
         if (wantsMore(rc))
             continue;
         if (rc <= 0)
             break;
-        if (takeRequestBytes(&read, QByteArray(reinterpret_cast<const char *>(chunk), rc)))
+        const bool done = takeRequestBytes(&read, QByteArray(reinterpret_cast<const char *>(chunk), rc));
+        // A guest's browser keeps its place and gets the time a whole offer needs.
+        if (!lineSeen && read.buffer.contains("\r\n")) {
+            lineSeen = true;
+            if (namesValidLink(server, read.buffer)) {
+                server.places.markGuest(place);
+                c.deadline = c.accepted + std::chrono::milliseconds(kGuestDeadlineMs);
+            }
+        }
+        if (done)
             break;
     }
     const QByteArray response = respond(server, read);
@@ -239,23 +279,101 @@ void serveConnection(Server &server, mbedtls_net_context *socket)
     mbedtls_ssl_free(&ssl);
 }
 
+QByteArray ConnectionPlaces::addressKey(const unsigned char *ip, size_t length)
+{
+    static const unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    const char *bytes = reinterpret_cast<const char *>(ip);
+    if (length == 16 && std::memcmp(ip, mapped, sizeof(mapped)) == 0)
+        return QByteArray(bytes + 12, 4);
+    // One subscriber's IPv6 network holds more addresses than could be counted.
+    if (length == 16)
+        return QByteArray(bytes, 8);
+    return QByteArray(bytes, qsizetype(length));
+}
+
+quint64 ConnectionPlaces::take(const QByteArray &address, int descriptor)
+{
+    std::lock_guard g(m_lock);
+    const auto live = [](const Place &p) { return !p.released; };
+    const auto fromAddress = std::count_if(m_places.cbegin(), m_places.cend(),
+                                           [&](const Place &p) { return live(p) && p.address == address; });
+    if (fromAddress >= kConnectionsPerAddress || m_places.size() >= size_t(kMaxConnections + kPlacesEnding))
+        return 0;
+    if (std::count_if(m_places.cbegin(), m_places.cend(), live) >= kMaxConnections) {
+        const auto victim =
+            std::find_if(m_places.begin(), m_places.end(), [&](const Place &p) { return live(p) && !p.guest; });
+        if (victim == m_places.end())
+            return 0; // every place is a guest's
+        // Its blocked read returns and its thread ends; the descriptor is
+        // still its own, for release comes before the close.
+        ::shutdown(victim->descriptor, SHUT_RDWR);
+        victim->released = true;
+    }
+    Place place;
+    place.id = ++m_next;
+    place.address = address;
+    place.descriptor = descriptor;
+    m_places.push_back(place);
+    return place.id;
+}
+
+void ConnectionPlaces::markGuest(quint64 place)
+{
+    std::lock_guard g(m_lock);
+    for (Place &p : m_places)
+        if (p.id == place)
+            p.guest = true;
+}
+
+void ConnectionPlaces::release(quint64 place)
+{
+    std::lock_guard g(m_lock);
+    m_places.remove_if([place](const Place &p) { return p.id == place; });
+}
+
+int ConnectionPlaces::heldBy(const QByteArray &address)
+{
+    std::lock_guard g(m_lock);
+    return int(std::count_if(m_places.cbegin(), m_places.cend(),
+                             [&](const Place &p) { return !p.released && p.address == address; }));
+}
+
+int ConnectionPlaces::held()
+{
+    std::lock_guard g(m_lock);
+    return int(std::count_if(m_places.cbegin(), m_places.cend(), [](const Place &p) { return !p.released; }));
+}
+
 void Server::acceptLoop()
 {
+    bool starved = false;
     while (!stopping) {
         if (mbedtls_net_poll(&listener, MBEDTLS_NET_POLL_READ, kAcceptPollMs) <= 0)
             continue;
         mbedtls_net_context client;
         mbedtls_net_init(&client);
-        if (mbedtls_net_accept(&listener, &client, nullptr, 0, nullptr) != 0)
+        unsigned char ip[16] = {};
+        size_t ipLength = 0;
+        if (mbedtls_net_accept(&listener, &client, ip, sizeof(ip), &ipLength) != 0) {
+            if (!starved)
+                logEvent(LogLevel::Warning, QStringLiteral("Guests"),
+                         QStringLiteral("Guest server: a connection could not be accepted (out of open files?); "
+                                        "trying again"));
+            starved = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(kAcceptPauseMs));
             continue;
-        if (activeConnections >= kMaxConnections) {
+        }
+        starved = false;
+        const quint64 place = places.take(ConnectionPlaces::addressKey(ip, ipLength), client.fd);
+        if (place == 0) {
             mbedtls_net_free(&client); // shut down and closed, no TLS data sent
             continue;
         }
         mbedtls_net_set_block(&client);
         ++activeConnections;
-        std::thread([this, client]() mutable {
-            serveConnection(*this, &client);
+        std::thread([this, client, place]() mutable {
+            serveConnection(*this, &client, place);
+            places.release(place);
             mbedtls_net_free(&client);
             --activeConnections;
         }).detach();

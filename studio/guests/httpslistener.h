@@ -6,15 +6,57 @@
 
 #include <mbedtls/net_sockets.h>
 
+#include <list>
+#include <mutex>
+
 namespace pelmo {
 
 class Server;
 
 constexpr int kMaxConnections = 16;
-constexpr int kConnectionDeadlineMs = 15000; // handshake and request together, from the accept
+// The server faces the internet: one address may not hold the guests' places.
+constexpr int kConnectionsPerAddress = 4;
+// Handshake and a request line naming a valid link, from the accept.
+constexpr int kConnectionDeadlineMs = 5000;
+// The whole request of a connection that named a valid link, from the accept.
+constexpr int kGuestDeadlineMs = 15000;
 constexpr qsizetype kMaxBody = 65536;
 
-void serveConnection(Server &server, mbedtls_net_context *socket);
+// The places of the connections being served. One address holds at most
+// kConnectionsPerAddress; when all kMaxConnections are taken, a newcomer gets
+// the place of the oldest connection that has not named a valid link, whose
+// socket is shut down, so idle holders never keep a guest out.
+class ConnectionPlaces
+{
+public:
+    // A place for a socket from the address (see addressKey); 0 when refused.
+    quint64 take(const QByteArray &address, int descriptor);
+    // The connection named a valid link: its place is no longer given away.
+    void markGuest(quint64 place);
+    // Before the socket is closed, so a shut-down never reaches a reused descriptor.
+    void release(quint64 place);
+    int heldBy(const QByteArray &address);
+    int held();
+
+    // The address as places count it: IPv4 (mapped forms too) whole, IPv6 by its /64.
+    static QByteArray addressKey(const unsigned char *ip, size_t length);
+
+private:
+    struct Place
+    {
+        quint64 id = 0;
+        QByteArray address;
+        int descriptor = -1;
+        bool guest = false;
+        bool released = false; // shut down for a newcomer, its thread still ending
+    };
+    std::mutex m_lock;
+    std::list<Place> m_places; // oldest first
+    quint64 m_next = 0;
+};
+
+// place 0: served without a place (tests).
+void serveConnection(Server &server, mbedtls_net_context *socket, quint64 place = 0);
 QByteArray route(Server &server, const QByteArray &method, const QByteArray &path, const QByteArray &body);
 QByteArray httpResponse(int status, const QByteArray &contentType, const QByteArray &body);
 QByteArray readPage(const QString &resource);

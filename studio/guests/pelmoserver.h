@@ -4,6 +4,7 @@
 // uses Pelmo's static members). Lock order: controlLock before mediaLock,
 // certificateLock, a slot's lock or randomLock; a slot's lock before
 // networkLock, before a receiver's lock. Every other lock is taken alone.
+#include "studio/guests/httpslistener.h"
 #include "studio/guests/pelmo.h"
 
 #include <QByteArray>
@@ -123,6 +124,7 @@ public:
     std::atomic<bool> stopping{false};
     std::atomic<bool> serving{false}; // running, for the engine thread's hand-over without controlLock
     std::atomic<int> activeConnections{0};
+    ConnectionPlaces places;
     int port = 8443;
     mbedtls_entropy_context entropy;
     mbedtls_ctr_drbg_context drbg;

@@ -1,9 +1,11 @@
 #include "studio/newsroom/mosserver.h"
 
+#include "common/guardedtcpserver.h"
 #include "studio/newsroom/newsroom.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -12,6 +14,13 @@ namespace {
 const QByteArray kEndUtf8 = QByteArrayLiteral("</mos>");
 const QByteArray kEndUtf16BE = QByteArray("\0<\0/\0m\0o\0s\0>", 12);
 const QByteArray kEndUtf16LE = QByteArray("<\0/\0m\0o\0s\0>\0", 12);
+
+// A newsroom system keeps a few connections open per port; a peer may not
+// hold the studio's open files, and a connection must bring its first
+// message, and every message it begins, within a minute.
+constexpr int kConnectionsPerPeer = 16;
+constexpr int kConnectionsPerPort = 32;
+constexpr qint64 kMessageMs = 60000;
 
 const QString kNack =
     QStringLiteral("<mosAck><objID></objID><objRev>0</objRev><status>NACK</status><statusDescription>Not supported"
@@ -50,8 +59,9 @@ bool MosServer::start(const QString &mosId, int port, QString *why)
             *why = tr("The MOS port %1 is not between %2 and %3.").arg(port).arg(kMinPort).arg(kMaxPort);
         return false;
     }
-    m_lower = new QTcpServer(this);
-    m_upper = new QTcpServer(this);
+    const ConnectionLimits limits{kConnectionsPerPeer, kConnectionsPerPort, kMessageMs, QStringLiteral("MOS")};
+    m_lower = new GuardedTcpServer(limits, this);
+    m_upper = new GuardedTcpServer(limits, this);
     const bool lower = m_lower->listen(QHostAddress::Any, quint16(port));
     const bool upper = lower && m_upper->listen(QHostAddress::Any, quint16(port + 1));
     if (!upper) {
@@ -76,7 +86,7 @@ void MosServer::stop()
         socket->deleteLater();
     }
     m_connections.clear();
-    for (QTcpServer **server : {&m_lower, &m_upper})
+    for (GuardedTcpServer **server : {&m_lower, &m_upper})
         if (*server) {
             (*server)->close();
             (*server)->deleteLater();
@@ -102,13 +112,27 @@ QStringList MosServer::peers() const
     return lines;
 }
 
-void MosServer::acceptConnections(QTcpServer *server, bool runningOrderPort)
+void MosServer::acceptConnections(GuardedTcpServer *server, bool runningOrderPort)
 {
     while (QTcpSocket *socket = server->nextPendingConnection()) {
         Connection c;
         c.runningOrderPort = runningOrderPort;
         m_connections.insert(socket, c);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readConnection(socket); });
+        const QPointer<GuardedTcpServer> guard(server);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, guard] {
+            const auto before = m_connections.constFind(socket);
+            const qsizetype arriving =
+                before == m_connections.cend() ? 0 : before->buffer.size() + socket->bytesAvailable();
+            readConnection(socket);
+            // Bytes taken from the buffer are a message read whole; what stays is one begun.
+            const auto after = m_connections.constFind(socket);
+            if (!guard || after == m_connections.cend())
+                return;
+            if (after->buffer.size() < arriving)
+                guard->requestDone(socket);
+            if (!after->buffer.isEmpty())
+                guard->requestBegun(socket);
+        });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_connections.remove(socket);
             socket->deleteLater();

@@ -10,8 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+class GuardedTcpServer;
 class Newsroom;
-class QTcpServer;
 class QTcpSocket;
 
 // The studio as a MOS device: a newsroom computer system connects to the
@@ -80,7 +80,7 @@ signals:
     void activity();
 
 private:
-    void acceptConnections(QTcpServer *server, bool runningOrderPort);
+    void acceptConnections(GuardedTcpServer *server, bool runningOrderPort);
     void readConnection(QTcpSocket *socket);
     QString dispatch(const MosElement &root, const QString &peer);
     QString envelope(const QString &ncsId, const QString &body);
@@ -101,8 +101,8 @@ private:
     News::Rundown *lastRundownWithKey(const QString &key);
 
     Newsroom *m_newsroom = nullptr;
-    QTcpServer *m_lower = nullptr;
-    QTcpServer *m_upper = nullptr;
+    GuardedTcpServer *m_lower = nullptr;
+    GuardedTcpServer *m_upper = nullptr;
     QHash<QTcpSocket *, Connection> m_connections;
     QString m_mosId;
     int m_port = 10540;

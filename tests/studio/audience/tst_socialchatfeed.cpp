@@ -9,10 +9,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QPainter>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -48,6 +51,7 @@ private slots:
     void hideToggles();
     void automaticQuestions();
     void rowHeights();
+    void burstOfChat();
 };
 
 void TestSocialChatFeed::filters_data()
@@ -317,6 +321,40 @@ void TestSocialChatFeed::rowHeights()
     painter.end();
     // The YouTube badge at the row's top left.
     QCOMPARE(row.pixelColor(14, 16), QColor(230, 33, 23));
+}
+
+void TestSocialChatFeed::burstOfChat()
+{
+    AudienceHub hub(nullptr);
+    SocialChatWindow window(&hub, nullptr);
+    window.resize(1000, 700);
+    window.show();
+    auto *list = window.findChild<QListWidget *>("socialFeed");
+    const int refills = window.feedRefills();
+    const int rows = window.feedRowsMade();
+    // Each line in a turn of the event loop of its own, as lines read from
+    // the network arrive.
+    constexpr int kLines = 5000;
+    int sent = 0;
+    std::function<void()> next = [&] {
+        hub.addComment(1, QStringLiteral("viewer"), QStringLiteral("line %1").arg(sent));
+        if (++sent < kLines)
+            QTimer::singleShot(0, &hub, next);
+    };
+    QTimer::singleShot(0, &hub, next);
+    QTRY_COMPARE_WITH_TIMEOUT(sent, kLines, 120000);
+    QCoreApplication::processEvents();
+    // No line filled the list again; each was made into a row once.
+    QCOMPARE(window.feedRefills(), refills);
+    QVERIFY2(window.feedRowsMade() - rows <= kLines, qPrintable(QString::number(window.feedRowsMade() - rows)));
+    // The list keeps the hub's cap: the newest lines, in order, the last one current.
+    QCOMPARE(list->count(), AudienceHub::kMaxComments);
+    QCOMPARE(list->item(0)->data(Qt::UserRole + 4).toString(),
+             QStringLiteral("line %1").arg(kLines - AudienceHub::kMaxComments));
+    QCOMPARE(list->item(list->count() - 1)->data(Qt::UserRole + 4).toString(),
+             QStringLiteral("line %1").arg(kLines - 1));
+    QCOMPARE(list->currentRow(), list->count() - 1);
+    QCOMPARE(window.findChild<QLabel *>("socialCount")->text(), QStringLiteral("300 comments, 0 questions"));
 }
 
 QTEST_MAIN(TestSocialChatFeed)

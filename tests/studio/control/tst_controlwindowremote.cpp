@@ -3,6 +3,7 @@
 #include "studio/app/database.h"
 #include "studio/control/controlwindow.h"
 #include "studio/control/remoteserver.h"
+#include "tests/support/httppeer.h"
 #include "tests/support/loglines.h"
 #include "tests/support/tempdatadir.h"
 
@@ -39,6 +40,7 @@ private slots:
     void startRestartStop();
     void secretThatCannotBeProtected_data();
     void secretThatCannotBeProtected();
+    void guessingIsShown();
 
 private:
     QJsonObject stored() const
@@ -216,6 +218,27 @@ void TestControlWindowRemote::startRestartStop()
     window.applyRemoteSettings();
     QVERIFY(!window.remoteServer()->isListening());
     QVERIFY(!stored().value(QLatin1String("enabled")).toBool(true));
+}
+
+void TestControlWindowRemote::guessingIsShown()
+{
+    ControlWindow window(m_db.get());
+    window.setRemoteSettings(true, freePort());
+    window.applyRemoteSettings();
+    QVERIFY(window.remoteServer()->isListening());
+    auto *note = window.findChild<QLabel *>(QStringLiteral("remoteGuessing"));
+    QVERIFY(note);
+    QVERIFY(note->isHidden());
+    const QByteArray wrong = window.remotePin() == QLatin1String("100000") ? "100001" : "100000";
+    for (int host = 0; host < 20; ++host) {
+        testsupport::HttpPeer guesser(quint16(window.remoteServer()->port()),
+                                      QStringLiteral("127.0.1.%1").arg(host + 1));
+        QCOMPARE(guesser.ask("GET /api/state HTTP/1.1\r\nx-jorv-pin: " + wrong + "\r\n\r\n").status, 401);
+    }
+    QTRY_VERIFY(!note->isHidden());
+    QVERIFY2(note->text().startsWith(QLatin1String("Many wrong PINs were tried at ")), qPrintable(note->text()));
+    window.newRemotePin();
+    QVERIFY(note->isHidden());
 }
 
 QTEST_MAIN(TestControlWindowRemote)

@@ -91,6 +91,8 @@ private slots:
     void routes_data();
     void routes();
     void pinAndLockouts();
+    void guessingOverManyAddresses();
+    void requestsWithoutPinDoNotLock();
     void devicesAndSweep();
     void portInUse();
     void addresses();
@@ -310,6 +312,67 @@ void TestRemoteServer::pinAndLockouts()
     QCOMPARE(second.ask(request("GET", "/api/state", QByteArray())).status, 401);
 }
 
+void TestRemoteServer::guessingOverManyAddresses()
+{
+    Studio studio;
+    QSignalSpy seen(&studio.server, &RemoteServer::pinGuessingSeen);
+    Peer phone(studio.port(), QStringLiteral("127.0.0.2"));
+    QCOMPARE(phone.ask(request("GET", "/api/state")).status, 200);
+    // Two guesses from each address, far below any address's own lockout.
+    int compared = 0;
+    int refused = 0;
+    for (int host = 0; host < 40; ++host) {
+        Peer guesser(studio.port(), QStringLiteral("127.0.1.%1").arg(host + 1));
+        for (int guess = 0; guess < 2; ++guess) {
+            const int status =
+                guesser.ask(request("GET", "/api/state", QByteArray::number(100000 + host * 2 + guess))).status;
+            compared += status == 401 ? 1 : 0;
+            refused += status == 429 ? 1 : 0;
+        }
+    }
+    QCOMPARE(compared, 20); // the budget of a minute for every address together
+    QCOMPARE(refused, 80 - 20);
+    QCOMPARE(seen.size(), 1);
+    QVERIFY(studio.server.guessingLocked());
+    QCOMPARE(studio.server.guessingSeen(), 1);
+    // Not even the right PIN is heard from a new address meanwhile ...
+    Peer newcomer(studio.port(), QStringLiteral("127.0.2.1"));
+    QCOMPARE(newcomer.ask(request("GET", "/api/state")).status, 429);
+    // ... but the phone that had shown it goes on working.
+    QCOMPARE(phone.ask(request("GET", "/api/state")).status, 200);
+    studio.clock->advance(60000);
+    studio.server.sweep();
+    QVERIFY(!studio.server.guessingLocked());
+    QCOMPARE(newcomer.ask(request("GET", "/api/state")).status, 200);
+    // A new PIN forgets who had shown the old one.
+    studio.server.setPin(QStringLiteral("771204"));
+    for (int host = 0; host < 20; ++host) {
+        Peer guesser(studio.port(), QStringLiteral("127.0.3.%1").arg(host + 1));
+        QCOMPARE(guesser.ask(request("GET", "/api/state", "000000")).status, 401);
+    }
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(phone.ask(request("GET", "/api/state", "771204")).status, 429);
+}
+
+void TestRemoteServer::requestsWithoutPinDoNotLock()
+{
+    Studio studio;
+    QSignalSpy seen(&studio.server, &RemoteServer::pinGuessingSeen);
+    // A page left open before its PIN was entered keeps asking without one.
+    Peer phone(studio.port(), QStringLiteral("127.0.0.2"));
+    for (int i = 0; i < 10; ++i) {
+        QCOMPARE(phone.ask(request("GET", "/api/state", QByteArray())).status, 401);
+        QCOMPARE(phone.ask(request("GET", "/api/state", "")).status, 401);
+    }
+    for (int host = 0; host < 30; ++host) {
+        Peer other(studio.port(), QStringLiteral("127.0.1.%1").arg(host + 1));
+        QCOMPARE(other.ask(request("GET", "/api/state", QByteArray())).status, 401);
+    }
+    QCOMPARE(seen.size(), 0);
+    QVERIFY(!studio.server.guessingLocked());
+    QCOMPARE(phone.ask(request("GET", "/api/state")).status, 200);
+}
+
 void TestRemoteServer::devicesAndSweep()
 {
     Studio studio;
@@ -403,16 +466,19 @@ void TestRemoteServer::stalledRequestCloses()
     Studio studio;
     Peer slow(studio.port(), QStringLiteral("127.0.0.2"));
     Peer idle(studio.port(), QStringLiteral("127.0.0.3"));
+    Peer silent(studio.port(), QStringLiteral("127.0.0.4")); // never sends a byte
     QCOMPARE(idle.ask(request("GET", "/manifest.json")).status, 200);
     slow.send("POST /api/action HTTP/1.1\r\nContent-Length: 100\r\n\r\n{");
     QVERIFY(slow.read(1, 200).isEmpty());
     studio.clock->advance(30000);
     studio.server.sweep();
     QVERIFY(!slow.closed(200));
+    QVERIFY(!silent.closed(0));
     studio.clock->advance(1);
     studio.server.sweep();
     QVERIFY(slow.closed());
     QVERIFY(slow.unread().isEmpty());
+    QVERIFY(silent.closed());
     // A kept-alive connection between requests is not stalled.
     QVERIFY(!idle.closed(200));
     QCOMPARE(idle.ask(request("GET", "/manifest.json")).status, 200);

@@ -7,6 +7,7 @@
 #include "tests/support/httppeer.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,7 +15,10 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -75,6 +79,7 @@ private slots:
     void talk_data();
     void talk();
     void linesFromStations();
+    void floodOfNewStations();
 };
 
 void TestStationsWindow::hintFollowsTheServer()
@@ -227,6 +232,60 @@ void TestStationsWindow::linesFromStations()
     QCOMPARE(d.cell(0, 0), QStringLiteral("<i>Ann</i>"));
     QVERIFY(d.table()->cellWidget(0, 0) == nullptr);
     QCOMPARE(stationRoleName(QStringLiteral("juggler")), QStringLiteral("juggler"));
+}
+
+void TestStationsWindow::floodOfNewStations()
+{
+    Desk d;
+    d.window->show();
+    QVERIFY(d.join("Desk|sound").status == 200);
+    // Requests that each name a new station, from several addresses, with
+    // the desk heard now and then as a real station is.
+    for (int i = 0; i < 200; ++i) {
+        d.clock->advance(10);
+        const QString from = QStringLiteral("127.0.2.%1").arg(1 + i % 20);
+        QCOMPARE(d.join("flood" + QByteArray::number(i) + "|director", from).status, 200);
+        if (i % 20 == 0)
+            QCOMPARE(d.join("Desk|sound").status, 200);
+    }
+    const QList<RemoteStation> kept = d.server.stations();
+    QCOMPARE(kept.size(), 64); // the server keeps at most this many
+    QVERIFY(std::any_of(kept.cbegin(), kept.cend(), [](const RemoteStation &s) { return s.name == "Desk"; }));
+    QHash<QString, int> perAddress;
+    for (const RemoteStation &s : kept)
+        ++perAddress[s.address];
+    for (int count : std::as_const(perAddress))
+        QVERIFY(count <= 8);
+    // However many changes come together, the table is filled once for them
+    // (hidden, the window does not fill it once a second by itself).
+    d.window->hide();
+    QCoreApplication::processEvents();
+    d.window->refresh();
+    const int before = d.window->refreshCount();
+    for (int i = 0; i < 1000; ++i)
+        emit d.server.stationsChanged();
+    QTRY_COMPARE(d.window->refreshCount(), before + 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(d.window->refreshCount(), before + 1);
+    QCOMPARE(d.table()->rowCount(), 64);
+    d.window->show();
+    // Changes in turns of their own, as requests come: a few fills a second.
+    constexpr int kChanges = 2000;
+    int sent = 0;
+    QElapsedTimer took;
+    took.start();
+    std::function<void()> next = [&] {
+        emit d.server.stationsChanged();
+        if (++sent < kChanges)
+            QTimer::singleShot(0, d.window.get(), next);
+    };
+    const int beforeFlood = d.window->refreshCount();
+    QTimer::singleShot(0, d.window.get(), next);
+    QTRY_COMPARE_WITH_TIMEOUT(sent, kChanges, 60000);
+    const qint64 seconds = took.elapsed() / 1000 + 1;
+    const int fills = d.window->refreshCount() - beforeFlood;
+    // Those the changes asked for, and the window's own once a second.
+    QVERIFY2(fills <= seconds * (StationsWindow::kRefreshesPerSecond + 1) + 1, qPrintable(QString::number(fills)));
 }
 
 QTEST_MAIN(TestStationsWindow)

@@ -53,13 +53,17 @@ struct TlsExchange
     QByteArray reply;
 };
 
-// Connects, accepts the certificate whose SHA-256 fingerprint is given (any
-// when it is empty), sends the bytes and reads until the server closes.
+// Connects (from the loopback address given, or any), accepts the certificate
+// whose SHA-256 fingerprint is given (any when it is empty), sends the bytes
+// and reads until the server closes.
 inline TlsExchange tlsExchange(quint16 port, const QByteArray &request, const QByteArray &fingerprint,
-                               const QList<QByteArray> &alpn = {QByteArrayLiteral("http/1.1")}, int timeoutMs = 10000)
+                               const QList<QByteArray> &alpn = {QByteArrayLiteral("http/1.1")}, int timeoutMs = 10000,
+                               const QString &from = {})
 {
     TlsExchange out;
     QSslSocket socket;
+    if (!from.isEmpty())
+        socket.bind(QHostAddress(from));
     QSslConfiguration config = socket.sslConfiguration();
     config.setAllowedNextProtocols(alpn);
     socket.setSslConfiguration(config);

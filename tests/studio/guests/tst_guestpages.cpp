@@ -9,11 +9,14 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <atomic>
+#include <memory>
+#include <vector>
 
 using namespace guestpeers;
 
@@ -29,6 +32,7 @@ private slots:
     void cleanupTestCase();
     void joinsAndShowsTheRefusal_data();
     void joinsAndShowsTheRefusal();
+    void joinsWhileIdleHoldersTakeEveryPlace();
 
 private:
     testsupport::TempDataDir m_data;
@@ -94,6 +98,40 @@ void TestGuestPages::joinsAndShowsTheRefusal()
     // It tries again 3 s later.
     const int first = m_offers;
     QTRY_VERIFY_WITH_TIMEOUT(m_offers > first, 20000);
+}
+
+void TestGuestPages::joinsWhileIdleHoldersTakeEveryPlace()
+{
+    Browser browser;
+    QVERIFY2(browser.start(m_chromium, QStringLiteral("en")), "the browser did not start");
+    // Idle connections from many addresses take every place and come back as
+    // soon as the server closes one, as a peer holding the server would.
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    int host = 0;
+    const auto refill = [&] {
+        for (auto &socket : held)
+            if (socket->state() == QAbstractSocket::UnconnectedState) {
+                socket = std::make_unique<QTcpSocket>();
+                socket->bind(QHostAddress(QStringLiteral("127.0.%1.%2").arg(1 + host / 200).arg(2 + host % 200)));
+                ++host;
+                socket->connectToHost(QHostAddress::LocalHost, m_port);
+            }
+    };
+    for (int i = 0; i < pelmo::kMaxConnections; ++i)
+        held.push_back(std::make_unique<QTcpSocket>());
+    refill();
+    QTRY_COMPARE_WITH_TIMEOUT(pelmo::server().places.held(), pelmo::kMaxConnections, 5000);
+    QTimer refiller;
+    QObject::connect(&refiller, &QTimer::timeout, &refiller, refill);
+    refiller.start(100);
+    const int before = m_offers;
+    browser.open(QStringLiteral("https://127.0.0.1:%1/g/%2#join").arg(m_port).arg(pelmo::server().guest(1).token));
+    QTRY_COMPARE_WITH_TIMEOUT(browser.script(QStringLiteral("return document.getElementById('note').textContent;")),
+                              QStringLiteral("The studio did not answer: no answer"), 30000);
+    QVERIFY(m_offers > before);             // the page and its offer both got a place
+    QVERIFY(host > pelmo::kMaxConnections); // the holders were there all along
+    refiller.stop();
+    held.clear();
 }
 
 QTEST_GUILESS_MAIN(TestGuestPages)

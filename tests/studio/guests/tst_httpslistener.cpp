@@ -4,6 +4,8 @@
 #include "studio/guests/certificates.h"
 #include "studio/guests/pelmoserver.h"
 #include "tests/studio/guests/guestpeers.h"
+#include "tests/support/loglines.h"
+#include "tests/support/nofreedescriptors.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QDateTime>
@@ -12,8 +14,14 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <array>
 #include <memory>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace guestpeers;
 
@@ -32,7 +40,11 @@ private slots:
     void oversizedBodyIsRefusedUnrouted_data();
     void oversizedBodyIsRefusedUnrouted();
     void renewedLinkGetsTheExpiredPage();
-    void seventeenthConnectionIsClosed();
+    void idleHoldersLeaveGuestsAPlace();
+    void placesCountAddresses_data();
+    void placesCountAddresses();
+    void placesGiveWayToGuests();
+    void acceptGoesOnAfterRunningOutOfFiles();
     void tricklingClientIsCutOff();
     void acmeProtocolNeedsAChallenge();
     void trustedCertificateWhileValid();
@@ -203,24 +215,137 @@ void TestHttpsListener::renewedLinkGetsTheExpiredPage()
     QCOMPARE(statusOf(ask("GET /g/" + token(7) + " HTTP/1.1\r\n\r\n")), 200);
 }
 
-void TestHttpsListener::seventeenthConnectionIsClosed()
+void TestHttpsListener::idleHoldersLeaveGuestsAPlace()
 {
     std::vector<std::unique_ptr<QTcpSocket>> held;
-    for (int i = 0; i < pelmo::kMaxConnections; ++i) {
+    const auto hold = [&held, this](const QString &from) {
         held.push_back(std::make_unique<QTcpSocket>());
+        held.back()->bind(QHostAddress(from));
         held.back()->connectToHost(QHostAddress::LocalHost, m_port);
-        QVERIFY(held.back()->waitForConnected(3000));
-    }
-    QTRY_COMPARE_WITH_TIMEOUT(pelmo::server().activeConnections.load(), pelmo::kMaxConnections, 5000);
-    QTcpSocket extra;
-    extra.connectToHost(QHostAddress::LocalHost, m_port);
-    QVERIFY(extra.waitForConnected(3000));
-    extra.write("\x16\x03\x01\x00\x05hello");
-    QVERIFY(extra.state() == QAbstractSocket::UnconnectedState || extra.waitForDisconnected(5000));
-    QCOMPARE(extra.readAll(), QByteArray());
+        return held.back()->waitForConnected(3000);
+    };
+    const QByteArray page = "GET /g/" + token(1) + " HTTP/1.1\r\n\r\n";
+    const auto guestFrom = [&](const QString &from) {
+        return statusOf(tlsExchange(m_port, page, m_fingerprint, {QByteArrayLiteral("http/1.1")}, 10000, from).reply);
+    };
+    // Twenty idle connections from one host hold its four places; the rest
+    // are closed at once with no TLS data sent.
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(hold(QStringLiteral("127.0.0.1")));
+    QTRY_COMPARE_WITH_TIMEOUT(pelmo::server().activeConnections.load(), pelmo::kConnectionsPerAddress, 3000);
+    int closed = 0;
+    for (auto &socket : held)
+        if (socket->state() == QAbstractSocket::UnconnectedState || socket->waitForDisconnected(20)) {
+            ++closed;
+            QCOMPARE(socket->readAll(), QByteArray());
+        }
+    QCOMPARE(closed, 20 - pelmo::kConnectionsPerAddress);
+    QCOMPARE(guestFrom(QStringLiteral("127.0.0.20")), 200);
+    // Idle holders on more addresses take every place; a guest with a valid
+    // link gets the place of the oldest of them.
+    for (int host = 2; pelmo::server().places.held() < pelmo::kMaxConnections && host < 10; ++host)
+        for (int i = 0; i < pelmo::kConnectionsPerAddress; ++i)
+            QVERIFY(hold(QStringLiteral("127.0.0.%1").arg(host)));
+    QTRY_COMPARE_WITH_TIMEOUT(pelmo::server().places.held(), pelmo::kMaxConnections, 3000);
+    QCOMPARE(guestFrom(QStringLiteral("127.0.0.21")), 200);
+    QVERIFY(held.front()->state() == QAbstractSocket::UnconnectedState || held.front()->waitForDisconnected(3000));
     held.clear();
-    QTRY_COMPARE_WITH_TIMEOUT(pelmo::server().activeConnections.load(), 0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(pelmo::server().activeConnections.load(), 0, 8000);
+    QCOMPARE(statusOf(ask(page)), 200);
+}
+
+void TestHttpsListener::placesCountAddresses_data()
+{
+    QTest::addColumn<QByteArray>("a");
+    QTest::addColumn<QByteArray>("b");
+    QTest::addColumn<bool>("same");
+    const QByteArray v4("\x7f\x00\x00\x01", 4);
+    const QByteArray mapped = QByteArray(10, '\0') + QByteArray("\xff\xff", 2) + v4;
+    const QByteArray net = QByteArray::fromHex("20010db8000000010000000000000001");
+    QTest::newRow("IPv4 and its mapped form") << v4 << mapped << true;
+    QTest::newRow("two IPv4 addresses") << v4 << QByteArray("\x7f\x00\x00\x02", 4) << false;
+    QTest::newRow("one IPv6 network") << net << QByteArray::fromHex("20010db800000001ffffffffffffffff") << true;
+    QTest::newRow("two IPv6 networks") << net << QByteArray::fromHex("20010db800000002000000000000000f") << false;
+}
+
+void TestHttpsListener::placesCountAddresses()
+{
+    QFETCH(QByteArray, a);
+    QFETCH(QByteArray, b);
+    QFETCH(bool, same);
+    const auto key = [](const QByteArray &ip) {
+        return pelmo::ConnectionPlaces::addressKey(reinterpret_cast<const unsigned char *>(ip.constData()),
+                                                   size_t(ip.size()));
+    };
+    QCOMPARE(key(a) == key(b), same);
+}
+
+void TestHttpsListener::placesGiveWayToGuests()
+{
+    pelmo::ConnectionPlaces places;
+    // Each place on one end of a socket pair; the other end sees it shut down.
+    std::vector<std::array<int, 2>> pairs;
+    const auto take = [&](char address) {
+        std::array<int, 2> pair{};
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair.data());
+        pairs.push_back(pair);
+        return places.take(QByteArray(4, address), pair[0]);
+    };
+    const auto shutDown = [&](size_t i) {
+        char byte = 0;
+        return ::recv(pairs[i][1], &byte, 1, MSG_DONTWAIT) == 0;
+    };
+    QList<quint64> ids;
+    for (int i = 0; i < pelmo::kConnectionsPerAddress; ++i)
+        ids << take('a');
+    QVERIFY(!ids.contains(0));
+    QCOMPARE(take('a'), quint64(0)); // its share is taken
+    places.markGuest(ids.first());
+    for (char address = 'b'; places.held() < pelmo::kMaxConnections; ++address)
+        for (int i = 0; i < pelmo::kConnectionsPerAddress; ++i)
+            QVERIFY(take(address) != 0);
+    // Full: a newcomer gets the place of the oldest that named no valid link.
+    QVERIFY(take('z') != 0);
+    QVERIFY(!shutDown(0)); // a guest's
+    QVERIFY(shutDown(1));
+    QVERIFY(!shutDown(2));
+    QCOMPARE(places.held(), pelmo::kMaxConnections);
+    QCOMPARE(places.heldBy(QByteArray(4, 'a')), pelmo::kConnectionsPerAddress - 1);
+    places.release(ids.at(1));
+    QCOMPARE(places.held(), pelmo::kMaxConnections);
+    for (const auto &pair : pairs) {
+        ::close(pair[0]);
+        ::close(pair[1]);
+    }
+}
+
+void TestHttpsListener::acceptGoesOnAfterRunningOutOfFiles()
+{
+    // Threads of answered connections end a moment after their peers see the close.
+    QTRY_COMPARE_WITH_TIMEOUT(pelmo::server().activeConnections.load(), 0, 3000);
+    testsupport::LogLines log;
+    // The client's descriptor is made before the limit, its connection after.
+    const int waiting = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    QVERIFY(waiting >= 0);
+    testsupport::NoFreeDescriptors starved;
+    QVERIFY(starved.active());
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(m_port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool connected = ::connect(waiting, reinterpret_cast<const sockaddr *>(&to), sizeof(to)) == 0;
+    QTest::qWait(1000);
+    const int servedMeanwhile = pelmo::server().activeConnections.load();
+    starved.restore();
+    QVERIFY(connected);
+    QCOMPARE(servedMeanwhile, 0);
+    const QStringList lines = log.taken();
+    QCOMPARE(lines.size(), 1); // once for the whole run of failed accepts
+    QVERIFY2(lines.first().startsWith(QStringLiteral("Guests: ")), qPrintable(lines.first()));
     QCOMPARE(statusOf(ask("GET /g/" + token(1) + " HTTP/1.1\r\n\r\n")), 200);
+    QTRY_COMPARE_WITH_TIMEOUT(pelmo::server().activeConnections.load(), 1, 3000); // the waiting one, now served
+    ::close(waiting);
+    QTRY_COMPARE_WITH_TIMEOUT(pelmo::server().activeConnections.load(), 0, 3000);
 }
 
 void TestHttpsListener::tricklingClientIsCutOff()
@@ -239,7 +364,7 @@ void TestHttpsListener::tricklingClientIsCutOff()
     }
     QCOMPARE(slow.state(), QAbstractSocket::UnconnectedState);
     QVERIFY2(sent < 40, "the connection was still open after 40 s");
-    QVERIFY(sent >= 10); // not before the per-read wait would have ended it
+    QVERIFY(sent >= pelmo::kConnectionDeadlineMs / 1000 - 1); // not before the deadline
 }
 
 void TestHttpsListener::acmeProtocolNeedsAChallenge()

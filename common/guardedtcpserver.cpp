@@ -1,0 +1,178 @@
+#include "common/guardedtcpserver.h"
+
+#include "common/logcategories.h"
+#include "common/logevent.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <chrono>
+
+namespace {
+
+// A new run of failed accepts is logged again only after this long without one.
+constexpr qint64 kStarvedQuietMs = 60000;
+
+qint64 steadyNow()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+GuardedTcpServer::GuardedTcpServer(const ConnectionLimits &limits, QObject *parent)
+    : QTcpServer(parent),
+      m_limits(limits),
+      m_stalledTimer(new QTimer(this)),
+      m_resumeTimer(new QTimer(this))
+{
+    m_stalledTimer->setInterval(kStalledCheckMs);
+    connect(m_stalledTimer, &QTimer::timeout, this, &GuardedTcpServer::closeStalled);
+    if (m_limits.requestMs > 0)
+        m_stalledTimer->start();
+    m_resumeTimer->setSingleShot(true);
+    m_resumeTimer->setInterval(kAcceptPauseMs);
+    connect(m_resumeTimer, &QTimer::timeout, this, [this] {
+        if (isListening())
+            resumeAccepting();
+    });
+    // Qt stops accepting for good after any accept that fails for more than
+    // a moment; out of descriptors that would leave the port dead.
+    connect(this, &QTcpServer::acceptError, this, &GuardedTcpServer::acceptFailed);
+}
+
+GuardedTcpServer::~GuardedTcpServer()
+{
+    // The sockets outlive the counts in the destructor of QObject.
+    for (auto it = m_sockets.cbegin(); it != m_sockets.cend(); ++it)
+        it.key()->disconnect(this);
+}
+
+void GuardedTcpServer::setClock(std::function<qint64()> steadyMillis)
+{
+    m_clock = std::move(steadyMillis);
+}
+
+void GuardedTcpServer::setPeerFilter(std::function<bool(const QHostAddress &)> admit)
+{
+    m_admit = std::move(admit);
+}
+
+QString GuardedTcpServer::peerKey(const QHostAddress &address)
+{
+    bool v4 = false;
+    const quint32 ip = address.toIPv4Address(&v4);
+    return v4 ? QHostAddress(ip).toString() : address.toString();
+}
+
+qint64 GuardedTcpServer::now() const
+{
+    return m_clock ? m_clock() : steadyNow();
+}
+
+int GuardedTcpServer::connectionsFrom(const QHostAddress &peer) const
+{
+    return m_perPeer.value(peerKey(peer));
+}
+
+void GuardedTcpServer::incomingConnection(qintptr descriptor)
+{
+    if (m_starved && steadyNow() - m_lastFailure >= kStarvedQuietMs)
+        m_starved = false;
+    auto *socket = new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    const QHostAddress address = socket->peerAddress();
+    const QString peer = peerKey(address);
+    const bool admitted = (!m_admit || m_admit(address)) && m_perPeer.value(peer) < m_limits.perPeer
+        && (m_sockets.size() < m_limits.total || (m_limits.makeRoom && makeRoom()));
+    if (!admitted) {
+        ++m_refused;
+        socket->abort(); // closed unanswered, the descriptor freed at once
+        delete socket;
+        return;
+    }
+    m_sockets.insert(socket, Held{peer, m_limits.requestMs > 0 ? now() : -1, ++m_accepted, false});
+    ++m_perPeer[peer];
+    connect(socket, &QObject::destroyed, this, [this](QObject *gone) { forget(gone); });
+    addPendingConnection(socket);
+}
+
+void GuardedTcpServer::forget(QObject *socket)
+{
+    const auto it = m_sockets.find(socket);
+    if (it == m_sockets.end())
+        return;
+    const auto peer = m_perPeer.find(it->peer);
+    if (peer != m_perPeer.end() && --peer.value() <= 0)
+        m_perPeer.erase(peer);
+    m_sockets.erase(it);
+}
+
+bool GuardedTcpServer::makeRoom()
+{
+    auto oldest = m_sockets.end();
+    for (auto it = m_sockets.begin(); it != m_sockets.end(); ++it)
+        if (!it->served && (oldest == m_sockets.end() || it->order < oldest->order))
+            oldest = it;
+    if (oldest == m_sockets.end())
+        return false;
+    auto *socket = static_cast<QTcpSocket *>(oldest.key());
+    // Its place is free now; the owner hears of a disconnection and lets it go.
+    forget(socket);
+    ++m_madeRoom;
+    socket->abort();
+    return true;
+}
+
+void GuardedTcpServer::requestDone(QTcpSocket *socket)
+{
+    const auto it = m_sockets.find(socket);
+    if (it != m_sockets.end()) {
+        it->waitingSince = -1;
+        it->served = true;
+    }
+}
+
+void GuardedTcpServer::requestBegun(QTcpSocket *socket)
+{
+    const auto it = m_sockets.find(socket);
+    if (it != m_sockets.end() && it->waitingSince < 0 && m_limits.requestMs > 0)
+        it->waitingSince = now();
+}
+
+void GuardedTcpServer::closeStalled()
+{
+    if (m_limits.requestMs <= 0 || m_sockets.isEmpty())
+        return;
+    const qint64 at = now();
+    QList<QTcpSocket *> stalled;
+    for (auto it = m_sockets.cbegin(); it != m_sockets.cend(); ++it)
+        if (it->waitingSince >= 0 && at - it->waitingSince > m_limits.requestMs)
+            stalled.append(static_cast<QTcpSocket *>(it.key()));
+    // The owner hears of each as a disconnection and lets the socket go.
+    for (QTcpSocket *socket : std::as_const(stalled))
+        if (m_sockets.contains(socket)) {
+            m_sockets[socket].waitingSince = -1;
+            socket->abort();
+        }
+}
+
+void GuardedTcpServer::acceptFailed(QAbstractSocket::SocketError error)
+{
+    ++m_acceptFailures;
+    m_lastFailure = steadyNow();
+    if (!m_starved) {
+        m_starved = true;
+        const QString text = error == QAbstractSocket::SocketResourceError
+            ? QStringLiteral("Out of open files on port %1: new connections wait a moment (%2)")
+            : QStringLiteral("Accepting on port %1 failed: new connections wait a moment (%2)");
+        logEvent(LogLevel::Warning, m_limits.area, text.arg(serverPort()).arg(errorString()));
+        qCWarning(lcCommon) << m_limits.area << "accept failed on port" << serverPort() << errorString();
+    }
+    m_resumeTimer->start();
+}

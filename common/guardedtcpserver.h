@@ -1,0 +1,101 @@
+#pragma once
+
+// A TCP listener that stays up under many connections: a peer above its
+// share or the server above its total is closed before any socket object is
+// made, a connection that has not finished its request in time is aborted,
+// and running out of descriptors pauses accepting for a moment (logged once)
+// instead of stopping the listener for good.
+#include <QHash>
+#include <QString>
+#include <QTcpServer>
+
+#include <functional>
+
+class QHostAddress;
+class QTcpSocket;
+class QTimer;
+
+struct ConnectionLimits
+{
+    int perPeer = 16;
+    int total = 64;
+    // A request must arrive whole within this time of the connection's
+    // acceptance, or of its first byte after an answer; 0 for no limit.
+    qint64 requestMs = 10000;
+    // The event log's area for the descriptor warning.
+    QString area;
+    // With every place taken, a newcomer gets the place of the oldest
+    // connection that never finished a request, so idle holders cannot keep
+    // real peers out. Off where peers may rightly stay silent.
+    bool makeRoom = true;
+};
+
+class GuardedTcpServer : public QTcpServer
+{
+    Q_OBJECT
+public:
+    static constexpr int kAcceptPauseMs = 250;
+    static constexpr int kStalledCheckMs = 1000;
+
+    explicit GuardedTcpServer(const ConnectionLimits &limits, QObject *parent = nullptr);
+    ~GuardedTcpServer() override;
+
+    // Steady milliseconds the request time-out is measured on; the machine's
+    // steady clock by default. Called on the server's thread.
+    void setClock(std::function<qint64()> steadyMillis);
+    // Peers refused before a socket is made; every peer passes by default.
+    void setPeerFilter(std::function<bool(const QHostAddress &)> admit);
+
+    // The socket's request arrived whole: it keeps its place without a
+    // deadline until requestBegun.
+    void requestDone(QTcpSocket *socket);
+    // Bytes of a further request arrived; the deadline runs from the first.
+    void requestBegun(QTcpSocket *socket);
+    // Aborts every connection whose request waited past the limit; the
+    // server's own timer runs it too.
+    void closeStalled();
+
+    const ConnectionLimits &limits() const { return m_limits; }
+    int connectionCount() const { return int(m_sockets.size()); }
+    int connectionsFrom(const QHostAddress &peer) const;
+    // Since construction: connections closed for a cap, those closed to make
+    // room for a newcomer, and failed accepts.
+    quint64 refusedCount() const { return m_refused; }
+    quint64 madeRoomCount() const { return m_madeRoom; }
+    quint64 acceptFailures() const { return m_acceptFailures; }
+
+    // The key a peer's connections are counted under: mapped IPv4 addresses as plain IPv4.
+    static QString peerKey(const QHostAddress &address);
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private:
+    struct Held
+    {
+        QString peer;
+        qint64 waitingSince = -1; // -1 while no request is unfinished
+        quint64 order = 0;        // of acceptance
+        bool served = false;      // finished a request once
+    };
+
+    qint64 now() const;
+    void forget(QObject *socket);
+    // Aborts the oldest connection that never finished a request; false when there is none.
+    bool makeRoom();
+    void acceptFailed(QAbstractSocket::SocketError error);
+
+    ConnectionLimits m_limits;
+    std::function<qint64()> m_clock;
+    std::function<bool(const QHostAddress &)> m_admit;
+    QHash<QObject *, Held> m_sockets;
+    QHash<QString, int> m_perPeer;
+    QTimer *m_stalledTimer = nullptr;
+    QTimer *m_resumeTimer = nullptr;
+    quint64 m_refused = 0;
+    quint64 m_madeRoom = 0;
+    quint64 m_accepted = 0;
+    quint64 m_acceptFailures = 0;
+    qint64 m_lastFailure = 0; // machine's steady clock
+    bool m_starved = false;   // logged the current run of failed accepts
+};

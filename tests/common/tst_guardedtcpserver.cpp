@@ -1,0 +1,249 @@
+// The guarded listener over real TCP on 127.0.0.x: caps per peer and in all,
+// the request time-out on a clock of the test's, and accepting again after
+// the process ran out of open files.
+#include "common/guardedtcpserver.h"
+#include "tests/support/loglines.h"
+#include "tests/support/nofreedescriptors.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Answers every line with "ok" and tells the guard the request is done.
+struct EchoServer
+{
+    explicit EchoServer(const ConnectionLimits &limits)
+        : server(limits)
+    {
+        server.setClock([this] { return clock.load(); });
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    while (socket->canReadLine()) {
+                        socket->readLine();
+                        server.requestDone(socket);
+                        socket->write("ok\n");
+                    }
+                    if (socket->bytesAvailable() > 0)
+                        server.requestBegun(socket);
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        server.listen(QHostAddress::LocalHost, 0);
+    }
+    GuardedTcpServer server;
+    std::atomic<qint64> clock{1000};
+};
+
+struct Client
+{
+    Client(quint16 port, const QString &from)
+    {
+        socket.bind(QHostAddress(from));
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        socket.waitForConnected(3000);
+    }
+    bool closedWithin(int ms)
+    {
+        return socket.state() == QAbstractSocket::UnconnectedState
+            || QTest::qWaitFor([this] { return socket.state() == QAbstractSocket::UnconnectedState; }, ms);
+    }
+    QByteArray ask(const QByteArray &line)
+    {
+        socket.write(line);
+        socket.flush();
+        if (!QTest::qWaitFor([this] { return socket.canReadLine(); }, 3000))
+            return {};
+        return socket.readLine();
+    }
+    QTcpSocket socket;
+};
+
+// A loopback connection made with the system's calls, so the test's own side
+// of it needs no event loop to be made.
+int rawConnect(quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::connect(fd, reinterpret_cast<const sockaddr *>(&to), sizeof(to));
+    return fd;
+}
+
+} // namespace
+
+class TestGuardedTcpServer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void caps_data();
+    void caps();
+    void newcomerTakesTheOldestIdlePlace();
+    void unfinishedRequestsTimeOut();
+    void peerFilter();
+    void acceptSurvivesRunningOutOfFiles();
+};
+
+void TestGuardedTcpServer::caps_data()
+{
+    QTest::addColumn<int>("perPeer");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<int>("peers");
+    QTest::addColumn<int>("eachOpens");
+    QTest::addColumn<int>("admitted");
+    QTest::newRow("one peer above its share") << 4 << 16 << 1 << 6 << 4;
+    QTest::newRow("many peers above the total") << 4 << 10 << 4 << 4 << 10;
+    QTest::newRow("within both") << 4 << 16 << 3 << 3 << 9;
+}
+
+void TestGuardedTcpServer::caps()
+{
+    QFETCH(int, perPeer);
+    QFETCH(int, total);
+    QFETCH(int, peers);
+    QFETCH(int, eachOpens);
+    QFETCH(int, admitted);
+    EchoServer echo({perPeer, total, 0, QStringLiteral("Test"), false});
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int p = 0; p < peers; ++p)
+        for (int i = 0; i < eachOpens; ++i) {
+            clients.push_back(
+                std::make_unique<Client>(echo.server.serverPort(), QStringLiteral("127.0.0.%1").arg(p + 2)));
+            QTest::qWait(5); // accepted in the order made
+        }
+    QTRY_COMPARE(int(echo.server.refusedCount()), peers * eachOpens - admitted);
+    QCOMPARE(echo.server.connectionCount(), admitted);
+    int open = 0;
+    for (auto &client : clients)
+        if (!client->closedWithin(50)) {
+            ++open;
+            QCOMPARE(client->ask("ping\n"), QByteArray("ok\n"));
+        }
+    QCOMPARE(open, admitted);
+    // A place given up is free again.
+    clients.clear();
+    QTRY_COMPARE(echo.server.connectionCount(), 0);
+    Client late(echo.server.serverPort(), QStringLiteral("127.0.0.2"));
+    QCOMPARE(late.ask("ping\n"), QByteArray("ok\n"));
+}
+
+void TestGuardedTcpServer::newcomerTakesTheOldestIdlePlace()
+{
+    EchoServer echo({4, 4, 0, QStringLiteral("Test")});
+    const quint16 port = echo.server.serverPort();
+    Client first(port, QStringLiteral("127.0.0.2"));
+    QTest::qWait(5);
+    Client served(port, QStringLiteral("127.0.0.3"));
+    QCOMPARE(served.ask("ping\n"), QByteArray("ok\n"));
+    Client second(port, QStringLiteral("127.0.0.4"));
+    QTest::qWait(5);
+    Client third(port, QStringLiteral("127.0.0.5"));
+    QTRY_COMPARE(echo.server.connectionCount(), 4);
+    // Every place is taken: a newcomer is served in the place of the oldest
+    // connection that never sent a whole request.
+    Client newcomer(port, QStringLiteral("127.0.0.6"));
+    QCOMPARE(newcomer.ask("ping\n"), QByteArray("ok\n"));
+    QVERIFY(first.closedWithin(3000));
+    QVERIFY(!second.closedWithin(50));
+    QVERIFY(!served.closedWithin(0));
+    QCOMPARE(echo.server.madeRoomCount(), quint64(1));
+    Client another(port, QStringLiteral("127.0.0.7"));
+    QCOMPARE(another.ask("ping\n"), QByteArray("ok\n"));
+    QVERIFY(second.closedWithin(3000));
+    // Once every place has been served, a newcomer is closed unserved.
+    QCOMPARE(third.ask("ping\n"), QByteArray("ok\n"));
+    Client late(port, QStringLiteral("127.0.0.8"));
+    QVERIFY(late.closedWithin(3000));
+    QCOMPARE(echo.server.connectionCount(), 4);
+    QCOMPARE(echo.server.refusedCount(), quint64(1));
+}
+
+void TestGuardedTcpServer::unfinishedRequestsTimeOut()
+{
+    EchoServer echo({8, 8, 5000, QStringLiteral("Test")});
+    const quint16 port = echo.server.serverPort();
+    Client silent(port, QStringLiteral("127.0.0.2"));
+    Client answered(port, QStringLiteral("127.0.0.3"));
+    Client partial(port, QStringLiteral("127.0.0.4"));
+    QCOMPARE(answered.ask("ping\n"), QByteArray("ok\n"));
+    QCOMPARE(partial.ask("ping\n"), QByteArray("ok\n"));
+    echo.clock += 3000;
+    partial.socket.write("pi");
+    partial.socket.flush();
+    QTest::qWait(50);
+    echo.clock += 2000;
+    echo.server.closeStalled();
+    QVERIFY(!silent.closedWithin(100)); // 5000 ms exactly is still in time
+    echo.clock += 1;
+    echo.server.closeStalled();
+    QVERIFY(silent.closedWithin(3000));  // never sent a byte
+    QVERIFY(!partial.closedWithin(100)); // its request began 3 s later
+    QVERIFY(!answered.closedWithin(0));  // between requests nobody waits on it
+    echo.clock += 3000;
+    echo.server.closeStalled();
+    QVERIFY(partial.closedWithin(3000));
+    QVERIFY(!answered.closedWithin(100));
+    QCOMPARE(answered.ask("ping\n"), QByteArray("ok\n"));
+    QCOMPARE(echo.server.connectionCount(), 1);
+}
+
+void TestGuardedTcpServer::peerFilter()
+{
+    EchoServer echo({8, 8, 0, QStringLiteral("Test")});
+    echo.server.setPeerFilter(
+        [](const QHostAddress &peer) { return peer != QHostAddress(QStringLiteral("127.0.0.9")); });
+    Client refused(echo.server.serverPort(), QStringLiteral("127.0.0.9"));
+    Client admitted(echo.server.serverPort(), QStringLiteral("127.0.0.8"));
+    QVERIFY(refused.closedWithin(3000));
+    QCOMPARE(admitted.ask("ping\n"), QByteArray("ok\n"));
+    QCOMPARE(echo.server.connectionsFrom(QHostAddress(QStringLiteral("::ffff:127.0.0.8"))), 1);
+}
+
+void TestGuardedTcpServer::acceptSurvivesRunningOutOfFiles()
+{
+    EchoServer echo({64, 64, 0, QStringLiteral("Test")});
+    const quint16 port = echo.server.serverPort();
+    testsupport::LogLines log;
+    constexpr int kWaiting = 6;
+    std::vector<int> raw;
+    for (int i = 0; i < kWaiting; ++i)
+        raw.push_back(rawConnect(port));
+    testsupport::NoFreeDescriptors starved;
+    QVERIFY(starved.active());
+    const bool failed = QTest::qWaitFor([&] { return echo.server.acceptFailures() >= 3; }, 5000);
+    starved.restore();
+    QVERIFY(failed);
+    QCOMPARE(echo.server.connectionCount(), 0);
+    const QStringList lines = log.taken();
+    QCOMPARE(lines.size(), 1); // once, however often it failed
+    QVERIFY2(lines.first().startsWith(QStringLiteral("Test: Out of open files on port %1").arg(port)),
+             qPrintable(lines.first()));
+    // Descriptors are there again: the waiting connections and new ones are served.
+    QTRY_COMPARE(echo.server.connectionCount(), kWaiting);
+    Client client(port, QStringLiteral("127.0.0.2"));
+    QCOMPARE(client.ask("ping\n"), QByteArray("ok\n"));
+    QVERIFY(::write(raw.front(), "ping\n", 5) == 5);
+    char answer[3] = {};
+    QVERIFY(QTest::qWaitFor([&] { return ::recv(raw.front(), answer, 3, MSG_DONTWAIT) == 3; }, 3000));
+    QCOMPARE(QByteArray(answer, 3), QByteArray("ok\n"));
+    for (int fd : raw)
+        ::close(fd);
+    QVERIFY(log.taken().isEmpty());
+}
+
+QTEST_MAIN(TestGuardedTcpServer)
+#include "tst_guardedtcpserver.moc"
