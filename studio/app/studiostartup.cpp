@@ -149,6 +149,7 @@ int runStudio(int argc, char **argv, const MainWindowFactory &makeWindow, const 
                  QStringLiteral("Could not open the database: %1").arg(why));
         showFatalMessage(QStringLiteral("JORV Tremola"),
                          QCoreApplication::translate("Database", "Could not open the database:\n%1").arg(why));
+        guard.passed(); // told and ended, not a start that broke off
         return 1;
     }
 
