@@ -153,7 +153,7 @@ void WebEngineGate::finishCheck(bool usable, const QString &why)
     m_check = nullptr;
     if (!usable)
         logEvent(LogLevel::Error, QStringLiteral("web"),
-                 QStringLiteral("The web engine cannot start: %1. Web pages, web panels and widgets stay empty.")
+                 QStringLiteral("The web engine cannot start; web pages, web panels and widgets stay empty: %1")
                      .arg(why));
     decide(usable ? State::Ready : State::Failed, why);
 }

@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTest>
+#include <QUrl>
 
 #include <unistd.h>
 
@@ -39,6 +40,34 @@ bool addGreenPageScene(const testsupport::TempDataDir &home)
     s.path = page;
     db.addSource(db.addScene(QStringLiteral("Scores")), s);
     db.setSetting(QStringLiteral("output/height"), 360);
+    return true;
+}
+
+// The Work area open at start with a web page panel and a web widget panel.
+bool openWebPanels(const testsupport::TempDataDir &home)
+{
+    const QString data = home.subdir(QStringLiteral("data"));
+    const QJsonArray panels{
+        QJsonObject{{QStringLiteral("kind"), QStringLiteral("web")},
+                    {QStringLiteral("settings"),
+                     QJsonObject{{QStringLiteral("url"),
+                                  QUrl::fromLocalFile(home.filePath(QStringLiteral("scores.html"))).toString()}}}},
+        QJsonObject{{QStringLiteral("kind"), QStringLiteral("widget")},
+                    {QStringLiteral("settings"), QJsonObject{{QStringLiteral("widget"), QStringLiteral("Poll")}}}}};
+    const QJsonObject root{{QStringLiteral("current"), QStringLiteral("Web")},
+                           {QStringLiteral("workspaces"),
+                            QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("Web")},
+                                                   {QStringLiteral("grid"), QStringLiteral("2|2")},
+                                                   {QStringLiteral("panels"), panels}}}}};
+    QFile f(QDir(data).filePath(QStringLiteral("workspaces.json")));
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(QJsonDocument(root).toJson());
+    f.close();
+    Database db;
+    if (!db.open(data, nullptr))
+        return false;
+    db.setSetting(QStringLiteral("workspace/open"), true);
     return true;
 }
 
@@ -135,6 +164,7 @@ void TestStudioWebPage::refusedEngineKeepsStudioOnAir()
         QSKIP("needs the superuser, whom the engine refuses while its sandbox is on");
     testsupport::TempDataDir home;
     QVERIFY(addGreenPageScene(home));
+    QVERIFY(openWebPanels(home));
     QProcessEnvironment refusing = superuserEnvironment(home);
     refusing.insert(QStringLiteral("JORV_WEB_SANDBOX"), QStringLiteral("keep"));
     const Recorded refused = recordProgram(home, refusing);
@@ -148,6 +178,12 @@ void TestStudioWebPage::refusedEngineKeepsStudioOnAir()
     QVERIFY2(log.contains(QStringLiteral("The web page %1 cannot be shown: Running as root without --no-sandbox")
                               .arg(home.filePath(QStringLiteral("scores.html")))),
              qPrintable(log));
+
+    // The panels kept what they show.
+    QFile panels(QDir(home.subdir(QStringLiteral("data"))).filePath(QStringLiteral("workspaces.json")));
+    QVERIFY(panels.open(QIODevice::ReadOnly));
+    const QByteArray stored = panels.readAll();
+    QVERIFY2(stored.contains("scores.html") && stored.contains("\"Poll\""), stored.constData());
 
     // The next start shows the page.
     const Recorded next = recordProgram(home, superuserEnvironment(home));
