@@ -41,10 +41,12 @@ void guardWebEngine(StartupGuard &guard)
     if (guard.isHeldBack(kind))
         web.hold(
             QCoreApplication::translate("StartupGuard", "held back after starts that ended while it was starting"));
-    QObject::connect(&guard, &StartupGuard::broughtBack, &guard, [kind](const QString &back) {
+    // Brought back from the notice, or from a web panel: either way for the next starts too.
+    QObject::connect(&guard, &StartupGuard::broughtBack, &web, [&web, kind](const QString &back) {
         if (back == kind)
-            WebEngineGate::instance().release();
+            web.release();
     });
+    QObject::connect(&web, &WebEngineGate::released, &guard, [&guard, kind] { guard.bringBack(kind); });
 }
 
 } // namespace

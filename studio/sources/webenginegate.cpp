@@ -182,6 +182,7 @@ void WebEngineGate::release()
     m_state = State::Unchecked;
     m_error.clear();
     check();
+    emit released();
 }
 
 void WebEngineGate::reset()
@@ -192,6 +193,7 @@ void WebEngineGate::reset()
         running->kill();
     }
     disconnect(this, &WebEngineGate::decided, nullptr, nullptr);
+    disconnect(this, &WebEngineGate::released, nullptr, nullptr);
     m_state = State::Unchecked;
     m_error.clear();
     m_program.clear();

@@ -59,6 +59,8 @@ public:
 
 signals:
     void decided(bool usable, const QString &why);
+    // A held engine was brought back (by any of its pages or by the start-up).
+    void released();
 
 private:
     WebEngineGate() = default;

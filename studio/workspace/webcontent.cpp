@@ -96,7 +96,10 @@ void WebContent::showUnavailable(const QString &why)
         m_unavailableLabel->setAlignment(Qt::AlignCenter);
         m_unavailableLabel->setStyleSheet(QStringLiteral("color: #ef5350;"));
         m_bringBack = new QPushButton(tr("Start the web engine"), m_unavailable);
-        connect(m_bringBack, &QPushButton::clicked, this, [] { WebEngineGate::instance().release(); });
+        connect(m_bringBack, &QPushButton::clicked, this, [this] {
+            m_bringBack->hide(); // until the engine answers again
+            WebEngineGate::instance().release();
+        });
         box->addStretch();
         box->addWidget(m_unavailableLabel);
         box->addWidget(m_bringBack, 0, Qt::AlignCenter);
@@ -113,6 +116,8 @@ void WebContent::build()
         m_unavailable->hide();
         m_unavailable->deleteLater();
         m_unavailable = nullptr;
+        m_unavailableLabel = nullptr;
+        m_bringBack = nullptr;
     }
     const QJsonObject settings = m_heldSettings;
     auto *column = static_cast<QVBoxLayout *>(layout());

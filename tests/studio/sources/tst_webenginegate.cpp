@@ -129,7 +129,11 @@ void TestWebEngineGate::heldEngineComesBack()
     QCOMPARE(started, 0);
 
     // Brought back (no check program: the engine is trusted), the page starts and draws.
+    QSignalSpy released(&gate, &WebEngineGate::released);
     gate.release();
+    QCOMPARE(released.count(), 1);
+    gate.release(); // no longer held: nothing
+    QCOMPARE(released.count(), 1);
     QCOMPARE(gate.state(), WebEngineGate::State::Ready);
     QCOMPARE(started, 1);
     auto *input = qobject_cast<WebPageInput *>(hub.browserInput(id));
