@@ -16,6 +16,10 @@ constexpr uint64_t kGuestVideoBitrate = 6000000;
 
 QString failureText(const RtcCall &call)
 {
+    if (!call.checked() && call.refusedCheck())
+        return QCoreApplication::translate("Pelmo",
+                                           "the guest's checks reached the studio without this call's keys; the guest "
+                                           "should open the link again");
     if (!call.checked()) {
         const QString where = QString::fromStdString(rtc::candidateList(call.candidates(), call.port()));
         return QCoreApplication::translate("Pelmo",

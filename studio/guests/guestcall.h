@@ -24,7 +24,7 @@ private:
 };
 
 // Why a call failed, in the operator's words: where the guest's checks were
-// to go when none came, else what ended it.
+// to go when none came, checks without the call's keys, else what ended it.
 QString failureText(const RtcCall &call);
 
 } // namespace pelmo

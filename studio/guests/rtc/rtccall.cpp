@@ -78,6 +78,7 @@ struct RtcCall::Private
     std::shared_ptr<rtc::HostShared> host;
     std::vector<std::string> candidates; // fixed when the call is made
     std::atomic<bool> checked{false};
+    std::atomic<bool> refusedCheck{false};
 
     // Callbacks, and a lock that close() takes so none runs after it.
     std::recursive_mutex callbackLock;
@@ -415,6 +416,11 @@ bool RtcCall::checked() const
     return d->checked;
 }
 
+bool RtcCall::refusedCheck() const
+{
+    return d->refusedCheck;
+}
+
 RtcCall::Stats RtcCall::stats() const
 {
     std::lock_guard<std::mutex> g(d->stateLock);
@@ -431,6 +437,7 @@ void RtcCall::receiveStun(const uint8_t *data, size_t size, const sockaddr_stora
         return;
     const std::string expected = d->localUfrag + ":" + d->remoteUfrag;
     if (message.username != expected || !rtc::stun::checkIntegrity(data, size, message, d->localPwd)) {
+        d->refusedCheck = true;
         const std::vector<uint8_t> reply = rtc::stun::bindingError(message, 401, "Unauthorized", std::string());
         d->host->send(reply.data(), reply.size(), from);
         return;

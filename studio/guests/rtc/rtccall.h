@@ -99,6 +99,8 @@ public:
     int port() const;
     // A connectivity check of the guest's with this call's credentials has arrived.
     bool checked() const;
+    // A check named this call but failed its credentials.
+    bool refusedCheck() const;
 
 private:
     friend class RtcHost;

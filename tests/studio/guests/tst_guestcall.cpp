@@ -774,6 +774,16 @@ void TestGuestCall::unreachedCallSaysWhy()
     QVERIFY(guest.pumpUntil([] { return Pelmo::isConnected(5); }));
     QCOMPARE(Pelmo::callProblem(5), QString());
     QCOMPARE(menuEntry(), QStringLiteral("Guest 5 (connected): link"));
+
+    // Checks that reach the studio without the call's keys are told apart.
+    loopback::Guest stale("stle");
+    QVERIFY(stale.takeAnswer(bodyOf(post(5, stale.offer())).toStdString()));
+    stale.check(true, "not-the-password");
+    QVERIFY(stale.pumpUntil([&] { return stale.checkError != 0; }, 2000));
+    m_skippedNs += int64_t(40) * 1000000000;
+    QTRY_COMPARE(Pelmo::callProblem(5),
+                 QStringLiteral("the guest's checks reached the studio without this call's keys; the guest should "
+                                "open the link again"));
     Pelmo::renewLink(5);
 }
 
