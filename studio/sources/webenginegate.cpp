@@ -114,16 +114,19 @@ void WebEngineGate::check()
     auto *process = new QProcess(this);
     m_check = process;
     process->setProcessChannelMode(QProcess::MergedChannels);
+    // A page loaded is what counts: the engine has started, however its check ends.
     connect(process, &QProcess::readyRead, this, [this, process] {
         m_checkOutput += process->readAll();
         m_checkOutput = m_checkOutput.right(64 * 1024);
+        if (m_check == process && m_checkOutput.contains(kReadyLine))
+            finishCheck(true, QString());
     });
-    connect(process, &QProcess::finished, this, [this, process](int code, QProcess::ExitStatus status) {
+    connect(process, &QProcess::finished, this, [this, process] {
         m_checkOutput += process->readAll();
         process->deleteLater();
         if (m_check != process)
             return;
-        const bool usable = status == QProcess::NormalExit && code == 0 && m_checkOutput.contains(kReadyLine);
+        const bool usable = m_checkOutput.contains(kReadyLine);
         finishCheck(usable, usable ? QString() : failureText());
     });
     connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
@@ -133,11 +136,11 @@ void WebEngineGate::check()
         finishCheck(false, tr("the check could not run (%1)").arg(process->errorString()));
     });
     QTimer::singleShot(kCheckMs, process, [this, process] {
-        if (m_check != process || process->state() == QProcess::NotRunning)
-            return;
-        m_check = nullptr;
-        process->kill();
-        finishCheck(false, tr("the engine did not load a page within %1 s").arg(kCheckMs / 1000));
+        const bool waiting = m_check == process;
+        if (process->state() != QProcess::NotRunning)
+            process->kill(); // a check that hangs on its way out goes too
+        if (waiting)
+            finishCheck(false, tr("the engine did not load a page within %1 s").arg(kCheckMs / 1000));
     });
     process->start(m_program, m_arguments);
 }
