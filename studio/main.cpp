@@ -1,5 +1,6 @@
 #include "platform/openfiles.h"
 #include "studio/app/singleinstance.h"
+#include "studio/app/startupguard.h"
 #include "studio/app/studiostartup.h"
 #include "studio/app/unattendedrun.h"
 #include "studio/control/controlwindow.h"
@@ -7,6 +8,7 @@
 #include "studio/graphics/intro.h"
 #include "studio/graphics/studio3d/gpu.h"
 #include "studio/graphics/studio3d/restore.h"
+#include "studio/sources/webenginegate.h"
 #include "studio/sources/webpageinput.h"
 #include "studio/ui/editorlinkarea.h"
 #include "studio/ui/mainwindow.h"
@@ -21,8 +23,41 @@
 #include <QSessionManager>
 #include <QTimer>
 
+#include <cstring>
+
+namespace {
+
+constexpr char kWebKind[] = "web";
+
+// Web pages, panels and widgets start their engine only after its check in
+// a child process; the start-up guard hears of the first start, and a kind it
+// holds back waits until the operator brings it back.
+void guardWebEngine(StartupGuard &guard)
+{
+    const QString kind = QString::fromLatin1(kWebKind);
+    guard.nameKind(kind, QCoreApplication::translate("StartupGuard", "Web pages, web panels and widgets"));
+    WebEngineGate &web = WebEngineGate::instance();
+    web.setCheckProgram(QCoreApplication::applicationFilePath(), {QString::fromLatin1(WebEngineGate::kCheckArgument)});
+    web.setBeforeFirstStart([&guard, kind] { guard.starting(kind); });
+    if (guard.isHeldBack(kind))
+        web.hold(
+            QCoreApplication::translate("StartupGuard", "held back after starts that ended while it was starting"));
+    // Brought back from the notice, or from a web panel: either way for the next starts too.
+    QObject::connect(&guard, &StartupGuard::broughtBack, &web, [&web, kind](const QString &back) {
+        if (back == kind)
+            web.release();
+    });
+    QObject::connect(&web, &WebEngineGate::released, &guard, [&guard, kind] { guard.bringBack(kind); });
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    // Before the engine can first start in this process or its check.
+    WebEngineGate::prepareSwitches();
+    if (argc == 2 && std::strcmp(argv[1], WebEngineGate::kCheckArgument) == 0)
+        return runWebEngineCheck(argc, argv);
     // Listeners, streams and files all draw on the open-file limit; the desktop's soft one is small.
     platform::raiseOpenFileLimit();
     // Debian's GStreamer back end plays nothing without plugin packages the
@@ -47,6 +82,7 @@ int main(int argc, char **argv)
     return runStudio(
         argc, argv,
         [](StartupObjects &made) -> QMainWindow * {
+            guardWebEngine(*made.startupGuard);
             // Before any window or renderer reads the scenes.
             restore3DStudiosAtStart(*made.database, made.dataFolder);
             // The 3D worker outlives every window that may ask it for a picture.

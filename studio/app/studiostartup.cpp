@@ -8,6 +8,7 @@
 #include "studio/app/fatalmessage.h"
 #include "studio/app/pendingstudio.h"
 #include "studio/app/singleinstance.h"
+#include "studio/app/startupguard.h"
 #include "studio/app/studiooptions.h"
 #include "studio/app/unattendedrun.h"
 #include "studio/app/updater.h"
@@ -23,6 +24,8 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -61,6 +64,42 @@ void describeStudio(QCommandLineParser &parser)
     parser.addHelpOption();
     parser.addVersionOption();
     addStudioOptions(parser);
+}
+
+// Tells that a kind is held back and offers to bring it back; an
+// unattended run only logs it.
+void noticeHeldBack(StartupGuard &guard, QWidget *window, bool unattended)
+{
+    for (const QString &kind : guard.heldBack()) {
+        const QString name = guard.kindName(kind);
+        logEvent(LogLevel::Warning, QStringLiteral("studio"),
+                 QStringLiteral("%1 are held back: starts in a row ended within their first seconds while they were "
+                                "starting.")
+                     .arg(name));
+        if (unattended)
+            continue;
+        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("JORV Tremola"),
+                                    QCoreApplication::translate("StartupGuard",
+                                                                "%1 are held back: the last starts of the studio "
+                                                                "ended within their first seconds while they were "
+                                                                "starting.")
+                                        .arg(name),
+                                    QMessageBox::NoButton, window);
+        box->setInformativeText(QCoreApplication::translate(
+            "StartupGuard",
+            "Everything else starts as usual. Bring them back once the cause is mended; if the "
+            "studio ends again while they start, they are held back again."));
+        QPushButton *back =
+            box->addButton(QCoreApplication::translate("StartupGuard", "Bring them back"), QMessageBox::AcceptRole);
+        box->addButton(QCoreApplication::translate("StartupGuard", "Keep them held back"), QMessageBox::RejectRole);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::NonModal);
+        QObject::connect(box, &QMessageBox::buttonClicked, &guard, [&guard, kind, back](QAbstractButton *clicked) {
+            if (clicked == back)
+                guard.bringBack(kind);
+        });
+        box->show();
+    }
 }
 
 } // namespace
@@ -106,6 +145,10 @@ int runStudio(int argc, char **argv, const MainWindowFactory &makeWindow, const 
     // The main window writes the start line once it is built.
     EventLog::instance()->setFolder(QDir(dataFolder).filePath(QStringLiteral("logs")));
 
+    // Before anything that may end the process in its first seconds.
+    StartupGuard guard(dataFolder);
+    guard.begin();
+
     // A language on the command line counts at once, so that even a failure
     // to open the database is told in it; the saved one needs the database.
     auto *translator = new Translator(&app);
@@ -124,6 +167,7 @@ int runStudio(int argc, char **argv, const MainWindowFactory &makeWindow, const 
                  QStringLiteral("Could not open the database: %1").arg(why));
         showFatalMessage(QStringLiteral("JORV Tremola"),
                          QCoreApplication::translate("Database", "Could not open the database:\n%1").arg(why));
+        guard.passed(); // told and ended, not a start that broke off
         return 1;
     }
 
@@ -153,6 +197,7 @@ int runStudio(int argc, char **argv, const MainWindowFactory &makeWindow, const 
     made.instance = &instance;
     made.swap = swap;
     made.run = &run;
+    made.startupGuard = &guard;
 
     QWidget *window = makeWindow ? makeWindow(made) : nullptr;
     if (!window) {
@@ -172,6 +217,8 @@ int runStudio(int argc, char **argv, const MainWindowFactory &makeWindow, const 
     run.beforeShow();
     window->show();
     run.shown();
+    QTimer::singleShot(StartupGuard::kFirstSecondsMs, &guard, [&guard] { guard.passed(); });
+    noticeHeldBack(guard, window, run.unattended());
     if (auto *studio = dynamic_cast<StudioWindow *>(window)) {
         studio->restoreWorkspaceWindows();
         if (swap.happened)
@@ -198,6 +245,7 @@ int runStudio(int argc, char **argv, const MainWindowFactory &makeWindow, const 
     editorLink.attach(EditorLink::defaultInbox());
 
     const int code = std::max(app.exec(), run.exitCode());
+    guard.passed(); // a clean end, however early
     delete window; // no closing questions: the run has already ended the jobs
     logEvent(LogLevel::Info, QStringLiteral("studio"), QStringLiteral("%1 stops").arg(studioVersionText()));
     return code;

@@ -11,6 +11,7 @@ class EditorLink;
 class QCommandLineParser;
 class QWidget;
 class SingleInstance;
+class StartupGuard;
 class StudioContext;
 class UnattendedCommands;
 class UnattendedRun;
@@ -29,6 +30,7 @@ struct StartupObjects
     SingleInstance *instance = nullptr; // activationRequested: bring the window forward
     PendingStudio::Outcome swap;        // a swapped-in studio, to report after kSwapReportMs
     UnattendedRun *run = nullptr;       // the command line's switches
+    StartupGuard *startupGuard = nullptr; // kinds held back, engines about to start
 };
 
 constexpr int kSwapReportMs = 1200;

@@ -1,6 +1,9 @@
 #include "studio/guests/guestcall.h"
 
+#include "studio/guests/networkcheck.h"
 #include "studio/guests/rtc/rtchost.h"
+
+#include <QCoreApplication>
 
 namespace pelmo {
 
@@ -10,6 +13,23 @@ namespace {
 constexpr uint64_t kGuestVideoBitrate = 6000000;
 
 } // namespace
+
+QString failureText(const RtcCall &call)
+{
+    if (!call.checked() && call.refusedCheck())
+        return QCoreApplication::translate("Pelmo",
+                                           "the guest's checks reached the studio without this call's keys; the guest "
+                                           "should open the link again");
+    if (!call.checked()) {
+        const QString where = QString::fromStdString(rtc::candidateList(call.candidates(), call.port()));
+        return QCoreApplication::translate("Pelmo",
+                                           "the guest's browser reached none of the studio's addresses (%1); the "
+                                           "guest may be on another network, or UDP port %2 is closed on the way")
+            .arg(where)
+            .arg(call.port());
+    }
+    return QCoreApplication::translate("Pelmo", "the call broke off: %1").arg(call.error());
+}
 
 MediaCall::MediaCall(std::shared_ptr<RtcCall> rtc, std::shared_ptr<GuestDecoder> decoder)
     : m_rtc(std::move(rtc)),
@@ -29,7 +49,8 @@ std::string Server::acceptCall(int slot, const std::string &offer, QString *erro
     std::shared_ptr<RtcCall> media;
     {
         std::lock_guard l(mediaLock);
-        media = rtcHost->createCall();
+        // The address the guest's link names, and the machine's of this moment.
+        media = rtcHost->createCall({localAddress().toStdString()});
     }
     if (!media) {
         *error = QStringLiteral("no answer");
@@ -49,8 +70,14 @@ std::string Server::acceptCall(int slot, const std::string &offer, QString *erro
     RtcCall::Callbacks callbacks;
     callbacks.onState = [this, slot, weakCall, weakRtc](RtcCall::State state) {
         const bool connected = state == RtcCall::State::Connected;
-        if (!callStateChanged(slot, weakCall, connected) || !connected)
+        if (!callStateChanged(slot, weakCall, connected))
             return;
+        if (state == RtcCall::State::Failed)
+            if (const std::shared_ptr<RtcCall> r = weakRtc.lock())
+                setProblem(slot, failureText(*r));
+        if (!connected)
+            return;
+        setProblem(slot, QString());
         if (const std::shared_ptr<RtcCall> r = weakRtc.lock()) {
             if (r->videoPayloadType() >= 0)
                 r->requestBitrate(kGuestVideoBitrate);

@@ -23,4 +23,8 @@ private:
     std::shared_ptr<GuestDecoder> m_decoder;
 };
 
+// Why a call failed, in the operator's words: where the guest's checks were
+// to go when none came, checks without the call's keys, else what ended it.
+QString failureText(const RtcCall &call);
+
 } // namespace pelmo

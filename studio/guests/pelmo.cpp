@@ -108,6 +108,15 @@ bool Pelmo::isConnected(int slot)
     return slot >= 1 && slot <= kSlots && pelmo::server().guest(slot).connected;
 }
 
+QString Pelmo::callProblem(int slot)
+{
+    if (slot < 1 || slot > kSlots)
+        return {};
+    pelmo::Guest &g = pelmo::server().guest(slot);
+    std::lock_guard l(g.lock);
+    return g.problem;
+}
+
 bool Pelmo::anyGuest()
 {
     for (int n = 1; n <= kSlots; ++n)

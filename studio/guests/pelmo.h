@@ -63,6 +63,9 @@ public:
     static int slotOf(const QString &id);
     static bool isGuestSource(const QString &id);
     static bool isConnected(int slot);
+    // Why the slot's last call did not connect, in the operator's words;
+    // empty once a call connects, and outside 1..8.
+    static QString callProblem(int slot);
     static bool anyGuest();
     static QString link(int slot);
     static void renewLink(int slot);

@@ -1,5 +1,6 @@
 #include "studio/guests/pelmoserver.h"
 
+#include "common/logevent.h"
 #include "platform/secretstore.h"
 #include "studio/guests/certificates.h"
 #include "studio/guests/linksettings.h"
@@ -313,6 +314,20 @@ void Server::setConnected(int slot, bool isConnected)
     Guest &g = guest(slot);
     if (g.connected.exchange(isConnected) != isConnected)
         g.tellConnection(isConnected);
+}
+
+void Server::setProblem(int slot, const QString &text)
+{
+    Guest &g = guest(slot);
+    {
+        std::lock_guard l(g.lock);
+        if (g.problem == text)
+            return;
+        g.problem = text;
+    }
+    if (!text.isEmpty())
+        logEvent(LogLevel::Warning, QStringLiteral("Pelmo"),
+                 QStringLiteral("Guest %1 could not connect: %2").arg(slot).arg(text));
 }
 
 bool Server::isRunning()

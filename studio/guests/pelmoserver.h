@@ -55,6 +55,7 @@ struct Guest
     std::shared_ptr<Call> connection;
     std::list<std::shared_ptr<Receiver>> receivers;
     std::atomic<bool> connected{false};
+    QString problem; // why the slot's last call did not connect; empty once one does
 
     void forEachReceiver(const std::function<void(const NetworkInput::Handlers &)> &fn);
     void tellConnection(bool connected);
@@ -95,6 +96,8 @@ public:
     // The encoder thread of the programme sent back to the guests (returnpicture.cpp).
     void returnPictureLoop();
     void setConnected(int slot, bool connected);
+    // The slot's call failed (or connected: an empty text); told once in the log.
+    void setProblem(int slot, const QString &problem);
     Guest &guest(int slot) { return guests[size_t(slot - 1)]; }
 
     // Certificates (certificates.cpp).

@@ -62,7 +62,8 @@ BrowserControlWindow::BrowserControlWindow(CaptureHub *hub, QWidget *parent)
 
 WebPageInput *BrowserControlWindow::page() const
 {
-    return m_hub ? qobject_cast<WebPageInput *>(m_hub->browserInput(m_sourceId)) : nullptr;
+    auto *p = m_hub ? qobject_cast<WebPageInput *>(m_hub->browserInput(m_sourceId)) : nullptr;
+    return p && p->view() ? p : nullptr; // a page whose engine has not started is not open
 }
 
 void BrowserControlWindow::openFor(const QString &captureId, const QString &name)

@@ -27,6 +27,8 @@ public:
 signals:
     // The page went somewhere else by itself (a link, a script).
     void addressChanged(const QString &address);
+    // The page cannot be shown at all (its engine cannot start here).
+    void failed(const QString &why);
 };
 
 struct BrowserInputSetup

@@ -789,6 +789,9 @@ void CaptureHub::openBrowser(const InputPtr &in, const QString &address, bool cl
         m_pageStates.insert(id, state);
         savePageStates();
     });
+    connect(page, &BrowserInput::failed, this, [this, address](const QString &why) {
+        emit captureError(tr("The web page %1 cannot be shown: %2").arg(address, why));
+    });
     applyPageDemand(*in);
 }
 

@@ -1,7 +1,9 @@
 #include "studio/sources/webpageinput.h"
 
 #include "studio/sources/capturehub.h"
+#include "studio/sources/webenginegate.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QUrl>
@@ -9,6 +11,8 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+
+#include <cstdio>
 
 namespace {
 
@@ -42,17 +46,34 @@ private:
 };
 
 WebPageInput::WebPageInput(const BrowserInputSetup &setup, QObject *parent)
-    : BrowserInput(parent)
-    , m_setup(setup)
+    : BrowserInput(parent),
+      m_setup(setup),
+      m_loaded(setup.address)
+{
+    m_timer.setInterval(CaptureHub::kSlowDrawMs);
+    connect(&m_timer, &QTimer::timeout, this, &WebPageInput::draw);
+    // Nothing of the engine is made before the gate lets this process start it.
+    WebEngineGate::instance().ask(this, [this](bool usable, const QString &why) {
+        if (m_view)
+            return;
+        if (usable)
+            start();
+        else // queued: the hub listens once it has this input
+            QMetaObject::invokeMethod(
+                this, [this, why] { emit failed(why); }, Qt::QueuedConnection);
+    });
+}
+
+void WebPageInput::start()
 {
     // Each page keeps its own cookies and cache, named by a hash of its id so
     // that the id never becomes part of a path.
     const QString key = QString::fromLatin1(
-        QCryptographicHash::hash(setup.captureId.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
-    if (!setup.storageFolder.isEmpty()) {
+        QCryptographicHash::hash(m_setup.captureId.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+    if (!m_setup.storageFolder.isEmpty()) {
         m_profile = new QWebEngineProfile(QStringLiteral("page-") + key, this);
-        m_profile->setPersistentStoragePath(QDir(setup.storageFolder).filePath(QStringLiteral("pages/") + key));
-        m_profile->setCachePath(QDir(setup.storageFolder).filePath(QStringLiteral("cache/") + key));
+        m_profile->setPersistentStoragePath(QDir(m_setup.storageFolder).filePath(QStringLiteral("pages/") + key));
+        m_profile->setCachePath(QDir(m_setup.storageFolder).filePath(QStringLiteral("cache/") + key));
     } else {
         m_profile = new QWebEngineProfile(this); // off the record
     }
@@ -61,20 +82,19 @@ WebPageInput::WebPageInput(const BrowserInputSetup &setup, QObject *parent)
     m_view->setPage(page);
     // A page on air plays its sound without anyone clicking it first.
     page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
-    if (setup.clearBackground)
+    page->setAudioMuted(m_muted);
+    if (m_setup.clearBackground)
         page->setBackgroundColor(Qt::transparent);
     m_view->setAttribute(Qt::WA_DontShowOnScreen);
-    m_view->resize(setup.size.isValid() ? setup.size : kDefaultPageSize);
+    m_view->resize(m_setup.size.isValid() ? m_setup.size : kDefaultPageSize);
     m_view->show();
     connect(page, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
         const QString now = url.toString();
         if (!now.isEmpty() && toUrl(m_loaded) != url)
             emit addressChanged(now);
     });
-    m_timer.setInterval(CaptureHub::kSlowDrawMs);
-    connect(&m_timer, &QTimer::timeout, this, &WebPageInput::draw);
     m_timer.start();
-    load(setup.address);
+    load(m_loaded);
 }
 
 WebPageInput::~WebPageInput()
@@ -89,7 +109,7 @@ QWebEnginePage *WebPageInput::makePopup()
 {
     constexpr int kMaxPopups = 8; // a page opening windows in a loop stays bounded
     m_popups.removeAll(nullptr);
-    if (m_popups.size() >= kMaxPopups)
+    if (!m_view || m_popups.size() >= kMaxPopups)
         return nullptr;
     auto *view = new QWebEngineView();
     auto *page = new StudioWebPage(m_profile, this, view);
@@ -113,13 +133,14 @@ QList<QWebEngineView *> WebPageInput::popups() const
 
 void WebPageInput::reload()
 {
-    m_view->reload();
+    if (m_view)
+        m_view->reload();
 }
 
 void WebPageInput::load(const QString &address)
 {
     m_loaded = address;
-    if (!address.trimmed().isEmpty())
+    if (m_view && !address.trimmed().isEmpty())
         m_view->load(toUrl(address));
 }
 
@@ -130,16 +151,20 @@ void WebPageInput::setDrawInterval(int ms)
 
 void WebPageInput::setMuted(bool muted)
 {
-    m_view->page()->setAudioMuted(muted);
+    m_muted = muted;
+    if (m_view)
+        m_view->page()->setAudioMuted(muted);
 }
 
 QString WebPageInput::address() const
 {
-    return m_view->url().toString();
+    return m_view ? m_view->url().toString() : m_loaded;
 }
 
 QImage WebPageInput::grabPicture() const
 {
+    if (!m_view)
+        return {};
     const QImage picture = m_view->grab().toImage();
     return picture.convertToFormat(m_setup.clearBackground ? QImage::Format_ARGB32_Premultiplied
                                                            : QImage::Format_RGB32);
@@ -156,4 +181,29 @@ void installWebPageInputs()
     CaptureHub::setBrowserInputFactory([](const BrowserInputSetup &setup, QObject *parent) -> BrowserInput * {
         return new WebPageInput(setup, parent);
     });
+}
+
+int runWebEngineCheck(int argc, char **argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); // as the studio starts it
+    QApplication app(argc, argv);
+    QWebEngineProfile profile; // off the record: the check leaves nothing behind
+    QWebEnginePage page(&profile);
+    int code = 1;
+    QObject::connect(&page, &QWebEnginePage::loadFinished, &app, [&code](bool ok) {
+        if (ok)
+            std::fprintf(stdout, "%s\n", WebEngineGate::kReadyLine);
+        std::fflush(stdout);
+        code = ok ? 0 : 1;
+        QCoreApplication::quit();
+    });
+    QObject::connect(&page, &QWebEnginePage::renderProcessTerminated, &app,
+                     [](QWebEnginePage::RenderProcessTerminationStatus, int exitCode) {
+                         std::fprintf(stderr, "[check:ERROR:page] The page process ended with code %d.\n", exitCode);
+                         QCoreApplication::exit(1);
+                     });
+    page.setHtml(QStringLiteral("<!doctype html><p>check</p>"));
+    QTimer::singleShot(WebEngineGate::kCheckMs, &app, [] { QCoreApplication::exit(2); });
+    app.exec();
+    return code;
 }

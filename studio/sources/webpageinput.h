@@ -24,6 +24,7 @@ public:
     QString address() const override;
     QString captureId() const override { return m_setup.captureId; }
 
+    // Empty until the engine may start in this process (WebEngineGate).
     QWebEngineView *view() const { return m_view; }
     // Windows the page opened itself (window.open, target links), oldest first.
     QList<QWebEngineView *> popups() const;
@@ -31,6 +32,7 @@ public:
     QImage grabPicture() const;
 
 private:
+    void start();
     void draw();
     QWebEnginePage *makePopup();
     friend class StudioWebPage;
@@ -40,8 +42,14 @@ private:
     QWebEngineView *m_view = nullptr;
     QTimer m_timer;
     QString m_loaded;
+    bool m_muted = false;
     QList<QPointer<QWebEngineView>> m_popups;
 };
 
 // Lets every capture hub open web pages through WebPageInput.
 void installWebPageInputs();
+
+// The studio program as the web engine's check program (its argument is
+// WebEngineGate::kCheckArgument): starts the engine, loads a page and writes
+// WebEngineGate::kReadyLine. Returns the exit code.
+int runWebEngineCheck(int argc, char **argv);

@@ -240,8 +240,12 @@ QMenu *GuestsArea::guestMenu()
             continue;
         const bool connected =
             m_videoCallProvider.connected ? m_videoCallProvider.connected(slot) : Pelmo::isConnected(slot);
-        connect(menu->addAction(tr("Guest %1 (%2): link").arg(slot).arg(connected ? tr("connected") : tr("waiting"))),
-                &QAction::triggered, this, [this, slot] { openVideoCall(slot); });
+        const QString problem = connected ? QString() : Pelmo::callProblem(slot);
+        const QString state = connected ? tr("connected")
+            : problem.isEmpty()         ? tr("waiting")
+                                        : tr("not connected: %1").arg(problem);
+        connect(menu->addAction(tr("Guest %1 (%2): link").arg(slot).arg(state)), &QAction::triggered, this,
+                [this, slot] { openVideoCall(slot); });
     }
     return menu;
 }

@@ -1,5 +1,6 @@
 #include "studio/workspace/webcontent.h"
 
+#include "studio/sources/webenginegate.h"
 #include "studio/workspace/workspacestudio.h"
 
 #include <QComboBox>
@@ -69,11 +70,59 @@ QWebEngineProfile *workspaceWebProfile(const QString &dataFolder)
 
 WebContent::WebContent(int kindNumber, WorkspaceStudio *studio, const QJsonObject &settings, QWidget *parent)
     : WorkspaceContent(parent),
-      m_studio(studio)
+      m_studio(studio),
+      m_heldSettings(settings)
 {
     kind = kindNumber;
-    QVBoxLayout *column = flatColumn(this);
+    flatColumn(this);
+    // Nothing of the engine is made before the gate lets this process start it.
+    WebEngineGate::instance().ask(this, [this](bool usable, const QString &why) {
+        if (m_view)
+            return;
+        if (usable)
+            build();
+        else
+            showUnavailable(why);
+    });
+}
+
+void WebContent::showUnavailable(const QString &why)
+{
+    if (!m_unavailable) {
+        m_unavailable = new QWidget(this);
+        auto *box = new QVBoxLayout(m_unavailable);
+        m_unavailableLabel = new QLabel(m_unavailable);
+        m_unavailableLabel->setWordWrap(true);
+        m_unavailableLabel->setAlignment(Qt::AlignCenter);
+        m_unavailableLabel->setStyleSheet(QStringLiteral("color: #ef5350;"));
+        m_bringBack = new QPushButton(tr("Start the web engine"), m_unavailable);
+        connect(m_bringBack, &QPushButton::clicked, this, [this] {
+            m_bringBack->hide(); // until the engine answers again
+            WebEngineGate::instance().release();
+        });
+        box->addStretch();
+        box->addWidget(m_unavailableLabel);
+        box->addWidget(m_bringBack, 0, Qt::AlignCenter);
+        box->addStretch();
+        layout()->addWidget(m_unavailable);
+    }
+    m_unavailableLabel->setText(tr("This panel shows no page: the web engine cannot start (%1).").arg(why));
+    m_bringBack->setVisible(WebEngineGate::instance().state() == WebEngineGate::State::HeldBack);
+}
+
+void WebContent::build()
+{
+    if (m_unavailable) { // later: its button may be what brought the engine back
+        m_unavailable->hide();
+        m_unavailable->deleteLater();
+        m_unavailable = nullptr;
+        m_unavailableLabel = nullptr;
+        m_bringBack = nullptr;
+    }
+    const QJsonObject settings = m_heldSettings;
+    auto *column = static_cast<QVBoxLayout *>(layout());
     QHBoxLayout *head = headRow(this, column);
+    WorkspaceStudio *studio = m_studio;
     m_view = new QWebEngineView(this);
     m_page = new QWebEnginePage(workspaceWebProfile(studio ? studio->dataFolder : QString()), m_view);
     m_view->setPage(m_page);
@@ -155,6 +204,7 @@ WebContent::WebContent(int kindNumber, WorkspaceStudio *studio, const QJsonObjec
         showRemote();
     }
     column->addWidget(m_view, 1);
+    emit changed();
 }
 
 WebContent::~WebContent()
@@ -165,6 +215,8 @@ WebContent::~WebContent()
 
 QJsonObject WebContent::settings() const
 {
+    if (!m_view)
+        return m_heldSettings; // kept as they came until the page can be made
     switch (kind) {
     case kWebKind:
         return {{QStringLiteral("url"), m_url}, {QStringLiteral("zoom"), m_view->zoomFactor()}};
@@ -179,6 +231,8 @@ QJsonObject WebContent::settings() const
 
 QString WebContent::title() const
 {
+    if (!m_view)
+        return kindName(kind);
     if (kind == kWebKind) {
         if (m_url.isEmpty())
             return kindName(kind);
@@ -232,6 +286,8 @@ void WebContent::addBackgroundChoice(QHBoxLayout *head, const QJsonObject &setti
 
 void WebContent::setBackground(int index)
 {
+    if (!m_view)
+        return;
     m_background = std::clamp(index, 0, kLastBackground);
     if (m_backgroundBox)
         m_backgroundBox->setCurrentIndex(m_background);
@@ -241,6 +297,8 @@ void WebContent::setBackground(int index)
 
 void WebContent::applyBackground()
 {
+    if (!m_view)
+        return;
     m_page->setBackgroundColor(kBackgrounds[m_background]);
     removeScripts(m_page, kCheckerName);
     if (m_background == 0)
@@ -250,6 +308,8 @@ void WebContent::applyBackground()
 
 void WebContent::openAddress(const QString &text)
 {
+    if (!m_view)
+        return;
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return;
@@ -262,12 +322,16 @@ void WebContent::openAddress(const QString &text)
 
 void WebContent::zoomBy(double step)
 {
+    if (!m_view)
+        return;
     m_view->setZoomFactor(std::clamp(m_view->zoomFactor() + step, kMinZoom, kMaxZoom));
     emit changed();
 }
 
 void WebContent::openFile(const QString &path)
 {
+    if (!m_view)
+        return;
     m_filePath = path;
     m_fileLabel->setText(QFileInfo(path).fileName());
     m_fileLabel->setToolTip(path);
@@ -281,6 +345,8 @@ void WebContent::openFile(const QString &path)
 
 void WebContent::reloadChangedFile()
 {
+    if (!m_view)
+        return;
     // An editor that saves by replacing the file ends the watch.
     if (!m_watcher.files().contains(m_filePath) && QFileInfo::exists(m_filePath))
         m_watcher.addPath(m_filePath);
@@ -289,6 +355,8 @@ void WebContent::reloadChangedFile()
 
 void WebContent::showWidget()
 {
+    if (!m_view)
+        return;
     if (!m_widgetBox->currentText().isEmpty() && m_studio && m_studio->widgetAddress)
         m_view->load(QUrl(m_studio->widgetAddress(m_widgetBox->currentText())));
     emit changed();
@@ -301,6 +369,8 @@ QString WebContent::remoteText() const
 
 void WebContent::showRemote()
 {
+    if (!m_view)
+        return;
     const QString address = m_studio && m_studio->remoteAddress ? m_studio->remoteAddress() : QString();
     if (address.isEmpty()) {
         m_remoteLabel->setText(tr("The remote is off. Turn it on in Control."));

@@ -9,6 +9,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
@@ -39,6 +40,7 @@ public:
     static QString checkerSource();
     static QString pinSource(const QString &pin, const QString &remoteAddress);
 
+    // Empty until the engine may start in this process (WebEngineGate).
     QWebEngineView *view() const { return m_view; }
     QWebEnginePage *page() const { return m_page; }
     QString remoteText() const;
@@ -46,10 +48,16 @@ public:
     QFileSystemWatcher &watcher() { return m_watcher; }
 
 private:
+    void build();
+    void showUnavailable(const QString &why);
     void addBackgroundChoice(QHBoxLayout *head, const QJsonObject &settings);
     void reloadChangedFile();
 
     WorkspaceStudio *m_studio = nullptr;
+    QJsonObject m_heldSettings;
+    QWidget *m_unavailable = nullptr;
+    QLabel *m_unavailableLabel = nullptr;
+    QPushButton *m_bringBack = nullptr;
     QWebEngineView *m_view = nullptr;
     QWebEnginePage *m_page = nullptr;
     QLineEdit *m_addressEdit = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -23,9 +24,14 @@ struct HostShared
 {
     int fd = -1;
     std::shared_ptr<Certificate> certificate;
-    std::vector<std::string> candidates;
     int port = 0;
     std::function<int64_t()> clock; // steady nanoseconds of the time-outs; the steady clock when empty
+    // Bound to every address: each peer is answered from the address it
+    // wrote to, as ICE needs, which the system would not choose by itself
+    // for a peer on another of the machine's networks.
+    bool wildcard = false;
+    mutable std::mutex localLock;
+    std::map<std::array<uint8_t, 18>, sockaddr_storage> localFor; // by peer
 
     std::mutex lock; // the three tables
     std::map<std::string, std::weak_ptr<RtcCall>> byUfrag;
@@ -36,6 +42,8 @@ struct HostShared
     int64_t now() const;
     void send(const uint8_t *data, size_t size, const sockaddr_storage &to) const;
     void forget(const RtcCall *call);
+    // A datagram from the peer came to this address of the machine.
+    void noteLocal(const sockaddr_storage &peer, const sockaddr_storage &local);
 };
 
 std::string addressKey(const sockaddr_storage &address);

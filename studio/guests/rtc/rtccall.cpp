@@ -76,6 +76,9 @@ struct Incoming
 struct RtcCall::Private
 {
     std::shared_ptr<rtc::HostShared> host;
+    std::vector<std::string> candidates; // fixed when the call is made
+    std::atomic<bool> checked{false};
+    std::atomic<bool> refusedCheck{false};
 
     // Callbacks, and a lock that close() takes so none runs after it.
     std::recursive_mutex callbackLock;
@@ -167,10 +170,11 @@ struct RtcCall::Private
     void handleRtp(const uint8_t *data, size_t size);
 };
 
-RtcCall::RtcCall(std::shared_ptr<rtc::HostShared> host)
+RtcCall::RtcCall(std::shared_ptr<rtc::HostShared> host, std::vector<std::string> candidates)
     : d(std::make_unique<Private>())
 {
     d->host = std::move(host);
+    d->candidates = std::move(candidates);
     d->videoOut.ssrc = randomSsrc();
     d->audioOut.ssrc = randomSsrc();
     std::random_device rd;
@@ -219,7 +223,7 @@ std::string RtcCall::accept(const std::string &offer, QString *why)
     params.iceUfrag = d->localUfrag;
     params.icePwd = d->localPwd;
     params.fingerprint = d->host->certificate->fingerprint();
-    params.addresses = d->host->candidates;
+    params.addresses = d->candidates;
     params.port = d->host->port;
     params.videoSsrc = d->videoOut.ssrc;
     params.audioSsrc = d->audioOut.ssrc;
@@ -397,6 +401,26 @@ QString RtcCall::error() const
     return d->error;
 }
 
+const std::vector<std::string> &RtcCall::candidates() const
+{
+    return d->candidates;
+}
+
+int RtcCall::port() const
+{
+    return d->host->port;
+}
+
+bool RtcCall::checked() const
+{
+    return d->checked;
+}
+
+bool RtcCall::refusedCheck() const
+{
+    return d->refusedCheck;
+}
+
 RtcCall::Stats RtcCall::stats() const
 {
     std::lock_guard<std::mutex> g(d->stateLock);
@@ -413,12 +437,14 @@ void RtcCall::receiveStun(const uint8_t *data, size_t size, const sockaddr_stora
         return;
     const std::string expected = d->localUfrag + ":" + d->remoteUfrag;
     if (message.username != expected || !rtc::stun::checkIntegrity(data, size, message, d->localPwd)) {
+        d->refusedCheck = true;
         const std::vector<uint8_t> reply = rtc::stun::bindingError(message, 401, "Unauthorized", std::string());
         d->host->send(reply.data(), reply.size(), from);
         return;
     }
     const std::vector<uint8_t> reply = rtc::stun::bindingSuccess(message, from, d->localPwd);
     d->host->send(reply.data(), reply.size(), from);
+    d->checked = true;
     const std::string key = rtc::addressKey(from);
     {
         std::lock_guard<std::mutex> g(d->host->lock);

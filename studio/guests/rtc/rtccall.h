@@ -13,7 +13,9 @@ struct sockaddr_storage;
 
 namespace rtc {
 struct HostShared;
-}
+// "192.0.2.7:8443, [2001:db8::7]:8443": where a guest's checks are to go.
+std::string candidateList(const std::vector<std::string> &addresses, int port);
+} // namespace rtc
 
 // One guest's call on the host's shared UDP port: the browser's offer in,
 // the studio's answer out, then ICE-lite checks, a DTLS-SRTP handshake and
@@ -92,11 +94,18 @@ public:
     State state() const;
     QString error() const;
     Stats stats() const;
+    // The addresses the answer offers, on the host's port.
+    const std::vector<std::string> &candidates() const;
+    int port() const;
+    // A connectivity check of the guest's with this call's credentials has arrived.
+    bool checked() const;
+    // A check named this call but failed its credentials.
+    bool refusedCheck() const;
 
 private:
     friend class RtcHost;
     struct Private;
-    explicit RtcCall(std::shared_ptr<rtc::HostShared> host);
+    RtcCall(std::shared_ptr<rtc::HostShared> host, std::vector<std::string> candidates);
     // Network thread only.
     void receiveStun(const uint8_t *data, size_t size, const sockaddr_storage &from, const void *message);
     void receiveDatagram(const uint8_t *data, size_t size, const sockaddr_storage &from);

@@ -51,6 +51,46 @@ socklen_t lengthOf(const sockaddr_storage &a)
     return a.ss_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
 }
 
+// A peer's address and port without allocating: IPv4 as IPv4-mapped IPv6.
+std::array<uint8_t, 18> peerKey(const sockaddr_storage &a)
+{
+    std::array<uint8_t, 18> key{};
+    if (a.ss_family == AF_INET6) {
+        const auto *in6 = reinterpret_cast<const sockaddr_in6 *>(&a);
+        std::memcpy(key.data(), &in6->sin6_addr, 16);
+        std::memcpy(key.data() + 16, &in6->sin6_port, 2);
+    } else {
+        const auto *in = reinterpret_cast<const sockaddr_in *>(&a);
+        key[10] = key[11] = 0xff;
+        std::memcpy(key.data() + 12, &in->sin_addr, 4);
+        std::memcpy(key.data() + 16, &in->sin_port, 2);
+    }
+    return key;
+}
+
+// The machine's address a received datagram was sent to, from its
+// IP_PKTINFO or IPV6_PKTINFO; an empty family when it carried none.
+sockaddr_storage destinationOf(msghdr &message)
+{
+    sockaddr_storage local{};
+    for (cmsghdr *c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+        if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
+            in_pktinfo info;
+            std::memcpy(&info, CMSG_DATA(c), sizeof info);
+            auto *in = reinterpret_cast<sockaddr_in *>(&local);
+            in->sin_family = AF_INET;
+            in->sin_addr = info.ipi_addr;
+        } else if (c->cmsg_level == IPPROTO_IPV6 && c->cmsg_type == IPV6_PKTINFO) {
+            in6_pktinfo info;
+            std::memcpy(&info, CMSG_DATA(c), sizeof info);
+            auto *in6 = reinterpret_cast<sockaddr_in6 *>(&local);
+            in6->sin6_family = AF_INET6;
+            in6->sin6_addr = info.ipi6_addr;
+        }
+    }
+    return local;
+}
+
 std::vector<std::string> machineAddresses(bool v6)
 {
     std::vector<std::string> found;
@@ -95,6 +135,17 @@ std::string addressText(const sockaddr_storage &address)
     return text;
 }
 
+std::string candidateList(const std::vector<std::string> &addresses, int port)
+{
+    std::string out;
+    for (const std::string &a : addresses) {
+        if (!out.empty())
+            out += ", ";
+        out += (a.find(':') != std::string::npos ? "[" + a + "]" : a) + ":" + std::to_string(port);
+    }
+    return out;
+}
+
 std::string addressKey(const sockaddr_storage &address)
 {
     const uint16_t port = address.ss_family == AF_INET6
@@ -121,7 +172,55 @@ void HostShared::send(const uint8_t *data, size_t size, const sockaddr_storage &
 {
     if (fd < 0 || to.ss_family == 0)
         return;
-    ::sendto(fd, data, size, MSG_DONTWAIT, reinterpret_cast<const sockaddr *>(&to), lengthOf(to));
+    sockaddr_storage local{};
+    if (wildcard) {
+        std::lock_guard<std::mutex> g(localLock);
+        if (auto it = localFor.find(peerKey(to)); it != localFor.end())
+            local = it->second;
+    }
+    if (local.ss_family == 0) {
+        ::sendto(fd, data, size, MSG_DONTWAIT, reinterpret_cast<const sockaddr *>(&to), lengthOf(to));
+        return;
+    }
+    iovec part{const_cast<uint8_t *>(data), size};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in6_pktinfo))] = {};
+    msghdr message{};
+    message.msg_name = const_cast<sockaddr_storage *>(&to);
+    message.msg_namelen = lengthOf(to);
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    auto source = [&](int level, int type, const void *info, size_t length) {
+        cmsghdr *c = reinterpret_cast<cmsghdr *>(control);
+        c->cmsg_level = level;
+        c->cmsg_type = type;
+        c->cmsg_len = CMSG_LEN(length);
+        std::memcpy(CMSG_DATA(c), info, length);
+        message.msg_controllen = CMSG_SPACE(length);
+    };
+    if (local.ss_family == AF_INET) {
+        in_pktinfo info{};
+        info.ipi_spec_dst = reinterpret_cast<const sockaddr_in *>(&local)->sin_addr;
+        source(IPPROTO_IP, IP_PKTINFO, &info, sizeof info);
+    } else {
+        in6_pktinfo info{};
+        info.ipi6_addr = reinterpret_cast<const sockaddr_in6 *>(&local)->sin6_addr;
+        source(IPPROTO_IPV6, IPV6_PKTINFO, &info, sizeof info);
+    }
+    ::sendmsg(fd, &message, MSG_DONTWAIT);
+}
+
+void HostShared::noteLocal(const sockaddr_storage &peer, const sockaddr_storage &local)
+{
+    constexpr size_t kMaxPeers = 4096; // a flood of strangers cannot grow it for good
+    std::lock_guard<std::mutex> g(localLock);
+    auto [it, added] = localFor.try_emplace(peerKey(peer), local);
+    if (added && localFor.size() > kMaxPeers) {
+        localFor.clear();
+        localFor.emplace(peerKey(peer), local);
+    } else if (!added) {
+        it->second = local;
+    }
 }
 
 void HostShared::forget(const RtcCall *)
@@ -145,6 +244,9 @@ struct RtcHost::Private
     std::shared_ptr<rtc::HostShared> shared;
     std::shared_ptr<rtc::Certificate> certificate;
     std::vector<std::string> candidates;
+    std::function<std::vector<std::string>(bool v6)> lister = rtc::machineAddresses;
+    std::string bound;    // the bound address; empty for a wildcard
+    bool boundV6 = false; // a wildcard that serves IPv6 too
     std::function<int64_t()> clock;
     std::atomic<bool> stopping{false};
     std::thread thread;
@@ -204,12 +306,16 @@ bool RtcHost::start(const QString &address, int port, QString *why)
     shared->port = bound.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6 *>(&bound)->sin6_port)
                                                : ntohs(reinterpret_cast<sockaddr_in *>(&bound)->sin_port);
     const std::string bindText = rtc::addressText(bind);
-    if (!d->candidates.empty())
-        shared->candidates = d->candidates;
-    else if (bindText == "0.0.0.0" || bindText == "::")
-        shared->candidates = rtc::machineAddresses(bind.ss_family == AF_INET6);
-    else
-        shared->candidates = {bindText};
+    const bool wildcard = bindText == "0.0.0.0" || bindText == "::";
+    if (wildcard) {
+        const int on = 1;
+        setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
+        if (bind.ss_family == AF_INET6)
+            setsockopt(fd, IPPROTO_IPV6, IPV6_RECVPKTINFO, &on, sizeof on);
+    }
+    shared->wildcard = wildcard;
+    d->bound = wildcard ? std::string() : bindText;
+    d->boundV6 = bind.ss_family == AF_INET6;
     d->shared = std::move(shared);
     d->stopping = false;
     d->thread = std::thread([this] { run(); });
@@ -249,15 +355,29 @@ int RtcHost::port() const
 void RtcHost::setCandidateAddresses(std::vector<std::string> addresses)
 {
     d->candidates = std::move(addresses);
-    if (d->shared && !d->candidates.empty())
-        d->shared->candidates = d->candidates; // read by accept on other threads: set before calls
 }
 
-std::shared_ptr<RtcCall> RtcHost::createCall()
+void RtcHost::setAddressLister(std::function<std::vector<std::string>(bool v6)> lister)
+{
+    d->lister = lister ? std::move(lister) : rtc::machineAddresses;
+}
+
+std::shared_ptr<RtcCall> RtcHost::createCall(const std::vector<std::string> &preferred)
 {
     if (!d->shared)
         return {};
-    std::shared_ptr<RtcCall> call(new RtcCall(d->shared));
+    std::vector<std::string> candidates;
+    if (!d->candidates.empty()) {
+        candidates = d->candidates;
+    } else if (!d->bound.empty()) {
+        candidates = {d->bound}; // the socket hears no other address
+    } else {
+        candidates = preferred;
+        for (std::string &a : d->lister(d->boundV6))
+            if (std::find(candidates.begin(), candidates.end(), a) == candidates.end())
+                candidates.push_back(std::move(a));
+    }
+    std::shared_ptr<RtcCall> call(new RtcCall(d->shared, std::move(candidates)));
     std::lock_guard<std::mutex> g(d->shared->lock);
     d->shared->calls.push_back(call);
     return call;
@@ -283,11 +403,21 @@ void RtcHost::run()
         ::poll(&p, 1, rtc::kPollMs);
         for (int burst = 0; burst < 256; ++burst) {
             sockaddr_storage from{};
-            socklen_t len = sizeof from;
-            const ssize_t n =
-                ::recvfrom(shared->fd, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr *>(&from), &len);
+            iovec part{buf.data(), buf.size()};
+            alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo)) + CMSG_SPACE(sizeof(in6_pktinfo))];
+            msghdr message{};
+            message.msg_name = &from;
+            message.msg_namelen = sizeof from;
+            message.msg_iov = &part;
+            message.msg_iovlen = 1;
+            message.msg_control = control;
+            message.msg_controllen = sizeof control;
+            const ssize_t n = ::recvmsg(shared->fd, &message, 0);
             if (n <= 0)
                 break;
+            if (shared->wildcard)
+                if (const sockaddr_storage local = rtc::destinationOf(message); local.ss_family != 0)
+                    shared->noteLocal(from, local);
             const uint8_t *data = buf.data();
             const size_t size = size_t(n);
             std::shared_ptr<RtcCall> call;

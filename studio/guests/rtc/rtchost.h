@@ -36,12 +36,19 @@ public:
     int port() const;
 
     // Host candidates of the answers. Empty (the default): the bound
-    // address, or every non-loopback address of the machine for a wildcard
-    // (loopback when there is no other).
+    // address, or for a wildcard the machine's addresses when each call is
+    // made (see setAddressLister). Set before start.
     void setCandidateAddresses(std::vector<std::string> addresses);
+    // Where a wildcard host finds the machine's addresses for each new call
+    // (v6: IPv6 ones too); by default every non-loopback address of the
+    // interfaces that are up, loopback when there is no other. Set before start.
+    void setAddressLister(std::function<std::vector<std::string>(bool v6)> lister);
 
-    // A new call, empty when the host is not running.
-    std::shared_ptr<RtcCall> createCall();
+    // A new call, empty when the host is not running. A wildcard host offers
+    // the preferred addresses (the one the guest's link names) first, then
+    // the machine's addresses of this moment: a network that came up after
+    // start is offered too.
+    std::shared_ptr<RtcCall> createCall(const std::vector<std::string> &preferred = {});
 
     // The clock (steady nanoseconds) that the calls' time-outs for missing
     // connectivity and consent checks run on; the steady clock by default.

@@ -24,6 +24,7 @@ extern "C" {
 }
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <mutex>
 
@@ -258,6 +259,7 @@ private slots:
     void notSdpIsRefused();
     void pictureWithoutGuestsIsNotKept();
     void newOfferReplacesTheCall();
+    void unreachedCallSaysWhy();
     void sendFailuresAreLoggedThrice();
 
 private:
@@ -276,6 +278,7 @@ private:
     quint16 m_port = 0;
     QByteArray m_fingerprint;
     Log m_log;
+    std::atomic<int64_t> m_skippedNs{0};
     AudioCapture m_audio;
     std::mutex m_toneLock;
     int64_t m_toneAt = 0;
@@ -289,6 +292,12 @@ private:
 void TestGuestCall::initTestCase()
 {
     installLogSink(&m_log);
+    // The calls' time-outs run on a clock the tests can move on.
+    pelmo::server().rtcHost->setClock([this] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                   .count()
+            + m_skippedNs.load();
+    });
     qputenv("JORV_PELMO_BIND", "127.0.0.1");
     const QString folder = m_data.filePath(QStringLiteral("pelmo"));
     Pelmo::setFolder(folder);
@@ -725,6 +734,57 @@ void TestGuestCall::pictureWithoutGuestsIsNotKept()
     programme.fill(Qt::red);
     Pelmo::sendReturnPicture(programme);
     QVERIFY(Pelmo::instance().lastReturnPicture().isNull());
+}
+
+void TestGuestCall::unreachedCallSaysWhy()
+{
+    QList<Scene> scenes{Scene{}};
+    Source guestSource;
+    guestSource.kind = int(SourceKind::Network);
+    guestSource.path = Pelmo::sourceId(5);
+    scenes.front().sources.append(guestSource);
+    GuestsArea::Host host;
+    host.scenes = [&scenes]() -> const QList<Scene> & { return scenes; };
+    GuestsArea area({}, host);
+    auto menuEntry = [&area] {
+        std::unique_ptr<QMenu> menu(area.guestMenu());
+        return menu->actions().last()->text();
+    };
+
+    // The guest's browser takes the answer, but none of its checks reach the studio.
+    loopback::Guest silent("slnt");
+    QVERIFY(silent.takeAnswer(bodyOf(post(5, silent.offer())).toStdString()));
+    QCOMPARE(Pelmo::callProblem(5), QString());
+    m_skippedNs += int64_t(40) * 1000000000;
+    QTRY_VERIFY(!Pelmo::callProblem(5).isEmpty());
+    const QString where = QStringLiteral("127.0.0.1:%1").arg(m_port);
+    QVERIFY2(Pelmo::callProblem(5).contains(where), qPrintable(Pelmo::callProblem(5)));
+    QVERIFY2(menuEntry().startsWith(QStringLiteral("Guest 5 (not connected: the guest's browser reached none of "
+                                                   "the studio's addresses (%1)")
+                                        .arg(where)),
+             qPrintable(menuEntry()));
+    const QStringList logged = m_log.all().filter(QStringLiteral("Guest 5 could not connect: "));
+    QCOMPARE(logged.size(), 1);
+    QVERIFY(logged.first().contains(where));
+
+    // A call that connects clears it.
+    loopback::Guest guest("rchd");
+    QVERIFY(guest.takeAnswer(bodyOf(post(5, guest.offer())).toStdString()));
+    QVERIFY(guest.connect());
+    QVERIFY(guest.pumpUntil([] { return Pelmo::isConnected(5); }));
+    QCOMPARE(Pelmo::callProblem(5), QString());
+    QCOMPARE(menuEntry(), QStringLiteral("Guest 5 (connected): link"));
+
+    // Checks that reach the studio without the call's keys are told apart.
+    loopback::Guest stale("stle");
+    QVERIFY(stale.takeAnswer(bodyOf(post(5, stale.offer())).toStdString()));
+    stale.check(true, "not-the-password");
+    QVERIFY(stale.pumpUntil([&] { return stale.checkError != 0; }, 2000));
+    m_skippedNs += int64_t(40) * 1000000000;
+    QTRY_COMPARE(Pelmo::callProblem(5),
+                 QStringLiteral("the guest's checks reached the studio without this call's keys; the guest should "
+                                "open the link again"));
+    Pelmo::renewLink(5);
 }
 
 void TestGuestCall::newOfferReplacesTheCall()

@@ -2,6 +2,7 @@
 // choices and the one checkerboard script, an HTML file reloaded after an
 // editor replaces it, typed addresses, widget pages, and the remote page
 // signed in with its PIN, which no other page receives.
+#include "studio/sources/webenginegate.h"
 #include "studio/workspace/webcontent.h"
 #include "studio/workspace/workspacestudio.h"
 
@@ -10,6 +11,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -32,6 +35,7 @@ private slots:
     void typedAddresses();
     void widgetPages();
     void remoteSignedInOnlyOnItsOwnPage();
+    void heldEngineKeepsThePanel();
 
 private:
     testsupport::TempDataDir m_dir;
@@ -244,6 +248,40 @@ void TestWebContent::remoteSignedInOnlyOnItsOwnPage()
     QVERIFY(evaluate(c.page(), "localStorage.getItem('jorv.pin')").isNull());
     QCOMPARE(WebContent::pinSource("a\"b", "http://127.0.0.1:8740/"),
              QStringLiteral("try{if(location.origin===\"http://127.0.0.1:8740\")localStorage.setItem('jorv.pin',\"a\\\"b\")}catch(e){}"));
+}
+
+// A panel made while the engine is held back shows why, keeps its settings
+// for the workspaces file, and gets its page once the engine is brought back.
+void TestWebContent::heldEngineKeepsThePanel()
+{
+    WebEngineGate &gate = WebEngineGate::instance();
+    gate.hold(QStringLiteral("held for the test"));
+    const QString page = m_dir.filePath(QStringLiteral("held.html"));
+    write(page, "<html><head><title>held page</title></head><body></body></html>");
+    const QJsonObject stored{{QStringLiteral("url"), QUrl::fromLocalFile(page).toString()},
+                             {QStringLiteral("zoom"), 1.5}};
+    WebContent c(1, &m_studio, stored, nullptr);
+    QVERIFY(!c.view());
+    QCOMPARE(c.settings(), stored);
+    QCOMPARE(c.title(), WorkspaceContent::kindName(1));
+    QLabel *why = nullptr;
+    for (QLabel *label : c.findChildren<QLabel *>())
+        if (label->text().contains(QStringLiteral("held for the test")))
+            why = label;
+    QVERIFY(why);
+    QCOMPARE(why->text(), QStringLiteral("This panel shows no page: the web engine cannot start (held for the test)."));
+    QPushButton *start = nullptr;
+    for (QPushButton *b : c.findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("Start the web engine"))
+            start = b;
+    QVERIFY(start);
+    QSignalSpy changed(&c, &WorkspaceContent::changed);
+    start->click();
+    QCOMPARE(gate.state(), WebEngineGate::State::Ready);
+    QVERIFY(c.view());
+    QVERIFY(changed.count() >= 1);
+    QTRY_COMPARE_WITH_TIMEOUT(c.page()->title(), QStringLiteral("held page"), 15000);
+    QCOMPARE(c.settings(), stored);
 }
 
 int main(int argc, char **argv)

@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <mutex>
 
@@ -349,6 +351,82 @@ private slots:
         // The end of the call reaches the browser as the DTLS close.
         call->close();
         QVERIFY2(QTest::qWaitFor([&] { return connection() != "connected"; }, 10000), qPrintable(connection()));
+    }
+
+    // A wildcard host asks for the machine's addresses at each call: one
+    // that appeared after start is offered, and a call that only offered an
+    // address the guest cannot reach fails saying where the checks were to go.
+    void callAfterNewAddressConnects()
+    {
+        std::mutex lock;
+        std::vector<std::string> machine{"198.51.100.7"}; // all the machine had at start: unreachable here
+        std::atomic<int64_t> skipped{0};
+        RtcHost host;
+        host.setAddressLister([&](bool) {
+            std::lock_guard<std::mutex> g(lock);
+            return machine;
+        });
+        host.setClock([&] {
+            return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                       .count()
+                + skipped.load();
+        });
+        QString why;
+        QVERIFY2(host.start(QStringLiteral("0.0.0.0"), 0, &why), qPrintable(why));
+
+        std::vector<std::shared_ptr<RtcCall>> calls;
+        PageServer pages;
+        pages.onOffer = [&](const QByteArray &body, int *status) {
+            calls.push_back(host.createCall());
+            QString reason;
+            const std::string answer = calls.back()->accept(body.toStdString(), &reason);
+            if (answer.empty()) {
+                *status = 503;
+                return reason.toUtf8();
+            }
+            return QByteArray::fromStdString(rtc::rewriteAnswer(answer, std::string(), 0));
+        };
+        QVERIFY(pages.listen());
+        GuestBrowser browser;
+        if (!browser.start(&why))
+            QSKIP(qPrintable(why));
+        const auto pageState = [&] { return browser.script(QStringLiteral("return window.state")).toString(); };
+        const auto connection = [&] {
+            return browser.script(QStringLiteral("return window.pc ? window.pc.connectionState : ''")).toString();
+        };
+
+        browser.open(QStringLiteral("http://127.0.0.1:%1/").arg(pages.port()));
+        QVERIFY2(QTest::qWaitFor([&] { return pageState() != "starting"; }, 20000), qPrintable(pageState()));
+        QCOMPARE(pageState(), QStringLiteral("answered"));
+        QCOMPARE(calls.size(), size_t(1));
+        QCOMPARE(calls[0]->candidates(), std::vector<std::string>{"198.51.100.7"});
+        QTest::qWait(3000);
+        QVERIFY2(connection() != "connected", qPrintable(connection()));
+        // Past the time the guest has to check, the call gives up and says where.
+        skipped = int64_t(40) * 1000000000;
+        QVERIFY(QTest::qWaitFor([&] { return calls[0]->state() == RtcCall::State::Failed; }, 5000));
+        QVERIFY(!calls[0]->checked());
+        QCOMPARE(rtc::candidateList(calls[0]->candidates(), calls[0]->port()),
+                 "198.51.100.7:" + std::to_string(host.port()));
+
+        // The network comes up; the link names its address, which the next call offers first.
+        {
+            std::lock_guard<std::mutex> g(lock);
+            machine = {"192.0.2.250", "127.0.0.1"};
+        }
+        const std::shared_ptr<RtcCall> linked = host.createCall({"127.0.0.2"});
+        QCOMPARE(linked->candidates(), (std::vector<std::string>{"127.0.0.2", "192.0.2.250", "127.0.0.1"}));
+        browser.open(QStringLiteral("http://127.0.0.1:%1/").arg(pages.port()));
+        QVERIFY2(QTest::qWaitFor([&] { return calls.size() == 2 && pageState() != "starting"; }, 20000),
+                 qPrintable(pageState()));
+        QCOMPARE(pageState(), QStringLiteral("answered"));
+        QVERIFY2(QTest::qWaitFor([&] { return connection() == "connected"; }, 15000),
+                 qPrintable(connection() + " / studio: " + rtcStateName(calls[1]->state()) + " " + calls[1]->error()));
+        QVERIFY(QTest::qWaitFor([&] { return calls[1]->state() == RtcCall::State::Connected; }, 5000));
+        QVERIFY(calls[1]->checked());
+        for (const auto &c : calls)
+            c->close();
     }
 };
 

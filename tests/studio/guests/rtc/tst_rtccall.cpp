@@ -358,6 +358,8 @@ private slots:
         QCOMPARE(guest.checkError, 401);
         QVERIFY(!guest.checkAnswered);
         QCOMPARE(call->state(), RtcCall::State::New);
+        QVERIFY(call->refusedCheck());
+        QVERIFY(!call->checked());
         // DTLS from an address that passed no check is ignored.
         guest.dtls = std::make_unique<rtc::DtlsTransport>(rtc::DtlsTransport::Role::Client, guest.certificate,
                                                           guest.serverFingerprint,
