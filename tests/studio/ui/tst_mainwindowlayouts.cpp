@@ -1,15 +1,17 @@
 // The main window's layouts, Workspace menu and section placement.
 #include "studio/app/database.h"
+#include "studio/app/editorlink.h"
 #include "studio/ui/editorlinkarea.h"
 #include "studio/ui/extrascreenwindow.h"
 #include "studio/ui/mainwindow.h"
-#include "studio/ui/scenekeysarea.h"
 #include "studio/ui/rundownarea.h"
-#include "studio/ui/videolayoutsarea.h"
+#include "studio/ui/scenekeysarea.h"
 #include "studio/ui/videolayoutpanel.h"
+#include "studio/ui/videolayoutsarea.h"
 #include "studio/ui/workspacearea.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
@@ -161,6 +163,16 @@ void TestMainWindowLayouts::namedLayoutsSavedAppliedDeleted()
     actionOf(&menu, QStringLiteral("Audio mixer"))->setChecked(true);
     QVERIFY(!section(*w, "mixer")->isHidden());
     QVERIFY(actionOf(&menu, QStringLiteral("Windows and panels: where each one is"))->menu());
+
+    // The editor's two entries close the menu; its films' folder needs the link.
+    QCOMPARE(texts(&menu).mid(texts(&menu).size() - 3),
+             (QStringList{"-", "Open JORV Editor", "Folder of montages from JORV Editor"}));
+    QVERIFY(!actionOf(&menu, QStringLiteral("Folder of montages from JORV Editor"))->isEnabled());
+    EditorLink link(&s.db);
+    link.attach(QDir(s.dir.path()).filePath(QStringLiteral("inbox")));
+    w->editorLink()->attachEditorLink(&link);
+    w->workspace()->fillLayoutMenu(&menu);
+    QVERIFY(actionOf(&menu, QStringLiteral("Folder of montages from JORV Editor"))->isEnabled());
 }
 
 void TestMainWindowLayouts::standardSavedAndReset()
