@@ -1350,6 +1350,7 @@ void WorkspaceArea::fillPartsMenu(QMenu *menu)
             bringSectionHome(section);
             m_host.setSectionHidden(section, false);
         }
+        m_host.setSceneRows(true);
     });
 }
 
