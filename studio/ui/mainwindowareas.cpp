@@ -296,6 +296,7 @@ void MainWindow::buildAreas()
     content.refreshScenePanels = [this](int sourceRow) { m_sceneEdits->refreshScenePanels(sourceRow); };
     content.sourcesWindow = [this]() -> QWidget * { return m_sourcesWindow; };
     content.showSourcesPage = [this](int page) { m_sourcesWindow->showPage(page); };
+    content.openWeatherSettings = [this](qint64 sourceId) { m_toolWindows->openWeatherSettings(sourceId); };
     content.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
     content.tickerWindow = [this]() -> QWidget * { return m_graphics->tickerWindow(); };
     content.gfxWindow = [this]() -> QWidget * { return m_graphics->gfxWindow(); };
