@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -76,6 +77,7 @@ class TestMainWindowLayouts : public QObject
     Q_OBJECT
 private slots:
     void layoutJsonRoundTrip();
+    void statusLineMovesNoKey();
     void keysRowHiddenIsEmptyName();
     void namedLayoutsSavedAppliedDeleted();
     void standardSavedAndReset();
@@ -128,6 +130,44 @@ void TestMainWindowLayouts::keysRowHiddenIsEmptyName()
     w->setSectionHidden(keys, false);
     w->workspace()->restoreWorkspace(layout);
     QVERIFY(keys->isHidden());
+}
+
+namespace {
+
+// Where every visible key of the window stands, in the window's coordinates.
+QHash<const QAbstractButton *, QRect> keyPlaces(const QWidget &window)
+{
+    QHash<const QAbstractButton *, QRect> places;
+    for (const QAbstractButton *key : window.findChildren<QAbstractButton *>())
+        if (key->isVisible() && key->window() == &window)
+            places.insert(key, QRect(key->mapTo(&window, QPoint(0, 0)), key->size()));
+    return places;
+}
+
+} // namespace
+
+void TestMainWindowLayouts::statusLineMovesNoKey()
+{
+    Studio s;
+    auto w = s.window();
+    w->resize(1280, 800);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->statusBar()->clearMessage();
+    QCoreApplication::processEvents();
+    const QHash<const QAbstractButton *, QRect> quiet = keyPlaces(*w);
+    QVERIFY(quiet.size() > 20);
+    const int height = w->statusBar()->height();
+    w->showStatus(QStringLiteral("The scenes of the template are added at the end of the list."), 5000);
+    QCoreApplication::processEvents();
+    QVERIFY(w->statusBar()->isVisible());
+    QCOMPARE(w->statusBar()->height(), height);
+    QCOMPARE(keyPlaces(*w), quiet);
+    w->statusBar()->clearMessage();
+    QCoreApplication::processEvents();
+    QCOMPARE(keyPlaces(*w), quiet);
+    // The line is tall enough for its words.
+    QVERIFY(w->statusBar()->height() >= w->statusBar()->fontMetrics().height());
 }
 
 void TestMainWindowLayouts::namedLayoutsSavedAppliedDeleted()
