@@ -16,21 +16,6 @@ constexpr int kTop = 8;
 constexpr int kLineGap = 2;
 constexpr int kSmallestText = 9;
 
-// A font of the given face at the largest pixel size from `largest` down
-// to `smallest` at which the text fits the width.
-QFont fitted(QFont font, const QString &text, double width, int largest, int smallest)
-{
-    int px = largest;
-    font.setPixelSize(px);
-    const double advance = QFontMetricsF(font).horizontalAdvance(text);
-    if (advance > width && advance > 0)
-        px = std::max(smallest, int(px * width / advance));
-    font.setPixelSize(px);
-    while (px > smallest && QFontMetricsF(font).horizontalAdvance(text) > width)
-        font.setPixelSize(--px);
-    return font;
-}
-
 } // namespace
 
 StatTile::StatTile(const QString &title, const QColor &color, double scale, QWidget *parent)
@@ -60,9 +45,9 @@ StatTile::Lines StatTile::lines() const
     Lines l;
     QFont big(QStringLiteral("Consolas"));
     big.setWeight(QFont::Bold);
-    l.title.font = fitted(uiFont(11, 600, 1.4), m_title, width, 11, kSmallestText);
-    l.value.font = fitted(big, m_value, width, std::clamp(int(r.height() * 0.24), 20, 58), 12);
-    l.detail.font = fitted(uiFont(12, 600), m_detail, width, 12, kSmallestText);
+    l.title.font = fittedFont(uiFont(11, 600, 1.4), m_title, width, 11, kSmallestText);
+    l.value.font = fittedFont(big, m_value, width, std::clamp(int(r.height() * 0.24), 20, 58), 12);
+    l.detail.font = fittedFont(uiFont(12, 600), m_detail, width, 12, kSmallestText);
     double y = r.top() + kTop;
     for (Line *line : {&l.title, &l.value, &l.detail}) {
         const QFontMetricsF metrics(line->font);

@@ -61,10 +61,8 @@ QImage layOut(const QList<Tile> &tiles, const QSize &tileSize, int columns)
         painter.drawImage(QRect(at, tileSize), tiles[i].picture);
         const QRect label(at.x(), at.y() + tileSize.height(), tileSize.width(), kLabelHeight);
         // A long name in smaller letters, cut short only when even those do not fit.
-        QFont font = uiFont(kLabelPixels, 600);
-        for (int px = kLabelPixels;
-             px > kSmallestLabelPixels && QFontMetrics(font).horizontalAdvance(tiles[i].label) > label.width();)
-            font.setPixelSize(--px);
+        const QFont font =
+            fittedFont(uiFont(kLabelPixels, 600), tiles[i].label, label.width(), kLabelPixels, kSmallestLabelPixels);
         painter.setFont(font);
         painter.drawText(label, Qt::AlignCenter,
                          QFontMetrics(font).elidedText(tiles[i].label, Qt::ElideRight, label.width()));
