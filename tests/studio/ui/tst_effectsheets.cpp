@@ -7,11 +7,11 @@
 #include "studio/engine/transitionlibrary.h"
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/transitionpicker.h"
+#include "tests/support/readwords.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QDir>
 #include <QPainter>
-#include <QProcess>
 #include <QTest>
 
 namespace {
@@ -32,27 +32,6 @@ QRect labelRect(int index, const QSize &tile, int columns)
 {
     const QRect picture = tileRect(index, tile, columns);
     return QRect(picture.left(), picture.bottom() + 1, tile.width(), kLabelHeight);
-}
-
-// The words of a strip of the sheet, read by tesseract: light ink made black
-// on white with a margin, scaled up for the reader.
-QString readWords(const testsupport::TempDataDir &dir, const QImage &sheet, const QRect &strip)
-{
-    const QImage cut = sheet.copy(strip);
-    QImage ink(cut.width() + 40, cut.height() + 40, QImage::Format_Grayscale8);
-    ink.fill(255);
-    for (int y = 0; y < cut.height(); ++y)
-        for (int x = 0; x < cut.width(); ++x)
-            if (qGray(cut.pixel(x, y)) >= 128)
-                ink.setPixel(x + 20, y + 20, 0);
-    const QString page = dir.filePath(QStringLiteral("label.png"));
-    if (!ink.scaled(ink.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(page))
-        return {};
-    QProcess ocr;
-    ocr.start(QStringLiteral("tesseract"), {page, QStringLiteral("-"), QStringLiteral("--psm"), QStringLiteral("7")});
-    if (!ocr.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(ocr.readAllStandardOutput()).simplified();
 }
 
 // Equal but for the anti-aliased edges of the letters, which the painters
@@ -132,9 +111,8 @@ void TestEffectSheets::lookNamesReadBack()
 {
     QFETCH(int, look);
     QFETCH(QString, words);
-    testsupport::TempDataDir dir;
     const QImage sheet = effectsheets::effectsSheet();
-    QCOMPARE(readWords(dir, sheet, labelRect(look, QSize(320, 180), 3)), words);
+    QCOMPARE(testsupport::readLightWords(sheet, labelRect(look, QSize(320, 180), 3)), words);
 }
 
 void TestEffectSheets::everyTransitionAtItsMidpoint()
@@ -158,8 +136,7 @@ void TestEffectSheets::everyTransitionAtItsMidpoint()
     const QImage wipe = sheet.copy(tileRect(0, tile, 6));
     QVERIFY(qRed(wipe.pixel(tile.width() - 10, 10)) > qBlue(wipe.pixel(tile.width() - 10, 10)));
     QVERIFY(qBlue(wipe.pixel(10, 10)) > qRed(wipe.pixel(10, 10)));
-    testsupport::TempDataDir dir;
-    QCOMPARE(readWords(dir, sheet, labelRect(0, tile, 6)),
+    QCOMPARE(testsupport::readLightWords(sheet, labelRect(0, tile, 6)),
              QStringLiteral("%1 / %2").arg(QString::fromLatin1(styles[0].family), QString::fromLatin1(styles[0].name)));
 }
 
