@@ -19,6 +19,10 @@ private slots:
     void programWordsReplaceShared_data();
     void programWordsReplaceShared();
     void everyCatalogueIsAFlatObjectOfTexts();
+    void studioWindowWords_data();
+    void studioWindowWords();
+    void editorsApartInTheStudio_data();
+    void editorsApartInTheStudio();
 };
 
 void TstTranslator::knownTextIsTranslated_data()
@@ -162,6 +166,63 @@ void TstTranslator::everyCatalogueIsAFlatObjectOfTexts()
         QVERIFY2(ruKeys.contains(k), qPrintable(QLatin1String("missing in ru: ") + k));
     for (const QString &k : ruKeys)
         QVERIFY2(hyKeys.contains(k), qPrintable(QLatin1String("missing in hy: ") + k));
+}
+
+void TstTranslator::studioWindowWords_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("text");
+    // The newsroom's story, the monitoring tiles and the words on air.
+    const char *texts[] = {"BREAKING: %1",
+                           "%1 words · read in %2 · in the show %3",
+                           "Notes for the team, not read on air",
+                           "What the anchor reads. Words in [brackets] are instructions and are not read, e.g. "
+                           "[VIDEO] or [TO CAMERA 2].",
+                           "Speed ",
+                           "SOUND",
+                           "NETWORK UPLOAD",
+                           "DISK WRITING",
+                           "%1 GB free",
+                           "not reported by this computer",
+                           "No network connected",
+                           "No camera, screen, video or page is running now. Inputs show here while a scene with them "
+                           "is on Program, in Preview or recorded.",
+                           "DONATION",
+                           "Write the running line here"};
+    for (const char *code : {"hy", "ru"})
+        for (const char *text : texts)
+            QTest::addRow("%s %s", code, text) << QString::fromLatin1(code) << QString::fromUtf8(text);
+}
+
+void TstTranslator::studioWindowWords()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, text);
+    Translator t;
+    QVERIFY(t.load(code, QStringLiteral("studio")));
+    const QString words = t.translate(nullptr, text.toUtf8().constData());
+    QVERIFY(!words.isEmpty());
+    QVERIFY(words != text);
+    // What is filled in keeps its places.
+    for (const char *place : {"%1", "%2", "%3"})
+        QCOMPARE(words.contains(QLatin1String(place)), text.contains(QLatin1String(place)));
+}
+
+void TstTranslator::editorsApartInTheStudio_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::newRow("hy") << QStringLiteral("hy");
+    QTest::newRow("ru") << QStringLiteral("ru");
+}
+
+void TstTranslator::editorsApartInTheStudio()
+{
+    QFETCH(QString, code);
+    Translator t;
+    QVERIFY(t.load(code, QStringLiteral("studio")));
+    const QString editor = t.translate(nullptr, "Editor");
+    QVERIFY(!editor.isEmpty());
+    QVERIFY(editor != t.translate(nullptr, "Video editor"));
 }
 
 QTEST_GUILESS_MAIN(TstTranslator)

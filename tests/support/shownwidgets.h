@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -93,7 +94,8 @@ inline void addMenuTexts(const QMenu *menu, const QString &where, QList<ShownTex
 
 // Every text the shown window (or a part of it) shows in its visible widgets:
 // keys, labels, group titles, tabs, menus of keys and the menu bar, list items
-// of drop-down lists, table headers, placeholders and the window title.
+// of drop-down lists, table headers, placeholders of lines and text boxes and
+// the window title.
 // Widgets of other windows (dialogs, tool windows) are not walked.
 inline QList<ShownText> shownTexts(const QWidget *root)
 {
@@ -133,6 +135,9 @@ inline QList<ShownText> shownTexts(const QWidget *root)
         } else if (auto *e = qobject_cast<const QLineEdit *>(w)) {
             if (e->text().isEmpty())
                 add(e->placeholderText(), w);
+        } else if (auto *p = qobject_cast<const QPlainTextEdit *>(w)) {
+            if (p->toPlainText().isEmpty())
+                add(p->placeholderText(), w);
         } else if (auto *bar = qobject_cast<const QMenuBar *>(w)) {
             for (QAction *a : bar->actions())
                 if (a->isVisible()) {
