@@ -294,7 +294,7 @@ void SocialChatWindow::refreshFeed()
         m_feedList->setCurrentRow(m_feedList->count() - 1);
     if (QListWidgetItem *current = m_feedList->currentItem())
         m_feedList->scrollToItem(current);
-    QString count = tr("%1 comments, %2 questions").arg(comments.size()).arg(questions);
+    QString count = tr("%n comment(s)", nullptr, int(comments.size())) + tr(", %n question(s)", nullptr, int(questions));
     if (m_hub->blockedCount() != 0)
         count += tr(", %1 kept back").arg(m_hub->blockedCount());
     m_countLabel->setText(count);
