@@ -274,34 +274,20 @@ void HeaderArea::fitHeader()
         for (QPushButton *key : sized)
             sizeHeaderKey(key, tight);
     };
-    setTight(false);
     const auto tooWide = [this, row] {
         row->invalidate();
         return row->totalMinimumSize().width() > m_services.window->width();
     };
-    for (const auto &[item, offer] : m_header.yielding) {
-        // The last to go, the version, stays while tighter keys make room for it.
-        if (item == m_header.yielding.last().first && tooWide())
-            setTight(true);
+    // Tighter keys first, then the items that give way, in their order.
+    setTight(false);
+    if (tooWide())
+        setTight(true);
+    for (const auto &[item, offer] : m_header.yielding)
         if (tooWide())
             item->hide();
-    }
-    // Gone all the same: the keys take their usual room again.
-    if (m_header.yielding.last().first->isHidden()) {
+    // With the version gone all the same, the keys take their usual room again.
+    if (m_header.yielding.last().first->isHidden())
         setTight(false);
-        return;
-    }
-    // The room the tighter keys gave may hold what went before the version.
-    for (qsizetype i = m_header.yielding.size() - 2; i >= 0; --i) {
-        QAbstractButton *item = m_header.yielding[i].first;
-        if (!item->isHidden() || (item == m_header.subscribe && !m_header.subscribeWanted))
-            continue;
-        item->show();
-        if (tooWide()) {
-            item->hide();
-            break;
-        }
-    }
 }
 
 void HeaderArea::offerHiddenHeaderKeys(QMenu *menu)
