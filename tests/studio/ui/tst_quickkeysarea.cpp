@@ -2,10 +2,12 @@
 // in place of the studio; what the keys run is written down.
 #include "studio/ui/quickkeysarea.h"
 
+#include "common/look.h"
 #include "studio/graphics/titleswindow.h"
 #include "tests/support/studioareaservices.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
@@ -89,6 +91,8 @@ private slots:
     void chooserOffersThePeopleOfTheTitles();
     void titleKeyTakesThePersonOnAndOff();
     void titleKeyOfSomeoneGoneSaysSo();
+    // Last: it puts the studio's look on the application.
+    void litKeyShowsItInRed();
 };
 
 void TestQuickKeysArea::storedKeysRunAndLight()
@@ -217,6 +221,30 @@ void TestQuickKeysArea::titleKeyOfSomeoneGoneSaysSo()
     QVERIFY(!a.titles.titleSource().visible);
     QVERIFY(!a.area->isActionLit(QStringLiteral("title:Lilit Hakobyan")));
     QVERIFY(a.ran.isEmpty());
+}
+
+void TestQuickKeysArea::litKeyShowsItInRed()
+{
+    setLookVariant(LookVariant::Studio);
+    applyLook(qobject_cast<QApplication *>(qApp), false, false);
+    Area a;
+    a.titles.addPerson(QStringLiteral("Anna Petrova"), QStringLiteral("Host"), QString());
+    a.db.setSetting(QStringLiteral("quick/keys"), QStringLiteral(R"([{"id":"title:Anna Petrova","label":"Anna"}])"));
+    a.make();
+    a.grid->resize(400, 80);
+    a.grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(a.grid.get()));
+    QPushButton *key = a.keys().first();
+    const auto fill = [key] { return key->grab().toImage().pixelColor(4, key->height() / 2); };
+    const QColor dark = fill();
+    key->click();
+    a.area->refreshQuickKeyLights();
+    const QColor lit = fill();
+    QVERIFY2(lit.red() > 180 && lit.green() < 90 && lit.blue() < 90, qPrintable(lit.name()));
+    QVERIFY(dark.red() < 120);
+    key->click(); // off air: dark again
+    a.area->refreshQuickKeyLights();
+    QCOMPARE(fill(), dark);
 }
 
 QTEST_MAIN(TestQuickKeysArea)
