@@ -26,8 +26,13 @@ bool LanguageInstaller::install(QCoreApplication *app, const QString &code, Tran
 {
     bool installed = false;
     // Translator::load refuses codes that are not plain, so no path is made of them.
-    if (!code.isEmpty() && code != QLatin1String("en") && translator->load(code, m_policy.program))
+    if (code == QLatin1String("en")) {
+        // The source texts are English: only the forms of counted words, where there are any.
+        if (translator->load(code, m_policy.program))
+            app->installTranslator(translator);
+    } else if (!code.isEmpty() && translator->load(code, m_policy.program)) {
         installed = app->installTranslator(translator);
+    }
     if (installed || m_policy.publishWithoutCatalogue)
         app->setProperty("uiLanguage", code);
     return installed;

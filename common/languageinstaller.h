@@ -31,10 +31,11 @@ public:
     // when the policy lists it, else the policy's fallback.
     QString choose(const QString &option, const QString &stored, const QLocale &system = QLocale::system()) const;
 
-    // Loads and installs the translator for the code (never for "en", an
-    // empty code or one without a catalogue) and publishes the code as the
+    // Loads and installs the translator for the code (never for an empty
+    // code or one without a catalogue; for "en" only the forms of counted
+    // words, which count as no catalogue) and publishes the code as the
     // application property uiLanguage as the policy says. True when the
-    // translator was installed.
+    // translator of another language than English was installed.
     bool install(QCoreApplication *app, const QString &code, Translator *translator) const;
 
 private:

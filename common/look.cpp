@@ -1,5 +1,7 @@
 #include "common/look.h"
+
 #include "common/touchscrolling.h"
+#include <QFontMetricsF>
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -200,6 +202,20 @@ QStringList uiFontFamilies()
     return {QStringLiteral("Bahnschrift"), QStringLiteral("DIN Alternate"),
             QStringLiteral("Helvetica Neue"), QStringLiteral("Segoe UI"),
             QStringLiteral("DejaVu Sans")};
+}
+
+QFont fittedFont(QFont font, const QString &text, double width, int largest, int smallest)
+{
+    int px = std::max(1, largest);
+    font.setPixelSize(px);
+    const double advance = QFontMetricsF(font).horizontalAdvance(text);
+    // A first guess in proportion, then a pixel at a time.
+    if (advance > width && advance > 0)
+        px = std::max(smallest, std::min(px, int(px * width / advance)));
+    font.setPixelSize(std::max(1, px));
+    while (px > smallest && QFontMetricsF(font).horizontalAdvance(text) > width)
+        font.setPixelSize(--px);
+    return font;
 }
 
 QFont uiFont(int pixelSize, int weight, double letterSpacing)

@@ -51,3 +51,6 @@ QFrame *makeCard(const QString &title, QBoxLayout **layout);
 // free DejaVu Sans closes the list so text never falls back at random.
 QFont uiFont(int pixelSize, int weight, double letterSpacing = 0);
 QStringList uiFontFamilies();
+// The font at the largest pixel size from `largest` down to `smallest` at
+// which the text fits the width (at `smallest` when none does).
+QFont fittedFont(QFont font, const QString &text, double width, int largest, int smallest);

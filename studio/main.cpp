@@ -11,6 +11,7 @@
 #include "studio/sources/webenginegate.h"
 #include "studio/sources/webpageinput.h"
 #include "studio/ui/editorlinkarea.h"
+#include "studio/ui/effectsheets.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/restartarea.h"
 #include "studio/ui/shutdownarea.h"
@@ -77,6 +78,7 @@ int main(int argc, char **argv)
     addSourcesCommands(commands);
     addAudienceCommands(commands);
     SoundDeskArea::addCommands(commands);
+    addPictureSheetCommands(commands);
     // Web-page sources are drawn by Qt WebEngine.
     installWebPageInputs();
     return runStudio(

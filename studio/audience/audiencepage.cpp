@@ -236,6 +236,8 @@ QJsonObject AudienceHub::pollState() const
     return {{QStringLiteral("question"), m_question},
             {QStringLiteral("options"), QJsonArray::fromStringList(m_options)},
             {QStringLiteral("votes"), votes},
+            // The count in words, in the page's language with its plural.
+            {QStringLiteral("count"), tr("%n vote(s)", nullptr, totalVotes())},
             {QStringLiteral("open"), m_pollOpen},
             {QStringLiteral("round"), m_pollRound},
             {QStringLiteral("comments"), m_commentsOpen}};

@@ -323,7 +323,8 @@ CgPage AudienceHub::pollPage() const
             page.objects.append(makeBox(QRectF(L + 40, Y + 46, std::max(640 * p, 12.0), 28), accent, 6));
     }
     const QString footer =
-        m_pollOpen ? tr("%1 votes · type the number in the chat").arg(V) : tr("Poll closed · %1 votes").arg(V);
+        m_pollOpen ? tr("%n vote(s) · type the number in the chat", nullptr, V)
+                   : tr("Poll closed · %n vote(s)", nullptr, V);
     page.objects.append(makeText(QRectF(L + 40, T + PH - 60, 640, 36), footer, 26, kMuted, false, 0));
     if (withQr) {
         page.objects.append(makeQr(QRectF(L + PW - 280, T + 60, 240, 240), pageAddress()));

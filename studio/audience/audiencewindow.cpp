@@ -440,8 +440,8 @@ void AudienceWindow::fillPoll()
         bar->setValue(p);
         bar->setFormat(i < options ? tr("%1 % \u00b7 %2").arg(p).arg(v) : QString());
     }
-    m_pollResult->setText(m_audienceHub->pollOpen() ? tr("Open: %1 votes").arg(total)
-                                                    : tr("Closed: %1 votes").arg(total));
+    m_pollResult->setText(m_audienceHub->pollOpen() ? tr("Open: %n vote(s)", nullptr, total)
+                                                    : tr("Closed: %n vote(s)", nullptr, total));
     m_pollAir->setStyleSheet(m_audienceHub->airMode() == int(AirMode::Poll) ? kOnAirStyle : QString());
 }
 

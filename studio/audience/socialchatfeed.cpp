@@ -364,7 +364,7 @@ void SocialChatWindow::feedChanged(bool stickToEnd)
     const QList<AudienceComment> &comments = m_hub->comments();
     const auto questions =
         std::count_if(comments.cbegin(), comments.cend(), [](const AudienceComment &c) { return c.question; });
-    QString count = tr("%1 comments, %2 questions").arg(comments.size()).arg(questions);
+    QString count = tr("%n comment(s)", nullptr, int(comments.size())) + tr(", %n question(s)", nullptr, int(questions));
     if (m_hub->blockedCount() != 0)
         count += tr(", %1 kept back").arg(m_hub->blockedCount());
     m_countLabel->setText(count);

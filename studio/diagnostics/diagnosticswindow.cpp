@@ -85,6 +85,8 @@ void applyReadOnly(QTableWidget *t)
     t->setWordWrap(false);
 }
 
+constexpr QSize kWindowSize(1320, 860); // made smaller to fit a smaller screen when shown
+
 } // namespace
 
 QTableWidget *makeReadOnlyTable(const QStringList &headers, QWidget *parent)
@@ -107,7 +109,7 @@ DiagnosticsWindow::DiagnosticsWindow(StatsWindow *stats, const QString &dataFold
 {
     setObjectName(QStringLiteral("diagnosticswindow"));
     setWindowTitle(tr("Monitoring and diagnostics"));
-    resize(1280, 860);
+    resize(kWindowSize);
     m_settings = defaultAlertSettings();
     if (!m_dataFolder.isEmpty())
         loadAlertSettings(m_dataFolder + QStringLiteral("/monitoring.json"), &m_settings);

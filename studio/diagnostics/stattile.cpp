@@ -3,6 +3,7 @@
 #include "common/look.h"
 #include "studio/diagnostics/monitorcolors.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -10,6 +11,11 @@
 
 namespace {
 const QColor &kRed = monitorcolors::problem;
+constexpr int kSide = 14;
+constexpr int kTop = 8;
+constexpr int kLineGap = 2;
+constexpr int kSmallestText = 9;
+
 } // namespace
 
 StatTile::StatTile(const QString &title, const QColor &color, double scale, QWidget *parent)
@@ -32,10 +38,45 @@ void StatTile::setValue(const QString &value, const QString &detail, double samp
     update();
 }
 
-QRectF StatTile::graphArea() const
+StatTile::Lines StatTile::lines() const
 {
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    return QRectF(QPointF(r.left() + 12, r.top() + 0.52 * r.height()), QPointF(r.right() - 12, r.bottom() - 10));
+    const double width = std::max(1.0, r.width() - 2 * kSide);
+    Lines l;
+    QFont big(QStringLiteral("Consolas"));
+    big.setWeight(QFont::Bold);
+    l.title.font = fittedFont(uiFont(11, 600, 1.4), m_title, width, 11, kSmallestText);
+    l.value.font = fittedFont(big, m_value, width, std::clamp(int(r.height() * 0.24), 20, 58), 12);
+    l.detail.font = fittedFont(uiFont(12, 600), m_detail, width, 12, kSmallestText);
+    double y = r.top() + kTop;
+    for (Line *line : {&l.title, &l.value, &l.detail}) {
+        const QFontMetricsF metrics(line->font);
+        const double height = line == &l.value ? 1.25 * line->font.pixelSize() : metrics.height();
+        line->room = QRectF(r.left() + kSide, y, width, height);
+        line->text = line == &l.value
+            ? m_value
+            : metrics.elidedText(line == &l.title ? m_title : m_detail, Qt::ElideRight, width);
+        y += height + kLineGap;
+    }
+    return l;
+}
+
+StatTile::TextPlaces StatTile::textPlaces() const
+{
+    const Lines l = lines();
+    const auto drawn = [](const Line &line, Qt::Alignment align) {
+        return QFontMetricsF(line.font).boundingRect(line.room, int(align), line.text);
+    };
+    return {drawn(l.title, Qt::AlignLeft | Qt::AlignTop), drawn(l.value, Qt::AlignLeft | Qt::AlignVCenter),
+            drawn(l.detail, Qt::AlignLeft | Qt::AlignTop)};
+}
+
+QRectF StatTile::graphArea() const
+{
+    // Under the texts, never higher than half way down.
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const double top = std::max(r.top() + 0.52 * r.height(), lines().detail.room.bottom() + 4);
+    return QRectF(QPointF(r.left() + 12, std::min(top, r.bottom() - 12)), QPointF(r.right() - 12, r.bottom() - 10));
 }
 
 QList<QPointF> StatTile::sparkline() const
@@ -90,20 +131,14 @@ void StatTile::paintEvent(QPaintEvent *)
     p.setPen(QColor(40, 40, 46));
     p.drawLine(g.bottomLeft(), g.bottomRight());
 
-    const QRectF top = r.adjusted(14, 8, -14, 0);
-    p.setFont(uiFont(11, 600, 1.4));
+    const Lines l = lines();
+    p.setFont(l.title.font);
     p.setPen(QColor(140, 140, 148));
-    p.drawText(top, Qt::AlignLeft | Qt::AlignTop, m_title);
-
-    QFont big(QStringLiteral("Consolas"));
-    big.setWeight(QFont::Bold);
-    const int px = std::clamp(int(r.height() * 0.24), 20, 58);
-    big.setPixelSize(px);
-    p.setFont(big);
+    p.drawText(l.title.room, Qt::AlignLeft | Qt::AlignTop, l.title.text);
+    p.setFont(l.value.font);
     p.setPen(m_warning ? kRed : m_color);
-    p.drawText(QRectF(r.left() + 14, r.top() + 24, r.width() - 28, 1.25 * px), Qt::AlignLeft | Qt::AlignVCenter, m_value);
-
-    p.setFont(uiFont(12, 600));
+    p.drawText(l.value.room, Qt::AlignLeft | Qt::AlignVCenter, l.value.text);
+    p.setFont(l.detail.font);
     p.setPen(QColor(170, 170, 176));
-    p.drawText(top, Qt::AlignRight | Qt::AlignTop, m_detail);
+    p.drawText(l.detail.room, Qt::AlignLeft | Qt::AlignTop, l.detail.text);
 }

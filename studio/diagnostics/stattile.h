@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QList>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
@@ -26,11 +28,33 @@ public:
     const QList<double> &history() const { return m_history; }
     // The sparkline's points in widget coordinates; empty when none is drawn.
     QList<QPointF> sparkline() const;
+    // Where the title, the value and the detail are drawn, one line each,
+    // the texts made smaller (the title and detail then cut short) to fit.
+    struct TextPlaces
+    {
+        QRectF title;
+        QRectF value;
+        QRectF detail;
+    };
+    TextPlaces textPlaces() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    struct Line
+    {
+        QRectF room;
+        QFont font;
+        QString text;
+    };
+    struct Lines
+    {
+        Line title;
+        Line value;
+        Line detail;
+    };
+    Lines lines() const;
     QRectF graphArea() const;
 
     QString m_title;

@@ -1,5 +1,6 @@
 #include "studio/newsroom/newsroomwindow.h"
 
+#include "common/flowlayout.h"
 #include "studio/newsroom/mosserver.h"
 #include "studio/newsroom/prompter.h"
 
@@ -281,7 +282,8 @@ QWidget *NewsroomWindow::buildRundownTab()
 {
     auto *page = new QWidget;
     auto *v = new QVBoxLayout(page);
-    auto *top = new QHBoxLayout;
+    // The rows wrap where the window is narrow, as in longer languages.
+    auto *top = new FlowLayout;
     m_shows = new QComboBox(page);
     m_shows->setObjectName(QStringLiteral("showChooser"));
     m_shows->setMinimumWidth(260);
@@ -302,7 +304,6 @@ QWidget *NewsroomWindow::buildRundownTab()
     top->addWidget(newShow);
     top->addWidget(settings);
     top->addWidget(archive);
-    top->addSpacing(12);
     const std::pair<QString, QString> readouts[] = {{tr("Start"), QStringLiteral("#e6e6e1")},
                                                     {tr("Length"), QStringLiteral("#e6e6e1")},
                                                     {tr("Estimated"), QStringLiteral("#6eb4ff")},
@@ -313,7 +314,6 @@ QWidget *NewsroomWindow::buildRundownTab()
         top->addWidget(makeReadout(caption, color, page, &value));
         m_readouts.append(value);
     }
-    top->addStretch(1);
     QPushButton *breaking =
         makeButton(tr("BREAKING"),
                    tr("Breaking news: a new story at the top, taken at once, with the news strap on air"));
@@ -354,7 +354,7 @@ QWidget *NewsroomWindow::buildRundownTab()
             takeStory(show->stories[row].id);
     });
     lv->addWidget(m_table, 1);
-    auto *buttons = new QHBoxLayout;
+    auto *buttons = new FlowLayout;
     const auto add = [&](QPushButton *b, auto slot) {
         connect(b, &QPushButton::clicked, this, slot);
         buttons->addWidget(b);
@@ -367,7 +367,6 @@ QWidget *NewsroomWindow::buildRundownTab()
     add(makeButton(tr("Float"), tr("Keeps the story in the rundown but out of the show and its timing")),
         &NewsroomWindow::floatStory);
     add(makeButton(tr("Delete")), &NewsroomWindow::deleteStory);
-    buttons->addStretch(1);
     add(makeButton(tr("Videos to Playout"), tr("Adds the show's videos, in order, to the end of the Playout rundown")),
         &NewsroomWindow::sendVideosToPlayout);
     add(makeButton(tr("Next story ▶"), tr("Takes the next story of the show")), [this] { takeNext(1); });
@@ -520,7 +519,7 @@ void NewsroomWindow::approveStory()
 QWidget *NewsroomWindow::buildPrompterRow()
 {
     auto *row = new QWidget;
-    auto *h = new QHBoxLayout(row);
+    auto *h = new FlowLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     auto *label = new QLabel(tr("PROMPTER"), row);
     label->setStyleSheet(QStringLiteral("color: #8c8c92; letter-spacing: 1px; font-weight: bold;"));
@@ -580,7 +579,6 @@ QWidget *NewsroomWindow::buildPrompterRow()
     });
     h->addWidget(m_mirror);
     h->addWidget(m_instructions);
-    h->addStretch(1);
     m_titlesFollow = new QCheckBox(tr("Titles follow the story"), row);
     m_titlesFollow->setObjectName(QStringLiteral("titlesFollow"));
     m_titlesFollow->setToolTip(tr("When a story is taken, its name title is made ready in Titles and its headline goes "

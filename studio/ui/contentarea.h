@@ -48,6 +48,7 @@ public:
         std::function<QWidget *()> sourcesWindow; // the busy notice stands over it
         // The sources window turned to a page of its list.
         std::function<void(int page)> showSourcesPage;
+        std::function<void(qint64 sourceId)> openWeatherSettings;
         std::function<void(QWidget *window)> openToolWindow;
         std::function<QWidget *()> tickerWindow;
         std::function<QWidget *()> gfxWindow;

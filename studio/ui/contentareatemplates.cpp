@@ -45,11 +45,9 @@ void ContentArea::addWeatherScene(const QString &name)
     weather.kind = int(SourceKind::Weather);
     weather.name = tr("Weather");
     weather.path = WeatherBoard::makeDefault().toJson();
-    m_services.database->addSource(sceneId, weather);
+    const qint64 sourceId = m_services.database->addSource(sceneId, weather);
     m_host.reloadScenes(sceneId);
-    // Asked for: the operator sets the cities at once, on the new layer's form.
-    if (asked) {
-        m_host.refreshScenePanels(0);
-        m_host.showSourcesPage(0);
-    }
+    // Asked for: the operator sets the cities at once, in the new layer's weather settings.
+    if (asked)
+        m_host.openWeatherSettings(sourceId);
 }

@@ -6,10 +6,12 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -106,7 +108,19 @@ void EditorLinkArea::acceptMontage(const QString &title, const QString &file)
 
 void EditorLinkArea::attachEditorLink(EditorLink *link)
 {
+    m_link = link;
     if (link)
         connect(link, &EditorLink::montageArrived, this,
                 [this](const QString &title, const QString &video, const QDateTime &) { acceptMontage(title, video); });
+}
+
+QString EditorLinkArea::montageFolder() const
+{
+    return m_link ? m_link->inbox() : QString();
+}
+
+bool EditorLinkArea::openMontageFolder() const
+{
+    const QString folder = montageFolder();
+    return !folder.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -47,6 +48,10 @@ public:
     // A film from the editor replaces the one in the "JORV Editor" scene, which goes to Preview.
     void acceptMontage(const QString &title, const QString &file);
     void attachEditorLink(EditorLink *link);
+    // The folder the editor's films arrive in; empty while no link is attached.
+    QString montageFolder() const;
+    // Opens that folder in the file browser; false without a link.
+    bool openMontageFolder() const;
     // Starts the editor program, with a project when given; false (after
     // the notice) when it is not there or does not start.
     bool openEditorProgram(const QString &project = QString());
@@ -63,4 +68,5 @@ private:
     Services m_services;
     Host m_host;
     QString m_editorProgram;
+    QPointer<EditorLink> m_link;
 };

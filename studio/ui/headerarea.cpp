@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -42,6 +43,9 @@ constexpr int kRecLampWidth = 52;
 constexpr int kRecordTickMs = 1000;
 constexpr int kAskSubscribedMs = 600;
 constexpr int kStatusTickMs = 1000;
+constexpr int kTightKeyPadding = 3; // beside the text of a key made tight, on each side
+constexpr int kKeyFrame = 1;
+constexpr int kKeyAir = 2;
 const QColor kRed(232, 32, 46);
 const QColor kBrass(245, 166, 35);
 
@@ -54,13 +58,37 @@ struct KeyWidth
     int floor = 0;
 };
 
+// The room a key with a text-sized width asks for: its margin and floor, or
+// tight, little padding and the menu arrow around its text.
+void sizeHeaderKey(QPushButton *b, bool tight)
+{
+    const int margin = b->property("keyMargin").toInt();
+    const int floor = b->property("keyFloor").toInt();
+    const int advance = QFontMetrics(b->font()).horizontalAdvance(b->text());
+    // Tight keys also draw their text with less padding beside it.
+    if (!b->property("ownSheet").isValid())
+        b->setProperty("ownSheet", b->styleSheet());
+    const QString own = b->property("ownSheet").toString();
+    b->setStyleSheet(
+        tight ? own + QStringLiteral(" QPushButton { padding-left: %1px; padding-right: %1px; }").arg(kTightKeyPadding)
+              : own);
+    const int arrow = b->menu() ? b->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, b) : 0;
+    b->setMinimumWidth(tight ? advance + 2 * (kTightKeyPadding + kKeyFrame) + kKeyAir + arrow
+                             : std::max(advance + margin, floor));
+}
+
 QPushButton *headerKey(const QString &text, const char *name, KeyWidth width, const QString &tip)
 {
     auto *b = new QPushButton(text);
     b->setObjectName(QLatin1String(name));
     b->setFixedHeight(kButtonHeight);
-    const int advance = QFontMetrics(b->font()).horizontalAdvance(text);
-    b->setMinimumWidth(width.fixed > 0 ? width.fixed : std::max(advance + width.margin, width.floor));
+    if (width.fixed > 0) {
+        b->setMinimumWidth(width.fixed);
+    } else {
+        b->setProperty("keyMargin", width.margin);
+        b->setProperty("keyFloor", width.floor);
+        sizeHeaderKey(b, false);
+    }
     if (!tip.isEmpty())
         b->setToolTip(tip);
     return b;
@@ -238,9 +266,28 @@ void HeaderArea::fitHeader()
     // The status text has no minimum width: it has given way already.
     for (const auto &[item, offer] : m_header.yielding)
         item->setVisible(item != m_header.subscribe || m_header.subscribeWanted);
+    QList<QPushButton *> sized;
+    for (QPushButton *key : m_header.goLive->parentWidget()->findChildren<QPushButton *>())
+        if (key->property("keyMargin").isValid())
+            sized.append(key);
+    const auto setTight = [&sized](bool tight) {
+        for (QPushButton *key : sized)
+            sizeHeaderKey(key, tight);
+    };
+    const auto tooWide = [this, row] {
+        row->invalidate();
+        return row->totalMinimumSize().width() > m_services.window->width();
+    };
+    // Tighter keys first, then the items that give way, in their order.
+    setTight(false);
+    if (tooWide())
+        setTight(true);
     for (const auto &[item, offer] : m_header.yielding)
-        if (row->totalMinimumSize().width() > m_services.window->width())
+        if (tooWide())
             item->hide();
+    // With the version gone all the same, the keys take their usual room again.
+    if (m_header.yielding.last().first->isHidden())
+        setTight(false);
 }
 
 void HeaderArea::offerHiddenHeaderKeys(QMenu *menu)

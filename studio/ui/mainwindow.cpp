@@ -71,6 +71,7 @@
 namespace {
 
 constexpr int kAboutMessageMs = 12000;
+constexpr int kStatusLinePadding = 6;
 constexpr int kGuestPollMs = 500;
 constexpr int kHandleWidth = 7;
 constexpr int kAutoCorrectMs = 350; // the Auto button waits for a fresh Preview picture
@@ -276,9 +277,9 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     setCentralWidget(central);
     setMinimumSize(kMinimumSize);
     setAcceptDrops(true);
-    statusBar()->hide();
-    connect(statusBar(), &QStatusBar::messageChanged, this,
-            [this](const QString &text) { statusBar()->setVisible(!text.isEmpty()); });
+    // One height whether it says something or not: a message coming or going moves no key.
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->setFixedHeight(statusBar()->fontMetrics().height() + kStatusLinePadding);
     QTimer::singleShot(kAboutLineMs, this, [this] {
         showStatus(tr("JORV Tremola %1: live production studio.").arg(versionText()), kAboutMessageMs);
     });

@@ -179,6 +179,9 @@ void MainWindow::buildAreas()
     workspace.requestSave = [this] { m_settingsArea->requestSave(); };
     workspace.askName = [this](const QString &title, QString *text) { return m_rundownArea->askSceneName(title, text); };
     workspace.addStudioMenus = [this](QMenu *menu) { m_profiles->addStudioMenus(menu); };
+    workspace.openEditorProgram = [this] { m_editorLink->openEditorProgram(); };
+    workspace.hasMontageFolder = [this] { return !m_editorLink->montageFolder().isEmpty(); };
+    workspace.openMontageFolder = [this] { m_editorLink->openMontageFolder(); };
     workspace.previewRow = [this](int row) { m_rundown->setCurrentRow(row); };
     workspace.cutToRow = [this](int row) { m_sceneState->cutToRow(row); };
     workspace.scenes = [this]() -> const QList<Scene> & { return m_sceneState->scenes(); };
@@ -293,6 +296,7 @@ void MainWindow::buildAreas()
     content.refreshScenePanels = [this](int sourceRow) { m_sceneEdits->refreshScenePanels(sourceRow); };
     content.sourcesWindow = [this]() -> QWidget * { return m_sourcesWindow; };
     content.showSourcesPage = [this](int page) { m_sourcesWindow->showPage(page); };
+    content.openWeatherSettings = [this](qint64 sourceId) { m_toolWindows->openWeatherSettings(sourceId); };
     content.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
     content.tickerWindow = [this]() -> QWidget * { return m_graphics->tickerWindow(); };
     content.gfxWindow = [this]() -> QWidget * { return m_graphics->gfxWindow(); };

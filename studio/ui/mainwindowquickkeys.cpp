@@ -65,6 +65,8 @@ QuickKeysArea *MainWindow::makeQuickKeysArea()
     host.fillGfxMenu = [this](QMenu *menu, int slot) { m_graphics->fillGfxQuickKeyMenu(menu, slot); };
     host.runGfxAction = [this](const QString &action) { return m_graphics->runGfxQuickAction(action); };
     host.gfxActionLit = [this](const QString &action) { return m_graphics->gfxActionLit(action); };
+    host.titlesWindow = [this] { return m_graphics->titlesWindow(); };
+    host.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
     host.runRemoteAction = [this](const QString &action) { m_remote->runRemoteAction(action, {}); };
     host.runCommand = [this](const QString &action) { m_shortcuts->runCommand(action); };
     return new QuickKeysArea({this, m_database}, std::move(host), this);

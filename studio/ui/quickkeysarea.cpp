@@ -3,6 +3,7 @@
 #include "common/logevent.h"
 #include "common/look.h"
 #include "studio/app/database.h"
+#include "studio/graphics/titleswindow.h"
 #include "studio/model/studiocommands.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,8 @@ constexpr int kQuickColumns = 5;
 constexpr int kQuickLightMs = 300;
 const QLatin1String kPreviewPrefix("preview:");
 const QLatin1String kAirPrefix("air:");
+const QLatin1String kTitlePrefix("title:");
+constexpr int kGoneFromTitlesMs = 8000;
 
 // The row after a prefix; a number that does not parse reads as 0.
 int rowAfter(const QString &action, QLatin1String prefix)
@@ -165,8 +168,7 @@ QMenu *QuickKeysArea::quickKeyChooser(int slot)
     menu->setObjectName(QStringLiteral("quickKeyChooser"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     m_host.fillGfxMenu(menu->addMenu(tr("GFX")), slot);
-    QMenu *titles = menu->addMenu(tr("Titles"));
-    titles->addAction(tr("Nobody in Titles yet"))->setEnabled(false);
+    fillTitlesMenu(menu->addMenu(tr("Titles")), slot);
     QMenu *commands = menu->addMenu(tr("Commands"));
     QHash<QString, QMenu *> groups; // one submenu per group, where the group first occurs
     for (const PanelAction &a : panelActions()) {
@@ -178,6 +180,40 @@ QMenu *QuickKeysArea::quickKeyChooser(int slot)
     return menu;
 }
 
+void QuickKeysArea::fillTitlesMenu(QMenu *menu, int slot)
+{
+    const TitlesWindow *titles = m_host.titlesWindow();
+    const QStringList names = titles ? titles->names() : QStringList();
+    for (const QString &name : names)
+        menu->addAction(name, this, [this, slot, name] { assignQuickKey(slot, kTitlePrefix + name, name); });
+    if (names.isEmpty())
+        menu->addAction(tr("Nobody in Titles yet"))->setEnabled(false);
+}
+
+void QuickKeysArea::runTitleAction(const QString &name)
+{
+    TitlesWindow *titles = m_host.titlesWindow();
+    const int index = titles ? titles->indexOfPerson(name) : -1;
+    if (index < 0) {
+        m_host.showStatus(tr("%1 is no longer in Titles.").arg(name), kGoneFromTitlesMs);
+        return;
+    }
+    if (titleActionLit(name))
+        titles->setTitleOnAir(false);
+    else
+        titles->takePerson(index);
+    refreshQuickKeyLights();
+}
+
+bool QuickKeysArea::titleActionLit(const QString &name) const
+{
+    const TitlesWindow *titles = m_host.titlesWindow();
+    if (!titles || !titles->titleSource().visible)
+        return false;
+    const int index = titles->indexOfPerson(name);
+    return index >= 0 && index == titles->current();
+}
+
 void QuickKeysArea::showQuickKeyChooser(int slot, QWidget *key)
 {
     quickKeyChooser(slot)->popup(key->mapToGlobal(QPoint(0, key->height())));
@@ -187,6 +223,8 @@ bool QuickKeysArea::isActionLit(const QString &action) const
 {
     if (const std::optional<bool> gfx = m_host.gfxActionLit(action))
         return *gfx;
+    if (action.startsWith(kTitlePrefix))
+        return titleActionLit(action.mid(kTitlePrefix.size()));
     const QList<Scene> &scenes = m_host.scenes();
     if (action.startsWith(kAirPrefix)) {
         const int row = rowAfter(action, kAirPrefix);
@@ -206,6 +244,10 @@ void QuickKeysArea::runQuickAction(const QString &action)
 {
     if (m_host.runGfxAction(action))
         return;
+    if (action.startsWith(kTitlePrefix)) {
+        runTitleAction(action.mid(kTitlePrefix.size()));
+        return;
+    }
     if (action.startsWith(QLatin1String("cg."))) {
         m_host.runRemoteAction(action);
         return;

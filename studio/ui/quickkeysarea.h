@@ -15,6 +15,7 @@ class QGridLayout;
 class QMenu;
 class QPoint;
 class QWidget;
+class TitlesWindow;
 
 // The ten quick keys above the compact mixer: each runs one stored action
 // ("quick/keys") and is lit while what it controls is on; an empty key
@@ -41,6 +42,9 @@ public:
         std::function<void(QMenu *menu, int slot)> fillGfxMenu;
         std::function<bool(const QString &action)> runGfxAction;
         std::function<std::optional<bool>(const QString &action)> gfxActionLit;
+        // The "title:<name>" actions take that person of the titles on air or off.
+        std::function<TitlesWindow *()> titlesWindow;
+        std::function<void(const QString &text, int ms)> showStatus;
         // A "cg." action goes the web remote's way, any other to the command table.
         std::function<void(const QString &action)> runRemoteAction;
         std::function<void(const QString &action)> runCommand;
@@ -75,6 +79,9 @@ private:
     void storeQuickKeys();
     void showQuickKeyMenu(int slot, QWidget *key, const QPoint &globalPosition);
     void showQuickKeyChooser(int slot, QWidget *key);
+    void fillTitlesMenu(QMenu *menu, int slot);
+    void runTitleAction(const QString &name);
+    bool titleActionLit(const QString &name) const;
 
     Services m_services;
     Host m_host;

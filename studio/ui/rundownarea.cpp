@@ -1,7 +1,9 @@
 // The scene bank's thumbnails, their recording marks, the rundown's card
 // with its tiles, filter tabs and view switch, and the scene menus.
 #include "studio/ui/rundownarea.h"
+
 #include "studio/ui/clocktext.h"
+#include "studio/ui/cornerkeeper.h"
 
 #include "common/look.h"
 #include "studio/app/database.h"
@@ -167,6 +169,10 @@ QTabBar *RundownArea::buildRundownPages(QWidget *card)
     m_rundownPages->setExpanding(true);
     m_rundownPages->setUsesScrollButtons(false);
     m_rundownPages->setElideMode(Qt::ElideRight);
+    // The bar takes the card's width, whatever its tabs would like; compact tabs leave room for whole names.
+    m_rundownPages->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_rundownPages->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 5px; }"));
+    m_rundownPages->installEventFilter(new CornerKeeper(m_rundownPages, [this] { fitRundownPages(); }));
     for (int i = 0; i < kRundownPages; ++i)
         m_rundownPages->addTab(QString());
     m_rundownPages->setCurrentIndex(
@@ -176,6 +182,20 @@ QTabBar *RundownArea::buildRundownPages(QWidget *card)
         filterRundown();
     });
     return m_rundownPages;
+}
+
+void RundownArea::fitRundownPages()
+{
+    if (m_pageTexts.size() != m_rundownPages->count())
+        return;
+    // With the counts while every page shows its whole name with them.
+    for (const QStringList *texts : {&m_pageTexts, &m_pageNames}) {
+        for (int i = 0; i < m_rundownPages->count(); ++i)
+            m_rundownPages->setTabText(i, texts->at(i));
+        // The bar's own wish: every tab at its whole text.
+        if (m_rundownPages->sizeHint().width() <= m_rundownPages->width())
+            return;
+    }
 }
 
 int RundownArea::sceneCategory(const Scene &scene) const
@@ -224,12 +244,13 @@ void RundownArea::filterRundown()
                            tr("Virtual studio scenes"),
                            tr("Zoom meeting scenes"),
                            tr("Only the scenes of the 3D studio: the studio and its cameras")};
+    m_pageTexts.clear();
     for (int i = 0; i < kRundownPages; ++i) {
-        const QString text = counts[i] ? QStringLiteral("%1 %2").arg(names[i]).arg(counts[i]) : names[i];
-        m_rundownPages->setTabText(i, text);
-        // A narrow rundown elides its tabs: the tool tip names the whole tab.
-        m_rundownPages->setTabToolTip(i, text + QLatin1Char('\n') + tips[i]);
+        m_pageTexts.append(counts[i] ? QStringLiteral("%1 %2").arg(names[i]).arg(counts[i]) : names[i]);
+        m_rundownPages->setTabToolTip(i, m_pageTexts[i] + QLatin1Char('\n') + tips[i]);
     }
+    m_pageNames = names;
+    fitRundownPages();
     const int page = m_rundownPages->currentIndex();
     for (int row = 0; row < m_rundown->count() && row < categories.size(); ++row)
         m_rundown->setRowHidden(row, page != 0 && categories[row] != page);

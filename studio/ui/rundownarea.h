@@ -131,6 +131,7 @@ public:
     QTabBar *buildRundownPages(QWidget *card);
     // Names the tabs with their counts and shows only the current tab's scenes.
     void filterRundown();
+    void fitRundownPages();
     QTabBar *rundownPages() const { return m_rundownPages; }
 
     // The dialogs of deleting and renaming; tests answer them.
@@ -154,6 +155,9 @@ private:
     RundownDelegate *m_rundownDelegate = nullptr;
     QToolButton *m_rundownViewButton = nullptr;
     QTabBar *m_rundownPages = nullptr;
+    // Each page's name with its count, and without: the counts go where the bar is too narrow for them.
+    QStringList m_pageTexts;
+    QStringList m_pageNames;
     ThumbnailStrip *m_bank = nullptr;
     QList<SceneThumbnail *> m_sceneThumbnails;
     struct SceneTile

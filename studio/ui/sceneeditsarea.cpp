@@ -363,7 +363,7 @@ void SceneEditsArea::deleteScenes(bool ask)
             m_host.informScene(title, onAir);
             return;
         }
-        question = tr("Delete %1 scenes and their sources?").arg(ids.size());
+        question = tr("Delete %n scene(s) and their sources?", nullptr, int(ids.size()));
         if (programAmong)
             question += QLatin1Char('\n') + tr("The scene on air stays.");
     } else {
@@ -380,9 +380,9 @@ void SceneEditsArea::deleteScenes(bool ask)
         if (ids.size() >= scenes.size())
             ids.removeLast();
         question = ids.size() < 2 ? tr("Delete \"%1\" and its sources?").arg(selected->name)
-                                  : tr("Delete \"%1\" and the %2 scenes made from it in the 3D studio?")
-                                        .arg(selected->name)
-                                        .arg(ids.size() - 1);
+                                  : tr("Delete \"%1\" and the %n scene(s) made from it in the 3D studio?", nullptr,
+                                       int(ids.size()) - 1)
+                                        .arg(selected->name);
     }
     if (ask && !m_host.askSceneQuestion(title, question))
         return;

@@ -14,6 +14,7 @@
 
 #include <QActionGroup>
 #include <QCoreApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -39,6 +40,8 @@ constexpr int kTbarWidth = 36;
 constexpr int kTbarRange = 1000;
 constexpr int kClockTickMs = 100;
 constexpr int kSlotTextWidth = 92;
+constexpr int kTwoLinePixels = 11; // two lines within the key's height
+constexpr int kSmallestPixels = 8;
 constexpr int kLengths[] = {250, 500, 1000, 2000, 3000};
 
 struct TakeWord
@@ -199,6 +202,9 @@ QWidget *TransitionsArea::build()
     }
     for (QWidget *w : std::as_const(m_panel.takeKeys))
         column->addWidget(w);
+    // Within the panel now, the slot keys measure their names in its letters.
+    for (int slot = 0; slot < 3; ++slot)
+        refreshLibrarySlotButton(slot);
     m_panel.takeKeys[5] = m_panel.libraryKeys[0]; // the slot keys, not their rows
     m_panel.takeKeys[6] = m_panel.libraryKeys[1];
     m_panel.takeKeys[7] = m_panel.libraryKeys[2];
@@ -288,8 +294,25 @@ void TransitionsArea::refreshLibrarySlotButton(int slot)
         return;
     const QList<TransitionStyle> &registry = transitionRegistry();
     const int style = std::clamp(m_libraryStyle[size_t(slot)], 0, int(registry.size()) - 1);
-    const QString whole = QStringLiteral("%1 %2").arg(tr(registry[style].family), tr(registry[style].name));
-    key->setText(QFontMetrics(key->font()).elidedText(whole, Qt::ElideRight, kSlotTextWidth));
+    const QString family = tr(registry[style].family);
+    const QString name = tr(registry[style].name);
+    const QString whole = QStringLiteral("%1 %2").arg(family, name);
+    // Measured in the panel's own letters, whatever the last style needed.
+    key->setStyleSheet(QString());
+    key->ensurePolished();
+    if (QFontMetrics(key->font()).horizontalAdvance(whole) <= kSlotTextWidth) {
+        key->setText(whole);
+    } else {
+        // The family over the name, in letters small enough for both to fit.
+        const QFontMetrics base(key->font());
+        const QString &longer = base.horizontalAdvance(family) >= base.horizontalAdvance(name) ? family : name;
+        const QFont small = fittedFont(key->font(), longer, kSlotTextWidth,
+                                       std::min(QFontInfo(key->font()).pixelSize(), kTwoLinePixels), kSmallestPixels);
+        key->setStyleSheet(QStringLiteral("QToolButton { font-size: %1px; }").arg(small.pixelSize()));
+        const QFontMetrics m(small);
+        key->setText(m.elidedText(family, Qt::ElideRight, kSlotTextWidth) + QLatin1Char('\n')
+                     + m.elidedText(name, Qt::ElideRight, kSlotTextWidth));
+    }
     key->setToolTip(tr("%1. Click to run it, or choose another from the arrow.").arg(whole));
 }
 

@@ -279,7 +279,7 @@ QList<UnattendedArea::StudioCheck> UnattendedArea::studioChecks() const
         : empty > 0                                                   ? StudioCheck::Level::Warning
                                                                       : StudioCheck::Level::Good;
     checks.append({tr("Scenes"), level,
-                   tr("%1 scenes, %2 of them empty.").arg(m_host.scenes().size()).arg(empty),
+                   tr("%n scene(s), %1 of them empty.", nullptr, int(m_host.scenes().size())).arg(empty),
                    empty > 0 ? tr("An empty scene shows black on air.") : QString()});
     return checks;
 }

@@ -1016,6 +1016,11 @@ void WorkspaceArea::fillLayoutMenu(QMenu *menu)
     addSectionPlacementMenu(menu->addMenu(tr("Windows and panels: where each one is")), QString());
     menu->addSeparator();
     m_host.addStudioMenus(menu);
+    menu->addSeparator();
+    menu->addAction(tr("Open JORV Editor"), this, [this] { m_host.openEditorProgram(); });
+    QAction *montages =
+        menu->addAction(tr("Folder of montages from JORV Editor"), this, [this] { m_host.openMontageFolder(); });
+    montages->setEnabled(m_host.hasMontageFolder());
 }
 
 void WorkspaceArea::dragSplitterHandle(QSplitter *splitter, int handle, int offset)
@@ -1345,6 +1350,7 @@ void WorkspaceArea::fillPartsMenu(QMenu *menu)
             bringSectionHome(section);
             m_host.setSectionHidden(section, false);
         }
+        m_host.setSceneRows(true);
     });
 }
 

@@ -127,6 +127,10 @@ public:
         std::function<void()> requestSave;
         std::function<bool(const QString &title, QString *text)> askName;
         std::function<void(QMenu *menu)> addStudioMenus;
+        // The editor program, and the folder its films arrive in (false without the link).
+        std::function<void()> openEditorProgram;
+        std::function<bool()> hasMontageFolder;
+        std::function<void()> openMontageFolder;
         std::function<void(int row)> previewRow;
         std::function<void(int row)> cutToRow;
         // The scenes, and those on Program and in Preview (null without one).

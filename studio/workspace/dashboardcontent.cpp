@@ -1,5 +1,7 @@
 #include "studio/workspace/dashboardcontent.h"
 
+#include "common/look.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -28,6 +30,9 @@ const StateColors kStates[] = {
     {QColor(232, 165, 40), QColor(245, 195, 90)},
     {QColor(226, 55, 50), QColor(255, 120, 110)},
 };
+
+constexpr int kSmallestPixels = 8;
+constexpr int kLabelGap = 8;
 
 QFont sized(QFont font, int pixels, int weight)
 {
@@ -101,25 +106,29 @@ void DashboardContent::paintEvent(QPaintEvent *)
         p.drawRoundedRect(QRect(r.left(), r.top(), 4, h), 2, 2);
         p.setBrush(Qt::NoBrush);
         if (h > kTallTile) {
-            p.setFont(sized(base, std::clamp(h / 7, 9, 12), 400));
+            // Smaller letters before any word is cut short.
+            p.setFont(fittedFont(sized(base, 12, 400), tile.label, w - 18, std::clamp(h / 7, 9, 12), kSmallestPixels));
             p.setPen(QColor(140, 150, 168));
             p.drawText(r.adjusted(12, 6, -6, 0), Qt::AlignTop | Qt::AlignLeft,
                        p.fontMetrics().elidedText(tile.label, Qt::ElideRight, w - 18));
-            p.setFont(sized(base, std::clamp(h / 3, 12, 26), 700));
+            p.setFont(fittedFont(sized(base, 26, 700), tile.value, w - 18, std::clamp(h / 3, 12, 26), kSmallestPixels));
             p.setPen(colors.value);
             p.drawText(r.adjusted(12, 0, -6, -6), Qt::AlignBottom | Qt::AlignLeft,
                        p.fontMetrics().elidedText(tile.value, Qt::ElideRight, w - 18));
         } else {
             const QRect inner = r.adjusted(12, 0, -8, 0);
             const int pixels = std::clamp(h / 2, 9, 13);
-            p.setFont(sized(base, pixels, 400));
-            p.setPen(QColor(150, 160, 176));
-            p.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter,
-                       p.fontMetrics().elidedText(tile.label, Qt::ElideRight, inner.width() / 2));
-            p.setFont(sized(base, pixels, 700));
+            // The value whole at the right, the label in the room it leaves.
+            p.setFont(fittedFont(sized(base, pixels, 700), tile.value, inner.width() / 2, pixels, kSmallestPixels));
+            const int valueWidth = std::min(inner.width() / 2, p.fontMetrics().horizontalAdvance(tile.value));
             p.setPen(colors.value);
             p.drawText(inner, Qt::AlignRight | Qt::AlignVCenter,
                        p.fontMetrics().elidedText(tile.value, Qt::ElideRight, inner.width() / 2));
+            const int labelRoom = inner.width() - valueWidth - kLabelGap;
+            p.setFont(fittedFont(sized(base, pixels, 400), tile.label, labelRoom, pixels, kSmallestPixels));
+            p.setPen(QColor(150, 160, 176));
+            p.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter,
+                       p.fontMetrics().elidedText(tile.label, Qt::ElideRight, labelRoom));
         }
     }
 }

@@ -8,6 +8,7 @@ class TestLanguageInstaller : public QObject
 {
     Q_OBJECT
 private slots:
+    void englishCountsTheirWords();
     void choose_data();
     void choose();
     void publishes_data();
@@ -104,6 +105,19 @@ void TestLanguageInstaller::publishes()
     if (installed)
         QVERIFY(QCoreApplication::translate("ShellWindow", "Version %1") != QStringLiteral("Version %1"));
     QCOMPARE(QCoreApplication::translate("TransitionsArea", "Cut"), cut);
+    QCoreApplication::removeTranslator(&translator);
+}
+
+// English needs no catalogue, but "1 vote" and "2 votes" come from its forms.
+void TestLanguageInstaller::englishCountsTheirWords()
+{
+    LanguagePolicy policy;
+    policy.program = QStringLiteral("studio");
+    Translator translator;
+    QVERIFY(!LanguageInstaller(policy).install(QCoreApplication::instance(), QStringLiteral("en"), &translator));
+    QCOMPARE(QCoreApplication::translate("AudienceWindow", "Open: %n vote(s)", nullptr, 1), QStringLiteral("Open: 1 vote"));
+    QCOMPARE(QCoreApplication::translate("AudienceWindow", "Open: %n vote(s)", nullptr, 2), QStringLiteral("Open: 2 votes"));
+    QCOMPARE(QCoreApplication::translate("TransitionsArea", "Cut"), QStringLiteral("Cut"));
     QCoreApplication::removeTranslator(&translator);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -19,6 +20,12 @@ private slots:
     void programWordsReplaceShared_data();
     void programWordsReplaceShared();
     void everyCatalogueIsAFlatObjectOfTexts();
+    void studioWindowWords_data();
+    void studioWindowWords();
+    void countsTakeTheLanguagesForms_data();
+    void countsTakeTheLanguagesForms();
+    void editorsApartInTheStudio_data();
+    void editorsApartInTheStudio();
 };
 
 void TstTranslator::knownTextIsTranslated_data()
@@ -151,8 +158,19 @@ void TstTranslator::everyCatalogueIsAFlatObjectOfTexts()
         QVERIFY2(err.error == QJsonParseError::NoError, qPrintable(code + QLatin1String(": ") + err.errorString()));
         QVERIFY(doc.isObject());
         const QJsonObject obj = doc.object();
+        // A counted text (%n) may list its forms: as many as the language has, each a text.
+        const qsizetype forms = code == QLatin1String("ru") ? 3 : 2;
         for (auto it = obj.begin(); it != obj.end(); ++it) {
-            QVERIFY2(it.value().isString() && !it.value().toString().isEmpty(), qPrintable(code + QLatin1String(": ") + it.key()));
+            const QString where = code + QLatin1String(": ") + it.key();
+            if (it.value().isArray()) {
+                QVERIFY2(it.key().contains(QLatin1String("%n")), qPrintable(where));
+                const QJsonArray list = it.value().toArray();
+                QVERIFY2(list.size() == forms, qPrintable(where));
+                for (const QJsonValue &form : list)
+                    QVERIFY2(form.isString() && form.toString().contains(QLatin1String("%n")), qPrintable(where));
+                continue;
+            }
+            QVERIFY2(it.value().isString() && !it.value().toString().isEmpty(), qPrintable(where));
         }
         tables.insert(code, obj);
     }
@@ -162,6 +180,97 @@ void TstTranslator::everyCatalogueIsAFlatObjectOfTexts()
         QVERIFY2(ruKeys.contains(k), qPrintable(QLatin1String("missing in ru: ") + k));
     for (const QString &k : ruKeys)
         QVERIFY2(hyKeys.contains(k), qPrintable(QLatin1String("missing in hy: ") + k));
+}
+
+void TstTranslator::studioWindowWords_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("text");
+    // The newsroom's story, the monitoring tiles and the words on air.
+    const char *texts[] = {"BREAKING: %1",
+                           "%1 words · read in %2 · in the show %3",
+                           "Notes for the team, not read on air",
+                           "What the anchor reads. Words in [brackets] are instructions and are not read, e.g. "
+                           "[VIDEO] or [TO CAMERA 2].",
+                           "Speed ",
+                           "SOUND",
+                           "NETWORK UPLOAD",
+                           "DISK WRITING",
+                           "%1 GB free",
+                           "not reported by this computer",
+                           "No network connected",
+                           "No camera, screen, video or page is running now. Inputs show here while a scene with them "
+                           "is on Program, in Preview or recorded.",
+                           "DONATION",
+                           "Write the running line here"};
+    for (const char *code : {"hy", "ru"})
+        for (const char *text : texts)
+            QTest::addRow("%s %s", code, text) << QString::fromLatin1(code) << QString::fromUtf8(text);
+}
+
+void TstTranslator::studioWindowWords()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, text);
+    Translator t;
+    QVERIFY(t.load(code, QStringLiteral("studio")));
+    const QString words = t.translate(nullptr, text.toUtf8().constData());
+    QVERIFY(!words.isEmpty());
+    QVERIFY(words != text);
+    // What is filled in keeps its places.
+    for (const char *place : {"%1", "%2", "%3"})
+        QCOMPARE(words.contains(QLatin1String(place)), text.contains(QLatin1String(place)));
+}
+
+void TstTranslator::countsTakeTheLanguagesForms_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("en 0") << "en" << 0 << "0 votes";
+    QTest::newRow("en 1") << "en" << 1 << "1 vote";
+    QTest::newRow("en 2") << "en" << 2 << "2 votes";
+    QTest::newRow("ru 1") << "ru" << 1 << "1 голос";
+    QTest::newRow("ru 3") << "ru" << 3 << "3 голоса";
+    QTest::newRow("ru 5") << "ru" << 5 << "5 голосов";
+    QTest::newRow("ru 11") << "ru" << 11 << "11 голосов";
+    QTest::newRow("ru 21") << "ru" << 21 << "21 голос";
+    QTest::newRow("ru 22") << "ru" << 22 << "22 голоса";
+    QTest::newRow("ru 112") << "ru" << 112 << "112 голосов";
+    QTest::newRow("hy 1") << "hy" << 1 << "1 ձայն";
+    QTest::newRow("hy 7") << "hy" << 7 << "7 ձայն";
+}
+
+void TstTranslator::countsTakeTheLanguagesForms()
+{
+    QFETCH(QString, code);
+    QFETCH(int, count);
+    QFETCH(QString, words);
+    Translator t;
+    QVERIFY(t.load(code, QStringLiteral("studio")));
+    QVERIFY(QCoreApplication::installTranslator(&t));
+    QCOMPARE(QCoreApplication::translate("AudienceHub", "%n vote(s)", nullptr, count), words);
+    // A text without forms is looked up as before.
+    QCOMPARE(QCoreApplication::translate("AudienceHub", "no such text %n", nullptr, count),
+             QStringLiteral("no such text %1").arg(count));
+    QCoreApplication::removeTranslator(&t);
+}
+
+void TstTranslator::editorsApartInTheStudio_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::newRow("hy") << QStringLiteral("hy");
+    QTest::newRow("ru") << QStringLiteral("ru");
+}
+
+void TstTranslator::editorsApartInTheStudio()
+{
+    QFETCH(QString, code);
+    Translator t;
+    QVERIFY(t.load(code, QStringLiteral("studio")));
+    const QString editor = t.translate(nullptr, "Editor");
+    QVERIFY(!editor.isEmpty());
+    QVERIFY(editor != t.translate(nullptr, "Video editor"));
 }
 
 QTEST_GUILESS_MAIN(TstTranslator)

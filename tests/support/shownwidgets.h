@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -93,7 +94,8 @@ inline void addMenuTexts(const QMenu *menu, const QString &where, QList<ShownTex
 
 // Every text the shown window (or a part of it) shows in its visible widgets:
 // keys, labels, group titles, tabs, menus of keys and the menu bar, list items
-// of drop-down lists, table headers, placeholders and the window title.
+// of drop-down lists, table headers, placeholders of lines and text boxes and
+// the window title.
 // Widgets of other windows (dialogs, tool windows) are not walked.
 inline QList<ShownText> shownTexts(const QWidget *root)
 {
@@ -133,6 +135,9 @@ inline QList<ShownText> shownTexts(const QWidget *root)
         } else if (auto *e = qobject_cast<const QLineEdit *>(w)) {
             if (e->text().isEmpty())
                 add(e->placeholderText(), w);
+        } else if (auto *p = qobject_cast<const QPlainTextEdit *>(w)) {
+            if (p->toPlainText().isEmpty())
+                add(p->placeholderText(), w);
         } else if (auto *bar = qobject_cast<const QMenuBar *>(w)) {
             for (QAction *a : bar->actions())
                 if (a->isVisible()) {
@@ -144,6 +149,15 @@ inline QList<ShownText> shownTexts(const QWidget *root)
     return out;
 }
 
+// The advance of the widest line of a text.
+inline int longestLine(const QFontMetrics &fm, const QString &text)
+{
+    int need = 0;
+    for (const QString &line : text.split(u'\n'))
+        need = std::max(need, fm.horizontalAdvance(line));
+    return need;
+}
+
 struct CutText
 {
     QString text;
@@ -152,10 +166,22 @@ struct CutText
     int room = 0; // where the style draws it
 };
 
-// A text the widget shows shortened on purpose: elided, with the whole text as its tool tip.
+// A label that shows its text shortened on purpose: elided, with the whole
+// text as its tool tip. A key shows its whole name.
 inline bool deliberatelyElided(const QString &text, const QWidget *w)
 {
-    return (text.contains(QChar(0x2026)) || text.endsWith(QLatin1String(".."))) && !w->toolTip().isEmpty();
+    return qobject_cast<const QLabel *>(w) && (text.contains(QChar(0x2026)) || text.endsWith(QLatin1String("..")))
+        && !w->toolTip().isEmpty();
+}
+
+// A key whose program cut its name short to fit, the whole name leading its
+// tool tip: eliding that tip to the key's text width gives the key's text.
+inline bool cutByTheProgram(const QString &text, const QWidget *w, const QFontMetrics &fm)
+{
+    if (qobject_cast<const QLabel *>(w) || !text.contains(QChar(0x2026)))
+        return false;
+    const QString tip = w->toolTip().section(u'\n', 0, 0);
+    return !tip.isEmpty() && fm.elidedText(tip, Qt::ElideRight, fm.horizontalAdvance(text)) == text;
 }
 
 // How much of the widget's width its parents cut off at the sides. A widget a
@@ -203,8 +229,7 @@ inline int coveredWidth(const QWidget *w)
     return covered;
 }
 
-// The tabs of a visible tab bar that the bar elides, unless their tool tip
-// holds the whole text.
+// The tabs of a visible tab bar that the bar elides.
 inline void addCutTabs(const QTabBar *bar, QList<CutText> &out)
 {
     const QFontMetrics fm(bar->font());
@@ -220,8 +245,9 @@ inline void addCutTabs(const QTabBar *bar, QList<CutText> &out)
         opt.icon = bar->tabIcon(i);
         opt.iconSize = bar->iconSize();
         const int room = bar->style()->subElementRect(QStyle::SE_TabBarTabText, &opt, bar).width();
+        // A tool tip with the whole text is no excuse: the tab itself shows it cut.
         const int need = fm.size(Qt::TextShowMnemonic, opt.text).width();
-        if (need > room && !bar->tabToolTip(i).contains(drawnText(opt.text, false)))
+        if (need > room)
             out.append({drawnText(opt.text, false), widgetPath(bar), need, room});
     }
 }
@@ -246,7 +272,7 @@ inline QList<CutText> cutTexts(const QWidget *root)
             addCutTabs(bar, out);
             continue;
         }
-        if (w->metaObject()->indexOfProperty("shownText") >= 0) {
+        if (w->metaObject()->indexOfProperty("shownText") >= 0 || w->property("shownText").isValid()) {
             text = w->property("shownText").toString();
             need = QFontMetrics(w->property("shownFont").value<QFont>()).horizontalAdvance(text);
             room = w->property("shownRoom").toInt();
@@ -261,7 +287,7 @@ inline QList<CutText> cutTexts(const QWidget *root)
                 opt.features |= QStyleOptionButton::HasMenu;
             if (p->isFlat())
                 opt.features |= QStyleOptionButton::Flat;
-            need = fm.horizontalAdvance(text);
+            need = longestLine(fm, text);
             if (!p->icon().isNull())
                 need += p->iconSize().width() + 4;
             if (p->menu())
@@ -283,7 +309,7 @@ inline QList<CutText> cutTexts(const QWidget *root)
             if (t->menu() || t->popupMode() != QToolButton::DelayedPopup)
                 opt.features |= QStyleOptionToolButton::HasMenu;
             const int fw = t->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, t);
-            need = fm.horizontalAdvance(text);
+            need = longestLine(fm, text);
             if (t->toolButtonStyle() == Qt::ToolButtonTextBesideIcon && !t->icon().isNull())
                 need += t->iconSize().width() + 4;
             room = t->style()->subControlRect(QStyle::CC_ToolButton, &opt, QStyle::SC_ToolButton, t).width() - 2 * fw;
@@ -302,10 +328,13 @@ inline QList<CutText> cutTexts(const QWidget *root)
             if (l->wordWrap() || isRich(l) || l->text().isEmpty() || l->inherits("WholeTextLabel"))
                 continue;
             text = l->text();
-            for (const QString &line : text.split(u'\n'))
-                need = std::max(need, fm.horizontalAdvance(line));
+            need = longestLine(fm, text);
             room = l->contentsRect().width() - 2 * l->margin() - std::max(0, l->indent());
         } else {
+            continue;
+        }
+        if (cutByTheProgram(text, w, fm)) {
+            out.append({text, widgetPath(w), need, room});
             continue;
         }
         // What the parents cut off the widget, or a sibling drawn over it, is no room either.

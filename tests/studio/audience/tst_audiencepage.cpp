@@ -1,6 +1,8 @@
 #include "studio/audience/audiencehub.h"
 
+#include "common/languageinstaller.h"
 #include "common/translator.h"
+#include "tests/support/englishforms.h"
 #include "tests/support/loglines.h"
 
 #include <QCoreApplication>
@@ -169,7 +171,7 @@ void TestAudiencePage::headers()
     QCOMPARE(a.head, expected);
     QCOMPARE(a.body, m_hub->pollStateJson());
     const QJsonObject state = QJsonDocument::fromJson(a.body).object();
-    QCOMPARE(state.keys(), (QStringList{"comments", "open", "options", "question", "round", "votes"}));
+    QCOMPARE(state.keys(), (QStringList{"comments", "count", "open", "options", "question", "round", "votes"}));
     const Answer missing = get("/x");
     QVERIFY(missing.head.startsWith("HTTP/1.1 404 Not Found\r\n"));
 }
@@ -244,6 +246,21 @@ void TestAudiencePage::votes()
     m_hub->openPoll("Q", {"A", "B", "C"});
     QJsonObject state = QJsonDocument::fromJson(post("/vote", "option=1").body).object();
     QCOMPARE(state.value("votes").toArray(), (QJsonArray{0, 1, 0}));
+    // The count in words for the page, in English's forms as the studio starts, and in Russian.
+    {
+        const testsupport::EnglishForms english;
+        QCOMPARE(QJsonDocument::fromJson(m_hub->pollStateJson()).object().value("count").toString(),
+                 QStringLiteral("1 vote"));
+    }
+    {
+        LanguagePolicy studio;
+        studio.program = QStringLiteral("studio");
+        Translator russian;
+        LanguageInstaller(studio).install(qApp, QStringLiteral("ru"), &russian);
+        QCOMPARE(QJsonDocument::fromJson(m_hub->pollStateJson()).object().value("count").toString(),
+                 QStringLiteral("1 голос"));
+        QCoreApplication::removeTranslator(&russian);
+    }
     state = QJsonDocument::fromJson(post("/vote", "option=2").body).object();
     QCOMPARE(state.value("votes").toArray(), (QJsonArray{0, 1, 0}));
     m_hub->resetVotes();

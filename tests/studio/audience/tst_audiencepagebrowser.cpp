@@ -2,6 +2,7 @@
 // headless Chromium, driven through chromedriver, loads them from the hub's
 // own page server; each check reads the page and the hub's state back.
 #include "studio/audience/audiencehub.h"
+#include "tests/support/englishforms.h"
 #include "tests/support/webbrowser.h"
 
 #include <QJsonArray>
@@ -24,6 +25,7 @@ const QString kTexts =
 class TestAudiencePageBrowser : public QObject
 {
     Q_OBJECT
+    testsupport::EnglishForms m_english; // as the studio starts in English
 private slots:
     void initTestCase();
     void cleanupTestCase();
@@ -107,7 +109,7 @@ void TestAudiencePageBrowser::votingByClick()
     QTRY_COMPARE_WITH_TIMEOUT(m_hub->votes(), (QList<int>{0, 1, 0}), kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(texts(buttons), QStringLiteral("1. Red0%|2. Green100%|3. Blue0%"), kWaitMs);
     QCOMPARE(texts("#opts button.chosen"), QStringLiteral("2. Green100%"));
-    QCOMPARE(texts("#pn"), QStringLiteral("1 votes"));
+    QCOMPARE(texts("#pn"), QStringLiteral("1 vote"));
     QCOMPARE(js(enabled), QStringLiteral("0"));
 
     // A second click in the same round sends nothing; the next state the page
@@ -125,7 +127,7 @@ void TestAudiencePageBrowser::votingByClick()
     QTRY_COMPARE_WITH_TIMEOUT(m_hub->votes(), (QList<int>{0, 0, 1}), kWaitMs);
 
     m_hub->closePoll();
-    QTRY_COMPARE_WITH_TIMEOUT(texts("#pn"), QStringLiteral("The poll is closed. 1 votes"), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(texts("#pn"), QStringLiteral("The poll is closed. 1 vote"), kWaitMs);
     QCOMPARE(texts(buttons), QStringLiteral("1. Red0%|2. Green0%|3. Blue100%"));
 }
 

@@ -1,5 +1,7 @@
 #include "studio/audience/audiencehub.h"
 
+#include "tests/support/englishforms.h"
+
 #include <QGuiApplication>
 #include <QNetworkInterface>
 #include <QTest>
@@ -34,6 +36,7 @@ QList<CgObject> ofKind(const CgPage &page, CgKind kind)
 class TestAudiencePages : public QObject
 {
     Q_OBJECT
+    testsupport::EnglishForms m_english; // as the studio starts in English
 private slots:
     void oneClassicComment();
     void fiveAtBottomLeft();

@@ -5,6 +5,7 @@
 #include "studio/audience/audiencehub.h"
 #include "studio/audience/datahub.h"
 #include "studio/audience/weatherfetch.h"
+#include "tests/support/englishforms.h"
 #include "tests/support/memorysettings.h"
 
 #include <QCheckBox>
@@ -96,6 +97,7 @@ DataSource source(const QString &name, int kind)
 class TestAudienceWindow : public QObject
 {
     Q_OBJECT
+    testsupport::EnglishForms m_english; // as the studio starts in English
 private slots:
     void formByKind_data();
     void formByKind();
@@ -478,6 +480,14 @@ void TestAudienceWindow::pollBars()
     }
     auto *result = f.find<QLabel>("pollResult");
     QCOMPARE(result->text(), QStringLiteral("Open: %1 votes").arg(votes.size()));
+    if (!votes.isEmpty()) { // one vote less for a moment: the count in the singular
+        f.audience.resetVotes();
+        f.audience.vote(0, QStringLiteral("one"));
+        QCOMPARE(result->text(), QStringLiteral("Open: 1 vote"));
+        f.audience.resetVotes();
+        for (int i = 0; i < votes.size(); ++i)
+            f.audience.vote(votes.at(i), QStringLiteral("viewer%1").arg(i));
+    }
     f.find<QPushButton>("pollClose")->click();
     QCOMPARE(result->text(), QStringLiteral("Closed: %1 votes").arg(votes.size()));
     f.find<QPushButton>("pollZero")->click();

@@ -3,6 +3,7 @@
 #include "studio/audience/audiencehub.h"
 #include "studio/audience/feeddelegate.h"
 #include "studio/model/studioclock.h"
+#include "tests/support/englishforms.h"
 #include "tests/support/memorysettings.h"
 
 #include <QCheckBox>
@@ -40,6 +41,7 @@ QComboBox *filterOf(QWidget *w)
 class TestSocialChatFeed : public QObject
 {
     Q_OBJECT
+    testsupport::EnglishForms m_english; // as the studio starts in English
 private slots:
     void filters_data();
     void filters();
@@ -90,7 +92,7 @@ void TestSocialChatFeed::filters()
         seen << list->item(i)->data(Qt::UserRole + 3).toString();
     QCOMPARE(seen, authors);
     QCOMPARE(list->item(0)->text().section(" · ", 0, 0), AudienceHub::platformName(list->item(0)->data(Qt::UserRole + 2).toInt()));
-    QCOMPARE(window.findChild<QLabel *>("socialCount")->text(), QStringLiteral("5 comments, 1 questions"));
+    QCOMPARE(window.findChild<QLabel *>("socialCount")->text(), QStringLiteral("5 comments, 1 question"));
 }
 
 void TestSocialChatFeed::countLine()
@@ -104,7 +106,7 @@ void TestSocialChatFeed::countLine()
     QCoreApplication::processEvents();
     hub.addComment(1, "a", "fine");
     QCoreApplication::processEvents();
-    QCOMPARE(window.findChild<QLabel *>("socialCount")->text(), QStringLiteral("1 comments, 0 questions, 1 kept back"));
+    QCOMPARE(window.findChild<QLabel *>("socialCount")->text(), QStringLiteral("1 comment, 0 questions, 1 kept back"));
 }
 
 void TestSocialChatFeed::selectionFollows()

@@ -2,6 +2,7 @@
 
 #include "platform/secretstore.h"
 #include "studio/audience/audiencehub.h"
+#include "tests/support/englishforms.h"
 #include "tests/support/loglines.h"
 #include "tests/support/memorysettings.h"
 
@@ -276,7 +277,13 @@ void TestSocialChatWindow::feed()
     QCoreApplication::processEvents();
     auto *list = window.findChild<QListWidget *>("socialFeed");
     QCOMPARE(list->count(), 2);
-    QCOMPARE(window.findChild<QLabel *>("socialCount")->text(), QStringLiteral("2 comments, 1 questions"));
+    // In English's forms as the studio starts: three comments, one of them a question.
+    {
+        const testsupport::EnglishForms english;
+        hub.addComment(1, "Cy", "hi");
+        QCoreApplication::processEvents();
+        QCOMPARE(window.findChild<QLabel *>("socialCount")->text(), QStringLiteral("3 comments, 1 question"));
+    }
     list->setCurrentRow(1);
     window.placeSelected();
     QCOMPARE(hub.airMode(), int(AirMode::Comment));

@@ -17,6 +17,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTableWidget>
@@ -44,6 +46,7 @@ private slots:
     void directionKeyRelease();
     void talkMessageShowsOnce();
     void newsroomPage();
+    void newPinOnTheStudio();
     void tooManyWrongPins(); // last: the lockout holds this computer's address for a minute
 
 private:
@@ -184,6 +187,32 @@ void TestRemotePagesBrowser::newsroomPage()
     m_browser->type(m_browser->elements("#pin").value(0), kPin);
     m_browser->click(m_browser->elements("#signinButton").value(0));
     QTRY_COMPARE_WITH_TIMEOUT(m_browser->elements(".story .slug").size(), 1, kWaitMs);
+}
+
+// A phone working with the kept PIN is told that the studio drew a new one,
+// not that a PIN it never typed was wrong.
+void TestRemotePagesBrowser::newPinOnTheStudio()
+{
+    m_browser->open(page());
+    QTRY_VERIFY_WITH_TIMEOUT(!shown("lock"), kWaitMs);
+    QPushButton *newPin = nullptr;
+    for (QPushButton *key : m_window->findChild<ControlWindow *>()->findChildren<QPushButton *>())
+        if (key->text() == QStringLiteral("New PIN"))
+            newPin = key;
+    QVERIFY(newPin);
+    newPin->click();
+    QTRY_COMPARE_WITH_TIMEOUT(lockText(),
+                              QStringLiteral("The PIN has changed on the studio computer. Enter the new PIN from "
+                                             "Control › Remote control."),
+                              kWaitMs);
+    QCOMPARE(js("return String(localStorage.getItem('jorv.pin'))"), QStringLiteral("null"));
+    // A PIN typed now and refused is wrong; the new one lets the phone in again.
+    typePin(kPin);
+    QTRY_VERIFY_WITH_TIMEOUT(lockText().startsWith(QStringLiteral("Wrong PIN.")), kWaitMs);
+    const auto *shownPin = m_window->findChild<ControlWindow *>()->findChild<QLabel *>(QStringLiteral("remotePin"));
+    QVERIFY(shownPin && shownPin->text() != kPin);
+    typePin(shownPin->text());
+    QTRY_VERIFY_WITH_TIMEOUT(!shown("lock"), kWaitMs);
 }
 
 // Another origin keeps no PIN, so the page starts locked; the fifth wrong PIN

@@ -80,6 +80,7 @@ class TestDiagnosticsWindow : public QObject
 {
     Q_OBJECT
 private slots:
+    void opensAtItsOwnSize();
     void repeatsDropped_data();
     void repeatsDropped();
     void alertsTabMarksThemSeen();
@@ -103,6 +104,12 @@ private slots:
     void peakMeter();
     void sampleJob();
 };
+
+void TestDiagnosticsWindow::opensAtItsOwnSize()
+{
+    Fixture f;
+    QCOMPARE(f.w->size(), QSize(1320, 860));
+}
 
 void TestDiagnosticsWindow::repeatsDropped_data()
 {

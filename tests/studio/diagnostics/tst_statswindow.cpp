@@ -36,6 +36,8 @@ private slots:
     void offAirAfterABroadcast();
     void takesAndRunning();
     void sparkline();
+    void tileTextsApart_data();
+    void tileTextsApart();
     void historyIsBounded();
     void csv();
 };
@@ -188,6 +190,57 @@ void TestStatsWindow::takesAndRunning()
     QCOMPARE(statsDurationText(3723000), QStringLiteral("01:02:03"));
     QCOMPARE(statsPercentText(-1), QStringLiteral("—"));
     QCOMPARE(statsPercentText(42.5), QStringLiteral("43 %"));
+}
+
+void TestStatsWindow::tileTextsApart_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("detail");
+    // The Monitoring tab's smallest tiles, and the statistics window's.
+    const QSize smallest(200, 130);
+    QTest::newRow("upload") << smallest << "NETWORK UPLOAD"
+                            << "10.7 MB/s"
+                            << "No network connected";
+    QTest::newRow("disk") << smallest << "DISK WRITING"
+                          << "125 MB/s"
+                          << "70 GB free";
+    QTest::newRow("temperature") << smallest << "GRAPHICS CARD TEMPERATURE"
+                                 << "—"
+                                 << "not reported by this computer";
+    QTest::newRow("Russian") << smallest << "ТЕМПЕРАТУРА ВИДЕОКАРТЫ"
+                             << "10.7 МБ/с"
+                             << "этот компьютер не сообщает";
+    QTest::newRow("Armenian") << smallest << "ՑԱՆՑԻ ՎԵՐԲԵՌՆՈՒՄ"
+                              << "10.7 ՄԲ/վ"
+                              << "այս համակարգիչը չի հաղորդում";
+    QTest::newRow("statistics") << QSize(240, 150) << "FRAMES PER SECOND"
+                                << "29.97"
+                                << "of 30";
+}
+
+void TestStatsWindow::tileTextsApart()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, title);
+    QFETCH(QString, value);
+    QFETCH(QString, detail);
+    StatTile t(title, Qt::green, 10);
+    t.resize(size);
+    t.setValue(value, detail, 1, false);
+    const StatTile::TextPlaces places = t.textPlaces();
+    const QRectF inside = QRectF(t.rect()).adjusted(1, 1, -1, -1);
+    const QList<QRectF> drawn{places.title, places.value, places.detail};
+    for (int i = 0; i < drawn.size(); ++i) {
+        QVERIFY2(!drawn[i].isEmpty(), qPrintable(QString::number(i)));
+        QVERIFY2(inside.contains(drawn[i]), qPrintable(QString::number(i)));
+        for (int j = i + 1; j < drawn.size(); ++j)
+            QVERIFY2(!drawn[i].intersects(drawn[j]), qPrintable(QStringLiteral("%1 and %2").arg(i).arg(j)));
+    }
+    // The figure itself is never cut: the whole value in its line.
+    QVERIFY(places.value.width() <= inside.width() - 28);
+    QVERIFY(places.value.height() >= 12);
 }
 
 void TestStatsWindow::sparkline()

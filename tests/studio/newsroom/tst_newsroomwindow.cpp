@@ -1,12 +1,17 @@
 // The newsroom window over a real newsroom and prompter, offscreen: its
 // pages, the refresh cycle, the rundown table and readouts, taking, holding
 // and stopping stories on a manual clock, and breaking news.
+#include "common/languageinstaller.h"
+#include "common/look.h"
+#include "common/translator.h"
+#include "studio/app/datafolder.h"
 #include "studio/model/studioclock.h"
 #include "studio/newsroom/mosserver.h"
 #include "studio/newsroom/newsroom.h"
 #include "studio/newsroom/newsroomwindow.h"
 #include "studio/newsroom/prompter.h"
 #include "tests/support/mospeer.h"
+#include "tests/support/shownwidgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -148,6 +153,9 @@ private slots:
     void storyEditorExtras();
     void breakingDialog_data();
     void breakingDialog();
+    // Last: it installs the studio's look and languages.
+    void fitsASmallScreen_data();
+    void fitsASmallScreen();
 };
 
 void TestNewsroomWindow::formatDuration_data()
@@ -1235,6 +1243,59 @@ void TestNewsroomWindow::breakingDialog()
         QCOMPARE(s.news.findRundown(id)->stories.first().headline, QStringLiteral("Dam breaks"));
         QCOMPARE(s.calls.first(), QStringLiteral("breaking Dam breaks 1 1"));
     }
+}
+
+void TestNewsroomWindow::fitsASmallScreen_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const char *code : {"en", "ru", "hy"})
+        QTest::newRow(code) << QString::fromLatin1(code);
+}
+
+void TestNewsroomWindow::fitsASmallScreen()
+{
+    QFETCH(QString, language);
+    setLookVariant(LookVariant::Studio);
+    applyLook(qobject_cast<QApplication *>(qApp), false, false);
+    Translator translator;
+    LanguageInstaller(studioLanguagePolicy()).install(qApp, language, &translator);
+    {
+        Studio s;
+        s.show(QStringLiteral("Evening news with a long name"));
+        NewsroomWindow &w = *s.window;
+        // A 1280 x 800 screen less the window's frame and a panel.
+        const QSize room(1264, 760);
+        QVERIFY2(w.minimumSizeHint().width() <= room.width(), qPrintable(QString::number(w.minimumSizeHint().width())));
+        w.resize(room);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.width(), room.width());
+        QStringList faults;
+        testsupport::forEachPage(&w, [&faults, &w](QWidget *part) {
+            for (const testsupport::CutText &t : testsupport::cutTexts(part))
+                faults << QStringLiteral("cut: %1 (%2 > %3) [%4]").arg(t.text).arg(t.need).arg(t.room).arg(t.where);
+            // No key, box or list drawn over another.
+            QList<QWidget *> keys;
+            for (QWidget *c : testsupport::partWidgets(part))
+                if (c->isVisible() && c->window() == &w
+                    && (qobject_cast<QPushButton *>(c) || qobject_cast<QCheckBox *>(c) || qobject_cast<QComboBox *>(c)
+                        || qobject_cast<QAbstractSpinBox *>(c)))
+                    keys << c;
+            for (int i = 0; i < keys.size(); ++i)
+                for (int j = i + 1; j < keys.size(); ++j) {
+                    const QRect a(keys[i]->mapTo(&w, QPoint(0, 0)), keys[i]->size());
+                    const QRect b(keys[j]->mapTo(&w, QPoint(0, 0)), keys[j]->size());
+                    if (a.intersects(b) && !keys[i]->isAncestorOf(keys[j]) && !keys[j]->isAncestorOf(keys[i]))
+                        faults << QStringLiteral("over: %1 / %2")
+                                      .arg(testsupport::widgetPath(keys[i]), testsupport::widgetPath(keys[j]));
+                }
+        });
+        faults.removeDuplicates();
+        for (const QString &f : std::as_const(faults))
+            qInfo().noquote() << f;
+        QCOMPARE(faults.size(), 0);
+    }
+    QCoreApplication::removeTranslator(&translator);
 }
 
 QTEST_MAIN(TestNewsroomWindow)

@@ -9,8 +9,11 @@
 
 #include <QAction>
 #include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
 #include <QMenu>
 #include <QTest>
+#include <QUrl>
 
 #include <memory>
 
@@ -71,6 +74,17 @@ private slots:
     void keyStopsARunningMontage();
     void filmReplacesTheOneInItsScene();
     void missingEditorIsNamed();
+    void montageFolderIsTheLinksInbox();
+};
+
+// Stands in for the file browser: notes the addresses it is asked to open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
 };
 
 void TestEditorLinkArea::menuChoicesReachTheRecording_data()
@@ -156,6 +170,25 @@ void TestEditorLinkArea::missingEditorIsNamed()
              QStringList{QStringLiteral("JORV Editor|JORV Editor was not found in %1. Reinstall JORV "
                                         "Tremola to add it.")
                              .arg(s.dir.filePath(QStringLiteral("nowhere")))});
+}
+
+void TestEditorLinkArea::montageFolderIsTheLinksInbox()
+{
+    Stub s;
+    UrlCatcher browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "open");
+    QVERIFY(s.area->montageFolder().isEmpty());
+    QVERIFY(!s.area->openMontageFolder()); // no link: nothing to open
+    QVERIFY(browser.opened.isEmpty());
+
+    EditorLink link(&s.db);
+    const QString inbox = QDir(s.dir.path()).filePath(QStringLiteral("inbox"));
+    link.attach(inbox);
+    s.area->attachEditorLink(&link);
+    QCOMPARE(s.area->montageFolder(), link.inbox());
+    QVERIFY(s.area->openMontageFolder());
+    QCOMPARE(browser.opened, QList<QUrl>{QUrl::fromLocalFile(link.inbox())});
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
 
 QTEST_MAIN(TestEditorLinkArea)

@@ -19,6 +19,7 @@
 #include "studio/ui/studio3darea.h"
 #include "studio/ui/thumbnailstrip.h"
 #include "studio/ui/videolayoutpanel.h"
+#include "tests/support/englishforms.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
@@ -83,6 +84,7 @@ void selectRows(MainWindow &w, const QList<int> &rows)
 class TestMainWindowBank : public QObject
 {
     Q_OBJECT
+    testsupport::EnglishForms m_english; // as the studio starts in English
 private slots:
     void bankAndKeysFollowTally();
     void bankButtonsActOnTheirRow();
@@ -239,7 +241,7 @@ void TestMainWindowBank::deleting_data()
                             << QStringList{"S1", "S2"};
     QTest::newRow("two with the one on air")
         << 3 << 0 << QList<int>{0, 1} << QString() << true << true
-        << QStringLiteral("Delete 1 scenes and their sources?\nThe scene on air stays.") << QString()
+        << QStringLiteral("Delete 1 scene and its sources?\nThe scene on air stays.") << QString()
         << QStringList{"S1", "S3"};
     QTest::newRow("every scene keeps Program")
         << 3 << 1 << QList<int>{0, 1, 2} << QString() << true << true

@@ -1,15 +1,17 @@
 // The main window's layouts, Workspace menu and section placement.
 #include "studio/app/database.h"
+#include "studio/app/editorlink.h"
 #include "studio/ui/editorlinkarea.h"
 #include "studio/ui/extrascreenwindow.h"
 #include "studio/ui/mainwindow.h"
-#include "studio/ui/scenekeysarea.h"
 #include "studio/ui/rundownarea.h"
-#include "studio/ui/videolayoutsarea.h"
+#include "studio/ui/scenekeysarea.h"
 #include "studio/ui/videolayoutpanel.h"
+#include "studio/ui/videolayoutsarea.h"
 #include "studio/ui/workspacearea.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
@@ -17,6 +19,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -74,6 +77,7 @@ class TestMainWindowLayouts : public QObject
     Q_OBJECT
 private slots:
     void layoutJsonRoundTrip();
+    void statusLineMovesNoKey();
     void keysRowHiddenIsEmptyName();
     void namedLayoutsSavedAppliedDeleted();
     void standardSavedAndReset();
@@ -128,6 +132,44 @@ void TestMainWindowLayouts::keysRowHiddenIsEmptyName()
     QVERIFY(keys->isHidden());
 }
 
+namespace {
+
+// Where every visible key of the window stands, in the window's coordinates.
+QHash<const QAbstractButton *, QRect> keyPlaces(const QWidget &window)
+{
+    QHash<const QAbstractButton *, QRect> places;
+    for (const QAbstractButton *key : window.findChildren<QAbstractButton *>())
+        if (key->isVisible() && key->window() == &window)
+            places.insert(key, QRect(key->mapTo(&window, QPoint(0, 0)), key->size()));
+    return places;
+}
+
+} // namespace
+
+void TestMainWindowLayouts::statusLineMovesNoKey()
+{
+    Studio s;
+    auto w = s.window();
+    w->resize(1280, 800);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->statusBar()->clearMessage();
+    QCoreApplication::processEvents();
+    const QHash<const QAbstractButton *, QRect> quiet = keyPlaces(*w);
+    QVERIFY(quiet.size() > 20);
+    const int height = w->statusBar()->height();
+    w->showStatus(QStringLiteral("The scenes of the template are added at the end of the list."), 5000);
+    QCoreApplication::processEvents();
+    QVERIFY(w->statusBar()->isVisible());
+    QCOMPARE(w->statusBar()->height(), height);
+    QCOMPARE(keyPlaces(*w), quiet);
+    w->statusBar()->clearMessage();
+    QCoreApplication::processEvents();
+    QCOMPARE(keyPlaces(*w), quiet);
+    // The line is tall enough for its words.
+    QVERIFY(w->statusBar()->height() >= w->statusBar()->fontMetrics().height());
+}
+
 void TestMainWindowLayouts::namedLayoutsSavedAppliedDeleted()
 {
     Studio s;
@@ -161,6 +203,16 @@ void TestMainWindowLayouts::namedLayoutsSavedAppliedDeleted()
     actionOf(&menu, QStringLiteral("Audio mixer"))->setChecked(true);
     QVERIFY(!section(*w, "mixer")->isHidden());
     QVERIFY(actionOf(&menu, QStringLiteral("Windows and panels: where each one is"))->menu());
+
+    // The editor's two entries close the menu; its films' folder needs the link.
+    QCOMPARE(texts(&menu).mid(texts(&menu).size() - 3),
+             (QStringList{"-", "Open JORV Editor", "Folder of montages from JORV Editor"}));
+    QVERIFY(!actionOf(&menu, QStringLiteral("Folder of montages from JORV Editor"))->isEnabled());
+    EditorLink link(&s.db);
+    link.attach(QDir(s.dir.path()).filePath(QStringLiteral("inbox")));
+    w->editorLink()->attachEditorLink(&link);
+    w->workspace()->fillLayoutMenu(&menu);
+    QVERIFY(actionOf(&menu, QStringLiteral("Folder of montages from JORV Editor"))->isEnabled());
 }
 
 void TestMainWindowLayouts::standardSavedAndReset()

@@ -8,6 +8,7 @@
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/quickkeysarea.h"
 #include "studio/ui/unattendedarea.h"
+#include "tests/support/englishforms.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
@@ -45,6 +46,7 @@ using Level = UnattendedArea::StudioCheck::Level;
 class TestMainWindowProviders : public QObject
 {
     Q_OBJECT
+    testsupport::EnglishForms m_english; // as the studio starts in English
 private slots:
     void destinations_data()
     {
@@ -124,6 +126,7 @@ private slots:
         QTest::newRow("two of five empty") << QList<int>{1, 0, 2, 0, 1} << "5 scenes, 2 of them empty."
                                            << int(Level::Warning) << "An empty scene shows black on air.";
         QTest::newRow("all filled") << QList<int>{1, 1} << "2 scenes, 0 of them empty." << int(Level::Good) << "";
+        QTest::newRow("one") << QList<int>{1} << "1 scene, 0 of them empty." << int(Level::Good) << "";
     }
     void scenes()
     {

@@ -7,16 +7,18 @@
 #include "studio/engine/virtualset.h"
 #include "studio/graphics/introwindow.h"
 #include "studio/graphics/titleswindow.h"
+#include "studio/graphics/weatherwindow.h"
+#include "studio/ui/automationarea.h"
 #include "studio/ui/contentarea.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/guestsarea.h"
 #include "studio/ui/introsarea.h"
 #include "studio/ui/mainwindow.h"
-#include "studio/ui/automationarea.h"
 #include "studio/ui/newsroomlinkarea.h"
 #include "studio/ui/onairarea.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/studio3darea.h"
+#include "studio/ui/toolwindowsarea.h"
 #include "studio/ui/virtualstudioarea.h"
 #include "studio/ui/virtualstudiowindow.h"
 #include "tests/support/loglines.h"
@@ -148,7 +150,9 @@ void TestMainWindowTemplates::weatherScene()
         studio.texts.insert(QStringLiteral("Weather scene"), answer);
     studio.window->content()->addWeatherScene(name);
     const QList<Scene> scenes = studio.window->sceneState()->scenes();
-    QTEST(studio.window->sourcesWindow()->isVisible(), "settingsShown");
+    const WeatherWindow *weather = studio.window->toolWindows()->weatherWindow();
+    QTEST(weather && weather->isVisible(), "settingsShown");
+    QVERIFY(!studio.window->sourcesWindow()->isVisible()); // the weather settings, not the layer list
     if (scene.isEmpty()) {
         QCOMPARE(scenes.size(), 1);
         return;
@@ -159,6 +163,8 @@ void TestMainWindowTemplates::weatherScene()
     QCOMPARE(scenes.last().sources.size(), 1);
     QCOMPARE(scenes.last().sources.first().kind, int(SourceKind::Weather));
     QVERIFY(scenes.last().sources.first().path.startsWith(QLatin1Char('{')));
+    if (weather && weather->isVisible())
+        QCOMPARE(weather->sourceId(), scenes.last().sources.first().id); // the new layer's board
 }
 
 void TestMainWindowTemplates::studio3DChildrenOnce()

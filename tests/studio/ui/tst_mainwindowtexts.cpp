@@ -8,6 +8,7 @@
 #include "studio/app/datafolder.h"
 #include "studio/engine/livedestination.h"
 #include "studio/model/studiocontext.h"
+#include "studio/ui/contentarea.h"
 #include "studio/ui/headerarea.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/sounddeskarea.h"
@@ -270,6 +271,13 @@ void TestMainWindowTexts::everyTextWhole()
     QCOMPARE(studio.window->size(), size); // the keys fit without widening the window
     // The splitters take their places once the window has settled.
     QTest::qWait(1500);
+    // With a scene in the rundown, its pages count their scenes.
+    studio.window->content()->addWeatherScene(QStringLiteral("Forecast"));
+    QCoreApplication::processEvents();
+    // The version stays in the header, the last of what gives way.
+    auto *version = studio.window->findChild<QToolButton *>(QStringLiteral("versionKey"));
+    QVERIFY(version);
+    QVERIFY(version->isVisible());
     QStringList cut;
     const auto check = [&cut](QWidget *w) {
         for (const testsupport::CutText &t : testsupport::cutTexts(w))

@@ -2,9 +2,12 @@
 // in place of the studio; what the keys run is written down.
 #include "studio/ui/quickkeysarea.h"
 
+#include "common/look.h"
+#include "studio/graphics/titleswindow.h"
 #include "tests/support/studioareaservices.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
@@ -21,6 +24,9 @@ struct Area : testsupport::StudioAreaServices
     qint64 program = 0;
     bool recording = false;
     QStringList ran;
+    QStringList statuses;
+    TitlesWindow titles; // with its own example person first
+    bool titlesMade = true;
     QList<int> gfxMenus;
     std::unique_ptr<QuickKeysArea> area;
     std::unique_ptr<QWidget> grid;
@@ -49,12 +55,23 @@ struct Area : testsupport::StudioAreaServices
             return true;
         };
         host.gfxActionLit = [](const QString &) { return std::optional<bool>(); };
+        host.titlesWindow = [this] { return titlesMade ? &titles : nullptr; };
+        host.showStatus = [this](const QString &text, int ms) {
+            statuses << QStringLiteral("%1 %2").arg(ms).arg(text);
+        };
         host.runRemoteAction = [this](const QString &action) { ran << QStringLiteral("remote ") + action; };
         host.runCommand = [this](const QString &action) { ran << QStringLiteral("command ") + action; };
         area = std::make_unique<QuickKeysArea>(QuickKeysArea::Services{&window, &db}, std::move(host));
         grid.reset(area->buildQuickKeyGrid());
     }
     QList<QPushButton *> keys() const { return grid->findChildren<QPushButton *>(QStringLiteral("quickKey")); }
+    static QAction *entry(const QMenu *menu, const QString &text)
+    {
+        for (QAction *action : menu->findChildren<QAction *>())
+            if (action->text() == text)
+                return action;
+        return nullptr;
+    }
     QString stored(int slot) const
     {
         const QJsonArray keys =
@@ -71,6 +88,11 @@ class TestQuickKeysArea : public QObject
 private slots:
     void storedKeysRunAndLight();
     void chooserAssignsAndTheMenuMoves();
+    void chooserOffersThePeopleOfTheTitles();
+    void titleKeyTakesThePersonOnAndOff();
+    void titleKeyOfSomeoneGoneSaysSo();
+    // Last: it puts the studio's look on the application.
+    void litKeyShowsItInRed();
 };
 
 void TestQuickKeysArea::storedKeysRunAndLight()
@@ -123,6 +145,106 @@ void TestQuickKeysArea::chooserAssignsAndTheMenuMoves()
     entries[1]->trigger();
     QCOMPARE(a.stored(2), QStringLiteral("preview:1"));
     QCOMPARE(a.stored(3), QString());
+}
+
+void TestQuickKeysArea::chooserOffersThePeopleOfTheTitles()
+{
+    Area a;
+    a.titlesMade = false; // the control panel has not made the titles window
+    a.make();
+    {
+        std::unique_ptr<QMenu> chooser(a.area->quickKeyChooser(0));
+        QAction *nobody = Area::entry(chooser.get(), QStringLiteral("Nobody in Titles yet"));
+        QVERIFY(nobody);
+        QVERIFY(!nobody->isEnabled());
+    }
+    a.titlesMade = true;
+    const QString example = a.titles.names().value(0);
+    a.titles.addPerson(QStringLiteral("Anna Petrova"), QStringLiteral("Host"), QString());
+    a.titles.addPerson(QStringLiteral("Karen Sargsyan"), QStringLiteral("Guest"), QString());
+    std::unique_ptr<QMenu> chooser(a.area->quickKeyChooser(9));
+    QVERIFY(!Area::entry(chooser.get(), QStringLiteral("Nobody in Titles yet")));
+    QMenu *titles = nullptr;
+    for (QMenu *sub : chooser->findChildren<QMenu *>())
+        if (sub->title() == QStringLiteral("Titles"))
+            titles = sub;
+    QVERIFY(titles);
+    QStringList rows;
+    for (const QAction *action : titles->actions())
+        rows << action->text();
+    QCOMPARE(rows, (QStringList{example, QStringLiteral("Anna Petrova"), QStringLiteral("Karen Sargsyan")}));
+    titles->actions().last()->trigger();
+    QCOMPARE(a.stored(9), QStringLiteral("title:Karen Sargsyan"));
+    QCoreApplication::processEvents();
+    QCOMPARE(a.keys().size(), 1);
+    QCOMPARE(a.keys().first()->text(), QStringLiteral("Karen Sargsyan"));
+}
+
+void TestQuickKeysArea::titleKeyTakesThePersonOnAndOff()
+{
+    Area a;
+    a.titles.addPerson(QStringLiteral("Anna Petrova"), QStringLiteral("Host"), QString());
+    a.titles.addPerson(QStringLiteral("Karen Sargsyan"), QStringLiteral("Guest"), QString());
+    a.db.setSetting(QStringLiteral("quick/keys"), QStringLiteral(R"([{"id":"title:Anna Petrova","label":"Anna"}])"));
+    a.make();
+    const QString anna = QStringLiteral("title:Anna Petrova");
+    const QString karen = QStringLiteral("title:Karen Sargsyan");
+    QVERIFY(!a.area->isActionLit(anna));
+    a.keys().first()->click();
+    QVERIFY(a.titles.titleSource().visible);
+    QCOMPARE(a.titles.current(), a.titles.indexOfPerson(QStringLiteral("Anna Petrova")));
+    QVERIFY(a.area->isActionLit(anna));
+    QVERIFY(!a.area->isActionLit(karen));
+    QVERIFY(a.ran.isEmpty()); // never handed on to the command table
+
+    // The light follows the person on air, whichever window took them.
+    const int second = a.titles.indexOfPerson(QStringLiteral("Karen Sargsyan"));
+    a.titles.takePerson(second);
+    QTRY_COMPARE(a.titles.current(), second);
+    QVERIFY(a.titles.titleSource().visible);
+    QVERIFY(!a.area->isActionLit(anna));
+    QVERIFY(a.area->isActionLit(karen));
+
+    a.area->runQuickAction(karen);
+    QVERIFY(!a.titles.titleSource().visible);
+    QVERIFY(!a.area->isActionLit(karen));
+    QVERIFY(a.statuses.isEmpty());
+}
+
+void TestQuickKeysArea::titleKeyOfSomeoneGoneSaysSo()
+{
+    Area a;
+    a.titles.addPerson(QStringLiteral("Anna Petrova"), QStringLiteral("Host"), QString());
+    a.make();
+    a.area->runQuickAction(QStringLiteral("title:Lilit Hakobyan"));
+    QCOMPARE(a.statuses, QStringList{QStringLiteral("8000 Lilit Hakobyan is no longer in Titles.")});
+    QVERIFY(!a.titles.titleSource().visible);
+    QVERIFY(!a.area->isActionLit(QStringLiteral("title:Lilit Hakobyan")));
+    QVERIFY(a.ran.isEmpty());
+}
+
+void TestQuickKeysArea::litKeyShowsItInRed()
+{
+    setLookVariant(LookVariant::Studio);
+    applyLook(qobject_cast<QApplication *>(qApp), false, false);
+    Area a;
+    a.titles.addPerson(QStringLiteral("Anna Petrova"), QStringLiteral("Host"), QString());
+    a.db.setSetting(QStringLiteral("quick/keys"), QStringLiteral(R"([{"id":"title:Anna Petrova","label":"Anna"}])"));
+    a.make();
+    a.grid->resize(400, 80);
+    a.grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(a.grid.get()));
+    QPushButton *key = a.keys().first();
+    const auto fill = [key] { return key->grab().toImage().pixelColor(4, key->height() / 2); };
+    const QColor dark = fill();
+    key->click();
+    a.area->refreshQuickKeyLights();
+    const QColor lit = fill();
+    QVERIFY2(lit.red() > 180 && lit.green() < 90 && lit.blue() < 90, qPrintable(lit.name()));
+    QVERIFY(dark.red() < 120);
+    key->click(); // off air: dark again
+    a.area->refreshQuickKeyLights();
+    QCOMPARE(fill(), dark);
 }
 
 QTEST_MAIN(TestQuickKeysArea)

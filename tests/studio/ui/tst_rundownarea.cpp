@@ -216,11 +216,20 @@ void TestRundownArea::tabsCountAndHideTheirScenes()
     QWidget card;
     QTabBar *tabs = s.area->buildRundownPages(&card);
     QCOMPARE(tabs, s.area->rundownPages());
+    tabs->resize(800, tabs->sizeHint().height());
     s.area->filterRundown();
     QCOMPARE(tabs->tabText(0), QStringLiteral("All 3"));
     QCOMPARE(tabs->tabText(1), QStringLiteral("Scenes 2"));
     QCOMPARE(tabs->tabText(2), QStringLiteral("Weather 1"));
     QCOMPARE(tabs->tabText(3), QStringLiteral("Studio"));
+    // Too narrow for the counts, the bar shows its names whole; the tips keep the counts.
+    tabs->resize(tabs->sizeHint().width() - 10, tabs->height());
+    QCoreApplication::sendPostedEvents();
+    s.area->filterRundown();
+    QCOMPARE(tabs->tabText(0), QStringLiteral("All"));
+    QCOMPARE(tabs->tabText(2), QStringLiteral("Weather"));
+    QVERIFY(tabs->tabToolTip(2).startsWith(QStringLiteral("Weather 1\n")));
+    QVERIFY(tabs->sizeHint().width() <= tabs->width());
     tabs->setCurrentIndex(2);
     QCOMPARE(s.db.setting(QStringLiteral("layout/rundownPage"), 0).toInt(), 2);
     QVERIFY(s.rundown.isRowHidden(0));

@@ -14,6 +14,7 @@
 #include "studio/ui/previewwidget.h"
 #include "studio/ui/scenestatearea.h"
 #include "studio/ui/sourceswindow.h"
+#include "tests/support/englishforms.h"
 #include "tests/support/quietscenestatehost.h"
 #include "tests/support/tempdatadir.h"
 
@@ -137,6 +138,7 @@ struct Stub
 class TestSceneEditsArea : public QObject
 {
     Q_OBJECT
+    testsupport::EnglishForms m_english; // as the studio starts in English
 private slots:
     void initTestCase() { registerBuiltinSourceKinds(); }
     void movedLayerStaysSelected_data();
@@ -186,11 +188,11 @@ void TestSceneEditsArea::deleteKeepsTheSceneOnAir_data()
                          << QStringList{"Desk", "Wide"};
     QTest::newRow("with its 3D views") << QList<int>{1} << QList<int>{2}
                                        << QStringLiteral(
-                                              "Delete \"Guest\" and the 1 scenes made from it in the 3D studio?")
+                                              "Delete \"Guest\" and the 1 scene made from it in the 3D studio?")
                                        << QStringList{"Desk"};
     QTest::newRow("several, Program among them")
         << QList<int>{0, 2} << QList<int>{}
-        << QStringLiteral("Delete 1 scenes and their sources?\nThe scene on air stays.")
+        << QStringLiteral("Delete 1 scene and its sources?\nThe scene on air stays.")
         << QStringList{"Desk", "Guest"};
 }
 

@@ -6,6 +6,7 @@
 #include "studio/engine/livedestination.h"
 #include "studio/model/scene.h"
 #include "studio/model/studioclock.h"
+#include "tests/support/englishforms.h"
 
 #include <QCommandLineParser>
 #include <QTest>
@@ -40,6 +41,7 @@ struct Stub
 class TestUnattendedArea : public QObject
 {
     Q_OBJECT
+    testsupport::EnglishForms m_english; // as the studio starts in English
 private slots:
     void checksReadTheSettingsAndScenes();
     void theTakeStepReachesTheAreaOfTheRunWindow();

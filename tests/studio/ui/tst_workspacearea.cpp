@@ -373,6 +373,7 @@ void TestWorkspaceArea::partsMenuHidesAndShowsTheSections()
     QVERIFY(!menu.actions()[3]->isChecked());
     menu.actions().last()->trigger();
     QVERIFY(!s.panels[4]->isHidden());
+    QCOMPARE(s.sceneRows, (QList<bool>{false, true})); // "Show all" brings the rows back too
 }
 
 void TestWorkspaceArea::chartValuesFromTheFigures()

@@ -1,7 +1,9 @@
 // The broadcast dashboard: its tile grid, the tall and one-line tiles, state
 // colours, and asking the studio only while shown.
 #include "studio/workspace/dashboardcontent.h"
+
 #include "studio/workspace/workspacestudio.h"
+#include "tests/support/readwords.h"
 
 #include <QTest>
 
@@ -14,6 +16,8 @@ private slots:
     void paintsTiles();
     void asksOnlyWhileActive();
     void withoutTiles();
+    void narrowTilesKeepTheirWords_data();
+    void narrowTilesKeepTheirWords();
 };
 
 void TestDashboardContent::grid_data()
@@ -89,6 +93,32 @@ void TestDashboardContent::paintsTiles()
     const QImage low = paint(d, QSize(1000, 60));
     QCOMPARE(low.pixelColor(6, 10), QColor(10, 13, 18));
     QCOMPARE(low.pixelColor(100, 10), QColor(10, 13, 18));
+}
+
+void TestDashboardContent::narrowTilesKeepTheirWords_data()
+{
+    QTest::addColumn<QSize>("size"); // of the panel, which holds the one tile
+    QTest::addColumn<bool>("tall");
+    // The narrowest tiles, tall and in one line.
+    QTest::newRow("tall") << QSize(150 + 10, 90 + 10) << true;
+    QTest::newRow("one line") << QSize(150 + 10, 30) << false;
+}
+
+void TestDashboardContent::narrowTilesKeepTheirWords()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, tall);
+    WorkspaceStudio studio;
+    studio.tiles = [] {
+        return QList<WorkspaceStudio::Tile>{{QStringLiteral("Remote"), QStringLiteral("1 connected"), 1}};
+    };
+    DashboardContent d(&studio, nullptr);
+    d.setActive(true);
+    const QImage picture = paint(d, size);
+    // The value read back whole, not cut short.
+    const QRect tile(5, 5, size.width() - 10, size.height() - 10);
+    const QRect value = tall ? tile.adjusted(10, tile.height() / 2, 0, 0) : tile.adjusted(tile.width() / 3, 0, 0, 0);
+    QCOMPARE(testsupport::readLightWords(picture, value, 4), QStringLiteral("1 connected"));
 }
 
 void TestDashboardContent::asksOnlyWhileActive()
