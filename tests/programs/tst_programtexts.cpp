@@ -150,6 +150,13 @@ QStringList markedTexts(const QString &source)
     return texts;
 }
 
+// The editor's self-test modes print a report that scripts and CI read line
+// by line, so it stays in English whatever the interface language.
+bool isReportSource(const QString &path)
+{
+    return path.startsWith(QLatin1String("editor/selftest/"));
+}
+
 QJsonObject catalogue(const QString &language)
 {
     QFile f(QStringLiteral(":/i18n/%1.json").arg(language));
@@ -236,6 +243,8 @@ void TestProgramTexts::everyTextTranslated()
         files.sort();
         QVERIFY2(!files.isEmpty(), qPrintable(root));
         for (const QString &name : std::as_const(files)) {
+            if (isReportSource(name))
+                continue;
             QFile f(sourceDir + name);
             QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(name));
             for (const QString &text : markedTexts(QString::fromUtf8(f.readAll()))) {
