@@ -8,7 +8,9 @@
 // (as a player does); frames step through the transition. Run under taskset
 // on 8 cores. Counters: per_layer_ms, xfade_ms and their ratio, medians.
 // `--dump <folder>` writes each kind's frames at a few progress values as raw
-// premultiplied ARGB (<kind>-<frame>.argb) for comparing builds byte for byte.
+// premultiplied ARGB (<kind>-<frame>.argb) for comparing builds byte for byte;
+// `--make <folder> <kind>` writes the twelve-track project and its stills
+// (<kind>.jorvedit) for runs of the program's batch render by hand.
 #include "bench/support/benchsupport.h"
 #include "bench/support/filterpeer.h"
 #include "editor/effects/transitioninstall.h"
@@ -45,13 +47,14 @@ QTemporaryDir &folder()
     return dir;
 }
 
-// One testsrc2 picture per track, written once.
-const QStringList &stillPaths()
+// One testsrc2 picture per track, written once (into `into`, or a folder of the run's own).
+const QStringList &stillPaths(const QString &into = {})
 {
-    static const QStringList paths = [] {
+    static const QStringList paths = [&into] {
         QStringList out;
         for (int t = 0; t < kTracks; ++t) {
-            const QString path = folder().filePath(QStringLiteral("still-%1.png").arg(t));
+            const QString path =
+                QDir(into.isEmpty() ? folder().path() : into).filePath(QStringLiteral("still-%1.png").arg(t));
             benchpeer::testPicture(kSize, 7 * t).convertToFormat(QImage::Format_RGB32).save(path);
             out.append(path);
         }
@@ -207,6 +210,14 @@ int dump(const QString &out)
     return 0;
 }
 
+int make(const QString &into, const QString &kind)
+{
+    QDir().mkpath(into);
+    stillPaths(into);
+    QFile f(QDir(into).filePath(kind + QStringLiteral(".jorvedit")));
+    return f.open(QIODevice::WriteOnly) && f.write(stackedProject(kind).writeDocument()) > 0 ? 0 : 1;
+}
+
 void registerAll()
 {
     for (const auto &p : peers()) {
@@ -238,6 +249,8 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--dump") == 0)
         return dump(QString::fromLocal8Bit(argv[2]));
+    if (argc == 4 && std::strcmp(argv[1], "--make") == 0)
+        return make(QString::fromLocal8Bit(argv[2]), QString::fromLatin1(argv[3]));
     registerAll();
     return benchsupport::runBenchmarks(argc, argv);
 }
