@@ -2,6 +2,7 @@
 
 #include "editor/model/generators.h"
 
+#include "editor/render/layerblend.h"
 #include "editor/render/looks.h"
 #include "editor/render/masks.h"
 #include "editor/render/picturepool.h"
@@ -53,6 +54,16 @@ QImage dividedPicture(const QImage &picture, int n)
 bool isOpaquePicture(const QImage &picture)
 {
     return !picture.hasAlphaChannel();
+}
+
+// An opaque RGB32 picture as premultiplied ARGB over the same pixels (which
+// it is as it stands), so that a transition need not convert a copy of it.
+QImage premultipliedView(const QImage &picture)
+{
+    if (picture.format() != QImage::Format_RGB32)
+        return picture;
+    return QImage(picture.constBits(), picture.width(), picture.height(), picture.bytesPerLine(),
+                  QImage::Format_ARGB32_Premultiplied);
 }
 
 } // namespace
@@ -264,8 +275,21 @@ QImage Renderer::transitionLayer(const Clip &clip, qint64 frame)
     }
     const double progress = (double(frame - clip.start) + 0.5) / double(L);
     const int seed = int(uint32_t(clip.id) * uint32_t(kTransitionSeedFactor) + uint32_t(frame));
-    return transitionPicture(stages(), {.transition = tr, .outgoing = a, .incoming = b, .progress = progress,
-                                        .seed = seed, .portal = portal});
+    const QImage outgoingView = premultipliedView(a);
+    const QImage incomingView = premultipliedView(b);
+    QImage out = transitionPicture(stages(),
+                                   {.transition = tr,
+                                    .outgoing = outgoingView,
+                                    .incoming = incomingView,
+                                    .progress = progress,
+                                    .seed = seed,
+                                    .portal = portal});
+    // A view handed back outlives no picture it looks into.
+    if (!out.isNull() && out.constBits() == incomingView.constBits())
+        return b;
+    if (!out.isNull() && out.constBits() == outgoingView.constBits())
+        return a;
+    return out;
 }
 
 QImage Renderer::compose(qint64 frame)
@@ -289,9 +313,8 @@ QImage Renderer::compose(qint64 frame)
             continue;
         const Transition &tr = clip->transition;
         if (clip->enabled && tr.isSet() && frame < clip->start + std::min<qint64>(clip->length, tr.length)) {
-            const QImage result = transitionLayer(*clip, frame);
-            if (!result.isNull())
-                layers.prepend(Layer {clip, result, true, false, true});
+            // Drawn when it is painted, so that one such picture is held at a time.
+            layers.prepend(Layer{clip, QImage(), true, false, true, true});
             continue;
         }
         const Media *media = m_project.mediaById(clip->media);
@@ -366,6 +389,12 @@ QImage Renderer::compose(qint64 frame)
             // Opaque RGB32 is valid premultiplied ARGB as it stands.
             out.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
             first = 1;
+        } else if (bottom.composited && p.size() == size && p.format() == QImage::Format_ARGB32_Premultiplied) {
+            // A transition's picture, drawn over the blank canvas where it lies.
+            out = std::move(bottom.picture);
+            bottom.picture = QImage();
+            flattenOnto(out, m_transparent);
+            first = 1;
         }
     }
     if (first == 0) {
@@ -374,21 +403,35 @@ QImage Renderer::compose(qint64 frame)
             return {};
         out.fill(m_transparent ? Qt::transparent : Qt::black);
     }
-    QPainter painter(&out);
+    // Begun for the layers that need it: whole-frame transition pictures are
+    // blended band by band without one.
+    std::optional<QPainter> painter;
     for (qsizetype i = first; i < layers.size(); ++i) {
         Layer &layer = layers[i];
         if (layer.matteSource)
             continue;
         if (layer.deferred)
             readLayer(layer, frame);
-        paintLayer(painter, layers, i, frame);
+        if (layer.composited && layer.picture.isNull())
+            continue;
+        if (layer.composited && layer.picture.size() == size) {
+            painter.reset();
+            if (blendLayerOver(out, layer.picture)) {
+                if (m_singleFrame)
+                    layer.picture = QImage();
+                continue;
+            }
+        }
+        if (!painter)
+            painter.emplace(&out);
+        paintLayer(*painter, layers, i, frame);
         if (m_singleFrame) {
             layer.picture = QImage();
             if (i + 1 < layers.size() && layers[i + 1].matteSource)
                 layers[i + 1].picture = QImage();
         }
     }
-    painter.end();
+    painter.reset();
     if (!m_transparent)
         out.reinterpretAsFormat(QImage::Format_RGB32);
     return out;
@@ -469,8 +512,12 @@ QRect Renderer::shownRect(const QImage &picture)
 
 void Renderer::readLayer(Layer &layer, qint64 frame)
 {
-    layer.picture = clipPicture(*layer.clip, frame);
     layer.deferred = false;
+    if (layer.composited) {
+        layer.picture = transitionLayer(*layer.clip, frame);
+        return;
+    }
+    layer.picture = clipPicture(*layer.clip, frame);
     releaseClip(layer.clip->id);
 }
 

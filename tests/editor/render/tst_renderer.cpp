@@ -1,5 +1,6 @@
 #include "editor/render/renderer.h"
 #include "editor/model/editorcontext.h"
+#include "tests/support/firstdifference.h"
 #include "tests/support/mediafixtures.h"
 
 #include <QTemporaryDir>
@@ -70,6 +71,8 @@ private slots:
     void trackMatteFromTheLayerAbove();
     void matteOnTopLayerDrawsNormally();
     void transitionProgressAtTheHead();
+    void stackedTransitionsAsPainted_data();
+    void stackedTransitionsAsPainted();
     void sequenceNeverDrawsItself();
     void bindingReopensReaders();
     void proxiesWhenTheyExist();
@@ -630,6 +633,103 @@ void TestRenderer::transitionProgressAtTheHead()
     QVERIFY(qAbs(progress[0] - 0.5 / 4) < 1e-9);
     QVERIFY(!hadOutgoing.contains(true));
     Q_UNUSED(inId);
+}
+
+void TestRenderer::stackedTransitionsAsPainted_data()
+{
+    QTest::addColumn<int>("result"); // 0 faded copy, 1 the incoming picture itself, 2 opaque RGB32
+    QTest::addColumn<bool>("plainBottom");
+    QTest::addColumn<bool>("transparent");
+    QTest::addColumn<bool>("singleFrame");
+    QTest::newRow("faded, over black") << 0 << false << false << false;
+    QTest::newRow("faded, over nothing") << 0 << false << true << false;
+    QTest::newRow("faded, over a plain clip") << 0 << true << false << false;
+    QTest::newRow("faded, one frame") << 0 << false << false << true;
+    QTest::newRow("the incoming itself, one frame") << 1 << false << false << true;
+    QTest::newRow("opaque, over black") << 2 << false << false << false;
+}
+
+// Clips stacked on three tracks, each opening with a transition from
+// nothing (over a plain clip on V1, or not): the frame is the one painted
+// from the stage's pictures, bottom up, onto black or nothing.
+void TestRenderer::stackedTransitionsAsPainted()
+{
+    QFETCH(int, result);
+    QFETCH(bool, plainBottom);
+    QFETCH(bool, transparent);
+    QFETCH(bool, singleFrame);
+    auto stage = [result](const TransitionPass &pass) -> QImage {
+        if (result == 1)
+            return pass.incoming;
+        if (result == 2)
+            return pass.incoming.convertToFormat(QImage::Format_RGB32);
+        QImage out = pass.incoming.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&out);
+        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        p.fillRect(out.rect(), QColor(0, 0, 0, int(255 * pass.progress)));
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        p.fillRect(0, 0, out.width() / 3, out.height(), Qt::black);
+        return out;
+    };
+    auto context = std::make_shared<EditorContext>();
+    context->registerTransition(stage);
+    Project p = base();
+    while (p.trackIds(0).size() < 4)
+        p.addTrack(0);
+    const QList<int32_t> tracks = p.trackIds(0);
+    QList<QImage> stills;
+    for (int t = 0; t < 4; ++t) {
+        QImage still = testsupport::noisePicture(40 + t, kFrame.width(), kFrame.height());
+        if (t == 2) { // one with alpha
+            still = still.convertToFormat(QImage::Format_ARGB32);
+            QPainter painter(&still);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(0, 0, kFrame.width(), kFrame.height() / 2, QColor(30, 200, 90, 100));
+        }
+        stills.append(still);
+        if (t == 0 && !plainBottom)
+            continue;
+        Clip &c = addClip(p, addPicture(p, QStringLiteral("stacked-%1.png").arg(t), still), tracks[t], 0, 20);
+        if (t > 0) {
+            c.transition.kind = QStringLiteral("any");
+            c.transition.length = 10;
+        }
+    }
+    Renderer pictures(kFrame);
+    pictures.setProject(p);
+    Renderer r(kFrame, context);
+    r.setTransparent(transparent);
+    r.setSingleFrame(singleFrame);
+    r.setProject(p);
+    const Transition kind = p.clips.constLast().transition;
+    for (qint64 f : {0, 4, 9}) {
+        QImage expected(kFrame, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(transparent ? Qt::transparent : Qt::black);
+        {
+            QPainter painter(&expected);
+            for (int t = 0; t < 4; ++t) {
+                const Clip *c = p.clipAt(tracks[t], f);
+                if (!c)
+                    continue;
+                const QImage still = pictures.clipPicture(*c, f);
+                if (t == 0) {
+                    painter.drawImage(0, 0, still);
+                    continue;
+                }
+                const QImage none;
+                painter.drawImage(0, 0,
+                                  stage({.transition = kind,
+                                         .outgoing = none,
+                                         .incoming = still,
+                                         .progress = (f + 0.5) / 10,
+                                         .seed = 0,
+                                         .portal = none}));
+            }
+        }
+        const QImage frame = r.renderFrame(f).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QString difference = firstDifference(frame, expected);
+        QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("frame %1: %2").arg(f).arg(difference)));
+    }
 }
 
 void TestRenderer::sequenceNeverDrawsItself()
