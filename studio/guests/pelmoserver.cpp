@@ -1,5 +1,6 @@
 #include "studio/guests/pelmoserver.h"
 
+#include "common/logevent.h"
 #include "platform/secretstore.h"
 #include "studio/guests/certificates.h"
 #include "studio/guests/linksettings.h"
@@ -137,6 +138,12 @@ void Server::loadSettings()
 
 void Server::saveSettings()
 {
+    // A token that cannot be protected is not stored empty: the one stored
+    // before stays, and its link comes back at the next start.
+    QFile f(settingsPath());
+    const QStringList before = readLinkSettings(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray()).storedTokens;
+    f.close();
+    QString problem;
     LinkSettings settings;
     settings.port = port;
     settings.publicPort = publicPort;
@@ -151,7 +158,19 @@ void Server::saveSettings()
             std::lock_guard l(g.lock);
             token = g.token;
         }
-        settings.storedTokens[n - 1] = platform::SecretStore::protectText(token);
+        QString why;
+        if (!platform::SecretStore::protectText(token, &settings.storedTokens[n - 1], &why)) {
+            settings.storedTokens[n - 1] = before.value(n - 1);
+            problem = why;
+            logEvent(LogLevel::Error, QStringLiteral("Guests"),
+                     QStringLiteral("The link of guest %1 was not stored, the one stored before is kept: %2")
+                         .arg(n)
+                         .arg(why));
+        }
+    }
+    {
+        std::lock_guard l(storeLock);
+        storeProblem = problem;
     }
     writePrivateFile(settingsPath(), writeLinkSettings(settings));
 }

@@ -158,7 +158,10 @@ void TestPelmo::shortTokensAreReplaced()
     QFETCH(bool, protect);
     QFETCH(bool, kept);
     QJsonObject o;
-    o.insert(QStringLiteral("3"), protect ? platform::SecretStore::protectText(stored) : stored);
+    QString text = stored;
+    if (protect)
+        QVERIFY(platform::SecretStore::protectText(stored, &text, nullptr));
+    o.insert(QStringLiteral("3"), text);
     writeLinks(folder(), o);
     pelmo::server().loadSettings();
     const QString token = pelmo::server().guest(3).token;
