@@ -144,6 +144,7 @@ void Server::saveSettings()
     const QStringList before = readLinkSettings(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray()).storedTokens;
     f.close();
     QString problem;
+    QStringList kept;
     LinkSettings settings;
     settings.port = port;
     settings.publicPort = publicPort;
@@ -158,16 +159,17 @@ void Server::saveSettings()
             std::lock_guard l(g.lock);
             token = g.token;
         }
-        QString why;
-        if (!platform::SecretStore::protectText(token, &settings.storedTokens[n - 1], &why)) {
+        if (!platform::SecretStore::protectText(token, &settings.storedTokens[n - 1], &problem)) {
             settings.storedTokens[n - 1] = before.value(n - 1);
-            problem = why;
-            logEvent(LogLevel::Error, QStringLiteral("Guests"),
-                     QStringLiteral("The link of guest %1 was not stored, the one stored before is kept: %2")
-                         .arg(n)
-                         .arg(why));
+            kept << QString::number(n);
         }
     }
+    if (kept.isEmpty())
+        problem.clear();
+    else
+        logEvent(LogLevel::Error, QStringLiteral("Guests"),
+                 QStringLiteral("The links of guests %1 were not stored, the ones stored before are kept: %2")
+                     .arg(kept.join(QStringLiteral(", ")), problem));
     {
         std::lock_guard l(storeLock);
         storeProblem = problem;
