@@ -211,16 +211,6 @@ SecretStore::Result SecretStore::unprotect(const QByteArray &stored, QByteArray 
     return Result::Decrypted;
 }
 
-QString SecretStore::protectText(const QString &plain)
-{
-    QString stored;
-    QString why;
-    if (!protectText(plain, &stored, &why))
-        qCWarning(lcPlatform, "secret store: a value is stored empty, as it could not be protected: %s",
-                  qPrintable(why));
-    return stored;
-}
-
 bool SecretStore::protectText(const QString &plain, QString *stored, QString *why)
 {
     stored->clear();

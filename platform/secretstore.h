@@ -30,11 +30,9 @@ public:
 
     // The text forms kept in JSON: Base64 of the protected bytes. A text that
     // is not such a value is read as the key itself.
-    // On failure the value is stored empty and a warning is logged; a caller
-    // that can keep the older value uses the checked form below.
-    static QString protectText(const QString &plain);
     // The stored text in *stored; false with why when the value cannot be
-    // protected, and then *stored is empty. An empty value is stored empty.
+    // protected, and then *stored is empty: the caller keeps what it stored
+    // before. An empty value is stored empty.
     static bool protectText(const QString &plain, QString *stored, QString *why);
     static QString unprotectText(const QString &stored, bool *failed = nullptr);
 };

@@ -1,5 +1,6 @@
 #include "editor/ui/assistantpanel.h"
 
+#include "common/logcategories.h"
 #include "platform/secretstore.h"
 
 #include <QCheckBox>
@@ -195,18 +196,25 @@ QString AssistantPanel::loadKey(QSettings *settings)
     return key;
 }
 
-void AssistantPanel::storeKey(QSettings *settings, const QString &key)
+bool AssistantPanel::storeKey(QSettings *settings, const QString &key, QString *why)
 {
     if (!settings)
-        return;
+        return false;
     QByteArray plain = key.trimmed().toUtf8();
-    const QByteArray protectedBytes = platform::SecretStore::protect(plain);
+    QString reason;
+    const QByteArray protectedBytes = platform::SecretStore::protect(plain, &reason);
     plain.fill('\0');
-    if (protectedBytes.isEmpty())
-        settings->remove(kKeyKey);
-    else
-        settings->setValue(kKeyKey, QString::fromLatin1(protectedBytes.toBase64()));
+    if (protectedBytes.isEmpty()) {
+        // The key stored before, if any, stays.
+        qCWarning(lcEditorUi, "assistant: the key was not stored, the one stored before is kept: %s",
+                  qPrintable(reason));
+        if (why)
+            *why = reason;
+        return false;
+    }
+    settings->setValue(kKeyKey, QString::fromLatin1(protectedBytes.toBase64()));
     settings->sync();
+    return true;
 }
 
 bool AssistantPanel::isOn() const
@@ -232,7 +240,12 @@ void AssistantPanel::turnOn()
         m_keyHint->show();
         return;
     }
-    storeKey(m_settings, key);
+    QString why;
+    if (m_settings && !storeKey(m_settings, key, &why)) {
+        m_keyHint->setText(tr("The key was not stored: %1").arg(why));
+        m_keyHint->show();
+        return;
+    }
     m_keyField->clear();
     m_keyHint->hide();
     if (m_settings)

@@ -53,7 +53,8 @@ public:
 
     static QString endpoint();
     static QString loadKey(QSettings *settings);
-    static void storeKey(QSettings *settings, const QString &key);
+    // False with why when the key cannot be protected; what was stored stays.
+    static bool storeKey(QSettings *settings, const QString &key, QString *why = nullptr);
 
     bool isOn() const;
     void ask(const QString &text);

@@ -2,6 +2,7 @@
 #include "studio/app/pendingstudio.h"
 #include "studio/app/studiofile.h"
 
+#include "common/logevent.h"
 #include "platform/secretstore.h"
 
 #include <QAtomicInt>
@@ -101,12 +102,23 @@ bool addressHoldsSecret(const Source &s)
         || address.startsWith(QLatin1String("rtmp://0.0.0.0")) || !QUrl(address).password().isEmpty();
 }
 
-QString storedPath(const Source &s)
+// A path that cannot be protected is bound as NULL, which the statements
+// read as "keep what is stored" (the layer still works until the studio
+// closes): never in clear, never empty over the stored one.
+QVariant storedPath(const Source &s, QString *why)
 {
     if (!addressHoldsSecret(s))
-        return s.path;
-    const QString protectedPath = platform::SecretStore::protectText(s.path);
-    return protectedPath.isEmpty() ? s.path : protectedPath; // without a key the layer still works
+        return text(s.path);
+    QString stored;
+    QString reason;
+    if (platform::SecretStore::protectText(s.path, &stored, &reason))
+        return stored;
+    logEvent(LogLevel::Error, QStringLiteral("studio"),
+             QStringLiteral("The address of the layer %1 was not stored, the one stored before is kept: %2")
+                 .arg(s.name, reason));
+    if (why)
+        *why = reason;
+    return QVariant(QMetaType(QMetaType::QString));
 }
 
 QString readPath(int kind, const QString &stored)
@@ -116,7 +128,8 @@ QString readPath(int kind, const QString &stored)
 
 // The stored columns of a source, in the order kind, name, x, y, w, h,
 // visible, text, color, path, font_pct.
-void bindSourceColumns(QSqlQuery &q, const Source &s)
+// False with why when the path is bound as NULL (see storedPath).
+bool bindSourceColumns(QSqlQuery &q, const Source &s, QString *why)
 {
     q.addBindValue(s.kind);
     q.addBindValue(text(s.name));
@@ -127,8 +140,10 @@ void bindSourceColumns(QSqlQuery &q, const Source &s)
     q.addBindValue(s.visible ? 1 : 0);
     q.addBindValue(text(s.text));
     q.addBindValue(s.color.name(QColor::HexArgb));
-    q.addBindValue(text(storedPath(s)));
+    const QVariant path = storedPath(s, why);
+    q.addBindValue(path);
     q.addBindValue(s.fontPct);
+    return !path.isNull();
 }
 
 
@@ -345,29 +360,29 @@ QList<Scene> Database::loadScenes() const
     return scenes;
 }
 
-qint64 Database::addSource(qint64 sceneId, const Source &s)
+qint64 Database::addSource(qint64 sceneId, const Source &s, QString *why)
 {
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral(
         "INSERT INTO sources (scene_id, position, kind, name, x, y, w, h, visible, text, color, path, font_pct) "
         "VALUES (?, (SELECT COALESCE(MAX(position), -1) + 1 FROM sources WHERE scene_id = ?), "
-        "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        "?, ?, ?, ?, ?, ?, ?, ?, ?, COALESCE(?, ''), ?)"));
     q.addBindValue(sceneId);
     q.addBindValue(sceneId);
-    bindSourceColumns(q, s);
+    bindSourceColumns(q, s, why);
     if (!execOrWarn(q))
         return 0;
     return q.lastInsertId().toLongLong();
 }
 
-void Database::updateSource(const Source &s)
+bool Database::updateSource(const Source &s, QString *why)
 {
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("UPDATE sources SET kind = ?, name = ?, x = ?, y = ?, w = ?, h = ?, visible = ?, "
-                             "text = ?, color = ?, path = ?, font_pct = ? WHERE id = ?"));
-    bindSourceColumns(q, s);
+                             "text = ?, color = ?, path = COALESCE(?, path), font_pct = ? WHERE id = ?"));
+    const bool pathStored = bindSourceColumns(q, s, why);
     q.addBindValue(s.id);
-    execOrWarn(q);
+    return execOrWarn(q) && pathStored;
 }
 
 void Database::updateSources(const QList<Source> &sources)

@@ -44,8 +44,12 @@ public:
     void setSceneOrder(const QList<qint64> &ids);
     QList<Scene> loadScenes() const;
 
-    qint64 addSource(qint64 sceneId, const Source &source);
-    void updateSource(const Source &source);
+    // A network address with a secret that cannot be protected is not stored
+    // (why says so, and the event log): an update keeps the stored one, a new
+    // layer stores none; the layer itself works until the studio closes.
+    qint64 addSource(qint64 sceneId, const Source &source, QString *why = nullptr);
+    // False when the row or its address was not stored.
+    bool updateSource(const Source &source, QString *why = nullptr);
     // Many sources in one transaction (a burst of edits stored at once).
     void updateSources(const QList<Source> &sources);
     // Transactions committed by updateSources, for tests of write bursts.

@@ -618,8 +618,17 @@ void DonationsWindow::saveSettings()
         return;
     const QString links =
         QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(m_links)).toJson(QJsonDocument::Compact));
-    // The entries hold service tokens: kept protected, never in clear.
-    m_database->setSetting(QStringLiteral("donations/links"), platform::SecretStore::protectText(links));
+    // The entries hold service tokens: kept protected, never in clear, and
+    // never stored empty over the ones stored before.
+    QString stored;
+    QString why;
+    if (platform::SecretStore::protectText(links, &stored, &why)) {
+        m_database->setSetting(QStringLiteral("donations/links"), stored);
+    } else {
+        m_recognised->setText(tr("Not stored, so it lasts only until the studio closes: %1").arg(why));
+        logEvent(LogLevel::Error, kArea,
+                 QStringLiteral("The donation links were not stored, the ones stored before are kept: %1").arg(why));
+    }
     m_database->setSetting(QStringLiteral("donations/style"), m_design->currentData().toInt());
     m_database->setSetting(QStringLiteral("donations/auto"), m_auto->isChecked());
     m_database->setSetting(QStringLiteral("donations/confetti"), m_confettiBox->isChecked());

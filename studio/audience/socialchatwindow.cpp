@@ -155,11 +155,13 @@ SocialChatWindow::SocialChatWindow(AudienceHub *audience, SettingsStore *setting
     setWindowTitle(tr("JORV Social Chat"));
     resize(1080, 700);
 
-    // The older key of the YouTube Data API key moves once into its secret setting.
+    // The older key of the YouTube Data API key moves once into its secret
+    // setting; one that cannot be protected stays where it is, to move later.
     if (m_settings && readSecret(QStringLiteral("youtubeSecret")).isEmpty()) {
-        const QString older = readSecret(QStringLiteral("ytKey"));
-        if (!older.isEmpty())
-            m_settings->setSetting(QStringLiteral("social/youtubeSecret"), platform::SecretStore::protectText(older));
+        QString moved;
+        QString why;
+        if (platform::SecretStore::protectText(readSecret(QStringLiteral("ytKey")), &moved, &why) && !moved.isEmpty())
+            m_settings->setSetting(QStringLiteral("social/youtubeSecret"), moved);
     }
 
     auto *splitter = new QSplitter(Qt::Horizontal, this);

@@ -25,11 +25,6 @@ constexpr qint64 kMsPerCharacter = 70;
 constexpr qint64 kMinLineMs = 1500;
 constexpr double kMinSpeakerSum = 0.05;
 
-QString protect(const QString &plain)
-{
-    return platform::SecretStore::protectText(plain);
-}
-
 QString unprotect(const QJsonValue &stored)
 {
     return platform::SecretStore::unprotectText(stored.toString());
@@ -141,6 +136,21 @@ void CaptionHub::saveSettings()
                                   {QStringLiteral("code"), t.code},
                                   {QStringLiteral("translate"), t.translate}});
     const Settings &s = m_settings;
+    const QJsonObject before =
+        QJsonDocument::fromJson(m_database->setting(kSettingsKey, QString()).toByteArray()).object();
+    // A key that cannot be protected is not stored empty: the one stored before stays.
+    const auto protect = [this](const QString &plain, const QJsonValue &stored, const QString &name,
+                                QString *status) -> QJsonValue {
+        QString text;
+        QString why;
+        if (platform::SecretStore::protectText(plain, &text, &why))
+            return text;
+        *status = tr("Not stored, so it lasts only until the studio closes: %1").arg(why);
+        logEvent(LogLevel::Error, kArea,
+                 QStringLiteral("The %1 was not stored, the one stored before is kept: %2").arg(name, why));
+        emit statusChanged();
+        return stored;
+    };
     QJsonObject speakers;
     for (auto it = s.speakers.begin(); it != s.speakers.end(); ++it)
         if (!it.value().trimmed().isEmpty())
@@ -154,10 +164,16 @@ void CaptionHub::saveSettings()
         {QStringLiteral("asr"),
          QJsonObject{{QStringLiteral("address"), s.address},
                      {QStringLiteral("model"), s.model},
-                     {QStringLiteral("key"), protect(s.key)},
+                     {QStringLiteral("key"),
+                      protect(s.key, before.value(QStringLiteral("asr")).toObject().value(QStringLiteral("key")),
+                              QStringLiteral("speech service key"), &m_status)},
                      {QStringLiteral("chunk"), s.chunk}}},
-        {QStringLiteral("claudeKey"), protect(s.claudeKey)},
-        {QStringLiteral("youTube"), protect(s.youTube)},
+        {QStringLiteral("claudeKey"),
+         protect(s.claudeKey, before.value(QStringLiteral("claudeKey")), QStringLiteral("translation key"),
+                 &m_translationStatus)},
+        {QStringLiteral("youTube"),
+         protect(s.youTube, before.value(QStringLiteral("youTube")), QStringLiteral("YouTube caption key"),
+                 &m_youTubeStatus)},
         {QStringLiteral("youTubeTrack"), s.youTubeTrack},
         {QStringLiteral("identify"), s.identify},
         {QStringLiteral("speakers"), speakers},

@@ -289,19 +289,21 @@ QString qualityPresetLabel(int row)
 }
 
 namespace {
-// A key that cannot be protected (no usable user key) makes *failed true, so
-// the caller keeps what is stored instead of writing the key as empty.
-QJsonArray mapKeys(const QJsonArray &in, bool protect, bool *failed = nullptr)
+// A key that cannot be protected (no usable user key) sets *why, so the
+// caller keeps what is stored instead of writing the key as empty.
+QJsonArray mapKeys(const QJsonArray &in, bool protect, QString *why = nullptr)
 {
     QJsonArray out;
     for (const QJsonValue &v : in) {
         QJsonObject o = v.toObject();
         if (o.contains(QLatin1String("key"))) {
             const QString key = o.value(QLatin1String("key")).toString();
-            const QString mapped = protect ? platform::SecretStore::protectText(key)
-                                           : platform::SecretStore::unprotectText(key);
-            if (protect && mapped.isEmpty() && !key.isEmpty() && failed)
-                *failed = true;
+            QString mapped;
+            QString reason;
+            if (!protect)
+                mapped = platform::SecretStore::unprotectText(key);
+            else if (!platform::SecretStore::protectText(key, &mapped, &reason) && why)
+                *why = reason;
             o.insert(QLatin1String("key"), mapped);
         }
         out.append(v.isObject() ? QJsonValue(o) : v);
@@ -320,24 +322,27 @@ QJsonArray unprotectDestinationArray(const QJsonArray &stored)
     return mapKeys(stored, false);
 }
 
-QByteArray destinationsStorageJson(const std::array<LiveDestination, 8> &destinations)
+QByteArray destinationsStorageJson(const std::array<LiveDestination, 8> &destinations, QString *why)
 {
     QJsonArray a;
     for (const LiveDestination &d : destinations)
         a.append(destinationToJson(d));
-    bool failed = false;
-    const QJsonArray stored = mapKeys(a, true, &failed);
-    return failed ? QByteArray() : QJsonDocument(stored).toJson(QJsonDocument::Compact);
+    QString reason;
+    const QJsonArray stored = mapKeys(a, true, &reason);
+    if (why)
+        *why = reason;
+    return reason.isEmpty() ? QJsonDocument(stored).toJson(QJsonDocument::Compact) : QByteArray();
 }
 
-QByteArray profilesStorageJson(const QList<DestinationSet> &profiles)
+QByteArray profilesStorageJson(const QList<DestinationSet> &profiles, QString *why)
 {
     QJsonArray a;
-    bool failed = false;
+    QString reason;
     for (const DestinationSet &set : profiles)
-        a.append(QJsonObject{{"name", set.name},
-                             {"destinations", mapKeys(set.destinations, true, &failed)}});
-    return failed ? QByteArray() : QJsonDocument(a).toJson(QJsonDocument::Compact);
+        a.append(QJsonObject{{"name", set.name}, {"destinations", mapKeys(set.destinations, true, &reason)}});
+    if (why)
+        *why = reason;
+    return reason.isEmpty() ? QJsonDocument(a).toJson(QJsonDocument::Compact) : QByteArray();
 }
 
 void loadBroadcastSettings(const SettingsStore &db, BroadcastSettings &s)
@@ -431,11 +436,21 @@ QString defaultRecordFolder()
         .filePath(QStringLiteral("JORV Tremola"));
 }
 
-bool broadcastSettingsValues(const BroadcastSettings &s, QList<QPair<QString, QVariant>> *values)
+bool broadcastSettingsValues(const BroadcastSettings &s, QList<QPair<QString, QVariant>> *values, QString *why)
 {
-    const QByteArray destinations = destinationsStorageJson(s.destinations);
-    const QByteArray profiles = profilesStorageJson(s.profiles);
-    const bool keysSaved = !destinations.isEmpty() && !profiles.isEmpty();
+    QString reason;
+    const QByteArray destinations = destinationsStorageJson(s.destinations, &reason);
+    const QByteArray profiles = reason.isEmpty() ? profilesStorageJson(s.profiles, &reason) : QByteArray();
+    const bool keysSaved = reason.isEmpty();
+    if (!keysSaved) {
+        // Writing the keys as empty would lose them; what is stored stays.
+        logEvent(LogLevel::Error, QStringLiteral("studio"),
+                 tr("The stream keys could not be protected, so the destinations and saved sets "
+                    "were not saved: %1")
+                     .arg(reason));
+        if (why)
+            *why = reason;
+    }
     auto put = [values](const char *key, const QVariant &value) {
         values->append({QString::fromLatin1(key), value});
     };
@@ -489,16 +504,10 @@ bool broadcastSettingsValues(const BroadcastSettings &s, QList<QPair<QString, QV
     return keysSaved;
 }
 
-bool saveBroadcastSettings(SettingsStore &db, const BroadcastSettings &s)
+bool saveBroadcastSettings(SettingsStore &db, const BroadcastSettings &s, QString *why)
 {
     QList<QPair<QString, QVariant>> values;
-    const bool keysSaved = broadcastSettingsValues(s, &values);
-    if (!keysSaved) {
-        // Writing the keys as empty would lose them; what is stored stays.
-        logEvent(LogLevel::Error, QStringLiteral("studio"),
-                 tr("The stream keys could not be protected, so the destinations and saved sets "
-                    "were not saved."));
-    }
+    const bool keysSaved = broadcastSettingsValues(s, &values, why);
     for (const auto &v : values)
         db.setSetting(v.first, v.second);
     return keysSaved;

@@ -157,18 +157,20 @@ QString destinationProblem(const BroadcastSettings &settings, int index);
 QString defaultRecordFolder();
 
 // Stream keys are stored protected for the user; older clear keys still load.
-// Empty when a key cannot be protected (no usable user key).
-QByteArray destinationsStorageJson(const std::array<LiveDestination, 8> &destinations);
-QByteArray profilesStorageJson(const QList<DestinationSet> &profiles);
+// Empty, with why, when a key cannot be protected (no usable user key).
+QByteArray destinationsStorageJson(const std::array<LiveDestination, 8> &destinations, QString *why = nullptr);
+QByteArray profilesStorageJson(const QList<DestinationSet> &profiles, QString *why = nullptr);
 // Reads the stored arrays, unprotecting keys ("key" fields of every object).
 QJsonArray unprotectDestinationArray(const QJsonArray &stored);
 QJsonArray protectDestinationArray(const QJsonArray &plain);
 
 void loadBroadcastSettings(const SettingsStore &db, BroadcastSettings &settings);
 // The settings keys and values of the record, in the order they are stored;
-// false (and no destination or profile keys) when the stream keys could not
-// be protected.
-bool broadcastSettingsValues(const BroadcastSettings &settings, QList<QPair<QString, QVariant>> *values);
-// False when the keys could not be protected: the destinations and saved sets
-// then keep what was stored before (an error entry says so); the rest is saved.
-bool saveBroadcastSettings(SettingsStore &db, const BroadcastSettings &settings);
+// false with why (and no destination or profile keys, and an error entry)
+// when the stream keys could not be protected.
+bool broadcastSettingsValues(const BroadcastSettings &settings, QList<QPair<QString, QVariant>> *values,
+                             QString *why = nullptr);
+// False with why when the keys could not be protected: the destinations and
+// saved sets then keep what was stored before (an error entry says so); the
+// rest is saved.
+bool saveBroadcastSettings(SettingsStore &db, const BroadcastSettings &settings, QString *why = nullptr);

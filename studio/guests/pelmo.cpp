@@ -159,6 +159,13 @@ Pelmo::CertificateStatus Pelmo::certificateStatus()
     return pelmo::server().certificateStatus();
 }
 
+QString Pelmo::storeProblem()
+{
+    pelmo::Server &server = pelmo::server();
+    std::lock_guard l(server.storeLock);
+    return server.storeProblem;
+}
+
 bool Pelmo::waitForNetwork(int milliseconds)
 {
     return pelmo::server().waitForNetwork(milliseconds);

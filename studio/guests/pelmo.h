@@ -73,6 +73,9 @@ public:
     static int publicPort();
     static NetworkStatus networkStatus();
     static CertificateStatus certificateStatus();
+    // Why the links were not all stored the last time (the older ones are
+    // kept for the next start); empty when they were.
+    static QString storeProblem();
     static bool waitForNetwork(int milliseconds);
     static void setLetsEncryptAgreed(bool agreed);
     static void sendReturnPicture(const QImage &picture);

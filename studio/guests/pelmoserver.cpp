@@ -138,6 +138,13 @@ void Server::loadSettings()
 
 void Server::saveSettings()
 {
+    // A token that cannot be protected is not stored empty: the one stored
+    // before stays, and its link comes back at the next start.
+    QFile f(settingsPath());
+    const QStringList before = readLinkSettings(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray()).storedTokens;
+    f.close();
+    QString problem;
+    QStringList kept;
     LinkSettings settings;
     settings.port = port;
     settings.publicPort = publicPort;
@@ -152,7 +159,20 @@ void Server::saveSettings()
             std::lock_guard l(g.lock);
             token = g.token;
         }
-        settings.storedTokens[n - 1] = platform::SecretStore::protectText(token);
+        if (!platform::SecretStore::protectText(token, &settings.storedTokens[n - 1], &problem)) {
+            settings.storedTokens[n - 1] = before.value(n - 1);
+            kept << QString::number(n);
+        }
+    }
+    if (kept.isEmpty())
+        problem.clear();
+    else
+        logEvent(LogLevel::Error, QStringLiteral("Guests"),
+                 QStringLiteral("The links of guests %1 were not stored, the ones stored before are kept: %2")
+                     .arg(kept.join(QStringLiteral(", ")), problem));
+    {
+        std::lock_guard l(storeLock);
+        storeProblem = problem;
     }
     writePrivateFile(settingsPath(), writeLinkSettings(settings));
 }

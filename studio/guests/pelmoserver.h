@@ -151,6 +151,8 @@ public:
     std::condition_variable certificateWake;
     bool certificateRecheck = false;
     Pelmo::CertificateStatus certificate;
+    std::mutex storeLock;
+    QString storeProblem; // why the last save kept older tokens, empty when all were stored
     std::shared_ptr<CertKey> trustedCertificate;
     std::shared_ptr<CertKey> challengeCertificate;
 

@@ -103,6 +103,11 @@ QString videoCallDetails(const VideoCallStatus &status, bool show)
     else
         certificate = GuestsArea::tr("Let's Encrypt did not give the certificate: %1").arg(status.certificateMessage);
     QString details = network + QStringLiteral("\n\n") + certificate;
+    if (!status.storeProblem.isEmpty())
+        details += QStringLiteral("\n\n")
+            + GuestsArea::tr("The link: %1")
+                  .arg(GuestsArea::tr("Not stored, so it lasts only until the studio closes: %1")
+                           .arg(status.storeProblem));
     if (!show)
         for (const QString &address : {status.publicAddress, status.localAddress})
             if (!address.isEmpty())
@@ -145,6 +150,7 @@ GuestsArea::VideoCallProvider GuestsArea::serverProvider()
         status.expiry = certificate.expires;
         status.certificateAddress = certificate.address;
         status.certificateMessage = certificate.error;
+        status.storeProblem = Pelmo::storeProblem();
         return status;
     };
     provider.agree = [](bool agreed) { Pelmo::setLetsEncryptAgreed(agreed); };

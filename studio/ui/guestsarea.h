@@ -30,6 +30,7 @@ struct VideoCallStatus
     qint64 expiry = 0; // seconds since 1970
     QString certificateAddress;
     QString certificateMessage;
+    QString storeProblem; // why the links were not stored, empty when they were
 };
 // Fifteen characters: four groups of three bullets joined by dots.
 QString hiddenAddress();

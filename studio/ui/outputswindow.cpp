@@ -1,5 +1,6 @@
 #include "studio/ui/outputswindow.h"
 
+#include "common/logevent.h"
 #include "common/look.h"
 #include "platform/secretstore.h"
 #include "studio/app/database.h"
@@ -155,9 +156,13 @@ bool storeExternalOutputs(Database *db, const ExternalOutputs &outputs)
     if (!db)
         return false;
     const QByteArray plain = QJsonDocument(outputs.toJson()).toJson(QJsonDocument::Compact);
-    const QByteArray stored = platform::SecretStore::protect(plain);
-    if (stored.isEmpty())
-        return false; // never write passphrases in clear
+    QString why;
+    const QByteArray stored = platform::SecretStore::protect(plain, &why);
+    if (stored.isEmpty()) { // never write passphrases in clear, nor empty over the stored ones
+        logEvent(LogLevel::Error, QStringLiteral("Outputs"),
+                 QStringLiteral("The output settings were not stored, the ones stored before are kept: %1").arg(why));
+        return false;
+    }
     db->setSetting(kSettingKey, stored);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "studio/workspace/receivercontent.h"
 
+#include "common/logevent.h"
 #include "platform/secretstore.h"
 #include "studio/sources/ndi.h"
 #include "studio/sources/networkinput.h"
@@ -87,6 +88,7 @@ ReceiverContent::ReceiverContent(int kindNumber, const QJsonObject &settings, QW
         m_passphraseEdit->setMaximumWidth(kPassphraseWidth);
         // Stored protected; a value that is not (older, or typed into the file) is read as itself.
         const QString stored = settings.value(QStringLiteral("passphrase")).toString();
+        m_storedPassphrase = stored;
         bool failed = false;
         const QString plain = platform::SecretStore::unprotectText(stored, &failed);
         m_passphraseEdit->setText(failed ? stored : plain);
@@ -150,13 +152,23 @@ ReceiverContent::~ReceiverContent()
 QJsonObject ReceiverContent::settings() const
 {
     if (kind == kSrtKind) {
-        const QString passphrase = m_passphraseEdit->text();
+        // A passphrase that cannot be protected is not stored empty: the one stored before stays.
+        QString stored;
+        QString why;
+        if (platform::SecretStore::protectText(m_passphraseEdit->text(), &stored, &why)) {
+            m_storedPassphrase = stored;
+        } else {
+            stored = m_storedPassphrase;
+            setMessage(tr("Not stored, so it lasts only until the studio closes: %1").arg(why));
+            logEvent(LogLevel::Error, QStringLiteral("Workspace"),
+                     QStringLiteral("The passphrase of a receiver was not stored, the one stored before is kept: %1")
+                         .arg(why));
+        }
         return {{QStringLiteral("host"), m_hostEdit->text()},
                 {QStringLiteral("port"), m_portBox->value()},
                 {QStringLiteral("mode"), m_modeBox->currentData().toString()},
                 {QStringLiteral("latency"), m_latencyBox->value()},
-                {QStringLiteral("passphrase"),
-                 passphrase.isEmpty() ? QString() : platform::SecretStore::protectText(passphrase)}};
+                {QStringLiteral("passphrase"), stored}};
     }
     if (kind == kNdiKind)
         return {{QStringLiteral("source"), m_sourceBox->currentText()}};
@@ -283,7 +295,7 @@ bool ReceiverContent::isReceiving() const
     return m_input || m_ndi;
 }
 
-void ReceiverContent::setMessage(const QString &text)
+void ReceiverContent::setMessage(const QString &text) const
 {
     if (m_view->message == text)
         return;

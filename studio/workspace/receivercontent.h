@@ -62,7 +62,7 @@ private:
     void start();
     void stop();
     void showIdle();
-    void setMessage(const QString &text);
+    void setMessage(const QString &text) const;
     void ndiSearchFinished(const QStringList &names);
 
     QLineEdit *m_addressEdit = nullptr;
@@ -71,6 +71,7 @@ private:
     QComboBox *m_modeBox = nullptr;
     QSpinBox *m_latencyBox = nullptr;
     QLineEdit *m_passphraseEdit = nullptr;
+    mutable QString m_storedPassphrase; // as stored, kept when a new one cannot be protected
     QComboBox *m_sourceBox = nullptr;
     QToolButton *m_listenButton = nullptr;
     PictureView *m_view = nullptr;

@@ -31,11 +31,14 @@ private slots:
     void roundTrip()
     {
         QFETCH(QString, value);
-        const QString stored = SecretStore::protectText(value);
+        QString stored;
+        QString again;
+        QVERIFY(SecretStore::protectText(value, &stored, nullptr));
         QVERIFY(!stored.isEmpty());
         if (value.size() >= 8) // short texts can turn up in any Base64 by chance
             QVERIFY(!stored.contains(value));
-        QVERIFY(stored != SecretStore::protectText(value)); // fresh nonce each time
+        QVERIFY(SecretStore::protectText(value, &again, nullptr));
+        QVERIFY(stored != again); // fresh nonce each time
         bool failed = true;
         QCOMPARE(SecretStore::unprotectText(stored, &failed), value);
         QVERIFY(!failed);
@@ -67,7 +70,8 @@ private slots:
 
     void wrongKeyReadsAsNoKey()
     {
-        const QString stored = SecretStore::protectText(QStringLiteral("secret"));
+        QString stored;
+        QVERIFY(SecretStore::protectText(QStringLiteral("secret"), &stored, nullptr));
         QFile::remove(SecretStore::keyFilePath());
         QVERIFY(!SecretStore::protect("other").isEmpty()); // a new, different key
         bool failed = false;
@@ -125,9 +129,6 @@ private slots:
         QVERIFY(stored.isEmpty());
         QVERIFY2(why.contains(m_dir.filePath("file")), qPrintable(why));
         QVERIFY(SecretStore::protect("654321", &why).isEmpty());
-        // The unchecked form says so in the log instead of storing the empty text silently.
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("stored empty, as it could not be protected: .*"));
-        QVERIFY(SecretStore::protectText(QStringLiteral("654321")).isEmpty());
         // Nothing to protect is no failure.
         QVERIFY(SecretStore::protectText(QString(), &stored, &why));
         QVERIFY(stored.isEmpty());

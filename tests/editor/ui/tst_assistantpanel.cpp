@@ -2,10 +2,12 @@
 // 127.0.0.1: the protected key, the endpoint rule, headers and body, costs,
 // status texts, stop reasons, tool rounds and their limit, and stopping.
 #include "editor/ui/assistantpanel.h"
+#include "tests/support/nosecretkey.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -154,6 +156,7 @@ private slots:
     void keys_data();
     void keys();
     void keyOfAnotherAccountReadsAsOff();
+    void keyThatCannotBeProtected();
     void endpoints_data();
     void endpoints();
     void headersBodyAndCost();
@@ -206,6 +209,35 @@ void TstAssistantPanel::keyOfAnotherAccountReadsAsOff()
     QVERIFY(!other.isOn());
     f.settings->setValue(QStringLiteral("assistant/key"), QString::fromLatin1(kKey.toLatin1().toBase64()));
     QVERIFY(AssistantPanel::loadKey(f.settings.get()).isEmpty());
+}
+
+void TstAssistantPanel::keyThatCannotBeProtected()
+{
+    Fixture f(false);
+    QVERIFY(AssistantPanel::storeKey(f.settings.get(), kKey));
+    const QVariant before = f.settings->value(QStringLiteral("assistant/key"));
+    const QString other = QStringLiteral("sk-ant-other-0123456789abcdef");
+    {
+        testsupport::NoSecretKey noKey;
+        QVERIFY(noKey.isValid());
+        QString why;
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^assistant: the key was not stored, the one stored "
+                                                "before is kept: .*plain/jorv.*"));
+        QVERIFY(!AssistantPanel::storeKey(f.settings.get(), other, &why));
+        QVERIFY2(why.contains(noKey.folder()), qPrintable(why));
+        // Typed into the panel: refused, the key stored before stays, and the panel says why.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^assistant: the key was not stored"));
+        f.panel->findChild<QLineEdit *>(QStringLiteral("assistantKey"))->setText(other);
+        QTest::keyClick(f.panel->findChild<QLineEdit *>(QStringLiteral("assistantKey")), Qt::Key_Return);
+        QVERIFY2(f.panel->keyHint().startsWith(QStringLiteral("The key was not stored: "))
+                     && f.panel->keyHint().contains(noKey.folder()),
+                 qPrintable(f.panel->keyHint()));
+        QCOMPARE(f.panel->page(), 0);
+        QCOMPARE(f.panel->findChild<QLineEdit *>(QStringLiteral("assistantKey"))->text(), other); // not lost
+        QCOMPARE(f.settings->value(QStringLiteral("assistant/key")), before);
+    }
+    QCOMPARE(AssistantPanel::loadKey(f.settings.get()), kKey);
 }
 
 void TstAssistantPanel::endpoints_data()

@@ -1,4 +1,6 @@
 #include "studio/app/database.h"
+#include "tests/support/loglines.h"
+#include "tests/support/nosecretkey.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QCryptographicHash>
@@ -31,6 +33,8 @@ private slots:
     void settings_data();
     void settings();
     void scenesAndSources();
+    void networkAddressThatCannotBeProtected_data();
+    void networkAddressThatCannotBeProtected();
     void deletingSceneTakesItsSources();
     void importMedia();
     void importMediaEdgeCases();
@@ -135,6 +139,57 @@ void TestDatabase::scenesAndSources()
     QCOMPARE(scenes[1].sources[1].name, QString("Changed"));
     db.deleteSource(s2.id);
     QCOMPARE(db.loadScenes()[1].sources.size(), 1);
+}
+
+void TestDatabase::networkAddressThatCannotBeProtected_data()
+{
+    QTest::addColumn<bool>("update");
+    QTest::addColumn<QString>("kept"); // the address read at the next start
+    QTest::newRow("a changed address") << true << "srt://cam:9000?passphrase=old-pass";
+    QTest::newRow("a new layer") << false << ""; // never in clear
+}
+
+void TestDatabase::networkAddressThatCannotBeProtected()
+{
+    QFETCH(bool, update);
+    QFETCH(QString, kept);
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    const qint64 scene = db.addScene("A");
+    Source s;
+    s.kind = int(SourceKind::Network);
+    s.name = "Camera";
+    s.path = "srt://cam:9000?passphrase=old-pass";
+    if (update)
+        s.id = db.addSource(scene, s);
+    {
+        testsupport::NoSecretKey noKey;
+        QVERIFY(noKey.isValid());
+        testsupport::LogLines log(testsupport::LogLines::Levels::Shown);
+        log.taken(); // what was logged before the test
+        s.name = "Camera 2";
+        s.path = "srt://cam:9000?passphrase=new-pass";
+        QString why;
+        if (update) {
+            QVERIFY(!db.updateSource(s, &why));
+        } else {
+            s.id = db.addSource(scene, s, &why);
+            QVERIFY(s.id > 0);
+        }
+        // Refused: the address stored before stays, and the caller and the event log are told why.
+        QVERIFY2(why.contains(noKey.folder()), qPrintable(why));
+        const QStringList lines = log.taken();
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().startsWith("2 studio: The address of the layer Camera 2 was not stored, the one "
+                                          "stored before is kept: "),
+                 qPrintable(lines.first()));
+        QVERIFY(!lines.first().contains("pass="));
+    }
+    const QList<Scene> scenes = db.loadScenes();
+    QCOMPARE(scenes[0].sources.size(), 1);
+    QCOMPARE(scenes[0].sources[0].name, QString("Camera 2")); // the other columns are stored
+    QCOMPARE(scenes[0].sources[0].path, kept);
 }
 
 void TestDatabase::deletingSceneTakesItsSources()

@@ -6,12 +6,14 @@
 #include "studio/model/studioclock.h"
 #include "tests/support/loglines.h"
 #include "tests/support/memorysettings.h"
+#include "tests/support/nosecretkey.h"
 #include "tlspeers.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
@@ -107,6 +109,7 @@ private slots:
     void confetti();
     void goalAndRecent();
     void entries();
+    void linksThatCannotBeProtected();
     void fromTheServices();
     void savedStyle_data();
     void savedStyle();
@@ -336,6 +339,42 @@ void TestDonationsWindow::entries()
     QCOMPARE(d.window.links(), QStringList{"https://streamlabs.com/alert-box/v3/AB"});
     Desk again(&settings, nullptr);
     QCOMPARE(again.window.links(), QStringList{"https://streamlabs.com/alert-box/v3/AB"});
+}
+
+void TestDonationsWindow::linksThatCannotBeProtected()
+{
+    testsupport::MemorySettings settings;
+    settings.values.insert("audience/services", R"({"streamlabs":"wss://127.0.0.1:9","twitchChat":"127.0.0.1:9"})");
+    const QString token = QStringLiteral("eyJhbGciOiJIUzI1NiJ9.eyJpc3MiOiJ4In0.c2lnbmF0dXJlX2VuZA");
+    {
+        Desk d(&settings, nullptr);
+        d.window.addLink(token);
+        const QString before = settings.values.value("donations/links").toString();
+        QVERIFY(!before.isEmpty());
+        testsupport::NoSecretKey noKey;
+        QVERIFY(noKey.isValid());
+        testsupport::LogLines log(testsupport::LogLines::Levels::Shown);
+        log.taken(); // what was logged before the test
+        d.window.addLink("https://twitch.tv/SomeOne");
+        // Refused: the links stored before stay, and the window and the event log say why.
+        QCOMPARE(settings.values.value("donations/links").toString(), before);
+        QCOMPARE(d.window.links(), (QStringList{token, "https://twitch.tv/SomeOne"}));
+        QStringList told;
+        for (const QLabel *label : d.window.findChildren<QLabel *>())
+            if (label->text().startsWith("Not stored, so it lasts only until the studio closes: "))
+                told << label->text();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(noKey.folder()), qPrintable(told.first()));
+        const QStringList lines = log.taken().filter("Donations: The donation links");
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().startsWith("2 Donations: The donation links were not stored, the ones stored before "
+                                          "are kept: "),
+                 qPrintable(lines.first()));
+        QVERIFY(!lines.first().contains(token));
+    }
+    // The next start has the links stored before.
+    Desk again(&settings, nullptr);
+    QCOMPARE(again.window.links(), QStringList{token});
 }
 
 void TestDonationsWindow::fromTheServices()

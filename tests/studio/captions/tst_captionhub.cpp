@@ -4,6 +4,7 @@
 #include "studio/model/studioclock.h"
 #include "tests/support/loglines.h"
 #include "tests/support/memorysettings.h"
+#include "tests/support/nosecretkey.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -132,6 +133,58 @@ private slots:
         Hub older(QJsonObject{{"claudeKey", "plain-key"}, {"asr", QJsonObject{{"key", "k1"}}}});
         QCOMPARE(older->settings().claudeKey, QStringLiteral("plain-key"));
         QCOMPARE(older->settings().key, QStringLiteral("k1"));
+    }
+
+    void keysThatCannotBeProtected_data()
+    {
+        QTest::addColumn<QString>("key");  // 1 the speech service, 2 translation, 3 YouTube
+        QTest::addColumn<QString>("told"); // the log's name of the key
+        QTest::newRow("speech service") << "1"
+                                        << "speech service key";
+        QTest::newRow("translation") << "2"
+                                     << "translation key";
+        QTest::newRow("YouTube") << "3"
+                                 << "YouTube caption key";
+    }
+    void keysThatCannotBeProtected()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, told);
+        const auto field = [&key](CaptionHub::Settings &s) -> QString & {
+            return key == "1" ? s.key : key == "2" ? s.claudeKey : s.youTube;
+        };
+        const auto status = [&key](CaptionHub &h) {
+            return key == "1" ? h.status() : key == "2" ? h.translationStatus() : h.youTubeStatus();
+        };
+        Hub h;
+        field(h->editSettings()) = QStringLiteral("old-secret");
+        h->saveSettings();
+        const QJsonObject before = h.saved();
+        {
+            testsupport::NoSecretKey noKey;
+            QVERIFY(noKey.isValid());
+            LogLines log(LogLines::Levels::Shown);
+            log.taken(); // what was logged before the test
+            field(h->editSettings()) = QStringLiteral("new-secret");
+            h->setHold(9);
+            // Refused: the key stored before stays, and the window's status and the event log say why.
+            QJsonObject expected = before;
+            expected.insert("hold", 9);
+            QCOMPARE(h.saved(), expected);
+            QVERIFY2(status(*h.hub).startsWith("Not stored, so it lasts only until the studio closes: ")
+                         && status(*h.hub).contains(noKey.folder()),
+                     qPrintable(status(*h.hub)));
+            const QStringList lines = log.taken().filter("Captions: The ");
+            QCOMPARE(lines.size(), 1);
+            QVERIFY2(lines.first().startsWith(QStringLiteral("2 Captions: The %1 was not stored, the one stored "
+                                                             "before is kept: ")
+                                                  .arg(told)),
+                     qPrintable(lines.first()));
+            QVERIFY(!lines.first().contains("new-secret"));
+        }
+        // The next start has the key stored before.
+        Hub again(h.saved());
+        QCOMPARE(field(again->editSettings()), QStringLiteral("old-secret"));
     }
 
     void unreadableSettingsKeptAside()

@@ -100,7 +100,7 @@ void TestControlWindowRemote::storedPin()
     QFETCH(bool, kept);
     const QString plain = pin;
     if (protect) // the key file is the test's own only from init() on
-        pin = platform::SecretStore::protectText(pin);
+        QVERIFY(platform::SecretStore::protectText(plain, &pin, nullptr));
     const int port = freePort();
     m_db->setSetting(QStringLiteral("control/remote"),
                      QString::fromUtf8(QJsonDocument(QJsonObject{{"enabled", true}, {"port", port}, {"pin", pin}})

@@ -3,6 +3,7 @@
 
 #include "platform/secretstore.h"
 #include "studio/app/database.h"
+#include "tests/support/nosecretkey.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QJsonDocument>
@@ -281,6 +282,44 @@ private slots:
         loadBroadcastSettings(db, back);
         QCOMPARE(back.destinations[0].key, QString("kept-key"));
         QCOMPARE(back.clockSize, 9); // the plain fields are still saved
+    }
+
+    void keysThatCannotBeProtectedSayWhy()
+    {
+        Database db;
+        QVERIFY(db.open(freshFolder(), nullptr));
+        BroadcastSettings s;
+        s.destinations[0].key = "kept-key";
+        s.profiles = {DestinationSet{"Sunday", QJsonArray{QJsonObject{{"key", "set-key"}}}}};
+        QVERIFY(saveBroadcastSettings(db, s));
+        const QByteArray destinations = db.setting("output/destinations").toByteArray();
+        const QByteArray profiles = db.setting("output/profiles").toByteArray();
+        {
+            testsupport::NoSecretKey noKey;
+            QVERIFY(noKey.isValid());
+            s.destinations[0].key = "changed-key";
+            QString why;
+            QList<QPair<QString, QVariant>> values;
+            QVERIFY(!broadcastSettingsValues(s, &values, &why));
+            QVERIFY2(why.contains(noKey.folder()), qPrintable(why));
+            for (const auto &v : values)
+                QVERIFY(!v.first.startsWith("output/destinations") && !v.first.startsWith("output/profiles"));
+            why.clear();
+            QVERIFY(!saveBroadcastSettings(db, s, &why));
+            QVERIFY2(why.contains(noKey.folder()), qPrintable(why));
+            const EventLog::Entry told = EventLog::instance()->eventEntries().last();
+            QCOMPARE(told.level, LogLevel::Error);
+            QCOMPARE(told.text,
+                     "The stream keys could not be protected, so the destinations and saved sets were "
+                     "not saved: "
+                         + why);
+            QVERIFY(!told.text.contains("-key"));
+        }
+        QCOMPARE(db.setting("output/destinations").toByteArray(), destinations);
+        QCOMPARE(db.setting("output/profiles").toByteArray(), profiles);
+        BroadcastSettings back;
+        loadBroadcastSettings(db, back);
+        QCOMPARE(back.destinations[0].key, QString("kept-key"));
     }
 
     void defaults()

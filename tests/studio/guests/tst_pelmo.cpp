@@ -3,6 +3,8 @@
 #include "platform/secretstore.h"
 #include "studio/guests/pelmoserver.h"
 #include "tests/studio/guests/guestpeers.h"
+#include "tests/support/loglines.h"
+#include "tests/support/nosecretkey.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QElapsedTimer>
@@ -26,6 +28,7 @@ private slots:
     void settingsClamp_data();
     void settingsClamp();
     void tokensSurviveARestartProtected();
+    void renewedLinkThatCannotBeStored();
     void shortTokensAreReplaced_data();
     void shortTokensAreReplaced();
     void linkForms_data();
@@ -140,6 +143,40 @@ void TestPelmo::tokensSurviveARestartProtected()
     QCOMPARE(readLinks(folder()), written);
 }
 
+void TestPelmo::renewedLinkThatCannotBeStored()
+{
+    QFile::remove(pelmo::settingsPath());
+    pelmo::server().loadSettings();
+    const QJsonObject before = readLinks(folder());
+    const QString old = pelmo::server().guest(5).token;
+    {
+        testsupport::NoSecretKey noKey;
+        QVERIFY(noKey.isValid());
+        testsupport::LogLines log(testsupport::LogLines::Levels::Shown);
+        log.taken(); // what was logged before the test
+        Pelmo::renewLink(5);
+        const QString renewed = pelmo::server().guest(5).token;
+        QVERIFY(renewed != old);
+        QCOMPARE(pelmo::server().slotForToken(renewed.toUtf8()), 5); // works until the studio closes
+        // Refused: the links stored before stay, and the video-call box and the event log say why.
+        QCOMPARE(readLinks(folder()), before);
+        QVERIFY2(Pelmo::storeProblem().contains(noKey.folder()), qPrintable(Pelmo::storeProblem()));
+        const QStringList lines = log.taken().filter(QStringLiteral("Guests: "));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().startsWith(QStringLiteral("2 Guests: The links of guests 1, 2, 3, 4, 5, 6, 7, 8 were "
+                                                         "not stored, the ones stored before are kept: ")),
+                 qPrintable(lines.first()));
+        QVERIFY(!lines.first().contains(renewed));
+    }
+    // The next start has the link stored before; a later store that works says nothing more.
+    pelmo::server().loadSettings();
+    QCOMPARE(pelmo::server().guest(5).token, old);
+    Pelmo::renewLink(5);
+    QCOMPARE(Pelmo::storeProblem(), QString());
+    QCOMPARE(platform::SecretStore::unprotectText(readLinks(folder()).value(QStringLiteral("5")).toString()),
+             pelmo::server().guest(5).token);
+}
+
 void TestPelmo::shortTokensAreReplaced_data()
 {
     QTest::addColumn<QString>("stored");
@@ -158,7 +195,10 @@ void TestPelmo::shortTokensAreReplaced()
     QFETCH(bool, protect);
     QFETCH(bool, kept);
     QJsonObject o;
-    o.insert(QStringLiteral("3"), protect ? platform::SecretStore::protectText(stored) : stored);
+    QString text = stored;
+    if (protect)
+        QVERIFY(platform::SecretStore::protectText(stored, &text, nullptr));
+    o.insert(QStringLiteral("3"), text);
     writeLinks(folder(), o);
     pelmo::server().loadSettings();
     const QString token = pelmo::server().guest(3).token;

@@ -48,6 +48,7 @@ private slots:
     void meetingBecomesAScene_data();
     void meetingBecomesAScene();
     void menuLinksTheGuestsOfTheScenes();
+    void videoCallTellsLinksNotStored();
 };
 
 void TestGuestsArea::meetingBecomesAScene_data()
@@ -113,6 +114,16 @@ void TestGuestsArea::menuLinksTheGuestsOfTheScenes()
     menu->actions().last()->trigger();
     QCOMPARE(s.area->videoCallSlot(), 3);
     delete menu;
+}
+
+void TestGuestsArea::videoCallTellsLinksNotStored()
+{
+    VideoCallStatus status;
+    QVERIFY(!videoCallDetails(status, false).contains(QStringLiteral("Not stored")));
+    status.storeProblem = QStringLiteral("the folder /k/jorv of the key file cannot be made");
+    QVERIFY(videoCallDetails(status, false)
+                .endsWith(QStringLiteral("\n\nThe link: Not stored, so it lasts only until the studio closes: the "
+                                         "folder /k/jorv of the key file cannot be made")));
 }
 
 QTEST_MAIN(TestGuestsArea)

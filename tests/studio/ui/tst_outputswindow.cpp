@@ -3,6 +3,8 @@
 #include "common/translator.h"
 #include "platform/secretstore.h"
 #include "studio/app/database.h"
+#include "tests/support/loglines.h"
+#include "tests/support/nosecretkey.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QClipboard>
@@ -55,6 +57,7 @@ private slots:
     void sourceLabels();
     void passphraseAlphabet();
     void unprotectableRecordIsNotStored();
+    void unprotectableRecordKeepsTheStoredOne();
     void translated_data();
     void translated();
 
@@ -517,6 +520,36 @@ void TstOutputsWindow::unprotectableRecordIsNotStored()
     QVERIFY(!w->findChild<QLabel *>("storeWarning")->isHidden());
     QVERIFY(m_db->setting("output/external").isNull());
     QCOMPARE(w->outputs().network.size(), 1); // kept for this run
+}
+
+void TstOutputsWindow::unprotectableRecordKeepsTheStoredOne()
+{
+    auto w = makeWindow();
+    w->addOutput(QStringLiteral("Hall"), QStringLiteral("srt://0.0.0.0:9300?mode=listener&passphrase=abcdefghjk12"));
+    const ExternalOutputs before = w->outputs();
+    const QByteArray stored = m_db->setting("output/external").toByteArray();
+    {
+        testsupport::NoSecretKey noKey;
+        QVERIFY(noKey.isValid());
+        testsupport::LogLines log(testsupport::LogLines::Levels::Shown);
+        log.taken(); // what was logged before the test
+        w->addOutput(QStringLiteral("Foyer"),
+                     QStringLiteral("srt://0.0.0.0:9301?mode=listener&passphrase=mnpqrstuvw34"));
+        // Refused: the record stored before stays, and the window and the event log say so.
+        QVERIFY(!w->findChild<QLabel *>("storeWarning")->isHidden());
+        QCOMPARE(m_db->setting("output/external").toByteArray(), stored);
+        const QStringList lines = log.taken().filter("Outputs: ");
+        QVERIFY(!lines.isEmpty()); // one a store that was tried
+        for (const QString &line : lines) {
+            QVERIFY2(line.startsWith("2 Outputs: The output settings were not stored, the ones stored before are "
+                                     "kept: ")
+                         && line.contains(noKey.folder()),
+                     qPrintable(line));
+            QVERIFY(!line.contains("mnpqrstuvw34"));
+        }
+    }
+    OutputWindow again(m_db.get());
+    QCOMPARE(again.outputs(), before);
 }
 
 void TstOutputsWindow::translated_data()

@@ -7,6 +7,8 @@
 #include "studio/workspace/receivercontent.h"
 #include "studio/workspace/soundout.h"
 
+#include "tests/support/loglines.h"
+#include "tests/support/nosecretkey.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QComboBox>
@@ -31,6 +33,7 @@ private slots:
     void srtAddress();
     void srtSettingsClampedAndProtected();
     void plainPassphraseStillRead();
+    void passphraseThatCannotBeProtected();
     void titles_data();
     void titles();
     void watch();
@@ -120,6 +123,40 @@ void TestReceiverContent::plainPassphraseStillRead()
     ReceiverContent c(8, {{"host", "h"}, {"passphrase", "typed-in-clear"}}, nullptr);
     QVERIFY(c.streamAddress().endsWith("passphrase=typed-in-clear"));
     QVERIFY(!c.settings().value("passphrase").toString().contains("typed-in-clear"));
+}
+
+void TestReceiverContent::passphraseThatCannotBeProtected()
+{
+    const QJsonObject before = ReceiverContent(8, {{"host", "h"}, {"passphrase", "old pass"}}, nullptr).settings();
+    QJsonObject saved;
+    {
+        ReceiverContent c(8, before, nullptr);
+        QLineEdit *edit = nullptr;
+        for (QLineEdit *e : c.findChildren<QLineEdit *>())
+            if (e->echoMode() == QLineEdit::Password)
+                edit = e;
+        QVERIFY(edit);
+        edit->setText(QStringLiteral("new pass"));
+        testsupport::NoSecretKey noKey;
+        QVERIFY(noKey.isValid());
+        testsupport::LogLines log(testsupport::LogLines::Levels::Shown);
+        log.taken(); // what was logged before the test
+        saved = c.settings();
+        // Refused: the passphrase stored before stays, and the panel and the event log say why.
+        QCOMPARE(saved.value("passphrase"), before.value("passphrase"));
+        QVERIFY2(hint(c).startsWith("Not stored, so it lasts only until the studio closes: ")
+                     && hint(c).contains(noKey.folder()),
+                 qPrintable(hint(c)));
+        QVERIFY(c.streamAddress().endsWith("passphrase=new%20pass")); // still used until the studio closes
+        const QStringList lines = log.taken().filter("Workspace: The passphrase");
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().startsWith("2 Workspace: The passphrase of a receiver was not stored, the one stored "
+                                          "before is kept: "),
+                 qPrintable(lines.first()));
+        QVERIFY(!lines.first().contains("pass "));
+    }
+    // The next start has the passphrase stored before.
+    QVERIFY(ReceiverContent(8, saved, nullptr).streamAddress().endsWith("passphrase=old%20pass"));
 }
 
 void TestReceiverContent::titles_data()
