@@ -76,7 +76,7 @@ void paintLeader(QPainter &p, const QRectF &r, double timeMs)
     font.setPixelSize(std::max(8, int(std::lround(0.42 * h))));
     p.setFont(font);
     p.setPen(QColor(245, 240, 230));
-    p.drawText(r, Qt::AlignCenter, QString::number(std::max(1, 3 - int(timeMs / kCountMs))));
+    drawTextLine(p, r, Qt::AlignCenter, QString::number(std::max(1, 3 - int(timeMs / kCountMs))));
     const std::int64_t step = std::int64_t(timeMs / 40);
     const std::int64_t base = -1403630843ll * step;
     p.setPen(QPen(QColor(255, 255, 255, 70), 1));
