@@ -687,8 +687,7 @@ void drawTextLine(QPainter &painter, const QRectF &rect, int flags, const QStrin
     layer.antialiased =
         painter.testRenderHint(QPainter::TextAntialiasing) && !(font.styleStrategy() & QFont::NoAntialias);
     layer.dpi = QPoint(painter.device()->logicalDpiX(), painter.device()->logicalDpiY());
-    const bool got = textLayer(*painter.device(), font, layer);
-    if (!got) {
+    if (!textLayer(*painter.device(), font, layer)) {
         painter.drawText(rect, flags, text);
         return;
     }
@@ -1556,7 +1555,8 @@ std::vector<FetchRun> fetchRuns(const std::vector<EngineSpan> &spans, bool segme
 }
 
 // Whole spans of colours onto the pixels eight at a time; returns how many it blended.
-__attribute__((target("avx2"))) int blendSpanEight(quint32 *d, const quint32 *s, int n, quint32 coverage, bool replace)
+__attribute__((target("avx2"))) int blendSpanEight(quint32 *d, const quint32 *s, int n, quint32 coverage,
+                                                   bool replace)
 {
     int i = 0;
     for (; i + 8 <= n; i += 8) {
