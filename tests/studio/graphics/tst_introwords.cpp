@@ -1,8 +1,8 @@
 // Every intro style's large title is read back by tesseract from its frames at
-// 1280 x 720 and 1920 x 1080, in English and Russian. The process keeps glyphs
-// up to 256 pixels in Qt's glyph cache, as the studio once did: the raster
-// engine then draws no glyph larger than 64 pixels at all, and the words must
-// not depend on it.
+// 1280 x 720 and 1920 x 1080, in English and Russian, and its pixels counted.
+// The process keeps glyphs up to 256 pixels in Qt's glyph cache, as the studio
+// once did: the raster engine then draws no glyph larger than 64 pixels at all,
+// and the words must not depend on it.
 #include "studio/graphics/intro.h"
 #include "studio/graphics/introitem.h"
 #include "studio/graphics/introstyles.h"
@@ -139,11 +139,24 @@ void TestIntroWords::titleReadBack()
     QFETCH(QSize, size);
     QFETCH(QByteArray, language);
     const Words &words = wordsOf(language);
+    const QImage ink = inkOf(frameOf(style, QString::fromUtf8(words.title), size, standingMs(style)));
+    // The words' pixels cover a line's width and a share of the frame that no other white in any style reaches
+    // (a banner's edge, a bar, a caret), whatever reads them.
+    QRect inked;
+    int count = 0;
+    for (int y = 0; y < ink.height(); ++y)
+        for (int x = 0; x < ink.width(); ++x)
+            if (ink.constScanLine(y)[x] == 0) {
+                inked |= QRect(x, y, 1, 1);
+                ++count;
+            }
+    QVERIFY2(count > 0.006 * size.width() * size.height() && inked.width() > 0.3 * size.width()
+                 && inked.height() > 0.05 * size.height(),
+             qPrintable(QStringLiteral("%1 pixels in %2 x %3").arg(count).arg(inked.width()).arg(inked.height())));
     if (!m_languages.contains(QLatin1String(words.language)))
-        QSKIP("tesseract or its language data is not installed");
-    const QImage frame = frameOf(style, QString::fromUtf8(words.title), size, standingMs(style));
+        QSKIP("tesseract or its language data is not installed: the words' pixels were counted, not read");
     const QString file = m_dir.filePath(QStringLiteral("%1-%2-%3.png").arg(style).arg(size.height()).arg(language));
-    QVERIFY(inkOf(frame).save(file));
+    QVERIFY(ink.save(file));
     QProcess ocr;
     ocr.start(QStringLiteral("tesseract"),
               {file, QStringLiteral("-"), QStringLiteral("--psm"), QStringLiteral("6"), QStringLiteral("-l"),
