@@ -65,7 +65,6 @@ int main(int argc, char **argv)
     // studio does not need otherwise; the FFmpeg one decodes what FFmpeg does.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-    // Before any text is drawn: the on-air cards' large titles come from the glyph cache.
     // Each package that serves switches of an unattended run adds them here.
     UnattendedCommands commands;
     UnattendedArea::addCommands(commands);

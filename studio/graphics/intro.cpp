@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImageReader>
 #include <QLinearGradient>
@@ -356,12 +357,6 @@ void paintIntro(QPainter &painter, const QRectF &target, const IntroPlay &play, 
     painter.restore();
 }
 
-void cacheLargeGlyphs()
-{
-    if (!qEnvironmentVariableIsSet("QT_MAX_CACHED_GLYPH_SIZE"))
-        qputenv("QT_MAX_CACHED_GLYPH_SIZE", "256");
-}
-
 void publishIntroHooks(StudioContext &context)
 {
     std::shared_ptr<const EngineHooks> current = context.engineHooks.load();
@@ -472,10 +467,17 @@ public:
     bool begin(QPaintDevice *) override { return true; }
     bool end() override { return true; }
     void updateState(const QPaintEngineState &) override {}
-    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    // A glyph drawn as a picture (a colour font) has no outline to keep.
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { runs = nullptr; }
+    void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override
+    {
+        runs = nullptr;
+    }
     void drawPath(const QPainterPath &path) override
     {
         const QTransform &at = painter()->worldTransform();
+        if (painter()->hasClipping())
+            clip = at.mapRect(painter()->clipBoundingRect());
         if (runs && at.type() <= QTransform::TxTranslate)
             runs->append({path, QPointF(at.dx(), at.dy()), path.controlPointRect().translated(at.dx(), at.dy())});
         else
@@ -483,6 +485,8 @@ public:
     }
     Type type() const override { return QPaintEngine::User; }
     QList<IntroTextRun> *runs = nullptr;
+    // The text's box, where drawText clips to it (a text larger than its box).
+    std::optional<QRectF> clip;
 };
 
 class OutlineDevice final : public QPaintDevice
@@ -568,13 +572,162 @@ QPainterPath ownOutline(const IntroTextRun &run)
     return own;
 }
 
+// Qt's own limit for glyphs it keeps as pictures (a glyph's pixel size on the device); larger glyphs it fills
+// from their outlines each time they are drawn.
+constexpr double kCachedGlyphPixels = 64;
+
+// A line of text laid out once: its glyph outlines, and those filled in one opaque colour into a picture of its own.
+struct TextLayer
+{
+    QString text;
+    QString font; // QFont::key()
+    QSizeF box;
+    int flags = 0;
+    QRgb colour = 0;
+    bool antialiased = true;
+    QPoint dpi;
+    QList<IntroTextRun> runs;   // against the box's top left
+    std::optional<QRectF> clip; // the box, where the text overflows it and drawText clips to it
+    QImage picture;
+    QPoint origin; // of the picture, against the box's top left
+    bool same(const TextLayer &o) const
+    {
+        return text == o.text && font == o.font && box == o.box && flags == o.flags && colour == o.colour
+            && antialiased == o.antialiased && dpi == o.dpi;
+    }
+};
+
+// Lays the text out as the painter's device would and fills its outlines, as Qt fills glyphs too large to keep;
+// false where the text does not come out as outlines (a colour font's pictures).
+bool fillTextLayer(const QPaintDevice &like, const QFont &font, TextLayer &layer)
+{
+    OutlineDevice device(like);
+    {
+        QPainter recording(&device);
+        device.recorder().runs = &layer.runs;
+        recording.setFont(font);
+        recording.setPen(QColor(layer.colour));
+        recording.drawText(QRectF(QPointF(0, 0), layer.box), layer.flags, layer.text);
+    }
+    if (!device.recorder().runs)
+        return false;
+    layer.clip = device.recorder().clip;
+    QRectF ink;
+    for (const IntroTextRun &run : layer.runs)
+        ink = ink.united(run.bounds);
+    if (layer.clip)
+        ink &= *layer.clip;
+    if (ink.isEmpty())
+        return true; // nothing to fill: the picture stays null
+    layer.origin = QPoint(int(std::floor(ink.left())) - 1, int(std::floor(ink.top())) - 1);
+    const QPoint end(int(std::ceil(ink.right())) + 1, int(std::ceil(ink.bottom())) + 1);
+    layer.picture = QImage(end.x() - layer.origin.x(), end.y() - layer.origin.y(), QImage::Format_ARGB32_Premultiplied);
+    layer.picture.fill(Qt::transparent);
+    QPainter fill(&layer.picture);
+    fill.setRenderHint(QPainter::Antialiasing, layer.antialiased);
+    fill.translate(-QPointF(layer.origin));
+    if (layer.clip)
+        fill.setClipRect(*layer.clip);
+    const QBrush brush{QColor(layer.colour)};
+    for (const IntroTextRun &run : layer.runs) {
+        fill.save();
+        fill.translate(run.at);
+        fill.fillPath(run.outline, brush);
+        fill.restore();
+    }
+    return true;
+}
+
+// The kept layer like the one asked for, made here where none is kept yet; false where the text cannot be kept.
+bool textLayer(const QPaintDevice &like, const QFont &font, TextLayer &layer)
+{
+    static std::mutex mutex;
+    static std::list<TextLayer> kept; // most recent first
+    constexpr size_t kKept = 24;
+    {
+        const std::lock_guard lock(mutex);
+        for (auto it = kept.begin(); it != kept.end(); ++it)
+            if (it->same(layer)) {
+                kept.splice(kept.begin(), kept, it);
+                layer = kept.front();
+                return true;
+            }
+    }
+    // Filled without the lock: two threads may fill the same layer once each, alike.
+    if (!fillTextLayer(like, font, layer))
+        return false;
+    const std::lock_guard lock(mutex);
+    kept.push_front(layer);
+    if (kept.size() > kKept)
+        kept.pop_back();
+    return true;
+}
+
+} // namespace
+
+void drawTextLine(QPainter &painter, const QRectF &rect, int flags, const QString &text)
+{
+    const QPen pen = painter.pen();
+    const QTransform m = painter.combinedTransform();
+    const QFont font = painter.font();
+    const double pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    // In perspective Qt always fills the outlines.
+    if (text.isEmpty() || pen.style() == Qt::NoPen || pen.brush().style() != Qt::SolidPattern || !painter.device()
+        || m.type() >= QTransform::TxProject || !(pixels * std::sqrt(std::abs(m.determinant())) > kCachedGlyphPixels)) {
+        painter.drawText(rect, flags, text);
+        return;
+    }
+    const QColor colour = pen.color();
+    TextLayer layer;
+    layer.text = text;
+    layer.font = font.key();
+    layer.box = rect.size();
+    layer.flags = flags;
+    layer.colour = colour.rgb();
+    layer.antialiased =
+        painter.testRenderHint(QPainter::TextAntialiasing) && !(font.styleStrategy() & QFont::NoAntialias);
+    layer.dpi = QPoint(painter.device()->logicalDpiX(), painter.device()->logicalDpiY());
+    if (!textLayer(*painter.device(), font, layer)) {
+        painter.drawText(rect, flags, text);
+        return;
+    }
+    if (layer.picture.isNull())
+        return;
+    painter.save();
+    if (m.type() <= QTransform::TxTranslate) {
+        // On whole device pixels, as cached glyphs are placed: the picture is blitted, not resampled.
+        const QPointF at = m.map(rect.topLeft());
+        painter.setOpacity(painter.opacity() * colour.alphaF());
+        painter.resetTransform();
+        painter.drawImage(QPoint(int(std::floor(at.x() + 0.5)), int(std::floor(at.y() + 0.5))) + layer.origin,
+                          layer.picture);
+    } else {
+        // Turned or scaled, the kept outlines are filled as Qt fills them (the layer is shared between threads, so
+        // each through a path of this call's own).
+        painter.translate(rect.topLeft());
+        if (layer.clip)
+            painter.setClipRect(*layer.clip, Qt::IntersectClip);
+        painter.setRenderHint(QPainter::Antialiasing, layer.antialiased);
+        const QBrush brush(colour);
+        for (const IntroTextRun &run : layer.runs) {
+            painter.save();
+            painter.translate(run.at);
+            painter.fillPath(ownOutline(run), brush);
+            painter.restore();
+        }
+    }
+    painter.restore();
+}
+
+namespace {
+
 void drawIntroLine(QPainter &painter, const IntroTextLine &line, const QString &text, const QFont &font,
                    const QRect *within, const QRect *window = nullptr)
 {
     if (!line.kept) {
         painter.setFont(font);
         painter.setPen(line.colour);
-        painter.drawText(line.rect, Qt::AlignCenter, text);
+        drawTextLine(painter, line.rect, Qt::AlignCenter, text);
         return;
     }
     // As Qt's fallback fills them.

@@ -27,11 +27,6 @@ QImage loadIntroPicture(const QString &path, int largestSide);
 void paintIntro(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs, const QImage &video,
                 bool placeholder);
 
-// Lets Qt keep glyphs up to 256 pixels in its glyph cache instead of filling each large glyph's outline
-// every frame (the titles of a 1080p or 2160p card are 100 to 230 pixels). Process-wide and read once by
-// Qt, so it is called before the first text is drawn; a value set in the environment is kept.
-void cacheLargeGlyphs();
-
 // Publishes paintIntro in the context's engine hooks, keeping the other entries.
 void publishIntroHooks(StudioContext &context);
 

@@ -156,9 +156,9 @@ void paintBannerText(QPainter &p, const QRectF &r, const IntroPlay &play, double
     if (alphaOf(255 * clamp01(1.3 * q)) > 0) {
         p.setFont(b.font);
         p.setPen(QColor(0, 0, 0, alphaOf(90 * q)));
-        p.drawText(box.translated(0.004 * h, 0.005 * h + rise), Qt::AlignCenter, b.text);
+        drawTextLine(p, box.translated(0.004 * h, 0.005 * h + rise), Qt::AlignCenter, b.text);
         p.setPen(withAlpha(play.text, 255 * clamp01(1.3 * q)));
-        p.drawText(box.translated(0, rise), Qt::AlignCenter, b.text);
+        drawTextLine(p, box.translated(0, rise), Qt::AlignCenter, b.text);
     }
     p.restore();
 

@@ -221,6 +221,12 @@ void paintTileFlip(QPainter &p, const QRectF &r, const IntroPlay &play, double t
                    double textOpacity);
 void paintTornPaper(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double cover,
                     double textOpacity);
+// painter.drawText(rect, flags, text) in the painter's font and pen, for words that stay the same while they play.
+// Glyphs larger than Qt keeps as pictures are laid out once into outlines that never go through its glyph cache:
+// upright, filled once into a picture of the line's own, kept for later frames and blitted at whole device pixels
+// (the pen's alpha as opacity); turned or scaled, filled through the painter's transform as Qt fills them.
+void drawTextLine(QPainter &painter, const QRectF &rect, int flags, const QString &text);
+
 // What paintIntroText draws at a moment, laid out on the calling thread (its fonts lay text out).
 struct IntroTextRun
 {

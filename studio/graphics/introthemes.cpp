@@ -76,7 +76,7 @@ void paintLeader(QPainter &p, const QRectF &r, double timeMs)
     font.setPixelSize(std::max(8, int(std::lround(0.42 * h))));
     p.setFont(font);
     p.setPen(QColor(245, 240, 230));
-    p.drawText(r, Qt::AlignCenter, QString::number(std::max(1, 3 - int(timeMs / kCountMs))));
+    drawTextLine(p, r, Qt::AlignCenter, QString::number(std::max(1, 3 - int(timeMs / kCountMs))));
     const std::int64_t step = std::int64_t(timeMs / 40);
     const std::int64_t base = -1403630843ll * step;
     p.setPen(QPen(QColor(255, 255, 255, 70), 1));
@@ -544,7 +544,7 @@ void paintSunburst(QPainter &p, const QRectF &r, const IntroPlay &play, double t
     p.save();
     p.setOpacity(p.opacity() * clamp01(1.6 * cover));
     const double scale = 0.35 + 0.65 * easeOutBack(cover);
-    // Standing, the frame is not turned at all: left plain, the text keeps to the glyph cache, and nothing
+    // Standing, the frame is not turned at all: left plain, the words' kept pictures are blitted, and nothing
     // reaches past the card to be clipped, so the rays' layer goes onto the frame on all cores.
     const bool standing = scale == 1 && cover == 1;
     // Turned, the card's clip is a plain rectangle of device pixels where the painter had none before.

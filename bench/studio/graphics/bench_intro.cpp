@@ -17,9 +17,6 @@
 
 namespace {
 
-// As the studio does at its start, before the benchmark's application draws any text.
-const bool kGlyphsCached = (cacheLargeGlyphs(), true);
-
 const QSize kCanvas(1920, 1080);
 constexpr int kRuns = 240;
 constexpr int kPlayMs = 6000;

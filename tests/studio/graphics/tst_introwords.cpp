@@ -1,0 +1,234 @@
+// Every intro style's large title is read back by tesseract from its frames at
+// 1280 x 720 and 1920 x 1080, in English and Russian, and its pixels counted.
+// The process keeps glyphs up to 256 pixels in Qt's glyph cache, as the studio
+// once did: the raster engine then draws no glyph larger than 64 pixels at all,
+// and the words must not depend on it.
+#include "studio/graphics/intro.h"
+#include "studio/graphics/introitem.h"
+#include "studio/graphics/introstyles.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <vector>
+
+class TestIntroWords : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void titleReadBack_data();
+    void titleReadBack();
+    void largeLineIsInked_data();
+    void largeLineIsInked();
+
+private:
+    QTemporaryDir m_dir;
+    QStringList m_languages;
+};
+
+namespace {
+
+constexpr int kPlayMs = 6000;
+
+struct Words
+{
+    const char *language; // tesseract's
+    const char *title;
+    QStringList read; // words the reading must hold
+};
+
+const Words &wordsOf(const QByteArray &language)
+{
+    static const Words english{"eng", "Evening News", {QStringLiteral("EVENING"), QStringLiteral("NEWS")}};
+    static const Words russian{"rus", "Вечерние новости", {QStringLiteral("ВЕЧЕРНИЕ"), QStringLiteral("НОВОСТИ")}};
+    return language == "ru" ? russian : english;
+}
+
+// A moment the style shows its title standing (the count of the countdown and the typing done).
+int standingMs(int style)
+{
+    return style == 25 || style == 27 ? 4200 : 3000;
+}
+
+QImage frameOf(int style, const QString &title, const QSize &size, int ms)
+{
+    IntroItem item;
+    item.style = style;
+    item.title = title;
+    item.ms = kPlayMs;
+    const IntroPlay play = IntroPlay::fromItem(item);
+    QImage frame(size, QImage::Format_ARGB32_Premultiplied);
+    frame.fill(QColor(200, 30, 30));
+    QPainter p(&frame);
+    paintIntro(p, QRectF(QPointF(0, 0), QSizeF(size)), play, ms, QImage(), false);
+    p.end();
+    return frame;
+}
+
+// The words' own pixels (white, as the title's colour) black on white, so that busy backgrounds, banners and glows
+// around them do not read as letters.
+QImage inkOf(const QImage &frame)
+{
+    QImage ink(frame.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < frame.height(); ++y) {
+        const auto *in = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
+        uchar *out = ink.scanLine(y);
+        for (int x = 0; x < frame.width(); ++x)
+            out[x] = std::min({qRed(in[x]), qGreen(in[x]), qBlue(in[x])}) > 190 ? 0 : 255;
+    }
+    return ink;
+}
+
+// The edits between two words (letters put in, left out or changed): a neon title's outlined letters may read a
+// letter in four wrong.
+int lettersApart(const QString &a, const QString &b)
+{
+    std::vector<int> row(size_t(b.size()) + 1);
+    for (int j = 0; j <= b.size(); ++j)
+        row[size_t(j)] = j;
+    for (int i = 1; i <= a.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = i;
+        for (int j = 1; j <= b.size(); ++j) {
+            const int above = row[size_t(j)];
+            row[size_t(j)] = std::min({above + 1, row[size_t(j) - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[size_t(b.size())];
+}
+
+} // namespace
+
+void TestIntroWords::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    if (QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty())
+        return;
+    QProcess list;
+    list.start(QStringLiteral("tesseract"), {QStringLiteral("--list-langs")});
+    QVERIFY(list.waitForFinished(30000));
+    m_languages =
+        QString::fromUtf8(list.readAllStandardOutput() + list.readAllStandardError()).split(QLatin1Char('\n'));
+}
+
+void TestIntroWords::titleReadBack_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QByteArray>("language");
+    for (int style = 0; style < kIntroStyleCount; ++style) {
+        if (style == IntroPlay::kVideoKind)
+            continue; // a clip, no words of its own
+        for (const QSize &size : {QSize(1280, 720), QSize(1920, 1080)})
+            for (const QByteArray language : {"en", "ru"})
+                QTest::addRow("%02d %dp %s", style, size.height(), language.constData()) << style << size << language;
+    }
+}
+
+void TestIntroWords::titleReadBack()
+{
+    QFETCH(int, style);
+    QFETCH(QSize, size);
+    QFETCH(QByteArray, language);
+    const Words &words = wordsOf(language);
+    const QImage ink = inkOf(frameOf(style, QString::fromUtf8(words.title), size, standingMs(style)));
+    // The words' pixels cover a line's width and a share of the frame that no other white in any style reaches
+    // (a banner's edge, a bar, a caret), whatever reads them.
+    QRect inked;
+    int count = 0;
+    for (int y = 0; y < ink.height(); ++y)
+        for (int x = 0; x < ink.width(); ++x)
+            if (ink.constScanLine(y)[x] == 0) {
+                inked |= QRect(x, y, 1, 1);
+                ++count;
+            }
+    QVERIFY2(count > 0.006 * size.width() * size.height() && inked.width() > 0.3 * size.width()
+                 && inked.height() > 0.05 * size.height(),
+             qPrintable(QStringLiteral("%1 pixels in %2 x %3").arg(count).arg(inked.width()).arg(inked.height())));
+    if (!m_languages.contains(QLatin1String(words.language)))
+        QSKIP("tesseract or its language data is not installed: the words' pixels were counted, not read");
+    const QString file = m_dir.filePath(QStringLiteral("%1-%2-%3.png").arg(style).arg(size.height()).arg(language));
+    QVERIFY(ink.save(file));
+    QProcess ocr;
+    ocr.start(QStringLiteral("tesseract"),
+              {file, QStringLiteral("-"), QStringLiteral("--psm"), QStringLiteral("6"), QStringLiteral("-l"),
+               QLatin1String(words.language)});
+    QVERIFY(ocr.waitForFinished(120000));
+    const QString read = QString::fromUtf8(ocr.readAllStandardOutput()).simplified().toUpper();
+    const QStringList readWords = read.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &word : words.read)
+        QVERIFY2(std::any_of(readWords.begin(), readWords.end(),
+                             [&](const QString &w) { return lettersApart(w, word) <= word.size() / 4; }),
+                 qPrintable(QStringLiteral("read \"%1\"").arg(read)));
+}
+
+void TestIntroWords::largeLineIsInked_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QString>("text");
+    for (int height : {68, 103, 230})
+        for (const char *text : {"Evening News", "Вечерние новости"})
+            QTest::addRow("%d %s", height, text) << height << QString::fromUtf8(text);
+}
+
+// A line larger than the glyph cache keeps, upright, moved by a fraction and at an opacity, inks its box as an
+// outline fill of the same words does.
+void TestIntroWords::largeLineIsInked()
+{
+    QFETCH(int, height);
+    QFETCH(QString, text);
+    QFont font;
+    font.setWeight(QFont::Bold);
+    font.setPixelSize(height);
+    const QRectF box(10.4, 20.6, 2900, 1.6 * height);
+    const auto inked = [](const QImage &picture) {
+        int n = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                n += qAlpha(picture.pixel(x, y)) > 96;
+        return n;
+    };
+    QImage drawn(2940, int(2 * height) + 40, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter p(&drawn);
+        p.setFont(font);
+        p.setPen(QColor(255, 255, 255, 200));
+        drawTextLine(p, box, Qt::AlignCenter, text);
+    }
+    QImage filled(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+    filled.fill(Qt::transparent);
+    {
+        QPainterPath outline;
+        const QFontMetricsF metrics(font);
+        outline.addText(QPointF(box.center().x() - metrics.horizontalAdvance(text) / 2,
+                                box.top() + (box.height() - metrics.height()) / 2 + metrics.ascent()),
+                        font, text);
+        QPainter p(&filled);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(outline, QColor(255, 255, 255, 200));
+    }
+    const int want = inked(filled);
+    const int got = inked(drawn);
+    QVERIFY2(want > 1000, qPrintable(QString::number(want)));
+    QVERIFY2(std::abs(got - want) < want / 20, qPrintable(QStringLiteral("%1 of %2").arg(got).arg(want)));
+}
+
+int main(int argc, char **argv)
+{
+    // Before the application, which reads it once.
+    qputenv("QT_MAX_CACHED_GLYPH_SIZE", "256");
+    QGuiApplication app(argc, argv);
+    TestIntroWords test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_introwords.moc"
