@@ -198,8 +198,12 @@ public:
     static double textWidth(const QString &text, double size, bool bold);
     static QString wrapText(const QString &text, double size, double width, int lines);
 
-    // Audience page: plain HTTP on every IPv4 address while started.
+    // Audience page: plain HTTP on every IPv4 address while started, on the
+    // port of the "audience/pagePort" setting (kPagePort when unset), read at
+    // every start.
     static constexpr quint16 kPagePort = 8792;
+    // The port the page listens on while it runs, else the one it will ask for.
+    quint16 pagePort() const;
     bool isPageRunning() const;
     void stopAudiencePage();
     bool startAudiencePage();

@@ -3,6 +3,7 @@
 #include "studio/audience/audiencehub.h"
 
 #include "common/logevent.h"
+#include "studio/model/settingsstore.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -62,14 +63,15 @@ bool AudienceHub::startAudiencePage()
         m_pageServer = new QTcpServer(this);
         connect(m_pageServer, &QTcpServer::newConnection, this, &AudienceHub::acceptPageConnections);
     }
-    const bool ok = m_pageServer->listen(QHostAddress::AnyIPv4, kPagePort);
+    const quint16 port = pagePort();
+    const bool ok = m_pageServer->listen(QHostAddress::AnyIPv4, port);
     if (ok) {
         m_pageStatus.clear();
         logEvent(LogLevel::Info, QStringLiteral("Audience"), QStringLiteral("Audience page at ") + pageAddress());
     } else {
-        m_pageStatus = tr("The audience page is off: port %1 is used by another program.").arg(kPagePort);
+        m_pageStatus = tr("The audience page is off: port %1 is used by another program.").arg(port);
         logEvent(LogLevel::Warning, QStringLiteral("Audience"),
-                 QStringLiteral("Audience page: port %1 is busy").arg(kPagePort));
+                 QStringLiteral("Audience page: port %1 is busy").arg(port));
     }
     emit statusChanged();
     return ok;
@@ -185,6 +187,15 @@ QByteArray AudienceHub::widgetFile(const QString &name) const
     return QByteArray();
 }
 
+quint16 AudienceHub::pagePort() const
+{
+    if (isPageRunning())
+        return m_pageServer->serverPort();
+    const int stored =
+        m_settings ? m_settings->setting(QStringLiteral("audience/pagePort"), kPagePort).toInt() : kPagePort;
+    return stored >= 1 && stored <= 65535 ? quint16(stored) : kPagePort;
+}
+
 QString AudienceHub::pageAddress() const
 {
     static const QStringList virtualNames{QStringLiteral("vEthernet"), QStringLiteral("VirtualBox"),
@@ -210,14 +221,14 @@ QString AudienceHub::pageAddress() const
             }
         }
         if (found)
-            return QStringLiteral("http://%1:%2/").arg(address).arg(kPagePort);
+            return QStringLiteral("http://%1:%2/").arg(address).arg(pagePort());
     }
-    return QStringLiteral("http://127.0.0.1:%1/").arg(kPagePort);
+    return QStringLiteral("http://127.0.0.1:%1/").arg(pagePort());
 }
 
 QString AudienceHub::widgetUrl(const QString &name) const
 {
-    return QStringLiteral("http://127.0.0.1:%1/widgets/%2.html").arg(kPagePort).arg(name);
+    return QStringLiteral("http://127.0.0.1:%1/widgets/%2.html").arg(pagePort()).arg(name);
 }
 
 QJsonObject AudienceHub::pollState() const
