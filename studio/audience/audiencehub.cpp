@@ -501,11 +501,6 @@ bool AudienceHub::isPageRunning() const
     return m_pageServer && m_pageServer->isListening();
 }
 
-quint16 AudienceHub::pagePort() const
-{
-    return isPageRunning() ? m_pageServer->serverPort() : m_pagePort;
-}
-
 void AudienceHub::stopAudiencePage()
 {
     if (m_pageServer)

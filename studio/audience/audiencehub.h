@@ -198,14 +198,14 @@ public:
     static double textWidth(const QString &text, double size, bool bold);
     static QString wrapText(const QString &text, double size, double width, int lines);
 
-    // Audience page: plain HTTP on every IPv4 address while started.
+    // Audience page: plain HTTP on every IPv4 address while started, on the
+    // port of the "audience/pagePort" setting (kPagePort when unset), read at
+    // every start.
     static constexpr quint16 kPagePort = 8792;
+    // The port the page listens on while it runs, else the one it will ask for.
+    quint16 pagePort() const;
     bool isPageRunning() const;
     void stopAudiencePage();
-    // Test seam: the port the next start listens on (0 lets the system choose).
-    void setPagePort(quint16 port) { m_pagePort = port; }
-    // The port listened on, or the one the next start will ask for.
-    quint16 pagePort() const;
     bool startAudiencePage();
     // Why the last start of the page failed; empty while it listens or after a stop.
     QString pageStatus() const { return m_pageStatus; }
@@ -286,7 +286,6 @@ private:
     QTimer *m_refreshTimer = nullptr;
     QPointer<GuardedTcpServer> m_pageServer;
     QString m_pageStatus;
-    quint16 m_pagePort = kPagePort;
     QHash<QString, qint64> m_pageCommentTimes;
     std::function<QList<QNetworkInterface>()> m_interfaces;
 

@@ -4,6 +4,7 @@
 
 #include "common/guardedtcpserver.h"
 #include "common/logevent.h"
+#include "studio/model/settingsstore.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -68,14 +69,15 @@ bool AudienceHub::startAudiencePage()
         m_pageServer = new GuardedTcpServer({kConnectionsPerPeer, kConnections, 0, QStringLiteral("Audience")}, this);
         connect(m_pageServer, &QTcpServer::newConnection, this, &AudienceHub::acceptPageConnections);
     }
-    const bool ok = m_pageServer->listen(QHostAddress::AnyIPv4, m_pagePort);
+    const quint16 port = pagePort();
+    const bool ok = m_pageServer->listen(QHostAddress::AnyIPv4, port);
     if (ok) {
         m_pageStatus.clear();
         logEvent(LogLevel::Info, QStringLiteral("Audience"), QStringLiteral("Audience page at ") + pageAddress());
     } else {
-        m_pageStatus = tr("The audience page is off: port %1 is used by another program.").arg(m_pagePort);
+        m_pageStatus = tr("The audience page is off: port %1 is used by another program.").arg(port);
         logEvent(LogLevel::Warning, QStringLiteral("Audience"),
-                 QStringLiteral("Audience page: port %1 is busy").arg(m_pagePort));
+                 QStringLiteral("Audience page: port %1 is busy").arg(port));
     }
     emit statusChanged();
     return ok;
@@ -191,6 +193,15 @@ QByteArray AudienceHub::widgetFile(const QString &name) const
     if (QFile file(QStringLiteral(":/widgets/") + name); file.open(QIODevice::ReadOnly))
         return withWidgetHead(file.readAll());
     return QByteArray();
+}
+
+quint16 AudienceHub::pagePort() const
+{
+    if (isPageRunning())
+        return m_pageServer->serverPort();
+    const int stored =
+        m_settings ? m_settings->setting(QStringLiteral("audience/pagePort"), kPagePort).toInt() : kPagePort;
+    return stored >= 1 && stored <= 65535 ? quint16(stored) : kPagePort;
 }
 
 QString AudienceHub::pageAddress() const

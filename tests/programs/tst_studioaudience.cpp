@@ -2,6 +2,7 @@
 // scene: a poll opened and put on air by the command line, voted on through
 // the audience page, read back from the recording.
 #include "studio/app/database.h"
+#include "tests/support/freeport.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"
 #include "tests/support/studiolayers.h"
@@ -20,15 +21,13 @@
 
 namespace {
 
-constexpr quint16 kPagePort = 8792;
-
-// One vote through the audience page, from the given local address.
-bool voteFrom(const QString &address, int option)
+// One vote through the audience page on the port, from the given local address.
+bool voteFrom(quint16 port, const QString &address, int option)
 {
     QTcpSocket socket;
     if (!socket.bind(QHostAddress(address)))
         return false;
-    socket.connectToHost(QHostAddress::LocalHost, kPagePort);
+    socket.connectToHost(QHostAddress::LocalHost, port);
     if (!socket.waitForConnected(3000))
         return false;
     const QByteArray body = "option=" + QByteArray::number(option);
@@ -82,11 +81,15 @@ private slots:
 void TestStudioAudience::pollOnAirWithPageVotes()
 {
     testsupport::TempDataDir home;
+    // The page on a port of its own, not the one a running studio holds.
+    const quint16 port = testsupport::freeTcpPort();
+    QVERIFY(port > 0);
     {
         Database db;
         QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
         db.addSource(db.addScene(QStringLiteral("Red")), testsupport::solidLayer(Qt::red));
         db.setSetting(QStringLiteral("output/height"), 1080);
+        db.setSetting(QStringLiteral("audience/pagePort"), port);
     }
     const QString folder = home.subdir(QStringLiteral("rec"));
     QProcess studio;
@@ -99,14 +102,14 @@ void TestStudioAudience::pollOnAirWithPageVotes()
     QVERIFY(studio.waitForStarted(10000));
     // The page starts with the poll on air; one vote each from two addresses.
     QVERIFY(QTest::qWaitFor(
-        [] {
+        [port] {
             QTcpSocket probe;
-            probe.connectToHost(QHostAddress::LocalHost, kPagePort);
+            probe.connectToHost(QHostAddress::LocalHost, port);
             return probe.waitForConnected(200);
         },
         20000));
-    QVERIFY(voteFrom(QStringLiteral("127.0.0.1"), 1));
-    QVERIFY(voteFrom(QStringLiteral("127.0.0.2"), 0));
+    QVERIFY(voteFrom(port, QStringLiteral("127.0.0.1"), 1));
+    QVERIFY(voteFrom(port, QStringLiteral("127.0.0.2"), 0));
     QVERIFY(studio.waitForFinished(60000));
     QCOMPARE(studio.exitCode(), 0);
 
@@ -142,7 +145,7 @@ void TestStudioAudience::pollOnAirWithPageVotes()
                 logged = m.captured(1);
         }
     }
-    QVERIFY(logged.endsWith(QStringLiteral(":8792/")));
+    QVERIFY2(logged.endsWith(QStringLiteral(":%1/").arg(port)), qPrintable(logged));
     QProcess zbar;
     zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), frame});
     QVERIFY(zbar.waitForFinished(30000));

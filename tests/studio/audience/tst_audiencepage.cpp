@@ -3,7 +3,9 @@
 #include "common/languageinstaller.h"
 #include "common/translator.h"
 #include "tests/support/englishforms.h"
+#include "tests/support/freeport.h"
 #include "tests/support/loglines.h"
+#include "tests/support/memorysettings.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -25,11 +27,12 @@ struct Answer
     bool aborted = false; // closed without an answer
 };
 
-// Sends the pieces with pauses between them and reads until the server closes.
-Answer request(const QList<QByteArray> &pieces, int pauseMs = 30)
+// Sends the pieces to the page on the port with pauses between them and reads
+// until the server closes.
+Answer request(quint16 port, const QList<QByteArray> &pieces, int pauseMs = 30)
 {
     QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, AudienceHub::kPagePort);
+    socket.connectToHost(QHostAddress::LocalHost, port);
     Answer a;
     if (!socket.waitForConnected(3000))
         return a;
@@ -57,17 +60,6 @@ Answer request(const QList<QByteArray> &pieces, int pauseMs = 30)
     return a;
 }
 
-Answer get(const QByteArray &path)
-{
-    return request({"GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n"});
-}
-
-Answer post(const QByteArray &path, const QByteArray &body)
-{
-    return request({"POST " + path + " HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(body.size())
-                    + "\r\n\r\n" + body});
-}
-
 } // namespace
 
 class TestAudiencePage : public QObject
@@ -93,16 +85,35 @@ private slots:
     void recentSkipsHidden();
     void addressSkipsVirtualAdapters();
     void busyPort();
+    void storedPort_data();
+    void storedPort();
 
 private:
+    Answer request(const QList<QByteArray> &pieces, int pauseMs = 30) const
+    {
+        return ::request(m_port, pieces, pauseMs);
+    }
+    Answer get(const QByteArray &path) const { return request({"GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n"}); }
+    Answer post(const QByteArray &path, const QByteArray &body) const
+    {
+        return request({"POST " + path + " HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(body.size())
+                        + "\r\n\r\n" + body});
+    }
+
     QTemporaryDir m_dir;
+    // The page's own port, never the studio's default one.
+    testsupport::MemorySettings m_settings;
+    quint16 m_port = 0;
     std::unique_ptr<AudienceHub> m_hub;
     qint64 m_clock = 1'000'000;
 };
 
 void TestAudiencePage::initTestCase()
 {
-    m_hub = std::make_unique<AudienceHub>(nullptr);
+    m_port = testsupport::freeTcpPort();
+    QVERIFY(m_port > 0);
+    m_settings.values.insert(QStringLiteral("audience/pagePort"), m_port);
+    m_hub = std::make_unique<AudienceHub>(&m_settings);
     m_hub->setClock([this] { return m_clock; });
     m_hub->setInterfaces([] { return QList<QNetworkInterface>(); });
     m_hub->setWidgetsFolder(m_dir.path());
@@ -114,7 +125,8 @@ void TestAudiencePage::initTestCase()
     log.taken();
     QSignalSpy status(m_hub.get(), &AudienceHub::statusChanged);
     QVERIFY(m_hub->startAudiencePage());
-    QCOMPARE(log.taken(), QStringList{"Audience: Audience page at http://127.0.0.1:8792/"});
+    QCOMPARE(log.taken(), QStringList{QStringLiteral("Audience: Audience page at http://127.0.0.1:%1/").arg(m_port)});
+    QCOMPARE(m_hub->pagePort(), m_port);
     QCOMPARE(status.count(), 1);
     QVERIFY(m_hub->startAudiencePage());
     QCOMPARE(status.count(), 1);
@@ -205,7 +217,7 @@ void TestAudiencePage::caps()
 void TestAudiencePage::connectionLife()
 {
     QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, AudienceHub::kPagePort);
+    socket.connectToHost(QHostAddress::LocalHost, m_port);
     QVERIFY(socket.waitForConnected(3000));
     socket.write("GET / HTTP/1.1\r\n");
     QElapsedTimer timer;
@@ -391,12 +403,41 @@ void TestAudiencePage::addressSkipsVirtualAdapters()
 
 void TestAudiencePage::busyPort()
 {
-    AudienceHub other(nullptr);
+    AudienceHub other(&m_settings); // asks for the port the first hub holds
     testsupport::LogLines log;
     log.taken();
     QVERIFY(!other.startAudiencePage());
     QVERIFY(!other.isPageRunning());
-    QCOMPARE(log.taken(), QStringList{"Audience: Audience page: port 8792 is busy"});
+    QCOMPARE(log.taken(), QStringList{QStringLiteral("Audience: Audience page: port %1 is busy").arg(m_port)});
+    QCOMPARE(other.pageStatus(),
+             QStringLiteral("The audience page is off: port %1 is used by another program.").arg(m_port));
+}
+
+void TestAudiencePage::storedPort_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("port");
+    QTest::newRow("unset") << QVariant() << 8792;
+    QTest::newRow("a port") << QVariant(12345) << 12345;
+    QTest::newRow("the highest") << QVariant(65535) << 65535;
+    QTest::newRow("zero") << QVariant(0) << 8792;
+    QTest::newRow("negative") << QVariant(-5) << 8792;
+    QTest::newRow("too high") << QVariant(65536) << 8792;
+    QTest::newRow("not a number") << QVariant(QStringLiteral("x")) << 8792;
+}
+
+void TestAudiencePage::storedPort()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(int, port);
+    testsupport::MemorySettings settings;
+    if (stored.isValid())
+        settings.values.insert(QStringLiteral("audience/pagePort"), stored);
+    AudienceHub hub(&settings);
+    hub.setInterfaces([] { return QList<QNetworkInterface>(); });
+    QCOMPARE(int(hub.pagePort()), port);
+    QCOMPARE(hub.pageAddress(), QStringLiteral("http://127.0.0.1:%1/").arg(port));
+    QCOMPARE(hub.widgetUrl("poll"), QStringLiteral("http://127.0.0.1:%1/widgets/poll.html").arg(port));
 }
 
 QTEST_MAIN(TestAudiencePage)

@@ -3,6 +3,8 @@
 // own page server; each check reads the page and the hub's state back.
 #include "studio/audience/audiencehub.h"
 #include "tests/support/englishforms.h"
+#include "tests/support/freeport.h"
+#include "tests/support/memorysettings.h"
 #include "tests/support/webbrowser.h"
 
 #include <QJsonArray>
@@ -56,6 +58,7 @@ private:
         return m_hub->widgetUrl(name) + (query.isEmpty() ? QString() : QLatin1Char('?') + query);
     }
 
+    testsupport::MemorySettings m_settings; // the page's own port
     std::unique_ptr<AudienceHub> m_hub;
     std::unique_ptr<testsupport::WebBrowser> m_browser;
     QJsonObject m_data;
@@ -65,7 +68,10 @@ private:
 
 void TestAudiencePageBrowser::initTestCase()
 {
-    m_hub = std::make_unique<AudienceHub>(nullptr);
+    const quint16 port = testsupport::freeTcpPort();
+    QVERIFY(port > 0);
+    m_settings.values.insert(QStringLiteral("audience/pagePort"), port);
+    m_hub = std::make_unique<AudienceHub>(&m_settings);
     m_hub->setInterfaces([] { return QList<QNetworkInterface>(); });
     // The shape the main window serves at /data.json.
     m_hub->setDataProvider([this] {
@@ -281,7 +287,7 @@ void TestAudiencePageBrowser::pollAndCaptionWidgets()
     m_browser->open(widget(QStringLiteral("poll")));
     QTRY_COMPARE_WITH_TIMEOUT(texts("#rows .line"), QStringLiteral("1. Yes33%|2. No67%"), kWaitMs);
     QCOMPARE(texts("#q"), QStringLiteral("Tea?"));
-    QCOMPARE(texts("#foot"), QStringLiteral("3 \u2022 http://127.0.0.1:8792/"));
+    QCOMPARE(texts("#foot"), QStringLiteral("3 \u2022 http://127.0.0.1:%1/").arg(m_hub->pagePort()));
     m_hub->openPoll(QString(), {});
     QTRY_COMPARE_WITH_TIMEOUT(js("return document.getElementById('panel').hidden;"), QStringLiteral("true"), kWaitMs);
 

@@ -1,6 +1,8 @@
 #include "studio/audience/audiencescript.h"
 
 #include "studio/audience/audiencehub.h"
+#include "tests/support/freeport.h"
+#include "tests/support/memorysettings.h"
 
 #include <QNetworkInterface>
 #include <QTest>
@@ -56,7 +58,9 @@ void TestAudienceScript::parse()
 
 void TestAudienceScript::runs()
 {
-    AudienceHub hub(nullptr);
+    testsupport::MemorySettings settings; // the page on a port of its own
+    settings.values.insert(QStringLiteral("audience/pagePort"), testsupport::freeTcpPort());
+    AudienceHub hub(&settings);
     hub.setInterfaces([] { return QList<QNetworkInterface>(); });
     QList<AudienceStep> steps;
     QVERIFY(AudienceStep::parseScript("poll=Best?|Red|Blue|Green@0;connect@0;look=4,2,0@0;air=poll@0", &steps, nullptr));

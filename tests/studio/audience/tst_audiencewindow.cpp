@@ -6,6 +6,7 @@
 #include "studio/audience/datahub.h"
 #include "studio/audience/weatherfetch.h"
 #include "tests/support/englishforms.h"
+#include "tests/support/freeport.h"
 #include "tests/support/memorysettings.h"
 
 #include <QCheckBox>
@@ -38,11 +39,13 @@ namespace {
 
 const char kSourcesKey[] = "data/sources";
 
-// Twitch pointed at a closed local port: its socket exists, so it counts as connected.
+// Twitch pointed at a closed local port: its socket exists, so it counts as
+// connected. The audience page asks for a free port of its own.
 MemorySettings closedTwitch()
 {
     MemorySettings settings;
     settings.values.insert(QStringLiteral("audience/services"), QStringLiteral(R"({"twitchChat":"127.0.0.1:1"})"));
+    settings.values.insert(QStringLiteral("audience/pagePort"), testsupport::freeTcpPort());
     return settings;
 }
 
@@ -572,9 +575,9 @@ void TestAudienceWindow::widgets()
     QCOMPARE(f.find<QLabel>("pageAddress")->text(), QStringLiteral("off"));
     f.find<QPushButton>("widgetCopy_headlines")->click();
     QCOMPARE(QGuiApplication::clipboard()->text(), f.audience.widgetUrl("headlines"));
-    QCOMPARE(page->isChecked(), f.audience.isPageRunning());
-    if (f.audience.isPageRunning())
-        QCOMPARE(f.find<QLabel>("pageAddress")->text(), f.audience.pageAddress());
+    QVERIFY(f.audience.isPageRunning());
+    QVERIFY(page->isChecked());
+    QCOMPARE(f.find<QLabel>("pageAddress")->text(), f.audience.pageAddress());
     // Unchecking the box stops the page.
     page->setChecked(false);
     QVERIFY(!f.audience.isPageRunning());
@@ -592,13 +595,14 @@ void TestAudienceWindow::busyPagePort_data()
 void TestAudienceWindow::busyPagePort()
 {
     QFETCH(QString, key);
-    QTcpServer other; // another program on the page's port
-    QVERIFY2(other.listen(QHostAddress::AnyIPv4, AudienceHub::kPagePort), qPrintable(other.errorString()));
     Fixture f;
+    const quint16 port = f.audience.pagePort();
+    QTcpServer other; // another program on the page's port
+    QVERIFY2(other.listen(QHostAddress::AnyIPv4, port), qPrintable(other.errorString()));
     f.audience.openPoll(QStringLiteral("Which?"), {QStringLiteral("A"), QStringLiteral("B")});
     auto *box = f.find<QCheckBox>("audiencePage");
     auto *status = f.find<QLabel>("chatStatus");
-    const QString busy = QStringLiteral("The audience page is off: port 8792 is used by another program.");
+    const QString busy = QStringLiteral("The audience page is off: port %1 is used by another program.").arg(port);
     if (key == QLatin1String("audiencePage"))
         box->click();
     else

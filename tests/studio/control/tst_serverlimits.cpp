@@ -6,6 +6,8 @@
 #include "studio/control/panelserver.h"
 #include "studio/control/remoteserver.h"
 #include "studio/newsroom/mosserver.h"
+#include "tests/support/freeport.h"
+#include "tests/support/memorysettings.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -56,6 +58,7 @@ struct Running
     std::unique_ptr<RemoteServer> remote;
     std::unique_ptr<NmosNode> nmos;
     std::unique_ptr<MosServer> mos;
+    testsupport::MemorySettings audienceSettings;
     std::unique_ptr<AudienceHub> audience;
     std::unique_ptr<PanelServer> panel;
     QTemporaryDir folder;
@@ -105,8 +108,8 @@ void start(Kind kind, Running *r)
         break;
     }
     case Kind::Audience:
-        r->audience = std::make_unique<AudienceHub>(nullptr);
-        r->audience->setPagePort(0);
+        r->audienceSettings.values.insert(QStringLiteral("audience/pagePort"), testsupport::freeTcpPort());
+        r->audience = std::make_unique<AudienceHub>(&r->audienceSettings);
         r->audience->startAudiencePage();
         r->port = r->audience->pagePort();
         r->request = "GET /state HTTP/1.1\r\n\r\n";

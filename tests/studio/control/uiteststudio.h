@@ -9,6 +9,7 @@
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/scenestatearea.h"
 
+#include "tests/support/freeport.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QFile>
@@ -51,6 +52,8 @@ struct UiTestStudio
     {
         if (!db.open(dir.subdir(QStringLiteral("data")), nullptr))
             QFAIL("the database does not open");
+        // The audience page on a port of its own, beside a running studio.
+        db.setSetting(QStringLiteral("audience/pagePort"), testsupport::freeTcpPort());
         fill(db, dir);
         context.setClock(clock);
         main = std::make_unique<MainWindow>(&db, &context);

@@ -19,6 +19,7 @@
 #include "studio/ui/scenestatearea.h"
 #include "studio/ui/toolwindowsarea.h"
 #include "studio/ui/workspacearea.h"
+#include "tests/support/freeport.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QDateTime>
@@ -49,6 +50,7 @@ struct Studio
         db.setSetting(QStringLiteral("audience/services"), QStringLiteral(R"({"twitchChat":"127.0.0.1:1"})"));
         db.setSetting(QStringLiteral("social/twitch"), QStringLiteral("chan"));
         db.setSetting(QStringLiteral("social/twitchAir"), true);
+        db.setSetting(QStringLiteral("audience/pagePort"), testsupport::freeTcpPort());
         db.addScene(QStringLiteral("Studio"));
         window = std::make_unique<MainWindow>(&db);
         window->sceneState()->selectRow(0);
@@ -157,9 +159,10 @@ void TestMainWindowAudience::chatColumnIntoTheScene()
     QCOMPARE(page.path, hub->widgetUrl(QStringLiteral("comments")));
     QCOMPARE(page.text, QStringLiteral("transparent"));
     QCOMPARE(studio.window->statusBar()->currentMessage(), QStringLiteral("Chat column added to the scene Studio."));
-    // The widget is served from the audience page, started for it (unless its port is taken).
-    if (hub->isPageRunning())
-        hub->stopAudiencePage();
+    // The widget is served from the audience page, started for it on its own port.
+    QVERIFY(hub->isPageRunning());
+    QCOMPARE(page.path, QStringLiteral("http://127.0.0.1:%1/widgets/comments.html").arg(hub->pagePort()));
+    hub->stopAudiencePage();
 }
 
 void TestMainWindowAudience::liveDataOfThePage()

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QTcpServer>
+
+namespace testsupport {
+
+// A TCP port nobody listens on now, on any address, for a server a test
+// starts: never a product's default port, which a studio running on the same
+// machine may hold. 0 when none could be had.
+inline quint16 freeTcpPort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::Any, 0) ? probe.serverPort() : quint16(0);
+}
+
+} // namespace testsupport
