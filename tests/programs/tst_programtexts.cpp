@@ -3,10 +3,13 @@
 // read, folder by folder, as the compiler reads its string literals.
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -152,6 +155,17 @@ QStringList markedTexts(const QString &source)
 
 // The editor's self-test modes print a report that scripts and CI read line
 // by line, so it stays in English whatever the interface language.
+// A translation: a text, or for a counted text the language's plural forms, each filled.
+bool isTranslated(const QJsonValue &entry)
+{
+    if (entry.isString())
+        return !entry.toString().isEmpty();
+    if (!entry.isArray() || entry.toArray().isEmpty())
+        return false;
+    const QJsonArray forms = entry.toArray();
+    return std::all_of(forms.begin(), forms.end(), [](const QJsonValue &f) { return !f.toString().isEmpty(); });
+}
+
 bool isReportSource(const QString &path)
 {
     return path.startsWith(QLatin1String("editor/selftest/"));
@@ -251,8 +265,8 @@ void TestProgramTexts::everyTextTranslated()
                 ++seen;
                 if (isReadingKey(text))
                     continue;
-                const bool found = !table.value(text).toString().isEmpty()
-                    || (!own.isEmpty() && !table.value(own + text).toString().isEmpty());
+                const bool found = isTranslated(table.value(text))
+                    || (!own.isEmpty() && isTranslated(table.value(own + text)));
                 if (!found)
                     missing << name + QStringLiteral(": ") + text;
             }
