@@ -623,11 +623,13 @@ void TestMainWindowWindows::specialScenesMenu()
     entry(QStringLiteral("Zoom meeting..."))->trigger();
     QVERIFY(window.toolWindows()->zoomWindow() && window.toolWindows()->zoomWindow()->isVisible());
 
-    // Without a weather layer the forecast makes its scene; with one it opens its window.
+    // Without a weather layer the forecast makes its scene, named as asked, and opens
+    // the new layer's weather settings; with one it opens its window.
     entry(QStringLiteral("Weather forecast..."))->trigger();
     QCOMPARE(window.sceneState()->scenes().size(), 2);
     QCOMPARE(window.sceneState()->scenes().last().name, QStringLiteral("Tonight"));
-    QVERIFY(!window.toolWindows()->weatherWindow() || !window.toolWindows()->weatherWindow()->isVisible());
+    QVERIFY(window.toolWindows()->weatherWindow() && window.toolWindows()->weatherWindow()->isVisible());
+    window.toolWindows()->weatherWindow()->hide();
     entry(QStringLiteral("Weather forecast..."))->trigger();
     QCOMPARE(window.sceneState()->scenes().size(), 2);
     QVERIFY(window.toolWindows()->weatherWindow() && window.toolWindows()->weatherWindow()->isVisible());
