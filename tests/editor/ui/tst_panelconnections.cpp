@@ -39,9 +39,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -926,6 +928,26 @@ void TstPanelConnections::rows_data()
         emit panel<EffectControls>(f)->graphicPackRequested(QStringLiteral("no-such-pack"));
         QCOMPARE(panel<EffectControls>(f)->lastLibraryKey(), QStringLiteral("pack:no-such-pack"));
         QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
+    });
+    QTest::newRow("the model question answers before any progress shows") << Case([](WindowFixture &f) {
+        QVERIFY(QDir().mkpath(f.dir.filePath(QStringLiteral("whisper"))));
+        QFile program(f.dir.filePath(QStringLiteral("whisper/whisper-cli")));
+        QVERIFY(program.open(QIODevice::WriteOnly));
+        program.close();
+        QStringList shown;
+        f.context->registerQuestionAsker([&f, &shown](QWidget *, const QString &, const QString &text, int, int) {
+            // A progress window made before the question would come up over it
+            // a moment later, however it stands now.
+            if (!f.w().findChildren<QProgressDialog *>().isEmpty())
+                shown.append(text);
+            f.asked.append({QString(), text});
+            return int(QMessageBox::No);
+        });
+        emit panel<SubtitlePanel>(f)->transcribeRequested();
+        QCOMPARE(f.asked.size(), 2);
+        QVERIFY(f.asked.at(0).text.startsWith(QStringLiteral("The speech recognizer needs a model file")));
+        QVERIFY(f.asked.at(1).text.startsWith(QStringLiteral("Install the whisper.cpp program")));
+        QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('\n'))));
     });
     QTest::newRow("requests whose features are not built keep their notice") << Case([](WindowFixture &f) {
         f.w().showStatus(QString());
