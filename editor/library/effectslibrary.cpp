@@ -533,6 +533,8 @@ void EffectsLibrary::activateRow(int row)
         return;
     m_list->setCurrentRow(row);
     activateItem(key);
+    if (m_mode != kEmbedded)
+        emit itemChosen(key);
     emit used();
     if (m_mode != 0)
         emit backRequested();

@@ -6,6 +6,8 @@
 #include "editor/ui/programmetemplatedialog.h"
 
 #include "editor/export/proxymaker.h"
+#include "editor/graphics/overlays/overlays.h"
+#include "editor/library/effectpack.h"
 #include "editor/library/effectslibrary.h"
 #include "editor/model/document.h"
 #include "editor/render/player.h"
@@ -929,6 +931,40 @@ void TstPanelConnections::rows_data()
         QCOMPARE(panel<EffectControls>(f)->lastLibraryKey(), QStringLiteral("pack:no-such-pack"));
         QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
     });
+    QTest::newRow("every library item drops onto the timeline") << Case([](WindowFixture &f) {
+        // Each makes a clip of its own where it is dropped.
+        QStringList keys = {QStringLiteral("overlay:3"),   QStringLiteral("overlay:%1").arg(Overlays::firstShape()),
+                            QStringLiteral("particles:1"), QStringLiteral("broadcast:2"),
+                            QStringLiteral("mg:1"),        QStringLiteral("camera")};
+        for (const EffectPack &pack : EffectPack::listBuiltIn())
+            if (pack.kind == QLatin1String("particles")) {
+                keys.append(QStringLiteral("pack:") + pack.id);
+                break;
+            }
+        for (const QString &key : keys) {
+            const int steps = f.w().undoArea()->history().undoCount();
+            const qsizetype clips = f.w().undoArea()->project().clips.size();
+            emit f.w().timeline()->dropEffect(0, key, 40, f.w().undoArea()->project().trackIds(0).value(0));
+            QVERIFY2(f.w().undoArea()->history().undoCount() == steps + 1, qPrintable(key));
+            QCOMPARE(f.w().undoArea()->project().clips.size(), clips + 1);
+            QCOMPARE(f.w().undoArea()->project().clips.last().start, 40);
+        }
+    });
+    QTest::newRow("a card double-clicked on the Presets page lands as dropped at the playhead")
+        << Case([](WindowFixture &f) {
+               auto *library = panel<EffectsLibrary>(f);
+               f.w().timeline()->setPlayhead(30, false);
+               for (const QString &folder : {QStringLiteral("overlays"), QStringLiteral("shapes")}) {
+                   library->showFolder(folder);
+                   QVERIFY(library->rowCount() > 0);
+                   const int steps = f.w().undoArea()->history().undoCount();
+                   library->activateRow(0);
+                   QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
+                   const Clip &made = f.w().undoArea()->project().clips.last();
+                   QCOMPARE(made.start, 30);
+                   QCOMPARE(made.fx.overlay, library->dragKey(0).mid(8).toInt());
+               }
+           });
     QTest::newRow("the model question answers before any progress shows") << Case([](WindowFixture &f) {
         QVERIFY(QDir().mkpath(f.dir.filePath(QStringLiteral("whisper"))));
         QFile program(f.dir.filePath(QStringLiteral("whisper/whisper-cli")));

@@ -281,6 +281,12 @@ private slots:
         QTest::newRow("design") << "design:lower" << true << false;
         QTest::newRow("3D layer") << "threed:layer" << true << true;
         QTest::newRow("pack") << "pack:zoom" << true << true;
+        QTest::newRow("overlay") << "overlay:3" << true << false;
+        QTest::newRow("particles") << "particles:2" << true << false;
+        QTest::newRow("broadcast graphic") << "broadcast:4" << true << false;
+        QTest::newRow("motion graphic") << "mg:1" << true << false;
+        QTest::newRow("camera") << "camera" << true << false;
+        QTest::newRow("camera with more") << "cameras" << false << false;
         QTest::newRow("kind without a name") << "preset:" << false << true;
         QTest::newRow("unknown kind") << "shell:rm" << false << false;
         QTest::newRow("control character") << "title:a\nb" << false << false;
