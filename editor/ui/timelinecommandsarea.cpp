@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QProgressDialog>
 #include <QSettings>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -231,7 +232,6 @@ void TimelineCommandsArea::registerCommands()
     });
     // The windows of these arrive with their own features.
     const std::pair<const char *, const char *> placeholders[] = {
-        {"broadcastGraphics", QT_TRANSLATE_NOOP("editor::TimelineCommandsArea", "Broadcast graphics")},
         {"patchVideo", QT_TRANSLATE_NOOP("editor::TimelineCommandsArea", "Source patching")},
         {"patchAudio", QT_TRANSLATE_NOOP("editor::TimelineCommandsArea", "Source patching")},
     };
@@ -243,6 +243,13 @@ void TimelineCommandsArea::registerCommands()
     t.add(QStringLiteral("graphicsDesigner"), [w = m_services.window] {
         if (auto *e = qobject_cast<EditorWindow *>(w))
             e->addBroadcastGraphic(-1, 0);
+    });
+    // The graphics' own library folder, with the designer over it for a
+    // template of one's own.
+    t.add(QStringLiteral("broadcastGraphics"), [this] {
+        m_services.tools->runTool(QStringLiteral("presets:broadcast"));
+        if (auto *e = qobject_cast<EditorWindow *>(m_services.window))
+            QTimer::singleShot(0, e, [e] { e->addBroadcastGraphic(-1, 0); });
     });
     t.add(QStringLiteral("motionKit"), [w = m_services.window] {
         if (auto *e = qobject_cast<EditorWindow *>(w))
