@@ -58,9 +58,10 @@ QList<int> MediaArea::importFiles(const QStringList &paths)
     QList<MediaInfo> infos;
     infos.reserve(paths.size());
     for (const QString &path : paths) {
+        // Designs, scenes and packs come in as File > Open brings them.
         if (FilesArea::isDesignFile(path)) {
-            m_host.showStatus(
-                tr("%1 cannot be opened in this build of the editor yet").arg(QFileInfo(path).fileName()));
+            if (m_services.files)
+                m_services.files->openProject(path);
             continue;
         }
         media.append(path);

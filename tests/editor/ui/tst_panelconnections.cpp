@@ -7,6 +7,7 @@
 
 #include "editor/export/proxymaker.h"
 #include "editor/graphics/overlays/overlays.h"
+#include "editor/graphics/scenes/scenedesign.h"
 #include "editor/library/effectpack.h"
 #include "editor/library/effectslibrary.h"
 #include "editor/model/document.h"
@@ -965,6 +966,24 @@ void TstPanelConnections::rows_data()
                    QCOMPARE(made.fx.overlay, library->dragKey(0).mid(8).toInt());
                }
            });
+    QTest::newRow("design files dropped come in as opened") << Case([](WindowFixture &f) {
+        SceneDesign scene = SceneDesign::presets().first();
+        const QString file = f.dir.filePath(QStringLiteral("dropped.jvscene"));
+        QVERIFY(SceneDesign::save(file, scene));
+        // Onto the media panel, then onto the timeline: each brings the scene in.
+        const int steps = f.w().undoArea()->history().undoCount();
+        emit f.w().mediaLibrary()->filesDropped({file});
+        QVERIFY2(!f.w().statusText().contains(QLatin1String("cannot be opened")), qPrintable(f.w().statusText()));
+        QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
+        emit f.w().timeline()->dropFiles({file}, 10, f.w().undoArea()->project().trackIds(0).value(0));
+        QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 2);
+        int scenes = 0;
+        const Project &p = f.w().undoArea()->project();
+        for (const Clip &c : p.clips)
+            if (const Media *m = p.mediaById(c.media); m && m->generator == QLatin1String("jvscene"))
+                ++scenes;
+        QCOMPARE(scenes, 2);
+    });
     QTest::newRow("the model question answers before any progress shows") << Case([](WindowFixture &f) {
         QVERIFY(QDir().mkpath(f.dir.filePath(QStringLiteral("whisper"))));
         QFile program(f.dir.filePath(QStringLiteral("whisper/whisper-cli")));
