@@ -68,9 +68,6 @@ void TimelineCommandsArea::registerCommands()
     const auto dockCommand = [this](const char *name) {
         return [this, name] { m_host.showDockNamed(QLatin1String(name)); };
     };
-    const auto later = [this](const char *what) {
-        return [this, what] { m_host.notBuiltYet(QCoreApplication::translate("editor::TimelineCommandsArea", what)); };
-    };
 
     for (const MontageEdit &edit : montageEdits())
         t.add(edit.id, [this, id = edit.id] { m_services.clipEdits->runMontageEdit(id); });
@@ -230,13 +227,8 @@ void TimelineCommandsArea::registerCommands()
         next.broadcastSafe = !next.broadcastSafe;
         m_services.undo->commit(next, tr("Broadcast safe"));
     });
-    // The windows of these arrive with their own features.
-    const std::pair<const char *, const char *> placeholders[] = {
-        {"patchVideo", QT_TRANSLATE_NOOP("editor::TimelineCommandsArea", "Source patching")},
-        {"patchAudio", QT_TRANSLATE_NOOP("editor::TimelineCommandsArea", "Source patching")},
-    };
-    for (const auto &[id, what] : placeholders)
-        t.add(QLatin1String(id), later(what));
+    t.add(QStringLiteral("patchVideo"), [this] { m_services.clipEdits->toggleSourcePatch(0); });
+    t.add(QStringLiteral("patchAudio"), [this] { m_services.clipEdits->toggleSourcePatch(1); });
     t.add(QStringLiteral("syncSound"), [this] { syncBySound(); });
     t.add(QStringLiteral("voiceOver"), [this] { recordVoiceOver(); });
     // The designer on its own, no template chosen beforehand.

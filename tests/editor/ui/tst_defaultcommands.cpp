@@ -260,17 +260,26 @@ void TstDefaultCommands::commands_data()
         QTRY_VERIFY(shown);
         QCOMPARE(f.w().undoArea()->history().undoCount(), steps);
     });
-    QTest::newRow("source patching keeps its notice") << Case([](WindowFixture &f) {
+    QTest::newRow("source patching takes the picture and the sound in and out") << Case([](WindowFixture &f) {
         load(f);
         const int steps = f.w().undoArea()->history().undoCount();
-        for (const char *id : {"patchVideo", "patchAudio"}) {
-            QVERIFY(f.w().commandsArea()->hasCommand(QLatin1String(id)));
-            f.w().showStatus(QString());
-            f.w().runCommand(QLatin1String(id));
-            QVERIFY2(f.w().statusText().endsWith(QLatin1String("is not in this build of the editor yet")),
-                     qPrintable(f.w().statusText()));
-        }
-        QCOMPARE(f.w().undoArea()->history().undoCount(), steps);
+        const auto patchedOf = [&f](int kind) {
+            QStringList on;
+            const Project &p = f.w().undoArea()->project();
+            for (int32_t id : p.trackIds(kind))
+                if (p.track(id)->patched)
+                    on.append(p.trackLabel(id));
+            return on;
+        };
+        f.w().runCommand(QStringLiteral("patchVideo"));
+        QCOMPARE(f.w().statusText(), QStringLiteral("Source picture: out"));
+        QVERIFY(patchedOf(0).isEmpty());
+        QCOMPARE(patchedOf(1).size(), f.w().undoArea()->project().trackIds(1).size());
+        f.w().runCommand(QStringLiteral("patchAudio"));
+        QCOMPARE(f.w().statusText(), QStringLiteral("Source sound: out"));
+        f.w().runCommand(QStringLiteral("patchAudio"));
+        QCOMPARE(patchedOf(1), QStringList{QStringLiteral("A1")});
+        QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 3);
     });
     QTest::newRow("the shuttle backwards stops at frame 0") << Case([](WindowFixture &f) {
         load(f);
