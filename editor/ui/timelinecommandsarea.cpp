@@ -14,6 +14,8 @@
 #include "editor/ui/pagesarea.h"
 #include "editor/ui/panelsarea.h"
 #include "editor/ui/qualitypanel.h"
+#include "editor/ui/reviewpanel.h"
+#include "editor/ui/rundownpanel.h"
 #include "editor/ui/sequencesarea.h"
 #include "editor/ui/subtitlepanel.h"
 #include "editor/ui/timelinewidget.h"
@@ -154,10 +156,19 @@ void TimelineCommandsArea::registerCommands()
     t.add(QStringLiteral("mixerPage"), [this] { m_services.pages->showMixerPage(-1, 0); });
     t.add(QStringLiteral("multicamPanel"), dockCommand("multicam"));
     t.add(QStringLiteral("reviewPanel"), dockCommand("review"));
-    t.add(QStringLiteral("comment"), dockCommand("review"));
+    t.add(QStringLiteral("comment"), [this] {
+        m_host.showDockNamed(QStringLiteral("review"));
+        m_services.panels->review()->focusComment();
+    });
     t.add(QStringLiteral("transitionsPanel"), dockCommand("transitions"));
-    t.add(QStringLiteral("rundownPanel"), dockCommand("rundown"));
-    t.add(QStringLiteral("segmentsPanel"), dockCommand("rundown"));
+    t.add(QStringLiteral("rundownPanel"), [this] {
+        m_host.showDockNamed(QStringLiteral("rundown"));
+        m_services.panels->rundown()->showTab(0);
+    });
+    t.add(QStringLiteral("segmentsPanel"), [this] {
+        m_host.showDockNamed(QStringLiteral("rundown"));
+        m_services.panels->rundown()->showTab(1);
+    });
     t.add(QStringLiteral("graphEditor"), dockCommand("graph"));
     t.add(QStringLiteral("scopesPanel"), dockCommand("scopes"));
     t.add(QStringLiteral("referencePanel"), dockCommand("reference"));

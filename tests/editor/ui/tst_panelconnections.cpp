@@ -46,6 +46,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressDialog>
 #include <QSettings>
 #include <QSignalSpy>
@@ -358,6 +359,26 @@ void TstPanelConnections::rows_data()
         QTRY_VERIFY(!frame.isNull());
         QCOMPARE(frame.size(), QSize(384, 216));
     });
+    QTest::newRow("comment on this frame types into the comments; segments open on their tab")
+        << Case([](WindowFixture &f) {
+               f.w().show();
+               auto *review = panel<ReviewPanel>(f);
+               f.saveAnswer = f.dir.filePath(QStringLiteral("shared.jorvedit"));
+               emit review->shareRequested();
+               QVERIFY(f.w().teamArea()->team()->isOn());
+               review->showPage(2);
+               f.w().runCommand(QStringLiteral("comment"));
+               QCOMPARE(review->page(), 0);
+               auto *field = review->findChild<QLineEdit *>(QStringLiteral("commentField"));
+               QVERIFY(field);
+               QTRY_VERIFY(field->hasFocus());
+               auto *rundown = panel<RundownPanel>(f);
+               f.w().runCommand(QStringLiteral("segmentsPanel"));
+               QCOMPARE(rundown->page(), 1);
+               QVERIFY(f.w().layoutsArea()->dock(QStringLiteral("rundown"))->isVisible());
+               f.w().runCommand(QStringLiteral("rundownPanel"));
+               QCOMPARE(rundown->page(), 0);
+           });
     QTest::newRow("review: team work, taking and letting go of the edit") << Case([](WindowFixture &f) {
         auto *review = panel<ReviewPanel>(f);
         f.saveAnswer = f.dir.filePath(QStringLiteral("shared.jorvedit"));
