@@ -339,6 +339,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     panels.reviewDock = m_layouts->makeDock(m_panels->review(), tr("Review"), QStringLiteral("review"));
     panels.rundown = new RundownPanel;
     panels.rundown->setContext(m_context);
+    panels.rundown->setSettings(&m_settings);
     QDockWidget *rundownDock = m_layouts->makeDock(m_panels->rundown(), tr("Rundown"), QStringLiteral("rundown"));
     panels.graphEditor = new GraphEditor;
     panels.graphDock = m_layouts->makeDock(m_panels->graphEditor(), tr("Graph editor"), QStringLiteral("graph"));
