@@ -20,6 +20,7 @@
 #include "editor/ui/panelbar.h"
 #include "editor/ui/panelsarea.h"
 #include "editor/ui/sequencesarea.h"
+#include "editor/ui/statuslabel.h"
 #include "editor/ui/teamarea.h"
 #include "editor/ui/timecode.h"
 #include "editor/ui/timelinewidget.h"
@@ -127,8 +128,7 @@ void BarsArea::runCommand(const QString &id)
 
 void BarsArea::showStatus(const QString &text)
 {
-    m_statusLabel->setText(text);
-    m_statusLabel->setToolTip(text);
+    m_statusLabel->showText(text);
     m_statusTimer->start(kStatusMs);
 }
 
@@ -627,7 +627,7 @@ QWidget *BarsArea::buildTimelineBar()
                  });
     setSegments(segment);
     segment.clear();
-    m_statusLabel = new QLabel;
+    m_statusLabel = new StatusLabel;
     m_statusLabel->setObjectName(QStringLiteral("status"));
     m_statusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_statusLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -34,6 +34,7 @@ class PanelsArea;
 class Project;
 class RailKey;
 class SequencesArea;
+class StatusLabel;
 class TeamArea;
 class ToolsArea;
 class UndoArea;
@@ -169,7 +170,7 @@ private:
     QPushButton *m_transitionsSwitch = nullptr;
     QMenu *m_exportMenu = nullptr;
     QLabel *m_timecodeLabel = nullptr;
-    QLabel *m_statusLabel = nullptr;
+    StatusLabel *m_statusLabel = nullptr;
     QTimer *m_statusTimer = nullptr;
     QLabel *m_titleLabel = nullptr;
     QLabel *m_formatLabel = nullptr;
