@@ -39,6 +39,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSettings>
 #include <QTabBar>
 #include <QTimer>
@@ -382,7 +383,54 @@ QWidget *BarsArea::buildHeaderBar()
             exportKey->mapToGlobal(QPoint(exportKey->width() - m_exportMenu->sizeHint().width(), exportKey->height())));
     });
     row->addWidget(exportKey);
+    for (QAbstractButton *b :
+         std::initializer_list<QAbstractButton *>{projectButton, m_undoButton, m_redoButton, m_presetsSwitch,
+                                                  m_transitionsSwitch, layouts, market, send})
+        m_headerWords.append({b, b->text()});
+    m_header = header;
     return header;
+}
+
+void BarsArea::fitHeaderToWidget(QWidget *room)
+{
+    m_headerRoom = room;
+    room->installEventFilter(this);
+}
+
+bool BarsArea::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_headerRoom && event->type() == QEvent::Resize)
+        fitHeaderTo(static_cast<QResizeEvent *>(event)->size().width());
+    return QObject::eventFilter(watched, event);
+}
+
+bool BarsArea::fitHeaderTo(int width)
+{
+    if (!m_header)
+        return false;
+    const auto setCompact = [this](bool compact) {
+        for (const auto &[button, words] : std::as_const(m_headerWords)) {
+            button->setText(compact ? QString() : words);
+            if (compact && button->toolTip().isEmpty())
+                button->setToolTip(words);
+            if (compact)
+                button->setMinimumWidth(0);
+            else if (auto *push = qobject_cast<QPushButton *>(button);
+                     push && push->objectName() == QLatin1String("sendKey"))
+                wideEnough(push);
+        }
+        m_timecodeLabel->setFont(uiFont(compact ? 18 : 26, 600, 1));
+        m_headerCompact = compact;
+    };
+    // The width with words, measured with words.
+    const bool was = m_headerCompact;
+    if (was)
+        setCompact(false);
+    const int full = m_header->sizeHint().width();
+    setCompact(width < full);
+    if (m_headerCompact != was)
+        m_header->updateGeometry();
+    return m_headerCompact;
 }
 
 void BarsArea::buildProjectMenu(QMenu *menu)

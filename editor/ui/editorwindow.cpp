@@ -256,6 +256,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
             });
     menuLayout->addWidget(headerScroll);
     setMenuWidget(menuWidget);
+    m_bars->fitHeaderToWidget(headerScroll->viewport());
 
     panels.timeline = new TimelineWidget(&project());
     m_panels->timeline()->setProject(&project());
