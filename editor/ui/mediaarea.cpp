@@ -138,16 +138,33 @@ void MediaArea::importInBackground(const QStringList &paths)
 
 bool MediaArea::openFileArgument(const QString &path)
 {
-    if (QFileInfo(path).suffix().compare(QLatin1String("jorvedit"), Qt::CaseInsensitive) != 0
-        && !FilesArea::isDesignFile(path)) {
-        const MediaInfo info = openMediaFile(path);
+    return openFileArguments({path});
+}
+
+bool MediaArea::openFileArguments(const QStringList &paths)
+{
+    // Projects and designs open first, in their order; every media file then
+    // comes into the project they leave, as one import.
+    bool ok = true;
+    QStringList media;
+    QList<MediaInfo> infos;
+    for (const QString &path : paths) {
+        const bool own = QFileInfo(path).suffix().compare(QLatin1String("jorvedit"), Qt::CaseInsensitive) == 0
+            || FilesArea::isDesignFile(path);
+        const MediaInfo info = own ? MediaInfo() : openMediaFile(path);
         if (info.ok) {
-            const QList<int> ids = addProbedMedia({path}, {info});
-            revealImported(ids, {path});
-            return !ids.isEmpty();
+            media.append(path);
+            infos.append(info);
+        } else {
+            ok = m_services.files->openProject(path) && ok;
         }
     }
-    return m_services.files->openProject(path);
+    if (!media.isEmpty()) {
+        const QList<int> ids = addProbedMedia(media, infos);
+        revealImported(ids, media);
+        ok = ok && ids.size() == media.size();
+    }
+    return ok;
 }
 
 void MediaArea::revealImported(const QList<int> &ids, const QStringList &paths)

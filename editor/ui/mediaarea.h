@@ -67,6 +67,9 @@ public:
     // A file named on the command line: media start the new project with
     // the file imported; anything else is opened as a project.
     bool openFileArgument(const QString &path);
+    // Every file named on the command line, as openFileArgument does each;
+    // true when all of them came in.
+    bool openFileArguments(const QStringList &paths);
     static QString importFilters();
     void placeMedia(int mediaId, qint64 frame, int trackId);
     void placeDroppedFiles(const QStringList &paths, qint64 frame, int trackId);
