@@ -113,6 +113,15 @@ void LayoutsArea::showLibraryPage(bool show, int page)
     }
     constexpr int kGap = 6;
     constexpr int kLeastWidth = 400;
+    // The monitor and the inspector keep their widths while the window has
+    // room for the page beside them; in a narrow window they give up what the
+    // page needs, so the window never has to grow.
+    const int room = window->width() - 3 * kGap;
+    const int held = programWidth + inspectorWidth;
+    const int most = std::max(0, room - kLeastWidth);
+    const double keep = held > most && held > 0 ? double(most) / held : 1.0;
+    const int heldProgram = int(programWidth * keep);
+    const int heldInspector = int(inspectorWidth * keep);
     const int pageWidth = std::max(kLeastWidth, m_docks.program->geometry().left() - leftmost - kGap);
     window->setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
     window->setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
@@ -120,8 +129,8 @@ void LayoutsArea::showLibraryPage(bool show, int page)
     window->addDockWidget(Qt::LeftDockWidgetArea, m_docks.presets);
     m_docks.presets->show();
     // Held at their widths while the page is open, let go when it closes.
-    m_docks.program->setMinimumWidth(programWidth);
-    m_docks.inspector->setMinimumWidth(inspectorWidth);
+    m_docks.program->setMinimumWidth(heldProgram);
+    m_docks.inspector->setMinimumWidth(heldInspector);
     window->resizeDocks({m_docks.presets}, {pageWidth}, Qt::Horizontal);
     updateLibraryTitle();
 }

@@ -3,6 +3,7 @@
 
 #include "editor/export/renderqueue.h"
 #include "editor/model/document.h"
+#include "editor/ui/layoutsarea.h"
 #include "editor/ui/mediacache.h"
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/monitortools.h"
@@ -72,6 +73,7 @@ class TstEditorWindow : public QObject
     Q_OBJECT
 private slots:
     void firstStartStandsInTheStandardLayout();
+    void presetsPageFitsANarrowWindow();
     void startUpLeavesProgramAndTimeline();
     void savedStateNeverShowsPresetsOr3D();
     void quittingSavesTheLayoutOfAnUnsavedProject();
@@ -465,6 +467,27 @@ void TstEditorWindow::onlyAManualUpdateCheckReports()
     QVERIFY(f.asked.isEmpty());
     f.w().helpArea()->showUpdateBanner(QStringLiteral("0.3.0"), QString());
     QCOMPARE(f.w().statusText(), QStringLiteral("JORV Editor 0.3.0 is ready to install"));
+}
+
+void TstEditorWindow::presetsPageFitsANarrowWindow()
+{
+    WindowFixture f;
+    f.w().resize(1280, 800);
+    f.w().show();
+    f.w().standardLayout();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    for (int page : {0, 1}) {
+        f.w().layoutsArea()->showLibraryPage(true, page);
+        QCoreApplication::processEvents();
+        // The page takes its room from the monitor and the inspector, never
+        // from beyond the window's edge.
+        QVERIFY2(f.w().minimumSizeHint().width() <= 1280, qPrintable(QString::number(f.w().minimumSizeHint().width())));
+        QCOMPARE(f.w().width(), 1280);
+        QDockWidget *presets = f.w().layoutsArea()->dock(QStringLiteral("presets"));
+        QVERIFY(presets->isVisible());
+        QVERIFY2(presets->width() >= 400, qPrintable(QString::number(presets->width())));
+        f.w().layoutsArea()->showLibraryPage(false, page);
+    }
 }
 
 QTEST_MAIN(TstEditorWindow)
