@@ -7,6 +7,7 @@
 #include "editor/ui/mediacache.h"
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/monitortools.h"
+#include "editor/ui/panelsarea.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QCloseEvent>
@@ -74,6 +75,8 @@ class TstEditorWindow : public QObject
 private slots:
     void firstStartStandsInTheStandardLayout();
     void presetsPageFitsANarrowWindow();
+    void docksComingForwardLeaveTheMonitors_data();
+    void docksComingForwardLeaveTheMonitors();
     void startUpLeavesProgramAndTimeline();
     void savedStateNeverShowsPresetsOr3D();
     void quittingSavesTheLayoutOfAnUnsavedProject();
@@ -488,6 +491,43 @@ void TstEditorWindow::presetsPageFitsANarrowWindow()
         QVERIFY2(presets->width() >= 400, qPrintable(QString::number(presets->width())));
         f.w().layoutsArea()->showLibraryPage(false, page);
     }
+}
+
+void TstEditorWindow::docksComingForwardLeaveTheMonitors_data()
+{
+    QTest::addColumn<QString>("dock");
+    QTest::addColumn<bool>("floated");
+    QTest::newRow("review") << "review" << false;
+    QTest::newRow("subtitles") << "subtitles" << false;
+    QTest::newRow("segments") << "rundown" << false;
+    QTest::newRow("subtitles floated") << "subtitles" << true;
+}
+
+void TstEditorWindow::docksComingForwardLeaveTheMonitors()
+{
+    QFETCH(QString, dock);
+    QFETCH(bool, floated);
+    WindowFixture f;
+    f.w().resize(1280, 800);
+    f.w().show();
+    f.w().standardLayout();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    QTest::qWait(50);
+    QDockWidget *program = f.w().layoutsArea()->dock(QStringLiteral("program"));
+    const int before = program->height();
+    QVERIFY(before >= 240);
+    f.w().panels()->showDock(dock);
+    QDockWidget *shown = f.w().layoutsArea()->dock(dock);
+    if (floated)
+        shown->setFloating(true);
+    QTest::qWait(50);
+    QVERIFY2(program->height() >= before - 8,
+             qPrintable(QStringLiteral("%1 of %2").arg(program->height()).arg(before)));
+    // Closed again, the row keeps its height.
+    shown->close();
+    QTest::qWait(50);
+    QVERIFY2(program->height() >= before - 8,
+             qPrintable(QStringLiteral("%1 of %2").arg(program->height()).arg(before)));
 }
 
 QTEST_MAIN(TstEditorWindow)
