@@ -323,10 +323,10 @@ void PanelsArea::connectPlayer()
         m_panels.programMonitor->view()->setBadge(dropped > 0 ? tr("%n frame(s) dropped", nullptr, int(dropped))
                                                               : QString());
     });
-    connect(program, &Player::playingChanged, m_services.window, [this](bool playing) {
-        if (playing)
-            m_panels.programMonitor->view()->setBadge(QString());
-    });
+    // The count of dropped frames is a badge while playing only; when playback
+    // ends its report stays in the status line and the quality panel.
+    connect(program, &Player::playingChanged, m_services.window,
+            [this](bool) { m_panels.programMonitor->view()->setBadge(QString()); });
     connect(program, &Player::playbackReport, m_services.window, [this](qint64 shown, qint64 dropped) {
         m_panels.quality->setPlaybackReport(shown, dropped);
         if (dropped > 0)

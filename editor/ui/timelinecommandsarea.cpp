@@ -365,12 +365,24 @@ void TimelineCommandsArea::recordVoiceOver()
     TimelineWidget *timeline = m_services.panels->timeline();
     Player *player = m_services.panels->programMonitor()->player();
     qint64 startFrame = 0;
+    bool filmPlays = false;
     QObject::connect(&dialog, &VoiceOverDialog::recordingStarted, &dialog, [&](bool playFilm) {
         startFrame = timeline->playhead();
+        filmPlays = playFilm;
         if (playFilm)
             player->play();
     });
-    QObject::connect(&dialog, &VoiceOverDialog::recordingStopped, &dialog, [player] { player->stop(); });
+    // A take over the film ends with it: the player stops at the film's end.
+    QObject::connect(player, &Player::playingChanged, &dialog, [&](bool playing) {
+        if (!playing && filmPlays) {
+            filmPlays = false;
+            dialog.stopTake();
+        }
+    });
+    QObject::connect(&dialog, &VoiceOverDialog::recordingStopped, &dialog, [player, &filmPlays] {
+        filmPlays = false;
+        player->stop();
+    });
     QObject::connect(&dialog, &VoiceOverDialog::recorded, &dialog, [&](const QString &path) {
         const MediaInfo info = openMediaFile(path);
         if (!info.ok) {
@@ -392,7 +404,9 @@ void TimelineCommandsArea::recordVoiceOver()
         next.sortClips();
         m_services.undo->commit(next, tr("Voice-over"));
         timeline->setSelection({clip.id});
+        // The timeline and the Program monitor back at the take's start together.
         timeline->setPlayhead(startFrame, true);
+        player->seek(startFrame);
     });
     dialog.exec();
 }

@@ -311,6 +311,11 @@ void TstPanelConnections::rows_data()
         QCOMPARE(f.w().programMonitor()->view()->badge(), QStringLiteral("3 frame(s) dropped"));
         emit player->playingChanged(true);
         QVERIFY(f.w().programMonitor()->view()->badge().isEmpty());
+        // Nor does it stay on the picture once playback has ended.
+        emit player->frameStats(50, 2);
+        QCOMPARE(f.w().programMonitor()->view()->badge(), QStringLiteral("2 frame(s) dropped"));
+        emit player->playingChanged(false);
+        QVERIFY(f.w().programMonitor()->view()->badge().isEmpty());
     });
     QTest::newRow("playback report: quality control and the status") << Case([](WindowFixture &f) {
         Player *player = f.w().programMonitor()->player();
