@@ -408,26 +408,29 @@ bool BarsArea::fitHeaderTo(int width)
 {
     if (!m_header)
         return false;
-    const auto setCompact = [this](bool compact) {
+    // Step 0 keeps every word; step 1 drops those of the smaller keys; step 2
+    // those of Send too, with a smaller timecode.
+    const auto setStep = [this](int step) {
         for (const auto &[button, words] : std::as_const(m_headerWords)) {
-            button->setText(compact ? QString() : words);
-            if (compact && button->toolTip().isEmpty())
+            auto *push = qobject_cast<QPushButton *>(button);
+            const bool send = push && push->objectName() == QLatin1String("sendKey");
+            const bool bare = step >= (send ? 2 : 1);
+            button->setText(bare ? QString() : words);
+            if (bare && button->toolTip().isEmpty())
                 button->setToolTip(words);
-            if (compact)
+            if (bare)
                 button->setMinimumWidth(0);
-            else if (auto *push = qobject_cast<QPushButton *>(button);
-                     push && push->objectName() == QLatin1String("sendKey"))
+            else if (send)
                 wideEnough(push);
         }
-        m_timecodeLabel->setFont(uiFont(compact ? 18 : 26, 600, 1));
-        m_headerCompact = compact;
+        m_timecodeLabel->setFont(uiFont(step >= 2 ? 18 : 26, 600, 1));
+        m_headerCompact = step > 0;
     };
-    // The width with words, measured with words.
     const bool was = m_headerCompact;
-    if (was)
-        setCompact(false);
-    const int full = m_header->sizeHint().width();
-    setCompact(width < full);
+    int step = 0;
+    setStep(0);
+    while (step < 2 && m_header->sizeHint().width() > width)
+        setStep(++step);
     if (m_headerCompact != was)
         m_header->updateGeometry();
     return m_headerCompact;

@@ -102,8 +102,8 @@ public:
     // -- bars --
     QWidget *buildHeaderBar();
     // Fits the header bar into a width: below the width its words need, its
-    // keys show their icons alone (the words stay in their tool tips) and the
-    // timecode is drawn smaller. True while compact.
+    // smaller keys, then Send too, show their icons alone (the words stay in
+    // their tool tips) and the timecode is drawn smaller. True while compact.
     bool fitHeaderTo(int width);
     // Fits the header to the room of this widget whenever its size changes.
     void fitHeaderToWidget(QWidget *room);
