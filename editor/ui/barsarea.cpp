@@ -395,12 +395,18 @@ void BarsArea::fitHeaderToWidget(QWidget *room)
 {
     m_headerRoom = room;
     room->installEventFilter(this);
+    if (m_header)
+        m_header->installEventFilter(this);
 }
 
 bool BarsArea::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_headerRoom && event->type() == QEvent::Resize)
         fitHeaderTo(static_cast<QResizeEvent *>(event)->size().width());
+    // Words that grow later (the title, a language's own) fit again too.
+    if (watched == m_header && m_headerRoom && event->type() == QEvent::LayoutRequest
+        && m_header->sizeHint().width() > m_headerRoom->width())
+        fitHeaderTo(m_headerRoom->width());
     return QObject::eventFilter(watched, event);
 }
 
@@ -425,6 +431,8 @@ bool BarsArea::fitHeaderTo(int width)
         }
         m_timecodeLabel->setFont(uiFont(step >= 2 ? 18 : 26, 600, 1));
         m_headerCompact = step > 0;
+        // Measured at once, not at the next layout pass.
+        m_header->layout()->invalidate();
     };
     const bool was = m_headerCompact;
     int step = 0;
