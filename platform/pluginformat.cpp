@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <ladspa.h>
@@ -204,9 +205,25 @@ private:
     std::vector<float> m_spare;
 };
 
+} // namespace
+
+QString makerName(const QString &maker)
+{
+    // Addresses in angle brackets or parentheses, then any bare one.
+    static const QRegularExpression bracketed(QStringLiteral("[<(\\[][^<>()\\[\\]]*@[^<>()\\[\\]]*[>)\\]]"));
+    static const QRegularExpression bare(QStringLiteral("\\S+@\\S+"));
+    QString name = maker;
+    name.remove(bracketed).remove(bare);
+    static const QRegularExpression trailing(QStringLiteral("[\\s,;:-]+$"));
+    return name.simplified().remove(trailing);
+}
+
+namespace {
+
 class LadspaFormat final : public PluginFormat
 {
 public:
+    QString name() const override { return QStringLiteral("LADSPA"); }
     QStringList defaultFolders() const override
     {
         const QString env = qEnvironmentVariable("LADSPA_PATH");
@@ -233,7 +250,7 @@ public:
                 continue;
             out.append({QDir::cleanPath(QFileInfo(path).absoluteFilePath()),
                         QLatin1String(kLadspaPrefix) + QString::number(d->UniqueID), QString::fromUtf8(d->Name),
-                        QString::fromUtf8(d->Maker), QStringLiteral("Fx")});
+                        makerName(QString::fromUtf8(d->Maker)), QStringLiteral("Fx")});
         }
         return out;
     }
@@ -668,6 +685,7 @@ void Lv2X11View::write(LV2UI_Controller controller, uint32_t port, uint32_t size
 class Lv2Format final : public PluginFormat
 {
 public:
+    QString name() const override { return QStringLiteral("LV2"); }
     QStringList defaultFolders() const override
     {
         const QString env = qEnvironmentVariable("LV2_PATH");
@@ -715,7 +733,7 @@ public:
             LilvNode *author = lilv_plugin_get_author_name(p);
             out.append({bundle, QString::fromUtf8(lilv_node_as_uri(lilv_plugin_get_uri(p))),
                         QString::fromUtf8(lilv_node_as_string(name)),
-                        author ? QString::fromUtf8(lilv_node_as_string(author)) : QString(), kind});
+                        author ? makerName(QString::fromUtf8(lilv_node_as_string(author))) : QString(), kind});
             lilv_node_free(name);
             lilv_node_free(author);
         }

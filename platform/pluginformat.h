@@ -87,6 +87,8 @@ class PluginFormat
 {
 public:
     virtual ~PluginFormat() = default;
+    // The standard's own short name ("LADSPA", "LV2").
+    virtual QString name() const = 0;
     // Where the standard's plug-ins are installed, from its environment variable or its defaults.
     virtual QStringList defaultFolders() const = 0;
     // Whether a file found in a folder is a library of this format.
@@ -99,6 +101,8 @@ public:
 
 // Every format this build knows (LADSPA and LV2).
 const QList<const PluginFormat *> &pluginFormats();
+// A plug-in maker as shown: any e-mail address ("Name <a@b>", "a@b") left out.
+QString makerName(const QString &maker);
 // The format whose class ids look like this one, or null.
 const PluginFormat *pluginFormatOf(const QString &cid);
 

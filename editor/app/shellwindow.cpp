@@ -145,7 +145,7 @@ int runWindow(QApplication &app, const EditorCommandLine &cl, const QString &dat
     }
     const QStringList files = cl.files();
     if (!files.isEmpty())
-        w->mediaArea()->openFileArgument(files.constFirst());
+        w->mediaArea()->openFileArguments(files);
     else if (!grab && !cl.isSet("marketplace"))
         QTimer::singleShot(0, w, [w] { w->filesArea()->recoverAutosave(); });
     if (cl.isSet("marketplace"))

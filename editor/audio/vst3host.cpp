@@ -67,6 +67,14 @@ QStringList vst3Folders(const QStringList &extra)
     return out;
 }
 
+QString pluginFormatNames()
+{
+    QStringList names;
+    for (const platform::PluginFormat *f : platform::pluginFormats())
+        names.append(f->name());
+    return names.join(QStringLiteral(", "));
+}
+
 bool insideFolders(const QString &path, const QStringList &folders)
 {
     const QString file = QFileInfo(path).canonicalFilePath();

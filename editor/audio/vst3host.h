@@ -43,6 +43,8 @@ struct Vst3Param
 // The folders to scan: each plug-in standard's own, then the user's extra
 // folders (empty ones and repeats skipped, compared exactly).
 QStringList vst3Folders(const QStringList &extra);
+// The plug-in standards this build hosts, as shown to the user: "LADSPA, LV2".
+QString pluginFormatNames();
 // Every effect in the folders and their subfolders, sorted by maker and then
 // name without regard to case. Libraries that cannot be read add their
 // message to errors.

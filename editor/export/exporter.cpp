@@ -419,6 +419,35 @@ bool openVideo(const EncodeSettings &s, AVFormatContext *muxer, VideoOut *out, Q
     return false;
 }
 
+bool encoderTakes(const AVCodec *encoder, const AVChannelLayout &layout)
+{
+    if (!encoder->ch_layouts)
+        return true;
+    for (const AVChannelLayout *l = encoder->ch_layouts; l->nb_channels > 0; ++l)
+        if (av_channel_layout_compare(l, &layout) == 0)
+            return true;
+    return false;
+}
+
+// The layout the output declares. The upmix writes its rear pair fourth and
+// fifth, which 5.1 names back channels (the layout AAC and most players know
+// without a program table) or, where an encoder takes only those, side
+// channels; 7.1 is FL FR FC LFE BL BR SL SR.
+AVChannelLayout outputLayout(const AVCodec *encoder, int channels)
+{
+    AVChannelLayout layout{};
+    if (channels == 6) {
+        const AVChannelLayout back = AV_CHANNEL_LAYOUT_5POINT1_BACK;
+        const AVChannelLayout side = AV_CHANNEL_LAYOUT_5POINT1;
+        layout = encoderTakes(encoder, back) || !encoderTakes(encoder, side) ? back : side;
+    } else if (channels == 8) {
+        layout = AV_CHANNEL_LAYOUT_7POINT1;
+    } else {
+        av_channel_layout_default(&layout, channels);
+    }
+    return layout;
+}
+
 bool openAudio(const EncodeSettings &s, const QString &container, AVFormatContext *muxer, AudioOut *out, QString *why)
 {
     const AudioCodecInfo *info = findKey(kAudioCodecs, s.audioCodec);
@@ -436,11 +465,7 @@ bool openAudio(const EncodeSettings &s, const QString &container, AVFormatContex
     }
     av::Codec c(avcodec_alloc_context3(encoder));
     c->sample_rate = s.sampleRate;
-    av_channel_layout_default(&c->ch_layout, s.channels);
-    if (s.channels == 6)
-        c->ch_layout = AV_CHANNEL_LAYOUT_5POINT1;
-    if (s.channels == 8)
-        c->ch_layout = AV_CHANNEL_LAYOUT_7POINT1;
+    c->ch_layout = outputLayout(encoder, s.channels);
     c->sample_fmt = encoder->sample_fmts ? encoder->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
     for (const AVSampleFormat *f = encoder->sample_fmts; f && *f != AV_SAMPLE_FMT_NONE; ++f) {
         // Keep 24-bit sound in 32-bit carriers where the encoder offers both.

@@ -107,12 +107,14 @@ int catalogueEntryPrograms(const CatalogueEntry &entry)
 
 bool isLibraryKey(const QString &key)
 {
-    static const char *const kKinds[] = {"preset:", "transition:", "effect:", "vtool:",  "track:",  "threed:",
-                                         "pack:",   "title:",      "design:", "jvscene:", "jvcode:", "tool:"};
+    // Every kind the effects library's cards carry.
+    static const char *const kKinds[] = {"preset:",  "transition:", "effect:", "vtool:",    "track:",  "threed:",
+                                         "pack:",    "title:",      "design:", "jvscene:",  "jvcode:", "tool:",
+                                         "overlay:", "particles:",  "mg:",     "broadcast:"};
     constexpr qsizetype kCap = 200;
     if (key.size() > kCap)
         return false;
-    bool kindKnown = false;
+    bool kindKnown = key == QLatin1String("camera");
     for (const char *kind : kKinds) {
         const qsizetype n = qsizetype(qstrlen(kind));
         if (key.startsWith(QLatin1String(kind)) && key.size() > n)

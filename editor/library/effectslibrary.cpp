@@ -1,6 +1,7 @@
 #include "editor/library/effectslibrary.h"
 #include "editor/effects/mytransitions.h"
 #include "editor/effects/transitioncatalogue.h"
+#include "editor/graphics/broadcast/broadcastkinds.h"
 #include "editor/graphics/composer/designbrain.h"
 #include "editor/graphics/overlays/overlays.h"
 #include "editor/graphics/scenes/scenedesign.h"
@@ -222,6 +223,7 @@ void EffectsLibrary::buildTree()
         keyed(nullptr, QStringLiteral("jorv:") + QLatin1String(f.kind), tr(f.title));
     keyed(nullptr, QStringLiteral("overlays"), tr("Animated overlays"));
     keyed(nullptr, QStringLiteral("shapes"), tr("Shape animation"));
+    keyed(nullptr, QStringLiteral("broadcast"), tr("Broadcast graphics"));
     keyed(nullptr, QStringLiteral("scenes:title"), tr("3D title scenes"));
     keyed(nullptr, QStringLiteral("scenes:kinetic"), tr("Kinetic 3D words"));
     auto *presetsHeading = new QTreeWidgetItem(m_tree);
@@ -344,6 +346,9 @@ QList<EffectsLibrary::Card> EffectsLibrary::cardsOf(const QString &folderKey) co
         const int to = shapes ? Overlays::count() : Overlays::firstShape();
         for (int kind = from; kind < to; ++kind)
             cards.append({QStringLiteral("overlay:%1").arg(kind), Overlays::name(kind)});
+    } else if (folderKey == QLatin1String("broadcast")) {
+        for (int kind = 0; kind < broadcastKindCount(); ++kind)
+            cards.append({QStringLiteral("broadcast:%1").arg(kind), broadcastKindName(kind)});
     } else if (folderKey == QLatin1String("scenes:title") || folderKey == QLatin1String("scenes:kinetic")) {
         const bool kinetic = folderKey.endsWith(QLatin1String("kinetic"));
         // The ready-made scenes, then those opened or made since the start.
@@ -533,6 +538,8 @@ void EffectsLibrary::activateRow(int row)
         return;
     m_list->setCurrentRow(row);
     activateItem(key);
+    if (m_mode != kEmbedded)
+        emit itemChosen(key);
     emit used();
     if (m_mode != 0)
         emit backRequested();

@@ -67,7 +67,8 @@ public:
     bool showsCards() const;
     QSize cardSize() const;
     // Uses the row's item: activateItem, then used() and, unless embedded,
-    // backRequested(). Nothing for a row without an item.
+    // backRequested(). Nothing for a row without an item. Unless embedded,
+    // itemChosen with the whole key follows activateItem's signal.
     void activateRow(int row);
     // A card's picture, drawn once per key and size.
     QImage cardPicture(const QModelIndex &index, const QSize &size, double scale);
@@ -135,6 +136,7 @@ signals:
     void designChosen(const QString &id);
     void packChosen(const QString &id);
     void transitionChosen(const QString &id);
+    void itemChosen(const QString &key);
     void used();
     void backRequested();
     void sceneChosen(const QString &id);

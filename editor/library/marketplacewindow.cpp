@@ -78,7 +78,9 @@ MarketplaceWindow::MarketplaceWindow(const QString &dataFolder, QWidget *parent)
     else if (m_entries.isEmpty())
         setStatus(tr("The catalogue is empty."));
 
-    m_tabs->setCurrentIndex(settings.value(QStringLiteral("marketplace/program"), 1).toInt() == 2 ? 1 : 0);
+    // "live" or "editing"; files of earlier builds hold 2 or 1.
+    const QString stored = settings.value(QStringLiteral("marketplace/program")).toString();
+    m_tabs->setCurrentIndex(stored == QLatin1String("live") || stored == QLatin1String("2") ? 1 : 0);
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int tab) {
         if (!m_filling)
             showProgram(tab == 1 ? 2 : 1);
@@ -139,7 +141,8 @@ void MarketplaceWindow::showProgram(int program)
     m_tabs->setCurrentIndex(program == 2 ? 1 : 0);
     m_filling = false;
     QSettings settings(settingsPath(m_dataFolder), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("marketplace/program"), currentProgram());
+    settings.setValue(QStringLiteral("marketplace/program"),
+                      currentProgram() == 2 ? QStringLiteral("live") : QStringLiteral("editing"));
     m_opened = -1;
     rebuildCards();
 }

@@ -93,6 +93,8 @@ struct Track {
     QString fxLook;
     QList<PluginSlot> plugins;
     bool sync = true;
+    // Whether source edits (insert, overwrite) put their picture or sound here.
+    bool patched = true;
     int32_t height = 0;
     int32_t group = 0;
 

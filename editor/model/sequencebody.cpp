@@ -26,6 +26,7 @@ Track readTrack(const QJsonObject& o, DocumentReport* report)
     t.muted = readBool(o, "muted");
     t.locked = readBool(o, "locked");
     t.sync = readBool(o, "sync", true);
+    t.patched = readBool(o, "patched", true);
     t.height = readInt(o, "height", 0, 0, 400);
     t.group = readInt(o, "group", 0, 0);
     t.solo = readBool(o, "solo");
@@ -45,6 +46,8 @@ QJsonObject writeTrack(const Track& t)
     o.insert(QStringLiteral("locked"), t.locked);
     if (!t.sync)
         o.insert(QStringLiteral("sync"), false);
+    if (!t.patched)
+        o.insert(QStringLiteral("patched"), false);
     if (t.height > 0)
         o.insert(QStringLiteral("height"), t.height);
     if (t.group > 0)

@@ -42,6 +42,21 @@ QString pictureCell(const QImage &thumbnail)
 
 } // namespace
 
+QString qualityErrorsText(qint64 n)
+{
+    return n == 1 ? tr("1 error") : tr("%1 errors").arg(n);
+}
+
+QString qualityWarningsText(qint64 n)
+{
+    return n == 1 ? tr("1 warning") : tr("%1 warnings").arg(n);
+}
+
+QString qualityNotesText(qint64 n)
+{
+    return n == 1 ? tr("1 note") : tr("%1 notes").arg(n);
+}
+
 QString writeQualityReport(const QcReport &report)
 {
     const int fps = std::max(report.fps, 1);
@@ -85,7 +100,8 @@ QString writeQualityReport(const QcReport &report)
                               .arg(QString::number(report.loudness, 'f', 1), QString::number(report.truePeak, 'f', 1))
                         : tr("not measured"));
     html += factRow(QT_TRANSLATE_NOOP("editor::QualityCheck", "Found"),
-                    tr("%1 errors, %2 warnings, %3 notes").arg(errors).arg(warnings).arg(notes));
+                    QStringList{qualityErrorsText(errors), qualityWarningsText(warnings), qualityNotesText(notes)}.join(
+                        QStringLiteral(", ")));
     if (report.playbackShown > 0)
         html += factRow(QT_TRANSLATE_NOOP("editor::QualityCheck", "Last playback"),
                         tr("%1 frames dropped of %2")

@@ -9,5 +9,10 @@
 namespace editor {
 
 QString writeQualityReport(const QcReport &report);
+// "1 error", "7 errors" and so on, in the "editor::QualityCheck" words; the
+// other languages say them as counts ("ошибок: 7").
+QString qualityErrorsText(qint64 n);
+QString qualityWarningsText(qint64 n);
+QString qualityNotesText(qint64 n);
 
 } // namespace editor

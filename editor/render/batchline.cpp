@@ -2,7 +2,9 @@
 
 #include "editor/model/document.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -19,15 +21,21 @@ bool readBatchProject(const QString &path, Project *project, QString *why)
 {
     if (why)
         why->clear();
+    // The line names the file and the reason, so a script's log says what went wrong.
+    const QString name = path.isEmpty() ? QStringLiteral("(no project named)") : QDir::toNativeSeparators(path);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (why)
+            *why = name + QStringLiteral(": ")
+                + (QFileInfo::exists(path) ? file.errorString() : QStringLiteral("no such file"));
         return false;
+    }
     // The reader refuses larger documents anyway; never read more than that.
     const QByteArray bytes = file.read(MaxProjectDocumentBytes + 1);
     QString error;
     if (!readProjectDocument(bytes, *project, error)) {
         if (why)
-            *why = error;
+            *why = name + QStringLiteral(": ") + error;
         return false;
     }
     return true;

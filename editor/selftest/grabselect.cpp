@@ -1,11 +1,13 @@
 #include "editor/selftest/grabselect.h"
 
+#include "editor/library/marketplacewindow.h"
 #include "editor/model/mask.h"
-#include "editor/ui/effectcontrols.h"
-#include "editor/ui/editorwindow.h"
 #include "editor/ui/clipeditsarea.h"
+#include "editor/ui/editorwindow.h"
+#include "editor/ui/effectcontrols.h"
 #include "editor/ui/exportarea.h"
 #include "editor/ui/helparea.h"
+#include "editor/ui/motionkitwindow.h"
 #include "editor/ui/pagesarea.h"
 #include "editor/ui/panelsarea.h"
 #include "editor/ui/timelinewidget.h"
@@ -19,6 +21,7 @@
 #include <QPushButton>
 
 #include <cmath>
+#include <cstdio>
 
 namespace editor {
 namespace {
@@ -86,7 +89,8 @@ const Row kRows[] = {
     {true, "library", showLibraryFolder},
     {true, "transition:", [](const Request &r) { r.w.clipEdits()->editClipTransition(r.rest().toInt()); }},
     {false, "queue", [](const Request &r) { r.w.exportArea()->showRenderQueue(); }},
-    {true, "design:", [](const Request &r) {
+    {true, "design:",
+     [](const Request &r) {
          r.w.refreshForSelection();
          r.showDock(QStringLiteral("effects"));
          if (EffectControls *controls = r.w.panels()->effectControls()) {
@@ -94,35 +98,54 @@ const Row kRows[] = {
              controls->showLibrary(false);
          }
      }},
-    {true, "marketplace", [](const Request &r) { r.w.openMarketplace(); }},
+    {true, "marketplace",
+     [](const Request &r) {
+         r.w.openMarketplace();
+         MarketplaceWindow *market = MarketplaceWindow::current();
+         if (!market)
+             return;
+         if (r.rest().isEmpty())
+             market->selectEntry(1);
+         else
+             market->openEntry(r.rest().toInt());
+     }},
     {true, "review", [](const Request &r) { r.w.panels()->showReview(r.rest().toInt()); }},
     {true, "rundown", [](const Request &r) { r.w.panels()->showRundown(r.rest().toInt()); }},
     {true, "template", [](const Request &r) { r.w.newProgramme(r.number(1), r.number(2)); }},
     {false, "performance", [](const Request &r) { r.w.savePerformanceSettings(); }},
-    {true, "graph:", [](const Request &r) {
+    {true, "graph:",
+     [](const Request &r) {
          r.reveal(r.number(1));
          r.w.panels()->showGraph(r.number(1), r.number(2), r.number(3), r.number(4));
      }},
-    {true, "monitor:", [](const Request &r) { r.reveal(0); r.w.showMonitorTool(r.rest()); }},
+    {true, "monitor:",
+     [](const Request &r) {
+         r.reveal(0);
+         r.w.showMonitorTool(r.rest());
+     }},
     {true, "vfx:", [](const Request &r) { r.w.panels()->showVfxTools(r.number(1), r.frame); }},
-    {true, "designer:", [](const Request &r) {
+    {true, "designer:",
+     [](const Request &r) {
          bool ok = false;
          const double seconds = r.part(2).toDouble(&ok);
          r.w.addBroadcastGraphic(r.number(1), ok ? seconds : 0);
      }},
-    {true, "mixerpage", [](const Request &r) {
+    {true, "mixerpage",
+     [](const Request &r) {
          r.w.pages()->openMixerPage(r.g.select.contains(QLatin1Char(':')) ? r.number(1) : -1, r.number(0));
      }},
     {true, "guide", [](const Request &r) { r.w.helpArea()->openUserGuide(r.part(1)); }},
     {false, "requirements", [](const Request &r) { r.w.showSystemRequirements(); }},
-    {true, "layout:", [](const Request &r) {
+    {true, "layout:",
+     [](const Request &r) {
          r.reveal(r.number(1));
          const QString name = r.part(2) == QLatin1String("sound") ? QStringLiteral("layoutSound")
                                                                   : QStringLiteral("layoutColour");
          if (QAction *action = r.w.findChild<QAction *>(name))
              action->trigger();
      }},
-    {true, "flex:", [](const Request &r) {
+    {true, "flex:",
+     [](const Request &r) {
          r.reveal(r.number(1));
          if (auto *on = r.w.findChild<QCheckBox *>(QStringLiteral("flexOn")))
              on->click();
@@ -130,27 +153,35 @@ const Row kRows[] = {
              open->click();
          bendFlexWarp(r);
      }},
-    {true, "kit:", [](const Request &r) {
+    {true, "kit:",
+     [](const Request &r) {
          r.reveal(r.number(1));
          r.w.tools()->runTool(QStringLiteral("cmd:motionKit"));
-         if (QWidget *kit = r.w.findChild<QWidget *>(QStringLiteral("motionKit")))
-             QMetaObject::invokeMethod(kit, "setPage", Q_ARG(int, r.number(2)));
+         if (auto *kit = r.w.findChild<MotionKitWindow *>(QStringLiteral("motionKit")))
+             kit->setPage(r.number(2));
      }},
     {false, "about", [](const Request &r) { r.w.helpArea()->showAbout(); }},
-    {false, "splash", [](const Request &r) {
+    {false, "splash",
+     [](const Request &r) {
          if (r.g.splash)
              r.g.splash().save(r.g.dialogPicturePath);
      }},
     {false, "keyboard", [](const Request &r) { r.w.saveKeyboardShortcuts(); }},
-    {false, "subtitles", [](const Request &r) { r.reveal(0); r.showDock(QStringLiteral("subtitles")); }},
-    {true, "lanes:", [](const Request &r) {
+    {false, "subtitles",
+     [](const Request &r) {
+         r.reveal(0);
+         r.showDock(QStringLiteral("subtitles"));
+     }},
+    {true, "lanes:",
+     [](const Request &r) {
          const int clipId = r.number(1);
          r.reveal(clipId);
          if (const Clip *clip = r.w.undoArea()->project().clip(clipId))
              if (TimelineWidget *timeline = r.w.timeline())
                  timeline->setLanesOpen(clip->track);
      }},
-    {true, "transitions:", [](const Request &r) {
+    {true, "transitions:",
+     [](const Request &r) {
          r.reveal(r.number(1));
          r.showDock(QStringLiteral("transitions"));
          if (TransitionsPanel *panel = r.w.panels()->transitions())
@@ -169,6 +200,16 @@ QString grabPart(const QString &select, int index)
 int grabNumber(const QString &select, int index)
 {
     return grabPart(select, index).toInt();
+}
+
+bool isGrabRevealValue(const QString &select)
+{
+    if (select.isEmpty() || select == QLatin1String("mixer") || select == QLatin1String("plugin")
+        || select == QLatin1String("multicam") || select.startsWith(QLatin1String("colour")))
+        return true;
+    bool number = false;
+    select.toLongLong(&number);
+    return number;
 }
 
 int grabRevealTarget(const QString &select)
@@ -191,6 +232,14 @@ void selectBeforeGrab(EditorWindow &window, const GrabSelect &request)
             row.act(r);
             return;
         }
+    }
+    if (!isGrabRevealValue(request.select)) {
+        const QByteArray line =
+            QStringLiteral("--select: \"%1\" names nothing to show; the window is grabbed as it is\n")
+                .arg(request.select)
+                .toLocal8Bit();
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+        std::fflush(stderr);
     }
     r.reveal(grabRevealTarget(request.select));
     if (request.select == QLatin1String("plugin"))

@@ -30,5 +30,8 @@ int grabNumber(const QString &select, int index);
 // The clip (or page) a value of the last row names: -2 mixer and plug-in,
 // -3 multicam, -1000 n - 4 for "colour<n>", else the value as a number.
 int grabRevealTarget(const QString &select);
+// Whether the last row knows the value: empty, a number, "mixer", "plugin",
+// "multicam" or "colour..."; any other is said on stderr and only moves the playhead.
+bool isGrabRevealValue(const QString &select);
 
 } // namespace editor

@@ -130,11 +130,7 @@ Team::Team(QObject *parent)
       m_refreshTimer(new QTimer(this)),
       m_session(QUuid::createUuid().toString(QUuid::Id128))
 {
-    m_user = qEnvironmentVariable("USERNAME");
-    if (m_user.isEmpty())
-        m_user = qEnvironmentVariable("USER");
-    if (m_user.isEmpty())
-        m_user = tr("Editor");
+    m_user = defaultUserName();
     m_refreshTimer->setSingleShot(true);
     m_refreshTimer->setInterval(kRefreshMs);
     m_heartbeat->setInterval(kBeatMs);
@@ -330,17 +326,34 @@ bool Team::mayEdit(QString *why) const
     return false;
 }
 
-QString Team::lockedBy() const
+QString Team::defaultUserName()
+{
+    QString login = qEnvironmentVariable("USERNAME");
+    if (login.isEmpty())
+        login = qEnvironmentVariable("USER");
+    if (login.isEmpty())
+        login = tr("Editor");
+    // Two machines of one login would otherwise show and log the same name.
+    const QString host = QHostInfo::localHostName();
+    return host.isEmpty() ? login : login + QLatin1Char('@') + host;
+}
+
+QJsonObject Team::lockInForce() const
 {
     if (m_folder.isEmpty())
-        return QString();
+        return {};
     const QJsonObject lock = readJsonFile(path(kLockFile));
     const QString user = lock.value(QStringLiteral("user")).toString();
     const QDateTime beat = QDateTime::fromString(lock.value(QStringLiteral("beat")).toString(), Qt::ISODate);
     if (user.isEmpty() || !beat.isValid())
-        return QString();
+        return {};
     const qint64 age = beat.secsTo(QDateTime::currentDateTimeUtc());
-    return age <= kLockSeconds && age >= -kLockSeconds ? user : QString();
+    return age <= kLockSeconds && age >= -kLockSeconds ? lock : QJsonObject();
+}
+
+QString Team::lockedBy() const
+{
+    return lockInForce().value(QStringLiteral("user")).toString();
 }
 
 bool Team::takeLock(bool force, QString *before)
@@ -358,10 +371,14 @@ bool Team::takeLock(bool force, QString *before)
     }
     guard.write(m_session.toUtf8());
     guard.close();
-    const QString holder = lockedBy();
+    // The lock is this editor's only by its session: another editor under the
+    // same name holds it as much as anyone else does.
+    const QJsonObject held = lockInForce();
+    const bool ours = !held.isEmpty() && held.value(QStringLiteral("session")).toString() == m_session;
+    const QString holder = ours ? QString() : held.value(QStringLiteral("user")).toString();
     *before = holder;
     bool taken = false;
-    if (holder.isEmpty() || holder.compare(m_user, Qt::CaseInsensitive) == 0 || force) {
+    if (holder.isEmpty() || force) {
         writeLock();
         const QJsonObject back = readJsonFile(path(kLockFile));
         taken = back.value(QStringLiteral("user")).toString() == m_user
@@ -393,7 +410,7 @@ bool Team::startEditing(bool force)
         return false;
     m_editing = true;
     m_lostTo.clear();
-    if (!holder.isEmpty() && holder.compare(m_user, Qt::CaseInsensitive) != 0)
+    if (!holder.isEmpty())
         log(tr("Took over editing from %1").arg(holder));
     emit changed();
     return true;

@@ -100,6 +100,8 @@ public:
     explicit Team(QObject *parent = nullptr);
     ~Team() override;
 
+    // The login and the machine's name, as a user not named yet is called.
+    static QString defaultUserName();
     void setUser(const QString &name);
     const QString &user() const { return m_user; }
     const QString &folder() const { return m_folder; }
@@ -171,6 +173,9 @@ signals:
 private:
     void readTeam();
     void watchFolder();
+    // The lock file's record while its beat is fresh, else empty.
+    QJsonObject lockInForce() const;
+    // before: the holder it was taken from, empty when free or this editor's own.
     bool takeLock(bool force, QString *before);
     void writeLock();
     void fileChanged(const QString &path);

@@ -74,12 +74,13 @@ AssistantPanel::AssistantPanel(QSettings *settings, QWidget *parent)
     auto *keyPage = new QWidget;
     auto *keyBox = new QVBoxLayout(keyPage);
     keyBox->setContentsMargins(0, 0, 0, 0);
-    auto *intro = new QLabel(
-        tr("Edit by typing what you want, for example \"put a title 'Yerevan 2026' at 5 seconds for 4 seconds\". "
-           "JORV Assistant uses Claude, made by Anthropic. Only a text description of your project (clip names, "
-           "times, titles, effects) and your request are sent to Anthropic; never a picture, a sound or a file. It "
-           "works with your own Anthropic API key, kept encrypted on this computer for your Windows account; each "
-           "request costs a few cents on your Anthropic account."));
+    auto *intro = new QLabel(tr(
+        "Edit by typing what you want, for example \"put a title 'Yerevan 2026' at 5 seconds for 4 seconds\". "
+        "JORV Assistant uses Claude, made by Anthropic. Only a text description of your project (clip names, "
+        "times, titles, effects) and your request are sent to Anthropic; never a picture, a sound or a file. It "
+        "works with your own Anthropic API key, kept encrypted on this computer under a key only your user account can "
+        "read; each "
+        "request costs a few cents on your Anthropic account."));
     intro->setWordWrap(true);
     keyBox->addWidget(intro);
     m_keyField = new QLineEdit;

@@ -20,6 +20,7 @@
 #include "editor/ui/panelbar.h"
 #include "editor/ui/panelsarea.h"
 #include "editor/ui/sequencesarea.h"
+#include "editor/ui/statuslabel.h"
 #include "editor/ui/teamarea.h"
 #include "editor/ui/timecode.h"
 #include "editor/ui/timelinewidget.h"
@@ -38,6 +39,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSettings>
 #include <QTabBar>
 #include <QTimer>
@@ -127,8 +129,7 @@ void BarsArea::runCommand(const QString &id)
 
 void BarsArea::showStatus(const QString &text)
 {
-    m_statusLabel->setText(text);
-    m_statusLabel->setToolTip(text);
+    m_statusLabel->showText(text);
     m_statusTimer->start(kStatusMs);
 }
 
@@ -382,7 +383,65 @@ QWidget *BarsArea::buildHeaderBar()
             exportKey->mapToGlobal(QPoint(exportKey->width() - m_exportMenu->sizeHint().width(), exportKey->height())));
     });
     row->addWidget(exportKey);
+    for (QAbstractButton *b :
+         std::initializer_list<QAbstractButton *>{projectButton, m_undoButton, m_redoButton, m_presetsSwitch,
+                                                  m_transitionsSwitch, layouts, market, send})
+        m_headerWords.append({b, b->text()});
+    m_header = header;
     return header;
+}
+
+void BarsArea::fitHeaderToWidget(QWidget *room)
+{
+    m_headerRoom = room;
+    room->installEventFilter(this);
+    if (m_header)
+        m_header->installEventFilter(this);
+}
+
+bool BarsArea::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_headerRoom && event->type() == QEvent::Resize)
+        fitHeaderTo(static_cast<QResizeEvent *>(event)->size().width());
+    // Words that grow later (the title, a language's own) fit again too.
+    if (watched == m_header && m_headerRoom && event->type() == QEvent::LayoutRequest
+        && m_header->sizeHint().width() > m_headerRoom->width())
+        fitHeaderTo(m_headerRoom->width());
+    return QObject::eventFilter(watched, event);
+}
+
+bool BarsArea::fitHeaderTo(int width)
+{
+    if (!m_header)
+        return false;
+    // Step 0 keeps every word; step 1 drops those of the smaller keys; step 2
+    // those of Send too, with a smaller timecode.
+    const auto setStep = [this](int step) {
+        for (const auto &[button, words] : std::as_const(m_headerWords)) {
+            auto *push = qobject_cast<QPushButton *>(button);
+            const bool send = push && push->objectName() == QLatin1String("sendKey");
+            const bool bare = step >= (send ? 2 : 1);
+            button->setText(bare ? QString() : words);
+            if (bare && button->toolTip().isEmpty())
+                button->setToolTip(words);
+            if (bare)
+                button->setMinimumWidth(0);
+            else if (send)
+                wideEnough(push);
+        }
+        m_timecodeLabel->setFont(uiFont(step >= 2 ? 18 : 26, 600, 1));
+        m_headerCompact = step > 0;
+        // Measured at once, not at the next layout pass.
+        m_header->layout()->invalidate();
+    };
+    const bool was = m_headerCompact;
+    int step = 0;
+    setStep(0);
+    while (step < 2 && m_header->sizeHint().width() > width)
+        setStep(++step);
+    if (m_headerCompact != was)
+        m_header->updateGeometry();
+    return m_headerCompact;
 }
 
 void BarsArea::buildProjectMenu(QMenu *menu)
@@ -627,7 +686,7 @@ QWidget *BarsArea::buildTimelineBar()
                  });
     setSegments(segment);
     segment.clear();
-    m_statusLabel = new QLabel;
+    m_statusLabel = new StatusLabel;
     m_statusLabel->setObjectName(QStringLiteral("status"));
     m_statusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_statusLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <utility>
 
+class QAbstractButton;
 class QAction;
 class QBoxLayout;
 class QLabel;
@@ -34,6 +35,7 @@ class PanelsArea;
 class Project;
 class RailKey;
 class SequencesArea;
+class StatusLabel;
 class TeamArea;
 class ToolsArea;
 class UndoArea;
@@ -99,6 +101,12 @@ public:
 
     // -- bars --
     QWidget *buildHeaderBar();
+    // Fits the header bar into a width: below the width its words need, its
+    // smaller keys, then Send too, show their icons alone (the words stay in
+    // their tool tips) and the timecode is drawn smaller. True while compact.
+    bool fitHeaderTo(int width);
+    // Fits the header to the room of this widget whenever its size changes.
+    void fitHeaderToWidget(QWidget *room);
     // Around the timeline and level meter the panels area holds already.
     QWidget *buildTimelineBar();
     // Put first into the menu widget's layout.
@@ -145,6 +153,9 @@ public:
     QPushButton *transitionsSwitch() const { return m_transitionsSwitch; }
     QPushButton *threeDKey() const { return m_threeDKey; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     const Project &project() const;
     QWidget *buildToolRail();
@@ -169,7 +180,12 @@ private:
     QPushButton *m_transitionsSwitch = nullptr;
     QMenu *m_exportMenu = nullptr;
     QLabel *m_timecodeLabel = nullptr;
-    QLabel *m_statusLabel = nullptr;
+    QWidget *m_header = nullptr;
+    // Keys that give up their words in a narrow window, with their words.
+    QList<QPair<QAbstractButton *, QString>> m_headerWords;
+    bool m_headerCompact = false;
+    QWidget *m_headerRoom = nullptr;
+    StatusLabel *m_statusLabel = nullptr;
     QTimer *m_statusTimer = nullptr;
     QLabel *m_titleLabel = nullptr;
     QLabel *m_formatLabel = nullptr;

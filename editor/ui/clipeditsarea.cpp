@@ -245,6 +245,43 @@ bool ClipEditsArea::placeLibraryItem(const DesignCode &design, qint64 frame, int
     return m_services.undo->history().undoCount() != steps;
 }
 
+int32_t ClipEditsArea::patchedTrack(const Project &project, int32_t kind, int32_t preferred)
+{
+    const Track *chosen = project.track(preferred);
+    if (chosen && chosen->kind == kind && chosen->patched)
+        return preferred;
+    for (int32_t id : project.trackIds(kind))
+        if (project.track(id)->patched)
+            return id;
+    return 0;
+}
+
+bool ClipEditsArea::toggleSourcePatch(int32_t kind)
+{
+    Project next = project();
+    const QList<int32_t> tracks = next.trackIds(kind);
+    if (tracks.isEmpty())
+        return false;
+    const bool anyIn = patchedTrack(next, kind, 0) != 0;
+    QString shown;
+    if (anyIn) {
+        for (int32_t id : tracks)
+            next.track(id)->patched = false;
+    } else {
+        // Back in on the targeted picture track, or the first of its kind.
+        const int32_t target = m_services.timeline->targetVideoTrack();
+        const int32_t id = kind == 0 && tracks.contains(target) ? target : tracks.first();
+        next.track(id)->patched = true;
+        shown = next.trackLabel(id);
+    }
+    m_services.undo->commit(next, tr("Source patching"));
+    if (kind == 0)
+        m_host.showStatus(anyIn ? tr("Source picture: out") : tr("Source picture: in, on %1").arg(shown));
+    else
+        m_host.showStatus(anyIn ? tr("Source sound: out") : tr("Source sound: in, on %1").arg(shown));
+    return !anyIn;
+}
+
 void ClipEditsArea::fourPointEdit(bool insert)
 {
     if (m_services.sourceMonitor->isEmpty() || !project().mediaById(m_services.sourceMonitor->mediaId())) {
@@ -254,16 +291,16 @@ void ClipEditsArea::fourPointEdit(bool insert)
     const qint64 sourceIn = m_services.sourceMonitor->markInOrStart();
     const qint64 length = std::max<qint64>(1, m_services.sourceMonitor->markOutOrEnd() - sourceIn);
     Project next = project();
-    const QList<int32_t> video = next.trackIds(0);
-    const QList<int32_t> audio = next.trackIds(1);
-    const int32_t v = m_services.timeline->targetVideoTrack() ? m_services.timeline->targetVideoTrack()
-                                                              : (video.isEmpty() ? 0 : video.first());
-    const int32_t a = audio.isEmpty() ? 0 : audio.first();
+    const int32_t v = patchedTrack(next, 0, m_services.timeline->targetVideoTrack());
+    const int32_t a = patchedTrack(next, 1, 0);
     const qint64 at = next.markIn >= 0 ? next.markIn : m_services.timeline->playhead();
     const QList<int32_t> placed =
         next.placeMedia(m_services.sourceMonitor->mediaId(), sourceIn, length, at, v, a, insert);
-    if (placed.isEmpty())
+    if (placed.isEmpty()) {
+        if (v == 0 && a == 0)
+            m_host.showStatus(tr("No track is patched for the source: switch a track's source patch on in its header"));
         return;
+    }
     m_services.undo->commit(next, insert ? tr("Insert") : tr("Overwrite"));
     m_services.timeline->setSelection(QSet<int32_t>(placed.cbegin(), placed.cend()));
 }

@@ -89,6 +89,13 @@ public:
     void dropLibraryItem(int clipId, const QString &key, qint64 frame, int trackId);
     // A library item dropped on a clip (0 for none) or on the program picture at a sequence frame.
     void dropLibraryKey(int clipId, const QString &key, qint64 frame);
+    // The track of a kind (0 picture, 1 sound) a source edit writes:
+    // preferred when it is patched, else the first patched one, else 0.
+    static int32_t patchedTrack(const Project &project, int32_t kind, int32_t preferred);
+    // Source picture or sound in or out, as one step: every track of the kind
+    // out while any is patched, else the targeted (or first) one in. True
+    // when it came in.
+    bool toggleSourcePatch(int32_t kind);
     // The scene replaces that of a scene clip (clipId, or with 0 the selected
     // one), else becomes a new clip at the frame; -1 always makes a new clip.
     // False when editing is refused or the scene has no elements.

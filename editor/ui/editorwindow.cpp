@@ -256,6 +256,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
             });
     menuLayout->addWidget(headerScroll);
     setMenuWidget(menuWidget);
+    m_bars->fitHeaderToWidget(headerScroll->viewport());
 
     panels.timeline = new TimelineWidget(&project());
     m_panels->timeline()->setProject(&project());
@@ -339,6 +340,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     panels.reviewDock = m_layouts->makeDock(m_panels->review(), tr("Review"), QStringLiteral("review"));
     panels.rundown = new RundownPanel;
     panels.rundown->setContext(m_context);
+    panels.rundown->setSettings(&m_settings);
     QDockWidget *rundownDock = m_layouts->makeDock(m_panels->rundown(), tr("Rundown"), QStringLiteral("rundown"));
     panels.graphEditor = new GraphEditor;
     panels.graphDock = m_layouts->makeDock(m_panels->graphEditor(), tr("Graph editor"), QStringLiteral("graph"));

@@ -15,6 +15,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <memory>
+
 namespace editor {
 
 namespace {
@@ -31,18 +33,25 @@ void EditorWindow::transcribe()
 {
     const QString title = tr("Speech to text");
     SpeechRecognizer recognizer = whisperProgram(m_dataFolder);
-    QProgressDialog progress(title, tr("Cancel"), 0, 100, this);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    auto step = [&](int percent) {
-        progress.setValue(percent);
-        QApplication::processEvents();
-        return !progress.wasCanceled();
-    };
-    if (!recognizer.program.isEmpty() && recognizer.model.isEmpty()
+    const bool download = !recognizer.program.isEmpty() && recognizer.model.isEmpty()
         && ask(title, tr("The speech recognizer needs a model file. Download it now?"),
                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-            == QMessageBox::Yes) {
+            == QMessageBox::Yes;
+    // Made at the first step of work, never while a question waits: a modal
+    // progress window that came up over the question would take its clicks.
+    std::unique_ptr<QProgressDialog> progress;
+    auto step = [&](int percent) {
+        if (!progress) {
+            progress = std::make_unique<QProgressDialog>(title, tr("Cancel"), 0, 100, this);
+            progress->setWindowModality(Qt::WindowModal);
+            progress->setMinimumDuration(0);
+        }
+        progress->setValue(percent);
+        QApplication::processEvents();
+        return !progress->wasCanceled();
+    };
+    const auto endProgress = [&progress] { progress.reset(); };
+    if (download) {
         SpeechModel model;
         model.url = m_settings.value(QStringLiteral("speech/modelUrl"), QLatin1String(kModelUrl)).toString();
         model.fileName = QFileInfo(QUrl(model.url).path()).fileName();
@@ -54,15 +63,14 @@ void EditorWindow::transcribe()
         const bool ok = downloadSpeechModel(
             model, m_dataFolder + QStringLiteral("/whisper"),
             [&](qint64 received, qint64 total) { return step(total > 0 ? int(received * 100 / total) : 0); }, &why);
+        endProgress();
         if (!ok) {
-            progress.reset();
             showStatus(why);
             return;
         }
         recognizer = whisperProgram(m_dataFolder);
     }
     if (recognizer.program.isEmpty() || recognizer.model.isEmpty()) {
-        progress.reset();
         ask(title,
             tr("Install the whisper.cpp program (whisper-cli) and a ggml model file in one of these folders:\n%1")
                 .arg(QDir::toNativeSeparators(whisperFolder(m_dataFolder).join(QLatin1Char('\n')))),
@@ -78,7 +86,7 @@ void EditorWindow::transcribe()
         && editor::transcribe(
                         recognizer, wav, QStringLiteral("auto"), project().fps, work.path(),
                         [&](double f) { return step(int(15 + 85 * f)); }, &cues, &why);
-    progress.reset();
+    endProgress();
     if (!ok) {
         showStatus(why);
         return;

@@ -22,6 +22,8 @@ namespace {
 constexpr int kMinLayoutWidth = 1200;
 constexpr int kMinLayoutHeight = 700;
 constexpr int kNoMaximum = 16777215;
+// The monitors never get less than this height from a dock beside them.
+constexpr int kLeastMonitorHeight = 240;
 
 } // namespace
 
@@ -41,6 +43,39 @@ void LayoutsArea::setDocks(const Docks &docks, const QList<QDockWidget *> &foldL
 {
     m_docks = docks;
     m_foldList = foldList;
+    for (QDockWidget *d : foldList) {
+        if (d == m_docks.program || d == m_docks.timeline)
+            continue;
+        QObject::connect(d, &QDockWidget::visibilityChanged, m_services.window, [this] { keepMonitorRow(); });
+        QObject::connect(d, &QDockWidget::topLevelChanged, m_services.window, [this] { keepMonitorRow(); });
+    }
+}
+
+void LayoutsArea::rememberMonitorRow()
+{
+    QDockWidget *program = m_docks.program;
+    if (program && program->isVisible() && !program->isFloating() && program->height() >= kLeastMonitorHeight)
+        m_monitorHeight = program->height();
+}
+
+void LayoutsArea::keepMonitorRow()
+{
+    // After the dock layout has settled.
+    QTimer::singleShot(0, m_services.window, [this] {
+        QDockWidget *program = m_docks.program;
+        if (!program || !program->isVisible() || program->isFloating() || m_presetsMode)
+            return;
+        const int want = std::max(m_monitorHeight, kLeastMonitorHeight);
+        if (program->height() >= want - 4)
+            return;
+        QDockWidget *timeline = m_docks.timeline;
+        if (timeline && timeline->isVisible() && !timeline->isFloating()) {
+            const int rest = std::max(0, timeline->height() - (want - program->height()));
+            m_services.window->resizeDocks({program, timeline}, {want, rest}, Qt::Vertical);
+        } else {
+            m_services.window->resizeDocks({program}, {want}, Qt::Vertical);
+        }
+    });
 }
 
 void LayoutsArea::setLibrarySwitches(QPushButton *presets, QPushButton *transitions)
@@ -55,6 +90,7 @@ void LayoutsArea::applySizes(const QList<QDockWidget *> &wide, const QList<int> 
     const auto apply = [this, wide, widths, tall, heights] {
         m_services.window->resizeDocks(wide, widths, Qt::Horizontal);
         m_services.window->resizeDocks(tall, heights, Qt::Vertical);
+        rememberMonitorRow();
     };
     apply();
     // Docks shown in this turn take their sizes only once laid out.
@@ -113,6 +149,15 @@ void LayoutsArea::showLibraryPage(bool show, int page)
     }
     constexpr int kGap = 6;
     constexpr int kLeastWidth = 400;
+    // The monitor and the inspector keep their widths while the window has
+    // room for the page beside them; in a narrow window they give up what the
+    // page needs, so the window never has to grow.
+    const int room = window->width() - 3 * kGap;
+    const int held = programWidth + inspectorWidth;
+    const int most = std::max(0, room - kLeastWidth);
+    const double keep = held > most && held > 0 ? double(most) / held : 1.0;
+    const int heldProgram = int(programWidth * keep);
+    const int heldInspector = int(inspectorWidth * keep);
     const int pageWidth = std::max(kLeastWidth, m_docks.program->geometry().left() - leftmost - kGap);
     window->setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
     window->setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
@@ -120,8 +165,8 @@ void LayoutsArea::showLibraryPage(bool show, int page)
     window->addDockWidget(Qt::LeftDockWidgetArea, m_docks.presets);
     m_docks.presets->show();
     // Held at their widths while the page is open, let go when it closes.
-    m_docks.program->setMinimumWidth(programWidth);
-    m_docks.inspector->setMinimumWidth(inspectorWidth);
+    m_docks.program->setMinimumWidth(heldProgram);
+    m_docks.inspector->setMinimumWidth(heldInspector);
     window->resizeDocks({m_docks.presets}, {pageWidth}, Qt::Horizontal);
     updateLibraryTitle();
 }
@@ -288,6 +333,7 @@ void LayoutsArea::showPanel(QDockWidget *dock)
 {
     if (!dock)
         return;
+    rememberMonitorRow();
     dock->show();
     dock->raise();
     if (m_foldList.contains(dock)) {
@@ -296,6 +342,7 @@ void LayoutsArea::showPanel(QDockWidget *dock)
             if (!d->isFloating())
                 setPanelFolded(d, d != dock);
     }
+    keepMonitorRow();
 }
 
 void LayoutsArea::openDock(QDockWidget *dock)
@@ -303,6 +350,7 @@ void LayoutsArea::openDock(QDockWidget *dock)
     if (!dock)
         return;
     leavePresetsMode();
+    rememberMonitorRow();
     if (m_foldList.contains(dock)) {
         showPanel(dock);
     } else {
@@ -311,6 +359,7 @@ void LayoutsArea::openDock(QDockWidget *dock)
     }
     if (auto *scroll = qobject_cast<QScrollArea *>(dock->widget()); scroll && scroll->widget())
         scroll->widget()->setFocus();
+    keepMonitorRow();
 }
 
 void LayoutsArea::floatTab(QTabBar *tabBar, int index)

@@ -120,6 +120,11 @@ private:
     void applySizes(const QList<QDockWidget *> &wide, const QList<int> &widths, const QList<QDockWidget *> &tall,
                     const QList<int> &heights);
     void resetDockWidths();
+    // The monitor row's height is remembered before a dock comes forward and
+    // given back after (a dock shown, folded out, floated or closed takes its
+    // room from its own dock area, never below the monitors' least height).
+    void rememberMonitorRow();
+    void keepMonitorRow();
 
     Services m_services;
     Host m_host;
@@ -132,6 +137,7 @@ private:
     QByteArray m_presetsState;
     int m_savedTopLeft = 4;
     int m_savedBottomLeft = 8;
+    int m_monitorHeight = 0;
 };
 
 } // namespace editor

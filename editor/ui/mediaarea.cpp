@@ -2,6 +2,7 @@
 #include "editor/ui/mediaarea.h"
 
 #include "editor/export/proxymaker.h"
+#include "editor/model/editsupport.h"
 #include "editor/render/mediareader.h"
 #include "editor/ui/filesarea.h"
 #include "editor/ui/undoarea.h"
@@ -14,6 +15,7 @@
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cmath>
 
 namespace editor {
@@ -56,9 +58,10 @@ QList<int> MediaArea::importFiles(const QStringList &paths)
     QList<MediaInfo> infos;
     infos.reserve(paths.size());
     for (const QString &path : paths) {
+        // Designs, scenes and packs come in as File > Open brings them.
         if (FilesArea::isDesignFile(path)) {
-            m_host.showStatus(
-                tr("%1 cannot be opened in this build of the editor yet").arg(QFileInfo(path).fileName()));
+            if (m_services.files)
+                m_services.files->openProject(path);
             continue;
         }
         media.append(path);
@@ -135,16 +138,33 @@ void MediaArea::importInBackground(const QStringList &paths)
 
 bool MediaArea::openFileArgument(const QString &path)
 {
-    if (QFileInfo(path).suffix().compare(QLatin1String("jorvedit"), Qt::CaseInsensitive) != 0
-        && !FilesArea::isDesignFile(path)) {
-        const MediaInfo info = openMediaFile(path);
+    return openFileArguments({path});
+}
+
+bool MediaArea::openFileArguments(const QStringList &paths)
+{
+    // Projects and designs open first, in their order; every media file then
+    // comes into the project they leave, as one import.
+    bool ok = true;
+    QStringList media;
+    QList<MediaInfo> infos;
+    for (const QString &path : paths) {
+        const bool own = QFileInfo(path).suffix().compare(QLatin1String("jorvedit"), Qt::CaseInsensitive) == 0
+            || FilesArea::isDesignFile(path);
+        const MediaInfo info = own ? MediaInfo() : openMediaFile(path);
         if (info.ok) {
-            const QList<int> ids = addProbedMedia({path}, {info});
-            revealImported(ids, {path});
-            return !ids.isEmpty();
+            media.append(path);
+            infos.append(info);
+        } else {
+            ok = m_services.files->openProject(path) && ok;
         }
     }
-    return m_services.files->openProject(path);
+    if (!media.isEmpty()) {
+        const QList<int> ids = addProbedMedia(media, infos);
+        revealImported(ids, media);
+        ok = ok && ids.size() == media.size();
+    }
+    return ok;
 }
 
 void MediaArea::revealImported(const QList<int> &ids, const QStringList &paths)
@@ -181,16 +201,48 @@ void MediaArea::placeMedia(int mediaId, qint64 frame, int trackId)
     matchFormatToMedia(*media, copy);
     media = copy.mediaById(mediaId);
     const int64_t length = media->still ? int64_t(copy.fps) * kStillSeconds : copy.mediaFrames(*media);
-    const QList<int32_t> video = copy.trackIds(0);
-    const QList<int32_t> audio = copy.trackIds(1);
+    const int64_t start = std::max<qint64>(0, frame);
     const Track *target = copy.track(trackId);
-    const int32_t v = target && target->kind == 0 ? trackId : (video.isEmpty() ? 0 : video.first());
-    const int32_t a = target && target->kind == 1 ? trackId : (audio.isEmpty() ? 0 : audio.first());
-    const QList<int32_t> placed = copy.placeMedia(mediaId, 0, length, std::max<qint64>(0, frame), v, a, false);
+    if (!target) {
+        const QList<int32_t> first = copy.trackIds(media->hasVideo ? 0 : 1);
+        target = copy.track(first.value(0));
+    }
+    if (!target)
+        return;
+    const int32_t kind = target->kind;
+    const int32_t dropped = target->id;
+    const bool partnered = kind == 0 ? media->hasAudio : media->hasVideo;
+    const int32_t partner = partnered ? partnerTrack(copy, dropped, start, start + length) : 0;
+    const int32_t v = kind == 0 ? dropped : partner;
+    const int32_t a = kind == 0 ? partner : dropped;
+    const QList<int32_t> placed = copy.placeMedia(mediaId, 0, length, start, v, a, false);
     if (placed.isEmpty())
         return;
     m_services.undo->commit(copy, tr("Place"));
     m_host.select(QSet<int32_t>(placed.begin(), placed.end()));
+}
+
+int32_t MediaArea::partnerTrack(Project &project, int32_t trackId, int64_t from, int64_t to)
+{
+    const Track *dropped = project.track(trackId);
+    if (!dropped)
+        return 0;
+    const int32_t kind = dropped->kind == 0 ? 1 : 0;
+    const QList<int32_t> others = project.trackIds(kind);
+    const qsizetype place = std::max<qsizetype>(0, project.trackIds(dropped->kind).indexOf(trackId));
+    // Only the track the user dropped onto may be overwritten: a paired track
+    // that is locked or already holds something there gives way to the next
+    // free one, and past the last a new track is made.
+    for (qsizetype i = place; i < others.size(); ++i) {
+        const int32_t id = others.at(i);
+        if (!edit::editableTrack(project, id))
+            continue;
+        const QList<const Clip *> on = project.clipsOnTrack(id);
+        if (std::none_of(on.cbegin(), on.cend(),
+                         [&](const Clip *c) { return c->start < to && from < edit::clipEnd(*c); }))
+            return id;
+    }
+    return project.addTrack(kind);
 }
 
 void MediaArea::placeDroppedFiles(const QStringList &paths, qint64 frame, int trackId)

@@ -67,9 +67,16 @@ public:
     // A file named on the command line: media start the new project with
     // the file imported; anything else is opened as a project.
     bool openFileArgument(const QString &path);
+    // Every file named on the command line, as openFileArgument does each;
+    // true when all of them came in.
+    bool openFileArguments(const QStringList &paths);
     static QString importFilters();
     void placeMedia(int mediaId, qint64 frame, int trackId);
     void placeDroppedFiles(const QStringList &paths, qint64 frame, int trackId);
+    // The track of the other kind that goes with trackId for [from, to): the
+    // one paired with it by place (V2 with A2) when it is free there, else the
+    // next free one, else a new one.
+    static int32_t partnerTrack(Project &project, int32_t trackId, int64_t from, int64_t to);
     // Lets an empty sequence take the frame size and rate of its first video.
     static void matchFormatToMedia(const Media &media, Project &project);
     void removeMedia(int mediaId);

@@ -1,6 +1,7 @@
 #include "editor/ui/mixerpanel.h"
 
 #include "common/look.h"
+#include "editor/audio/vst3host.h"
 #include "editor/graphics/motion/cliplabels.h"
 #include "editor/ui/consoleknob.h"
 #include "editor/ui/eqcurve.h"
@@ -284,7 +285,7 @@ MixerPanel::Strip MixerPanel::makeStrip(Strip s)
     s.vstButton = new QToolButton;
     s.vstButton->setText(QStringLiteral("VST"));
     s.vstButton->setCheckable(true);
-    s.vstButton->setToolTip(tr("VST3 effects of this strip, after its own effects"));
+    s.vstButton->setToolTip(tr("Plug-in effects of this strip, after its own effects"));
     s.vstButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     s.vstButton->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(s.vstButton);
@@ -986,7 +987,7 @@ void MixerPanel::fillPluginMenu(QMenu *menu, int track, int bus)
                     if (i < list.size() && list[i].cid == cid)
                         list[i].on = checked;
                 },
-                tr("VST3 effect on or off"), QString());
+                tr("Plug-in effect on or off"), QString());
         });
         if (i >= 1) {
             connect(sub->addAction(tr("Move up")), &QAction::triggered, this, [this, track, bus, i] {
@@ -996,7 +997,7 @@ void MixerPanel::fillPluginMenu(QMenu *menu, int track, int bus)
                         if (i < list.size())
                             list.swapItemsAt(i, i - 1);
                     },
-                    tr("Move VST3 effect"), QString());
+                    tr("Move plug-in effect"), QString());
             });
         }
         sub->addSeparator();
@@ -1007,17 +1008,17 @@ void MixerPanel::fillPluginMenu(QMenu *menu, int track, int bus)
                     if (i < list.size() && list[i].cid == cid)
                         list.removeAt(i);
                 },
-                tr("Remove VST3 effect"), QString());
+                tr("Remove plug-in effect"), QString());
         });
     }
     if (!chain.isEmpty())
         menu->addSeparator();
-    QMenu *add = menu->addMenu(tr("Add VST3 effect"));
+    QMenu *add = menu->addMenu(tr("Add a plug-in effect (%1)").arg(pluginFormatNames()));
     connect(add, &QMenu::aboutToShow, this, [this, add, track, bus] {
         add->clear();
         const QList<Vst3Info> &effects = findPlugins(false);
         if (effects.isEmpty()) {
-            add->addAction(tr("No VST3 effects were found"))->setEnabled(false);
+            add->addAction(tr("No %1 plug-in effects were found").arg(pluginFormatNames()))->setEnabled(false);
             return;
         }
         QMap<QString, QMenu *> groups;
@@ -1040,18 +1041,18 @@ void MixerPanel::fillPluginMenu(QMenu *menu, int track, int bus)
                         index = int(list.size());
                         list.append(slot);
                     },
-                    tr("Add VST3 effect"), QString());
+                    tr("Add plug-in effect"), QString());
                 if (index >= 0)
                     openPlugin(track, bus, index);
             });
         }
     });
-    connect(menu->addAction(tr("Look for VST3 effects again")), &QAction::triggered, this, [this] {
+    connect(menu->addAction(tr("Look for plug-in effects again")), &QAction::triggered, this, [this] {
         const int n = int(findPlugins(true).size());
-        QMessageBox::information(this, tr("VST3 effects"), tr("%n VST3 effect(s) found.", nullptr, n));
+        QMessageBox::information(this, tr("Plug-in effects"), tr("Plug-in effects found: %1").arg(n));
     });
-    connect(menu->addAction(tr("Add a folder with VST3 effects...")), &QAction::triggered, this, [this] {
-        const QString folder = QFileDialog::getExistingDirectory(this, tr("A folder with VST3 effects"));
+    connect(menu->addAction(tr("Add a folder with plug-in effects...")), &QAction::triggered, this, [this] {
+        const QString folder = QFileDialog::getExistingDirectory(this, tr("A folder with plug-in effects"));
         if (folder.isEmpty())
             return;
         if (addFolder)
@@ -1097,7 +1098,7 @@ QWidget *MixerPanel::openPlugin(int track, int bus, int index)
                 if (index < list.size() && list[index].cid == cid)
                     list[index].params[id] = value;
             },
-            tr("VST3 effect"), mergeKey);
+            tr("Plug-in effect"), mergeKey);
     };
     instance->onParametersChanged = [this, raw, track, bus, index, cid, mergeKey] {
         QMap<uint32_t, double> values;
@@ -1111,7 +1112,7 @@ QWidget *MixerPanel::openPlugin(int track, int bus, int index)
                     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
                         list[index].params[it.key()] = it.value();
             },
-            tr("VST3 effect"), mergeKey);
+            tr("Plug-in effect"), mergeKey);
     };
     AudioFxSettings fx;
     QString look, name;

@@ -3,6 +3,7 @@
 #include "editor/graphics/composer/designbrain.h"
 #include "editor/graphics/scenes/scenedesign.h"
 
+#include "editor/library/catalogue.h"
 #include "editor/library/effectpackwatcher.h"
 
 #include "editor/effects/gradestages.h"
@@ -119,6 +120,19 @@ void PanelsArea::connectPanels(const Areas &areas)
     });
     connect(m_panels.library, &EffectsLibrary::transitionChosen, m_services.window,
             [this](const QString &id) { m_areas.clipEdits->applyTransitionToSelection(id); });
+    // Any other card used on the Presets page goes where a drop at the
+    // playhead would: onto the selected clip, or a new clip of its own.
+    connect(m_panels.library, &EffectsLibrary::itemChosen, m_services.window, [this](const QString &key) {
+        static const char *const kConnected[] = {"design:", "pack:", "transition:"};
+        for (const char *kind : kConnected)
+            if (key.startsWith(QLatin1String(kind)))
+                return;
+        if (libraryKeyNeedsClip(key, m_services.context->myEffects().get()))
+            m_panels.effectControls->activateLibraryItem(key);
+        else
+            m_areas.clipEdits->dropLibraryKey(m_panels.effectControls->pictureClipId(), key,
+                                              m_panels.timeline->playhead());
+    });
     connect(m_panels.library, &EffectsLibrary::pageChanged, m_services.window,
             [this] { m_services.layouts->updateLibraryTitle(); });
     // Packs bought or written by another program reach the library while it is open.
@@ -309,10 +323,10 @@ void PanelsArea::connectPlayer()
         m_panels.programMonitor->view()->setBadge(dropped > 0 ? tr("%n frame(s) dropped", nullptr, int(dropped))
                                                               : QString());
     });
-    connect(program, &Player::playingChanged, m_services.window, [this](bool playing) {
-        if (playing)
-            m_panels.programMonitor->view()->setBadge(QString());
-    });
+    // The count of dropped frames is a badge while playing only; when playback
+    // ends its report stays in the status line and the quality panel.
+    connect(program, &Player::playingChanged, m_services.window,
+            [this](bool) { m_panels.programMonitor->view()->setBadge(QString()); });
     connect(program, &Player::playbackReport, m_services.window, [this](qint64 shown, qint64 dropped) {
         m_panels.quality->setPlaybackReport(shown, dropped);
         if (dropped > 0)

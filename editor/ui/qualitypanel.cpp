@@ -215,9 +215,9 @@ void QualityPanel::showReport(const QcReport &report)
     const qint64 errors = m_report.count(2), warnings = m_report.count(1);
     QString summary;
     if (errors > 0)
-        summary = tr("Failed: %1 errors, %2 warnings").arg(errors).arg(warnings);
+        summary = tr("Failed: %1, %2").arg(qualityErrorsText(errors), qualityWarningsText(warnings));
     else if (warnings > 0)
-        summary = tr("Passed with %1 warnings").arg(warnings);
+        summary = tr("Passed with %1").arg(qualityWarningsText(warnings));
     else
         summary = tr("Passed: nothing to fix");
     const QString separator = QStringLiteral("  ") + kMiddleDot + QStringLiteral("  ");

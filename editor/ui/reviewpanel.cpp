@@ -131,6 +131,7 @@ ReviewPanel::ReviewPanel(Team *team, QWidget *parent)
     commentsBox->addWidget(m_atLabel);
     auto *postRow = new QHBoxLayout;
     m_commentField = new QLineEdit;
+    m_commentField->setObjectName(QStringLiteral("commentField"));
     m_commentField->setPlaceholderText(tr("A comment on this frame..."));
     postRow->addWidget(m_commentField, 1);
     auto *postButton = new QPushButton(namedIcon(QStringLiteral("check")), tr("Post"));
@@ -364,6 +365,15 @@ void ReviewPanel::showPage(int tab)
         return;
     m_page = std::clamp(tab, 0, kTabs - 1);
     m_tabs->setCurrentIndex(m_page);
+}
+
+void ReviewPanel::focusComment()
+{
+    if (!m_team || m_team->folder().isEmpty())
+        return;
+    showPage(0);
+    m_commentField->setFocus(Qt::ShortcutFocusReason);
+    m_commentField->selectAll();
 }
 
 void ReviewPanel::showComment(const QString &id)

@@ -55,6 +55,9 @@ public:
     // team folder the panel has no tabs and stays as it is.
     void showPage(int tab);
     int page() const { return m_page; }
+    // The Comments tab with the typing field focused, for a comment on the
+    // frame at the playhead; without a team folder, nothing.
+    void focusComment();
     Team *team() const { return m_team; }
     // Yes/no questions (the take-over); a message box unless a test answers.
     void setQuestion(std::function<bool(const QString &title, const QString &text)> ask) { m_ask = std::move(ask); }

@@ -55,16 +55,6 @@ QTableWidgetItem *cell(const QString &text, bool editable, bool centred)
 
 } // namespace
 
-QString rundownFolder()
-{
-    return QSettings().value(QStringLiteral("rundown/folder")).toString();
-}
-
-void setRundownFolder(const QString &path)
-{
-    QSettings().setValue(QStringLiteral("rundown/folder"), QFileInfo(path).absolutePath());
-}
-
 QPushButton *makePanelButton(const QString &text, const QString &tooltip, const QString &iconName)
 {
     auto *b = new QPushButton(text);
@@ -97,6 +87,17 @@ RundownPanel::RundownPanel(QWidget *parent)
 }
 
 RundownPanel::~RundownPanel() = default;
+
+QString RundownPanel::rundownFolder() const
+{
+    return m_settings ? m_settings->value(QStringLiteral("rundown/folder")).toString() : QString();
+}
+
+void RundownPanel::rememberFolder(const QString &path)
+{
+    if (m_settings)
+        m_settings->setValue(QStringLiteral("rundown/folder"), QFileInfo(path).absolutePath());
+}
 
 QWidget *RundownPanel::buildRundownTab()
 {
@@ -528,7 +529,7 @@ void RundownPanel::exportFile()
         return;
     if (!path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
         path += QStringLiteral(".csv");
-    setRundownFolder(path);
+    rememberFolder(path);
     QString error;
     if (writeRundownCsv(path, m_project, error))
         emit message(tr("Rundown written: %1").arg(QFileInfo(path).fileName()));
@@ -546,7 +547,7 @@ void RundownPanel::importFile()
     const QString path = paths.value(0);
     if (path.isEmpty())
         return;
-    setRundownFolder(path);
+    rememberFolder(path);
     Rundown read = m_project.rundown;
     QString error;
     if (!readRundownFile(path, std::max(m_project.fps, 1), read, error)) {

@@ -13,14 +13,13 @@ class QTabWidget;
 class QTableWidget;
 class QTreeWidget;
 
+class QSettings;
+
 namespace editor {
 
 class EditorContext;
 struct Rundown;
 
-// The folder last used to import or export a rundown file ("rundown/folder").
-QString rundownFolder();
-void setRundownFolder(const QString &path);
 // A panel button that takes no keyboard focus; the icon by name when given.
 QPushButton *makePanelButton(const QString &text, const QString &tooltip, const QString &iconName = {});
 // A muted, word-wrapped label.
@@ -39,6 +38,10 @@ public:
 
     // Choosers and askers; unset, the system's dialogs.
     void setContext(std::shared_ptr<const EditorContext> context) { m_context = std::move(context); }
+    // The data folder's editor.ini, where "rundown/folder" keeps the folder
+    // last used to import or export a rundown file; unset, none is kept.
+    void setSettings(QSettings *settings) { m_settings = settings; }
+    QString rundownFolder() const;
     void setProject(const Project &project);
     static constexpr int kPageCount = 2;
     void showTab(int index);
@@ -52,6 +55,7 @@ signals:
     void seekRequested(int sequenceId, qint64 frame);
 
 private:
+    void rememberFolder(const QString &path);
     QWidget *buildRundownTab();
     QWidget *buildSegmentsTab();
     void refreshTable();
@@ -80,6 +84,7 @@ private:
 
     Project m_project;
     bool m_refreshing = false;
+    QSettings *m_settings = nullptr;
     std::shared_ptr<const EditorContext> m_context;
     QTabWidget *m_tabs = nullptr;
     QLineEdit *m_title = nullptr;

@@ -14,6 +14,8 @@
 #include "editor/ui/pagesarea.h"
 #include "editor/ui/panelsarea.h"
 #include "editor/ui/qualitypanel.h"
+#include "editor/ui/reviewpanel.h"
+#include "editor/ui/rundownpanel.h"
 #include "editor/ui/sequencesarea.h"
 #include "editor/ui/subtitlepanel.h"
 #include "editor/ui/timelinewidget.h"
@@ -27,6 +29,7 @@
 #include <QDir>
 #include <QProgressDialog>
 #include <QSettings>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -66,9 +69,6 @@ void TimelineCommandsArea::registerCommands()
     TimelineCommandTable &t = m_table;
     const auto dockCommand = [this](const char *name) {
         return [this, name] { m_host.showDockNamed(QLatin1String(name)); };
-    };
-    const auto later = [this](const char *what) {
-        return [this, what] { m_host.notBuiltYet(QCoreApplication::translate("editor::TimelineCommandsArea", what)); };
     };
 
     for (const MontageEdit &edit : montageEdits())
@@ -156,10 +156,19 @@ void TimelineCommandsArea::registerCommands()
     t.add(QStringLiteral("mixerPage"), [this] { m_services.pages->showMixerPage(-1, 0); });
     t.add(QStringLiteral("multicamPanel"), dockCommand("multicam"));
     t.add(QStringLiteral("reviewPanel"), dockCommand("review"));
-    t.add(QStringLiteral("comment"), dockCommand("review"));
+    t.add(QStringLiteral("comment"), [this] {
+        m_host.showDockNamed(QStringLiteral("review"));
+        m_services.panels->review()->focusComment();
+    });
     t.add(QStringLiteral("transitionsPanel"), dockCommand("transitions"));
-    t.add(QStringLiteral("rundownPanel"), dockCommand("rundown"));
-    t.add(QStringLiteral("segmentsPanel"), dockCommand("rundown"));
+    t.add(QStringLiteral("rundownPanel"), [this] {
+        m_host.showDockNamed(QStringLiteral("rundown"));
+        m_services.panels->rundown()->showTab(0);
+    });
+    t.add(QStringLiteral("segmentsPanel"), [this] {
+        m_host.showDockNamed(QStringLiteral("rundown"));
+        m_services.panels->rundown()->showTab(1);
+    });
     t.add(QStringLiteral("graphEditor"), dockCommand("graph"));
     t.add(QStringLiteral("scopesPanel"), dockCommand("scopes"));
     t.add(QStringLiteral("referencePanel"), dockCommand("reference"));
@@ -229,20 +238,21 @@ void TimelineCommandsArea::registerCommands()
         next.broadcastSafe = !next.broadcastSafe;
         m_services.undo->commit(next, tr("Broadcast safe"));
     });
-    // The windows of these arrive with their own features.
-    const std::pair<const char *, const char *> placeholders[] = {
-        {"broadcastGraphics", QT_TRANSLATE_NOOP("editor::TimelineCommandsArea", "Broadcast graphics")},
-        {"patchVideo", QT_TRANSLATE_NOOP("editor::TimelineCommandsArea", "Source patching")},
-        {"patchAudio", QT_TRANSLATE_NOOP("editor::TimelineCommandsArea", "Source patching")},
-    };
-    for (const auto &[id, what] : placeholders)
-        t.add(QLatin1String(id), later(what));
+    t.add(QStringLiteral("patchVideo"), [this] { m_services.clipEdits->toggleSourcePatch(0); });
+    t.add(QStringLiteral("patchAudio"), [this] { m_services.clipEdits->toggleSourcePatch(1); });
     t.add(QStringLiteral("syncSound"), [this] { syncBySound(); });
     t.add(QStringLiteral("voiceOver"), [this] { recordVoiceOver(); });
     // The designer on its own, no template chosen beforehand.
     t.add(QStringLiteral("graphicsDesigner"), [w = m_services.window] {
         if (auto *e = qobject_cast<EditorWindow *>(w))
             e->addBroadcastGraphic(-1, 0);
+    });
+    // The graphics' own library folder, with the designer over it for a
+    // template of one's own.
+    t.add(QStringLiteral("broadcastGraphics"), [this] {
+        m_services.tools->runTool(QStringLiteral("presets:broadcast"));
+        if (auto *e = qobject_cast<EditorWindow *>(m_services.window))
+            QTimer::singleShot(0, e, [e] { e->addBroadcastGraphic(-1, 0); });
     });
     t.add(QStringLiteral("motionKit"), [w = m_services.window] {
         if (auto *e = qobject_cast<EditorWindow *>(w))
@@ -355,12 +365,24 @@ void TimelineCommandsArea::recordVoiceOver()
     TimelineWidget *timeline = m_services.panels->timeline();
     Player *player = m_services.panels->programMonitor()->player();
     qint64 startFrame = 0;
+    bool filmPlays = false;
     QObject::connect(&dialog, &VoiceOverDialog::recordingStarted, &dialog, [&](bool playFilm) {
         startFrame = timeline->playhead();
+        filmPlays = playFilm;
         if (playFilm)
             player->play();
     });
-    QObject::connect(&dialog, &VoiceOverDialog::recordingStopped, &dialog, [player] { player->stop(); });
+    // A take over the film ends with it: the player stops at the film's end.
+    QObject::connect(player, &Player::playingChanged, &dialog, [&](bool playing) {
+        if (!playing && filmPlays) {
+            filmPlays = false;
+            dialog.stopTake();
+        }
+    });
+    QObject::connect(&dialog, &VoiceOverDialog::recordingStopped, &dialog, [player, &filmPlays] {
+        filmPlays = false;
+        player->stop();
+    });
     QObject::connect(&dialog, &VoiceOverDialog::recorded, &dialog, [&](const QString &path) {
         const MediaInfo info = openMediaFile(path);
         if (!info.ok) {
@@ -382,7 +404,9 @@ void TimelineCommandsArea::recordVoiceOver()
         next.sortClips();
         m_services.undo->commit(next, tr("Voice-over"));
         timeline->setSelection({clip.id});
+        // The timeline and the Program monitor back at the take's start together.
         timeline->setPlayhead(startFrame, true);
+        player->seek(startFrame);
     });
     dialog.exec();
 }

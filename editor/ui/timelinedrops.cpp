@@ -174,7 +174,7 @@ void TimelineWidget::contextMenuEvent(QContextMenuEvent *event)
     }
     const Hit hit = hitTest(*m_project, m_view, event->pos());
     const bool trackPlace = hit.kind == HitKind::Header || hit.kind == HitKind::Empty || hit.kind == HitKind::KeysButton
-        || hit.kind == HitKind::Cross;
+        || hit.kind == HitKind::PatchButton || hit.kind == HitKind::Cross;
     if (hit.track == 0 || !trackPlace) {
         event->ignore();
         return;

@@ -127,6 +127,11 @@ QRect keysButton(const Row &row)
     return QRect(kKeysButtonX, row.top + kButtonTop, kButtonSide, kButtonSide);
 }
 
+QRect patchButton(const Row &row)
+{
+    return QRect(kPatchButtonX, row.top + kButtonTop, kButtonSide, kButtonSide);
+}
+
 QRect crossButton(const Row &row)
 {
     return QRect(kCrossX, row.top + kButtonTop, kButtonSide, kButtonSide);
@@ -137,6 +142,13 @@ QPoint keysButtonPoint(const Project &project, const View &view, int32_t track)
     const QList<Row> all = rows(project, view);
     const Row *r = rowOf(all, track);
     return r ? keysButton(*r).center() : QPoint();
+}
+
+QPoint patchButtonPoint(const Project &project, const View &view, int32_t track)
+{
+    const QList<Row> all = rows(project, view);
+    const Row *r = rowOf(all, track);
+    return r ? patchButton(*r).center() : QPoint();
 }
 
 QPoint trackCrossPoint(const Project &project, const View &view, int32_t track)
@@ -300,6 +312,8 @@ Hit hitTest(const Project &project, const View &view, QPoint point)
     if (point.x() < kHeaderWidth) {
         if (keysButton(*row).contains(point))
             hit.kind = HitKind::KeysButton;
+        else if (patchButton(*row).contains(point))
+            hit.kind = HitKind::PatchButton;
         else if (crossButton(*row).contains(point))
             hit.kind = HitKind::Cross;
         else

@@ -28,6 +28,7 @@ constexpr int kLaneHeight = 22;
 constexpr int kButtonSide = 15;
 constexpr int kButtonTop = 8;
 constexpr int kKeysButtonX = 41;
+constexpr int kPatchButtonX = 60;
 constexpr int kCrossX = 105;
 // Lane header: value text, back arrow, diamond, forward arrow.
 constexpr int kLaneValueX = 30;
@@ -91,8 +92,10 @@ QRect clipRect(const View &view, const Row &row, const Clip &clip);
 QPoint clipPoint(const Project &project, const View &view, int32_t clipId, int64_t frame);
 int rowBottom(const Project &project, const View &view, int32_t track);
 QRect keysButton(const Row &row);
+QRect patchButton(const Row &row);
 QRect crossButton(const Row &row);
 QPoint keysButtonPoint(const Project &project, const View &view, int32_t track);
+QPoint patchButtonPoint(const Project &project, const View &view, int32_t track);
 QPoint trackCrossPoint(const Project &project, const View &view, int32_t track);
 int laneTop(const Row &row, int lane);
 // part: 0 the frame's x, 1 back arrow, 2 diamond, 3 forward arrow, 4 value area.
@@ -111,6 +114,7 @@ enum class HitKind {
     Ruler,
     Header,
     KeysButton,
+    PatchButton,
     Cross,
     RowEdge,
     Empty,

@@ -122,6 +122,14 @@ void TimelineWidget::mousePressEvent(QMouseEvent *event)
     case HitKind::KeysButton:
         setLanesOpen(hit.track, !lanesOpen(hit.track));
         return;
+    case HitKind::PatchButton: {
+        Project copy = *m_project;
+        if (Track *t = copy.track(hit.track)) {
+            t->patched = !t->patched;
+            emit edited(copy, tr("Source patching"));
+        }
+        return;
+    }
     case HitKind::Cross: {
         Project copy = *m_project;
         if (copy.removeTrack(hit.track, true))

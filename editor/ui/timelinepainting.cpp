@@ -236,6 +236,19 @@ void TimelineWidget::paintRow(QPainter &p, const Project &project, const Row &ro
     p.setBrush(row.lanes > 0 ? LookColors::brass : LookColors::raised);
     p.drawRect(keys.adjusted(0, 0, -1, -1));
     drawDiamond(p, QRectF(keys).center(), 4, row.lanes > 0 ? LookColors::ink : LookColors::text);
+    // The source patch: lit while insert and overwrite put the source's
+    // picture or sound onto this track.
+    const QRect patch = patchButton(row);
+    const bool patched = track && track->patched;
+    p.setPen(LookColors::line);
+    p.setBrush(patched ? LookColors::brass : LookColors::raised);
+    p.drawRect(patch.adjusted(0, 0, -1, -1));
+    const QPointF arrow[3] = {QPointF(patch.left() + 4.5, patch.top() + 3.5),
+                              QPointF(patch.right() - 3.5, patch.center().y() + 0.5),
+                              QPointF(patch.left() + 4.5, patch.bottom() - 2.5)};
+    p.setPen(Qt::NoPen);
+    p.setBrush(patched ? LookColors::ink : LookColors::muted);
+    p.drawPolygon(arrow, 3);
     const QRect cross = crossButton(row);
     p.setPen(LookColors::line);
     p.setBrush(LookColors::raised);
@@ -252,9 +265,9 @@ void TimelineWidget::paintRow(QPainter &p, const Project &project, const Row &ro
         if (locked)
             flags += QStringLiteral("L");
         p.setPen(LookColors::muted);
-        p.drawText(QRect(kKeysButtonX + kButtonSide + 4, row.top + kButtonTop, kCrossX - kKeysButtonX - kButtonSide - 6,
-                         kButtonSide),
-                   Qt::AlignVCenter | Qt::AlignLeft, flags);
+        p.drawText(QRect(kPatchButtonX + kButtonSide + 3, row.top + kButtonTop,
+                         kCrossX - kPatchButtonX - kButtonSide - 4, kButtonSide),
+                   Qt::AlignVCenter | Qt::AlignLeft, flags.trimmed());
     }
     p.setPen(LookColors::line);
     p.drawLine(0, row.bottom() - 1, width(), row.bottom() - 1);

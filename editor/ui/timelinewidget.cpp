@@ -1,6 +1,8 @@
 #include "editor/ui/timelinewidget.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -152,6 +154,11 @@ QPoint TimelineWidget::keysButtonPoint(int trackId) const
     return timeline::keysButtonPoint(shown(), m_view, trackId);
 }
 
+QPoint TimelineWidget::patchButtonPoint(int trackId) const
+{
+    return timeline::patchButtonPoint(shown(), m_view, trackId);
+}
+
 QPoint TimelineWidget::lanePoint(int trackId, int lane, qint64 frame, int part) const
 {
     return timeline::lanePoint(shown(), m_view, trackId, lane, frame, part);
@@ -178,6 +185,20 @@ bool TimelineWidget::event(QEvent *event)
         if (((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) && hasChosenKey())
             || (key->key() == Qt::Key_Escape && m_drag)) {
             event->accept();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const timeline::Hit hit = timeline::hitTest(shown(), m_view, help->pos());
+        if (hit.kind == timeline::HitKind::PatchButton) {
+            const Track *t = shown().track(hit.track);
+            QToolTip::showText(
+                help->globalPos(),
+                t && t->patched
+                    ? tr("Source patch on: insert and overwrite put the source here. Click to leave this track out")
+                    : tr("Source patch off: insert and overwrite leave this track alone. Click to patch it"),
+                this);
             return true;
         }
     }

@@ -68,6 +68,7 @@ public:
     int rowBottom(int trackId) const;
     QPoint trackCrossPoint(int trackId) const;
     QPoint keysButtonPoint(int trackId) const;
+    QPoint patchButtonPoint(int trackId) const;
     QPoint lanePoint(int trackId, int lane, qint64 frame, int part) const;
     int transitionTargetAt(const QPoint &point) const;
     // Where the transition dialog saves to My transitions; unset, it saves nowhere.

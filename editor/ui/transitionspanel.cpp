@@ -124,7 +124,8 @@ TransitionsPanel::TransitionsPanel(QWidget *parent)
     connect(m_length, &QDoubleSpinBox::valueChanged, this, &TransitionsPanel::showChoice);
     connect(m_tiles, &QListWidget::itemDoubleClicked, m_apply, &QPushButton::click);
     connect(m_filter, &QComboBox::activated, this, &TransitionsPanel::rebuild);
-    connect(m_search, &QLineEdit::textEdited, this, &TransitionsPanel::rebuild);
+    // Every change of the words, typed or set from outside, filters the tiles.
+    connect(m_search, &QLineEdit::textChanged, this, &TransitionsPanel::rebuild);
     connect(m_apply, &QPushButton::clicked, this, &TransitionsPanel::apply);
     rebuild();
     showChoice();

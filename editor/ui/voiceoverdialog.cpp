@@ -119,6 +119,12 @@ void VoiceOverDialog::toggleRecording()
     stopRecording();
 }
 
+void VoiceOverDialog::stopTake()
+{
+    if (m_source || m_countdown > 0)
+        stopRecording();
+}
+
 void VoiceOverDialog::tick()
 {
     if (m_countdown > 0) {

@@ -29,6 +29,8 @@ public:
     // Test hand-overs: the Record/Stop button and one timer tick.
     void toggleRecording();
     void tick();
+    // Ends a take (or the countdown) as Stop does; nothing when none runs.
+    void stopTake();
 
 signals:
     void recordingStarted(bool playFilm);

@@ -235,11 +235,11 @@ void TestMarketplaceProgram::grabWritesAPicture()
     QVERIFY(shot.load(png, "PNG"));
     QVERIFY(shot.width() > 100 && shot.height() > 100);
     QSettings ini(data + "/editor.ini", QSettings::IniFormat);
-    QCOMPARE(ini.value("marketplace/program").toInt(), 2);
+    QCOMPARE(ini.value("marketplace/program").toString(), QStringLiteral("live"));
     const testsupport::ProgramRun editing = run({"--data-dir", data, "--for", "Live", "--grab", png}, home);
     QCOMPARE(editing.code, 0);
     QSettings again(data + "/editor.ini", QSettings::IniFormat);
-    QCOMPARE(again.value("marketplace/program").toInt(), 1);
+    QCOMPARE(again.value("marketplace/program").toString(), QStringLiteral("editing"));
 }
 
 void TestMarketplaceProgram::grabThatCannotSaveFails()

@@ -57,6 +57,38 @@ private slots:
             QSKIP("the LADSPA example plug-ins (ladspa-sdk) are not installed");
     }
 
+    void makerNames_data()
+    {
+        QTest::addColumn<QString>("maker");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("angle brackets") << "Steve Harris <steve@plugin.org.uk>"
+                                        << "Steve Harris";
+        QTest::newRow("parentheses") << "Tom Szilagyi (tszilagyi@users.sourceforge.net)"
+                                     << "Tom Szilagyi";
+        QTest::newRow("bare, after a comma") << "Fons Adriaensen, fons@kokkinizita.net"
+                                             << "Fons Adriaensen";
+        QTest::newRow("no address") << "Richard Furse (LADSPA example plugins)"
+                                    << "Richard Furse (LADSPA example plugins)";
+        QTest::newRow("only an address") << "someone@example.org"
+                                         << "";
+    }
+
+    void makerNames()
+    {
+        QFETCH(QString, maker);
+        QFETCH(QString, shown);
+        QCOMPARE(platform::makerName(maker), shown);
+    }
+
+    void formatsHaveNames()
+    {
+        QStringList names;
+        for (const platform::PluginFormat *f : platform::pluginFormats())
+            names.append(f->name());
+        QCOMPARE(names, QStringList({"LADSPA", "LV2"}));
+        QCOMPARE(pluginFormatNames(), QStringLiteral("LADSPA, LV2"));
+    }
+
     void folders()
     {
         qputenv("LADSPA_PATH", "/opt/a:/opt/b");

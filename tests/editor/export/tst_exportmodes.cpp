@@ -140,6 +140,12 @@ private slots:
         auto r = run({m_home.filePath("bad.jorvedit"), "--export", m_home.filePath("bad.mp4")});
         QCOMPARE(r.code, 2);
         QVERIFY(r.out.startsWith("FAIL open: "));
+        // A project that is not there: its name and the reason.
+        r = run({m_home.filePath("gone.jorvedit"), "--export", m_home.filePath("gone.mp4")});
+        QCOMPARE(r.code, 2);
+        QCOMPARE(r.out.trimmed(),
+                 QStringLiteral("FAIL open: %1: no such file")
+                     .arg(QDir::toNativeSeparators(m_home.filePath("gone.jorvedit"))));
         r = run({m_empty, "--export", m_home.filePath("empty.mp4")});
         QCOMPARE(r.code, 4);
         QCOMPARE(r.out.trimmed(), QStringLiteral("FAIL export: The timeline is empty."));

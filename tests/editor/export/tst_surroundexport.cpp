@@ -16,11 +16,10 @@ namespace {
 constexpr double kAmplitude = 0.25;
 
 // The film's sound as interleaved float, decoded by FFmpeg.
-std::vector<float> decoded(const QString &file, int channels)
+std::vector<float> decoded(const QString &file)
 {
     QProcess p;
-    p.start(testsupport::findProgram("ffmpeg"),
-            {"-v", "error", "-i", file, "-f", "f32le", "-ac", QString::number(channels), "-"});
+    p.start(testsupport::findProgram("ffmpeg"), {"-v", "error", "-i", file, "-f", "f32le", "-"});
     p.waitForFinished(60000);
     const QByteArray raw = p.readAllStandardOutput();
     std::vector<float> out(size_t(raw.size()) / 4);
@@ -49,6 +48,25 @@ class TstSurroundExport : public QObject
 
     QTemporaryDir m_dir;
     Project m_project;
+
+    // The project's sound alone, exported; its stream as ffprobe reads it.
+    bool exportSound(const QString &path, const QString &codec, int channels, QJsonObject *stream)
+    {
+        EncodeSettings s;
+        s.path = path;
+        s.codec = QStringLiteral("none");
+        s.audioCodec = codec;
+        s.audioKbps = 448;
+        s.channels = channels;
+        s.sampleRate = 48000;
+        QString message;
+        if (!exportRun(m_project, s, nullptr, {}, &message)) {
+            qWarning("%s", qPrintable(message));
+            return false;
+        }
+        *stream = testsupport::probe(path).value("streams").toArray().at(0).toObject();
+        return stream->value("channels").toInt() == channels;
+    }
 
 private slots:
     void initTestCase()
@@ -88,20 +106,13 @@ private slots:
     {
         QFETCH(int, channels);
         QFETCH(QString, layout);
-        EncodeSettings s;
-        s.path = m_dir.filePath(QStringLiteral("surround%1.wav").arg(channels));
-        s.codec = QStringLiteral("none");
-        s.audioCodec = QStringLiteral("pcm32f");
-        s.channels = channels;
-        s.sampleRate = 48000;
-        QString message;
-        QVERIFY2(exportRun(m_project, s, nullptr, {}, &message), qPrintable(message));
-        const QJsonObject a = testsupport::probe(s.path).value("streams").toArray().at(0).toObject();
-        QCOMPARE(a.value("channels").toInt(), channels);
+        const QString path = m_dir.filePath(QStringLiteral("surround%1.wav").arg(channels));
+        QJsonObject a;
+        QVERIFY(exportSound(path, QStringLiteral("pcm32f"), channels, &a));
         QVERIFY2(a.value("channel_layout").toString().startsWith(layout),
                  qPrintable(a.value("channel_layout").toString()));
 
-        const std::vector<float> x = decoded(s.path, channels);
+        const std::vector<float> x = decoded(path);
         QVERIFY(x.size() >= size_t(48000 * 2 * channels) - size_t(channels) * 2000);
         const int from = 12000, to = 84000;
         const double centre = 0.70710677 * 2 * kAmplitude;
@@ -136,6 +147,53 @@ private slots:
         const double lfeHigh = toneIn(x, channels, 3, 1000, from, to);
         QVERIFY2(std::fabs(lfeLow - 0.138 * kAmplitude) < 0.003, qPrintable(QString::number(lfeLow)));
         QVERIFY(lfeHigh < lfeLow * 0.2);
+    }
+
+    // Compressed surround declares its speakers too, so that players route the
+    // centre to the centre.
+    void compressedLayouts_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("codec");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<QString>("layout");
+        QTest::newRow("AAC 5.1 in MP4") << "s51.mp4"
+                                        << "aac" << 6 << "5.1";
+        QTest::newRow("AAC 7.1 in MP4") << "s71.mp4"
+                                        << "aac" << 8 << "7.1";
+        QTest::newRow("AAC 5.1 in MOV") << "s51.mov"
+                                        << "aac" << 6 << "5.1";
+        // AC3 takes side channels only, the second choice.
+        QTest::newRow("AC3 5.1") << "s51.ac3"
+                                 << "ac3" << 6 << "5.1(side)";
+    }
+
+    void compressedLayouts()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, codec);
+        QFETCH(int, channels);
+        QFETCH(QString, layout);
+        const QString path = m_dir.filePath(file);
+        QJsonObject a;
+        QVERIFY(exportSound(path, codec, channels, &a));
+        QCOMPARE(a.value("channel_layout").toString(), layout);
+
+        // Read back as the file declares it: the dialogue comes out of the
+        // centre, the music out of the fronts.
+        const std::vector<float> x = decoded(path);
+        QVERIFY(x.size() >= size_t(48000 * channels));
+        const int from = 12000, to = 60000;
+        const double centre = 0.70710677 * 2 * kAmplitude;
+        const double centreSpeech = toneIn(x, channels, 2, 1000, from, to);
+        QVERIFY2(std::fabs(centreSpeech - centre) < 0.05 * centre, qPrintable(QString::number(centreSpeech)));
+        QVERIFY(toneIn(x, channels, 2, 300, from, to) < 0.02 * kAmplitude);
+        for (int ch = 0; ch < channels; ++ch) {
+            if (ch != 2)
+                QVERIFY2(toneIn(x, channels, ch, 1000, from, to) < 0.02 * kAmplitude, qPrintable(QString::number(ch)));
+        }
+        for (int ch : {0, 1})
+            QVERIFY(std::fabs(toneIn(x, channels, ch, 300, from, to) - kAmplitude) < 0.05 * kAmplitude);
     }
 };
 

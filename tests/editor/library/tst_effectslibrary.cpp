@@ -3,6 +3,7 @@
 #include "editor/graphics/composer/designbrain.h"
 #include "editor/graphics/overlays/overlays.h"
 #include "editor/graphics/scenes/scenedesign.h"
+#include "editor/library/catalogue.h"
 #include "editor/library/effectpack.h"
 #include "editor/library/effectslibrary.h"
 #include "editor/library/myeffects.h"
@@ -48,6 +49,8 @@ private slots:
     void favourites();
     void videoToolsFolder();
     void designCardsShowTheirDesign();
+    void everyCardIsALibraryKey_data();
+    void everyCardIsALibraryKey();
 };
 
 void TestEffectsLibrary::activateItem_data()
@@ -285,12 +288,17 @@ void TestEffectsLibrary::usingARow()
     QSignalSpy used(&library, &EffectsLibrary::used);
     QSignalSpy back(&library, &EffectsLibrary::backRequested);
     QSignalSpy preset(&library, &EffectsLibrary::presetChosen);
+    QSignalSpy chosen(&library, &EffectsLibrary::itemChosen);
     library.showFolder("group:0");
     library.activateRow(0);
     QCOMPARE(preset.size(), 1);
     QCOMPARE(preset.first().first().toString(), QString("zoomIn"));
     QCOMPARE(used.size(), 1);
     QCOMPARE(back.size(), backs);
+    // The window's own library hands the whole key on as well.
+    QCOMPARE(chosen.size(), backs);
+    if (backs)
+        QCOMPARE(chosen.first().first().toString(), QString("preset:zoomIn"));
     library.activateRow(500); // no item: nothing
     QCOMPARE(used.size(), 1);
 }
@@ -443,6 +451,34 @@ void TestEffectsLibrary::sceneFolders()
     library.activateRow(1);
     QCOMPARE(chosen.size(), 1);
     QCOMPARE(chosen.first().first().toString(), QString("scene-gold"));
+}
+
+void TestEffectsLibrary::everyCardIsALibraryKey_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("page");
+    QTest::newRow("Presets page") << 1 << 0;
+    QTest::newRow("Transitions page") << 1 << 1;
+    QTest::newRow("embedded effects") << 0 << 0;
+}
+
+// What a card carries when dragged is what the timeline and the monitor
+// take: a card of a kind they refuse would drop as nothing.
+void TestEffectsLibrary::everyCardIsALibraryKey()
+{
+    QFETCH(int, mode);
+    QFETCH(int, page);
+    EffectsLibrary library(nullptr, mode);
+    library.setPage(page);
+    int cards = 0;
+    for (const QString &folder : library.folderKeys()) {
+        library.showFolder(folder);
+        for (int row = 0; row < library.rowCount(); ++row, ++cards) {
+            const QString key = library.dragKey(row);
+            QVERIFY2(isLibraryKey(key), qPrintable(folder + QStringLiteral(": ") + key));
+        }
+    }
+    QVERIFY(cards > 10);
 }
 
 QTEST_MAIN(TestEffectsLibrary)

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -97,6 +98,8 @@ private slots:
     void unreadableCatalogue();
     void fetchingKeepsTheWindowAlive();
     void oneInstallAtATimeAndCancel();
+    void tabStoredAsWords_data();
+    void tabStoredAsWords();
     void largeCatalogues_data();
     void largeCatalogues();
 
@@ -123,6 +126,35 @@ void TestMarketplaceWindow::currentFollowsTheWindow()
     QCOMPARE(w->testFolder(), m_dir->path() + "/marketplace-test");
     delete w;
     QVERIFY(!MarketplaceWindow::current());
+}
+
+void TestMarketplaceWindow::tabStoredAsWords_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("program");
+    QTest::newRow("live") << QVariant("live") << 2;
+    QTest::newRow("editing") << QVariant("editing") << 1;
+    QTest::newRow("an earlier build's 2") << QVariant(2) << 2;
+    QTest::newRow("an earlier build's 1") << QVariant(1) << 1;
+    QTest::newRow("nothing stored") << QVariant() << 1;
+}
+
+void TestMarketplaceWindow::tabStoredAsWords()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(int, program);
+    const QString ini = m_dir->filePath("editor.ini");
+    if (stored.isValid())
+        QSettings(ini, QSettings::IniFormat).setValue("marketplace/program", stored);
+    {
+        MarketplaceWindow w(m_dir->path());
+        QCOMPARE(w.currentProgram(), program);
+        w.showProgram(program == 2 ? 1 : 2);
+    }
+    QCOMPARE(QSettings(ini, QSettings::IniFormat).value("marketplace/program").toString(),
+             QString(program == 2 ? "editing" : "live"));
+    MarketplaceWindow again(m_dir->path());
+    QCOMPARE(again.currentProgram(), program == 2 ? 1 : 2);
 }
 
 void TestMarketplaceWindow::tabsAndOpening()

@@ -493,6 +493,16 @@ void TestProjectDocument::trackWriting()
     Project r;
     r.track(3)->fxLook = "Voice";
     QCOMPARE(readOk(r.writeDocument()).track(3)->fxLook, QStringLiteral("Voice"));
+    // A source patch switched off is kept; a file without the field (every
+    // older one) reads as patched.
+    Project patch;
+    patch.track(1)->patched = false;
+    const QJsonObject unpatched = written(patch).value("tracks").toArray().at(0).toObject();
+    QCOMPARE(unpatched.value("patched"), QJsonValue(false));
+    const Project back = readOk(patch.writeDocument());
+    QVERIFY(!back.track(1)->patched);
+    QVERIFY(back.track(3)->patched);
+    QVERIFY(!written(Project()).value("tracks").toArray().at(0).toObject().contains("patched"));
 }
 
 void TestProjectDocument::buses()

@@ -40,7 +40,37 @@ private slots:
     void facts();
     void findingsTable();
     void escaping();
+    void countsSayOneAndMany_data();
+    void countsSayOneAndMany();
 };
+
+void TestQualityReport::countsSayOneAndMany_data()
+{
+    QTest::addColumn<qint64>("n");
+    QTest::addColumn<QString>("errors");
+    QTest::addColumn<QString>("warnings");
+    QTest::addColumn<QString>("notes");
+    QTest::newRow("none") << qint64(0) << "0 errors"
+                          << "0 warnings"
+                          << "0 notes";
+    QTest::newRow("one") << qint64(1) << "1 error"
+                         << "1 warning"
+                         << "1 note";
+    QTest::newRow("seven") << qint64(7) << "7 errors"
+                           << "7 warnings"
+                           << "7 notes";
+}
+
+void TestQualityReport::countsSayOneAndMany()
+{
+    QFETCH(qint64, n);
+    QFETCH(QString, errors);
+    QFETCH(QString, warnings);
+    QFETCH(QString, notes);
+    QCOMPARE(qualityErrorsText(n), errors);
+    QCOMPARE(qualityWarningsText(n), warnings);
+    QCOMPARE(qualityNotesText(n), notes);
+}
 
 void TestQualityReport::verdict_data()
 {

@@ -100,8 +100,14 @@ void TestRenderMode::failures_data()
     QTest::addColumn<QString>("picture");
     QTest::addColumn<QString>("line");
     QTest::addColumn<int>("code");
-    QTest::newRow("missing project") << "missing.jorvedit" << "a.png" << "FAIL open: \n" << 2;
-    QTest::newRow("not a project") << "garbage.jorvedit" << "a.png" << "FAIL open: " << 2;
+    // The line names the file and says why.
+    QTest::newRow("missing project") << "missing.jorvedit"
+                                     << "a.png"
+                                     << "FAIL open: %1: no such file\n"
+                                     << 2;
+    QTest::newRow("not a project") << "garbage.jorvedit"
+                                   << "a.png"
+                                   << "FAIL open: %1: " << 2;
     QTest::newRow("picture cannot be saved") << "ramp.jorvedit" << "no/such/folder/a.png" << "FAIL render\n" << 3;
 }
 
@@ -116,6 +122,8 @@ void TestRenderMode::failures()
     g.write("{\"not\": \"a project\"}");
     g.close();
     const Run r = run({QStringLiteral("--render"), m_home.filePath(picture), m_home.filePath(project)});
+    if (line.contains(QLatin1String("%1")))
+        line = line.arg(QDir::toNativeSeparators(m_home.filePath(project)));
     QVERIFY2(r.out.startsWith(line), qPrintable(r.out));
     if (project == QLatin1String("garbage.jorvedit"))
         QVERIFY(r.out.size() > line.size() + 1);

@@ -16,21 +16,25 @@ void TstGrabSelect::revealTarget_data()
 {
     QTest::addColumn<QString>("select");
     QTest::addColumn<int>("target");
-    QTest::newRow("clip id") << "7" << 7;
-    QTest::newRow("empty: the playhead only") << "" << 0;
-    QTest::newRow("no number") << "nothing" << 0;
-    QTest::newRow("mixer") << "mixer" << -2;
-    QTest::newRow("plugin") << "plugin" << -2;
-    QTest::newRow("multicam") << "multicam" << -3;
-    QTest::newRow("colour page without a clip") << "colour" << -4;
-    QTest::newRow("colour page on clip 5") << "colour5" << -5004;
+    QTest::addColumn<bool>("known");
+    QTest::newRow("clip id") << "7" << 7 << true;
+    QTest::newRow("empty: the playhead only") << "" << 0 << true;
+    QTest::newRow("no number") << "nothing" << 0 << false;
+    QTest::newRow("mixer") << "mixer" << -2 << true;
+    QTest::newRow("plugin") << "plugin" << -2 << true;
+    QTest::newRow("multicam") << "multicam" << -3 << true;
+    QTest::newRow("colour page without a clip") << "colour" << -4 << true;
+    QTest::newRow("colour page on clip 5") << "colour5" << -5004 << true;
+    QTest::newRow("a misspelt row") << "marketplce:2" << 0 << false;
 }
 
 void TstGrabSelect::revealTarget()
 {
     QFETCH(QString, select);
     QFETCH(int, target);
+    QFETCH(bool, known);
     QCOMPARE(editor::grabRevealTarget(select), target);
+    QCOMPARE(editor::isGrabRevealValue(select), known);
 }
 
 void TstGrabSelect::parts_data()

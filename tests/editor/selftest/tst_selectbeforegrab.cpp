@@ -7,12 +7,14 @@
 #include "editor/export/renderdialog.h"
 #include "editor/library/effectpack.h"
 #include "editor/library/effectslibrary.h"
+#include "editor/library/marketplacewindow.h"
 #include "editor/library/myeffects.h"
 #include "editor/selftest/grabselect.h"
 #include "editor/team/team.h"
 #include "editor/ui/effectcontrols.h"
 #include "editor/ui/grapheditor.h"
 #include "editor/ui/mixerpanel.h"
+#include "editor/ui/motionkitwindow.h"
 #include "editor/ui/programmetemplatedialog.h"
 #include "editor/ui/reviewpanel.h"
 #include "editor/ui/rundownpanel.h"
@@ -47,6 +49,8 @@ private slots:
     void masterPlugin();
     void flexBendsTheLatticeInOneStep();
     void negativeTemplateChangesNothing();
+    void kitShowsItsPage();
+    void marketplaceSelectsOrOpens();
 
 private:
     void select(const QString &value, const QString &at = QString())
@@ -65,6 +69,35 @@ private:
     std::unique_ptr<WindowFixture> m_f;
     int32_t m_clip = 0;
 };
+
+void TstSelectBeforeGrab::kitShowsItsPage()
+{
+    select(QStringLiteral("kit:%1:2").arg(m_clip));
+    auto *kit = m_f->w().findChild<MotionKitWindow *>(QStringLiteral("motionKit"));
+    QVERIFY(kit);
+    QCOMPARE(kit->page(), 2);
+}
+
+void TstSelectBeforeGrab::marketplaceSelectsOrOpens()
+{
+    qputenv("JORV_MARKETPLACE_INPROCESS", "1");
+    select(QStringLiteral("marketplace"));
+    MarketplaceWindow *market = MarketplaceWindow::current();
+    QVERIFY(market);
+    // Alone: the first entry's card is current, nothing opened.
+    QVERIFY(market->currentCard() >= 0);
+    QCOMPARE(market->openedEntry(), -1);
+    qsizetype withParts = -1;
+    for (qsizetype i = 0; i < market->entries().size() && withParts < 0; ++i)
+        if (!market->entries().at(i).parts.isEmpty() || market->entries().at(i).isFolder())
+            withParts = i;
+    QVERIFY(withParts >= 0);
+    // With an index: that entry opened.
+    select(QStringLiteral("marketplace:%1").arg(withParts));
+    qunsetenv("JORV_MARKETPLACE_INPROCESS");
+    QCOMPARE(MarketplaceWindow::current(), market);
+    QCOMPARE(market->openedEntry(), int(withParts));
+}
 
 void TstSelectBeforeGrab::init()
 {

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QTest>
 
 #include <memory>
@@ -29,8 +30,12 @@ struct Editor
         QProcessEnvironment e = programEnvironment(home);
         e.insert(QStringLiteral("USERNAME"), user);
         process.setProcessEnvironment(e);
-        process.start(QStringLiteral(JORV_BIN_DIR "/JorvEditor"),
-                      {QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data")), project});
+        // The name as typed in the Review panel: a login alone is shown with
+        // its machine's name.
+        const QString data = home.subdir(QStringLiteral("data"));
+        QSettings(data + QStringLiteral("/editor.ini"), QSettings::IniFormat)
+            .setValue(QStringLiteral("team/name"), user);
+        process.start(QStringLiteral(JORV_BIN_DIR "/JorvEditor"), {QStringLiteral("--data-dir"), data, project});
     }
     ~Editor()
     {

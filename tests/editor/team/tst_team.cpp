@@ -5,6 +5,7 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QFile>
+#include <QHostInfo>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -46,6 +47,7 @@ private slots:
     void startEditingAgainstAnotherLock_data();
     void startEditingAgainstAnotherLock();
     void aTakenOverLockIsNeverRewritten();
+    void twoEditorsOfOneNameNeverBothEdit();
     void aGuardOfAnotherTakerKeepsOut();
     void startTeamMakesTheFolder();
     void saveTeamKeepsTheOwnerWhole();
@@ -102,11 +104,17 @@ void TstTeam::userFromTheEnvironment()
     const QByteArray user = qgetenv("USER");
     qunsetenv("USERNAME");
     qputenv("USER", "cutter");
-    QCOMPARE(Team().user(), QStringLiteral("cutter"));
+    // The machine's name follows the login, so that two machines of one
+    // login are told apart.
+    const QString host = QHostInfo::localHostName();
+    QVERIFY(!host.isEmpty());
+    const QString at = QLatin1Char('@') + host;
+    QCOMPARE(Team().user(), QStringLiteral("cutter") + at);
+    QCOMPARE(Team::defaultUserName(), QStringLiteral("cutter") + at);
     qunsetenv("USER");
-    QCOMPARE(Team().user(), QStringLiteral("Editor"));
+    QCOMPARE(Team().user(), QStringLiteral("Editor") + at);
     qputenv("USERNAME", "Ani");
-    QCOMPARE(Team().user(), QStringLiteral("Ani"));
+    QCOMPARE(Team().user(), QStringLiteral("Ani") + at);
     qunsetenv("USERNAME");
     if (!username.isNull())
         qputenv("USERNAME", username);
@@ -305,13 +313,43 @@ void TstTeam::aTakenOverLockIsNeverRewritten()
     aram.stopEditing();
     QVERIFY(!aram.mayEdit(nullptr));
     QCOMPARE(lockUser(folder), QStringLiteral("Lilit"));
-    // A second editor under the same name is told apart as well.
+    // A second editor under the same name is told apart as well: it does not
+    // take the lock by its name, only by taking over.
     Team lilit2;
     lilit2.setUser(QStringLiteral("Lilit"));
     lilit2.setProject(film);
-    QVERIFY(lilit2.isEditing());
+    QVERIFY(!lilit2.isEditing());
+    QVERIFY(!lilit2.startEditing(false));
+    QVERIFY(lilit.confirmLock());
+    QVERIFY(lilit2.startEditing(true));
     QVERIFY(!lilit.confirmLock());
     QVERIFY(lilit2.confirmLock());
+}
+
+void TstTeam::twoEditorsOfOneNameNeverBothEdit()
+{
+    TempDataDir dir;
+    const QString film = dir.filePath(QStringLiteral("film.jorvedit"));
+    const QString folder = writeTeam(film, {QStringLiteral("Aram"), QStringLiteral("owner")});
+    Team first;
+    first.setUser(QStringLiteral("Aram"));
+    first.setProject(film);
+    QVERIFY(first.isEditing());
+    Team second;
+    second.setUser(QStringLiteral("aram"));
+    second.setProject(film);
+    QVERIFY(!second.isEditing());
+    QVERIFY(!second.mayEdit(nullptr));
+    QCOMPARE(second.lockedBy(), QStringLiteral("Aram"));
+    // Letting go of editing leaves the other's lock alone.
+    second.stopEditing();
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/lock.json")));
+    QVERIFY(first.confirmLock());
+    // Once the first lets go, the second takes it without force.
+    first.stopEditing();
+    QVERIFY(second.startEditing(false));
+    QVERIFY(!first.startEditing(false));
+    QVERIFY(!whats(second).contains(QStringLiteral("Took over editing from Aram")));
 }
 
 void TstTeam::aGuardOfAnotherTakerKeepsOut()

@@ -84,7 +84,25 @@ private slots:
     void menuEntriesShowTheirCommandsKeys();
     void sequenceTabsFollowTheProject();
     void statusLineClearsAfterItsTime();
+    void headerFitsANarrowWindow();
 };
+
+void TstBarsArea::headerFitsANarrowWindow()
+{
+    Stubs s;
+    const int full = s.header->sizeHint().width();
+    QVERIFY(full > 1280);
+    // A 1280-pixel window: the keys give up their words, the bar fits.
+    QVERIFY(s.area.fitHeaderTo(1280 - 16));
+    QVERIFY2(s.header->sizeHint().width() <= 1280 - 16, qPrintable(QString::number(s.header->sizeHint().width())));
+    auto *send = s.header->findChild<QPushButton *>(QStringLiteral("sendKey"));
+    QVERIFY(send->text().isEmpty());
+    QVERIFY(!send->toolTip().isEmpty());
+    // Room again: every word back, as wide as before.
+    QVERIFY(!s.area.fitHeaderTo(full + 10));
+    QCOMPARE(send->text(), QStringLiteral("Send to Tremola"));
+    QCOMPARE(s.header->sizeHint().width(), full);
+}
 
 void TstBarsArea::railKeysShowAndRunTheirCommands_data()
 {

@@ -49,6 +49,9 @@ class TstClipEditsArea : public QObject
 private slots:
     void refusalsSayWhy();
     void falseColourMarksTheProgram();
+    void sourceEditsHonourThePatches_data();
+    void sourceEditsHonourThePatches();
+    void patchCommandsTakeTheSourceInAndOut();
 };
 
 void TstClipEditsArea::refusalsSayWhy()
@@ -89,6 +92,101 @@ void TstClipEditsArea::falseColourMarksTheProgram()
     s.area.setFalseColour(false);
     QVERIFY(!(s.program.guides() & 16));
     QCOMPARE(s.notices.last(), QStringLiteral("False colour off"));
+}
+
+namespace {
+
+// A film with sound in the project and open in the source monitor.
+int openFilm(Stubs &s)
+{
+    Project p = s.undo.project();
+    while (p.trackIds(0).size() < 2)
+        p.addTrack(0);
+    while (p.trackIds(1).size() < 2)
+        p.addTrack(1);
+    Media m;
+    m.path = s.dir.filePath(QStringLiteral("film.mp4"));
+    m.hasVideo = true;
+    m.hasAudio = true;
+    m.durationUs = 4000000;
+    m.size = QSize(640, 360);
+    const int id = p.addMedia(m);
+    s.undo.commit(p, QStringLiteral("Film"));
+    s.source.showMedia(s.undo.project().mediaById(id), s.undo.project(), 0);
+    return id;
+}
+
+} // namespace
+
+void TstClipEditsArea::sourceEditsHonourThePatches_data()
+{
+    // Which tracks are left unpatched (by kind and place, -1 for every one),
+    // and where the picture and the sound must land (place, -1 for nowhere).
+    QTest::addColumn<bool>("insert");
+    QTest::addColumn<QList<int>>("videoOut");
+    QTest::addColumn<QList<int>>("audioOut");
+    QTest::addColumn<int>("videoAt");
+    QTest::addColumn<int>("audioAt");
+    QTest::newRow("all patched") << false << QList<int>{} << QList<int>{} << 0 << 0;
+    QTest::newRow("picture out") << false << QList<int>{-1} << QList<int>{} << -1 << 0;
+    QTest::newRow("sound out, insert") << true << QList<int>{} << QList<int>{-1} << 0 << -1;
+    QTest::newRow("V1 and A1 off: V2 and A2") << false << QList<int>{0} << QList<int>{0} << 1 << 1;
+}
+
+void TstClipEditsArea::sourceEditsHonourThePatches()
+{
+    QFETCH(bool, insert);
+    QFETCH(QList<int>, videoOut);
+    QFETCH(QList<int>, audioOut);
+    QFETCH(int, videoAt);
+    QFETCH(int, audioAt);
+    Stubs s;
+    const int film = openFilm(s);
+    Project p = s.undo.project();
+    for (int kind : {0, 1}) {
+        const QList<int32_t> tracks = p.trackIds(kind);
+        for (int place : kind == 0 ? videoOut : audioOut)
+            for (qsizetype i = 0; i < tracks.size(); ++i)
+                if (place < 0 || place == i)
+                    p.track(tracks.at(i))->patched = false;
+    }
+    s.undo.commit(p, QStringLiteral("Patches"));
+    const int steps = s.undo.history().undoCount();
+    s.area.fourPointEdit(insert);
+    QCOMPARE(s.undo.history().undoCount(), steps + 1);
+    const Project &after = s.undo.project();
+    int videoPlace = -1, audioPlace = -1;
+    for (const Clip &c : after.clips) {
+        QCOMPARE(c.media, film);
+        const int kind = after.track(c.track)->kind;
+        (kind == 0 ? videoPlace : audioPlace) = int(after.trackIds(kind).indexOf(c.track));
+    }
+    QCOMPARE(videoPlace, videoAt);
+    QCOMPARE(audioPlace, audioAt);
+}
+
+void TstClipEditsArea::patchCommandsTakeTheSourceInAndOut()
+{
+    Stubs s;
+    openFilm(s);
+    QVERIFY(!s.area.toggleSourcePatch(0)); // picture out
+    for (int32_t id : s.undo.project().trackIds(0))
+        QVERIFY(!s.undo.project().track(id)->patched);
+    QCOMPARE(s.notices.last(), QStringLiteral("Source picture: out"));
+    QVERIFY(!s.area.toggleSourcePatch(1)); // sound out too: nothing to edit with
+    const int steps = s.undo.history().undoCount();
+    s.area.fourPointEdit(false);
+    QCOMPARE(s.undo.history().undoCount(), steps);
+    QVERIFY(s.notices.last().startsWith(QStringLiteral("No track is patched for the source")));
+    // Back in: the first track of each kind.
+    QVERIFY(s.area.toggleSourcePatch(0));
+    QCOMPARE(s.notices.last(), QStringLiteral("Source picture: in, on V1"));
+    const Project &p = s.undo.project();
+    QVERIFY(p.track(p.trackIds(0).at(0))->patched);
+    QVERIFY(!p.track(p.trackIds(0).at(1))->patched);
+    // Each toggle is one step of its own.
+    s.undo.undo();
+    QVERIFY(!s.undo.project().track(s.undo.project().trackIds(0).at(0))->patched);
 }
 
 QTEST_MAIN(TstClipEditsArea)

@@ -3,8 +3,11 @@
 // shuttle, the graphics template designer and the commands still to come.
 #include "windowfixture.h"
 
+#include "editor/graphics/broadcast/broadcastkinds.h"
+#include "editor/library/effectslibrary.h"
 #include "editor/render/player.h"
 #include "editor/ui/broadcastdesigner.h"
+#include "editor/ui/layoutsarea.h"
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/timelinewidget.h"
 #include "tests/support/projectbuilder.h"
@@ -229,17 +232,54 @@ void TstDefaultCommands::commands_data()
         QVERIFY(graphic);
         QCOMPARE(p.mediaById(graphic->media)->generator, QStringLiteral("broadcast"));
     });
-    QTest::newRow("source patching and broadcast graphics keep their notice") << Case([](WindowFixture &f) {
+    QTest::newRow("broadcast graphics open their library folder and the designer") << Case([](WindowFixture &f) {
         load(f);
         const int steps = f.w().undoArea()->history().undoCount();
-        for (const char *id : {"patchVideo", "patchAudio", "broadcastGraphics"}) {
-            QVERIFY(f.w().commandsArea()->hasCommand(QLatin1String(id)));
-            f.w().showStatus(QString());
-            f.w().runCommand(QLatin1String(id));
-            QVERIFY2(f.w().statusText().endsWith(QLatin1String("is not in this build of the editor yet")),
-                     qPrintable(f.w().statusText()));
-        }
+        f.w().showStatus(QString());
+        f.w().runCommand(QStringLiteral("broadcastGraphics"));
+        QVERIFY(!f.w().statusText().contains(QLatin1String("is not in this build")));
+        EffectsLibrary *library = nullptr;
+        for (EffectsLibrary *l : f.w().findChildren<EffectsLibrary *>())
+            if (l->mode() == 1)
+                library = l;
+        QVERIFY(library);
+        QVERIFY(f.w().layoutsArea()->isPresetsMode());
+        QCOMPARE(library->page(), 0);
+        QCOMPARE(library->currentFolder(), QStringLiteral("broadcast"));
+        QCOMPARE(library->rowCount(), broadcastKindCount());
+        QCOMPARE(library->dragKey(0), QStringLiteral("broadcast:0"));
+        // The designer comes up over it; closed, it places nothing.
+        bool shown = false;
+        QTimer::singleShot(0, [&shown] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<BroadcastDesigner *>(w); d && d->isVisible()) {
+                    shown = true;
+                    d->reject();
+                }
+        });
+        QTRY_VERIFY(shown);
         QCOMPARE(f.w().undoArea()->history().undoCount(), steps);
+    });
+    QTest::newRow("source patching takes the picture and the sound in and out") << Case([](WindowFixture &f) {
+        load(f);
+        const int steps = f.w().undoArea()->history().undoCount();
+        const auto patchedOf = [&f](int kind) {
+            QStringList on;
+            const Project &p = f.w().undoArea()->project();
+            for (int32_t id : p.trackIds(kind))
+                if (p.track(id)->patched)
+                    on.append(p.trackLabel(id));
+            return on;
+        };
+        f.w().runCommand(QStringLiteral("patchVideo"));
+        QCOMPARE(f.w().statusText(), QStringLiteral("Source picture: out"));
+        QVERIFY(patchedOf(0).isEmpty());
+        QCOMPARE(patchedOf(1).size(), f.w().undoArea()->project().trackIds(1).size());
+        f.w().runCommand(QStringLiteral("patchAudio"));
+        QCOMPARE(f.w().statusText(), QStringLiteral("Source sound: out"));
+        f.w().runCommand(QStringLiteral("patchAudio"));
+        QCOMPARE(patchedOf(1), QStringList{QStringLiteral("A1")});
+        QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 3);
     });
     QTest::newRow("the shuttle backwards stops at frame 0") << Case([](WindowFixture &f) {
         load(f);

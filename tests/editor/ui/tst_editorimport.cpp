@@ -24,6 +24,7 @@ private slots:
     void importBringsTheMediaPanelForward();
     void fileArgument_data();
     void fileArgument();
+    void severalFileArguments();
 };
 
 namespace {
@@ -100,6 +101,27 @@ void TstEditorImport::fileArgument_data()
                                                      << "The project could not be read.";
     QTest::newRow("text") << "notes.txt" << QByteArray("shot list\n") << false << 0
                           << "notes.txt is not a JORV Editor project, and not a media file the editor can import.";
+}
+
+void TstEditorImport::severalFileArguments()
+{
+    WindowFixture f;
+    f.w().show();
+    const QString a = makeClip(f.dir, QStringLiteral("camA.mp4"));
+    const QString b = makeClip(f.dir, QStringLiteral("camB.mp4"));
+    QVERIFY(!a.isEmpty() && !b.isEmpty());
+    const QString project = f.dir.filePath(QStringLiteral("cut.jorvedit"));
+    {
+        QFile file(project);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(oneClip().writeDocument());
+    }
+    const qsizetype before = oneClip().media.size();
+    // The files come in whatever their order; the project is what they join.
+    QVERIFY(f.w().mediaArea()->openFileArguments({a, project, b}));
+    QCOMPARE(f.w().filesArea()->filePath(), project);
+    QCOMPARE(f.w().undoArea()->project().media.size(), before + 2);
+    QCOMPARE(f.w().statusText(), QStringLiteral("Imported: camA.mp4, camB.mp4"));
 }
 
 void TstEditorImport::fileArgument()

@@ -3,9 +3,11 @@
 
 #include "editor/export/renderqueue.h"
 #include "editor/model/document.h"
+#include "editor/ui/layoutsarea.h"
 #include "editor/ui/mediacache.h"
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/monitortools.h"
+#include "editor/ui/panelsarea.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QCloseEvent>
@@ -72,6 +74,9 @@ class TstEditorWindow : public QObject
     Q_OBJECT
 private slots:
     void firstStartStandsInTheStandardLayout();
+    void presetsPageFitsANarrowWindow();
+    void docksComingForwardLeaveTheMonitors_data();
+    void docksComingForwardLeaveTheMonitors();
     void startUpLeavesProgramAndTimeline();
     void savedStateNeverShowsPresetsOr3D();
     void quittingSavesTheLayoutOfAnUnsavedProject();
@@ -465,6 +470,64 @@ void TstEditorWindow::onlyAManualUpdateCheckReports()
     QVERIFY(f.asked.isEmpty());
     f.w().helpArea()->showUpdateBanner(QStringLiteral("0.3.0"), QString());
     QCOMPARE(f.w().statusText(), QStringLiteral("JORV Editor 0.3.0 is ready to install"));
+}
+
+void TstEditorWindow::presetsPageFitsANarrowWindow()
+{
+    WindowFixture f;
+    f.w().resize(1280, 800);
+    f.w().show();
+    f.w().standardLayout();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    for (int page : {0, 1}) {
+        f.w().layoutsArea()->showLibraryPage(true, page);
+        QCoreApplication::processEvents();
+        // The page takes its room from the monitor and the inspector, never
+        // from beyond the window's edge.
+        QVERIFY2(f.w().minimumSizeHint().width() <= 1280, qPrintable(QString::number(f.w().minimumSizeHint().width())));
+        QCOMPARE(f.w().width(), 1280);
+        QDockWidget *presets = f.w().layoutsArea()->dock(QStringLiteral("presets"));
+        QVERIFY(presets->isVisible());
+        QVERIFY2(presets->width() >= 400, qPrintable(QString::number(presets->width())));
+        f.w().layoutsArea()->showLibraryPage(false, page);
+    }
+}
+
+void TstEditorWindow::docksComingForwardLeaveTheMonitors_data()
+{
+    QTest::addColumn<QString>("dock");
+    QTest::addColumn<bool>("floated");
+    QTest::newRow("review") << "review" << false;
+    QTest::newRow("subtitles") << "subtitles" << false;
+    QTest::newRow("segments") << "rundown" << false;
+    QTest::newRow("subtitles floated") << "subtitles" << true;
+}
+
+void TstEditorWindow::docksComingForwardLeaveTheMonitors()
+{
+    QFETCH(QString, dock);
+    QFETCH(bool, floated);
+    WindowFixture f;
+    f.w().resize(1280, 800);
+    f.w().show();
+    f.w().standardLayout();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    QTest::qWait(50);
+    QDockWidget *program = f.w().layoutsArea()->dock(QStringLiteral("program"));
+    const int before = program->height();
+    QVERIFY(before >= 240);
+    f.w().panels()->showDock(dock);
+    QDockWidget *shown = f.w().layoutsArea()->dock(dock);
+    if (floated)
+        shown->setFloating(true);
+    QTest::qWait(50);
+    QVERIFY2(program->height() >= before - 8,
+             qPrintable(QStringLiteral("%1 of %2").arg(program->height()).arg(before)));
+    // Closed again, the row keeps its height.
+    shown->close();
+    QTest::qWait(50);
+    QVERIFY2(program->height() >= before - 8,
+             qPrintable(QStringLiteral("%1 of %2").arg(program->height()).arg(before)));
 }
 
 QTEST_MAIN(TstEditorWindow)

@@ -45,15 +45,16 @@ struct Stubs
     }
 
     // A 4 s, 29.97 fps picture file, as the reader would describe it.
-    int addFilm()
+    int addFilm(bool sound = false, const QString &name = QStringLiteral("film.mp4"))
     {
         MediaInfo info;
         info.ok = true;
         info.hasVideo = true;
+        info.hasAudio = sound;
         info.durationUs = 4000000;
         info.size = QSize(1281, 720);
         info.fps = 29.97;
-        const QList<int> ids = media.addProbedMedia({dir.filePath(QStringLiteral("film.mp4"))}, {info});
+        const QList<int> ids = media.addProbedMedia({dir.filePath(name)}, {info});
         return ids.value(0);
     }
 };
@@ -66,6 +67,8 @@ class TstMediaArea : public QObject
 private slots:
     void placedFilmIsOneStepAndSelected();
     void usedMediaGoesOnlyWhenTheUserSaysSo();
+    void dropKeepsSoundOfOtherTracks_data();
+    void dropKeepsSoundOfOtherTracks();
 };
 
 void TstMediaArea::placedFilmIsOneStepAndSelected()
@@ -103,6 +106,73 @@ void TstMediaArea::usedMediaGoesOnlyWhenTheUserSaysSo()
     QCOMPARE(s.undo.history().undoCount(), steps + 1);
     QCOMPARE(s.released, QList<int>({film}));
     QVERIFY(s.undo.project().clips.isEmpty());
+}
+
+void TstMediaArea::dropKeepsSoundOfOtherTracks_data()
+{
+    // Tracks present before the drop beyond V1/A1, the track dropped onto
+    // (kind, place), and where the new picture and sound must land.
+    QTest::addColumn<int>("extraVideo");
+    QTest::addColumn<int>("extraAudio");
+    QTest::addColumn<bool>("busyA2");
+    QTest::addColumn<int>("dropKind");
+    QTest::addColumn<int>("dropPlace");
+    QTest::addColumn<int>("videoPlace");
+    QTest::addColumn<int>("audioPlace");
+    QTest::newRow("V2, no A2: A2 is made") << 1 << 0 << false << 0 << 1 << 1 << 1;
+    QTest::newRow("V2 with an empty A2") << 1 << 1 << false << 0 << 1 << 1 << 1;
+    QTest::newRow("V2, A2 holds sound: A3 is made") << 1 << 1 << true << 0 << 1 << 1 << 2;
+    QTest::newRow("A2 takes V2") << 1 << 1 << false << 1 << 1 << 1 << 1;
+    QTest::newRow("A2, no V2: V2 is made") << 0 << 1 << false << 1 << 1 << 1 << 1;
+}
+
+void TstMediaArea::dropKeepsSoundOfOtherTracks()
+{
+    QFETCH(int, extraVideo);
+    QFETCH(int, extraAudio);
+    QFETCH(bool, busyA2);
+    QFETCH(int, dropKind);
+    QFETCH(int, dropPlace);
+    QFETCH(int, videoPlace);
+    QFETCH(int, audioPlace);
+    Stubs s;
+    const int cam1 = s.addFilm(true, QStringLiteral("cam1.mp4"));
+    const int cam2 = s.addFilm(true, QStringLiteral("cam2.mp4"));
+    Project tracks = s.undo.project();
+    for (int i = 0; i < extraVideo; ++i)
+        tracks.addTrack(0);
+    for (int i = 0; i < extraAudio; ++i)
+        tracks.addTrack(1);
+    s.undo.commit(tracks, QStringLiteral("Tracks"));
+    s.media.placeMedia(cam1, 0, s.undo.project().trackIds(0).value(0));
+    if (busyA2) {
+        Project busy = s.undo.project();
+        const int32_t a2 = busy.trackIds(1).value(1);
+        QVERIFY(!busy.placeMedia(cam1, 0, 50, 0, 0, a2, false).isEmpty());
+        s.undo.commit(busy, QStringLiteral("Sound on A2"));
+    }
+    const QList<Clip> before = s.undo.project().clips;
+    const int steps = s.undo.history().undoCount();
+
+    s.media.placeMedia(cam2, 0, s.undo.project().trackIds(dropKind).value(dropPlace));
+    QCOMPARE(s.undo.history().undoCount(), steps + 1);
+    const Project &after = s.undo.project();
+    // Every clip that was there is still there, untouched.
+    for (const Clip &c : before) {
+        const Clip *kept = after.clip(c.id);
+        QVERIFY(kept);
+        QCOMPARE(*kept, c);
+    }
+    QCOMPARE(after.clips.size(), before.size() + 2);
+    QCOMPARE(s.selected.size(), 2);
+    for (int32_t id : std::as_const(s.selected)) {
+        const Clip *c = after.clip(id);
+        QCOMPARE(c->media, cam2);
+        const int kind = after.track(c->track)->kind;
+        QCOMPARE(after.trackIds(kind).indexOf(c->track), kind == 0 ? videoPlace : audioPlace);
+    }
+    QString why;
+    QVERIFY2(after.checkConsistency(&why), qPrintable(why));
 }
 
 QTEST_MAIN(TstMediaArea)

@@ -600,7 +600,7 @@ void TstMixerPanel::pluginSlotsMenu()
     // Add the delay from the scanned list: its window opens at once.
     QMenu *add = nullptr;
     for (QAction *a : actions)
-        if (a->text() == QLatin1String("Add VST3 effect"))
+        if (a->text() == QLatin1String("Add a plug-in effect (LADSPA, LV2)"))
             add = a->menu();
     QVERIFY(add);
     emit add->aboutToShow();
@@ -613,7 +613,7 @@ void TstMixerPanel::pluginSlotsMenu()
     QVERIFY(delayItem);
     delayItem->trigger();
     QCOMPARE(spy.count(), 1);
-    QCOMPARE(spy.last().at(1).toString(), QStringLiteral("Add VST3 effect"));
+    QCOMPARE(spy.last().at(1).toString(), QStringLiteral("Add plug-in effect"));
     QCOMPARE(m.project().master.plugins.size(), 2);
     QWidget *window = m.pluginWindowOf(QStringLiteral("m/1/ladspa:1043"));
     QVERIFY(window);
@@ -625,7 +625,7 @@ void TstMixerPanel::pluginSlotsMenu()
     QCOMPARE(sliders.size(), 2);
     QCOMPARE(sliders.at(0)->maximum(), 1000);
     sliders.at(0)->setValue(100);
-    QCOMPARE(spy.last().at(1).toString(), QStringLiteral("VST3 effect"));
+    QCOMPARE(spy.last().at(1).toString(), QStringLiteral("Plug-in effect"));
     QCOMPARE(spy.last().at(2).toString(), QStringLiteral("vst:m/1/ladspa:1043"));
     QCOMPARE(m.project().master.plugins.at(1).params.value(0), 0.1);
     // Switch off, move up, remove.
@@ -635,7 +635,7 @@ void TstMixerPanel::pluginSlotsMenu()
     for (QAction *a : delayMenu->actions())
         if (a->text() == QLatin1String("On"))
             a->setChecked(false);
-    QCOMPARE(spy.last().at(1).toString(), QStringLiteral("VST3 effect on or off"));
+    QCOMPARE(spy.last().at(1).toString(), QStringLiteral("Plug-in effect on or off"));
     m.fillPluginMenu(&menu, 0, 0);
     QCOMPARE(menu.actions().at(1)->text(), QStringLiteral("Simple Delay Line (off)"));
     QStringList firstItems;

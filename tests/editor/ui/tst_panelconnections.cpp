@@ -6,6 +6,9 @@
 #include "editor/ui/programmetemplatedialog.h"
 
 #include "editor/export/proxymaker.h"
+#include "editor/graphics/overlays/overlays.h"
+#include "editor/graphics/scenes/scenedesign.h"
+#include "editor/library/effectpack.h"
 #include "editor/library/effectslibrary.h"
 #include "editor/model/document.h"
 #include "editor/render/player.h"
@@ -39,9 +42,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -305,6 +311,11 @@ void TstPanelConnections::rows_data()
         QCOMPARE(f.w().programMonitor()->view()->badge(), QStringLiteral("3 frame(s) dropped"));
         emit player->playingChanged(true);
         QVERIFY(f.w().programMonitor()->view()->badge().isEmpty());
+        // Nor does it stay on the picture once playback has ended.
+        emit player->frameStats(50, 2);
+        QCOMPARE(f.w().programMonitor()->view()->badge(), QStringLiteral("2 frame(s) dropped"));
+        emit player->playingChanged(false);
+        QVERIFY(f.w().programMonitor()->view()->badge().isEmpty());
     });
     QTest::newRow("playback report: quality control and the status") << Case([](WindowFixture &f) {
         Player *player = f.w().programMonitor()->player();
@@ -353,6 +364,26 @@ void TstPanelConnections::rows_data()
         QTRY_VERIFY(!frame.isNull());
         QCOMPARE(frame.size(), QSize(384, 216));
     });
+    QTest::newRow("comment on this frame types into the comments; segments open on their tab")
+        << Case([](WindowFixture &f) {
+               f.w().show();
+               auto *review = panel<ReviewPanel>(f);
+               f.saveAnswer = f.dir.filePath(QStringLiteral("shared.jorvedit"));
+               emit review->shareRequested();
+               QVERIFY(f.w().teamArea()->team()->isOn());
+               review->showPage(2);
+               f.w().runCommand(QStringLiteral("comment"));
+               QCOMPARE(review->page(), 0);
+               auto *field = review->findChild<QLineEdit *>(QStringLiteral("commentField"));
+               QVERIFY(field);
+               QTRY_VERIFY(field->hasFocus());
+               auto *rundown = panel<RundownPanel>(f);
+               f.w().runCommand(QStringLiteral("segmentsPanel"));
+               QCOMPARE(rundown->page(), 1);
+               QVERIFY(f.w().layoutsArea()->dock(QStringLiteral("rundown"))->isVisible());
+               f.w().runCommand(QStringLiteral("rundownPanel"));
+               QCOMPARE(rundown->page(), 0);
+           });
     QTest::newRow("review: team work, taking and letting go of the edit") << Case([](WindowFixture &f) {
         auto *review = panel<ReviewPanel>(f);
         f.saveAnswer = f.dir.filePath(QStringLiteral("shared.jorvedit"));
@@ -926,6 +957,78 @@ void TstPanelConnections::rows_data()
         emit panel<EffectControls>(f)->graphicPackRequested(QStringLiteral("no-such-pack"));
         QCOMPARE(panel<EffectControls>(f)->lastLibraryKey(), QStringLiteral("pack:no-such-pack"));
         QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
+    });
+    QTest::newRow("every library item drops onto the timeline") << Case([](WindowFixture &f) {
+        // Each makes a clip of its own where it is dropped.
+        QStringList keys = {QStringLiteral("overlay:3"),   QStringLiteral("overlay:%1").arg(Overlays::firstShape()),
+                            QStringLiteral("particles:1"), QStringLiteral("broadcast:2"),
+                            QStringLiteral("mg:1"),        QStringLiteral("camera")};
+        for (const EffectPack &pack : EffectPack::listBuiltIn())
+            if (pack.kind == QLatin1String("particles")) {
+                keys.append(QStringLiteral("pack:") + pack.id);
+                break;
+            }
+        for (const QString &key : keys) {
+            const int steps = f.w().undoArea()->history().undoCount();
+            const qsizetype clips = f.w().undoArea()->project().clips.size();
+            emit f.w().timeline()->dropEffect(0, key, 40, f.w().undoArea()->project().trackIds(0).value(0));
+            QVERIFY2(f.w().undoArea()->history().undoCount() == steps + 1, qPrintable(key));
+            QCOMPARE(f.w().undoArea()->project().clips.size(), clips + 1);
+            QCOMPARE(f.w().undoArea()->project().clips.last().start, 40);
+        }
+    });
+    QTest::newRow("a card double-clicked on the Presets page lands as dropped at the playhead")
+        << Case([](WindowFixture &f) {
+               auto *library = panel<EffectsLibrary>(f);
+               f.w().timeline()->setPlayhead(30, false);
+               for (const QString &folder : {QStringLiteral("overlays"), QStringLiteral("shapes")}) {
+                   library->showFolder(folder);
+                   QVERIFY(library->rowCount() > 0);
+                   const int steps = f.w().undoArea()->history().undoCount();
+                   library->activateRow(0);
+                   QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
+                   const Clip &made = f.w().undoArea()->project().clips.last();
+                   QCOMPARE(made.start, 30);
+                   QCOMPARE(made.fx.overlay, library->dragKey(0).mid(8).toInt());
+               }
+           });
+    QTest::newRow("design files dropped come in as opened") << Case([](WindowFixture &f) {
+        SceneDesign scene = SceneDesign::presets().first();
+        const QString file = f.dir.filePath(QStringLiteral("dropped.jvscene"));
+        QVERIFY(SceneDesign::save(file, scene));
+        // Onto the media panel, then onto the timeline: each brings the scene in.
+        const int steps = f.w().undoArea()->history().undoCount();
+        emit f.w().mediaLibrary()->filesDropped({file});
+        QVERIFY2(!f.w().statusText().contains(QLatin1String("cannot be opened")), qPrintable(f.w().statusText()));
+        QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
+        emit f.w().timeline()->dropFiles({file}, 10, f.w().undoArea()->project().trackIds(0).value(0));
+        QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 2);
+        int scenes = 0;
+        const Project &p = f.w().undoArea()->project();
+        for (const Clip &c : p.clips)
+            if (const Media *m = p.mediaById(c.media); m && m->generator == QLatin1String("jvscene"))
+                ++scenes;
+        QCOMPARE(scenes, 2);
+    });
+    QTest::newRow("the model question answers before any progress shows") << Case([](WindowFixture &f) {
+        QVERIFY(QDir().mkpath(f.dir.filePath(QStringLiteral("whisper"))));
+        QFile program(f.dir.filePath(QStringLiteral("whisper/whisper-cli")));
+        QVERIFY(program.open(QIODevice::WriteOnly));
+        program.close();
+        QStringList shown;
+        f.context->registerQuestionAsker([&f, &shown](QWidget *, const QString &, const QString &text, int, int) {
+            // A progress window made before the question would come up over it
+            // a moment later, however it stands now.
+            if (!f.w().findChildren<QProgressDialog *>().isEmpty())
+                shown.append(text);
+            f.asked.append({QString(), text});
+            return int(QMessageBox::No);
+        });
+        emit panel<SubtitlePanel>(f)->transcribeRequested();
+        QCOMPARE(f.asked.size(), 2);
+        QVERIFY(f.asked.at(0).text.startsWith(QStringLiteral("The speech recognizer needs a model file")));
+        QVERIFY(f.asked.at(1).text.startsWith(QStringLiteral("Install the whisper.cpp program")));
+        QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('\n'))));
     });
     QTest::newRow("requests whose features are not built keep their notice") << Case([](WindowFixture &f) {
         f.w().showStatus(QString());

@@ -144,8 +144,8 @@ void TestQualityPanel::runsOnItsThread()
     QVERIFY(panel.report().complete);
     QCOMPARE(panel.report().name, QStringLiteral("Renamed"));
     QCOMPARE(panel.findChild<QProgressBar *>()->value(), 1000);
-    QCOMPARE(status(panel)->text(), QStringLiteral("Passed with 1 warnings"));
-    QCOMPARE(messages.last()[0].toString(), QStringLiteral("Passed with 1 warnings"));
+    QCOMPARE(status(panel)->text(), QStringLiteral("Passed with 1 warning"));
+    QCOMPARE(messages.last()[0].toString(), QStringLiteral("Passed with 1 warning"));
     QVERIFY(status(panel)->styleSheet().contains(QStringLiteral("#f5a623")));
     QVERIFY(button(panel, "Run quality check")->isEnabled());
     QVERIFY(!button(panel, "Stop")->isEnabled());
@@ -169,7 +169,7 @@ void TestQualityPanel::stop()
     QCOMPARE(panel.report().findings.size(), 1);
     QCOMPARE(panel.report().findings[0].kind, 7);
     QVERIFY(status(panel)->text().endsWith(QStringLiteral("  \u00B7  stopped before the end")));
-    QVERIFY(status(panel)->text().startsWith(QStringLiteral("Failed: 1 errors, 0 warnings")));
+    QVERIFY(status(panel)->text().startsWith(QStringLiteral("Failed: 1 error, 0 warnings")));
     QVERIFY(panel.findChild<QProgressBar *>()->value() < 1000);
 }
 
@@ -210,8 +210,7 @@ void TestQualityPanel::summaries_data()
                                        << "#5ad27a";
     QTest::newRow("warnings") << QList<int>{1, 0, 1} << -70.0 << "Passed with 2 warnings"
                               << "#f5a623";
-    QTest::newRow("errors") << QList<int>{2, 1} << -16.0
-                            << "Failed: 1 errors, 1 warnings  \u00B7  -16.0 LUFS, -3.5 dBTP"
+    QTest::newRow("errors") << QList<int>{2, 1} << -16.0 << "Failed: 1 error, 1 warning  \u00B7  -16.0 LUFS, -3.5 dBTP"
                             << "#f05050";
 }
 

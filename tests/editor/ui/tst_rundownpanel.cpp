@@ -302,7 +302,9 @@ void TstRundownPanel::buildAndTemplate()
 void TstRundownPanel::exportNamesTheFile()
 {
     Fixture f;
-    QSettings().setValue(QStringLiteral("rundown/folder"), QString());
+    QSettings settings(f.dir.filePath(QStringLiteral("editor.ini")), QSettings::IniFormat);
+    f.panel.setSettings(&settings);
+    const QVariant elsewhere = QSettings().value(QStringLiteral("rundown/folder"));
     Project p;
     p.rundown.title = QStringLiteral("Evening, news");
     p.rundown.items = {story(QStringLiteral("A"), 250)};
@@ -311,7 +313,10 @@ void TstRundownPanel::exportNamesTheFile()
     f.find<QPushButton>("exportRundown")->click();
     QVERIFY(QFile::exists(f.dir.path() + QStringLiteral("/name.csv")));
     QCOMPARE(f.messages.last(), QStringLiteral("Rundown written: name.csv"));
-    QCOMPARE(rundownFolder(), QFileInfo(f.dir.path()).absoluteFilePath());
+    // Kept in the data folder's editor.ini, never in the user's system store.
+    QCOMPARE(f.panel.rundownFolder(), QFileInfo(f.dir.path()).absoluteFilePath());
+    QCOMPARE(settings.value(QStringLiteral("rundown/folder")).toString(), QFileInfo(f.dir.path()).absoluteFilePath());
+    QCOMPARE(QSettings().value(QStringLiteral("rundown/folder")), elsewhere);
     f.saveAnswer = f.dir.path() + QStringLiteral("/no/such/out.CSV");
     f.find<QPushButton>("exportRundown")->click();
     QCOMPARE(f.asked.last(), QStringLiteral("The file could not be written."));

@@ -24,7 +24,7 @@ class TstTimelineCommandsArea : public QObject
 private slots:
     void commandsChangeTheProjectAsOneStep();
     void magneticIsStoredAndReported();
-    void placeholdersAndUnknownIds();
+    void unknownIdsDoNothing();
 };
 
 void TstTimelineCommandsArea::commandsChangeTheProjectAsOneStep()
@@ -49,13 +49,15 @@ void TstTimelineCommandsArea::magneticIsStoredAndReported()
     QVERIFY(s.undo.isTimelineLocked());
 }
 
-void TstTimelineCommandsArea::placeholdersAndUnknownIds()
+void TstTimelineCommandsArea::unknownIdsDoNothing()
 {
     Stubs s;
-    s.area.run(QStringLiteral("patchVideo"));
-    QCOMPARE(s.notices, QStringList({QStringLiteral("Source patching")}));
+    // Source patching is a command of its own now, no longer a notice.
+    QVERIFY(s.area.table().contains(QStringLiteral("patchVideo")));
+    QVERIFY(s.area.table().contains(QStringLiteral("patchAudio")));
     s.area.run(QStringLiteral("noSuchId"));
-    QCOMPARE(s.notices.size(), 1);
+    QVERIFY(s.notices.isEmpty());
+    QCOMPARE(s.undo.history().undoCount(), 0);
 }
 
 QTEST_MAIN(TstTimelineCommandsArea)

@@ -111,6 +111,7 @@ private slots:
         QCOMPARE(trackCrossPoint(f.p, f.view, V1), QPoint(112, 95));
         QVERIFY(trackCrossPoint(f.p, f.view, 999).isNull());
         QVERIFY(keysButtonPoint(f.p, f.view, 999).isNull());
+        QCOMPARE(patchButtonPoint(f.p, f.view, V1), QPoint(67, 95));
         // A taller row moves the rows under it.
         f.p.track(V1)->height = 100;
         QCOMPARE(rowBottom(f.p, f.view, V1), 180);
@@ -183,6 +184,7 @@ private slots:
         QTest::addColumn<int>("track");
         QTest::newRow("ruler") << QPoint(300, 10) << int(HitKind::Ruler) << 0;
         QTest::newRow("keys button") << QPoint(48, 95) << int(HitKind::KeysButton) << int(V1);
+        QTest::newRow("source patch button") << QPoint(67, 95) << int(HitKind::PatchButton) << int(V1);
         QTest::newRow("cross") << QPoint(112, 95) << int(HitKind::Cross) << int(V1);
         QTest::newRow("header") << QPoint(20, 120) << int(HitKind::Header) << int(V1);
         QTest::newRow("row edge") << QPoint(400, 135) << int(HitKind::RowEdge) << int(V1);
@@ -281,6 +283,12 @@ private slots:
         QTest::newRow("design") << "design:lower" << true << false;
         QTest::newRow("3D layer") << "threed:layer" << true << true;
         QTest::newRow("pack") << "pack:zoom" << true << true;
+        QTest::newRow("overlay") << "overlay:3" << true << false;
+        QTest::newRow("particles") << "particles:2" << true << false;
+        QTest::newRow("broadcast graphic") << "broadcast:4" << true << false;
+        QTest::newRow("motion graphic") << "mg:1" << true << false;
+        QTest::newRow("camera") << "camera" << true << false;
+        QTest::newRow("camera with more") << "cameras" << false << false;
         QTest::newRow("kind without a name") << "preset:" << false << true;
         QTest::newRow("unknown kind") << "shell:rm" << false << false;
         QTest::newRow("control character") << "title:a\nb" << false << false;

@@ -185,6 +185,11 @@ private slots:
         QTest::newRow("track cross") << Act([](Host &h) { click(h.w.get(), h.w->trackCrossPoint(V2)); })
                                      << "Remove track"
                                      << Act([](Host &h) { QVERIFY(!h.project.track(V2)); });
+        QTest::newRow("source patch") << Act([](Host &h) { click(h.w.get(), h.w->patchButtonPoint(V2)); })
+                                      << "Source patching" << Act([](Host &h) {
+                                             QVERIFY(!h.project.track(V2)->patched);
+                                             QVERIFY(h.project.track(V1)->patched);
+                                         });
         QTest::newRow("blade") << Act([](Host &h) {
             h.w->setTool(1);
             click(h.w.get(), QPoint(164, 108));

@@ -52,11 +52,9 @@ struct Browser
         filters()->setCurrentIndex(at);
         emit filters()->activated(at);
     }
-    void setSearch(const QString &words) const
-    {
-        search()->setText(words);
-        emit search()->textEdited(words);
-    }
+    // Words set from outside (the grab mode, a filter shown) filter as typed
+    // ones do: typing changes the text the same way.
+    void setSearch(const QString &words) const { search()->setText(words); }
 };
 
 QString firstPack()

@@ -96,6 +96,23 @@ private slots:
         }
     }
 
+    void stopTakeEndsTheCountdown()
+    {
+        QTemporaryDir dir;
+        VoiceOverDialog d(dir.filePath("Voice-overs"), 25, nullptr);
+        QSignalSpy started(&d, &VoiceOverDialog::recordingStarted);
+        d.stopTake(); // nothing runs: nothing happens
+        QCOMPARE(recordButton(d)->text(), QStringLiteral("Record"));
+        d.toggleRecording();
+        QCOMPARE(recordButton(d)->text(), QStringLiteral("Stop"));
+        d.stopTake();
+        QCOMPARE(recordButton(d)->text(), QStringLiteral("Record"));
+        QCOMPARE(timeLabel(d)->text(), QStringLiteral("00:00:00:00"));
+        for (int tick = 0; tick < 40; ++tick)
+            d.tick();
+        QCOMPARE(started.count(), 0);
+    }
+
     void countdown()
     {
         QTemporaryDir dir;
