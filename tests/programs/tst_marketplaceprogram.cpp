@@ -32,8 +32,12 @@ testsupport::ProgramRun run(const QStringList &args, const testsupport::TempData
     if (!url.isEmpty())
         e.insert("JORV_MARKETPLACE_URL", url);
     p.setProcessEnvironment(e);
-    return measured ? testsupport::runToEndMeasured(p, kProgram, args, timeoutMs)
-                    : testsupport::runToEnd(p, kProgram, args, timeoutMs);
+    // The messages are compared in English; without a choice the program speaks Armenian.
+    QStringList withLanguage = args;
+    if (!args.contains(QStringLiteral("--language")))
+        withLanguage = QStringList{QStringLiteral("--language"), QStringLiteral("en")} + args;
+    return measured ? testsupport::runToEndMeasured(p, kProgram, withLanguage, timeoutMs)
+                    : testsupport::runToEnd(p, kProgram, withLanguage, timeoutMs);
 }
 
 QStringList lines(const QString &out)
