@@ -8,9 +8,9 @@
 #include "studio/audience/datasource.h"
 #include "studio/audience/socialchatwindow.h"
 #include "studio/captions/captionhub.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/toolwindowsarea.h"
-#include "studio/ui/workspacearea.h"
+#include "studio/ui/shell/mainwindow.h"
+#include "studio/ui/workspace/toolwindowsarea.h"
+#include "studio/ui/workspace/workspacearea.h"
 
 #include <QDateTime>
 #include <QPainter>

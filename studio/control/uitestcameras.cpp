@@ -8,13 +8,13 @@
 #include "studio/engine/virtualcamera.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
-#include "studio/ui/camerasarea.h"
-#include "studio/ui/contentarea.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/scenestatearea.h"
-#include "studio/ui/serverwindow.h"
-#include "studio/ui/sourceswindow.h"
-#include "studio/ui/virtualcamerawindow.h"
+#include "studio/ui/cameras/camerasarea.h"
+#include "studio/ui/cameras/serverwindow.h"
+#include "studio/ui/cameras/virtualcamerawindow.h"
+#include "studio/ui/content/contentarea.h"
+#include "studio/ui/content/sourceswindow.h"
+#include "studio/ui/scenes/scenestatearea.h"
+#include "studio/ui/shell/mainwindow.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 #include "studio/control/uitestcommands.h"
 
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/scenestatearea.h"
-#include "studio/ui/sounddeskarea.h"
-#include "studio/ui/updatesarea.h"
-#include "studio/ui/videolayoutsarea.h"
+#include "studio/ui/graphics/videolayoutsarea.h"
+#include "studio/ui/scenes/scenestatearea.h"
+#include "studio/ui/shell/mainwindow.h"
+#include "studio/ui/sound/sounddeskarea.h"
+#include "studio/ui/workspace/updatesarea.h"
 
 #include <QBuffer>
 #include <QFileInfo>

@@ -11,10 +11,10 @@
 #include "studio/graphics/gfx/gfxsections.h"
 #include "studio/graphics/intro.h"
 #include "studio/graphics/introwindow.h"
-#include "studio/ui/gfxwindow.h"
-#include "studio/ui/graphicsarea.h"
-#include "studio/ui/introsarea.h"
-#include "studio/ui/mainwindow.h"
+#include "studio/ui/graphics/gfxwindow.h"
+#include "studio/ui/graphics/graphicsarea.h"
+#include "studio/ui/graphics/introsarea.h"
+#include "studio/ui/shell/mainwindow.h"
 
 #include <QDateTime>
 #include <QLinearGradient>

@@ -5,15 +5,15 @@
 #include "studio/control/uitestcommands.h"
 
 #include "common/logevent.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/rundownarea.h"
-#include "studio/ui/scenekeysarea.h"
-#include "studio/ui/scenestatearea.h"
-#include "studio/ui/sounddeskarea.h"
-#include "studio/ui/transitionsarea.h"
-#include "studio/ui/videolayoutpanel.h"
-#include "studio/ui/videolayoutsarea.h"
-#include "studio/ui/workspacearea.h"
+#include "studio/ui/graphics/videolayoutsarea.h"
+#include "studio/ui/scenes/rundownarea.h"
+#include "studio/ui/scenes/scenekeysarea.h"
+#include "studio/ui/scenes/scenestatearea.h"
+#include "studio/ui/scenes/transitionsarea.h"
+#include "studio/ui/shell/mainwindow.h"
+#include "studio/ui/sound/sounddeskarea.h"
+#include "studio/ui/widgets/videolayoutpanel.h"
+#include "studio/ui/workspace/workspacearea.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,14 +3,14 @@
 #include "studio/control/uitestcommands.h"
 
 #include "studio/engine/ui/livewindow.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/onairarea.h"
-#include "studio/ui/outputsarea.h"
-#include "studio/ui/outputswindow.h"
-#include "studio/ui/scenestatearea.h"
-#include "studio/ui/settingsarea.h"
-#include "studio/ui/settingsdialog.h"
-#include "studio/ui/uitesthooks.h"
+#include "studio/ui/control/uitesthooks.h"
+#include "studio/ui/onair/onairarea.h"
+#include "studio/ui/onair/outputsarea.h"
+#include "studio/ui/onair/outputswindow.h"
+#include "studio/ui/scenes/scenestatearea.h"
+#include "studio/ui/shell/mainwindow.h"
+#include "studio/ui/workspace/settingsarea.h"
+#include "studio/ui/workspace/settingsdialog.h"
 
 #include <QComboBox>
 #include <QMenu>

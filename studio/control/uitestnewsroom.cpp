@@ -8,11 +8,11 @@
 #include "studio/newsroom/newsroom.h"
 #include "studio/newsroom/newsroomwindow.h"
 #include "studio/newsroom/prompter.h"
-#include "studio/ui/gfxwindow.h"
-#include "studio/ui/graphicsarea.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/newsroomlinkarea.h"
-#include "studio/ui/playoutwindow.h"
+#include "studio/ui/content/playoutwindow.h"
+#include "studio/ui/control/newsroomlinkarea.h"
+#include "studio/ui/graphics/gfxwindow.h"
+#include "studio/ui/graphics/graphicsarea.h"
+#include "studio/ui/shell/mainwindow.h"
 
 #include <QDate>
 #include <QJsonArray>

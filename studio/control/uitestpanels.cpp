@@ -6,9 +6,9 @@
 #include "studio/control/stationswindow.h"
 #include "studio/diagnostics/diagnosticswindow.h"
 #include "studio/diagnostics/statswindow.h"
-#include "studio/ui/macrosarea.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/workspacearea.h"
+#include "studio/ui/control/macrosarea.h"
+#include "studio/ui/shell/mainwindow.h"
+#include "studio/ui/workspace/workspacearea.h"
 #include "studio/workspace/workspacewindow.h"
 
 #include <QApplication>

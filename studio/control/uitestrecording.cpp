@@ -5,16 +5,16 @@
 
 #include "studio/app/database.h"
 #include "studio/engine/ui/livewindow.h"
-#include "studio/ui/headerarea.h"
-#include "studio/ui/isowindow.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/onairarea.h"
-#include "studio/ui/recordingsarea.h"
-#include "studio/ui/restartarea.h"
-#include "studio/ui/scenestatearea.h"
-#include "studio/ui/settingsarea.h"
-#include "studio/ui/toolwindowsarea.h"
-#include "studio/ui/uitesthooks.h"
+#include "studio/ui/control/uitesthooks.h"
+#include "studio/ui/onair/headerarea.h"
+#include "studio/ui/onair/isowindow.h"
+#include "studio/ui/onair/onairarea.h"
+#include "studio/ui/onair/recordingsarea.h"
+#include "studio/ui/scenes/scenestatearea.h"
+#include "studio/ui/shell/mainwindow.h"
+#include "studio/ui/workspace/restartarea.h"
+#include "studio/ui/workspace/settingsarea.h"
+#include "studio/ui/workspace/toolwindowsarea.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -3,14 +3,14 @@
 #include "studio/control/uitestcommands.h"
 
 #include "studio/model/studiocontext.h"
-#include "studio/ui/commandmenuarea.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/playlistwindow.h"
-#include "studio/ui/replaywindow.h"
-#include "studio/ui/schedulewindow.h"
-#include "studio/ui/scenestatearea.h"
-#include "studio/ui/telestratorwindow.h"
-#include "studio/ui/toolwindowsarea.h"
+#include "studio/ui/control/playlistwindow.h"
+#include "studio/ui/control/schedulewindow.h"
+#include "studio/ui/onair/commandmenuarea.h"
+#include "studio/ui/onair/replaywindow.h"
+#include "studio/ui/onair/telestratorwindow.h"
+#include "studio/ui/scenes/scenestatearea.h"
+#include "studio/ui/shell/mainwindow.h"
+#include "studio/ui/workspace/toolwindowsarea.h"
 
 namespace {
 

@@ -4,15 +4,15 @@
 #include "studio/control/uitestcommands.h"
 
 #include "studio/engine/builtinstingers.h"
-#include "studio/ui/layouteditor.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/quickkeysarea.h"
-#include "studio/ui/rundownarea.h"
-#include "studio/ui/scenekeysarea.h"
-#include "studio/ui/scenestatearea.h"
-#include "studio/ui/scenethumbnail.h"
-#include "studio/ui/videolayoutsarea.h"
-#include "studio/ui/workspacearea.h"
+#include "studio/ui/control/quickkeysarea.h"
+#include "studio/ui/graphics/layouteditor.h"
+#include "studio/ui/graphics/videolayoutsarea.h"
+#include "studio/ui/scenes/rundownarea.h"
+#include "studio/ui/scenes/scenekeysarea.h"
+#include "studio/ui/scenes/scenestatearea.h"
+#include "studio/ui/shell/mainwindow.h"
+#include "studio/ui/widgets/scenethumbnail.h"
+#include "studio/ui/workspace/workspacearea.h"
 
 #include <QAbstractButton>
 #include <QApplication>

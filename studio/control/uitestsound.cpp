@@ -10,14 +10,14 @@
 #include "studio/audio/surround.h"
 #include "studio/diagnostics/audiosignalspage.h"
 #include "studio/diagnostics/diagnosticswindow.h"
-#include "studio/ui/audiomixerpanel.h"
-#include "studio/ui/automationarea.h"
-#include "studio/ui/directorwindow.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/mixertoolswindow.h"
-#include "studio/ui/sounddeskarea.h"
-#include "studio/ui/surroundwindow.h"
-#include "studio/ui/toolwindowsarea.h"
+#include "studio/ui/control/automationarea.h"
+#include "studio/ui/control/directorwindow.h"
+#include "studio/ui/shell/mainwindow.h"
+#include "studio/ui/sound/audiomixerpanel.h"
+#include "studio/ui/sound/mixertoolswindow.h"
+#include "studio/ui/sound/sounddeskarea.h"
+#include "studio/ui/sound/surroundwindow.h"
+#include "studio/ui/workspace/toolwindowsarea.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -9,12 +9,12 @@
 #include "studio/graphics/studio3d/model.h"
 #include "studio/graphics/studio3d/modelcache.h"
 #include "studio/graphics/studio3d/setup.h"
-#include "studio/ui/contentarea.h"
-#include "studio/ui/effectpackswindow.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/scenestatearea.h"
-#include "studio/ui/studio3darea.h"
-#include "studio/ui/studio3dwindow.h"
+#include "studio/ui/content/contentarea.h"
+#include "studio/ui/content/effectpackswindow.h"
+#include "studio/ui/graphics/studio3darea.h"
+#include "studio/ui/graphics/studio3dwindow.h"
+#include "studio/ui/scenes/scenestatearea.h"
+#include "studio/ui/shell/mainwindow.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -7,11 +7,11 @@
 #include "studio/graphics/tickerwindow.h"
 #include "studio/graphics/titleswindow.h"
 #include "studio/sources/sourceids.h"
-#include "studio/ui/contentarea.h"
-#include "studio/ui/graphicsarea.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/overlaysarea.h"
-#include "studio/ui/scenestatearea.h"
+#include "studio/ui/content/contentarea.h"
+#include "studio/ui/graphics/graphicsarea.h"
+#include "studio/ui/graphics/overlaysarea.h"
+#include "studio/ui/scenes/scenestatearea.h"
+#include "studio/ui/shell/mainwindow.h"
 
 #include <QFile>
 

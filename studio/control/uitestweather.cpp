@@ -2,16 +2,16 @@
 // and the meeting stream.
 #include "studio/control/uitestcommands.h"
 
-#include "studio/ui/chromakeywindow.h"
-#include "studio/ui/contentarea.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/sceneeditsarea.h"
-#include "studio/ui/scenestatearea.h"
-#include "studio/ui/sourcelooks.h"
-#include "studio/ui/toolwindowsarea.h"
-#include "studio/ui/virtualstudioarea.h"
-#include "studio/ui/virtualstudiowindow.h"
 #include "studio/graphics/weatherwindow.h"
+#include "studio/ui/cameras/virtualstudioarea.h"
+#include "studio/ui/cameras/virtualstudiowindow.h"
+#include "studio/ui/content/chromakeywindow.h"
+#include "studio/ui/content/contentarea.h"
+#include "studio/ui/scenes/sceneeditsarea.h"
+#include "studio/ui/scenes/scenestatearea.h"
+#include "studio/ui/shell/mainwindow.h"
+#include "studio/ui/widgets/sourcelooks.h"
+#include "studio/ui/workspace/toolwindowsarea.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

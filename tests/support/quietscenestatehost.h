@@ -2,7 +2,7 @@
 
 // A scene state host whose shell does nothing; a test replaces the callbacks it watches.
 #include "studio/engine/compositor.h"
-#include "studio/ui/scenestatearea.h"
+#include "studio/ui/scenes/scenestatearea.h"
 
 #include <array>
 

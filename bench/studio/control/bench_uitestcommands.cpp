@@ -6,9 +6,9 @@
 #include "bench/support/ticktimings.h"
 #include "studio/app/database.h"
 #include "studio/control/uitestcommands.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/recordingsarea.h"
-#include "studio/ui/scenestatearea.h"
+#include "studio/ui/onair/recordingsarea.h"
+#include "studio/ui/scenes/scenestatearea.h"
+#include "studio/ui/shell/mainwindow.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

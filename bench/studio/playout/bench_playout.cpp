@@ -10,7 +10,7 @@
 #include "studio/model/studiocontext.h"
 #include "studio/playout/cliplibrary.h"
 #include "studio/playout/probevideo.h"
-#include "studio/ui/playoutwindow.h"
+#include "studio/ui/content/playoutwindow.h"
 #include "tests/support/mediafixtures.h"
 
 #include <QApplication>

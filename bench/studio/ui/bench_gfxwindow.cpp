@@ -3,7 +3,7 @@
 #include "bench/support/benchsupport.h"
 #include "studio/app/database.h"
 #include "studio/graphics/gfx/gfxsections.h"
-#include "studio/ui/gfxwindow.h"
+#include "studio/ui/graphics/gfxwindow.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -4,14 +4,14 @@
 // screen shows a second scene, recorded at 1080p30. The figures: the
 // engine's compose and tick from its timing lines, the share of ticks
 // composed within 25 ms, and the recording's frames per second.
+#include "bench/studio/ui/studiowindowbench.h"
+#include "bench/support/ticktimings.h"
 #include "studio/app/database.h"
 #include "studio/graphics/cgpage.h"
 #include "studio/graphics/titles/newsstrap.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/onairarea.h"
-#include "studio/ui/studio3darea.h"
-#include "bench/support/ticktimings.h"
-#include "bench/studio/ui/studiowindowbench.h"
+#include "studio/ui/graphics/studio3darea.h"
+#include "studio/ui/onair/onairarea.h"
+#include "studio/ui/shell/mainwindow.h"
 #include "tests/studio/graphics/studio3d/gltffixture.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "bench/support/ticktimings.h"
 #include "studio/app/database.h"
 #include "studio/engine/streamencoder.h"
-#include "studio/ui/mainwindow.h"
+#include "studio/ui/shell/mainwindow.h"
 #include "tests/support/mediafixtures.h"
 
 #include <QApplication>

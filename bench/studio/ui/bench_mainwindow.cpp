@@ -2,14 +2,14 @@
 // folder, one save after a burst of changes in a studio of 40 scenes, the
 // frame engine's tick while both monitors paint a 1080p30 scene, and a
 // 1080p30 scene streaming and recording with the GUI thread's own load.
-#include "studio/app/database.h"
-#include "studio/engine/liveengine.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/onairarea.h"
-#include "studio/ui/previewwidget.h"
+#include "bench/studio/ui/studiowindowbench.h"
 #include "bench/support/benchmedia.h"
 #include "bench/support/ticktimings.h"
-#include "bench/studio/ui/studiowindowbench.h"
+#include "studio/app/database.h"
+#include "studio/engine/liveengine.h"
+#include "studio/ui/onair/onairarea.h"
+#include "studio/ui/shell/mainwindow.h"
+#include "studio/ui/widgets/previewwidget.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

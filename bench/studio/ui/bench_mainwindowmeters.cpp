@@ -9,8 +9,8 @@
 #include "studio/audio/audiocapture.h"
 #include "studio/engine/liveengine.h"
 #include "studio/sources/sourceids.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/onairarea.h"
+#include "studio/ui/onair/onairarea.h"
+#include "studio/ui/shell/mainwindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

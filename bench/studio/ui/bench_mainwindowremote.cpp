@@ -7,8 +7,8 @@
 #include "studio/app/database.h"
 #include "studio/model/studioclock.h"
 #include "studio/model/studiocontext.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/remotearea.h"
+#include "studio/ui/control/remotearea.h"
+#include "studio/ui/shell/mainwindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -8,8 +8,8 @@
 #include "studio/app/database.h"
 #include "studio/control/controlwindow.h"
 #include "studio/control/remoteserver.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/scenestatearea.h"
+#include "studio/ui/scenes/scenestatearea.h"
+#include "studio/ui/shell/mainwindow.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -3,10 +3,10 @@
 // of the surround window.
 #include "bench/support/benchsupport.h"
 #include "studio/audio/audiocapture.h"
-#include "studio/ui/audiomixerpanel.h"
-#include "studio/ui/consolemeter.h"
-#include "studio/ui/directorwindow.h"
-#include "studio/ui/surroundwindow.h"
+#include "studio/ui/control/directorwindow.h"
+#include "studio/ui/sound/audiomixerpanel.h"
+#include "studio/ui/sound/consolemeter.h"
+#include "studio/ui/sound/surroundwindow.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -3,8 +3,8 @@
 // of the transition picker's 640 x 360 preview.
 #include "bench/support/benchsupport.h"
 #include "studio/engine/transitionlibrary.h"
-#include "studio/ui/chromakeywindow.h"
-#include "studio/ui/transitionpicker.h"
+#include "studio/ui/content/chromakeywindow.h"
+#include "studio/ui/scenes/transitionpicker.h"
 
 #include <QApplication>
 #include <QPainter>

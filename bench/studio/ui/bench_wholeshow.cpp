@@ -14,10 +14,10 @@
 #include "studio/engine/picturelosswatch.h"
 #include "studio/engine/streamencoder.h"
 #include "studio/model/sourcekind.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/onairarea.h"
-#include "studio/ui/recordingsarea.h"
-#include "studio/ui/scenestatearea.h"
+#include "studio/ui/onair/onairarea.h"
+#include "studio/ui/onair/recordingsarea.h"
+#include "studio/ui/scenes/scenestatearea.h"
+#include "studio/ui/shell/mainwindow.h"
 #include "tests/support/mediafixtures.h"
 
 #include <QApplication>

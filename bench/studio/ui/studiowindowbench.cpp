@@ -5,8 +5,8 @@
 
 #include "studio/app/database.h"
 #include "studio/model/sourcekind.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/onairarea.h"
+#include "studio/ui/onair/onairarea.h"
+#include "studio/ui/shell/mainwindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

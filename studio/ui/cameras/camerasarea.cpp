@@ -1,4 +1,4 @@
-#include "studio/ui/camerasarea.h"
+#include "studio/ui/cameras/camerasarea.h"
 
 #include "common/logevent.h"
 #include "studio/app/database.h"
@@ -9,8 +9,8 @@
 #include "studio/model/studiocontext.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
-#include "studio/ui/serverwindow.h"
-#include "studio/ui/virtualcamerawindow.h"
+#include "studio/ui/cameras/serverwindow.h"
+#include "studio/ui/cameras/virtualcamerawindow.h"
 
 #include <QPushButton>
 #include <QShortcut>

@@ -1,8 +1,8 @@
-#include "studio/ui/guestsarea.h"
+#include "studio/ui/cameras/guestsarea.h"
 
 #include "studio/app/database.h"
 #include "studio/guests/pelmo.h"
-#include "studio/ui/meetingstreamwindow.h"
+#include "studio/ui/cameras/meetingstreamwindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>

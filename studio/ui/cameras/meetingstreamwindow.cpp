@@ -1,7 +1,7 @@
-#include "studio/ui/meetingstreamwindow.h"
+#include "studio/ui/cameras/meetingstreamwindow.h"
 
 #include "studio/sources/sourceids.h"
-#include "studio/ui/outputswindow.h"
+#include "studio/ui/onair/outputswindow.h"
 
 #include <QClipboard>
 #include <QComboBox>

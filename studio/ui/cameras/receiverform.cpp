@@ -1,12 +1,12 @@
-#include "studio/ui/receiverform.h"
+#include "studio/ui/cameras/receiverform.h"
 
 #include "studio/engine/qrcode.h"
 #include "studio/engine/receiver.h"
 #include "studio/model/settingsstore.h"
 #include "studio/model/studioclock.h"
 #include "studio/sources/sourceids.h"
-#include "studio/ui/formnote.h"
-#include "studio/ui/receiverinternet.h"
+#include "studio/ui/cameras/receiverinternet.h"
+#include "studio/ui/widgets/formnote.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "studio/ui/receiverinternet.h"
+#include "studio/ui/cameras/receiverinternet.h"
 
 #include "studio/engine/receiver.h"
 #include "studio/model/settingsstore.h"

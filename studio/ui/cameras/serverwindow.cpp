@@ -1,11 +1,11 @@
-#include "studio/ui/serverwindow.h"
+#include "studio/ui/cameras/serverwindow.h"
 
 #include "common/look.h"
 #include "studio/engine/receiver.h"
 #include "studio/model/settingsstore.h"
 #include "studio/sources/networkinput.h"
 #include "studio/sources/sourceids.h"
-#include "studio/ui/receiverinternet.h"
+#include "studio/ui/cameras/receiverinternet.h"
 
 #include <QApplication>
 #include <QBoxLayout>

@@ -1,4 +1,4 @@
-#include "studio/ui/virtualcamerawindow.h"
+#include "studio/ui/cameras/virtualcamerawindow.h"
 
 #include "common/look.h"
 #include "studio/model/settingsstore.h"

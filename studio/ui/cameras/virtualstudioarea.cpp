@@ -1,12 +1,12 @@
-#include "studio/ui/virtualstudioarea.h"
+#include "studio/ui/cameras/virtualstudioarea.h"
 
 #include "common/logevent.h"
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/virtualset.h"
 #include "studio/model/studiocontext.h"
-#include "studio/ui/chromakeywindow.h"
-#include "studio/ui/virtualstudiowindow.h"
+#include "studio/ui/cameras/virtualstudiowindow.h"
+#include "studio/ui/content/chromakeywindow.h"
 
 #include <QTimer>
 

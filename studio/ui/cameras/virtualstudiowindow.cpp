@@ -1,4 +1,4 @@
-#include "studio/ui/virtualstudiowindow.h"
+#include "studio/ui/cameras/virtualstudiowindow.h"
 
 #include <QBoxLayout>
 #include <QCameraDevice>

@@ -1,4 +1,4 @@
-#include "studio/ui/cameramodelchooser.h"
+#include "studio/ui/content/cameramodelchooser.h"
 
 #include "studio/engine/cameracatalog.h"
 #include "studio/model/settingsstore.h"

@@ -1,4 +1,4 @@
-#include "studio/ui/chromakeywindow.h"
+#include "studio/ui/content/chromakeywindow.h"
 
 #include "common/bands.h"
 #include "studio/sources/capturehub.h"

@@ -1,4 +1,4 @@
-#include "studio/ui/contentarea.h"
+#include "studio/ui/content/contentarea.h"
 
 #include "common/logevent.h"
 #include "studio/app/database.h"
@@ -6,8 +6,8 @@
 #include "studio/app/presentations.h"
 #include "studio/engine/colorkey.h"
 #include "studio/model/studiocontext.h"
-#include "studio/ui/effectpackswindow.h"
-#include "studio/ui/sourcelooks.h"
+#include "studio/ui/content/effectpackswindow.h"
+#include "studio/ui/widgets/sourcelooks.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,11 +1,11 @@
 // Sources added by kind, each starting with the kind's defaults, and the sources window's keys that add them.
-#include "studio/ui/contentarea.h"
+#include "studio/ui/content/contentarea.h"
 
 #include "studio/app/database.h"
 #include "studio/graphics/titles/titlelook.h"
 #include "studio/sources/sourceids.h"
-#include "studio/ui/sourcelooks.h"
-#include "studio/ui/sourceswindow.h"
+#include "studio/ui/content/sourceswindow.h"
+#include "studio/ui/widgets/sourcelooks.h"
 
 #include <QDir>
 #include <QFileInfo>

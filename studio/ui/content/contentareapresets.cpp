@@ -1,6 +1,6 @@
 // Ready-made sources by preset word: local and graphic sources, and the
 // receivers of pictures from the network and from other programs.
-#include "studio/ui/contentarea.h"
+#include "studio/ui/content/contentarea.h"
 
 #include "studio/app/database.h"
 #include "studio/engine/colorkey.h"

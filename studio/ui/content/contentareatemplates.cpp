@@ -1,10 +1,10 @@
 // Whole scenes added at once: the built-in scene templates and the weather scene.
-#include "studio/ui/contentarea.h"
+#include "studio/ui/content/contentarea.h"
 
 #include "studio/app/database.h"
 #include "studio/app/templates.h"
 #include "studio/sources/sourceids.h"
-#include "studio/ui/sourcelooks.h"
+#include "studio/ui/widgets/sourcelooks.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "studio/ui/effectpackswindow.h"
+#include "studio/ui/content/effectpackswindow.h"
 
 #include "common/look.h"
 #include "studio/model/studiocontext.h"

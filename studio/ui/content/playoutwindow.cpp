@@ -1,5 +1,5 @@
-#include "studio/ui/playoutwindow.h"
-#include "studio/ui/wholetextkey.h"
+#include "studio/ui/content/playoutwindow.h"
+#include "studio/ui/widgets/wholetextkey.h"
 
 #include "common/look.h"
 #include "studio/app/database.h"

@@ -2,7 +2,7 @@
 
 #include "studio/engine/colorkey.h"
 #include "studio/model/scene.h"
-#include "studio/ui/sourceformsection.h"
+#include "studio/ui/widgets/sourceformsection.h"
 
 #include <QDialog>
 #include <QPair>

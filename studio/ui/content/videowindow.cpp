@@ -1,4 +1,4 @@
-#include "studio/ui/videowindow.h"
+#include "studio/ui/content/videowindow.h"
 
 VideoWindow::VideoWindow(CaptureHub *, QWidget *parent)
     : QWidget(parent, Qt::Window)

@@ -1,16 +1,16 @@
 // The unattended run's audience switch: "audience-test", timed steps of the
 // audience hub ("connect@0;poll=Who?|A|B@500;air=poll@800").
-#include "studio/ui/mainwindow.h"
+#include "studio/ui/shell/mainwindow.h"
 
 #include "studio/app/unattendedrun.h"
 #include "studio/audience/audiencehub.h"
-#include "studio/audience/datahub.h"
 #include "studio/audience/audiencescript.h"
+#include "studio/audience/datahub.h"
 #include "studio/audience/donationswindow.h"
 #include "studio/audience/socialchatwindow.h"
-#include "studio/ui/toolwindowsarea.h"
-#include "studio/ui/unattendedswitches.h"
-#include "studio/ui/workspacearea.h"
+#include "studio/ui/control/unattendedswitches.h"
+#include "studio/ui/workspace/toolwindowsarea.h"
+#include "studio/ui/workspace/workspacearea.h"
 
 #include <QTimer>
 

@@ -1,11 +1,11 @@
-#include "studio/ui/automationarea.h"
+#include "studio/ui/control/automationarea.h"
 
 #include "studio/model/studiocontext.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
-#include "studio/ui/directorwindow.h"
-#include "studio/ui/playlistwindow.h"
-#include "studio/ui/schedulewindow.h"
+#include "studio/ui/control/directorwindow.h"
+#include "studio/ui/control/playlistwindow.h"
+#include "studio/ui/control/schedulewindow.h"
 
 #include <QDateTime>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "studio/ui/directorwindow.h"
+#include "studio/ui/control/directorwindow.h"
 
 #include "common/logevent.h"
 #include "common/look.h"

@@ -1,4 +1,4 @@
-#include "studio/ui/editorlinkarea.h"
+#include "studio/ui/control/editorlinkarea.h"
 
 #include "studio/app/database.h"
 #include "studio/app/datafolder.h"

@@ -1,8 +1,8 @@
 // Driving the studio from outside the mouse: the control window's text
 // actions (controllers, panels, the command port, tally), the typed control
 // commands macros are made of, and running and stopping macros.
-#include "studio/ui/macrosarea.h"
-#include "studio/ui/mainwindow_p.h"
+#include "studio/ui/control/macrosarea.h"
+#include "studio/ui/shell/mainwindow_p.h"
 
 #include "common/logevent.h"
 #include "studio/app/database.h"
@@ -12,8 +12,8 @@
 #include "studio/graphics/gfx/gfxcatalogue.h"
 #include "studio/graphics/gfx/gfxsections.h"
 #include "studio/model/studiocommands.h"
-#include "studio/ui/gfxwindow.h"
-#include "studio/ui/sounddeskarea.h"
+#include "studio/ui/graphics/gfxwindow.h"
+#include "studio/ui/sound/sounddeskarea.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // of the studio: a story on air, its media held or stopped, breaking headlines,
 // and texts, names and videos chosen for the strap, the ticker, the titles and
 // the playout.
-#include "studio/ui/newsroomlinkarea.h"
+#include "studio/ui/control/newsroomlinkarea.h"
 
 #include "common/logevent.h"
 #include "studio/graphics/tickerwindow.h"
@@ -14,7 +14,7 @@
 #include "studio/newsroom/prompter.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
-#include "studio/ui/playoutwindow.h"
+#include "studio/ui/content/playoutwindow.h"
 
 #include <QGridLayout>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "studio/ui/playlistwindow.h"
+#include "studio/ui/control/playlistwindow.h"
 
 #include "studio/app/database.h"
 #include "studio/model/studioclock.h"

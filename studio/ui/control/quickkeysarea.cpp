@@ -1,4 +1,4 @@
-#include "studio/ui/quickkeysarea.h"
+#include "studio/ui/control/quickkeysarea.h"
 
 #include "common/logevent.h"
 #include "common/look.h"

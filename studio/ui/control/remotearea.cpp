@@ -1,13 +1,13 @@
 // What the web remote may do and see: actions by name, the studio's state,
 // the sections of its "more" tab and small pictures of Program and Preview.
-#include "studio/ui/remotearea.h"
-#include "studio/ui/mainwindow_p.h"
+#include "studio/ui/control/remotearea.h"
+#include "studio/ui/shell/mainwindow_p.h"
 
 #include "studio/control/remoteparts.h"
 #include "studio/control/remoteserver.h"
 #include "studio/model/studiocommands.h"
 #include "studio/model/studiocontext.h"
-#include "studio/ui/sounddeskarea.h"
+#include "studio/ui/sound/sounddeskarea.h"
 
 #include <QAbstractButton>
 #include <QBuffer>

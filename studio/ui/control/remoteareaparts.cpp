@@ -1,7 +1,7 @@
 // The web remote's "more" tab: one registered description per section of the
 // studio, what its controls show and what a use of one of them does.
-#include "studio/ui/mainwindow_p.h"
-#include "studio/ui/remotearea.h"
+#include "studio/ui/control/remotearea.h"
+#include "studio/ui/shell/mainwindow_p.h"
 
 #include "studio/audio/audiofxsettings.h"
 #include "studio/control/remoteparts.h"
@@ -13,11 +13,11 @@
 #include "studio/graphics/titles/tickerdesigns.h"
 #include "studio/graphics/titles/titlelook.h"
 #include "studio/graphics/titleswindow.h"
-#include "studio/ui/audioconsole.h"
-#include "studio/ui/gfxwindow.h"
-#include "studio/ui/outputswindow.h"
-#include "studio/ui/replaywindow.h"
-#include "studio/ui/sounddeskarea.h"
+#include "studio/ui/graphics/gfxwindow.h"
+#include "studio/ui/onair/outputswindow.h"
+#include "studio/ui/onair/replaywindow.h"
+#include "studio/ui/sound/audioconsole.h"
+#include "studio/ui/sound/sounddeskarea.h"
 
 #include <QAudioDevice>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "studio/ui/schedulewindow.h"
+#include "studio/ui/control/schedulewindow.h"
 
 #include "common/logevent.h"
 #include "studio/app/database.h"

@@ -1,6 +1,6 @@
 // The studio's commands as window-wide shortcuts: each command owns one
 // shortcut, and every other part of the studio runs a command by firing it.
-#include "studio/ui/shortcutsarea.h"
+#include "studio/ui/control/shortcutsarea.h"
 
 #include "studio/model/studiocommands.h"
 

@@ -1,4 +1,4 @@
-#include "studio/ui/uitesthooks.h"
+#include "studio/ui/control/uitesthooks.h"
 
 #include <QAbstractButton>
 #include <QApplication>

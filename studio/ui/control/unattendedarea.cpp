@@ -1,7 +1,7 @@
 // The studio's steps of an unattended run, the end of a run, and what the
 // diagnostics window learns of the studio: the studio check's three lines and
 // the lip-sync corrections of its video-signal page.
-#include "studio/ui/unattendedarea.h"
+#include "studio/ui/control/unattendedarea.h"
 
 #include "studio/app/unattendedrun.h"
 #include "studio/diagnostics/diagnosticswindow.h"
@@ -13,14 +13,14 @@
 #include "studio/model/scene.h"
 #include "studio/model/studiocontext.h"
 #include "studio/sources/capturehub.h"
-#include "studio/ui/onairarea.h"
-#include "studio/ui/programscreen.h"
-#include "studio/ui/recordingsarea.h"
-#include "studio/ui/scenestatearea.h"
-#include "studio/ui/settingsarea.h"
-#include "studio/ui/sounddeskarea.h"
-#include "studio/ui/transitionsarea.h"
-#include "studio/ui/workspacearea.h"
+#include "studio/ui/onair/onairarea.h"
+#include "studio/ui/onair/programscreen.h"
+#include "studio/ui/onair/recordingsarea.h"
+#include "studio/ui/scenes/scenestatearea.h"
+#include "studio/ui/scenes/transitionsarea.h"
+#include "studio/ui/sound/sounddeskarea.h"
+#include "studio/ui/workspace/settingsarea.h"
+#include "studio/ui/workspace/workspacearea.h"
 
 #include <QAbstractButton>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "studio/ui/captionsarea.h"
+#include "studio/ui/graphics/captionsarea.h"
 
 #include "studio/audience/datahub.h"
 #include "studio/captions/captionhub.h"

@@ -1,4 +1,4 @@
-#include "studio/ui/gfxpreview.h"
+#include "studio/ui/graphics/gfxpreview.h"
 
 #include "studio/graphics/gfx/gfxrenderer.h"
 #include "studio/graphics/gfx/gfxsections.h"

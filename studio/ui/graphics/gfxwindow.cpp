@@ -1,10 +1,10 @@
-#include "studio/ui/gfxwindow.h"
+#include "studio/ui/graphics/gfxwindow.h"
 
 #include "studio/app/database.h"
 #include "studio/graphics/gfx/gfxcatalogue.h"
 #include "studio/model/studioclock.h"
 #include "studio/model/studiocontext.h"
-#include "studio/ui/gfxpreview.h"
+#include "studio/ui/graphics/gfxpreview.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 // The GFX window's item editor and its sport controls.
-#include "studio/ui/gfxwindow.h"
+#include "studio/ui/graphics/gfxwindow.h"
 
 #include "studio/app/database.h"
 #include "studio/graphics/gfx/gfxcatalogue.h"
-#include "studio/ui/gfxpreview.h"
+#include "studio/ui/graphics/gfxpreview.h"
 
 #include <QColorDialog>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "studio/ui/graphicsarea.h"
+#include "studio/ui/graphics/graphicsarea.h"
 
 #include "studio/app/database.h"
 #include "studio/graphics/cgdesk.h"
@@ -8,8 +8,8 @@
 #include "studio/graphics/tickerwindow.h"
 #include "studio/graphics/titleswindow.h"
 #include "studio/model/studiocontext.h"
-#include "studio/ui/gfxwindow.h"
-#include "studio/ui/overlaybuilder.h"
+#include "studio/ui/graphics/gfxwindow.h"
+#include "studio/ui/graphics/overlaybuilder.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

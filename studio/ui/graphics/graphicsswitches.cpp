@@ -1,13 +1,13 @@
 // The unattended run's graphics switches: the CG take ("cg-take", with
 // "cg-off-after") and the still of a GFX design ("gfx-pic").
-#include "studio/ui/mainwindow.h"
+#include "studio/ui/shell/mainwindow.h"
 
 #include "studio/app/unattendedrun.h"
 #include "studio/engine/liveengine.h"
 #include "studio/graphics/cgdesk.h"
 #include "studio/graphics/gfx/gfxpicture.h"
-#include "studio/ui/graphicsarea.h"
-#include "studio/ui/unattendedswitches.h"
+#include "studio/ui/control/unattendedswitches.h"
+#include "studio/ui/graphics/graphicsarea.h"
 
 namespace {
 

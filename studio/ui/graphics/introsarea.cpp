@@ -1,4 +1,4 @@
-#include "studio/ui/introsarea.h"
+#include "studio/ui/graphics/introsarea.h"
 
 #include "common/logevent.h"
 #include "studio/engine/enginehooks.h"

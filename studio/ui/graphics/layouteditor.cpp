@@ -1,7 +1,7 @@
-#include "studio/ui/layouteditor.h"
+#include "studio/ui/graphics/layouteditor.h"
 
 #include "common/look.h"
-#include "studio/ui/videolayoutpanel.h"
+#include "studio/ui/widgets/videolayoutpanel.h"
 
 #include <QBoxLayout>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "studio/ui/overlaybuilder.h"
+#include "studio/ui/graphics/overlaybuilder.h"
 
 #include "studio/engine/compositorhooks.h"
 

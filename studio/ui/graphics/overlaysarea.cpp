@@ -1,4 +1,4 @@
-#include "studio/ui/overlaysarea.h"
+#include "studio/ui/graphics/overlaysarea.h"
 
 #include "studio/app/database.h"
 #include "studio/audience/audiencehub.h"
@@ -11,9 +11,9 @@
 #include "studio/graphics/tickerwindow.h"
 #include "studio/model/studiocontext.h"
 #include "studio/sources/animatedimages.h"
-#include "studio/ui/playoutwindow.h"
-#include "studio/ui/sourcedialog.h"
-#include "studio/ui/sourcejson.h"
+#include "studio/ui/content/playoutwindow.h"
+#include "studio/ui/graphics/sourcedialog.h"
+#include "studio/ui/graphics/sourcejson.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
-#include "studio/ui/sourcedialog.h"
+#include "studio/ui/graphics/sourcedialog.h"
 
 #include "studio/engine/kinds/builtinsourcekinds.h"
 #include "studio/model/sourcekind.h"
 #include "studio/sources/sourceids.h"
-#include "studio/ui/sourceformsection.h"
+#include "studio/ui/widgets/sourceformsection.h"
 
 #include <QCameraDevice>
 #include <QColorDialog>

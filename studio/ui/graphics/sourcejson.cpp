@@ -1,4 +1,4 @@
-#include "studio/ui/sourcejson.h"
+#include "studio/ui/graphics/sourcejson.h"
 
 QJsonObject sourceToJson(const Source &s)
 {

@@ -1,5 +1,5 @@
-#include "studio/ui/studio3darea.h"
-#include "studio/ui/mainwindow_p.h"
+#include "studio/ui/graphics/studio3darea.h"
+#include "studio/ui/shell/mainwindow_p.h"
 
 #include "common/logevent.h"
 #include "studio/app/database.h"
@@ -13,7 +13,7 @@
 #include "studio/graphics/studio3d/studiolibrary.h"
 #include "studio/graphics/studio3d/view.h"
 #include "studio/model/studiocontext.h"
-#include "studio/ui/studio3dwindow.h"
+#include "studio/ui/graphics/studio3dwindow.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,14 +1,14 @@
 // The unattended run's 3D switches: the still of a whole scene at a moment
 // ("scene-pic"), drawn as Preview draws it with the 3D studio and every
 // graphic, and the report of a studio model ("model-report").
-#include "studio/ui/mainwindow.h"
+#include "studio/ui/shell/mainwindow.h"
 
 #include "common/logevent.h"
 #include "studio/app/unattendedrun.h"
 #include "studio/engine/compositor.h"
 #include "studio/graphics/studio3d/modelcache.h"
 #include "studio/graphics/studio3d/modelreport.h"
-#include "studio/ui/unattendedswitches.h"
+#include "studio/ui/control/unattendedswitches.h"
 
 #include <QElapsedTimer>
 #include <QSaveFile>

@@ -1,4 +1,4 @@
-#include "studio/ui/studio3dwindow.h"
+#include "studio/ui/graphics/studio3dwindow.h"
 
 #include "common/look.h"
 #include "studio/app/database.h"

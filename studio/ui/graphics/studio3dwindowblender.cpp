@@ -1,7 +1,7 @@
 // Studios from Blender files: Blender runs the conversion script in the
 // background, its progress is read line by line, and the result is read
 // like any studio file.
-#include "studio/ui/studio3dwindow.h"
+#include "studio/ui/graphics/studio3dwindow.h"
 
 #include "studio/graphics/studio3d/blenderimport.h"
 #include "studio/graphics/studio3d/studiolibrary.h"

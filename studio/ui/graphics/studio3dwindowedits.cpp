@@ -1,6 +1,6 @@
 // The working set-up of the 3D studio window: the Preview scene's 3D studio
 // source, the scenes made from it, cameras, people, courts and parts.
-#include "studio/ui/studio3dwindow.h"
+#include "studio/ui/graphics/studio3dwindow.h"
 
 #include "common/look.h"
 #include "studio/app/database.h"

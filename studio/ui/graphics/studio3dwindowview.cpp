@@ -1,7 +1,7 @@
 // The preview picture of the 3D studio window: what lies under the mouse,
 // turning and moving the camera, placing people and panels, and the marks
 // drawn over the picture.
-#include "studio/ui/studio3dwindow.h"
+#include "studio/ui/graphics/studio3dwindow.h"
 
 #include "common/look.h"
 #include "studio/graphics/studio3d/modelcache.h"

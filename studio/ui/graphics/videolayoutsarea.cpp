@@ -1,12 +1,12 @@
-#include "studio/ui/videolayoutsarea.h"
+#include "studio/ui/graphics/videolayoutsarea.h"
 
 #include "common/logevent.h"
 #include "studio/app/backgrounds.h"
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
 #include "studio/model/studiocontext.h"
-#include "studio/ui/layouteditor.h"
-#include "studio/ui/videolayoutpanel.h"
+#include "studio/ui/graphics/layouteditor.h"
+#include "studio/ui/widgets/videolayoutpanel.h"
 
 #include <QColorDialog>
 #include <QFileInfo>

@@ -1,14 +1,14 @@
-#include "studio/ui/commandmenuarea.h"
+#include "studio/ui/onair/commandmenuarea.h"
 
 #include "studio/audience/donationswindow.h"
 #include "studio/graphics/studio3d/slides.h"
 #include "studio/graphics/subtitlespanel.h"
 #include "studio/graphics/tickerwindow.h"
 #include "studio/graphics/titleswindow.h"
-#include "studio/ui/gfxwindow.h"
-#include "studio/ui/playlistwindow.h"
-#include "studio/ui/replaywindow.h"
-#include "studio/ui/settingsarea.h"
+#include "studio/ui/control/playlistwindow.h"
+#include "studio/ui/graphics/gfxwindow.h"
+#include "studio/ui/onair/replaywindow.h"
+#include "studio/ui/workspace/settingsarea.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,18 +1,18 @@
 // The header: brand, version, lamps, status, gauges and the keys of the
 // broadcast and the recordings.
-#include "studio/ui/headerarea.h"
-#include "studio/ui/clocktext.h"
+#include "studio/ui/onair/headerarea.h"
+#include "studio/ui/widgets/clocktext.h"
 
 #include "common/logevent.h"
 #include "common/look.h"
 #include "studio/app/database.h"
 #include "studio/app/helpwindow.h"
 #include "studio/app/studiooptions.h"
-#include "studio/ui/airinfowidget.h"
-#include "studio/ui/resourcegauge.h"
-#include "studio/ui/tallylamp.h"
-#include "studio/ui/wholetextlabel.h"
-#include "studio/ui/wholetextkey.h"
+#include "studio/ui/onair/tallylamp.h"
+#include "studio/ui/widgets/airinfowidget.h"
+#include "studio/ui/widgets/resourcegauge.h"
+#include "studio/ui/widgets/wholetextkey.h"
+#include "studio/ui/widgets/wholetextlabel.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,4 +1,4 @@
-#include "studio/ui/isowindow.h"
+#include "studio/ui/onair/isowindow.h"
 
 #include "common/look.h"
 #include "studio/app/database.h"

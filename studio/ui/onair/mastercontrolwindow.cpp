@@ -1,5 +1,5 @@
-#include "studio/ui/mastercontrolwindow.h"
-#include "studio/ui/clocktext.h"
+#include "studio/ui/onair/mastercontrolwindow.h"
+#include "studio/ui/widgets/clocktext.h"
 
 #include "common/look.h"
 #include "studio/model/studioclock.h"

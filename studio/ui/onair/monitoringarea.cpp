@@ -1,13 +1,13 @@
-#include "studio/ui/monitoringarea.h"
+#include "studio/ui/onair/monitoringarea.h"
 
 #include "studio/diagnostics/audiosignalspage.h"
 #include "studio/diagnostics/diagnosticswindow.h"
 #include "studio/diagnostics/statswindow.h"
-#include "studio/ui/headerarea.h"
-#include "studio/ui/onairarea.h"
-#include "studio/ui/recordingsarea.h"
-#include "studio/ui/scenestatearea.h"
-#include "studio/ui/sounddeskarea.h"
+#include "studio/ui/onair/headerarea.h"
+#include "studio/ui/onair/onairarea.h"
+#include "studio/ui/onair/recordingsarea.h"
+#include "studio/ui/scenes/scenestatearea.h"
+#include "studio/ui/sound/sounddeskarea.h"
 
 #include <QThread>
 

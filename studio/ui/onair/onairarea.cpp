@@ -1,10 +1,10 @@
 // Going live: destination checks, encoder groups, the air state and the
 // retries of a broadcast that could not connect or was lost; the
 // broadcast's statistics, gathered once a second while live.
-#include "studio/ui/onairarea.h"
+#include "studio/ui/onair/onairarea.h"
 
 #include "studio/engine/picturelosswatch.h"
-#include "studio/ui/clocktext.h"
+#include "studio/ui/widgets/clocktext.h"
 
 #include "common/logevent.h"
 #include "studio/audio/audiocapture.h"

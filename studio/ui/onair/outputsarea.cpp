@@ -1,6 +1,6 @@
 // The programme outputs: each network row of the Output window with an
 // encoder of its own, and the full-screen picture on a monitor.
-#include "studio/ui/outputsarea.h"
+#include "studio/ui/onair/outputsarea.h"
 
 #include "common/logevent.h"
 #include "common/look.h"
@@ -8,9 +8,9 @@
 #include "studio/audio/audiocapture.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/scenesender.h"
-#include "studio/ui/scenestatearea.h"
-#include "studio/ui/outputswindow.h"
-#include "studio/ui/programscreen.h"
+#include "studio/ui/onair/outputswindow.h"
+#include "studio/ui/onair/programscreen.h"
+#include "studio/ui/scenes/scenestatearea.h"
 
 #include <QAction>
 #include <QGuiApplication>

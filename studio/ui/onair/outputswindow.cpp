@@ -1,4 +1,4 @@
-#include "studio/ui/outputswindow.h"
+#include "studio/ui/onair/outputswindow.h"
 
 #include "common/logevent.h"
 #include "common/look.h"
@@ -8,7 +8,7 @@
 #include "studio/engine/receiver.h"
 #include "studio/engine/streamencoder.h"
 #include "studio/sources/sourceids.h"
-#include "studio/ui/programscreen.h"
+#include "studio/ui/onair/programscreen.h"
 
 #include <QApplication>
 #include <QCheckBox>

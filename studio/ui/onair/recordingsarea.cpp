@@ -3,7 +3,7 @@
 // inputs, chosen scenes and the mixer's channels from one instant with one
 // timecode, and the cut list of Program beside them) and the recording for
 // montage, whose project the editor opens.
-#include "studio/ui/recordingsarea.h"
+#include "studio/ui/onair/recordingsarea.h"
 
 #include "common/avholders.h"
 #include "common/logevent.h"
@@ -14,9 +14,9 @@
 #include "studio/engine/liveengine.h"
 #include "studio/model/studiocontext.h"
 #include "studio/sources/sourceids.h"
-#include "studio/ui/clocktext.h"
-#include "studio/ui/mainwindow_p.h"
-#include "studio/ui/scenerules.h"
+#include "studio/ui/shell/mainwindow_p.h"
+#include "studio/ui/widgets/clocktext.h"
+#include "studio/ui/widgets/scenerules.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 #include "studio/engine/outputconfig.h"
 #include "studio/engine/streamencoder.h"
 #include "studio/model/scene.h"
-#include "studio/ui/isowindow.h"
+#include "studio/ui/onair/isowindow.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "studio/ui/replaymonitor.h"
+#include "studio/ui/onair/replaymonitor.h"
 
 #include "common/look.h"
 

@@ -1,4 +1,4 @@
-#include "studio/ui/replaytimeline.h"
+#include "studio/ui/onair/replaytimeline.h"
 
 #include "common/look.h"
 

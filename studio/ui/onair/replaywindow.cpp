@@ -1,12 +1,12 @@
-#include "studio/ui/replaywindow.h"
+#include "studio/ui/onair/replaywindow.h"
 
 #include "common/look.h"
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
 #include "studio/model/studioclock.h"
-#include "studio/ui/replaymonitor.h"
-#include "studio/ui/replaytimeline.h"
-#include "studio/ui/telestratorwindow.h"
+#include "studio/ui/onair/replaymonitor.h"
+#include "studio/ui/onair/replaytimeline.h"
+#include "studio/ui/onair/telestratorwindow.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "studio/ui/tallylamp.h"
+#include "studio/ui/onair/tallylamp.h"
 
 #include "common/look.h"
 

@@ -1,4 +1,4 @@
-#include "studio/ui/telestratorcanvas.h"
+#include "studio/ui/onair/telestratorcanvas.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,11 +1,11 @@
-#include "studio/ui/telestratorwindow.h"
+#include "studio/ui/onair/telestratorwindow.h"
 
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/telestrationfollow.h"
 #include "studio/model/studioclock.h"
-#include "studio/ui/telestratorcanvas.h"
-#include "studio/ui/wholetextkey.h"
+#include "studio/ui/onair/telestratorcanvas.h"
+#include "studio/ui/widgets/wholetextkey.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

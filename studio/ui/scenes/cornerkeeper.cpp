@@ -1,4 +1,4 @@
-#include "studio/ui/cornerkeeper.h"
+#include "studio/ui/scenes/cornerkeeper.h"
 
 #include <QEvent>
 

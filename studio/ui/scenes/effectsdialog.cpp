@@ -1,4 +1,4 @@
-#include "studio/ui/effectsdialog.h"
+#include "studio/ui/scenes/effectsdialog.h"
 
 #include "common/colorwheel.h"
 

@@ -1,4 +1,4 @@
-#include "studio/ui/effectsheets.h"
+#include "studio/ui/scenes/effectsheets.h"
 
 #include "common/languageinstaller.h"
 #include "common/look.h"
@@ -8,8 +8,8 @@
 #include "studio/app/unattendedrun.h"
 #include "studio/engine/compositor.h"
 #include "studio/engine/transitionlibrary.h"
-#include "studio/ui/effectsdialog.h"
-#include "studio/ui/transitionpicker.h"
+#include "studio/ui/scenes/effectsdialog.h"
+#include "studio/ui/scenes/transitionpicker.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

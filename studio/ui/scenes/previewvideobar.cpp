@@ -1,8 +1,8 @@
-#include "studio/ui/previewvideobar.h"
+#include "studio/ui/scenes/previewvideobar.h"
 
 #include "common/look.h"
 #include "studio/sources/capturehub.h"
-#include "studio/ui/videocontrols.h"
+#include "studio/ui/widgets/videocontrols.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "studio/ui/videocontrols.h"
+#include "studio/ui/widgets/videocontrols.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,9 +1,9 @@
 // The scene bank's thumbnails, their recording marks, the rundown's card
 // with its tiles, filter tabs and view switch, and the scene menus.
-#include "studio/ui/rundownarea.h"
+#include "studio/ui/scenes/rundownarea.h"
 
-#include "studio/ui/clocktext.h"
-#include "studio/ui/cornerkeeper.h"
+#include "studio/ui/scenes/cornerkeeper.h"
+#include "studio/ui/widgets/clocktext.h"
 
 #include "common/look.h"
 #include "studio/app/database.h"
@@ -12,14 +12,14 @@
 #include "studio/graphics/studio3d/studiolibrary.h"
 #include "studio/model/scene.h"
 #include "studio/model/studiocontext.h"
-#include "studio/ui/cornerkeeper.h"
-#include "studio/ui/effectsdialog.h"
-#include "studio/ui/meetingstreamwindow.h"
-#include "studio/ui/playlistwindow.h"
-#include "studio/ui/rundowndelegate.h"
-#include "studio/ui/scenethumbnail.h"
-#include "studio/ui/thumbnailstrip.h"
-#include "studio/ui/toolwindowsarea.h"
+#include "studio/ui/cameras/meetingstreamwindow.h"
+#include "studio/ui/control/playlistwindow.h"
+#include "studio/ui/scenes/cornerkeeper.h"
+#include "studio/ui/scenes/effectsdialog.h"
+#include "studio/ui/scenes/rundowndelegate.h"
+#include "studio/ui/scenes/thumbnailstrip.h"
+#include "studio/ui/widgets/scenethumbnail.h"
+#include "studio/ui/workspace/toolwindowsarea.h"
 
 #include <QBoxLayout>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "studio/ui/rundowndelegate.h"
+#include "studio/ui/scenes/rundowndelegate.h"
 
-#include "studio/ui/tallycolors.h"
+#include "studio/ui/widgets/tallycolors.h"
 
 #include <QAbstractItemView>
 #include <QPainter>

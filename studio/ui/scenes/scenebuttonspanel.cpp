@@ -1,6 +1,6 @@
-#include "studio/ui/scenebuttonspanel.h"
+#include "studio/ui/scenes/scenebuttonspanel.h"
 
-#include "studio/ui/tallycolors.h"
+#include "studio/ui/widgets/tallycolors.h"
 
 #include <QGridLayout>
 #include <QLabel>

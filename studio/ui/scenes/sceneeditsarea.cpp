@@ -1,5 +1,5 @@
-#include "studio/ui/sceneeditsarea.h"
-#include "studio/ui/mainwindow_p.h"
+#include "studio/ui/scenes/sceneeditsarea.h"
+#include "studio/ui/shell/mainwindow_p.h"
 
 #include "common/logevent.h"
 #include "common/look.h"
@@ -9,12 +9,12 @@
 #include "studio/engine/virtualset.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
-#include "studio/ui/effectsdialog.h"
-#include "studio/ui/previewwidget.h"
-#include "studio/ui/scenestatearea.h"
-#include "studio/ui/soundtracks.h"
-#include "studio/ui/sourceseditstore.h"
-#include "studio/ui/sourceswindow.h"
+#include "studio/ui/content/sourceswindow.h"
+#include "studio/ui/scenes/effectsdialog.h"
+#include "studio/ui/scenes/scenestatearea.h"
+#include "studio/ui/scenes/sourceseditstore.h"
+#include "studio/ui/widgets/previewwidget.h"
+#include "studio/ui/widgets/soundtracks.h"
 
 #include <QCoreApplication>
 #include <QDialog>

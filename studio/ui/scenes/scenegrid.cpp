@@ -1,6 +1,6 @@
-#include "studio/ui/scenegrid.h"
+#include "studio/ui/scenes/scenegrid.h"
 
-#include "studio/ui/scenethumbnail.h"
+#include "studio/ui/widgets/scenethumbnail.h"
 
 namespace {
 

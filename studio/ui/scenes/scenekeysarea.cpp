@@ -1,11 +1,11 @@
 // The Program and Preview rows of scene keys, the layout keys beside them,
 // and the rows giving their room to the rundown.
-#include "studio/ui/scenekeysarea.h"
+#include "studio/ui/scenes/scenekeysarea.h"
 
 #include "common/logevent.h"
 #include "studio/app/database.h"
-#include "studio/ui/scenebuttonspanel.h"
-#include "studio/ui/videolayoutpanel.h"
+#include "studio/ui/scenes/scenebuttonspanel.h"
+#include "studio/ui/widgets/videolayoutpanel.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 // The scene state: the rundown's scenes, Preview, Program and the lanes,
 // the takes between them and the engine kept in line with them.
-#include "studio/ui/scenestatearea.h"
-#include "studio/ui/mainwindow_p.h"
-#include "studio/ui/scenerules.h"
+#include "studio/ui/scenes/scenestatearea.h"
+#include "studio/ui/shell/mainwindow_p.h"
+#include "studio/ui/widgets/scenerules.h"
 
 #include "common/logevent.h"
 #include "studio/app/database.h"
@@ -19,7 +19,7 @@
 #include "studio/model/studiocontext.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
-#include "studio/ui/previewvideobar.h"
+#include "studio/ui/scenes/previewvideobar.h"
 
 #include <QJsonDocument>
 #include <QListWidget>

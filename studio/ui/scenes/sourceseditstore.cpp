@@ -1,4 +1,4 @@
-#include "studio/ui/sourceseditstore.h"
+#include "studio/ui/scenes/sourceseditstore.h"
 
 #include "studio/app/database.h"
 

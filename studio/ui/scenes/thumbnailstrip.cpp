@@ -1,4 +1,4 @@
-#include "studio/ui/thumbnailstrip.h"
+#include "studio/ui/scenes/thumbnailstrip.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "studio/ui/transitionpicker.h"
+#include "studio/ui/scenes/transitionpicker.h"
 
 #include "common/look.h"
 #include "studio/engine/transitionlibrary.h"
-#include "studio/ui/previewwidget.h"
+#include "studio/ui/widgets/previewwidget.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 // The transitions panel between the monitors: every way of taking Preview
 // to Program, fade to black, the T-bar and the clocks.
-#include "studio/ui/transitionsarea.h"
+#include "studio/ui/scenes/transitionsarea.h"
 
 #include "common/look.h"
 #include "studio/app/database.h"
@@ -9,8 +9,8 @@
 #include "studio/engine/transitionlibrary.h"
 #include "studio/model/scene.h"
 #include "studio/model/studiocontext.h"
-#include "studio/ui/airinfowidget.h"
-#include "studio/ui/transitionpicker.h"
+#include "studio/ui/scenes/transitionpicker.h"
+#include "studio/ui/widgets/airinfowidget.h"
 
 #include <QActionGroup>
 #include <QCoreApplication>

@@ -6,14 +6,14 @@
 #include "studio/engine/outputconfig.h"
 #include "studio/engine/streamencoder.h"
 #include "studio/model/scene.h"
-#include "studio/ui/audioinputsarea.h"
-#include "studio/ui/contentarea.h"
-#include "studio/ui/outputsarea.h"
-#include "studio/ui/recordingsarea.h"
-#include "studio/ui/scenerules.h"
-#include "studio/ui/scenestatearea.h"
-#include "studio/ui/settingsarea.h"
-#include "studio/ui/sounddeskarea.h"
+#include "studio/ui/content/contentarea.h"
+#include "studio/ui/onair/outputsarea.h"
+#include "studio/ui/onair/recordingsarea.h"
+#include "studio/ui/scenes/scenestatearea.h"
+#include "studio/ui/sound/audioinputsarea.h"
+#include "studio/ui/sound/sounddeskarea.h"
+#include "studio/ui/widgets/scenerules.h"
+#include "studio/ui/workspace/settingsarea.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

@@ -1,13 +1,13 @@
 // The director, the playlist and the calendar: what their area asks of the
 // scene state, the sound desk, the intros, the air and the recordings.
-#include "studio/ui/automationarea.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/sceneeditsarea.h"
+#include "studio/ui/control/automationarea.h"
+#include "studio/ui/scenes/sceneeditsarea.h"
+#include "studio/ui/shell/mainwindow.h"
 
-#include "studio/ui/introsarea.h"
-#include "studio/ui/mastercontrolwindow.h"
-#include "studio/ui/onairarea.h"
-#include "studio/ui/toolwindowsarea.h"
+#include "studio/ui/graphics/introsarea.h"
+#include "studio/ui/onair/mastercontrolwindow.h"
+#include "studio/ui/onair/onairarea.h"
+#include "studio/ui/workspace/toolwindowsarea.h"
 
 AutomationArea *MainWindow::makeAutomationArea()
 {

@@ -1,12 +1,12 @@
 // The Program and Preview rows of scene keys wired to the window, and the
 // lower splitter the rundown and the mixer stand in.
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/rundownarea.h"
-#include "studio/ui/scenekeysarea.h"
-#include "studio/ui/videolayoutsarea.h"
+#include "studio/ui/graphics/videolayoutsarea.h"
+#include "studio/ui/scenes/rundownarea.h"
+#include "studio/ui/scenes/scenekeysarea.h"
+#include "studio/ui/shell/mainwindow.h"
 
-#include "studio/ui/videolayoutpanel.h"
-#include "studio/ui/workspacearea.h"
+#include "studio/ui/widgets/videolayoutpanel.h"
+#include "studio/ui/workspace/workspacearea.h"
 
 #include <QListWidget>
 #include <QSplitter>

@@ -1,8 +1,8 @@
 // The drawn studio wired to the window.
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/sceneeditsarea.h"
-#include "studio/ui/studio3darea.h"
-#include "studio/ui/virtualstudioarea.h"
+#include "studio/ui/cameras/virtualstudioarea.h"
+#include "studio/ui/graphics/studio3darea.h"
+#include "studio/ui/scenes/sceneeditsarea.h"
+#include "studio/ui/shell/mainwindow.h"
 
 #include "studio/model/studiocontext.h"
 

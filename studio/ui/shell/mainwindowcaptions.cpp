@@ -1,14 +1,14 @@
 // The captions' area: made once the control panel has made the hub, wired
 // to the recordings and the sound desk's meter tick.
-#include "studio/ui/mainwindow.h"
+#include "studio/ui/shell/mainwindow.h"
 
 #include "studio/captions/captionhub.h"
 #include "studio/captions/captionswindow.h"
-#include "studio/ui/captionsarea.h"
-#include "studio/ui/recordingsarea.h"
-#include "studio/ui/sounddeskarea.h"
-#include "studio/ui/toolwindowsarea.h"
-#include "studio/ui/workspacearea.h"
+#include "studio/ui/graphics/captionsarea.h"
+#include "studio/ui/onair/recordingsarea.h"
+#include "studio/ui/sound/sounddeskarea.h"
+#include "studio/ui/workspace/toolwindowsarea.h"
+#include "studio/ui/workspace/workspacearea.h"
 
 CaptionsArea *MainWindow::makeCaptionsArea()
 {

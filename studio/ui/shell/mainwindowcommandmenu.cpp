@@ -1,17 +1,17 @@
 // The on-air command menu of the Program monitor wired to the areas it asks.
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/commandmenuarea.h"
-#include "studio/ui/shortcutsarea.h"
-#include "studio/ui/overlaysarea.h"
-#include "studio/ui/automationarea.h"
+#include "studio/ui/control/automationarea.h"
+#include "studio/ui/control/shortcutsarea.h"
+#include "studio/ui/graphics/overlaysarea.h"
+#include "studio/ui/onair/commandmenuarea.h"
+#include "studio/ui/shell/mainwindow.h"
 
-#include "studio/ui/onairarea.h"
-#include "studio/ui/automationarea.h"
-#include "studio/ui/graphicsarea.h"
-#include "studio/ui/introsarea.h"
-#include "studio/ui/replaywindow.h"
-#include "studio/ui/scenestatearea.h"
-#include "studio/ui/toolwindowsarea.h"
+#include "studio/ui/control/automationarea.h"
+#include "studio/ui/graphics/graphicsarea.h"
+#include "studio/ui/graphics/introsarea.h"
+#include "studio/ui/onair/onairarea.h"
+#include "studio/ui/onair/replaywindow.h"
+#include "studio/ui/scenes/scenestatearea.h"
+#include "studio/ui/workspace/toolwindowsarea.h"
 
 #include <QMenu>
 

@@ -1,9 +1,9 @@
 // A picture put over Program as a logo from the command line.
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/overlaysarea.h"
+#include "studio/ui/graphics/overlaysarea.h"
+#include "studio/ui/shell/mainwindow.h"
 
 #include "studio/app/unattendedrun.h"
-#include "studio/ui/unattendedswitches.h"
+#include "studio/ui/control/unattendedswitches.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Files dropped on the main window handed to the content, and the pointer input the test switches
 // simulate: a file drop, a drag across a monitor and the divider drags.
-#include "studio/ui/mainwindow.h"
+#include "studio/ui/shell/mainwindow.h"
 
-#include "studio/ui/previewwidget.h"
-#include "studio/ui/sceneeditsarea.h"
-#include "studio/ui/sourceswindow.h"
+#include "studio/ui/content/sourceswindow.h"
+#include "studio/ui/scenes/sceneeditsarea.h"
+#include "studio/ui/widgets/previewwidget.h"
 
 #include <QCoreApplication>
 #include <QDragEnterEvent>

@@ -1,11 +1,11 @@
 // The header wired to the window: its keys ask the on-air and recordings
 // areas and the window's own windows.
 #include "studio/control/controlwindow.h"
-#include "studio/ui/headerarea.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/onairarea.h"
-#include "studio/ui/recordingsarea.h"
-#include "studio/ui/workspacearea.h"
+#include "studio/ui/onair/headerarea.h"
+#include "studio/ui/onair/onairarea.h"
+#include "studio/ui/onair/recordingsarea.h"
+#include "studio/ui/shell/mainwindow.h"
+#include "studio/ui/workspace/workspacearea.h"
 
 HeaderArea *MainWindow::makeHeaderArea()
 {

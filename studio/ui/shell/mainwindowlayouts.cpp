@@ -1,10 +1,10 @@
 // The video layouts' area wired to the shell.
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/contentarea.h"
-#include "studio/ui/videolayoutsarea.h"
+#include "studio/ui/content/contentarea.h"
+#include "studio/ui/graphics/videolayoutsarea.h"
+#include "studio/ui/shell/mainwindow.h"
 
 #include "studio/model/studiocontext.h"
-#include "studio/ui/scenestatearea.h"
+#include "studio/ui/scenes/scenestatearea.h"
 
 VideoLayoutsArea *MainWindow::makeVideoLayoutsArea()
 {

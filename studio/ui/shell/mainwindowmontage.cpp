@@ -1,9 +1,9 @@
 // The editor link wired to the scenes, the montage recording and the notices.
-#include "studio/ui/editorlinkarea.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/sceneeditsarea.h"
+#include "studio/ui/control/editorlinkarea.h"
+#include "studio/ui/scenes/sceneeditsarea.h"
+#include "studio/ui/shell/mainwindow.h"
 
-#include "studio/ui/restartarea.h"
+#include "studio/ui/workspace/restartarea.h"
 
 EditorLinkArea *MainWindow::makeEditorLinkArea()
 {

@@ -1,11 +1,11 @@
 // The on-air area wired to the window: the record going live, the Live
 // window, the header's air keys and the engine outputs the window keeps.
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/headerarea.h"
-#include "studio/ui/mainwindow_p.h"
-#include "studio/ui/onairarea.h"
-#include "studio/ui/recordingsarea.h"
-#include "studio/ui/workspacearea.h"
+#include "studio/ui/onair/headerarea.h"
+#include "studio/ui/onair/onairarea.h"
+#include "studio/ui/onair/recordingsarea.h"
+#include "studio/ui/shell/mainwindow.h"
+#include "studio/ui/shell/mainwindow_p.h"
+#include "studio/ui/workspace/workspacearea.h"
 
 #include "studio/audio/audiocapture.h"
 #include "studio/engine/ui/livewindow.h"

@@ -1,5 +1,5 @@
 // The receive ports' addresses.
-#include "studio/ui/mainwindow.h"
+#include "studio/ui/shell/mainwindow.h"
 
 #include <QUrl>
 

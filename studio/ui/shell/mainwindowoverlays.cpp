@@ -1,13 +1,13 @@
 // The programme overlay's area wired to the shell.
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/sceneeditsarea.h"
-#include "studio/ui/contentarea.h"
-#include "studio/ui/onairarea.h"
-#include "studio/ui/overlaysarea.h"
+#include "studio/ui/content/contentarea.h"
+#include "studio/ui/graphics/overlaysarea.h"
+#include "studio/ui/onair/onairarea.h"
+#include "studio/ui/scenes/sceneeditsarea.h"
+#include "studio/ui/shell/mainwindow.h"
 
 #include "studio/graphics/titleswindow.h"
 #include "studio/model/studiocontext.h"
-#include "studio/ui/graphicsarea.h"
+#include "studio/ui/graphics/graphicsarea.h"
 
 #include <QListWidget>
 #include <QPushButton>

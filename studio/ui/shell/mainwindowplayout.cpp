@@ -1,10 +1,10 @@
 // The playout window's side of the main window: the hub's video sources as
 // its hooks, and its clip over Program.
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/overlaysarea.h"
+#include "studio/ui/graphics/overlaysarea.h"
+#include "studio/ui/shell/mainwindow.h"
 
 #include "studio/sources/capturehub.h"
-#include "studio/ui/playoutwindow.h"
+#include "studio/ui/content/playoutwindow.h"
 
 void MainWindow::wirePlayout(PlayoutWindow *window)
 {

@@ -1,15 +1,15 @@
 // The quick keys' area wired to the shell, and the compact mixer card.
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/quickkeysarea.h"
+#include "studio/ui/control/quickkeysarea.h"
+#include "studio/ui/shell/mainwindow.h"
 
 #include "common/look.h"
-#include "studio/ui/audiomixerpanel.h"
-#include "studio/ui/cornerkeeper.h"
-#include "studio/ui/graphicsarea.h"
-#include "studio/ui/mixertoolswindow.h"
-#include "studio/ui/remotearea.h"
-#include "studio/ui/shortcutsarea.h"
-#include "studio/ui/surroundwindow.h"
+#include "studio/ui/control/remotearea.h"
+#include "studio/ui/control/shortcutsarea.h"
+#include "studio/ui/graphics/graphicsarea.h"
+#include "studio/ui/scenes/cornerkeeper.h"
+#include "studio/ui/sound/audiomixerpanel.h"
+#include "studio/ui/sound/mixertoolswindow.h"
+#include "studio/ui/sound/surroundwindow.h"
 
 #include <QFrame>
 #include <QToolButton>

@@ -1,9 +1,9 @@
 // The unattended run's pictures of the settings dialog.
-#include "studio/ui/mainwindow.h"
+#include "studio/ui/shell/mainwindow.h"
 
 #include "studio/app/unattendedrun.h"
-#include "studio/ui/restartarea.h"
-#include "studio/ui/unattendedswitches.h"
+#include "studio/ui/control/unattendedswitches.h"
+#include "studio/ui/workspace/restartarea.h"
 
 void addSettingsCommands(UnattendedCommands &commands)
 {

@@ -1,20 +1,18 @@
 // The scene edits area wired to the window, and the 3D studio's links
 // between the scenes it made.
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/mainwindow_p.h"
-#include "studio/ui/overlaysarea.h"
-#include "studio/ui/sceneeditsarea.h"
+#include "studio/ui/graphics/overlaysarea.h"
+#include "studio/ui/scenes/sceneeditsarea.h"
+#include "studio/ui/shell/mainwindow.h"
+#include "studio/ui/shell/mainwindow_p.h"
 
 #include "studio/app/database.h"
-#include "studio/ui/rundownarea.h"
-#include "studio/ui/studio3darea.h"
-#include "studio/ui/virtualstudioarea.h"
-#include "studio/ui/toolwindowsarea.h"
-#include "studio/ui/soundtracks.h"
-#include "studio/ui/sourceseditstore.h"
-#include "studio/ui/sourceswindow.h"
-#include "studio/ui/studio3darea.h"
-#include "studio/ui/virtualstudioarea.h"
+#include "studio/ui/cameras/virtualstudioarea.h"
+#include "studio/ui/content/sourceswindow.h"
+#include "studio/ui/graphics/studio3darea.h"
+#include "studio/ui/scenes/rundownarea.h"
+#include "studio/ui/scenes/sourceseditstore.h"
+#include "studio/ui/widgets/soundtracks.h"
+#include "studio/ui/workspace/toolwindowsarea.h"
 
 #include <QRegularExpression>
 

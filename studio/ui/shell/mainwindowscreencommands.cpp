@@ -1,11 +1,11 @@
 // The main window's switch of an unattended run for the scene effects preset,
 // beside the workspace's switches for the screens.
-#include "studio/ui/unattendedswitches.h"
+#include "studio/ui/control/unattendedswitches.h"
 
 #include "studio/app/unattendedrun.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/rundownarea.h"
-#include "studio/ui/workspacearea.h"
+#include "studio/ui/scenes/rundownarea.h"
+#include "studio/ui/shell/mainwindow.h"
+#include "studio/ui/workspace/workspacearea.h"
 
 namespace {
 

@@ -1,20 +1,20 @@
 // Closing wired to the areas whose state it asks about and whose parts it stops.
-#include "studio/ui/headerarea.h"
-#include "studio/ui/macrosarea.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/newsroomlinkarea.h"
-#include "studio/ui/onairarea.h"
-#include "studio/ui/sceneeditsarea.h"
-#include "studio/ui/shutdownarea.h"
+#include "studio/ui/control/macrosarea.h"
+#include "studio/ui/control/newsroomlinkarea.h"
+#include "studio/ui/onair/headerarea.h"
+#include "studio/ui/onair/onairarea.h"
+#include "studio/ui/scenes/sceneeditsarea.h"
+#include "studio/ui/shell/mainwindow.h"
+#include "studio/ui/workspace/shutdownarea.h"
 
 #include "studio/control/custompanels.h"
 #include "studio/engine/scenesender.h"
-#include "studio/ui/restartarea.h"
-#include "studio/ui/sourceseditstore.h"
-#include "studio/ui/studio3darea.h"
-#include "studio/ui/toolwindowsarea.h"
-#include "studio/ui/updatesarea.h"
-#include "studio/ui/workspacearea.h"
+#include "studio/ui/graphics/studio3darea.h"
+#include "studio/ui/scenes/sourceseditstore.h"
+#include "studio/ui/workspace/restartarea.h"
+#include "studio/ui/workspace/toolwindowsarea.h"
+#include "studio/ui/workspace/updatesarea.h"
+#include "studio/ui/workspace/workspacearea.h"
 
 #include <QCloseEvent>
 

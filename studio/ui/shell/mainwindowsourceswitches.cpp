@@ -1,12 +1,12 @@
 // The sources window pictures, and the switches of an unattended run that
 // use them and the transition picker.
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/unattendedswitches.h"
+#include "studio/ui/control/unattendedswitches.h"
+#include "studio/ui/shell/mainwindow.h"
 
 #include "studio/app/unattendedrun.h"
-#include "studio/ui/sceneeditsarea.h"
-#include "studio/ui/sourceswindow.h"
-#include "studio/ui/transitionsarea.h"
+#include "studio/ui/content/sourceswindow.h"
+#include "studio/ui/scenes/sceneeditsarea.h"
+#include "studio/ui/scenes/transitionsarea.h"
 
 #include <QFileInfo>
 

@@ -1,12 +1,12 @@
 // The command keys of the outputs and the intros, and the registered windows'
 // commands (the replay's take, the playlist, breaking news, the prompter...):
 // what each id does when its key is pressed, the remote presses it or a macro does.
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/automationarea.h"
+#include "studio/ui/control/automationarea.h"
+#include "studio/ui/shell/mainwindow.h"
 
-#include "studio/ui/introsarea.h"
-#include "studio/ui/shortcutsarea.h"
-#include "studio/ui/toolwindowsarea.h"
+#include "studio/ui/control/shortcutsarea.h"
+#include "studio/ui/graphics/introsarea.h"
+#include "studio/ui/workspace/toolwindowsarea.h"
 
 #include <QPushButton>
 

@@ -1,11 +1,11 @@
 // The transitions panel wired to the window: the takes it asks for, the
 // sound that follows them and the clocks it shows.
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/headerarea.h"
-#include "studio/ui/onairarea.h"
-#include "studio/ui/scenestatearea.h"
-#include "studio/ui/settingsarea.h"
-#include "studio/ui/transitionsarea.h"
+#include "studio/ui/onair/headerarea.h"
+#include "studio/ui/onair/onairarea.h"
+#include "studio/ui/scenes/scenestatearea.h"
+#include "studio/ui/scenes/transitionsarea.h"
+#include "studio/ui/shell/mainwindow.h"
+#include "studio/ui/workspace/settingsarea.h"
 
 #include "studio/app/database.h"
 #include "studio/model/studiocontext.h"

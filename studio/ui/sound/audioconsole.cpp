@@ -1,8 +1,8 @@
-#include "studio/ui/audioconsole.h"
+#include "studio/ui/sound/audioconsole.h"
 
 #include "common/look.h"
-#include "studio/ui/consoleknob.h"
-#include "studio/ui/consolemeter.h"
+#include "studio/ui/sound/consoleknob.h"
+#include "studio/ui/sound/consolemeter.h"
 
 #include <QAudioDevice>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "studio/audio/audiofxsettings.h"
-#include "studio/ui/audiomixerpanel.h"
-#include "studio/ui/consolemeter.h"
+#include "studio/ui/sound/audiomixerpanel.h"
+#include "studio/ui/sound/consolemeter.h"
 
 #include <QDialog>
 #include <QHash>

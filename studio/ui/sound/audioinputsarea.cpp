@@ -1,6 +1,6 @@
 // The audio inputs of the sound desk: the inputs the control window lists
 // opened and watched, the microphone, the add-input menu and the strip menu.
-#include "studio/ui/audioinputsarea.h"
+#include "studio/ui/sound/audioinputsarea.h"
 
 #include "common/logevent.h"
 #include "studio/audio/audiocapture.h"

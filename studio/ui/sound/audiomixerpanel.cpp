@@ -1,7 +1,7 @@
-#include "studio/ui/audiomixerpanel.h"
+#include "studio/ui/sound/audiomixerpanel.h"
 
 #include "common/look.h"
-#include "studio/ui/consolemeter.h"
+#include "studio/ui/sound/consolemeter.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "studio/ui/consolemeter.h"
+#include "studio/ui/sound/consolemeter.h"
 
 #include <QHash>
 #include <QPair>

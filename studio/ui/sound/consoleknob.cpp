@@ -1,4 +1,4 @@
-#include "studio/ui/consoleknob.h"
+#include "studio/ui/sound/consoleknob.h"
 
 #include "common/look.h"
 

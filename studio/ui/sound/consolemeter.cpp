@@ -1,4 +1,4 @@
-#include "studio/ui/consolemeter.h"
+#include "studio/ui/sound/consolemeter.h"
 
 #include "common/look.h"
 

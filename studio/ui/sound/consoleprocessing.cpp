@@ -1,9 +1,9 @@
 // The processing section of the console's strips.
-#include "studio/ui/audioconsole.h"
+#include "studio/ui/sound/audioconsole.h"
 
 #include "common/look.h"
 #include "studio/audio/stripprocessing.h"
-#include "studio/ui/consoleknob.h"
+#include "studio/ui/sound/consoleknob.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

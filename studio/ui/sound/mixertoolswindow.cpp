@@ -1,4 +1,4 @@
-#include "studio/ui/mixertoolswindow.h"
+#include "studio/ui/sound/mixertoolswindow.h"
 
 #include "common/look.h"
 #include "studio/app/database.h"

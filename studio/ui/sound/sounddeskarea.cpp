@@ -1,7 +1,7 @@
 // The sound desk: the mixer, console and equaliser handlers, the buses and
 // headphones, the channel list, the meters, the ducking under intros, the
 // surround window's hooks and the mixer tools' snapshots.
-#include "studio/ui/sounddeskarea.h"
+#include "studio/ui/sound/sounddeskarea.h"
 
 #include "common/logevent.h"
 #include "studio/app/database.h"
@@ -10,12 +10,12 @@
 #include "studio/model/studiocontext.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
-#include "studio/ui/audioconsole.h"
-#include "studio/ui/audiomixerpanel.h"
-#include "studio/ui/equalizerdialog.h"
-#include "studio/ui/mixertoolswindow.h"
-#include "studio/ui/sourceswindow.h"
-#include "studio/ui/surroundwindow.h"
+#include "studio/ui/content/sourceswindow.h"
+#include "studio/ui/sound/audioconsole.h"
+#include "studio/ui/sound/audiomixerpanel.h"
+#include "studio/ui/sound/equalizerdialog.h"
+#include "studio/ui/sound/mixertoolswindow.h"
+#include "studio/ui/sound/surroundwindow.h"
 
 #include <QActionGroup>
 #include <QAudioDevice>

@@ -1,6 +1,6 @@
 // The sound desk's switches of an unattended run. Each moves the control an
 // operator would use, so the run changes no more than that control does.
-#include "studio/ui/sounddeskarea.h"
+#include "studio/ui/sound/sounddeskarea.h"
 
 #include "studio/app/unattendedrun.h"
 

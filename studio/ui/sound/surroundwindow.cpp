@@ -1,4 +1,4 @@
-#include "studio/ui/surroundwindow.h"
+#include "studio/ui/sound/surroundwindow.h"
 
 #include "common/look.h"
 #include "studio/app/database.h"

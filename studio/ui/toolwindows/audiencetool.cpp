@@ -1,7 +1,7 @@
 #include "studio/ui/toolwindows/builtintoolwindows.h"
 
 #include "studio/audience/audiencewindow.h"
-#include "studio/ui/toolwindowsarea.h"
+#include "studio/ui/workspace/toolwindowsarea.h"
 
 // Live data, comments, polls and widgets over the hubs the studio keeps,
 // opened from its own key.

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "studio/model/studiocontext.h"
-#include "studio/ui/toolwindowregistry.h"
-#include "studio/ui/toolwindowsarea.h"
+#include "studio/ui/workspace/toolwindowregistry.h"
+#include "studio/ui/workspace/toolwindowsarea.h"
 
 // The studio's own tool windows, one description each, in the order of
 // their sections; keys and windows made at start follow their cells. A

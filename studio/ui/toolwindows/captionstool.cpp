@@ -3,7 +3,7 @@
 #include "studio/app/database.h"
 #include "studio/captions/captionhub.h"
 #include "studio/captions/captionswindow.h"
-#include "studio/ui/toolwindowsarea.h"
+#include "studio/ui/workspace/toolwindowsarea.h"
 
 // Captions and languages, and the hub that makes them, opened from its own key.
 ToolWindowInfo captionsToolWindow()

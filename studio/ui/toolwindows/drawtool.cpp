@@ -1,8 +1,8 @@
 #include "studio/ui/toolwindows/builtintoolwindows.h"
 
-#include "studio/ui/replaywindow.h"
-#include "studio/ui/telestratorwindow.h"
-#include "studio/ui/toolwindowsarea.h"
+#include "studio/ui/onair/replaywindow.h"
+#include "studio/ui/onair/telestratorwindow.h"
+#include "studio/ui/workspace/toolwindowsarea.h"
 
 namespace {
 

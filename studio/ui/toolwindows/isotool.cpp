@@ -1,7 +1,7 @@
 #include "studio/ui/toolwindows/builtintoolwindows.h"
 
-#include "studio/ui/isowindow.h"
-#include "studio/ui/toolwindowsarea.h"
+#include "studio/ui/onair/isowindow.h"
+#include "studio/ui/workspace/toolwindowsarea.h"
 
 // The ISO recording's window, made with its key and run by the recordings;
 // its key offers the items of the moment.

@@ -1,9 +1,9 @@
 #include "studio/ui/toolwindows/builtintoolwindows.h"
 
 #include "studio/model/studiocontext.h"
-#include "studio/ui/mastercontrolwindow.h"
-#include "studio/ui/schedulewindow.h"
-#include "studio/ui/toolwindowsarea.h"
+#include "studio/ui/control/schedulewindow.h"
+#include "studio/ui/onair/mastercontrolwindow.h"
+#include "studio/ui/workspace/toolwindowsarea.h"
 
 namespace {
 

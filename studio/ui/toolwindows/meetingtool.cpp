@@ -1,7 +1,7 @@
 #include "studio/ui/toolwindows/builtintoolwindows.h"
 
-#include "studio/ui/meetingstreamwindow.h"
-#include "studio/ui/toolwindowsarea.h"
+#include "studio/ui/cameras/meetingstreamwindow.h"
+#include "studio/ui/workspace/toolwindowsarea.h"
 
 #include <QPushButton>
 #include <QSpinBox>

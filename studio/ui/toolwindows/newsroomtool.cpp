@@ -2,7 +2,7 @@
 
 #include "studio/newsroom/newsroomwindow.h"
 #include "studio/newsroom/prompter.h"
-#include "studio/ui/toolwindowsarea.h"
+#include "studio/ui/workspace/toolwindowsarea.h"
 
 #include <QPushButton>
 

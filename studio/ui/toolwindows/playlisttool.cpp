@@ -1,7 +1,7 @@
 #include "studio/ui/toolwindows/builtintoolwindows.h"
 
-#include "studio/ui/playlistwindow.h"
-#include "studio/ui/toolwindowsarea.h"
+#include "studio/ui/control/playlistwindow.h"
+#include "studio/ui/workspace/toolwindowsarea.h"
 
 // The playlist window, made with its key; its key is lit while it runs, and
 // the studio's playlist command starts it from the top or stops it.

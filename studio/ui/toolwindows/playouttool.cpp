@@ -1,6 +1,6 @@
 #include "studio/ui/toolwindows/builtintoolwindows.h"
 
-#include "studio/ui/playoutwindow.h"
+#include "studio/ui/content/playoutwindow.h"
 
 // Clips on air by the clock; the control panel makes the window at start.
 // The remote runs its rundown and instant clips; its key is lit while a clip

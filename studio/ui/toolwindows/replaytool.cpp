@@ -3,8 +3,8 @@
 #include "studio/engine/liveengine.h"
 #include "studio/model/studiocontext.h"
 #include "studio/sources/sourceids.h"
-#include "studio/ui/replaywindow.h"
-#include "studio/ui/toolwindowsarea.h"
+#include "studio/ui/onair/replaywindow.h"
+#include "studio/ui/workspace/toolwindowsarea.h"
 
 #include <QPushButton>
 

@@ -4,7 +4,7 @@
 #include "studio/audience/audiencehub.h"
 #include "studio/audience/audiencewindow.h"
 #include "studio/audience/socialchatwindow.h"
-#include "studio/ui/toolwindowsarea.h"
+#include "studio/ui/workspace/toolwindowsarea.h"
 
 #include <QCoreApplication>
 

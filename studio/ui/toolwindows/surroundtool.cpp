@@ -1,8 +1,8 @@
 #include "studio/ui/toolwindows/builtintoolwindows.h"
 
 #include "common/logevent.h"
-#include "studio/ui/surroundwindow.h"
-#include "studio/ui/toolwindowsarea.h"
+#include "studio/ui/sound/surroundwindow.h"
+#include "studio/ui/workspace/toolwindowsarea.h"
 
 // The surround sound window, made at start for the sound desk, which opens it.
 ToolWindowInfo surroundToolWindow()

@@ -1,7 +1,7 @@
 #include "studio/ui/toolwindows/builtintoolwindows.h"
 
-#include "studio/ui/toolwindowsarea.h"
-#include "studio/ui/videowindow.h"
+#include "studio/ui/content/videowindow.h"
+#include "studio/ui/workspace/toolwindowsarea.h"
 
 // The video files' player, made with its key.
 ToolWindowInfo videoToolWindow()

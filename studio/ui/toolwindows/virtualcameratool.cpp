@@ -1,7 +1,7 @@
 #include "studio/ui/toolwindows/builtintoolwindows.h"
 
-#include "studio/ui/toolwindowsarea.h"
-#include "studio/ui/virtualcamerawindow.h"
+#include "studio/ui/cameras/virtualcamerawindow.h"
+#include "studio/ui/workspace/toolwindowsarea.h"
 
 // The virtual camera; the start-up makes it with the camera windows.
 ToolWindowInfo virtualCameraToolWindow()

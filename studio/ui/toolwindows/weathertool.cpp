@@ -3,7 +3,7 @@
 #include "studio/app/effectpacks.h"
 #include "studio/graphics/weatherboard.h"
 #include "studio/graphics/weatherwindow.h"
-#include "studio/ui/toolwindowsarea.h"
+#include "studio/ui/workspace/toolwindowsarea.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "studio/ui/toolwindows/builtintoolwindows.h"
 
-#include "studio/ui/toolwindowsarea.h"
+#include "studio/ui/workspace/toolwindowsarea.h"
 
 // The key of the work area, the window of panels the workspace makes.
 ToolWindowInfo workAreaToolWindow()

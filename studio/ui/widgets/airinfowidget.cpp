@@ -1,4 +1,4 @@
-#include "studio/ui/airinfowidget.h"
+#include "studio/ui/widgets/airinfowidget.h"
 
 #include "common/look.h"
 

@@ -1,4 +1,4 @@
-#include "studio/ui/previewwidget.h"
+#include "studio/ui/widgets/previewwidget.h"
 
 #include "common/look.h"
 #include "studio/engine/layerbands.h"

@@ -1,4 +1,4 @@
-#include "studio/ui/resourcegauge.h"
+#include "studio/ui/widgets/resourcegauge.h"
 
 #include "common/look.h"
 #include "studio/diagnostics/resourcesampler.h"

@@ -1,6 +1,6 @@
-#include "studio/ui/scenethumbnail.h"
+#include "studio/ui/widgets/scenethumbnail.h"
 
-#include "studio/ui/tallycolors.h"
+#include "studio/ui/widgets/tallycolors.h"
 
 #include <QHash>
 #include <QMouseEvent>

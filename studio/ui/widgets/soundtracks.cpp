@@ -1,4 +1,4 @@
-#include "studio/ui/soundtracks.h"
+#include "studio/ui/widgets/soundtracks.h"
 
 QList<int> soundTrackSlots(const QList<Source> &sources, int tracks)
 {

@@ -1,11 +1,11 @@
-#include "studio/ui/sourceformsection.h"
+#include "studio/ui/widgets/sourceformsection.h"
 
 #include "studio/engine/compositor.h"
 #include "studio/engine/kinds/builtinsourcekinds.h"
 #include "studio/engine/virtualset.h"
 #include "studio/graphics/titles/titlelook.h"
 #include "studio/model/sourcekind.h"
-#include "studio/ui/sourcelooks.h"
+#include "studio/ui/widgets/sourcelooks.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "studio/ui/sourcelooks.h"
+#include "studio/ui/widgets/sourcelooks.h"
 
 #include "studio/model/subtitlelook.h"
 

@@ -1,4 +1,4 @@
-#include "studio/ui/videocontrols.h"
+#include "studio/ui/widgets/videocontrols.h"
 
 #include "common/look.h"
 #include "studio/sources/capturehub.h"

@@ -1,4 +1,4 @@
-#include "studio/ui/wholetextkey.h"
+#include "studio/ui/widgets/wholetextkey.h"
 
 #include <QFontMetrics>
 #include <QMenu>

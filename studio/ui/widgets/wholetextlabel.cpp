@@ -1,4 +1,4 @@
-#include "studio/ui/wholetextlabel.h"
+#include "studio/ui/widgets/wholetextlabel.h"
 
 #include <QFontMetrics>
 

@@ -1,4 +1,4 @@
-#include "studio/ui/extrascreenwindow.h"
+#include "studio/ui/workspace/extrascreenwindow.h"
 
 #include <QCloseEvent>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "studio/ui/keyboardmap.h"
+#include "studio/ui/workspace/keyboardmap.h"
 
 #include <QHelpEvent>
 #include <QKeySequence>

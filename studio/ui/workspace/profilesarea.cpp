@@ -1,10 +1,10 @@
 // The studio's own entries of the layout menu: profiles, templates, studio
 // files and backups, and the text commands that reach them without dialogs.
-#include "studio/ui/profilesarea.h"
+#include "studio/ui/workspace/profilesarea.h"
 
 #include "studio/app/database.h"
 #include "studio/app/unattendedrun.h"
-#include "studio/ui/unattendedswitches.h"
+#include "studio/ui/control/unattendedswitches.h"
 
 #include <QAction>
 #include <QActionGroup>

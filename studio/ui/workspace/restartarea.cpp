@@ -1,4 +1,4 @@
-#include "studio/ui/restartarea.h"
+#include "studio/ui/workspace/restartarea.h"
 
 #include "common/logevent.h"
 #include "studio/audio/audiocapture.h"
@@ -6,10 +6,10 @@
 #include "studio/engine/liveengine.h"
 #include "studio/engine/scenesender.h"
 #include "studio/engine/ui/livewindow.h"
-#include "studio/ui/equalizerdialog.h"
-#include "studio/ui/outputsarea.h"
-#include "studio/ui/settingsarea.h"
-#include "studio/ui/settingsdialog.h"
+#include "studio/ui/onair/outputsarea.h"
+#include "studio/ui/sound/equalizerdialog.h"
+#include "studio/ui/workspace/settingsarea.h"
+#include "studio/ui/workspace/settingsdialog.h"
 
 #include <QApplication>
 #include <QMessageBox>

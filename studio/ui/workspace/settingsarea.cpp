@@ -1,4 +1,4 @@
-#include "studio/ui/settingsarea.h"
+#include "studio/ui/workspace/settingsarea.h"
 
 #include "common/logevent.h"
 #include "studio/app/database.h"

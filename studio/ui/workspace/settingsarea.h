@@ -1,7 +1,7 @@
 #pragma once
 
 #include "studio/engine/livedestination.h"
-#include "studio/ui/settingswriter.h"
+#include "studio/ui/workspace/settingswriter.h"
 
 #include <QList>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "studio/ui/settingsdialog.h"
+#include "studio/ui/workspace/settingsdialog.h"
 
 #include "studio/model/studiocommands.h"
-#include "studio/ui/settingsdialog_p.h"
+#include "studio/ui/workspace/settingsdialog_p.h"
 
 #include <QAudioDevice>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 
 #include "studio/engine/livedestination.h"
 #include "studio/model/scene.h"
-#include "studio/ui/keyboardmap.h"
+#include "studio/ui/workspace/keyboardmap.h"
 
 #include <QDialog>
 #include <QHash>

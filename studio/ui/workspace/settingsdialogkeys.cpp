@@ -1,6 +1,6 @@
 // The Shortcuts page of the settings dialog: one key per studio command,
 // chosen in the table or on the drawn keyboard; Save refuses a key given twice.
-#include "studio/ui/settingsdialog.h"
+#include "studio/ui/workspace/settingsdialog.h"
 
 #include "studio/model/studiocommands.h"
 

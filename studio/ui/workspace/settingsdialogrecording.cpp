@@ -1,8 +1,8 @@
 // The Recording page of the settings dialog: the Record key's files and the
 // scene thumbnails' REC files.
-#include "studio/ui/settingsdialog.h"
+#include "studio/ui/workspace/settingsdialog.h"
 
-#include "studio/ui/settingsdialog_p.h"
+#include "studio/ui/workspace/settingsdialog_p.h"
 
 #include <QCheckBox>
 #include <QComboBox>

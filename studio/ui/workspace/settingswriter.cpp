@@ -1,4 +1,4 @@
-#include "studio/ui/settingswriter.h"
+#include "studio/ui/workspace/settingswriter.h"
 
 #include "studio/app/database.h"
 

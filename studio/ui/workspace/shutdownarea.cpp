@@ -1,4 +1,4 @@
-#include "studio/ui/shutdownarea.h"
+#include "studio/ui/workspace/shutdownarea.h"
 
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"

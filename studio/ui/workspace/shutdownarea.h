@@ -1,6 +1,6 @@
 #pragma once
 
-#include "studio/ui/updatesarea.h"
+#include "studio/ui/workspace/updatesarea.h"
 
 #include <QList>
 #include <QObject>

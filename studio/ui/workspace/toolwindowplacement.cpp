@@ -1,4 +1,4 @@
-#include "studio/ui/toolwindowplacement.h"
+#include "studio/ui/workspace/toolwindowplacement.h"
 
 #include <QByteArray>
 #include <QDataStream>

@@ -1,4 +1,4 @@
-#include "studio/ui/toolwindowregistry.h"
+#include "studio/ui/workspace/toolwindowregistry.h"
 
 #include <QCoreApplication>
 

@@ -1,11 +1,11 @@
-#include "studio/ui/toolwindowsarea.h"
+#include "studio/ui/workspace/toolwindowsarea.h"
 
 #include "studio/app/effectpacks.h"
 #include "studio/graphics/weathermap.h"
 #include "studio/graphics/weatherwindow.h"
-#include "studio/ui/meetingstreamwindow.h"
-#include "studio/ui/toolwindowregistry.h"
+#include "studio/ui/cameras/meetingstreamwindow.h"
 #include "studio/ui/toolwindows/builtintoolwindows.h"
+#include "studio/ui/workspace/toolwindowregistry.h"
 
 #include <QPixmap>
 #include <QPushButton>

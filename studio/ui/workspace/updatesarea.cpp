@@ -1,4 +1,4 @@
-#include "studio/ui/updatesarea.h"
+#include "studio/ui/workspace/updatesarea.h"
 
 #include "common/logevent.h"
 #include "common/look.h"

@@ -1,4 +1,4 @@
-#include "studio/ui/windowlayout.h"
+#include "studio/ui/workspace/windowlayout.h"
 
 #include <algorithm>
 

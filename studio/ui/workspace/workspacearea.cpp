@@ -1,7 +1,7 @@
 // Where the main window's sections stand, the window layouts, the extra
 // screens, the ticker's page on Screen 3, and the workspace window with what
 // its panels read of the studio.
-#include "studio/ui/workspacearea.h"
+#include "studio/ui/workspace/workspacearea.h"
 
 #include "common/logevent.h"
 #include "common/look.h"
@@ -17,13 +17,13 @@
 #include "studio/sources/browsercontrolwindow.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
-#include "studio/ui/clocktext.h"
-#include "studio/ui/extrascreenwindow.h"
-#include "studio/ui/resourcegauge.h"
-#include "studio/ui/scenegrid.h"
-#include "studio/ui/scenethumbnail.h"
-#include "studio/ui/toolwindowplacement.h"
-#include "studio/ui/windowlayout.h"
+#include "studio/ui/scenes/scenegrid.h"
+#include "studio/ui/widgets/clocktext.h"
+#include "studio/ui/widgets/resourcegauge.h"
+#include "studio/ui/widgets/scenethumbnail.h"
+#include "studio/ui/workspace/extrascreenwindow.h"
+#include "studio/ui/workspace/toolwindowplacement.h"
+#include "studio/ui/workspace/windowlayout.h"
 #include "studio/workspace/workspacewindow.h"
 
 #include <QActionGroup>

@@ -4,8 +4,8 @@
 #include "tests/studio/control/uiteststudio.h"
 
 #include "studio/control/macroswindow.h"
-#include "studio/ui/macrosarea.h"
-#include "studio/ui/remotearea.h"
+#include "studio/ui/control/macrosarea.h"
+#include "studio/ui/control/remotearea.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>

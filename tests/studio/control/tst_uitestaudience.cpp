@@ -7,7 +7,7 @@
 #include "studio/audience/audiencehub.h"
 #include "studio/audience/datahub.h"
 #include "studio/captions/captionhub.h"
-#include "studio/ui/workspacearea.h"
+#include "studio/ui/workspace/workspacearea.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -5,9 +5,9 @@
 
 #include "studio/graphics/gfx/gfxcatalogue.h"
 #include "studio/graphics/introwindow.h"
-#include "studio/ui/gfxwindow.h"
-#include "studio/ui/graphicsarea.h"
-#include "studio/ui/introsarea.h"
+#include "studio/ui/graphics/gfxwindow.h"
+#include "studio/ui/graphics/graphicsarea.h"
+#include "studio/ui/graphics/introsarea.h"
 #include "tests/support/wordreader.h"
 
 #include <QImage>

@@ -8,10 +8,10 @@
 #include "studio/app/database.h"
 #include "studio/model/studioclock.h"
 #include "studio/model/studiocontext.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/transitionsarea.h"
-#include "studio/ui/videolayoutsarea.h"
-#include "studio/ui/workspacearea.h"
+#include "studio/ui/graphics/videolayoutsarea.h"
+#include "studio/ui/scenes/transitionsarea.h"
+#include "studio/ui/shell/mainwindow.h"
+#include "studio/ui/workspace/workspacearea.h"
 
 #include "tests/support/tempdatadir.h"
 

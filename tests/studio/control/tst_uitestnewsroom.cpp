@@ -11,10 +11,10 @@
 #include "studio/newsroom/newsroom.h"
 #include "studio/newsroom/newsroomwindow.h"
 #include "studio/playout/playoutplayer.h"
-#include "studio/ui/gfxwindow.h"
-#include "studio/ui/graphicsarea.h"
-#include "studio/ui/newsroomlinkarea.h"
-#include "studio/ui/playoutwindow.h"
+#include "studio/ui/content/playoutwindow.h"
+#include "studio/ui/control/newsroomlinkarea.h"
+#include "studio/ui/graphics/gfxwindow.h"
+#include "studio/ui/graphics/graphicsarea.h"
 #include "tests/support/mospeer.h"
 
 #include <QFileInfo>

@@ -8,8 +8,8 @@
 #include "studio/control/ownwindow.h"
 #include "studio/control/stationswindow.h"
 #include "studio/diagnostics/diagnosticswindow.h"
-#include "studio/ui/macrosarea.h"
-#include "studio/ui/workspacearea.h"
+#include "studio/ui/control/macrosarea.h"
+#include "studio/ui/workspace/workspacearea.h"
 #include "studio/workspace/workspacewindow.h"
 
 #include <QJsonDocument>

@@ -4,11 +4,11 @@
 #include "tests/studio/control/uiteststudio.h"
 
 #include "studio/engine/liveengine.h"
-#include "studio/ui/playlistwindow.h"
-#include "studio/ui/replaywindow.h"
-#include "studio/ui/schedulewindow.h"
-#include "studio/ui/telestratorwindow.h"
-#include "studio/ui/toolwindowsarea.h"
+#include "studio/ui/control/playlistwindow.h"
+#include "studio/ui/control/schedulewindow.h"
+#include "studio/ui/onair/replaywindow.h"
+#include "studio/ui/onair/telestratorwindow.h"
+#include "studio/ui/workspace/toolwindowsarea.h"
 
 #include <QCalendarWidget>
 #include <QImage>

@@ -4,7 +4,7 @@
 #include "tests/studio/control/uiteststudio.h"
 
 #include "studio/engine/builtinstingers.h"
-#include "studio/ui/videolayoutsarea.h"
+#include "studio/ui/graphics/videolayoutsarea.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -9,11 +9,11 @@
 #include "studio/diagnostics/audiosignalspage.h"
 #include "studio/diagnostics/diagnosticswindow.h"
 #include "studio/diagnostics/soundsignalmeter.h"
-#include "studio/ui/automationarea.h"
-#include "studio/ui/directorwindow.h"
-#include "studio/ui/mixertoolswindow.h"
-#include "studio/ui/sounddeskarea.h"
-#include "studio/ui/surroundwindow.h"
+#include "studio/ui/control/automationarea.h"
+#include "studio/ui/control/directorwindow.h"
+#include "studio/ui/sound/mixertoolswindow.h"
+#include "studio/ui/sound/sounddeskarea.h"
+#include "studio/ui/sound/surroundwindow.h"
 
 #include <QPushButton>
 

@@ -6,9 +6,9 @@
 #include "common/colorwheel.h"
 #include "studio/control/controlwindow.h"
 #include "studio/sources/sourceids.h"
-#include "studio/ui/audioinputsarea.h"
-#include "studio/ui/effectsdialog.h"
-#include "studio/ui/settingsarea.h"
+#include "studio/ui/scenes/effectsdialog.h"
+#include "studio/ui/sound/audioinputsarea.h"
+#include "studio/ui/workspace/settingsarea.h"
 
 #include <QAudioDevice>
 #include <QGuiApplication>

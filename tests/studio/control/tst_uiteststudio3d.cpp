@@ -7,8 +7,8 @@
 #include "studio/graphics/studio3d/setup.h"
 #include "studio/model/studioclock.h"
 #include "studio/model/studiocontext.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/scenestatearea.h"
+#include "studio/ui/scenes/scenestatearea.h"
+#include "studio/ui/shell/mainwindow.h"
 
 #include "tests/support/loglines.h"
 #include "tests/support/tempdatadir.h"

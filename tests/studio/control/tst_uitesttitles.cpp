@@ -9,8 +9,8 @@
 #include "studio/graphics/titles/newsstrap.h"
 #include "studio/graphics/titleswindow.h"
 #include "studio/sources/sourceids.h"
-#include "studio/ui/graphicsarea.h"
-#include "studio/ui/scenestatearea.h"
+#include "studio/ui/graphics/graphicsarea.h"
+#include "studio/ui/scenes/scenestatearea.h"
 
 #include <QJsonDocument>
 #include <QTabWidget>

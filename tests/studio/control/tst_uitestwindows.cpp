@@ -7,8 +7,8 @@
 #include "studio/audience/donationswindow.h"
 #include "studio/control/macroswindow.h"
 #include "studio/engine/ui/livewindow.h"
-#include "studio/ui/macrosarea.h"
-#include "studio/ui/onairarea.h"
+#include "studio/ui/control/macrosarea.h"
+#include "studio/ui/onair/onairarea.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -6,8 +6,8 @@
 #include "studio/control/uitestcommands.h"
 #include "studio/model/studioclock.h"
 #include "studio/model/studiocontext.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/scenestatearea.h"
+#include "studio/ui/scenes/scenestatearea.h"
+#include "studio/ui/shell/mainwindow.h"
 
 #include "tests/support/freeport.h"
 #include "tests/support/tempdatadir.h"

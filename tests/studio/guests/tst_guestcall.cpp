@@ -6,7 +6,7 @@
 #include "studio/guests/rtc/rtchost.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourcesound.h"
-#include "studio/ui/guestsarea.h"
+#include "studio/ui/cameras/guestsarea.h"
 #include "tests/studio/guests/guestpeers.h"
 #include "tests/studio/guests/rtc/loopbackguest.h"
 #include "tests/support/tempdatadir.h"

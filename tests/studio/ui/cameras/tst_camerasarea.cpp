@@ -1,12 +1,12 @@
 // The cameras area on its own: a database and the scene list kept by the test
 // in place of the window.
-#include "studio/ui/camerasarea.h"
+#include "studio/ui/cameras/camerasarea.h"
 
 #include "studio/app/database.h"
 #include "studio/engine/colorkey.h"
 #include "studio/model/studiocontext.h"
-#include "studio/ui/serverwindow.h"
-#include "studio/ui/virtualcamerawindow.h"
+#include "studio/ui/cameras/serverwindow.h"
+#include "studio/ui/cameras/virtualcamerawindow.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 

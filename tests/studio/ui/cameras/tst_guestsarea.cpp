@@ -1,6 +1,6 @@
 // The guests area on its own: a database and the scene list kept by the test
 // in place of the window, and a video-call provider in place of the server.
-#include "studio/ui/guestsarea.h"
+#include "studio/ui/cameras/guestsarea.h"
 
 #include "studio/app/database.h"
 #include "tests/support/tempdatadir.h"

@@ -1,4 +1,4 @@
-#include "studio/ui/meetingstreamwindow.h"
+#include "studio/ui/cameras/meetingstreamwindow.h"
 
 #include "studio/sources/sourceids.h"
 

@@ -1,8 +1,8 @@
 #include "studio/engine/receiver.h"
 #include "studio/model/studioclock.h"
-#include "studio/ui/receiverform.h"
-#include "studio/ui/receiverinternet.h"
-#include "studio/ui/sourceswindow.h"
+#include "studio/ui/cameras/receiverform.h"
+#include "studio/ui/cameras/receiverinternet.h"
+#include "studio/ui/content/sourceswindow.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/memorysettings.h"
 

@@ -1,5 +1,5 @@
 #include "studio/engine/receiver.h"
-#include "studio/ui/serverwindow.h"
+#include "studio/ui/cameras/serverwindow.h"
 #include "tests/support/memorysettings.h"
 
 #include <QApplication>

@@ -1,12 +1,12 @@
 // The drawn-studio area on its own: a database, the scene list and Preview
 // kept by the test, and the status line, notices and engine syncs written down.
-#include "studio/ui/virtualstudioarea.h"
+#include "studio/ui/cameras/virtualstudioarea.h"
 
 #include "studio/app/database.h"
 #include "studio/engine/virtualset.h"
 #include "studio/model/studioclock.h"
 #include "studio/model/studiocontext.h"
-#include "studio/ui/virtualstudiowindow.h"
+#include "studio/ui/cameras/virtualstudiowindow.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 

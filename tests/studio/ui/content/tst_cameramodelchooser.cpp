@@ -1,6 +1,6 @@
 #include "studio/engine/cameracatalog.h"
-#include "studio/ui/cameramodelchooser.h"
-#include "studio/ui/sourceswindow.h"
+#include "studio/ui/content/cameramodelchooser.h"
+#include "studio/ui/content/sourceswindow.h"
 #include "tests/support/memorysettings.h"
 
 #include <QApplication>

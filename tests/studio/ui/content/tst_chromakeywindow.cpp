@@ -1,5 +1,5 @@
 // The key window's controls and its picture, with a picture handed in.
-#include "studio/ui/chromakeywindow.h"
+#include "studio/ui/content/chromakeywindow.h"
 
 #include <QPushButton>
 #include <QSignalSpy>

@@ -2,12 +2,12 @@
 // Preview, stored and handed to the engine, and refused without a scene or
 // while the studio cannot change; dropped files as layers; ready-made
 // sources by their preset word; stub scene state instead of the window.
-#include "studio/ui/contentarea.h"
+#include "studio/ui/content/contentarea.h"
 
 #include "studio/app/database.h"
 #include "studio/model/studiocontext.h"
-#include "studio/ui/effectpackswindow.h"
-#include "studio/ui/sourceswindow.h"
+#include "studio/ui/content/effectpackswindow.h"
+#include "studio/ui/content/sourceswindow.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "studio/app/sealedpack.h"
 #include "studio/model/studiocontext.h"
-#include "studio/ui/effectpackswindow.h"
+#include "studio/ui/content/effectpackswindow.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,9 +4,9 @@
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
 #include "studio/playout/cliplibrary.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/overlaysarea.h"
-#include "studio/ui/playoutwindow.h"
+#include "studio/ui/content/playoutwindow.h"
+#include "studio/ui/graphics/overlaysarea.h"
+#include "studio/ui/shell/mainwindow.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/tempdatadir.h"
 

@@ -1,12 +1,12 @@
 // The main window's transition pick and sources window pictures, as the
 // unattended switches use them.
 #include "studio/app/database.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/sceneeditsarea.h"
-#include "studio/ui/transitionsarea.h"
-#include "studio/ui/sourceswindow.h"
-#include "studio/ui/transitionpicker.h"
-#include "studio/ui/unattendedswitches.h"
+#include "studio/ui/content/sourceswindow.h"
+#include "studio/ui/control/unattendedswitches.h"
+#include "studio/ui/scenes/sceneeditsarea.h"
+#include "studio/ui/scenes/transitionpicker.h"
+#include "studio/ui/scenes/transitionsarea.h"
+#include "studio/ui/shell/mainwindow.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QImage>

@@ -1,5 +1,5 @@
 // The sources window's layer list, pages and form, driven through its widgets.
-#include "studio/ui/sourceswindow.h"
+#include "studio/ui/content/sourceswindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,7 +17,7 @@
 
 #include "studio/app/database.h"
 #include "studio/sources/sourceids.h"
-#include "studio/ui/chromakeywindow.h"
+#include "studio/ui/content/chromakeywindow.h"
 #include "tests/support/soundcheck.h"
 #include "tests/support/tempdatadir.h"
 

@@ -1,13 +1,13 @@
 // The director, the playlist and the calendar on their own: the tool windows
 // made by the test, and the scene list, the air and the recordings kept by a
 // stub in place of the window.
-#include "studio/ui/automationarea.h"
+#include "studio/ui/control/automationarea.h"
 
 #include "studio/model/studioclock.h"
 #include "studio/sources/capturehub.h"
-#include "studio/ui/directorwindow.h"
-#include "studio/ui/playlistwindow.h"
-#include "studio/ui/schedulewindow.h"
+#include "studio/ui/control/directorwindow.h"
+#include "studio/ui/control/playlistwindow.h"
+#include "studio/ui/control/schedulewindow.h"
 #include "tests/support/studioareaservices.h"
 
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "common/logevent.h"
 #include "studio/app/database.h"
 #include "studio/model/studioclock.h"
-#include "studio/ui/directorwindow.h"
+#include "studio/ui/control/directorwindow.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QComboBox>

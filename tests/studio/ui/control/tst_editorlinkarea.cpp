@@ -1,6 +1,6 @@
 // The editor link on its own: a database and the scene list kept by the test
 // in place of the window, and the montage recording noted by the stubs.
-#include "studio/ui/editorlinkarea.h"
+#include "studio/ui/control/editorlinkarea.h"
 
 #include "studio/app/database.h"
 #include "studio/app/editorlink.h"

@@ -1,6 +1,6 @@
 // The macros area on its own: a bare window, a real database for the stored
 // macros and stub host callbacks that record what the area asks of the studio.
-#include "studio/ui/macrosarea.h"
+#include "studio/ui/control/macrosarea.h"
 
 #include "studio/app/database.h"
 #include "tests/support/tempdatadir.h"

@@ -1,6 +1,6 @@
 // The newsroom link on its own: a private database, two scenes, a titles
 // window, and the status line and the chosen scene written down.
-#include "studio/ui/newsroomlinkarea.h"
+#include "studio/ui/control/newsroomlinkarea.h"
 
 #include "studio/app/database.h"
 #include "studio/graphics/titleswindow.h"

@@ -1,6 +1,6 @@
 #include "studio/app/database.h"
 #include "studio/model/studioclock.h"
-#include "studio/ui/playlistwindow.h"
+#include "studio/ui/control/playlistwindow.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 // The quick keys on their own: a test database, two scenes and a bare window
 // in place of the studio; what the keys run is written down.
-#include "studio/ui/quickkeysarea.h"
+#include "studio/ui/control/quickkeysarea.h"
 
 #include "common/look.h"
 #include "studio/graphics/titleswindow.h"

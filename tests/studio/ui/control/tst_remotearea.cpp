@@ -1,6 +1,6 @@
 // The web remote's area on its own: a manual clock and stub host callbacks
 // that record what the remote asks of the studio.
-#include "studio/ui/remotearea.h"
+#include "studio/ui/control/remotearea.h"
 
 #include "studio/model/studioclock.h"
 #include "studio/model/studiocontext.h"

@@ -1,6 +1,6 @@
 // The shortcuts area on its own: a bare window, a settings record with the
 // user's keys and stub host callbacks for the rundown.
-#include "studio/ui/shortcutsarea.h"
+#include "studio/ui/control/shortcutsarea.h"
 
 #include <QPushButton>
 #include <QShortcut>

@@ -1,5 +1,5 @@
 // The interface test's menu pictures and its answer to the question to reopen.
-#include "studio/ui/uitesthooks.h"
+#include "studio/ui/control/uitesthooks.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QFile>

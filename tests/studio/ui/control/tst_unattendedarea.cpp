@@ -1,6 +1,6 @@
 // The unattended area on its own: the studio check over stub settings and
 // scenes, and a step of the run found through the run's window.
-#include "studio/ui/unattendedarea.h"
+#include "studio/ui/control/unattendedarea.h"
 
 #include "studio/app/unattendedrun.h"
 #include "studio/engine/livedestination.h"

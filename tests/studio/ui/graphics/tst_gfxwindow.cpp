@@ -4,8 +4,8 @@
 #include "studio/graphics/gfx/gfxcatalogue.h"
 #include "studio/model/studioclock.h"
 #include "studio/model/studiocontext.h"
-#include "studio/ui/gfxpreview.h"
-#include "studio/ui/gfxwindow.h"
+#include "studio/ui/graphics/gfxpreview.h"
+#include "studio/ui/graphics/gfxwindow.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QComboBox>

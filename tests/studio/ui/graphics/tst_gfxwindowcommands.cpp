@@ -2,11 +2,11 @@
 // remote and the command keys, against a real studio database and a restart.
 #include "studio/app/database.h"
 #include "studio/graphics/gfx/gfxcatalogue.h"
-#include "studio/ui/gfxwindow.h"
-#include "studio/ui/graphicsarea.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/overlaysarea.h"
-#include "studio/ui/quickkeysarea.h"
+#include "studio/ui/control/quickkeysarea.h"
+#include "studio/ui/graphics/gfxwindow.h"
+#include "studio/ui/graphics/graphicsarea.h"
+#include "studio/ui/graphics/overlaysarea.h"
+#include "studio/ui/shell/mainwindow.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 // The graphics area on its own: its windows, a manual clock and counters in
 // place of the overlay, the save and the quick keys.
-#include "studio/ui/graphicsarea.h"
+#include "studio/ui/graphics/graphicsarea.h"
 
 #include "studio/app/database.h"
 #include "studio/graphics/cgwindow.h"
@@ -9,8 +9,8 @@
 #include "studio/graphics/titleswindow.h"
 #include "studio/model/studioclock.h"
 #include "studio/model/studiocontext.h"
-#include "studio/ui/gfxwindow.h"
-#include "studio/ui/overlaybuilder.h"
+#include "studio/ui/graphics/gfxwindow.h"
+#include "studio/ui/graphics/overlaybuilder.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QPushButton>

@@ -1,6 +1,6 @@
 // The intros area on its own: a bare engine, and the sound desk's intro
 // state, the status line and the takes after an intro written down.
-#include "studio/ui/introsarea.h"
+#include "studio/ui/graphics/introsarea.h"
 
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"

@@ -1,4 +1,4 @@
-#include "studio/ui/layouteditor.h"
+#include "studio/ui/graphics/layouteditor.h"
 
 #include <QApplication>
 #include <QComboBox>

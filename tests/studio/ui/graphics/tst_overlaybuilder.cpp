@@ -1,5 +1,5 @@
 // The programme overlay: lower-half stacking, the 900 ms keep and the clock.
-#include "studio/ui/overlaybuilder.h"
+#include "studio/ui/graphics/overlaybuilder.h"
 
 #include "studio/engine/compositorhooks.h"
 

@@ -1,6 +1,6 @@
 // The programme overlay on its own: a test database, an engine that never
 // starts and a bare window in place of the studio.
-#include "studio/ui/overlaysarea.h"
+#include "studio/ui/graphics/overlaysarea.h"
 
 #include "tests/support/studioareaservices.h"
 

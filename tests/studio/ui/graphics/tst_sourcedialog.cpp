@@ -1,4 +1,4 @@
-#include "studio/ui/sourcedialog.h"
+#include "studio/ui/graphics/sourcedialog.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

@@ -1,10 +1,10 @@
 // The 3D studio area on its own: a database, the scene list kept by the test
 // and the studio's state given by flags, in place of the window.
-#include "studio/ui/studio3darea.h"
+#include "studio/ui/graphics/studio3darea.h"
 
 #include "studio/app/database.h"
 #include "studio/model/studiocontext.h"
-#include "studio/ui/studio3dwindow.h"
+#include "studio/ui/graphics/studio3dwindow.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 

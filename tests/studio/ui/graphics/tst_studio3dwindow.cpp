@@ -1,4 +1,4 @@
-#include "studio/ui/studio3dwindow.h"
+#include "studio/ui/graphics/studio3dwindow.h"
 
 #include "studio/app/database.h"
 #include "studio/graphics/studio3d/blenderimport.h"

@@ -1,6 +1,6 @@
 // The 3D studio window on a real 1920 x 1080 X screen (a private Xvfb): its
 // preview takes the sizing rule's 1040 x 585.
-#include "studio/ui/studio3dwindow.h"
+#include "studio/ui/graphics/studio3dwindow.h"
 #include "tests/support/xvfbserver.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 // The video layouts on their own: a test database, an engine that never
 // starts, the layout keys' panel and a bare window in place of the studio.
-#include "studio/ui/videolayoutsarea.h"
+#include "studio/ui/graphics/videolayoutsarea.h"
 
-#include "studio/ui/layouteditor.h"
-#include "studio/ui/videolayoutpanel.h"
+#include "studio/ui/graphics/layouteditor.h"
+#include "studio/ui/widgets/videolayoutpanel.h"
 #include "tests/support/studioareaservices.h"
 
 #include <QJsonDocument>

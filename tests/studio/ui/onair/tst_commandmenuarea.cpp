@@ -1,9 +1,9 @@
 // The on-air command menu on its own: no graphics, replay or playlist windows
 // made, a Program scene kept by the test and the commands it asks for noted.
-#include "studio/ui/commandmenuarea.h"
+#include "studio/ui/onair/commandmenuarea.h"
 
 #include "studio/graphics/studio3d/slides.h"
-#include "studio/ui/settingsarea.h"
+#include "studio/ui/workspace/settingsarea.h"
 #include "tests/support/menuentries.h"
 #include "tests/support/studioareaservices.h"
 

@@ -1,6 +1,6 @@
 // The header on its own: a test database, a plain window for its width and
 // a stub of the recordings and the broadcast, with no main window.
-#include "studio/ui/headerarea.h"
+#include "studio/ui/onair/headerarea.h"
 
 #include "studio/app/database.h"
 #include "tests/support/tempdatadir.h"

@@ -1,8 +1,8 @@
 // The header's gauges and lamps, and the readings of a resource sample.
 #include "common/look.h"
 #include "studio/diagnostics/resourcesampler.h"
-#include "studio/ui/resourcegauge.h"
-#include "studio/ui/tallylamp.h"
+#include "studio/ui/onair/tallylamp.h"
+#include "studio/ui/widgets/resourcegauge.h"
 
 #include <QFontMetrics>
 #include <QTest>

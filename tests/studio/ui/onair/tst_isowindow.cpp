@@ -1,6 +1,6 @@
 // The ISO window: the stored choice, the record key and the running clock.
 #include "studio/app/database.h"
-#include "studio/ui/isowindow.h"
+#include "studio/ui/onair/isowindow.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 // The master control view: router, clocks and the as-run log.
 #include "studio/model/studioclock.h"
-#include "studio/ui/mastercontrolwindow.h"
+#include "studio/ui/onair/mastercontrolwindow.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // The on-air area on its own: stub host callbacks, a real main encoder and
 // an engine that never starts.
-#include "studio/ui/onairarea.h"
+#include "studio/ui/onair/onairarea.h"
 
 #include "studio/audio/audiocapture.h"
 #include "studio/engine/liveengine.h"

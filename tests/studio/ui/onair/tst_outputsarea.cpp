@@ -1,13 +1,13 @@
 // The outputs area on its own, without the main window: nothing switched on
 // starts nothing and opens the settings, and each row's menu offers Program,
 // Preview and the scenes with its source ticked.
-#include "studio/ui/outputsarea.h"
+#include "studio/ui/onair/outputsarea.h"
 
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/scenesender.h"
 #include "studio/model/studiocontext.h"
-#include "studio/ui/outputswindow.h"
+#include "studio/ui/onair/outputswindow.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "studio/ui/outputswindow.h"
+#include "studio/ui/onair/outputswindow.h"
 
 #include "common/translator.h"
 #include "platform/secretstore.h"

@@ -1,4 +1,4 @@
-#include "studio/ui/programscreen.h"
+#include "studio/ui/onair/programscreen.h"
 
 #include <QGuiApplication>
 #include <QScreen>

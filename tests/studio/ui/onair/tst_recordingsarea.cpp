@@ -1,7 +1,7 @@
 // The recordings area on its own, without the main window: the jobs' outputs
 // reach the engine as one list, the busy state follows them, the ISO cut list
 // follows Program, and a recording with nothing ticked is refused.
-#include "studio/ui/recordingsarea.h"
+#include "studio/ui/onair/recordingsarea.h"
 
 #include "studio/engine/liveengine.h"
 #include "studio/model/studiocontext.h"

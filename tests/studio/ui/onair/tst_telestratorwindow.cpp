@@ -3,10 +3,10 @@
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
 #include "studio/model/studioclock.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/replaywindow.h"
-#include "studio/ui/telestratorcanvas.h"
-#include "studio/ui/telestratorwindow.h"
+#include "studio/ui/onair/replaywindow.h"
+#include "studio/ui/onair/telestratorcanvas.h"
+#include "studio/ui/onair/telestratorwindow.h"
+#include "studio/ui/shell/mainwindow.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QMouseEvent>

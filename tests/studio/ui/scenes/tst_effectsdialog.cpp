@@ -1,5 +1,5 @@
 // The colour effects dialog: looks, automatic correction and its signals.
-#include "studio/ui/effectsdialog.h"
+#include "studio/ui/scenes/effectsdialog.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -1,12 +1,12 @@
 // The sheets of the scene looks and the transition styles: one tile per
 // entry, drawn by the air's own painters, with its name read back under it.
-#include "studio/ui/effectsheets.h"
+#include "studio/ui/scenes/effectsheets.h"
 
 #include "common/sceneeffects.h"
 #include "studio/engine/compositor.h"
 #include "studio/engine/transitionlibrary.h"
-#include "studio/ui/effectsdialog.h"
-#include "studio/ui/transitionpicker.h"
+#include "studio/ui/scenes/effectsdialog.h"
+#include "studio/ui/scenes/transitionpicker.h"
 #include "tests/support/readwords.h"
 #include "tests/support/tempdatadir.h"
 

@@ -1,8 +1,8 @@
 // The bar over the Preview monitor: when it shows, where it stands and what
 // its keys and check box do with the hub's player.
 #include "studio/sources/capturehub.h"
-#include "studio/ui/previewvideobar.h"
-#include "studio/ui/videocontrols.h"
+#include "studio/ui/scenes/previewvideobar.h"
+#include "studio/ui/widgets/videocontrols.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/tempdatadir.h"
 

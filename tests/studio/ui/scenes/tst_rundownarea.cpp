@@ -1,15 +1,15 @@
 // The rundown area on its own: a bare engine, a manual clock, a scene list
 // and the takes, scene recordings and windows its menus open written down.
-#include "studio/ui/rundownarea.h"
+#include "studio/ui/scenes/rundownarea.h"
 
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
 #include "studio/model/scene.h"
 #include "studio/model/studioclock.h"
 #include "studio/model/studiocontext.h"
-#include "studio/ui/rundowndelegate.h"
-#include "studio/ui/scenethumbnail.h"
-#include "studio/ui/thumbnailstrip.h"
+#include "studio/ui/scenes/rundowndelegate.h"
+#include "studio/ui/scenes/thumbnailstrip.h"
+#include "studio/ui/widgets/scenethumbnail.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QListWidget>

@@ -1,5 +1,5 @@
 // Rundown rows and tiles drawn by their delegate, probed by pixel.
-#include "studio/ui/rundowndelegate.h"
+#include "studio/ui/scenes/rundowndelegate.h"
 
 #include <QListWidget>
 #include <QPainter>

@@ -1,5 +1,5 @@
 // The Program and Preview rows of scene keys and their tally.
-#include "studio/ui/scenebuttonspanel.h"
+#include "studio/ui/scenes/scenebuttonspanel.h"
 
 #include <QLabel>
 #include <QPointer>

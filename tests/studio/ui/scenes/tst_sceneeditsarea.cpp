@@ -1,7 +1,7 @@
 // The scene edits on their own, without the main window: a test database, the
 // real scene state over a rundown list, the sources window and the monitors,
 // and host callbacks that note what the area asked of the shell.
-#include "studio/ui/sceneeditsarea.h"
+#include "studio/ui/scenes/sceneeditsarea.h"
 
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
@@ -10,10 +10,10 @@
 #include "studio/engine/liveengine.h"
 #include "studio/model/studiocontext.h"
 #include "studio/sources/capturehub.h"
-#include "studio/ui/effectsdialog.h"
-#include "studio/ui/previewwidget.h"
-#include "studio/ui/scenestatearea.h"
-#include "studio/ui/sourceswindow.h"
+#include "studio/ui/content/sourceswindow.h"
+#include "studio/ui/scenes/effectsdialog.h"
+#include "studio/ui/scenes/scenestatearea.h"
+#include "studio/ui/widgets/previewwidget.h"
 #include "tests/support/englishforms.h"
 #include "tests/support/quietscenestatehost.h"
 #include "tests/support/tempdatadir.h"

@@ -1,6 +1,6 @@
 // Screen 2's scene grid: tiles, their layout and their buttons.
-#include "studio/ui/scenegrid.h"
-#include "studio/ui/scenethumbnail.h"
+#include "studio/ui/scenes/scenegrid.h"
+#include "studio/ui/widgets/scenethumbnail.h"
 
 #include <QMouseEvent>
 #include <QPointer>

@@ -1,10 +1,10 @@
 // The scene keys area on its own: a bare window laid out like the studio's
 // (monitors, the keys row, the mixer with its bar) and the takes and menus
 // written down.
-#include "studio/ui/scenekeysarea.h"
+#include "studio/ui/scenes/scenekeysarea.h"
 
-#include "studio/ui/scenebuttonspanel.h"
-#include "studio/ui/videolayoutpanel.h"
+#include "studio/ui/scenes/scenebuttonspanel.h"
+#include "studio/ui/widgets/videolayoutpanel.h"
 #include "tests/support/studioareaservices.h"
 
 #include <QHBoxLayout>

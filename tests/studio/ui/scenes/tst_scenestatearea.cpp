@@ -1,7 +1,7 @@
 // The scene state on its own, without the main window: a test database, a
 // rundown list, the real engines (never started) and stub host callbacks
 // that note what the area asked of the shell.
-#include "studio/ui/scenestatearea.h"
+#include "studio/ui/scenes/scenestatearea.h"
 
 #include "common/logevent.h"
 

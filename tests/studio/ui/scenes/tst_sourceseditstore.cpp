@@ -2,9 +2,9 @@
 // database the end of the burst in one write transaction.
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/sourceseditstore.h"
-#include "studio/ui/sourceswindow.h"
+#include "studio/ui/content/sourceswindow.h"
+#include "studio/ui/scenes/sourceseditstore.h"
+#include "studio/ui/shell/mainwindow.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "studio/engine/transitionlibrary.h"
-#include "studio/ui/transitionpicker.h"
+#include "studio/ui/scenes/transitionpicker.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 // The transitions panel on its own: a test database, an engine that never
 // starts and a stub of the window's takes, with no main window.
-#include "studio/ui/transitionsarea.h"
+#include "studio/ui/scenes/transitionsarea.h"
 
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"

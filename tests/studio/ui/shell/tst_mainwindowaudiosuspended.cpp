@@ -4,8 +4,8 @@
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/model/studiocontext.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/restartarea.h"
+#include "studio/ui/shell/mainwindow.h"
+#include "studio/ui/workspace/restartarea.h"
 #include "tests/support/soundcheck.h"
 #include "tests/support/tempdatadir.h"
 

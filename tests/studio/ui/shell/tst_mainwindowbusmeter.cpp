@@ -6,9 +6,9 @@
 #include "studio/audio/audiocapture.h"
 #include "studio/audio/audiofxsettings.h"
 #include "studio/audio/meterballistics.h"
-#include "studio/ui/audioconsole.h"
-#include "studio/ui/consolemeter.h"
-#include "studio/ui/mainwindow.h"
+#include "studio/ui/shell/mainwindow.h"
+#include "studio/ui/sound/audioconsole.h"
+#include "studio/ui/sound/consolemeter.h"
 #include "tests/support/soundcheck.h"
 #include "tests/support/tempdatadir.h"
 

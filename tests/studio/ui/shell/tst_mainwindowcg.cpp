@@ -4,11 +4,11 @@
 #include "studio/graphics/cgwindow.h"
 #include "studio/graphics/tickerwindow.h"
 #include "studio/graphics/titleswindow.h"
-#include "studio/ui/graphicsarea.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/quickkeysarea.h"
-#include "studio/ui/overlaysarea.h"
-#include "studio/ui/remotearea.h"
+#include "studio/ui/control/quickkeysarea.h"
+#include "studio/ui/control/remotearea.h"
+#include "studio/ui/graphics/graphicsarea.h"
+#include "studio/ui/graphics/overlaysarea.h"
+#include "studio/ui/shell/mainwindow.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QJsonArray>

@@ -2,9 +2,9 @@
 // bus devices, levels, knobs, buttons, the console's picture and the bus report.
 #include "studio/app/database.h"
 #include "studio/sources/sourceids.h"
-#include "studio/ui/audioconsole.h"
-#include "studio/ui/consoleknob.h"
-#include "studio/ui/mainwindow.h"
+#include "studio/ui/shell/mainwindow.h"
+#include "studio/ui/sound/audioconsole.h"
+#include "studio/ui/sound/consoleknob.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 

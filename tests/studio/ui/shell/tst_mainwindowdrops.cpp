@@ -3,13 +3,13 @@
 // drop, the monitor drag and the divider drags.
 #include "studio/app/database.h"
 #include "studio/graphics/titles/titlelook.h"
-#include "studio/ui/contentarea.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/overlaysarea.h"
-#include "studio/ui/previewwidget.h"
-#include "studio/ui/sourcelooks.h"
-#include "studio/ui/sourceswindow.h"
-#include "studio/ui/workspacearea.h"
+#include "studio/ui/content/contentarea.h"
+#include "studio/ui/content/sourceswindow.h"
+#include "studio/ui/graphics/overlaysarea.h"
+#include "studio/ui/shell/mainwindow.h"
+#include "studio/ui/widgets/previewwidget.h"
+#include "studio/ui/widgets/sourcelooks.h"
+#include "studio/ui/workspace/workspacearea.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QDir>

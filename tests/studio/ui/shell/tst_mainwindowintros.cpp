@@ -2,8 +2,8 @@
 // stored, the window's rows played on air and its changes handed on.
 #include "studio/app/database.h"
 #include "studio/graphics/introwindow.h"
-#include "studio/ui/introsarea.h"
-#include "studio/ui/mainwindow.h"
+#include "studio/ui/graphics/introsarea.h"
+#include "studio/ui/shell/mainwindow.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 

@@ -1,8 +1,8 @@
 // The main window's ISO recording into real files, read back with ffprobe.
 #include "studio/app/database.h"
 #include "studio/model/studiocontext.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/onairarea.h"
+#include "studio/ui/onair/onairarea.h"
+#include "studio/ui/shell/mainwindow.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"

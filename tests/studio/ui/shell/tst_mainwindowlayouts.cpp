@@ -1,14 +1,14 @@
 // The main window's layouts, Workspace menu and section placement.
 #include "studio/app/database.h"
 #include "studio/app/editorlink.h"
-#include "studio/ui/editorlinkarea.h"
-#include "studio/ui/extrascreenwindow.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/rundownarea.h"
-#include "studio/ui/scenekeysarea.h"
-#include "studio/ui/videolayoutpanel.h"
-#include "studio/ui/videolayoutsarea.h"
-#include "studio/ui/workspacearea.h"
+#include "studio/ui/control/editorlinkarea.h"
+#include "studio/ui/graphics/videolayoutsarea.h"
+#include "studio/ui/scenes/rundownarea.h"
+#include "studio/ui/scenes/scenekeysarea.h"
+#include "studio/ui/shell/mainwindow.h"
+#include "studio/ui/widgets/videolayoutpanel.h"
+#include "studio/ui/workspace/extrascreenwindow.h"
+#include "studio/ui/workspace/workspacearea.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QDir>

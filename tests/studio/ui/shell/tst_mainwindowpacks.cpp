@@ -5,11 +5,11 @@
 #include "studio/engine/colorkey.h"
 #include "studio/graphics/studio3d/slides.h"
 #include "studio/graphics/weatherwindow.h"
-#include "studio/ui/contentarea.h"
-#include "studio/ui/effectpackswindow.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/shortcutsarea.h"
-#include "studio/ui/toolwindowsarea.h"
+#include "studio/ui/content/contentarea.h"
+#include "studio/ui/content/effectpackswindow.h"
+#include "studio/ui/control/shortcutsarea.h"
+#include "studio/ui/shell/mainwindow.h"
+#include "studio/ui/workspace/toolwindowsarea.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QApplication>

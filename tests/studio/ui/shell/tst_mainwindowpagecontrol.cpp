@@ -6,11 +6,11 @@
 #include "studio/sources/browsercontrolwindow.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/webpageinput.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/sourceswindow.h"
-#include "studio/ui/virtualstudioarea.h"
-#include "studio/ui/virtualstudiowindow.h"
-#include "studio/ui/workspacearea.h"
+#include "studio/ui/cameras/virtualstudioarea.h"
+#include "studio/ui/cameras/virtualstudiowindow.h"
+#include "studio/ui/content/sourceswindow.h"
+#include "studio/ui/shell/mainwindow.h"
+#include "studio/ui/workspace/workspacearea.h"
 
 #include "tests/support/tempdatadir.h"
 

@@ -7,11 +7,11 @@
 #include "studio/graphics/gfx/gfxcatalogue.h"
 #include "studio/graphics/gfx/gfxitem.h"
 #include "studio/graphics/tickerwindow.h"
-#include "studio/ui/contentarea.h"
-#include "studio/ui/graphicsarea.h"
-#include "studio/ui/guestsarea.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/sourceswindow.h"
+#include "studio/ui/cameras/guestsarea.h"
+#include "studio/ui/content/contentarea.h"
+#include "studio/ui/content/sourceswindow.h"
+#include "studio/ui/graphics/graphicsarea.h"
+#include "studio/ui/shell/mainwindow.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QAbstractButton>

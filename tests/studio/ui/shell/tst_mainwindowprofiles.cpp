@@ -1,10 +1,10 @@
 // The studio's profile, backup, studio-file and layout commands on real files.
 #include "studio/app/database.h"
 #include "studio/app/templates.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/profilesarea.h"
-#include "studio/ui/restartarea.h"
-#include "studio/ui/workspacearea.h"
+#include "studio/ui/shell/mainwindow.h"
+#include "studio/ui/workspace/profilesarea.h"
+#include "studio/ui/workspace/restartarea.h"
+#include "studio/ui/workspace/workspacearea.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 

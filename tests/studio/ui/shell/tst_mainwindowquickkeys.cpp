@@ -1,8 +1,8 @@
 // The main window's quick keys and the compact mixer card.
 #include "studio/app/database.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/scenekeysarea.h"
-#include "studio/ui/quickkeysarea.h"
+#include "studio/ui/control/quickkeysarea.h"
+#include "studio/ui/scenes/scenekeysarea.h"
+#include "studio/ui/shell/mainwindow.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QGridLayout>

@@ -3,11 +3,11 @@
 #include "studio/engine/livedestination.h"
 #include "studio/graphics/cgpage.h"
 #include "studio/graphics/introitem.h"
-#include "studio/ui/cornerkeeper.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/soundtracks.h"
-#include "studio/ui/sourcejson.h"
-#include "studio/ui/wholetextlabel.h"
+#include "studio/ui/graphics/sourcejson.h"
+#include "studio/ui/scenes/cornerkeeper.h"
+#include "studio/ui/shell/mainwindow.h"
+#include "studio/ui/widgets/soundtracks.h"
+#include "studio/ui/widgets/wholetextlabel.h"
 
 #include <QTest>
 

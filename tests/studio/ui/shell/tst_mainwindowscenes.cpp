@@ -7,11 +7,11 @@
 #include "studio/engine/streamencoder.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/sceneeditsarea.h"
-#include "studio/ui/effectsdialog.h"
-#include "studio/ui/previewwidget.h"
-#include "studio/ui/sourceswindow.h"
+#include "studio/ui/content/sourceswindow.h"
+#include "studio/ui/scenes/effectsdialog.h"
+#include "studio/ui/scenes/sceneeditsarea.h"
+#include "studio/ui/shell/mainwindow.h"
+#include "studio/ui/widgets/previewwidget.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QJsonDocument>

@@ -5,10 +5,10 @@
 #include "studio/graphics/titleswindow.h"
 #include "studio/model/studiocommands.h"
 #include "studio/newsroom/newsroomwindow.h"
-#include "studio/ui/graphicsarea.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/newsroomlinkarea.h"
-#include "studio/ui/shortcutsarea.h"
+#include "studio/ui/control/newsroomlinkarea.h"
+#include "studio/ui/control/shortcutsarea.h"
+#include "studio/ui/graphics/graphicsarea.h"
+#include "studio/ui/shell/mainwindow.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QAbstractButton>

@@ -3,10 +3,10 @@
 #include "studio/app/database.h"
 #include "studio/engine/streamencoder.h"
 #include "studio/guests/pelmo.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/headerarea.h"
-#include "studio/ui/onairarea.h"
-#include "studio/ui/shutdownarea.h"
+#include "studio/ui/onair/headerarea.h"
+#include "studio/ui/onair/onairarea.h"
+#include "studio/ui/shell/mainwindow.h"
+#include "studio/ui/workspace/shutdownarea.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QElapsedTimer>

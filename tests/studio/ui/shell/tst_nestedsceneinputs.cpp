@@ -3,7 +3,7 @@
 #include "studio/engine/kinds/builtinsourcekinds.h"
 #include "studio/graphics/studio3d/setup.h"
 #include "studio/model/scene.h"
-#include "studio/ui/mainwindow.h"
+#include "studio/ui/shell/mainwindow.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #include "studio/audio/stripprocessing.h"
-#include "studio/ui/audioconsole.h"
-#include "studio/ui/consoleknob.h"
-#include "studio/ui/consolemeter.h"
+#include "studio/ui/sound/audioconsole.h"
+#include "studio/ui/sound/consoleknob.h"
+#include "studio/ui/sound/consolemeter.h"
 
 #include <QComboBox>
 #include <QFontMetrics>

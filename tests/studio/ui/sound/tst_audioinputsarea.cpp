@@ -1,6 +1,6 @@
 // The sound desk's audio inputs on their own: made from the audio engine, the
 // control window and a stub of the window's callbacks, with no main window.
-#include "studio/ui/audioinputsarea.h"
+#include "studio/ui/sound/audioinputsarea.h"
 
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"

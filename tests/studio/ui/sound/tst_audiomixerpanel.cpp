@@ -1,5 +1,5 @@
-#include "studio/ui/audiomixerpanel.h"
-#include "studio/ui/consolemeter.h"
+#include "studio/ui/sound/audiomixerpanel.h"
+#include "studio/ui/sound/consolemeter.h"
 
 #include <QLabel>
 #include <QSignalSpy>

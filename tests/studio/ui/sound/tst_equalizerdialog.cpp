@@ -1,4 +1,4 @@
-#include "studio/ui/equalizerdialog.h"
+#include "studio/ui/sound/equalizerdialog.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "studio/app/database.h"
 #include "studio/audio/mixglide.h"
 #include "studio/model/studioclock.h"
-#include "studio/ui/mixertoolswindow.h"
+#include "studio/ui/sound/mixertoolswindow.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QComboBox>

@@ -1,16 +1,16 @@
 // The sound desk on its own: made from its engines, the desk's widgets and a
 // stub of the window's callbacks, with no main window.
-#include "studio/ui/sounddeskarea.h"
+#include "studio/ui/sound/sounddeskarea.h"
 
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/model/studiocontext.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
-#include "studio/ui/audioconsole.h"
-#include "studio/ui/audiomixerpanel.h"
-#include "studio/ui/equalizerdialog.h"
-#include "studio/ui/sourceswindow.h"
+#include "studio/ui/content/sourceswindow.h"
+#include "studio/ui/sound/audioconsole.h"
+#include "studio/ui/sound/audiomixerpanel.h"
+#include "studio/ui/sound/equalizerdialog.h"
 #include "tests/support/soundfeed.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"

@@ -1,6 +1,6 @@
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
-#include "studio/ui/surroundwindow.h"
+#include "studio/ui/sound/surroundwindow.h"
 #include "tests/support/soundcheck.h"
 #include "tests/support/tempdatadir.h"
 

@@ -1,6 +1,6 @@
 // The strip at the foot of the control panel: its texts, the Master's meter
 // ballistics and what it paints.
-#include "studio/ui/airinfowidget.h"
+#include "studio/ui/widgets/airinfowidget.h"
 
 #include <QImage>
 #include <QTest>

@@ -1,6 +1,6 @@
 // A word-wrapped note in a form whose rows come and go: the form sees no
 // height-for-width item, and the note still grows to hold its wrapped lines.
-#include "studio/ui/formnote.h"
+#include "studio/ui/widgets/formnote.h"
 
 #include <QFormLayout>
 #include <QLineEdit>

@@ -1,5 +1,5 @@
 // The monitor's mouse and key edits, driven with real input events.
-#include "studio/ui/previewwidget.h"
+#include "studio/ui/widgets/previewwidget.h"
 
 #include <QApplication>
 #include <QMouseEvent>

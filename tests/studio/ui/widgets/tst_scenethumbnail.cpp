@@ -1,6 +1,6 @@
 // Scene thumbnails and their strip, rendered offscreen and probed by pixel.
-#include "studio/ui/scenethumbnail.h"
-#include "studio/ui/thumbnailstrip.h"
+#include "studio/ui/scenes/thumbnailstrip.h"
+#include "studio/ui/widgets/scenethumbnail.h"
 
 #include <QMouseEvent>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 #include "studio/engine/virtualset.h"
-#include "studio/ui/sourceformsection.h"
-#include "studio/ui/sourcelooks.h"
+#include "studio/ui/widgets/sourceformsection.h"
+#include "studio/ui/widgets/sourcelooks.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

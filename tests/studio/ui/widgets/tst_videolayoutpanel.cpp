@@ -1,4 +1,4 @@
-#include "studio/ui/videolayoutpanel.h"
+#include "studio/ui/widgets/videolayoutpanel.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,5 +1,5 @@
 // Extra screen windows: Screen 3's pages, its placeholder and its menus.
-#include "studio/ui/extrascreenwindow.h"
+#include "studio/ui/workspace/extrascreenwindow.h"
 
 #include <QLabel>
 #include <QMenu>

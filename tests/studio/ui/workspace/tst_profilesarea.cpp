@@ -1,6 +1,6 @@
 // The profiles area on its own: a database on real files and a log of what
 // it asks of the studio in place of the window.
-#include "studio/ui/profilesarea.h"
+#include "studio/ui/workspace/profilesarea.h"
 
 #include "studio/app/database.h"
 #include "tests/support/tempdatadir.h"

@@ -1,9 +1,9 @@
 // The settings dialog's area on its own: a window to parent the dialog, the
 // settings area over a test database, and a log in place of the studio.
-#include "studio/ui/restartarea.h"
+#include "studio/ui/workspace/restartarea.h"
 
 #include "studio/app/database.h"
-#include "studio/ui/settingsarea.h"
+#include "studio/ui/workspace/settingsarea.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
 // The settings area on its own, over a database on real files: parts load and
 // save in the order they were added, a burst of changes is one delayed write,
 // and the migrations of older stores run once.
-#include "studio/ui/settingsarea.h"
+#include "studio/ui/workspace/settingsarea.h"
 
 #include "studio/app/database.h"
 #include "tests/support/tempdatadir.h"

@@ -1,6 +1,6 @@
 // The settings dialog's frame and its Video, Audio, Interface, Hardware and
 // Recording pages.
-#include "studio/ui/settingsdialog.h"
+#include "studio/ui/workspace/settingsdialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

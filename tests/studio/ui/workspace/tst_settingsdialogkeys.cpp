@@ -1,6 +1,6 @@
 // The drawn keyboard and the settings dialog's Shortcuts page.
-#include "studio/ui/keyboardmap.h"
-#include "studio/ui/settingsdialog.h"
+#include "studio/ui/workspace/keyboardmap.h"
+#include "studio/ui/workspace/settingsdialog.h"
 
 #include <QAbstractButton>
 #include <QKeySequenceEdit>

@@ -1,6 +1,6 @@
 // Closing on its own: stub steps that write themselves into the observer's
 // log, an engine that never starts and encoders that never went live.
-#include "studio/ui/shutdownarea.h"
+#include "studio/ui/workspace/shutdownarea.h"
 
 #include "studio/engine/streamencoder.h"
 #include "studio/sources/capturehub.h"

@@ -1,6 +1,6 @@
 // Where tool windows open: a table over a fake available area, with the
 // minimums of the real live and CG windows.
-#include "studio/ui/toolwindowplacement.h"
+#include "studio/ui/workspace/toolwindowplacement.h"
 
 #include "studio/engine/ui/livewindow.h"
 #include "studio/graphics/cgwindow.h"

@@ -1,19 +1,19 @@
 // The tool windows area on its own: registered windows made on first use or
 // handed over, their sections in registration order, and their scripted
 // commands, with stub providers instead of the main window.
-#include "studio/ui/toolwindowsarea.h"
+#include "studio/ui/workspace/toolwindowsarea.h"
 
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
 #include "studio/graphics/tickerwindow.h"
 #include "studio/graphics/weatherwindow.h"
 #include "studio/model/studiocontext.h"
-#include "studio/ui/isowindow.h"
-#include "studio/ui/mastercontrolwindow.h"
-#include "studio/ui/meetingstreamwindow.h"
-#include "studio/ui/replaywindow.h"
-#include "studio/ui/telestratorwindow.h"
-#include "studio/ui/toolwindowregistry.h"
+#include "studio/ui/cameras/meetingstreamwindow.h"
+#include "studio/ui/onair/isowindow.h"
+#include "studio/ui/onair/mastercontrolwindow.h"
+#include "studio/ui/onair/replaywindow.h"
+#include "studio/ui/onair/telestratorwindow.h"
+#include "studio/ui/workspace/toolwindowregistry.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 // The update area on its own: a bare window, a manual clock and a busy flag
 // in place of the studio.
-#include "studio/ui/updatesarea.h"
+#include "studio/ui/workspace/updatesarea.h"
 
 #include "studio/app/database.h"
 #include "studio/app/updater.h"

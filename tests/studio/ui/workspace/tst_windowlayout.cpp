@@ -1,5 +1,5 @@
 // The arithmetic of the main window's arrangements.
-#include "studio/ui/windowlayout.h"
+#include "studio/ui/workspace/windowlayout.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 // The workspace area alone: section places, named layouts, the ticker and
 // the tool windows on Screen 3 and the dashboard's tiles over stub panels.
-#include "studio/ui/workspacearea.h"
+#include "studio/ui/workspace/workspacearea.h"
 
 #include "studio/app/database.h"
 #include "studio/engine/kinds/builtinsourcekinds.h"
@@ -8,7 +8,7 @@
 #include "studio/model/studiocontext.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
-#include "studio/ui/extrascreenwindow.h"
+#include "studio/ui/workspace/extrascreenwindow.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QAction>
