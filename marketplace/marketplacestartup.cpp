@@ -9,7 +9,7 @@
 #include "editor/library/catalogueinstaller.h"
 #include "editor/library/marketplacewindow.h"
 #include "editor/library/myeffects.h"
-#include "editor/ui/editorlook.h"
+#include "editor/ui/shell/editorlook.h"
 #include "platform/signalquit.h"
 
 #include <QApplication>

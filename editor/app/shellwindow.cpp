@@ -44,9 +44,9 @@
 #include "editor/selftest/teamtest.h"
 #include "editor/selftest/threedtest.h"
 #include "editor/selftest/vfxtest.h"
-#include "editor/ui/editorlook.h"
-#include "editor/ui/editorwindow.h"
-#include "editor/ui/transitiondialog.h"
+#include "editor/ui/effects/transitiondialog.h"
+#include "editor/ui/shell/editorlook.h"
+#include "editor/ui/shell/editorwindow.h"
 #include "platform/signalquit.h"
 
 #include <QApplication>

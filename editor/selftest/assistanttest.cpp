@@ -3,9 +3,9 @@
 #include "editor/app/batchmodes.h"
 #include "editor/model/animation.h"
 #include "editor/model/editorcontext.h"
-#include "editor/ui/assistantpanel.h"
-#include "editor/ui/editorwindow.h"
-#include "editor/ui/undoarea.h"
+#include "editor/ui/panels/assistantpanel.h"
+#include "editor/ui/shell/editorwindow.h"
+#include "editor/ui/shell/undoarea.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

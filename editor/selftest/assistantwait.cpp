@@ -1,6 +1,6 @@
 #include "editor/selftest/assistantwait.h"
 
-#include "editor/ui/assistantpanel.h"
+#include "editor/ui/panels/assistantpanel.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -8,10 +8,10 @@
 #include "editor/selftest/walkfiles.h"
 #include "editor/selftest/walkrun.h"
 #include "editor/selftest/walkthrough.h"
-#include "editor/ui/editorwindow.h"
-#include "editor/ui/effectcontrols.h"
-#include "editor/ui/filesarea.h"
-#include "editor/ui/timelinewidget.h"
+#include "editor/ui/effects/effectcontrols.h"
+#include "editor/ui/shell/editorwindow.h"
+#include "editor/ui/shell/filesarea.h"
+#include "editor/ui/timeline/timelinewidget.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

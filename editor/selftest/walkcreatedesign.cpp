@@ -10,13 +10,13 @@
 #include "editor/render/renderer.h"
 #include "editor/selftest/walkrun.h"
 #include "editor/selftest/walkthrough.h"
-#include "editor/ui/clipeditsarea.h"
-#include "editor/ui/editorwindow.h"
-#include "editor/ui/effectcontrols.h"
-#include "editor/ui/filesarea.h"
-#include "editor/ui/monitorpanel.h"
-#include "editor/ui/timelinewidget.h"
-#include "editor/ui/videoview.h"
+#include "editor/ui/effects/effectcontrols.h"
+#include "editor/ui/monitors/monitorpanel.h"
+#include "editor/ui/monitors/videoview.h"
+#include "editor/ui/shell/editorwindow.h"
+#include "editor/ui/shell/filesarea.h"
+#include "editor/ui/timeline/clipeditsarea.h"
+#include "editor/ui/timeline/timelinewidget.h"
 
 #include <QCoreApplication>
 #include <QDir>

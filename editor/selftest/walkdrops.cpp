@@ -7,11 +7,11 @@
 #include "editor/presets/preset.h"
 #include "editor/selftest/walkrun.h"
 #include "editor/selftest/walkthrough.h"
-#include "editor/ui/editorwindow.h"
-#include "editor/ui/monitorpanel.h"
-#include "editor/ui/timelinewidget.h"
-#include "editor/ui/transitionsbrowser.h"
-#include "editor/ui/videoview.h"
+#include "editor/ui/effects/transitionsbrowser.h"
+#include "editor/ui/monitors/monitorpanel.h"
+#include "editor/ui/monitors/videoview.h"
+#include "editor/ui/shell/editorwindow.h"
+#include "editor/ui/timeline/timelinewidget.h"
 
 #include <QCoreApplication>
 #include <QDragEnterEvent>

@@ -2,9 +2,9 @@
 // way into the guide. The project is not touched.
 #include "editor/selftest/walkrun.h"
 #include "editor/selftest/walkthrough.h"
-#include "editor/ui/editorwindow.h"
-#include "editor/ui/featurelist.h"
-#include "editor/ui/helparea.h"
+#include "editor/ui/help/featurelist.h"
+#include "editor/ui/help/helparea.h"
+#include "editor/ui/shell/editorwindow.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -5,11 +5,11 @@
 #include "editor/render/player.h"
 #include "editor/selftest/walkrun.h"
 #include "editor/selftest/walkthrough.h"
-#include "editor/ui/editorwindow.h"
-#include "editor/ui/effectcontrols.h"
-#include "editor/ui/framestrip.h"
-#include "editor/ui/monitorpanel.h"
-#include "editor/ui/timelinewidget.h"
+#include "editor/ui/effects/effectcontrols.h"
+#include "editor/ui/monitors/framestrip.h"
+#include "editor/ui/monitors/monitorpanel.h"
+#include "editor/ui/shell/editorwindow.h"
+#include "editor/ui/timeline/timelinewidget.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 #include "editor/model/animation.h"
 #include "editor/selftest/walkrun.h"
 #include "editor/selftest/walkthrough.h"
-#include "editor/ui/flexeditor.h"
+#include "editor/ui/monitors/flexeditor.h"
 
 #include <cstdlib>
 

@@ -5,7 +5,7 @@
 #include "editor/export/gifwriter.h"
 #include "editor/selftest/walkrun.h"
 #include "editor/selftest/walkthrough.h"
-#include "editor/ui/editorwindow.h"
+#include "editor/ui/shell/editorwindow.h"
 
 #include <QDir>
 #include <QImageReader>

@@ -4,11 +4,11 @@
 #include "editor/render/player.h"
 #include "editor/selftest/walkrun.h"
 #include "editor/selftest/walkthrough.h"
-#include "editor/ui/editorwindow.h"
-#include "editor/ui/monitorpanel.h"
-#include "editor/ui/timelinewidget.h"
-#include "editor/ui/transformhandles.h"
-#include "editor/ui/videoview.h"
+#include "editor/ui/monitors/monitorpanel.h"
+#include "editor/ui/monitors/transformhandles.h"
+#include "editor/ui/monitors/videoview.h"
+#include "editor/ui/shell/editorwindow.h"
+#include "editor/ui/timeline/timelinewidget.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -7,10 +7,10 @@
 #include "editor/render/renderer.h"
 #include "editor/selftest/walkrun.h"
 #include "editor/selftest/walkthrough.h"
-#include "editor/ui/editorwindow.h"
-#include "editor/ui/motionkitwindow.h"
-#include "editor/ui/timelinewidget.h"
-#include "editor/ui/toolspage.h"
+#include "editor/ui/library/motionkitwindow.h"
+#include "editor/ui/panels/toolspage.h"
+#include "editor/ui/shell/editorwindow.h"
+#include "editor/ui/timeline/timelinewidget.h"
 
 #include <QCoreApplication>
 #include <QMenu>

@@ -2,7 +2,7 @@
 // Colour window opens from its menu entry and its × closes it again.
 #include "editor/selftest/walkrun.h"
 #include "editor/selftest/walkthrough.h"
-#include "editor/ui/editorwindow.h"
+#include "editor/ui/shell/editorwindow.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -6,7 +6,7 @@
 #include "editor/library/marketplacewindow.h"
 #include "editor/selftest/walkrun.h"
 #include "editor/selftest/walkthrough.h"
-#include "editor/ui/editorwindow.h"
+#include "editor/ui/shell/editorwindow.h"
 
 #include <QCoreApplication>
 

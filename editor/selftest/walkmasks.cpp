@@ -7,7 +7,7 @@
 #include "editor/render/masks.h"
 #include "editor/selftest/walkrun.h"
 #include "editor/selftest/walkthrough.h"
-#include "editor/ui/timelinewidget.h"
+#include "editor/ui/timeline/timelinewidget.h"
 
 #include <QPainter>
 #include <QPainterPath>

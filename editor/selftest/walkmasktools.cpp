@@ -3,11 +3,11 @@
 #include "editor/model/project.h"
 #include "editor/selftest/walkrun.h"
 #include "editor/selftest/walkthrough.h"
-#include "editor/ui/editorwindow.h"
-#include "editor/ui/effectcontrols.h"
-#include "editor/ui/maskeditor.h"
-#include "editor/ui/monitorpanel.h"
-#include "editor/ui/videoview.h"
+#include "editor/ui/effects/effectcontrols.h"
+#include "editor/ui/monitors/maskeditor.h"
+#include "editor/ui/monitors/monitorpanel.h"
+#include "editor/ui/monitors/videoview.h"
+#include "editor/ui/shell/editorwindow.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -3,9 +3,9 @@
 #include "editor/model/project.h"
 #include "editor/selftest/walkrun.h"
 #include "editor/selftest/walkthrough.h"
-#include "editor/ui/editorwindow.h"
-#include "editor/ui/mixerpage.h"
-#include "editor/ui/soundsettingseditor.h"
+#include "editor/ui/shell/editorwindow.h"
+#include "editor/ui/sound/mixerpage.h"
+#include "editor/ui/sound/soundsettingseditor.h"
 
 namespace editor {
 

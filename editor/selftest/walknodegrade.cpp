@@ -4,12 +4,12 @@
 #include "editor/model/project.h"
 #include "editor/selftest/walkrun.h"
 #include "editor/selftest/walkthrough.h"
-#include "editor/ui/editorwindow.h"
-#include "editor/ui/nodecanvas.h"
-#include "editor/ui/nodegradedialog.h"
-#include "editor/ui/timelinewidget.h"
-#include "editor/ui/toolsarea.h"
-#include "editor/ui/transitiondialog.h"
+#include "editor/ui/colour/nodecanvas.h"
+#include "editor/ui/colour/nodegradedialog.h"
+#include "editor/ui/effects/transitiondialog.h"
+#include "editor/ui/panels/toolsarea.h"
+#include "editor/ui/shell/editorwindow.h"
+#include "editor/ui/timeline/timelinewidget.h"
 
 #include <QCoreApplication>
 

@@ -9,9 +9,9 @@
 #include "editor/model/project.h"
 #include "editor/selftest/walkrun.h"
 #include "editor/selftest/walkthrough.h"
-#include "editor/ui/editorwindow.h"
-#include "editor/ui/effectcontrols.h"
-#include "editor/ui/generatedarea.h"
+#include "editor/ui/effects/effectcontrols.h"
+#include "editor/ui/library/generatedarea.h"
+#include "editor/ui/shell/editorwindow.h"
 
 #include <QDir>
 #include <QFile>

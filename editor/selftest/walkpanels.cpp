@@ -3,9 +3,9 @@
 #include "editor/model/project.h"
 #include "editor/selftest/walkrun.h"
 #include "editor/selftest/walkthrough.h"
-#include "editor/ui/editorwindow.h"
-#include "editor/ui/panelsarea.h"
-#include "editor/ui/timelinewidget.h"
+#include "editor/ui/panels/panelsarea.h"
+#include "editor/ui/shell/editorwindow.h"
+#include "editor/ui/timeline/timelinewidget.h"
 
 #include <QCoreApplication>
 #include <QDockWidget>

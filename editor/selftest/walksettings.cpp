@@ -2,7 +2,7 @@
 // groups, and a setting that acts before any Apply. Nothing stays changed.
 #include "editor/selftest/walkrun.h"
 #include "editor/selftest/walkthrough.h"
-#include "editor/ui/editorwindow.h"
+#include "editor/ui/shell/editorwindow.h"
 
 namespace editor {
 

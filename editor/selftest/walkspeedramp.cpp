@@ -4,10 +4,10 @@
 #include "editor/render/renderer.h"
 #include "editor/selftest/walkrun.h"
 #include "editor/selftest/walkthrough.h"
-#include "editor/ui/editorwindow.h"
-#include "editor/ui/speedramp.h"
-#include "editor/ui/timelinewidget.h"
-#include "editor/ui/toolsarea.h"
+#include "editor/ui/panels/toolsarea.h"
+#include "editor/ui/shell/editorwindow.h"
+#include "editor/ui/timeline/speedramp.h"
+#include "editor/ui/timeline/timelinewidget.h"
 
 #include <QCoreApplication>
 

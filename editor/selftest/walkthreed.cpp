@@ -7,10 +7,10 @@
 #include "editor/render/placement.h"
 #include "editor/selftest/walkrun.h"
 #include "editor/selftest/walkthrough.h"
-#include "editor/ui/editorwindow.h"
-#include "editor/ui/effectcontrols.h"
-#include "editor/ui/pagesarea.h"
-#include "editor/ui/threedpanel.h"
+#include "editor/ui/effects/effectcontrols.h"
+#include "editor/ui/panels/pagesarea.h"
+#include "editor/ui/panels/threedpanel.h"
+#include "editor/ui/shell/editorwindow.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,11 +4,11 @@
 #include "editor/model/project.h"
 #include "editor/selftest/walkrun.h"
 #include "editor/selftest/walkthrough.h"
-#include "editor/ui/commandsarea.h"
-#include "editor/ui/editorwindow.h"
-#include "editor/ui/effectcontrols.h"
-#include "editor/ui/timelinewidget.h"
-#include "editor/ui/toolsarea.h"
+#include "editor/ui/effects/effectcontrols.h"
+#include "editor/ui/panels/toolsarea.h"
+#include "editor/ui/shell/commandsarea.h"
+#include "editor/ui/shell/editorwindow.h"
+#include "editor/ui/timeline/timelinewidget.h"
 
 #include <QCoreApplication>
 #include <QDockWidget>

@@ -11,8 +11,8 @@
 #include "editor/render/masks.h"
 #include "editor/selftest/walkrun.h"
 #include "editor/selftest/walkthrough.h"
-#include "editor/ui/editorwindow.h"
-#include "editor/ui/transitiondialog.h"
+#include "editor/ui/effects/transitiondialog.h"
+#include "editor/ui/shell/editorwindow.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

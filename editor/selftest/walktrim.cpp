@@ -3,10 +3,10 @@
 #include "editor/model/project.h"
 #include "editor/selftest/walkrun.h"
 #include "editor/selftest/walkthrough.h"
-#include "editor/ui/editorwindow.h"
-#include "editor/ui/timelinewidget.h"
-#include "editor/ui/toolsarea.h"
-#include "editor/ui/trimeditor.h"
+#include "editor/ui/panels/toolsarea.h"
+#include "editor/ui/shell/editorwindow.h"
+#include "editor/ui/timeline/timelinewidget.h"
+#include "editor/ui/timeline/trimeditor.h"
 
 #include <QCoreApplication>
 

@@ -11,8 +11,8 @@
 #include "editor/render/renderer.h"
 #include "editor/selftest/walkrun.h"
 #include "editor/selftest/walkthrough.h"
-#include "editor/ui/editorwindow.h"
-#include "editor/ui/effectcontrols.h"
+#include "editor/ui/effects/effectcontrols.h"
+#include "editor/ui/shell/editorwindow.h"
 
 #include <QDir>
 #include <QLinearGradient>

@@ -14,10 +14,10 @@
 #include "editor/render/renderer.h"
 #include "editor/selftest/walkrun.h"
 #include "editor/selftest/walkthrough.h"
-#include "editor/ui/editorwindow.h"
-#include "editor/ui/effectcontrols.h"
-#include "editor/ui/timelinewidget.h"
-#include "editor/ui/videotools.h"
+#include "editor/ui/effects/effectcontrols.h"
+#include "editor/ui/export/videotools.h"
+#include "editor/ui/shell/editorwindow.h"
+#include "editor/ui/timeline/timelinewidget.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,8 +5,8 @@
 // (its look preview and design rows); and whether grading on the page while
 // the program monitor plays a graded two-track 1080p25 project makes it drop
 // pictures.
-#include "bench/support/benchmedia.h"
 #include "bench/editor/ui/editorbenchprojects.h"
+#include "bench/support/benchmedia.h"
 #include "bench/support/benchsupport.h"
 #include "common/colorwheel.h"
 #include "editor/effects/gradeinstall.h"
@@ -15,12 +15,12 @@
 #include "editor/model/editorcontext.h"
 #include "editor/render/mediareader.h"
 #include "editor/render/player.h"
-#include "editor/ui/colorpanel.h"
-#include "editor/ui/curveeditor.h"
-#include "editor/ui/editorwindow.h"
-#include "editor/ui/effectcontrols.h"
-#include "editor/ui/monitorpanel.h"
-#include "editor/ui/timelinewidget.h"
+#include "editor/ui/colour/colorpanel.h"
+#include "editor/ui/colour/curveeditor.h"
+#include "editor/ui/effects/effectcontrols.h"
+#include "editor/ui/monitors/monitorpanel.h"
+#include "editor/ui/shell/editorwindow.h"
+#include "editor/ui/timeline/timelinewidget.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "common/look.h"
 #include "editor/catalog/featureguide.h"
 #include "editor/catalog/namedicons.h"
-#include "editor/ui/keyboardview.h"
+#include "editor/ui/help/keyboardview.h"
 
 #include <QApplication>
 #include <QPixmap>

@@ -2,15 +2,15 @@
 // of a large project, with every panel handed the result), what a full undo
 // history holds in memory, and whether files entering the project while the
 // program monitor plays make it drop frames.
-#include "bench/support/benchmedia.h"
 #include "bench/editor/ui/editorbenchprojects.h"
+#include "bench/support/benchmedia.h"
 #include "bench/support/benchsupport.h"
 #include "editor/model/editorcontext.h"
 #include "editor/render/mediareader.h"
 #include "editor/render/player.h"
-#include "editor/ui/editorwindow.h"
-#include "editor/ui/mediacache.h"
-#include "editor/ui/monitorpanel.h"
+#include "editor/ui/monitors/monitorpanel.h"
+#include "editor/ui/shell/editorwindow.h"
+#include "editor/ui/timeline/mediacache.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QApplication>

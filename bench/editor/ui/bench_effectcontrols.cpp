@@ -3,8 +3,8 @@
 // and while the program monitor plays a two-track 1080p25 project, the
 // transitions browser's rebuild, the transition style list's fill, one
 // hover tick of a tile and one tick of the dialog's preview.
-#include "bench/support/benchmedia.h"
 #include "bench/editor/ui/editorbenchprojects.h"
+#include "bench/support/benchmedia.h"
 #include "bench/support/benchsupport.h"
 #include "editor/app/effectengine.h"
 #include "editor/effects/mytransitions.h"
@@ -13,12 +13,12 @@
 #include "editor/model/editorcontext.h"
 #include "editor/render/mediareader.h"
 #include "editor/render/player.h"
-#include "editor/ui/editorwindow.h"
-#include "editor/ui/effectcontrols.h"
-#include "editor/ui/monitorpanel.h"
-#include "editor/ui/transitiondialog.h"
-#include "editor/ui/transitionsbrowser.h"
-#include "editor/ui/transitionspanel.h"
+#include "editor/ui/effects/effectcontrols.h"
+#include "editor/ui/effects/transitiondialog.h"
+#include "editor/ui/effects/transitionsbrowser.h"
+#include "editor/ui/effects/transitionspanel.h"
+#include "editor/ui/monitors/monitorpanel.h"
+#include "editor/ui/shell/editorwindow.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QApplication>

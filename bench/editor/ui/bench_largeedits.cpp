@@ -8,8 +8,8 @@
 #include "bench/support/benchsupport.h"
 #include "editor/model/editorcontext.h"
 #include "editor/render/framecache.h"
-#include "editor/ui/editorwindow.h"
-#include "editor/ui/timelinewidget.h"
+#include "editor/ui/shell/editorwindow.h"
+#include "editor/ui/timeline/timelinewidget.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QApplication>

@@ -3,18 +3,18 @@
 // tool's copy of the project, the window's commit, the monitor's repaint and
 // the paints the commit posts. Beside them, the frame strip's decoding of a
 // 1080p H.264 clip: which of its rows get their pictures first.
-#include "bench/support/benchmedia.h"
 #include "bench/editor/ui/editorbenchprojects.h"
+#include "bench/support/benchmedia.h"
 #include "bench/support/benchsupport.h"
 #include "editor/model/editorcontext.h"
-#include "editor/ui/editorwindow.h"
-#include "editor/ui/flexeditor.h"
-#include "editor/ui/framestrip.h"
-#include "editor/ui/maskeditor.h"
-#include "editor/ui/monitorpanel.h"
-#include "editor/ui/timelinewidget.h"
-#include "editor/ui/transformhandles.h"
-#include "editor/ui/videoview.h"
+#include "editor/ui/monitors/flexeditor.h"
+#include "editor/ui/monitors/framestrip.h"
+#include "editor/ui/monitors/maskeditor.h"
+#include "editor/ui/monitors/monitorpanel.h"
+#include "editor/ui/monitors/transformhandles.h"
+#include "editor/ui/monitors/videoview.h"
+#include "editor/ui/shell/editorwindow.h"
+#include "editor/ui/timeline/timelinewidget.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QApplication>

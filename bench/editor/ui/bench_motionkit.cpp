@@ -2,9 +2,9 @@
 // repainted), against 3 ms of GUI time; and one paint of the graph view of a
 // 1000-key parameter 1600 pixels wide, against 8 ms.
 #include "bench/support/benchsupport.h"
-#include "editor/ui/grapheditor.h"
-#include "editor/ui/graphview.h"
-#include "editor/ui/motionkitwindow.h"
+#include "editor/ui/library/motionkitwindow.h"
+#include "editor/ui/panels/grapheditor.h"
+#include "editor/ui/panels/graphview.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

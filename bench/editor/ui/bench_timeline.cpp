@@ -3,8 +3,8 @@
 // one drag step (edit on a copy, commit through the window, repaint).
 #include "bench/support/benchsupport.h"
 #include "editor/model/editorcontext.h"
-#include "editor/ui/editorwindow.h"
-#include "editor/ui/timelinewidget.h"
+#include "editor/ui/shell/editorwindow.h"
+#include "editor/ui/timeline/timelinewidget.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QApplication>

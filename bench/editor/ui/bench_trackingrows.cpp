@@ -8,7 +8,7 @@
 #include "bench/support/benchmedia.h"
 #include "editor/effects/trackeroperations.h"
 #include "editor/model/editorcontext.h"
-#include "editor/ui/effectcontrols.h"
+#include "editor/ui/effects/effectcontrols.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 // table) takes to be built and shown offscreen; the splash gives it 1.8 s.
 #include "bench/support/benchsupport.h"
 #include "editor/model/editorcontext.h"
-#include "editor/ui/editorwindow.h"
+#include "editor/ui/shell/editorwindow.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "editor/ui/colorpanel.h"
+#include "editor/ui/colour/colorpanel.h"
 
 #include "common/colorwheel.h"
 #include "common/look.h"
@@ -6,7 +6,7 @@
 #include "editor/effects/gradeexport.h"
 #include "editor/effects/gradestages.h"
 #include "editor/model/editorcontext.h"
-#include "editor/ui/curveeditor.h"
+#include "editor/ui/colour/curveeditor.h"
 
 #include <QCheckBox>
 #include <QComboBox>

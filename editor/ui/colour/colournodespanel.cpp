@@ -1,6 +1,6 @@
-#include "editor/ui/colournodespanel.h"
+#include "editor/ui/colour/colournodespanel.h"
 
-#include "editor/ui/nodegradedialog.h"
+#include "editor/ui/colour/nodegradedialog.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "editor/ui/curveeditor.h"
+#include "editor/ui/colour/curveeditor.h"
 
 #include "editor/effects/gradestages.h"
 

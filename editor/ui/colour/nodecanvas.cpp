@@ -1,4 +1,4 @@
-#include "editor/ui/nodecanvas.h"
+#include "editor/ui/colour/nodecanvas.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

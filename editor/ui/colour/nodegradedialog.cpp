@@ -1,4 +1,4 @@
-#include "editor/ui/nodegradedialog.h"
+#include "editor/ui/colour/nodegradedialog.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

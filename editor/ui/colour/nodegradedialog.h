@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/model/project.h"
-#include "editor/ui/nodecanvas.h"
+#include "editor/ui/colour/nodecanvas.h"
 
 #include <QDialog>
 #include <QHash>

@@ -1,8 +1,8 @@
-#include "editor/ui/referencepanel.h"
+#include "editor/ui/colour/referencepanel.h"
 
 #include "common/look.h"
 #include "editor/model/editorcontext.h"
-#include "editor/ui/videoview.h"
+#include "editor/ui/monitors/videoview.h"
 
 #include <QComboBox>
 #include <QFileDialog>

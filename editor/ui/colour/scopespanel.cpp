@@ -1,7 +1,7 @@
-#include "editor/ui/scopespanel.h"
+#include "editor/ui/colour/scopespanel.h"
 
 #include "common/look.h"
-#include "editor/ui/scopeview.h"
+#include "editor/ui/colour/scopeview.h"
 
 #include <QBoxLayout>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "editor/ui/scopeview.h"
+#include "editor/ui/colour/scopeview.h"
 
 #include "common/look.h"
 #include "editor/effects/scopes.h"

@@ -1,16 +1,16 @@
-#include "editor/ui/effectcontrols.h"
+#include "editor/ui/effects/effectcontrols.h"
 
 #include "common/look.h"
 #include "editor/library/effectpack.h"
 #include "editor/library/effectslibrary.h"
 #include "editor/library/myeffects.h"
 #include "editor/model/editorcontext.h"
-#include "editor/ui/editorlook.h"
-#include "editor/ui/effectrow.h"
-#include "editor/ui/effectrowwidgets.h"
-#include "editor/ui/keyframelane.h"
-#include "editor/ui/monitortools.h"
-#include "editor/ui/transitiondialog.h"
+#include "editor/ui/effects/effectrow.h"
+#include "editor/ui/effects/effectrowwidgets.h"
+#include "editor/ui/effects/keyframelane.h"
+#include "editor/ui/effects/transitiondialog.h"
+#include "editor/ui/monitors/monitortools.h"
+#include "editor/ui/shell/editorlook.h"
 
 #include <QColorDialog>
 #include <QCoreApplication>

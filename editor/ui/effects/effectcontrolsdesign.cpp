@@ -1,6 +1,6 @@
 // Text designs on the shown title: putting one on, saving it as a file and
 // the one edit the design rows make.
-#include "editor/ui/effectcontrols.h"
+#include "editor/ui/effects/effectcontrols.h"
 
 #include "editor/library/mydesigns.h"
 #include "editor/library/textdesign.h"

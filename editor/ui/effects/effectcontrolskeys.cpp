@@ -1,10 +1,10 @@
 // The keyframe rows of the effect controls and the edits behind them.
-#include "editor/ui/effectcontrols.h"
+#include "editor/ui/effects/effectcontrols.h"
 
 #include "common/colorwheel.h"
 #include "common/look.h"
-#include "editor/ui/effectrowwidgets.h"
-#include "editor/ui/scrublabel.h"
+#include "editor/ui/effects/effectrowwidgets.h"
+#include "editor/ui/effects/scrublabel.h"
 
 #include <QCoreApplication>
 #include <QDoubleSpinBox>

@@ -1,7 +1,7 @@
 // Library items applied to the shown clip: each kind of key has one
 // operation, which changes the clip as one step, asks the window for a new
 // generated clip, or says what is missing.
-#include "editor/ui/effectcontrols.h"
+#include "editor/ui/effects/effectcontrols.h"
 
 #include "editor/effects/toolcatalogue.h"
 #include "editor/effects/tools.h"
@@ -14,8 +14,8 @@
 #include "editor/model/editorcontext.h"
 #include "editor/presets/preset.h"
 #include "editor/render/placement.h"
-#include "editor/ui/graphickinds.h"
-#include "editor/ui/videotools.h"
+#include "editor/ui/export/videotools.h"
+#include "editor/ui/library/graphickinds.h"
 
 #include <QCoreApplication>
 #include <QStackedWidget>

@@ -1,12 +1,12 @@
 // How the effect controls show the clips at the playhead. A refresh runs on
 // every playhead move while the controls are visible, so it reads nothing
 // but the panel's own project.
-#include "editor/ui/effectcontrols.h"
-#include "editor/ui/maskeditor.h"
+#include "editor/ui/effects/effectcontrols.h"
+#include "editor/ui/monitors/maskeditor.h"
 
 #include "common/colorwheel.h"
-#include "editor/ui/effectrowwidgets.h"
-#include "editor/ui/keyframelane.h"
+#include "editor/ui/effects/effectrowwidgets.h"
+#include "editor/ui/effects/keyframelane.h"
 
 #include <QDoubleSpinBox>
 #include <QScrollArea>

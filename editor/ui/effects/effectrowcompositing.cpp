@@ -1,7 +1,7 @@
-#include "editor/ui/effectrow.h"
+#include "editor/ui/effects/effectrow.h"
 
-#include "editor/ui/effectcontrols.h"
-#include "editor/ui/effectrowwidgets.h"
+#include "editor/ui/effects/effectcontrols.h"
+#include "editor/ui/effects/effectrowwidgets.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
-#include "editor/ui/effectrow.h"
+#include "editor/ui/effects/effectrow.h"
 
 #include "common/look.h"
 #include "editor/library/textdesign.h"
-#include "editor/ui/effectcontrols.h"
-#include "editor/ui/effectrowwidgets.h"
-#include "editor/ui/graphickinds.h"
+#include "editor/ui/effects/effectcontrols.h"
+#include "editor/ui/effects/effectrowwidgets.h"
+#include "editor/ui/library/graphickinds.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
-#include "editor/ui/effectrow.h"
+#include "editor/ui/effects/effectrow.h"
 
 #include "editor/catalog/namedicons.h"
 #include "editor/graphics/scenes/scenedesign.h"
 #include "editor/library/designcode.h"
 #include "editor/library/libraryfiles.h"
-#include "editor/ui/effectcontrols.h"
+#include "editor/ui/effects/effectcontrols.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
-#include "editor/ui/effectrow.h"
+#include "editor/ui/effects/effectrow.h"
 
 #include "common/look.h"
 #include "editor/effects/flexwarp.h"
 #include "editor/render/placement.h"
 #include "editor/render/renderer.h"
-#include "editor/ui/effectcontrols.h"
-#include "editor/ui/effectrowwidgets.h"
-#include "editor/ui/flexeditor.h"
+#include "editor/ui/effects/effectcontrols.h"
+#include "editor/ui/effects/effectrowwidgets.h"
+#include "editor/ui/monitors/flexeditor.h"
 
 #include <QCheckBox>
 #include <QComboBox>

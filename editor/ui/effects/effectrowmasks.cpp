@@ -1,10 +1,10 @@
-#include "editor/ui/effectrow.h"
+#include "editor/ui/effects/effectrow.h"
 
 #include "editor/catalog/namedicons.h"
-#include "editor/ui/effectcontrols.h"
-#include "editor/ui/editorlook.h"
-#include "editor/ui/effectrowwidgets.h"
-#include "editor/ui/maskeditor.h"
+#include "editor/ui/effects/effectcontrols.h"
+#include "editor/ui/effects/effectrowwidgets.h"
+#include "editor/ui/monitors/maskeditor.h"
+#include "editor/ui/shell/editorlook.h"
 
 #include <QCheckBox>
 #include <QComboBox>

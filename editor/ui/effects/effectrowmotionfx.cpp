@@ -1,9 +1,9 @@
-#include "editor/ui/effectrow.h"
+#include "editor/ui/effects/effectrow.h"
 
 #include "editor/catalog/namedicons.h"
 #include "editor/model/project.h"
-#include "editor/ui/effectcontrols.h"
-#include "editor/ui/motionfxcatalogue.h"
+#include "editor/ui/effects/effectcontrols.h"
+#include "editor/ui/effects/motionfxcatalogue.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
-#include "editor/ui/effectrow.h"
+#include "editor/ui/effects/effectrow.h"
 
 #include "editor/catalog/namedicons.h"
 #include "editor/model/animationsound.h"
-#include "editor/ui/effectcontrols.h"
-#include "editor/ui/effectrowwidgets.h"
+#include "editor/ui/effects/effectcontrols.h"
+#include "editor/ui/effects/effectrowwidgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>

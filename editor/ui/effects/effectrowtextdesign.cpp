@@ -2,14 +2,14 @@
 // looks, the layer stack and the settings of the chosen layer. Every change
 // goes through EffectControls::editDesign; the widgets are rebuilt only when
 // what they show changes shape, so a dragged slider keeps its widget.
-#include "editor/ui/effectrow.h"
+#include "editor/ui/effects/effectrow.h"
 
 #include "common/look.h"
 #include "editor/library/mydesigns.h"
 #include "editor/library/textdesign.h"
 #include "editor/model/editorcontext.h"
-#include "editor/ui/effectcontrols.h"
-#include "editor/ui/effectrowwidgets.h"
+#include "editor/ui/effects/effectcontrols.h"
+#include "editor/ui/effects/effectrowwidgets.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

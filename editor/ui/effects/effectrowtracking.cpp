@@ -1,10 +1,10 @@
-#include "editor/ui/effectrow.h"
+#include "editor/ui/effects/effectrow.h"
 
 #include "editor/effects/trackeroperations.h"
 #include "editor/model/editorcontext.h"
 #include "editor/render/mediareader.h"
 #include "editor/render/renderer.h"
-#include "editor/ui/effectcontrols.h"
+#include "editor/ui/effects/effectcontrols.h"
 
 #include <QCoreApplication>
 #include <QDoubleSpinBox>

@@ -1,13 +1,13 @@
-#include "editor/ui/effectrow.h"
+#include "editor/ui/effects/effectrow.h"
 
 #include "common/look.h"
 #include "editor/catalog/namedicons.h"
 #include "editor/effects/mytransitions.h"
 #include "editor/effects/transitionkinds.h"
 #include "editor/model/editorcontext.h"
-#include "editor/ui/effectcontrols.h"
-#include "editor/ui/effectrowwidgets.h"
-#include "editor/ui/transitiondialog.h"
+#include "editor/ui/effects/effectcontrols.h"
+#include "editor/ui/effects/effectrowwidgets.h"
+#include "editor/ui/effects/transitiondialog.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "editor/ui/effectrowwidgets.h"
+#include "editor/ui/effects/effectrowwidgets.h"
 
 #include "common/look.h"
 #include "editor/catalog/namedicons.h"

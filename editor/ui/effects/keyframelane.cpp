@@ -1,9 +1,9 @@
-#include "editor/ui/keyframelane.h"
+#include "editor/ui/effects/keyframelane.h"
 
 #include "common/look.h"
 #include "editor/catalog/namedicons.h"
-#include "editor/ui/effectcontrols.h"
-#include "editor/ui/timecode.h"
+#include "editor/ui/effects/effectcontrols.h"
+#include "editor/ui/widgets/timecode.h"
 
 #include <QCoreApplication>
 #include <QMenu>

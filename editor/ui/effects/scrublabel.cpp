@@ -1,4 +1,4 @@
-#include "editor/ui/scrublabel.h"
+#include "editor/ui/effects/scrublabel.h"
 
 #include <QDoubleSpinBox>
 #include <QMouseEvent>

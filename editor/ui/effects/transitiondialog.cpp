@@ -1,11 +1,11 @@
-#include "editor/ui/transitiondialog.h"
+#include "editor/ui/effects/transitiondialog.h"
 
 #include "common/look.h"
 #include "editor/effects/mytransitions.h"
 #include "editor/effects/transitionkinds.h"
 #include "editor/effects/transitionrenderer.h"
 #include "editor/model/project.h"
-#include "editor/ui/effectrowwidgets.h"
+#include "editor/ui/effects/effectrowwidgets.h"
 
 #include <QColorDialog>
 #include <QComboBox>

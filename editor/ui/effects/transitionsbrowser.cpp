@@ -1,4 +1,4 @@
-#include "editor/ui/transitionsbrowser.h"
+#include "editor/ui/effects/transitionsbrowser.h"
 
 #include "editor/effects/transitionrenderer.h"
 

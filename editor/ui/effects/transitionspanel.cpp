@@ -1,12 +1,12 @@
-#include "editor/ui/transitionspanel.h"
+#include "editor/ui/effects/transitionspanel.h"
 
 #include "common/look.h"
 #include "editor/catalog/namedicons.h"
 #include "editor/effects/mytransitions.h"
 #include "editor/effects/transitioncatalogue.h"
 #include "editor/effects/transitionkinds.h"
-#include "editor/ui/transitiondialog.h"
-#include "editor/ui/transitionsbrowser.h"
+#include "editor/ui/effects/transitiondialog.h"
+#include "editor/ui/effects/transitionsbrowser.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "editor/ui/exportarea.h"
+#include "editor/ui/export/exportarea.h"
 
 #include "editor/export/containerformat.h"
 #include "editor/export/exportdialog.h"
@@ -11,9 +11,9 @@
 #include "editor/export/renderqueuewindow.h"
 #include "editor/model/document.h"
 #include "editor/model/editorcontext.h"
-#include "editor/ui/filesarea.h"
-#include "editor/ui/undoarea.h"
-#include "editor/ui/videotools.h"
+#include "editor/ui/export/videotools.h"
+#include "editor/ui/shell/filesarea.h"
+#include "editor/ui/shell/undoarea.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "editor/ui/videotools.h"
+#include "editor/ui/export/videotools.h"
 
 #include "editor/render/mediareader.h"
 

@@ -1,4 +1,4 @@
-#include "editor/ui/featurelist.h"
+#include "editor/ui/help/featurelist.h"
 
 #include "common/look.h"
 

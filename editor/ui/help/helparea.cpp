@@ -1,11 +1,11 @@
-#include "editor/ui/helparea.h"
+#include "editor/ui/help/helparea.h"
 
 #include "editor/app/updater.h"
 #include "editor/export/studiolink.h"
 #include "editor/model/editorcontext.h"
-#include "editor/ui/featurelist.h"
-#include "editor/ui/filesarea.h"
-#include "editor/ui/helpwindows.h"
+#include "editor/ui/help/featurelist.h"
+#include "editor/ui/help/helpwindows.h"
+#include "editor/ui/shell/filesarea.h"
 
 #include <QApplication>
 #include <QDesktopServices>

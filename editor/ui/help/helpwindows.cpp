@@ -1,4 +1,4 @@
-#include "editor/ui/helpwindows.h"
+#include "editor/ui/help/helpwindows.h"
 
 #include "common/look.h"
 #include "editor/app/hardwaresurvey.h"

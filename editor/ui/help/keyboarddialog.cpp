@@ -1,7 +1,7 @@
-#include "editor/ui/keyboarddialog.h"
+#include "editor/ui/help/keyboarddialog.h"
 
 #include "common/look.h"
-#include "editor/ui/keyboardview.h"
+#include "editor/ui/help/keyboardview.h"
 
 #include <QBoxLayout>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "editor/ui/keyboardview.h"
+#include "editor/ui/help/keyboardview.h"
 
 #include "common/look.h"
 

@@ -1,4 +1,4 @@
-#include "editor/ui/performancedialog.h"
+#include "editor/ui/help/performancedialog.h"
 
 #include "common/look.h"
 #include "editor/app/hardwaresurvey.h"

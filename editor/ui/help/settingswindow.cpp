@@ -1,4 +1,4 @@
-#include "editor/ui/settingswindow.h"
+#include "editor/ui/help/settingswindow.h"
 
 #include "common/look.h"
 #include "editor/app/performancesettings.h"

@@ -1,4 +1,4 @@
-#include "editor/ui/toolsmenu.h"
+#include "editor/ui/help/toolsmenu.h"
 
 #include "editor/catalog/toolcatalogue.h"
 

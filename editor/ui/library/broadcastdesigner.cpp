@@ -1,11 +1,11 @@
-#include "editor/ui/broadcastdesigner.h"
+#include "editor/ui/library/broadcastdesigner.h"
 
 #include "editor/catalog/namedicons.h"
 #include "editor/graphics/broadcast/broadcastdraw.h"
 #include "editor/graphics/broadcast/broadcastkinds.h"
 #include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
-#include "editor/ui/aspectguides.h"
+#include "editor/ui/monitors/aspectguides.h"
 
 #include <QBoxLayout>
 #include <QColorDialog>

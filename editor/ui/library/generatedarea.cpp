@@ -1,4 +1,4 @@
-#include "editor/ui/generatedarea.h"
+#include "editor/ui/library/generatedarea.h"
 
 #include "editor/effects/drawingreplay.h"
 #include "editor/graphics/motion/motiongraphics.h"
@@ -8,7 +8,7 @@
 #include "editor/library/myeffects.h"
 #include "editor/model/editorcontext.h"
 #include "editor/ui/commands/commandtargets.h"
-#include "editor/ui/undoarea.h"
+#include "editor/ui/shell/undoarea.h"
 
 #include <QFileInfo>
 

@@ -2,7 +2,7 @@
 
 #include "editor/library/effectpack.h"
 #include "editor/model/project.h"
-#include "editor/ui/generatedclips.h"
+#include "editor/ui/library/generatedclips.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
-#include "editor/ui/generatedclips.h"
+#include "editor/ui/library/generatedclips.h"
 
 #include "editor/effects/drawingreplay.h"
 #include "editor/library/textdesign.h"
-#include "editor/ui/graphickinds.h"
+#include "editor/ui/library/graphickinds.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 // The "jvcode" kind: a design-code clip as long as its design, wearing it.
 #include "editor/library/designcode.h"
-#include "editor/ui/generatedclips.h"
+#include "editor/ui/library/generatedclips.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 // The "jvscene" kind: a scene clip as long as its scene, drawing it.
 #include "editor/graphics/scenes/scenedesign.h"
-#include "editor/ui/generatedclips.h"
+#include "editor/ui/library/generatedclips.h"
 
 #include <QCoreApplication>
 

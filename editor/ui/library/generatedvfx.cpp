@@ -1,5 +1,5 @@
 // The "vfx" kind: a visual-effect clip holding one advanced tool at its defaults.
-#include "editor/ui/generatedclips.h"
+#include "editor/ui/library/generatedclips.h"
 
 #include "editor/effects/toolcatalogue.h"
 #include "editor/effects/tools.h"

@@ -1,4 +1,4 @@
-#include "editor/ui/motionkittile.h"
+#include "editor/ui/library/motionkittile.h"
 
 #include "common/look.h"
 

@@ -1,11 +1,11 @@
-#include "editor/ui/motionkitwindow.h"
+#include "editor/ui/library/motionkitwindow.h"
 
 #include "common/look.h"
 #include "editor/graphics/motion/cliplabels.h"
 #include "editor/graphics/motion/motionkitlayout.h"
 #include "editor/render/placement.h"
-#include "editor/ui/graphickinds.h"
-#include "editor/ui/motionkittile.h"
+#include "editor/ui/library/graphickinds.h"
+#include "editor/ui/library/motionkittile.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

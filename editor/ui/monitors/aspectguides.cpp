@@ -1,4 +1,4 @@
-#include "editor/ui/aspectguides.h"
+#include "editor/ui/monitors/aspectguides.h"
 
 #include <QCoreApplication>
 

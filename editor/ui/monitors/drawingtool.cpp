@@ -1,4 +1,4 @@
-#include "editor/ui/drawingtool.h"
+#include "editor/ui/monitors/drawingtool.h"
 
 #include "editor/catalog/namedicons.h"
 #include "editor/effects/drawingreplay.h"

@@ -1,8 +1,8 @@
-#include "editor/ui/flexeditor.h"
+#include "editor/ui/monitors/flexeditor.h"
 
 #include "editor/effects/flexwarp.h"
-#include "editor/ui/picturemapping.h"
-#include "editor/ui/transformhandles.h"
+#include "editor/ui/monitors/picturemapping.h"
+#include "editor/ui/monitors/transformhandles.h"
 
 #include <QCoreApplication>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "editor/ui/framestrip.h"
+#include "editor/ui/monitors/framestrip.h"
 
 #include "common/look.h"
 #include "editor/render/mediareader.h"

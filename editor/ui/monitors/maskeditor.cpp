@@ -1,12 +1,12 @@
-#include "editor/ui/maskeditor.h"
+#include "editor/ui/monitors/maskeditor.h"
 
 #include "common/look.h"
 #include "editor/render/maskpath.h"
 #include "editor/render/mediareader.h"
 #include "editor/render/placement.h"
 #include "editor/render/renderer.h"
-#include "editor/ui/picturemapping.h"
-#include "editor/ui/transformhandles.h"
+#include "editor/ui/monitors/picturemapping.h"
+#include "editor/ui/monitors/transformhandles.h"
 
 #include <QCoreApplication>
 #include <QPainter>

@@ -1,14 +1,14 @@
-#include "editor/ui/monitorpanel.h"
+#include "editor/ui/monitors/monitorpanel.h"
 
 #include "common/look.h"
 #include "editor/catalog/namedicons.h"
 #include "editor/render/player.h"
-#include "editor/ui/editorlook.h"
-#include "editor/ui/framestrip.h"
-#include "editor/ui/monitortools.h"
-#include "editor/ui/scrubbar.h"
-#include "editor/ui/timecode.h"
-#include "editor/ui/videoview.h"
+#include "editor/ui/monitors/framestrip.h"
+#include "editor/ui/monitors/monitortools.h"
+#include "editor/ui/monitors/scrubbar.h"
+#include "editor/ui/monitors/videoview.h"
+#include "editor/ui/shell/editorlook.h"
+#include "editor/ui/widgets/timecode.h"
 
 #include <QActionGroup>
 #include <QBoxLayout>

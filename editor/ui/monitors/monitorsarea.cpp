@@ -1,12 +1,12 @@
-#include "editor/ui/monitorsarea.h"
+#include "editor/ui/monitors/monitorsarea.h"
 
 #include "editor/render/player.h"
-#include "editor/ui/maskeditor.h"
-#include "editor/ui/monitorpanel.h"
-#include "editor/ui/programoutputwindow.h"
-#include "editor/ui/timecode.h"
-#include "editor/ui/undoarea.h"
-#include "editor/ui/videoview.h"
+#include "editor/ui/monitors/maskeditor.h"
+#include "editor/ui/monitors/monitorpanel.h"
+#include "editor/ui/monitors/programoutputwindow.h"
+#include "editor/ui/monitors/videoview.h"
+#include "editor/ui/shell/undoarea.h"
+#include "editor/ui/widgets/timecode.h"
 
 #include <QGuiApplication>
 #include <QScreen>

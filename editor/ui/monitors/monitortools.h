@@ -3,7 +3,7 @@
 // The picture tools the program monitor hosts, and the mapping between the
 // monitor's view and a clip's picture coordinates that they share.
 #include "editor/model/project.h"
-#include "editor/ui/drawingtool.h"
-#include "editor/ui/flexeditor.h"
-#include "editor/ui/maskeditor.h"
-#include "editor/ui/transformhandles.h"
+#include "editor/ui/monitors/drawingtool.h"
+#include "editor/ui/monitors/flexeditor.h"
+#include "editor/ui/monitors/maskeditor.h"
+#include "editor/ui/monitors/transformhandles.h"

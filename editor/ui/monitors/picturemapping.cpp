@@ -1,4 +1,4 @@
-#include "editor/ui/picturemapping.h"
+#include "editor/ui/monitors/picturemapping.h"
 
 #include "editor/render/placement.h"
 

@@ -1,7 +1,7 @@
-#include "editor/ui/programoutputwindow.h"
+#include "editor/ui/monitors/programoutputwindow.h"
 
 #include "common/look.h"
-#include "editor/ui/aspectguides.h"
+#include "editor/ui/monitors/aspectguides.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

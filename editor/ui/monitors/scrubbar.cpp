@@ -1,4 +1,4 @@
-#include "editor/ui/scrubbar.h"
+#include "editor/ui/monitors/scrubbar.h"
 
 #include "common/look.h"
 

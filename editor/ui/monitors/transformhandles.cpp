@@ -1,4 +1,4 @@
-#include "editor/ui/transformhandles.h"
+#include "editor/ui/monitors/transformhandles.h"
 
 #include "editor/render/placement.h"
 

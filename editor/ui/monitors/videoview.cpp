@@ -1,8 +1,8 @@
-#include "editor/ui/videoview.h"
+#include "editor/ui/monitors/videoview.h"
 
 #include "common/look.h"
 #include "editor/subtitles/subtitledrawing.h"
-#include "editor/ui/monitortools.h"
+#include "editor/ui/monitors/monitortools.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/model/project.h"
-#include "editor/ui/aspectguides.h"
+#include "editor/ui/monitors/aspectguides.h"
 
 #include <QImage>
 #include <QPolygonF>

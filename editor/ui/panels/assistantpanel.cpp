@@ -1,4 +1,4 @@
-#include "editor/ui/assistantpanel.h"
+#include "editor/ui/panels/assistantpanel.h"
 
 #include "common/logcategories.h"
 #include "platform/secretstore.h"

@@ -1,7 +1,7 @@
-#include "editor/ui/assistantpaneltools.h"
+#include "editor/ui/panels/assistantpaneltools.h"
 
 #include "editor/model/animation.h"
-#include "editor/ui/graphickinds.h"
+#include "editor/ui/library/graphickinds.h"
 
 #include <QCoreApplication>
 #include <QHash>

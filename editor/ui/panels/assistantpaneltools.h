@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/library/effectpack.h"
-#include "editor/ui/assistantpanel.h"
+#include "editor/ui/panels/assistantpanel.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

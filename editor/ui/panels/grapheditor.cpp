@@ -1,8 +1,8 @@
-#include "editor/ui/grapheditor.h"
+#include "editor/ui/panels/grapheditor.h"
 
 #include "common/look.h"
-#include "editor/ui/graphview.h"
-#include "editor/ui/timecode.h"
+#include "editor/ui/panels/graphview.h"
+#include "editor/ui/widgets/timecode.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
-#include "editor/ui/graphview.h"
+#include "editor/ui/panels/graphview.h"
 
 #include "common/bands.h"
 #include "common/look.h"
-#include "editor/ui/grapheditor.h"
-#include "editor/ui/strippaint.h"
-#include "editor/ui/timecode.h"
+#include "editor/ui/panels/grapheditor.h"
+#include "editor/ui/panels/strippaint.h"
+#include "editor/ui/widgets/timecode.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
-#include "editor/ui/inspectorpanel.h"
+#include "editor/ui/panels/inspectorpanel.h"
 
 #include "common/look.h"
 #include "editor/model/editsupport.h"
-#include "editor/ui/timecode.h"
+#include "editor/ui/widgets/timecode.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/model/project.h"
-#include "editor/ui/projectformat.h"
+#include "editor/ui/panels/projectformat.h"
 
 #include <QSet>
 #include <QWidget>

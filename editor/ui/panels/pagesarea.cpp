@@ -1,14 +1,14 @@
-#include "editor/ui/pagesarea.h"
+#include "editor/ui/panels/pagesarea.h"
 
 #include "editor/audio/measureloudness.h"
 #include "editor/render/player.h"
-#include "editor/ui/commandsarea.h"
-#include "editor/ui/layoutsarea.h"
-#include "editor/ui/mixerpage.h"
-#include "editor/ui/mixerpanel.h"
-#include "editor/ui/monitorpanel.h"
-#include "editor/ui/threedpanel.h"
-#include "editor/ui/undoarea.h"
+#include "editor/ui/monitors/monitorpanel.h"
+#include "editor/ui/panels/threedpanel.h"
+#include "editor/ui/shell/commandsarea.h"
+#include "editor/ui/shell/layoutsarea.h"
+#include "editor/ui/shell/undoarea.h"
+#include "editor/ui/sound/mixerpage.h"
+#include "editor/ui/sound/mixerpanel.h"
 
 #include <QCoreApplication>
 #include <QDockWidget>

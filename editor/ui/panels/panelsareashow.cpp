@@ -1,15 +1,15 @@
 // The panels the window shows on request: a dock by name, the review and
 // rundown pages, the graph on a clip, a library folder, the tracking tools
 // and the master strip's plug-in.
-#include "editor/ui/panelsarea.h"
+#include "editor/ui/panels/panelsarea.h"
 
 #include "editor/library/effectslibrary.h"
-#include "editor/ui/effectcontrols.h"
-#include "editor/ui/grapheditor.h"
-#include "editor/ui/layoutsarea.h"
-#include "editor/ui/mixerpanel.h"
-#include "editor/ui/reviewpanel.h"
-#include "editor/ui/rundownpanel.h"
+#include "editor/ui/effects/effectcontrols.h"
+#include "editor/ui/panels/grapheditor.h"
+#include "editor/ui/panels/rundownpanel.h"
+#include "editor/ui/shell/layoutsarea.h"
+#include "editor/ui/sound/mixerpanel.h"
+#include "editor/ui/team/reviewpanel.h"
 
 #include <QDockWidget>
 #include <QTimer>

@@ -1,8 +1,8 @@
-#include "editor/ui/programmetemplatedialog.h"
+#include "editor/ui/panels/programmetemplatedialog.h"
 
 #include "common/look.h"
 #include "editor/graphics/broadcast/programmetemplates.h"
-#include "editor/ui/rundownpanel.h"
+#include "editor/ui/panels/rundownpanel.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>

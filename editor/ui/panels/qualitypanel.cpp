@@ -1,9 +1,9 @@
-#include "editor/ui/qualitypanel.h"
+#include "editor/ui/panels/qualitypanel.h"
 
 #include "common/look.h"
 #include "editor/model/editorcontext.h"
 #include "editor/quality/qualityreport.h"
-#include "editor/ui/speedramp.h"
+#include "editor/ui/timeline/speedramp.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,11 +1,11 @@
-#include "editor/ui/rundownpanel.h"
+#include "editor/ui/panels/rundownpanel.h"
 
 #include "common/look.h"
 #include "editor/catalog/namedicons.h"
 #include "editor/graphics/broadcast/rundown.h"
 #include "editor/graphics/broadcast/rundownfiles.h"
 #include "editor/model/editorcontext.h"
-#include "editor/ui/timecode.h"
+#include "editor/ui/widgets/timecode.h"
 
 #include <QApplication>
 #include <QBoxLayout>

@@ -1,4 +1,4 @@
-#include "editor/ui/strippaint.h"
+#include "editor/ui/panels/strippaint.h"
 
 #include "common/bands.h"
 

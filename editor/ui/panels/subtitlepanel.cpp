@@ -1,4 +1,4 @@
-#include "editor/ui/subtitlepanel.h"
+#include "editor/ui/panels/subtitlepanel.h"
 
 #include "common/look.h"
 #include "editor/model/editorcontext.h"
@@ -6,7 +6,7 @@
 #include "editor/subtitles/subtitlecues.h"
 #include "editor/subtitles/subtitlefiles.h"
 #include "editor/ui/commands/parsetimecode.h"
-#include "editor/ui/timecode.h"
+#include "editor/ui/widgets/timecode.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

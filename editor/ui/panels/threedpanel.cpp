@@ -1,9 +1,9 @@
-#include "editor/ui/threedpanel.h"
+#include "editor/ui/panels/threedpanel.h"
 
 #include "common/look.h"
 #include "editor/ui/threed/cameramoves.h"
 #include "editor/ui/threed/camerapad.h"
-#include "editor/ui/timecode.h"
+#include "editor/ui/widgets/timecode.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "editor/ui/toolspage.h"
+#include "editor/ui/panels/toolspage.h"
 
 #include "common/look.h"
 

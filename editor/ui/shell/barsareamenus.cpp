@@ -1,16 +1,16 @@
 // The main menu bar: eleven menus over the command table, the panels and
 // the tool catalogue; the entries that run commands and show their keys.
-#include "editor/ui/barsarea.h"
+#include "editor/ui/shell/barsarea.h"
 
 #include "common/look.h"
 #include "editor/app/keyboardshortcuts.h"
 #include "editor/catalog/namedicons.h"
 #include "editor/catalog/toolcatalogue.h"
-#include "editor/ui/commandsarea.h"
-#include "editor/ui/helparea.h"
-#include "editor/ui/layoutsarea.h"
-#include "editor/ui/panelsarea.h"
-#include "editor/ui/toolsarea.h"
+#include "editor/ui/help/helparea.h"
+#include "editor/ui/panels/panelsarea.h"
+#include "editor/ui/panels/toolsarea.h"
+#include "editor/ui/shell/commandsarea.h"
+#include "editor/ui/shell/layoutsarea.h"
 
 #include <QAction>
 #include <QBoxLayout>

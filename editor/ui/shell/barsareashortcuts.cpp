@@ -1,22 +1,22 @@
 // The window's own commands with their default keys, the montage list with
 // its menu, and the key self-test.
-#include "editor/ui/barsarea.h"
+#include "editor/ui/shell/barsarea.h"
 
 #include "editor/app/keyboardshortcuts.h"
 #include "editor/catalog/namedicons.h"
 #include "editor/render/player.h"
-#include "editor/ui/assistantpanel.h"
-#include "editor/ui/clipeditsarea.h"
-#include "editor/ui/commandsarea.h"
-#include "editor/ui/effectcontrols.h"
-#include "editor/ui/keyboarddialog.h"
-#include "editor/ui/layoutsarea.h"
-#include "editor/ui/monitorpanel.h"
-#include "editor/ui/monitorsarea.h"
-#include "editor/ui/panelbar.h"
-#include "editor/ui/panelsarea.h"
-#include "editor/ui/timelinewidget.h"
-#include "editor/ui/undoarea.h"
+#include "editor/ui/effects/effectcontrols.h"
+#include "editor/ui/help/keyboarddialog.h"
+#include "editor/ui/monitors/monitorpanel.h"
+#include "editor/ui/monitors/monitorsarea.h"
+#include "editor/ui/panels/assistantpanel.h"
+#include "editor/ui/panels/panelsarea.h"
+#include "editor/ui/shell/commandsarea.h"
+#include "editor/ui/shell/layoutsarea.h"
+#include "editor/ui/shell/panelbar.h"
+#include "editor/ui/shell/undoarea.h"
+#include "editor/ui/timeline/clipeditsarea.h"
+#include "editor/ui/timeline/timelinewidget.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 // The command table: registration, key lookup and binding, and running by id.
-#include "editor/ui/commandsarea.h"
+#include "editor/ui/shell/commandsarea.h"
 
 #include "editor/app/keyboardshortcuts.h"
-#include "editor/ui/keyboarddialog.h"
+#include "editor/ui/help/keyboarddialog.h"
 
 #include <QAction>
 #include <QSettings>

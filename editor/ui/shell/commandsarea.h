@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/ui/editorcommand.h"
+#include "editor/ui/shell/editorcommand.h"
 
 #include <QCoreApplication>
 #include <QHash>

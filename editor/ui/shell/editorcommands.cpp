@@ -1,13 +1,13 @@
 // The window's own commands: clearing the selection, a new project and the marketplace.
-#include "editor/ui/editorwindow.h"
+#include "editor/ui/shell/editorwindow.h"
 
 #include "editor/library/marketplacewindow.h"
 
 #include "editor/render/player.h"
 #include "editor/ui/commands/cutpoints.h"
-#include "editor/ui/monitorpanel.h"
-#include "editor/ui/multicampanel.h"
-#include "editor/ui/timelinewidget.h"
+#include "editor/ui/monitors/monitorpanel.h"
+#include "editor/ui/timeline/multicampanel.h"
+#include "editor/ui/timeline/timelinewidget.h"
 
 #include <QCoreApplication>
 #include <QDialog>

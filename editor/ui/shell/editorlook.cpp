@@ -1,4 +1,4 @@
-#include "editor/ui/editorlook.h"
+#include "editor/ui/shell/editorlook.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,11 +1,11 @@
 // The window's checks: the clip a tool acts on and the emptied selection.
-#include "editor/ui/editorwindow.h"
+#include "editor/ui/shell/editorwindow.h"
 
 #include "editor/app/performancesettings.h"
 #include "editor/app/updater.h"
 #include "editor/export/studiolink.h"
-#include "editor/ui/effectcontrols.h"
-#include "editor/ui/timelinewidget.h"
+#include "editor/ui/effects/effectcontrols.h"
+#include "editor/ui/timeline/timelinewidget.h"
 
 #include <QDir>
 #include <QMessageBox>

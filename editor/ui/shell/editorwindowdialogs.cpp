@@ -1,5 +1,5 @@
 // The open dialog and the file chooser the dialogs share.
-#include "editor/ui/editorwindow.h"
+#include "editor/ui/shell/editorwindow.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

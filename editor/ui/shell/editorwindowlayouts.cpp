@@ -1,5 +1,5 @@
 // The layout the settings window's Standard button restores.
-#include "editor/ui/editorwindow.h"
+#include "editor/ui/shell/editorwindow.h"
 
 namespace editor {
 

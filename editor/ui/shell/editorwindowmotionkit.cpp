@@ -1,12 +1,12 @@
 // The Motion Kit's seam: its hooks into the editor's project, undo steps,
 // selection, playhead, new layers and settings file.
-#include "editor/ui/editorwindow.h"
+#include "editor/ui/shell/editorwindow.h"
 
-#include "editor/ui/generatedarea.h"
-#include "editor/ui/motionkitwindow.h"
-#include "editor/ui/teamarea.h"
-#include "editor/ui/timelinewidget.h"
-#include "editor/ui/undoarea.h"
+#include "editor/ui/library/generatedarea.h"
+#include "editor/ui/library/motionkitwindow.h"
+#include "editor/ui/shell/undoarea.h"
+#include "editor/ui/team/teamarea.h"
+#include "editor/ui/timeline/timelinewidget.h"
 
 namespace editor {
 

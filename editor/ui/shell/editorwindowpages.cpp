@@ -1,6 +1,6 @@
 // Pages and notices: revealing a clip in its panel, the reference and monitor
 // tools, the marketplace and the programme entry points.
-#include "editor/ui/editorwindow.h"
+#include "editor/ui/shell/editorwindow.h"
 
 #include "editor/app/keyboardshortcuts.h"
 #include "editor/app/updater.h"
@@ -11,19 +11,19 @@
 #include "editor/model/document.h"
 #include "editor/render/player.h"
 #include "editor/team/team.h"
-#include "editor/ui/broadcastdesigner.h"
-#include "editor/ui/generatedarea.h"
-#include "editor/ui/mixerpage.h"
-#include "editor/ui/mixerpanel.h"
-#include "editor/ui/monitorpanel.h"
-#include "editor/ui/programmetemplatedialog.h"
-#include "editor/ui/programoutputwindow.h"
-#include "editor/ui/referencepanel.h"
-#include "editor/ui/threedpanel.h"
-#include "editor/ui/timecode.h"
-#include "editor/ui/timelinewidget.h"
-#include "editor/ui/undoarea.h"
-#include "editor/ui/videoview.h"
+#include "editor/ui/colour/referencepanel.h"
+#include "editor/ui/library/broadcastdesigner.h"
+#include "editor/ui/library/generatedarea.h"
+#include "editor/ui/monitors/monitorpanel.h"
+#include "editor/ui/monitors/programoutputwindow.h"
+#include "editor/ui/monitors/videoview.h"
+#include "editor/ui/panels/programmetemplatedialog.h"
+#include "editor/ui/panels/threedpanel.h"
+#include "editor/ui/shell/undoarea.h"
+#include "editor/ui/sound/mixerpage.h"
+#include "editor/ui/sound/mixerpanel.h"
+#include "editor/ui/timeline/timelinewidget.h"
+#include "editor/ui/widgets/timecode.h"
 
 #include <QApplication>
 #include <QDir>

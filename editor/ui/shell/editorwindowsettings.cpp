@@ -1,13 +1,13 @@
 // The window as the host of the settings window: every control acts at once
 // on the window and its editor.ini.
-#include "editor/ui/editorwindow.h"
+#include "editor/ui/shell/editorwindow.h"
 
 #include "editor/team/team.h"
-#include "editor/ui/monitorpanel.h"
-#include "editor/ui/monitortools.h"
-#include "editor/ui/panelbar.h"
-#include "editor/ui/performancedialog.h"
-#include "editor/ui/toolspage.h"
+#include "editor/ui/help/performancedialog.h"
+#include "editor/ui/monitors/monitorpanel.h"
+#include "editor/ui/monitors/monitortools.h"
+#include "editor/ui/panels/toolspage.h"
+#include "editor/ui/shell/panelbar.h"
 
 namespace editor {
 

@@ -1,12 +1,12 @@
 // Speech to text from the window: the recognizer and its model are found
 // (a model downloaded once on request), the sequence sound is written for
 // it and its cues become a new subtitle track.
-#include "editor/ui/editorwindow.h"
+#include "editor/ui/shell/editorwindow.h"
 
 #include "editor/speech/speechtotext.h"
-#include "editor/ui/panelsarea.h"
-#include "editor/ui/subtitlepanel.h"
-#include "editor/ui/undoarea.h"
+#include "editor/ui/panels/panelsarea.h"
+#include "editor/ui/panels/subtitlepanel.h"
+#include "editor/ui/shell/undoarea.h"
 
 #include <QApplication>
 #include <QDir>

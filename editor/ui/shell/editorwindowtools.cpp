@@ -1,8 +1,8 @@
 // The spot commands act on, raising a dock by name, the text question, and
 // running a timeline command by id.
-#include "editor/ui/editorwindow.h"
+#include "editor/ui/shell/editorwindow.h"
 
-#include "editor/ui/timelinewidget.h"
+#include "editor/ui/timeline/timelinewidget.h"
 
 #include <QDockWidget>
 #include <QInputDialog>

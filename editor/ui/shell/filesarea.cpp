@@ -1,10 +1,10 @@
 // Project files, the recent files and the autosave.
-#include "editor/ui/filesarea.h"
+#include "editor/ui/shell/filesarea.h"
 
 #include "editor/app/performancesettings.h"
 #include "editor/model/document.h"
 #include "editor/model/editorcontext.h"
-#include "editor/ui/undoarea.h"
+#include "editor/ui/shell/undoarea.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Docks: the fixed layouts, folding, presets mode and the menus that list panels.
-#include "editor/ui/layoutsarea.h"
+#include "editor/ui/shell/layoutsarea.h"
 
-#include "editor/ui/panelbar.h"
+#include "editor/ui/shell/panelbar.h"
 
 #include <QDockWidget>
 #include <QFrame>

@@ -1,4 +1,4 @@
-#include "editor/ui/panelbar.h"
+#include "editor/ui/shell/panelbar.h"
 
 #include "common/look.h"
 #include "editor/catalog/namedicons.h"

@@ -1,4 +1,4 @@
-#include "editor/ui/progresscallbacks.h"
+#include "editor/ui/shell/progresscallbacks.h"
 
 #include <QCoreApplication>
 #include <QProgressDialog>

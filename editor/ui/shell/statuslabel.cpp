@@ -1,4 +1,4 @@
-#include "editor/ui/statuslabel.h"
+#include "editor/ui/shell/statuslabel.h"
 
 #include <QPainter>
 #include <QStyle>

@@ -1,5 +1,5 @@
 // The commit: every change of the project becomes one undo step here.
-#include "editor/ui/undoarea.h"
+#include "editor/ui/shell/undoarea.h"
 
 #include "editor/model/editorcontext.h"
 

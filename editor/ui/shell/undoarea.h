@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/model/project.h"
-#include "editor/ui/undohistory.h"
+#include "editor/ui/shell/undohistory.h"
 
 #include <QCoreApplication>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "editor/ui/undohistory.h"
+#include "editor/ui/shell/undohistory.h"
 
 namespace editor {
 

@@ -1,4 +1,4 @@
-#include "editor/ui/consoleknob.h"
+#include "editor/ui/sound/consoleknob.h"
 
 #include "common/look.h"
 

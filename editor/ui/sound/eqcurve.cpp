@@ -1,4 +1,4 @@
-#include "editor/ui/eqcurve.h"
+#include "editor/ui/sound/eqcurve.h"
 
 #include "common/look.h"
 

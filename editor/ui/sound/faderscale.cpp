@@ -1,4 +1,4 @@
-#include "editor/ui/faderscale.h"
+#include "editor/ui/sound/faderscale.h"
 
 #include "common/look.h"
 

@@ -1,4 +1,4 @@
-#include "editor/ui/levelmeter.h"
+#include "editor/ui/sound/levelmeter.h"
 
 #include "common/look.h"
 

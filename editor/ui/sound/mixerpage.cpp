@@ -1,7 +1,7 @@
-#include "editor/ui/mixerpage.h"
+#include "editor/ui/sound/mixerpage.h"
 
-#include "editor/ui/mixerpanel.h"
-#include "editor/ui/soundsettingseditor.h"
+#include "editor/ui/sound/mixerpanel.h"
+#include "editor/ui/sound/soundsettingseditor.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

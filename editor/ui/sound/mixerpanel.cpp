@@ -1,14 +1,14 @@
-#include "editor/ui/mixerpanel.h"
+#include "editor/ui/sound/mixerpanel.h"
 
 #include "common/look.h"
 #include "editor/audio/vst3host.h"
 #include "editor/graphics/motion/cliplabels.h"
-#include "editor/ui/consoleknob.h"
-#include "editor/ui/eqcurve.h"
-#include "editor/ui/faderscale.h"
-#include "editor/ui/mixerpluginwindow.h"
-#include "editor/ui/panpad.h"
-#include "editor/ui/soundsettingseditor.h"
+#include "editor/ui/sound/consoleknob.h"
+#include "editor/ui/sound/eqcurve.h"
+#include "editor/ui/sound/faderscale.h"
+#include "editor/ui/sound/mixerpluginwindow.h"
+#include "editor/ui/sound/panpad.h"
+#include "editor/ui/sound/soundsettingseditor.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
-#include "editor/ui/mixerpluginwindow.h"
+#include "editor/ui/sound/mixerpluginwindow.h"
 
 #include "editor/audio/vst3host.h"
-#include "editor/ui/pluginviewwidget.h"
+#include "editor/ui/sound/pluginviewwidget.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "editor/ui/panpad.h"
+#include "editor/ui/sound/panpad.h"
 
 #include "common/look.h"
 

@@ -1,4 +1,4 @@
-#include "editor/ui/pluginviewwidget.h"
+#include "editor/ui/sound/pluginviewwidget.h"
 
 #include "editor/audio/vst3host.h"
 #include "platform/pluginformat.h"

@@ -1,4 +1,4 @@
-#include "editor/ui/soundsettingseditor.h"
+#include "editor/ui/sound/soundsettingseditor.h"
 
 #include "common/look.h"
 #include "common/voicepresets.h"

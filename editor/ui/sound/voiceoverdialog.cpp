@@ -1,8 +1,8 @@
-#include "editor/ui/voiceoverdialog.h"
+#include "editor/ui/sound/voiceoverdialog.h"
 
 #include "common/look.h"
 #include "editor/audio/wavfile.h"
-#include "editor/ui/timecode.h"
+#include "editor/ui/widgets/timecode.h"
 
 #include <QAudioDevice>
 #include <QAudioSource>

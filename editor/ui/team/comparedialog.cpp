@@ -1,9 +1,9 @@
-#include "editor/ui/comparedialog.h"
+#include "editor/ui/team/comparedialog.h"
 
 #include "common/look.h"
 #include "editor/render/renderer.h"
 #include "editor/team/changes.h"
-#include "editor/ui/timecode.h"
+#include "editor/ui/widgets/timecode.h"
 
 #include <QDialogButtonBox>
 #include <QEvent>

@@ -1,10 +1,10 @@
-#include "editor/ui/reviewpanel.h"
+#include "editor/ui/team/reviewpanel.h"
 
 #include "common/look.h"
 #include "editor/catalog/namedicons.h"
 #include "editor/team/team.h"
-#include "editor/ui/comparedialog.h"
-#include "editor/ui/timecode.h"
+#include "editor/ui/team/comparedialog.h"
+#include "editor/ui/widgets/timecode.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

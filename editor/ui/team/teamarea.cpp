@@ -1,10 +1,10 @@
-#include "editor/ui/teamarea.h"
+#include "editor/ui/team/teamarea.h"
 
 #include "editor/model/document.h"
 #include "editor/model/editorcontext.h"
 #include "editor/team/team.h"
-#include "editor/ui/filesarea.h"
-#include "editor/ui/undoarea.h"
+#include "editor/ui/shell/filesarea.h"
+#include "editor/ui/shell/undoarea.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

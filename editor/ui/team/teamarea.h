@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/ui/timelinewidget.h"
+#include "editor/ui/timeline/timelinewidget.h"
 
 #include <QObject>
 #include <QString>

@@ -1,11 +1,11 @@
 // Media into the project: import, placing, removing and proxies.
-#include "editor/ui/mediaarea.h"
+#include "editor/ui/timeline/mediaarea.h"
 
 #include "editor/export/proxymaker.h"
 #include "editor/model/editsupport.h"
 #include "editor/render/mediareader.h"
-#include "editor/ui/filesarea.h"
-#include "editor/ui/undoarea.h"
+#include "editor/ui/shell/filesarea.h"
+#include "editor/ui/shell/undoarea.h"
 
 #include <QFileInfo>
 #include <QFutureWatcher>

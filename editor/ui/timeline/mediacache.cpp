@@ -1,4 +1,4 @@
-#include "editor/ui/mediacache.h"
+#include "editor/ui/timeline/mediacache.h"
 
 #include "editor/render/audiodecoder.h"
 #include "editor/render/backgroundrender.h"

@@ -1,8 +1,8 @@
-#include "editor/ui/medialibrary.h"
+#include "editor/ui/timeline/medialibrary.h"
 
 #include "common/look.h"
 #include "editor/catalog/namedicons.h"
-#include "editor/ui/mediacache.h"
+#include "editor/ui/timeline/mediacache.h"
 
 #include <QBoxLayout>
 #include <QDragEnterEvent>

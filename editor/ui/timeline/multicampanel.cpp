@@ -1,4 +1,4 @@
-#include "editor/ui/multicampanel.h"
+#include "editor/ui/timeline/multicampanel.h"
 
 #include "common/look.h"
 #include "editor/render/renderer.h"

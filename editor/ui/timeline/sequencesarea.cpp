@@ -1,6 +1,6 @@
-#include "editor/ui/sequencesarea.h"
+#include "editor/ui/timeline/sequencesarea.h"
 
-#include "editor/ui/undoarea.h"
+#include "editor/ui/shell/undoarea.h"
 
 #include <QMessageBox>
 

@@ -1,4 +1,4 @@
-#include "editor/ui/speedramp.h"
+#include "editor/ui/timeline/speedramp.h"
 
 #include <QCheckBox>
 #include <QComboBox>

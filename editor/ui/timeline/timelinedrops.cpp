@@ -1,10 +1,10 @@
 // Drops onto the timeline and the track menu.
-#include "editor/ui/timelinewidget.h"
+#include "editor/ui/timeline/timelinewidget.h"
 
 #include "editor/library/catalogue.h"
 
 #include "editor/model/editsupport.h"
-#include "editor/ui/medialibrary.h"
+#include "editor/ui/timeline/medialibrary.h"
 
 #include <QContextMenuEvent>
 #include <QDragMoveEvent>

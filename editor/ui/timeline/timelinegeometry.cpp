@@ -1,4 +1,4 @@
-#include "editor/ui/timelinegeometry.h"
+#include "editor/ui/timeline/timelinegeometry.h"
 
 #include "editor/model/editsupport.h"
 

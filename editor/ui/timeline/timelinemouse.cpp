@@ -1,6 +1,6 @@
 // Mouse edits and the keyframe lanes. A drag edits a copy of the project as
 // it was at the press and shows it; the release sends it once by `edited`.
-#include "editor/ui/timelinewidget.h"
+#include "editor/ui/timeline/timelinewidget.h"
 
 #include "editor/model/editsupport.h"
 

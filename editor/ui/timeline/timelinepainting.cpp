@@ -1,11 +1,11 @@
 // Painting. Everything but the playhead is drawn once into a picture and
 // drawn again only after a change, so playback repaints cost one copy.
-#include "editor/ui/timelinewidget.h"
+#include "editor/ui/timeline/timelinewidget.h"
 
 #include "common/look.h"
 #include "editor/graphics/motion/cliplabels.h"
 #include "editor/model/editsupport.h"
-#include "editor/ui/timecode.h"
+#include "editor/ui/widgets/timecode.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,9 +1,9 @@
 // Editing a clip's transition from the timeline: the transition dialog on the
 // clip, its result sent as one edit like every other timeline change.
-#include "editor/ui/timelinewidget.h"
+#include "editor/ui/timeline/timelinewidget.h"
 
 #include "editor/model/editsupport.h"
-#include "editor/ui/transitiondialog.h"
+#include "editor/ui/effects/transitiondialog.h"
 
 namespace editor {
 

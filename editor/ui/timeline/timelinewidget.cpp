@@ -1,4 +1,4 @@
-#include "editor/ui/timelinewidget.h"
+#include "editor/ui/timeline/timelinewidget.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>

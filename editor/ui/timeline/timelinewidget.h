@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/model/project.h"
-#include "editor/ui/timelinegeometry.h"
+#include "editor/ui/timeline/timelinegeometry.h"
 
 #include <QHash>
 #include <QPixmap>

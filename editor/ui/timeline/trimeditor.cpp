@@ -1,7 +1,7 @@
-#include "editor/ui/trimeditor.h"
+#include "editor/ui/timeline/trimeditor.h"
 
 #include "editor/render/renderer.h"
-#include "editor/ui/timecode.h"
+#include "editor/ui/widgets/timecode.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

@@ -1,4 +1,4 @@
-#include "editor/ui/timecode.h"
+#include "editor/ui/widgets/timecode.h"
 
 #include <algorithm>
 

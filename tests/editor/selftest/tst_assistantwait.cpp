@@ -1,5 +1,5 @@
 #include "editor/selftest/assistantwait.h"
-#include "editor/ui/assistantpanel.h"
+#include "editor/ui/panels/assistantpanel.h"
 
 #include <QElapsedTimer>
 #include <QtTest>

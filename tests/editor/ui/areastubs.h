@@ -4,8 +4,8 @@
 // for the window, a context, the settings file, and the undo and files areas
 // with stub host callbacks (the undo area's notices are kept).
 #include "editor/model/editorcontext.h"
-#include "editor/ui/filesarea.h"
-#include "editor/ui/undoarea.h"
+#include "editor/ui/shell/filesarea.h"
+#include "editor/ui/shell/undoarea.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QSettings>

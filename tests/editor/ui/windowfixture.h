@@ -3,7 +3,7 @@
 // A main window on a private data folder, with the questions it asks
 // answered from a list and a clock the test moves.
 #include "editor/model/editorcontext.h"
-#include "editor/ui/editorwindow.h"
+#include "editor/ui/shell/editorwindow.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QMessageBox>

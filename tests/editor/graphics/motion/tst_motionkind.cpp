@@ -4,7 +4,7 @@
 #include "editor/graphics/motion/motiongraphics.h"
 #include "editor/graphics/motion/motioninstall.h"
 #include "editor/model/editorcontext.h"
-#include "editor/ui/generatedclips.h"
+#include "editor/ui/library/generatedclips.h"
 
 #include <QtTest>
 

@@ -1,15 +1,15 @@
 // The colour page: columns by width, the clip it shows, slider and spin box
 // in step, the edits with their undo texts and merge keys, a curve drag as one
 // undo step in the window, and the look export read back by FFmpeg's lut3d.
-#include "windowfixture.h"
+#include "tests/editor/ui/windowfixture.h"
 
 #include "editor/effects/gradeexport.h"
 #include "editor/effects/gradeinstall.h"
 #include "editor/effects/gradenodes.h"
 #include "editor/render/looks.h"
-#include "editor/ui/colorpanel.h"
-#include "editor/ui/curveeditor.h"
-#include "editor/ui/timelinewidget.h"
+#include "editor/ui/colour/colorpanel.h"
+#include "editor/ui/colour/curveeditor.h"
+#include "editor/ui/timeline/timelinewidget.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/tempdatadir.h"

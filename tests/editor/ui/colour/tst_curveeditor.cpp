@@ -1,7 +1,7 @@
 // The curve editor: clicks insert points on the curve, drags keep points
 // 0.01 apart, removal and straightening, and the drawn path is the grade's
 // own curve table.
-#include "editor/ui/curveeditor.h"
+#include "editor/ui/colour/curveeditor.h"
 
 #include "editor/effects/gradestages.h"
 

@@ -1,6 +1,6 @@
 // The node canvas: box places by run and row, size hints, where a dragged
 // node lands, clicks on boxes and dots, and thumbnails graded on a worker.
-#include "editor/ui/nodecanvas.h"
+#include "editor/ui/colour/nodecanvas.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -3,11 +3,11 @@
 // first (so panel edits and undos survive a window's next commit), the
 // panel's rebuild rules and its picture from a worker, and the window's
 // "nodeGrade" command.
-#include "windowfixture.h"
+#include "tests/editor/ui/windowfixture.h"
 
-#include "editor/ui/colournodespanel.h"
-#include "editor/ui/nodegradedialog.h"
-#include "editor/ui/timelinewidget.h"
+#include "editor/ui/colour/colournodespanel.h"
+#include "editor/ui/colour/nodegradedialog.h"
+#include "editor/ui/timeline/timelinewidget.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 // The reference panel: holding a picture, its caption and mode, and opening
 // picture files (regular files within the allocation limit only).
-#include "editor/ui/referencepanel.h"
+#include "editor/ui/colour/referencepanel.h"
 
 #include "editor/model/editorcontext.h"
-#include "editor/ui/videoview.h"
+#include "editor/ui/monitors/videoview.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QComboBox>

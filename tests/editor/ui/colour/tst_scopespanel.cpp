@@ -1,7 +1,7 @@
 #include "common/look.h"
 #include "editor/effects/scopes.h"
-#include "editor/ui/scopespanel.h"
-#include "editor/ui/scopeview.h"
+#include "editor/ui/colour/scopespanel.h"
+#include "editor/ui/colour/scopeview.h"
 
 #include <QComboBox>
 #include <QtTest>

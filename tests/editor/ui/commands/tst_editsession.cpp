@@ -4,7 +4,7 @@
 #include "tests/editor/ui/windowfixture.h"
 
 #include "editor/model/document.h"
-#include "editor/ui/timelinewidget.h"
+#include "editor/ui/timeline/timelinewidget.h"
 #include "tests/support/mediafixtures.h"
 
 #include <QFile>

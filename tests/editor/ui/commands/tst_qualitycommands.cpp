@@ -2,9 +2,9 @@
 #include "tests/editor/ui/windowfixture.h"
 
 #include "editor/render/mediareader.h"
-#include "editor/ui/subtitlepanel.h"
-#include "editor/ui/timelinewidget.h"
-#include "editor/ui/undoarea.h"
+#include "editor/ui/panels/subtitlepanel.h"
+#include "editor/ui/shell/undoarea.h"
+#include "editor/ui/timeline/timelinewidget.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
 

@@ -4,11 +4,11 @@
 #include "tests/editor/ui/windowfixture.h"
 
 #include "editor/library/effectslibrary.h"
-#include "editor/ui/effectcontrols.h"
-#include "editor/ui/keyboarddialog.h"
-#include "editor/ui/qualitypanel.h"
-#include "editor/ui/subtitlepanel.h"
-#include "editor/ui/timelinewidget.h"
+#include "editor/ui/effects/effectcontrols.h"
+#include "editor/ui/help/keyboarddialog.h"
+#include "editor/ui/panels/qualitypanel.h"
+#include "editor/ui/panels/subtitlepanel.h"
+#include "editor/ui/timeline/timelinewidget.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 #include "tests/editor/ui/windowfixture.h"
 
 #include "editor/model/document.h"
-#include "editor/ui/timelinewidget.h"
+#include "editor/ui/timeline/timelinewidget.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QFile>

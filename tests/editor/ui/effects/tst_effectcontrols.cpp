@@ -3,8 +3,8 @@
 #include "editor/library/effectslibrary.h"
 #include "editor/library/myeffects.h"
 #include "editor/model/editorcontext.h"
-#include "editor/ui/effectcontrols.h"
-#include "editor/ui/scrublabel.h"
+#include "editor/ui/effects/effectcontrols.h"
+#include "editor/ui/effects/scrublabel.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/tempdatadir.h"
 

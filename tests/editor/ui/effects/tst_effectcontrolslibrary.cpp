@@ -1,14 +1,14 @@
 // Library items and choosers of the effect controls: what each key does to
 // the shown clip, the transition length rule and the compositing choosers.
-#include "windowfixture.h"
+#include "tests/editor/ui/windowfixture.h"
 
 #include "editor/app/effectengine.h"
 #include "editor/effects/toolcatalogue.h"
 #include "editor/library/myeffects.h"
 #include "editor/model/editorcontext.h"
-#include "editor/ui/effectcontrols.h"
-#include "editor/ui/graphickinds.h"
-#include "editor/ui/timelinewidget.h"
+#include "editor/ui/effects/effectcontrols.h"
+#include "editor/ui/library/graphickinds.h"
+#include "editor/ui/timeline/timelinewidget.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/tempdatadir.h"
 

@@ -3,7 +3,7 @@
 #include "editor/library/effectpack.h"
 #include "editor/library/myeffects.h"
 #include "editor/model/editorcontext.h"
-#include "editor/ui/effectcontrols.h"
+#include "editor/ui/effects/effectcontrols.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/tempdatadir.h"
 

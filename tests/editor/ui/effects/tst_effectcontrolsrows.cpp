@@ -5,7 +5,7 @@
 #include "editor/effects/tools.h"
 #include "editor/library/myeffects.h"
 #include "editor/model/editorcontext.h"
-#include "editor/ui/effectcontrols.h"
+#include "editor/ui/effects/effectcontrols.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/tempdatadir.h"
 

@@ -1,8 +1,8 @@
 // The title text and graphic words rows of the effect controls: each control
 // makes its step with the right merge key, fills make none, typed text stays.
 #include "editor/model/editorcontext.h"
-#include "editor/ui/effectcontrols.h"
-#include "editor/ui/graphickinds.h"
+#include "editor/ui/effects/effectcontrols.h"
+#include "editor/ui/library/graphickinds.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QCheckBox>

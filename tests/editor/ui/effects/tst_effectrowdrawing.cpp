@@ -1,6 +1,6 @@
 // The drawing rows of the effect controls.
 #include "editor/model/editorcontext.h"
-#include "editor/ui/effectcontrols.h"
+#include "editor/ui/effects/effectcontrols.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QCheckBox>

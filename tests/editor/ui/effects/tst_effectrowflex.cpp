@@ -1,8 +1,8 @@
 // The flex warp row and panel of the effect controls.
 #include "editor/effects/transitioninstall.h"
 #include "editor/model/editorcontext.h"
-#include "editor/ui/effectcontrols.h"
-#include "editor/ui/flexeditor.h"
+#include "editor/ui/effects/effectcontrols.h"
+#include "editor/ui/monitors/flexeditor.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QCheckBox>

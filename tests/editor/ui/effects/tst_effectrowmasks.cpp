@@ -1,8 +1,8 @@
 // The mask rows of the effect controls and their hand-over to the monitor's
 // mask editor.
 #include "editor/model/editorcontext.h"
-#include "editor/ui/effectcontrols.h"
-#include "editor/ui/maskeditor.h"
+#include "editor/ui/effects/effectcontrols.h"
+#include "editor/ui/monitors/maskeditor.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
 

@@ -2,8 +2,8 @@
 // use with its length, strength and easing, each edit its own step and key,
 // rows kept while their ids stay, and taking an effect off.
 #include "editor/model/editorcontext.h"
-#include "editor/ui/effectcontrols.h"
-#include "editor/ui/motionfxcatalogue.h"
+#include "editor/ui/effects/effectcontrols.h"
+#include "editor/ui/effects/motionfxcatalogue.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 // The audio effects rows: table rows switch the effects on and merge per
 // key, switches never merge, reset keeps the pitch, no sound clip is told.
-#include "editor/ui/effectcontrols.h"
+#include "editor/ui/effects/effectcontrols.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QCheckBox>

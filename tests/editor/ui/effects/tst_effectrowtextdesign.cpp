@@ -4,7 +4,7 @@
 #include "editor/library/mydesigns.h"
 #include "editor/library/textdesign.h"
 #include "editor/model/editorcontext.h"
-#include "editor/ui/effectcontrols.h"
+#include "editor/ui/effects/effectcontrols.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/tempdatadir.h"
 

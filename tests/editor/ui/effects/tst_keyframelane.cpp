@@ -1,7 +1,7 @@
 // The keyframe lane beside the effect controls: its geometry, hits, the
 // key menu, scrubbing and dragging keys.
-#include "editor/ui/effectcontrols.h"
-#include "editor/ui/keyframelane.h"
+#include "editor/ui/effects/effectcontrols.h"
+#include "editor/ui/effects/keyframelane.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QAction>

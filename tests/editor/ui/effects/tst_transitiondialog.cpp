@@ -3,7 +3,7 @@
 #include "editor/effects/mytransitions.h"
 #include "editor/effects/transitionkinds.h"
 #include "editor/effects/transitionrenderer.h"
-#include "editor/ui/transitiondialog.h"
+#include "editor/ui/effects/transitiondialog.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QComboBox>

@@ -3,9 +3,9 @@
 #include "editor/effects/mytransitions.h"
 #include "editor/effects/transitioncatalogue.h"
 #include "editor/effects/transitionkinds.h"
-#include "editor/ui/transitiondialog.h"
-#include "editor/ui/transitionsbrowser.h"
-#include "editor/ui/transitionspanel.h"
+#include "editor/ui/effects/transitiondialog.h"
+#include "editor/ui/effects/transitionsbrowser.h"
+#include "editor/ui/effects/transitionspanel.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/tempdatadir.h"
 

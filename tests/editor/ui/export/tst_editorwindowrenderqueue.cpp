@@ -1,5 +1,5 @@
 // Whole project files rendered through the queue, and its window.
-#include "windowfixture.h"
+#include "tests/editor/ui/windowfixture.h"
 
 #include "editor/export/exportpreset.h"
 #include "editor/export/exportprofiles.h"

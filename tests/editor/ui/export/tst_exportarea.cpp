@@ -1,7 +1,7 @@
 // Films out of the editor on their own: the undo and files areas with stub
 // host callbacks stand in for the window.
 #include "editor/export/renderqueue.h"
-#include "editor/ui/exportarea.h"
+#include "editor/ui/export/exportarea.h"
 #include "tests/editor/ui/areastubs.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "common/look.h"
-#include "editor/ui/featurelist.h"
+#include "editor/ui/help/featurelist.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,6 +1,6 @@
 // The Help menu's work on its own: a files area and stub host callbacks
 // stand in for the window.
-#include "editor/ui/helparea.h"
+#include "editor/ui/help/helparea.h"
 #include "tests/editor/ui/areastubs.h"
 
 #include <QMessageBox>

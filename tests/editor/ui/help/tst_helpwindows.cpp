@@ -2,8 +2,8 @@
 // is read from, the window kept once, the scroll to a section and the levels.
 #include "tests/editor/ui/windowfixture.h"
 
-#include "editor/ui/featurelist.h"
-#include "editor/ui/helpwindows.h"
+#include "editor/ui/help/featurelist.h"
+#include "editor/ui/help/helpwindows.h"
 
 #include <QApplication>
 #include <QDir>

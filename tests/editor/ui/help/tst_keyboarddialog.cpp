@@ -1,7 +1,7 @@
 #include "common/look.h"
-#include "editor/ui/keyboarddialog.h"
-#include "editor/ui/keyboardview.h"
-#include "keyfixtures.h"
+#include "editor/ui/help/keyboarddialog.h"
+#include "editor/ui/help/keyboardview.h"
+#include "tests/editor/ui/keyfixtures.h"
 
 #include <QApplication>
 #include <QFile>

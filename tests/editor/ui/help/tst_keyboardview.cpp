@@ -1,6 +1,6 @@
 #include "common/look.h"
-#include "editor/ui/keyboardview.h"
-#include "keyfixtures.h"
+#include "editor/ui/help/keyboardview.h"
+#include "tests/editor/ui/keyfixtures.h"
 
 #include <QApplication>
 #include <QMimeData>

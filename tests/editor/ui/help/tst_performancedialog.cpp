@@ -1,5 +1,5 @@
 #include "common/look.h"
-#include "editor/ui/performancedialog.h"
+#include "editor/ui/help/performancedialog.h"
 
 #include <QApplication>
 #include <QCheckBox>

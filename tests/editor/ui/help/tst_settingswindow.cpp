@@ -1,6 +1,6 @@
 #include "common/look.h"
 #include "editor/app/performancesettings.h"
-#include "editor/ui/settingswindow.h"
+#include "editor/ui/help/settingswindow.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,13 +1,13 @@
 // The broadcast designer offscreen: its controls, preview, template list,
 // saving and deleting, and its results through the window.
-#include "windowfixture.h"
+#include "tests/editor/ui/windowfixture.h"
 
 #include "editor/graphics/broadcast/broadcastkinds.h"
 #include "editor/graphics/broadcast/designertemplate.h"
-#include "editor/ui/broadcastdesigner.h"
-#include "editor/ui/generatedarea.h"
-#include "editor/ui/timelinewidget.h"
-#include "editor/ui/undoarea.h"
+#include "editor/ui/library/broadcastdesigner.h"
+#include "editor/ui/library/generatedarea.h"
+#include "editor/ui/shell/undoarea.h"
+#include "editor/ui/timeline/timelinewidget.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QApplication>

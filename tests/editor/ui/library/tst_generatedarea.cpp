@@ -1,6 +1,6 @@
 // Generated clips on their own: an undo area and stub host callbacks stand
 // in for the window and its timeline.
-#include "editor/ui/generatedarea.h"
+#include "editor/ui/library/generatedarea.h"
 #include "tests/editor/ui/areastubs.h"
 
 #include "editor/graphics/motion/motiongraphics.h"

@@ -1,6 +1,6 @@
 // New generated clips from the window: the track they go on, their shared
 // media entries, their length and their undo texts.
-#include "windowfixture.h"
+#include "tests/editor/ui/windowfixture.h"
 
 #include "editor/effects/toolcatalogue.h"
 #include "editor/effects/tools.h"
@@ -8,11 +8,11 @@
 #include "editor/library/effectpack.h"
 #include "editor/library/myeffects.h"
 #include "editor/library/textdesign.h"
-#include "editor/ui/effectcontrols.h"
+#include "editor/ui/effects/effectcontrols.h"
 
 #include "editor/render/player.h"
-#include "editor/ui/monitorpanel.h"
-#include "editor/ui/timelinewidget.h"
+#include "editor/ui/monitors/monitorpanel.h"
+#include "editor/ui/timeline/timelinewidget.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QDockWidget>

@@ -1,5 +1,5 @@
 // Names and sample words of the generated graphic kinds.
-#include "editor/ui/graphickinds.h"
+#include "editor/ui/library/graphickinds.h"
 
 #include <QTest>
 

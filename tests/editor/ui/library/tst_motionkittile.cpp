@@ -1,5 +1,5 @@
 // The Motion Kit tile: clicks, the curve dot and the movement preview.
-#include "editor/ui/motionkittile.h"
+#include "editor/ui/library/motionkittile.h"
 
 #include <QSignalSpy>
 #include <QTest>

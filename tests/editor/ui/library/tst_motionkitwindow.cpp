@@ -2,14 +2,14 @@
 // and new layers, curves, centre/fit/anchor, nulls, labels, the frame shape,
 // movements, staggering, the pages and settings, the preview tick and the
 // editor's refusals; then the real editor window with its undo steps.
-#include "windowfixture.h"
+#include "tests/editor/ui/windowfixture.h"
 
 #include "editor/graphics/motion/motionkitlayout.h"
 #include "editor/render/placement.h"
-#include "editor/ui/motionkittile.h"
-#include "editor/ui/motionkitwindow.h"
-#include "editor/ui/timelinewidget.h"
-#include "editor/ui/undoarea.h"
+#include "editor/ui/library/motionkittile.h"
+#include "editor/ui/library/motionkitwindow.h"
+#include "editor/ui/shell/undoarea.h"
+#include "editor/ui/timeline/timelinewidget.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,7 @@
 // The aspect guides: the seven entries and their placement inside a picture,
 // the safe-area insets, and the monitor view drawing them where they say.
-#include "editor/ui/aspectguides.h"
-#include "editor/ui/videoview.h"
+#include "editor/ui/monitors/aspectguides.h"
+#include "editor/ui/monitors/videoview.h"
 
 #include <QApplication>
 #include <QTest>

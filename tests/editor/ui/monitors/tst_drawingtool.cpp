@@ -1,5 +1,5 @@
 // The drawing tool on a picture rectangle of 960 × 540 at (0, 0).
-#include "editor/ui/drawingtool.h"
+#include "editor/ui/monitors/drawingtool.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>

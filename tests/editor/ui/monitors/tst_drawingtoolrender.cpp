@@ -1,14 +1,14 @@
 // A stroke drawn with the program monitor's drawing tool, saved and reopened
 // by the program's --render, paints the same pixels as before saving.
-#include "windowfixture.h"
+#include "tests/editor/ui/windowfixture.h"
 
 #include "editor/app/effectengine.h"
 #include "editor/effects/transitioninstall.h"
 #include "editor/render/renderer.h"
-#include "editor/ui/drawingtool.h"
-#include "editor/ui/monitorpanel.h"
-#include "editor/ui/timelinewidget.h"
-#include "editor/ui/videoview.h"
+#include "editor/ui/monitors/drawingtool.h"
+#include "editor/ui/monitors/monitorpanel.h"
+#include "editor/ui/monitors/videoview.h"
+#include "editor/ui/timeline/timelinewidget.h"
 #include "tests/support/programrun.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 // The flex warp editor on a picture rectangle of half the frame, with a 3 × 3
 // lattice whose points show at view x 30, 480, 930 and y 20, 270, 520.
-#include "editor/ui/flexeditor.h"
+#include "editor/ui/monitors/flexeditor.h"
 
 #include "tests/support/projectbuilder.h"
 

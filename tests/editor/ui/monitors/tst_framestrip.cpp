@@ -1,10 +1,10 @@
 // The frame strip: its rows, step button and wheel on a 200-frame clip, and
 // its decoding of a frame-numbered FFV1 file read back from the painted strip.
-#include "windowfixture.h"
+#include "tests/editor/ui/windowfixture.h"
 
-#include "editor/ui/framestrip.h"
-#include "editor/ui/monitorpanel.h"
-#include "editor/ui/timelinewidget.h"
+#include "editor/ui/monitors/framestrip.h"
+#include "editor/ui/monitors/monitorpanel.h"
+#include "editor/ui/timeline/timelinewidget.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
 

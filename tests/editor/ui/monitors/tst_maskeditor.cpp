@@ -1,6 +1,6 @@
 // The mask tool on a picture rectangle of half the frame: one view pixel is
 // two picture pixels, and view (480, 270) is the picture's centre.
-#include "editor/ui/maskeditor.h"
+#include "editor/ui/monitors/maskeditor.h"
 
 #include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"

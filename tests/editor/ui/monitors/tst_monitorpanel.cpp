@@ -1,10 +1,10 @@
 // The monitors: marks, loading media, positions, guides and transport.
-#include "editor/ui/monitorpanel.h"
+#include "editor/ui/monitors/monitorpanel.h"
 
 #include "common/look.h"
 #include "editor/render/player.h"
-#include "editor/ui/scrubbar.h"
-#include "editor/ui/videoview.h"
+#include "editor/ui/monitors/scrubbar.h"
+#include "editor/ui/monitors/videoview.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 // The monitors' shared state on its own: two monitors and a settings file
 // stand in for the window.
-#include "editor/ui/monitorpanel.h"
-#include "editor/ui/monitorsarea.h"
-#include "editor/ui/programoutputwindow.h"
+#include "editor/ui/monitors/monitorpanel.h"
+#include "editor/ui/monitors/monitorsarea.h"
+#include "editor/ui/monitors/programoutputwindow.h"
 #include "tests/editor/ui/areastubs.h"
 
 #include <QTest>

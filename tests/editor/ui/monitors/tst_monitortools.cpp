@@ -1,11 +1,11 @@
 // The transform handles on a picture rectangle of half the frame's size,
 // alone and inside the window, where a drag is one undo step.
-#include "windowfixture.h"
+#include "tests/editor/ui/windowfixture.h"
 
-#include "editor/ui/monitorpanel.h"
-#include "editor/ui/monitortools.h"
-#include "editor/ui/timelinewidget.h"
-#include "editor/ui/videoview.h"
+#include "editor/ui/monitors/monitorpanel.h"
+#include "editor/ui/monitors/monitortools.h"
+#include "editor/ui/monitors/videoview.h"
+#include "editor/ui/timeline/timelinewidget.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QPainter>

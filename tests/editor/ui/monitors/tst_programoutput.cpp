@@ -1,12 +1,12 @@
 // The program output window: its keys, the timecode line, the guides it
 // draws, closing without deleting, and the editor window's use of it.
-#include "windowfixture.h"
+#include "tests/editor/ui/windowfixture.h"
 
 #include "editor/render/player.h"
-#include "editor/ui/monitorpanel.h"
-#include "editor/ui/programoutputwindow.h"
-#include "editor/ui/timelinewidget.h"
-#include "editor/ui/videoview.h"
+#include "editor/ui/monitors/monitorpanel.h"
+#include "editor/ui/monitors/programoutputwindow.h"
+#include "editor/ui/monitors/videoview.h"
+#include "editor/ui/timeline/timelinewidget.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QGuiApplication>

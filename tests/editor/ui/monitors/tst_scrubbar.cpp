@@ -1,8 +1,8 @@
 // The scrub bar's frame arithmetic and the editor's timecode text.
-#include "editor/ui/scrubbar.h"
+#include "editor/ui/monitors/scrubbar.h"
 
 #include "common/look.h"
-#include "editor/ui/timecode.h"
+#include "editor/ui/widgets/timecode.h"
 
 #include <QApplication>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 // The video view: where the picture lands, what it draws over it, and which
 // changes repaint.
-#include "editor/ui/videoview.h"
+#include "editor/ui/monitors/videoview.h"
 
 #include "common/look.h"
 

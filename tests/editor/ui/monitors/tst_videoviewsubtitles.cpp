@@ -1,5 +1,5 @@
 // The program monitor paints the captions it is given over the picture.
-#include "editor/ui/videoview.h"
+#include "editor/ui/monitors/videoview.h"
 
 #include <QImage>
 #include <QtTest>

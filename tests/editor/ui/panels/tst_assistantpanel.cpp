@@ -1,7 +1,7 @@
 // The assistant panel against a small Messages server of the test on
 // 127.0.0.1: the protected key, the endpoint rule, headers and body, costs,
 // status texts, stop reasons, tool rounds and their limit, and stopping.
-#include "editor/ui/assistantpanel.h"
+#include "editor/ui/panels/assistantpanel.h"
 #include "tests/support/nosecretkey.h"
 
 #include <QFile>

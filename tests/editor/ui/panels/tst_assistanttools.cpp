@@ -1,14 +1,14 @@
 // The assistant's tools run on a real editor window: refusals, clamps,
 // linked moves, titles, markers, motion graphics drawn or taken from My
 // effects, the description and one undo step.
-#include "windowfixture.h"
+#include "tests/editor/ui/windowfixture.h"
 
 #include "editor/graphics/motion/motiongraphics.h"
 #include "editor/library/myeffects.h"
 #include "editor/model/animation.h"
-#include "editor/ui/assistantpanel.h"
-#include "editor/ui/assistantpaneltools.h"
-#include "editor/ui/undoarea.h"
+#include "editor/ui/panels/assistantpanel.h"
+#include "editor/ui/panels/assistantpaneltools.h"
+#include "editor/ui/shell/undoarea.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 // The graph editor panel and its curve view, driven by the mouse and keys:
 // the lists, easing, adding and deleting keys, the axes, the speed graph,
 // key and handle drags, and one undo step per edit.
-#include "editor/ui/grapheditor.h"
-#include "editor/ui/graphview.h"
+#include "editor/ui/panels/grapheditor.h"
+#include "editor/ui/panels/graphview.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QApplication>

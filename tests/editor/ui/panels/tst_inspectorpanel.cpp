@@ -1,5 +1,5 @@
 // The inspector: format edits, the marker list and the selection summary.
-#include "editor/ui/inspectorpanel.h"
+#include "editor/ui/panels/inspectorpanel.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QApplication>

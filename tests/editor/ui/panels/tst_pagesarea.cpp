@@ -1,10 +1,10 @@
 // The mixer page and the 3D key on their own: a main window, the commands
 // area and stub host callbacks stand in for the editor's window.
-#include "editor/ui/commandsarea.h"
-#include "editor/ui/mixerpage.h"
-#include "editor/ui/mixerpanel.h"
-#include "editor/ui/monitorpanel.h"
-#include "editor/ui/pagesarea.h"
+#include "editor/ui/monitors/monitorpanel.h"
+#include "editor/ui/panels/pagesarea.h"
+#include "editor/ui/shell/commandsarea.h"
+#include "editor/ui/sound/mixerpage.h"
+#include "editor/ui/sound/mixerpanel.h"
 #include "tests/editor/ui/areastubs.h"
 #include "tests/support/mediafixtures.h"
 

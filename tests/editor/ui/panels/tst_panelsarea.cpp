@@ -1,13 +1,13 @@
 // The panels' area on its own: the panels it is handed, the colour notes it
 // gives the scopes, and the frames it draws for the panels' workers.
 #include "editor/team/team.h"
-#include "editor/ui/grapheditor.h"
-#include "editor/ui/mixerpanel.h"
-#include "editor/ui/panelsarea.h"
-#include "editor/ui/reviewpanel.h"
-#include "editor/ui/rundownpanel.h"
-#include "editor/ui/scopespanel.h"
-#include "editor/ui/timelinewidget.h"
+#include "editor/ui/colour/scopespanel.h"
+#include "editor/ui/panels/grapheditor.h"
+#include "editor/ui/panels/panelsarea.h"
+#include "editor/ui/panels/rundownpanel.h"
+#include "editor/ui/sound/mixerpanel.h"
+#include "editor/ui/team/reviewpanel.h"
+#include "editor/ui/timeline/timelinewidget.h"
 #include "tests/editor/ui/areastubs.h"
 #include "tests/support/teamfolder.h"
 

@@ -1,4 +1,4 @@
-#include "editor/ui/qualitypanel.h"
+#include "editor/ui/panels/qualitypanel.h"
 
 #include "editor/model/editorcontext.h"
 #include "editor/quality/qualityreport.h"

@@ -1,15 +1,15 @@
 // The rundown panel offscreen, driven through its controls and read through
 // its four signals: stories, timing, files and segments.
-#include "windowfixture.h"
+#include "tests/editor/ui/windowfixture.h"
 
 #include "editor/graphics/broadcast/rundown.h"
 #include "editor/model/editorcontext.h"
 #include "editor/render/player.h"
-#include "editor/ui/monitorpanel.h"
-#include "editor/ui/panelsarea.h"
-#include "editor/ui/programmetemplatedialog.h"
-#include "editor/ui/rundownpanel.h"
-#include "editor/ui/undoarea.h"
+#include "editor/ui/monitors/monitorpanel.h"
+#include "editor/ui/panels/panelsarea.h"
+#include "editor/ui/panels/programmetemplatedialog.h"
+#include "editor/ui/panels/rundownpanel.h"
+#include "editor/ui/shell/undoarea.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QApplication>

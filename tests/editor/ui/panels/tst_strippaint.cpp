@@ -2,7 +2,7 @@
 // leaves: dense antialiased strokes, outlined shapes at fractional places,
 // long strokes and thin lines, text and fills, with or without dashes drawn
 // between two parts, over the whole picture, under a clip and at an offset.
-#include "editor/ui/strippaint.h"
+#include "editor/ui/panels/strippaint.h"
 
 #include <QMutex>
 #include <QPaintEngine>

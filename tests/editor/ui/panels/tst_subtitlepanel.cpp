@@ -1,4 +1,4 @@
-#include "editor/ui/subtitlepanel.h"
+#include "editor/ui/panels/subtitlepanel.h"
 
 #include "editor/model/editorcontext.h"
 #include "editor/subtitles/subtitlefiles.h"

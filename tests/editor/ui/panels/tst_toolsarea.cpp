@@ -1,7 +1,7 @@
 // Tools on their own: the undo area, a timeline and stub host callbacks
 // stand in for the window.
-#include "editor/ui/timelinewidget.h"
-#include "editor/ui/toolsarea.h"
+#include "editor/ui/panels/toolsarea.h"
+#include "editor/ui/timeline/timelinewidget.h"
 #include "tests/editor/ui/areastubs.h"
 
 #include <QTest>

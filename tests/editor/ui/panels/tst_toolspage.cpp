@@ -1,5 +1,5 @@
 #include "common/look.h"
-#include "editor/ui/toolspage.h"
+#include "editor/ui/panels/toolspage.h"
 
 #include <QApplication>
 #include <QLineEdit>

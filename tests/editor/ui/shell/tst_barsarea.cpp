@@ -1,14 +1,14 @@
 // The bars on their own: the undo, files, layouts, commands, help and
 // sequences areas, a timeline and a level meter stand in for the window.
-#include "editor/ui/barsarea.h"
-#include "editor/ui/commandsarea.h"
-#include "editor/ui/helparea.h"
-#include "editor/ui/layoutsarea.h"
-#include "editor/ui/levelmeter.h"
-#include "editor/ui/panelbar.h"
-#include "editor/ui/panelsarea.h"
-#include "editor/ui/sequencesarea.h"
-#include "editor/ui/timelinewidget.h"
+#include "editor/ui/help/helparea.h"
+#include "editor/ui/panels/panelsarea.h"
+#include "editor/ui/shell/barsarea.h"
+#include "editor/ui/shell/commandsarea.h"
+#include "editor/ui/shell/layoutsarea.h"
+#include "editor/ui/shell/panelbar.h"
+#include "editor/ui/sound/levelmeter.h"
+#include "editor/ui/timeline/sequencesarea.h"
+#include "editor/ui/timeline/timelinewidget.h"
 #include "tests/editor/ui/areastubs.h"
 #include "tests/support/projectbuilder.h"
 

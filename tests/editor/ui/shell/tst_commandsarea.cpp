@@ -1,5 +1,5 @@
 // The command table on a bare widget, with stub host callbacks.
-#include "editor/ui/commandsarea.h"
+#include "editor/ui/shell/commandsarea.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QSettings>

@@ -1,11 +1,11 @@
 // The window's command table: the defaults as built, user keys through the
 // settings, binding of menu actions and shortcuts, running by id, and the
 // key self-test on the real window.
-#include "windowfixture.h"
+#include "tests/editor/ui/windowfixture.h"
 
 #include "editor/app/keyboardshortcuts.h"
-#include "editor/ui/panelbar.h"
-#include "editor/ui/timelinewidget.h"
+#include "editor/ui/shell/panelbar.h"
+#include "editor/ui/timeline/timelinewidget.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,15 +1,15 @@
 // The window's own commands run by id, as the keys run them: transport on
 // the active monitor, cuts, edits that change nothing, cameras, Esc, the
 // shuttle, the graphics template designer and the commands still to come.
-#include "windowfixture.h"
+#include "tests/editor/ui/windowfixture.h"
 
 #include "editor/graphics/broadcast/broadcastkinds.h"
 #include "editor/library/effectslibrary.h"
 #include "editor/render/player.h"
-#include "editor/ui/broadcastdesigner.h"
-#include "editor/ui/layoutsarea.h"
-#include "editor/ui/monitorpanel.h"
-#include "editor/ui/timelinewidget.h"
+#include "editor/ui/library/broadcastdesigner.h"
+#include "editor/ui/monitors/monitorpanel.h"
+#include "editor/ui/shell/layoutsarea.h"
+#include "editor/ui/timeline/timelinewidget.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 // The header bar, the timeline bar with its tool rail, and the main menu bar.
-#include "windowfixture.h"
+#include "tests/editor/ui/windowfixture.h"
 
 #include "editor/catalog/toolcatalogue.h"
-#include "editor/ui/panelbar.h"
-#include "editor/ui/timelinewidget.h"
+#include "editor/ui/shell/panelbar.h"
+#include "editor/ui/timeline/timelinewidget.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QAction>

@@ -1,13 +1,13 @@
 // What a new user sees of an import: the media panel comes forward with the
 // new entry current, and a file named at start is imported or refused with a
 // message saying what the editor expected.
-#include "windowfixture.h"
+#include "tests/editor/ui/windowfixture.h"
 
-#include "editor/ui/filesarea.h"
-#include "editor/ui/layoutsarea.h"
-#include "editor/ui/mediaarea.h"
-#include "editor/ui/medialibrary.h"
-#include "editor/ui/undoarea.h"
+#include "editor/ui/shell/filesarea.h"
+#include "editor/ui/shell/layoutsarea.h"
+#include "editor/ui/shell/undoarea.h"
+#include "editor/ui/timeline/mediaarea.h"
+#include "editor/ui/timeline/medialibrary.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
 

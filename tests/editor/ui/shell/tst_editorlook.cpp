@@ -1,5 +1,5 @@
 #include "common/look.h"
-#include "editor/ui/editorlook.h"
+#include "editor/ui/shell/editorlook.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,13 +1,13 @@
 // The main window as built, laid out, saved, closed and recovered.
-#include "windowfixture.h"
+#include "tests/editor/ui/windowfixture.h"
 
 #include "editor/export/renderqueue.h"
 #include "editor/model/document.h"
-#include "editor/ui/layoutsarea.h"
-#include "editor/ui/mediacache.h"
-#include "editor/ui/monitorpanel.h"
-#include "editor/ui/monitortools.h"
-#include "editor/ui/panelsarea.h"
+#include "editor/ui/monitors/monitorpanel.h"
+#include "editor/ui/monitors/monitortools.h"
+#include "editor/ui/panels/panelsarea.h"
+#include "editor/ui/shell/layoutsarea.h"
+#include "editor/ui/timeline/mediacache.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QCloseEvent>

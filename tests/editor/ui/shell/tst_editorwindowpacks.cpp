@@ -1,11 +1,11 @@
 // Effect pack files opened in the window: kept once in My effects and shown
 // in the Presets library; files that are no pack are refused with a reason.
-#include "windowfixture.h"
+#include "tests/editor/ui/windowfixture.h"
 
 #include "editor/library/effectpack.h"
 #include "editor/library/effectslibrary.h"
 #include "editor/library/myeffects.h"
-#include "editor/ui/filesarea.h"
+#include "editor/ui/shell/filesarea.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // 200 mixed edits, undos and redos through the window's commit on a project
 // of a few thousand clips give the same saved documents as recorded.
 #include "editor/model/editorcontext.h"
-#include "editor/ui/undoarea.h"
+#include "editor/ui/shell/undoarea.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QCryptographicHash>

@@ -1,8 +1,8 @@
 // Project files on their own: an undo area and stub host callbacks stand in
 // for the window.
 #include "editor/model/editorcontext.h"
-#include "editor/ui/filesarea.h"
-#include "editor/ui/undoarea.h"
+#include "editor/ui/shell/filesarea.h"
+#include "editor/ui/shell/undoarea.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/tempdatadir.h"
 

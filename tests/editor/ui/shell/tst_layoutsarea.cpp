@@ -1,5 +1,5 @@
 // The docks and layouts on a bare main window, with stub host callbacks.
-#include "editor/ui/layoutsarea.h"
+#include "editor/ui/shell/layoutsarea.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QDockWidget>

@@ -1,6 +1,6 @@
 // The dock title bar's clicks and the level meter's ballistics.
-#include "editor/ui/levelmeter.h"
-#include "editor/ui/panelbar.h"
+#include "editor/ui/shell/panelbar.h"
+#include "editor/ui/sound/levelmeter.h"
 
 #include <QDockWidget>
 #include <QMainWindow>

@@ -1,9 +1,9 @@
 // The editor window as the settings window's host: each control acts on the
 // window at once.
-#include "windowfixture.h"
+#include "tests/editor/ui/windowfixture.h"
 
-#include "editor/ui/panelbar.h"
-#include "editor/ui/settingswindow.h"
+#include "editor/ui/help/settingswindow.h"
+#include "editor/ui/shell/panelbar.h"
 
 #include <QCheckBox>
 #include <QComboBox>

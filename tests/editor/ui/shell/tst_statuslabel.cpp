@@ -1,6 +1,6 @@
 // The status line keeps the start of a long notice and the whole of it in
 // its tool tip.
-#include "editor/ui/statuslabel.h"
+#include "editor/ui/shell/statuslabel.h"
 
 #include <QTest>
 

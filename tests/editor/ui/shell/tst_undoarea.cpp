@@ -1,6 +1,6 @@
 // The undo commit on its own: stub host callbacks stand in for the window.
 #include "editor/model/editorcontext.h"
-#include "editor/ui/undoarea.h"
+#include "editor/ui/shell/undoarea.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QTest>

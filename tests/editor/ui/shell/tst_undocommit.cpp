@@ -1,8 +1,8 @@
 // Every change becomes one undo step: the cases of the commit as one table.
-#include "windowfixture.h"
+#include "tests/editor/ui/windowfixture.h"
 
 #include "editor/team/team.h"
-#include "editor/ui/inspectorpanel.h"
+#include "editor/ui/panels/inspectorpanel.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/teamfolder.h"
 

@@ -1,5 +1,5 @@
 // The snapshots keep what they share with their neighbours once.
-#include "editor/ui/undohistory.h"
+#include "editor/ui/shell/undohistory.h"
 
 #include "tests/support/projectbuilder.h"
 

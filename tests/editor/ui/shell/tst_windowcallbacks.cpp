@@ -1,9 +1,9 @@
 // What the window hands to tool windows and long tasks: merged tool edits,
 // progress reports with Cancel, and the VST 3 folder list.
-#include "windowfixture.h"
+#include "tests/editor/ui/windowfixture.h"
 
-#include "editor/ui/progresscallbacks.h"
-#include "editor/ui/timelinewidget.h"
+#include "editor/ui/shell/progresscallbacks.h"
+#include "editor/ui/timeline/timelinewidget.h"
 
 #include <QProgressDialog>
 #include <QTest>

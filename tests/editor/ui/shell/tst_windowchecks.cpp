@@ -1,10 +1,10 @@
 // The window's checks: the low-disk warning, the update check of a copy
 // installed with the studio, and the clip a tool acts on.
-#include "windowfixture.h"
+#include "tests/editor/ui/windowfixture.h"
 
 #include "editor/model/performance.h"
 #include "editor/team/team.h"
-#include "editor/ui/timelinewidget.h"
+#include "editor/ui/timeline/timelinewidget.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/teamfolder.h"

@@ -1,8 +1,8 @@
 #include "common/look.h"
-#include "editor/ui/consoleknob.h"
-#include "editor/ui/eqcurve.h"
-#include "editor/ui/faderscale.h"
-#include "editor/ui/panpad.h"
+#include "editor/ui/sound/consoleknob.h"
+#include "editor/ui/sound/eqcurve.h"
+#include "editor/ui/sound/faderscale.h"
+#include "editor/ui/sound/panpad.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,8 +1,8 @@
 #include "editor/graphics/motion/cliplabels.h"
-#include "editor/ui/consoleknob.h"
-#include "editor/ui/faderscale.h"
-#include "editor/ui/mixerpanel.h"
-#include "editor/ui/panpad.h"
+#include "editor/ui/sound/consoleknob.h"
+#include "editor/ui/sound/faderscale.h"
+#include "editor/ui/sound/mixerpanel.h"
+#include "editor/ui/sound/panpad.h"
 
 #include <QCheckBox>
 #include <QComboBox>

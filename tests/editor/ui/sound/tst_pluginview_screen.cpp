@@ -2,8 +2,8 @@
 // window on a private X screen: attached at the first show, drawn into a
 // child of the widget's native window, and taken out when the window goes.
 #include "editor/audio/vst3host.h"
-#include "editor/ui/mixerpluginwindow.h"
-#include "editor/ui/pluginviewwidget.h"
+#include "editor/ui/sound/mixerpluginwindow.h"
+#include "editor/ui/sound/pluginviewwidget.h"
 #include "tests/support/xvfbserver.h"
 
 #include <QApplication>

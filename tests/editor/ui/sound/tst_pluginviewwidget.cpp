@@ -1,8 +1,8 @@
 // The widget that holds a plug-in's own editor, driven through a stand-in
 // editor that records what the host asks of it; and which instances get one.
 #include "editor/audio/vst3host.h"
-#include "editor/ui/mixerpluginwindow.h"
-#include "editor/ui/pluginviewwidget.h"
+#include "editor/ui/sound/mixerpluginwindow.h"
+#include "editor/ui/sound/pluginviewwidget.h"
 #include "platform/pluginformat.h"
 
 #include <QFileInfo>

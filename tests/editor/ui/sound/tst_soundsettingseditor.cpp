@@ -1,4 +1,4 @@
-#include "editor/ui/soundsettingseditor.h"
+#include "editor/ui/sound/soundsettingseditor.h"
 
 #include "common/voicepresets.h"
 #include "editor/audio/soundpresets.h"

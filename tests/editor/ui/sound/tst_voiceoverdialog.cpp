@@ -1,5 +1,5 @@
-#include "editor/ui/timecode.h"
-#include "editor/ui/voiceoverdialog.h"
+#include "editor/ui/sound/voiceoverdialog.h"
+#include "editor/ui/widgets/timecode.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/soundcheck.h"
 

@@ -1,5 +1,5 @@
 // The version comparison dialog and the wrapping button, unshown.
-#include "editor/ui/comparedialog.h"
+#include "editor/ui/team/comparedialog.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QLabel>

@@ -2,8 +2,8 @@
 // editing line and the take-over question, the comment filter, the version
 // choices and the permission grid.
 #include "editor/team/team.h"
-#include "editor/ui/comparedialog.h"
-#include "editor/ui/reviewpanel.h"
+#include "editor/ui/team/comparedialog.h"
+#include "editor/ui/team/reviewpanel.h"
 #include "tests/support/teamfolder.h"
 #include "tests/support/tempdatadir.h"
 

@@ -1,7 +1,7 @@
 // Team work on its own: the undo and files areas and stub host callbacks
 // stand in for the window and its timeline.
 #include "editor/team/team.h"
-#include "editor/ui/teamarea.h"
+#include "editor/ui/team/teamarea.h"
 #include "tests/editor/ui/areastubs.h"
 
 #include <QTest>

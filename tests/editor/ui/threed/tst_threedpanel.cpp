@@ -1,5 +1,5 @@
+#include "editor/ui/panels/threedpanel.h"
 #include "editor/ui/threed/cameramoves.h"
-#include "editor/ui/threedpanel.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -2,17 +2,17 @@
 // pieces selected, the reason when nothing could be broken apart) and the
 // automatic white balance of the colour panel's clip, and the ready-made
 // sounds of Isolate dialogue and Enhance voice.
-#include "windowfixture.h"
+#include "tests/editor/ui/windowfixture.h"
 
 #include "editor/audio/soundpresets.h"
 #include "editor/effects/gradeexport.h"
 #include "editor/render/player.h"
-#include "editor/ui/colorpanel.h"
-#include "editor/ui/effectcontrols.h"
-#include "editor/ui/monitorpanel.h"
-#include "editor/ui/referencepanel.h"
-#include "editor/ui/timelinewidget.h"
-#include "editor/ui/videoview.h"
+#include "editor/ui/colour/colorpanel.h"
+#include "editor/ui/colour/referencepanel.h"
+#include "editor/ui/effects/effectcontrols.h"
+#include "editor/ui/monitors/monitorpanel.h"
+#include "editor/ui/monitors/videoview.h"
+#include "editor/ui/timeline/timelinewidget.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QTest>

@@ -1,13 +1,13 @@
 // Clip edits on their own: the panels they steer, the undo and monitors
 // areas and stub host callbacks stand in for the window.
-#include "editor/ui/clipeditsarea.h"
-#include "editor/ui/colorpanel.h"
-#include "editor/ui/effectcontrols.h"
-#include "editor/ui/monitorpanel.h"
-#include "editor/ui/monitorsarea.h"
-#include "editor/ui/multicampanel.h"
-#include "editor/ui/referencepanel.h"
-#include "editor/ui/timelinewidget.h"
+#include "editor/ui/colour/colorpanel.h"
+#include "editor/ui/colour/referencepanel.h"
+#include "editor/ui/effects/effectcontrols.h"
+#include "editor/ui/monitors/monitorpanel.h"
+#include "editor/ui/monitors/monitorsarea.h"
+#include "editor/ui/timeline/clipeditsarea.h"
+#include "editor/ui/timeline/multicampanel.h"
+#include "editor/ui/timeline/timelinewidget.h"
 #include "tests/editor/ui/areastubs.h"
 
 #include <QTest>

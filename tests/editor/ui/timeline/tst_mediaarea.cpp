@@ -2,9 +2,9 @@
 // host callbacks stand in for the window.
 #include "editor/model/editorcontext.h"
 #include "editor/render/mediareader.h"
-#include "editor/ui/filesarea.h"
-#include "editor/ui/mediaarea.h"
-#include "editor/ui/undoarea.h"
+#include "editor/ui/shell/filesarea.h"
+#include "editor/ui/shell/undoarea.h"
+#include "editor/ui/timeline/mediaarea.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QMessageBox>

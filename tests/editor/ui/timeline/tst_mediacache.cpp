@@ -1,5 +1,5 @@
 // The media cache: one job per path on its own pool, thumbnail times, results.
-#include "editor/ui/mediacache.h"
+#include "editor/ui/timeline/mediacache.h"
 
 #include <QMutex>
 #include <QSemaphore>

@@ -1,8 +1,8 @@
 // The media panel: tiles, tooltips, the drag format, drops, menus, badges.
-#include "editor/ui/medialibrary.h"
+#include "editor/ui/timeline/medialibrary.h"
 
 #include "common/look.h"
-#include "editor/ui/mediacache.h"
+#include "editor/ui/timeline/mediacache.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "editor/ui/multicampanel.h"
+#include "editor/ui/timeline/multicampanel.h"
 
 #include "tests/support/projectbuilder.h"
 

@@ -1,11 +1,11 @@
 // An empty sequence takes its format from the first video put into it; the
 // playback divisor reaches both players and the background renderer.
-#include "windowfixture.h"
+#include "tests/editor/ui/windowfixture.h"
 
 #include "editor/app/performancesettings.h"
 #include "editor/render/backgroundrender.h"
 #include "editor/render/player.h"
-#include "editor/ui/monitorpanel.h"
+#include "editor/ui/monitors/monitorpanel.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QMenu>

@@ -1,6 +1,6 @@
 // The project's sequences on their own: an undo area and stub host
 // callbacks stand in for the window, its timeline and program monitor.
-#include "editor/ui/sequencesarea.h"
+#include "editor/ui/timeline/sequencesarea.h"
 #include "tests/editor/ui/areastubs.h"
 
 #include <QMessageBox>

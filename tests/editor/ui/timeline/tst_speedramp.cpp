@@ -1,8 +1,8 @@
 // The speed ramp dialog on a 100-frame clip at 25 frames a second, its graph
 // driven with the pointer, and the duration texts.
-#include "windowfixture.h"
+#include "tests/editor/ui/windowfixture.h"
 
-#include "editor/ui/speedramp.h"
+#include "editor/ui/timeline/speedramp.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QComboBox>

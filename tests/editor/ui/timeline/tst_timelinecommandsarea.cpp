@@ -1,6 +1,6 @@
 // The timeline commands on their own: the undo area, the settings and stub
 // host callbacks stand in for the editor's window.
-#include "editor/ui/timelinecommandsarea.h"
+#include "editor/ui/timeline/timelinecommandsarea.h"
 #include "tests/editor/ui/areastubs.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
 // The timeline's geometry against its given numbers: frame x, zoom and fit,
 // clip and row points, the header buttons, the lanes and transition targets.
 #include "editor/library/catalogue.h"
-#include "editor/ui/timelinegeometry.h"
+#include "editor/ui/timeline/timelinegeometry.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QTest>

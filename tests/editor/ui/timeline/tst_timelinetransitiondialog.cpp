@@ -1,9 +1,9 @@
 // The timeline's own transition dialog: which double clicks open it, what it
 // starts from, and that an accepted dialog is one edit the window commits.
-#include "windowfixture.h"
+#include "tests/editor/ui/windowfixture.h"
 
-#include "editor/ui/timelinewidget.h"
-#include "editor/ui/transitiondialog.h"
+#include "editor/ui/effects/transitiondialog.h"
+#include "editor/ui/timeline/timelinewidget.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 // The timeline widget: each mouse edit is one edit sent whole, drags are taken
 // only where they may land, the track menu, zoom, follow and painting.
-#include "windowfixture.h"
+#include "tests/editor/ui/windowfixture.h"
 
 #include "editor/model/editsupport.h"
-#include "editor/ui/medialibrary.h"
-#include "editor/ui/timelinewidget.h"
+#include "editor/ui/timeline/medialibrary.h"
+#include "editor/ui/timeline/timelinewidget.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QAction>

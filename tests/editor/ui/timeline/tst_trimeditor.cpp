@@ -1,9 +1,9 @@
 // The trim editor on two clips of a frame-numbered FFV1 file: the pictures
 // it shows are read back as file frame numbers.
-#include "windowfixture.h"
+#include "tests/editor/ui/windowfixture.h"
 
-#include "editor/ui/timelinewidget.h"
-#include "editor/ui/trimeditor.h"
+#include "editor/ui/timeline/timelinewidget.h"
+#include "editor/ui/timeline/trimeditor.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
 
