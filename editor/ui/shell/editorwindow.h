@@ -2,8 +2,6 @@
 
 #include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
-#include "editor/ui/commands/commandtargets.h"
-#include "editor/ui/commands/timelinecommandtable.h"
 #include "editor/ui/export/exportarea.h"
 #include "editor/ui/help/helparea.h"
 #include "editor/ui/help/settingswindow.h"
@@ -24,49 +22,14 @@
 #include "editor/ui/timeline/sequencesarea.h"
 #include "editor/ui/timeline/timelinecommandsarea.h"
 
-#include <QByteArray>
-#include <QList>
 #include <QMainWindow>
 #include <QSettings>
 
-#include <functional>
 #include <memory>
-#include <optional>
 
-class QDockWidget;
 class QMenu;
-class QShortcut;
 
 namespace editor {
-
-class AssistantPanel;
-class BackgroundRenderer;
-class ColorPanel;
-class ColourNodesPanel;
-class EffectControls;
-class EffectsLibrary;
-class GraphEditor;
-class InspectorPanel;
-class LevelMeter;
-class MediaCache;
-class MediaLibrary;
-class MixerPage;
-class MixerPanel;
-class MonitorPanel;
-class MulticamPanel;
-class ProxyMaker;
-class QualityPanel;
-class ReferencePanel;
-class OutputWindow;
-class ReviewPanel;
-class RundownPanel;
-class ScopesPanel;
-class SubtitlePanel;
-class ThreeDPanel;
-class TimelineWidget;
-class TransitionsPanel;
-class UndoArea;
-struct MediaInfo;
 
 // The editor's main window: a shell that lays out docks and bars over its
 // areas. It owns the settings file, every panel, each in a dock of its own,
@@ -111,7 +74,8 @@ public:
     PagesArea *pages() const { return m_pages.get(); }
     // The tools page, catalogue keys, clip tool windows and the tool windows' providers.
     ToolsArea *tools() const { return m_tools.get(); }
-    // The panels, the docks the window raises, their wiring and the window's timers.
+    // The panels, the docks the window raises, what follows the selection, their wiring
+    // and the window's timers.
     PanelsArea *panels() const { return m_panels.get(); }
     // The timeline commands by id.
     TimelineCommandsArea *timelineCommandsArea() const { return m_timelineCommands.get(); }
