@@ -315,15 +315,4 @@ int makePresetsMode(const QString &folder)
     return 0;
 }
 
-int notBuiltMode(const QString &mode)
-{
-    const QString text =
-        QStringLiteral("JorvEditor: --%1 cannot run in this build yet: that part of the editor is not built.\n")
-            .arg(mode);
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-    std::fflush(stderr);
-    return 1;
-}
-
 } // namespace editor

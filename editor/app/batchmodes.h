@@ -68,8 +68,4 @@ int selfTestMode(const std::shared_ptr<const EditorContext> &context, const QStr
 // "FAIL" and the reason.
 int makePresetsMode(const QString &folder);
 
-// A mode whose part of the editor this build does not have yet: says so on
-// standard error and returns 1.
-int notBuiltMode(const QString &mode);
-
 } // namespace editor

@@ -323,8 +323,6 @@ int runModes(QApplication &app, const EditorCommandLine &cl)
         return queueTestMode(nullptr, cl.value("queuetest"), cl.files().constFirst());
     if (early == QLatin1String("audiotest"))
         return audioTest(cl.value("audiotest"));
-    if (!early.isEmpty())
-        return notBuiltMode(early);
 
     const QString dataFolder = resolveDataDir(cl.value("data-dir"));
     const std::shared_ptr<EditorContext> context = makeContext(dataFolder);
@@ -379,8 +377,6 @@ int runModes(QApplication &app, const EditorCommandLine &cl)
         return makePresetsMode(cl.value("makepresets"));
     if (later == QLatin1String("playtest"))
         return playTestMode(context, cl.files().constFirst());
-    if (!later.isEmpty())
-        return notBuiltMode(later);
     return runWindow(app, cl, dataFolder, context);
 }
 

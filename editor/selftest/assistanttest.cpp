@@ -181,7 +181,7 @@ int assistantTest(const QString &dataFolder, const QString &projectPath,
           QStringLiteral("JORV Assistant has a key (Ctrl+Space)"));
     panel->enterKey(QLatin1String(kSampleKey));
     check(panel->isOn(), QStringLiteral("turned on with a key"));
-    window->settings().sync();
+    window->editorSettings().sync();
     {
         QFile ini(own.filePath(QStringLiteral("editor.ini")));
         check(ini.open(QIODevice::ReadOnly) && !ini.readAll().contains(kSampleKey),

@@ -34,7 +34,7 @@ struct Request
     QString rest() const { return g.select.section(QLatin1Char(':'), 1); }
     QString part(int i) const { return grabPart(g.select, i); }
     int number(int i) const { return grabNumber(g.select, i); }
-    void reveal(int target) const { w.revealClip(target, frame); }
+    void reveal(int target) const { w.panels()->revealClip(target, frame); }
     void showDock(const QString &name) const { w.panels()->showDock(name); }
 };
 
@@ -91,7 +91,7 @@ const Row kRows[] = {
     {false, "queue", [](const Request &r) { r.w.exportArea()->showRenderQueue(); }},
     {true, "design:",
      [](const Request &r) {
-         r.w.refreshForSelection();
+         r.w.panels()->refreshForSelection();
          r.showDock(QStringLiteral("effects"));
          if (EffectControls *controls = r.w.panels()->effectControls()) {
              controls->activateLibraryItem(r.g.select);
@@ -121,7 +121,7 @@ const Row kRows[] = {
     {true, "monitor:",
      [](const Request &r) {
          r.reveal(0);
-         r.w.showMonitorTool(r.rest());
+         r.w.panels()->showMonitorTool(r.rest());
      }},
     {true, "vfx:", [](const Request &r) { r.w.panels()->showVfxTools(r.number(1), r.frame); }},
     {true, "designer:",
@@ -177,7 +177,7 @@ const Row kRows[] = {
          const int clipId = r.number(1);
          r.reveal(clipId);
          if (const Clip *clip = r.w.undoArea()->project().clip(clipId))
-             if (TimelineWidget *timeline = r.w.timeline())
+             if (TimelineWidget *timeline = r.w.panels()->timeline())
                  timeline->setLanesOpen(clip->track);
      }},
     {true, "transitions:",

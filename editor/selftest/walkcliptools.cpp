@@ -20,7 +20,7 @@ void walkClipTools(WalkRun &run)
         return clip ? clip->fx.tools : QList<FxTool>();
     };
     if (const Clip *clip = run.project().clip(c))
-        run.window->revealClip(c, clip->start + 1);
+        run.window->panels()->revealClip(c, clip->start + 1);
     pumpEventsThrice();
     EffectControls *controls = effectControls(*run.window);
     const int teal = afx::toolIndex(QStringLiteral("tealOrange"));

@@ -130,7 +130,7 @@ void walkCollections(WalkRun &run)
     QByteArray kept = animationText(run.project(), c);
     qsizetype n = run.project().clips.size();
     if (const Clip *clip = run.project().clip(c))
-        run.window->revealClip(c, clip->start + 1);
+        run.window->panels()->revealClip(c, clip->start + 1);
     settle();
     if (controls)
         controls->applyLook(g);
@@ -150,7 +150,7 @@ void walkCollections(WalkRun &run)
         copy.clip(x)->fx.text = sample;
         commitProject(*run.window, copy, QStringLiteral("restyle test"));
         if (const Clip *graphic = run.project().clip(x))
-            run.window->revealClip(x, graphic->start + 1);
+            run.window->panels()->revealClip(x, graphic->start + 1);
         settle();
         if (controls)
             controls->applyLook(g);
@@ -192,7 +192,7 @@ void walkCollections(WalkRun &run)
     kept = animationText(run.project(), c);
     n = run.project().clips.size();
     if (const Clip *clip = run.project().clip(c))
-        run.window->revealClip(c, clip->start + 1);
+        run.window->panels()->revealClip(c, clip->start + 1);
     settle();
     if (controls && !v.isEmpty())
         controls->applyLook(v);

@@ -96,9 +96,9 @@ void walkCreateDesign(WalkRun &run)
 
     const QList<int> before = codeClipIds(run.project());
     int n = 0;
-    run.window->clearSelection();
+    run.window->panels()->clearSelection();
     pumpEvents();
-    VideoView *view = run.window->programMonitor() ? run.window->programMonitor()->view() : nullptr;
+    VideoView *view = run.window->panels()->programMonitor() ? run.window->panels()->programMonitor()->view() : nullptr;
     if (view) {
         const QPoint centre = view->pictureRect().center().toPoint();
         QMimeData data;

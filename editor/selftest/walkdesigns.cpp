@@ -377,7 +377,7 @@ void checkDesignsOnTitles(WalkRun &run, const QList<TextDesign> &designs, const 
     };
     run.designSteps = 0;
     run.designTitles = textClipIds(run.project());
-    run.window->clearSelection();
+    run.window->panels()->clearSelection();
     pumpEvents();
     activate(moving.id);
     const QList<int> titles = textClipIds(run.project());
@@ -396,7 +396,7 @@ void checkDesignsOnTitles(WalkRun &run, const QList<TextDesign> &designs, const 
 
     const TextDesign b0 = designs.value(0);
     const TextDesign b1 = designs.value(1);
-    run.window->revealClip(newId, run.project().clip(newId)->start + 1);
+    run.window->panels()->revealClip(newId, run.project().clip(newId)->start + 1);
     pumpEvents();
     activate(b0.id);
     title = run.project().clip(newId);

@@ -46,7 +46,7 @@ drawing::Tool toolOf(const DrawStroke &s)
 void walkDrawing(WalkRun &run)
 {
     DrawingWalk w;
-    MonitorPanel *program = run.window->programMonitor();
+    MonitorPanel *program = run.window->panels()->programMonitor();
     w.view = program ? program->view() : nullptr;
     w.tool = childOf<DrawingEditor>(w.view);
     w.before = int(drawingClips(run.project()).size());

@@ -190,7 +190,7 @@ void walkDrops(WalkRun &run)
     }
     const QJsonObject seen = animationOf(run.project(), target);
     run.timeline->setSelection({});
-    VideoView *view = run.window->programMonitor() ? run.window->programMonitor()->view() : nullptr;
+    VideoView *view = run.window->panels()->programMonitor() ? run.window->panels()->programMonitor()->view() : nullptr;
     bool taken = false;
     if (view && target) {
         QMimeData data;

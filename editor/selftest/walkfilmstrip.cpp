@@ -60,7 +60,7 @@ void saveShots(WalkRun &run)
 
 void walkFilmStrip(WalkRun &run)
 {
-    MonitorPanel *program = run.window->programMonitor();
+    MonitorPanel *program = run.window->panels()->programMonitor();
     QToolButton *frames = childOf<QToolButton>(program, QStringLiteral("framesKey"));
     FrameStrip *strip = program ? program->frameStrip() : nullptr;
     Player *player = program ? program->player() : nullptr;

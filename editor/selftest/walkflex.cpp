@@ -35,7 +35,7 @@ bool samePoint(QPointF a, QPointF b)
 
 void walkFlexWarp(WalkRun &run)
 {
-    MonitorPanel *program = run.window->programMonitor();
+    MonitorPanel *program = run.window->panels()->programMonitor();
     VideoView *view = program ? program->view() : nullptr;
     EffectControls *controls = effectControls(*run.window);
     const int clipId = firstFilePicture(run.project());

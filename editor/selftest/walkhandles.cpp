@@ -30,7 +30,7 @@ QString number(double v)
 
 void walkHandles(WalkRun &run)
 {
-    MonitorPanel *program = run.window->programMonitor();
+    MonitorPanel *program = run.window->panels()->programMonitor();
     VideoView *view = program ? program->view() : nullptr;
     TransformHandles *handles = childOf<TransformHandles>(run.window);
     if (!handles && program)

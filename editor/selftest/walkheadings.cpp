@@ -64,7 +64,7 @@ void walkEffectHeadings(WalkRun &run, EffectControls *controls)
         walkLibraryFolders(run, library);
     const int c = run.secondPictureId;
     if (const Clip *clip = run.project().clip(c))
-        run.window->revealClip(c, clip->start + 1);
+        run.window->panels()->revealClip(c, clip->start + 1);
     pumpEventsThrice();
     controls->showLibrary(false);
     const QString opacity = EffectControls::tr("Opacity");

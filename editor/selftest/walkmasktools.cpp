@@ -22,7 +22,7 @@ namespace editor {
 
 bool walkMaskTools(WalkRun &run)
 {
-    MonitorPanel *program = run.window->programMonitor();
+    MonitorPanel *program = run.window->panels()->programMonitor();
     VideoView *view = program ? program->view() : nullptr;
     MaskEditor *masks = program ? program->maskEditor() : nullptr;
     EffectControls *inspector = effectControls(*run.window);

@@ -106,7 +106,7 @@ void walkMotionLooks(WalkRun &run)
     if (!m)
         return;
     const int id = m->id;
-    run.window->revealClip(id, m->start);
+    run.window->panels()->revealClip(id, m->start);
     pumpEventsThrice();
     controls->applyMotionGraphic(120);
     pumpEventsThrice();

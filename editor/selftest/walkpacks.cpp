@@ -83,7 +83,7 @@ Keyframe easedKey(int64_t frame, double value)
 void revealAndPump(WalkRun &run, int clipId, qint64 offset)
 {
     const Clip *c = run.project().clip(clipId);
-    run.window->revealClip(clipId, (c ? c->start : 0) + offset);
+    run.window->panels()->revealClip(clipId, (c ? c->start : 0) + offset);
     pumpEvents();
 }
 
@@ -149,7 +149,7 @@ void checkSealedPack(PackRun &r)
                     && installedPacks(r).size() == r.run.packsBefore.size() + 1,
                 QStringLiteral("the saved pack is in My effects"));
 
-    r.run.window->addToMyEffects(path);
+    r.run.window->panels()->addToMyEffects(path);
     pumpEvents();
     r.run.check(installedPacks(r).size() == r.run.packsBefore.size() + 1,
                 QStringLiteral("the same pack opened twice is kept once"));
@@ -225,8 +225,8 @@ void checkTitleTool(PackRun &r)
                   && libraryKeyNeedsClip(QStringLiteral("pack:") + r.zoomId, r.mine),
               QStringLiteral("a tool pack can be dropped on an empty place; an effects pack needs a clip"));
 
-    run.window->clearSelection();
-    run.window->revealClip(0, 3);
+    run.window->panels()->clearSelection();
+    run.window->panels()->revealClip(0, 3);
     pumpEvents();
     if (r.controls)
         r.controls->applyLook(toolId);
@@ -285,7 +285,7 @@ void checkBuiltInPresets(PackRun &r)
     for (const EffectPack &pack : builtIn) {
         const int titles = textCount(run);
         const qsizetype clips = run.project().clips.size();
-        run.window->clearSelection();
+        run.window->panels()->clearSelection();
         pumpEvents();
         if (r.controls)
             r.controls->applyLook(pack.id);

@@ -87,7 +87,7 @@ void addDesignedTitles(PageRun &r)
     EffectControls *controls = effectControls(*run.window);
     const QList<TextDesign> designs = TextDesign::builtIns();
     for (int i = 0; i < std::min(kDesignedTitles, int(designs.size())); ++i) {
-        run.window->clearSelection();
+        run.window->panels()->clearSelection();
         pumpEvents();
         if (controls)
             controls->activateLibraryItem(QStringLiteral("design:") + designs.at(i).id);
@@ -304,7 +304,7 @@ void useCards(PageRun &r)
     if (r.presetsKey)
         click(r.presetsKey);
     const int before = titleCount(run);
-    run.window->clearSelection();
+    run.window->panels()->clearSelection();
     pumpEvents();
     if (r.library) {
         r.library->showFolder(QStringLiteral("designs"));

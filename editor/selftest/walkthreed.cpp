@@ -76,7 +76,7 @@ void walkThreeD(WalkRun &run, EffectsLibrary *library)
     const auto valueOf = [](const Clip *cam, int param, qint64 frame) {
         return cam ? cam->fx.param(param).valueAt(cam->sourceFrameAt(double(frame))) : 0.0;
     };
-    run.window->revealClip(c, p);
+    run.window->panels()->revealClip(c, p);
     pumpEventsThrice();
     const bool was3d = is3d();
     if (was3d) {
@@ -117,7 +117,7 @@ void walkThreeD(WalkRun &run, EffectsLibrary *library)
         saveGrab(run.window, QStringLiteral("threed-workspace.png"));
     }
 
-    run.window->revealClip(c, q);
+    run.window->panels()->revealClip(c, q);
     pumpEvents();
     panel->recordFrame(q);
     panel->applySteering(0, 0, 0, 0, 0, 1.5);

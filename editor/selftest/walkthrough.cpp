@@ -632,7 +632,7 @@ void commitProject(EditorWindow &window, const Project &project, const QString &
 
 void runTimelineCommand(EditorWindow &window, const QString &id)
 {
-    window.timelineCommand(id);
+    window.timelineCommandsArea()->run(id);
 }
 
 // ---- readers of the catalogues ----

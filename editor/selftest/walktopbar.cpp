@@ -115,7 +115,7 @@ void checkColourNodes(WalkRun &run)
     const int clipId = p.clips.isEmpty() ? 0 : p.clips.first().id;
     if (clipId == 0)
         return;
-    run.window->revealClip(clipId, p.clip(clipId)->start + 1);
+    run.window->panels()->revealClip(clipId, p.clip(clipId)->start + 1);
     pumpEvents();
     const Clip *clip = run.project().clip(clipId);
     const Media *media = clip ? run.project().mediaById(clip->media) : nullptr;

@@ -64,7 +64,7 @@ void walkTrimEditor(WalkRun &run)
     const qint64 middle = picture->start + picture->length / 2;
     const int track = picture->track;
 
-    run.window->revealClip(run.pictureId, middle);
+    run.window->panels()->revealClip(run.pictureId, middle);
     run.timeline->setSelection({run.pictureId});
     run.window->runCommand(QStringLiteral("cutAll"));
     run.cutId = clipStartingAt(run.project(), track, middle);

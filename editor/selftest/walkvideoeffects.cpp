@@ -160,7 +160,7 @@ void walkVideoEffects(WalkRun &run)
 
     const int c = run.secondPictureId;
     if (const Clip *clip = run.project().clip(c))
-        run.window->revealClip(c, clip->start + 1);
+        run.window->panels()->revealClip(c, clip->start + 1);
     pumpEventsThrice();
     EffectControls *controls = effectControls(*run.window);
     if (controls) {

@@ -63,9 +63,9 @@ struct Window
     {
         Project p = largeProject();
         window->undoArea()->commit(p, QStringLiteral("Place"));
-        window->timeline()->setSelection({window->undoArea()->project().clips.first().id});
+        window->panels()->timeline()->setSelection({window->undoArea()->project().clips.first().id});
         window->show();
-        page = window->colorPanel();
+        page = window->panels()->colorPanel();
         QCoreApplication::processEvents();
     }
 
@@ -260,10 +260,10 @@ void playWhileGrading(benchmark::State &state, bool grading)
         installGrading(*context);
         EditorWindow window(dir.path(), context);
         window.undoArea()->commit(media.project, QStringLiteral("Place"));
-        window.timeline()->setSelection({window.undoArea()->project().clips.last().id});
+        window.panels()->timeline()->setSelection({window.undoArea()->project().clips.last().id});
         window.show();
-        auto *slider = window.colorPanel()->findChild<QSlider *>(QStringLiteral("colourSlider_contrast"));
-        Player *player = window.programMonitor()->player();
+        auto *slider = window.panels()->colorPanel()->findChild<QSlider *>(QStringLiteral("colourSlider_contrast"));
+        Player *player = window.panels()->programMonitor()->player();
         // Counted here over the whole run, from the pictures themselves.
         QSet<qint64> frames;
         QSet<qint64> whileDragging;

@@ -191,7 +191,7 @@ void playWhileImporting(benchmark::State &state, bool import)
     for (auto _ : state) {
         Window w;
         w.window->undoArea()->commit(media.project, QStringLiteral("Place"));
-        Player *player = w.window->programMonitor()->player();
+        Player *player = w.window->panels()->programMonitor()->player();
         QEventLoop loop;
         QObject::connect(player, &Player::playbackReport, &loop, [&](qint64 s, qint64 d) {
             shown = s;

@@ -163,7 +163,7 @@ void BM_RefreshWhilePlaying(benchmark::State &state)
     for (auto _ : state) {
         EditorWindow window(dir.path(), makeContext(dir));
         window.undoArea()->commit(media.project, QStringLiteral("Place"));
-        Player *player = window.programMonitor()->player();
+        Player *player = window.panels()->programMonitor()->player();
         QEventLoop loop;
         QObject::connect(player, &Player::playbackReport, &loop, [&](qint64 s, qint64 d) {
             played = s;

@@ -108,7 +108,7 @@ struct Window
     void paint()
     {
         QCoreApplication::processEvents();
-        window->timeline()->repaint();
+        window->panels()->timeline()->repaint();
     }
 };
 

@@ -76,8 +76,8 @@ struct ShownWindow
         }
         window->resize(1600, 900);
         window->show();
-        window->timeline()->setSelection({clip});
-        view = window->programMonitor()->view();
+        window->panels()->timeline()->setSelection({clip});
+        view = window->panels()->programMonitor()->view();
         view->setFrameSize(QSize(1920, 1080));
         QImage picture(480, 270, QImage::Format_RGB32);
         picture.fill(Qt::gray);
@@ -156,7 +156,7 @@ void BM_HandleDragStep(benchmark::State &state)
 void BM_FlexDragStep(benchmark::State &state)
 {
     ShownWindow w(true);
-    FlexEditor *flex = w.window->programMonitor()->flexEditor();
+    FlexEditor *flex = w.window->panels()->programMonitor()->flexEditor();
     flex->setEditing(true);
     QCoreApplication::processEvents();
     const QRectF r = w.view->pictureRect();
@@ -185,7 +185,7 @@ void BM_FlexDragStep(benchmark::State &state)
 void BM_MaskDragStep(benchmark::State &state)
 {
     ShownWindow w(false);
-    MaskEditor *mask = w.window->programMonitor()->maskEditor();
+    MaskEditor *mask = w.window->panels()->programMonitor()->maskEditor();
     const QRectF r = w.view->pictureRect();
     QPoint corner = (r.topLeft() + QPointF(r.width() * 0.3, r.height() * 0.3)).toPoint();
     const QPoint far = (r.topLeft() + QPointF(r.width() * 0.6, r.height() * 0.6)).toPoint();

@@ -93,7 +93,7 @@ void BM_DragStep(benchmark::State &state)
     testsupport::TempDataDir dir;
     EditorWindow window(dir.path(), std::make_shared<EditorContext>());
     window.undoArea()->commit(largeTimeline(), QStringLiteral("Place"));
-    TimelineWidget *t = window.timeline();
+    TimelineWidget *t = window.panels()->timeline();
     t->resize(kSize);
     t->zoomToFit();
     // Each step moves the clip within its gap and back, never onto a neighbour.

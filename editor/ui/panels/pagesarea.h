@@ -59,7 +59,6 @@ public:
         std::function<QSet<int32_t>()> selection;
         std::function<qint64()> playhead;
         std::function<void(const QString &)> showStatus;
-        std::function<void(const QString &)> notBuiltYet;
         std::function<QStringList()> vst3Folders;
         std::function<void(const QString &)> addVst3Folder;
     };

@@ -10,16 +10,19 @@
 #include "editor/export/proxymaker.h"
 #include "editor/library/effectslibrary.h"
 #include "editor/render/backgroundrender.h"
+#include "editor/render/placement.h"
 #include "editor/render/player.h"
 #include "editor/render/renderer.h"
 #include "editor/team/team.h"
 #include "editor/ui/colour/colorpanel.h"
+#include "editor/ui/colour/colournodespanel.h"
 #include "editor/ui/colour/referencepanel.h"
 #include "editor/ui/colour/scopespanel.h"
 #include "editor/ui/effects/effectcontrols.h"
 #include "editor/ui/effects/transitionspanel.h"
 #include "editor/ui/export/exportarea.h"
 #include "editor/ui/library/generatedarea.h"
+#include "editor/ui/monitors/framestrip.h"
 #include "editor/ui/monitors/monitorpanel.h"
 #include "editor/ui/monitors/monitorsarea.h"
 #include "editor/ui/monitors/monitortools.h"
@@ -49,7 +52,9 @@
 
 #include <QDockWidget>
 #include <QMainWindow>
+#include <QPolygonF>
 #include <QTimer>
+#include <QTransform>
 
 #include <algorithm>
 
@@ -158,7 +163,7 @@ void PanelsArea::connectPanels(const Areas &areas)
     connect(m_panels.subtitles, &SubtitlePanel::changed, m_services.window, mergedCommit());
     connect(m_panels.subtitles, &SubtitlePanel::seekRequested, program, &Player::seek);
     connect(m_panels.subtitles, &SubtitlePanel::transcribeRequested, m_services.window, m_host.transcribe);
-    connect(m_panels.subtitles, &SubtitlePanel::previewChanged, m_services.window, m_host.showSubtitlePreview);
+    connect(m_panels.subtitles, &SubtitlePanel::previewChanged, m_services.window, [this] { showSubtitlePreview(); });
 
     connectTeamAndReview();
     connectMonitors();
@@ -250,7 +255,7 @@ void PanelsArea::connectTeamAndReview()
             copy.addMarker(m.frame, m.name);
         m_services.undo->commit(copy, tr("Quality control markers"));
     });
-    connect(m_panels.reference, &ReferencePanel::holdRequested, m_services.window, m_host.holdReference);
+    connect(m_panels.reference, &ReferencePanel::holdRequested, m_services.window, [this] { holdReference(); });
     connect(m_panels.reference, &ReferencePanel::changed, m_services.window, [this] {
         m_panels.programMonitor->view()->setReference(m_panels.reference->picture(), m_panels.reference->compareMode());
     });
@@ -341,12 +346,12 @@ void PanelsArea::connectPlayer()
         m_panels.backgroundRenderer->setPosition(frame);
         m_panels.review->setPosition(frame);
         m_panels.timeline->setPlayhead(frame, m_panels.programMonitor->player()->isPlaying());
-        m_host.updateMonitorTools();
+        updateMonitorTools();
         m_panels.effectControls->setPlayhead(frame);
         m_panels.graphEditor->setPlayhead(frame);
         m_panels.colorPanel->setPlayhead(frame);
         m_panels.subtitles->setPlayhead(frame);
-        m_host.showSubtitlePreview();
+        showSubtitlePreview();
         m_areas.clipEdits->updateMulticam(false);
         m_host.showTimecode(formatTimecode(frame, project().fps));
         if (!m_panels.programMonitor->player()->isPlaying())
@@ -373,7 +378,7 @@ void PanelsArea::connectMediaAndDrops()
     connect(m_panels.mediaLibrary, &MediaLibrary::filesDropped, m_services.window,
             [this](const QStringList &paths) { m_areas.media->importFiles(paths); });
     connect(m_panels.mediaLibrary, &MediaLibrary::openInSource, m_services.window,
-            [this](int id) { m_host.openMediaInSource(id, 0); });
+            [this](int id) { openMediaInSource(id, 0); });
     connect(m_panels.mediaLibrary, &MediaLibrary::removeRequested, m_services.window,
             [this](int mediaId) { m_areas.media->removeMedia(mediaId); });
     connect(m_panels.mediaLibrary, &MediaLibrary::proxyRequested, m_services.window,
@@ -439,7 +444,7 @@ void PanelsArea::connectEditors()
         m_panels.programMonitor->player()->seek(frame);
     };
     connect(m_panels.timeline, &TimelineWidget::seekRequested, m_services.window, seekFromPanel);
-    connect(m_panels.timeline, &TimelineWidget::selectionChanged, m_services.window, m_host.refreshForSelection);
+    connect(m_panels.timeline, &TimelineWidget::selectionChanged, m_services.window, [this] { refreshForSelection(); });
     connect(m_panels.effectControls, &EffectControls::changed, m_services.window, mergedCommit());
     connect(m_panels.effectControls, &EffectControls::seekRequested, m_services.window, seekFromPanel);
     m_panels.effectControls->setMaskEditor(m_panels.programMonitor->maskEditor());
@@ -456,7 +461,7 @@ void PanelsArea::connectEditors()
     connect(m_panels.graphEditor, &GraphEditor::seekRequested, m_services.window, seekFromPanel);
     connect(m_panels.timeline, &TimelineWidget::openClip, m_services.window, [this](int clipId) {
         if (const Clip *c = project().clip(clipId))
-            m_host.openMediaInSource(c->media, c->in);
+            openMediaInSource(c->media, c->in);
     });
     connect(m_panels.timeline, &TimelineWidget::dropMedia, m_services.window,
             [this](int mediaId, qint64 frame, int trackId) { m_areas.media->placeMedia(mediaId, frame, trackId); });
@@ -490,6 +495,116 @@ void PanelsArea::connectEditors()
                 copy.markers[index].name = name;
                 m_services.undo->commit(copy, tr("Marker"));
             });
+}
+
+EditSpot PanelsArea::editSpot() const
+{
+    EditSpot spot;
+    spot.selection = m_panels.timeline->selection();
+    spot.playhead = m_panels.timeline->playhead();
+    spot.targetTrack = m_panels.timeline->targetVideoTrack();
+    return spot;
+}
+
+int PanelsArea::toolTargetClip(quint8 kind) const
+{
+    return toolTarget(project(), editSpot(), kind);
+}
+
+int PanelsArea::pictureClipAt(QPointF viewPoint) const
+{
+    const QRectF r = m_panels.programMonitor->view()->pictureRect();
+    if (r.isEmpty() || project().size.width() <= 0 || !r.contains(viewPoint))
+        return 0;
+    const double k = r.width() / project().size.width();
+    const QPointF point((viewPoint.x() - r.left()) / k, (viewPoint.y() - r.top()) / k);
+    const qint64 frame = m_panels.timeline->playhead();
+    const QList<int32_t> video = project().trackIds(0);
+    for (auto it = video.crbegin(); it != video.crend(); ++it) {
+        const Track *t = project().track(*it);
+        const Clip *c = t && !t->muted ? project().clipAt(*it, frame) : nullptr;
+        if (!c || !c->enabled)
+            continue;
+        const QSizeF source = clipSourceSize(project(), *c);
+        QTransform placed;
+        if (clipTransform(project(), *c, double(frame), source, 1, placed)
+            && placed.map(QPolygonF(QRectF(QPointF(0, 0), source))).containsPoint(point, Qt::OddEvenFill))
+            return c->id;
+    }
+    return 0;
+}
+
+void PanelsArea::clearSelection()
+{
+    m_panels.timeline->setSelection({});
+    m_panels.effectControls->setProject(project(), {});
+}
+
+void PanelsArea::deselect()
+{
+    if (m_services.layouts->isPresetsMode()) {
+        m_services.layouts->leavePresetsMode();
+        return;
+    }
+    m_panels.timeline->setSelection({});
+}
+
+void PanelsArea::refreshForSelection()
+{
+    updateMonitorTools();
+    const QSet<int32_t> &selection = m_panels.timeline->selection();
+    m_panels.inspector->showSelection(project(), selection);
+    m_panels.effectControls->setProject(project(), selection);
+    m_panels.graphEditor->setProject(project(), selection);
+    m_panels.colorPanel->setProject(project(), selection);
+    m_panels.colourNodes->setProject(project(), selection);
+    m_panels.transitions->setProject(project(), selection);
+    m_panels.threeD->setState(project(), selection, m_panels.timeline->playhead());
+    if (!selection.isEmpty() && !m_panels.sourceDock->visibleRegion().isEmpty()) {
+        m_panels.effectsDock->show();
+        m_panels.effectsDock->raise();
+    }
+}
+
+void PanelsArea::updateMonitorTools()
+{
+    int single = 0;
+    const QSet<int32_t> &selection = m_panels.timeline->selection();
+    if (selection.size() == 1) {
+        const Clip *c = project().clip(*selection.begin());
+        const Track *t = c ? project().track(c->track) : nullptr;
+        if (t && t->kind == 0)
+            single = c->id;
+    }
+    m_panels.programMonitor->transformHandles()->setClip(project(), single, m_panels.timeline->playhead());
+    const QString folder = m_areas.files->projectFolder();
+    m_panels.effectControls->setMediaFolder(folder);
+    if (FrameStrip *strip = m_panels.programMonitor->frameStrip()) {
+        strip->setMediaFolder(folder);
+        strip->setClip(single);
+    }
+}
+
+void PanelsArea::showSubtitlePreview()
+{
+    const qint64 frame = m_panels.timeline->playhead();
+    const double rate = project().fps < 2 ? 1.0 : double(project().fps);
+    QList<ViewCue> cues;
+    const int previewed = m_panels.subtitles->previewOn() ? m_panels.subtitles->currentTrack : 0;
+    for (const SubtitleTrack &track : std::as_const(project().subtitles)) {
+        // Closed captions are a stream of the film, not part of its picture,
+        // unless the subtitle panel shows the track it edits.
+        if (!track.burnIn && (previewed == 0 || track.id != previewed))
+            continue;
+        for (const SubtitleCue &cue : track.cues) {
+            if (cue.start <= frame && frame < cue.end) {
+                cues.append({cue.text, track.style, cue.position, double(frame - cue.start) / rate,
+                             double(cue.end - frame) / rate});
+                break;
+            }
+        }
+    }
+    m_panels.programMonitor->view()->setSubtitles(cues);
 }
 
 } // namespace editor

@@ -2,9 +2,11 @@
 
 #include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
+#include "editor/ui/commands/commandtargets.h"
 
 #include <QImage>
 #include <QObject>
+#include <QPointF>
 #include <QString>
 
 #include <functional>
@@ -128,16 +130,11 @@ public:
     {
         std::function<void(const QString &)> showStatus;
         std::function<void()> transcribe;
-        std::function<void()> showSubtitlePreview;
-        std::function<void()> holdReference;
         std::function<void()> newProgrammeFromTemplate;
         std::function<void()> addBroadcastGraphic;
-        std::function<void()> refreshForSelection;
-        std::function<void(int, qint64)> openMediaInSource;
-        std::function<void()> updateMonitorTools;
         std::function<void(const QString &)> showTimecode;
         std::function<void()> checkDiskSpace;
-        // Moves the playhead and selects or shows what the id names.
+        // What showVfxTools reveals the clip with: the window hands revealClip here.
         std::function<void(int, qint64)> revealClip;
     };
     // How long the effect controls have to lay out a newly shown clip before
@@ -201,6 +198,41 @@ public:
     void showVfxTools(int32_t clipId, qint64 frame);
     // The window of the master strip's first plug-in; none without one.
     QWidget *openMasterPlugin();
+    // Moves the playhead and selects or shows what the id names: -2 the
+    // mixer, -3 the multicam panel, the colour page's ids its clip in the
+    // colour panel, a clip id that clip in the effect controls.
+    void revealClip(int clipId, qint64 frame);
+    // A file in the source monitor at the frame; a sequence opens instead.
+    void openMediaInSource(int mediaId, qint64 frame);
+    // "scopes", "reference", "quality" show their panels; "illegal" marks what
+    // is not broadcast safe on the program monitor; other words do nothing.
+    void showMonitorTool(const QString &word);
+    // The program picture becomes the reference, named by its timecode.
+    void holdReference();
+    // Keeps a copy of the pack file in My effects (once, however often it is
+    // opened) and shows that folder of the Presets library; false, with the
+    // reason in the status line, for a file that is no pack.
+    bool addToMyEffects(const QString &path);
+
+    // -- the selection and what follows it --
+    // The selection, playhead and target track that commands act on.
+    EditSpot editSpot() const;
+    // The clip a tool acts on: a selected clip on a track of that kind, else
+    // the one under the playhead on the last such track; 0 for none.
+    int toolTargetClip(quint8 kind) const;
+    // The top-most shown picture clip at the playhead whose placed picture
+    // holds the point of the program view; 0 for none.
+    int pictureClipAt(QPointF viewPoint) const;
+    void clearSelection();
+    // Leaves presets mode, else empties the selection.
+    void deselect();
+    // The panels that show the selection, and the effect controls raised
+    // for a new one while the source monitor is in view.
+    void refreshForSelection();
+    // The program monitor's handles and frame strip on the one selected picture clip.
+    void updateMonitorTools();
+    // The cue under the playhead of every open-caption track, drawn on the program monitor.
+    void showSubtitlePreview();
 
     // Every panel's signals to the areas and the shell, in the order the
     // window has always made them; makes the background renderer.

@@ -1,17 +1,31 @@
 // The panels the window shows on request: a dock by name, the review and
-// rundown pages, the graph on a clip, a library folder, the tracking tools
-// and the master strip's plug-in.
+// rundown pages, the graph on a clip, a library folder, the tracking tools,
+// the master strip's plug-in, a revealed clip, a file in the source monitor,
+// the monitors' tools, the held reference and a pack kept in My effects.
 #include "editor/ui/panels/panelsarea.h"
 
+#include "common/effectpackcontainer.h"
+#include "editor/library/effectpack.h"
 #include "editor/library/effectslibrary.h"
+#include "editor/library/myeffects.h"
+#include "editor/render/player.h"
+#include "editor/ui/colour/referencepanel.h"
 #include "editor/ui/effects/effectcontrols.h"
+#include "editor/ui/monitors/monitorpanel.h"
+#include "editor/ui/monitors/monitorsarea.h"
+#include "editor/ui/monitors/videoview.h"
 #include "editor/ui/panels/grapheditor.h"
 #include "editor/ui/panels/rundownpanel.h"
 #include "editor/ui/shell/layoutsarea.h"
 #include "editor/ui/sound/mixerpanel.h"
 #include "editor/ui/team/reviewpanel.h"
+#include "editor/ui/timeline/sequencesarea.h"
+#include "editor/ui/timeline/timelinewidget.h"
+#include "editor/ui/widgets/timecode.h"
 
 #include <QDockWidget>
+#include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <algorithm>
@@ -27,6 +41,9 @@ bool isPresetsFolder(const QString &key)
         || key == QLatin1String("jorvpresets") || key == QLatin1String("mypacks")
         || key.startsWith(QLatin1String("tgroup:"));
 }
+
+// Ids below this stand for the colour page: -(clip id * 1000 + 4) and lower.
+constexpr int kColourPageIds = -3;
 
 } // namespace
 
@@ -96,6 +113,86 @@ void PanelsArea::showVfxTools(int32_t clipId, qint64 frame)
 QWidget *PanelsArea::openMasterPlugin()
 {
     return m_panels.mixer ? m_panels.mixer->openMasterPlugin() : nullptr;
+}
+
+void PanelsArea::revealClip(int clipId, qint64 frame)
+{
+    const qint64 at = std::max<qint64>(0, frame);
+    m_areas.monitors->setSourceActive(false);
+    m_panels.programMonitor->player()->seek(at);
+    m_panels.timeline->setPlayhead(at, true);
+    if (clipId == -2) {
+        showDock(QStringLiteral("mixer"));
+    } else if (clipId == -3) {
+        showDock(QStringLiteral("multicam"));
+    } else if (clipId < kColourPageIds) {
+        const int n = (-qint64(clipId) - 4) / 1000;
+        if (n != 0 && project().clip(n))
+            m_panels.timeline->setSelection({n});
+        showDock(QStringLiteral("colour"));
+    } else if (clipId > 0 && project().clip(clipId)) {
+        m_panels.timeline->setSelection({clipId});
+        showDock(QStringLiteral("effects"));
+    }
+}
+
+void PanelsArea::openMediaInSource(int mediaId, qint64 frame)
+{
+    const Media *media = project().mediaById(mediaId);
+    if (media && media->generator == QLatin1String("sequence")) {
+        m_areas.sequences->openSequence(media->sequence, frame);
+        return;
+    }
+    m_panels.sourceMonitor->showMedia(media, project(), frame);
+    m_areas.monitors->setSourceActive(true);
+    m_panels.sourceDock->show();
+    m_panels.sourceDock->raise();
+}
+
+void PanelsArea::showMonitorTool(const QString &word)
+{
+    // The illegal-level mark with the "14:9 (shoot and protect)" guide.
+    constexpr int kIllegalGuides = 520;
+    if (word == QLatin1String("scopes") || word == QLatin1String("reference") || word == QLatin1String("quality"))
+        showDock(word);
+    else if (word == QLatin1String("illegal"))
+        m_panels.programMonitor->setGuides(kIllegalGuides);
+}
+
+void PanelsArea::holdReference()
+{
+    m_panels.reference->setPicture(m_panels.programMonitor->view()->picture(),
+                                   formatTimecode(m_panels.programMonitor->player()->position(), project().fps));
+}
+
+bool PanelsArea::addToMyEffects(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    QFile file(path);
+    QByteArray bytes;
+    QString why;
+    if (file.size() > PackContainer::kMaxPackBytes)
+        why = tr("The file is too large for an effect pack.");
+    else if (!file.open(QIODevice::ReadOnly))
+        why = file.errorString();
+    else
+        bytes = file.readAll();
+    EffectPack pack;
+    if (!why.isEmpty() || !EffectPack::fromBytes(bytes, &pack, &why)) {
+        m_host.showStatus(name + QStringLiteral(": ") + why);
+        return false;
+    }
+    const std::shared_ptr<MyEffects> mine = m_services.context->myEffects();
+    if (!mine || mine->folder().isEmpty() || !mine->keep(pack.id, path, bytes, &why)) {
+        m_host.showStatus(name + QStringLiteral(": ") + (why.isEmpty() ? tr("My effects could not be written.") : why));
+        return false;
+    }
+    m_panels.library->showFolder(QStringLiteral("mypacks"));
+    m_panels.library->reloadPacks();
+    m_host.showStatus(
+        tr("%1 is in Presets under My effects: drag it onto a clip, or double-click it with the clip selected")
+            .arg(pack.name));
+    return true;
 }
 
 } // namespace editor

@@ -144,11 +144,8 @@ void ToolsArea::openClipTool(const QString &tool, int clipId)
         dialog = new TrimEditor(currentProjectCallback(), mergedEditCallback(QStringLiteral("tool:")), outgoing,
                                 incoming, m_services.window, m_services.context, m_services.files->projectFolder());
     }
-    if (!dialog) {
-        // The other tool windows come with their own subsystems; until then a notice.
-        m_host.notBuiltYet(tool);
+    if (!dialog)
         return;
-    }
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(false);
     dialog->show();

@@ -59,7 +59,6 @@ public:
         std::function<void(const QString &)> showStatus;
         std::function<void()> showEffects;
         std::function<int(quint8)> toolTargetClip;
-        std::function<void(const QString &)> notBuiltYet;
     };
 
     ToolsArea(Services services, Host host, QObject *parent = nullptr);
@@ -69,7 +68,8 @@ public:
     // Runs a catalogue key: "cmd:", "open:", "presets:", "lib:", "trans:", and any
     // other kind ("fx:", "tool:") on the clip that toolTargetClip picks.
     void runTool(const QString &key);
-    // Opens a clip tool window; its own window arrives with its subsystem.
+    // Opens the window of a clip tool ("trimEditor", "speedRamp", "opticalFlow",
+    // "nodeGrade") on the clip; other names do nothing.
     void openClipTool(const QString &tool, int clipId);
 
     std::function<Project()> currentProjectCallback();

@@ -1,4 +1,4 @@
-// The window's own commands: clearing the selection, a new project and the marketplace.
+// The window's own commands: a new project and the marketplace.
 #include "editor/ui/shell/editorwindow.h"
 
 #include "editor/library/marketplacewindow.h"
@@ -22,15 +22,6 @@
 
 namespace editor {
 
-void EditorWindow::deselect()
-{
-    if (m_layouts->isPresetsMode()) {
-        m_layouts->leavePresetsMode();
-        return;
-    }
-    m_panels->timeline()->setSelection({});
-}
-
 void EditorWindow::newProject()
 {
     if (!m_files->askSave())
@@ -41,7 +32,7 @@ void EditorWindow::newProject()
     m_panels->programMonitor()->player()->seek(0);
 }
 
-void EditorWindow::startMarketplace()
+void EditorWindow::openMarketplace()
 {
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/JorvMarketplace");
     const QStringList arguments{QStringLiteral("--data-dir"), m_dataFolder, QStringLiteral("--for"),
@@ -59,11 +50,6 @@ void EditorWindow::startMarketplace()
     window->show();
     window->raise();
     window->activateWindow();
-}
-
-void EditorWindow::notBuiltYet(const QString &what)
-{
-    showStatus(tr("%1 is not in this build of the editor yet").arg(what));
 }
 
 } // namespace editor

@@ -80,7 +80,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     const auto askName = [this](const QString &title, const QString &label, const QString &text, bool *ok) {
         return askText(title, label, text, ok);
     };
-    const auto status = [this](const QString &text) { showStatus(text); };
+    const auto status = [this](const QString &text) { m_bars->showStatus(text); };
     // The team's edit gate; open until the team is made.
     const auto editGate = [this] { return !m_teamArea || m_teamArea->canEdit(); };
     const auto title = [this](bool modified) {
@@ -92,8 +92,11 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     const auto stopProgram = [this] { m_panels->programMonitor()->player()->stop(); };
     const auto seekProgram = [this](qint64 frame) { m_panels->programMonitor()->player()->seek(frame); };
     const auto playhead = [this] { return m_panels->timeline()->playhead(); };
-    const auto notYet = [this](const QString &what) { notBuiltYet(what); };
-    const auto toolTarget = [this](quint8 kind) { return toolTargetClip(kind); };
+    const auto toolTarget = [this](quint8 kind) { return m_panels->toolTargetClip(kind); };
+    const auto timelineCommand = [this](const QString &id) {
+        if (m_timelineCommands)
+            m_timelineCommands->run(id);
+    };
     const auto selection = [this] { return m_panels->timeline()->selection(); };
     const auto select = [this](const QSet<int32_t> &clips) { m_panels->timeline()->setSelection(clips); };
     const auto teamLog = [this](const QString &text) { m_teamArea->team()->log(text); };
@@ -113,13 +116,12 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                                                     },
                                                     [this](const QString &path, QString *text) {
                                                         if (path.endsWith(QLatin1String(".jvpxf"), Qt::CaseInsensitive))
-                                                            return addToMyEffects(path);
+                                                            return m_panels->addToMyEffects(path);
                                                         return m_generated->openDesignFile(path, text);
                                                     }});
-    m_commandsArea =
-        std::make_unique<CommandsArea>(CommandsArea::Services{this, &m_settings},
-                                       CommandsArea::Host{[this](const QString &id) { timelineCommand(id); },
-                                                          [this] { m_bars->updateToolKeys(); }, status});
+    m_commandsArea = std::make_unique<CommandsArea>(CommandsArea::Services{this, &m_settings},
+                                                    CommandsArea::Host{timelineCommand,
+                                                                       [this] { m_bars->updateToolKeys(); }, status});
     m_export = std::make_unique<ExportArea>(
         ExportArea::Services{this, m_context, &m_settings, m_undo.get(), m_files.get(), m_dataFolder},
         ExportArea::Host{askUser, status, [this](const QString &tip) { m_bars->setStatusToolTip(tip); },
@@ -151,16 +153,17 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     layouts.setLibraryPage = [this](int page) { m_panels->library()->setPage(page); };
     m_layouts = std::make_unique<LayoutsArea>(LayoutsArea::Services{this, &m_settings}, std::move(layouts));
     m_undo->setMagnetic(m_settings.value(QStringLiteral("timeline/magnetic"), false).toBool());
-    m_panels = std::make_unique<PanelsArea>(
-        PanelsArea::Services{this, m_context, m_undo.get(), m_layouts.get()},
-        PanelsArea::Host{status, [this] { transcribe(); }, [this] { showSubtitlePreview(); },
-                         [this] { holdReference(); }, [this] { newProgrammeFromTemplate(-1); },
-                         [this] { addBroadcastGraphic(-1, false); }, [this] { refreshForSelection(); },
-                         [this](int mediaId, qint64 frame) { openMediaInSource(mediaId, frame); },
-                         [this] { updateMonitorTools(); },
-                         [this](const QString &timecode) { m_bars->showTimecode(timecode); },
-                         [this] { m_files->warnLowDiskSpace(); },
-                         [this](int clipId, qint64 frame) { revealClip(clipId, frame); }});
+    m_panels =
+        std::make_unique<PanelsArea>(PanelsArea::Services{this, m_context, m_undo.get(), m_layouts.get()},
+                                     PanelsArea::Host{status, [this] { transcribe(); }, [this] { newProgramme(-1); },
+                                                      [this] { addBroadcastGraphic(-1, false); },
+                                                      [this](const QString &timecode) {
+                                                          m_bars->showTimecode(timecode);
+                                                      },
+                                                      [this] { m_files->warnLowDiskSpace(); },
+                                                      [this](int clipId, qint64 frame) {
+                                                          m_panels->revealClip(clipId, frame);
+                                                      }});
     PanelSet &panels = m_panels->made();
 
     panels.mediaCache = new MediaCache(this);
@@ -188,7 +191,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                                 m_panels->sourceMonitor()->showMedia(nullptr, without, 0);
                         },
                         [this](const QList<int> &ids) {
-                            showDockNamed(QStringLiteral("media"));
+                            m_panels->showDock(QStringLiteral("media"));
                             m_panels->mediaLibrary()->selectMedia(ids.constFirst());
                         }});
     panels.colorPanel = new ColorPanel;
@@ -222,15 +225,17 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
             [context, copy, frame, size] { return PanelsArea::renderFrame(context, copy, frame, size); });
     });
 
-    m_bars = std::make_unique<BarsArea>(
-        BarsArea::Services{this, &m_settings, m_undo.get(), m_files.get(), m_media.get(), m_layouts.get(),
-                           m_commandsArea.get(), m_export.get(), m_monitors.get(), m_help.get(), m_sequences.get(),
-                           m_panels.get()},
-        BarsArea::Host{[this] { newProject(); }, [this] { openProjectDialog(); }, [this] { savePerformanceSettings(); },
-                       [this](QMenu *menu) { fillPreviewMenu(menu); }, askUser,
-                       [this](const QString &id) { timelineCommand(id); }, [this] { startMarketplace(); },
-                       [this] { showSettingsWindow(*this, QString(), m_context); },
-                       [this](bool on, bool report) { setUseProxies(on, report); }, [this] { deselect(); }});
+    m_bars = std::make_unique<BarsArea>(BarsArea::Services{this, &m_settings, m_undo.get(), m_files.get(),
+                                                           m_media.get(), m_layouts.get(), m_commandsArea.get(),
+                                                           m_export.get(), m_monitors.get(), m_help.get(),
+                                                           m_sequences.get(), m_panels.get()},
+                                        BarsArea::Host{[this] { newProject(); }, [this] { openProjectDialog(); },
+                                                       [this] { savePerformanceSettings(); },
+                                                       [this](QMenu *menu) { fillPreviewMenu(menu); }, askUser,
+                                                       timelineCommand, [this] { openMarketplace(); },
+                                                       [this] { showSettingsWindow(*this, QString(), m_context); },
+                                                       [this](bool on, bool report) { setUseProxies(on, report); },
+                                                       [this] { m_panels->deselect(); }});
 
     // The menu widget: the header bar in a scroll area that grows a scroll
     // bar's height only while the bar is needed.
@@ -370,13 +375,14 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                                                                 m_panels->colorPanel(), m_panels->reference(),
                                                                 m_panels->sourceMonitor(), m_panels->programMonitor(),
                                                                 m_panels->multicam(), m_files.get(), m_dataFolder},
-                                        ClipEditsArea::Host{status, showEffects, toolTarget, notYet,
+                                        ClipEditsArea::Host{status, showEffects, toolTarget,
                                                             [this](const Project &p, qint64 frame, QSize size) {
                                                                 return PanelsArea::renderFrame(m_context, p, frame,
                                                                                                size);
                                                             },
-                                                            [this] { return editSpot(); }, askName,
-                                                            [this](int mediaId, qint64 frame) { openMediaInSource(mediaId, frame);
+                                                            [this] { return m_panels->editSpot(); }, askName,
+                                                            [this](int mediaId, qint64 frame) {
+                                                                m_panels->openMediaInSource(mediaId, frame);
                                                             },
                                                             [this](const QString &kind, const QJsonObject &design) {
                                                                 m_generated->addDesigned(kind, design);
@@ -387,14 +393,13 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                                                               m_panels->effectControls(), m_panels->library(),
                                                               m_panels->colourNodes(), m_panels->programMonitor()},
                                           ToolsArea::Host{[this](const QString &id) { runCommand(id); }, status,
-                                                          showEffects, toolTarget, notYet});
-    m_pages =
-        std::make_unique<PagesArea>(PagesArea::Services{this, m_undo.get(), m_layouts.get(), m_commandsArea.get(),
-                                                        m_panels->threeD(), m_panels->programMonitor(), threeDDock,
-                                                        programDock, m_panels->effectsDock(), timelineDock,
-                                                        m_bars->threeDKey(), m_context},
-                                    PagesArea::Host{selection, playhead, status, notYet, m_tools->vst3FoldersCallback(),
-                                                    m_tools->addVst3FolderCallback()});
+                                                          showEffects, toolTarget});
+    m_pages = std::make_unique<PagesArea>(PagesArea::Services{this, m_undo.get(), m_layouts.get(), m_commandsArea.get(),
+                                                              m_panels->threeD(), m_panels->programMonitor(),
+                                                              threeDDock, programDock, m_panels->effectsDock(),
+                                                              timelineDock, m_bars->threeDKey(), m_context},
+                                          PagesArea::Host{selection, playhead, status, m_tools->vst3FoldersCallback(),
+                                                          m_tools->addVst3FolderCallback()});
 
     m_layouts->setDocks({mediaDock,
                          transitionsDock,
@@ -490,10 +495,10 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
         TimelineCommandsArea::Services{this, m_context, &m_settings, m_undo.get(), m_panels.get(), m_monitors.get(),
                                        m_sequences.get(), m_clipEdits.get(), m_tools.get(), m_pages.get(),
                                        m_media.get()},
-        TimelineCommandsArea::Host{status, notYet, [this](const QString &name) { showDockNamed(name); },
-                                   [this](const QString &word) { showMonitorTool(word); }, [this] { holdReference(); },
-                                   [this] { transcribe(); }, [this] { newProgrammeFromTemplate(-1); }, toolTarget,
-                                   [this] { savePerformanceSettings(); },
+        TimelineCommandsArea::Host{status, [this](const QString &name) { m_panels->showDock(name); },
+                                   [this](const QString &word) { m_panels->showMonitorTool(word); },
+                                   [this] { m_panels->holdReference(); }, [this] { transcribe(); },
+                                   [this] { newProgramme(-1); }, toolTarget, [this] { savePerformanceSettings(); },
                                    [this](bool on, bool report) { setUseProxies(on, report); },
                                    [this] {
                                        return m_files->filePath().isEmpty()

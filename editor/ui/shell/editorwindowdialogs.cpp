@@ -1,8 +1,9 @@
-// The open dialog and the file chooser the dialogs share.
+// The open dialog, and the file chooser and text question the areas share.
 #include "editor/ui/shell/editorwindow.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 
 namespace editor {
 
@@ -28,6 +29,13 @@ void EditorWindow::openProjectDialog()
                     false);
     if (!chosen.isEmpty())
         m_files->openProject(chosen.constFirst());
+}
+
+QString EditorWindow::askText(const QString &title, const QString &label, const QString &text, bool *ok)
+{
+    if (m_context->textAsker())
+        return m_context->textAsker()(this, title, label, text, ok);
+    return QInputDialog::getText(this, title, label, QLineEdit::Normal, text, ok);
 }
 
 } // namespace editor

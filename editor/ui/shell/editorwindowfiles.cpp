@@ -70,7 +70,7 @@ void EditorWindow::projectChanged()
     m_panels->transitions()->setProject(project(), m_panels->timeline()->selection());
     m_panels->subtitles()->setProject(project());
     m_panels->review()->setProject(project(), m_files->filePath());
-    showSubtitlePreview();
+    m_panels->showSubtitlePreview();
     m_panels->updateColourInfo();
     m_clipEdits->updateMulticam(true);
     m_panels->rundown()->setProject(project());
@@ -102,44 +102,6 @@ void EditorWindow::closeEvent(QCloseEvent *event)
     m_panels->sourceMonitor()->player()->stop();
     QFile::remove(m_files->autosavePath());
     event->accept();
-}
-
-bool EditorWindow::requireClip(const Clip *clip)
-{
-    if (clip)
-        return true;
-    showStatus(tr("Select a clip first"));
-    return false;
-}
-
-bool EditorWindow::addToMyEffects(const QString &path)
-{
-    const QString name = QFileInfo(path).fileName();
-    QFile file(path);
-    QByteArray bytes;
-    QString why;
-    if (file.size() > PackContainer::kMaxPackBytes)
-        why = tr("The file is too large for an effect pack.");
-    else if (!file.open(QIODevice::ReadOnly))
-        why = file.errorString();
-    else
-        bytes = file.readAll();
-    EffectPack pack;
-    if (!why.isEmpty() || !EffectPack::fromBytes(bytes, &pack, &why)) {
-        showStatus(name + QStringLiteral(": ") + why);
-        return false;
-    }
-    const std::shared_ptr<MyEffects> mine = m_context->myEffects();
-    if (!mine || mine->folder().isEmpty() || !mine->keep(pack.id, path, bytes, &why)) {
-        showStatus(name + QStringLiteral(": ") + (why.isEmpty() ? tr("My effects could not be written.") : why));
-        return false;
-    }
-    EffectsLibrary *library = m_panels->library();
-    library->showFolder(QStringLiteral("mypacks"));
-    library->reloadPacks();
-    showStatus(tr("%1 is in Presets under My effects: drag it onto a clip, or double-click it with the clip selected")
-                   .arg(pack.name));
-    return true;
 }
 
 } // namespace editor

@@ -1,4 +1,4 @@
-// Media in the monitors, drops on the program picture, the monitors' tools and playback.
+// Playback: its resolution, proxies, and drops on the program picture.
 #include "editor/ui/shell/editorwindow.h"
 
 #include "editor/library/catalogue.h"
@@ -73,101 +73,7 @@ void EditorWindow::setUseProxies(bool on, bool report)
     m_settings.setValue(QStringLiteral("proxies/use"), on);
     applyPerformanceSettings();
     if (report)
-        showStatus(on ? tr("Playing proxies where there are some") : tr("Playing the original files"));
-}
-
-void EditorWindow::openMediaInSource(int mediaId, qint64 frame)
-{
-    const Media *media = project().mediaById(mediaId);
-    if (media && media->generator == QLatin1String("sequence")) {
-        m_sequences->openSequence(media->sequence, frame);
-        return;
-    }
-    m_panels->sourceMonitor()->showMedia(media, project(), frame);
-    m_monitors->setSourceActive(true);
-    m_panels->sourceDock()->show();
-    m_panels->sourceDock()->raise();
-}
-
-void EditorWindow::showSubtitlePreview()
-{
-    const qint64 frame = m_panels->timeline()->playhead();
-    const double rate = project().fps < 2 ? 1.0 : double(project().fps);
-    QList<ViewCue> cues;
-    const int previewed = m_panels->subtitles()->previewOn() ? m_panels->subtitles()->currentTrack : 0;
-    for (const SubtitleTrack &track : std::as_const(project().subtitles)) {
-        // Closed captions are a stream of the film, not part of its picture,
-        // unless the subtitle panel shows the track it edits.
-        if (!track.burnIn && (previewed == 0 || track.id != previewed))
-            continue;
-        for (const SubtitleCue &cue : track.cues) {
-            if (cue.start <= frame && frame < cue.end) {
-                cues.append({cue.text, track.style, cue.position, double(frame - cue.start) / rate,
-                             double(cue.end - frame) / rate});
-                break;
-            }
-        }
-    }
-    m_panels->programMonitor()->view()->setSubtitles(cues);
-}
-
-void EditorWindow::updateMonitorTools()
-{
-    int single = 0;
-    const QSet<int32_t> &selection = m_panels->timeline()->selection();
-    if (selection.size() == 1) {
-        const Clip *c = project().clip(*selection.begin());
-        const Track *t = c ? project().track(c->track) : nullptr;
-        if (t && t->kind == 0)
-            single = c->id;
-    }
-    m_panels->programMonitor()->transformHandles()->setClip(project(), single, m_panels->timeline()->playhead());
-    const QString folder = m_files->projectFolder();
-    m_panels->effectControls()->setMediaFolder(folder);
-    if (FrameStrip *strip = m_panels->programMonitor()->frameStrip()) {
-        strip->setMediaFolder(folder);
-        strip->setClip(single);
-    }
-}
-
-void EditorWindow::refreshForSelection()
-{
-    updateMonitorTools();
-    const QSet<int32_t> &selection = m_panels->timeline()->selection();
-    m_panels->inspector()->showSelection(project(), selection);
-    m_panels->effectControls()->setProject(project(), selection);
-    m_panels->graphEditor()->setProject(project(), selection);
-    m_panels->colorPanel()->setProject(project(), selection);
-    m_panels->colourNodes()->setProject(project(), selection);
-    m_panels->transitions()->setProject(project(), selection);
-    m_panels->threeD()->setState(project(), selection, m_panels->timeline()->playhead());
-    if (!selection.isEmpty() && !m_panels->sourceDock()->visibleRegion().isEmpty()) {
-        m_panels->effectsDock()->show();
-        m_panels->effectsDock()->raise();
-    }
-}
-
-int EditorWindow::pictureClipAt(QPointF viewPoint) const
-{
-    const QRectF r = m_panels->programMonitor()->view()->pictureRect();
-    if (r.isEmpty() || project().size.width() <= 0 || !r.contains(viewPoint))
-        return 0;
-    const double k = r.width() / project().size.width();
-    const QPointF point((viewPoint.x() - r.left()) / k, (viewPoint.y() - r.top()) / k);
-    const qint64 frame = m_panels->timeline()->playhead();
-    const QList<int32_t> video = project().trackIds(0);
-    for (auto it = video.crbegin(); it != video.crend(); ++it) {
-        const Track *t = project().track(*it);
-        const Clip *c = t && !t->muted ? project().clipAt(*it, frame) : nullptr;
-        if (!c || !c->enabled)
-            continue;
-        const QSizeF source = clipSourceSize(project(), *c);
-        QTransform placed;
-        if (clipTransform(project(), *c, double(frame), source, 1, placed)
-            && placed.map(QPolygonF(QRectF(QPointF(0, 0), source))).containsPoint(point, Qt::OddEvenFill))
-            return c->id;
-    }
-    return 0;
+        m_bars->showStatus(on ? tr("Playing proxies where there are some") : tr("Playing the original files"));
 }
 
 bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
@@ -216,7 +122,7 @@ bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
     const qint64 at = m_panels->timeline()->playhead();
     const int track = m_panels->timeline()->targetVideoTrack();
     if (const QString key = effectKey(data); isLibraryKey(key))
-        m_clipEdits->dropLibraryItem(pictureClipAt(drop->position()), key, at, track);
+        m_clipEdits->dropLibraryItem(m_panels->pictureClipAt(drop->position()), key, at, track);
     else if (const int id = mediaId(data))
         m_media->placeMedia(id, at, track);
     else

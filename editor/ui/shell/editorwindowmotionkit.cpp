@@ -23,30 +23,30 @@ void EditorWindow::openMotionKit()
         // The kit reports the editor's refusal instead of its own success.
         if (m_teamArea && !m_teamArea->canEdit()) {
             if (why)
-                *why = statusText();
+                *why = m_bars->statusText();
             return false;
         }
         const bool lockRefuses = m_undo->isTimelineLocked() && !m_undo->project().sameCut(next);
         m_undo->commitMerged(next, what, QStringLiteral("kit:") + what);
         if (lockRefuses && why)
-            *why = statusText();
+            *why = m_bars->statusText();
         return !lockRefuses;
     };
-    hooks.selection = [this] { return timeline()->selection(); };
-    hooks.playhead = [this] { return timeline()->playhead(); };
+    hooks.selection = [this] { return m_panels->timeline()->selection(); };
+    hooks.playhead = [this] { return m_panels->timeline()->playhead(); };
     hooks.addLayer = [this](int kind) {
         QSet<int32_t> before;
         for (const Clip &c : project().clips)
             before.insert(c.id);
-        generatedArea()->addGenerator(QStringLiteral("overlay"), kind);
+        m_generated->addGenerator(QStringLiteral("overlay"), kind);
         for (const Clip &c : project().clips)
             if (!before.contains(c.id))
                 return int(c.id);
         return 0;
     };
     hooks.select = [this](const QSet<int32_t> &ids) {
-        timeline()->setSelection(ids);
-        timeline()->update();
+        m_panels->timeline()->setSelection(ids);
+        m_panels->timeline()->update();
     };
     hooks.settingsFile = m_settings.fileName();
     auto *kit = new MotionKitWindow(std::move(hooks), this);

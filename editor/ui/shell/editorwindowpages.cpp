@@ -1,5 +1,4 @@
-// Pages and notices: revealing a clip in its panel, the reference and monitor
-// tools, the marketplace and the programme entry points.
+// The broadcast designer and a new programme from a template.
 #include "editor/ui/shell/editorwindow.h"
 
 #include "editor/app/keyboardshortcuts.h"
@@ -39,55 +38,6 @@
 
 namespace editor {
 
-namespace {
-
-// Ids below this stand for the colour page: -(clip id * 1000 + 4) and lower.
-constexpr int kColourPageIds = -3;
-
-} // namespace
-
-void EditorWindow::revealClip(int clipId, qint64 frame)
-{
-    const qint64 at = std::max<qint64>(0, frame);
-    m_monitors->setSourceActive(false);
-    m_panels->programMonitor()->player()->seek(at);
-    m_panels->timeline()->setPlayhead(at, true);
-    if (clipId == -2) {
-        showDockNamed(QStringLiteral("mixer"));
-    } else if (clipId == -3) {
-        showDockNamed(QStringLiteral("multicam"));
-    } else if (clipId < kColourPageIds) {
-        const int n = (-qint64(clipId) - 4) / 1000;
-        if (n != 0 && project().clip(n))
-            m_panels->timeline()->setSelection({n});
-        showDockNamed(QStringLiteral("colour"));
-    } else if (clipId > 0 && project().clip(clipId)) {
-        m_panels->timeline()->setSelection({clipId});
-        showDockNamed(QStringLiteral("effects"));
-    }
-}
-
-void EditorWindow::showMonitorTool(const QString &word)
-{
-    // The illegal-level mark with the "14:9 (shoot and protect)" guide.
-    constexpr int kIllegalGuides = 520;
-    if (word == QLatin1String("scopes") || word == QLatin1String("reference") || word == QLatin1String("quality"))
-        showDockNamed(word);
-    else if (word == QLatin1String("illegal"))
-        m_panels->programMonitor()->setGuides(kIllegalGuides);
-}
-
-void EditorWindow::holdReference()
-{
-    m_panels->reference()->setPicture(m_panels->programMonitor()->view()->picture(),
-                                      formatTimecode(m_panels->programMonitor()->player()->position(), project().fps));
-}
-
-void EditorWindow::openMarketplace()
-{
-    startMarketplace();
-}
-
 void EditorWindow::addBroadcastGraphic(int kind, double seconds)
 {
     const Project &p = project();
@@ -98,7 +48,7 @@ void EditorWindow::addBroadcastGraphic(int kind, double seconds)
     const Clip *selected = nullptr;
     for (const Clip &c : std::as_const(p.clips)) {
         const Media *m = p.mediaById(c.media);
-        if (m && m->generator == QLatin1String("broadcast") && timeline()->selection().contains(c.id))
+        if (m && m->generator == QLatin1String("broadcast") && m_panels->timeline()->selection().contains(c.id))
             selected = &c;
     }
     designer.setApplyEnabled(selected);

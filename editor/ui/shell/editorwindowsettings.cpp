@@ -16,6 +16,11 @@ void EditorWindow::setLanguage(const QString &code)
     m_settings.setValue(QStringLiteral("language"), code);
 }
 
+void EditorWindow::standardLayout()
+{
+    m_layouts->closeEveryWindow();
+}
+
 void EditorWindow::savePerformanceSettings()
 {
     PerformanceDialog dialog(m_files->filePath(), m_settings.value(QStringLiteral("lastExportFolder")).toString(),
@@ -25,7 +30,7 @@ void EditorWindow::savePerformanceSettings()
     if (m_context && m_context->performanceWriter())
         m_context->performanceWriter()(dialog.settings());
     applyPerformanceSettings();
-    showStatus(tr("Performance settings saved; footage opened from now on uses the new decoding."));
+    m_bars->showStatus(tr("Performance settings saved; footage opened from now on uses the new decoding."));
 }
 
 } // namespace editor

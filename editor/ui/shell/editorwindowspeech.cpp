@@ -65,7 +65,7 @@ void EditorWindow::transcribe()
             [&](qint64 received, qint64 total) { return step(total > 0 ? int(received * 100 / total) : 0); }, &why);
         endProgress();
         if (!ok) {
-            showStatus(why);
+            m_bars->showStatus(why);
             return;
         }
         recognizer = whisperProgram(m_dataFolder);
@@ -88,11 +88,11 @@ void EditorWindow::transcribe()
                         [&](double f) { return step(int(15 + 85 * f)); }, &cues, &why);
     endProgress();
     if (!ok) {
-        showStatus(why);
+        m_bars->showStatus(why);
         return;
     }
     if (cues.isEmpty()) {
-        showStatus(tr("No speech was heard"));
+        m_bars->showStatus(tr("No speech was heard"));
         return;
     }
     Project next = project();
@@ -100,8 +100,8 @@ void EditorWindow::transcribe()
     next.subtitleTrack(track)->cues = cues;
     m_undo->commit(next, tr("Speech to text"));
     m_panels->subtitles()->selectTrack(track);
-    showDockNamed(QStringLiteral("subtitles"));
-    showStatus(tr("%n subtitle(s) heard; check them in the Subtitles window", nullptr, int(cues.size())));
+    m_panels->showDock(QStringLiteral("subtitles"));
+    m_bars->showStatus(tr("%n subtitle(s) heard; check them in the Subtitles window", nullptr, int(cues.size())));
 }
 
 } // namespace editor

@@ -116,20 +116,12 @@ static bool looksLikeProject(const QString &path)
 bool FilesArea::openProject(const QString &path)
 {
     const QFileInfo info(path);
-    const QString suffix = info.suffix().toLower();
-    if ((suffix == QLatin1String("jvcode") || suffix == QLatin1String("jvbps") || suffix == QLatin1String("jvscene")
-         || suffix == QLatin1String("jvpxf"))
-        && m_host.openDesign) {
+    if (isDesignFile(path)) {
         QString status;
-        const bool opened = m_host.openDesign(path, &status);
+        const bool opened = m_host.openDesign && m_host.openDesign(path, &status);
         if (!status.isEmpty())
             m_host.showStatus(status);
         return opened;
-    }
-    if (isDesignFile(path)) {
-        // Refused until their reader, with its size cap, is in the program.
-        m_host.showStatus(tr("%1 cannot be opened in this build of the editor yet").arg(info.fileName()));
-        return false;
     }
     Project opened;
     QString why;

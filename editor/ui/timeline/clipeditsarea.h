@@ -62,7 +62,6 @@ public:
         std::function<void(const QString &)> showStatus;
         std::function<void()> showEffects;
         std::function<int(quint8)> toolTargetClip;
-        std::function<void(const QString &)> notBuiltYet;
         std::function<QImage(const Project &, qint64, QSize)> renderFrame;
         std::function<EditSpot()> editSpot;
         std::function<QString(const QString &, const QString &, const QString &, bool *)> askText;

@@ -50,7 +50,6 @@ public:
     struct Host
     {
         std::function<void(const QString &)> showStatus;
-        std::function<void(const QString &)> notBuiltYet;
         std::function<void(const QString &)> showDockNamed;
         std::function<void(const QString &)> showMonitorTool;
         std::function<void()> holdReference;

@@ -61,7 +61,7 @@ void TstEditorWindowExport::opensOnTheRememberedFolder()
     QFETCH(bool, tool);
     WindowFixture f;
     const QString films = f.dir.filePath("films");
-    f.w().settings().setValue("lastExportFolder", films);
+    f.w().editorSettings().setValue("lastExportFolder", films);
     RenderDialog *d = openDialog(f, preset);
     QVERIFY(d);
     QVERIFY(d->isModal());
@@ -73,13 +73,13 @@ void TstEditorWindowExport::opensOnTheRememberedFolder()
     const QString elsewhere = f.dir.filePath("elsewhere");
     d->fileBox()->setText(QDir::toNativeSeparators(elsewhere + "/" + file));
     d->reject();
-    QCOMPARE(f.w().settings().value("lastExportFolder").toString(), elsewhere);
+    QCOMPARE(f.w().editorSettings().value("lastExportFolder").toString(), elsewhere);
 }
 
 void TstEditorWindowExport::queuedFilmsShowTheQueue()
 {
     WindowFixture f;
-    f.w().settings().setValue("lastExportFolder", f.dir.filePath("films"));
+    f.w().editorSettings().setValue("lastExportFolder", f.dir.filePath("films"));
     RenderDialog *d = openDialog(f, QString());
     QVERIFY(d);
     QVERIFY(!f.w().exportArea()->renderQueueWindow());
@@ -105,7 +105,7 @@ void TstEditorWindowExport::videoToolJoinsMyVideoTools()
     bad.close();
     emit d->videoToolMade(junk);
     QVERIFY(VideoTools(effects).list().isEmpty());
-    QCOMPARE(f.w().statusText(), QStringLiteral("Broken.webm could not be read as a video."));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Broken.webm could not be read as a video."));
 
     const QString made = f.dir.filePath("Sparkle.mkv");
     testsupport::VideoSpec spec;
@@ -114,7 +114,7 @@ void TstEditorWindowExport::videoToolJoinsMyVideoTools()
     QVERIFY(testsupport::makeVideo(made, spec));
     emit d->videoToolMade(made);
     QCOMPARE(VideoTools(effects).list(), QStringList{"Sparkle.mkv"});
-    QCOMPARE(f.w().statusText(), QStringLiteral("Video tool added: Sparkle"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Video tool added: Sparkle"));
 }
 
 QTEST_MAIN(TstEditorWindowExport)

@@ -195,7 +195,7 @@ void TstSelectBeforeGrab::clipTransitionDialog()
         return false;
     });
     select(QStringLiteral("transition:%1").arg(m_clip));
-    QCOMPARE(m_f->w().timeline()->selection(), QSet<int32_t>{m_clip});
+    QCOMPARE(m_f->w().panels()->timeline()->selection(), QSet<int32_t>{m_clip});
     QVERIFY(dockShown(QStringLiteral("effects")));
     // Modal, so it waits for the event loop.
     QCOMPARE(opened, 0);
@@ -223,7 +223,7 @@ void TstSelectBeforeGrab::graphOnAClip()
 {
     select(QStringLiteral("graph:%1:6:2:1").arg(m_clip));
     QVERIFY(dockShown(QStringLiteral("graph")));
-    QCOMPARE(m_f->w().timeline()->selection(), QSet<int32_t>{m_clip});
+    QCOMPARE(m_f->w().panels()->timeline()->selection(), QSet<int32_t>{m_clip});
     GraphEditor *graph = m_f->w().panels()->graphEditor();
     QCOMPARE(graph->clip(), m_clip);
     QCOMPARE(graph->parameter(), 6);
@@ -234,8 +234,8 @@ void TstSelectBeforeGrab::graphOnAClip()
 void TstSelectBeforeGrab::vfxToolsInView()
 {
     select(QStringLiteral("vfx:%1").arg(m_clip), QStringLiteral("60"));
-    QCOMPARE(m_f->w().timeline()->selection(), QSet<int32_t>{m_clip});
-    QCOMPARE(m_f->w().timeline()->playhead(), 60);
+    QCOMPARE(m_f->w().panels()->timeline()->selection(), QSet<int32_t>{m_clip});
+    QCOMPARE(m_f->w().panels()->timeline()->playhead(), 60);
     QVERIFY(dockShown(QStringLiteral("effects")));
     EffectControls *controls = m_f->w().panels()->effectControls();
     QTRY_VERIFY_WITH_TIMEOUT(controls->isRowInView(QStringLiteral("trackingRow")), 3000);

@@ -567,7 +567,7 @@ void TstWalkthrough::windowLooks()
     QVERIFY2(line.startsWith(QLatin1Char(' ')), qPrintable(line));
     QVERIFY2(line.contains(QRegularExpression(QStringLiteral(" timeline:v\\[\\d+,\\d+ \\d+x\\d+\\]"))),
              qPrintable(line));
-    QCOMPARE(childOf<TimelineWidget>(&w), w.timeline());
+    QCOMPARE(childOf<TimelineWidget>(&w), w.panels()->timeline());
     QCOMPARE(widgetsNamed(&w, QRegularExpression(QStringLiteral("^(timeline|program)$"))).size(), 2);
 
     SettingsWatch settings;

@@ -405,8 +405,8 @@ void TstColorPanel::curveDragIsOneUndoStep()
     Project p;
     const int32_t id = put(p, addFile(p, 500), V1, 0, 100);
     f.w().undoArea()->commit(p, QStringLiteral("Place"));
-    f.w().timeline()->setSelection({id});
-    ColorPanel *page = f.w().colorPanel();
+    f.w().panels()->timeline()->setSelection({id});
+    ColorPanel *page = f.w().panels()->colorPanel();
     QCOMPARE(page->clipId(), id);
     CurveEditor *e = page->curveEditor();
     e->resize(300, 240);

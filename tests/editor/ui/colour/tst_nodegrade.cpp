@@ -341,7 +341,7 @@ void TstNodeGrade::windowCommand()
     QCOMPARE(open.size(), 1);
     QVERIFY(open.first()->isWindow());
     QCOMPARE(open.first()->windowTitle(), QStringLiteral("Node colour grading"));
-    QCOMPARE(f.w().timeline()->selection(), QSet<int32_t>{id});
+    QCOMPARE(f.w().panels()->timeline()->selection(), QSet<int32_t>{id});
     const int steps = f.w().undoArea()->history().undoCount();
     open.first()->addNode(false);
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);

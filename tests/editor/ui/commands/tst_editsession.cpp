@@ -46,8 +46,8 @@ void TstEditSession::session()
     QCOMPARE(f.w().undoArea()->project().clips.size(), 2); // picture and sound
     step("place");
 
-    f.w().timeline()->setSelection({});
-    f.w().timeline()->setPlayhead(40, false);
+    f.w().panels()->timeline()->setSelection({});
+    f.w().panels()->timeline()->setPlayhead(40, false);
     f.w().runCommand(QStringLiteral("cutAll"));
     QCOMPARE(f.w().undoArea()->project().clips.size(), 4);
     step("blade");
@@ -55,13 +55,13 @@ void TstEditSession::session()
     // The first picture piece goes and the rest closes up.
     const Clip *head = f.w().undoArea()->project().clipAt(videoTrack, 10);
     QVERIFY(head);
-    f.w().timeline()->setSelection(f.w().undoArea()->project().withLinked({head->id}));
+    f.w().panels()->timeline()->setSelection(f.w().undoArea()->project().withLinked({head->id}));
     f.w().runCommand(QStringLiteral("rippleDelete"));
     QCOMPARE(f.w().undoArea()->project().clips.size(), 2);
     QCOMPARE(f.w().undoArea()->project().clipAt(videoTrack, 0)->length, qint64(60));
     step("ripple delete");
 
-    f.w().timeline()->setSelection({f.w().undoArea()->project().clipAt(videoTrack, 0)->id});
+    f.w().panels()->timeline()->setSelection({f.w().undoArea()->project().clipAt(videoTrack, 0)->id});
     f.w().runCommand(QStringLiteral("trimEndShorter"));
     QCOMPARE(f.w().undoArea()->project().clipAt(videoTrack, 0)->length, qint64(59));
     step("trim");

@@ -102,7 +102,7 @@ void TestQualityCommands::detectScenes()
     const int steps = f.w().undoArea()->history().undoCount();
     f.w().runCommand(command); // nothing selected: nothing
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps);
-    f.w().timeline()->setSelection({id});
+    f.w().panels()->timeline()->setSelection({id});
     f.w().runCommand(command);
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
     const Project &after = f.w().undoArea()->project();
@@ -111,7 +111,7 @@ void TestQualityCommands::detectScenes()
     for (const Marker &m : after.clip(id)->markers)
         marks << QStringLiteral("%1 %2").arg(m.frame).arg(m.name);
     QCOMPARE(marks.join(QStringLiteral(", ")), markers);
-    QCOMPARE(f.w().statusText(), status);
+    QCOMPARE(f.w().bars()->statusText(), status);
 }
 
 void TestQualityCommands::transcribe()
@@ -127,7 +127,7 @@ void TestQualityCommands::transcribe()
 
     qputenv("JORV_WHISPER", recognizer(m_dir.path(), QString()).toUtf8());
     f.w().runCommand(QStringLiteral("transcribe"));
-    QCOMPARE(f.w().statusText(), QStringLiteral("No speech was heard"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("No speech was heard"));
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps);
 
     qputenv("JORV_WHISPER",
@@ -137,7 +137,7 @@ void TestQualityCommands::transcribe()
                                       "00:00:03,000\\nand welcome\\n"))
                 .toUtf8());
     f.w().runCommand(QStringLiteral("transcribe"));
-    QCOMPARE(f.w().statusText(), QStringLiteral("2 subtitle(s) heard; check them in the Subtitles window"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("2 subtitle(s) heard; check them in the Subtitles window"));
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
     const Project &after = f.w().undoArea()->project();
     QCOMPARE(after.subtitles.size(), 1);

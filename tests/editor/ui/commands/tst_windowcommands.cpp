@@ -60,7 +60,7 @@ void TstWindowCommands::runCommandFallsThrough()
     WindowFixture f;
     f.w().undoArea()->commit(spread(), QStringLiteral("Start"));
     // An entry with an action.
-    f.w().timeline()->setPlayhead(12, false);
+    f.w().panels()->timeline()->setPlayhead(12, false);
     f.w().runCommand(QStringLiteral("markIn"));
     QCOMPARE(f.w().undoArea()->project().markIn, qint64(12));
     // An entry carried by a menu action: its trigger runs.
@@ -79,7 +79,7 @@ void TstWindowCommands::runCommandFallsThrough()
     // Unknown ids change nothing.
     const Project before = f.w().undoArea()->project();
     f.w().runCommand(QStringLiteral("noSuchId"));
-    f.w().timelineCommand(QStringLiteral("noSuchId"));
+    f.w().timelineCommandsArea()->run(QStringLiteral("noSuchId"));
     QVERIFY(f.w().undoArea()->project() == before);
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
 }
@@ -92,11 +92,11 @@ void TstWindowCommands::timelineTableHoldsEveryMontageId()
         if (c.group != QLatin1String("Montage"))
             continue;
         ++montage;
-        QVERIFY2(f.w().timelineCommands().contains(c.id), qPrintable(c.id));
+        QVERIFY2(f.w().timelineCommandsArea()->table().contains(c.id), qPrintable(c.id));
     }
     QCOMPARE(montage, 87);
     for (const char *id : {"videoTrack", "audioTrack", "magnetic", "lockTimeline"})
-        QVERIFY(f.w().timelineCommands().contains(QLatin1String(id)));
+        QVERIFY(f.w().timelineCommandsArea()->table().contains(QLatin1String(id)));
     // The catalogue's ids are all known to the window.
     for (const char *id : {"videoTrack", "audioTrack", "multicam", "nest", "toolRipple", "toolRoll", "toolSlip",
                            "toolSlide", "toolBlade", "cutAll", "trimEditor", "shuttleForward", "shuttleBack",
@@ -146,18 +146,18 @@ void TstWindowCommands::tools()
     f.w().undoArea()->commit(spread(), QStringLiteral("Start"));
     for (QDockWidget *d : f.w().layoutsArea()->dockList())
         d->hide();
-    f.w().showStatus(QString());
-    f.w().timeline()->setPlayhead(playhead, false);
+    f.w().bars()->showStatus(QString());
+    f.w().panels()->timeline()->setPlayhead(playhead, false);
     if (selectV2)
-        f.w().timeline()->setSelection({f.w().undoArea()->project().clipsOnTrack(V2).constFirst()->id});
+        f.w().panels()->timeline()->setSelection({f.w().undoArea()->project().clipsOnTrack(V2).constFirst()->id});
     f.w().tools()->runTool(key);
-    QCOMPARE(f.w().statusText(), status);
+    QCOMPARE(f.w().bars()->statusText(), status);
     for (QDockWidget *d : f.w().layoutsArea()->dockList()) {
         if (d->objectName() == shownDock)
             QVERIFY2(d->isVisibleTo(&f.w()), qPrintable(shownDock));
     }
     if (selectedTrack != 0) {
-        const QSet<int32_t> sel = f.w().timeline()->selection();
+        const QSet<int32_t> sel = f.w().panels()->timeline()->selection();
         QCOMPARE(sel.size(), 1);
         QCOMPARE(f.w().undoArea()->project().clip(*sel.cbegin())->track, selectedTrack);
     }
@@ -183,7 +183,7 @@ void TstWindowCommands::toolKeysOpenTheirPlace()
     WindowFixture f;
     f.w().undoArea()->commit(spread(), QStringLiteral("Start"));
     const int32_t clip = f.w().undoArea()->project().clipsOnTrack(V2).constFirst()->id;
-    f.w().timeline()->setSelection({clip});
+    f.w().panels()->timeline()->setSelection({clip});
     auto *controls = f.w().findChild<EffectControls *>();
     QVERIFY(controls);
     if (!group.isEmpty()) {
@@ -195,7 +195,7 @@ void TstWindowCommands::toolKeysOpenTheirPlace()
     QCoreApplication::processEvents();
     if (!group.isEmpty()) {
         QVERIFY2(!controls->isGroupFolded(group), qPrintable(group));
-        QCOMPARE(f.w().timeline()->selection(), QSet<int32_t>{clip});
+        QCOMPARE(f.w().panels()->timeline()->selection(), QSet<int32_t>{clip});
         QVERIFY(f.w().layoutsArea()->dock(QStringLiteral("effects"))->isVisibleTo(&f.w()));
         return;
     }
@@ -222,12 +222,12 @@ void TstWindowCommands::magneticAndLock()
     QVERIFY(f.w().isMagnetic());
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
     QCOMPARE(f.w().undoArea()->project().clipsOnTrack(V1).at(1)->start, qint64(50));
-    QVERIFY(f.w().settings().value(QStringLiteral("timeline/magnetic")).toBool());
-    QCOMPARE(f.w().statusText(),
+    QVERIFY(f.w().editorSettings().value(QStringLiteral("timeline/magnetic")).toBool());
+    QCOMPARE(f.w().bars()->statusText(),
              QStringLiteral("Magnetic timeline: after every edit the clips close up, no gap is left"));
     // Off and on again without gaps: no further step.
     f.w().runCommand(QStringLiteral("magnetic"));
-    QVERIFY(!f.w().settings().value(QStringLiteral("timeline/magnetic")).toBool());
+    QVERIFY(!f.w().editorSettings().value(QStringLiteral("timeline/magnetic")).toBool());
     f.w().runCommand(QStringLiteral("magnetic"));
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
     f.open();
@@ -237,16 +237,16 @@ void TstWindowCommands::magneticAndLock()
 
     f.w().runCommand(QStringLiteral("lockTimeline"));
     QVERIFY(f.w().undoArea()->isTimelineLocked());
-    QCOMPARE(f.w().statusText(),
+    QCOMPARE(f.w().bars()->statusText(),
              QStringLiteral("The timeline is locked: the cut cannot change; effects, colour and sound still can"));
-    QVERIFY(!f.w().settings().contains(QStringLiteral("timeline/lockTimeline")));
+    QVERIFY(!f.w().editorSettings().contains(QStringLiteral("timeline/lockTimeline")));
     // Locked, the montage edits leave the cut alone.
     const Project locked = f.w().undoArea()->project();
-    f.w().timeline()->setSelection({f.w().undoArea()->project().clips.first().id});
+    f.w().panels()->timeline()->setSelection({f.w().undoArea()->project().clips.first().id});
     for (const char *id : {"nudgeRight", "trimEndShorter", "rippleDelete", "duplicate"})
         f.w().runCommand(QLatin1String(id));
     QVERIFY(f.w().undoArea()->project().sameCut(locked));
-    QCOMPARE(f.w().statusText(), QStringLiteral("The timeline is locked; unlock it to change the cut"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("The timeline is locked; unlock it to change the cut"));
     f.open();
     QVERIFY(!f.w().undoArea()->isTimelineLocked());
 }
@@ -273,10 +273,10 @@ void TstWindowCommands::repeatsMerge()
     put(p, m, V1, 300, 50, 500);
     f.w().undoArea()->commit(p, QStringLiteral("Start"));
     if (select)
-        f.w().timeline()->setSelection({middle});
+        f.w().panels()->timeline()->setSelection({middle});
     const int steps = f.w().undoArea()->history().undoCount();
     for (int i = 0; i < 3; ++i) {
-        f.w().timeline()->setPlayhead(210 + i, false);
+        f.w().panels()->timeline()->setPlayhead(210 + i, false);
         f.w().runCommand(id);
         f.now += 600;
     }
@@ -284,7 +284,7 @@ void TstWindowCommands::repeatsMerge()
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
     const Project merged = f.w().undoArea()->project();
     f.now += 1600;
-    f.w().timeline()->setPlayhead(230, false);
+    f.w().panels()->timeline()->setPlayhead(230, false);
     f.w().runCommand(id);
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 2);
     f.w().undoArea()->undo();
@@ -310,9 +310,10 @@ void TstWindowCommands::keyboardDialogRoundTrip()
     });
     f.w().saveKeyboardShortcuts();
     QCOMPARE(f.w().commandsArea()->keysFor(QStringLiteral("toolBlade")), QList<QKeySequence>{chosen});
-    QCOMPARE(f.w().settings().value(QStringLiteral("keyboard/toolBlade")).toString(), QStringLiteral("Ctrl+Alt+9"));
+    QCOMPARE(f.w().editorSettings().value(QStringLiteral("keyboard/toolBlade")).toString(),
+             QStringLiteral("Ctrl+Alt+9"));
     QVERIFY(f.w().commandsArea()->commandHasKey(QStringLiteral("toolBlade"), chosen));
-    QCOMPARE(f.w().statusText(), QStringLiteral("Keyboard shortcuts saved"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Keyboard shortcuts saved"));
     // Cancel stores nothing.
     answer([&](KeyboardDialog *d) {
         d->assignKey(QStringLiteral("toolBlade"), QKeySequence(QStringLiteral("F9")), false);
@@ -326,7 +327,7 @@ void TstWindowCommands::keyboardDialogRoundTrip()
         d->accept();
     });
     f.w().saveKeyboardShortcuts();
-    QVERIFY(!f.w().settings().contains(QStringLiteral("keyboard/toolBlade")));
+    QVERIFY(!f.w().editorSettings().contains(QStringLiteral("keyboard/toolBlade")));
     QCOMPARE(f.w().commandsArea()->keysFor(QStringLiteral("toolBlade")), QList<QKeySequence>{QKeySequence(QStringLiteral("B"))});
 }
 
@@ -354,7 +355,7 @@ void TstWindowCommands::subtitleAndQualityCommands()
             out << QStringLiteral("%1-%2 %3").arg(c.start).arg(c.end).arg(c.text);
         return out;
     };
-    f.w().timeline()->setPlayhead(20, false);
+    f.w().panels()->timeline()->setPlayhead(20, false);
     f.w().findChild<SubtitlePanel *>()->setPlayhead(20);
     const int steps = f.w().undoArea()->history().undoCount();
     f.w().runCommand(QStringLiteral("addSubtitle"));

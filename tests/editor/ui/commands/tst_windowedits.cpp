@@ -112,22 +112,22 @@ private slots:
 void TstWindowEdits::transitionOnClip()
 {
     WindowFixture f;
-    f.w().timeline()->setPlayhead(500, false);
+    f.w().panels()->timeline()->setPlayhead(500, false);
     f.w().clipEdits()->putTransitionOnClip(QStringLiteral("dissolve"));
-    QCOMPARE(f.w().statusText(), QStringLiteral("Select a clip on the timeline first"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Select a clip on the timeline first"));
     QCOMPARE(f.w().undoArea()->history().undoCount(), 0);
 
     Clips ids;
     f.w().undoArea()->commit(layout(&ids), QStringLiteral("Start"));
-    f.w().timeline()->setPlayhead(60, false);
+    f.w().panels()->timeline()->setPlayhead(60, false);
     // Under the playhead the last video track wins.
     f.w().clipEdits()->putTransitionOnClip(QStringLiteral("wipe"));
     QCOMPARE(f.w().undoArea()->project().clip(ids.v2)->transition.kind, QStringLiteral("wipe"));
     QCOMPARE(f.w().undoArea()->project().clip(ids.v2)->transition.length, qint64(20)); // half of 40, under a second
-    QCOMPARE(f.w().timeline()->selection(), QSet<int32_t>{ids.v2});
-    QCOMPARE(f.w().statusText(), QStringLiteral("Transition"));
+    QCOMPARE(f.w().panels()->timeline()->selection(), QSet<int32_t>{ids.v2});
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Transition"));
     // A selected sound clip is passed over for the picture clip.
-    f.w().timeline()->setSelection({ids.a1, ids.v1});
+    f.w().panels()->timeline()->setSelection({ids.a1, ids.v1});
     QVERIFY(!f.w().clipEdits()->libraryUsedQuietly());
     f.w().clipEdits()->applyTransitionToSelection(QStringLiteral("dissolve"));
     QVERIFY(f.w().clipEdits()->libraryUsedQuietly());
@@ -167,17 +167,17 @@ void TstWindowEdits::sourceEditsAndMulticam()
 {
     WindowFixture f;
     f.w().clipEdits()->fourPointEdit(true);
-    QCOMPARE(f.w().statusText(), QStringLiteral("Open a file in the source monitor first"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Open a file in the source monitor first"));
     Clips ids;
     f.w().undoArea()->commit(layout(&ids), QStringLiteral("Start"));
-    f.w().timeline()->setSelection({ids.v1});
+    f.w().panels()->timeline()->setSelection({ids.v1});
     f.w().runCommand(QStringLiteral("multicam"));
-    QCOMPARE(f.w().statusText(), QStringLiteral("Select the clips of two or more cameras"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Select the clips of two or more cameras"));
     const int steps = f.w().undoArea()->history().undoCount();
-    f.w().timeline()->setSelection({ids.v2, ids.v1});
+    f.w().panels()->timeline()->setSelection({ids.v2, ids.v1});
     f.w().runCommand(QStringLiteral("multicam"));
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
-    QCOMPARE(f.w().statusText(), QStringLiteral("Multi-camera clip"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Multi-camera clip"));
     QString why;
     QVERIFY2(f.w().undoArea()->project().checkConsistency(&why), qPrintable(why));
 }
@@ -194,7 +194,7 @@ void TstWindowEdits::eraseIsOneStepPerGesture()
     const int32_t clip = put(p, drawing, V1, 0, 100);
     p.clip(clip)->fx.drawing.strokes = {stroke(0.1, 0.1), stroke(0.5, 0.5), stroke(0.8, 0.8)};
     f.w().undoArea()->commit(p, QStringLiteral("Start"));
-    f.w().timeline()->setPlayhead(50, false);
+    f.w().panels()->timeline()->setPlayhead(50, false);
     const int steps = f.w().undoArea()->history().undoCount();
     f.w().generatedArea()->eraseDrawing(QPointF(0.9, 0.1), 0.01, true); // hits nothing
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps);
@@ -206,11 +206,11 @@ void TstWindowEdits::eraseIsOneStepPerGesture()
     QCOMPARE(f.w().undoArea()->mergeKey(), QStringLiteral("erase:%1").arg(clip));
     // A new gesture is a new step; the monitor's drawing editor leads here.
     f.now += 200;
-    emit f.w().programMonitor()->drawingEditor()->eraseRequested(QPointF(0.12, 0.1), 0.01, true);
+    emit f.w().panels()->programMonitor()->drawingEditor()->eraseRequested(QPointF(0.12, 0.1), 0.01, true);
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 2);
     QVERIFY(f.w().undoArea()->project().clip(clip)->fx.drawing.strokes.isEmpty());
     // A drawn stroke goes into the drawing clip at the playhead.
-    emit f.w().programMonitor()->drawingEditor()->strokeDrawn(stroke(0.3, 0.3));
+    emit f.w().panels()->programMonitor()->drawingEditor()->strokeDrawn(stroke(0.3, 0.3));
     QCOMPARE(f.w().undoArea()->project().clip(clip)->fx.drawing.strokes.size(), 1);
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 3);
 }
@@ -237,11 +237,11 @@ void TstWindowEdits::revealClip()
     f.w().undoArea()->commit(layout(&ids), QStringLiteral("Start"));
     for (QDockWidget *d : f.w().layoutsArea()->dockList())
         d->hide();
-    f.w().timeline()->setSelection({});
+    f.w().panels()->timeline()->setSelection({});
     const int id = which == 1 ? ids.v2 : which == -4 ? -(ids.v2 * 1000 + 4) : which;
-    f.w().revealClip(id, 33);
-    QCOMPARE(f.w().timeline()->playhead(), qint64(33));
-    QCOMPARE(f.w().timeline()->selection(), selects ? QSet<int32_t>{ids.v2} : QSet<int32_t>{});
+    f.w().panels()->revealClip(id, 33);
+    QCOMPARE(f.w().panels()->timeline()->playhead(), qint64(33));
+    QCOMPARE(f.w().panels()->timeline()->selection(), selects ? QSet<int32_t>{ids.v2} : QSet<int32_t>{});
     for (QDockWidget *d : f.w().layoutsArea()->dockList())
         QCOMPARE(d->isVisibleTo(&f.w()), d->objectName() == dock);
 }
@@ -284,10 +284,10 @@ void TstWindowEdits::renderNotices()
     WindowFixture f;
     f.w().exportArea()->renderQueueDone(3, 1);
     QCOMPARE(f.w().exportArea()->lastNotice(), QStringLiteral("Render queue finished\n3 ready, 1 failed"));
-    f.w().settings().setValue(QStringLiteral("render/notify"), false);
+    f.w().editorSettings().setValue(QStringLiteral("render/notify"), false);
     f.w().exportArea()->notify(QStringLiteral("Ready"), QStringLiteral("film.mp4"), false);
     QCOMPARE(f.w().exportArea()->lastNotice(), QStringLiteral("Render queue finished\n3 ready, 1 failed"));
-    f.w().settings().setValue(QStringLiteral("render/notify"), true);
+    f.w().editorSettings().setValue(QStringLiteral("render/notify"), true);
     f.w().exportArea()->showFinishedNotice(QStringLiteral("Ready"), QStringLiteral("film.mp4"), false);
     QCOMPARE(f.w().exportArea()->lastNotice(), QStringLiteral("Ready\nfilm.mp4"));
 }
@@ -307,7 +307,7 @@ void TstWindowEdits::dropsTakeLocalFilesOnly()
     QCOMPARE(f.w().undoArea()->history().undoCount(), 0);
     // A local file is read (and refused here, as it is no media).
     f.w().mediaArea()->placeDroppedFiles({there}, 0, V1);
-    QVERIFY(!f.w().statusText().isEmpty());
+    QVERIFY(!f.w().bars()->statusText().isEmpty());
 }
 
 void TstWindowEdits::timecodeDialogs()
@@ -320,20 +320,20 @@ void TstWindowEdits::timecodeDialogs()
     });
     Clips ids;
     f.w().undoArea()->commit(layout(&ids), QStringLiteral("Start"));
-    f.w().timeline()->setPlayhead(20, false);
+    f.w().panels()->timeline()->setPlayhead(20, false);
     typed = {QStringLiteral("+10f")};
     f.w().runCommand(QStringLiteral("goToTimecode"));
-    QCOMPARE(f.w().timeline()->playhead(), qint64(30));
+    QCOMPARE(f.w().panels()->timeline()->playhead(), qint64(30));
     typed = {QStringLiteral("00:00:02:05")};
     f.w().clipEdits()->goToTimecode();
-    QCOMPARE(f.w().timeline()->playhead(), qint64(55));
+    QCOMPARE(f.w().panels()->timeline()->playhead(), qint64(55));
     typed = {QStringLiteral("soon")};
     f.w().clipEdits()->goToTimecode();
-    QCOMPARE(f.w().statusText(), QStringLiteral("That is not a timecode"));
-    QCOMPARE(f.w().timeline()->playhead(), qint64(55));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("That is not a timecode"));
+    QCOMPARE(f.w().panels()->timeline()->playhead(), qint64(55));
 
     const int steps = f.w().undoArea()->history().undoCount();
-    f.w().timeline()->setSelection({ids.v2});
+    f.w().panels()->timeline()->setSelection({ids.v2});
     typed = {QStringLiteral("200f")};
     f.w().runCommand(QStringLiteral("moveToTimecode"));
     QCOMPARE(f.w().undoArea()->project().clip(ids.v2)->start, qint64(200));
@@ -342,7 +342,7 @@ void TstWindowEdits::timecodeDialogs()
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
 
     // Speed: half speed doubles the clip where there is room after it.
-    f.w().timeline()->setSelection({ids.v2});
+    f.w().panels()->timeline()->setSelection({ids.v2});
     typed = {QStringLiteral("50")};
     f.w().runCommand(QStringLiteral("speed"));
     QCOMPARE(f.w().undoArea()->project().clip(ids.v2)->speed, 0.5);
@@ -351,7 +351,7 @@ void TstWindowEdits::timecodeDialogs()
     for (const char *bad : {"0", "abc", "20000"}) {
         typed = {QLatin1String(bad)};
         f.w().clipEdits()->changeSpeed();
-        QCOMPARE(f.w().statusText(), QStringLiteral("The speed is a percentage from 1 to 10000"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("The speed is a percentage from 1 to 10000"));
     }
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 2);
 }
@@ -363,21 +363,21 @@ void TstWindowEdits::clipToolsAndEntryPoints()
                                                [&f] { f.w().exportArea()->openExportDialog(); }, [&f] { f.w().exportArea()->makeGif(); },
                                                [&f] { f.w().exportArea()->makeReviewCopy(QStringLiteral("v1")); }};
     for (const auto &entry : entries) {
-        f.w().showStatus(QString());
+        f.w().bars()->showStatus(QString());
         entry();
-        QCOMPARE(f.w().statusText(), QStringLiteral("The timeline is empty"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("The timeline is empty"));
     }
     Project p;
     const int32_t still = addStill(p);
     const int32_t clip = put(p, still, V1, 0, 50);
     f.w().undoArea()->commit(p, QStringLiteral("Start"));
-    f.w().timeline()->setSelection({clip});
+    f.w().panels()->timeline()->setSelection({clip});
     f.w().runCommand(QStringLiteral("speedRamp"));
-    QCOMPARE(f.w().statusText(), QStringLiteral("A still picture or a generated layer has no speed to change"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("A still picture or a generated layer has no speed to change"));
     f.w().tools()->openClipTool(QStringLiteral("opticalFlow"), clip);
-    QCOMPARE(f.w().statusText(), QStringLiteral("A still picture or a generated layer has no speed to change"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("A still picture or a generated layer has no speed to change"));
     // Match frame opens the clip's source where the playhead shows it.
-    f.w().timeline()->setPlayhead(10, false);
+    f.w().panels()->timeline()->setPlayhead(10, false);
     f.w().runCommand(QStringLiteral("match"));
     QVERIFY(f.w().monitorsArea()->isSourceActive());
 }
@@ -391,14 +391,14 @@ void TstWindowEdits::updateSignals()
     auto *updater = f.w().findChild<Updater *>();
     QVERIFY(updater);
     emit updater->downloadStarted(QStringLiteral("9.1"));
-    QCOMPARE(f.w().statusText(), QStringLiteral("Downloading JORV Editor 9.1..."));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Downloading JORV Editor 9.1..."));
     emit updater->downloadProgress(42);
-    QCOMPARE(f.w().statusText(), QStringLiteral("Downloading the update: 42%"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Downloading the update: 42%"));
     emit updater->downloadFailed(QStringLiteral("9.1"));
-    QCOMPARE(f.w().statusText(),
+    QCOMPARE(f.w().bars()->statusText(),
              QStringLiteral("JORV Editor 9.1 could not be downloaded; it will be tried again later"));
     emit updater->updateReady(QStringLiteral("9.1"), QString());
-    QCOMPARE(f.w().statusText(), QStringLiteral("JORV Editor 9.1 is ready to install"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("JORV Editor 9.1 is ready to install"));
     // Not asked for by the user: a finished check shows nothing.
     emit updater->checkFinished(true);
     QVERIFY(f.asked.isEmpty());
@@ -469,12 +469,12 @@ void TstWindowEdits::reloadTeamProject()
     QVERIFY(!f.w().teamArea()->reloadTeamProject(QStringLiteral("Reloaded"))); // unsaved changes stay
     f.w().undoArea()->undo();
     f.w().updateTitle(false);
-    f.w().timeline()->setPlayhead(60, false);
+    f.w().panels()->timeline()->setPlayhead(60, false);
     QVERIFY(f.w().teamArea()->reloadTeamProject(QStringLiteral("Reloaded")));
     QVERIFY(f.w().undoArea()->project() == changed);
     QCOMPARE(f.w().undoArea()->history().undoCount(), 0);
-    QCOMPARE(f.w().statusText(), QStringLiteral("Reloaded"));
-    QCOMPARE(f.w().timeline()->playhead(), changed.endFrame());
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Reloaded"));
+    QCOMPARE(f.w().panels()->timeline()->playhead(), changed.endFrame());
 }
 
 void TstWindowEdits::monitorToolsAndMarketplace()
@@ -482,24 +482,24 @@ void TstWindowEdits::monitorToolsAndMarketplace()
     WindowFixture f;
     for (QDockWidget *d : f.w().layoutsArea()->dockList())
         d->hide();
-    f.w().showMonitorTool(QStringLiteral("scopes"));
+    f.w().panels()->showMonitorTool(QStringLiteral("scopes"));
     QVERIFY(f.w().layoutsArea()->dock(QStringLiteral("scopes"))->isVisibleTo(&f.w()));
-    f.w().showMonitorTool(QStringLiteral("illegal"));
-    QCOMPARE(f.w().programMonitor()->guides(), 520);
-    f.w().showMonitorTool(QStringLiteral("nothing"));
-    QCOMPARE(f.w().programMonitor()->guides(), 520);
+    f.w().panels()->showMonitorTool(QStringLiteral("illegal"));
+    QCOMPARE(f.w().panels()->programMonitor()->guides(), 520);
+    f.w().panels()->showMonitorTool(QStringLiteral("nothing"));
+    QCOMPARE(f.w().panels()->programMonitor()->guides(), 520);
     f.w().runCommand(QStringLiteral("safeAreas"));
-    QCOMPARE(f.w().programMonitor()->guides(), 521);
-    QCOMPARE(f.w().sourceMonitor()->guides() & 1, 1);
+    QCOMPARE(f.w().panels()->programMonitor()->guides(), 521);
+    QCOMPARE(f.w().panels()->sourceMonitor()->guides() & 1, 1);
     f.w().runCommand(QStringLiteral("safeAreas"));
-    QCOMPARE(f.w().programMonitor()->guides(), 520);
-    QCOMPARE(f.w().sourceMonitor()->guides() & 1, 0);
+    QCOMPARE(f.w().panels()->programMonitor()->guides(), 520);
+    QCOMPARE(f.w().panels()->sourceMonitor()->guides() & 1, 0);
     f.w().runCommand(QStringLiteral("holdReference"));
     QVERIFY(f.w().layoutsArea()->dock(QStringLiteral("reference"))->isVisibleTo(&f.w()));
     f.w().runCommand(QStringLiteral("motionPath"));
-    QVERIFY(f.w().settings().value(QStringLiteral("monitor/motionPath")).toBool());
+    QVERIFY(f.w().editorSettings().value(QStringLiteral("monitor/motionPath")).toBool());
     f.w().runCommand(QStringLiteral("motionPath"));
-    QVERIFY(!f.w().settings().value(QStringLiteral("monitor/motionPath")).toBool());
+    QVERIFY(!f.w().editorSettings().value(QStringLiteral("monitor/motionPath")).toBool());
     qputenv("JORV_MARKETPLACE_INPROCESS", "1");
     f.w().openMarketplace();
     auto *market = f.w().findChild<MarketplaceWindow *>(QStringLiteral("marketplace"));
@@ -517,9 +517,9 @@ void TstWindowEdits::proxiesOfFootageOnly()
     addFile(p, 100, false, true); // sound only
     f.w().undoArea()->commit(p, QStringLiteral("Start"));
     f.w().runCommand(QStringLiteral("proxyAll"));
-    QCOMPARE(f.w().statusText(), QStringLiteral("There is no footage to make proxies of"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("There is no footage to make proxies of"));
     f.w().mediaArea()->makeProxies({9999});
-    QCOMPARE(f.w().statusText(), QStringLiteral("There is no footage to make proxies of"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("There is no footage to make proxies of"));
 }
 
 void TstWindowEdits::freezeFrame()
@@ -527,8 +527,8 @@ void TstWindowEdits::freezeFrame()
     WindowFixture f;
     Clips ids;
     f.w().undoArea()->commit(layout(&ids), QStringLiteral("Start"));
-    f.w().timeline()->setPlayhead(20, false);
-    f.w().timeline()->setSelection({ids.v1});
+    f.w().panels()->timeline()->setPlayhead(20, false);
+    f.w().panels()->timeline()->setSelection({ids.v1});
     const int steps = f.w().undoArea()->history().undoCount();
     f.w().runCommand(QStringLiteral("freeze"));
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
@@ -557,13 +557,13 @@ void TstWindowEdits::replaceAndFourPointEdits()
     Clips ids;
     f.w().undoArea()->commit(layout(&ids), QStringLiteral("Start"));
     f.w().runCommand(QStringLiteral("replaceEdit"));
-    QCOMPARE(f.w().statusText(), QStringLiteral("Open a file in the source monitor first"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Open a file in the source monitor first"));
     const QList<int> imported = f.w().mediaArea()->importFiles({file});
     QCOMPARE(imported.size(), 1);
-    f.w().openMediaInSource(imported.constFirst(), 0);
+    f.w().panels()->openMediaInSource(imported.constFirst(), 0);
     QVERIFY(f.w().monitorsArea()->isSourceActive());
 
-    f.w().timeline()->setSelection({ids.v1});
+    f.w().panels()->timeline()->setSelection({ids.v1});
     const int steps = f.w().undoArea()->history().undoCount();
     f.w().runCommand(QStringLiteral("replaceEdit"));
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
@@ -572,8 +572,8 @@ void TstWindowEdits::replaceAndFourPointEdits()
     QCOMPARE(replaced->start, qint64(0));
 
     // Overwrite puts the source's whole length at the playhead.
-    f.w().timeline()->setSelection({});
-    f.w().timeline()->setPlayhead(200, false);
+    f.w().panels()->timeline()->setSelection({});
+    f.w().panels()->timeline()->setPlayhead(200, false);
     f.w().runCommand(QStringLiteral("overwrite"));
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 2);
     const Clip *placed = f.w().undoArea()->project().clipAt(V1, 200);
@@ -591,9 +591,9 @@ void TstWindowEdits::programPictureDrops()
     f.w().undoArea()->commit(layout(&ids), QStringLiteral("Start"));
     // Straight to the window's watch over the picture: offscreen, Qt hands
     // drops only to shown widgets under a drag.
-    QWidget *view = f.w().programMonitor()->view();
+    QWidget *view = f.w().panels()->programMonitor()->view();
     QObject *watcher = &f.w();
-    const QRectF picture = f.w().programMonitor()->view()->pictureRect();
+    const QRectF picture = f.w().panels()->programMonitor()->view()->pictureRect();
     const auto dropOnPicture = [view, watcher, picture](QMimeData *data, QPointF at = {}) {
         if (at.isNull())
             at = picture.center();
@@ -611,31 +611,31 @@ void TstWindowEdits::programPictureDrops()
     QVERIFY(!dropOnPicture(&unknown));
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps);
 
-    f.w().timeline()->setPlayhead(60, false);
+    f.w().panels()->timeline()->setPlayhead(60, false);
     QMimeData preset;
     preset.setData(QStringLiteral("application/x-jorv-effect"), "preset:Warm");
     QVERIFY(dropOnPicture(&preset));
-    QCOMPARE(f.w().timeline()->selection(), QSet<int32_t>{ids.v2});
+    QCOMPARE(f.w().panels()->timeline()->selection(), QSet<int32_t>{ids.v2});
     // The clip whose picture is under the pointer takes it, not the selection:
     // V2 shrunk to the middle leaves V1 showing at the corner.
     Project shrunk = f.w().undoArea()->project();
     shrunk.clip(ids.v2)->fx.params[Scale].value = 50;
     f.w().undoArea()->commit(shrunk, QStringLiteral("Shrink"));
-    f.w().timeline()->setPlayhead(60, false);
+    f.w().panels()->timeline()->setPlayhead(60, false);
     const int shrunkSteps = f.w().undoArea()->history().undoCount();
     QVERIFY(dropOnPicture(&preset, picture.topLeft() + QPointF(3, 3)));
-    QCOMPARE(f.w().timeline()->selection(), QSet<int32_t>{ids.v1});
+    QCOMPARE(f.w().panels()->timeline()->selection(), QSet<int32_t>{ids.v1});
     QVERIFY(dropOnPicture(&preset));
-    QCOMPARE(f.w().timeline()->selection(), QSet<int32_t>{ids.v2});
+    QCOMPARE(f.w().panels()->timeline()->selection(), QSet<int32_t>{ids.v2});
     // Past V2's end only V1 shows; off the picture there is no clip.
-    f.w().timeline()->setPlayhead(95, false);
+    f.w().panels()->timeline()->setPlayhead(95, false);
     QVERIFY(dropOnPicture(&preset));
-    QCOMPARE(f.w().timeline()->selection(), QSet<int32_t>{ids.v1});
+    QCOMPARE(f.w().panels()->timeline()->selection(), QSet<int32_t>{ids.v1});
     QVERIFY(dropOnPicture(&preset, picture.topLeft() - QPointF(1, 1)));
-    QVERIFY(f.w().timeline()->selection().isEmpty());
+    QVERIFY(f.w().panels()->timeline()->selection().isEmpty());
     QCOMPARE(f.w().undoArea()->history().undoCount(), shrunkSteps);
 
-    f.w().timeline()->setPlayhead(300, false);
+    f.w().panels()->timeline()->setPlayhead(300, false);
     QMimeData media;
     media.setData(QString::fromLatin1(kMediaMimeType),
                   QByteArray::number(f.w().undoArea()->project().media.first().id));
@@ -657,15 +657,16 @@ void TstWindowEdits::sceneDrops()
     WindowFixture f;
     Clips ids;
     f.w().undoArea()->commit(layout(&ids), QStringLiteral("Start"));
-    f.w().timeline()->setPlayhead(300, false);
+    f.w().panels()->timeline()->setPlayhead(300, false);
     f.w().clipEdits()->dropLibraryKey(0, QStringLiteral("jvscene:scene-network"), 70);
     const Project &made = f.w().undoArea()->project();
-    const Clip &clip =
-        made.clips.last().fx.scene.isEmpty() ? *made.clip(*f.w().timeline()->selection().cbegin()) : made.clips.last();
+    const Clip &clip = made.clips.last().fx.scene.isEmpty()
+        ? *made.clip(*f.w().panels()->timeline()->selection().cbegin())
+        : made.clips.last();
     QCOMPARE(made.mediaById(clip.media)->generator, QStringLiteral("jvscene"));
     QCOMPARE(clip.start, qint64(70));
     QCOMPARE(clip.length, qint64(8) * made.fps);
-    QCOMPARE(f.w().timeline()->playhead(), qint64(70));
+    QCOMPARE(f.w().panels()->timeline()->playhead(), qint64(70));
     QCOMPARE(SceneDesign::fromJson(clip.fx.scene).id, QStringLiteral("scene-network"));
     const int sceneClip = clip.id;
     const int clips = int(made.clips.size());
@@ -696,7 +697,7 @@ void TstWindowEdits::designCodeDrops()
     const QString id = DesignBrain::stash(code);
     f.w().clipEdits()->dropLibraryKey(0, QStringLiteral("jvcode:") + id, 40);
     const Project &made = f.w().undoArea()->project();
-    const Clip &clip = *made.clip(*f.w().timeline()->selection().cbegin());
+    const Clip &clip = *made.clip(*f.w().panels()->timeline()->selection().cbegin());
     QCOMPARE(made.mediaById(clip.media)->generator, QStringLiteral("jvcode"));
     QCOMPARE(clip.start, qint64(40));
     QCOMPARE(clip.length, qint64(3) * made.fps);
@@ -749,23 +750,23 @@ void TstWindowEdits::libraryDrops()
     WindowFixture f;
     Clips ids;
     f.w().undoArea()->commit(layout(&ids), QStringLiteral("Start"));
-    f.w().programMonitor()->player()->seek(300);
-    f.w().timeline()->setPlayhead(300, false);
-    f.w().timeline()->setSelection({ids.v2});
+    f.w().panels()->programMonitor()->player()->seek(300);
+    f.w().panels()->timeline()->setPlayhead(300, false);
+    f.w().panels()->timeline()->setSelection({ids.v2});
     const int steps = f.w().undoArea()->history().undoCount();
     auto *controls = f.w().findChild<EffectControls *>();
     QVERIFY(controls);
 
     f.w().clipEdits()->dropLibraryKey(onClip ? ids.v1 : 0, key, 70);
-    QCOMPARE(f.w().timeline()->playhead(), playhead);
+    QCOMPARE(f.w().panels()->timeline()->playhead(), playhead);
     QCOMPARE(controls->lastLibraryKey(), handedOver ? key : QString());
     if (handedOver && newSteps == 0) {
         const QSet<int32_t> selected = onClip ? QSet<int32_t>{ids.v1} : QSet<int32_t>{};
-        QCOMPARE(f.w().timeline()->selection(), selected);
+        QCOMPARE(f.w().panels()->timeline()->selection(), selected);
         QCOMPARE(controls->selection(), selected);
     }
     if (!handedOver)
-        QCOMPARE(f.w().timeline()->selection(), QSet<int32_t>{ids.v2});
+        QCOMPARE(f.w().panels()->timeline()->selection(), QSet<int32_t>{ids.v2});
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + newSteps);
     if (newSteps == 1)
         QVERIFY(f.w().undoArea()->project().media.last().generator == QLatin1String("text"));
@@ -813,7 +814,8 @@ void TstWindowEdits::reviewCopy()
     QVERIFY(f.w().exportArea()->makingReviewCopy());
     QTRY_VERIFY_WITH_TIMEOUT(!f.w().exportArea()->makingReviewCopy(), 60000);
     const QString written = f.dir.path() + QStringLiteral("/copy.mp4");
-    QCOMPARE(f.w().statusText(), QStringLiteral("Review copy ready: %1").arg(QDir::toNativeSeparators(written)));
+    QCOMPARE(f.w().bars()->statusText(),
+             QStringLiteral("Review copy ready: %1").arg(QDir::toNativeSeparators(written)));
     const auto logged = [&f](const QString &what) {
         for (const Team::HistoryEntry &e : f.w().teamArea()->team()->history(500)) {
             if (e.what == what)
@@ -884,8 +886,9 @@ void TstWindowEdits::handOver()
     f.answers = {QMessageBox::Yes};
     f.w().teamArea()->handOver();
     const QString destination = f.folderAnswer + QStringLiteral("/Project");
-    QCOMPARE(f.w().statusText(), QStringLiteral("The project is ready for Ani in %1, with HANDOVER.txt saying what is open.")
-                                     .arg(QDir::toNativeSeparators(destination)));
+    QCOMPARE(f.w().bars()->statusText(),
+             QStringLiteral("The project is ready for Ani in %1, with HANDOVER.txt saying what is open.")
+                 .arg(QDir::toNativeSeparators(destination)));
     QCOMPARE(f.asked.size(), 1);
     QCOMPARE(f.asked.constFirst().text, QStringLiteral("Copy the media files too, so the project opens anywhere?"));
     QCOMPARE(readText(destination + QStringLiteral("/Media/shot.mp4")), QStringLiteral("first"));
@@ -914,9 +917,9 @@ void TstWindowEdits::handOver()
     QVERIFY(!QFileInfo::exists(f.dir.path() + QStringLiteral("/stopped/Project.jorvedit")));
     // Cancelled questions hand nothing over.
     f.textAnswers.clear();
-    f.w().showStatus(QString());
+    f.w().bars()->showStatus(QString());
     f.w().teamArea()->handOver();
-    QVERIFY(f.w().statusText().isEmpty());
+    QVERIFY(f.w().bars()->statusText().isEmpty());
 }
 
 // A team project: only the owner hands it over; the new team folder names the
@@ -950,7 +953,7 @@ void TstWindowEdits::handOverTeamProject()
     f.folderAnswer = f.dir.path() + QStringLiteral("/out");
     team->setUser(QStringLiteral("ANI"));
     f.w().teamArea()->handOver();
-    QCOMPARE(f.w().statusText(), QStringLiteral("Only the owner hands the project over"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Only the owner hands the project over"));
     QVERIFY(!QFileInfo::exists(f.folderAnswer));
 
     team->setUser(QStringLiteral("Aram"));

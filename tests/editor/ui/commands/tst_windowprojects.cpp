@@ -108,7 +108,7 @@ void TstWindowProjects::fileKinds()
     // The window keeps what it had.
     QVERIFY(f.w().undoArea()->project() == before);
     QVERIFY(f.w().filesArea()->filePath().isEmpty());
-    QCOMPARE(f.w().statusText(), status);
+    QCOMPARE(f.w().bars()->statusText(), status);
     // Only design files are refused without a message box, in the status line.
     QCOMPARE(f.asked.isEmpty(), name.startsWith(QLatin1String("design.")));
 }
@@ -120,8 +120,8 @@ void TstWindowProjects::missingMedia()
     p.media.first().path = f.dir.path() + QStringLiteral("/gone/holiday.mp4");
     const QString path = writeProject(f.dir.path() + QStringLiteral("/p.jorvedit"), p);
     QVERIFY(f.w().filesArea()->openProject(path));
-    QVERIFY2(f.w().statusText().contains(QLatin1String("holiday.mp4")), qPrintable(f.w().statusText()));
-    QVERIFY(f.w().statusText().contains(QLatin1String("missing")));
+    QVERIFY2(f.w().bars()->statusText().contains(QLatin1String("holiday.mp4")), qPrintable(f.w().bars()->statusText()));
+    QVERIFY(f.w().bars()->statusText().contains(QLatin1String("missing")));
 }
 
 void TstWindowProjects::recentFiles()
@@ -133,13 +133,13 @@ void TstWindowProjects::recentFiles()
     for (const QString &path : std::as_const(paths))
         QVERIFY(f.w().filesArea()->openProject(path));
     QVERIFY(f.w().filesArea()->openProject(paths.at(5)));
-    const QStringList recent = f.w().settings().value(QStringLiteral("recent")).toStringList();
+    const QStringList recent = f.w().editorSettings().value(QStringLiteral("recent")).toStringList();
     QCOMPARE(recent.size(), 10);
     QCOMPARE(recent.at(0), paths.at(5));
     QCOMPARE(recent.at(1), paths.at(11));
     QCOMPARE(recent.count(paths.at(5)), 1);
     QVERIFY(!recent.contains(paths.at(0)));
-    QCOMPARE(f.w().settings().value(QStringLiteral("lastProjectFolder")).toString(), f.dir.path());
+    QCOMPARE(f.w().editorSettings().value(QStringLiteral("lastProjectFolder")).toString(), f.dir.path());
 }
 
 void TstWindowProjects::titleMarks()
@@ -199,7 +199,7 @@ void TstWindowProjects::sequences()
     const int32_t first = f.w().undoArea()->project().sequenceId;
     // The only sequence is the one refusal.
     f.w().sequencesArea()->deleteSequence();
-    QCOMPARE(f.w().statusText(), QStringLiteral("The only sequence cannot be deleted"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("The only sequence cannot be deleted"));
     QCOMPARE(f.w().undoArea()->project().sequenceList().size(), 1);
 
     const int steps = f.w().undoArea()->history().undoCount();
@@ -246,9 +246,9 @@ void TstWindowProjects::nesting()
     answerText(f, &names);
     f.w().undoArea()->commit(oneClip(), QStringLiteral("Start"));
     f.w().sequencesArea()->nestIntoNewSequence();
-    QCOMPARE(f.w().statusText(), QStringLiteral("Select the clips to nest"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Select the clips to nest"));
     const int32_t clip = f.w().undoArea()->project().clips.first().id;
-    f.w().timeline()->setSelection({clip});
+    f.w().panels()->timeline()->setSelection({clip});
     names = {QStringLiteral("Inner")};
     const int steps = f.w().undoArea()->history().undoCount();
     f.w().runCommand(QStringLiteral("nest"));
@@ -269,7 +269,7 @@ void TstWindowProjects::nesting()
     }();
     const int before = f.w().undoArea()->history().undoCount();
     f.w().mediaArea()->placeMedia(selfMedia, 0, V1);
-    QCOMPARE(f.w().statusText(), QStringLiteral("A sequence cannot be put inside itself"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("A sequence cannot be put inside itself"));
     QCOMPARE(f.w().undoArea()->history().undoCount(), before);
 }
 

@@ -410,7 +410,7 @@ void TstEffectControlsLibrary::aVideoToolThroughTheWindow()
     put(p, media, V1, 0, 50);
     const int32_t second = put(p, media, V1, 60, 50);
     f.w().undoArea()->commit(p, QStringLiteral("Start"));
-    f.w().timeline()->setSelection({second});
+    f.w().panels()->timeline()->setSelection({second});
     auto *panel = f.w().findChild<EffectControls *>();
     QVERIFY(panel);
     const int steps = f.w().undoArea()->history().undoCount();

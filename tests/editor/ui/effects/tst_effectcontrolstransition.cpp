@@ -320,8 +320,8 @@ void TstEffectControlsTransition::theWindowsTransitionEditor()
     f.w().undoArea()->commit(p, QStringLiteral("Start"));
     f.w().runCommand(QStringLiteral("transitionEditor"));
     QVERIFY(!f.w().findChild<TransitionDialog *>());
-    QCOMPARE(f.w().statusText(), QStringLiteral("Select a clip on the timeline first"));
-    f.w().timeline()->setSelection({clip});
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Select a clip on the timeline first"));
+    f.w().panels()->timeline()->setSelection({clip});
     f.w().runCommand(QStringLiteral("transitionEditor"));
     auto *dialog = f.w().findChild<TransitionDialog *>(QStringLiteral("transitionEditor"));
     QVERIFY(dialog);

@@ -575,7 +575,7 @@ void TstEffectRowTracking::windowKeepsAStepMadeMeanwhile()
     m.shapes.append(ShapeKey{0, partCorners(), 0, {}});
     start.clip(clip)->fx.masks.append(m);
     f.w().undoArea()->commit(start, QStringLiteral("Start"));
-    f.w().timeline()->setSelection({clip});
+    f.w().panels()->timeline()->setSelection({clip});
     auto *panel = f.w().findChild<EffectControls *>();
     QVERIFY(panel);
     QCOMPARE(panel->pictureClipId(), clip);
@@ -623,7 +623,7 @@ void TstEffectRowTracking::relativeMediaIsReadAgainstTheProjectFolder()
     f.saveAnswer = f.dir.filePath(QStringLiteral("cut.jorvedit"));
     f.w().undoArea()->commit(r.project, QStringLiteral("Place"));
     QVERIFY(f.w().filesArea()->saveAs());
-    f.w().timeline()->setSelection({r.clip});
+    f.w().panels()->timeline()->setSelection({r.clip});
     auto *panel = f.w().findChild<EffectControls *>();
     QVERIFY(panel);
     QCOMPARE(panel->mediaFolder(), QFileInfo(f.saveAnswer).absolutePath());

@@ -64,7 +64,7 @@ void TstEditorWindowRenderQueue::projectFilesBecomeJobs()
     writeFile(folder + "/empty.jorvedit", Project().writeDocument());
     // A film of that name is already there and stays.
     writeFile(folder + "/news.mp4", "an earlier film");
-    f.w().settings().setValue("export/lastPreset", "yt-720");
+    f.w().editorSettings().setValue("export/lastPreset", "yt-720");
     QStringList captions;
     f.context->registerOpenFilesChooser([&](QWidget *, const QString &caption, const QString &, const QString &filter,
                                             bool several) {
@@ -127,14 +127,14 @@ void TstEditorWindowRenderQueue::formatOffered()
     QFETCH(int, offeredIndex);
     WindowFixture f;
     if (!lastPreset.isEmpty())
-        f.w().settings().setValue("export/lastPreset", lastPreset);
+        f.w().editorSettings().setValue("export/lastPreset", lastPreset);
     const int profiles = profileId.isEmpty() ? 0 : 1;
     if (profiles) {
         ExportPreset mine = *findExportPreset("yt-1080");
         mine.id = profileId;
         mine.group = "Mine";
         mine.builtIn = false;
-        saveExportProfiles(f.w().settings(), {mine});
+        saveExportProfiles(f.w().editorSettings(), {mine});
     }
     // Only unreadable files: nothing is queued, the queue still starts.
     writeFile(f.dir.filePath("bad.jorvedit"), "no project");

@@ -155,11 +155,11 @@ void TstHelpWindows::featureListKeptOnce()
     const QString program = f.dir.subdir(QStringLiteral("bin"));
     f.w().helpArea()->setProgramFolder(program);
     f.w().runCommand(QStringLiteral("features"));
-    QCOMPARE(f.w().statusText(),
+    QCOMPARE(f.w().bars()->statusText(),
              QStringLiteral("The user guide is not beside the program; it comes with the installed editor"));
     QVERIFY(!f.w().helpArea()->featureList());
     f.w().runCommand(QStringLiteral("guide"));
-    QCOMPARE(f.w().statusText(),
+    QCOMPARE(f.w().bars()->statusText(),
              QStringLiteral("The user guide is not beside the program; it comes with the installed editor"));
 
     writeGuide(program + QStringLiteral("/manual"), QStringLiteral("en"), QStringLiteral("First steps"));
@@ -232,7 +232,7 @@ void TstHelpWindows::exportEntriesNeedAnEdit()
     QFETCH(QString, id);
     WindowFixture f;
     f.w().runCommand(id);
-    QCOMPARE(f.w().statusText(), QStringLiteral("The timeline is empty"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("The timeline is empty"));
     QVERIFY(!QApplication::activeModalWidget());
 }
 

@@ -329,7 +329,7 @@ void TstBroadcastDesigner::placeAtThePlayhead()
     QCOMPARE(c.fx.overlay, 4);
     QCOMPARE(c.fx.text, QStringLiteral("Ani Hakobyan\nReporter"));
     QCOMPARE(c.fx.overlayColor, QColor(200, 30, 30));
-    QCOMPARE(f.w().statusText(), QStringLiteral("New broadcast graphic: Guest"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("New broadcast graphic: Guest"));
     // Closing changes nothing.
     answerDesigner(0);
     f.w().addBroadcastGraphic(3, 1);
@@ -342,7 +342,7 @@ void TstBroadcastDesigner::applyToTheSelectedClip()
     f.w().generatedArea()->addGenerator(QStringLiteral("broadcast"), 5);
     const Clip before = f.w().undoArea()->project().clips.first();
     QCOMPARE(before.length, 250); // the kind's own ten seconds
-    f.w().timeline()->setSelection({before.id});
+    f.w().panels()->timeline()->setSelection({before.id});
     bool applyEnabled = false;
     QString startName;
     answerDesigner(3, [&](BroadcastDesigner *d) {
@@ -361,7 +361,7 @@ void TstBroadcastDesigner::applyToTheSelectedClip()
     QCOMPARE(after.fx.overlay, 9);
     QCOMPARE(after.length, before.length);
     QCOMPARE(after.start, before.start);
-    QCOMPARE(f.w().statusText(), QStringLiteral("Graphic from the designer: Sports score bug"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Graphic from the designer: Sports score bug"));
 }
 
 QTEST_MAIN(TstBroadcastDesigner)

@@ -29,7 +29,7 @@ namespace {
 
 const Clip *selected(WindowFixture &f)
 {
-    const QSet<int32_t> &s = f.w().timeline()->selection();
+    const QSet<int32_t> &s = f.w().panels()->timeline()->selection();
     return s.size() == 1 ? f.w().undoArea()->project().clip(*s.cbegin()) : nullptr;
 }
 
@@ -73,7 +73,7 @@ void TstGeneratedClips::generated_data()
         QVERIFY(first);
         QVERIFY(first->track != v1);
         QCOMPARE(first->length, 125);
-        QCOMPARE(f.w().statusText(), QStringLiteral("New 3D title"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("New 3D title"));
         QCOMPARE(first->fx.text, QStringLiteral("JORV EDITOR"));
         QVERIFY(first->fx.is3d);
         QCOMPARE(first->fx.params[RotY].value, -16.0);
@@ -116,9 +116,9 @@ void TstGeneratedClips::generated_data()
         QCOMPARE(c->fx.text, QStringLiteral("Ani Hakobyan"));
         QCOMPARE(c->fx.overlay, 23);
         QCOMPARE(c->fx.overlayColor, QColor(200, 30, 30));
-        QCOMPARE(f.w().statusText(), QStringLiteral("New broadcast graphic: Lower third"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("New broadcast graphic: Lower third"));
         // The template is used once.
-        f.w().programMonitor()->player()->seek(0);
+        f.w().panels()->programMonitor()->player()->seek(0);
         f.w().generatedArea()->addGenerator(QStringLiteral("broadcast"), 0);
         QCOMPARE(selected(f)->fx.text, QString());
     });
@@ -129,12 +129,12 @@ void TstGeneratedClips::generated_data()
         QCOMPARE(c->length, 125);
         QCOMPARE(c->fx.overlay, 5);
         QVERIFY(!c->fx.overlayColor.isValid());
-        QCOMPARE(f.w().statusText(), QStringLiteral("New overlay: Cinema bars sliding in"));
-        f.w().programMonitor()->player()->seek(0);
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("New overlay: Cinema bars sliding in"));
+        f.w().panels()->programMonitor()->player()->seek(0);
         f.w().generatedArea()->addGenerator(QStringLiteral("overlay"), 99);
         QCOMPARE(selected(f)->fx.overlay, Overlays::count() - 1);
-        QCOMPARE(f.w().statusText(), QStringLiteral("New overlay: ") + Overlays::name(Overlays::count() - 1));
-        f.w().programMonitor()->player()->seek(0);
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("New overlay: ") + Overlays::name(Overlays::count() - 1));
+        f.w().panels()->programMonitor()->player()->seek(0);
         f.w().generatedArea()->addGenerator(QStringLiteral("overlay"), -5);
         QCOMPARE(selected(f)->fx.overlay, 0);
         QCOMPARE(generatorMedia(f.w().undoArea()->project(), QStringLiteral("overlay")), 1);
@@ -146,8 +146,8 @@ void TstGeneratedClips::generated_data()
         QCOMPARE(c->length, 125);
         QCOMPARE(c->fx.tools.size(), 1);
         QCOMPARE(c->fx.tools.first(), afx::defaultTool(last));
-        QCOMPARE(f.w().statusText(), QStringLiteral("New visual effect: ") + afx::toolTitle(last));
-        f.w().programMonitor()->player()->seek(0);
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("New visual effect: ") + afx::toolTitle(last));
+        f.w().panels()->programMonitor()->player()->seek(0);
         f.w().generatedArea()->addGenerator(QStringLiteral("vfx"), -3);
         QCOMPARE(selected(f)->fx.tools.first().id, afx::toolId(0));
         QCOMPARE(generatorMedia(f.w().undoArea()->project(), QStringLiteral("vfx")), 1);
@@ -158,7 +158,7 @@ void TstGeneratedClips::generated_data()
         f.w().generatedArea()->applyLibraryItem(pack->id);
         const Clip *c = selected(f);
         QVERIFY(c);
-        QCOMPARE(f.w().statusText(), pack->name);
+        QCOMPARE(f.w().bars()->statusText(), pack->name);
         QCOMPARE(c->length, std::max<int64_t>(1, std::llround(double(pack->length) * 25 / pack->fps)));
         QCOMPARE(f.w().undoArea()->project().mediaById(c->media)->generator, pack->effectiveKind());
         QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
@@ -171,14 +171,14 @@ void TstGeneratedClips::generated_data()
         auto *controls = f.w().findChild<EffectControls *>();
         emit controls->addGeneratorRequested(QStringLiteral("vfx"), 0);
         QCOMPARE(selected(f)->fx.tools.size(), 1);
-        f.w().programMonitor()->player()->seek(0);
+        f.w().panels()->programMonitor()->player()->seek(0);
         emit controls->designTitleRequested(QJsonObject{{QStringLiteral("name"), QStringLiteral("Gold")}});
-        QCOMPARE(f.w().statusText(), QStringLiteral("New title: Gold"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("New title: Gold"));
         QCOMPARE(selected(f)->fx.design.value(QStringLiteral("name")).toString(), QStringLiteral("Gold"));
         // The design waits for that one clip only.
-        f.w().programMonitor()->player()->seek(0);
+        f.w().panels()->programMonitor()->player()->seek(0);
         f.w().generatedArea()->addGenerator(QStringLiteral("text"), 0);
-        QCOMPARE(f.w().statusText(), QStringLiteral("New 3D title"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("New 3D title"));
     });
     QTest::newRow("a designed title is flat unless the design has depth") << Case([](WindowFixture &f) {
         auto *controls = f.w().findChild<EffectControls *>();
@@ -194,11 +194,11 @@ void TstGeneratedClips::generated_data()
         QCOMPARE(c->fx.params[RotX].value, 0.0);
         QCOMPARE(c->fx.text, TextDesign::defaultText());
         QCOMPARE(c->fx.font, QStringLiteral("Arial"));
-        QCOMPARE(f.w().statusText(), QStringLiteral("New title: Flat"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("New title: Flat"));
         TextDesign deep = flat;
         deep.name = QStringLiteral("Deep");
         deep.layers.append(TextDesign::newLayer(QStringLiteral("extrude")));
-        f.w().programMonitor()->player()->seek(0);
+        f.w().panels()->programMonitor()->player()->seek(0);
         emit controls->designTitleRequested(TextDesign::toJson(deep));
         QVERIFY(selected(f)->fx.is3d);
         QCOMPARE(selected(f)->fx.params[RotY].value, -16.0);
@@ -207,12 +207,12 @@ void TstGeneratedClips::generated_data()
         f.w().generatedArea()->addGenerator(QStringLiteral("foo"), 0);
         const Clip *c = selected(f);
         QCOMPARE(c->length, 125);
-        QCOMPARE(f.w().statusText(), QStringLiteral("New 3D camera"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("New 3D camera"));
         QCOMPARE(f.w().undoArea()->project().mediaById(c->media)->generator, QStringLiteral("foo"));
     });
     QTest::newRow("strokes go into the drawing under the playhead") << Case([](WindowFixture &f) {
         f.w().generatedArea()->addGenerator(QStringLiteral("drawing"), 0);
-        QCOMPARE(f.w().statusText(), QStringLiteral("New drawing"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("New drawing"));
         const int32_t id = selected(f)->id;
         QVERIFY(selected(f)->fx.drawing.strokes.isEmpty());
         QJsonObject stroke{{QStringLiteral("points"), QJsonArray{1, 2, 3, 4}}};
@@ -223,20 +223,20 @@ void TstGeneratedClips::generated_data()
         QCOMPARE(c->fx.drawing.strokes.first().value(QStringLiteral("at")).toDouble(), 0.0);
         QVERIFY(!c->fx.drawing.strokes.first().contains(QStringLiteral("time")));
         // The undo text names the stroke's tool; a stroke without one is drawn with the pen.
-        QCOMPARE(f.w().statusText(), QStringLiteral("Draw: Pen"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Draw: Pen"));
         int drawings = 0;
         for (const Clip &k : f.w().undoArea()->project().clips)
             drawings += f.w().undoArea()->project().mediaById(k.media)->generator == QLatin1String("drawing");
         QCOMPARE(drawings, 1);
         // Away from any drawing a stroke makes a new drawing clip of its own.
-        f.w().programMonitor()->player()->seek(400);
+        f.w().panels()->programMonitor()->player()->seek(400);
         f.w().undoArea()->commit(f.w().undoArea()->project(), QStringLiteral("Keep"));
-        f.w().timeline()->setPlayhead(400, false);
+        f.w().panels()->timeline()->setPlayhead(400, false);
         stroke.insert(QStringLiteral("tool"), QStringLiteral("arrow"));
         f.w().generatedArea()->addDrawing(stroke);
         QVERIFY(selected(f)->id != id);
         QCOMPARE(selected(f)->fx.drawing.strokes.size(), 1);
-        QCOMPARE(f.w().statusText(), QStringLiteral("Draw: Arrow"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Draw: Arrow"));
     });
 }
 

@@ -675,7 +675,7 @@ void TestMotionKitWindow::realWindowSteps()
     m.durationUs = 100000000;
     const int32_t a = put(p, p.addMedia(m), V1, 0, 100);
     f.w().undoArea()->replace(p);
-    f.w().timeline()->setSelection({a});
+    f.w().panels()->timeline()->setSelection({a});
     f.w().runCommand(QStringLiteral("motionKit"));
     auto *kit = f.w().findChild<MotionKitWindow *>(QStringLiteral("motionKit"));
     QVERIFY(kit);
@@ -697,8 +697,8 @@ void TestMotionKitWindow::realWindowSteps()
 
     // A locked timeline refuses a changed cut: the message says so.
     f.w().undoArea()->setTimelineLocked(true);
-    f.w().timeline()->setSelection({a});
-    f.w().timeline()->setPlayhead(40, false);
+    f.w().panels()->timeline()->setSelection({a});
+    f.w().panels()->timeline()->setPlayhead(40, false);
     kit->allAtPlayhead();
     QVERIFY(!kit->lastMessage().endsWith(kDone));
     QCOMPARE(kit->lastMessage(), QStringLiteral("The timeline is locked; unlock it to change the cut"));

@@ -49,8 +49,8 @@ void TstDrawingToolRender::roundTrip()
     Project start;
     start.size = QSize(640, 360);
     f.w().undoArea()->commit(start, QStringLiteral("Size"));
-    DrawingEditor *drawing = f.w().programMonitor()->drawingEditor();
-    VideoView *view = f.w().programMonitor()->view();
+    DrawingEditor *drawing = f.w().panels()->programMonitor()->drawingEditor();
+    VideoView *view = f.w().panels()->programMonitor()->view();
     view->resize(640, 360);
     view->setFrameSize(start.size);
     drawing->setActive(true);
@@ -63,7 +63,7 @@ void TstDrawingToolRender::roundTrip()
     }
     QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(500, 280));
     if (later >= 0) {
-        f.w().timeline()->setPlayhead(later, false);
+        f.w().panels()->timeline()->setPlayhead(later, false);
         QTest::mousePress(view, Qt::LeftButton, {}, QPoint(100, 300));
         for (int i = 1; i <= 8; ++i) {
             QTest::qWait(15);

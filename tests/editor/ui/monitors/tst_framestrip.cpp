@@ -234,11 +234,11 @@ void TstFrameStrip::windowClosesWhileTheJobHangs()
     const Project p = filmProject(m_file, QSize(160, 120), kFileFrames, false);
     f.w().undoArea()->commit(p, QStringLiteral("Place"));
     f.w().show();
-    f.w().programMonitor()->setFramesChecked(true);
-    FrameStrip *strip = f.w().programMonitor()->frameStrip();
+    f.w().panels()->programMonitor()->setFramesChecked(true);
+    FrameStrip *strip = f.w().panels()->programMonitor()->frameStrip();
     QVERIFY(strip && strip->isVisible());
     strip->holdDecoding(1800);
-    f.w().timeline()->setSelection({p.clips.first().id});
+    f.w().panels()->timeline()->setSelection({p.clips.first().id});
     strip->setPlayhead(5);
     QVERIFY(!strip->queuedFrames().isEmpty());
     QElapsedTimer clock;

@@ -356,8 +356,8 @@ void TstMonitorTools::windowUndo()
     int32_t id = 0;
     f.w().undoArea()->commit(oneClip(&id), QStringLiteral("Place"));
     const int before = f.w().undoArea()->history().undoCount();
-    f.w().timeline()->setSelection({id});
-    VideoView *view = f.w().programMonitor()->view();
+    f.w().panels()->timeline()->setSelection({id});
+    VideoView *view = f.w().panels()->programMonitor()->view();
     view->resize(960, 540);
     view->setFrameSize(QSize(1920, 1080));
     QImage picture(192, 108, QImage::Format_RGB32);

@@ -128,7 +128,7 @@ void TstProgramOutput::editorWindowDrivesIt()
     Project p;
     put(p, addFile(p, 500), V1, 0, 200);
     f.w().undoArea()->commit(p, QStringLiteral("Place"));
-    MonitorPanel *program = f.w().programMonitor();
+    MonitorPanel *program = f.w().panels()->programMonitor();
     program->setGuides(1 | (4 << 8) | 2);
     QImage picture(64, 36, QImage::Format_RGB32);
     picture.fill(Qt::red);
@@ -177,8 +177,8 @@ void TstProgramOutput::commandsShowIt()
     Project p;
     put(p, addFile(p, 500), V1, 0, 200);
     f.w().undoArea()->commit(p, QStringLiteral("Place"));
-    f.w().timeline()->setPlayhead(30, false);
-    f.w().programMonitor()->player()->seek(30);
+    f.w().panels()->timeline()->setPlayhead(30, false);
+    f.w().panels()->programMonitor()->player()->seek(30);
     QVERIFY(!f.w().monitorsArea()->outputWindow());
     if (fromMenu) {
         auto *action = f.w().findChild<QAction *>(QStringLiteral("menu:") + id);
@@ -191,7 +191,7 @@ void TstProgramOutput::commandsShowIt()
     QVERIFY(out && out->isVisible());
     QVERIFY(out->windowState() & Qt::WindowFullScreen);
     QCOMPARE(out->timecode(), QStringLiteral("00:00:01:05"));
-    QVERIFY(!f.w().statusText().contains(QLatin1String("not in this build")));
+    QVERIFY(!f.w().bars()->statusText().contains(QLatin1String("not in this build")));
     // The same window every time.
     out->close();
     f.w().runCommand(id);

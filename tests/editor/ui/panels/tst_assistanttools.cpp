@@ -151,13 +151,13 @@ void TstAssistantTools::refusals()
     QFETCH(QString, result);
     Tools t;
     const Project before = t.project();
-    const QSet<int32_t> selected = t.f.w().timeline()->selection();
+    const QSet<int32_t> selected = t.f.w().panels()->timeline()->selection();
     input.replace("FIRST", QByteArray::number(t.first));
     const AssistantToolResult r = t.run(tool, QJsonDocument::fromJson(input).object());
     QCOMPARE(r.text, result);
     QVERIFY(r.isError);
     QVERIFY(t.project() == before);
-    QCOMPARE(t.f.w().timeline()->selection(), selected);
+    QCOMPARE(t.f.w().panels()->timeline()->selection(), selected);
 }
 
 void TstAssistantTools::clamps_data()
@@ -237,7 +237,7 @@ void TstAssistantTools::titlesAndMarkers()
                                              {QStringLiteral("seconds"), 3}});
     QVERIFY2(!title.isError, qPrintable(title.text));
     QVERIFY(title.text.startsWith(QStringLiteral("Placed as clip ")));
-    const int32_t id = *t.f.w().timeline()->selection().begin();
+    const int32_t id = *t.f.w().panels()->timeline()->selection().begin();
     QCOMPARE(t.project().clip(id)->start, 25);
     QCOMPARE(t.project().clip(id)->length, 75);
     QCOMPARE(t.project().clip(id)->fx.text, QStringLiteral("Yerevan 2026"));
@@ -291,7 +291,7 @@ void TstAssistantTools::motionGraphicPlaced()
     const AssistantToolResult sample =
         t.run(QStringLiteral("add_motion_graphic"), {{QStringLiteral("kind"), 3}, {QStringLiteral("at_seconds"), 1}});
     QVERIFY2(!sample.isError, qPrintable(sample.text));
-    const int32_t id = *t.f.w().timeline()->selection().begin();
+    const int32_t id = *t.f.w().panels()->timeline()->selection().begin();
     QCOMPARE(t.project().clip(id)->fx.overlay, 3);
     QCOMPARE(t.project().clip(id)->fx.text, MotionGraphics::sampleText(3));
     const QString described = t.run(QStringLiteral("describe_project"), {}).text;
@@ -302,7 +302,8 @@ void TstAssistantTools::motionGraphicPlaced()
                                               {QStringLiteral("at_seconds"), 20},
                                               {QStringLiteral("words"), QStringLiteral("Ani\nYerevan")}});
     QVERIFY2(!worded.isError, qPrintable(worded.text));
-    QCOMPARE(t.project().clip(*t.f.w().timeline()->selection().begin())->fx.text, QStringLiteral("Ani\nYerevan"));
+    QCOMPARE(t.project().clip(*t.f.w().panels()->timeline()->selection().begin())->fx.text,
+             QStringLiteral("Ani\nYerevan"));
 }
 
 void TstAssistantTools::motionGraphicSources_data()
@@ -356,8 +357,8 @@ void TstAssistantTools::motionGraphicSources()
         return;
     }
     QVERIFY2(!r.isError, qPrintable(r.text));
-    QCOMPARE(t.f.w().timeline()->selection().size(), 1);
-    const Clip *clip = t.project().clip(*t.f.w().timeline()->selection().begin());
+    QCOMPARE(t.f.w().panels()->timeline()->selection().size(), 1);
+    const Clip *clip = t.project().clip(*t.f.w().panels()->timeline()->selection().begin());
     QVERIFY(clip);
     QCOMPARE(r.text, QStringLiteral("Placed as clip %1 on %2.").arg(clip->id).arg(t.project().trackLabel(clip->track)));
     QCOMPARE(t.project().mediaById(clip->media)->generator, QStringLiteral("motion"));

@@ -31,8 +31,7 @@ struct Stubs : AreaStubs
     PagesArea area{PagesArea::Services{&main, &undo, nullptr, &commands, nullptr, &program, nullptr, nullptr, nullptr,
                                        nullptr, &threeDKey},
                    PagesArea::Host{[] { return QSet<int32_t>(); }, [] { return qint64(0); },
-                                   [this](const QString &text) { notices.append(text); }, [](const QString &) {},
-                                   [this] { return folders; },
+                                   [this](const QString &text) { notices.append(text); }, [this] { return folders; },
                                    [this](const QString &folder) { folders.append(folder); }}};
 };
 

@@ -140,19 +140,19 @@ void TstPanelConnections::rows_data()
     });
     QTest::newRow("source monitor insert and overwrite") << Case([](WindowFixture &f) {
         for (bool insert : {true, false}) {
-            f.w().showStatus(QString());
-            MonitorPanel *source = f.w().sourceMonitor();
+            f.w().bars()->showStatus(QString());
+            MonitorPanel *source = f.w().panels()->sourceMonitor();
             if (insert)
                 emit source->insertRequested();
             else
                 emit source->overwriteRequested();
-            QCOMPARE(f.w().statusText(), QStringLiteral("Open a file in the source monitor first"));
+            QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Open a file in the source monitor first"));
         }
     });
     QTest::newRow("media panel's generated clips") << Case([](WindowFixture &f) {
-        emit f.w().mediaLibrary()->generatorRequested(QStringLiteral("camera"));
+        emit f.w().panels()->mediaLibrary()->generatorRequested(QStringLiteral("camera"));
         QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
-        QCOMPARE(f.w().statusText(), QStringLiteral("New 3D camera"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("New 3D camera"));
     });
     QTest::newRow("library used leaves presets mode; its page names the dock") << Case([](WindowFixture &f) {
         f.w().layoutsArea()->showLibraryPage(true, 1);
@@ -168,10 +168,10 @@ void TstPanelConnections::rows_data()
         emit threeD->edit(twoClips(), QStringLiteral("Camera"), QStringLiteral("cam"));
         QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
         emit threeD->message(QStringLiteral("Steering"));
-        QCOMPARE(f.w().statusText(), QStringLiteral("Steering"));
-        emit f.w().programMonitor()->player()->positionChanged(12);
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Steering"));
+        emit f.w().panels()->programMonitor()->player()->positionChanged(12);
         QCOMPARE(threeD->recordedFrame(), 12);
-        emit f.w().programMonitor()->player()->playingChanged(true);
+        emit f.w().panels()->programMonitor()->player()->playingChanged(true);
         QVERIFY(threeD->playing());
     });
     QTest::newRow("a recording's camera reaches the program picture, and its end clears it")
@@ -184,7 +184,7 @@ void TstPanelConnections::rows_data()
                picture.size = QSize(64, 36);
                p.clip(put(p, p.addMedia(picture), V2, 0, 100))->fx.is3d = true;
                f.w().undoArea()->commit(p, QStringLiteral("Place"));
-               Player *program = f.w().programMonitor()->player();
+               Player *program = f.w().panels()->programMonitor()->player();
                QSignalSpy shown(program, &Player::frameShown);
                const auto pictureOf = [&shown](qint64 frame) {
                    for (qsizetype i = shown.size() - 1; i >= 0; --i)
@@ -208,7 +208,7 @@ void TstPanelConnections::rows_data()
            });
     QTest::newRow("subtitle edits and seeks") << Case([](WindowFixture &f) {
         load(f);
-        QSignalSpy seeks(f.w().programMonitor()->player(), &Player::positionChanged);
+        QSignalSpy seeks(f.w().panels()->programMonitor()->player(), &Player::positionChanged);
         emit panel<SubtitlePanel>(f)->seekRequested(30);
         QCOMPARE(lastSeek(seeks), 30);
         Project p = f.w().undoArea()->project();
@@ -218,7 +218,7 @@ void TstPanelConnections::rows_data()
     });
     QTest::newRow("team changes store the name") << Case([](WindowFixture &f) {
         f.w().teamArea()->team()->setUser(QStringLiteral("Ani"));
-        QCOMPARE(f.w().settings().value(QStringLiteral("team/name")).toString(), QStringLiteral("Ani"));
+        QCOMPARE(f.w().editorSettings().value(QStringLiteral("team/name")).toString(), QStringLiteral("Ani"));
     });
     QTest::newRow("team changes lock the timeline by role and mark the comments") << Case([](WindowFixture &f) {
         Project p = twoClips();
@@ -227,7 +227,7 @@ void TstPanelConnections::rows_data()
         p.openSequence(open);
         f.w().undoArea()->commit(p, QStringLiteral("Sequences"));
         Team *team = f.w().teamArea()->team();
-        TimelineWidget *timeline = f.w().timeline();
+        TimelineWidget *timeline = f.w().panels()->timeline();
         const auto marked = [timeline] {
             QStringList ids;
             for (const TimelineWidget::CommentMark &m : timeline->commentMarks())
@@ -277,8 +277,8 @@ void TstPanelConnections::rows_data()
         emit rundown->changed(p, QStringLiteral("Rundown"), QStringLiteral("r"));
         QCOMPARE(f.w().undoArea()->history().undoCount(), 3);
         emit rundown->message(QStringLiteral("On air"));
-        QCOMPARE(f.w().statusText(), QStringLiteral("On air"));
-        QSignalSpy seeks(f.w().programMonitor()->player(), &Player::positionChanged);
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("On air"));
+        QSignalSpy seeks(f.w().panels()->programMonitor()->player(), &Player::positionChanged);
         emit rundown->seekRequested(0, 40);
         QCOMPARE(lastSeek(seeks), 40);
     });
@@ -288,67 +288,67 @@ void TstPanelConnections::rows_data()
         f.w().undoArea()->commit(p, QStringLiteral("Sequence"));
         emit panel<ReviewPanel>(f)->seekRequested(other, 0);
         QCOMPARE(f.w().undoArea()->project().sequenceId, other);
-        QCOMPARE(f.w().statusText(), QStringLiteral("Sequence: B"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Sequence: B"));
     });
     QTest::newRow("monitor settings are stored") << Case([](WindowFixture &f) {
-        f.w().programMonitor()->setGuides(5);
-        f.w().sourceMonitor()->setGuides(2);
-        f.w().programMonitor()->setFramesChecked(true);
-        QCOMPARE(f.w().settings().value(QStringLiteral("monitor/programGuides")).toInt(), 5);
-        QCOMPARE(f.w().settings().value(QStringLiteral("monitor/sourceGuides")).toInt(), 2);
-        QVERIFY(f.w().settings().value(QStringLiteral("monitor/frameStrip")).toBool());
+        f.w().panels()->programMonitor()->setGuides(5);
+        f.w().panels()->sourceMonitor()->setGuides(2);
+        f.w().panels()->programMonitor()->setFramesChecked(true);
+        QCOMPARE(f.w().editorSettings().value(QStringLiteral("monitor/programGuides")).toInt(), 5);
+        QCOMPARE(f.w().editorSettings().value(QStringLiteral("monitor/sourceGuides")).toInt(), 2);
+        QVERIFY(f.w().editorSettings().value(QStringLiteral("monitor/frameStrip")).toBool());
         f.open();
-        QCOMPARE(f.w().programMonitor()->guides(), 5);
-        QVERIFY(f.w().programMonitor()->framesChecked());
+        QCOMPARE(f.w().panels()->programMonitor()->guides(), 5);
+        QVERIFY(f.w().panels()->programMonitor()->framesChecked());
     });
     QTest::newRow("program frames and loudness reach the scopes") << Case([](WindowFixture &f) {
-        emit f.w().programMonitor()->player()->loudness(-20, -21, -23, -1);
+        emit f.w().panels()->programMonitor()->player()->loudness(-20, -21, -23, -1);
         QCOMPARE(panel<ScopesPanel>(f)->integrated(), -23.0);
     });
     QTest::newRow("dropped frames: the badge, cleared by playing") << Case([](WindowFixture &f) {
-        Player *player = f.w().programMonitor()->player();
+        Player *player = f.w().panels()->programMonitor()->player();
         emit player->frameStats(50, 3);
-        QCOMPARE(f.w().programMonitor()->view()->badge(), QStringLiteral("3 frame(s) dropped"));
+        QCOMPARE(f.w().panels()->programMonitor()->view()->badge(), QStringLiteral("3 frame(s) dropped"));
         emit player->playingChanged(true);
-        QVERIFY(f.w().programMonitor()->view()->badge().isEmpty());
+        QVERIFY(f.w().panels()->programMonitor()->view()->badge().isEmpty());
         // Nor does it stay on the picture once playback has ended.
         emit player->frameStats(50, 2);
-        QCOMPARE(f.w().programMonitor()->view()->badge(), QStringLiteral("2 frame(s) dropped"));
+        QCOMPARE(f.w().panels()->programMonitor()->view()->badge(), QStringLiteral("2 frame(s) dropped"));
         emit player->playingChanged(false);
-        QVERIFY(f.w().programMonitor()->view()->badge().isEmpty());
+        QVERIFY(f.w().panels()->programMonitor()->view()->badge().isEmpty());
     });
     QTest::newRow("playback report: quality control and the status") << Case([](WindowFixture &f) {
-        Player *player = f.w().programMonitor()->player();
+        Player *player = f.w().panels()->programMonitor()->player();
         emit player->playbackReport(100, 0);
-        QVERIFY(f.w().statusText().isEmpty());
+        QVERIFY(f.w().bars()->statusText().isEmpty());
         emit player->playbackReport(95, 5);
         QCOMPARE(panel<QualityPanel>(f)->dropped(), 5);
-        QVERIFY(f.w().statusText().startsWith(QStringLiteral("Playback dropped 5 of 100 frames")));
+        QVERIFY(f.w().bars()->statusText().startsWith(QStringLiteral("Playback dropped 5 of 100 frames")));
     });
     QTest::newRow("reference hold and compare") << Case([](WindowFixture &f) {
         auto *reference = panel<ReferencePanel>(f);
         QImage held(32, 18, QImage::Format_RGB32);
         held.fill(Qt::blue);
-        f.w().programMonitor()->view()->setPicture(held);
+        f.w().panels()->programMonitor()->view()->setPicture(held);
         emit reference->holdRequested();
         QCOMPARE(reference->picture().size(), QSize(32, 18));
         QCOMPARE(reference->timecode(), QStringLiteral("00:00:00:00"));
-        QCOMPARE(f.w().programMonitor()->view()->compareMode(), 1);
+        QCOMPARE(f.w().panels()->programMonitor()->view()->compareMode(), 1);
         reference->setPicture(QImage(), QString());
-        QCOMPARE(f.w().programMonitor()->view()->compareMode(), 0);
+        QCOMPARE(f.w().panels()->programMonitor()->view()->compareMode(), 0);
     });
     QTest::newRow("quality control: project, seeks, notices, markers") << Case([](WindowFixture &f) {
         load(f);
         auto *quality = panel<QualityPanel>(f);
         QVERIFY(quality->projectSource()() == f.w().undoArea()->project());
-        QSignalSpy seeks(f.w().programMonitor()->player(), &Player::positionChanged);
+        QSignalSpy seeks(f.w().panels()->programMonitor()->player(), &Player::positionChanged);
         emit quality->seekRequested(20);
         QCOMPARE(lastSeek(seeks), 20);
         emit quality->message(QStringLiteral("Loud"));
-        QCOMPARE(f.w().statusText(), QStringLiteral("Loud"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Loud"));
         emit quality->markersRequested({{5, QStringLiteral("flash")}, {9, QStringLiteral("black")}});
         QCOMPARE(markerFrames(f.w().undoArea()->project()), QStringLiteral("5 9"));
-        QCOMPARE(f.w().statusText(), QStringLiteral("Quality control markers"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Quality control markers"));
     });
     QTest::newRow("review: restore keeps the open sequence; frames come from a worker") << Case([](WindowFixture &f) {
         Project p = twoClips();
@@ -358,7 +358,7 @@ void TstPanelConnections::rows_data()
         old.openSequence(other);
         emit panel<ReviewPanel>(f)->restoreRequested(old, QStringLiteral("Version 1"));
         QCOMPARE(f.w().undoArea()->project().sequenceId, p.sequenceId);
-        QCOMPARE(f.w().statusText(), QStringLiteral("Version 1"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Version 1"));
         QImage frame;
         panel<ReviewPanel>(f)->requestFrame(10, [&frame](const QImage &image) { frame = image; });
         QTRY_VERIFY(!frame.isNull());
@@ -390,16 +390,16 @@ void TstPanelConnections::rows_data()
         emit review->shareRequested();
         QVERIFY(f.w().teamArea()->team()->isOn());
         QVERIFY(QFile::exists(f.saveAnswer));
-        QVERIFY(f.w().statusText().startsWith(QStringLiteral("Team work started")));
+        QVERIFY(f.w().bars()->statusText().startsWith(QStringLiteral("Team work started")));
         emit review->editRequested(false);
-        QCOMPARE(f.w().statusText(), QStringLiteral("You are editing; the others see your saves"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("You are editing; the others see your saves"));
         f.w().undoArea()->commit(twoClips(), QStringLiteral("Place"));
         f.answers = {int(QMessageBox::Yes)};
         emit review->stopEditingRequested();
         QCOMPARE(f.asked.size(), 1);
         QCOMPARE(f.asked.first().text, QStringLiteral("Save your changes first?"));
         QVERIFY(!f.w().undoArea()->isModified());
-        QCOMPARE(f.w().statusText(), QStringLiteral("You let go of editing; someone else can take over"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("You let go of editing; someone else can take over"));
     });
     QTest::newRow("an assistant request is one step") << Case([](WindowFixture &f) {
         load(f);
@@ -410,21 +410,21 @@ void TstPanelConnections::rows_data()
                 [&f] { f.w().undoArea()->commit(withGap(f.w().undoArea()->project()), QStringLiteral("Tool")); });
         emit assistant->requestFinished(true);
         QCOMPARE(f.w().undoArea()->history().undoCount(), 2);
-        QCOMPARE(f.w().statusText(), QStringLiteral("Assistant: Cut the pauses"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Assistant: Cut the pauses"));
     });
     QTest::newRow("timeline comments open the review") << Case([](WindowFixture &f) {
         f.w().layoutsArea()->closeEveryWindow();
-        emit f.w().timeline()->commentClicked(QStringLiteral("c7"));
+        emit f.w().panels()->timeline()->commentClicked(QStringLiteral("c7"));
         QCOMPARE(panel<ReviewPanel>(f)->comment(), QStringLiteral("c7"));
         QVERIFY(!f.w().layoutsArea()->dock(QStringLiteral("review"))->isHidden());
     });
     QTest::newRow("media library: drops, source, removal, proxies") << Case([](WindowFixture &f) {
-        auto *library = f.w().mediaLibrary();
+        auto *library = f.w().panels()->mediaLibrary();
         emit library->filesDropped({pictureFile(f, QStringLiteral("a.png"))});
         QCOMPARE(f.w().undoArea()->project().media.size(), 1);
         const int id = f.w().undoArea()->project().media.first().id;
         emit library->openInSource(id);
-        QCOMPARE(f.w().sourceMonitor()->mediaId(), id);
+        QCOMPARE(f.w().panels()->sourceMonitor()->mediaId(), id);
         QVERIFY(f.w().monitorsArea()->isSourceActive());
         Project p = f.w().undoArea()->project();
         for (Media &m : p.media)
@@ -432,17 +432,17 @@ void TstPanelConnections::rows_data()
         f.w().undoArea()->commit(p, QStringLiteral("Proxy"));
         emit library->proxyRequested(id, false);
         QVERIFY(f.w().undoArea()->project().mediaById(id)->proxy.isEmpty());
-        QCOMPARE(f.w().statusText(), QStringLiteral("Forget the proxy"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Forget the proxy"));
         emit library->removeRequested(id);
         QVERIFY(f.w().undoArea()->project().media.isEmpty());
-        QCOMPARE(f.w().sourceMonitor()->mediaId(), 0);
+        QCOMPARE(f.w().panels()->sourceMonitor()->mediaId(), 0);
     });
     QTest::newRow("proxy maker: started and done") << Case([](WindowFixture &f) {
         load(f);
         const int id = f.w().undoArea()->project().media.first().id;
         auto *maker = panel<ProxyMaker>(f);
         emit maker->started(id, QStringLiteral("clip.mp4"));
-        QCOMPARE(f.w().statusText(), QStringLiteral("Making a proxy: clip.mp4"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Making a proxy: clip.mp4"));
         emit maker->done(id, QStringLiteral("/proxies/clip.mp4"), true, QString());
         QCOMPARE(f.w().undoArea()->project().mediaById(id)->proxy, QStringLiteral("/proxies/clip.mp4"));
     });
@@ -450,17 +450,17 @@ void TstPanelConnections::rows_data()
         load(f);
         auto *transitions = panel<TransitionsPanel>(f);
         emit transitions->applyRequested(QStringLiteral("dissolve"), 12);
-        QCOMPARE(f.w().statusText(), QStringLiteral("Select a clip on the timeline first"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Select a clip on the timeline first"));
         QVERIFY(panel<EffectControls>(f)->lastTransition().isEmpty());
-        f.w().timeline()->setSelection({f.w().undoArea()->project().clips.first().id});
+        f.w().panels()->timeline()->setSelection({f.w().undoArea()->project().clips.first().id});
         emit transitions->applyRequested(QStringLiteral("dissolve"), 12);
         QCOMPARE(panel<EffectControls>(f)->lastTransition(), QStringLiteral("dissolve/12"));
     });
     QTest::newRow("a transition dropped on a clip selects it") << Case([](WindowFixture &f) {
         load(f);
         const int clip = f.w().undoArea()->project().clips.last().id;
-        emit f.w().timeline()->dropTransition(clip, QStringLiteral("wipe"), 10);
-        QCOMPARE(f.w().timeline()->selection(), QSet<int32_t>({clip}));
+        emit f.w().panels()->timeline()->dropTransition(clip, QStringLiteral("wipe"), 10);
+        QCOMPARE(f.w().panels()->timeline()->selection(), QSet<int32_t>({clip}));
         QCOMPARE(panel<EffectControls>(f)->selection(), QSet<int32_t>({clip}));
         QCOMPARE(panel<EffectControls>(f)->lastTransition(), QStringLiteral("wipe/10"));
     });
@@ -474,65 +474,67 @@ void TstPanelConnections::rows_data()
         QCOMPARE(f.w().undoArea()->history().undoCount(), 2);
         emit panel<EffectControls>(f)->changed(p, QStringLiteral("Effect"), QStringLiteral("e"));
         emit panel<GraphEditor>(f)->changed(p, QStringLiteral("Curve"), QStringLiteral("c"));
-        emit f.w().programMonitor()->transformHandles()->changed(p, QStringLiteral("Move"), QStringLiteral("h"));
+        emit f.w().panels()->programMonitor()->transformHandles()->changed(p, QStringLiteral("Move"),
+                                                                           QStringLiteral("h"));
         QCOMPARE(f.w().undoArea()->history().undoCount(), 5);
-        QCOMPARE(f.w().statusText(), QStringLiteral("Move"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Move"));
     });
     QTest::newRow("the level meter opens the mixer") << Case([](WindowFixture &f) {
         f.w().layoutsArea()->closeEveryWindow();
-        f.w().levelMeter()->clickFunction();
+        f.w().panels()->levelMeter()->clickFunction();
         QVERIFY(!f.w().layoutsArea()->dock(QStringLiteral("mixer"))->isHidden());
     });
     QTest::newRow("levels follow the active monitor") << Case([](WindowFixture &f) {
-        emit f.w().programMonitor()->player()->levels(1.0f, 1.0f);
-        QCOMPARE(f.w().levelMeter()->levelDb(0), 0.0);
-        emit f.w().sourceMonitor()->player()->levels(0.01f, 0.01f);
-        QCOMPARE(f.w().levelMeter()->levelDb(0), 0.0);
-        emit f.w().sourceMonitor()->activated();
+        emit f.w().panels()->programMonitor()->player()->levels(1.0f, 1.0f);
+        QCOMPARE(f.w().panels()->levelMeter()->levelDb(0), 0.0);
+        emit f.w().panels()->sourceMonitor()->player()->levels(0.01f, 0.01f);
+        QCOMPARE(f.w().panels()->levelMeter()->levelDb(0), 0.0);
+        emit f.w().panels()->sourceMonitor()->activated();
         QVERIFY(f.w().monitorsArea()->isSourceActive());
-        emit f.w().sourceMonitor()->player()->levels(0.01f, 0.01f);
-        QCOMPARE(f.w().levelMeter()->levelDb(0), -1.2);
-        emit f.w().timeline()->seekRequested(3);
+        emit f.w().panels()->sourceMonitor()->player()->levels(0.01f, 0.01f);
+        QCOMPARE(f.w().panels()->levelMeter()->levelDb(0), -1.2);
+        emit f.w().panels()->timeline()->seekRequested(3);
         QVERIFY(!f.w().monitorsArea()->isSourceActive());
-        emit f.w().programMonitor()->activated();
+        emit f.w().panels()->programMonitor()->activated();
         QVERIFY(!f.w().monitorsArea()->isSourceActive());
     });
     QTest::newRow("program cut and marker") << Case([](WindowFixture &f) {
         load(f);
-        f.w().programMonitor()->player()->seek(200);
-        emit f.w().programMonitor()->splitRequested();
+        f.w().panels()->programMonitor()->player()->seek(200);
+        emit f.w().panels()->programMonitor()->splitRequested();
         QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
-        f.w().programMonitor()->player()->seek(25);
-        emit f.w().programMonitor()->splitRequested();
+        f.w().panels()->programMonitor()->player()->seek(25);
+        emit f.w().panels()->programMonitor()->splitRequested();
         QCOMPARE(f.w().undoArea()->project().clips.size(), 3);
-        QCOMPARE(f.w().statusText(), QStringLiteral("Cut"));
-        emit f.w().programMonitor()->markerRequested();
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Cut"));
+        emit f.w().panels()->programMonitor()->markerRequested();
         QCOMPARE(markerFrames(f.w().undoArea()->project()), QStringLiteral("25"));
     });
     QTest::newRow("drawing stops the player and says how") << Case([](WindowFixture &f) {
-        f.w().programMonitor()->drawingEditor()->setActive(true);
-        QVERIFY(f.w().statusText().startsWith(QStringLiteral("Draw on the picture")));
+        f.w().panels()->programMonitor()->drawingEditor()->setActive(true);
+        QVERIFY(f.w().bars()->statusText().startsWith(QStringLiteral("Draw on the picture")));
     });
     QTest::newRow("program position reaches every panel") << Case([](WindowFixture &f) {
         load(f);
-        emit f.w().programMonitor()->player()->positionChanged(37);
-        QCOMPARE(f.w().timeline()->playhead(), 37);
+        emit f.w().panels()->programMonitor()->player()->positionChanged(37);
+        QCOMPARE(f.w().panels()->timeline()->playhead(), 37);
         QCOMPARE(panel<ReviewPanel>(f)->position(), 37);
         QCOMPARE(panel<ColorPanel>(f)->playhead(), 37);
         QCOMPARE(panel<SubtitlePanel>(f)->playhead(), 37);
         const QList<QLabel *> labels = f.w().findChildren<QLabel *>();
         bool shown = false;
         for (QLabel *l : labels)
-            shown = shown || (l->text() == QStringLiteral("00:00:01:12") && !f.w().programMonitor()->isAncestorOf(l));
+            shown = shown
+                || (l->text() == QStringLiteral("00:00:01:12") && !f.w().panels()->programMonitor()->isAncestorOf(l));
         QVERIFY(shown);
     });
     QTest::newRow("timeline edits, seeks and selections") << Case([](WindowFixture &f) {
-        emit f.w().timeline()->edited(twoClips(), QStringLiteral("Trim"));
-        QCOMPARE(f.w().statusText(), QStringLiteral("Trim"));
-        QSignalSpy seeks(f.w().programMonitor()->player(), &Player::positionChanged);
-        emit f.w().timeline()->seekRequested(44);
+        emit f.w().panels()->timeline()->edited(twoClips(), QStringLiteral("Trim"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Trim"));
+        QSignalSpy seeks(f.w().panels()->programMonitor()->player(), &Player::positionChanged);
+        emit f.w().panels()->timeline()->seekRequested(44);
         QCOMPARE(lastSeek(seeks), 44);
-        f.w().timeline()->setSelection({f.w().undoArea()->project().clips.first().id});
+        f.w().panels()->timeline()->setSelection({f.w().undoArea()->project().clips.first().id});
         QCOMPARE(panel<InspectorPanel>(f)->shownClips(), 1);
         QCOMPARE(panel<EffectControls>(f)->selection().size(), 1);
     });
@@ -540,20 +542,20 @@ void TstPanelConnections::rows_data()
         load(f);
         auto *controls = panel<EffectControls>(f);
         f.w().layoutsArea()->closeEveryWindow();
-        emit f.w().sourceMonitor()->activated();
-        QSignalSpy seeks(f.w().programMonitor()->player(), &Player::positionChanged);
+        emit f.w().panels()->sourceMonitor()->activated();
+        QSignalSpy seeks(f.w().panels()->programMonitor()->player(), &Player::positionChanged);
         emit controls->seekRequested(8);
         QCOMPARE(lastSeek(seeks), 8);
         QVERIFY(!f.w().monitorsArea()->isSourceActive());
         emit controls->flexPanelRequested();
         QVERIFY(!f.w().layoutsArea()->dock(QStringLiteral("flex"))->isHidden());
         emit controls->message(QStringLiteral("Key"));
-        QCOMPARE(f.w().statusText(), QStringLiteral("Key"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Key"));
         // The graph offers only the keyed properties of the clip it shows.
         Project keyed = f.w().undoArea()->project();
         keyed.clips.first().fx.params[Opacity].keys = {Keyframe{0, 10}, Keyframe{20, 90}};
         f.w().undoArea()->replace(keyed);
-        f.w().timeline()->setSelection({keyed.clips.first().id});
+        f.w().panels()->timeline()->setSelection({keyed.clips.first().id});
         emit controls->graphRequested(6);
         QVERIFY(!f.w().layoutsArea()->dock(QStringLiteral("graph"))->isHidden());
         QCOMPARE(panel<GraphEditor>(f)->parameter(), 6);
@@ -565,16 +567,16 @@ void TstPanelConnections::rows_data()
     QTest::newRow("timeline opens a clip in the source monitor") << Case([](WindowFixture &f) {
         load(f);
         const Clip clip = f.w().undoArea()->project().clips.last();
-        emit f.w().timeline()->openClip(clip.id);
-        QCOMPARE(f.w().sourceMonitor()->mediaId(), clip.media);
-        QCOMPARE(f.w().sourceMonitor()->player()->position(), clip.in);
+        emit f.w().panels()->timeline()->openClip(clip.id);
+        QCOMPARE(f.w().panels()->sourceMonitor()->mediaId(), clip.media);
+        QCOMPARE(f.w().panels()->sourceMonitor()->player()->position(), clip.in);
     });
     QTest::newRow("dropped media and files land one after another") << Case([](WindowFixture &f) {
         const QStringList files{pictureFile(f, QStringLiteral("a.png")), pictureFile(f, QStringLiteral("b.png")),
                                 pictureFile(f, QStringLiteral("c.png"))};
-        emit f.w().timeline()->dropFiles(files, 10, V2);
+        emit f.w().panels()->timeline()->dropFiles(files, 10, V2);
         QCOMPARE(cut(f.w().undoArea()->project()), QStringLiteral("V2:10-135@0 V2:135-260@0 V2:260-385@0"));
-        emit f.w().timeline()->dropMedia(f.w().undoArea()->project().media.first().id, 400, V1);
+        emit f.w().panels()->timeline()->dropMedia(f.w().undoArea()->project().media.first().id, 400, V1);
         QCOMPARE(f.w().undoArea()->project().clips.size(), 4);
     });
     QTest::newRow("inspector: format, seeks and markers") << Case([](WindowFixture &f) {
@@ -583,7 +585,7 @@ void TstPanelConnections::rows_data()
         emit inspector->formatChanged(ProjectFormat{QSize(1280, 720), 50, true});
         QCOMPARE(f.w().undoArea()->project().size, QSize(1280, 720));
         QCOMPARE(f.w().undoArea()->project().fps, 50);
-        QCOMPARE(f.w().statusText(), QStringLiteral("Project format"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Project format"));
         Project p = f.w().undoArea()->project();
         p.addMarker(4, QStringLiteral("a"));
         p.addMarker(8, QStringLiteral("b"));
@@ -597,21 +599,21 @@ void TstPanelConnections::rows_data()
         emit inspector->markerRenamed(0, f.w().undoArea()->project().markers.at(0).name);
         QCOMPARE(f.w().undoArea()->project().markers.size(), 1);
         QCOMPARE(f.w().undoArea()->history().undoCount(), steps);
-        QSignalSpy seeks(f.w().programMonitor()->player(), &Player::positionChanged);
+        QSignalSpy seeks(f.w().panels()->programMonitor()->player(), &Player::positionChanged);
         emit inspector->seekRequested(14);
         QCOMPARE(lastSeek(seeks), 14);
     });
     QTest::newRow("library transitions go to the selection and keep the page open") << Case([](WindowFixture &f) {
         auto *library = panel<EffectsLibrary>(f);
-        f.w().timeline()->setPlayhead(500, false);
+        f.w().panels()->timeline()->setPlayhead(500, false);
         emit library->transitionChosen(QStringLiteral("wipe"));
-        QCOMPARE(f.w().statusText(), QStringLiteral("Select a clip on the timeline first"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Select a clip on the timeline first"));
         QVERIFY(f.w().clipEdits()->libraryUsedQuietly());
         emit library->used();
         QVERIFY(!f.w().clipEdits()->libraryUsedQuietly());
         load(f);
         const int32_t second = f.w().undoArea()->project().clips.last().id;
-        f.w().timeline()->setSelection({second});
+        f.w().panels()->timeline()->setSelection({second});
         emit library->transitionChosen(QStringLiteral("wipe"));
         QCOMPARE(f.w().undoArea()->project().clip(second)->transition.kind, QStringLiteral("wipe"));
         QVERIFY(!f.w().undoArea()->project().clips.first().transition.isSet());
@@ -624,16 +626,16 @@ void TstPanelConnections::rows_data()
         });
         load(f);
         typed = {QStringLiteral("40f")};
-        emit f.w().sourceMonitor()->timecodeRequested();
-        QCOMPARE(f.w().timeline()->playhead(), qint64(40));
+        emit f.w().panels()->sourceMonitor()->timecodeRequested();
+        QCOMPARE(f.w().panels()->timeline()->playhead(), qint64(40));
         QVERIFY(!f.w().monitorsArea()->isSourceActive());
         typed = {QStringLiteral("+12f")};
-        emit f.w().programMonitor()->timecodeRequested();
-        QCOMPARE(f.w().timeline()->playhead(), qint64(52));
-        QCOMPARE(f.w().programMonitor()->player()->position(), qint64(52));
+        emit f.w().panels()->programMonitor()->timecodeRequested();
+        QCOMPARE(f.w().panels()->timeline()->playhead(), qint64(52));
+        QCOMPARE(f.w().panels()->programMonitor()->player()->position(), qint64(52));
         // Cancelled: the playhead stays.
-        emit f.w().programMonitor()->timecodeRequested();
-        QCOMPARE(f.w().timeline()->playhead(), qint64(52));
+        emit f.w().panels()->programMonitor()->timecodeRequested();
+        QCOMPARE(f.w().panels()->timeline()->playhead(), qint64(52));
     });
     QTest::newRow("media panel's import key opens the import dialog") << Case([](WindowFixture &f) {
         QStringList captions;
@@ -642,14 +644,14 @@ void TstPanelConnections::rows_data()
                 captions << caption;
                 return (several && filter.contains(QLatin1String("*.mp4"))) ? QStringList() : QStringList{"wrong"};
             });
-        emit f.w().mediaLibrary()->importRequested();
+        emit f.w().panels()->mediaLibrary()->importRequested();
         QCOMPARE(captions, QStringList{QStringLiteral("Import media")});
         QVERIFY(!f.w().mediaArea()->isImporting());
         QCOMPARE(f.w().undoArea()->history().undoCount(), 0);
     });
     QTest::newRow("multi-camera panel switches the angle") << Case([](WindowFixture &f) {
         emit panel<MulticamPanel>(f)->angleChosen(1);
-        QCOMPARE(f.w().statusText(), QStringLiteral("There is no multi-camera clip under the playhead"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("There is no multi-camera clip under the playhead"));
         Project p;
         const int32_t v3 = p.addTrack(0);
         QList<int32_t> ids;
@@ -657,13 +659,13 @@ void TstPanelConnections::rows_data()
             ids.append(put(p, addFile(p, 100, true, false), track, 0, 100));
         p.makeMulticam(ids, {0, 0, 0}, QStringLiteral("Cameras"), {});
         f.w().undoArea()->commit(p, QStringLiteral("Place"));
-        f.w().timeline()->setPlayhead(10, false);
+        f.w().panels()->timeline()->setPlayhead(10, false);
         const int steps = f.w().undoArea()->history().undoCount();
         emit panel<MulticamPanel>(f)->angleChosen(1);
         QCOMPARE(f.w().undoArea()->project().clipAt(V1, 10)->angle, 1);
         QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
         emit panel<MulticamPanel>(f)->angleChosen(7);
-        QCOMPARE(f.w().statusText(), QStringLiteral("There is no camera 8"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("There is no camera 8"));
         QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
     });
     QTest::newRow("the multi-camera panel follows the clip under the playhead") << Case([](WindowFixture &f) {
@@ -682,19 +684,19 @@ void TstPanelConnections::rows_data()
         const int32_t id = made->id;
         QCOMPARE(cameras->clipId(), id);
         QCOMPARE(cameras->frame(), qint64(5));
-        f.w().programMonitor()->player()->seek(30);
+        f.w().panels()->programMonitor()->player()->seek(30);
         QCOMPARE(cameras->frame(), qint64(35)); // playhead + in - start
         // A faster clip reads its nested frame through its speed.
         Project faster = f.w().undoArea()->project();
         faster.clip(id)->speed = 1.5;
         f.w().undoArea()->commit(faster, QStringLiteral("Speed"));
-        f.w().programMonitor()->player()->seek(31);
+        f.w().panels()->programMonitor()->player()->seek(31);
         QCOMPARE(cameras->frame(), qint64(51)); // floor(5 + 31 * 1.5)
         // Moved away from the playhead: no clip.
         Project moved = f.w().undoArea()->project();
         moved.clip(id)->start = 60;
         f.w().undoArea()->commit(moved, QStringLiteral("Move"));
-        f.w().programMonitor()->player()->seek(10);
+        f.w().panels()->programMonitor()->player()->seek(10);
         QCOMPARE(cameras->clipId(), 0);
         // The proxy switch reaches its pictures too.
         for (bool on : {false, true}) {
@@ -727,7 +729,7 @@ void TstPanelConnections::rows_data()
         page->close();
         // Both mixers edit through the commit and hear the program's loudness.
         emit mixer->measureRequested(true, -23);
-        QCOMPARE(f.w().statusText(), QStringLiteral("The timeline is empty"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("The timeline is empty"));
         for (MixerPanel *m : {mixer, mixerPage->panel()}) {
             const int steps = f.w().undoArea()->history().undoCount();
             Project louder = f.w().undoArea()->project();
@@ -736,7 +738,7 @@ void TstPanelConnections::rows_data()
             QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
             QCOMPARE(f.w().undoArea()->project().tracks.last().volume, louder.tracks.last().volume);
         }
-        emit f.w().programMonitor()->player()->loudness(-20, -21, -22, -1.5);
+        emit f.w().panels()->programMonitor()->player()->loudness(-20, -21, -22, -1.5);
         QCOMPARE(mixer->liveLoudness(), (QList<double>{-20, -21, -22, -1.5}));
         QCOMPARE(mixerPage->panel()->liveLoudness(), mixer->liveLoudness());
         mixer->addFolder(QStringLiteral("/plugins/a"));
@@ -744,7 +746,7 @@ void TstPanelConnections::rows_data()
         mixer->addFolder(QStringLiteral("/plugins/b"));
         const QStringList folders{QStringLiteral("/plugins/a"), QStringLiteral("/plugins/b")};
         QCOMPARE(mixerPage->panel()->extraFolders(), folders);
-        QCOMPARE(f.w().settings().value(QStringLiteral("vst3/folders")).toStringList(), folders);
+        QCOMPARE(f.w().editorSettings().value(QStringLiteral("vst3/folders")).toStringList(), folders);
     });
     QTest::newRow("effect controls' 3D key opens the 3D page") << Case([](WindowFixture &f) {
         emit panel<EffectControls>(f)->threeDRequested();
@@ -762,11 +764,12 @@ void TstPanelConnections::rows_data()
         QVERIFY(writeProjectFile(path, shorter, why));
         emit f.w().teamArea()->team()->projectSaved(QStringLiteral("Ani"));
         QVERIFY(f.w().undoArea()->project() == shorter);
-        QCOMPARE(f.w().statusText(), QStringLiteral("Ani saved the project; you see the new edit"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Ani saved the project; you see the new edit"));
         QVERIFY(writeProjectFile(path, first, why));
         emit f.w().teamArea()->team()->projectSaved(QString());
         QVERIFY(f.w().undoArea()->project() == first);
-        QCOMPARE(f.w().statusText(), QStringLiteral("The project was saved by someone else; you see the new edit"));
+        QCOMPARE(f.w().bars()->statusText(),
+                 QStringLiteral("The project was saved by someone else; you see the new edit"));
         // Unsaved changes are never replaced.
         f.w().runCommand(QStringLiteral("videoTrack"));
         const Project mine = f.w().undoArea()->project();
@@ -785,18 +788,18 @@ void TstPanelConnections::rows_data()
         closed.cues = {{0, 100, QStringLiteral("Stream only"), -1}};
         p.subtitles = {open, closed};
         f.w().undoArea()->commit(p, QStringLiteral("Subtitles"));
-        VideoView *view = f.w().programMonitor()->view();
+        VideoView *view = f.w().panels()->programMonitor()->view();
         QVERIFY(view->subtitles().isEmpty());
-        f.w().programMonitor()->player()->seek(20);
+        f.w().panels()->programMonitor()->player()->seek(20);
         QCOMPARE(view->subtitles().size(), 1);
         const ViewCue cue = view->subtitles().constFirst();
         QCOMPARE(cue.text, QStringLiteral("Hello"));
         QCOMPARE(cue.position, -1);
         QCOMPARE(cue.elapsed, 10.0 / 25);
         QCOMPARE(cue.remaining, 20.0 / 25);
-        f.w().programMonitor()->player()->seek(40); // a cue's end frame is past it
+        f.w().panels()->programMonitor()->player()->seek(40); // a cue's end frame is past it
         QVERIFY(view->subtitles().isEmpty());
-        f.w().programMonitor()->player()->seek(65);
+        f.w().panels()->programMonitor()->player()->seek(65);
         QCOMPARE(view->subtitles().constFirst().position, 2);
         // A new cue under the playhead shows without moving it.
         Project more = f.w().undoArea()->project();
@@ -808,13 +811,13 @@ void TstPanelConnections::rows_data()
     });
     QTest::newRow("monitor settings, program pictures and the selection reach their places") << Case([](WindowFixture &f) {
         load(f);
-        emit f.w().programMonitor()->guidesChanged(5);
-        emit f.w().sourceMonitor()->guidesChanged(3);
-        emit f.w().programMonitor()->framesToggled(true);
-        QCOMPARE(f.w().settings().value(QStringLiteral("monitor/programGuides")).toInt(), 5);
-        QCOMPARE(f.w().settings().value(QStringLiteral("monitor/sourceGuides")).toInt(), 3);
-        QCOMPARE(f.w().settings().value(QStringLiteral("monitor/frameStrip")).toBool(), true);
-        Player *program = f.w().programMonitor()->player();
+        emit f.w().panels()->programMonitor()->guidesChanged(5);
+        emit f.w().panels()->sourceMonitor()->guidesChanged(3);
+        emit f.w().panels()->programMonitor()->framesToggled(true);
+        QCOMPARE(f.w().editorSettings().value(QStringLiteral("monitor/programGuides")).toInt(), 5);
+        QCOMPARE(f.w().editorSettings().value(QStringLiteral("monitor/sourceGuides")).toInt(), 3);
+        QCOMPARE(f.w().editorSettings().value(QStringLiteral("monitor/frameStrip")).toBool(), true);
+        Player *program = f.w().panels()->programMonitor()->player();
         QImage red(8, 8, QImage::Format_RGB32);
         red.fill(Qt::red);
         emit program->frameShown(3, red);
@@ -827,7 +830,7 @@ void TstPanelConnections::rows_data()
         emit program->playingChanged(false);
         QVERIFY(!threeD->playing());
         const int32_t second = f.w().undoArea()->project().clips.last().id;
-        f.w().timeline()->setSelection({second});
+        f.w().panels()->timeline()->setSelection({second});
         QCOMPARE(panel<EffectControls>(f)->selection(), QSet<int32_t>{second});
         QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
     });
@@ -855,16 +858,16 @@ void TstPanelConnections::rows_data()
         f.w().undoArea()->commit(p, QStringLiteral("Clips"));
         auto *scopes = panel<ScopesPanel>(f);
         const QString sequence = QStringLiteral("Sequence: Rec.709, 8-bit");
-        f.w().programMonitor()->player()->seek(10);
+        f.w().panels()->programMonitor()->player()->seek(10);
         QCOMPARE(scopes->colourInfo(), (QStringList{sequence, QStringLiteral("Clip: Rec.709")}));
         // The top picture clip speaks for the position.
-        f.w().programMonitor()->player()->seek(25);
+        f.w().panels()->programMonitor()->player()->seek(25);
         QCOMPARE(scopes->colourInfo(), (QStringList{sequence, QStringLiteral("Clip: Sony S-Log3")}));
         Project muted = f.w().undoArea()->project();
         muted.track(V2)->muted = true;
         f.w().undoArea()->commit(muted, QStringLiteral("Mute"));
         QCOMPARE(scopes->colourInfo(), (QStringList{sequence, QStringLiteral("Clip: Rec.709")}));
-        f.w().programMonitor()->player()->seek(100);
+        f.w().panels()->programMonitor()->player()->seek(100);
         QCOMPARE(scopes->colourInfo(), (QStringList{sequence, QString()}));
     });
     QTest::newRow("the output's colour handling reaches the scopes' format label") << Case([](WindowFixture &f) {
@@ -894,8 +897,8 @@ void TstPanelConnections::rows_data()
         auto *subtitles = panel<SubtitlePanel>(f);
         QVERIFY(subtitles->previewOn());
         QCOMPARE(subtitles->currentTrack, 900); // the first track when none was chosen
-        VideoView *view = f.w().programMonitor()->view();
-        f.w().programMonitor()->player()->seek(20);
+        VideoView *view = f.w().panels()->programMonitor()->view();
+        f.w().panels()->programMonitor()->player()->seek(20);
         const auto texts = [view] {
             QStringList out;
             for (const ViewCue &cue : view->subtitles())
@@ -930,19 +933,19 @@ void TstPanelConnections::rows_data()
         folded->setFloating(false);
 
         load(f);
-        Player *player = f.w().programMonitor()->player();
+        Player *player = f.w().panels()->programMonitor()->player();
         emit panel<ThreeDPanel>(f)->playRequested(true);
         QVERIFY(player->isPlaying());
         emit panel<ThreeDPanel>(f)->playRequested(false);
         QVERIFY(!player->isPlaying());
         player->play();
-        f.w().programMonitor()->drawingEditor()->setActive(true);
+        f.w().panels()->programMonitor()->drawingEditor()->setActive(true);
         QVERIFY(!player->isPlaying());
-        f.w().programMonitor()->drawingEditor()->setActive(false);
+        f.w().panels()->programMonitor()->drawingEditor()->setActive(false);
 
-        f.w().timeline()->setSelection({});
+        f.w().panels()->timeline()->setSelection({});
         emit panel<ColorPanel>(f)->whiteBalanceRequested();
-        QCOMPARE(f.w().statusText(), QStringLiteral("Select a clip for its colour first"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Select a clip for its colour first"));
         // The designer opens; closed, it changes nothing.
         bool designerShown = false;
         QTimer::singleShot(0, [&designerShown] {
@@ -971,7 +974,7 @@ void TstPanelConnections::rows_data()
         for (const QString &key : keys) {
             const int steps = f.w().undoArea()->history().undoCount();
             const qsizetype clips = f.w().undoArea()->project().clips.size();
-            emit f.w().timeline()->dropEffect(0, key, 40, f.w().undoArea()->project().trackIds(0).value(0));
+            emit f.w().panels()->timeline()->dropEffect(0, key, 40, f.w().undoArea()->project().trackIds(0).value(0));
             QVERIFY2(f.w().undoArea()->history().undoCount() == steps + 1, qPrintable(key));
             QCOMPARE(f.w().undoArea()->project().clips.size(), clips + 1);
             QCOMPARE(f.w().undoArea()->project().clips.last().start, 40);
@@ -980,7 +983,7 @@ void TstPanelConnections::rows_data()
     QTest::newRow("a card double-clicked on the Presets page lands as dropped at the playhead")
         << Case([](WindowFixture &f) {
                auto *library = panel<EffectsLibrary>(f);
-               f.w().timeline()->setPlayhead(30, false);
+               f.w().panels()->timeline()->setPlayhead(30, false);
                for (const QString &folder : {QStringLiteral("overlays"), QStringLiteral("shapes")}) {
                    library->showFolder(folder);
                    QVERIFY(library->rowCount() > 0);
@@ -998,10 +1001,11 @@ void TstPanelConnections::rows_data()
         QVERIFY(SceneDesign::save(file, scene));
         // Onto the media panel, then onto the timeline: each brings the scene in.
         const int steps = f.w().undoArea()->history().undoCount();
-        emit f.w().mediaLibrary()->filesDropped({file});
-        QVERIFY2(!f.w().statusText().contains(QLatin1String("cannot be opened")), qPrintable(f.w().statusText()));
+        emit f.w().panels()->mediaLibrary()->filesDropped({file});
+        QVERIFY2(!f.w().bars()->statusText().contains(QLatin1String("cannot be opened")),
+                 qPrintable(f.w().bars()->statusText()));
         QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
-        emit f.w().timeline()->dropFiles({file}, 10, f.w().undoArea()->project().trackIds(0).value(0));
+        emit f.w().panels()->timeline()->dropFiles({file}, 10, f.w().undoArea()->project().trackIds(0).value(0));
         QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 2);
         int scenes = 0;
         const Project &p = f.w().undoArea()->project();
@@ -1031,9 +1035,9 @@ void TstPanelConnections::rows_data()
         QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('\n'))));
     });
     QTest::newRow("requests whose features are not built keep their notice") << Case([](WindowFixture &f) {
-        f.w().showStatus(QString());
+        f.w().bars()->showStatus(QString());
         emit panel<ReviewPanel>(f)->handOverRequested(); // no folder chosen: nothing
-        QVERIFY(f.w().statusText().isEmpty());
+        QVERIFY(f.w().bars()->statusText().isEmpty());
         QVERIFY(f.asked.isEmpty());
         // Speech to text without a recognizer names the folders to install one in.
         emit panel<SubtitlePanel>(f)->transcribeRequested();
@@ -1051,23 +1055,23 @@ void TstPanelConnections::rows_data()
         emit panel<RundownPanel>(f)->templateRequested();
         QVERIFY(templatesShown);
         emit panel<ReviewPanel>(f)->reviewCopyRequested(QStringLiteral("v2"));
-        QCOMPARE(f.w().statusText(), QStringLiteral("The timeline is empty"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("The timeline is empty"));
         load(f);
-        f.w().showStatus(QString());
+        f.w().bars()->showStatus(QString());
         emit panel<ReviewPanel>(f)->reviewCopyRequested(QStringLiteral("v2"));
-        QVERIFY(f.w().statusText().isEmpty()); // no file chosen: no copy, no notice
+        QVERIFY(f.w().bars()->statusText().isEmpty()); // no file chosen: no copy, no notice
         QVERIFY(!f.w().exportArea()->makingReviewCopy());
         QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
     });
     QTest::newRow("every commit reaches the panels") << Case([](WindowFixture &f) {
         load(f);
-        QCOMPARE(f.w().mediaLibrary()->list()->count(), 1);
-        QCOMPARE(f.w().timeline()->project(), &f.w().undoArea()->project());
-        QCOMPARE(f.w().programMonitor()->scrubBar()->length, 100);
-        QVERIFY(!f.w().programMonitor()->isEmpty());
+        QCOMPARE(f.w().panels()->mediaLibrary()->list()->count(), 1);
+        QCOMPARE(f.w().panels()->timeline()->project(), &f.w().undoArea()->project());
+        QCOMPARE(f.w().panels()->programMonitor()->scrubBar()->length, 100);
+        QVERIFY(!f.w().panels()->programMonitor()->isEmpty());
         f.w().undoArea()->undo();
-        QCOMPARE(f.w().mediaLibrary()->list()->count(), 0);
-        QVERIFY(f.w().programMonitor()->isEmpty());
+        QCOMPARE(f.w().panels()->mediaLibrary()->list()->count(), 0);
+        QVERIFY(f.w().panels()->programMonitor()->isEmpty());
     });
 }
 

@@ -463,7 +463,7 @@ void TstRundownPanel::templateCommands()
     QCOMPARE(p.markIn, 250);
     QCOMPARE(p.markOut, 1000);
     QCOMPARE(p.rundown.items.size(), 3);
-    QCOMPARE(f.w().statusText(), QStringLiteral("New programme: TV commercial"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("New programme: TV commercial"));
     QCOMPARE(f.w().panels()->rundown()->page(), 0);
     // Through the dialog: the chosen name, the playhead at In.
     QTimer::singleShot(0, [] {
@@ -479,8 +479,8 @@ void TstRundownPanel::templateCommands()
     const Project &q = f.w().undoArea()->project();
     QCOMPARE(q.sequenceName, QStringLiteral("Spring sale"));
     QCOMPARE(q.markOut - q.markIn, 375);
-    QCOMPARE(f.w().statusText(), QStringLiteral("New programme: Spring sale"));
-    QCOMPARE(f.w().programMonitor()->player()->position(), 250);
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("New programme: Spring sale"));
+    QCOMPARE(f.w().panels()->programMonitor()->player()->position(), 250);
     // Its parts replace the rundown only when asked: the check box starts off now.
     QCOMPARE(q.rundown.items.size(), 3);
     QCOMPARE(q.rundown.title, QStringLiteral("TV commercial"));

@@ -17,7 +17,7 @@ struct Stubs : AreaStubs
     ToolsArea area{ToolsArea::Services{&window, context, &settings, &undo, &files, nullptr, nullptr, &timeline},
                    ToolsArea::Host{[this](const QString &id) { commands.append(id); },
                                    [this](const QString &text) { notices.append(text); }, [] {},
-                                   [](quint8) { return 0; }, [](const QString &) {}}};
+                                   [](quint8) { return 0; }}};
 };
 
 } // namespace

@@ -170,7 +170,7 @@ void TstCommandTable::userKeys()
     QFETCH(QString, stored);
     QFETCH(Check, check);
     WindowFixture f;
-    f.w().settings().setValue(QStringLiteral("keyboard/") + id, stored);
+    f.w().editorSettings().setValue(QStringLiteral("keyboard/") + id, stored);
     f.w().commandsArea()->applyShortcuts();
     check(f);
     // A fresh window on the same folder binds the stored keys at once.
@@ -186,16 +186,16 @@ void TstCommandTable::keyboardDialogChoices()
         keys.insert(c.id, c.defaultKeys);
     keys[QStringLiteral("marker")] = {QKeySequence(QStringLiteral("F3"))};
     keys.remove(QStringLiteral("snap"));
-    f.w().settings().setValue(QStringLiteral("keyboard/undo"), QStringLiteral("F4"));
+    f.w().editorSettings().setValue(QStringLiteral("keyboard/undo"), QStringLiteral("F4"));
     f.w().commandsArea()->storeKeyboardShortcuts(keys);
-    const QSettings &s = f.w().settings();
+    const QSettings &s = f.w().editorSettings();
     QVERIFY(!s.contains(QStringLiteral("keyboard/undo")));
     QCOMPARE(s.value(QStringLiteral("keyboard/marker")).toString(), QStringLiteral("F3"));
     QVERIFY(s.contains(QStringLiteral("keyboard/snap")));
     QCOMPARE(s.value(QStringLiteral("keyboard/snap")).toString(), QString());
     QVERIFY(f.w().commandsArea()->commandHasKey(QStringLiteral("marker"), QKeySequence(QStringLiteral("F3"))));
     QVERIFY(f.w().bars()->magnetKey()->keyText.isEmpty());
-    QCOMPARE(f.w().statusText(), QStringLiteral("Keyboard shortcuts saved"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Keyboard shortcuts saved"));
     int stored = 0;
     for (const QString &k : s.allKeys())
         stored += k.startsWith(QLatin1String("keyboard/"));
@@ -230,14 +230,14 @@ void TstCommandTable::runById()
     f.w().runCommand(QStringLiteral("videoTrack"));
     QCOMPARE(f.w().undoArea()->project().trackIds(0).size(), video + 1);
     QCOMPARE(f.w().undoArea()->project().trackIds(1).size(), audio);
-    QCOMPARE(f.w().statusText(), QStringLiteral("Add track"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Add track"));
     QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
     // Unknown ids do nothing.
     f.w().runCommand(QStringLiteral("noSuchCommand"));
     QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
     // A tool command clicks its rail key.
     f.w().runCommand(QStringLiteral("toolRipple"));
-    QCOMPARE(f.w().timeline()->tool(), 4);
+    QCOMPARE(f.w().panels()->timeline()->tool(), 4);
     QVERIFY(f.w().bars()->railKeys().at(4)->isChecked());
     QVERIFY(!f.w().bars()->railKeys().at(0)->isChecked());
 }
@@ -248,7 +248,7 @@ void TstCommandTable::keyTestOnTheWindow()
     QCOMPARE(f.w().bars()->runKeyTest(), QStringList());
     // The defaults are back, so a second run is the same.
     QCOMPARE(f.w().bars()->runKeyTest(), QStringList());
-    QVERIFY(!f.w().settings().contains(QStringLiteral("keyboard/toolBlade")));
+    QVERIFY(!f.w().editorSettings().contains(QStringLiteral("keyboard/toolBlade")));
     QVERIFY(f.w().commandsArea()->commandHasKey(QStringLiteral("toolBlade"), QKeySequence(QStringLiteral("B"))));
     QCOMPARE(f.w().bars()->railKeys().at(1)->keyText, QStringLiteral("B"));
 }
@@ -256,15 +256,15 @@ void TstCommandTable::keyTestOnTheWindow()
 void TstCommandTable::keyTestKeepsOtherKeys()
 {
     WindowFixture f;
-    f.w().settings().setValue(QStringLiteral("keyboard/marker"), QStringLiteral("F9"));
+    f.w().editorSettings().setValue(QStringLiteral("keyboard/marker"), QStringLiteral("F9"));
     // The user's own binding of a command the test rebinds is kept aside while
     // the test runs from the defaults, and comes back afterwards.
-    f.w().settings().setValue(QStringLiteral("keyboard/save"), QStringLiteral("F7"));
+    f.w().editorSettings().setValue(QStringLiteral("keyboard/save"), QStringLiteral("F7"));
     f.w().commandsArea()->applyShortcuts();
     const QStringList failures = f.w().bars()->runKeyTest();
     QCOMPARE(failures, QStringList());
-    QCOMPARE(f.w().settings().value(QStringLiteral("keyboard/marker")).toString(), QStringLiteral("F9"));
-    QCOMPARE(f.w().settings().value(QStringLiteral("keyboard/save")).toString(), QStringLiteral("F7"));
+    QCOMPARE(f.w().editorSettings().value(QStringLiteral("keyboard/marker")).toString(), QStringLiteral("F9"));
+    QCOMPARE(f.w().editorSettings().value(QStringLiteral("keyboard/save")).toString(), QStringLiteral("F7"));
     QVERIFY(f.w().commandsArea()->commandHasKey(QStringLiteral("save"), QKeySequence(QStringLiteral("F7"))));
 }
 

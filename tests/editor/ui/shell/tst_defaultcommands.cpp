@@ -39,8 +39,8 @@ void load(WindowFixture &f, const Project &p = twoClips())
 
 void playheadAt(WindowFixture &f, qint64 frame)
 {
-    f.w().programMonitor()->player()->seek(frame);
-    QCOMPARE(f.w().timeline()->playhead(), frame);
+    f.w().panels()->programMonitor()->player()->seek(frame);
+    QCOMPARE(f.w().panels()->timeline()->playhead(), frame);
 }
 
 // Three cameras of 100 frames, made one multi-camera clip at 0.
@@ -73,31 +73,31 @@ void TstDefaultCommands::commands_data()
     QTest::newRow("Space plays the program without an active source") << Case([](WindowFixture &f) {
         load(f);
         f.w().runCommand(QStringLiteral("playPause"));
-        QVERIFY(f.w().programMonitor()->player()->isPlaying());
+        QVERIFY(f.w().panels()->programMonitor()->player()->isPlaying());
         f.w().runCommand(QStringLiteral("playPause"));
-        QVERIFY(!f.w().programMonitor()->player()->isPlaying());
+        QVERIFY(!f.w().panels()->programMonitor()->player()->isPlaying());
     });
     QTest::newRow("Space plays the source while it is active and shows a file") << Case([](WindowFixture &f) {
         load(f);
         const int32_t media = f.w().undoArea()->project().media.first().id;
-        f.w().openMediaInSource(media, 0);
+        f.w().panels()->openMediaInSource(media, 0);
         QVERIFY(f.w().monitorsArea()->isSourceActive());
         f.w().runCommand(QStringLiteral("playPause"));
-        QVERIFY(f.w().sourceMonitor()->player()->isPlaying());
-        QVERIFY(!f.w().programMonitor()->player()->isPlaying());
+        QVERIFY(f.w().panels()->sourceMonitor()->player()->isPlaying());
+        QVERIFY(!f.w().panels()->programMonitor()->player()->isPlaying());
         f.w().runCommand(QStringLiteral("playPause"));
         // Once the program monitor is clicked, Space plays the programme.
-        emit f.w().programMonitor()->activated();
+        emit f.w().panels()->programMonitor()->activated();
         f.w().runCommand(QStringLiteral("playPause"));
-        QVERIFY(f.w().programMonitor()->player()->isPlaying());
-        QVERIFY(!f.w().sourceMonitor()->player()->isPlaying());
-        f.w().programMonitor()->player()->stop();
+        QVERIFY(f.w().panels()->programMonitor()->player()->isPlaying());
+        QVERIFY(!f.w().panels()->sourceMonitor()->player()->isPlaying());
+        f.w().panels()->programMonitor()->player()->stop();
     });
     QTest::newRow("an active but empty source leaves Space to the program") << Case([](WindowFixture &f) {
         load(f);
-        emit f.w().sourceMonitor()->activated();
+        emit f.w().panels()->sourceMonitor()->activated();
         QVERIFY(f.w().monitorsArea()->isSourceActive());
-        QVERIFY(f.w().monitorsArea()->activeMonitor() == f.w().programMonitor());
+        QVERIFY(f.w().monitorsArea()->activeMonitor() == f.w().panels()->programMonitor());
     });
     QTest::newRow("next and previous cut walk the edit points") << Case([](WindowFixture &f) {
         Project p = twoClips();
@@ -105,19 +105,19 @@ void TstDefaultCommands::commands_data()
         load(f, p);
         playheadAt(f, 10);
         f.w().runCommand(QStringLiteral("nextCut"));
-        QCOMPARE(f.w().timeline()->playhead(), 50);
+        QCOMPARE(f.w().panels()->timeline()->playhead(), 50);
         f.w().runCommand(QStringLiteral("nextCut"));
-        QCOMPARE(f.w().timeline()->playhead(), 70);
+        QCOMPARE(f.w().panels()->timeline()->playhead(), 70);
         f.w().runCommand(QStringLiteral("nextCut"));
-        QCOMPARE(f.w().timeline()->playhead(), 100);
+        QCOMPARE(f.w().panels()->timeline()->playhead(), 100);
         // At the last point the playhead stays.
         f.w().runCommand(QStringLiteral("nextCut"));
-        QCOMPARE(f.w().timeline()->playhead(), 100);
+        QCOMPARE(f.w().panels()->timeline()->playhead(), 100);
         f.w().runCommand(QStringLiteral("previousCut"));
-        QCOMPARE(f.w().timeline()->playhead(), 70);
+        QCOMPARE(f.w().panels()->timeline()->playhead(), 70);
         playheadAt(f, 0);
         f.w().runCommand(QStringLiteral("previousCut"));
-        QCOMPARE(f.w().timeline()->playhead(), 0);
+        QCOMPARE(f.w().panels()->timeline()->playhead(), 0);
     });
     QTest::newRow("cut all inside a clip commits Cut") << Case([](WindowFixture &f) {
         load(f);
@@ -125,7 +125,7 @@ void TstDefaultCommands::commands_data()
         f.w().runCommand(QStringLiteral("cutAll"));
         QCOMPARE(f.w().undoArea()->project().clips.size(), 3);
         QCOMPARE(f.w().undoArea()->history().undoCount(), 2);
-        QCOMPARE(f.w().statusText(), QStringLiteral("Cut"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Cut"));
     });
     QTest::newRow("cut all outside every clip commits nothing") << Case([](WindowFixture &f) {
         Project p = twoClips();
@@ -143,11 +143,11 @@ void TstDefaultCommands::commands_data()
     });
     QTest::newRow("delete and ripple delete of a selection") << Case([](WindowFixture &f) {
         load(f);
-        f.w().timeline()->setSelection({f.w().undoArea()->project().clips.first().id});
+        f.w().panels()->timeline()->setSelection({f.w().undoArea()->project().clips.first().id});
         f.w().runCommand(QStringLiteral("rippleDelete"));
         QCOMPARE(f.w().undoArea()->project().clips.size(), 1);
         QCOMPARE(f.w().undoArea()->project().clips.first().start, 0);
-        QCOMPARE(f.w().statusText(), QStringLiteral("Ripple delete"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Ripple delete"));
     });
     QTest::newRow("join takes the selection in ascending id order") << Case([](WindowFixture &f) {
         Project p;
@@ -157,18 +157,18 @@ void TstDefaultCommands::commands_data()
         put(p, m, V1, 100, 50, 100);
         load(f, p);
         const QList<Clip> &clips = f.w().undoArea()->project().clips;
-        f.w().timeline()->setSelection({clips.at(0).id, clips.at(1).id});
+        f.w().panels()->timeline()->setSelection({clips.at(0).id, clips.at(1).id});
         f.w().runCommand(QStringLiteral("join"));
         QCOMPARE(f.w().undoArea()->project().clips.size(), 2);
         QCOMPARE(f.w().undoArea()->project().clips.at(0).length, 100);
-        QCOMPARE(f.w().statusText(), QStringLiteral("Join"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Join"));
     });
     QTest::newRow("marker at the playhead") << Case([](WindowFixture &f) {
         load(f);
         playheadAt(f, 25);
         f.w().runCommand(QStringLiteral("marker"));
         QCOMPARE(markerFrames(f.w().undoArea()->project()), QStringLiteral("25"));
-        QCOMPARE(f.w().statusText(), QStringLiteral("Marker"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Marker"));
     });
     QTest::newRow("camera 3 switches to angle index 2") << Case([](WindowFixture &f) {
         load(f, threeCameras());
@@ -178,37 +178,37 @@ void TstDefaultCommands::commands_data()
         QVERIFY(c);
         QCOMPARE(c->angle, 2);
         f.w().runCommand(QStringLiteral("camera9"));
-        QCOMPARE(f.w().statusText(), QStringLiteral("There is no camera 9"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("There is no camera 9"));
     });
     QTest::newRow("a camera key without a multi-camera clip says why") << Case([](WindowFixture &f) {
         load(f);
         f.w().runCommand(QStringLiteral("camera3"));
-        QCOMPARE(f.w().statusText(), QStringLiteral("There is no multi-camera clip under the playhead"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("There is no multi-camera clip under the playhead"));
         QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
     });
     QTest::newRow("Esc leaves the presets first, then clears the selection") << Case([](WindowFixture &f) {
         load(f);
         f.w().runCommand(QStringLiteral("selectAll"));
-        QCOMPARE(f.w().timeline()->selection().size(), 2);
+        QCOMPARE(f.w().panels()->timeline()->selection().size(), 2);
         f.w().layoutsArea()->showLibraryPage(true, 0);
         QVERIFY(f.w().layoutsArea()->isPresetsMode());
         f.w().runCommand(QStringLiteral("deselect"));
         QVERIFY(!f.w().layoutsArea()->isPresetsMode());
-        QCOMPARE(f.w().timeline()->selection().size(), 2);
+        QCOMPARE(f.w().panels()->timeline()->selection().size(), 2);
         f.w().runCommand(QStringLiteral("deselect"));
-        QVERIFY(f.w().timeline()->selection().isEmpty());
+        QVERIFY(f.w().panels()->timeline()->selection().isEmpty());
     });
     QTest::newRow("tool keys, magnet and zoom") << Case([](WindowFixture &f) {
         f.w().runCommand(QStringLiteral("toolStretch"));
-        QCOMPARE(f.w().timeline()->tool(), 6);
+        QCOMPARE(f.w().panels()->timeline()->tool(), 6);
         f.w().runCommand(QStringLiteral("snap"));
-        QVERIFY(!f.w().timeline()->snapping);
+        QVERIFY(!f.w().panels()->timeline()->snapping);
         for (int i = 0; i < 60; ++i)
             f.w().runCommand(QStringLiteral("zoomIn"));
-        QCOMPARE(f.w().timeline()->scale(), TimelineWidget::kMaxScale);
+        QCOMPARE(f.w().panels()->timeline()->scale(), TimelineWidget::kMaxScale);
         for (int i = 0; i < 80; ++i)
             f.w().runCommand(QStringLiteral("zoomOut"));
-        QCOMPARE(f.w().timeline()->scale(), TimelineWidget::kMinScale);
+        QCOMPARE(f.w().panels()->timeline()->scale(), TimelineWidget::kMinScale);
     });
     QTest::newRow("the graphics template designer places its graphic") << Case([](WindowFixture &f) {
         load(f);
@@ -226,7 +226,7 @@ void TstDefaultCommands::commands_data()
         QVERIFY(shown);
         QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
         const Project &p = f.w().undoArea()->project();
-        const QSet<int32_t> selected = f.w().timeline()->selection();
+        const QSet<int32_t> selected = f.w().panels()->timeline()->selection();
         QCOMPARE(selected.size(), 1);
         const Clip *graphic = p.clip(*selected.cbegin());
         QVERIFY(graphic);
@@ -235,9 +235,9 @@ void TstDefaultCommands::commands_data()
     QTest::newRow("broadcast graphics open their library folder and the designer") << Case([](WindowFixture &f) {
         load(f);
         const int steps = f.w().undoArea()->history().undoCount();
-        f.w().showStatus(QString());
+        f.w().bars()->showStatus(QString());
         f.w().runCommand(QStringLiteral("broadcastGraphics"));
-        QVERIFY(!f.w().statusText().contains(QLatin1String("is not in this build")));
+        QVERIFY(!f.w().bars()->statusText().contains(QLatin1String("is not in this build")));
         EffectsLibrary *library = nullptr;
         for (EffectsLibrary *l : f.w().findChildren<EffectsLibrary *>())
             if (l->mode() == 1)
@@ -272,11 +272,11 @@ void TstDefaultCommands::commands_data()
             return on;
         };
         f.w().runCommand(QStringLiteral("patchVideo"));
-        QCOMPARE(f.w().statusText(), QStringLiteral("Source picture: out"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Source picture: out"));
         QVERIFY(patchedOf(0).isEmpty());
         QCOMPARE(patchedOf(1).size(), f.w().undoArea()->project().trackIds(1).size());
         f.w().runCommand(QStringLiteral("patchAudio"));
-        QCOMPARE(f.w().statusText(), QStringLiteral("Source sound: out"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Source sound: out"));
         f.w().runCommand(QStringLiteral("patchAudio"));
         QCOMPARE(patchedOf(1), QStringList{QStringLiteral("A1")});
         QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 3);
@@ -289,7 +289,7 @@ void TstDefaultCommands::commands_data()
         QCOMPARE(f.w().monitorsArea()->shuttleRate(), -2);
         QTRY_VERIFY(!f.w().monitorsArea()->isShuttling());
         QCOMPARE(f.w().monitorsArea()->shuttleRate(), 0);
-        QCOMPARE(f.w().programMonitor()->player()->position(), 0);
+        QCOMPARE(f.w().panels()->programMonitor()->player()->position(), 0);
     });
     QTest::newRow("the shuttle forwards stops at the end") << Case([](WindowFixture &f) {
         load(f);
@@ -297,7 +297,8 @@ void TstDefaultCommands::commands_data()
         f.w().runCommand(QStringLiteral("shuttleForward"));
         QCOMPARE(f.w().monitorsArea()->shuttleRate(), 1);
         QTRY_VERIFY(!f.w().monitorsArea()->isShuttling());
-        QCOMPARE(f.w().programMonitor()->player()->position(), f.w().programMonitor()->player()->length() - 1);
+        QCOMPARE(f.w().panels()->programMonitor()->player()->position(),
+                 f.w().panels()->programMonitor()->player()->length() - 1);
         f.w().runCommand(QStringLiteral("shuttleForward"));
         f.w().runCommand(QStringLiteral("shuttleStop"));
         QVERIFY(!f.w().monitorsArea()->isShuttling());

@@ -113,18 +113,18 @@ void TstEditorBars::railAtStart()
     const QList<RailKey *> &keys = f.w().bars()->railKeys();
     QCOMPARE(keys.size(), 8);
     QVERIFY(keys.at(0)->isChecked());
-    QCOMPARE(f.w().timeline()->tool(), 0);
+    QCOMPARE(f.w().panels()->timeline()->tool(), 0);
     const QStringList letters{"V", "B", "N", "Y", "T", "U", "R", "A"};
     for (int i = 0; i < 8; ++i)
         QCOMPARE(keys.at(i)->keyText, letters.at(i));
     QCOMPARE(f.w().bars()->magnetKey()->keyText, QStringLiteral("S"));
     QVERIFY(f.w().bars()->magnetKey()->isChecked());
-    QVERIFY(f.w().timeline()->snapping);
+    QVERIFY(f.w().panels()->timeline()->snapping);
     // A checked key stays checked when clicked again.
     keys.at(0)->click();
     QVERIFY(keys.at(0)->isChecked());
     keys.at(1)->click();
-    QCOMPARE(f.w().timeline()->tool(), 1);
+    QCOMPARE(f.w().panels()->timeline()->tool(), 1);
     QVERIFY(!keys.at(0)->isChecked());
 }
 
@@ -158,7 +158,7 @@ void TstEditorBars::proxyFollowsTheSetting()
     QVERIFY(proxy);
     QCOMPARE(proxy->isChecked(), checked);
     // Starting in the stored mode says nothing.
-    QVERIFY(f.w().statusText().isEmpty());
+    QVERIFY(f.w().bars()->statusText().isEmpty());
 }
 
 void TstEditorBars::barButtons()
@@ -168,17 +168,17 @@ void TstEditorBars::barButtons()
     QVERIFY(montage);
     QCOMPARE(montage->popupMode(), QToolButton::InstantPopup);
     QCOMPARE(montage->menu()->actions().size(), 8);
-    for (QToolButton *b : f.w().timeline()->parentWidget()->findChildren<QToolButton *>()) {
+    for (QToolButton *b : f.w().panels()->timeline()->parentWidget()->findChildren<QToolButton *>()) {
         if (b->property("compact").isValid() && b->minimumWidth() == 30)
             QCOMPARE(b->property("compact").toBool(), b->text().isEmpty());
     }
     // Zoom stays within its bounds.
     for (int i = 0; i < 100; ++i)
-        f.w().timeline()->zoomBy(1.25);
-    QCOMPARE(f.w().timeline()->scale(), 48.0);
+        f.w().panels()->timeline()->zoomBy(1.25);
+    QCOMPARE(f.w().panels()->timeline()->scale(), 48.0);
     for (int i = 0; i < 200; ++i)
-        f.w().timeline()->zoomBy(0.8);
-    QCOMPARE(f.w().timeline()->scale(), 0.01);
+        f.w().panels()->timeline()->zoomBy(0.8);
+    QCOMPARE(f.w().panels()->timeline()->scale(), 0.01);
 }
 
 void TstEditorBars::sequenceTabs()
@@ -232,14 +232,14 @@ void TstEditorBars::sequenceMenu()
                                  "Delete"}));
     const int32_t first = f.w().undoArea()->project().sequenceId;
     const int steps = f.w().undoArea()->history().undoCount();
-    f.w().timeline()->setPlayhead(30, false);
+    f.w().panels()->timeline()->setPlayhead(30, false);
     duplicate->trigger();
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
     QCOMPARE(f.w().undoArea()->project().sequenceList().size(), 2);
     QVERIFY(f.w().undoArea()->project().sequenceId != first);
     QCOMPARE(f.w().undoArea()->project().sequenceName, QStringLiteral("Main copy"));
     QCOMPARE(f.w().undoArea()->project().clips.size(), 1);
-    QCOMPARE(f.w().timeline()->playhead(), qint64(0));
+    QCOMPARE(f.w().panels()->timeline()->playhead(), qint64(0));
     QCOMPARE(f.w().bars()->sequenceTabs()->count(), 2);
 }
 
@@ -280,7 +280,7 @@ void TstEditorBars::sequenceMenuEntries()
     put(p, addFile(p, 100), V1, 0, 50);
     p.sequenceName = QStringLiteral("Main");
     f.w().undoArea()->commit(p, QStringLiteral("Place"));
-    f.w().showStatus(QString());
+    f.w().bars()->showStatus(QString());
     const int before = f.w().undoArea()->history().undoCount();
     auto *key = f.w().findChild<QToolButton *>(QStringLiteral("sequenceKey"));
     QVERIFY(key && key->menu());
@@ -291,7 +291,7 @@ void TstEditorBars::sequenceMenuEntries()
     }
     QVERIFY2(action, qPrintable(entry));
     action->trigger();
-    QCOMPARE(f.w().statusText(), status);
+    QCOMPARE(f.w().bars()->statusText(), status);
     QCOMPARE(f.w().undoArea()->project().sequenceList().size(), sequences);
     QCOMPARE(f.w().undoArea()->project().sequenceName, name);
     QCOMPARE(f.w().undoArea()->history().undoCount(), before + steps);
@@ -322,10 +322,10 @@ void TstEditorBars::choosingATabOpensItsSequence()
     }
     QCOMPARE(f.w().undoArea()->project().sequenceId, main);
     QCOMPARE(f.w().undoArea()->project().clips.size(), 1);
-    QCOMPARE(f.w().statusText(), QStringLiteral("Sequence: Main"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Sequence: Main"));
     // Opening a sequence is no edit.
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps);
-    QCOMPARE(f.w().timeline()->playhead(), qint64(0));
+    QCOMPARE(f.w().panels()->timeline()->playhead(), qint64(0));
 }
 
 void TstEditorBars::menuBar()
@@ -374,7 +374,7 @@ void TstEditorBars::menuEntriesRunTheirCommands()
     menuAction(f.w(), QStringLiteral("menu:open:mixer"))->trigger();
     QVERIFY(!f.w().layoutsArea()->dock(QStringLiteral("mixer"))->isHidden());
     // A key rebound in the settings shows in the bar from the next start.
-    f.w().settings().setValue(QStringLiteral("keyboard/marker"), QStringLiteral("F6"));
+    f.w().editorSettings().setValue(QStringLiteral("keyboard/marker"), QStringLiteral("F6"));
     f.open();
     QCOMPARE(menuAction(f.w(), QStringLiteral("menu:marker"))->text(), QStringLiteral("Add a marker\tF6"));
 }

@@ -47,7 +47,7 @@ Project oneClip()
 
 int currentTile(EditorWindow &w)
 {
-    const QListWidgetItem *item = w.mediaLibrary()->list()->currentItem();
+    const QListWidgetItem *item = w.panels()->mediaLibrary()->list()->currentItem();
     return item ? item->data(Qt::UserRole).toInt() : 0;
 }
 
@@ -69,7 +69,7 @@ void TstEditorImport::importBringsTheMediaPanelForward()
     QCOMPARE(f.w().undoArea()->project().media.size(), 2);
     QVERIFY(!media->isHidden());
     QCOMPARE(currentTile(f.w()), f.w().undoArea()->project().media.constFirst().id);
-    QCOMPARE(f.w().statusText(), QStringLiteral("Imported: first.mp4, second.mp4"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Imported: first.mp4, second.mp4"));
 
     // A file that cannot be read keeps its own notice.
     QFile bad(f.dir.filePath(QStringLiteral("bad.mp4")));
@@ -79,8 +79,8 @@ void TstEditorImport::importBringsTheMediaPanelForward()
     f.w().mediaArea()->importInBackground({bad.fileName(), first});
     QTRY_VERIFY(!f.w().mediaArea()->isImporting());
     QCOMPARE(f.w().undoArea()->project().media.size(), 3);
-    QVERIFY(f.w().statusText() != QStringLiteral("Imported: bad.mp4, first.mp4"));
-    QVERIFY(!f.w().statusText().startsWith(QStringLiteral("Imported")));
+    QVERIFY(f.w().bars()->statusText() != QStringLiteral("Imported: bad.mp4, first.mp4"));
+    QVERIFY(!f.w().bars()->statusText().startsWith(QStringLiteral("Imported")));
     QCOMPARE(currentTile(f.w()), f.w().undoArea()->project().media.constLast().id);
 }
 
@@ -121,7 +121,7 @@ void TstEditorImport::severalFileArguments()
     QVERIFY(f.w().mediaArea()->openFileArguments({a, project, b}));
     QCOMPARE(f.w().filesArea()->filePath(), project);
     QCOMPARE(f.w().undoArea()->project().media.size(), before + 2);
-    QCOMPARE(f.w().statusText(), QStringLiteral("Imported: camA.mp4, camB.mp4"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Imported: camA.mp4, camB.mp4"));
 }
 
 void TstEditorImport::fileArgument()
@@ -149,7 +149,7 @@ void TstEditorImport::fileArgument()
     QCOMPARE(f.w().mediaArea()->openFileArgument(path), opened);
     QCOMPARE(f.w().undoArea()->project().media.size(), media);
     if (!status.isEmpty())
-        QCOMPARE(f.w().statusText(), status);
+        QCOMPARE(f.w().bars()->statusText(), status);
     // A refused file is also said in a message, once.
     QCOMPARE(f.asked.size(), opened ? 0 : 1);
     if (!opened)

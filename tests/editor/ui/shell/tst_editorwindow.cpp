@@ -112,10 +112,10 @@ void TstEditorWindow::firstStartStandsInTheStandardLayout()
     for (const char *hidden : {"nodes", "flex", "threed", "presets"})
         QVERIFY2(w.layoutsArea()->dock(QString::fromLatin1(hidden))->isHidden(), hidden);
     QCOMPARE(shownDocks(w).size(), 21 - 3);
-    QCOMPARE(w.programMonitor()->guides(), 0);
-    QCOMPARE(w.sourceMonitor()->guides(), 0);
-    QVERIFY(w.programMonitor()->maskEditor()->showMotionPath());
-    QVERIFY(!w.programMonitor()->framesChecked());
+    QCOMPARE(w.panels()->programMonitor()->guides(), 0);
+    QCOMPARE(w.panels()->sourceMonitor()->guides(), 0);
+    QVERIFY(w.panels()->programMonitor()->maskEditor()->showMotionPath());
+    QVERIFY(!w.panels()->programMonitor()->framesChecked());
     QVERIFY(!w.isMagnetic());
     // The dock list is in the order of making, without Presets.
     QCOMPARE(w.layoutsArea()->dockList().first()->objectName(), QStringLiteral("media"));
@@ -297,7 +297,7 @@ void TstEditorWindow::interruptedFilmsStartOnlyWhenTheUserSaysSo()
     writeQueue(f.dir.filePath(QStringLiteral("render-queue.json")), 1);
     f.answers = {answer};
     f.w().exportArea()->restoreRenderQueue();
-    QCOMPARE(f.w().statusText(), QStringLiteral("1 interrupted film(s) are rendered again"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("1 interrupted film(s) are rendered again"));
     QTest::qWait(2500);
     QVERIFY(f.asked.isEmpty());
     QVERIFY(!f.w().exportArea()->renderQueue()->isRunning());
@@ -380,7 +380,7 @@ void TstEditorWindow::proxyFinishedReachesEverySnapshot()
     f.w().undoArea()->commit(p, QStringLiteral("Text"));
     f.w().undoArea()->undo();
     f.w().mediaArea()->proxyFinished(media, QStringLiteral("/proxies/a.mp4"), true, QString());
-    QCOMPARE(f.w().statusText(), QStringLiteral("Proxy ready"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Proxy ready"));
     QCOMPARE(f.w().undoArea()->project().mediaById(media)->proxy, QStringLiteral("/proxies/a.mp4"));
     for (int i = 1; i < f.w().undoArea()->history().undoCount(); ++i)
         QCOMPARE(f.w().undoArea()->history().undoAt(i).mediaById(media)->proxy, QStringLiteral("/proxies/a.mp4"));
@@ -388,7 +388,7 @@ void TstEditorWindow::proxyFinishedReachesEverySnapshot()
     f.w().undoArea()->undo();
     QCOMPARE(f.w().undoArea()->project().mediaById(media)->proxy, QStringLiteral("/proxies/a.mp4"));
     f.w().mediaArea()->proxyFinished(media, QStringLiteral("/proxies/b.mp4"), false, QStringLiteral("no room"));
-    QCOMPARE(f.w().statusText(), QStringLiteral("The proxy was not made: no room"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("The proxy was not made: no room"));
     QCOMPARE(f.w().undoArea()->project().mediaById(media)->proxy, QStringLiteral("/proxies/a.mp4"));
 }
 
@@ -436,7 +436,7 @@ void TstEditorWindow::removingMedia()
     if (removed) {
         for (const Sequence &s : f.w().undoArea()->project().sequences)
             QVERIFY(s.clips.isEmpty());
-        QCOMPARE(f.w().statusText(), QStringLiteral("Remove from project"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Remove from project"));
     }
 }
 
@@ -459,7 +459,7 @@ void TstEditorWindow::renderNotices()
     writeQueue(f.dir.filePath(QStringLiteral("render-queue.json")), 2);
     f.w().exportArea()->restoreRenderQueue();
     emit f.w().exportArea()->renderQueue()->jobFinished(id, ok, QStringLiteral("disk full"));
-    QCOMPARE(f.w().statusText(), status);
+    QCOMPARE(f.w().bars()->statusText(), status);
 }
 
 void TstEditorWindow::onlyAManualUpdateCheckReports()
@@ -469,7 +469,7 @@ void TstEditorWindow::onlyAManualUpdateCheckReports()
     f.w().helpArea()->updateCheckFinished(false);
     QVERIFY(f.asked.isEmpty());
     f.w().helpArea()->showUpdateBanner(QStringLiteral("0.3.0"), QString());
-    QCOMPARE(f.w().statusText(), QStringLiteral("JORV Editor 0.3.0 is ready to install"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("JORV Editor 0.3.0 is ready to install"));
 }
 
 void TstEditorWindow::presetsPageFitsANarrowWindow()

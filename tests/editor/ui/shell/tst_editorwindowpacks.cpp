@@ -69,8 +69,8 @@ void TstEditorWindowPacks::openingAPack()
     const QString path = f.dir.filePath(QStringLiteral("pack.jvpxf"));
     QVERIFY(writeBytes(path, bytes));
 
-    QCOMPARE(f.w().addToMyEffects(path), kept);
-    QVERIFY(f.w().statusText().startsWith(status));
+    QCOMPARE(f.w().panels()->addToMyEffects(path), kept);
+    QVERIFY(f.w().bars()->statusText().startsWith(status));
     const std::shared_ptr<MyEffects> mine = f.context->myEffects();
     QCOMPARE(mine->installed().size(), kept ? 1 : 0);
     if (!kept)

@@ -33,7 +33,7 @@ void TstSettingsHost::controlsActOnTheWindow()
     auto *proxies = settings->findChild<QCheckBox *>(QStringLiteral("settingsProxies"));
     QVERIFY(proxies->isChecked());
     proxies->setChecked(false);
-    QCOMPARE(f.w().settings().value(QStringLiteral("proxies/use")).toBool(), false);
+    QCOMPARE(f.w().editorSettings().value(QStringLiteral("proxies/use")).toBool(), false);
     RailKey *proxyKey = nullptr;
     for (RailKey *k : f.w().findChildren<RailKey *>())
         if (k->text() == QLatin1String("Proxy"))
@@ -41,10 +41,10 @@ void TstSettingsHost::controlsActOnTheWindow()
     QVERIFY(proxyKey && !proxyKey->isChecked());
     auto *frames = settings->findChild<QCheckBox *>(QStringLiteral("settingsFrames"));
     frames->setChecked(!frames->isChecked());
-    QCOMPARE(f.w().settings().value(QStringLiteral("monitor/frameStrip")).toBool(), frames->isChecked());
+    QCOMPARE(f.w().editorSettings().value(QStringLiteral("monitor/frameStrip")).toBool(), frames->isChecked());
     auto *language = settings->findChild<QComboBox *>(QStringLiteral("settingsLanguage"));
     emit language->activated(language->findData(QStringLiteral("ru")));
-    QCOMPARE(f.w().settings().value(QStringLiteral("language")).toString(), QStringLiteral("ru"));
+    QCOMPARE(f.w().editorSettings().value(QStringLiteral("language")).toString(), QStringLiteral("ru"));
     QVERIFY(!f.w().hasTeam());
     QVERIFY(f.w().teamUser().isEmpty());
 }

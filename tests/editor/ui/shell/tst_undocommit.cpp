@@ -142,7 +142,7 @@ void TstUndoCommit::cases_data()
     QTest::newRow("locked: opacity and markers commit, moves and removals are refused") << Case([](WindowFixture &f) {
         const Project p = threeClips();
         f.w().undoArea()->commit(p, QStringLiteral("Place"));
-        f.w().timelineCommand(QStringLiteral("lockTimeline"));
+        f.w().timelineCommandsArea()->run(QStringLiteral("lockTimeline"));
         QVERIFY(f.w().undoArea()->isTimelineLocked());
         auto *inspector = f.w().findChild<InspectorPanel *>();
         f.w().undoArea()->commit(withOpacity(p, 40), QStringLiteral("Opacity"));
@@ -152,7 +152,7 @@ void TstUndoCommit::cases_data()
         const Project locked = f.w().undoArea()->project();
         const int shown = inspector->timesShown();
         f.w().undoArea()->commit(moved, QStringLiteral("Move"));
-        QCOMPARE(f.w().statusText(), QStringLiteral("The timeline is locked; unlock it to change the cut"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("The timeline is locked; unlock it to change the cut"));
         QVERIFY(f.w().undoArea()->project() == locked);
         QCOMPARE(f.w().undoArea()->history().undoCount(), 2);
         QVERIFY(inspector->timesShown() > shown);
@@ -168,7 +168,7 @@ void TstUndoCommit::cases_data()
     });
     QTest::newRow("magnetic leaves no gap, merged or not") << Case([](WindowFixture &f) {
         f.w().undoArea()->commit(threeClips(), QStringLiteral("Place"));
-        f.w().timelineCommand(QStringLiteral("magnetic"));
+        f.w().timelineCommandsArea()->run(QStringLiteral("magnetic"));
         QVERIFY(f.w().isMagnetic());
         QVERIFY(!hasGap(f.w().undoArea()->project()));
         QCOMPARE(f.w().undoArea()->history().undoCount(), 2); // "Close all gaps"
@@ -187,9 +187,9 @@ void TstUndoCommit::cases_data()
     QTest::newRow("an empty text clears the status and logs nothing") << Case([](WindowFixture &f) {
         QVERIFY(f.w().teamArea()->team()->startTeam(f.dir.filePath(QStringLiteral("news.jorvedit"))));
         f.w().undoArea()->commit(threeClips(), QStringLiteral("Place"));
-        QCOMPARE(f.w().statusText(), QStringLiteral("Place"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Place"));
         f.w().undoArea()->commit(withText(threeClips(), QStringLiteral("a")), QString());
-        QVERIFY(f.w().statusText().isEmpty());
+        QVERIFY(f.w().bars()->statusText().isEmpty());
         const QList<Team::HistoryEntry> logged = f.w().teamArea()->team()->history(10);
         QCOMPARE(logged.size(), 2);
         QSet<QString> lines{logged[0].what, logged[1].what};
@@ -222,7 +222,7 @@ void TstUndoCommit::cases_data()
             });
         f.w().undoArea()->endAssistantRequest(QStringLiteral("Write the numbers"), true);
         QCOMPARE(f.w().undoArea()->history().undoCount(), 2);
-        QVERIFY(f.w().statusText().startsWith(QStringLiteral("Assistant: ")));
+        QVERIFY(f.w().bars()->statusText().startsWith(QStringLiteral("Assistant: ")));
         QCOMPARE(f.w().undoArea()->project().clips.first().fx.text, QStringLiteral("2"));
         f.w().undoArea()->undo();
         QVERIFY(f.w().undoArea()->project() == baseline);
@@ -235,7 +235,7 @@ void TstUndoCommit::cases_data()
         f.w().undoArea()->commitMerged(withText(baseline, QStringLiteral("hand")), QStringLiteral("Text"),
                                        QStringLiteral("k"));
         QVERIFY(f.w().undoArea()->project() == baseline);
-        QCOMPARE(f.w().statusText(),
+        QCOMPARE(f.w().bars()->statusText(),
                  QStringLiteral("JORV Assistant is working on a request; wait for it or press Stop"));
         f.w().undoArea()->runAssistantTool([&f, &baseline] {
             f.w().undoArea()->commit(withText(baseline, QStringLiteral("tool")), QStringLiteral("Tool"));
@@ -257,7 +257,7 @@ void TstUndoCommit::cases_data()
         f.w().undoArea()->endAssistantRequest(QStringLiteral("Write the numbers"), false);
         QVERIFY(f.w().undoArea()->project() == baseline);
         QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
-        QCOMPARE(f.w().statusText(), QStringLiteral("The assistant's changes were taken back"));
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("The assistant's changes were taken back"));
     });
     QTest::newRow("a proxy reaches every snapshot") << Case([](WindowFixture &f) {
         Project p = threeClips();

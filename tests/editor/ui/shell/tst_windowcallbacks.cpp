@@ -42,7 +42,7 @@ void TstWindowCallbacks::toolEditsMerge()
     QCOMPARE(f.w().undoArea()->history().undoCount(), 2);
     f.w().tools()->selectCallback()({});
     QVERIFY(f.w().tools()->selectionCallback()().isEmpty());
-    QCOMPARE(f.w().tools()->playheadCallback()(), f.w().timeline()->playhead());
+    QCOMPARE(f.w().tools()->playheadCallback()(), f.w().panels()->timeline()->playhead());
 }
 
 void TstWindowCallbacks::cancelledProgressSaysStop()

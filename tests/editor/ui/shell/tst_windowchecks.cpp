@@ -68,13 +68,13 @@ void TstWindowChecks::lowDiskSpace()
     PerformanceSettings s;
     s.lowSpaceGb = lowSpaceGb;
     f.context->setPerformance(std::make_shared<FolderPerformance>(s, f.dir.subdir(QStringLiteral("cache"))));
-    f.w().settings().setValue(QStringLiteral("lastExportFolder"), f.dir.subdir(QStringLiteral("films")));
+    f.w().editorSettings().setValue(QStringLiteral("lastExportFolder"), f.dir.subdir(QStringLiteral("films")));
     f.w().filesArea()->warnLowDiskSpace();
     if (reported.isEmpty()) {
-        QVERIFY(f.w().statusText().isEmpty());
+        QVERIFY(f.w().bars()->statusText().isEmpty());
         return;
     }
-    const QString text = f.w().statusText();
+    const QString text = f.w().bars()->statusText();
     QVERIFY2(text.startsWith(QStringLiteral("Little room left on ")), qPrintable(text));
     QVERIFY2(text.contains(reported), qPrintable(text));
     QVERIFY(text.contains(QDir::toNativeSeparators(f.dir.filePath(QStringLiteral("cache")))));
@@ -110,17 +110,17 @@ void TstWindowChecks::toolTarget()
     const int32_t upper = put(p, m, A2, 0, 50);
     const int32_t laterPicture = put(p, m, V2, 0, 50);
     f.w().undoArea()->commit(p, QStringLiteral("Place"));
-    f.w().timeline()->setSelection({laterPicture, picture});
+    f.w().panels()->timeline()->setSelection({laterPicture, picture});
     // Among selected picture clips the lowest id, whatever the set's order.
-    QCOMPARE(f.w().toolTargetClip(0), picture);
+    QCOMPARE(f.w().panels()->toolTargetClip(0), picture);
     // A picture clip selected, sound asked for: the clip under the playhead
     // on the last sound track.
-    QCOMPARE(f.w().toolTargetClip(1), upper);
-    f.w().timeline()->setSelection({lower});
-    QCOMPARE(f.w().toolTargetClip(1), lower);
-    f.w().clearSelection();
-    QVERIFY(f.w().timeline()->selection().isEmpty());
-    QCOMPARE(f.w().toolTargetClip(0), laterPicture);
+    QCOMPARE(f.w().panels()->toolTargetClip(1), upper);
+    f.w().panels()->timeline()->setSelection({lower});
+    QCOMPARE(f.w().panels()->toolTargetClip(1), lower);
+    f.w().panels()->clearSelection();
+    QVERIFY(f.w().panels()->timeline()->selection().isEmpty());
+    QCOMPARE(f.w().panels()->toolTargetClip(0), laterPicture);
 }
 
 void TstWindowChecks::editGate_data()
@@ -174,7 +174,7 @@ void TstWindowChecks::editGate()
     f.w().runCommand(QStringLiteral("marker"));
     QCOMPARE(f.w().undoArea()->history().undoCount(), refusal.isEmpty() ? 1 : 0);
     if (!refusal.isEmpty())
-        QCOMPARE(f.w().statusText(), refusal);
+        QCOMPARE(f.w().bars()->statusText(), refusal);
 }
 
 // Another editor's forced take-over ends editing here at the next step,
@@ -192,7 +192,7 @@ void TstWindowChecks::lockTakenOverGoesReadOnly()
     f.w().runCommand(QStringLiteral("marker"));
     QCOMPARE(f.w().undoArea()->history().undoCount(), 0);
     QVERIFY(!t->isEditing());
-    QVERIFY(f.w().statusText().startsWith(QStringLiteral("Lilit")));
+    QVERIFY(f.w().bars()->statusText().startsWith(QStringLiteral("Lilit")));
     t->stopEditing();
     QCOMPARE(Team::readJsonFile(folder + QStringLiteral("/lock.json")).value(QStringLiteral("user")).toString(),
              QStringLiteral("Lilit"));
@@ -223,7 +223,7 @@ void TstWindowChecks::importReadsOnAWorker()
     QTRY_VERIFY(!f.w().mediaArea()->isImporting());
     QCOMPARE(f.w().undoArea()->project().media.size(), 2);
     QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
-    QCOMPARE(f.w().settings().value(QStringLiteral("lastMediaFolder")).toString(), f.dir.path());
+    QCOMPARE(f.w().editorSettings().value(QStringLiteral("lastMediaFolder")).toString(), f.dir.path());
 }
 
 void TstWindowChecks::openDialogOpensTheChosenProject()

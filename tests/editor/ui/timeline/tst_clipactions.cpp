@@ -115,15 +115,15 @@ void TstClipActions::breakApart()
     change(p);
     f.w().undoArea()->commit(p, QStringLiteral("Place"));
     if (selectCompound)
-        f.w().timeline()->setSelection(
+        f.w().panels()->timeline()->setSelection(
             f.w().undoArea()->project().withLinked(compoundClips(f.w().undoArea()->project())));
-    f.w().programMonitor()->player()->seek(10);
+    f.w().panels()->programMonitor()->player()->seek(10);
     f.w().runCommand(QStringLiteral("breakApart"));
-    QCOMPARE(f.w().statusText(), status);
+    QCOMPARE(f.w().bars()->statusText(), status);
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps);
     if (steps == 2) {
         QVERIFY(compoundClips(f.w().undoArea()->project()).isEmpty());
-        QCOMPARE(f.w().timeline()->selection().size(), 2);
+        QCOMPARE(f.w().panels()->timeline()->selection().size(), 2);
         QVERIFY(f.w().undoArea()->project().checkConsistency());
     }
 }
@@ -172,18 +172,18 @@ void TstClipActions::whiteBalance()
     for (const auto &[frame, value] : std::as_const(redKeys))
         gain.keys.append(Keyframe{frame, value});
     f.w().undoArea()->commit(p, QStringLiteral("Place"));
-    f.w().programMonitor()->player()->seek(30);
-    f.w().colorPanel()->setPlayhead(30);
+    f.w().panels()->programMonitor()->player()->seek(30);
+    f.w().panels()->colorPanel()->setPlayhead(30);
     if (select)
-        f.w().timeline()->setSelection({id});
+        f.w().panels()->timeline()->setSelection({id});
     QImage frame(64, 36, QImage::Format_RGB32);
     frame.fill(picture);
-    f.w().programMonitor()->view()->setPicture(frame);
-    QCOMPARE(f.w().colorPanel()->clipId(), select ? id : 0);
+    f.w().panels()->programMonitor()->view()->setPicture(frame);
+    QCOMPARE(f.w().panels()->colorPanel()->clipId(), select ? id : 0);
 
     const int steps = f.w().undoArea()->history().undoCount();
     f.w().runCommand(QStringLiteral("autoWhiteBalance"));
-    QCOMPARE(f.w().statusText(), status);
+    QCOMPARE(f.w().bars()->statusText(), status);
     const bool committed = status == QLatin1String("Auto white balance");
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + (committed ? 1 : 0));
     const Animation &fx = f.w().undoArea()->project().clip(id)->fx;
@@ -240,14 +240,14 @@ void TstClipActions::soundPreset()
     const QHash<QString, QSet<int32_t>> selections = {{"video", {lone}},
                                                       {"linked video", {picture}},
                                                       {"sound", {sound}}};
-    f.w().timeline()->setSelection(selections.value(select));
+    f.w().panels()->timeline()->setSelection(selections.value(select));
 
     const int steps = f.w().undoArea()->history().undoCount();
     if (run.startsWith(QLatin1String("preset:")))
-        f.w().applySoundPreset(run.mid(7));
+        f.w().clipEdits()->applySoundPreset(run.mid(7));
     else
         f.w().runCommand(run);
-    QCOMPARE(f.w().statusText(), status);
+    QCOMPARE(f.w().bars()->statusText(), status);
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + (preset.isEmpty() ? 0 : 1));
     const Project &after = f.w().undoArea()->project();
     const int32_t target = select == QLatin1String("sound") ? sound : linked;
@@ -286,17 +286,17 @@ void TstClipActions::pasteAttributes()
 
     // Nothing was copied yet: no step.
     const int steps = f.w().undoArea()->history().undoCount();
-    f.w().timeline()->setSelection({to});
+    f.w().panels()->timeline()->setSelection({to});
     f.w().runCommand(QStringLiteral("pasteAttributes"));
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps);
 
-    f.w().timeline()->setSelection({sound, from});
+    f.w().panels()->timeline()->setSelection({sound, from});
     controls->copyAttributes();
     QVERIFY(controls->hasCopiedAttributes());
-    f.w().timeline()->setSelection({to, toSound, locked});
+    f.w().panels()->timeline()->setSelection({to, toSound, locked});
     f.w().runCommand(QStringLiteral("pasteAttributes"));
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
-    QCOMPARE(f.w().statusText(), QStringLiteral("Paste attributes"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Paste attributes"));
     const Project &after = f.w().undoArea()->project();
     const Animation &pasted = after.clip(to)->fx;
     QCOMPARE(pasted.param(Opacity).keys.size(), 2);
@@ -338,9 +338,9 @@ void TstClipActions::matchColour()
         put(p, m, V1, 0, 20, 0);
     const int32_t id = put(p, m, V1, 20, 60, 10);
     f.w().undoArea()->commit(p, QStringLiteral("Place"));
-    f.w().colorPanel()->setPlayhead(30);
+    f.w().panels()->colorPanel()->setPlayhead(30);
     if (select)
-        f.w().timeline()->setSelection({id});
+        f.w().panels()->timeline()->setSelection({id});
     // A dim, blue-cast picture under a brighter, neutral reference.
     QImage picture(64, 36, QImage::Format_RGB32);
     QImage held(64, 36, QImage::Format_RGB32);
@@ -349,13 +349,13 @@ void TstClipActions::matchColour()
             picture.setPixel(x, y, qRgb(20 + x, 20 + x, 60 + x));
             held.setPixel(x, y, qRgb(80 + 2 * x, 80 + 2 * x, 80 + 2 * x));
         }
-    f.w().programMonitor()->view()->setPicture(picture);
+    f.w().panels()->programMonitor()->view()->setPicture(picture);
     if (reference && toReference)
         f.w().findChild<ReferencePanel *>()->setPicture(held, QStringLiteral("00:00:01:00"));
 
     const int steps = f.w().undoArea()->history().undoCount();
-    emit f.w().colorPanel()->matchRequested(toReference);
-    QCOMPARE(f.w().statusText(), status);
+    emit f.w().panels()->colorPanel()->matchRequested(toReference);
+    QCOMPARE(f.w().bars()->statusText(), status);
     const bool committed = status.startsWith(QLatin1String("Match"));
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + (committed ? 1 : 0));
     if (committed && toReference) {
@@ -371,15 +371,15 @@ void TstClipActions::matchColour()
 void TstClipActions::falseColour()
 {
     WindowFixture f;
-    const int guides = f.w().programMonitor()->guides();
+    const int guides = f.w().panels()->programMonitor()->guides();
     f.w().runCommand(QStringLiteral("falseColour"));
-    QCOMPARE(f.w().programMonitor()->guides(), guides | 16);
-    QVERIFY(f.w().colorPanel()->isFalseColourChecked());
-    QVERIFY(f.w().statusText().startsWith(QLatin1String("False colour: purple")));
-    emit f.w().colorPanel()->falseColourRequested(false);
-    QCOMPARE(f.w().programMonitor()->guides(), guides & ~16);
-    QVERIFY(!f.w().colorPanel()->isFalseColourChecked());
-    QCOMPARE(f.w().statusText(), QStringLiteral("False colour off"));
+    QCOMPARE(f.w().panels()->programMonitor()->guides(), guides | 16);
+    QVERIFY(f.w().panels()->colorPanel()->isFalseColourChecked());
+    QVERIFY(f.w().bars()->statusText().startsWith(QLatin1String("False colour: purple")));
+    emit f.w().panels()->colorPanel()->falseColourRequested(false);
+    QCOMPARE(f.w().panels()->programMonitor()->guides(), guides & ~16);
+    QVERIFY(!f.w().panels()->colorPanel()->isFalseColourChecked());
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("False colour off"));
 }
 
 QTEST_MAIN(TstClipActions)

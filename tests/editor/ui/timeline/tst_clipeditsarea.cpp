@@ -29,7 +29,7 @@ struct Stubs : AreaStubs
     ClipEditsArea area{ClipEditsArea::Services{context, &undo, &monitors, &timeline, &effectControls, &colorPanel,
                                                &reference, &source, &program, &multicam, &files, dir.path()},
                        ClipEditsArea::Host{[this](const QString &text) { notices.append(text); }, [] {},
-                                           [](quint8) { return 0; }, [](const QString &) {},
+                                           [](quint8) { return 0; },
                                            [](const Project &, qint64, QSize size) {
                                                return QImage(size, QImage::Format_RGB32);
                                            },

@@ -81,18 +81,18 @@ void TstSequenceFormat::aSequenceWithClipsKeepsItsFormat()
 void TstSequenceFormat::playbackDivisorReachesBothPlayers()
 {
     WindowFixture f;
-    QCOMPARE(f.w().programMonitor()->player()->playbackScale(), 1);
+    QCOMPARE(f.w().panels()->programMonitor()->player()->playbackScale(), 1);
     PerformanceSettings half;
     half.playbackScale = 2;
     auto store = std::make_shared<PerformanceStore>();
     store->store(half);
     f.context->setPerformance(store);
     f.w().applyPerformanceSettings();
-    QCOMPARE(f.w().programMonitor()->player()->playbackScale(), 2);
-    QCOMPARE(f.w().sourceMonitor()->player()->playbackScale(), 2);
+    QCOMPARE(f.w().panels()->programMonitor()->player()->playbackScale(), 2);
+    QCOMPARE(f.w().panels()->sourceMonitor()->player()->playbackScale(), 2);
     // The background renderer fits the scale in itself: it gets the player's
     // whole picture size, so it draws the frames the player looks for.
-    QCOMPARE(f.w().backgroundRenderer()->target(), f.w().programMonitor()->player()->pictureSize());
+    QCOMPARE(f.w().panels()->backgroundRenderer()->target(), f.w().panels()->programMonitor()->player()->pictureSize());
 
     // Choosing in the playback menu writes the settings and applies them.
     f.context->registerPerformanceWriter([store](const PerformanceSettings &s) { store->store(s); });
@@ -102,9 +102,9 @@ void TstSequenceFormat::playbackDivisorReachesBothPlayers()
     QVERIFY(menu.actions().at(1)->isChecked());
     menu.actions().at(2)->trigger();
     QCOMPARE(store->settings().playbackScale, 4);
-    QCOMPARE(f.w().programMonitor()->player()->playbackScale(), 4);
-    QCOMPARE(f.w().sourceMonitor()->player()->playbackScale(), 4);
-    QCOMPARE(f.w().backgroundRenderer()->target(), QSize(1280, 720));
+    QCOMPARE(f.w().panels()->programMonitor()->player()->playbackScale(), 4);
+    QCOMPARE(f.w().panels()->sourceMonitor()->player()->playbackScale(), 4);
+    QCOMPARE(f.w().panels()->backgroundRenderer()->target(), QSize(1280, 720));
 }
 
 QTEST_MAIN(TstSequenceFormat)

@@ -184,7 +184,7 @@ void TstSpeedRamp::windowCommitsUnderToolKey()
     QCOMPARE(f.w().undoArea()->mergeKey(), QStringLiteral("tool:Speed ramp"));
     QCOMPARE(f.w().undoArea()->history().undoCount(), before + 2);
     f.w().tools()->openClipTool(QStringLiteral("speedRamp"), still);
-    QCOMPARE(f.w().statusText(), QStringLiteral("A still picture or a generated layer has no speed to change"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("A still picture or a generated layer has no speed to change"));
 }
 
 QTEST_MAIN(TstSpeedRamp)

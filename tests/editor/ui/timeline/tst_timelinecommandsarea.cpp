@@ -12,8 +12,7 @@ namespace {
 struct Stubs : AreaStubs
 {
     TimelineCommandsArea area{TimelineCommandsArea::Services{&window, context, &settings, &undo},
-                              TimelineCommandsArea::Host{[this](const QString &text) { notices.append(text); },
-                                                         [this](const QString &what) { notices.append(what); }}};
+                              TimelineCommandsArea::Host{[this](const QString &text) { notices.append(text); }}};
 };
 
 } // namespace

@@ -222,7 +222,7 @@ void TstTimelineTransitionDialog::theWindowCommitsOneStep()
     const int32_t sound = put(p, media, A1, 0, 40);
     const int32_t clip = put(p, media, V1, 0, 40);
     f.w().undoArea()->commit(p, QStringLiteral("Start"));
-    TimelineWidget *timeline = f.w().timeline();
+    TimelineWidget *timeline = f.w().panels()->timeline();
     int runs = 0;
     timeline->setTransitionDialogRunner([&runs](TransitionDialog &dialog) {
         ++runs;
@@ -230,13 +230,13 @@ void TstTimelineTransitionDialog::theWindowCommitsOneStep()
         return true;
     });
 
-    f.w().timelineCommand(QStringLiteral("editTransition"));
+    f.w().timelineCommandsArea()->run(QStringLiteral("editTransition"));
     QCOMPARE(runs, 0);
-    QCOMPARE(f.w().statusText(), QStringLiteral("Select a clip on the timeline first"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Select a clip on the timeline first"));
 
     timeline->setSelection({sound, clip});
     const int steps = f.w().undoArea()->history().undoCount();
-    f.w().timelineCommand(QStringLiteral("editTransition"));
+    f.w().timelineCommandsArea()->run(QStringLiteral("editTransition"));
     QCOMPARE(runs, 1);
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
     QCOMPARE(f.w().undoArea()->project().clip(clip)->transition.kind, QStringLiteral("dissolve"));
@@ -244,7 +244,7 @@ void TstTimelineTransitionDialog::theWindowCommitsOneStep()
     QVERIFY(!f.w().undoArea()->project().clip(sound)->transition.isSet());
 
     // The same again changes nothing, so no second step.
-    f.w().timelineCommand(QStringLiteral("editTransition"));
+    f.w().timelineCommandsArea()->run(QStringLiteral("editTransition"));
     QCOMPARE(runs, 2);
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
 

@@ -386,7 +386,7 @@ private slots:
         const int32_t media = addFile(p, 1000);
         const int32_t a = put(p, media, V1, 0, 50);
         f.w().undoArea()->commit(p, QStringLiteral("Place"));
-        TimelineWidget *t = f.w().timeline();
+        TimelineWidget *t = f.w().panels()->timeline();
         t->resize(1000, 400);
         t->zoomBy(2.0 / t->scale());
         const int steps = f.w().undoArea()->history().undoCount();

@@ -173,8 +173,8 @@ void TstTrimEditor::windowCommitsUnderToolKey()
     int32_t outgoing = 0, incoming = 0;
     f.w().undoArea()->commit(twoClips(m_file, {}, &outgoing, &incoming), QStringLiteral("Place"));
     const int before = f.w().undoArea()->history().undoCount();
-    f.w().programMonitor();
-    f.w().timeline()->setPlayhead(8, false);
+    f.w().panels()->programMonitor();
+    f.w().panels()->timeline()->setPlayhead(8, false);
     f.w().tools()->openClipTool(QStringLiteral("trimEditor"), outgoing);
     auto *editor = f.w().findChild<TrimEditor *>(QStringLiteral("trimEditor"));
     QVERIFY(editor);
