@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr quint16 kSwitcherPort = 9910;
 constexpr quint16 kLinkConnectionId = 0x53AB;
 constexpr int kTickMs = 1000;
 constexpr qint64 kSilenceMs = 5000;
@@ -45,11 +44,12 @@ AtemLink::AtemLink(QObject *parent)
 
 AtemLink::~AtemLink() = default;
 
-void AtemLink::connectTo(const QString &address)
+void AtemLink::connectTo(const QString &address, quint16 port)
 {
-    if (address == m_address)
+    if (address == m_address && port == m_port)
         return;
     m_address = address;
+    m_port = port;
     if (m_connected) {
         m_connected = false;
         m_program = m_preview = -1;
@@ -115,7 +115,7 @@ void AtemLink::readDatagrams()
         // Only the switcher itself may steer the studio; anyone else on the
         // network is ignored.
         if (switcher.isNull() || !datagram.senderAddress().isEqual(switcher, QHostAddress::TolerantConversion)
-            || datagram.senderPort() != kSwitcherPort)
+            || datagram.senderPort() != m_port)
             continue;
         handlePacket(datagram.data());
     }
@@ -226,5 +226,5 @@ void AtemLink::sendToSwitcher(const QByteArray &datagram)
     const QHostAddress switcher(m_address);
     if (switcher.isNull())
         return; // host names are not looked up
-    m_socket.writeDatagram(datagram, switcher, kSwitcherPort);
+    m_socket.writeDatagram(datagram, switcher, m_port);
 }

@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <QUdpSocket>
 
-// A control connection to one production switcher over its UDP protocol on
-// port 9910: keeps the connection alive, acknowledges reliable packets,
+// A control connection to one production switcher over its UDP protocol
+// (port 9910 on the real device): keeps the connection alive, acknowledges reliable packets,
 // reads the product name and M/E 1's programme and preview, and cuts
 // programme and preview. Input N stands for scene N.
 class AtemLink : public QObject
@@ -17,8 +17,10 @@ public:
     explicit AtemLink(QObject *parent = nullptr);
     ~AtemLink() override;
 
+    static constexpr quint16 kDefaultPort = 9910;
+
     // A literal IP address; empty switches the link off.
-    void connectTo(const QString &address);
+    void connectTo(const QString &address, quint16 port = kDefaultPort);
     // Send only while connected; program and preview change with the
     // switcher's answer, not here.
     void setProgram(int source);
@@ -27,6 +29,7 @@ public:
     void handlePacket(const QByteArray &datagram);
 
     QString address() const { return m_address; }
+    quint16 port() const { return m_port; }
     bool connected() const { return m_connected; }
     QString productName() const { return m_productName; }
     int program() const { return m_program; }
@@ -49,6 +52,7 @@ private:
     QUdpSocket m_socket;
     QTimer m_timer;
     QString m_address;
+    quint16 m_port = kDefaultPort;
     quint16 m_connectionId = 0x53AB;
     quint16 m_localPacketId = 0;
     qint32 m_lastRemotePacketId = -1;

@@ -265,6 +265,13 @@ void ControlWindow::applyPanels()
                        &m_switcherPasswordProblem)},
         {QStringLiteral("switcherMode"), m_w.switcherMode->currentData().toInt()},
     };
+    // The production switcher's port is not on the page: its devices all
+    // listen on one; a stored other one (a relay, a test's peer) is kept.
+    const int storedAtemPort = storedObject(kPanelsKey).value(QLatin1String("atemPort")).toInt(AtemLink::kDefaultPort);
+    const quint16 atemPort =
+        storedAtemPort > 0 && storedAtemPort <= 65535 ? quint16(storedAtemPort) : AtemLink::kDefaultPort;
+    if (atemPort != AtemLink::kDefaultPort)
+        panels.insert(QStringLiteral("atemPort"), int(atemPort));
     for (int kind = 0; kind < PanelServer::kKindCount; ++kind) {
         const bool on = m_w.panelOn[size_t(kind)]->isChecked();
         const int port = m_w.panelPort[size_t(kind)]->value();
@@ -273,7 +280,7 @@ void ControlWindow::applyPanels()
         m_panelStatus[size_t(kind)] = m_panels.listen(kind, on, port);
     }
     storeJson(kPanelsKey, panels);
-    m_atem.connectTo(m_w.atemOn->isChecked() ? m_w.atemHost->text().trimmed() : QString());
+    m_atem.connectTo(m_w.atemOn->isChecked() ? m_w.atemHost->text().trimmed() : QString(), atemPort);
     m_switcher.setTarget(m_w.switcherModel->currentData().toInt(),
                          m_w.switcherOn->isChecked() ? m_w.switcherHost->text().trimmed() : QString(),
                          m_w.switcherPort->value(), m_w.switcherPassword->text());

@@ -4,6 +4,7 @@
 // a calling layer shows a remote listener.
 #include "studio/app/database.h"
 #include "studio/engine/receiver.h"
+#include "tests/support/freeport.h"
 #include "tests/support/loopbacksender.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"
@@ -128,9 +129,9 @@ void TestStudioCameras::receiverOnProgram()
 {
     QFETCH(bool, srt);
     QFETCH(QString, wrongPart);
-    QString why;
-    const int port = receiver::probePort(srt, {}, &why);
-    QVERIFY2(port > 0, qPrintable(why));
+    // Free, not the first of the receivers' range, which another studio may take.
+    const int port = srt ? testsupport::freeUdpPort() : testsupport::freeTcpPort();
+    QVERIFY(port > 0);
     const QString passphrase = receiver::makePassphrase();
     const QString listener = receiver::listenerUrl(srt, port, QStringLiteral("studiocam1"), passphrase);
     testsupport::TempDataDir home;
@@ -211,9 +212,9 @@ void TestStudioCameras::receiverOnProgram()
 
 void TestStudioCameras::callingLayerShowsARemoteListener()
 {
-    QString why;
-    const int port = receiver::probePort(true, {}, &why);
-    QVERIFY2(port > 0, qPrintable(why));
+    // Free, not the first of the receivers' range, which another studio may take.
+    const int port = testsupport::freeUdpPort();
+    QVERIFY(port > 0);
     // ffmpeg listens here; the studio's layer calls it.
     const QString options = QStringLiteral("passphrase=remotepass99&pbkeylen=16");
     auto remote = startSender(QStringLiteral("srt://127.0.0.1:%1?mode=listener&%2").arg(port).arg(options), Qt::blue, true);

@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QTcpServer>
+#include <QUdpSocket>
 
 namespace testsupport {
 
@@ -12,6 +13,13 @@ inline quint16 freeTcpPort()
 {
     QTcpServer probe;
     return probe.listen(QHostAddress::Any, 0) ? probe.serverPort() : quint16(0);
+}
+
+// The same for a UDP port (SRT, RTP and the like listen on UDP).
+inline quint16 freeUdpPort()
+{
+    QUdpSocket probe;
+    return probe.bind(QHostAddress::Any, 0) ? probe.localPort() : quint16(0);
 }
 
 } // namespace testsupport

@@ -1,5 +1,5 @@
-// The switcher link against a switcher on 127.0.0.1:9910 that answers the
-// hello, sends its state in reliable packets and reads the cuts.
+// The switcher link against a switcher on a free port of 127.0.0.1 that
+// answers the hello, sends its state in reliable packets and reads the cuts.
 #include "studio/control/atemlink.h"
 
 #include <QNetworkDatagram>
@@ -61,7 +61,8 @@ struct Switcher
     QHostAddress linkAddress;
     quint16 linkPort = 0;
 
-    bool bind() { return socket.bind(QHostAddress::LocalHost, 9910); }
+    bool bind() { return socket.bind(QHostAddress::LocalHost, 0); }
+    quint16 port() const { return socket.localPort(); }
     QByteArray next(int waitMs = 3000)
     {
         if (!socket.hasPendingDatagrams() && !socket.waitForReadyRead(waitMs))
@@ -97,9 +98,9 @@ private slots:
         QSignalSpy state(&link, &AtemLink::stateChanged);
         QSignalSpy program(&link, &AtemLink::programChanged);
         QSignalSpy preview(&link, &AtemLink::previewChanged);
-        link.connectTo(QStringLiteral("127.0.0.1"));
+        link.connectTo(QStringLiteral("127.0.0.1"), sw.port());
         QCOMPARE(sw.next().toHex(), QByteArray("101453ab00000000003a00000100000000000000"));
-        link.connectTo(QStringLiteral("127.0.0.1")); // the same address: no second hello
+        link.connectTo(QStringLiteral("127.0.0.1"), sw.port()); // the same address: no second hello
         QVERIFY(!sw.socket.waitForReadyRead(200));
 
         // The hello answer carries the switcher's connection id, which the
@@ -151,7 +152,7 @@ private slots:
         QVERIFY(sw.bind());
         AtemLink link;
         QSignalSpy program(&link, &AtemLink::programChanged);
-        link.connectTo(QStringLiteral("127.0.0.1"));
+        link.connectTo(QStringLiteral("127.0.0.1"), sw.port());
         QVERIFY(!sw.next().isEmpty());
         sw.send(packet(0x10, 0x7FFE));
         QCOMPARE(sw.answer().toHex(), ack(0x7FFE).toHex());
@@ -185,7 +186,7 @@ private slots:
         Switcher sw;
         QVERIFY(sw.bind());
         AtemLink link;
-        link.connectTo(QStringLiteral("127.0.0.1"));
+        link.connectTo(QStringLiteral("127.0.0.1"), sw.port());
         QVERIFY(!sw.next().isEmpty());
         sw.send(packet(0x08, 0x0010, source("PrgI", 0, 2) + source("PrvI", 0, 3)));
         QCOMPARE(sw.answer().toHex(), ack(0x0010).toHex());

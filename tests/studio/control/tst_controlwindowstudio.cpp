@@ -48,7 +48,7 @@ QByteArray switcherPacket(quint8 flags, quint16 id, const QByteArray &payload = 
     return p + payload;
 }
 
-// The production switcher on 127.0.0.1:9910: answers the hello, acknowledges
+// The production switcher on a free port of 127.0.0.1: answers the hello, acknowledges
 // what the link sends and keeps the programme inputs it is asked to cut to.
 struct ProductionSwitcher
 {
@@ -65,7 +65,7 @@ struct ProductionSwitcher
             if (linkPort)
                 send(switcherPacket(0x08, nextId++));
         });
-        if (!socket.bind(QHostAddress::LocalHost, 9910))
+        if (!socket.bind(QHostAddress::LocalHost, 0))
             return false;
         QObject::connect(&socket, &QUdpSocket::readyRead, [this] {
             while (socket.hasPendingDatagrams()) {
@@ -135,6 +135,8 @@ void TestControlWindowStudio::controlTestInTheStudio()
 {
     testsupport::TempDataDir home;
     const QString data = home.subdir(QStringLiteral("data"));
+    ProductionSwitcher atem;
+    QVERIFY(atem.listen());
     {
         Database db;
         QVERIFY(db.open(data, nullptr));
@@ -142,11 +144,11 @@ void TestControlWindowStudio::controlTestInTheStudio()
             db.addScene(QString::fromLatin1(name));
         db.setSetting(QStringLiteral("control/midi"), QByteArray(R"({"scene.program.4":"ross:CUT"})"));
         db.setSetting(QStringLiteral("control/midiLights"), 1);
+        db.setSetting(QStringLiteral("control/panels"),
+                      QJsonDocument(QJsonObject{{"atemPort", int(atem.socket.localPort())}}).toJson());
     }
     UdpPeer display;
     MidiSocketPeer midi;
-    ProductionSwitcher atem;
-    QVERIFY(atem.listen());
     QTcpServer roland; // the LAN switcher asks for its password
     QVERIFY(roland.listen(QHostAddress::LocalHost, 0));
     QTcpSocket *rolandLink = nullptr;

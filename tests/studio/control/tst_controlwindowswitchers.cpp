@@ -1,4 +1,5 @@
-// The control window with a production switcher on 127.0.0.1:9910: the
+// The control window with a production switcher on a free port of 127.0.0.1,
+// stored as the switcher's port: the
 // studio follows its programme and preview, and the switcher follows the
 // studio's cuts, by the stored direction.
 #include "studio/app/database.h"
@@ -97,10 +98,12 @@ private slots:
         QFETCH(QStringList, fired);
         QFETCH(QStringList, cuts);
         Switcher sw;
-        QVERIFY(sw.socket.bind(QHostAddress::LocalHost, 9910));
+        QVERIFY(sw.socket.bind(QHostAddress::LocalHost, 0));
         testsupport::TempDataDir dir;
         Database db;
         QVERIFY(db.open(dir.path(), nullptr));
+        db.setSetting(QStringLiteral("control/panels"),
+                      QJsonDocument(QJsonObject{{"atemPort", int(sw.socket.localPort())}}).toJson());
         ControlWindow window(&db);
         QSignalSpy spy(&window, &ControlWindow::actionTriggered);
         window.testCommand(QStringLiteral("atem 127.0.0.1 %1").arg(mode));

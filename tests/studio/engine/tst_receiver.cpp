@@ -2,6 +2,7 @@
 #include "studio/engine/receiver.h"
 #include "studio/model/scene.h"
 #include "studio/sources/networkinput.h"
+#include "tests/support/freeport.h"
 #include "tests/support/loopbacksender.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/streamcapture.h"
@@ -313,9 +314,9 @@ void TestReceiver::secretAddressesAreStoredProtected()
 
 void TestReceiver::rtmpListenerTurnsAnotherKeyAway()
 {
-    QString why;
-    const int port = probePort(false, {}, &why);
-    QVERIFY2(port > 0, qPrintable(why));
+    // Free, not the first of the receivers' range, which another studio may take.
+    const int port = testsupport::freeTcpPort();
+    QVERIFY(port > 0);
     testsupport::StreamCapture log(stderr);
     Counted counted;
     NetworkInput input(listenerUrl(false, port, "mycam1", QString()), counted.handlers());
@@ -336,9 +337,9 @@ void TestReceiver::rtmpListenerTurnsAnotherKeyAway()
 
 void TestReceiver::callerPullsARemoteListener()
 {
-    QString why;
-    const int port = probePort(true, {}, &why);
-    QVERIFY2(port > 0, qPrintable(why));
+    // Free, not the first of the receivers' range, which another studio may take.
+    const int port = testsupport::freeUdpPort();
+    QVERIFY(port > 0);
     // ffmpeg is the listener here; the layer calls it.
     auto remote =
         startSender(QStringLiteral("srt://127.0.0.1:%1?mode=listener&passphrase=remotepass99&pbkeylen=16").arg(port),
@@ -362,9 +363,9 @@ void TestReceiver::srtListenerNeedsItsPassphrase_data()
 void TestReceiver::srtListenerNeedsItsPassphrase()
 {
     QFETCH(QString, sent);
-    QString why;
-    const int port = probePort(true, {}, &why);
-    QVERIFY2(port > 0, qPrintable(why));
+    // Free, not the first of the receivers' range, which another studio may take.
+    const int port = testsupport::freeUdpPort();
+    QVERIFY(port > 0);
     const QString passphrase = makePassphrase();
     testsupport::StreamCapture log(stderr);
     Counted counted;

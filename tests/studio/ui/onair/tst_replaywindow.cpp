@@ -10,6 +10,7 @@
 #include "studio/ui/onair/replaytimeline.h"
 #include "studio/ui/onair/replaywindow.h"
 #include "studio/ui/shell/mainwindow.h"
+#include "tests/support/freeport.h"
 #include "tests/support/loopbacksender.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/tempdatadir.h"
@@ -596,9 +597,9 @@ private slots:
     {
         if (testsupport::findProgram(QStringLiteral("ffmpeg")).isEmpty())
             QSKIP("ffmpeg is not installed");
-        QString why;
-        const int port = receiver::probePort(false, {}, &why);
-        QVERIFY2(port > 0, qPrintable(why));
+        // Free, not the first of the receivers' range, which another studio may take.
+        const int port = testsupport::freeTcpPort();
+        QVERIFY(port > 0);
         testsupport::TempDataDir dir;
         qputenv("JORV_SECRET_KEY_FILE", dir.filePath("secret.key").toUtf8());
         Database db;

@@ -20,6 +20,7 @@
 #include "studio/ui/shell/mainwindow.h"
 #include "studio/ui/widgets/videolayoutpanel.h"
 
+#include "tests/support/freeport.h"
 #include "tests/support/tempdatadir.h"
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -55,9 +56,9 @@ void TestMainWindowCameras::receiverMadeInTheForm()
     qputenv("JORV_SECRET_KEY_FILE", dir.filePath("secret.key").toUtf8());
     Database db;
     QVERIFY(db.open(dir.path(), nullptr));
-    QString why;
-    const int rtmpPort = receiver::probePort(false, {}, &why);
-    QVERIFY2(rtmpPort > 0, qPrintable(why));
+    // Free, not the first of the receivers' range, which another studio may take.
+    const int rtmpPort = testsupport::freeTcpPort();
+    QVERIFY(rtmpPort > 0);
     const qint64 scene = db.addScene(QStringLiteral("Cameras"));
     Source phone;
     phone.kind = int(SourceKind::Network);

@@ -11,6 +11,7 @@
 #include "studio/ui/onair/programscreen.h"
 #include "studio/ui/shell/mainwindow.h"
 #include "studio/ui/workspace/workspacearea.h"
+#include "tests/support/freeport.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
@@ -161,7 +162,8 @@ void TestMainWindowOutputs::listenerWaitsForItsNextReceiver()
 {
     QUdpSocket receiver;
     QVERIFY(receiver.bind(QHostAddress::LocalHost, 0));
-    Studio s({{true, QStringLiteral("Listen"), QStringLiteral("srt://0.0.0.0:%1?mode=listener").arg(47310),
+    const quint16 listenerPort = testsupport::freeUdpPort();
+    Studio s({{true, QStringLiteral("Listen"), QStringLiteral("srt://0.0.0.0:%1?mode=listener").arg(listenerPort),
                QStringLiteral("program")},
               {true, QStringLiteral("Call"), QStringLiteral("udp://127.0.0.1:%1").arg(receiver.localPort()),
                QStringLiteral("program")}});

@@ -12,6 +12,7 @@
 #include "studio/ui/content/sourceswindow.h"
 #include "studio/ui/graphics/graphicsarea.h"
 #include "studio/ui/shell/mainwindow.h"
+#include "tests/support/freeport.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QAbstractButton>
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QMutex>
@@ -46,6 +48,14 @@ struct PresetStudio
     PresetStudio(const QList<QList<Source>> &otherScenes = {})
     {
         QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+        // A video call starts the guest server: on loopback and a free port,
+        // not the one a studio running beside the test holds.
+        qputenv("JORV_PELMO_BIND", "127.0.0.1");
+        QDir().mkpath(dir.filePath(QStringLiteral("data/pelmo")));
+        QFile links(dir.filePath(QStringLiteral("data/pelmo/links.json")));
+        QVERIFY(links.open(QIODevice::WriteOnly));
+        links.write(QJsonDocument(QJsonObject{{QStringLiteral("port"), testsupport::freeTcpPort()}}).toJson());
+        links.close();
         db.addScene(QStringLiteral("Studio"));
         const qint64 other = db.addScene(QStringLiteral("Other"));
         for (const QList<Source> &sources : otherScenes)

@@ -21,6 +21,7 @@
 #include "studio/ui/onair/onairarea.h"
 #include "studio/ui/shell/mainwindow.h"
 #include "studio/ui/workspace/toolwindowsarea.h"
+#include "tests/support/freeport.h"
 #include "tests/support/loglines.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
@@ -401,15 +402,21 @@ void TestMainWindowTemplates::studioWindowShots()
 void TestMainWindowTemplates::meetingStreamsAndGuests()
 {
     Studio studio;
-    studio.window->guests()->onMeetingStreamRequested(1940);
-    studio.window->guests()->onMeetingStreamRequested(1941);
+    // Each stream's scene listens on its port: free ones, not the meeting's usual.
+    const int first = testsupport::freeTcpPort();
+    int second = testsupport::freeTcpPort();
+    while (second == first)
+        second = testsupport::freeTcpPort();
+    studio.window->guests()->onMeetingStreamRequested(first);
+    studio.window->guests()->onMeetingStreamRequested(second);
     const QList<Scene> scenes = studio.window->sceneState()->scenes();
     QCOMPARE(scenes.size(), 3);
     QCOMPARE(scenes[1].name, QStringLiteral("Zoom meeting"));
     QCOMPARE(scenes[2].name, QStringLiteral("Zoom meeting"));
-    QCOMPARE(scenes[2].sources.first().path, QStringLiteral("rtmp://0.0.0.0:1941/live/zoom"));
+    QCOMPARE(scenes[2].sources.first().path, QStringLiteral("rtmp://0.0.0.0:%1/live/zoom").arg(second));
     QCOMPARE(scenes[2].sources.first().name, QStringLiteral("Zoom live stream"));
-    QCOMPARE(studio.window->statusBar()->currentMessage(), QStringLiteral("Waiting for the Zoom stream on port 1941."));
+    QCOMPARE(studio.window->statusBar()->currentMessage(),
+             QStringLiteral("Waiting for the Zoom stream on port %1.").arg(second));
 
     QMenu *empty = studio.window->guests()->guestMenu();
     QCOMPARE(empty->actions().size(), 2); // the add entry and the separator

@@ -32,6 +32,7 @@
 #include "studio/ui/workspace/workspacearea.h"
 #include "studio/workspace/workspacewindow.h"
 
+#include "tests/support/freeport.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QComboBox>
@@ -424,14 +425,15 @@ void TestMainWindowWindows::meetingWindowMakesScenes()
 
     // The stream's listener waits under the key the window shows.
     const QString key = meeting->streamKey();
-    meeting->findChild<QSpinBox *>(QStringLiteral("port"))->setValue(1950);
+    const int port = testsupport::freeTcpPort();
+    meeting->findChild<QSpinBox *>(QStringLiteral("port"))->setValue(port);
     meeting->findChild<QPushButton *>(QStringLiteral("waitForStream"))->click();
     QCOMPARE(window.sceneState()->scenes().size(), 3);
     const Scene stream = window.sceneState()->scenes().last();
     QCOMPARE(stream.name, QStringLiteral("Zoom meeting"));
     QCOMPARE(stream.sources.first().kind, int(SourceKind::Network));
-    QCOMPARE(stream.sources.first().path, QStringLiteral("rtmp://0.0.0.0:1950/live/") + key);
-    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Waiting for the Zoom stream on port 1950."));
+    QCOMPARE(stream.sources.first().path, QStringLiteral("rtmp://0.0.0.0:%1/live/").arg(port) + key);
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Waiting for the Zoom stream on port %1.").arg(port));
     QCOMPARE(window.rundownArea()->sceneCategory(stream), RundownArea::kCategoryVideoCall);
 }
 
@@ -674,7 +676,9 @@ void TestMainWindowWindows::scriptedWindowCommands_data()
     QTest::newRow("weather window") << "weatherwin=%1" << 0 << true << "WeatherWindow" << true << 0;
     QTest::newRow("no weather layer") << "weatherwin=%1" << 1 << true << QString() << false << 0;
     QTest::newRow("meeting window") << "zoomwin=%1" << 1 << true << "ZoomWindow" << true << 0;
-    QTest::newRow("meeting stream") << "zoomstream=1935" << 1 << true << "ZoomWindow" << false << 1935;
+    const int free = testsupport::freeTcpPort();
+    QTest::newRow("meeting stream") << QStringLiteral("zoomstream=%1").arg(free) << 1 << true << "ZoomWindow" << false
+                                    << free;
     QTest::newRow("port out of range") << "zoomstream=80" << 1 << true << "ZoomWindow" << false << 0;
     QTest::newRow("port not a number") << "zoomstream=x1" << 1 << true << "ZoomWindow" << false << 0;
     QTest::newRow("case differs") << "ZoomWin=%1" << 1 << false << QString() << false << 0;
