@@ -68,14 +68,14 @@ editor::Project largeProject(bool stacked = false)
             c.start = int64_t(i) * kClipLength;
             c.length = kClipLength;
             if (stacked) {
-                c.fx.params[editor::Scale].value = 25;
-                c.fx.params[editor::PosX].value = -768 + 384 * (t % 5);
-                c.fx.params[editor::PosY].value = -405 + 270 * (t / 5);
+                c.fx->params[editor::Scale].value = 25;
+                c.fx->params[editor::PosX].value = -768 + 384 * (t % 5);
+                c.fx->params[editor::PosY].value = -405 + 270 * (t / 5);
             } else if (t >= kTracks - kPictureInPictureTracks) {
                 // The top tracks are picture-in-picture: they leave the ones below visible.
-                c.fx.params[editor::Scale].value = 25;
-                c.fx.params[editor::PosX].value = -720 + 480 * (t % 4);
-                c.fx.params[editor::PosY].value = -400 + 40 * (i % 20);
+                c.fx->params[editor::Scale].value = 25;
+                c.fx->params[editor::PosX].value = -720 + 480 * (t % 4);
+                c.fx->params[editor::PosY].value = -400 + 40 * (i % 20);
             }
             if (i % 10 == 0)
                 c.label = 1 + i % 8;

@@ -308,7 +308,7 @@ void TestProjectDocument::everyFieldRoundTrips()
     QCOMPARE(back.master, p.master);
     for (qsizetype i = 0; i < p.clips.size(); ++i) {
         for (int id = 0; id < ParamCount; ++id)
-            QVERIFY2(back.clips.at(i).fx.params.at(id) == p.clips.at(i).fx.params.at(id), paramInfo(id).key);
+            QVERIFY2(back.clips.at(i).fx->params.at(id) == p.clips.at(i).fx->params.at(id), paramInfo(id).key);
         QVERIFY(back.clips.at(i).fx == p.clips.at(i).fx);
         QCOMPARE(back.clips.at(i), p.clips.at(i));
     }
