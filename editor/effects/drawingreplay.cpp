@@ -501,7 +501,7 @@ void paintStroke(QPainter &painter, const Stroke &s, double t, QSizeF size, doub
 
 void paint(QImage &picture, const Clip &clip, double frame, int fps, double scale)
 {
-    const Drawing &d = clip.fx.drawing;
+    const Drawing &d = clip.fx->drawing;
     if (d.strokes.isEmpty() || picture.isNull())
         return;
     const int f = std::max(fps, 1);

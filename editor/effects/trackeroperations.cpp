@@ -122,12 +122,12 @@ bool trackMask(Project &project, int clipId, int maskIndex, qint64 sequenceFrame
                const TrackProgress &progress, QString *why)
 {
     const Clip *found = project.clip(clipId);
-    if (!found || maskIndex < 0 || maskIndex >= found->fx.masks.size())
+    if (!found || maskIndex < 0 || maskIndex >= found->fx->masks.size())
         return fail(why, text("Select a clip with a mask first."));
     const Clip clip = *found;
     const TrackSource source = trackSource(project, clip);
     const qint64 start = clampToClip(clip, qint64(std::llround(clip.sourceFrameAt(double(sequenceFrame)))));
-    const QPolygonF shape = clip.fx.masks.at(maskIndex).pointsAt(double(start));
+    const QPolygonF shape = clip.fx->masks.at(maskIndex).pointsAt(double(start));
     const QPolygonF corners = trackCorners(shape);
     QList<QRectF> parts;
     for (const QPointF &p : corners)
@@ -135,7 +135,7 @@ bool trackMask(Project &project, int clipId, int maskIndex, qint64 sequenceFrame
     const auto track = followPart(source, parts, start, direction, progress, why);
     if (track.size() != 4)
         return false;
-    Mask &mask = project.clip(clipId)->fx.masks[maskIndex];
+    Mask &mask = project.clip(clipId)->fx->masks[maskIndex];
     mask.keyed = true;
     for (auto it = track.first().cbegin(); it != track.first().cend(); ++it) {
         QPolygonF dest;
@@ -152,7 +152,7 @@ bool trackAttach(Project &project, int clipId, int maskIndex, int followerId, co
                  QString *why)
 {
     const Clip *a = project.clip(clipId);
-    if (!a || maskIndex < 0 || maskIndex >= a->fx.masks.size())
+    if (!a || maskIndex < 0 || maskIndex >= a->fx->masks.size())
         return fail(why, text("Draw a mask around what is to be followed first."));
     const Clip *b = project.clip(followerId);
     const QString noFollower = text("Put the clip that follows on a track above, at the same time.");
@@ -164,7 +164,7 @@ bool trackAttach(Project &project, int clipId, int maskIndex, int followerId, co
         return fail(why, noFollower);
     const TrackSource source = trackSource(project, A);
     const qint64 start = clampToClip(A, shared.first().sourceA);
-    const QRectF part = A.fx.masks.at(maskIndex).pointsAt(double(start)).boundingRect();
+    const QRectF part = A.fx->masks.at(maskIndex).pointsAt(double(start)).boundingRect();
     const auto track = followPart(source, {part}, start, 1, progress, why);
     if (track.size() != 1)
         return false;
@@ -182,8 +182,8 @@ bool trackAttach(Project &project, int clipId, int maskIndex, int followerId, co
     QPointF p0;
     if (!framePoint(shared.first(), &p0))
         return fail(why, text("The tracked part cannot be seen."));
-    const double x0 = B.fx.param(PosX).valueAt(double(shared.first().sourceB));
-    const double y0 = B.fx.param(PosY).valueAt(double(shared.first().sourceB));
+    const double x0 = B.fx->param(PosX).valueAt(double(shared.first().sourceB));
+    const double y0 = B.fx->param(PosY).valueAt(double(shared.first().sourceB));
     QMap<qint64, double> xs, ys;
     for (const OverlapFrame &f : shared) {
         QPointF p;
@@ -193,17 +193,17 @@ bool trackAttach(Project &project, int clipId, int maskIndex, int followerId, co
         ys.insert(f.sourceB, y0 + (p.y() - p0.y()));
     }
     Clip *follower = project.clip(followerId);
-    setParamKeys(follower->fx.params[PosX], xs);
-    setParamKeys(follower->fx.params[PosY], ys);
-    follower->fx.curvedPath = false;
-    project.clip(clipId)->fx.masks[maskIndex].mode = int32_t(MaskMode::TrackingOnly);
+    setParamKeys(follower->fx->params[PosX], xs);
+    setParamKeys(follower->fx->params[PosY], ys);
+    follower->fx->curvedPath = false;
+    project.clip(clipId)->fx->masks[maskIndex].mode = int32_t(MaskMode::TrackingOnly);
     return true;
 }
 
 bool trackScreen(Project &project, int clipId, int maskIndex, int pinnedId, const TrackProgress &progress, QString *why)
 {
     const Clip *a = project.clip(clipId);
-    if (!a || maskIndex < 0 || maskIndex >= a->fx.masks.size())
+    if (!a || maskIndex < 0 || maskIndex >= a->fx->masks.size())
         return fail(why, text("Draw a mask with four points on the corners of the screen first."));
     const Clip *b = project.clip(pinnedId);
     const QString noPicture = text("Put the picture for the screen on a track above, at the same time.");
@@ -216,7 +216,7 @@ bool trackScreen(Project &project, int clipId, int maskIndex, int pinnedId, cons
         return fail(why, noPicture);
     const TrackSource source = trackSource(project, A);
     const qint64 start = clampToClip(A, shared.first().sourceA);
-    const QPolygonF corners = trackCorners(A.fx.masks.at(maskIndex).pointsAt(double(start)));
+    const QPolygonF corners = trackCorners(A.fx->masks.at(maskIndex).pointsAt(double(start)));
     QList<QRectF> parts;
     for (const QPointF &p : corners)
         parts.append(cornerSquare(p, source.natural));
@@ -224,7 +224,7 @@ bool trackScreen(Project &project, int clipId, int maskIndex, int pinnedId, cons
     if (track.size() != 4)
         return false;
     for (int id = Pin1X; id <= Pin4Y; ++id)
-        unpinned.fx.params[id] = Param{};
+        unpinned.fx->params[id] = Param{};
     const QSizeF natural = source.natural, natural2 = clipSourceSize(project, unpinned);
     const QPointF pictureCorners[4] = {{0, 0},
                                        {natural2.width(), 0},
@@ -249,8 +249,8 @@ bool trackScreen(Project &project, int clipId, int maskIndex, int pinnedId, cons
     }
     Clip *pinned = project.clip(pinnedId);
     for (int j = 0; j < 8; ++j)
-        setParamKeys(pinned->fx.params[Pin1X + j], pins[size_t(j)]);
-    project.clip(clipId)->fx.masks[maskIndex].mode = int32_t(MaskMode::TrackingOnly);
+        setParamKeys(pinned->fx->params[Pin1X + j], pins[size_t(j)]);
+    project.clip(clipId)->fx->masks[maskIndex].mode = int32_t(MaskMode::TrackingOnly);
     return true;
 }
 
@@ -264,8 +264,8 @@ bool trackSteady(Project &project, int clipId, int maskIndex, const SteadyOption
     const TrackSource source = trackSource(project, clip);
     const double W = source.natural.width(), H = source.natural.height();
     QRectF region(-0.38 * W, -0.2 * H, 0.76 * W, 0.4 * H);
-    if (maskIndex >= 0 && maskIndex < clip.fx.masks.size())
-        region = clip.fx.masks.at(maskIndex).pointsAt(double(source.first)).boundingRect();
+    if (maskIndex >= 0 && maskIndex < clip.fx->masks.size())
+        region = clip.fx->masks.at(maskIndex).pointsAt(double(source.first)).boundingRect();
     const double side = std::min(region.height(), 0.4 * region.width());
     const double cy = region.center().y();
     const QRectF left(region.left(), cy - side / 2, side, side);
@@ -350,7 +350,7 @@ bool trackSteady(Project &project, int clipId, int maskIndex, const SteadyOption
         ys.insert(samples[i].frame, by + J * shift[i].y());
         rots.insert(samples[i].frame, br - (samples[i].angle - targetAngle[i]) * kDegreesPerRadian);
     }
-    Animation &out = project.clip(clipId)->fx;
+    Animation &out = *project.clip(clipId)->fx;
     setParamKeys(out.params[PosX], xs);
     setParamKeys(out.params[PosY], ys);
     setParamKeys(out.params[Rotation], rots);
@@ -373,16 +373,16 @@ bool trackMaskThroughFile(Project &project, int clipId, int maskIndex, qint64 se
                           const TrackProgress &progress, QString *why)
 {
     const Clip *found = project.clip(clipId);
-    if (!found || !project.mediaById(found->media) || maskIndex < 0 || maskIndex >= found->fx.masks.size())
+    if (!found || !project.mediaById(found->media) || maskIndex < 0 || maskIndex >= found->fx->masks.size())
         return fail(why, text("Select a clip with a mask first."));
     const Clip clip = *found;
     const TrackSource source = trackSource(project, clip);
     const qint64 start = clampToClip(clip, qint64(std::llround(clip.sourceFrameAt(double(sequenceFrame)))));
-    const QPolygonF shape = clip.fx.masks.at(maskIndex).pointsAt(double(start));
+    const QPolygonF shape = clip.fx->masks.at(maskIndex).pointsAt(double(start));
     const QMap<qint64, QPointF> offsets = followMaskBlock(source, shape, start, step, progress, why);
     if (offsets.isEmpty())
         return false;
-    Mask &mask = project.clip(clipId)->fx.masks[maskIndex];
+    Mask &mask = project.clip(clipId)->fx->masks[maskIndex];
     mask.keyed = true;
     mask.setShapeAt(start, shape, true, nullptr);
     for (auto it = offsets.cbegin(); it != offsets.cend(); ++it)
@@ -406,14 +406,14 @@ QList<TrackedPart> changedParts(const Clip &before, const Clip &after)
 {
     QList<TrackedPart> out;
     for (int id = 0; id < ParamCount; ++id)
-        if (!(before.fx.params.at(id) == after.fx.params.at(id)))
+        if (!(before.fx->params.at(id) == after.fx->params.at(id)))
             out.append({before.id, id, -1, false});
-    const qsizetype masks = std::max(before.fx.masks.size(), after.fx.masks.size());
+    const qsizetype masks = std::max(before.fx->masks.size(), after.fx->masks.size());
     for (qsizetype i = 0; i < masks; ++i)
-        if (i >= before.fx.masks.size() || i >= after.fx.masks.size()
-            || !(before.fx.masks.at(i) == after.fx.masks.at(i)))
+        if (i >= before.fx->masks.size() || i >= after.fx->masks.size()
+            || !(before.fx->masks.at(i) == after.fx->masks.at(i)))
             out.append({before.id, -1, int(i), false});
-    if (before.fx.curvedPath != after.fx.curvedPath)
+    if (before.fx->curvedPath != after.fx->curvedPath)
         out.append({before.id, -1, -1, true});
     return out;
 }
@@ -421,24 +421,24 @@ QList<TrackedPart> changedParts(const Clip &before, const Clip &after)
 bool samePart(const Clip &a, const Clip &b, const TrackedPart &part)
 {
     if (part.param >= 0)
-        return a.fx.params.at(part.param) == b.fx.params.at(part.param);
+        return a.fx->params.at(part.param) == b.fx->params.at(part.param);
     if (part.mask >= 0) {
-        const bool inA = part.mask < a.fx.masks.size(), inB = part.mask < b.fx.masks.size();
-        return inA == inB && (!inA || a.fx.masks.at(part.mask) == b.fx.masks.at(part.mask));
+        const bool inA = part.mask < a.fx->masks.size(), inB = part.mask < b.fx->masks.size();
+        return inA == inB && (!inA || a.fx->masks.at(part.mask) == b.fx->masks.at(part.mask));
     }
-    return a.fx.curvedPath == b.fx.curvedPath;
+    return a.fx->curvedPath == b.fx->curvedPath;
 }
 
 void takePart(Clip &to, const Clip &from, const TrackedPart &part)
 {
     if (part.param >= 0) {
-        to.fx.params[part.param] = from.fx.params.at(part.param);
+        to.fx->params[part.param] = from.fx->params.at(part.param);
     } else if (part.mask >= 0) {
         // Trackers never add or remove masks, so the index exists on both sides.
-        if (part.mask < to.fx.masks.size() && part.mask < from.fx.masks.size())
-            to.fx.masks[part.mask] = from.fx.masks.at(part.mask);
+        if (part.mask < to.fx->masks.size() && part.mask < from.fx->masks.size())
+            to.fx->masks[part.mask] = from.fx->masks.at(part.mask);
     } else {
-        to.fx.curvedPath = from.fx.curvedPath;
+        to.fx->curvedPath = from.fx->curvedPath;
     }
 }
 

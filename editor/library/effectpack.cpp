@@ -306,7 +306,7 @@ bool EffectPack::applyTo(Clip &clip, const Project &project, const QString &look
             clip.transition = transition;
     }
     if (audio)
-        copySound(fitted, clip.fx);
+        copySound(fitted, *clip.fx);
     return true;
 }
 
@@ -328,8 +328,8 @@ EffectPack EffectPack::makeFromClip(const Clip &clip, const Project &project, co
     p.hasTransition = clip.transition.isSet();
     if (p.hasTransition)
         p.transition = clip.transition;
-    const QFileInfo look(clip.fx.lut);
-    if (!clip.fx.lut.isEmpty() && look.isFile() && !look.isSymLink() && look.size() <= kMaxLookBytes) {
+    const QFileInfo look(clip.fx->lut);
+    if (!clip.fx->lut.isEmpty() && look.isFile() && !look.isSymLink() && look.size() <= kMaxLookBytes) {
         QFile f(look.absoluteFilePath());
         if (f.open(QIODevice::ReadOnly)) {
             p.lutData = f.readAll();

@@ -657,7 +657,7 @@ QImage EffectsLibrary::drawCard(const QString &key, const QString &title, const 
         Clip clip;
         clip.start = 0;
         clip.length = 100000;
-        clip.fx.overlay = std::clamp(number(key.mid(8)), 0, Overlays::count() - 1);
+        clip.fx->overlay = std::clamp(number(key.mid(8)), 0, Overlays::count() - 1);
         Overlays::paint(layer, clip, kPreviewFrame, kPreviewFps, layer.width() / 1920.0);
         QPainter p(&picture);
         p.drawImage(0, 0, layer);

@@ -212,6 +212,30 @@ QString tooLarge()
 
 } // namespace
 
+QByteArray readDocumentBytes(QIODevice &file)
+{
+    // Read into a buffer of the file's size: one read of the cap would
+    // reserve the cap. A file that grows meanwhile is read on, up to it.
+    const qint64 cap = MaxProjectDocumentBytes + 1;
+    constexpr qint64 kStep = 1 << 20;
+    qint64 want = file.isSequential() ? kStep : std::min(cap, file.size() + 1);
+    QByteArray bytes(qsizetype(want), Qt::Uninitialized);
+    qint64 have = 0;
+    while (want > 0) {
+        const qint64 got = file.read(bytes.data() + have, want);
+        if (got <= 0)
+            break;
+        have += got;
+        if (got < want && !file.isSequential())
+            break;
+        want = std::min(kStep, cap - have);
+        if (want > 0)
+            bytes.resize(qsizetype(have + want));
+    }
+    bytes.truncate(qsizetype(have));
+    return bytes;
+}
+
 bool readProjectFile(const QString& path, Project& project, QString& error, DocumentReport* report)
 {
     QFile file(path);
@@ -225,7 +249,7 @@ bool readProjectFile(const QString& path, Project& project, QString& error, Docu
         return false;
     }
     // A file that grows while being read is still held to the cap.
-    return readProjectDocument(file.read(MaxProjectDocumentBytes + 1), project, error, report);
+    return readProjectDocument(readDocumentBytes(file), project, error, report);
 }
 
 bool writeProjectFile(const QString& path, const Project& project, QString& error)

@@ -3,6 +3,7 @@
 #include "editor/model/project.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 namespace editor {
@@ -52,6 +53,9 @@ bool readProjectDocumentWith(DocumentParser parser, const QByteArray& bytes, Pro
                              DocumentReport* report = nullptr, DocumentParser* used = nullptr);
 
 // The same for a file: one larger than the cap is refused before it is read.
+// The bytes of an open document file, at most one past the cap (so that the
+// reader refuses a larger one), held in a buffer the size of what it read.
+QByteArray readDocumentBytes(QIODevice &file);
 bool readProjectFile(const QString& path, Project& project, QString& error,
                      DocumentReport* report = nullptr);
 // The document bytes made through Qt's JSON values and writer: what

@@ -174,7 +174,7 @@ bool Project::replaceEdit(int32_t clipId, int32_t mediaId, int64_t sourceIn)
             continue;
         }
         if (!c.reverse)
-            c.fx.shiftKeys(subFrames(in, c.in));
+            c.fx->shiftKeys(subFrames(in, c.in));
         c.media = mediaId;
         c.in = in;
         c.markers.clear();

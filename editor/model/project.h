@@ -3,6 +3,7 @@
 #include "editor/model/animation.h"
 #include "editor/model/animationsound.h"
 #include "editor/model/chunkedlist.h"
+#include "editor/model/sharedvalue.h"
 #include "editor/model/transition.h"
 
 #include <QByteArray>
@@ -112,21 +113,23 @@ struct Clip {
     int32_t id = 0;
     int32_t media = 0;
     int32_t track = 0;
+    int32_t link = 0;
     int64_t start = 0;
     int64_t length = 0;
     int64_t in = 0;
-    int32_t link = 0;
-    Animation fx;
+    // Most clips keep the default look, and many share one (a whole track's
+    // place of a picture): the record is shared until a clip changes it.
+    SharedValue<Animation> fx;
     int32_t parent = 0;
-    double speed = 1.0;
-    bool reverse = false;
-    QList<QPointF> ramp; // (t, speed), sorted by t
     int32_t interp = 0;
-    bool enabled = true;
+    double speed = 1.0;
+    QList<QPointF> ramp; // (t, speed), sorted by t
     Transition transition;
-    int32_t angle = 0;
     QList<Marker> markers; // source frames, ascending
+    int32_t angle = 0;
     int32_t label = 0;
+    bool reverse = false;
+    bool enabled = true;
 
     // Timing: which source frame a sequence frame shows.
     double sourceFrameAt(double frame) const;

@@ -99,9 +99,9 @@ int64_t readMark(const Object& o, const char* key)
 // What an absent or empty member reads as, made once: most clips of a large
 // project carry neither, and reading an empty object still looks up every
 // member it could hold.
-const Animation& plainAnimation()
+const SharedValue<Animation> &plainAnimation()
 {
-    static const Animation a = readAnimation(QJsonObject());
+    static const SharedValue<Animation> a = readAnimation(QJsonObject());
     return a;
 }
 
@@ -118,7 +118,7 @@ class EffectsMemo {
 public:
     static constexpr int kMaxTexts = 4096;
 
-    Animation read(const TextValue& fx, int* dropped)
+    SharedValue<Animation> read(const TextValue &fx, int *dropped)
     {
         const QByteArray text = QByteArray::fromRawData(fx.tree->text().constData() + fx.begin(),
                                                         fx.end() - fx.begin());
@@ -128,7 +128,7 @@ public:
             return it->first;
         }
         int here = 0;
-        const Animation a = readAnimation(fx.toObject(), &here);
+        const SharedValue<Animation> a = readAnimation(fx.toObject(), &here);
         *dropped += here;
         if (m_read.size() < kMaxTexts)
             m_read.insert(QByteArray(text.constData(), text.size()), {a, here});
@@ -136,16 +136,16 @@ public:
     }
 
 private:
-    QHash<QByteArray, std::pair<Animation, int>> m_read;
+    QHash<QByteArray, std::pair<SharedValue<Animation>, int>> m_read;
 };
 
-Animation readEffects(const QJsonObject& o, EffectsMemo*, int* dropped)
+SharedValue<Animation> readEffects(const QJsonObject &o, EffectsMemo *, int *dropped)
 {
     const QJsonObject fx = readObject(o, "fx");
-    return fx.isEmpty() ? plainAnimation() : readAnimation(fx, dropped);
+    return fx.isEmpty() ? plainAnimation() : SharedValue<Animation>(readAnimation(fx, dropped));
 }
 
-Animation readEffects(const TextObject& o, EffectsMemo* memo, int* dropped)
+SharedValue<Animation> readEffects(const TextObject &o, EffectsMemo *memo, int *dropped)
 {
     const TextValue fx = o.member("fx");
     if (fx.kind() != TextTree::Kind::Object || fx.tree->node(fx.index).count == 0)
@@ -255,7 +255,7 @@ void clipMembers(const Clip& c, TextMembers& m)
         m.integer("interp", c.interp);
     if (!c.enabled)
         m.boolean("enabled", false);
-    if (!c.fx.isDefault()) {
+    if (!c.fx->isDefault()) {
         const QJsonObject fx = writeAnimation(c.fx);
         if (!fx.isEmpty())
             m.value("fx", fx);

@@ -149,7 +149,7 @@ void Preset::apply(Clip &clip, const Project &project) const
 {
     const int64_t n = nearest(double(clip.length) * clip.speed);
     const int64_t first = clip.in;
-    PresetContext c{clip.fx};
+    PresetContext c{*clip.fx};
     c.first = first;
     c.last = std::max(first + 1, first + std::max<int64_t>(n, 1) - 1);
     c.fps = std::max(project.fps, 1);

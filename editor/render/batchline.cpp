@@ -31,7 +31,7 @@ bool readBatchProject(const QString &path, Project *project, QString *why)
         return false;
     }
     // The reader refuses larger documents anyway; never read more than that.
-    const QByteArray bytes = file.read(MaxProjectDocumentBytes + 1);
+    const QByteArray bytes = readDocumentBytes(file);
     QString error;
     if (!readProjectDocument(bytes, *project, error)) {
         if (why)

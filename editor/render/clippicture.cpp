@@ -187,10 +187,10 @@ void Renderer::pictureChain(const Clip &clip, bool generated, double t, double s
     // A look file is a path from the project like a media file: local only,
     // relative to the project's folder.
     Animation resolved;
-    const Animation *chosen = &clip.fx;
-    if (!clip.fx.lut.isEmpty()) {
-        const QString lut = localMediaPath(clip.fx.lut, m_mediaFolder);
-        if (lut != clip.fx.lut) {
+    const Animation *chosen = &*clip.fx;
+    if (!clip.fx->lut.isEmpty()) {
+        const QString lut = localMediaPath(clip.fx->lut, m_mediaFolder);
+        if (lut != clip.fx->lut) {
             resolved = clip.fx;
             resolved.lut = lut;
             chosen = &resolved;

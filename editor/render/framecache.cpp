@@ -214,8 +214,9 @@ private:
 
 bool readsFiles(const Clip &clip)
 {
-    return !clip.fx.lut.isEmpty() || !clip.transition.image.isEmpty()
-        || std::any_of(clip.fx.tools.cbegin(), clip.fx.tools.cend(), [](const FxTool &t) { return !t.file.isEmpty(); });
+    return !clip.fx->lut.isEmpty() || !clip.transition.image.isEmpty()
+        || std::any_of(clip.fx->tools.cbegin(), clip.fx->tools.cend(),
+                       [](const FxTool &t) { return !t.file.isEmpty(); });
 }
 
 bool segmentOrder(const FrameSegment &a, const FrameSegment &b)
@@ -478,10 +479,10 @@ void frameSignature(FrameSignature &out, const Project &project, const QString &
         hash.addData(mediaBytes.value(clip.media));
         if (showsSequence.value(clip.media))
             hash.addData(sequencesDigest);
-        if (!clip.fx.lut.isEmpty())
-            hash.addData(fileStamp(resolved(clip.fx.lut, folder)));
+        if (!clip.fx->lut.isEmpty())
+            hash.addData(fileStamp(resolved(clip.fx->lut, folder)));
         // A tool's file (a look table, a reference picture) draws the picture as much as the look file.
-        for (const FxTool &tool : clip.fx.tools)
+        for (const FxTool &tool : clip.fx->tools)
             if (!tool.file.isEmpty())
                 hash.addData(QByteArray(tool.file.toUtf8() + '=' + fileStamp(resolved(tool.file, folder)) + ';'));
         // A mended picture of a picture wipe draws differently under the same path.

@@ -18,7 +18,7 @@ thread_local const CameraPose *t_cameraOverride = nullptr;
 
 double valueAt(const Clip &clip, int id, double t)
 {
-    return clip.fx.param(id).valueAt(t);
+    return clip.fx->param(id).valueAt(t);
 }
 
 } // namespace
@@ -38,11 +38,11 @@ QMatrix4x4 layerMatrix(const Clip &clip, double frame)
 {
     const double t = clip.sourceFrameAt(frame);
     QMatrix4x4 m;
-    const auto [x, y] = clip.fx.positionAt(t);
-    const double z = clip.fx.is3d ? valueAt(clip, PosZ, t) : 0;
+    const auto [x, y] = clip.fx->positionAt(t);
+    const double z = clip.fx->is3d ? valueAt(clip, PosZ, t) : 0;
     m.translate(float(x), float(y), float(z));
     m.rotate(float(valueAt(clip, Rotation, t)), 0, 0, 1);
-    if (clip.fx.is3d) {
+    if (clip.fx->is3d) {
         m.rotate(float(valueAt(clip, RotY, t)), 0, 1, 0);
         m.rotate(float(-valueAt(clip, RotX, t)), 1, 0, 0);
     }
@@ -132,7 +132,7 @@ QMatrix4x4 cameraView(const Project &project, double frame, double &focal)
 
 bool clipMatrix3D(const Project &project, const Clip &clip, double frame, QMatrix4x4 &matrix, double &focal)
 {
-    if (!clip.fx.is3d)
+    if (!clip.fx->is3d)
         return false;
     double f = 0;
     const QMatrix4x4 view = cameraView(project, frame, f);
@@ -151,7 +151,7 @@ bool clipTransform(const Project &project, const Clip &clip, double frame, QSize
     const double fw = project.size.width() / 2.0, fh = project.size.height() / 2.0;
     const QVector3D corners[4] = {{0, 0, 0}, {float(w), 0, 0}, {float(w), float(h), 0}, {0, float(h), 0}};
     QPolygonF quad;
-    if (!clip.fx.is3d) {
+    if (!clip.fx->is3d) {
         for (const QVector3D &c : corners) {
             const QVector3D p = m.map(c);
             quad << QPointF((p.x() + fw) * outputScale, (p.y() + fh) * outputScale);

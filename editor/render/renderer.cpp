@@ -246,7 +246,7 @@ QImage Renderer::transitionLayer(const Clip &clip, qint64 frame)
     if (tr.kind == kPortal) {
         Clip portalClip = tr.direction < 2 ? (outgoing ? *outgoing : Clip()) : clip;
         QList<Mask> kept;
-        for (const Mask &m : std::as_const(portalClip.fx.masks)) {
+        for (const Mask &m : std::as_const(portalClip.fx->masks)) {
             if (m.kind != kPortalMaskKind || m.mode == kTrackingOnlyMode || m.shapes.isEmpty())
                 continue;
             Mask plainMask = m;
@@ -256,7 +256,7 @@ QImage Renderer::transitionLayer(const Clip &clip, qint64 frame)
             kept.append(plainMask);
         }
         if (!kept.isEmpty() && portalClip.media != 0) {
-            portalClip.fx.masks = kept;
+            portalClip.fx->masks = kept;
             portal = transparentPicture(size);
             const Media *m = m_project.mediaById(portalClip.media);
             if (portalClip.enabled && m && m->generator != kCamera) {
@@ -382,7 +382,7 @@ QImage Renderer::compose(qint64 frame)
             readLayer(bottom, frame);
         const QImage &p = bottom.picture;
         const bool whole = p.format() == QImage::Format_RGB32 && p.size() == size;
-        const bool matted = bottom.clip->fx.matte != 0 && layers.size() > 1;
+        const bool matted = bottom.clip->fx->matte != 0 && layers.size() > 1;
         if (whole && (bottom.composited || (!matted && (bottom.plain || drawsAsIs(*bottom.clip, p, frame))))) {
             out = std::move(bottom.picture);
             bottom.picture = QImage();
@@ -444,7 +444,7 @@ void Renderer::paintLayer(QPainter &painter, const QList<Layer> &layers, qsizety
         painter.drawImage(0, 0, layer.picture);
         return;
     }
-    const int matte = layer.clip->fx.matte;
+    const int matte = layer.clip->fx->matte;
     if (matte != 0 && i + 1 < layers.size()) {
         QImage cut = transparentPicture(size);
         {
@@ -464,7 +464,7 @@ void Renderer::paintLayer(QPainter &painter, const QList<Layer> &layers, qsizety
         }
         applyTrackMatte(cut, source, matte);
         painter.save();
-        painter.setCompositionMode(compositionModeFor(layer.clip->fx.blend));
+        painter.setCompositionMode(compositionModeFor(layer.clip->fx->blend));
         painter.drawImage(0, 0, cut);
         painter.restore();
         return;
@@ -543,9 +543,9 @@ bool Renderer::drawTransformed(QPainter &painter, const Clip &clip, const QImage
     if (!clipTransform(m_project, clip, frame, QSizeF(picture.size()), scale, transform))
         return false;
 
-    const int shutter = clip.fx.motionBlur;
+    const int shutter = clip.fx->motionBlur;
     if (shutter > 0 && painter.device()) {
-        const int n = std::clamp(clip.fx.blurSamples, 2, 32);
+        const int n = std::clamp(clip.fx->blurSamples, 2, 32);
         QList<QTransform> samples;
         bool differs = false;
         for (int i = 0; i < n; ++i) {
@@ -575,7 +575,7 @@ bool Renderer::drawTransformed(QPainter &painter, const Clip &clip, const QImage
             painter.resetTransform();
             painter.setOpacity(opacity);
             if (applyBlend)
-                painter.setCompositionMode(compositionModeFor(clip.fx.blend));
+                painter.setCompositionMode(compositionModeFor(clip.fx->blend));
             painter.drawImage(0, 0, acc);
             painter.restore();
             return true;
@@ -585,7 +585,7 @@ bool Renderer::drawTransformed(QPainter &painter, const Clip &clip, const QImage
     painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
     painter.setOpacity(opacity);
     if (applyBlend)
-        painter.setCompositionMode(compositionModeFor(clip.fx.blend));
+        painter.setCompositionMode(compositionModeFor(clip.fx->blend));
     painter.setWorldTransform(transform, true);
     painter.drawImage(source, picture, source);
     painter.restore();

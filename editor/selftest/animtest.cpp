@@ -43,7 +43,7 @@ void setKeys(Animation &a, int id, const QList<Keyframe> &keys)
 int greysAcrossMiddle(Project &project, int32_t clipId, int shutterAngle)
 {
     if (Clip *c = project.clip(clipId))
-        c->fx.motionBlur = shutterAngle;
+        c->fx->motionBlur = shutterAngle;
     Renderer renderer(project.size);
     renderer.setProject(project);
     const QImage picture = renderer.renderFrame(12).convertToFormat(QImage::Format_RGB32);
@@ -156,16 +156,16 @@ int animTest(const QString &folder)
                                            project.trackIds(1).value(0), false)
                                .value(0);
     if (Clip *c = project.clip(clipId)) {
-        c->fx.params[Scale].value = 30;
-        c->fx.params[PosX].keys = {key(std::llround(c->sourceFrameAt(0)), -300),
-                                   key(std::llround(c->sourceFrameAt(24)), 300)};
+        c->fx->params[Scale].value = 30;
+        c->fx->params[PosX].keys = {key(std::llround(c->sourceFrameAt(0)), -300),
+                                    key(std::llround(c->sourceFrameAt(24)), 300)};
     }
     const int sharp = greysAcrossMiddle(project, clipId, 0);
     const int blurred = greysAcrossMiddle(project, clipId, 360);
     printLine(tr("     grey pixels across the middle: %1 sharp, %2 blurred").arg(sharp).arg(blurred));
     check(blurred > sharp + 10, tr("motion blur smears a moving layer"));
     if (Clip *c = project.clip(clipId))
-        c->fx.params[PosX].keys.clear();
+        c->fx->params[PosX].keys.clear();
     const int still = greysAcrossMiddle(project, clipId, 360);
     check(still <= sharp + 2, tr("and leaves a still one sharp"));
 

@@ -119,7 +119,7 @@ QList<const Clip *> yerevanTitles(const Project &p)
     QList<const Clip *> titles;
     for (const Clip &c : p.clips) {
         const Media *m = p.mediaById(c.media);
-        if (m && m->generator == QLatin1String("text") && c.fx.text == QLatin1String("Yerevan 2026"))
+        if (m && m->generator == QLatin1String("text") && c.fx->text == QLatin1String("Yerevan 2026"))
             titles.append(&c);
     }
     return titles;
@@ -305,7 +305,7 @@ int assistantTest(const QString &dataFolder, const QString &projectPath,
     askAndWait(QStringLiteral("a title Draft at the start"));
     int draft = -1;
     for (const Clip &c : project().clips) {
-        if (c.fx.text == QLatin1String("Draft"))
+        if (c.fx->text == QLatin1String("Draft"))
             draft = c.id;
     }
     check(draft >= 0, QStringLiteral("the Draft title is placed"));
@@ -329,11 +329,11 @@ int assistantTest(const QString &dataFolder, const QString &projectPath,
     check(askAndWait(QStringLiteral("call it Final, half see-through, and duplicate it")),
           QStringLiteral("settings and a command in one request"));
     const Clip *changed = project().clip(draft);
-    check(changed && changed->fx.text == QLatin1String("Final") && qAbs(changed->fx.param(Opacity).value - 50) < 0.01,
+    check(changed && changed->fx->text == QLatin1String("Final") && qAbs(changed->fx->param(Opacity).value - 50) < 0.01,
           QStringLiteral("the words and the opacity are set"));
     int finals = 0;
     for (const Clip &c : project().clips)
-        finals += c.fx.text == QLatin1String("Final") ? 1 : 0;
+        finals += c.fx->text == QLatin1String("Final") ? 1 : 0;
     check(finals == 2, QStringLiteral("the duplicate is made (%1)").arg(finals));
     check(depth() == before + 1, QStringLiteral("still one undo step"));
 

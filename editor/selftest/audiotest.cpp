@@ -477,8 +477,8 @@ int audioTest(const QString &folder, const QHash<QString, StereoGenerator> &repl
                        track(0)->fx.deEss = 40;
                        track(0)->fx.on = true;
                        s.project.master.volume = -2.5;
-                       clip(0)->fx.pitch = -300;
-                       clip(0)->fx.keepPitch = true;
+                       clip(0)->fx->pitch = -300;
+                       clip(0)->fx->keepPitch = true;
                    },
                    [&](QString &) {
                        const std::optional<Project> copy = readBack(s.project);
@@ -490,7 +490,7 @@ int audioTest(const QString &folder, const QHash<QString, StereoGenerator> &repl
                        return t1 && t1->bus == music && t1->duck == 9 && t1->pan == 30 && t1->fx.deEss == 40 && t2
                            && t2->dialogue && copy->buses.size() == 1 && copy->buses.first().muted
                            && copy->buses.first().name == QLatin1String("Music") && copy->master.volume == -2.5 && c1
-                           && c1->fx.pitch == -300 && c1->fx.keepPitch;
+                           && c1->fx->pitch == -300 && c1->fx->keepPitch;
                    }},
               });
 
@@ -584,13 +584,13 @@ int audioTest(const QString &folder, const QHash<QString, StereoGenerator> &repl
     s = buildProjectFromSounds({sine440});
     runChecks(failures,
               {
-                  {QStringLiteral("pitch +12 semitones: 440 -> %1 Hz"), [&] { clip(0)->fx.pitch = 1200; },
+                  {QStringLiteral("pitch +12 semitones: 440 -> %1 Hz"), [&] { clip(0)->fx->pitch = 1200; },
                    [&](QString &label) {
                        const double f = frequency(0.5, 3.5);
                        label = label.arg(fixed(f, 1));
                        return isNear(f, 880, 26.4);
                    }},
-                  {QStringLiteral("pitch -7 semitones: 440 -> %1 Hz"), [&] { clip(0)->fx.pitch = -700; },
+                  {QStringLiteral("pitch -7 semitones: 440 -> %1 Hz"), [&] { clip(0)->fx->pitch = -700; },
                    [&](QString &label) {
                        const double f = frequency(0.5, 3.5);
                        label = label.arg(fixed(f, 1));
@@ -598,12 +598,12 @@ int audioTest(const QString &folder, const QHash<QString, StereoGenerator> &repl
                    }},
                   {QStringLiteral("speed 200%: %1 Hz, keeping the pitch: %2 Hz"),
                    [&] {
-                       clip(0)->fx.pitch = 0;
+                       clip(0)->fx->pitch = 0;
                        s.project.setClipSpeed({s.clips.value(0)}, 2, false, false);
                    },
                    [&](QString &label) {
                        const double fast = frequency(0.2, 1.8);
-                       clip(0)->fx.keepPitch = true;
+                       clip(0)->fx->keepPitch = true;
                        const double kept = frequency(0.2, 1.8);
                        label = label.arg(fixed(fast, 1), fixed(kept, 1));
                        return isNear(fast, 880, 26.4) && isNear(kept, 440, 13.2);
@@ -611,7 +611,7 @@ int audioTest(const QString &folder, const QHash<QString, StereoGenerator> &repl
                   {QStringLiteral("pitch correction: 448 -> %1 Hz (A is 440)"),
                    [&] {
                        s = buildProjectFromSounds({sine448});
-                       clip(0)->fx.pitchCorrect = 100;
+                       clip(0)->fx->pitchCorrect = 100;
                    },
                    [&](QString &label) {
                        const double f = frequency(1.0, 3.5);

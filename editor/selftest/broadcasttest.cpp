@@ -113,8 +113,8 @@ Clip broadcastClip(int kind, qint64 length, const QString &text = QString())
 {
     Clip clip;
     clip.length = length;
-    clip.fx.overlay = kind;
-    clip.fx.text = text;
+    clip.fx->overlay = kind;
+    clip.fx->text = text;
     return clip;
 }
 
@@ -156,7 +156,7 @@ int nameStrapsWaiting(const Project &project)
     int straps = 0;
     for (const Clip &clip : project.clips) {
         const Media *media = project.mediaById(clip.media);
-        straps += media && media->generator == QLatin1String("broadcast") && clip.fx.overlay == kNameStrap;
+        straps += media && media->generator == QLatin1String("broadcast") && clip.fx->overlay == kNameStrap;
     }
     return straps;
 }

@@ -35,7 +35,7 @@ void addOpacityKey(Project &project, int32_t clipId, int64_t frame, double value
     k.y1 = 0;
     k.x2 = 0.58;
     k.y2 = 1;
-    c->fx.params[Opacity].keys.append(k);
+    c->fx->params[Opacity].keys.append(k);
 }
 
 // The other clip with the same link: the picture's sound or the sound's picture.
@@ -128,7 +128,8 @@ int editTest(const std::function<void(Project &)> &adjustBase)
     }
     {
         const Clip *c = replaced.clip(c2);
-        const bool ok = c && c->fx.params[Opacity].keys.size() == 1 && c->fx.params[Opacity].keys.first().frame == 360;
+        const bool ok =
+            c && c->fx->params[Opacity].keys.size() == 1 && c->fx->params[Opacity].keys.first().frame == 360;
         checkLine(failures, ok, tr("replace edit: keyframes stay at the same place in the edit"));
     }
     {

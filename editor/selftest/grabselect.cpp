@@ -59,7 +59,7 @@ void bendFlexWarp(const Request &r)
     Clip *clip = next.clip(clipId);
     if (!clip)
         return;
-    FlexWarp &warp = clip->fx.flex;
+    FlexWarp &warp = clip->fx->flex;
     warp.cage = r.part(2) == QLatin1String("cage");
     warp.soft = 300;
     QPolygonF points = warp.restPoints();

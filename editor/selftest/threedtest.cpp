@@ -171,11 +171,11 @@ public:
         const int64_t length = m_footage.length;
         *titleId = addGeneratorClip(project, QStringLiteral("text"), length);
         if (Clip *title = project.clip(*titleId)) {
-            title->fx.text = QString::fromLatin1(kTitleText);
-            title->fx.style = look;
-            title->fx.is3d = true;
-            title->fx.params[RotY].keys = {linearKey(0, -40), linearKey(length - 1, 40)};
-            title->fx.params[RotX].value = 12;
+            title->fx->text = QString::fromLatin1(kTitleText);
+            title->fx->style = look;
+            title->fx->is3d = true;
+            title->fx->params[RotY].keys = {linearKey(0, -40), linearKey(length - 1, 40)};
+            title->fx->params[RotX].value = 12;
         }
         return project;
     }
@@ -275,16 +275,16 @@ void layerAndCamera(ThreedRun &run)
     const Footage &footage = run.footage();
     Project project = footage.project;
     if (Clip *clip = run.footageClip(project)) {
-        clip->fx.is3d = true;
-        clip->fx.params[RotY].value = 35;
-        clip->fx.params[RotX].value = 10;
+        clip->fx->is3d = true;
+        clip->fx->params[RotY].value = 35;
+        clip->fx->params[RotX].value = 10;
     }
     const Renders layer = run.renders(project);
     checkLine(run.failures, run.differsFromBase(layer), QStringLiteral("a 3D layer turned by hand is drawn turned"));
     const int32_t cameraId = addGeneratorClip(project, QStringLiteral("camera"), footage.length);
     if (Clip *camera = project.clip(cameraId)) {
-        camera->fx.params[PosZ].keys = {linearKey(0, 0), linearKey(footage.length - 1, -600)};
-        camera->fx.params[RotY].value = 12;
+        camera->fx->params[PosZ].keys = {linearKey(0, 0), linearKey(footage.length - 1, -600)};
+        camera->fx->params[RotY].value = 12;
     }
     const Renders seen = run.renders(project);
     checkLine(run.failures, picturesDiffer(seen[1], layer[1]) && picturesDiffer(seen[0], seen[2]),
@@ -321,27 +321,27 @@ void titleLooks(ThreedRun &run)
     Project project = run.titleProject(0, &titleId);
     Clip *title = project.clip(titleId);
     if (title) {
-        title->fx.params[RotY].keys.clear();
-        title->fx.params[RotY].value = 45;
+        title->fx->params[RotY].keys.clear();
+        title->fx->params[RotY].value = 45;
     }
     const int withDepth = run.brightTitlePixels(project);
     if (title)
-        title->fx.params[TextDepth].value = 0;
+        title->fx->params[TextDepth].value = 0;
     const int flat = run.brightTitlePixels(project);
     checkLine(run.failures, flat * 1.15 < withDepth,
               QStringLiteral("a turned 3D title shows its sides (%1 against %2 pixels without depth)")
                   .arg(withDepth)
                   .arg(flat));
     if (title) {
-        title->fx.params[TextDepth].value = 40;
-        title->fx.params[RotY].value = 0;
+        title->fx->params[TextDepth].value = 40;
+        title->fx->params[RotY].value = 0;
     }
     const int64_t middle = run.footage().length / 2;
     const QImage straight = run.render(project, middle);
     const int32_t cameraId = addGeneratorClip(project, QStringLiteral("camera"), run.footage().length);
     if (Clip *camera = project.clip(cameraId)) {
-        camera->fx.params[PosX].value = 500;
-        camera->fx.params[RotY].value = -25;
+        camera->fx->params[PosX].value = 500;
+        camera->fx->params[RotY].value = -25;
     }
     const QImage aside = run.render(project, middle);
     checkLine(run.failures, picturesDiffer(straight, aside),
@@ -455,7 +455,7 @@ void sceneFiles(ThreedRun &run)
     const std::optional<SceneDesign> drum = SceneDesign::find(QStringLiteral("kinetic-drum"));
     Clip *scene = project.clip(sceneId);
     if (scene && drum)
-        scene->fx.scene = drum->toJson();
+        scene->fx->scene = drum->toJson();
     const QImage drawn = run.render(project, run.footage().length / 2);
     runChecks(run.failures,
               {
@@ -463,8 +463,8 @@ void sceneFiles(ThreedRun &run)
                    [&] { return drum && picturesDiffer(drawn, run.base()[1]); }},
                   {QStringLiteral("a scene clip's scene is kept with the project"),
                    [&] {
-                       return scene && !scene->fx.scene.isEmpty()
-                           && readAnimation(writeAnimation(scene->fx)).scene == scene->fx.scene;
+                       return scene && !scene->fx->scene.isEmpty()
+                           && readAnimation(writeAnimation(scene->fx)).scene == scene->fx->scene;
                    }},
               });
 }

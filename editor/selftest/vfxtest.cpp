@@ -151,7 +151,7 @@ void setOnlyMask(Project &project, int32_t clipId, const QPolygonF &shape)
         return;
     Mask mask;
     mask.setShapeAt(0, shape, false, nullptr);
-    clip->fx.masks = {mask};
+    clip->fx->masks = {mask};
 }
 
 QPolygonF shakenShape(const QList<QPointF> &points, int i)
@@ -216,12 +216,12 @@ bool makeShakyFilm(const QString &folder, QString *why)
         shaking.placeMedia(mediaId, 0, kFrames, 0, shaking.trackIds(0).value(0), shaking.trackIds(1).value(0), false)
             .value(0);
     if (Clip *clip = shaking.clip(clipId)) {
-        clip->fx.params[Scale].value = kTextureScale;
+        clip->fx->params[Scale].value = kTextureScale;
         for (int i = 0; i < kFrames; ++i) {
             const int64_t at = std::llround(clip->sourceFrameAt(i));
-            addLinearKey(clip->fx.params[PosX], at, shakeX(i));
-            addLinearKey(clip->fx.params[PosY], at, shakeY(i));
-            addLinearKey(clip->fx.params[Rotation], at, shakeDegrees(i));
+            addLinearKey(clip->fx->params[PosX], at, shakeX(i));
+            addLinearKey(clip->fx->params[PosY], at, shakeY(i));
+            addLinearKey(clip->fx->params[Rotation], at, shakeDegrees(i));
         }
     }
     EncodeSettings settings;
@@ -305,12 +305,12 @@ int vfxTest(const QString &folder)
             for (int i = 0; i < kFrames && clip; ++i) {
                 const QPointF b = shakenPoint(point, i);
                 const double s = clip->sourceFrameAt(i);
-                const double theta = clip->fx.param(Rotation).valueAt(s) * kPi / 180;
-                const double k = clip->fx.param(Scale).valueAt(s) / 100;
+                const double theta = clip->fx->param(Rotation).valueAt(s) * kPi / 180;
+                const double k = clip->fx->param(Scale).valueAt(s) / 100;
                 shaken << b;
-                steadied << QPointF(clip->fx.param(PosX).valueAt(s)
+                steadied << QPointF(clip->fx->param(PosX).valueAt(s)
                                         + k * (b.x() * std::cos(theta) - b.y() * std::sin(theta)),
-                                    clip->fx.param(PosY).valueAt(s)
+                                    clip->fx->param(PosY).valueAt(s)
                                         + k * (b.x() * std::sin(theta) + b.y() * std::cos(theta)));
             }
             before = std::max(before, spread(shaken));
@@ -360,11 +360,11 @@ int vfxTest(const QString &folder)
         printLine(tr("     screen replacement: corners off by at most %1 px").arg(fixed(worst, 2)));
 
         bool whole = false;
-        if (const Clip *clip = screen.clip(filmClip); clip && !clip->fx.masks.isEmpty()) {
+        if (const Clip *clip = screen.clip(filmClip); clip && !clip->fx->masks.isEmpty()) {
             QImage white(64, 36, QImage::Format_ARGB32_Premultiplied);
             white.fill(Qt::white);
             applyMasks(white, clip->fx, 0, 0.1);
-            whole = clip->fx.masks.first().modeKind() == MaskMode::TrackingOnly && qAlpha(white.pixel(1, 1)) == 255;
+            whole = clip->fx->masks.first().modeKind() == MaskMode::TrackingOnly && qAlpha(white.pixel(1, 1)) == 255;
         }
         check(whole, tr("the mask that marked the screen only tracks and leaves the footage whole"));
         check(ok && worst < 3, tr("screen replacement pins the corners of the clip above onto the tracked screen"));
@@ -381,8 +381,8 @@ int vfxTest(const QString &folder)
         Project attach = screen;
         if (Clip *clip = attach.clip(screenClip)) {
             for (int id = Pin1X; id <= Pin4Y; ++id)
-                clip->fx.params[id] = Param();
-            clip->fx.params[PosX].value = 25;
+                clip->fx->params[id] = Param();
+            clip->fx->params[PosX].value = 25;
         }
         setOnlyMask(attach, filmClip, square(shakenPoint(point, 0), 80));
         QString why;
@@ -391,7 +391,7 @@ int vfxTest(const QString &folder)
         if (const Clip *clip = attach.clip(screenClip)) {
             for (int i = 0; i < kFrames; ++i) {
                 const double s = clip->sourceFrameAt(i);
-                const QPointF at(clip->fx.param(PosX).valueAt(s), clip->fx.param(PosY).valueAt(s));
+                const QPointF at(clip->fx->param(PosX).valueAt(s), clip->fx->param(PosY).valueAt(s));
                 worst = std::max(worst, distance(at, shakenPoint(point, i) - shakenPoint(point, 0) + QPointF(25, 0)));
             }
         }
@@ -409,8 +409,8 @@ int vfxTest(const QString &folder)
         double worst = 0;
         bool keyed = false;
         qsizetype keys = 0;
-        if (const Clip *clip = planar.clip(filmClip); clip && !clip->fx.masks.isEmpty()) {
-            const Mask &mask = clip->fx.masks.first();
+        if (const Clip *clip = planar.clip(filmClip); clip && !clip->fx->masks.isEmpty()) {
+            const Mask &mask = clip->fx->masks.first();
             const QPolygonF at40 = mask.pointsAt(40);
             for (qsizetype k = 0; k < std::min<qsizetype>(at40.size(), outline.size()); ++k)
                 worst = std::max(worst, distance(at40[k], shakenPoint(outline[k], 40)));

@@ -17,7 +17,7 @@ void walkClipTools(WalkRun &run)
     const int c = run.secondPictureId;
     const auto tools = [&]() -> QList<FxTool> {
         const Clip *clip = run.project().clip(c);
-        return clip ? clip->fx.tools : QList<FxTool>();
+        return clip ? clip->fx->tools : QList<FxTool>();
     };
     if (const Clip *clip = run.project().clip(c))
         run.window->panels()->revealClip(c, clip->start + 1);
@@ -48,11 +48,11 @@ void walkClipTools(WalkRun &run)
 
     if (const Clip *clip = run.project().clip(c)) {
         const Animation read = readAnimation(writeAnimation(clip->fx));
-        run.check(toolListsEqual(read.tools, clip->fx.tools),
+        run.check(toolListsEqual(read.tools, clip->fx->tools),
                   QStringLiteral("the tools and their settings are saved with the project"));
         const qint64 frame = clip->start + 10;
         Project bare = run.project();
-        bare.clip(c)->fx.tools.clear();
+        bare.clip(c)->fx->tools.clear();
         Renderer with(QSize(320, 180), run.context);
         with.setProject(run.project());
         Renderer without(QSize(320, 180), run.context);

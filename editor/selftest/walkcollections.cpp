@@ -137,8 +137,8 @@ void walkCollections(WalkRun &run)
     settle();
     int x = 0;
     for (const Clip &clip : run.project().clips)
-        if (gp && isOfGenerator(run.project(), clip, "broadcast") && clip.fx.overlay == 4
-            && clip.fx.overlayColor == gp->anim.overlayColor && clip.fx.font == gp->anim.font)
+        if (gp && isOfGenerator(run.project(), clip, "broadcast") && clip.fx->overlay == 4
+            && clip.fx->overlayColor == gp->anim.overlayColor && clip.fx->font == gp->anim.font)
             x = clip.id;
     run.check(run.project().clips.size() == n + 1 && x != 0 && animationText(run.project(), c) == kept,
               QStringLiteral(
@@ -146,8 +146,8 @@ void walkCollections(WalkRun &run)
     if (x != 0) {
         const QString sample = QStringLiteral("Maria Lindqvist");
         Project copy = run.project();
-        copy.clip(x)->fx.overlayColor = QColor(10, 200, 10);
-        copy.clip(x)->fx.text = sample;
+        copy.clip(x)->fx->overlayColor = QColor(10, 200, 10);
+        copy.clip(x)->fx->text = sample;
         commitProject(*run.window, copy, QStringLiteral("restyle test"));
         if (const Clip *graphic = run.project().clip(x))
             run.window->panels()->revealClip(x, graphic->start + 1);
@@ -156,7 +156,7 @@ void walkCollections(WalkRun &run)
             controls->applyLook(g);
         settle();
         const Clip *graphic = run.project().clip(x);
-        run.check(graphic && gp && graphic->fx.overlayColor == gp->anim.overlayColor && graphic->fx.text == sample
+        run.check(graphic && gp && graphic->fx->overlayColor == gp->anim.overlayColor && graphic->fx->text == sample
                       && run.project().clips.size() == n + 1,
                   QStringLiteral("a DESK 9 pack on a selected graphic restyles it and keeps its words"));
     }
@@ -198,7 +198,7 @@ void walkCollections(WalkRun &run)
         controls->applyLook(v);
     settle();
     const bool motion = std::any_of(run.project().clips.cbegin(), run.project().clips.cend(), [&](const Clip &clip) {
-        return isOfGenerator(run.project(), clip, "motion") && clip.fx.overlay == first + 3;
+        return isOfGenerator(run.project(), clip, "motion") && clip.fx->overlay == first + 3;
     });
     run.check(motion && run.project().clips.size() == n + 1 && animationText(run.project(), c) == kept,
               QStringLiteral(

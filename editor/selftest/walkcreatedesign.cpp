@@ -114,8 +114,8 @@ void walkCreateDesign(WalkRun &run)
     const int nId = after.size() == before.size() + 1 ? after.last() : 0;
     const double fps = run.project().fps;
     const Clip *added = run.project().clip(nId);
-    run.check(added && kd && added->fx.designCode == DesignCode::toJson(*kd) &&
-                  std::abs(added->length - std::llround(kd->length * fps)) <= 1,
+    run.check(added && kd && added->fx->designCode == DesignCode::toJson(*kd)
+                  && std::abs(added->length - std::llround(kd->length * fps)) <= 1,
               QStringLiteral("a card dropped on the Program monitor adds a design clip at the playhead, as long as the "
                              "design (%1 -> %2 design clips)")
                   .arg(before.size())
@@ -150,7 +150,7 @@ void walkCreateDesign(WalkRun &run)
         }
         const auto titleOf = [&]() {
             const Clip *c = run.project().clip(nId);
-            return c ? DesignCode::fromJson(c->fx.designCode).words.value(QStringLiteral("title")) : QString();
+            return c ? DesignCode::fromJson(c->fx->designCode).words.value(QStringLiteral("title")) : QString();
         };
         run.check(titleOf() == QLatin1String("JORV TV"), QStringLiteral("the words typed go into the design"));
 
@@ -160,9 +160,9 @@ void walkCreateDesign(WalkRun &run)
         pumpEvents();
         ++n;
         const Clip *changed = run.project().clip(nId);
-        run.check(changed && fifth && codeClipIds(run.project()).size() == after.size() &&
-                      titleOf() == QLatin1String("JORV TV") &&
-                      DesignCode::fromJson(changed->fx.designCode).name == fifth->name,
+        run.check(changed && fifth && codeClipIds(run.project()).size() == after.size()
+                      && titleOf() == QLatin1String("JORV TV")
+                      && DesignCode::fromJson(changed->fx->designCode).name == fifth->name,
                   QStringLiteral("a card dropped on a design clip changes its design and keeps its words"));
 
         QString why;
@@ -170,7 +170,7 @@ void walkCreateDesign(WalkRun &run)
         const bool opened = readProjectDocument(run.project().writeDocument(), read, why);
         const Clip *kept = read.clip(nId);
         changed = run.project().clip(nId);
-        run.check(opened && kept && changed && kept->fx.designCode == changed->fx.designCode,
+        run.check(opened && kept && changed && kept->fx->designCode == changed->fx->designCode,
                   QStringLiteral("a design clip is saved with the project ") + why);
     }
 

@@ -323,7 +323,7 @@ void checkLibraryPages(WalkRun &run)
 
 TextDesign designOf(const Clip *clip)
 {
-    return clip ? TextDesign::fromJson(clip->fx.design) : TextDesign();
+    return clip ? TextDesign::fromJson(clip->fx->design) : TextDesign();
 }
 
 QList<DesignLayer> layersAfterLook(const TextDesign &look, const TextDesign &before)
@@ -383,14 +383,14 @@ void checkDesignsOnTitles(WalkRun &run, const QList<TextDesign> &designs, const 
     const QList<int> titles = textClipIds(run.project());
     const int newId = titles.size() == run.designTitles.size() + 1 ? titles.constLast() : 0;
     const Clip *title = run.project().clip(newId);
-    run.check(title && designOf(title).layers == moving.layers && !title->fx.is3d,
+    run.check(title && designOf(title).layers == moving.layers && !title->fx->is3d,
               QStringLiteral("a design dropped on an empty place adds a title with it"));
     if (!title)
         return;
 
     const QString words = QStringLiteral("Բարև JORV");
     Project next = run.project();
-    next.clip(newId)->fx.text = words;
+    next.clip(newId)->fx->text = words;
     commitProject(*run.window, next, QStringLiteral("own words"));
     ++run.designSteps;
 
@@ -400,7 +400,7 @@ void checkDesignsOnTitles(WalkRun &run, const QList<TextDesign> &designs, const 
     pumpEvents();
     activate(b0.id);
     title = run.project().clip(newId);
-    run.check(title && title->fx.text == words && designOf(title).layers == b0.layers,
+    run.check(title && title->fx->text == words && designOf(title).layers == b0.layers,
               QStringLiteral("a design dropped on a title keeps its words"));
     run.check(controls && controls->designLayerCount() == b0.layers.size(),
               QStringLiteral("the Design list shows the layers of the title's design"));
@@ -418,7 +418,7 @@ void checkDesignsOnTitles(WalkRun &run, const QList<TextDesign> &designs, const 
         pumpEvents();
         ++run.designSteps;
         title = run.project().clip(newId);
-        run.check(title && title->fx.text == words && designOf(title).layers == layersAfterLook(b1, b0)
+        run.check(title && title->fx->text == words && designOf(title).layers == layersAfterLook(b1, b0)
                       && look->currentText() == b1.name,
                   QStringLiteral("a look chosen in the list keeps the words and how they come in"));
     }

@@ -33,7 +33,7 @@ struct DrawingWalk
 QList<DrawStroke> strokesOf(const WalkRun &run, int id)
 {
     const Clip *c = run.project().clip(id);
-    return c ? c->fx.drawing.strokes : QList<DrawStroke>();
+    return c ? c->fx->drawing.strokes : QList<DrawStroke>();
 }
 
 drawing::Tool toolOf(const DrawStroke &s)

@@ -89,8 +89,8 @@ void walkEffectHeadings(WalkRun &run, EffectControls *controls)
     controls->activateLibraryItem(QStringLiteral("effect:radialBlur@1=0"));
     pumpEventsThrice();
     const Clip *clip = run.project().clip(c);
-    run.check(clip && clip->fx.effects.size() == 1 && clip->fx.effects.first().id == QLatin1String("radialBlur") &&
-                  clip->fx.effects.first().params.size() > 1 && clip->fx.effects.first().params.at(1).value == 0,
+    run.check(clip && clip->fx->effects.size() == 1 && clip->fx->effects.first().id == QLatin1String("radialBlur")
+                  && clip->fx->effects.first().params.size() > 1 && clip->fx->effects.first().params.at(1).value == 0,
               QStringLiteral("a variant goes onto the clip with its own setting"));
     const bool controlsShown = !controls->showsLibrary();
     const bool inView = controls->isRowInView(QStringLiteral("videoEffect0"));

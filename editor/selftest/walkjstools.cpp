@@ -138,13 +138,13 @@ void walkScriptToolOnClip(WalkRun &run, EffectControls *controls)
     controls->activateLibraryItem(QStringLiteral("effect:js:bounce"));
     pumpEventsThrice();
     const Clip *clip = run.project().clip(c);
-    const bool a = clip && clip->fx.effects.size() == 1 && clip->fx.effects.first().id == QLatin1String("js:bounce") &&
-                   clip->fx.effects.first().params.size() == 2;
+    const bool a = clip && clip->fx->effects.size() == 1 && clip->fx->effects.first().id == QLatin1String("js:bounce")
+        && clip->fx->effects.first().params.size() == 2;
     bool b = false;
     if (a && run.context->pictureStages().videoEffects) {
         // The clip's one effect alone, drawn at two moments of a 5-second clip.
         Animation only;
-        only.effects.append(clip->fx.effects.first());
+        only.effects.append(clip->fx->effects.first());
         const QImage base = sampleScene(QSize(320, 180), false).convertToFormat(QImage::Format_ARGB32_Premultiplied);
         QImage early = base;
         QImage later = base;

@@ -80,8 +80,8 @@ void walkKit(WalkRun &run, MotionKitWindow *kit)
              kit->applyColour(QColor(255, 0, 0), QColor(0, 0, 255));
              layers.gradient = kit->addLayer(kGradientLayer);
              const Clip *g = r.project().clip(layers.gradient);
-             r.check(g && g->fx.overlay == kGradientLayer && g->fx.overlayColor == QColor(255, 0, 0)
-                         && g->fx.overlayColor2 == QColor(0, 0, 255),
+             r.check(g && g->fx->overlay == kGradientLayer && g->fx->overlayColor == QColor(255, 0, 0)
+                         && g->fx->overlayColor2 == QColor(0, 0, 255),
                      QStringLiteral("a gradient layer comes in the colours chosen"));
          }},
         {"the gradient drawn",

@@ -99,8 +99,8 @@ void walkMotionLooks(WalkRun &run)
     pumpEventsThrice();
     const Clip *m = lastMotionClip(run.project());
     const double fps = run.project().fps;
-    run.check(run.project().clips.size() == count0 + 1 && m && m->fx.overlay == 47
-                  && m->fx.text == MotionGraphics::sampleText(47)
+    run.check(run.project().clips.size() == count0 + 1 && m && m->fx->overlay == 47
+                  && m->fx->text == MotionGraphics::sampleText(47)
                   && m->length == framesOf(MotionGraphics::seconds(47), fps),
               QStringLiteral("a motion graphic is added at the playhead with its sample words"));
     if (!m)
@@ -111,8 +111,8 @@ void walkMotionLooks(WalkRun &run)
     controls->applyMotionGraphic(120);
     pumpEventsThrice();
     const Clip *changed = run.project().clip(id);
-    run.check(run.project().clips.size() == count0 + 1 && changed && changed->fx.overlay == 120
-                  && changed->fx.text == MotionGraphics::sampleText(120),
+    run.check(run.project().clips.size() == count0 + 1 && changed && changed->fx->overlay == 120
+                  && changed->fx->text == MotionGraphics::sampleText(120),
               QStringLiteral("another look changes the selected motion graphic"));
 }
 

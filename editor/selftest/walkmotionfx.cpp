@@ -49,7 +49,7 @@ void walkCatalogue(WalkRun &run, int clipId)
         use.strength = 100;
         use.ease = -1;
         MotionFx::apply(copy, run.project(), use);
-        if (copy.fx.motionFx.size() == 1 && !copy.fx.motionFx.first().props.isEmpty())
+        if (copy.fx->motionFx.size() == 1 && !copy.fx->motionFx.first().props.isEmpty())
             ++moves;
         MotionFx::remove(copy, run.project(), use.id);
         if (writeAnimation(copy.fx) == before)
@@ -74,7 +74,7 @@ void walkMotionEffects(WalkRun &run)
     QComboBox *box = childOf<QComboBox>(controls, QStringLiteral("motionFxAdd"));
     const Clip *clip = run.project().clip(clipId);
     const qint64 in = clip ? clip->in : 0;
-    const Animation saved = clip ? clip->fx : Animation();
+    const Animation saved = clip ? *clip->fx : Animation();
     const auto now = [&] { return clipAnimation(run.project(), clipId); };
     const auto scaleNow = [&] { return now().param(Scale).valueAt(double(in)); };
     const auto row = [&] { return childOf<QWidget>(controls, QStringLiteral("motionFx:zoomIn")); };

@@ -32,7 +32,7 @@ QString sixDigits(double v)
 // The value of a parameter of the clip at the picture it shows half way through.
 double middleValue(const Clip &clip, int param)
 {
-    return clip.fx.param(param).valueAt(clip.sourceFrameAt(double(clip.start + clip.length / 2)));
+    return clip.fx->param(param).valueAt(clip.sourceFrameAt(double(clip.start + clip.length / 2)));
 }
 
 // Every key but the last carries the curve's handles.
@@ -90,8 +90,8 @@ void walkMotionKit(WalkRun &run)
          [&](WalkRun &r) {
              kit->applyMove(QStringLiteral("rise"));
              const Clip *c = picture(r);
-             const Param *y = c ? &c->fx.param(PosY) : nullptr;
-             const Param *o = c ? &c->fx.param(Opacity) : nullptr;
+             const Param *y = c ? &c->fx->param(PosY) : nullptr;
+             const Param *o = c ? &c->fx->param(Opacity) : nullptr;
              r.check(c && y->keys.size() >= 4 && o->keys.size() >= 4 && y->keys.first().ease == EaseBack,
                      QStringLiteral("a movement goes on in and out at once, with bounce and fade"));
          }},
@@ -99,8 +99,8 @@ void walkMotionKit(WalkRun &run)
          [&](WalkRun &r) {
              const Clip *c = picture(r);
              const double y1 = c ? middleValue(*c, PosY) : 0;
-             const QList<Keyframe> y = c ? c->fx.param(PosY).keys : QList<Keyframe>();
-             const QList<Keyframe> o = c ? c->fx.param(Opacity).keys : QList<Keyframe>();
+             const QList<Keyframe> y = c ? c->fx->param(PosY).keys : QList<Keyframe>();
+             const QList<Keyframe> o = c ? c->fx->param(Opacity).keys : QList<Keyframe>();
              const double first = y.isEmpty() ? 0 : y.first().value;
              r.check(c && !y.isEmpty() && !o.isEmpty() && std::abs(y1 - y0) < 0.5 && first > y0 + 10
                          && o.first().value == 0,
@@ -111,7 +111,7 @@ void walkMotionKit(WalkRun &run)
          [&](WalkRun &r) {
              kit->applyCurve(curve);
              const Clip *c = picture(r);
-             r.check(c && curveOnKeys(c->fx.param(PosY), curve) && curveOnKeys(c->fx.param(Opacity), curve),
+             r.check(c && curveOnKeys(c->fx->param(PosY), curve) && curveOnKeys(c->fx->param(Opacity), curve),
                      QStringLiteral("a curve goes on every keyframe of the clip"));
          }},
         {"the curve copied",
@@ -137,8 +137,8 @@ void walkMotionKit(WalkRun &run)
              const QPointF middle(size.width() / 2, size.height() / 2);
              const QPointF shift = t1.map(middle) - t0.map(middle);
              const double moved = std::hypot(shift.x(), shift.y());
-             r.check(had && has && std::abs(c->fx.param(AnchorX).value + size.width() / 2) < 0.5
-                         && std::abs(c->fx.param(AnchorY).value + size.height() / 2) < 0.5 && moved < 1,
+             r.check(had && has && std::abs(c->fx->param(AnchorX).value + size.width() / 2) < 0.5
+                         && std::abs(c->fx->param(AnchorY).value + size.height() / 2) < 0.5 && moved < 1,
                      QStringLiteral("the anchor goes to the corner and the picture stays: moved %1 px")
                          .arg(sixDigits(moved)));
          }},

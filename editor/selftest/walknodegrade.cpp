@@ -20,7 +20,7 @@ namespace {
 QList<ColorNode> chainOf(const WalkRun &run)
 {
     const Clip *p = run.project().clip(run.pictureId);
-    return p ? readNodeChain(p->fx.nodes) : QList<ColorNode>();
+    return p ? readNodeChain(p->fx->nodes) : QList<ColorNode>();
 }
 
 } // namespace

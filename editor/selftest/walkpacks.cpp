@@ -102,11 +102,11 @@ void savePackSource(PackRun &r)
 {
     Project next = r.run.project();
     Clip *c = next.clip(r.sourceId);
-    Param &scale = c->fx.params[Scale];
+    Param &scale = c->fx->params[Scale];
     scale.keys = {easedKey(c->in, 100), easedKey(c->in + 10, 140), easedKey(c->in + c->sourceLength() - 1, 90)};
-    c->fx.params[Opacity].value = 77;
-    c->fx.sound.on = true;
-    c->fx.sound.comp = -20;
+    c->fx->params[Opacity].value = 77;
+    c->fx->sound.on = true;
+    c->fx->sound.comp = -20;
     commitProject(*r.run.window, next, QStringLiteral("pack source"));
     revealAndPump(r.run, r.sourceId, 2);
 }
@@ -162,15 +162,15 @@ void checkAppliedPack(PackRun &r)
         r.controls->applyLook(r.zoomId);
     pumpEvents();
     const Clip *target = r.run.project().clip(r.targetId);
-    const QList<Keyframe> keys = target ? target->fx.param(Scale).keys : QList<Keyframe>();
+    const QList<Keyframe> keys = target ? target->fx->param(Scale).keys : QList<Keyframe>();
     r.run.check(target && keys.size() == 3 && keys.at(0).frame == target->in && keys.at(1).value == 140
                     && keys.at(2).frame == target->in + target->sourceLength() - 1
-                    && target->fx.param(Opacity).value == 77,
+                    && target->fx->param(Opacity).value == 77,
                 QStringLiteral("applied to another clip: the keyframes keep to its start and end"));
     r.run.window->runCommand(QStringLiteral("undo"));
     pumpEvents();
     target = r.run.project().clip(r.targetId);
-    r.run.check(target && target->fx.param(Opacity).value != 77,
+    r.run.check(target && target->fx->param(Opacity).value != 77,
                 QStringLiteral("applying a pack is undone in one step"));
 }
 
@@ -197,12 +197,12 @@ void checkTitleTool(PackRun &r)
 
     Project next = run.project();
     Clip *title = next.clip(textClipIds(next).constLast());
-    title->fx.text = QStringLiteral("Мой текст");
-    title->fx.font = QStringLiteral("Arial");
-    title->fx.italic = true;
-    title->fx.style = 7;
-    title->fx.params[Opacity].value = 66;
-    title->fx.params[Scale].keys = {easedKey(title->in, 50), easedKey(title->in + 12, 100)};
+    title->fx->text = QStringLiteral("Мой текст");
+    title->fx->font = QStringLiteral("Arial");
+    title->fx->italic = true;
+    title->fx->style = 7;
+    title->fx->params[Opacity].value = 66;
+    title->fx->params[Scale].keys = {easedKey(title->in, 50), easedKey(title->in + 12, 100)};
     const int titleId = title->id;
     commitProject(*run.window, next, QStringLiteral("title tool"));
     revealAndPump(run, titleId, 1);
@@ -232,19 +232,19 @@ void checkTitleTool(PackRun &r)
         r.controls->applyLook(toolId);
     pumpEvents();
     const Clip *added = lastTitle(run);
-    const Param *scale = added ? &added->fx.param(Scale) : nullptr;
-    run.check(textCount(run) == start + 2 && added && added->fx.style == 7 && added->fx.font == QLatin1String("Arial")
-                  && added->fx.italic && added->fx.param(Opacity).value == 66 && scale->keys.size() == 2
-                  && scale->keys.first().frame == added->in && added->fx.text == QStringLiteral("Мой текст"),
+    const Param *scale = added ? &added->fx->param(Scale) : nullptr;
+    run.check(textCount(run) == start + 2 && added && added->fx->style == 7 && added->fx->font == QLatin1String("Arial")
+                  && added->fx->italic && added->fx->param(Opacity).value == 66 && scale->keys.size() == 2
+                  && scale->keys.first().frame == added->in && added->fx->text == QStringLiteral("Мой текст"),
               QStringLiteral("with nothing selected the tool is added as a new title with every setting"));
     if (added && textCount(run) == start + 2) {
         Project own = run.project();
         Clip *c = own.clip(added->id);
-        c->fx.text = QStringLiteral("Mine");
-        c->fx.style = 2;
+        c->fx->text = QStringLiteral("Mine");
+        c->fx->style = 2;
         commitProject(*run.window, own, QStringLiteral("own words"));
         const Clip *now = lastTitle(run);
-        run.check(now && now->fx.text == QLatin1String("Mine") && now->fx.style == 2,
+        run.check(now && now->fx->text == QLatin1String("Mine") && now->fx->style == 2,
                   QStringLiteral("the added title can be changed like any other"));
     }
 
@@ -295,9 +295,9 @@ void checkBuiltInPresets(PackRun &r)
         const Media *media = last ? now.mediaById(last->media) : nullptr;
         bool passed = now.clips.size() == clips + 1 && media && media->generator == pack.kind;
         if (passed && pack.kind == QLatin1String("text"))
-            passed = last->fx.style == pack.anim.style && textCount(run) == titles + 1;
+            passed = last->fx->style == pack.anim.style && textCount(run) == titles + 1;
         if (passed && pack.kind == QLatin1String("vfx"))
-            passed = last->fx.tools.size() == pack.anim.tools.size();
+            passed = last->fx->tools.size() == pack.anim.tools.size();
         if (!passed)
             failed.append(pack.name);
         run.window->runCommand(QStringLiteral("undo"));

@@ -96,7 +96,7 @@ void addDesignedTitles(PageRun &r)
     }
     int designed = 0;
     for (const int id : textClipIds(run.project()))
-        if (const Clip *c = run.project().clip(id); c && !c->fx.design.isEmpty())
+        if (const Clip *c = run.project().clip(id); c && !c->fx->design.isEmpty())
             ++designed;
     run.check(designed >= 13, QStringLiteral("many titles with designs on one video (%1)").arg(designed));
 }
@@ -254,7 +254,7 @@ void dragCardOntoTitle(PageRun &r)
         run.check(false, QStringLiteral("a title to drag a card onto"));
         return;
     }
-    const QString words = run.project().clip(target)->fx.text;
+    const QString words = run.project().clip(target)->fx->text;
     QMimeData data;
     data.setData(QString::fromLatin1(EffectsLibrary::kMimeType), r.cardKey.toUtf8());
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -269,8 +269,8 @@ void dragCardOntoTitle(PageRun &r)
 
     const Clip *title = run.project().clip(target);
     const std::optional<TextDesign> design = TextDesign::find(r.cardKey.mid(7));
-    const bool sameWords = title && title->fx.text == words;
-    const bool sameLayers = title && design && TextDesign::fromJson(title->fx.design).layers == design->layers;
+    const bool sameWords = title && title->fx->text == words;
+    const bool sameLayers = title && design && TextDesign::fromJson(title->fx->design).layers == design->layers;
     run.check(moved && title && design && sameWords && sameLayers,
               QStringLiteral("a card dragged from the Presets page onto a title gives it that design, its words kept "
                              "(move %1, words %2, titles %3, design %4)")

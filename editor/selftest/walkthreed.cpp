@@ -72,16 +72,16 @@ void walkThreeD(WalkRun &run, EffectsLibrary *library)
     const int fps = std::max(1, int(run.project().fps));
     const auto is3d = [&] { return clipAnimation(run.project(), c).is3d; };
     const auto camera = [&](qint64 frame, bool disabledToo) { return cameraClipAt(run.project(), frame, disabledToo); };
-    const auto keysOf = [](const Clip *cam, int param) { return cam ? int(cam->fx.param(param).keys.size()) : 0; };
+    const auto keysOf = [](const Clip *cam, int param) { return cam ? int(cam->fx->param(param).keys.size()) : 0; };
     const auto valueOf = [](const Clip *cam, int param, qint64 frame) {
-        return cam ? cam->fx.param(param).valueAt(cam->sourceFrameAt(double(frame))) : 0.0;
+        return cam ? cam->fx->param(param).valueAt(cam->sourceFrameAt(double(frame))) : 0.0;
     };
     run.window->panels()->revealClip(c, p);
     pumpEventsThrice();
     const bool was3d = is3d();
     if (was3d) {
         Project flat = run.project();
-        flat.clip(c)->fx.is3d = false;
+        flat.clip(c)->fx->is3d = false;
         commitProject(*run.window, flat, QStringLiteral("flat"));
         pumpEventsThrice();
     }

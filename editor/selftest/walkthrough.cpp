@@ -522,13 +522,13 @@ const Project &windowProject(const EditorWindow &window)
 Animation clipAnimation(const Project &project, int clipId)
 {
     const Clip *clip = clipIn(project, clipId);
-    return clip ? clip->fx : Animation();
+    return clip ? *clip->fx : Animation();
 }
 
 Param clipParam(const Project &project, int clipId, int paramId)
 {
     const Clip *clip = clipIn(project, clipId);
-    return clip ? clip->fx.param(paramId) : Param();
+    return clip ? clip->fx->param(paramId) : Param();
 }
 
 QList<Keyframe> clipKeys(const Project &project, int clipId, int paramId)
@@ -539,7 +539,7 @@ QList<Keyframe> clipKeys(const Project &project, int clipId, int paramId)
 Mask lastMaskOf(const Project &project, int clipId)
 {
     const Clip *clip = clipIn(project, clipId);
-    return clip && !clip->fx.masks.isEmpty() ? clip->fx.masks.last() : Mask();
+    return clip && !clip->fx->masks.isEmpty() ? clip->fx->masks.last() : Mask();
 }
 
 QList<Clip> clipsOfKind(const Project &project, const QString &kind)
@@ -570,7 +570,7 @@ int gapsIn(const Project &project)
 double cameraValueAt(const Project &project, int paramId, qint64 frame)
 {
     const Clip *camera = cameraClipAt(project, frame, false);
-    return camera ? camera->fx.param(paramId).valueAt(camera->sourceFrameAt(double(frame))) : 0.0;
+    return camera ? camera->fx->param(paramId).valueAt(camera->sourceFrameAt(double(frame))) : 0.0;
 }
 
 QPointF flexPointOnScreen(const MonitorPanel *program, int index)

@@ -125,13 +125,13 @@ void checkColourNodes(WalkRun &run)
     QPointer<NodeGradeEditor> nodes = panel ? panel->nodeEditor() : nullptr;
     run.check(panel && panel->clipId() == clipId && nodes && nodes->isVisible(),
               QStringLiteral("the colour nodes show the selected clip"));
-    const int before = int(readNodeChain(clip->fx.nodes).size());
+    const int before = int(readNodeChain(clip->fx->nodes).size());
     if (nodes)
         nodes->addNode(false);
     pumpEvents();
     nodes = panel->nodeEditor();
     clip = run.project().clip(clipId);
-    run.check(clip && readNodeChain(clip->fx.nodes).size() == before + 1 && nodes
+    run.check(clip && readNodeChain(clip->fx->nodes).size() == before + 1 && nodes
                   && nodes->nodes().size() == before + 1,
               QStringLiteral("a node added in the Colour layout goes onto the clip"));
     run.window->runCommand(QStringLiteral("undo"));

@@ -170,14 +170,14 @@ void walkVideoEffects(WalkRun &run)
     pumpEventsThrice();
     const Clip *clip = run.project().clip(c);
     const int sections = int(widgetsNamed(controls, QRegularExpression(QStringLiteral("^videoEffect\\d+$"))).size());
-    run.check(clip && clip->fx.effects.size() == 2 && clip->fx.effects.at(0).id == QLatin1String("chromaKey") &&
-                  clip->fx.effects.at(1).id == QLatin1String("twirl") && sections >= 2,
+    run.check(clip && clip->fx->effects.size() == 2 && clip->fx->effects.at(0).id == QLatin1String("chromaKey")
+                  && clip->fx->effects.at(1).id == QLatin1String("twirl") && sections >= 2,
               QStringLiteral("video effects from the library go onto the selected clip, each a section in Effect "
                              "controls (%1)")
                   .arg(sections));
     if (clip) {
         Project bare = run.project();
-        bare.clip(c)->fx.effects.clear();
+        bare.clip(c)->fx->effects.clear();
         const qint64 frame = clip->start + 10;
         Renderer with(QSize(320, 180), run.context);
         with.setProject(run.project());
@@ -191,7 +191,7 @@ void walkVideoEffects(WalkRun &run)
     run.window->runCommand(QStringLiteral("undo"));
     pumpEvents();
     const Clip *after = run.project().clip(c);
-    run.check(after && after->fx.effects.isEmpty(), QStringLiteral("putting video effects on is undone step by step"));
+    run.check(after && after->fx->effects.isEmpty(), QStringLiteral("putting video effects on is undone step by step"));
 }
 
 } // namespace editor

@@ -139,8 +139,8 @@ void walkVideoTools(WalkRun &run, EffectsLibrary *library)
         for (int round = 0; round < 40 && !placed; ++round) {
             QCoreApplication::processEvents();
             const Clip *clip = run.project().clip(c);
-            placed = clip && !clip->fx.effects.isEmpty() && clip->fx.effects.last().id == QLatin1String("video:tool") &&
-                     clip->fx.effects.last().texts.value(0) == path;
+            placed = clip && !clip->fx->effects.isEmpty() && clip->fx->effects.last().id == QLatin1String("video:tool")
+                && clip->fx->effects.last().texts.value(0) == path;
         }
         if (placed)
             run.window->runCommand(QStringLiteral("undo"));
@@ -160,7 +160,7 @@ void walkVideoTools(WalkRun &run, EffectsLibrary *library)
         int32_t clipId = 0;
         Project p = filmOf(bluePath, &clipId);
         if (Clip *clip = p.clip(clipId))
-            clip->fx.effects.append(toolEffect(tools.path(made.first())));
+            clip->fx->effects.append(toolEffect(tools.path(made.first())));
         EncodeSettings settings;
         settings.path = out.filePath(QStringLiteral("film.mp4"));
         settings.size = p.size;

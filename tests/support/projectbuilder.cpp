@@ -109,7 +109,7 @@ Project sampleProject()
     // The clip's look: every fixed parameter with keys, each ease and loop mode.
     for (int id = 0; id < ParamCount; ++id) {
         const ParamInfo& info = paramInfo(id);
-        Param& param = picture.fx.params[id];
+        Param &param = picture.fx->params[id];
         param.value = info.minimum + (info.maximum - info.minimum) * 0.25;
         Keyframe k0;
         k0.frame = 0;
@@ -132,8 +132,8 @@ Project sampleProject()
     sound.id = p.takeId();
     sound.track = 3;
     sound.fx = Animation();
-    sound.fx.sound.on = true;
-    sound.fx.sound.delay = 120;
+    sound.fx->sound.on = true;
+    sound.fx->sound.delay = 120;
     Clip title;
     title.id = p.takeId();
     title.media = stillId;

@@ -52,8 +52,8 @@ inline editor::Project generatedOverRedStill(const TempDataDir &home, QSize size
     over.media = graphic;
     over.track = v2;
     over.length = length;
-    over.fx.overlay = kind;
-    over.fx.text = text;
+    over.fx->overlay = kind;
+    over.fx->text = text;
     p.clips.append(over);
     p.sortClips();
     return p;

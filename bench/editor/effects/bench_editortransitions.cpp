@@ -180,7 +180,7 @@ Clip drawingClip(bool inOrder = false)
     }
     Clip c;
     c.length = inOrder ? 5100 : 250;
-    c.fx.drawing = Drawing::fromJson(QJsonObject {{"strokes", strokes}});
+    c.fx->drawing = Drawing::fromJson(QJsonObject{{"strokes", strokes}});
     return c;
 }
 
@@ -250,7 +250,7 @@ bool writePlayProject(const QString &kind, const QString &path, bool stills)
     over.media = media[1];
     over.track = tracks.at(1);
     over.length = kFrames;
-    over.fx.params[Scale].value = 60;
+    over.fx->params[Scale].value = 60;
     project.clips.append(over);
     project.sortClips();
     QFile file(path);

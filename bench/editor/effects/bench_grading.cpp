@@ -441,11 +441,11 @@ void playtest(benchmark::State &state, bool graded)
         c.length = 150;
         if (graded) {
             c.fx = curvesLook(true);
-            c.fx.params[Exposure].value = 0.3;
-            c.fx.nodes = fiveNodes(i);
+            c.fx->params[Exposure].value = 0.3;
+            c.fx->nodes = fiveNodes(i);
         }
         if (i == 1)
-            c.fx.params[Scale].value = 60; // the lower track shows around it
+            c.fx->params[Scale].value = 60; // the lower track shows around it
         project.clips.append(c);
     }
     project.sortClips();

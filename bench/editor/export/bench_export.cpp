@@ -277,9 +277,9 @@ void BM_JorvExportDissolvesLookTitle(benchmark::State &state)
     editor::Project project = cutsProject(1, kFps);
     for (int i = 0; i < project.clips.size(); ++i) {
         editor::Clip &c = project.clips[i];
-        c.fx.params[editor::Contrast].value = 15;
-        c.fx.params[editor::Saturation].value = 20;
-        c.fx.params[editor::Temperature].value = 10;
+        c.fx->params[editor::Contrast].value = 15;
+        c.fx->params[editor::Saturation].value = 20;
+        c.fx->params[editor::Temperature].value = 10;
         if (i > 0) {
             c.transition.kind = QStringLiteral("dissolve");
             c.transition.length = kFps;
@@ -295,7 +295,7 @@ void BM_JorvExportDissolvesLookTitle(benchmark::State &state)
     words.media = project.addMedia(title);
     words.track = project.trackIds(0).at(1);
     words.length = project.endFrame();
-    words.fx.text = QStringLiteral("Evening news");
+    words.fx->text = QStringLiteral("Evening news");
     project.clips.append(words);
 
     editor::ExportServices services;
@@ -402,7 +402,7 @@ editor::Project piecesProject(bool finished)
         c.in = pieceIn(k);
         c.length = kPieceFrames;
         if (finished) {
-            c.fx.lut = finishedFiles().look;
+            c.fx->lut = finishedFiles().look;
             if (k > 0) {
                 c.transition.kind = QStringLiteral("dissolve");
                 c.transition.length = kDissolveFrames;

@@ -37,7 +37,7 @@ editor::Project bigProject(bool animated)
                 b.frame = 25;
                 b.value = editor::paramInfo(id).maximum;
                 b.ease = i % 9;
-                c.fx.params[id].keys = {a, b};
+                c.fx->params[id].keys = {a, b};
             }
         }
         p.clips.append(c);

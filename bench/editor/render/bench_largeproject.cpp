@@ -3,8 +3,11 @@
 // (open the file, render the first frame, save it) take, and the peak memory
 // of each in a process of its own, as the batch mode runs it. Reading and
 // writing also run through Qt's JSON parser and writer alone, side by side.
+// The memory after 200 edits, each kept as an undo snapshot the way the
+// window keeps them, is given beside that of the opened project, and so is
+// what rendering a frame of the opened project adds at its height.
 // `--make <folder>` writes the project and its stills for runs by hand and
-// `--stage read|write|render <file>` runs one stage.
+// `--stage read|write|render|edits|frame <file>` runs one stage.
 #include "editor/model/document.h"
 #include "editor/model/editorcontext.h"
 #include "editor/render/renderer.h"
@@ -26,6 +29,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <deque>
 
 extern char **environ;
 
@@ -68,14 +72,14 @@ editor::Project largeProject(bool stacked = false)
             c.start = int64_t(i) * kClipLength;
             c.length = kClipLength;
             if (stacked) {
-                c.fx.params[editor::Scale].value = 25;
-                c.fx.params[editor::PosX].value = -768 + 384 * (t % 5);
-                c.fx.params[editor::PosY].value = -405 + 270 * (t / 5);
+                c.fx->params[editor::Scale].value = 25;
+                c.fx->params[editor::PosX].value = -768 + 384 * (t % 5);
+                c.fx->params[editor::PosY].value = -405 + 270 * (t / 5);
             } else if (t >= kTracks - kPictureInPictureTracks) {
                 // The top tracks are picture-in-picture: they leave the ones below visible.
-                c.fx.params[editor::Scale].value = 25;
-                c.fx.params[editor::PosX].value = -720 + 480 * (t % 4);
-                c.fx.params[editor::PosY].value = -400 + 40 * (i % 20);
+                c.fx->params[editor::Scale].value = 25;
+                c.fx->params[editor::PosX].value = -720 + 480 * (t % 4);
+                c.fx->params[editor::PosY].value = -400 + 40 * (i % 20);
             }
             if (i % 10 == 0)
                 c.label = 1 + i % 8;
@@ -118,23 +122,60 @@ Fixture &fixture()
     return f;
 }
 
-// The peak resident memory of this process so far, in KiB.
-long peakKiB()
+// A figure of this process from /proc/self/status, in KiB: the peak
+// resident memory so far (VmHWM) or the resident memory now (VmRSS).
+long statusKiB(const char *key = "VmHWM:")
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(key))
+            return line.mid(int(std::strlen(key))).trimmed().split(' ').value(0).toLong();
     }
     return -1;
+}
+
+constexpr int kEdits = 200;
+
+// 200 edits spread over the whole project, of the kinds a user makes most
+// (a look, a trim, a split, a switch), each taken on a copy of the project
+// with the one before it kept, as the window's undo history keeps it.
+// Gives the resident memory after the edits, in KiB.
+long editedKiB(editor::Project &project)
+{
+    std::deque<editor::Project> undo;
+    const qsizetype count = project.clips.size();
+    for (int i = 0; i < kEdits && count > 0; ++i) {
+        editor::Project next = project;
+        const editor::Clip &c = next.clips.at(qsizetype(i) * 7919 % count);
+        const int32_t id = c.id;
+        switch (i % 4) {
+        case 0:
+            next.clip(id)->fx->params[editor::Opacity].value = 40 + i % 50;
+            break;
+        case 1:
+            next.trimEnd(id, -3, true);
+            break;
+        case 2:
+            next.splitClip(id, c.start + c.length / 2);
+            break;
+        default:
+            next.setClipsEnabled({id}, false);
+            break;
+        }
+        undo.push_back(std::move(project));
+        project = std::move(next);
+    }
+    const long kib = statusKiB("VmRSS:");
+    benchmark::DoNotOptimize(undo.size());
+    return kib;
 }
 
 // Runs one stage in a new process of this program and gives its peak
 // resident memory in MiB, or -1 when it failed. (The child reports it: the
 // rusage of a spawned child also counts the parent it was spawned from.)
-double stagePeakMiB(const char *stage, const QString &project = fixture().file)
+double stagePeakMiB(const char *stage, const QString &project = fixture().file, double *after = nullptr)
 {
     const QByteArray self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe")).toLocal8Bit();
     const QByteArray file = project.toLocal8Bit();
@@ -149,7 +190,10 @@ double stagePeakMiB(const char *stage, const QString &project = fixture().file)
     QFile peak(project + QStringLiteral(".peak"));
     if (!peak.open(QIODevice::ReadOnly))
         return -1;
-    return peak.readAll().trimmed().toDouble() / 1024.0;
+    const QList<QByteArray> figures = peak.readAll().trimmed().split(' ');
+    if (after)
+        *after = figures.value(1).toDouble() / 1024.0;
+    return figures.value(0).toDouble() / 1024.0;
 }
 
 int stageResult(const QString &stage, const QString &file)
@@ -162,6 +206,32 @@ int stageResult(const QString &stage, const QString &file)
     QString error;
     if (!editor::readProjectFile(file, p, error))
         return 2;
+    if (stage == QLatin1String("edits") || stage == QLatin1String("frame")) {
+        // What the opened project holds, then what 200 edits added to it,
+        // or the height of rendering its first frame as the batch mode does.
+        const long opened = statusKiB("VmRSS:");
+        long after = -1;
+        if (stage == QLatin1String("edits")) {
+            after = editedKiB(p);
+        } else {
+            QFile reset(QStringLiteral("/proc/self/clear_refs"));
+            if (!reset.open(QIODevice::WriteOnly) || reset.write("5") != 1)
+                return 5;
+            reset.close();
+            editor::Renderer renderer(p.size);
+            renderer.setSingleFrame(true);
+            renderer.setMediaFolder(QFileInfo(file).absolutePath());
+            renderer.setProject(p);
+            if (renderer.renderFrame(0).isNull())
+                return 3;
+            after = statusKiB();
+        }
+        QFile figures(file + QStringLiteral(".peak"));
+        return figures.open(QIODevice::WriteOnly)
+                && figures.write(QByteArray::number(qint64(opened)) + ' ' + QByteArray::number(qint64(after))) > 0
+            ? 0
+            : 4;
+    }
     if (stage == QLatin1String("write")) {
         QString why;
         if (!editor::writeProjectFile(file + QStringLiteral(".out"), p, why))
@@ -173,9 +243,11 @@ int stageResult(const QString &stage, const QString &file)
 int runStage(const QString &stage, const QString &file)
 {
     const int result = stageResult(stage, file);
+    if (stage == QLatin1String("edits") || stage == QLatin1String("frame"))
+        return result;
     QFile peak(file + QStringLiteral(".peak"));
     if (peak.open(QIODevice::WriteOnly))
-        peak.write(QByteArray::number(qint64(peakKiB())));
+        peak.write(QByteArray::number(qint64(statusKiB())));
     return result;
 }
 
@@ -250,12 +322,52 @@ void BM_FirstFrameOfOpenProject(benchmark::State &state)
     }
 }
 
+// The resident memory of the opened project and after 200 edits with their
+// undo snapshots (goal: under 1.5 times the opened project's). Arg 1: the
+// stacked project, each of whose clips carries a look of its own track.
+void BM_MemoryAfterEdits(benchmark::State &state)
+{
+    const bool stacked = state.range(0) != 0;
+    double opened = -1, edited = -1;
+    for (auto _ : state)
+        opened = stagePeakMiB("edits", stacked ? fixture().stacked : fixture().file, &edited);
+    if (opened <= 0 || edited <= 0) {
+        state.SkipWithError("edits stage failed");
+        return;
+    }
+    state.counters["openedMiB"] = opened;
+    state.counters["after200MiB"] = edited;
+    state.counters["ratio"] = edited / opened;
+    state.SetLabel(stacked ? "20 stills stacked" : "one still in view");
+}
+
+// What rendering the first frame adds to the opened project at its height:
+// the stacked layers are blended one at a time, so it stays near one
+// frame's pictures however many tracks show.
+void BM_FrameOverOpenedProject(benchmark::State &state)
+{
+    const bool stacked = state.range(0) != 0;
+    double opened = -1, peak = -1;
+    for (auto _ : state)
+        opened = stagePeakMiB("frame", stacked ? fixture().stacked : fixture().file, &peak);
+    if (opened <= 0 || peak <= 0) {
+        state.SkipWithError("frame stage failed");
+        return;
+    }
+    state.counters["openedMiB"] = opened;
+    state.counters["framePeakMiB"] = peak;
+    state.counters["addedMiB"] = peak - opened;
+    state.SetLabel(stacked ? "20 stills stacked" : "one still in view");
+}
+
 } // namespace
 
 BENCHMARK(BM_WriteLargeDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadLargeDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RenderModeFirstFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FirstFrameOfOpenProject)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_MemoryAfterEdits)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FrameOverOpenedProject)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {

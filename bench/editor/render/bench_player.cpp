@@ -54,7 +54,7 @@ struct Media
                 c.track = track;
                 c.length = Frames;
                 if (i == 1)
-                    c.fx.params[editor::Scale].value = 50;
+                    c.fx->params[editor::Scale].value = 50;
                 project.clips.append(c);
             }
         }

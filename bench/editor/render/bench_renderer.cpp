@@ -40,7 +40,7 @@ editor::Project twoTracks(const QString &a, const QString &b)
         c.track = tracks[track];
         c.length = Frames;
         if (track == 1)
-            c.fx.params[editor::Scale].value = 50;
+            c.fx->params[editor::Scale].value = 50;
         p.clips.append(c);
         ++track;
     }

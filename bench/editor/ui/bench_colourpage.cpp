@@ -154,9 +154,9 @@ struct DesignPanel
         c.track = v2;
         c.start = 1000;
         c.length = 100;
-        c.fx.text = QStringLiteral("Evening news");
-        c.fx.design = TextDesign::toJson(best);
-        c.fx.params[Opacity].keys = {Keyframe{0, 0}, Keyframe{40, 100}};
+        c.fx->text = QStringLiteral("Evening news");
+        c.fx->design = TextDesign::toJson(best);
+        c.fx->params[Opacity].keys = {Keyframe{0, 0}, Keyframe{40, 100}};
         project.clips.append(c);
         project.sortClips();
         panel.resize(600, 1400);
@@ -203,7 +203,7 @@ void BM_DesignRefreshAfterEdit(benchmark::State &state)
         state.SkipWithError("the text design rows are not shown");
         return;
     }
-    TextDesign design = TextDesign::fromJson(d.project.clip(d.title)->fx.design);
+    TextDesign design = TextDesign::fromJson(d.project.clip(d.title)->fx->design);
     if (design.layers.isEmpty() || design.layers.first().values.isEmpty()) {
         state.SkipWithError("the design has no setting to change");
         return;
@@ -213,7 +213,7 @@ void BM_DesignRefreshAfterEdit(benchmark::State &state)
     int v = 0;
     benchsupport::medianOfRuns(state, kRefreshLimitMs, [&] {
         design.layers.first().values[key].value = base + (++v % 20) * 0.5;
-        d.project.clip(d.title)->fx.design = TextDesign::toJson(design);
+        d.project.clip(d.title)->fx->design = TextDesign::toJson(design);
         d.panel.setProject(d.project, {d.title});
     });
     state.SetLabel("effect controls refresh after a design edit (look preview drawn again), 1000 clips; goal <= 4 ms");
@@ -231,13 +231,13 @@ struct GradedMedia
             return;
         // A typical grade on both clips: exposure, contrast, saturation, a wheel and a curve.
         for (Clip &c : project.clips) {
-            c.fx.params[Exposure].value = 0.3;
-            c.fx.params[Contrast].value = 15;
-            c.fx.params[Saturation].value = 10;
-            c.fx.params[GammaB].value = 0.05;
-            c.fx.curves[0] = {{0, 0.03}, {0.5, 0.55}, {1, 0.97}};
+            c.fx->params[Exposure].value = 0.3;
+            c.fx->params[Contrast].value = 15;
+            c.fx->params[Saturation].value = 10;
+            c.fx->params[GammaB].value = 0.05;
+            c.fx->curves[0] = {{0, 0.03}, {0.5, 0.55}, {1, 0.97}};
         }
-        project.clips.last().fx.params[Opacity].value = 50;
+        project.clips.last().fx->params[Opacity].value = 50;
         ok = true;
     }
 };

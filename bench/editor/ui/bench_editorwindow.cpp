@@ -78,7 +78,7 @@ void BM_CommitUndoRedo(benchmark::State &state)
     qint64 commitNs = 0, undoNs = 0, redoNs = 0, rounds = 0;
     for (auto _ : state) {
         Project next = w.window->undoArea()->project();
-        next.clips[int(rounds % kClips)].fx.text = QString::number(rounds);
+        next.clips[int(rounds % kClips)].fx->text = QString::number(rounds);
         clock.start();
         w.window->undoArea()->commit(next, QStringLiteral("Text"));
         commitNs += clock.nsecsElapsed();
@@ -110,7 +110,7 @@ void BM_HistoryMemory(benchmark::State &state)
         const double before = residentMb();
         for (int i = 0; i < 200; ++i) {
             Project next = w.window->undoArea()->project();
-            next.clips[i * 5].fx.params[Opacity].value = i;
+            next.clips[i * 5].fx->params[Opacity].value = i;
             w.window->undoArea()->commit(next, QStringLiteral("Opacity"));
             // As in the program, the event loop runs between edits: the
             // program monitor's new pictures are shown and let go.
@@ -135,7 +135,7 @@ void BM_HistoryMemoryPlainCopies(benchmark::State &state)
         const double before = residentMb();
         for (int i = 0; i < 200; ++i) {
             Project next = current;
-            next.clips[i * 5].fx.params[Opacity].value = i;
+            next.clips[i * 5].fx->params[Opacity].value = i;
             history.push_back(current);
             current = next;
         }
@@ -166,7 +166,7 @@ struct PlayMedia
         const QList<int32_t> video = project.trackIds(0);
         project.placeMedia(ma, 0, 200, 0, video.at(0), 0, false);
         project.placeMedia(mb, 0, 200, 0, video.at(1), 0, false);
-        project.clips.last().fx.params[Opacity].value = 50;
+        project.clips.last().fx->params[Opacity].value = 50;
         for (int i = 0; i < 50; ++i) {
             const QString path = dir.filePath(QStringLiteral("import%1.mp4").arg(i));
             if (!benchsupport::makeNumberedVideo(path, QSize(640, 360), 75, 1000000, true))

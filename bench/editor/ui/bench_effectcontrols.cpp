@@ -81,9 +81,9 @@ Project largeProject(int32_t *shown)
             picked = &clip;
     }
     Clip &c = *picked;
-    c.fx.params[Opacity].keys = {Keyframe{0, 0}, Keyframe{40, 100}};
-    c.fx.params[Scale].keys = {Keyframe{10, 100}, Keyframe{30, 150}};
-    c.fx.effects = {defaultFxEffect(0), defaultFxEffect(1)};
+    c.fx->params[Opacity].keys = {Keyframe{0, 0}, Keyframe{40, 100}};
+    c.fx->params[Scale].keys = {Keyframe{10, 100}, Keyframe{30, 150}};
+    c.fx->effects = {defaultFxEffect(0), defaultFxEffect(1)};
     c.transition = Transitions::catalogue().first().transition;
     c.transition.length = 12;
     *shown = c.id;
@@ -132,7 +132,7 @@ struct TwoTracks
     {
         if (!bench::twoTrackFilms(dir.path(), &project))
             return;
-        project.clips.last().fx.params[Opacity].value = 50;
+        project.clips.last().fx->params[Opacity].value = 50;
         ok = true;
     }
 };

@@ -49,9 +49,9 @@ Project largeProject(bool flex)
         for (Clip &c : p.clips) {
             if (c.track != v1 || c.start != 0)
                 continue;
-            c.fx.flex.on = true;
-            c.fx.flex.cols = c.fx.flex.rows = 3;
-            c.fx.flex.box = QRectF(-900, -500, 1800, 1000);
+            c.fx->flex.on = true;
+            c.fx->flex.cols = c.fx->flex.rows = 3;
+            c.fx->flex.box = QRectF(-900, -500, 1800, 1000);
         }
     }
     return p;
@@ -137,7 +137,7 @@ void BM_HandleDragStep(benchmark::State &state)
     const QPoint press = (r.topLeft() + QPointF(r.width() * 0.3, r.height() * 0.3)).toPoint();
     QTest::mousePress(w.view, Qt::LeftButton, {}, press);
     const int before = w.steps();
-    const double x0 = w.window->undoArea()->project().clip(w.clip)->fx.param(PosX).value;
+    const double x0 = w.window->undoArea()->project().clip(w.clip)->fx->param(PosX).value;
     StepTimes times;
     int i = 0;
     for (auto _ : state) {
@@ -146,7 +146,7 @@ void BM_HandleDragStep(benchmark::State &state)
         times.time(w.view, [&] { QTest::mouseMove(w.view, at); });
     }
     QTest::mouseRelease(w.view, Qt::LeftButton, {}, press + QPoint(5, 0));
-    if (w.steps() - before != 1 || w.window->undoArea()->project().clip(w.clip)->fx.param(PosX).value == x0)
+    if (w.steps() - before != 1 || w.window->undoArea()->project().clip(w.clip)->fx->param(PosX).value == x0)
         state.SkipWithError("the drag did not make one moving step");
     times.report(state);
     state.SetLabel("move drag, one pointer move on 1000 clips; goal <= 10 ms");
@@ -196,12 +196,12 @@ void BM_MaskDragStep(benchmark::State &state)
     QTest::mouseRelease(w.view, Qt::LeftButton, {}, far);
     mask->setTool(MaskEditor::Tool::NoTool);
     QCoreApplication::processEvents();
-    if (w.window->undoArea()->project().clip(w.clip)->fx.masks.size() != 1) {
+    if (w.window->undoArea()->project().clip(w.clip)->fx->masks.size() != 1) {
         state.SkipWithError("no rectangle mask was made");
         return;
     }
     const auto firstPoint = [&] {
-        return w.window->undoArea()->project().clip(w.clip)->fx.masks.first().shapes.value(0).points.value(0);
+        return w.window->undoArea()->project().clip(w.clip)->fx->masks.first().shapes.value(0).points.value(0);
     };
     StepTimes times;
     int i = 0, moved = 0;

@@ -50,7 +50,7 @@ void BM_GraphViewPaint(benchmark::State &state)
         k.frame = i * 10;
         k.value = (i % 7) * 13.0;
         k.ease = i % 9;
-        c.fx.params[Opacity].keys.append(k);
+        c.fx->params[Opacity].keys.append(k);
     }
     project.clips.append(c);
     GraphEditor graph;

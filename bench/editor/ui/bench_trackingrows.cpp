@@ -71,7 +71,7 @@ Project clipProject(int32_t *clip)
     c.length = kFrames;
     Mask mask;
     mask.shapes.append(ShapeKey{0, {{-500, -280}, {500, -280}, {500, 280}, {-500, 280}}, 0, {}});
-    c.fx.masks.append(mask);
+    c.fx->masks.append(mask);
     project.clips.append(c);
     *clip = c.id;
     return project;
@@ -80,7 +80,7 @@ Project clipProject(int32_t *clip)
 int followedFrames(const Project &project, int32_t clip)
 {
     const Clip *c = project.clip(clip);
-    return c && !c->fx.masks.isEmpty() ? int(c->fx.masks.first().shapes.size()) : 0;
+    return c && !c->fx->masks.isEmpty() ? int(c->fx->masks.first().shapes.size()) : 0;
 }
 
 void rowsPlanar(benchmark::State &state)

@@ -218,14 +218,14 @@ void drawParticles(QImage &picture, const Clip &clip, double frame, int fps, dou
 {
     if (picture.isNull())
         return;
-    const ParticleKind &k = particlePresets().at(std::clamp(clip.fx.particles, 0, particleKindCount() - 1));
+    const ParticleKind &k = particlePresets().at(std::clamp(clip.fx->particles, 0, particleKindCount() - 1));
     const double e = clip.sourceFrameAt(frame);
     const double f = std::max(fps, 1);
     const double in = double(clip.in);
     const double T = (e - in) / f + in / f, T0 = in / f;
     if (!std::isfinite(T))
         return;
-    const auto value = [&](int id) { return clip.fx.params[id].valueAt(e); };
+    const auto value = [&](int id) { return clip.fx->params[id].valueAt(e); };
     const double lmax = std::max(value(PartLife), 0.05);
     const double size = value(PartSize), speed = value(PartSpeed), gravity = value(PartGravity);
     const double wind = value(PartWind), spreadDeg = value(PartSpread), turbulence = value(PartTurbulence);
@@ -233,7 +233,7 @@ void drawParticles(QImage &picture, const Clip &clip, double frame, int fps, dou
     const double W = picture.width() / s, H = picture.height() / s;
     const double ex = value(PartEmitX) / 100 * W, ey = value(PartEmitY) / 100 * H;
     const double aw = value(PartAreaW) / 100 * W, ah = value(PartAreaH) / 100 * H;
-    const Param &rateParam = clip.fx.params[PartRate];
+    const Param &rateParam = clip.fx->params[PartRate];
     const int colours = int(k.colours.size());
 
     QPainter p(&picture);

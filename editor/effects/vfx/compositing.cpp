@@ -300,8 +300,8 @@ void cgi(Ctx &ctx)
     int first = 0;
     MotionGraphics::kindsIn(kObjectCategory, &first);
     Clip clip;
-    clip.fx.overlay = first + std::clamp(rounded(v[0]), 0, kObjectLooks - 1);
-    clip.fx.text = QStringLiteral(" ");
+    clip.fx->overlay = first + std::clamp(rounded(v[0]), 0, kObjectLooks - 1);
+    clip.fx->text = QStringLiteral(" ");
     clip.length = kObjectFrames;
 
     QImage obj(picture.size(), QImage::Format_ARGB32_Premultiplied);

@@ -467,7 +467,7 @@ void BroadcastCtx::textInRect(const QRectF &rect, int flags, const QString &text
 
 void drawBroadcast(QImage &picture, const Clip &clip, double frame, int fps, double scale)
 {
-    const int kind = std::clamp(clip.fx.overlay, 0, int(std::size(kPainters)) - 1);
+    const int kind = std::clamp(clip.fx->overlay, 0, int(std::size(kPainters)) - 1);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -477,15 +477,15 @@ void drawBroadcast(QImage &picture, const Clip &clip, double frame, int fps, dou
     c.relay = &relay;
     c.fps = fps < 2 ? 1 : fps;
     c.length = double(std::max<int64_t>(clip.length, 1)) / c.fps;
-    QString text = clip.fx.text;
+    QString text = clip.fx->text;
     if (text.isEmpty())
         text = broadcastSampleText(kind, int(std::lround(c.length)));
     c.width = picture.width();
     c.height = picture.height();
     c.scale = scale > 0 ? scale : c.width / kDesignWidth;
     c.safe = insetBy(QRectF(0, 0, c.width, c.height), kTitleSafeInset);
-    c.accent = clip.fx.overlayColor.isValid() ? clip.fx.overlayColor : broadcastAccent(kind);
-    c.family = clip.fx.font.isEmpty() ? QStringLiteral("Arial") : clip.fx.font;
+    c.accent = clip.fx->overlayColor.isValid() ? clip.fx->overlayColor : broadcastAccent(kind);
+    c.family = clip.fx->font.isEmpty() ? QStringLiteral("Arial") : clip.fx->font;
     c.lines = text.split(QLatin1Char('\n'));
     c.t = std::max(frame - double(clip.start), 0.0) / c.fps;
     c.remaining = std::max(c.length - c.t, 0.0);

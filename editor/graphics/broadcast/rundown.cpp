@@ -223,8 +223,8 @@ int addBroadcastClip(Project &project, int kind, qint64 frame, qint64 length, in
     Clip *clip = project.clip(ids.first());
     if (!clip)
         return 0;
-    clip->fx.overlay = kind;
-    clip->fx.text = text.isEmpty() ? broadcastSampleText(kind, int(length / std::max(project.fps, 1))) : text;
+    clip->fx->overlay = kind;
+    clip->fx->text = text.isEmpty() ? broadcastSampleText(kind, int(length / std::max(project.fps, 1))) : text;
     return clip->id;
 }
 

@@ -460,7 +460,7 @@ void applyUse(Clip &clip, const Project &project, const MotionFxUse &use)
         frames = cap;
     else if (raw >= 1)
         frames = std::clamp<int64_t>(std::llround(raw), 1, cap);
-    Ctx ctx{clip.fx,
+    Ctx ctx{*clip.fx,
             first,
             last,
             fps,
@@ -476,25 +476,25 @@ void applyUse(Clip &clip, const Project &project, const MotionFxUse &use)
     done.props.clear();
     Animation base;
     for (int id = 0; id < ParamCount; ++id) {
-        if (before.params.at(id) != clip.fx.params.at(id)) {
+        if (before.params.at(id) != clip.fx->params.at(id)) {
             done.props.append(id);
             base.params[id] = before.params.at(id);
         }
     }
     done.base = writeAnimation(base);
-    done.made3d = !before.is3d && clip.fx.is3d;
-    clip.fx.motionFx.append(done);
+    done.made3d = !before.is3d && clip.fx->is3d;
+    clip.fx->motionFx.append(done);
 }
 
 void rebuildFrom(Clip &clip, const Project &project, int index, const QList<MotionFxUse> &tail)
 {
-    QList<MotionFxUse> &uses = clip.fx.motionFx;
+    QList<MotionFxUse> &uses = clip.fx->motionFx;
     index = std::clamp<int>(index, 0, int(uses.size()));
     QList<Kept> kept;
     for (int i = int(uses.size()) - 1; i >= index; --i) {
         if (!knows(uses.at(i).id))
             kept.append({uses.at(i), clip.fx, false});
-        takeOff(clip.fx, uses.at(i));
+        takeOff(*clip.fx, uses.at(i));
     }
     uses.resize(index);
     for (const MotionFxUse &u : tail) {
@@ -506,7 +506,7 @@ void rebuildFrom(Clip &clip, const Project &project, int index, const QList<Moti
         if (had == kept.end())
             continue;
         had->taken = true;
-        putBack(clip.fx, u, had->after);
+        putBack(*clip.fx, u, had->after);
     }
 }
 
@@ -514,7 +514,7 @@ void apply(Clip &clip, const Project &project, const MotionFxUse &use)
 {
     if (!find(use.id))
         return;
-    const QList<MotionFxUse> uses = clip.fx.motionFx;
+    const QList<MotionFxUse> uses = clip.fx->motionFx;
     qsizetype at = -1;
     for (qsizetype i = uses.size() - 1; i >= 0 && at < 0; --i)
         if (uses.at(i).id == use.id)
@@ -528,7 +528,7 @@ void apply(Clip &clip, const Project &project, const MotionFxUse &use)
 
 void remove(Clip &clip, const Project &project, const QString &id)
 {
-    const QList<MotionFxUse> uses = clip.fx.motionFx;
+    const QList<MotionFxUse> uses = clip.fx->motionFx;
     for (qsizetype i = 0; i < uses.size(); ++i) {
         if (uses.at(i).id == id) {
             rebuildFrom(clip, project, int(i), uses.mid(i + 1));

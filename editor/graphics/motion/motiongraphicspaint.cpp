@@ -56,10 +56,10 @@ Ctx motionContext(QPainter *painter, QSize size, const Clip &clip, double frame,
     c.height = size.height();
     c.scale = scale > 0 ? scale : c.width / kReferenceWidth;
     c.centre = QPointF(c.width * 0.5, c.height * 0.5);
-    const int kind = std::clamp(clip.fx.overlay, 0, MotionGraphics::kKindCount - 1);
-    c.colour = clip.fx.overlayColor.isValid() ? clip.fx.overlayColor : MotionGraphics::colour(kind);
-    c.lines = clip.fx.text.split(QLatin1Char('\n'));
-    c.font = clip.fx.font;
+    const int kind = std::clamp(clip.fx->overlay, 0, MotionGraphics::kKindCount - 1);
+    c.colour = clip.fx->overlayColor.isValid() ? clip.fx->overlayColor : MotionGraphics::colour(kind);
+    c.lines = clip.fx->text.split(QLatin1Char('\n'));
+    c.font = clip.fx->font;
     c.opacity = clamp01(c.left / kFadeSeconds);
     return c;
 }
@@ -70,7 +70,7 @@ void paint(QImage &target, const Clip &clip, double frame, int fps, double scale
 {
     if (target.isNull() || !std::isfinite(frame))
         return;
-    const MotionRoute route = motionRoute(clip.fx.overlay);
+    const MotionRoute route = motionRoute(clip.fx->overlay);
     QPainter painter(&target);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -100,8 +100,8 @@ QImage preview(int kind, QSize size, double seconds, const QImage &background, c
     Clip clip;
     clip.start = 0;
     clip.length = std::max<int64_t>(1, std::llround(MotionGraphics::seconds(kind) * kPreviewFps));
-    clip.fx.overlay = kind;
-    clip.fx.text = text.isEmpty() ? sampleText(kind) : text;
+    clip.fx->overlay = kind;
+    clip.fx->text = text.isEmpty() ? sampleText(kind) : text;
     paint(picture, clip, std::isfinite(seconds) ? seconds * kPreviewFps : 0, kPreviewFps, s.width() / kReferenceWidth);
     return picture;
 }

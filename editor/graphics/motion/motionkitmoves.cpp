@@ -47,7 +47,7 @@ struct Side
 template <class Off>
 void drive(Clip &clip, const Side &side, int id, const KitCurve &ease, Off off)
 {
-    Param &p = clip.fx.params[id];
+    Param &p = clip.fx->params[id];
     const double rest = p.valueAt(double(side.in ? side.to : side.from));
     const double away = off(rest);
     if (side.in)
@@ -85,7 +85,7 @@ void writeSide(const MoveSettings &s, Clip &clip, const Side &side, double W, do
     } else if (m == QLatin1String("wipe")) {
         drive(clip, side, CropRight, side.plain, [](double) { return 100.0; });
     } else if (m == QLatin1String("flip")) {
-        clip.fx.is3d = true;
+        clip.fx->is3d = true;
         drive(clip, side, RotY, motion, [&](double r) { return r + 90 * d; });
     } else if (m == QLatin1String("type")) {
         drive(clip, side, TextReveal, kLinear, [](double) { return 0.0; });

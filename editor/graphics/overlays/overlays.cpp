@@ -577,7 +577,7 @@ void paint(QImage &picture, const Clip &clip, double frame, int fps, double scal
 {
     if (picture.isNull() || !std::isfinite(frame))
         return;
-    const int kind = limited(clip.fx.overlay);
+    const int kind = limited(clip.fx->overlay);
     const double W = picture.width(), H = picture.height();
     const double rate = std::max(fps, 1);
     const double n = std::max(frame - double(clip.start), 0.0);
@@ -590,7 +590,7 @@ void paint(QImage &picture, const Clip &clip, double frame, int fps, double scal
         g.setCompositionMode(QPainter::CompositionMode_Plus);
     // Lengths are in 1920-wide pixels: no factor given means the width / 1920.
     Frame k{g,
-            clip.fx.overlayColor.isValid() ? clip.fx.overlayColor : defaultColour(kind),
+            clip.fx->overlayColor.isValid() ? clip.fx->overlayColor : defaultColour(kind),
             W,
             H,
             scale > 0 && std::isfinite(scale) ? scale : W / kReferenceWidth,
@@ -602,7 +602,7 @@ void paint(QImage &picture, const Clip &clip, double frame, int fps, double scal
             QPointF(W / 2, H / 2),
             QColor(),
             picture};
-    k.end = clip.fx.overlayColor2.isValid() ? clip.fx.overlayColor2 : k.c.darker(260);
+    k.end = clip.fx->overlayColor2.isValid() ? clip.fx->overlayColor2 : k.c.darker(260);
     using Painter = void (*)(Frame &);
     static const Painter painters[] =
         {lightLeak,  lensFlare, bokeh,          oldFilm,       scanLines,    cinemaBars,       glowingFrame,

@@ -812,13 +812,13 @@ void SceneDesign::paintTitleShape(QPainter &painter, const SceneTitleShape &shap
 
 void SceneDesign::paintClip(QImage &picture, const Clip &clip, double frame, int fps)
 {
-    if (clip.fx.scene.isEmpty())
+    if (clip.fx->scene.isEmpty())
         return;
     const double rate = double(std::max(fps, 1));
     const double t = std::max((clip.sourceFrameAt(frame) - double(clip.in)) / rate, 0.0);
     const double source = std::clamp(double(clip.length) * clip.speed, -9e18, 9e18);
     const double length = double(std::max<long long>(std::llround(source), 1)) / rate;
-    paintJson(picture, clip.fx.scene, t, length);
+    paintJson(picture, clip.fx->scene, t, length);
 }
 
 void SceneDesign::paintJson(QImage &picture, const QJsonObject &scene, double t, double length)

@@ -843,9 +843,9 @@ void DesignCode::paint(QPainter &painter, const DesignCode &code, double time, d
 
 void DesignCode::paintClip(QImage &picture, const Clip &clip, double frame, int frameRate)
 {
-    if (clip.fx.designCode.isEmpty())
+    if (clip.fx->designCode.isEmpty())
         return;
-    const std::shared_ptr<const DesignCode> code = cached(clip.fx.designCode);
+    const std::shared_ptr<const DesignCode> code = cached(clip.fx->designCode);
     const double r = frameRate < 2 ? 1.0 : double(frameRate);
     const double time = std::max((clip.sourceFrameAt(frame) - double(clip.in)) / r, 0.0);
     const double length = double(std::max<long long>(std::llround(double(clip.length) * clip.speed), 1)) / r;

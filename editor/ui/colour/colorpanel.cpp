@@ -138,7 +138,7 @@ void ColorPanel::build()
     m_camera->setToolTip(tr("Colour management: the colour the camera recorded in. Log footage is turned into a "
                             "Rec.709 picture with its highlights kept"));
     connect(m_camera, &QComboBox::activated, this, [this](int index) {
-        editClip([index](Clip &c) { c.fx.inputSpace = index; }, tr("Camera colour"), QString());
+        editClip([index](Clip &c) { c.fx->inputSpace = index; }, tr("Camera colour"), QString());
     });
     cameraLayout->addWidget(m_camera, 1);
     m_tools.append(cameraRow);
@@ -232,7 +232,7 @@ void ColorPanel::build()
     m_straighten->setToolTip(tr("This channel's curve back to a straight line (or double-click the curve)"));
     connect(m_straighten, &QPushButton::clicked, this, [this] {
         const int channel = m_curves->channel();
-        if (editClip([channel](Clip &c) { c.fx.curves[size_t(channel)].clear(); }, tr("RGB curves"), QString()))
+        if (editClip([channel](Clip &c) { c.fx->curves[size_t(channel)].clear(); }, tr("RGB curves"), QString()))
             refresh();
     });
     channels->addWidget(m_straighten);
@@ -257,7 +257,7 @@ void ColorPanel::build()
     connect(m_secondary, &QCheckBox::toggled, this, [this](bool on) {
         if (m_updating)
             return;
-        if (editClip([on](Clip &c) { c.fx.secondary = on; }, tr("Secondary correction"), QString()))
+        if (editClip([on](Clip &c) { c.fx->secondary = on; }, tr("Secondary correction"), QString()))
             refresh();
     });
     m_matte = new QCheckBox(tr("Show what is chosen"));
@@ -268,9 +268,9 @@ void ColorPanel::build()
             return;
         const bool done = editClip(
             [on](Clip &c) {
-                c.fx.secondaryMatte = on;
+                c.fx->secondaryMatte = on;
                 if (on)
-                    c.fx.secondary = true;
+                    c.fx->secondary = true;
             },
             tr("Show what is chosen"), QString());
         if (done)
@@ -283,11 +283,11 @@ void ColorPanel::build()
         const int64_t at = clipFrame();
         const bool done = editClip(
             [at](Clip &c) {
-                c.fx.secondary = true;
-                c.fx.params[SecHue].setValueAt(at, 22);
-                c.fx.params[SecRange].setValueAt(at, 36);
-                c.fx.params[SecSoftness].setValueAt(at, 60);
-                c.fx.params[SecSatMin].setValueAt(at, 10);
+                c.fx->secondary = true;
+                c.fx->params[SecHue].setValueAt(at, 22);
+                c.fx->params[SecRange].setValueAt(at, 36);
+                c.fx->params[SecSoftness].setValueAt(at, 60);
+                c.fx->params[SecSatMin].setValueAt(at, 10);
             },
             tr("Choose skin tones"), QString());
         if (done)
@@ -422,7 +422,7 @@ void ColorPanel::setPlayhead(qint64 frame)
         return;
     m_playhead = frame;
     const Clip *c = shownClip();
-    if (c && c->fx.hasKeyframes())
+    if (c && c->fx->hasKeyframes())
         refresh();
 }
 
@@ -447,7 +447,7 @@ void ColorPanel::refresh()
     m_title->setText(media ? media->displayName() : tr("Select a clip on the timeline"));
     m_reset->setEnabled(shown);
     const qint64 at = clipFrame();
-    auto valueOf = [c, at](int id) { return c ? c->fx.param(id).valueAt(double(at)) : paramInfo(id).defaultValue; };
+    auto valueOf = [c, at](int id) { return c ? c->fx->param(id).valueAt(double(at)) : paramInfo(id).defaultValue; };
     for (int i = 0; i < 3; ++i) {
         const int first = kWheelFirstIds[i];
         m_wheels[i]->setValue(valueOf(first), valueOf(first + 1), valueOf(first + 2));
@@ -459,17 +459,17 @@ void ColorPanel::refresh()
         r.box->setValue(v);
         bool on = shown;
         if (r.id == LutAmount)
-            on = shown && !c->fx.lut.isEmpty();
+            on = shown && !c->fx->lut.isEmpty();
         else if (r.id >= SecHue && r.id < SkinTone)
-            on = shown && c->fx.secondary;
+            on = shown && c->fx->secondary;
         r.row->setEnabled(on);
     }
     for (QWidget *w : std::as_const(m_clipControls))
         w->setEnabled(shown);
-    m_curves->setCurves(c ? c->fx.curves : CurveEditor::Curves{});
-    m_camera->setCurrentIndex(c ? c->fx.inputSpace : 0);
-    m_secondary->setChecked(c && c->fx.secondary);
-    m_matte->setChecked(c && c->fx.secondaryMatte);
+    m_curves->setCurves(c ? c->fx->curves : CurveEditor::Curves{});
+    m_camera->setCurrentIndex(c ? c->fx->inputSpace : 0);
+    m_secondary->setChecked(c && c->fx->secondary);
+    m_matte->setChecked(c && c->fx->secondaryMatte);
     m_broadcast->setChecked(m_project.broadcastSafe);
     m_updating = false;
 }
@@ -488,7 +488,7 @@ bool ColorPanel::editClip(const std::function<void(Clip &)> &edit, const QString
 void ColorPanel::setParam(int id, double value)
 {
     const int64_t at = clipFrame();
-    editClip([id, value, at](Clip &c) { c.fx.params[id].setValueAt(at, value); }, paramLabel(id),
+    editClip([id, value, at](Clip &c) { c.fx->params[id].setValueAt(at, value); }, paramLabel(id),
              QStringLiteral("%1/%2").arg(m_clipId).arg(id));
 }
 
@@ -503,7 +503,7 @@ void ColorPanel::wheelChanged(int index)
         [first, v, at](Clip &c) {
             for (int k = 0; k < 3; ++k) {
                 const ParamInfo &info = paramInfo(first + k);
-                c.fx.params[first + k].setValueAt(at, std::clamp(v[size_t(k)], info.minimum, info.maximum));
+                c.fx->params[first + k].setValueAt(at, std::clamp(v[size_t(k)], info.minimum, info.maximum));
             }
         },
         tr("Color wheels"), QStringLiteral("%1/%2").arg(m_clipId).arg(first));
@@ -525,10 +525,10 @@ void ColorPanel::curveChanged(int channel, const QList<QPointF> &points, bool fi
     else if (endsDrag)
         emit dragHeld(QString());
     const Clip *c = shownClip();
-    if (!c || c->fx.curves[size_t(channel)] == points)
+    if (!c || c->fx->curves[size_t(channel)] == points)
         return;
     const QString key = finished && !endsDrag ? QString() : dragKey;
-    editClip([channel, points](Clip &clip) { clip.fx.curves[size_t(channel)] = points; }, tr("RGB curves"), key);
+    editClip([channel, points](Clip &clip) { clip.fx->curves[size_t(channel)] = points; }, tr("RGB curves"), key);
 }
 
 void ColorPanel::setChannel(int channel)
@@ -543,16 +543,16 @@ void ColorPanel::resetColour()
     const bool done = editClip(
         [](Clip &c) {
             for (int id = LiftR; id <= GainB; ++id)
-                resetParam(c.fx.params[id], id);
+                resetParam(c.fx->params[id], id);
             for (int id : kPrimaryIds)
-                resetParam(c.fx.params[id], id);
+                resetParam(c.fx->params[id], id);
             for (int id : kSecondaryIds)
-                resetParam(c.fx.params[id], id);
-            for (QList<QPointF> &curve : c.fx.curves)
+                resetParam(c.fx->params[id], id);
+            for (QList<QPointF> &curve : c.fx->curves)
                 curve.clear();
-            c.fx.secondary = false;
-            c.fx.secondaryMatte = false;
-            c.fx.inputSpace = 0;
+            c.fx->secondary = false;
+            c.fx->secondaryMatte = false;
+            c.fx->inputSpace = 0;
         },
         tr("Reset colour"), QString());
     if (done)

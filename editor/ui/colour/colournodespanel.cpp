@@ -42,7 +42,7 @@ void ColourNodesPanel::setProject(const Project &project, const QSet<int32_t> &s
             chosen = c;
     }
     const int id = chosen ? chosen->id : 0;
-    const QList<ColorNode> chain = chosen ? readNodeChain(chosen->fx.nodes) : QList<ColorNode>();
+    const QList<ColorNode> chain = chosen ? readNodeChain(chosen->fx->nodes) : QList<ColorNode>();
 
     for (const QPointer<NodeGradeEditor> &w : std::as_const(m_windows))
         if (w)

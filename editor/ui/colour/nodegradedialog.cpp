@@ -209,7 +209,7 @@ bool NodeGradeEditor::syncChain()
     const Clip *clip = project.clip(m_clipId);
     if (!clip)
         return false;
-    m_nodes = readNodeChain(clip->fx.nodes);
+    m_nodes = readNodeChain(clip->fx->nodes);
     if (m_selected >= m_nodes.size())
         m_selected = int(m_nodes.size()) - 1;
     return true;
@@ -238,7 +238,7 @@ void NodeGradeEditor::commitChain(const QString &what)
     Clip *clip = project.clip(m_clipId);
     if (!clip)
         return;
-    clip->fx.nodes = m_nodes.isEmpty() ? QJsonObject() : writeNodeChain(m_nodes);
+    clip->fx->nodes = m_nodes.isEmpty() ? QJsonObject() : writeNodeChain(m_nodes);
     if (m_commitEdit)
         m_commitEdit(project, what);
     m_canvas->setChain(m_nodes, QImage(), m_selected);

@@ -679,10 +679,10 @@ void EffectControls::makeThreeDLayers()
     for (Clip &c : next.clips) {
         const Track *t = next.track(c.track);
         const Media *m = next.mediaById(c.media);
-        if (!m_selection.contains(c.id) || c.fx.is3d || !t || t->kind != 0 || !m
+        if (!m_selection.contains(c.id) || c.fx->is3d || !t || t->kind != 0 || !m
             || m->generator == QLatin1String("camera"))
             continue;
-        c.fx.is3d = true;
+        c.fx->is3d = true;
         ++changedClips;
     }
     if (changedClips == 0) {
@@ -739,11 +739,11 @@ void EffectControls::pasteAttributes()
         if (t->kind == 0 && m_copied.picture) {
             Animation moved = m_copied.fx;
             moved.shiftKeys(c.in - m_copied.pictureIn);
-            takePicturePart(c.fx, moved);
+            takePicturePart(*c.fx, moved);
         } else if (t->kind == 1 && m_copied.sound) {
             Animation moved = m_copied.fx;
             moved.shiftKeys(c.in - m_copied.soundIn);
-            takeSoundPart(c.fx, moved);
+            takeSoundPart(*c.fx, moved);
         }
     }
     emit changed(next, tr("Paste attributes"), QString());
@@ -753,9 +753,9 @@ void EffectControls::resetEffects()
 {
     Project next = m_project;
     if (Clip *c = next.clip(m_pictureClipId))
-        c->fx.resetLook();
+        c->fx->resetLook();
     if (Clip *c = next.clip(m_soundClipId))
-        c->fx.resetSound();
+        c->fx->resetSound();
     commitEdit(next, tr("Reset effects"), QString());
 }
 
@@ -806,7 +806,7 @@ void EffectControls::saveAsEffectPack(const QString &path, const QString &name)
     Clip copy = *source;
     const Clip *sound = soundClip();
     if (picture && sound && sound->id != picture->id)
-        takeSoundPart(copy.fx, sound->fx);
+        takeSoundPart(*copy.fx, sound->fx);
     const EffectPack pack = EffectPack::makeFromClip(copy, m_project, packName);
     if (!pack.video && !pack.audio) {
         emit message(tr("This clip has no effects to save yet"));

@@ -51,14 +51,14 @@ void EffectControls::applyTextDesign(const TextDesign &chosen)
     const bool done = editPicture(tr("Text design") + QStringLiteral(": ") + design.name, QString(), [&](Clip &c) {
         // A design without movement of its own keeps the title's.
         if (!hasKind(design, kMotionKind)) {
-            for (const DesignLayer &l : TextDesign::fromJson(c.fx.design).layers) {
+            for (const DesignLayer &l : TextDesign::fromJson(c.fx->design).layers) {
                 if (l.kind == kMotionKind)
                     design.layers.append(l);
             }
         }
-        c.fx.design = TextDesign::toJson(design);
+        c.fx->design = TextDesign::toJson(design);
         if (!design.font.isEmpty())
-            c.fx.font = design.font;
+            c.fx->font = design.font;
         m_designLayer = 0;
         return true;
     });
@@ -69,12 +69,12 @@ void EffectControls::applyTextDesign(const TextDesign &chosen)
 void EffectControls::saveTextDesign()
 {
     const Clip *c = pictureClip();
-    if (!c || c->fx.design.isEmpty()) {
+    if (!c || c->fx->design.isEmpty()) {
         emit message(tr("This title has no design yet: add a layer first"));
         return;
     }
     const QString title = tr("Save the text design");
-    TextDesign design = TextDesign::fromJson(c->fx.design);
+    TextDesign design = TextDesign::fromJson(c->fx->design);
     QString answer;
     if (!askText(title, tr("Name of the design:"), design.name.isEmpty() ? tr("My design") : design.name, &answer))
         return;
@@ -82,7 +82,7 @@ void EffectControls::saveTextDesign()
     if (name.isEmpty())
         return;
     design.name = name;
-    design.font = c->fx.font;
+    design.font = c->fx->font;
     const QString suffix = QLatin1String(TextDesign::kFileSuffix);
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QString target = askSaveFile(title, folder + QLatin1Char('/') + cleanFileName(name, tr("My design")) + suffix,
@@ -99,7 +99,7 @@ void EffectControls::saveTextDesign()
         return;
     }
     editPicture(tr("Text design") + QStringLiteral(": ") + name, QString(), [&name](Clip &clip) {
-        clip.fx.design.insert(QStringLiteral("name"), name);
+        clip.fx->design.insert(QStringLiteral("name"), name);
         return true;
     });
     emit message(tr("Saved %1: it is also in Presets under My designs").arg(QFileInfo(target).fileName()));
@@ -117,14 +117,14 @@ bool EffectControls::editDesign(const std::function<void(TextDesign &)> &change,
     if (m_filling)
         return false;
     return editPicture(what, mergeKey, [&](Clip &c) {
-        TextDesign design = TextDesign::fromJson(c.fx.design);
+        TextDesign design = TextDesign::fromJson(c.fx->design);
         if (design.name.isEmpty())
             design.name = tr("My design");
         change(design);
         const QJsonObject next = design.isEmpty() ? QJsonObject() : TextDesign::toJson(design);
-        if (next == c.fx.design)
+        if (next == c.fx->design)
             return false;
-        c.fx.design = next;
+        c.fx->design = next;
         return true;
     });
 }

@@ -279,8 +279,8 @@ QList<LaneKey> EffectControls::keysOf(const Clip &clip, int id) const
 {
     QList<LaneKey> keys;
     if (id == kMaskPathId) {
-        if (m_currentMask >= 0 && m_currentMask < clip.fx.masks.size() && clip.fx.masks.at(m_currentMask).keyed) {
-            for (const ShapeKey &k : clip.fx.masks.at(m_currentMask).shapes)
+        if (m_currentMask >= 0 && m_currentMask < clip.fx->masks.size() && clip.fx->masks.at(m_currentMask).keyed) {
+            for (const ShapeKey &k : clip.fx->masks.at(m_currentMask).shapes)
                 keys.append({k.frame, k.ease});
         }
         return keys;
@@ -325,22 +325,22 @@ bool EffectControls::editMask(const QString &what, const QString &mergeKey,
                               const std::function<bool(Mask &, int64_t)> &change)
 {
     const Clip *shown = pictureClip();
-    if (!shown || m_currentMask < 0 || m_currentMask >= shown->fx.masks.size())
+    if (!shown || m_currentMask < 0 || m_currentMask >= shown->fx->masks.size())
         return false;
     const int64_t t = clipFrame(*shown);
     const int index = m_currentMask;
-    return editPicture(what, mergeKey, [&](Clip &c) { return change(c.fx.masks[index], t); });
+    return editPicture(what, mergeKey, [&](Clip &c) { return change(c.fx->masks[index], t); });
 }
 
 bool EffectControls::editEffects(const std::function<bool(QList<FxEffect> &)> &change, const QString &what)
 {
-    return editPicture(what, QString(), [&](Clip &c) { return change(c.fx.effects); });
+    return editPicture(what, QString(), [&](Clip &c) { return change(c.fx->effects); });
 }
 
 void EffectControls::setWholeParam(int id, int value)
 {
     editPicture(tr(paramInfo(id).name), QString(), [&](Clip &c) {
-        Param &p = paramRef(c.fx, id);
+        Param &p = paramRef(*c.fx, id);
         p.keys.clear();
         p.value = value;
         return true;
@@ -356,7 +356,7 @@ void EffectControls::setParamValue(int id, double shown)
     const double v = std::clamp(shown - displayOffset(id), info.minimum, info.maximum);
     const int64_t t = clipFrame(*clip);
     editClip(clip->id, tr(info.name), QStringLiteral("%1/%2").arg(clip->id).arg(id), [&](Clip &c) {
-        paramRef(c.fx, id).setValueAt(t, v);
+        paramRef(*c.fx, id).setValueAt(t, v);
         return true;
     });
 }
@@ -371,7 +371,7 @@ void EffectControls::setWheelValue(int firstId, double r, double g, double b)
     editPicture(tr("Color wheels"), QStringLiteral("%1/%2").arg(clip->id).arg(firstId), [&](Clip &c) {
         for (int i = 0; i < 3; ++i) {
             const ParamInfo &info = paramInfo(firstId + i);
-            c.fx.params[firstId + i].setValueAt(t, std::clamp(values[i], info.minimum, info.maximum));
+            c.fx->params[firstId + i].setValueAt(t, std::clamp(values[i], info.minimum, info.maximum));
         }
         return true;
     });
@@ -394,7 +394,7 @@ void EffectControls::toggleAnimated(int id)
     const bool on = paramOf(clip->fx, id).keys.isEmpty();
     editClip(clip->id, on ? tr("Keyframes on") : tr("Keyframes off"), QString(), [&](Clip &c) {
         for (int member : paramGroup(id))
-            paramRef(c.fx, member).setAnimated(on, t);
+            paramRef(*c.fx, member).setAnimated(on, t);
         return true;
     });
 }
@@ -425,7 +425,7 @@ void EffectControls::toggleKey(int id)
     const bool hasKey = paramOf(clip->fx, id).keyIndex(t) >= 0;
     editClip(clip->id, tr("Keyframe"), QString(), [&](Clip &c) {
         for (int member : paramGroup(id)) {
-            Param &p = paramRef(c.fx, member);
+            Param &p = paramRef(*c.fx, member);
             if (p.keys.isEmpty())
                 p.setAnimated(true, t);
             else if (!hasKey)
@@ -455,7 +455,7 @@ void EffectControls::deleteKey(int id, qint64 frame)
     editClip(clip->id, tr("Delete keyframe"), QString(), [&](Clip &c) {
         bool removed = false;
         for (int member : paramGroup(id))
-            removed = paramRef(c.fx, member).removeKey(frame) || removed;
+            removed = paramRef(*c.fx, member).removeKey(frame) || removed;
         return removed;
     });
 }
@@ -474,7 +474,7 @@ void EffectControls::moveKey(int id, qint64 from, qint64 to)
         return;
     editClip(clip->id, tr("Move keyframe"), QString(), [&](Clip &c) {
         for (int member : paramGroup(id))
-            moveKeyIn(paramRef(c.fx, member).keys, from, to);
+            moveKeyIn(paramRef(*c.fx, member).keys, from, to);
         return true;
     });
 }
@@ -495,7 +495,7 @@ void EffectControls::setEase(int id, qint64 frame, int ease)
         return;
     editClip(clip->id, tr("Keyframe"), QString(), [&](Clip &c) {
         for (int member : paramGroup(id)) {
-            Param &p = paramRef(c.fx, member);
+            Param &p = paramRef(*c.fx, member);
             const int at = p.keyIndex(frame);
             if (at >= 0)
                 p.keys[at].ease = ease;

@@ -52,8 +52,8 @@ QString videoEffectTitleOf(const QString &id)
 // become the new kind's sample; written words stay.
 void followSample(Clip &clip, const QString &oldSample, const QString &newSample)
 {
-    if (clip.fx.text.isEmpty() || clip.fx.text == oldSample)
-        clip.fx.text = newSample;
+    if (clip.fx->text.isEmpty() || clip.fx->text == oldSample)
+        clip.fx->text = newSample;
 }
 
 Mask shapeMask(int64_t frame, const QList<QPointF> &points, bool keyed)
@@ -151,23 +151,23 @@ bool EffectControls::applyToKind(int bit, const QString &generator, int argument
 void EffectControls::applyTitleLook(int style)
 {
     applyToKind(kTitleBit, QStringLiteral("text"), style, tr("Title look"), [style](Clip &c) {
-        c.fx.style = style;
-        c.fx.design = QJsonObject();
+        c.fx->style = style;
+        c.fx->design = QJsonObject();
     });
 }
 
 void EffectControls::applyParticles(int kind)
 {
     applyToKind(kParticlesBit, QStringLiteral("particles"), kind, tr("Particles"),
-                [kind](Clip &c) { c.fx.particles = kind; });
+                [kind](Clip &c) { c.fx->particles = kind; });
 }
 
 void EffectControls::applyOverlay(int kind)
 {
     applyToKind(kOverlayBit, QStringLiteral("overlay"), kind,
                 tr("Overlay") + QStringLiteral(": ") + Overlays::name(kind), [kind](Clip &c) {
-                    c.fx.overlay = kind;
-                    c.fx.overlayColor = QColor();
+                    c.fx->overlay = kind;
+                    c.fx->overlayColor = QColor();
                 });
 }
 
@@ -178,9 +178,9 @@ void EffectControls::applyBroadcastGraphic(int kind)
     applyToKind(kBroadcastBit, QStringLiteral("broadcast"), kind,
                 tr("Broadcast graphic") + QStringLiteral(": ") + broadcastKindName(kind), [kind, fps](Clip &c) {
                     const int seconds = int(std::lround(double(c.length) / fps));
-                    followSample(c, broadcastSampleText(c.fx.overlay, seconds), broadcastSampleText(kind, seconds));
-                    c.fx.overlay = kind;
-                    c.fx.overlayColor = QColor();
+                    followSample(c, broadcastSampleText(c.fx->overlay, seconds), broadcastSampleText(kind, seconds));
+                    c.fx->overlay = kind;
+                    c.fx->overlayColor = QColor();
                 });
 }
 
@@ -188,9 +188,9 @@ void EffectControls::applyMotionGraphic(int kind)
 {
     applyToKind(kMotionBit, QStringLiteral("motion"), kind,
                 tr("Motion graphic") + QStringLiteral(": ") + MotionGraphics::name(kind), [kind](Clip &c) {
-                    followSample(c, MotionGraphics::sampleText(c.fx.overlay), MotionGraphics::sampleText(kind));
-                    c.fx.overlay = kind;
-                    c.fx.overlayColor = QColor();
+                    followSample(c, MotionGraphics::sampleText(c.fx->overlay), MotionGraphics::sampleText(kind));
+                    c.fx->overlay = kind;
+                    c.fx->overlayColor = QColor();
                 });
 }
 
@@ -206,7 +206,7 @@ void EffectControls::applyTool(int tool)
             return;
         }
         const QString id = afx::toolId(tool);
-        if (clip->fx.masks.isEmpty()) {
+        if (clip->fx->masks.isEmpty()) {
             if (id != QLatin1String("cameraTrack")) {
                 emit message(tr("Draw a mask around what should be followed first (Masks), then use %1").arg(title));
                 return;
@@ -218,14 +218,14 @@ void EffectControls::applyTool(int tool)
             area.mode = int(MaskMode::TrackingOnly);
             area.smooth = false;
             editPicture(tr("Area to follow"), QString(), [&](Clip &c) {
-                c.fx.masks.append(area);
-                m_currentMask = int(c.fx.masks.size()) - 1;
+                c.fx->masks.append(area);
+                m_currentMask = int(c.fx->masks.size()) - 1;
                 return true;
             });
             return;
         }
         const int clipId = clip->id;
-        const int mask = std::clamp(m_currentMask, 0, int(clip->fx.masks.size()) - 1);
+        const int mask = std::clamp(m_currentMask, 0, int(clip->fx->masks.size()) - 1);
         const int above = clipAbove(m_project, clipId);
         if (above) {
             if (id == QLatin1String("motionTrack"))
@@ -257,9 +257,9 @@ void EffectControls::applyTool(int tool)
         const QSizeF size = clipSourceSize(m_project, *clip);
         const int64_t t = clipFrame(*clip);
         editPicture(tr("Visual effect") + QStringLiteral(": ") + title, QString(), [&](Clip &c) {
-            c.fx.tools.append(afx::defaultTool(tool));
+            c.fx->tools.append(afx::defaultTool(tool));
             std::optional<Mask> added;
-            if (id == QLatin1String("rotoscoping") && c.fx.masks.isEmpty()) {
+            if (id == QLatin1String("rotoscoping") && c.fx->masks.isEmpty()) {
                 QList<QPointF> ellipse;
                 for (int i = 0; i < 32; i += 2) {
                     const double a = i * M_PI * 0.0625;
@@ -267,7 +267,7 @@ void EffectControls::applyTool(int tool)
                 }
                 added = shapeMask(t, ellipse, true);
             } else if (id == QLatin1String("pathPull")
-                       && std::none_of(c.fx.masks.begin(), c.fx.masks.end(),
+                       && std::none_of(c.fx->masks.begin(), c.fx->masks.end(),
                                        [](const Mask &m) { return m.use == kPathUse; })) {
                 const double w = size.width();
                 const double h = size.height();
@@ -280,8 +280,8 @@ void EffectControls::applyTool(int tool)
                 added->use = kPathUse;
             }
             if (added) {
-                c.fx.masks.append(*added);
-                m_currentMask = int(c.fx.masks.size()) - 1;
+                c.fx->masks.append(*added);
+                m_currentMask = int(c.fx->masks.size()) - 1;
             }
             return true;
         });
@@ -339,9 +339,9 @@ void EffectControls::applyVideoEffect(const QString &key)
                 effect.texts.append(QString());
             effect.texts[0] = toolFile;
         }
-        c.fx.effects.append(effect);
+        c.fx->effects.append(effect);
         if (c.id == m_pictureClipId)
-            pictureSlot = int(c.fx.effects.size()) - 1;
+            pictureSlot = int(c.fx->effects.size()) - 1;
         ++count;
     }
     if (count == 0) {

@@ -54,7 +54,7 @@ void EffectControls::refresh()
     // The monitor draws and edits the mask the rows show.
     if (m_maskEditor) {
         const Clip *shown = pictureClip();
-        const bool any = shown && !shown->fx.masks.isEmpty();
+        const bool any = shown && !shown->fx->masks.isEmpty();
         m_maskEditor->setClip(m_project, shown ? m_pictureClipId : 0, any ? m_currentMask : -1, m_playhead);
     }
     m_lane->update();
@@ -72,8 +72,8 @@ void EffectControls::refreshKeyframeRows()
         const int64_t t = clipFrame(*clip);
         const bool inside = m_playhead >= clip->start && m_playhead < clip->start + clip->length;
         if (r.id == kMaskPathId) {
-            const bool exists = m_currentMask >= 0 && m_currentMask < clip->fx.masks.size();
-            const Mask *m = exists ? &clip->fx.masks.at(m_currentMask) : nullptr;
+            const bool exists = m_currentMask >= 0 && m_currentMask < clip->fx->masks.size();
+            const Mask *m = exists ? &clip->fx->masks.at(m_currentMask) : nullptr;
             r.stopwatch->setEnabled(exists);
             r.key->setEnabled(exists);
             r.stopwatch->setChecked(m && m->keyed);

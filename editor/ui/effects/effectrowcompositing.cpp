@@ -95,13 +95,13 @@ EffectRowGroup compositingRowGroup()
                 panel.addRow(labelledRow(trPanel("Parent"), parent));
                 QObject::connect(blend, &QComboBox::activated, &panel, [&panel](int index) {
                     panel.editPicture(trPanel("Blend mode"), QString(), [index](Clip &c) {
-                        c.fx.blend = index;
+                        c.fx->blend = index;
                         return true;
                     });
                 });
                 QObject::connect(matte, &QComboBox::activated, &panel, [&panel](int index) {
                     panel.editPicture(trPanel("Track matte"), QString(), [index](Clip &c) {
-                        c.fx.matte = index;
+                        c.fx->matte = index;
                         return true;
                     });
                 });
@@ -114,8 +114,8 @@ EffectRowGroup compositingRowGroup()
                 });
                 panel.addRefresh([&panel, blend, matte, parent] {
                     const Clip *c = panel.pictureClip();
-                    blend->setCurrentIndex(c->fx.blend);
-                    matte->setCurrentIndex(c->fx.matte);
+                    blend->setCurrentIndex(c->fx->blend);
+                    matte->setCurrentIndex(c->fx->matte);
                     fillParents(parent, panel.project(), *c);
                 });
             }};

@@ -89,7 +89,7 @@ QToolButton *colourButton(const QString &name, const QString &tip, QHBoxLayout *
 
 QColor shownColour(const Clip &clip)
 {
-    return clip.fx.overlayColor.isValid() ? clip.fx.overlayColor : kDefaultAccent;
+    return clip.fx->overlayColor.isValid() ? clip.fx->overlayColor : kDefaultAccent;
 }
 
 void connectColour(EffectControls &panel, QToolButton *button, const char *title, const char *what)
@@ -101,7 +101,7 @@ void connectColour(EffectControls &panel, QToolButton *button, const char *title
         const QColor picked = panel.askColor(shownColour(*c), tr(title));
         if (!picked.isValid())
             return;
-        editWords(panel, tr(what), QString(), [picked](Clip &clip) { clip.fx.overlayColor = picked; });
+        editWords(panel, tr(what), QString(), [picked](Clip &clip) { clip.fx->overlayColor = picked; });
     });
 }
 
@@ -126,9 +126,9 @@ QPlainTextEdit *wordsBox(EffectControls &panel, const QString &name, const QStri
     QObject::connect(box, &QPlainTextEdit::textChanged, &panel, [&panel, box, word] {
         const Clip *c = panel.pictureClip();
         const QString text = box->toPlainText();
-        if (panel.isFilling() || !c || c->fx.text == text)
+        if (panel.isFilling() || !c || c->fx->text == text)
             return;
-        editWords(panel, tr("Graphic words"), word, [text](Clip &clip) { clip.fx.text = text; });
+        editWords(panel, tr("Graphic words"), word, [text](Clip &clip) { clip.fx->text = text; });
     });
     panel.addRow(row);
     return box;
@@ -176,17 +176,17 @@ QWidget *titleTextRow(EffectControls &panel)
 
     QObject::connect(words, &QPlainTextEdit::textChanged, &panel, [&panel, words] {
         const QString text = words->toPlainText();
-        editWords(panel, tr("Title text"), QStringLiteral("text"), [text](Clip &c) { c.fx.text = text; });
+        editWords(panel, tr("Title text"), QStringLiteral("text"), [text](Clip &c) { c.fx->text = text; });
     });
     QObject::connect(font, &QFontComboBox::currentFontChanged, &panel, [&panel](const QFont &f) {
         const QString family = f.family();
-        editWords(panel, tr("Title font"), QString(), [family](Clip &c) { c.fx.font = family; });
+        editWords(panel, tr("Title font"), QString(), [family](Clip &c) { c.fx->font = family; });
     });
     QObject::connect(bold, &QToolButton::toggled, &panel, [&panel](bool on) {
-        editWords(panel, tr("Bold"), QString(), [on](Clip &c) { c.fx.bold = on; });
+        editWords(panel, tr("Bold"), QString(), [on](Clip &c) { c.fx->bold = on; });
     });
     QObject::connect(italic, &QToolButton::toggled, &panel, [&panel](bool on) {
-        editWords(panel, tr("Italic"), QString(), [on](Clip &c) { c.fx.italic = on; });
+        editWords(panel, tr("Italic"), QString(), [on](Clip &c) { c.fx->italic = on; });
     });
     QObject::connect(look, &QPushButton::clicked, &panel, [&panel] { panel.searchLibrary(QStringLiteral("titles")); });
 
@@ -194,20 +194,20 @@ QWidget *titleTextRow(EffectControls &panel)
     auto shownDesign = std::make_shared<QJsonObject>();
     panel.addRefresh([&panel, words, font, bold, italic, look, shownDesign] {
         const Clip &c = *panel.pictureClip();
-        fillWords(words, c.fx.text);
-        font->setCurrentFont(QFont(c.fx.font.isEmpty() ? kDefaultTitleFont : c.fx.font));
-        bold->setChecked(c.fx.bold);
-        italic->setChecked(c.fx.italic);
-        const QString designName = c.fx.design.value(QStringLiteral("name")).toString();
-        look->setText(!c.fx.design.isEmpty() && !designName.isEmpty() ? designName
-                                                                      : tr("3D look %1").arg(c.fx.style + 1));
-        if (*shownDesign != c.fx.design || look->icon().isNull() != c.fx.design.isEmpty()) {
-            *shownDesign = c.fx.design;
-            look->setIcon(c.fx.design.isEmpty()
-                              ? QIcon()
-                              : QIcon(QPixmap::fromImage(TextDesign::preview(TextDesign::fromJson(c.fx.design),
-                                                                             look->iconSize(), QStringLiteral("Aa"),
-                                                                             kDesignIconSeconds))));
+        fillWords(words, c.fx->text);
+        font->setCurrentFont(QFont(c.fx->font.isEmpty() ? kDefaultTitleFont : c.fx->font));
+        bold->setChecked(c.fx->bold);
+        italic->setChecked(c.fx->italic);
+        const QString designName = c.fx->design.value(QStringLiteral("name")).toString();
+        look->setText(!c.fx->design.isEmpty() && !designName.isEmpty() ? designName
+                                                                       : tr("3D look %1").arg(c.fx->style + 1));
+        if (*shownDesign != c.fx->design || look->icon().isNull() != c.fx->design.isEmpty()) {
+            *shownDesign = c.fx->design;
+            look->setIcon(
+                c.fx->design.isEmpty()
+                    ? QIcon()
+                    : QIcon(QPixmap::fromImage(TextDesign::preview(TextDesign::fromJson(c.fx->design), look->iconSize(),
+                                                                   QStringLiteral("Aa"), kDesignIconSeconds))));
         }
     });
     return row;
@@ -251,12 +251,12 @@ EffectRowGroup broadcastGraphicRowGroup()
                                                  tr("One line each: the words of the graphic"), QStringLiteral("btext"));
                 panel.addRefresh([&panel, kinds, accent, words] {
                     const Clip &c = *panel.pictureClip();
-                    const int kind = std::clamp(c.fx.overlay, 0, broadcastKindCount() - 1);
+                    const int kind = std::clamp(c.fx->overlay, 0, broadcastKindCount() - 1);
                     kinds->setCurrentIndex(kind);
                     setStyleSheetIfChanged(accent, colorSwatchStyle(shownColour(c)));
                     // An empty box shows the kind's own sample words.
                     words->setPlaceholderText(broadcastSampleText(kind, 0));
-                    fillWords(words, c.fx.text);
+                    fillWords(words, c.fx->text);
                 });
             }};
 }
@@ -288,19 +288,20 @@ EffectRowGroup motionGraphicRowGroup()
                 QObject::connect(font, &QFontComboBox::currentFontChanged, &panel, [&panel](const QFont &f) {
                     const Clip *c = panel.pictureClip();
                     const QString family = f.family();
-                    if (!c || c->fx.font == family)
+                    if (!c || c->fx->font == family)
                         return;
-                    editWords(panel, tr("Font of the words"), QString(), [family](Clip &clip) { clip.fx.font = family; });
+                    editWords(panel, tr("Font of the words"), QString(),
+                              [family](Clip &clip) { clip.fx->font = family; });
                 });
                 QPlainTextEdit *words =
                     wordsBox(panel, QStringLiteral("motionWords"), tr("One line each: the words or numbers of the graphic"),
                              QStringLiteral("mtext"));
                 panel.addRefresh([&panel, kinds, accent, font, words] {
                     const Clip &c = *panel.pictureClip();
-                    kinds->setCurrentIndex(kinds->findData(std::clamp(c.fx.overlay, 0, MotionGraphics::count() - 1)));
+                    kinds->setCurrentIndex(kinds->findData(std::clamp(c.fx->overlay, 0, MotionGraphics::count() - 1)));
                     setStyleSheetIfChanged(accent, colorSwatchStyle(shownColour(c)));
-                    font->setCurrentFont(QFont(c.fx.font.isEmpty() ? kDefaultTitleFont : c.fx.font));
-                    fillWords(words, c.fx.text);
+                    font->setCurrentFont(QFont(c.fx->font.isEmpty() ? kDefaultTitleFont : c.fx->font));
+                    fillWords(words, c.fx->text);
                 });
             }};
 }
@@ -322,7 +323,7 @@ EffectRowGroup overlayRowGroup()
                               QT_TRANSLATE_NOOP("editor::EffectControls", "Overlay colour"));
                 panel.addRefresh([&panel, kinds, colour] {
                     const Clip &c = *panel.pictureClip();
-                    kinds->setCurrentIndex(std::clamp(c.fx.overlay, 0, Overlays::count() - 1));
+                    kinds->setCurrentIndex(std::clamp(c.fx->overlay, 0, Overlays::count() - 1));
                     setStyleSheetIfChanged(colour, colorSwatchStyle(shownColour(c)));
                 });
             }};
@@ -353,7 +354,7 @@ EffectRowGroup particlesRowGroup()
                 QObject::connect(kinds, qOverload<int>(&QComboBox::activated), &panel,
                                  [&panel](int index) { panel.applyParticles(index); });
                 panel.addRefresh([&panel, kinds] {
-                    kinds->setCurrentIndex(std::clamp(panel.pictureClip()->fx.particles, 0, particleKindCount() - 1));
+                    kinds->setCurrentIndex(std::clamp(panel.pictureClip()->fx->particles, 0, particleKindCount() - 1));
                 });
             }};
 }

@@ -41,12 +41,12 @@ enum class Recipe { Code, Scene };
 
 QJsonObject &recipeOf(Clip &c, Recipe r)
 {
-    return r == Recipe::Code ? c.fx.designCode : c.fx.scene;
+    return r == Recipe::Code ? c.fx->designCode : c.fx->scene;
 }
 
 const QJsonObject &recipeOf(const Clip &c, Recipe r)
 {
-    return r == Recipe::Code ? c.fx.designCode : c.fx.scene;
+    return r == Recipe::Code ? c.fx->designCode : c.fx->scene;
 }
 
 QString wordOf(const QJsonObject &recipe, const QString &key)
@@ -108,10 +108,10 @@ void openDesignCode(EffectControls &panel)
         return;
     }
     panel.editPicture(tr("Design") + QStringLiteral(": ") + loaded.name, QString(), [&loaded](Clip &c) {
-        const DesignCode now = DesignCode::fromJson(c.fx.designCode);
+        const DesignCode now = DesignCode::fromJson(c.fx->designCode);
         for (auto it = now.words.begin(); it != now.words.end(); ++it)
             loaded.words.insert(it.key(), it.value());
-        c.fx.designCode = DesignCode::toJson(loaded);
+        c.fx->designCode = DesignCode::toJson(loaded);
         return true;
     });
 }
@@ -204,15 +204,15 @@ void recipeGroup(EffectControls &panel, Recipe r)
             }
             const QString absolute = info.absoluteFilePath();
             panel.editPicture(tr("Scene logo"), QString(), [absolute](Clip &c) {
-                c.fx.scene.insert(QStringLiteral("logo"), absolute);
+                c.fx->scene.insert(QStringLiteral("logo"), absolute);
                 return true;
             });
         });
         QObject::connect(noLogo, &QToolButton::clicked, &panel, [&panel] {
             panel.editPicture(tr("Scene logo"), QString(), [](Clip &c) {
-                if (c.fx.scene.value(QStringLiteral("logo")).toString().isEmpty())
+                if (c.fx->scene.value(QStringLiteral("logo")).toString().isEmpty())
                     return false;
-                c.fx.scene.remove(QStringLiteral("logo"));
+                c.fx->scene.remove(QStringLiteral("logo"));
                 return true;
             });
         });

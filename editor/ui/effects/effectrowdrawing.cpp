@@ -38,7 +38,7 @@ QDoubleSpinBox *timeBox(double minimum, double maximum, const QString &suffix, c
 void editDrawing(EffectControls &panel, const QString &what, const std::function<void(Drawing &)> &change)
 {
     panel.editPicture(what, QStringLiteral("drawing:") + what, [&](Clip &c) {
-        change(c.fx.drawing);
+        change(c.fx->drawing);
         return true;
     });
 }
@@ -108,14 +108,14 @@ EffectRowGroup drawingRowGroup()
                 });
                 QObject::connect(clear, &QToolButton::clicked, &panel, [&panel] {
                     panel.editPicture(trPanel("Clear the drawing"), QString(), [](Clip &c) {
-                        if (c.fx.drawing.strokes.isEmpty())
+                        if (c.fx->drawing.strokes.isEmpty())
                             return false;
-                        c.fx.drawing.strokes.clear();
+                        c.fx->drawing.strokes.clear();
                         return true;
                     });
                 });
                 panel.addRefresh([&panel, status, asDrawn, speed, fade] {
-                    const Drawing &d = panel.pictureClip()->fx.drawing;
+                    const Drawing &d = panel.pictureClip()->fx->drawing;
                     const QSignalBlocker b1(asDrawn), b2(speed), b3(fade);
                     asDrawn->setChecked(d.asDrawn);
                     speed->setValue(d.speed);

@@ -44,9 +44,9 @@ void editFlex(EffectControls &panel, const QString &what, const QString &mergeKe
     Clip *clip = next.clip(panel.pictureClipId());
     if (!clip)
         return;
-    change(clip->fx.flex);
-    if (clip->fx.flex.box.isEmpty())
-        clip->fx.flex.box = wholePicture(clipSourceSize(next, *clip));
+    change(clip->fx->flex);
+    if (clip->fx->flex.box.isEmpty())
+        clip->fx->flex.box = wholePicture(clipSourceSize(next, *clip));
     panel.commitEdit(next, what, mergeKey);
 }
 
@@ -88,7 +88,7 @@ QRectF fitFlexBox(const EffectControls &panel, const Clip &clip)
     Clip *copy = unbent.clip(clip.id);
     if (!copy)
         return wholePicture(size);
-    copy->fx.flex = FlexWarp();
+    copy->fx->flex = FlexWarp();
     const QSize frame = unbent.size.isValid() ? unbent.size : QSize(1920, 1080);
     const double s = std::min(1.0, 640.0 / std::max(1, frame.width()));
     Renderer renderer(QSize(std::max(1, int(std::lround(frame.width() * s))),
@@ -230,7 +230,7 @@ EffectRowGroup flexRowGroup()
                         return;
                     const Clip *clip = panel.pictureClip();
                     QRectF box;
-                    if (checked && clip && clip->fx.flex.box.isEmpty())
+                    if (checked && clip && clip->fx->flex.box.isEmpty())
                         box = fitFlexBox(panel, *clip);
                     editFlex(panel, checked ? trPanel("Flex warp on") : trPanel("Flex warp off"), QString(),
                              [checked, box](FlexWarp &f) {
@@ -306,7 +306,7 @@ EffectRowGroup flexRowGroup()
                     }
                     const Media *media = panel.project().mediaById(clip->media);
                     clipLabel->setText(media ? media->displayName() : QString());
-                    const FlexWarp &f = clip->fx.flex;
+                    const FlexWarp &f = clip->fx->flex;
                     state->setText(!f.on                                              ? trPanel("Off")
                                        : f.isActiveAt(double(panel.clipFrame(*clip))) ? trPanel("Bending")
                                                                                       : trPanel("On, not bent yet"));

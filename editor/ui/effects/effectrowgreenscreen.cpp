@@ -53,7 +53,7 @@ EffectRowGroup greenScreenRowGroup()
                     if (panel.isFilling())
                         return;
                     panel.editPicture(trPanel("Green screen"), QString(), [checked](Clip &c) {
-                        c.fx.keyOn = checked;
+                        c.fx->keyOn = checked;
                         return true;
                     });
                 });
@@ -61,18 +61,18 @@ EffectRowGroup greenScreenRowGroup()
                     const Clip *c = panel.pictureClip();
                     if (!c)
                         return;
-                    const QColor picked = panel.askColor(c->fx.keyColor, trPanel("The colour of the screen"));
+                    const QColor picked = panel.askColor(c->fx->keyColor, trPanel("The colour of the screen"));
                     if (!picked.isValid())
                         return;
                     panel.editPicture(trPanel("Green screen"), QString(), [picked](Clip &clip) {
-                        clip.fx.keyColor = picked;
-                        clip.fx.keyOn = true;
+                        clip.fx->keyColor = picked;
+                        clip.fx->keyOn = true;
                         return true;
                     });
                 });
                 panel.addRefresh([&panel, on, colour] {
-                    on->setChecked(panel.pictureClip()->fx.keyOn);
-                    setStyleSheetIfChanged(colour, colorSwatchStyle(panel.pictureClip()->fx.keyColor));
+                    on->setChecked(panel.pictureClip()->fx->keyOn);
+                    setStyleSheetIfChanged(colour, colorSwatchStyle(panel.pictureClip()->fx->keyColor));
                 });
 
                 auto *takeOut = new QComboBox;
@@ -84,12 +84,12 @@ EffectRowGroup greenScreenRowGroup()
                 panel.addRow(labelledRow(trPanel("Take out"), takeOut));
                 QObject::connect(takeOut, &QComboBox::activated, &panel, [&panel](int index) {
                     panel.editPicture(trPanel("Background removal"), QString(), [index](Clip &c) {
-                        c.fx.keyMode = index;
-                        c.fx.keyOn = true;
+                        c.fx->keyMode = index;
+                        c.fx->keyOn = true;
                         return true;
                     });
                 });
-                panel.addRefresh([&panel, takeOut] { takeOut->setCurrentIndex(panel.pictureClip()->fx.keyMode); });
+                panel.addRefresh([&panel, takeOut] { takeOut->setCurrentIndex(panel.pictureClip()->fx->keyMode); });
                 for (int id : {KeyTolerance, KeySoftness, KeySpill})
                     panel.addRow(panel.paramRow(id));
             }};

@@ -61,18 +61,18 @@ EffectRowGroup lookRowGroup()
                         return;
                     }
                     panel.editPicture(trPanel("Look (LUT)"), QString(), [&path](Clip &c) {
-                        c.fx.lut = path;
+                        c.fx->lut = path;
                         return true;
                     });
                 });
                 QObject::connect(clear, &QToolButton::clicked, &panel, [&panel] {
                     panel.editPicture(trPanel("Look (LUT)"), QString(), [](Clip &c) {
-                        c.fx.lut.clear();
+                        c.fx->lut.clear();
                         return true;
                     });
                 });
                 panel.addRefresh([&panel, label, clear] {
-                    const QString &lut = panel.pictureClip()->fx.lut;
+                    const QString &lut = panel.pictureClip()->fx->lut;
                     label->setText(lut.isEmpty() ? trPanel("None") : QFileInfo(lut).fileName());
                     label->setToolTip(lut);
                     clear->setEnabled(!lut.isEmpty());

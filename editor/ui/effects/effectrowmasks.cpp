@@ -328,10 +328,10 @@ EffectRowGroup masksRowGroup()
                 QObject::connect(remove, &QToolButton::clicked, &panel, [&panel] {
                     const int index = panel.currentMask();
                     const Clip *shown = panel.pictureClip();
-                    if (!shown || index < 0 || index >= shown->fx.masks.size())
+                    if (!shown || index < 0 || index >= shown->fx->masks.size())
                         return;
                     Project next = panel.project();
-                    next.clip(panel.pictureClipId())->fx.masks.removeAt(index);
+                    next.clip(panel.pictureClipId())->fx->masks.removeAt(index);
                     panel.setCurrentMask(std::max(0, index - 1));
                     panel.commitEdit(next, trPanel("Delete mask"), QString());
                 });
@@ -353,7 +353,7 @@ EffectRowGroup masksRowGroup()
                         editor->brushSize = value;
                     const Clip *shown = panel.pictureClip();
                     const int index = panel.currentMask();
-                    if (!shown || index < 0 || index >= shown->fx.masks.size() || shown->fx.masks.at(index).kind != 1)
+                    if (!shown || index < 0 || index >= shown->fx->masks.size() || shown->fx->masks.at(index).kind != 1)
                         return;
                     panel.editMask(trPanel("Brush size"), maskKey(panel, "maskBrush"), [value](Mask &m, int64_t) {
                         m.brush = value;
@@ -383,7 +383,7 @@ EffectRowGroup masksRowGroup()
 
                 panel.addRefresh([=, &panel] {
                     const Clip *shown = panel.pictureClip();
-                    const QList<Mask> &masks = shown->fx.masks;
+                    const QList<Mask> &masks = shown->fx->masks;
                     const int n = int(masks.size());
                     // Without masks the index is left as it is: nothing reads it then.
                     if (n > 0)

@@ -69,7 +69,7 @@ QWidget *motionRow(EffectControls &panel)
         if (panel.isFilling())
             return;
         panel.editPicture(tr("Curved motion path"), QString(), [on](Clip &c) {
-            c.fx.curvedPath = on;
+            c.fx->curvedPath = on;
             return true;
         });
     });
@@ -82,8 +82,8 @@ QWidget *motionRow(EffectControls &panel)
         const int a = angle->value();
         const int n = samples->value();
         panel.editPicture(tr("Motion blur"), QStringLiteral("blur/%1").arg(panel.pictureClipId()), [a, n](Clip &c) {
-            c.fx.motionBlur = a;
-            c.fx.blurSamples = n;
+            c.fx->motionBlur = a;
+            c.fx->blurSamples = n;
             return true;
         });
     };
@@ -91,10 +91,10 @@ QWidget *motionRow(EffectControls &panel)
     QObject::connect(samples, qOverload<int>(&QSpinBox::valueChanged), &panel, blur);
     panel.addRefresh([&panel, curved, angle, samples] {
         const Clip &c = *panel.pictureClip();
-        curved->setChecked(c.fx.curvedPath);
-        angle->setValue(c.fx.motionBlur);
-        samples->setValue(c.fx.blurSamples);
-        samples->setEnabled(c.fx.motionBlur > 0);
+        curved->setChecked(c.fx->curvedPath);
+        angle->setValue(c.fx->motionBlur);
+        samples->setValue(c.fx->blurSamples);
+        samples->setEnabled(c.fx->motionBlur > 0);
     });
     return row;
 }

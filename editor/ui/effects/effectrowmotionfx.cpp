@@ -89,7 +89,7 @@ void addMotionFx(EffectControls &panel, QComboBox *add, int index)
                       [&id, &panel](Clip &c) {
                           MotionFxUse use;
                           use.id = id;
-                          for (const MotionFxUse &had : c.fx.motionFx)
+                          for (const MotionFxUse &had : c.fx->motionFx)
                               if (had.id == id)
                                   use = had;
                           MotionFx::apply(c, panel.project(), use);
@@ -103,9 +103,9 @@ void editMotionFx(EffectControls &panel, const QString &id, const std::function<
     const Clip *shown = panel.pictureClip();
     if (!shown)
         return;
-    const auto it = std::find_if(shown->fx.motionFx.begin(), shown->fx.motionFx.end(),
+    const auto it = std::find_if(shown->fx->motionFx.begin(), shown->fx->motionFx.end(),
                                  [&id](const MotionFxUse &u) { return u.id == id; });
-    if (it == shown->fx.motionFx.end())
+    if (it == shown->fx->motionFx.end())
         return;
     MotionFxUse use = *it;
     edit(use);
@@ -177,7 +177,7 @@ QWidget *effectRow(EffectControls &panel, const QString &id)
     });
     QObject::connect(off, &QToolButton::clicked, &panel, [&panel, id, name] {
         panel.editPicture(tr("Take off") + QStringLiteral(": ") + name, QString(), [&id, &panel](Clip &c) {
-            const bool carries = std::any_of(c.fx.motionFx.begin(), c.fx.motionFx.end(),
+            const bool carries = std::any_of(c.fx->motionFx.begin(), c.fx->motionFx.end(),
                                              [&id](const MotionFxUse &u) { return u.id == id; });
             MotionFx::remove(c, panel.project(), id);
             return carries;
@@ -191,7 +191,7 @@ QWidget *effectRow(EffectControls &panel, const QString &id)
 void updateMotionFx(EffectControls &panel, MotionFxRows &rows, const Clip &clip)
 {
     QStringList ids;
-    for (const MotionFxUse &u : clip.fx.motionFx)
+    for (const MotionFxUse &u : clip.fx->motionFx)
         ids.append(u.id);
     const QString signature = QString::number(clip.id) + QLatin1Char(':') + ids.join(QLatin1Char(','));
     QLayout *layout = rows.container->layout();
@@ -209,7 +209,7 @@ void updateMotionFx(EffectControls &panel, MotionFxRows &rows, const Clip &clip)
         for (const QString &id : ids)
             layout->addWidget(effectRow(panel, id));
     }
-    for (const MotionFxUse &u : clip.fx.motionFx) {
+    for (const MotionFxUse &u : clip.fx->motionFx) {
         QWidget *row =
             rows.container->findChild<QWidget *>(QStringLiteral("motionFx:") + u.id, Qt::FindDirectChildrenOnly);
         if (!row)
@@ -223,7 +223,7 @@ void updateMotionFx(EffectControls &panel, MotionFxRows &rows, const Clip &clip)
         strength->setValue(int(std::lround(u.strength)));
         ease->setCurrentIndex(std::max(0, ease->findData(u.ease)));
     }
-    rows.container->setVisible(!clip.fx.motionFx.isEmpty());
+    rows.container->setVisible(!clip.fx->motionFx.isEmpty());
 }
 
 QWidget *motionFxRow(EffectControls &panel)

@@ -155,8 +155,8 @@ void buildSoundRows(EffectControls &panel)
             line->addWidget(row.chooser, 1);
             QObject::connect(row.chooser, qOverload<int>(&QComboBox::activated), &panel, [&panel, i](int index) {
                 editSoundClip(panel, tr("Audio effects"), QString(), [i, index](Clip &c) {
-                    soundFxTable().at(i).set(c.fx.sound, index);
-                    c.fx.sound.on = true;
+                    soundFxTable().at(i).set(c.fx->sound, index);
+                    c.fx->sound.on = true;
                 });
             });
         } else if (p.min == 0 && p.max == 1) {
@@ -167,8 +167,8 @@ void buildSoundRows(EffectControls &panel)
                 if (panel.isFilling())
                     return;
                 editSoundClip(panel, tr("Audio effects"), QString(), [i, checked](Clip &c) {
-                    soundFxTable().at(i).set(c.fx.sound, checked ? 1 : 0);
-                    c.fx.sound.on = true;
+                    soundFxTable().at(i).set(c.fx->sound, checked ? 1 : 0);
+                    c.fx->sound.on = true;
                 });
             });
         } else {
@@ -181,8 +181,8 @@ void buildSoundRows(EffectControls &panel)
                     return;
                 editSoundClip(panel, trSound(soundFxTable().at(i).title), QStringLiteral("sound:%1").arg(key),
                               [i, value](Clip &c) {
-                                  soundFxTable().at(i).set(c.fx.sound, value);
-                                  c.fx.sound.on = true;
+                                  soundFxTable().at(i).set(c.fx->sound, value);
+                                  c.fx->sound.on = true;
                               });
             };
             QObject::connect(row.slider, &QSlider::valueChanged, &panel, commit);
@@ -197,13 +197,13 @@ void buildSoundRows(EffectControls &panel)
     QObject::connect(on, &QCheckBox::toggled, &panel, [&panel](bool checked) {
         if (panel.isFilling())
             return;
-        editSoundClip(panel, tr("Audio effects"), QString(), [checked](Clip &c) { c.fx.sound.on = checked; });
+        editSoundClip(panel, tr("Audio effects"), QString(), [checked](Clip &c) { c.fx->sound.on = checked; });
     });
     QObject::connect(library, &QToolButton::clicked, &panel, [&panel] { panel.searchLibrary(QStringLiteral("group:7")); });
     QObject::connect(reset, &QToolButton::clicked, &panel, [&panel] {
         panel.editSound(tr("Audio effects"), QString(), [](Clip &c) {
-            c.fx.sound = AudioFxSettings();
-            c.fx.soundLook.clear();
+            c.fx->sound = AudioFxSettings();
+            c.fx->soundLook.clear();
             return true;
         });
     });
@@ -213,33 +213,33 @@ void buildSoundRows(EffectControls &panel)
         editSoundClip(panel, tr("Pitch"), key, change);
     };
     const auto setPitch = [pitchEdit](int value) {
-        pitchEdit(QStringLiteral("pitch"), [value](Clip &c) { c.fx.pitch = value; });
+        pitchEdit(QStringLiteral("pitch"), [value](Clip &c) { c.fx->pitch = value; });
     };
     QObject::connect(pitch, &QSlider::valueChanged, &panel, setPitch);
     QObject::connect(pitchBox, qOverload<int>(&QSpinBox::valueChanged), &panel, setPitch);
     QObject::connect(correct, &QSlider::valueChanged, &panel, [pitchEdit](int value) {
-        pitchEdit(QStringLiteral("pitchCorrect"), [value](Clip &c) { c.fx.pitchCorrect = value; });
+        pitchEdit(QStringLiteral("pitchCorrect"), [value](Clip &c) { c.fx->pitchCorrect = value; });
     });
     QObject::connect(keep, &QCheckBox::toggled, &panel, [pitchEdit](bool checked) {
-        pitchEdit(QString(), [checked](Clip &c) { c.fx.keepPitch = checked; });
+        pitchEdit(QString(), [checked](Clip &c) { c.fx->keepPitch = checked; });
     });
 
     panel.addRow(body);
     // Filled on every refresh, with or without a sound clip.
     panel.addSoundRefresh([&panel, on, status, pitch, pitchBox, correct, keep, rows] {
         const Clip *clip = panel.soundClip();
-        const AudioFxSettings s = clip ? clip->fx.sound : AudioFxSettings();
+        const AudioFxSettings s = clip ? clip->fx->sound : AudioFxSettings();
         on->setChecked(s.on);
         // The ready-made sounds are not listed here yet, so a named one shows as its key.
         QString text = tr("No effects");
         if (clip && !s.isNeutral())
-            text = clip->fx.soundLook.isEmpty() ? tr("Custom") : clip->fx.soundLook;
+            text = clip->fx->soundLook.isEmpty() ? tr("Custom") : clip->fx->soundLook;
         status->setText(text);
-        pitch->setValue(clip ? clip->fx.pitch : 0);
+        pitch->setValue(clip ? clip->fx->pitch : 0);
         if (!pitchBox->hasFocus())
-            pitchBox->setValue(clip ? clip->fx.pitch : 0);
-        correct->setValue(clip ? clip->fx.pitchCorrect : 0);
-        keep->setChecked(clip && clip->fx.keepPitch);
+            pitchBox->setValue(clip ? clip->fx->pitch : 0);
+        correct->setValue(clip ? clip->fx->pitchCorrect : 0);
+        keep->setChecked(clip && clip->fx->keepPitch);
         for (const SoundRow &r : rows) {
             const int value = soundFxTable().at(r.index).get(s);
             if (r.chooser)

@@ -77,7 +77,7 @@ struct DesignRows
     TextDesign design() const
     {
         const Clip *c = panel->pictureClip();
-        return c ? TextDesign::fromJson(c->fx.design) : TextDesign();
+        return c ? TextDesign::fromJson(c->fx->design) : TextDesign();
     }
     QString clipId() const { return QString::number(panel->pictureClipId()); }
 };
@@ -583,9 +583,9 @@ void buildDesignRows(EffectControls &panel)
     QObject::connect(save, &QToolButton::clicked, &panel, [&panel] { panel.saveTextDesign(); });
     QObject::connect(clear, &QToolButton::clicked, &panel, [&panel] {
         panel.editPicture(tr("Text design off"), QString(), [](Clip &c) {
-            if (c.fx.design.isEmpty())
+            if (c.fx->design.isEmpty())
                 return false;
-            c.fx.design = QJsonObject();
+            c.fx->design = QJsonObject();
             return true;
         });
     });

@@ -28,11 +28,11 @@ EffectRowGroup threeDLayerRowGroup()
                         return;
                     panel.editPicture(QCoreApplication::translate("editor::EffectControls", "3D layer"), QString(),
                                       [checked](Clip &c) {
-                                          c.fx.is3d = checked;
+                                          c.fx->is3d = checked;
                                           return true;
                                       });
                 });
-                panel.addRefresh([&panel, on] { on->setChecked(panel.pictureClip()->fx.is3d); });
+                panel.addRefresh([&panel, on] { on->setChecked(panel.pictureClip()->fx->is3d); });
                 panel.addRow(row);
                 for (int id : {RotX, RotY, PosZ})
                     panel.addRow(panel.paramRow(id));

@@ -89,9 +89,9 @@ struct ToolRows
     void moveTool(int from, int to)
     {
         panel->editPicture(trPanel("Tool order"), QString(), [from, to](Clip &c) {
-            if (from < 0 || to < 0 || from >= c.fx.tools.size() || to >= c.fx.tools.size())
+            if (from < 0 || to < 0 || from >= c.fx->tools.size() || to >= c.fx->tools.size())
                 return false;
-            c.fx.tools.move(from, to);
+            c.fx->tools.move(from, to);
             return true;
         });
     }
@@ -131,9 +131,9 @@ struct ToolRows
         QObject::connect(down, &QToolButton::clicked, w, [this, slot] { moveTool(slot, slot + 1); });
         QObject::connect(remove, &QToolButton::clicked, w, [this, slot, tool] {
             panel->editPicture(trPanel("Removed: %1").arg(afx::toolTitle(tool)), QString(), [slot](Clip &c) {
-                if (slot < 0 || slot >= c.fx.tools.size())
+                if (slot < 0 || slot >= c.fx->tools.size())
                     return false;
-                c.fx.tools.removeAt(slot);
+                c.fx->tools.removeAt(slot);
                 return true;
             });
         });
@@ -221,7 +221,7 @@ struct ToolRows
     void update(const Clip &clip)
     {
         QString sig = QString::number(clip.id);
-        for (const FxTool &t : clip.fx.tools)
+        for (const FxTool &t : clip.fx->tools)
             sig += QLatin1Char('|') + t.id + QLatin1Char('|') + t.file;
         if (sig != signature) {
             signature = sig;
@@ -233,12 +233,12 @@ struct ToolRows
                 }
                 delete item;
             }
-            for (int j = 0; j < int(clip.fx.tools.size()); ++j) {
-                const int tool = afx::toolIndex(clip.fx.tools.at(j).id);
+            for (int j = 0; j < int(clip.fx->tools.size()); ++j) {
+                const int tool = afx::toolIndex(clip.fx->tools.at(j).id);
                 if (tool >= 0)
-                    layout->addWidget(toolWidget(j, tool, clip.fx.tools.at(j), int(clip.fx.tools.size())));
+                    layout->addWidget(toolWidget(j, tool, clip.fx->tools.at(j), int(clip.fx->tools.size())));
             }
-            if (clip.fx.tools.isEmpty()) {
+            if (clip.fx->tools.isEmpty()) {
                 auto *none = new QLabel(trPanel("No tools on this clip. Choose one above or in the Effects library."));
                 none->setObjectName(QStringLiteral("noTools"));
                 none->setWordWrap(true);
@@ -246,9 +246,9 @@ struct ToolRows
             }
         }
         for (const ToolControl &c : std::as_const(controls)) {
-            if (c.slot < 0 || c.slot >= clip.fx.tools.size())
+            if (c.slot < 0 || c.slot >= clip.fx->tools.size())
                 continue;
-            const FxTool &t = clip.fx.tools.at(c.slot);
+            const FxTool &t = clip.fx->tools.at(c.slot);
             if (c.on) {
                 const QSignalBlocker block(c.on);
                 c.on->setChecked(t.on);
@@ -297,9 +297,9 @@ bool EffectControls::editTool(int slot, const std::function<void(FxTool &)> &cha
                               const QString &mergeKey)
 {
     return editPicture(what, mergeKey, [&](Clip &c) {
-        if (slot < 0 || slot >= c.fx.tools.size())
+        if (slot < 0 || slot >= c.fx->tools.size())
             return false;
-        change(c.fx.tools[slot]);
+        change(c.fx->tools[slot]);
         return true;
     });
 }
@@ -307,9 +307,9 @@ bool EffectControls::editTool(int slot, const std::function<void(FxTool &)> &cha
 void EffectControls::editToolValue(int tool, int value, double x)
 {
     const Clip *clip = pictureClip();
-    if (!clip || tool < 0 || tool >= clip->fx.tools.size() || value < 0 || value >= kMaxValues)
+    if (!clip || tool < 0 || tool >= clip->fx->tools.size() || value < 0 || value >= kMaxValues)
         return;
-    const int index = afx::toolIndex(clip->fx.tools.at(tool).id);
+    const int index = afx::toolIndex(clip->fx->tools.at(tool).id);
     if (index < 0 || value >= afx::toolParamCount(index))
         return;
     const double v = std::clamp(x, afx::toolParamMin(index, value), afx::toolParamMax(index, value));

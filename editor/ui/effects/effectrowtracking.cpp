@@ -49,8 +49,8 @@ QPushButton *trackButton(const char *name, const char *text, const char *tip)
 
 bool hasMotionKeys(const Clip &clip)
 {
-    return !clip.fx.param(PosX).keys.isEmpty() || !clip.fx.param(PosY).keys.isEmpty()
-        || !clip.fx.param(Rotation).keys.isEmpty();
+    return !clip.fx->param(PosX).keys.isEmpty() || !clip.fx->param(PosY).keys.isEmpty()
+        || !clip.fx->param(Rotation).keys.isEmpty();
 }
 
 } // namespace
@@ -162,7 +162,7 @@ void EffectControls::runTrackAction(const QString &action)
     if (headingOf(group))
         setGroupFolded(group, false);
     const int clipId = clip->id;
-    const int masks = int(clip->fx.masks.size());
+    const int masks = int(clip->fx->masks.size());
 
     if (action == QLatin1String("steady")) {
         const int mask = m_currentMask >= 0 && m_currentMask < masks ? m_currentMask : -1;

@@ -148,8 +148,8 @@ struct VideoFxRows
     QWidget *effectWidget(const Clip &clip, int slot, int index)
     {
         const EffectView view = viewOf(index);
-        const FxEffect &fx = clip.fx.effects.at(slot);
-        const int count = int(clip.fx.effects.size());
+        const FxEffect &fx = clip.fx->effects.at(slot);
+        const int count = int(clip.fx->effects.size());
         const bool folded = panel->isEffectFolded(clip.id, slot);
         auto *w = new QWidget;
         w->setObjectName(QStringLiteral("videoEffect%1").arg(slot));
@@ -289,8 +289,8 @@ void VideoFxRows::update(const Clip &clip)
         if (add->count() <= 1)
             addEffectItems(add);
         QString sig = QString::number(clip.id);
-        for (int j = 0; j < clip.fx.effects.size(); ++j)
-            sig += QLatin1Char('|') + clip.fx.effects.at(j).id
+        for (int j = 0; j < clip.fx->effects.size(); ++j)
+            sig += QLatin1Char('|') + clip.fx->effects.at(j).id
                 + (panel->isEffectFolded(clip.id, j) ? QLatin1Char('-') : QLatin1Char('+'));
         if (sig != signature) {
             signature = sig;
@@ -305,22 +305,22 @@ void VideoFxRows::update(const Clip &clip)
                 }
                 delete item;
             }
-            for (int j = 0; j < int(clip.fx.effects.size()); ++j) {
-                const int index = videoEffectIndex(clip.fx.effects.at(j).id);
+            for (int j = 0; j < int(clip.fx->effects.size()); ++j) {
+                const int index = videoEffectIndex(clip.fx->effects.at(j).id);
                 if (index >= 0)
                     layout->addWidget(effectWidget(clip, j, index));
             }
         }
         for (const auto &[slot, box] : std::as_const(onBoxes)) {
-            if (slot < clip.fx.effects.size())
-                box->setChecked(clip.fx.effects.at(slot).on);
+            if (slot < clip.fx->effects.size())
+                box->setChecked(clip.fx->effects.at(slot).on);
         }
         for (const auto &[id, box] : std::as_const(choiceBoxes))
-            box->setCurrentIndex(int(std::lround(clip.fx.extraParam(id).value)));
+            box->setCurrentIndex(int(std::lround(clip.fx->extraParam(id).value)));
         for (const TextEdit &t : std::as_const(textEdits)) {
-            if (t.slot >= clip.fx.effects.size() || t.edit->hasFocus())
+            if (t.slot >= clip.fx->effects.size() || t.edit->hasFocus())
                 continue;
-            const FxEffect &fx = clip.fx.effects.at(t.slot);
+            const FxEffect &fx = clip.fx->effects.at(t.slot);
             const QString text = viewOf(videoEffectIndex(fx.id)).text(fx, t.param);
             if (t.edit->text() != text)
                 t.edit->setText(text);

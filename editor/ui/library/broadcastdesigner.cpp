@@ -99,10 +99,10 @@ void DesignerPreview::paintEvent(QPaintEvent *)
     picture.fill(Qt::transparent);
     Clip clip;
     clip.length = std::max<int64_t>(1, std::llround(m_fps * m_template.seconds));
-    clip.fx.overlay = m_template.kind;
-    clip.fx.overlayColor = m_template.colour;
-    clip.fx.font = m_template.font;
-    clip.fx.text = m_template.text;
+    clip.fx->overlay = m_template.kind;
+    clip.fx->overlayColor = m_template.colour;
+    clip.fx->font = m_template.font;
+    clip.fx->text = m_template.text;
     drawBroadcast(picture, clip, m_fps * m_time, m_fps, picture.width() / 1920.0);
     picture.setDevicePixelRatio(ratio);
     p.drawImage(box.topLeft(), picture);

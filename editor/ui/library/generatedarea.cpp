@@ -85,12 +85,12 @@ void GeneratedArea::addGenerator(const QString &kind, int variant)
     QString what = description.fill(clip, in);
     if (pack) {
         if (!pack->anim.text.isEmpty())
-            clip.fx.text.clear();
+            clip.fx->text.clear();
         const QString mine = m_services.context->myEffects() ? m_services.context->myEffects()->folder() : QString();
         pack->applyTo(clip, next, mine + QStringLiteral("/looks"));
         // The pack's settings carry no kind of their own: its place decides.
         if (const int motion = packMotionKind(*pack); kind == QLatin1String("motion") && motion >= 0)
-            clip.fx.overlay = motion;
+            clip.fx->overlay = motion;
         if (kind == QLatin1String("broadcast"))
             what = tr("New broadcast graphic") + QStringLiteral(": ") + pack->name;
         else if (kind == QLatin1String("motion"))
@@ -138,7 +138,7 @@ void GeneratedArea::addDrawing(const DrawStroke &stroke)
         DrawStroke placed = stroke;
         placed.insert(QStringLiteral("at"),
                       std::max(0.0, c->sourceFrameAt(double(at)) / double(std::max(1, next.fps))));
-        c->fx.drawing.strokes.append(placed);
+        c->fx->drawing.strokes.append(placed);
         m_services.undo->commit(next,
                        tr("Draw") + QStringLiteral(": ") + drawing::toolName(int(drawing::strokeOf(stroke).tool)));
         m_host.select({id});
@@ -216,12 +216,12 @@ void GeneratedArea::eraseDrawing(const QPointF &at, double radius, bool first)
     Project next = project();
     Clip *c = next.clip(clipId);
     const double time = std::max(0.0, c->sourceFrameAt(double(playhead)) / double(std::max(1, next.fps)));
-    QList<int> hit = drawing::hitStrokes(c->fx.drawing.strokes, at, radius, time);
+    QList<int> hit = drawing::hitStrokes(c->fx->drawing.strokes, at, radius, time);
     if (hit.isEmpty())
         return;
     std::sort(hit.begin(), hit.end(), std::greater<int>());
     for (int i : std::as_const(hit))
-        c->fx.drawing.strokes.removeAt(i);
+        c->fx->drawing.strokes.removeAt(i);
     const QString key = QStringLiteral("erase:%1").arg(clipId);
     m_services.undo->commitMerged(next, tr("Erase"), first ? QString() : key);
     m_services.undo->setMergeKey(key);

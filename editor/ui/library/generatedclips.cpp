@@ -38,7 +38,7 @@ std::optional<double> fiveSeconds(const GeneratedInput &)
 QString fillText(Clip &clip, const GeneratedInput &in)
 {
     static_assert(RotX == 37 && RotY == 38);
-    Animation &fx = clip.fx;
+    Animation &fx = *clip.fx;
     fx.text = tr("JORV EDITOR");
     fx.style = in.variant;
     fx.is3d = true;
@@ -67,7 +67,7 @@ QString fillDrawing(Clip &clip, const GeneratedInput &in)
     DrawStroke stroke = *in.stroke;
     // The same key the strokes added to an existing drawing get, which the project file keeps.
     stroke.insert(QStringLiteral("at"), std::max(0.0, clip.sourceFrameAt(double(clip.start)) / double(std::max(1, in.fps))));
-    clip.fx.drawing.strokes.append(stroke);
+    clip.fx->drawing.strokes.append(stroke);
     return named("Draw", drawing::toolName(int(drawing::strokeOf(stroke).tool)));
 }
 
@@ -81,12 +81,12 @@ std::optional<double> broadcastLength(const GeneratedInput &in)
 
 QString fillBroadcast(Clip &clip, const GeneratedInput &in)
 {
-    clip.fx.overlay = std::clamp(in.variant, 0, broadcastKindCount() - 1);
+    clip.fx->overlay = std::clamp(in.variant, 0, broadcastKindCount() - 1);
     if (!in.broadcast)
         return tr("New broadcast graphic");
-    clip.fx.overlayColor = in.broadcast->colour;
-    clip.fx.font = in.broadcast->font;
-    clip.fx.text = in.broadcast->text;
+    clip.fx->overlayColor = in.broadcast->colour;
+    clip.fx->font = in.broadcast->font;
+    clip.fx->text = in.broadcast->text;
     return in.broadcast->name.isEmpty() ? tr("New broadcast graphic")
                                         : named("New broadcast graphic", in.broadcast->name);
 }
@@ -107,16 +107,16 @@ const QList<GeneratedKind> &generatedKinds()
         {QStringLiteral("motion"),
          [](const GeneratedInput &in) { return std::optional<double>(MotionGraphics::seconds(in.variant)); },
          [](Clip &c, const GeneratedInput &in) {
-             c.fx.overlay = std::clamp(in.variant, 0, MotionGraphics::count() - 1);
-             c.fx.text = MotionGraphics::sampleText(c.fx.overlay);
-             return named("New motion graphic", MotionGraphics::name(c.fx.overlay));
+             c.fx->overlay = std::clamp(in.variant, 0, MotionGraphics::count() - 1);
+             c.fx->text = MotionGraphics::sampleText(c.fx->overlay);
+             return named("New motion graphic", MotionGraphics::name(c.fx->overlay));
          }},
         {QStringLiteral("overlay"), fiveSeconds,
          [](Clip &c, const GeneratedInput &in) {
-             c.fx.overlay = std::clamp(in.variant, 0, Overlays::count() - 1);
+             c.fx->overlay = std::clamp(in.variant, 0, Overlays::count() - 1);
              // Invalid, so the kind's own colour applies.
-             c.fx.overlayColor = QColor();
-             return named("New overlay", Overlays::name(c.fx.overlay));
+             c.fx->overlayColor = QColor();
+             return named("New overlay", Overlays::name(c.fx->overlay));
          }},
         visualEffectKind(),
         designCodeKind(),

@@ -18,7 +18,7 @@ GeneratedKind designCodeKind()
         if (in.design.isEmpty())
             return what;
         const DesignCode code = DesignCode::fromJson(in.design);
-        clip.fx.designCode = DesignCode::toJson(code);
+        clip.fx->designCode = DesignCode::toJson(code);
         return what + QStringLiteral(": ") + code.name;
     };
     return {QStringLiteral("jvcode"), seconds, fill};

@@ -14,7 +14,7 @@ GeneratedKind sceneKind()
         return SceneDesign::fromJson(in.design).length;
     };
     const auto fill = [](Clip &clip, const GeneratedInput &in) -> QString {
-        clip.fx.scene = in.design;
+        clip.fx->scene = in.design;
         return QCoreApplication::translate("editor::EditorWindow", "New 3D scene") + QStringLiteral(": ")
             + SceneDesign::fromJson(in.design).name;
     };

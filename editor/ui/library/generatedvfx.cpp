@@ -14,7 +14,7 @@ GeneratedKind visualEffectKind()
 {
     const auto fill = [](Clip &clip, const GeneratedInput &in) -> QString {
         const int tool = std::clamp(in.variant, 0, std::max(0, afx::toolCount() - 1));
-        clip.fx.tools = {afx::defaultTool(tool)};
+        clip.fx->tools = {afx::defaultTool(tool)};
         return QCoreApplication::translate("editor::EditorWindow", "New visual effect") + QStringLiteral(": ")
                + afx::toolTitle(tool);
     };

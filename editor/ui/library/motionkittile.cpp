@@ -45,7 +45,7 @@ void KitTile::previewMove(const MoveSettings &s)
 {
     m_showsCurve = false;
     m_preview = freshPreview();
-    m_preview.fx.text = QStringLiteral("Aa");
+    m_preview.fx->text = QStringLiteral("Aa");
     MotionKit::writeMove(s, m_preview, MotionKit::previewProject());
     update();
 }

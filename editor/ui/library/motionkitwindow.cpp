@@ -48,7 +48,7 @@ bool isOverlay(const Project &project, const Clip &clip)
 
 bool isNull(const Project &project, const Clip &clip)
 {
-    return isOverlay(project, clip) && clip.fx.overlay == kNull;
+    return isOverlay(project, clip) && clip.fx->overlay == kNull;
 }
 
 bool onVideoTrack(const Project &project, const Clip &clip)
@@ -160,7 +160,7 @@ int curveToClip(Clip &clip, const KitCurve &curve)
     for (int id = 0; id < ParamCount; ++id) {
         if (!paramInfo(id).picture)
             continue;
-        QList<Keyframe> &keys = clip.fx.params[id].keys;
+        QList<Keyframe> &keys = clip.fx->params[id].keys;
         for (int k = 0; k + 1 < keys.size(); ++k) {
             keys[k].ease = curve.ease;
             keys[k].x1 = curve.x1;
@@ -176,7 +176,7 @@ int curveToClip(Clip &clip, const KitCurve &curve)
 std::optional<KitCurve> firstCurve(const Clip &clip)
 {
     for (int id = 0; id < ParamCount; ++id) {
-        const Param &p = clip.fx.param(id);
+        const Param &p = clip.fx->param(id);
         if (paramInfo(id).picture && p.keys.size() >= 2) {
             const Keyframe &k = p.keys.first();
             return KitCurve{k.ease, k.x1, k.y1, k.x2, k.y2};
@@ -190,8 +190,8 @@ void centreClip(Clip &clip, const Project &project, qint64 frame)
     const std::optional<QPointF> c = pictureCentre(project, clip, frame);
     if (!c)
         return;
-    shiftParam(clip.fx.params[PosX], project.size.width() / 2.0 - c->x());
-    shiftParam(clip.fx.params[PosY], project.size.height() / 2.0 - c->y());
+    shiftParam(clip.fx->params[PosX], project.size.width() / 2.0 - c->x());
+    shiftParam(clip.fx->params[PosY], project.size.height() / 2.0 - c->y());
 }
 
 void fitClip(Clip &clip, const Project &project, qint64 frame, bool fill)
@@ -202,7 +202,7 @@ void fitClip(Clip &clip, const Project &project, qint64 frame, bool fill)
     const double W = project.size.width(), H = project.size.height();
     const double rx = W / size.width(), ry = H / size.height();
     const double s = 100 * (fill ? std::max(rx, ry) : std::min(rx, ry));
-    Param &scale = clip.fx.params[Scale];
+    Param &scale = clip.fx->params[Scale];
     if (scale.keys.isEmpty()) {
         scale.value = s;
         return;
@@ -231,12 +231,12 @@ void anchorClip(Clip &clip, const Project &project, qint64 frame, int column, in
         else
             shiftParam(p, target - p.valueAt(sf));
     };
-    place(clip.fx.params[AnchorX], size.width() * (column - 1) * 0.5);
-    place(clip.fx.params[AnchorY], size.height() * (row - 1) * 0.5);
+    place(clip.fx->params[AnchorX], size.width() * (column - 1) * 0.5);
+    place(clip.fx->params[AnchorY], size.height() * (row - 1) * 0.5);
     const std::optional<QPointF> after = pictureCentre(project, clip, frame);
     if (before && after) {
-        shiftParam(clip.fx.params[PosX], before->x() - after->x());
-        shiftParam(clip.fx.params[PosY], before->y() - after->y());
+        shiftParam(clip.fx->params[PosX], before->x() - after->x());
+        shiftParam(clip.fx->params[PosY], before->y() - after->y());
     }
 }
 
@@ -440,8 +440,8 @@ void MotionKitWindow::applyColour(const QColor &colour, const QColor &second)
     forEachSelected(tr("Motion Kit: colour"), [colour, second](Clip &c, const Project &p) {
         if (!takesColour(p, c))
             return false;
-        c.fx.overlayColor = colour;
-        c.fx.overlayColor2 = second;
+        c.fx->overlayColor = colour;
+        c.fx->overlayColor2 = second;
         return true;
     });
 }
@@ -454,11 +454,11 @@ int MotionKitWindow::addLayer(int kind)
     if (kind != kNull) {
         Project project = m_hooks.project();
         if (Clip *c = project.clip(id)) {
-            c->fx.overlayColor = m_colour;
+            c->fx->overlayColor = m_colour;
             if (kind == kGradient)
-                c->fx.overlayColor2 = m_second.isValid() ? m_second : m_colour.darker(260);
+                c->fx->overlayColor2 = m_second.isValid() ? m_second : m_colour.darker(260);
             else
-                c->fx.overlayColor2 = QColor();
+                c->fx->overlayColor2 = QColor();
             QString why;
             if (!m_hooks.commit || !m_hooks.commit(project, tr("Motion Kit: colour"), &why)) {
                 report(why.isEmpty() ? tr("The editor did not take the change") : why);

@@ -69,7 +69,7 @@ void FlexEditor::setClip(const Project &project, int clipId, int64_t playhead)
     m_clip = clipId;
     m_playhead = playhead;
     if (const Clip *c = clip()) {
-        const int count = latticeSide(c->fx.flex.cols) * latticeSide(c->fx.flex.rows);
+        const int count = latticeSide(c->fx->flex.cols) * latticeSide(c->fx->flex.rows);
         for (auto it = m_selection.begin(); it != m_selection.end();)
             it = *it >= count ? m_selection.erase(it) : std::next(it);
     }
@@ -84,7 +84,7 @@ const Clip *FlexEditor::clip() const
 bool FlexEditor::isActive() const
 {
     const Clip *c = clip();
-    return m_editing && c && c->fx.flex.on && !c->fx.flex.box.isEmpty() && m_playhead >= c->start
+    return m_editing && c && c->fx->flex.on && !c->fx->flex.box.isEmpty() && m_playhead >= c->start
         && m_playhead < c->start + c->length;
 }
 
@@ -96,7 +96,7 @@ int64_t FlexEditor::keyFrame() const
 
 bool FlexEditor::isShown(int index) const
 {
-    const FlexWarp &w = clip()->fx.flex;
+    const FlexWarp &w = clip()->fx->flex;
     if (!w.cage)
         return true;
     const int cols = latticeSide(w.cols), rows = latticeSide(w.rows);
@@ -109,7 +109,7 @@ QPolygonF FlexEditor::currentPoints() const
     if (m_dragging)
         return m_working;
     const Clip *c = clip();
-    return c ? c->fx.flex.pointsAt(double(keyFrame())) : QPolygonF();
+    return c ? c->fx->flex.pointsAt(double(keyFrame())) : QPolygonF();
 }
 
 QPointF FlexEditor::pointOnView(int index, const QRectF &r) const
@@ -205,7 +205,7 @@ bool FlexEditor::applyDrag(QPointF pos, const QRectF &r)
         emit repaint();
         return true;
     }
-    const FlexWarp &warp = clip()->fx.flex;
+    const FlexWarp &warp = clip()->fx->flex;
     if (!m_dragging) {
         if (warp.soft > 0)
             emit repaint();
@@ -237,7 +237,7 @@ bool FlexEditor::applyDrag(QPointF pos, const QRectF &r)
     }
     Project copy = m_project;
     if (Clip *c = copy.clip(m_clip)) {
-        FlexWarp &w = c->fx.flex;
+        FlexWarp &w = c->fx->flex;
         const QList<QPointF> none;
         w.lattice.setShapeAt(keyFrame(), m_working, w.lattice.keyed, &none);
         m_project = copy;
@@ -286,7 +286,7 @@ bool FlexEditor::mouseDoubleClick(QPointF pos, const QRectF &r)
         return false;
     Project copy = m_project;
     Clip *c = copy.clip(m_clip);
-    FlexWarp &w = c->fx.flex;
+    FlexWarp &w = c->fx->flex;
     QPolygonF points = w.pointsAt(double(keyFrame()));
     const QPolygonF rest = w.restPoints();
     if (hit < points.size() && hit < rest.size() && points[hit] != rest[hit]) {
@@ -309,7 +309,7 @@ bool FlexEditor::keyPress()
         const QString key = mergeKey();
         if (Clip *c = m_project.clip(m_clip)) {
             const QList<QPointF> none;
-            c->fx.flex.lattice.setShapeAt(keyFrame(), m_pressPoints, c->fx.flex.lattice.keyed, &none);
+            c->fx->flex.lattice.setShapeAt(keyFrame(), m_pressPoints, c->fx->flex.lattice.keyed, &none);
         }
         if (m_emitted)
             emit dragDropped(key);
@@ -327,7 +327,7 @@ void FlexEditor::paintOver(QPainter &p, const QRectF &r)
         return;
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
-    const FlexWarp &warp = clip()->fx.flex;
+    const FlexWarp &warp = clip()->fx->flex;
     const int cols = latticeSide(warp.cols), rows = latticeSide(warp.rows);
     const PictureMapping map(m_project, clip(), m_playhead, r);
     const QPolygonF points = currentPoints();

@@ -370,9 +370,9 @@ void FrameStrip::paintEvent(QPaintEvent *)
         return;
     }
     QList<qint64> keys;
-    for (int64_t k : c->fx.keyFrames())
+    for (int64_t k : c->fx->keyFrames())
         keys << k;
-    for (const Mask &mask : c->fx.masks)
+    for (const Mask &mask : c->fx->masks)
         for (const ShapeKey &k : mask.shapes)
             keys << k.frame;
     QHash<qint64, QImage> cache;

@@ -162,9 +162,9 @@ bool MaskEditor::playheadInClip() const
 const Mask *MaskEditor::currentMask() const
 {
     const Clip *c = clip();
-    if (!c || m_mask < 0 || m_mask >= c->fx.masks.size())
+    if (!c || m_mask < 0 || m_mask >= c->fx->masks.size())
         return nullptr;
-    return &c->fx.masks.at(m_mask);
+    return &c->fx->masks.at(m_mask);
 }
 
 int64_t MaskEditor::keyFrame() const
@@ -195,13 +195,13 @@ bool MaskEditor::motionPathShown() const
 {
     const Clip *c = clip();
     return m_motionPath && m_tool == Tool::NoTool && playheadInClip()
-        && (!c->fx.param(PosX).keys.isEmpty() || !c->fx.param(PosY).keys.isEmpty());
+        && (!c->fx->param(PosX).keys.isEmpty() || !c->fx->param(PosY).keys.isEmpty());
 }
 
 bool MaskEditor::isActive() const
 {
     const Clip *c = clip();
-    return playheadInClip() && (m_tool != Tool::NoTool || !c->fx.masks.isEmpty() || motionPathShown());
+    return playheadInClip() && (m_tool != Tool::NoTool || !c->fx->masks.isEmpty() || motionPathShown());
 }
 
 void MaskEditor::dropDrawn()
@@ -342,9 +342,9 @@ void MaskEditor::commitShape(const QPolygonF &points, const QList<QPointF> &hand
 {
     Project copy = m_project;
     Clip *c = copy.clip(m_clip);
-    if (!c || m_mask < 0 || m_mask >= c->fx.masks.size())
+    if (!c || m_mask < 0 || m_mask >= c->fx->masks.size())
         return;
-    Mask &mask = c->fx.masks[m_mask];
+    Mask &mask = c->fx->masks[m_mask];
     mask.setShapeAt(keyFrame(), points, mask.keyed, &handles);
     m_project = copy;
     emit changed(m_project, what, QString());
@@ -357,8 +357,8 @@ void MaskEditor::addMask(const Mask &mask, const QString &what)
     Clip *c = copy.clip(m_clip);
     if (!c)
         return;
-    c->fx.masks.append(mask);
-    m_mask = int(c->fx.masks.size()) - 1;
+    c->fx->masks.append(mask);
+    m_mask = int(c->fx->masks.size()) - 1;
     m_project = copy;
     dropDrawn();
     emit maskCreated(m_mask);
@@ -382,7 +382,7 @@ QList<int64_t> MaskEditor::motionKeyFrames() const
     if (!c)
         return frames;
     for (int id : {int(PosX), int(PosY)})
-        for (const Keyframe &k : c->fx.param(id).keys)
+        for (const Keyframe &k : c->fx->param(id).keys)
             frames << k.frame;
     std::sort(frames.begin(), frames.end());
     frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
@@ -400,8 +400,8 @@ QPointF MaskEditor::anchorOnView(int64_t frame, const QRectF &r) const
     if (!clipTransform(m_project, *c, double(frame), s, 1.0, t))
         return {nan, nan};
     const double src = c->sourceFrameAt(double(frame));
-    const QPointF canvas = t.map(
-        QPointF(c->fx.param(AnchorX).valueAt(src) + s.width() / 2, c->fx.param(AnchorY).valueAt(src) + s.height() / 2));
+    const QPointF canvas = t.map(QPointF(c->fx->param(AnchorX).valueAt(src) + s.width() / 2,
+                                         c->fx->param(AnchorY).valueAt(src) + s.height() / 2));
     const double pw = m_project.size.width() < 2 ? 1 : m_project.size.width();
     return r.topLeft() + canvas * (r.width() / pw);
 }
@@ -727,8 +727,8 @@ bool MaskEditor::mouseRelease(QPointF pos, const QRectF &r)
         m.setShapeAt(keyFrame(), stroke, false, nullptr);
         Project copy = m_project;
         Clip *c = copy.clip(m_clip);
-        c->fx.masks.append(m);
-        m_mask = int(c->fx.masks.size()) - 1;
+        c->fx->masks.append(m);
+        m_mask = int(c->fx->masks.size()) - 1;
         m_project = copy;
         emit maskCreated(m_mask);
         emit changed(m_project, tr("Paint the mask"), QString());
@@ -763,7 +763,7 @@ bool MaskEditor::releaseNoTool(QPointF pos, const QRectF &r)
             const QColor colour = pickColour(m_working.first());
             if (colour.isValid()) {
                 Project copy = m_project;
-                Mask &m = copy.clip(m_clip)->fx.masks[m_mask];
+                Mask &m = copy.clip(m_clip)->fx->masks[m_mask];
                 m.color = colour;
                 const QList<QPointF> none;
                 m.setShapeAt(f, m_working, m.keyed, &none);
@@ -786,7 +786,7 @@ bool MaskEditor::releaseNoTool(QPointF pos, const QRectF &r)
             return true;
         }
         Project copy = m_project;
-        Animation &a = copy.clip(m_clip)->fx;
+        Animation &a = *copy.clip(m_clip)->fx;
         if (!a.params[PosX].keys.isEmpty())
             a.params[PosX].setValueAt(key, a.params[PosX].valueAt(double(key)) + d.x());
         if (!a.params[PosY].keys.isEmpty())
@@ -914,8 +914,8 @@ void MaskEditor::paintMasks(QPainter &p, const PictureMapping &map)
 {
     const Clip *c = clip();
     const double f = double(keyFrame());
-    for (int i = 0; i < c->fx.masks.size(); ++i) {
-        const Mask &mask = c->fx.masks.at(i);
+    for (int i = 0; i < c->fx->masks.size(); ++i) {
+        const Mask &mask = c->fx->masks.at(i);
         const bool current = i == m_mask;
         QPolygonF points = mask.pointsAt(f);
         QList<QPointF> handles = mask.handlesAt(f);

@@ -125,7 +125,7 @@ const Clip *TransformHandles::target() const
 
 double TransformHandles::valueNow(const Clip &clip, int id) const
 {
-    return clip.fx.param(id).valueAt(clip.sourceFrameAt(double(m_playhead)));
+    return clip.fx->param(id).valueAt(clip.sourceFrameAt(double(m_playhead)));
 }
 
 bool TransformHandles::clipToView(const QRectF &r, QSizeF *source, QTransform *transform) const
@@ -314,7 +314,7 @@ void TransformHandles::applyDrag(QPointF p, const QRectF &r)
     Project copy = m_project;
     Clip &clip = *copy.clip(m_clip);
     clip.fx = m_snapshot;
-    Animation &a = clip.fx;
+    Animation &a = *clip.fx;
     auto old = [&](int id) { return m_snapshot.param(id).valueAt(double(f)); };
     const double k = m_project.size.width() / r.width();
     const double dx = k * (p.x() - m_pressPoint.x());

@@ -312,11 +312,11 @@ QString AssistantTools::describeProject() const
         if (const Media *m = p.mediaById(c.media)) {
             if (m->generator == QLatin1String("text")) {
                 o.insert(QStringLiteral("shows"), QStringLiteral("title"));
-                o.insert(QStringLiteral("words"), c.fx.text);
+                o.insert(QStringLiteral("words"), c.fx->text);
             } else if (m->generator == QLatin1String("motion")) {
                 o.insert(QStringLiteral("shows"),
-                         QString(QStringLiteral("motion graphic: ") + MotionGraphics::name(c.fx.overlay)));
-                o.insert(QStringLiteral("words"), c.fx.text);
+                         QString(QStringLiteral("motion graphic: ") + MotionGraphics::name(c.fx->overlay)));
+                o.insert(QStringLiteral("words"), c.fx->text);
             } else if (m->generator.isEmpty()) {
                 o.insert(QStringLiteral("shows"),
                          m_host.hidesNames() ? QStringLiteral("footage %1").arg(m->id) : m->displayName());
@@ -326,9 +326,9 @@ QString AssistantTools::describeProject() const
         }
         const Track *track = p.track(c.track);
         if (!track || track->kind == 1)
-            o.insert(QStringLiteral("volume_db"), twoDecimals(c.fx.param(Volume).value));
+            o.insert(QStringLiteral("volume_db"), twoDecimals(c.fx->param(Volume).value));
         else
-            o.insert(QStringLiteral("opacity"), twoDecimals(c.fx.param(Opacity).value));
+            o.insert(QStringLiteral("opacity"), twoDecimals(c.fx->param(Opacity).value));
         if (c.speed != 1)
             o.insert(QStringLiteral("speed"), c.speed);
         if (!c.enabled)
@@ -403,11 +403,11 @@ AssistantToolResult AssistantTools::addGenerated(const QJsonObject &input, bool 
     // A pack names its graphic by category and place only, so the clip it
     // became is told which kind to draw.
     if (const Media *m = copy.mediaById(clip->media); fromPack && m && m->generator == QLatin1String("motion"))
-        clip->fx.overlay = kind;
+        clip->fx->overlay = kind;
     if (title)
-        clip->fx.text = input.value(QStringLiteral("text")).toString();
+        clip->fx->text = input.value(QStringLiteral("text")).toString();
     else if (const QString words = input.value(QStringLiteral("words")).toString(); !words.isEmpty())
-        clip->fx.text = words;
+        clip->fx->text = words;
     QString note;
     if (input.contains(QStringLiteral("seconds"))) {
         const qint64 length = std::max<qint64>(1, frames(input.value(QStringLiteral("seconds")).toDouble()));
@@ -505,7 +505,7 @@ AssistantToolResult AssistantTools::setClip(const QJsonObject &input)
         for (Clip *c : std::as_const(linked))
             c->enabled = on;
     } else if (property == QLatin1String("text")) {
-        clip->fx.text = raw.isString() ? raw.toString() : QString::number(raw.toDouble());
+        clip->fx->text = raw.isString() ? raw.toString() : QString::number(raw.toDouble());
     } else if (property == QLatin1String("speed")) {
         const double speed = std::clamp(value, 0.1, 10.0);
         for (const Clip *c : std::as_const(linked)) {
@@ -522,7 +522,7 @@ AssistantToolResult AssistantTools::setClip(const QJsonObject &input)
             c->speed = speed;
         }
     } else if (const auto it = parameterSettings().constFind(property); it != parameterSettings().cend()) {
-        Param &param = clip->fx.params[it->param];
+        Param &param = clip->fx->params[it->param];
         param.value = std::clamp(value, it->low, it->high);
         param.keys.clear();
         param.loop = LoopNone;

@@ -96,7 +96,7 @@ const Param *GraphEditor::shownParam() const
     const Clip *c = shownClip();
     if (!c || m_param < 0)
         return nullptr;
-    return m_param < ParamCount ? &c->fx.param(m_param) : &c->fx.extraParam(m_param);
+    return m_param < ParamCount ? &c->fx->param(m_param) : &c->fx->extraParam(m_param);
 }
 
 void GraphEditor::setProject(const Project &project, const QSet<int32_t> &selection)
@@ -174,7 +174,7 @@ void GraphEditor::rebuildParams()
     m_paramList->clear();
     if (const Clip *c = shownClip())
         for (int id = 0; id < ParamCount; ++id)
-            if (!c->fx.param(id).keys.isEmpty())
+            if (!c->fx->param(id).keys.isEmpty())
                 m_paramList->addItem(QCoreApplication::translate("editor::EffectControls", paramInfo(id).name), id);
     int index = m_paramList->findData(had);
     if (index < 0 && m_paramList->count() > 0)
@@ -223,7 +223,7 @@ void GraphEditor::editParam(const std::function<void(Param &)> &change, const QS
     Clip *c = copy.clip(m_clip);
     if (!c || m_param < 0)
         return;
-    Param &p = m_param < ParamCount ? c->fx.params[m_param] : c->fx.extraParam(m_param);
+    Param &p = m_param < ParamCount ? c->fx->params[m_param] : c->fx->extraParam(m_param);
     change(p);
     const bool empty = p.keys.isEmpty();
     m_project = copy;

@@ -185,7 +185,7 @@ void PanelsArea::updateColourInfo()
         if (!c || !c->enabled)
             continue;
         const QStringList spaces = inputSpaceNames();
-        clip = tr("Clip: %1").arg(spaces.value(std::clamp<int>(c->fx.inputSpace, 0, int(spaces.size()) - 1)));
+        clip = tr("Clip: %1").arg(spaces.value(std::clamp<int>(c->fx->inputSpace, 0, int(spaces.size()) - 1)));
     }
     m_panels.scopes->setColourInfo(sequence, clip);
     // Export always writes legal range; a broadcast-safe project is also limited to the composite gamut.

@@ -80,7 +80,7 @@ void countPictures(const Project &p, int &pictures, int &layers, threed::Picture
         for (const Clip &c : p.clips)
             if (isPicture(p, c)) {
                 ++pictures;
-                layers += c.fx.is3d;
+                layers += c.fx->is3d;
             }
         return;
     }
@@ -108,7 +108,7 @@ void countPictures(const Project &p, int &pictures, int &layers, threed::Picture
             for (const Clip &c : *now.chunk)
                 if (yes(track, c.track) && yes(media, c.media)) {
                     ++now.pictures;
-                    now.layers += c.fx.is3d;
+                    now.layers += c.fx->is3d;
                 }
         }
         pictures += now.pictures;
@@ -387,7 +387,7 @@ CameraPose ThreeDPanel::poseAt(const Project &project, qint64 frame)
     const qint64 f = std::clamp<qint64>(frame, cam->start, cam->start + std::max<int64_t>(cam->length, 1) - 1);
     const double s = cam->sourceFrameAt(double(f));
     for (int c = 0; c < 7; ++c)
-        setPoseChannel(pose, c, cam->fx.params[kPoseParams[size_t(c)]].valueAt(s));
+        setPoseChannel(pose, c, cam->fx->params[kPoseParams[size_t(c)]].valueAt(s));
     return pose;
 }
 
@@ -441,7 +441,7 @@ void ThreeDPanel::applyPose(const CameraPose &pose, const QString &what)
         return;
     const int64_t k = keyFrameOf(*cam, m_playhead);
     for (int c = 0; c < 7; ++c)
-        cam->fx.params[kPoseParams[size_t(c)]].setValueAt(k, poseChannel(pose, c));
+        cam->fx->params[kPoseParams[size_t(c)]].setValueAt(k, poseChannel(pose, c));
     m_project = copy;
     emit edit(copy, what, QString::fromLatin1(kMergeKey));
 }
@@ -583,7 +583,7 @@ void ThreeDPanel::finishRecording()
     const int64_t lo = std::min(a, b), hi = std::max(a, b);
     const QList<qint64> frames = m_recorded.keys();
     for (int c = 0; c < 7; ++c) {
-        Param &P = cam->fx.params[kPoseParams[size_t(c)]];
+        Param &P = cam->fx->params[kPoseParams[size_t(c)]];
         if (P.keys.isEmpty() && cam->start < first)
             P.keys.append(key(keyFrameOf(*cam, first - 1), P.value, EaseLinear));
         QList<Keyframe> keys;
@@ -612,7 +612,7 @@ void ThreeDPanel::stillCamera()
     const CameraPose pose = poseAt(copy, m_playhead);
     bool keyed = false;
     for (int c = 0; c < 7; ++c) {
-        Param &P = cam->fx.params[kPoseParams[size_t(c)]];
+        Param &P = cam->fx->params[kPoseParams[size_t(c)]];
         keyed = keyed || !P.keys.isEmpty();
         P.keys.clear();
         P.value = poseChannel(pose, c);
@@ -633,8 +633,8 @@ void ThreeDPanel::makeClips3D(bool all)
     for (Clip &c : copy.clips) {
         if (!all && !m_selection.contains(c.id))
             continue;
-        if (isPicture(copy, c) && !c.fx.is3d) {
-            c.fx.is3d = true;
+        if (isPicture(copy, c) && !c.fx->is3d) {
+            c.fx->is3d = true;
             ++count;
         }
     }
@@ -690,7 +690,7 @@ void ThreeDPanel::addMovement(int index)
         QList<Keyframe> keys;
         for (qsizetype i = 0; i < frames.size(); ++i)
             keys.append(key(keyFrameOf(*cam, frames.at(i)), poseChannel(poses.at(i), c), ease));
-        replaceKeyRun(cam->fx.params[kPoseParams[size_t(c)]], std::min(a, b), std::max(a, b), keys);
+        replaceKeyRun(cam->fx->params[kPoseParams[size_t(c)]], std::min(a, b), std::max(a, b), keys);
     }
     const QString name = QCoreApplication::translate(kContext, cameraMoveText(index));
     m_project = copy;

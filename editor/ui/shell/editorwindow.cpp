@@ -206,7 +206,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                                  if (!clip)
                                      return {};
                                  Project copy = project();
-                                 copy.clip(clipId)->fx.nodes = QJsonObject();
+                                 copy.clip(clipId)->fx->nodes = QJsonObject();
                                  const int width = copy.size.width() < 2 ? 1 : copy.size.width();
                                  const QSize size(kClipPictureWidth,
                                                   std::max(1, int(copy.size.height()) * kClipPictureWidth / width));

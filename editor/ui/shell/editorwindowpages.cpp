@@ -55,11 +55,11 @@ void EditorWindow::addBroadcastGraphic(int kind, double seconds)
     const int selectedId = selected ? selected->id : 0;
     if (selected) {
         DesignerTemplate t;
-        t.name = broadcastKindName(selected->fx.overlay);
-        t.kind = selected->fx.overlay;
-        t.colour = selected->fx.overlayColor;
-        t.font = selected->fx.font;
-        t.text = selected->fx.text;
+        t.name = broadcastKindName(selected->fx->overlay);
+        t.kind = selected->fx->overlay;
+        t.colour = selected->fx->overlayColor;
+        t.font = selected->fx->font;
+        t.text = selected->fx->text;
         t.seconds = double(selected->length) / fps;
         designer.loadFromClip(t);
     }
@@ -75,10 +75,10 @@ void EditorWindow::addBroadcastGraphic(int kind, double seconds)
         Clip *c = next.clip(selectedId);
         if (!c)
             return;
-        c->fx.overlay = chosen.kind;
-        c->fx.overlayColor = chosen.colour;
-        c->fx.font = chosen.font;
-        c->fx.text = chosen.text;
+        c->fx->overlay = chosen.kind;
+        c->fx->overlayColor = chosen.colour;
+        c->fx->font = chosen.font;
+        c->fx->text = chosen.text;
         m_undo->commit(next,
                        tr("Graphic from the designer") + QStringLiteral(": ")
                            + (chosen.name.isEmpty() ? broadcastKindName(chosen.kind) : chosen.name));

@@ -193,7 +193,7 @@ bool ClipEditsArea::addSceneClip(const SceneDesign &scene, qint64 frame, int cli
     const int steps = m_services.undo->history().undoCount();
     if (clipId > 0 && isScene(now.clip(clipId))) {
         Project next = now;
-        next.clip(clipId)->fx.scene = scene.toJson();
+        next.clip(clipId)->fx->scene = scene.toJson();
         m_services.undo->commit(next,
                                 QCoreApplication::translate("editor::EditorWindow", "New 3D scene")
                                     + QStringLiteral(": ") + scene.name);
@@ -224,10 +224,10 @@ bool ClipEditsArea::placeLibraryItem(const DesignCode &design, qint64 frame, int
         Clip *clip = next.clip(clipId);
         DesignCode placed = design;
         // Words typed into the clip win over the design's samples.
-        const DesignCode before = DesignCode::fromJson(clip->fx.designCode);
+        const DesignCode before = DesignCode::fromJson(clip->fx->designCode);
         for (auto it = before.words.begin(); it != before.words.end(); ++it)
             placed.words.insert(it.key(), it.value());
-        clip->fx.designCode = DesignCode::toJson(placed);
+        clip->fx->designCode = DesignCode::toJson(placed);
         m_services.undo->commit(next,
                                 QCoreApplication::translate("editor::EditorWindow", "Design") + QStringLiteral(": ")
                                     + design.name);
@@ -385,7 +385,7 @@ void ClipEditsArea::breakApartSelected()
         if (handled.contains(id) || !c)
             continue;
         handled.unite(next.withLinked({id}));
-        const bool plain = c->fx.isDefault();
+        const bool plain = c->fx->isDefault();
         const QList<int32_t> made = next.breakApart(id, &reason);
         for (int32_t piece : made)
             pieces.insert(piece);
@@ -414,7 +414,7 @@ void ClipEditsArea::autoWhiteBalance()
     const qint64 frame = m_services.colorPanel->clipFrame();
     const ParamId ids[] = {GainR, GainG, GainB};
     for (int i = 0; i < 3; ++i) {
-        Param &p = clip->fx.params[ids[i]];
+        Param &p = clip->fx->params[ids[i]];
         p.setValueAt(frame, std::clamp(p.valueAt(double(frame)) * gains[size_t(i)], 0.0, 2.0));
     }
     m_services.undo->commit(next, tr("Auto white balance"));
@@ -431,8 +431,8 @@ void ClipEditsArea::applySoundPreset(const QString &presetId)
         const Track *track = c ? next.track(c->track) : nullptr;
         if (!preset || !track || track->kind != 1)
             continue;
-        c->fx.sound = preset->fx;
-        c->fx.soundLook = preset->id;
+        c->fx->sound = preset->fx;
+        c->fx->soundLook = preset->id;
         ++given;
     }
     if (given == 0) {
@@ -480,13 +480,13 @@ void ClipEditsArea::matchColour(bool toReference)
     std::array<double, 3> lift{};
     std::array<double, 3> gain{};
     for (size_t i = 0; i < 3; ++i) {
-        lift[i] = clip->fx.param(liftIds[i]).valueAt(double(frame));
-        gain[i] = clip->fx.param(gainIds[i]).valueAt(double(frame));
+        lift[i] = clip->fx->param(liftIds[i]).valueAt(double(frame));
+        gain[i] = clip->fx->param(gainIds[i]).valueAt(double(frame));
     }
     const ColorMatch match = matchColors(m_services.programMonitor->view()->picture(), reference, lift, gain);
     for (size_t i = 0; i < 3; ++i) {
-        clip->fx.params[liftIds[i]].setValueAt(frame, match.lift[i]);
-        clip->fx.params[gainIds[i]].setValueAt(frame, match.gain[i]);
+        clip->fx->params[liftIds[i]].setValueAt(frame, match.lift[i]);
+        clip->fx->params[gainIds[i]].setValueAt(frame, match.gain[i]);
     }
     m_services.undo->commit(next, toReference ? tr("Match the reference") : tr("Match the clip before"));
 }

@@ -268,7 +268,7 @@ Hit laneHit(const Project &project, const View &view, const Row &row, int lane, 
     if (const Clip *c = clipUnder(project, view, row.track, point, kKeyGrab)) {
         hit.clip = c->id;
         int best = kKeyGrab + 1;
-        for (const Keyframe &k : c->fx.param(params.at(lane)).keys) {
+        for (const Keyframe &k : c->fx->param(params.at(lane)).keys) {
             const int d = std::abs(frameX(view, keySequenceFrame(*c, k.frame)) - point.x());
             if (d < best) {
                 best = d;

@@ -156,7 +156,7 @@ void TimelineWidget::mousePressEvent(QMouseEvent *event)
         m_chosen = {hit.clip, laneParam(*m_project, hit), hit.keyFrame};
         startDrag(hit);
         const Clip *c = m_project->clip(hit.clip);
-        m_drag->startValue = c ? c->fx.param(m_chosen.param).valueAt(double(hit.keyFrame)) : 0;
+        m_drag->startValue = c ? c->fx->param(m_chosen.param).valueAt(double(hit.keyFrame)) : 0;
         m_baseValid = false;
         update();
         return;
@@ -168,7 +168,7 @@ void TimelineWidget::mousePressEvent(QMouseEvent *event)
             return;
         startDrag(hit);
         m_drag->hit.clip = c->id;
-        m_drag->startValue = c->fx.param(param).valueAt(double(keySourceFrame(*c, m_playhead)));
+        m_drag->startValue = c->fx->param(param).valueAt(double(keySourceFrame(*c, m_playhead)));
         return;
     }
     case HitKind::Empty:
@@ -241,10 +241,10 @@ void TimelineWidget::laneClick(const Hit &hit)
         Project copy = *m_project;
         Clip *target = copy.clip(c->id);
         const int64_t source = keySourceFrame(*c, m_playhead);
-        Param &p = target->fx.params[param];
+        Param &p = target->fx->params[param];
         keyValue(p, source, p.valueAt(double(source)));
         if (param == RotY)
-            target->fx.is3d = true;
+            target->fx->is3d = true;
         emit edited(copy, tr("Key"));
         return;
     }
@@ -254,7 +254,7 @@ void TimelineWidget::laneClick(const Hit &hit)
     for (const Clip &c : std::as_const(m_project->clips)) {
         if (c.track != hit.track)
             continue;
-        for (const Keyframe &k : c.fx.param(param).keys) {
+        for (const Keyframe &k : c.fx->param(param).keys) {
             const int64_t at = keySequenceFrame(c, k.frame);
             if (back ? at < m_playhead && (!found || at > *found) : at > m_playhead && (!found || at < *found))
                 found = at;
@@ -387,9 +387,9 @@ void TimelineWidget::dragTo(QPoint point, Qt::KeyboardModifiers modifiers)
         // Right or up raises the value, as on a slider.
         const double moved = double(point.x() - m_drag->press.x()) + double(m_drag->press.y() - point.y());
         const double value = clampedValue(param, m_drag->startValue + moved * valueStep(param));
-        keyValue(c->fx.params[param], keySourceFrame(*clip, m_playhead), value);
+        keyValue(c->fx->params[param], keySourceFrame(*clip, m_playhead), value);
         if (param == RotY)
-            c->fx.is3d = true;
+            c->fx->is3d = true;
         what = tr("Key value");
         break;
     }
@@ -398,8 +398,8 @@ void TimelineWidget::dragTo(QPoint point, Qt::KeyboardModifiers modifiers)
         Clip *c = copy.clip(hit.clip);
         if (!c || param < 0)
             return;
-        QList<Keyframe> &keys = c->fx.params[param].keys;
-        const int at = c->fx.params[param].keyIndex(hit.keyFrame);
+        QList<Keyframe> &keys = c->fx->params[param].keys;
+        const int at = c->fx->params[param].keyIndex(hit.keyFrame);
         if (at < 0)
             return;
         if (modifiers & Qt::ShiftModifier) {
@@ -474,10 +474,10 @@ void TimelineWidget::mouseDoubleClickEvent(QMouseEvent *event)
         Project copy = *m_project;
         Clip *target = copy.clip(c->id);
         const int64_t source = keySourceFrame(*c, hit.frame);
-        Param &p = target->fx.params[param];
+        Param &p = target->fx->params[param];
         keyValue(p, source, p.valueAt(double(source)));
         if (param == RotY)
-            target->fx.is3d = true;
+            target->fx->is3d = true;
         m_chosen = {c->id, param, source};
         emit edited(copy, tr("Key"));
     } else if (const int transition = transitionAt(event->position().toPoint()); transition != 0) {

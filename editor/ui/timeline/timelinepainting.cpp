@@ -360,7 +360,7 @@ void TimelineWidget::paintLanes(QPainter &p, const Project &project, const Row &
         p.drawText(QRect(2, top, kLaneValueX - 4, kLaneHeight), Qt::AlignVCenter | Qt::AlignLeft,
                    QString::fromLatin1(info.key).left(4));
         if (atPlayhead) {
-            const double value = atPlayhead->fx.param(param).valueAt(double(keySourceFrame(*atPlayhead, m_playhead)));
+            const double value = atPlayhead->fx->param(param).valueAt(double(keySourceFrame(*atPlayhead, m_playhead)));
             p.setPen(LookColors::text);
             p.drawText(QRect(kLaneValueX, top, kBackArrow.left() - kLaneValueX - 2, kLaneHeight),
                        Qt::AlignVCenter | Qt::AlignLeft, QString::number(value, 'f', std::min(2, int(info.decimals))));
@@ -377,7 +377,7 @@ void TimelineWidget::paintLanes(QPainter &p, const Project &project, const Row &
         p.drawPolygon(left, 3);
         p.drawPolygon(right, 3);
         const bool keyed =
-            atPlayhead && atPlayhead->fx.param(param).keyIndex(keySourceFrame(*atPlayhead, m_playhead)) >= 0;
+            atPlayhead && atPlayhead->fx->param(param).keyIndex(keySourceFrame(*atPlayhead, m_playhead)) >= 0;
         drawDiamond(p, QRectF(kDiamond.translated(0, top)).center(), 6, keyed ? kChosenKey : LookColors::muted);
         if (it == m_index.cend())
             continue;
@@ -389,7 +389,7 @@ void TimelineWidget::paintLanes(QPainter &p, const Project &project, const Row &
             if (b < kHeaderWidth || a > width())
                 continue;
             p.fillRect(QRect(a, top + 2, std::max(1, b - a), kLaneHeight - 4), QColor(40, 42, 52));
-            for (const Keyframe &k : c.fx.param(param).keys) {
+            for (const Keyframe &k : c.fx->param(param).keys) {
                 const int x = frameX(m_view, keySequenceFrame(c, k.frame));
                 const bool chosen = m_chosen.clip == c.id && m_chosen.param == param && m_chosen.frame == k.frame;
                 drawDiamond(p, QPointF(x, top + kLaneHeight / 2.0), 5, chosen ? kChosenKey : kKey);

@@ -122,7 +122,7 @@ void TimelineWidget::setLanesOpen(int trackId, bool open)
 bool TimelineWidget::hasChosenKey() const
 {
     const Clip *c = m_project->clip(m_chosen.clip);
-    return c && m_chosen.param >= 0 && c->fx.param(m_chosen.param).keyIndex(m_chosen.frame) >= 0;
+    return c && m_chosen.param >= 0 && c->fx->param(m_chosen.param).keyIndex(m_chosen.frame) >= 0;
 }
 
 int TimelineWidget::targetVideoTrack() const
@@ -249,7 +249,7 @@ void TimelineWidget::keyPressEvent(QKeyEvent *event)
     if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && hasChosenKey() && !m_readOnly) {
         Project copy = *m_project;
         Clip *c = copy.clip(m_chosen.clip);
-        c->fx.params[m_chosen.param].removeKey(m_chosen.frame);
+        c->fx->params[m_chosen.param].removeKey(m_chosen.frame);
         m_chosen = {};
         emit edited(copy, tr("Remove key"));
         return;

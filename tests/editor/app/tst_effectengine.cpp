@@ -116,7 +116,7 @@ Project TestEffectEngine::stillProject(const QString &name, const QImage &pictur
     c.media = media;
     c.track = p.trackIds(0).constFirst();
     c.length = 25;
-    c.fx.effects = effects;
+    c.fx->effects = effects;
     p.clips.append(c);
     p.sortClips();
     return p;

@@ -190,7 +190,7 @@ private slots:
             QVERIFY(testsupport::makePicture(grey, g));
         }
         Project p = stillProject(grey, kHd);
-        p.clips.first().fx.params[param].value = value;
+        p.clips.first().fx->params[param].value = value;
         const QImage out = render(p, QStringLiteral("grade%1").arg(param));
         QCOMPARE(out.size(), kHd);
         QCOMPARE(QColor(out.pixel(960, 540)), QColor(expected));
@@ -219,7 +219,7 @@ private slots:
             writeFile(QStringLiteral("invert.cube"),
                       cubeText(2, [](double &x, double &y, double &z) { x = 1 - x, y = 1 - y, z = 1 - z; }));
         Project p = stillProject(red, kHd);
-        p.clips.first().fx.tools = {lutTool(invert, interpolation)};
+        p.clips.first().fx->tools = {lutTool(invert, interpolation)};
         const QImage ours = render(p, QStringLiteral("invert%1").arg(interpolation));
         const QImage theirs = ffmpegFilter(red, QStringLiteral("lut3d=file=%1:interp=%2").arg(invert, interp),
                                            QStringLiteral("invert-ff%1.png").arg(interpolation));
@@ -236,7 +236,7 @@ private slots:
                                             z = std::sqrt(b) * 0.8 + 0.2 * r * g;
                                         }));
         p = stillProject(source, kHd);
-        p.clips.first().fx.tools = {lutTool(curve, interpolation)};
+        p.clips.first().fx->tools = {lutTool(curve, interpolation)};
         const QImage graded = render(p, QStringLiteral("curve%1").arg(interpolation));
         const QImage reference = ffmpegFilter(source, QStringLiteral("lut3d=file=%1:interp=%2").arg(curve, interp),
                                               QStringLiteral("curve-ff%1.png").arg(interpolation));
@@ -256,7 +256,7 @@ private slots:
         const QString source = testsrc2();
         QVERIFY(!source.isEmpty());
         Project p = stillProject(source, kHd);
-        Animation &look = p.clips.first().fx;
+        Animation &look = *p.clips.first().fx;
         look.params[Exposure].value = 0.4;
         look.params[Tint].value = 20;
         look.params[Saturation].value = 25;

@@ -150,13 +150,14 @@ void TestTransitionRender::drawing()
     const int32_t drawingMedia = p.addMedia(m);
     p.clips.append(clipOf(p, red, v1, 0, 100));
     Clip d = clipOf(p, drawingMedia, v2, 0, 100);
-    d.fx.drawing = Drawing::fromJson(QJsonObject {
-        {"strokes", QJsonArray {QJsonObject {{"tool", "rectangle"},
-                                             {"colour", "#00ff00"},
-                                             {"width", 20},
-                                             {"p", QJsonArray {0.25, 0.25, 0, 0.75, 0.75, 0}}}}},
-        {"fadeOut", 1}});
-    QCOMPARE(d.fx.drawing.strokes.size(), 1);
+    d.fx->drawing =
+        Drawing::fromJson(QJsonObject{{"strokes",
+                                       QJsonArray{QJsonObject{{"tool", "rectangle"},
+                                                              {"colour", "#00ff00"},
+                                                              {"width", 20},
+                                                              {"p", QJsonArray{0.25, 0.25, 0, 0.75, 0.75, 0}}}}},
+                                      {"fadeOut", 1}});
+    QCOMPARE(d.fx->drawing.strokes.size(), 1);
     p.clips.append(d);
     p.sortClips();
     QCOMPARE(QColor(renderedAt(p, frame, QPoint(480, 540))), expected);

@@ -50,7 +50,7 @@ Clip drawingClip(QList<DrawStroke> strokes, qint64 length = 100)
 {
     Clip c;
     c.length = length;
-    c.fx.drawing.strokes = std::move(strokes);
+    c.fx->drawing.strokes = std::move(strokes);
     return c;
 }
 
@@ -77,7 +77,7 @@ void TestDrawingReplay::fade()
 {
     QFETCH(int, frame);
     Clip c = drawingClip({stroke("rectangle", {0.1, 0.1, 0, 0.9, 0.9, 0}, 20)});
-    c.fx.drawing.fadeOut = 1;
+    c.fx->drawing.fadeOut = 1;
     QTEST(qAlpha(painted(c, frame).pixel(20, 50)), "alpha");
 }
 
@@ -94,7 +94,7 @@ void TestDrawingReplay::dotIsRound()
 void TestDrawingReplay::wholeFromItsMoment()
 {
     Clip c = drawingClip({stroke("pen", {0.1, 0.5, 0, 0.9, 0.5, 3}, 6, 2)});
-    c.fx.drawing.asDrawn = false;
+    c.fx->drawing.asDrawn = false;
     QCOMPARE(qAlpha(painted(c, 49).pixel(170, 50)), 0);  // 1.96 s
     QCOMPARE(qAlpha(painted(c, 50).pixel(170, 50)), 255); // 2 s: whole
 }
@@ -104,7 +104,7 @@ void TestDrawingReplay::speedShortensTheStroke()
     Clip c = drawingClip({stroke("line", {0.1, 0.5, 0, 0.9, 0.5, 3}, 6)});
     QCOMPARE(qAlpha(painted(c, 25).pixel(170, 50)), 0); // 1 s of 3: a third drawn
     QCOMPARE(qAlpha(painted(c, 25).pixel(60, 50)), 255);
-    c.fx.drawing.speed = 2;
+    c.fx->drawing.speed = 2;
     QCOMPARE(qAlpha(painted(c, 37.5).pixel(170, 50)), 255); // 1.5 s at double speed: complete
 }
 
@@ -191,7 +191,7 @@ QImage strokeByStroke(const Clip &clip, double frame, QSize size)
     out.fill(Qt::transparent);
     QPainter painter(&out);
     const double T = clip.sourceFrameAt(frame) / 25;
-    for (const DrawStroke &stored : clip.fx.drawing.strokes) {
+    for (const DrawStroke &stored : clip.fx->drawing.strokes) {
         const drawing::Stroke s = drawing::strokeOf(stored);
         if (s.at <= T)
             drawing::paintStroke(painter, s, T - s.at, size, 1);
@@ -226,7 +226,7 @@ void TestDrawingReplay::keptPicturesMatchAFreshReplay()
     // The same strokes at another size are painted afresh, and so is an edited drawing.
     QVERIFY(painted(c, frames.last(), QSize(160, 90)) == strokeByStroke(c, frames.last(), QSize(160, 90)));
     Clip edited = c;
-    edited.fx.drawing.strokes[0].insert("colour", "#123456");
+    edited.fx->drawing.strokes[0].insert("colour", "#123456");
     QVERIFY(painted(edited, frames.last(), size) == strokeByStroke(edited, frames.last(), size));
     QVERIFY(painted(edited, frames.last(), size) != painted(c, frames.last(), size));
 }
@@ -358,7 +358,7 @@ void TestDrawingReplay::otherPaintersGetTheSameOutlines()
         qt.fill(Qt::transparent);
         QPainter plain(&own), clipped(&qt);
         clipped.setClipRect(QRect(QPoint(0, 0), size));
-        for (const DrawStroke &stored : c.fx.drawing.strokes) {
+        for (const DrawStroke &stored : c.fx->drawing.strokes) {
             const drawing::Stroke s = drawing::strokeOf(stored);
             drawing::paintStroke(plain, s, t, size, 1);
             drawing::paintStroke(clipped, s, t, size, 1);

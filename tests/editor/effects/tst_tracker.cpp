@@ -266,11 +266,11 @@ private slots:
         Project project = fixture(cut, QSize(640, 360)).project;
         Mask m;
         m.setShapeAt(0, QPolygonF(blockPart(fx.size)), false, nullptr);
-        project.clips[0].fx.masks = {m};
+        project.clips[0].fx->masks = {m};
         const Project before = project;
         QVERIFY(!trackMaskThroughFile(project, project.clips[0].id, 0, 0, 1, {}, &why));
         QVERIFY(why.startsWith(QStringLiteral("Tracking stopped at frame ")));
-        QVERIFY(project.clips[0].fx.masks == before.clips[0].fx.masks);
+        QVERIFY(project.clips[0].fx->masks == before.clips[0].fx->masks);
     }
 
     void wholePixelMaskTracking_data()
@@ -292,10 +292,10 @@ private slots:
         const QPolygonF shape(blockPart(size).translated(QPointF(kStep) * double(from)));
         Mask m;
         m.setShapeAt(from, shape, false, nullptr);
-        f.project.clip(f.clip)->fx.masks = {m};
+        f.project.clip(f.clip)->fx->masks = {m};
         QString why;
         QVERIFY2(trackMaskThroughFile(f.project, f.clip, 0, from, step, {}, &why), qPrintable(why));
-        const Mask &tracked = f.project.clip(f.clip)->fx.masks.first();
+        const Mask &tracked = f.project.clip(f.clip)->fx->masks.first();
         QVERIFY(tracked.keyed);
         const double unit = width == 640 ? 1 : 3;
         for (qint64 k = 0; k < kFrames; ++k) {
@@ -368,10 +368,10 @@ private slots:
         const QPolygonF shape(blockPart(f.size));
         Mask m;
         m.setShapeAt(0, shape, false, nullptr);
-        f.project.clip(f.clip)->fx.masks = {m};
+        f.project.clip(f.clip)->fx->masks = {m};
         QString why;
         QVERIFY2(trackMask(f.project, f.clip, 0, 0, 1, {}, &why), qPrintable(why));
-        const Mask &tracked = f.project.clip(f.clip)->fx.masks.first();
+        const Mask &tracked = f.project.clip(f.clip)->fx->masks.first();
         QVERIFY(near(tracked.pointsAt(0).first(), shape.first(), 1e-6));
         QVERIFY(near(tracked.pointsAt(10).first(), shape.first() + QPointF(40, 20), 0.5));
         QString none;
@@ -385,32 +385,32 @@ private slots:
         const QPolygonF shape(blockPart(f.size));
         Mask m;
         m.setShapeAt(0, shape, false, nullptr);
-        f.project.clip(f.clip)->fx.masks = {m};
+        f.project.clip(f.clip)->fx->masks = {m};
         Clip above;
         above.id = f.project.takeId();
         above.media = f.project.clips.first().media;
         above.track = f.project.trackIds(0).at(1);
         above.start = 2;
         above.length = 6;
-        above.fx.params[PosX].value = 30;
+        above.fx->params[PosX].value = 30;
         f.project.clips.append(above);
         f.project.sortClips();
         Project attached = f.project;
         QString why;
         QVERIFY2(trackAttach(attached, f.clip, 0, above.id, {}, &why), qPrintable(why));
-        const Param &x = attached.clip(above.id)->fx.param(PosX);
+        const Param &x = attached.clip(above.id)->fx->param(PosX);
         QCOMPARE(x.keys.size(), 6);
         QCOMPARE(x.keys.first().frame, 0); // the source frames of the clip above
         QVERIFY(std::fabs(x.keys.first().value - 30) < 1e-9);
         QVERIFY(std::fabs(x.keys.last().value - (30 + 5 * 4)) < 0.5);
-        QCOMPARE(attached.clip(f.clip)->fx.masks.first().mode, int32_t(MaskMode::TrackingOnly));
+        QCOMPARE(attached.clip(f.clip)->fx->masks.first().mode, int32_t(MaskMode::TrackingOnly));
 
         // A stop at the fourth frame pins only the frames tracked (2 to 5 of the shared 2..7).
         Project pinned = f.project;
         QVERIFY2(trackScreen(
                      pinned, f.clip, 0, above.id, [](int done, int) { return done < 4; }, &why),
                  qPrintable(why));
-        const Param &pin = pinned.clip(above.id)->fx.param(Pin1X);
+        const Param &pin = pinned.clip(above.id)->fx->param(Pin1X);
         QList<qint64> frames;
         for (const Keyframe &k : pin.keys)
             frames.append(k.frame);
@@ -423,14 +423,14 @@ private slots:
         Mask m;
         m.setShapeAt(0, QPolygonF(blockPart(f.size).adjusted(-20, -10, 60, 20)), false, nullptr);
         Clip &clip = *f.project.clip(f.clip);
-        clip.fx.masks = {m};
+        clip.fx->masks = {m};
         Keyframe a, b;
         a.frame = 0, a.value = 100;
         b.frame = 11, b.value = 120;
-        clip.fx.params[Scale].keys = {a, b};
-        clip.fx.params[PosX].keys = {Keyframe{}, Keyframe{}};
-        clip.fx.params[PosX].keys[1].frame = 11;
-        clip.fx.params[PosX].keys[1].value = 11;
+        clip.fx->params[Scale].keys = {a, b};
+        clip.fx->params[PosX].keys = {Keyframe{}, Keyframe{}};
+        clip.fx->params[PosX].keys[1].frame = 11;
+        clip.fx->params[PosX].keys[1].value = 11;
         Project replaced = f.project, added = f.project;
         double zoom = 0;
         QString why;
@@ -444,7 +444,7 @@ private slots:
         QVERIFY(std::fabs(out.param(Scale).keys.last().value - 120 * zoom) < 1e-9);
         QVERIFY(!out.curvedPath);
         QVERIFY2(trackSteady(added, f.clip, 0, {0, false}, {}, &why), qPrintable(why));
-        QVERIFY(std::fabs(added.clip(f.clip)->fx.param(PosX).valueAt(10) - (10 - 40 * zoom)) < 1);
+        QVERIFY(std::fabs(added.clip(f.clip)->fx->param(PosX).valueAt(10) - (10 - 40 * zoom)) < 1);
 
         QString shortWhy;
         Project stopped = f.project;
@@ -479,7 +479,7 @@ private slots:
         Fixture f = fixture(m_small, QSize(640, 360));
         Mask m;
         m.setShapeAt(0, QPolygonF(blockPart(f.size)), false, nullptr);
-        f.project.clip(f.clip)->fx.masks = {m, m};
+        f.project.clip(f.clip)->fx->masks = {m, m};
         Clip other = f.project.clips.first();
         other.id = f.project.takeId();
         other.start = 40;
@@ -493,15 +493,15 @@ private slots:
 
         Project live = snapshot;
         if (meanwhile == QLatin1String("opacity"))
-            live.clip(f.clip)->fx.params[Opacity].value = 40;
+            live.clip(f.clip)->fx->params[Opacity].value = 40;
         else if (meanwhile == QLatin1String("other"))
-            live.clip(other.id)->fx.params[PosX].value = 9;
+            live.clip(other.id)->fx->params[PosX].value = 9;
         else if (meanwhile == QLatin1String("other mask"))
-            live.clip(f.clip)->fx.masks[1].softIn = 5;
+            live.clip(f.clip)->fx->masks[1].softIn = 5;
         else if (meanwhile == QLatin1String("position"))
-            live.clip(f.clip)->fx.params[PosX].value = 3;
+            live.clip(f.clip)->fx->params[PosX].value = 3;
         else if (meanwhile == QLatin1String("mask"))
-            live.clip(f.clip)->fx.masks[0].softIn = 5;
+            live.clip(f.clip)->fx->masks[0].softIn = 5;
         else if (meanwhile == QLatin1String("removed"))
             live.clips.removeIf([&](const Clip &c) { return c.id == f.clip; });
         const Project before = live;
@@ -514,12 +514,12 @@ private slots:
         const Clip &out = *live.clip(f.clip);
         const Clip &want = *tracked.clip(f.clip);
         for (int id : {int(PosX), int(PosY), int(Rotation), int(Scale)})
-            QVERIFY(out.fx.param(id) == want.fx.param(id));
-        QVERIFY(out.fx.masks.at(0) == want.fx.masks.at(0));
-        QVERIFY(!out.fx.curvedPath);
+            QVERIFY(out.fx->param(id) == want.fx->param(id));
+        QVERIFY(out.fx->masks.at(0) == want.fx->masks.at(0));
+        QVERIFY(!out.fx->curvedPath);
         // What was edited meanwhile stays.
-        QCOMPARE(out.fx.param(Opacity).value, before.clip(f.clip)->fx.param(Opacity).value);
-        QCOMPARE(out.fx.masks.at(1).softIn, before.clip(f.clip)->fx.masks.at(1).softIn);
+        QCOMPARE(out.fx->param(Opacity).value, before.clip(f.clip)->fx->param(Opacity).value);
+        QCOMPARE(out.fx->masks.at(1).softIn, before.clip(f.clip)->fx->masks.at(1).softIn);
         QVERIFY(*live.clip(other.id) == *before.clip(other.id));
     }
 

@@ -124,7 +124,7 @@ private slots:
             c.start = k * kPieceFrames;
             c.in = (k / 3) * 12;
             c.length = kPieceFrames;
-            c.fx.lut = look;
+            c.fx->lut = look;
             if (k > 0) {
                 c.transition.kind = QStringLiteral("dissolve");
                 c.transition.length = kDissolveFrames;

@@ -209,17 +209,17 @@ private slots:
             words.track = project.trackIds(0).at(1);
             words.start = project.clips[1].start;
             words.length = project.clips[1].length;
-            words.fx.text = QStringLiteral("Over");
+            words.fx->text = QStringLiteral("Over");
             words.enabled = enabled;
             project.track(words.track)->muted = muted;
             project.clips.append(words);
         };
         if (change == "opacity")
-            c.fx.params[Opacity].value = 50;
+            c.fx->params[Opacity].value = 50;
         else if (change == "moved")
-            c.fx.params[PosX].value += 40;
+            c.fx->params[PosX].value += 40;
         else if (change == "graded")
-            c.fx.params[Contrast].value = 20;
+            c.fx->params[Contrast].value = 20;
         else if (change == "faster")
             c.speed = 2;
         else if (change == "dissolve") {

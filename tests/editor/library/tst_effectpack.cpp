@@ -326,24 +326,24 @@ void TestEffectPack::applyToFitsKeys()
 {
     Timeline t = timeline();
     Clip &clip = t.project.clips[t.picture];
-    clip.fx.params[Volume].value = -3;
+    clip.fx->params[Volume].value = -3;
     QVERIFY(lookPack().applyTo(clip, t.project, m_dir->filePath("looks")));
     // A 100-frame pack on a 50-frame clip at in point 10: squeezed to 10..59.
-    QCOMPARE(clip.fx.params[Opacity].keys.first().frame, int64_t(10));
-    QCOMPARE(clip.fx.params[Opacity].keys.last().frame, int64_t(59));
-    QCOMPARE(clip.fx.params[Temperature].value, 30.0);
-    QCOMPARE(clip.fx.params[Volume].value, -3.0); // a picture pack keeps the clip's sound
+    QCOMPARE(clip.fx->params[Opacity].keys.first().frame, int64_t(10));
+    QCOMPARE(clip.fx->params[Opacity].keys.last().frame, int64_t(59));
+    QCOMPARE(clip.fx->params[Temperature].value, 30.0);
+    QCOMPARE(clip.fx->params[Volume].value, -3.0); // a picture pack keeps the clip's sound
     EffectPack shortPack = lookPack();
     shortPack.length = 20;
     shortPack.anim.params[Opacity].keys = {{0, 0}, {19, 100}};
     QVERIFY(shortPack.applyTo(clip, t.project, QString()));
-    QCOMPARE(clip.fx.params[Opacity].keys.last().frame, int64_t(29));
+    QCOMPARE(clip.fx->params[Opacity].keys.last().frame, int64_t(29));
     EffectPack sound;
     sound.audio = true;
     sound.anim.params[Volume].value = -12;
     Clip &soundClip = t.project.clips[t.sound];
     QVERIFY(sound.applyTo(soundClip, t.project, QString()));
-    QCOMPARE(soundClip.fx.params[Volume].value, -12.0);
+    QCOMPARE(soundClip.fx->params[Volume].value, -12.0);
 }
 
 void TestEffectPack::applyRefusals()
@@ -361,7 +361,7 @@ void TestEffectPack::applyRefusals()
     m.generator = "particles";
     t.project.clips[t.picture].media = t.project.addMedia(m);
     QVERIFY(snow.applyTo(t.project.clips[t.picture], t.project, QString()));
-    QCOMPARE(t.project.clips[t.picture].fx.particles, snow.anim.particles);
+    QCOMPARE(t.project.clips[t.picture].fx->particles, snow.anim.particles);
     // A graphic pack on a graphic of its kind restyles it and keeps its words.
     EffectPack desk;
     desk.video = true;
@@ -372,11 +372,11 @@ void TestEffectPack::applyRefusals()
     graphic.generator = "broadcast";
     Clip &g = t.project.clips[t.picture];
     g.media = t.project.addMedia(graphic);
-    g.fx.text = "Maria Lindqvist";
-    g.fx.overlayColor = QColor(10, 200, 10);
+    g.fx->text = "Maria Lindqvist";
+    g.fx->overlayColor = QColor(10, 200, 10);
     QVERIFY(desk.applyTo(g, t.project, QString()));
-    QCOMPARE(g.fx.overlayColor, QColor(200, 30, 40));
-    QCOMPARE(g.fx.text, QString("Maria Lindqvist"));
+    QCOMPARE(g.fx->overlayColor, QColor(200, 30, 40));
+    QCOMPARE(g.fx->text, QString("Maria Lindqvist"));
 }
 
 void TestEffectPack::lookNeverReplacesTheUsers()
@@ -390,7 +390,7 @@ void TestEffectPack::lookNeverReplacesTheUsers()
     Timeline t = timeline();
     QVERIFY(p.applyTo(t.project.clips[t.picture], t.project, looks));
     QCOMPARE(readAll(looks + "/warm.cube"), QByteArray("the user's own"));
-    const QString lut = t.project.clips[t.picture].fx.lut;
+    const QString lut = t.project.clips[t.picture].fx->lut;
     QVERIFY(lut.startsWith(QFileInfo(looks).canonicalFilePath() + "/warm-"));
     QVERIFY(lut.endsWith(".cube"));
     QCOMPARE(readAll(lut), p.lutData);
@@ -403,9 +403,9 @@ void TestEffectPack::makeFromClip()
 {
     Timeline t = timeline();
     Clip &clip = t.project.clips[t.picture];
-    clip.fx.params[Scale].keys = {{10, 100}, {40, 120}};
+    clip.fx->params[Scale].keys = {{10, 100}, {40, 120}};
     writeBytes(m_dir->filePath("mine.cube"), "LUT");
-    clip.fx.lut = m_dir->filePath("mine.cube");
+    clip.fx->lut = m_dir->filePath("mine.cube");
     const EffectPack p = EffectPack::makeFromClip(clip, t.project, "Mine");
     QCOMPARE(p.name, QString("Mine"));
     QCOMPARE(p.date, QDate::currentDate());
@@ -416,7 +416,7 @@ void TestEffectPack::makeFromClip()
     QCOMPARE(p.lutData, QByteArray("LUT"));
     QCOMPARE(p.lutName, QString("mine.cube"));
     Clip loud = t.project.clips[t.sound];
-    loud.fx.params[Volume].value = 4;
+    loud.fx->params[Volume].value = 4;
     const EffectPack s = EffectPack::makeFromClip(loud, t.project, "Loud");
     QVERIFY(s.audio);
     QVERIFY(!s.video);

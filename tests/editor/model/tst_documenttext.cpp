@@ -38,10 +38,10 @@ Project awkwardProject()
     const int32_t media = p.addMedia(m);
     Clip c = testsupport::makeClip(p.takeId(), media, p.trackIds(0).first(), 100000, 7);
     c.speed = 1e-7;
-    c.fx.params[Scale].value = 1e20;
-    c.fx.params[PosX].value = -0.0;
-    c.fx.params[PosY].value = 9007199254740993.0;
-    c.fx.params[Opacity].value = 0.1 + 0.2;
+    c.fx->params[Scale].value = 1e20;
+    c.fx->params[PosX].value = -0.0;
+    c.fx->params[PosY].value = 9007199254740993.0;
+    c.fx->params[Opacity].value = 0.1 + 0.2;
     c.markers = {Marker {3, QStringLiteral("mark \"one\"")}};
     p.clips.append(c);
     p.sortClips();
@@ -65,9 +65,9 @@ Project longListsProject()
             Clip c = testsupport::makeClip(p.takeId(), i % 97 == 0 ? 99999 : media, on.at(i % on.size()),
                                            int64_t(i / on.size()) * 10, i % 89 == 0 ? 0 : 10);
             if (i % 3 == 0)
-                c.fx.params[Scale].value = 25 + i % 5;
+                c.fx->params[Scale].value = 25 + i % 5;
             if (i % 7 == 0)
-                c.fx.effects.append(unknown);
+                c.fx->effects.append(unknown);
             c.link = i % 2 ? c.id - 1 : 0;
             body.clips.append(c);
         }

@@ -38,27 +38,27 @@ void TestEditsClipSound::settings()
     Project p;
     const int32_t file = addFile(p, 100);
     const int32_t id = put(p, file, A1, 0, 50);
-    AudioFxSettings& s = p.clip(id)->fx.sound;
+    AudioFxSettings &s = p.clip(id)->fx->sound;
     s.on = on;
     s.gate = gate;
     s.trim = trim;
-    p.clip(id)->fx.soundLook = QStringLiteral("Voice");
-    QVERIFY(!p.clip(id)->fx.isDefault());
+    p.clip(id)->fx->soundLook = QStringLiteral("Voice");
+    QVERIFY(!p.clip(id)->fx->isDefault());
 
     Project back;
     QString error;
     QVERIFY2(readProjectDocument(p.writeDocument(), back, error), qPrintable(error));
     CHECK_CONSISTENT(back);
     QVERIFY(back.clip(id));
-    QCOMPARE(back.clip(id)->fx.sound, p.clip(id)->fx.sound);
-    QCOMPARE(back.clip(id)->fx.soundLook, QStringLiteral("Voice"));
+    QCOMPARE(back.clip(id)->fx->sound, p.clip(id)->fx->sound);
+    QCOMPARE(back.clip(id)->fx->soundLook, QStringLiteral("Voice"));
     QCOMPARE(back, p);
     QCOMPARE(back.writeDocument(), p.writeDocument());
 
     // Defaults again: nothing is stored for the sound.
-    p.clip(id)->fx.sound = AudioFxSettings();
-    p.clip(id)->fx.soundLook.clear();
-    QVERIFY(p.clip(id)->fx.isDefault());
+    p.clip(id)->fx->sound = AudioFxSettings();
+    p.clip(id)->fx->soundLook.clear();
+    QVERIFY(p.clip(id)->fx->isDefault());
     QVERIFY(writeAnimation(p.clip(id)->fx).isEmpty());
 }
 
@@ -79,7 +79,7 @@ void TestEditsClipSound::olderDocumentsStillRead()
     QString error;
     QVERIFY2(readProjectDocument(QJsonDocument(doc).toJson(), back, error), qPrintable(error));
     CHECK_CONSISTENT(back);
-    const AudioFxSettings& s = back.clip(id)->fx.sound;
+    const AudioFxSettings &s = back.clip(id)->fx->sound;
     QVERIFY(s.on);
     QCOMPARE(s.gate, -30);
     QCOMPARE(s.ratio, 4);

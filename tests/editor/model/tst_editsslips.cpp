@@ -226,11 +226,11 @@ void TestEditsSlips::replace()
 void TestEditsSlips::replaceShiftsKeys()
 {
     Project p = twoShots();
-    Param& x = p.clip(11)->fx.params[PosX];
+    Param &x = p.clip(11)->fx->params[PosX];
     x.keys.append(Keyframe {410, 0.5});
     QVERIFY(p.replaceEdit(11, addFile(p, 300), 50));
     CHECK_CONSISTENT(p);
-    QCOMPARE(p.clip(11)->fx.params[PosX].keys.first().frame, 60);
+    QCOMPARE(p.clip(11)->fx->params[PosX].keys.first().frame, 60);
 }
 
 QTEST_GUILESS_MAIN(TestEditsSlips)

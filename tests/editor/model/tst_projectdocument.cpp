@@ -97,6 +97,8 @@ private slots:
     void transitionJson();
     void clipLookKeptWhenWritten();
     void files();
+    void documentBytesAreWhatTheFileHolds_data();
+    void documentBytesAreWhatTheFileHolds();
     void sequenceBodyAlone();
 };
 
@@ -308,7 +310,7 @@ void TestProjectDocument::everyFieldRoundTrips()
     QCOMPARE(back.master, p.master);
     for (qsizetype i = 0; i < p.clips.size(); ++i) {
         for (int id = 0; id < ParamCount; ++id)
-            QVERIFY2(back.clips.at(i).fx.params.at(id) == p.clips.at(i).fx.params.at(id), paramInfo(id).key);
+            QVERIFY2(back.clips.at(i).fx->params.at(id) == p.clips.at(i).fx->params.at(id), paramInfo(id).key);
         QVERIFY(back.clips.at(i).fx == p.clips.at(i).fx);
         QCOMPARE(back.clips.at(i), p.clips.at(i));
     }
@@ -623,6 +625,34 @@ void TestProjectDocument::files()
     QVERIFY(!readProjectFile(big.fileName(), back, error));
     QVERIFY(error.contains("64 MiB"));
     QCOMPARE(back, p);
+}
+
+void TestProjectDocument::documentBytesAreWhatTheFileHolds_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("expected");
+    QTest::newRow("small") << qint64(5000) << qint64(5000);
+    QTest::newRow("empty") << qint64(0) << qint64(0);
+    QTest::newRow("over a read step") << qint64(3 << 20) << qint64(3 << 20);
+    // One byte past the cap, so that the reader can refuse it.
+    QTest::newRow("past the cap") << MaxProjectDocumentBytes + 4096 << MaxProjectDocumentBytes + 1;
+}
+
+void TestProjectDocument::documentBytesAreWhatTheFileHolds()
+{
+    QFETCH(qint64, size);
+    QFETCH(qint64, expected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile file(dir.filePath("doc.jorvedit"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(size));
+    file.close();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = readDocumentBytes(file);
+    QCOMPARE(qint64(bytes.size()), expected);
+    // The buffer is the size of what was read, not of the cap.
+    QVERIFY2(bytes.capacity() <= expected + 4096, qPrintable(QString::number(bytes.capacity())));
 }
 
 void TestProjectDocument::sequenceBodyAlone()

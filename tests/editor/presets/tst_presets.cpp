@@ -452,12 +452,12 @@ void TestPresets::threeDCases()
             continue;
         Setup s = setup(100);
         p.apply(s.clip, s.project);
-        QVERIFY2(s.clip.fx.is3d, qPrintable(p.id));
+        QVERIFY2(s.clip.fx->is3d, qPrintable(p.id));
     }
     auto keyed = [](const Clip &c) {
         QStringList names;
         for (int id = 0; id < ParamCount; ++id) {
-            if (!c.fx.params[id].keys.isEmpty())
+            if (!c.fx->params[id].keys.isEmpty())
                 names.append(QString::fromLatin1(paramInfo(id).key));
         }
         return names.join(',');
@@ -467,7 +467,7 @@ void TestPresets::threeDCases()
     QCOMPARE(keyed(straight.clip), QString("opacity,posZ"));
     Setup left = setup(100);
     applyById("depthIn-left-2", left);
-    QCOMPARE(left.clip.fx.params[PosX].keys.first().value, -3840.0);
+    QCOMPARE(left.clip.fx->params[PosX].keys.first().value, -3840.0);
     Setup corner = setup(100);
     applyById("lean-top left-2", corner);
     QCOMPARE(keyed(corner.clip), QString("posX,posY,rotX,rotY"));
@@ -477,39 +477,39 @@ void TestPresets::threeDCases()
     // One turn per second of source span, at least one.
     Setup fast = setup(101);
     applyById("turnYFast", fast);
-    QCOMPARE(keysText(fast.clip.fx.params[RotY]), QString("0:0:0 100:1440:0"));
+    QCOMPARE(keysText(fast.clip.fx->params[RotY]), QString("0:0:0 100:1440:0"));
     Setup brief = setup(11);
     applyById("turnYFast", brief);
-    QCOMPARE(brief.clip.fx.params[RotY].keys.last().value, 360.0);
+    QCOMPARE(brief.clip.fx->params[RotY].keys.last().value, 360.0);
     Setup tumble = setup(51);
     applyById("tumble1", tumble);
-    QCOMPARE(tumble.clip.fx.params[RotX].keys.last().value, 720.0);
-    QCOMPARE(tumble.clip.fx.params[RotY].keys.last().value, 540.0);
+    QCOMPARE(tumble.clip.fx->params[RotX].keys.last().value, 720.0);
+    QCOMPARE(tumble.clip.fx->params[RotY].keys.last().value, 540.0);
     // Kept inside the parameter's range rather than running past it.
     Setup endless = setup(5001);
     applyById("turnYFast", endless);
-    QCOMPARE(endless.clip.fx.params[RotY].keys.last().value, paramInfo(RotY).maximum);
+    QCOMPARE(endless.clip.fx->params[RotY].keys.last().value, paramInfo(RotY).maximum);
     Setup flip = setup(100);
     applyById("flipOut-top-1", flip);
-    QCOMPARE(keysText(flip.clip.fx.params[RotX]), QString("79:0:1 99:-90:0"));
-    QCOMPARE(flip.clip.fx.params[RotX].value, 0.0);
+    QCOMPARE(keysText(flip.clip.fx->params[RotX]), QString("79:0:1 99:-90:0"));
+    QCOMPARE(flip.clip.fx->params[RotX].value, 0.0);
     Setup cube = setup(100);
     applyById("cubeIn-top", cube);
-    QCOMPARE(keysText(cube.clip.fx.params[RotX]), QString("0:-90:3 20:0:0"));
-    QCOMPARE(keysText(cube.clip.fx.params[PosY]), QString("0:-540:3 20:0:0"));
-    QCOMPARE(keysText(cube.clip.fx.params[PosZ]), QString("0:540:3 20:0:0"));
+    QCOMPARE(keysText(cube.clip.fx->params[RotX]), QString("0:-90:3 20:0:0"));
+    QCOMPARE(keysText(cube.clip.fx->params[PosY]), QString("0:-540:3 20:0:0"));
+    QCOMPARE(keysText(cube.clip.fx->params[PosZ]), QString("0:540:3 20:0:0"));
     Setup door = setup(100);
     applyById("doorIn-left-2", door);
-    QCOMPARE(door.clip.fx.params[AnchorX].value, -960.0);
-    QCOMPARE(door.clip.fx.params[PosX].value, -960.0);
-    QCOMPARE(keysText(door.clip.fx.params[RotY]), QString("0:90:2 20:0:0"));
+    QCOMPARE(door.clip.fx->params[AnchorX].value, -960.0);
+    QCOMPARE(door.clip.fx->params[PosX].value, -960.0);
+    QCOMPARE(keysText(door.clip.fx->params[RotY]), QString("0:90:2 20:0:0"));
     Setup view = setup(100);
-    view.clip.fx.params[RotX].keys = {{5, 3}};
-    view.clip.fx.params[RotX].loop = LoopPingPong;
+    view.clip.fx->params[RotX].keys = {{5, 3}};
+    view.clip.fx->params[RotX].loop = LoopPingPong;
     applyById("floor", view);
-    QVERIFY(view.clip.fx.params[RotX].keys.isEmpty());
-    QCOMPARE(view.clip.fx.params[RotX].loop, int32_t(LoopNone));
-    QCOMPARE(view.clip.fx.params[RotX].value, 65.0);
+    QVERIFY(view.clip.fx->params[RotX].keys.isEmpty());
+    QCOMPARE(view.clip.fx->params[RotX].loop, int32_t(LoopNone));
+    QCOMPARE(view.clip.fx->params[RotX].value, 65.0);
 }
 
 void TestPresets::goldenAnimateAndCamera_data()
@@ -544,7 +544,7 @@ void TestPresets::goldenAnimateAndCamera()
     for (const QString &id : std::as_const(gotIds)) {
         Setup s = setup(100);
         applyById(id, s);
-        QCOMPARE(s.clip.fx.is3d, threeD.contains(id));
+        QCOMPARE(s.clip.fx->is3d, threeD.contains(id));
     }
 }
 
@@ -553,7 +553,7 @@ void TestPresets::animateCases()
     auto rampEnd = [](const char *id, int fps) {
         Setup s = setup(1000, 1.0, 0, fps);
         applyById(id, s);
-        return s.clip.fx.params[Scale].keys.at(1).frame;
+        return s.clip.fx->params[Scale].keys.at(1).frame;
     };
     QCOMPARE(rampEnd("an-punch", 60), int64_t(15));
     QCOMPARE(rampEnd("an-crash", 25), int64_t(8));
@@ -561,61 +561,61 @@ void TestPresets::animateCases()
     QCOMPARE(rampEnd("an-crash", 2), int64_t(1));
     Setup inOut = setup(12, 1.0, 10);
     applyById("an-inOut", inOut);
-    QCOMPARE(keysText(inOut.clip.fx.params[Scale]), QString("10:100:3 15:130:3 21:100:0"));
+    QCOMPARE(keysText(inOut.clip.fx->params[Scale]), QString("10:100:3 15:130:3 21:100:0"));
     Setup bug = setup(100);
     applyById("an-logoBug", bug);
-    QCOMPARE(keysText(bug.clip.fx.params[Opacity]), QString("0:0:2 12:85:0 87:85:1 99:0:0"));
-    QCOMPARE(bug.clip.fx.params[Opacity].value, 85.0);
+    QCOMPARE(keysText(bug.clip.fx->params[Opacity]), QString("0:0:2 12:85:0 87:85:1 99:0:0"));
+    QCOMPARE(bug.clip.fx->params[Opacity].value, 85.0);
     Setup quad = setup(100);
     applyById("an-quad-bottom right quarter", quad);
-    QCOMPARE(keysText(quad.clip.fx.params[Scale]), QString("12:0:5 32:50:0"));
+    QCOMPARE(keysText(quad.clip.fx->params[Scale]), QString("12:0:5 32:50:0"));
     Setup third = setup(100, 1.0, 0, 30);
     applyById("an-third-1", third);
-    QCOMPARE(keysText(third.clip.fx.params[PosY]), QString("10:1080:2 34:0:0"));
+    QCOMPARE(keysText(third.clip.fx->params[PosY]), QString("10:1080:2 34:0:0"));
     Setup firstThird = setup(100);
     applyById("an-third--1", firstThird);
-    QCOMPARE(firstThird.clip.fx.params[PosY].keys.first().frame, int64_t(0));
+    QCOMPARE(firstThird.clip.fx->params[PosY].keys.first().frame, int64_t(0));
     Setup wipe = setup(100);
-    wipe.clip.fx.masks = {Mask(), Mask()};
+    wipe.clip.fx->masks = {Mask(), Mask()};
     applyById("an-maskWipeT", wipe);
-    QCOMPARE(wipe.clip.fx.masks.size(), qsizetype(1));
-    QCOMPARE(wipe.clip.fx.masks[0].shapes[0].points, rectPoints(-960, -540, 960, -539));
-    QCOMPARE(wipe.clip.fx.masks[0].shapes[1].points, rectPoints(-960, -540, 960, 540));
+    QCOMPARE(wipe.clip.fx->masks.size(), qsizetype(1));
+    QCOMPARE(wipe.clip.fx->masks[0].shapes[0].points, rectPoints(-960, -540, 960, -539));
+    QCOMPARE(wipe.clip.fx->masks[0].shapes[1].points, rectPoints(-960, -540, 960, 540));
     Setup circle = setup(100);
     applyById("an-maskCircle", circle);
-    const QList<QPointF> end = circle.clip.fx.masks[0].shapes[1].points;
+    const QList<QPointF> end = circle.clip.fx->masks[0].shapes[1].points;
     QCOMPARE(end.size(), qsizetype(24));
     QVERIFY(qAbs(end[0].x() - 1101.45) < 0.01);
     Setup slide = setup(100);
     applyById("an-logoSlide", slide);
-    QCOMPARE(keysText(slide.clip.fx.params[PosX]), QString("0:-1344:2 20:0:0 79:0:1 99:1344:0"));
-    QCOMPARE(slide.clip.fx.params[PosX].value, 0.0);
+    QCOMPARE(keysText(slide.clip.fx->params[PosX]), QString("0:-1344:2 20:0:0 79:0:1 99:1344:0"));
+    QCOMPARE(slide.clip.fx->params[PosX].value, 0.0);
 }
 
 void TestPresets::cameraCases()
 {
     Setup pan = setup(100);
-    pan.clip.fx.params[PosX].keys = {{40, 3}};
+    pan.clip.fx->params[PosX].keys = {{40, 3}};
     applyById("cam-panLeft", pan);
-    QCOMPARE(pan.clip.fx.params[Scale].value, 120.0);
-    QVERIFY(pan.clip.fx.params[Scale].keys.isEmpty());
-    QCOMPARE(keysText(pan.clip.fx.params[PosX]), QString("0:153.6:3 99:-153.6:0"));
+    QCOMPARE(pan.clip.fx->params[Scale].value, 120.0);
+    QVERIFY(pan.clip.fx->params[Scale].keys.isEmpty());
+    QCOMPARE(keysText(pan.clip.fx->params[PosX]), QString("0:153.6:3 99:-153.6:0"));
     Setup crash = setup(100);
-    crash.clip.fx.params[Blur].keys = {{5, 30}, {60, 20}};
+    crash.clip.fx->params[Blur].keys = {{5, 30}, {60, 20}};
     applyById("cam-crashZoom", crash);
-    QCOMPARE(keysText(crash.clip.fx.params[Blur]), QString("0:0:0 20:0:0 60:20:0"));
-    QCOMPARE(crash.clip.fx.params[Blur].value, 0.0);
+    QCOMPARE(keysText(crash.clip.fx->params[Blur]), QString("0:0:0 20:0:0 60:20:0"));
+    QCOMPARE(crash.clip.fx->params[Blur].value, 0.0);
     Setup whip = setup(100);
     whip.project.size = QSize(1280, 720);
     applyById("cam-whipOut", whip);
-    QCOMPARE(keysText(whip.clip.fx.params[PosX]), QString("79:0:1 99:-1408:0"));
-    QCOMPARE(keysText(whip.clip.fx.params[Blur]), QString("79:0:1 99:40:0"));
+    QCOMPARE(keysText(whip.clip.fx->params[PosX]), QString("79:0:1 99:-1408:0"));
+    QCOMPARE(keysText(whip.clip.fx->params[Blur]), QString("79:0:1 99:40:0"));
     Setup hand = setup(250);
     applyById("cam-handheld", hand);
-    const QList<Keyframe> &x = hand.clip.fx.params[PosX].keys;
+    const QList<Keyframe> &x = hand.clip.fx->params[PosX].keys;
     QCOMPARE(x.at(1).frame - x.at(0).frame, int64_t(11));
-    QCOMPARE(hand.clip.fx.params[PosY].keys.at(1).frame, int64_t(12));
-    QCOMPARE(hand.clip.fx.params[Rotation].keys.at(1).frame, int64_t(16));
+    QCOMPARE(hand.clip.fx->params[PosY].keys.at(1).frame, int64_t(12));
+    QCOMPARE(hand.clip.fx->params[Rotation].keys.at(1).frame, int64_t(16));
 }
 
 void TestPresets::everyPresetKeepsKeysInside_data()
@@ -638,7 +638,7 @@ void TestPresets::everyPresetKeepsKeysInside()
         const int64_t first = 7;
         const int64_t last = std::max<int64_t>(first + 1, first + length - 1);
         for (int id = 0; id < ParamCount; ++id) {
-            const Param &param = s.clip.fx.params[id];
+            const Param &param = s.clip.fx->params[id];
             const ParamInfo &info = paramInfo(id);
             QVERIFY(param.value >= info.minimum && param.value <= info.maximum);
             for (qsizetype i = 0; i < param.keys.size(); ++i) {
@@ -657,74 +657,74 @@ void TestPresets::familyCases()
     {
         Setup s = setup(100);
         applyById("panLeft", s);
-        QCOMPARE(s.clip.fx.params[Scale].value, 115.0);
-        QVERIFY(s.clip.fx.params[PosY].keys.isEmpty());
-        QCOMPARE(keysText(s.clip.fx.params[PosX]), QString("0:-115.2:3 99:115.2:0"));
+        QCOMPARE(s.clip.fx->params[Scale].value, 115.0);
+        QVERIFY(s.clip.fx->params[PosY].keys.isEmpty());
+        QCOMPARE(keysText(s.clip.fx->params[PosX]), QString("0:-115.2:3 99:115.2:0"));
     }
     {
         Setup s = setup(5);
         applyById("glitchHit", s);
-        QCOMPARE(keysText(s.clip.fx.params[Glitch]), QString("0:0:0 2:80:0 4:0:0"));
+        QCOMPARE(keysText(s.clip.fx->params[Glitch]), QString("0:0:0 2:80:0 4:0:0"));
         Setup l = setup(500, 1.0, 10);
         applyById("glitchHit", l);
-        QCOMPARE(keysText(l.clip.fx.params[Glitch]), QString("10:0:0 16:80:0 22:0:0"));
+        QCOMPARE(keysText(l.clip.fx->params[Glitch]), QString("10:0:0 16:80:0 22:0:0"));
     }
     {
         Setup s = setup(100);
         applyById("slideIn-top left-6", s);
-        QCOMPARE(keysText(s.clip.fx.params[PosX]), QString("0:-1920:6 20:0:0"));
-        QCOMPARE(keysText(s.clip.fx.params[PosY]), QString("0:-1080:6 20:0:0"));
+        QCOMPARE(keysText(s.clip.fx->params[PosX]), QString("0:-1920:6 20:0:0"));
+        QCOMPARE(keysText(s.clip.fx->params[PosY]), QString("0:-1080:6 20:0:0"));
         Setup side = setup(100);
         applyById("slideIn-left-6", side);
-        QVERIFY(side.clip.fx.params[PosY].keys.isEmpty());
+        QVERIFY(side.clip.fx->params[PosY].keys.isEmpty());
         // An out move of another preset keeps the in move.
         applyById("slideIn-left-2", s);
         applyById("slideOut-left-1", s);
-        QCOMPARE(keysText(s.clip.fx.params[PosX]), QString("0:-1920:2 20:0:0 79:0:1 99:-1920:0"));
+        QCOMPARE(keysText(s.clip.fx->params[PosX]), QString("0:-1920:2 20:0:0 79:0:1 99:-1920:0"));
     }
     {
         Setup s = setup(250);
         applyById("fadeInSlow", s);
-        QCOMPARE(s.clip.fx.params[Opacity].keys.at(1).frame, int64_t(50));
+        QCOMPARE(s.clip.fx->params[Opacity].keys.at(1).frame, int64_t(50));
         Setup shorter = setup(40);
         applyById("fadeInSlow", shorter);
-        QCOMPARE(shorter.clip.fx.params[Opacity].keys.at(1).frame, int64_t(19));
+        QCOMPARE(shorter.clip.fx->params[Opacity].keys.at(1).frame, int64_t(19));
     }
     {
         Setup s = setup(2); // ramp 1
         applyById("punch", s);
-        QCOMPARE(keysText(s.clip.fx.params[Scale]), QString("0:118:2 1:100:0"));
+        QCOMPARE(keysText(s.clip.fx->params[Scale]), QString("0:118:2 1:100:0"));
         Setup w = setup(3);
         applyById("whip-1", w);
-        QCOMPARE(keysText(w.clip.fx.params[PosX]), QString("0:-2304:2 1:0:0"));
+        QCOMPARE(keysText(w.clip.fx->params[PosX]), QString("0:-2304:2 1:0:0"));
     }
     {
         Setup s = setup(100);
         applyById("blackWhite", s);
         applyById("warm", s);
-        QCOMPARE(s.clip.fx.params[Contrast].value, 10.0);
-        QCOMPARE(s.clip.fx.params[Saturation].value, 10.0);
-        QCOMPARE(s.clip.fx.params[Temperature].value, 35.0);
-        QVERIFY(!s.clip.fx.keyOn);
+        QCOMPARE(s.clip.fx->params[Contrast].value, 10.0);
+        QCOMPARE(s.clip.fx->params[Saturation].value, 10.0);
+        QCOMPARE(s.clip.fx->params[Temperature].value, 35.0);
+        QVERIFY(!s.clip.fx->keyOn);
         applyById("hologram", s);
-        QVERIFY(s.clip.fx.keyOn);
-        QCOMPARE(s.clip.fx.keyColor, QColor(0, 177, 64));
+        QVERIFY(s.clip.fx->keyOn);
+        QCOMPARE(s.clip.fx->keyColor, QColor(0, 177, 64));
     }
     {
         Setup s = setup(100);
-        s.clip.fx.params[Volume].keys = {{60, -6}};
+        s.clip.fx->params[Volume].keys = {{60, -6}};
         applyById("soundIn", s);
         QVERIFY(findPreset("soundIn")->forSound);
-        QCOMPARE(keysText(s.clip.fx.params[Volume]), QString("0:-60:2 20:0:0 60:-6:0"));
+        QCOMPARE(keysText(s.clip.fx->params[Volume]), QString("0:-60:2 20:0:0 60:-6:0"));
     }
     {
         // Six hold keys, cut at the clip's end on a short clip.
         Setup s = setup(100);
         applyById("flicker", s);
-        QCOMPARE(keysText(s.clip.fx.params[Opacity]), QString("0:0:4 3:80:4 6:10:4 9:100:4 12:30:4 15:100:4"));
+        QCOMPARE(keysText(s.clip.fx->params[Opacity]), QString("0:0:4 3:80:4 6:10:4 9:100:4 12:30:4 15:100:4"));
         Setup tiny = setup(3);
         applyById("flicker", tiny);
-        QCOMPARE(keysText(tiny.clip.fx.params[Opacity]), QString("0:0:4 1:80:4 2:100:4"));
+        QCOMPARE(keysText(tiny.clip.fx->params[Opacity]), QString("0:0:4 1:80:4 2:100:4"));
     }
 }
 

@@ -239,11 +239,11 @@ void TstFrameCache::clipChangeTouchesItsWindowOnly()
     Timeline t;
     const QList<QByteArray> before = keys(t.project);
     Project p = t.project;
-    p.clip(t.c)->fx.params[Opacity].value = 50;
+    p.clip(t.c)->fx->params[Opacity].value = 50;
     QCOMPARE(changedFrames(before, keys(p)), range(20, 40));
     // Clip b's window starts at its lead: 40..100.
     p = t.project;
-    p.clip(t.b)->fx.params[Opacity].value = 50;
+    p.clip(t.b)->fx->params[Opacity].value = 50;
     QCOMPARE(changedFrames(before, keys(p)), range(40, 100));
 }
 
@@ -253,14 +253,14 @@ void TstFrameCache::transitionAndParents()
     const QList<QByteArray> before = keys(t.project);
     // a is b's partner during b's first lead frames (50..60) and its own window.
     Project p = t.project;
-    p.clip(t.a)->fx.params[Opacity].value = 50;
+    p.clip(t.a)->fx->params[Opacity].value = 50;
     QCOMPARE(changedFrames(before, keys(p)), range(0, 60));
     // A parent's change reaches its child's frames.
     p = t.project;
     p.clip(t.c)->parent = t.b;
     const QList<QByteArray> parented = keys(p);
     Project q = p;
-    q.clip(t.b)->fx.params[Opacity].value = 50;
+    q.clip(t.b)->fx->params[Opacity].value = 50;
     QCOMPARE(changedFrames(parented, keys(q)), range(20, 100));
 }
 
@@ -275,7 +275,7 @@ void TstFrameCache::fileChangesChangeKeys()
     QCOMPARE(keys(t.project), before);
     // A look file edited on disk.
     Project p = t.project;
-    p.clip(t.c)->fx.lut = t.look;
+    p.clip(t.c)->fx->lut = t.look;
     const QList<QByteArray> looked = keys(p);
     touch(t.look, 5);
     QCOMPARE(changedFrames(looked, keys(p)), range(20, 40));
@@ -284,7 +284,7 @@ void TstFrameCache::fileChangesChangeKeys()
     FxTool lut;
     lut.id = QStringLiteral("lut3d");
     lut.file = t.look;
-    tooled.clip(t.c)->fx.tools.append(lut);
+    tooled.clip(t.c)->fx->tools.append(lut);
     const QList<QByteArray> withTool = keys(tooled);
     touch(t.look, 7);
     QCOMPARE(changedFrames(withTool, keys(tooled)), range(20, 40));
@@ -323,7 +323,7 @@ void TstFrameCache::trackMuteAndAudioClips()
     Timeline t;
     const QList<QByteArray> before = keys(t.project, 120);
     Project p = t.project;
-    p.clip(t.sound)->fx.params[Volume].value = -6;
+    p.clip(t.sound)->fx->params[Volume].value = -6;
     QCOMPARE(keys(p, 120), before);
     p = t.project;
     p.track(2)->muted = true;
@@ -342,7 +342,7 @@ void TstFrameCache::rebuildsMatchAFirstBuild()
         change(next);
         steps.append(next);
     };
-    step([&](Project &p) { p.clip(middle)->fx.params[Opacity].value = 40; });
+    step([&](Project &p) { p.clip(middle)->fx->params[Opacity].value = 40; });
     step([&](Project &p) { p.moveClips({middle}, 3, middle, 0); });
     step([&](Project &p) { p.removeClips({middle}, true); });
     step([&](Project &p) { p.splitClip(p.clips.at(900).id, p.clips.at(900).start + 4); });
@@ -422,9 +422,9 @@ void TstFrameCache::keptAcrossEditsMatchesFresh()
                     ids.insert(p.clips.at(i).id);
                 p.removeClips(ids, true);
             } else if (edit == QLatin1String("first"))
-                p.clips[0].fx.params[Opacity].value = 30;
+                p.clips[0].fx->params[Opacity].value = 30;
             else if (edit == QLatin1String("last"))
-                p.clips[p.clips.size() - 1].fx.params[Opacity].value = 30;
+                p.clips[p.clips.size() - 1].fx->params[Opacity].value = 30;
             else if (edit == QLatin1String("repeat later") || edit == QLatin1String("repeat earlier")) {
                 // A damaged project: a second clip with the id of one in the middle.
                 Clip twin = p.clips.at(p.clips.size() / 2);
@@ -437,7 +437,7 @@ void TstFrameCache::keptAcrossEditsMatchesFresh()
             else if (edit == QLatin1String("unsorted"))
                 std::swap(p.clips[100], p.clips[2000]);
             else if (edit == QLatin1String("look"))
-                p.clips[1500].fx.lut = t.look;
+                p.clips[1500].fx->lut = t.look;
             else
                 QFAIL(qPrintable(QStringLiteral("no edit ") + edit));
             history.resize(at + 1);

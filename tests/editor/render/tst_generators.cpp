@@ -112,7 +112,7 @@ void TestGenerators::registeredGeneratorIsPainted()
     // The clip's own picture chain runs on the generated picture and keeps
     // what is transparent transparent.
     Project dimmed = p;
-    dimmed.clip(wipe)->fx.params[Opacity].value = 50;
+    dimmed.clip(wipe)->fx->params[Opacity].value = 50;
     r.setProject(dimmed);
     const QImage half = r.renderFrame(frame);
     if (edge > 0) {

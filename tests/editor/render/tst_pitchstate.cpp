@@ -205,7 +205,7 @@ private slots:
         p.clips.removeFirst();
         p.clips[0].speed = 2.0;
         p.clips[0].length = 50;
-        p.clips[0].fx.keepPitch = keepPitch;
+        p.clips[0].fx->keepPitch = keepPitch;
         Renderer r(QSize(16, 16));
         r.setProject(p);
         std::vector<float> out(size_t(48000) * 2);
@@ -223,7 +223,7 @@ private slots:
         QVERIFY(testsupport::makeToneWav(loud, 440, 2.0, 0.5));
         Project p = testsupport::pictureAndToneProject(QString(), loud);
         p.clips.removeFirst();
-        p.clips[0].fx.pitch = 1; // the state runs
+        p.clips[0].fx->pitch = 1; // the state runs
         Renderer r(QSize(16, 16));
         r.setProject(p);
         std::vector<float> out(size_t(4800) * 2);

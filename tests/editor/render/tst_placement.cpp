@@ -96,8 +96,8 @@ private slots:
     {
         Scene s;
         Clip &clip = s.clip(s.addClip(s.addMedia(QSize(1920, 1080))));
-        clip.fx.params[AnchorX].value = 100;
-        clip.fx.params[Rotation].value = 90;
+        clip.fx->params[AnchorX].value = 100;
+        clip.fx->params[Rotation].value = 90;
         const QTransform t = [&] {
             QTransform r;
             clipTransform(s.project, clip, 0, QSizeF(1920, 1080), 1, r);
@@ -116,15 +116,15 @@ private slots:
         const int parentId = s.addClip(media, 0);
         const int childId = s.addClip(media, 1);
         s.clip(childId).parent = parentId;
-        s.project.clip(parentId)->fx.params[PosX].value = 50;
-        s.project.clip(parentId)->fx.params[AnchorX].value = 300; // moves the parent only
+        s.project.clip(parentId)->fx->params[PosX].value = 50;
+        s.project.clip(parentId)->fx->params[AnchorX].value = 300; // moves the parent only
         const Clip &c = *s.project.clip(childId);
         const QPolygonF q = placed(s.project, c, QSizeF(1920, 1080));
         QVERIFY_NEAR(q[0], QPointF(50, 0));
         QVERIFY_NEAR(q[2], QPointF(1970, 1080));
 
         // A parent scaled to 50 % about the frame centre takes the child along.
-        s.project.clip(parentId)->fx.params[Scale].value = 50;
+        s.project.clip(parentId)->fx->params[Scale].value = 50;
         const QPolygonF half = placed(s.project, c, QSizeF(1920, 1080));
         QVERIFY_NEAR(half[0], QPointF(480 + 50, 270));
     }
@@ -137,8 +137,8 @@ private slots:
         const int b = s.addClip(media, 1);
         s.project.clip(a)->parent = b;
         s.project.clip(b)->parent = a;
-        s.project.clip(a)->fx.params[PosX].value = 10;
-        s.project.clip(b)->fx.params[PosX].value = 100;
+        s.project.clip(a)->fx->params[PosX].value = 10;
+        s.project.clip(b)->fx->params[PosX].value = 100;
         // A's own 10 and B's 100, each once.
         const QPolygonF q = placed(s.project, *s.project.clip(a), QSizeF(1920, 1080));
         QVERIFY_NEAR(q[0], QPointF(110, 0));
@@ -151,8 +151,8 @@ private slots:
     {
         Scene s;
         Clip &clip = s.clip(s.addClip(s.addMedia(QSize(1920, 1080))));
-        clip.fx.params[Pin3X].value = -100;
-        clip.fx.params[Pin3Y].value = -50;
+        clip.fx->params[Pin3X].value = -100;
+        clip.fx->params[Pin3Y].value = -50;
         const QPolygonF q = placed(s.project, clip, QSizeF(1920, 1080), 0, 0.5);
         QVERIFY_NEAR(q[2], QPointF(910, 515));
         QVERIFY_NEAR(q[1], QPointF(960, 0));
@@ -162,10 +162,10 @@ private slots:
     {
         Scene s;
         Clip &clip = s.clip(s.addClip(s.addMedia(QSize(1920, 1080))));
-        clip.fx.params[PosX].value = 40;
-        clip.fx.params[Rotation].value = 20;
+        clip.fx->params[PosX].value = 40;
+        clip.fx->params[Rotation].value = 20;
         const QPolygonF flat = placed(s.project, clip, QSizeF(1920, 1080));
-        clip.fx.is3d = true;
+        clip.fx->is3d = true;
         const QPolygonF deep = placed(s.project, clip, QSizeF(1920, 1080));
         for (int k = 0; k < 4; ++k)
             QVERIFY_NEAR(deep[k], flat[k]);
@@ -173,7 +173,7 @@ private slots:
         double focal = 0;
         QVERIFY(clipMatrix3D(s.project, clip, 0, m, focal));
         QCOMPARE(focal, 1.25 * 1920);
-        clip.fx.is3d = false;
+        clip.fx->is3d = false;
         QVERIFY(!clipMatrix3D(s.project, clip, 0, m, focal));
     }
 
@@ -192,9 +192,9 @@ private slots:
         QFETCH(double, posZ);
         Scene s;
         Clip &clip = s.clip(s.addClip(s.addMedia(QSize(1920, 1080))));
-        clip.fx.is3d = true;
-        clip.fx.params[RotY].value = rotY;
-        clip.fx.params[PosZ].value = posZ;
+        clip.fx->is3d = true;
+        clip.fx->params[RotY].value = rotY;
+        clip.fx->params[PosZ].value = posZ;
         QTransform t(2, 0, 0, 2, 0, 0);
         QVERIFY(!clipTransform(s.project, clip, 0, QSizeF(1920, 1080), 1, t));
         QCOMPARE(t, QTransform(2, 0, 0, 2, 0, 0));
@@ -204,8 +204,8 @@ private slots:
     {
         Scene s;
         Clip &clip = s.clip(s.addClip(s.addMedia(QSize(1920, 1080))));
-        clip.fx.is3d = true;
-        clip.fx.params[PosZ].value = -1200; // half the camera distance
+        clip.fx->is3d = true;
+        clip.fx->params[PosZ].value = -1200; // half the camera distance
         const QPolygonF q = placed(s.project, clip, QSizeF(1920, 1080));
         QVERIFY_NEAR(q[0], QPointF(960 - 1920, 540 - 1080));
     }
@@ -214,12 +214,12 @@ private slots:
     {
         Scene s;
         const int layerId = s.addClip(s.addMedia(QSize(1920, 1080)), 0, 0, 200);
-        s.clip(layerId).fx.is3d = true;
+        s.clip(layerId).fx->is3d = true;
         const int cameraMedia = s.addMedia(QSize(), QStringLiteral("camera"));
         const int lowId = s.addClip(cameraMedia, 1, 100, 50);
-        s.clip(lowId).fx.params[CamZoom].value = 200;
+        s.clip(lowId).fx->params[CamZoom].value = 200;
         const int highId = s.addClip(cameraMedia, 2, 100, 50);
-        s.clip(highId).fx.params[CamZoom].value = 5; // counts as 10
+        s.clip(highId).fx->params[CamZoom].value = 5; // counts as 10
         const Clip &l = s.clip(layerId);
 
         QCOMPARE(cameraClipAt(s.project, 120, false)->id, highId);
@@ -244,9 +244,9 @@ private slots:
     {
         Scene s;
         const int layerId = s.addClip(s.addMedia(QSize(1920, 1080)), 0);
-        s.clip(layerId).fx.is3d = true;
+        s.clip(layerId).fx->is3d = true;
         const int camId = s.addClip(s.addMedia(QSize(), QStringLiteral("camera")), 1);
-        s.clip(camId).fx.params[CamZoom].value = 200;
+        s.clip(camId).fx->params[CamZoom].value = 200;
         const Clip &l = s.clip(layerId);
         QVERIFY(!cameraOverrideActive());
         CameraPose pose;
@@ -269,7 +269,7 @@ private slots:
     {
         Scene s;
         Clip &clip = s.clip(s.addClip(s.addMedia(QSize(1920, 1080))));
-        clip.fx.params[Scale].value = 0;
+        clip.fx->params[Scale].value = 0;
         QTransform t;
         QVERIFY(!clipTransform(s.project, clip, 0, QSizeF(1920, 1080), 1, t));
     }

@@ -179,7 +179,7 @@ void TstPlayer::cameraOverrideRedrawsTheStoppedFrame()
 {
     Project p = toneProject(m_video, m_tone);
     for (Clip &c : p.clips)
-        c.fx.is3d = true;
+        c.fx->is3d = true;
     Player player(QSize(320, 180));
     player.setProject(p);
     QSignalSpy shown(&player, &Player::frameShown);

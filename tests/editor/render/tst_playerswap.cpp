@@ -45,7 +45,7 @@ Clip *videoClip(Project &p)
 
 Project hidden(Project p)
 {
-    videoClip(p)->fx.params[Opacity].value = 0;
+    videoClip(p)->fx->params[Opacity].value = 0;
     return p;
 }
 

@@ -265,8 +265,8 @@ void TestRenderer::scaledClipIsCentred()
     Project p = base();
     const int blue = addPicture(p, QStringLiteral("blue43.png"), solid(QSize(40, 30), Qt::blue));
     Clip &c = addClip(p, blue, p.trackIds(0)[0], 0, 10);
-    c.fx.params[Scale].value = 50;
-    c.fx.params[PosX].value = 20; // project pixels to the right
+    c.fx->params[Scale].value = 50;
+    c.fx->params[PosX].value = 20; // project pixels to the right
     Renderer r(kFrame);
     r.setProject(p);
     // The natural 120 x 90 box at half size is 60 x 45, centred, moved 20 right: x 70..130, y 22.5..67.5.
@@ -304,10 +304,10 @@ void TestRenderer::layerOrderAndOpacity()
     QFETCH(QColor, expected);
     Project p = base();
     Clip &top = blueOverRed(p);
-    top.fx.params[Opacity].value = opacity;
-    top.fx.params[CropLeft].value = cropLeft;
-    top.fx.params[CropRight].value = cropRight;
-    top.fx.blend = blend;
+    top.fx->params[Opacity].value = opacity;
+    top.fx->params[CropLeft].value = cropLeft;
+    top.fx->params[CropRight].value = cropRight;
+    top.fx->blend = blend;
     Renderer r(kFrame);
     r.setProject(p);
     const QImage frame = r.renderFrame(5);
@@ -549,7 +549,7 @@ void TestRenderer::trackMatteFromTheLayerAbove()
     const int top = p.addTrack(0);
     const QList<int32_t> tracks = p.trackIds(0);
     QCOMPARE(tracks.last(), top);
-    addClip(p, red, tracks[0], 0, 10).fx.matte = 1;
+    addClip(p, red, tracks[0], 0, 10).fx->matte = 1;
     // V2 is empty at the frame: the matte comes from V3.
     addClip(p, half, top, 0, 10);
     Renderer r(kFrame);
@@ -558,13 +558,13 @@ void TestRenderer::trackMatteFromTheLayerAbove()
     QVERIFY2(near(frame.pixel(20, 45), Qt::red), qPrintable(describe(frame.pixel(20, 45))));
     QVERIFY(near(frame.pixel(120, 45), Qt::black));
     // Inverted alpha matte.
-    p.clip(p.clipAt(tracks[0], 0)->id)->fx.matte = 2;
+    p.clip(p.clipAt(tracks[0], 0)->id)->fx->matte = 2;
     r.setProject(p);
     frame = r.renderFrame(0);
     QVERIFY(near(frame.pixel(20, 45), Qt::black));
     QVERIFY(near(frame.pixel(120, 45), Qt::red));
     // Luma matte: white gives full strength, transparent (luma 0) none.
-    p.clip(p.clipAt(tracks[0], 0)->id)->fx.matte = 3;
+    p.clip(p.clipAt(tracks[0], 0)->id)->fx->matte = 3;
     r.setProject(p);
     frame = r.renderFrame(0);
     QVERIFY(near(frame.pixel(20, 45), Qt::red, 4));
@@ -575,7 +575,7 @@ void TestRenderer::matteOnTopLayerDrawsNormally()
 {
     Project p = base();
     const int red = addPicture(p, QStringLiteral("red.png"), solid(kFrame, Qt::red));
-    addClip(p, red, p.trackIds(0)[1], 0, 10).fx.matte = 1;
+    addClip(p, red, p.trackIds(0)[1], 0, 10).fx->matte = 1;
     Renderer r(kFrame);
     r.setProject(p);
     QVERIFY(near(r.renderFrame(0).pixel(80, 45), Qt::red));
@@ -867,7 +867,7 @@ void TestRenderer::framesPreparedAheadMatchFramesDrawnAlone()
         cuts.append(c.id);
     }
     Clip &over = addClip(p, media[1], tracks[1], 0, 60);
-    over.fx.params[Scale].value = 50;
+    over.fx->params[Scale].value = 50;
     // Both sides of a transition show: the outgoing picture on the left.
     auto context = std::make_shared<EditorContext>();
     context->registerTransition([](const TransitionPass &pass) {
@@ -953,7 +953,7 @@ void TestRenderer::generatedClipsStartTransparent()
     const int partId = q.addMedia(particles);
     Clip pc = *q.clip(vfxClip);
     pc.media = partId;
-    pc.fx.params[Brightness].value = 40;
+    pc.fx->params[Brightness].value = 40;
     r.setProject(q);
     const QImage painted = r.clipPicture(pc, 0);
     QCOMPARE(qAlpha(painted.pixel(5, 5)), 255);
@@ -971,7 +971,7 @@ void TestRenderer::chromaKeyShowsTheTrackBelow()
     Renderer r(kFrame);
     r.setProject(p);
     QVERIFY(near(r.renderFrame(0).pixel(80, 45), QColor(0, 177, 64)));
-    top.fx.keyOn = true;
+    top.fx->keyOn = true;
     r.setProject(p);
     const QImage keyed = r.renderFrame(0);
     QVERIFY2(near(keyed.pixel(80, 45), Qt::red, 8), qPrintable(describe(keyed.pixel(80, 45))));
@@ -1001,8 +1001,8 @@ void TestRenderer::lookFileAndItsAmount()
     Project p = base();
     const int red = addPicture(p, QStringLiteral("red.png"), solid(kFrame, Qt::red));
     Clip &c = addClip(p, red, p.trackIds(0)[0], 0, 10);
-    c.fx.lut = QStringLiteral("looks/blue.cube");
-    c.fx.params[LutAmount].value = amount;
+    c.fx->lut = QStringLiteral("looks/blue.cube");
+    c.fx->params[LutAmount].value = amount;
     Renderer r(kFrame);
     r.setMediaFolder(m_dir.path());
     r.setProject(p);
@@ -1028,7 +1028,7 @@ void TestRenderer::layersOverAnOpaquePictureAsPainted()
     Project p = base();
     Clip &bottom = addClip(p, addVideo(p, m_ramp), p.trackIds(0)[0], 0, 10);
     if (graded)
-        bottom.fx.params[Contrast].value = 30;
+        bottom.fx->params[Contrast].value = 30;
     if (still) {
         // Translucent and opaque pixels in one corner, the rest clear.
         QImage band(kFrame, QImage::Format_ARGB32);
@@ -1083,7 +1083,7 @@ void TestRenderer::masksWithInversionAndOpacity()
     // Mask points are measured from the picture's centre: this is the left half.
     k.points = {QPointF(-90, -50), QPointF(0, -50), QPointF(0, 50), QPointF(-90, 50)};
     m.shapes.append(k);
-    top.fx.masks.append(m);
+    top.fx->masks.append(m);
     Renderer r(kFrame);
     r.setProject(p);
     const QImage frame = r.renderFrame(0);
@@ -1098,10 +1098,10 @@ void TestRenderer::placementFollowsParents()
     const int blue = addPicture(p, QStringLiteral("blue43.png"), solid(QSize(40, 30), Qt::blue));
     const QList<int32_t> tracks = p.trackIds(0);
     Clip &parent = addClip(p, red, tracks[0], 0, 10);
-    parent.fx.params[PosX].value = 30;
+    parent.fx->params[PosX].value = 30;
     const int parentId = parent.id;
     Clip &child = addClip(p, blue, tracks[1], 0, 10);
-    child.fx.params[Scale].value = 50;
+    child.fx->params[Scale].value = 50;
     child.parent = parentId;
     Renderer r(kFrame);
     r.setProject(p);
@@ -1187,7 +1187,7 @@ void TestRenderer::portalSeesThroughItsMask()
     ShapeKey k;
     k.points = {QPointF(-20, -20), QPointF(20, -20), QPointF(20, 20), QPointF(-20, 20)};
     window.shapes.append(k);
-    out.fx.masks.append(window);
+    out.fx->masks.append(window);
     const int outId = out.id;
     Clip &in = addClip(p, blue, track, 10, 10);
     in.transition.kind = QStringLiteral("portal");
@@ -1209,7 +1209,7 @@ void TestRenderer::portalSeesThroughItsMask()
     QCOMPARE(qAlpha(portal.pixel(10, 10)), 0);
 
     // Without a window mask there is no portal picture.
-    p.clip(outId)->fx.masks.clear();
+    p.clip(outId)->fx->masks.clear();
     r.setProject(p);
     portal = QImage(1, 1, QImage::Format_RGB32);
     r.renderFrame(11);
@@ -1221,17 +1221,17 @@ void TestRenderer::motionBlurSmearsAMovingEdge()
     Project p = base();
     const int blue = addPicture(p, QStringLiteral("blue43.png"), solid(QSize(40, 30), Qt::blue));
     Clip &c = addClip(p, blue, p.trackIds(0)[0], 0, 20);
-    c.fx.params[Scale].value = 50;
+    c.fx->params[Scale].value = 50;
     // Ten project pixels a frame to the right: at frame 5 the 60 x 45 box spans x 100..160.
-    c.fx.params[PosX].keys = {Keyframe {0, 0}, Keyframe {10, 100}};
+    c.fx->params[PosX].keys = {Keyframe{0, 0}, Keyframe{10, 100}};
     const int id = c.id;
     Renderer r(kFrame);
     r.setProject(p);
     const QImage sharp = r.renderFrame(5);
     QVERIFY(near(sharp.pixel(98, 45), Qt::black));
     QVERIFY(near(sharp.pixel(102, 45), Qt::blue));
-    p.clip(id)->fx.motionBlur = 360;
-    p.clip(id)->fx.blurSamples = 1; // counts as 2: the shutter's two ends, x 95 and x 105
+    p.clip(id)->fx->motionBlur = 360;
+    p.clip(id)->fx->blurSamples = 1; // counts as 2: the shutter's two ends, x 95 and x 105
     r.setProject(p);
     const QImage blurred = r.renderFrame(5);
     const int b = qBlue(blurred.pixel(98, 45));
@@ -1244,7 +1244,7 @@ void TestRenderer::titlesDrawnOncePerKey()
 {
     Project p = base();
     Clip &c = addTitle(p);
-    c.fx.text = QStringLiteral("Hello");
+    c.fx->text = QStringLiteral("Hello");
     const int id = c.id;
     int drawn = 0;
     bool animated = false;
@@ -1265,7 +1265,7 @@ void TestRenderer::titlesDrawnOncePerKey()
     r.renderFrame(5);
     QCOMPARE(drawn, 2);
     // An animated design is drawn again at every frame.
-    p.clip(id)->fx.design = QJsonObject {{QStringLiteral("motion"), 1}};
+    p.clip(id)->fx->design = QJsonObject{{QStringLiteral("motion"), 1}};
     animated = true;
     r.setProject(p);
     for (int f = 0; f < 3; ++f)
@@ -1279,8 +1279,8 @@ void TestRenderer::titleWordsWithPlaceholdersRedraw()
     Clip &c = addTitle(p);
     // Words that look like the key's own placeholders, then the words those
     // placeholders would have been filled with: two different titles.
-    c.fx.text = QStringLiteral("%9");
-    const QString reveal = QStringLiteral("%1").arg(c.fx.param(TextReveal).valueAt(0));
+    c.fx->text = QStringLiteral("%9");
+    const QString reveal = QStringLiteral("%1").arg(c.fx->param(TextReveal).valueAt(0));
     const int id = c.id;
     QStringList drawnWords;
     auto context = std::make_shared<EditorContext>();
@@ -1293,7 +1293,7 @@ void TestRenderer::titleWordsWithPlaceholdersRedraw()
     Renderer r(kFrame, context);
     r.setProject(p);
     r.renderFrame(0);
-    p.clip(id)->fx.text = reveal;
+    p.clip(id)->fx->text = reveal;
     r.setProject(p);
     r.renderFrame(1);
     QCOMPARE(drawnWords, QStringList({QStringLiteral("%9"), reveal}));
@@ -1303,7 +1303,7 @@ void TestRenderer::titlePictureGoesWithItsClip()
 {
     Project p = base();
     Clip &c = addTitle(p);
-    c.fx.text = QStringLiteral("Hello");
+    c.fx->text = QStringLiteral("Hello");
     const int id = c.id;
     QImage drawn;
     auto context = std::make_shared<EditorContext>();
@@ -1362,7 +1362,7 @@ void TestRenderer::cameraOverrideBelongsToItsRenderer()
     Project p = base();
     const int blue = addPicture(p, QStringLiteral("blue43.png"), solid(QSize(40, 30), Qt::blue));
     Clip &layer = addClip(p, blue, p.trackIds(0)[0], 0, 10);
-    layer.fx.is3d = true;
+    layer.fx->is3d = true;
     Media camera;
     camera.generator = QStringLiteral("camera");
     addClip(p, p.addMedia(camera), p.trackIds(0)[1], 0, 10);

@@ -91,13 +91,13 @@ Project TestSingleFrame::project(Layout layout) const
             c.length = kClipLength;
             const bool full = layout == Layout::OpaqueBase && t == 2;
             if (!full) {
-                c.fx.params[Scale].value = 25 + 10 * i;
-                c.fx.params[PosX].value = -72 + 48 * (t % 4);
-                c.fx.params[PosY].value = -27 + 54 * (t / 4);
-                c.fx.params[Opacity].value = 100 - 15 * (t % 3);
+                c.fx->params[Scale].value = 25 + 10 * i;
+                c.fx->params[PosX].value = -72 + 48 * (t % 4);
+                c.fx->params[PosY].value = -27 + 54 * (t / 4);
+                c.fx->params[Opacity].value = 100 - 15 * (t % 3);
             }
             if (layout == Layout::Matte && t == 3)
-                c.fx.matte = 1 + i % 3;
+                c.fx->matte = 1 + i % 3;
             if (layout == Layout::Transition && t % 2 == 1 && i > 0) {
                 c.transition.kind = QStringLiteral("dissolve");
                 c.transition.length = 6;

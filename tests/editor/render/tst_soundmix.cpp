@@ -316,7 +316,7 @@ void TstSoundMix::volumeRampEndsSilent()
 {
     Project p;
     const int id = addClip(p, fixture().tone, 3, 0, 50);
-    Param &volume = p.clip(id)->fx.params[Volume];
+    Param &volume = p.clip(id)->fx->params[Volume];
     Keyframe k;
     k.frame = 0;
     k.value = 0.0;
@@ -449,13 +449,13 @@ void TstSoundMix::keepPitchRatio()
     // A pitch-shifted clip keeps its length and level: a steady tone stays steady.
     Project p;
     const int id = addClip(p, fixture().tone, 3, 0, 50);
-    p.clip(id)->fx.pitch = 700;
+    p.clip(id)->fx->pitch = 700;
     const std::vector<float> out = mixOnce(p, 0, 48000);
     const float late = peakOf(out, 48000, 96000);
     QVERIFY2(late > 0.3f && late <= 0.51f, qPrintable(QString::number(late)));
-    p.clip(id)->fx.pitch = 0;
+    p.clip(id)->fx->pitch = 0;
     p.clip(id)->speed = 2.0;
-    p.clip(id)->fx.keepPitch = true;
+    p.clip(id)->fx->keepPitch = true;
     QVERIFY(peakOf(mixOnce(p, 0, 48000), 48000, 96000) > 0.3f);
 }
 
@@ -624,10 +624,10 @@ void TstSoundMix::pitchCorrectionPullsToTheNote()
     Project p;
     const int id = addClip(p, sharp, 3, 0, 75);
     QVERIFY(std::fabs(frequencyOf(mixOnce(p, 0, 96000), 48000) - 446.4) < 0.5);
-    p.clip(id)->fx.pitchCorrect = 100;
+    p.clip(id)->fx->pitchCorrect = 100;
     const double corrected = frequencyOf(mixOnce(p, 0, 96000), 48000);
     QVERIFY2(std::fabs(corrected - 440.0) < 1.5, qPrintable(QString::number(corrected)));
-    p.clip(id)->fx.pitchCorrect = 50;
+    p.clip(id)->fx->pitchCorrect = 50;
     const double half = frequencyOf(mixOnce(p, 0, 96000), 48000);
     QVERIFY2(half > 441.5 && half < 445.0, qPrintable(QString::number(half))); // halfway: 443.2
 }

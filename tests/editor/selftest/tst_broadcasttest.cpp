@@ -65,7 +65,7 @@ void TstBroadcastTest::everyCheckPassesTwice()
              qPrintable(error));
     QCOMPARE(graphics.clips.size(), 24);
     for (int kind = 0; kind < 24; ++kind)
-        QCOMPARE(graphics.clips[kind].fx.overlay, kind);
+        QCOMPARE(graphics.clips[kind].fx->overlay, kind);
 
     // What the first run left is replaced, and the lines are the same.
     const auto again = testsupport::runEditorMode(home, {QStringLiteral("--broadcasttest"), folder});

@@ -114,9 +114,10 @@ void TstSelectBeforeGrab::init()
     put(p, media, V1, 0, 50);
     m_clip = put(p, media, V1, 50, 100);
     Clip *clip = p.clip(m_clip);
-    clip->fx.flex.on = false;
-    clip->fx.flex.box = QRectF(0, 0, 320, 180);
-    clip->fx.params[Opacity].keys = {Keyframe{0, 0}, Keyframe{10, 50}, Keyframe{20, 100}}; // the graph lists keyed ones
+    clip->fx->flex.on = false;
+    clip->fx->flex.box = QRectF(0, 0, 320, 180);
+    clip->fx->params[Opacity].keys = {Keyframe{0, 0}, Keyframe{10, 50},
+                                      Keyframe{20, 100}}; // the graph lists keyed ones
     PluginSlot limiter = pluginSlot(QStringLiteral("/usr/lib/vst3/Limiter.vst3"), QStringLiteral("0123456789ABCDEF"));
     limiter.name = QStringLiteral("Limiter");
     p.master.plugins.append(limiter);
@@ -256,7 +257,7 @@ void TstSelectBeforeGrab::flexBendsTheLatticeInOneStep()
 {
     UndoArea *undo = m_f->w().undoArea();
     select(QStringLiteral("flex:%1:cage").arg(m_clip));
-    const FlexWarp &warp = undo->project().clip(m_clip)->fx.flex;
+    const FlexWarp &warp = undo->project().clip(m_clip)->fx->flex;
     QVERIFY(warp.cage);
     QCOMPARE(warp.soft, 300.0);
     QCOMPARE(warp.lattice.shapes.size(), 1);
@@ -274,7 +275,7 @@ void TstSelectBeforeGrab::flexBendsTheLatticeInOneStep()
     }
     // One step takes the whole bend back.
     undo->undo();
-    QVERIFY(undo->project().clip(m_clip)->fx.flex.lattice.shapes.isEmpty());
+    QVERIFY(undo->project().clip(m_clip)->fx->flex.lattice.shapes.isEmpty());
 }
 
 void TstSelectBeforeGrab::negativeTemplateChangesNothing()

@@ -419,16 +419,16 @@ void TstWalkthrough::projectReaders()
     const int32_t text = put(project, generated("text"), V1, 0, 50);
     const int32_t camera = put(project, generated("camera"), V2, 0, 50);
     const int32_t secondText = put(project, generated("text"), V1, 60, 10);
-    project.clip(camera)->fx.params[PosX].value = 42;
+    project.clip(camera)->fx->params[PosX].value = 42;
     Keyframe key;
     key.frame = 5;
     key.value = 2;
-    project.clip(text)->fx.params[Opacity].keys = {key};
+    project.clip(text)->fx->params[Opacity].keys = {key};
     Mask first;
     first.opacity = 30;
     Mask last;
     last.opacity = 60;
-    project.clip(text)->fx.masks = {first, last};
+    project.clip(text)->fx->masks = {first, last};
 
     QCOMPARE(textClipIds(project), (QList<int>{text, secondText}));
     QCOMPARE(clipsOfKind(project, QStringLiteral("camera")).size(), 1);

@@ -187,7 +187,7 @@ void particles(benchmark::State &state, int kind)
 {
     Clip clip;
     clip.length = 100000;
-    Particles::applyPreset(clip.fx, kind);
+    Particles::applyPreset(*clip.fx, kind);
     QImage picture(k1080, QImage::Format_ARGB32_Premultiplied);
     double frame = 60;
     timed(state, 0, [&] {
@@ -215,9 +215,9 @@ bool writePlayProject(const QString &path, const QString &simulation, int partic
     if (!clip)
         return false;
     if (simulation.isEmpty())
-        Particles::applyPreset(clip->fx, particleKind);
+        Particles::applyPreset(*clip->fx, particleKind);
     else
-        clip->fx.tools = {afx::defaultTool(afx::toolIndex(simulation))};
+        clip->fx->tools = {afx::defaultTool(afx::toolIndex(simulation))};
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

@@ -64,7 +64,7 @@ void kind(benchmark::State &state, int k)
 {
     const bool full = broadcastFullFrame(k);
     Clip clip;
-    clip.fx.overlay = k;
+    clip.fx->overlay = k;
     clip.length = std::max<qint64>(std::llround(broadcastSeconds(k) * kFps), 1);
     QImage picture(kHd, QImage::Format_ARGB32_Premultiplied);
     QList<double> ms;

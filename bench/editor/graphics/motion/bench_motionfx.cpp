@@ -27,7 +27,7 @@ void BM_AllEffectsOnAndOff(benchmark::State &state)
             use.id = QString::fromLatin1(e.id);
             MotionFx::apply(c, p, use);
             MotionFx::remove(c, p, use.id);
-            benchmark::DoNotOptimize(c.fx.motionFx.size());
+            benchmark::DoNotOptimize(c.fx->motionFx.size());
         }
     });
 }

@@ -66,8 +66,8 @@ void timeFrames(benchmark::State &state, int kind, const QString &text)
 {
     Clip clip;
     clip.length = std::llround(MotionGraphics::seconds(kind) * 25);
-    clip.fx.overlay = kind;
-    clip.fx.text = text;
+    clip.fx->overlay = kind;
+    clip.fx->text = text;
     QImage target(kHd, QImage::Format_ARGB32_Premultiplied);
     QList<double> ms;
     int k = 0;
@@ -145,8 +145,8 @@ void BM_TitleBesideDrawtext(benchmark::State &state)
     }
     Clip clip;
     clip.length = std::llround(MotionGraphics::seconds(kind) * 25);
-    clip.fx.overlay = kind;
-    clip.fx.text = sample;
+    clip.fx->overlay = kind;
+    clip.fx->text = sample;
     QImage target(kHd, QImage::Format_ARGB32_Premultiplied);
     QList<double> ours, theirs;
     int k = 0;
@@ -220,8 +220,8 @@ void playtestOverVideo(benchmark::State &state, int kind, const QString &text)
     over.media = project.addMedia(motion);
     over.track = tracks.at(1);
     over.length = 150;
-    over.fx.overlay = kind;
-    over.fx.text = text;
+    over.fx->overlay = kind;
+    over.fx->text = text;
     project.clips = {under, over};
     project.sortClips();
     const QString path = folder().filePath(QStringLiteral("motion.jorvedit"));
@@ -357,8 +357,8 @@ void BM_ClassicColumnsBesideFfmpeg(benchmark::State &state)
     const int kind = firstOf(23);
     Clip clip;
     clip.length = std::llround(MotionGraphics::seconds(kind) * 25);
-    clip.fx.overlay = kind;
-    clip.fx.text = MotionGraphics::sampleText(kind);
+    clip.fx->overlay = kind;
+    clip.fx->text = MotionGraphics::sampleText(kind);
     QImage target(kHd, QImage::Format_ARGB32_Premultiplied);
     QImage ground(kHd, QImage::Format_ARGB32);
     ground.fill(Qt::transparent);
@@ -440,8 +440,8 @@ bool writeCardAndRaceProject(const QString &path)
         over.media = motionId;
         over.track = tracks.at(n++);
         over.length = kFrames;
-        over.fx.overlay = kind;
-        over.fx.text = MotionGraphics::sampleText(kind);
+        over.fx->overlay = kind;
+        over.fx->text = MotionGraphics::sampleText(kind);
         project.clips.append(over);
     }
     project.sortClips();

@@ -101,7 +101,7 @@ void overlayKind(benchmark::State &state, int kind)
 {
     Clip clip;
     clip.length = kOverlayFrames;
-    clip.fx.overlay = kind;
+    clip.fx->overlay = kind;
     QImage picture(kHd, QImage::Format_ARGB32_Premultiplied);
     // The copy of the picture underneath is not the overlay's work.
     timedFrames(
@@ -114,8 +114,8 @@ void look(benchmark::State &state, int kind)
 {
     Clip clip;
     clip.length = std::llround(MotionGraphics::seconds(kind) * kFps);
-    clip.fx.overlay = kind;
-    clip.fx.text = MotionGraphics::sampleText(kind);
+    clip.fx->overlay = kind;
+    clip.fx->text = MotionGraphics::sampleText(kind);
     QImage target(kHd, QImage::Format_ARGB32_Premultiplied);
     timedFrames(
         state, kLookGoalMs, QString(), [&] { target.fill(Qt::transparent); },
@@ -218,8 +218,8 @@ void playtest(benchmark::State &state)
         c.media = media;
         c.track = tracks.at(track);
         c.length = kFrames;
-        c.fx.overlay = kind;
-        c.fx.text = text;
+        c.fx->overlay = kind;
+        c.fx->text = text;
         project.clips.append(c);
     };
     place(footage, 0, 0, QString());

@@ -38,7 +38,7 @@ Clip particleClip(int kind, int64_t in = 0)
     c.start = 0;
     c.length = 1000;
     c.in = in;
-    Particles::applyPreset(c.fx, kind);
+    Particles::applyPreset(*c.fx, kind);
     return c;
 }
 
@@ -195,23 +195,23 @@ void TestParticles::burstEndsAfterItsLife()
 void TestParticles::rateZeroAndRateFull()
 {
     Clip clip = particleClip(8);
-    clip.fx.params[PartRate].value = 0;
+    clip.fx->params[PartRate].value = 0;
     QVERIFY(empty(draw(clip, 100)));
-    clip.fx.params[PartRate].value = 400;
+    clip.fx->params[PartRate].value = 400;
     const QImage full = draw(clip, 100);
-    clip.fx.params[PartRate].value = 4000;
+    clip.fx->params[PartRate].value = 4000;
     QCOMPARE(draw(clip, 100), full);
-    clip.fx.params[PartRate].value = 200;
+    clip.fx->params[PartRate].value = 200;
     QVERIFY(draw(clip, 100) != full);
 }
 
 void TestParticles::storedIndexClamps()
 {
     Clip fountain = particleClip(17), above = fountain;
-    above.fx.particles = 40;
+    above.fx->particles = 40;
     QCOMPARE(draw(above, 40), draw(fountain, 40));
     Clip snow = particleClip(0), below = snow;
-    below.fx.particles = -2;
+    below.fx->particles = -2;
     QCOMPARE(draw(below, 80), draw(snow, 80));
 }
 
@@ -241,9 +241,9 @@ void TestParticles::lowFrameRateAndShortLife()
     // At 0 or 1 frames a second a frame counts as a second.
     Clip clip = particleClip(8);
     QCOMPARE(draw(clip, 3, 0), draw(clip, 3, 1));
-    clip.fx.params[PartLife].value = 0.001;
+    clip.fx->params[PartLife].value = 0.001;
     Clip floor = clip;
-    floor.fx.params[PartLife].value = 0.05;
+    floor.fx->params[PartLife].value = 0.05;
     QCOMPARE(draw(clip, 100), draw(floor, 100));
 }
 

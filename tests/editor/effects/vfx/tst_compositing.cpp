@@ -107,7 +107,7 @@ bool objectsPainted()
     int first = 0;
     MotionGraphics::kindsIn(13, &first);
     Clip clip;
-    clip.fx.overlay = first;
+    clip.fx->overlay = first;
     clip.length = 1000;
     QImage p = transparent(QSize(160, 90));
     MotionGraphics::paint(p, clip, 48, 30, 0);

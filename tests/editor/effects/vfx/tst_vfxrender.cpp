@@ -92,7 +92,7 @@ Project keyProject(const QString &folder)
     Clip &top = place(p, still(p, folder + QStringLiteral("/screen.png"), screen), 1);
     FxTool key = tool(QStringLiteral("greenScreen"));
     key.v[3] = key.v[4] = 0;
-    top.fx.tools = {key};
+    top.fx->tools = {key};
     return p;
 }
 
@@ -116,7 +116,7 @@ void TestVfxRender::particleClipsStartEmpty()
     Renderer plain(kSize, m_context);
     plain.setProject(p);
     const QImage under = plain.renderFrame(0);
-    Particles::applyPreset(place(p, generator(p, QStringLiteral("particles")), 1).fx, 2);
+    Particles::applyPreset(*place(p, generator(p, QStringLiteral("particles")), 1).fx, 2);
     Renderer r(kSize, m_context);
     r.setProject(p);
     QCOMPARE(r.renderFrame(0), under);
@@ -137,7 +137,7 @@ void TestVfxRender::simulationsRepeatAfterLaterFrames()
     Project p;
     p.size = kSize;
     p.fps = 25;
-    place(p, generator(p, QStringLiteral("vfx")), 1).fx.tools = {tool(id)};
+    place(p, generator(p, QStringLiteral("vfx")), 1).fx->tools = {tool(id)};
     Renderer r(kSize, m_context);
     r.setProject(p);
     const QImage at30 = r.renderFrame(30);
@@ -157,11 +157,11 @@ void TestVfxRender::hugeRateRendersAsItsRow()
     Clip &c = place(p, generator(p, QStringLiteral("vfx")), 1);
     FxTool sim = tool(QStringLiteral("particleSim"));
     sim.v[1] = 1e9;
-    c.fx.tools = {sim};
+    c.fx->tools = {sim};
     Renderer r(kSize, m_context);
     r.setProject(p);
     const QImage huge = r.renderFrame(25);
-    p.clips.last().fx.tools.first().v[1] = 400;
+    p.clips.last().fx->tools.first().v[1] = 400;
     r.setProject(p);
     QCOMPARE(huge, r.renderFrame(25));
 }
@@ -178,7 +178,7 @@ void TestVfxRender::cgiObjectOverTheTrackBelow()
     QImage grey(kSize, QImage::Format_RGB32);
     grey.fill(qRgb(40, 40, 40));
     place(p, still(p, m_dir.path() + QStringLiteral("/under.png"), grey), 0);
-    place(p, generator(p, QStringLiteral("vfx")), 1).fx.tools = {tool(QStringLiteral("cgi"))};
+    place(p, generator(p, QStringLiteral("vfx")), 1).fx->tools = {tool(QStringLiteral("cgi"))};
     Renderer r(kSize, m_context);
     r.setProject(p);
     const QImage frame = r.renderFrame(25).convertToFormat(QImage::Format_RGB32);

@@ -270,7 +270,7 @@ void TstBroadcastDraw::generatorPaintsTheClip()
     QVERIFY(kind);
     Clip clip;
     clip.length = 250;
-    clip.fx.overlay = 11; // colour bars cover the picture
+    clip.fx->overlay = 11; // colour bars cover the picture
     StubFrame frame(clip);
     const QImage picture = kind->paint(frame);
     QCOMPARE(picture.size(), QSize(320, 180));

@@ -53,9 +53,9 @@ const QDate kDrawnOn(2026, 12, 30);
 Clip kindClip(int kind)
 {
     Clip clip;
-    clip.fx.overlay = kind;
+    clip.fx->overlay = kind;
     clip.length = std::max<qint64>(std::llround(broadcastSeconds(kind) * kFps), 1);
-    clip.fx.text = broadcastSampleText(kind, int(std::lround(double(clip.length) / kFps)), kDrawnOn);
+    clip.fx->text = broadcastSampleText(kind, int(std::lround(double(clip.length) / kFps)), kDrawnOn);
     return clip;
 }
 

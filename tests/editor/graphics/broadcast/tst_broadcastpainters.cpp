@@ -22,8 +22,8 @@ constexpr int kFps = 25;
 Clip graphic(int kind, double seconds, const QString &text = {})
 {
     Clip clip;
-    clip.fx.overlay = kind;
-    clip.fx.text = text;
+    clip.fx->overlay = kind;
+    clip.fx->text = text;
     clip.length = std::llround(seconds * kFps);
     return clip;
 }

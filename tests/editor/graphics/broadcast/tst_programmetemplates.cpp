@@ -96,10 +96,10 @@ void TstProgrammeTemplates::commercial()
     QCOMPARE(p.rundown.items.at(1).sequence, id);
     const Clip *slate = clipAt(p, p.trackIds(0).first(), 0);
     QVERIFY(slate);
-    QCOMPARE(slate->fx.overlay, 8);
+    QCOMPARE(slate->fx->overlay, 8);
     QCOMPARE(slate->length, 250);
-    QVERIFY(slate->fx.text.contains(QStringLiteral("Title: Summer sale")));
-    QVERIFY(slate->fx.text.contains(QStringLiteral("JORV/0001/030")));
+    QVERIFY(slate->fx->text.contains(QStringLiteral("Title: Summer sale")));
+    QVERIFY(slate->fx->text.contains(QStringLiteral("JORV/0001/030")));
 }
 
 void TstProgrammeTemplates::bulletinGraphics()
@@ -110,7 +110,7 @@ void TstProgrammeTemplates::bulletinGraphics()
     const int v2 = p.trackIds(0).at(1);
     const Clip *opener = clipAt(p, v2, 0);
     QVERIFY(opener);
-    QCOMPARE(opener->fx.overlay, 0);
+    QCOMPARE(opener->fx->overlay, 0);
     QCOMPARE(opener->length, 150);
     int64_t bumperAt = 0;
     for (const Marker &m : p.markers)
@@ -118,7 +118,7 @@ void TstProgrammeTemplates::bulletinGraphics()
             bumperAt = m.frame;
     const Clip *bumper = clipAt(p, v2, bumperAt);
     QVERIFY(bumper);
-    QCOMPARE(bumper->fx.overlay, 2);
+    QCOMPARE(bumper->fx->overlay, 2);
     QCOMPARE(bumper->length, 100);
     Project wrap;
     addProgrammeFromTemplate(wrap, 3, QString(), 30, false);
@@ -126,7 +126,7 @@ void TstProgrammeTemplates::bulletinGraphics()
         if (m.name == QLatin1String("Breaking news sting")) {
             const Clip *sting = clipAt(wrap, wrap.trackIds(0).at(1), m.frame);
             QVERIFY(sting);
-            QCOMPARE(sting->fx.overlay, 3);
+            QCOMPARE(sting->fx->overlay, 3);
             QCOMPARE(sting->length, 125);
         }
 }
@@ -139,8 +139,8 @@ void TstProgrammeTemplates::magazineTitleCards()
         if (m.name == QLatin1String("Story 1")) {
             const Clip *card = clipAt(p, p.trackIds(0).at(1), m.frame);
             QVERIFY(card);
-            QCOMPARE(card->fx.overlay, 10);
-            QCOMPARE(card->fx.text, QStringLiteral("NEXT\nStory 1"));
+            QCOMPARE(card->fx->overlay, 10);
+            QCOMPARE(card->fx->text, QStringLiteral("NEXT\nStory 1"));
         }
 }
 

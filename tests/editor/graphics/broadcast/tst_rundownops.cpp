@@ -170,8 +170,8 @@ void TstRundown::broadcastClips()
     QVERIFY(a);
     QCOMPARE(p.clip(a)->length, 1);
     const int slate = addBroadcastClip(p, 8, 100, 750, track, QString());
-    QCOMPARE(p.clip(slate)->fx.overlay, 8);
-    QCOMPARE(p.clip(slate)->fx.text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("Clock: JORV/0001/030"));
+    QCOMPARE(p.clip(slate)->fx->overlay, 8);
+    QCOMPARE(p.clip(slate)->fx->text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("Clock: JORV/0001/030"));
     QCOMPARE(addBroadcastClip(p, 4, 0, 10, 987654, QString()), 0);
 }
 
@@ -190,8 +190,8 @@ void TstRundown::layOutOneSequence()
     QCOMPARE(p.markIn, 0);
     QCOMPARE(p.markOut, 775); // the empty story gets a second
     QCOMPARE(p.clips.size(), 2);
-    QCOMPARE(p.clips.at(0).fx.overlay, 14);
-    QCOMPARE(p.clips.at(0).fx.text, QStringLiteral("Headlines\nVO\nAnchor reads"));
+    QCOMPARE(p.clips.at(0).fx->overlay, 14);
+    QCOMPARE(p.clips.at(0).fx->text, QStringLiteral("Headlines\nVO\nAnchor reads"));
     for (const RundownItem &s : p.rundown.items)
         QCOMPARE(s.sequence, id);
     Project empty;

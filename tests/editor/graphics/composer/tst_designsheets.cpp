@@ -51,7 +51,7 @@ private slots:
         c.media = media;
         c.track = p.trackIds(0).at(1);
         c.length = qint64(code.length * 25);
-        c.fx.designCode = DesignCode::toJson(code);
+        c.fx->designCode = DesignCode::toJson(code);
         p.clips.append(c);
         p.sortClips();
         const QString projectPath = home.filePath(QStringLiteral("design.jorvedit"));

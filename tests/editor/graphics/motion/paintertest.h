@@ -34,8 +34,8 @@ inline editor::Clip clipOf(int kind, const QString &text, double seconds)
 {
     editor::Clip clip;
     clip.length = std::llround(seconds * 25);
-    clip.fx.overlay = kind;
-    clip.fx.text = text;
+    clip.fx->overlay = kind;
+    clip.fx->text = text;
     return clip;
 }
 

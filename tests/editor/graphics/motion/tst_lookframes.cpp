@@ -53,8 +53,8 @@ QByteArray framesDigest(int kind, QSize size)
     const QImage &under = grounds[size.width()];
     Clip clip;
     clip.length = std::llround(MotionGraphics::seconds(kind) * 25);
-    clip.fx.overlay = kind;
-    clip.fx.text = MotionGraphics::sampleText(kind);
+    clip.fx->overlay = kind;
+    clip.fx->text = MotionGraphics::sampleText(kind);
     const double length = MotionGraphics::seconds(kind);
     QCryptographicHash h(QCryptographicHash::Sha1);
     for (double t : {0.3, 1.0, 0.5 * length, length - 0.1}) {

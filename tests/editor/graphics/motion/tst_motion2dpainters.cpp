@@ -52,8 +52,8 @@ Clip clipOf(int kind, const QString &text, double seconds)
 {
     Clip clip;
     clip.length = std::llround(seconds * 25);
-    clip.fx.overlay = kind;
-    clip.fx.text = text;
+    clip.fx->overlay = kind;
+    clip.fx->text = text;
     return clip;
 }
 

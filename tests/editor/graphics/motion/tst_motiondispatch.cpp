@@ -37,8 +37,8 @@ Clip motionClip(int kind, qint64 start, qint64 length, const QString &text = {})
     Clip c;
     c.start = start;
     c.length = length;
-    c.fx.overlay = kind;
-    c.fx.text = text.isEmpty() ? MotionGraphics::sampleText(kind) : text;
+    c.fx->overlay = kind;
+    c.fx->text = text.isEmpty() ? MotionGraphics::sampleText(kind) : text;
     return c;
 }
 
@@ -84,7 +84,7 @@ void TestMotionDispatch::context()
 void TestMotionDispatch::contextFields()
 {
     Clip clip = motionClip(145, 0, 100, QStringLiteral("A\nB\n"));
-    clip.fx.font = QStringLiteral("DejaVu Serif");
+    clip.fx->font = QStringLiteral("DejaVu Serif");
     Ctx c = motionContext(nullptr, QSize(176, 99), clip, 0, 25, 0);
     QCOMPARE(c.scale, 176 / 1920.0);
     QCOMPARE(c.centre, QPointF(88, 49.5));
@@ -94,8 +94,8 @@ void TestMotionDispatch::contextFields()
     QCOMPARE(c.w(), 176.0);
     QCOMPARE(c.cy(), 49.5);
     // The caller's own scale stands; a picked colour wins over the kind's.
-    clip.fx.overlayColor = QColor(1, 2, 3);
-    clip.fx.text.clear();
+    clip.fx->overlayColor = QColor(1, 2, 3);
+    clip.fx->text.clear();
     c = motionContext(nullptr, QSize(1920, 1080), clip, 0, 25, 2.5);
     QCOMPARE(c.scale, 2.5);
     QCOMPARE(c.colour, QColor(1, 2, 3));

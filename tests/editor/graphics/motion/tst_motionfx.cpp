@@ -61,7 +61,7 @@ QByteArray saved(const Animation &a)
 QStringList ids(const Clip &c)
 {
     QStringList out;
-    for (const MotionFxUse &u : c.fx.motionFx)
+    for (const MotionFxUse &u : c.fx->motionFx)
         out.append(u.id);
     return out;
 }
@@ -217,9 +217,9 @@ void TestMotionFx::defaultUseWritesLittle()
     // What apply records survives the saved form.
     Clip c = clipOf(100);
     MotionFx::apply(c, project25(), use(QStringLiteral("flipInY"), 2, 150, 6));
-    const MotionFxUse put = c.fx.motionFx.at(0);
+    const MotionFxUse put = c.fx->motionFx.at(0);
     QCOMPARE(MotionFxUse::fromJson(MotionFxUse::toJson(put)), put);
-    QCOMPARE(readAnimation(writeAnimation(c.fx)).motionFx, c.fx.motionFx);
+    QCOMPARE(readAnimation(writeAnimation(c.fx)).motionFx, c.fx->motionFx);
 }
 
 void TestMotionFx::zoomIn_data()
@@ -238,23 +238,23 @@ void TestMotionFx::zoomIn()
     QFETCH(double, startScale);
     Clip c = clipOf(100);
     MotionFx::apply(c, project25(), use(QStringLiteral("zoomIn"), 0, strength));
-    const Keys scale = keysOf(c.fx.param(Scale));
+    const Keys scale = keysOf(c.fx->param(Scale));
     QCOMPARE(scale.size(), 2);
     QCOMPARE(scale.at(0).at(0), 0.0);
     QVERIFY(qFuzzyCompare(scale.at(0).at(1), startScale));
     QCOMPARE(scale.at(0).at(2), 2.0);
     QCOMPARE(scale.at(1), (QList<double>{18, 100, 0}));
-    QCOMPARE(keysOf(c.fx.param(Opacity)), (Keys{{0, 0, 2}, {18, 100, 0}}));
-    QCOMPARE(c.fx.motionFx.size(), 1);
-    QCOMPARE(c.fx.motionFx.at(0).props, (QList<int32_t>{Scale, Opacity}));
-    QVERIFY(!c.fx.motionFx.at(0).made3d);
+    QCOMPARE(keysOf(c.fx->param(Opacity)), (Keys{{0, 0, 2}, {18, 100, 0}}));
+    QCOMPARE(c.fx->motionFx.size(), 1);
+    QCOMPARE(c.fx->motionFx.at(0).props, (QList<int32_t>{Scale, Opacity}));
+    QVERIFY(!c.fx->motionFx.at(0).made3d);
 }
 
 void TestMotionFx::wobbleKeys()
 {
     Clip c = clipOf(100);
     MotionFx::apply(c, project25(), use(QStringLiteral("wobble")));
-    const Keys rot = keysOf(c.fx.param(Rotation));
+    const Keys rot = keysOf(c.fx->param(Rotation));
     QCOMPARE(rot.size(), 20);
     const double values[] = {0, 6, 0, -6};
     for (int i = 0; i < 20; ++i)
@@ -264,9 +264,9 @@ void TestMotionFx::wobbleKeys()
 void TestMotionFx::spinLoopTurns()
 {
     Clip c = clipOf(200);
-    c.fx.params[Rotation].value = 10;
+    c.fx->params[Rotation].value = 10;
     MotionFx::apply(c, project25(), use(QStringLiteral("spinLoop")));
-    const Keys rot = keysOf(c.fx.param(Rotation));
+    const Keys rot = keysOf(c.fx->param(Rotation));
     QCOMPARE(rot.size(), 2);
     QCOMPARE(rot.at(0), (QList<double>{0, 10, 0}));
     QCOMPARE(rot.at(1).at(0), 199.0);
@@ -293,28 +293,28 @@ void TestMotionFx::shortClips()
     QFETCH(int, param);
     Clip c = clipOf(length);
     MotionFx::apply(c, project25(), use(id));
-    QTEST(keysOf(c.fx.param(param)), "keys");
+    QTEST(keysOf(c.fx->param(param)), "keys");
 }
 
 void TestMotionFx::entranceOverUserKeys()
 {
     Clip c = clipOf(100);
-    c.fx.params[PosX].keys = {Keyframe{10, 100}, Keyframe{50, 500}};
-    const double at18 = c.fx.param(PosX).valueAt(18); // 180 on the user's line
+    c.fx->params[PosX].keys = {Keyframe{10, 100}, Keyframe{50, 500}};
+    const double at18 = c.fx->param(PosX).valueAt(18); // 180 on the user's line
     MotionFx::apply(c, project25(), use(QStringLiteral("slideInLeft")));
-    const Keys keys = keysOf(c.fx.param(PosX));
+    const Keys keys = keysOf(c.fx->param(PosX));
     QCOMPARE(keys, (Keys{{0, at18 - 1920, 2}, {18, at18, 0}, {50, 500, 0}}));
-    QCOMPARE(c.fx.param(PosX).valueAt(34), at18 + (500 - at18) / 2);
+    QCOMPARE(c.fx->param(PosX).valueAt(34), at18 + (500 - at18) / 2);
     MotionFx::remove(c, project25(), QStringLiteral("slideInLeft"));
-    QCOMPARE(keysOf(c.fx.param(PosX)), (Keys{{10, 100, 0}, {50, 500, 0}}));
+    QCOMPARE(keysOf(c.fx->param(PosX)), (Keys{{10, 100, 0}, {50, 500, 0}}));
 }
 
 void TestMotionFx::exitKeepsKeyBeyondTheClip()
 {
     Clip c = clipOf(100);
-    c.fx.params[PosY].keys = {Keyframe{90, 5}, Keyframe{150, 40}};
+    c.fx->params[PosY].keys = {Keyframe{90, 5}, Keyframe{150, 40}};
     MotionFx::apply(c, project25(), use(QStringLiteral("slideOutBottom")));
-    const Keys keys = keysOf(c.fx.param(PosY));
+    const Keys keys = keysOf(c.fx->param(PosY));
     QCOMPARE(keys.size(), 3);
     QCOMPARE(keys.at(0).at(0), 81.0);
     QCOMPARE(keys.at(1).at(0), 99.0);
@@ -342,17 +342,17 @@ void TestMotionFx::valuesHeldInRange()
     QFETCH(double, low);
     QFETCH(double, high);
     Clip c = clipOf(100);
-    c.fx.params[Blur].value = 50;
+    c.fx->params[Blur].value = 50;
     MotionFx::apply(c, project25(), use(id, 0, strength));
     double seenLow = 1e9, seenHigh = -1e9;
-    for (const Keyframe &k : c.fx.param(param).keys) {
+    for (const Keyframe &k : c.fx->param(param).keys) {
         seenLow = std::min(seenLow, k.value);
         seenHigh = std::max(seenHigh, k.value);
     }
     QCOMPARE(seenLow, low);
     QCOMPARE(seenHigh, high);
     // Saving and opening gives the same keys.
-    QCOMPARE(readAnimation(writeAnimation(c.fx)).param(param), c.fx.param(param));
+    QCOMPARE(readAnimation(writeAnimation(c.fx)).param(param), c.fx->param(param));
 }
 
 void TestMotionFx::putOnAgainUnderLaterEffect()
@@ -361,13 +361,13 @@ void TestMotionFx::putOnAgainUnderLaterEffect()
     Clip c = clipOf(100);
     MotionFx::apply(c, p, use(QStringLiteral("zoomIn")));
     MotionFx::apply(c, p, use(QStringLiteral("wiggle")));
-    const Keys wiggleX = keysOf(c.fx.param(PosX));
+    const Keys wiggleX = keysOf(c.fx->param(PosX));
     MotionFx::apply(c, p, use(QStringLiteral("zoomIn"), 0, 50));
     QCOMPARE(ids(c), (QStringList{"zoomIn", "wiggle"}));
-    QCOMPARE(c.fx.motionFx.at(0).strength, 50.0);
-    QCOMPARE(c.fx.param(Scale).keys.at(0).value, 65.0);
-    QCOMPARE(keysOf(c.fx.param(PosX)), wiggleX);
-    QCOMPARE(c.fx.motionFx.at(1).props, (QList<int32_t>{PosX, PosY}));
+    QCOMPARE(c.fx->motionFx.at(0).strength, 50.0);
+    QCOMPARE(c.fx->param(Scale).keys.at(0).value, 65.0);
+    QCOMPARE(keysOf(c.fx->param(PosX)), wiggleX);
+    QCOMPARE(c.fx->motionFx.at(1).props, (QList<int32_t>{PosX, PosY}));
 
     // The same as putting them on in that order from scratch.
     Clip fresh = clipOf(100);
@@ -380,7 +380,7 @@ void TestMotionFx::takeOffFirstOfThree()
 {
     const Project p = project25();
     Clip c = clipOf(100);
-    c.fx.params[Scale].value = 90;
+    c.fx->params[Scale].value = 90;
     MotionFx::apply(c, p, use(QStringLiteral("zoomIn")));
     MotionFx::apply(c, p, use(QStringLiteral("pulse")));
     MotionFx::apply(c, p, use(QStringLiteral("fadeOut")));
@@ -388,7 +388,7 @@ void TestMotionFx::takeOffFirstOfThree()
     QCOMPARE(ids(c), (QStringList{"pulse", "fadeOut"}));
 
     Clip fresh = clipOf(100);
-    fresh.fx.params[Scale].value = 90;
+    fresh.fx->params[Scale].value = 90;
     MotionFx::apply(fresh, p, use(QStringLiteral("pulse")));
     MotionFx::apply(fresh, p, use(QStringLiteral("fadeOut")));
     QCOMPARE(saved(c.fx), saved(fresh.fx));
@@ -410,14 +410,14 @@ void TestMotionFx::flipInXSwitches3d()
 {
     QFETCH(bool, was3d);
     Clip c = clipOf(100);
-    c.fx.is3d = was3d;
+    c.fx->is3d = was3d;
     MotionFx::apply(c, project25(), use(QStringLiteral("flipInX")));
-    QVERIFY(c.fx.is3d);
-    QCOMPARE(c.fx.motionFx.at(0).made3d, !was3d);
-    QCOMPARE(c.fx.motionFx.at(0).props, (QList<int32_t>{Opacity, RotX}));
-    QCOMPARE(keysOf(c.fx.param(RotX)), (Keys{{0, 90, 2}, {20, 0, 0}}));
+    QVERIFY(c.fx->is3d);
+    QCOMPARE(c.fx->motionFx.at(0).made3d, !was3d);
+    QCOMPARE(c.fx->motionFx.at(0).props, (QList<int32_t>{Opacity, RotX}));
+    QCOMPARE(keysOf(c.fx->param(RotX)), (Keys{{0, 90, 2}, {20, 0, 0}}));
     MotionFx::remove(c, project25(), QStringLiteral("flipInX"));
-    QCOMPARE(c.fx.is3d, was3d);
+    QCOMPARE(c.fx->is3d, was3d);
 }
 
 void TestMotionFx::everyEffectOnAndOff_data()
@@ -445,18 +445,18 @@ void TestMotionFx::everyEffectOnAndOff()
     Clip c = clipOf(120, 7, userClip ? 2.0 : 1.0);
     if (userClip) {
         for (int p : {int(PosX), int(PosY), int(Scale), int(Rotation), int(Opacity)})
-            c.fx.params[p].keys = {Keyframe{3, 40, EaseIn}, Keyframe{60, 80, EaseBezier, 0.1, 0.2, 0.3, 0.9},
-                                   Keyframe{300, 20}};
-        c.fx.params[Blur].value = 30;
-        c.fx.params[Rotation].loop = LoopPingPong;
+            c.fx->params[p].keys = {Keyframe{3, 40, EaseIn}, Keyframe{60, 80, EaseBezier, 0.1, 0.2, 0.3, 0.9},
+                                    Keyframe{300, 20}};
+        c.fx->params[Blur].value = 30;
+        c.fx->params[Rotation].loop = LoopPingPong;
     }
     const QByteArray before = saved(c.fx);
     MotionFx::apply(c, project25(), use(id, seconds, strength, ease));
-    QCOMPARE(c.fx.motionFx.size(), 1);
-    QVERIFY(!c.fx.motionFx.at(0).props.isEmpty());
+    QCOMPARE(c.fx->motionFx.size(), 1);
+    QVERIFY(!c.fx->motionFx.at(0).props.isEmpty());
     QVERIFY(saved(c.fx) != before);
     MotionFx::remove(c, project25(), id);
-    QVERIFY(c.fx.motionFx.isEmpty());
+    QVERIFY(c.fx->motionFx.isEmpty());
     QCOMPARE(saved(c.fx), before);
 }
 
@@ -488,34 +488,34 @@ void TestMotionFx::unknownUseKeptWhenEarlierOnesChange()
     newer.base = writeAnimation(below);
     newer.props = {Rotation};
     newer.made3d = true;
-    c.fx.params[Rotation].keys = {Keyframe{0, 45, EaseOut}, Keyframe{30, 0}};
-    c.fx.is3d = true;
-    c.fx.motionFx.append(newer);
+    c.fx->params[Rotation].keys = {Keyframe{0, 45, EaseOut}, Keyframe{30, 0}};
+    c.fx->is3d = true;
+    c.fx->motionFx.append(newer);
     MotionFx::apply(c, p, use(QStringLiteral("wobble"), 0.4));
     // Round trip through the file, as a newer project would come in.
     c.fx = readAnimation(writeAnimation(c.fx));
-    const Keys wobbled = keysOf(c.fx.param(Rotation));
+    const Keys wobbled = keysOf(c.fx->param(Rotation));
 
     if (takeOff)
         MotionFx::remove(c, p, QStringLiteral("fadeIn"));
     else
         MotionFx::apply(c, p, use(QStringLiteral("fadeIn"), 0.2));
     QCOMPARE(ids(c), takeOff ? (QStringList{"hyperJump", "wobble"}) : (QStringList{"fadeIn", "hyperJump", "wobble"}));
-    const MotionFxUse kept = c.fx.motionFx.at(takeOff ? 0 : 1);
+    const MotionFxUse kept = c.fx->motionFx.at(takeOff ? 0 : 1);
     QCOMPARE(kept.seconds, 1.0);
     QCOMPARE(kept.strength, 120.0);
     QCOMPARE(kept.props, QList<int32_t>{Rotation});
     QVERIFY(kept.made3d);
-    QVERIFY(c.fx.is3d);
+    QVERIFY(c.fx->is3d);
     // The wobble is made again on top of the newer keys.
-    QCOMPARE(keysOf(c.fx.param(Rotation)), wobbled);
+    QCOMPARE(keysOf(c.fx->param(Rotation)), wobbled);
 
     // Taking the newer use off still gives back what was under it.
     MotionFx::remove(c, p, QStringLiteral("wobble"));
-    QCOMPARE(keysOf(c.fx.param(Rotation)), (Keys{{0, 45, 2}, {30, 0, 0}}));
+    QCOMPARE(keysOf(c.fx->param(Rotation)), (Keys{{0, 45, 2}, {30, 0, 0}}));
     MotionFx::remove(c, p, QStringLiteral("hyperJump"));
-    QVERIFY(c.fx.param(Rotation).keys.isEmpty());
-    QVERIFY(!c.fx.is3d);
+    QVERIFY(c.fx->param(Rotation).keys.isEmpty());
+    QVERIFY(!c.fx->is3d);
 }
 
 QTEST_MAIN(TestMotionFx)

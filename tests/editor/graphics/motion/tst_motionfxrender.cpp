@@ -64,9 +64,9 @@ void TestMotionFxRender::slideInFromTheLeft()
     MotionFxUse use;
     use.id = QStringLiteral("slideInLeft");
     MotionFx::apply(c, p, use);
-    QCOMPARE(c.fx.param(PosX).keys.size(), 2);
-    QCOMPARE(c.fx.param(PosX).keys.at(0).value, -320.0);
-    QCOMPARE(c.fx.param(PosX).keys.at(1).frame, 18);
+    QCOMPARE(c.fx->param(PosX).keys.size(), 2);
+    QCOMPARE(c.fx->param(PosX).keys.at(0).value, -320.0);
+    QCOMPARE(c.fx->param(PosX).keys.at(1).frame, 18);
     p.clips.append(c);
     p.sortClips();
 
@@ -79,8 +79,8 @@ void TestMotionFxRender::slideInFromTheLeft()
     Project back;
     QString error;
     QVERIFY2(readProjectDocument(f.readAll(), back, error), qPrintable(error));
-    QCOMPARE(back.clips.first().fx.motionFx, c.fx.motionFx);
-    QCOMPARE(back.clips.first().fx.param(PosX), c.fx.param(PosX));
+    QCOMPARE(back.clips.first().fx->motionFx, c.fx->motionFx);
+    QCOMPARE(back.clips.first().fx->param(PosX), c.fx->param(PosX));
 
     const QImage first = rendered(projectPath, 0);
     QCOMPARE(first.size(), QSize(320, 180));

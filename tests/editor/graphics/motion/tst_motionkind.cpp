@@ -46,9 +46,9 @@ void TestMotionKind::newClip()
     QCOMPARE(generatedLength(k.seconds(in), in.fps), frames);
     Clip clip;
     QCOMPARE(k.fill(clip, in), undo);
-    QCOMPARE(clip.fx.overlay, kind);
-    QCOMPARE(clip.fx.text, MotionGraphics::sampleText(kind));
-    QVERIFY(!clip.fx.overlayColor.isValid());
+    QCOMPARE(clip.fx->overlay, kind);
+    QCOMPARE(clip.fx->text, MotionGraphics::sampleText(kind));
+    QVERIFY(!clip.fx->overlayColor.isValid());
 }
 
 void TestMotionKind::generatorInstalled()

@@ -108,7 +108,7 @@ void TestMotionKitMoves::timing()
     Clip c = clipOf(length, speed);
     MotionKit::writeMove(settings("rise", when), c, frame25());
     QList<double> got;
-    for (const Keyframe &k : c.fx.param(PosY).keys)
+    for (const Keyframe &k : c.fx->param(PosY).keys)
         got.append(double(k.frame));
     QCOMPARE(got, frames);
 }
@@ -116,20 +116,20 @@ void TestMotionKitMoves::timing()
 void TestMotionKitMoves::riseWithFade()
 {
     Clip c = clipOf(100);
-    c.fx.params[PosY].value = 20;
+    c.fx->params[PosY].value = 20;
     MotionKit::writeMove(settings("rise"), c, frame25());
-    QCOMPARE(keysOf(c.fx.param(PosY)), (Keys{{0, 20 + 162, 8}, {15, 20, 0}}));
-    const Keyframe &k = c.fx.param(PosY).keys.at(0);
+    QCOMPARE(keysOf(c.fx->param(PosY)), (Keys{{0, 20 + 162, 8}, {15, 20, 0}}));
+    const Keyframe &k = c.fx->param(PosY).keys.at(0);
     QCOMPARE((QList<double>{k.x1, k.y1, k.x2, k.y2}), (QList<double>{0.16, 1, 0.3, 1}));
-    QCOMPARE(keysOf(c.fx.param(Opacity)), (Keys{{0, 0, 8}, {15, 100, 0}}));
-    QCOMPARE(c.fx.param(PosY).keys.at(1).x1, 0.42);
+    QCOMPARE(keysOf(c.fx->param(Opacity)), (Keys{{0, 0, 8}, {15, 100, 0}}));
+    QCOMPARE(c.fx->param(PosY).keys.at(1).x1, 0.42);
 }
 
 void TestMotionKitMoves::twoFrameClip()
 {
     Clip c = clipOf(2);
     MotionKit::writeMove(settings("rise", 2), c, frame25());
-    const Keys keys = keysOf(c.fx.param(PosY));
+    const Keys keys = keysOf(c.fx->param(PosY));
     QCOMPARE(keys.size(), 2);
     QCOMPARE(keys.at(0).at(0), 0.0);
     QCOMPARE(keys.at(1).at(0), 1.0);
@@ -169,7 +169,7 @@ void TestMotionKitMoves::offValues()
     s.move = move;
     s.distance = distance;
     MotionKit::writeMove(s, c, frame25());
-    const Keys keys = keysOf(c.fx.param(param));
+    const Keys keys = keysOf(c.fx->param(param));
     QCOMPARE(keys.size(), 2);
     QTEST(keys.at(0).at(1), "off");
     QTEST(keys.at(1).at(1), "rest");
@@ -181,7 +181,7 @@ void TestMotionKitMoves::dropBounce()
     MoveSettings s = settings("drop", 2);
     s.bounce = true;
     MotionKit::writeMove(s, c, frame25());
-    const QList<Keyframe> &k = c.fx.param(PosY).keys;
+    const QList<Keyframe> &k = c.fx->param(PosY).keys;
     QCOMPARE(k.size(), 4);
     QCOMPARE(k.at(0).ease, int(EaseBounce));
     QCOMPARE(k.at(0).value, -0.4 * 1080);
@@ -189,13 +189,13 @@ void TestMotionKitMoves::dropBounce()
     QCOMPARE((QList<double>{k.at(2).x1, k.at(2).y1, k.at(2).x2, k.at(2).y2}), (QList<double>{0.36, 0, 0.66, -0.56}));
     QCOMPARE(k.at(3).value, -0.4 * 1080);
     // The fade keeps the plain eases.
-    QCOMPARE(c.fx.param(Opacity).keys.at(2).x1, 0.7);
+    QCOMPARE(c.fx->param(Opacity).keys.at(2).x1, 0.7);
     // Bounce without drop: the back ease coming in.
     Clip r = clipOf(100);
     s.move = QStringLiteral("rise");
     s.when = 0;
     MotionKit::writeMove(s, r, frame25());
-    QCOMPARE(r.fx.param(PosY).keys.at(0).ease, int(EaseBack));
+    QCOMPARE(r.fx->param(PosY).keys.at(0).ease, int(EaseBack));
 }
 
 void TestMotionKitMoves::focusWithBlur()
@@ -204,11 +204,11 @@ void TestMotionKitMoves::focusWithBlur()
     MoveSettings s = settings("focus");
     s.blur = true;
     MotionKit::writeMove(s, c, frame25());
-    QCOMPARE(keysOf(c.fx.param(Blur)), (Keys{{0, 60, 8}, {15, 0, 0}}));
+    QCOMPARE(keysOf(c.fx->param(Blur)), (Keys{{0, 60, 8}, {15, 0, 0}}));
     Clip r = clipOf(100);
     s.move = QStringLiteral("rise");
     MotionKit::writeMove(s, r, frame25());
-    QCOMPARE(keysOf(r.fx.param(Blur)), (Keys{{0, 40, 8}, {15, 0, 0}}));
+    QCOMPARE(keysOf(r.fx->param(Blur)), (Keys{{0, 40, 8}, {15, 0, 0}}));
 }
 
 void TestMotionKitMoves::riseTwiceSameKeys()
@@ -226,23 +226,23 @@ void TestMotionKitMoves::unknownWritesFadeAndBlur()
     MoveSettings s = settings("hover");
     s.blur = true;
     MotionKit::writeMove(s, c, frame25());
-    QCOMPARE(c.fx.param(Opacity).keys.size(), 2);
-    QCOMPARE(c.fx.param(Blur).keys.size(), 2);
-    QVERIFY(c.fx.param(PosY).keys.isEmpty());
-    QVERIFY(c.fx.param(Scale).keys.isEmpty());
+    QCOMPARE(c.fx->param(Opacity).keys.size(), 2);
+    QCOMPARE(c.fx->param(Blur).keys.size(), 2);
+    QVERIFY(c.fx->param(PosY).keys.isEmpty());
+    QVERIFY(c.fx->param(Scale).keys.isEmpty());
     Clip f = clipOf(100);
     s = settings("fade");
     s.fade = false; // the fade movement fades anyway
     MotionKit::writeMove(s, f, frame25());
-    QCOMPARE(f.fx.param(Opacity).keys.size(), 2);
+    QCOMPARE(f.fx->param(Opacity).keys.size(), 2);
 }
 
 void TestMotionKitMoves::flipTurns3d()
 {
     Clip c = clipOf(100);
-    QVERIFY(!c.fx.is3d);
+    QVERIFY(!c.fx->is3d);
     MotionKit::writeMove(settings("flip"), c, frame25());
-    QVERIFY(c.fx.is3d);
+    QVERIFY(c.fx->is3d);
 }
 
 void TestMotionKitMoves::segmentKeepsOutsideKeys()

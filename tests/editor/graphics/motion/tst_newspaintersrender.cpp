@@ -150,7 +150,7 @@ void TestNewsPaintersRender::playsOverVideo()
         over.media = motionId;
         over.track = tracks.at(n++);
         over.length = kFrames;
-        over.fx.overlay = kind;
+        over.fx->overlay = kind;
         p.clips.append(over);
     }
     p.sortClips();

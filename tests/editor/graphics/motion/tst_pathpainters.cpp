@@ -41,8 +41,8 @@ QImage draw(int kind, QSize size, double t, const QString &text)
     image.fill(Qt::transparent);
     Clip clip;
     clip.length = std::llround(MotionGraphics::seconds(kind) * 25);
-    clip.fx.overlay = kind;
-    clip.fx.text = text;
+    clip.fx->overlay = kind;
+    clip.fx->text = text;
     MotionGraphics::paint(image, clip, t * 25, 25, 0);
     return image;
 }
@@ -56,8 +56,8 @@ QImage drawLook(int look, QSize size, double t, const QString &text, bool more)
     p.setRenderHint(QPainter::TextAntialiasing);
     Clip clip;
     clip.length = 250;
-    clip.fx.overlay = kFirstKind;
-    clip.fx.text = text;
+    clip.fx->overlay = kFirstKind;
+    clip.fx->text = text;
     Ctx c = motionContext(&p, size, clip, t * 25, 25, 0);
     (more ? drawPathMore : drawPath)(c, look);
     return image;

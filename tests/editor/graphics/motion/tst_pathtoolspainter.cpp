@@ -32,8 +32,8 @@ QImage draw(QSize size, double t, const QString &text, qint64 frames = 350)
     image.fill(Qt::transparent);
     Clip clip;
     clip.length = frames;
-    clip.fx.overlay = kPathTools;
-    clip.fx.text = text;
+    clip.fx->overlay = kPathTools;
+    clip.fx->text = text;
     MotionGraphics::paint(image, clip, t * 25, 25, 0);
     return image;
 }

@@ -38,8 +38,8 @@ QImage draw(int kind, QSize size, double t, const QString &text = {}, qint64 fra
     image.fill(Qt::transparent);
     Clip clip;
     clip.length = frames;
-    clip.fx.overlay = kind;
-    clip.fx.text = text;
+    clip.fx->overlay = kind;
+    clip.fx->text = text;
     MotionGraphics::paint(image, clip, t * 25, 25, 0);
     return image;
 }
@@ -52,7 +52,7 @@ QImage drawLook(int look, bool more, double t)
     p.setRenderHint(QPainter::Antialiasing);
     Clip clip;
     clip.length = 250;
-    clip.fx.overlay = kFirstKind;
+    clip.fx->overlay = kFirstKind;
     Ctx c = motionContext(&p, image.size(), clip, t * 25, 25, 0);
     (more ? drawProceduralMore : drawProcedural)(c, look);
     return image;

@@ -37,8 +37,8 @@ QImage draw(int kind, QSize size, double t, const QString &text)
     image.fill(Qt::transparent);
     Clip clip;
     clip.length = std::llround(MotionGraphics::seconds(kind) * 25);
-    clip.fx.overlay = kind;
-    clip.fx.text = text;
+    clip.fx->overlay = kind;
+    clip.fx->text = text;
     MotionGraphics::paint(image, clip, t * 25, 25, 0);
     return image;
 }
@@ -51,8 +51,8 @@ QImage drawLook(int look, double t, const QString &text)
     p.setRenderHint(QPainter::Antialiasing);
     Clip clip;
     clip.length = 200;
-    clip.fx.overlay = kFirstKind;
-    clip.fx.text = text;
+    clip.fx->overlay = kFirstKind;
+    clip.fx->text = text;
     Ctx c = motionContext(&p, image.size(), clip, t * 25, 25, 0);
     drawTypeShowcase(c, look);
     return image;

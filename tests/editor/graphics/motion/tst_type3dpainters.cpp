@@ -38,8 +38,8 @@ QImage draw(int kind, QSize size, double t, const QString &text)
     image.fill(Qt::transparent);
     Clip clip;
     clip.length = std::llround(MotionGraphics::seconds(kind) * 25);
-    clip.fx.overlay = kind;
-    clip.fx.text = text;
+    clip.fx->overlay = kind;
+    clip.fx->text = text;
     MotionGraphics::paint(image, clip, t * 25, 25, 0);
     return image;
 }
@@ -52,8 +52,8 @@ QImage drawLook(int look, bool more, double t, const QString &text)
     p.setRenderHint(QPainter::Antialiasing);
     Clip clip;
     clip.length = 100;
-    clip.fx.overlay = kFirstKind;
-    clip.fx.text = text;
+    clip.fx->overlay = kFirstKind;
+    clip.fx->text = text;
     Ctx c = motionContext(&p, image.size(), clip, t * 25, 25, 0);
     (more ? drawType3DMore : drawType3D)(c, look);
     return image;

@@ -37,8 +37,8 @@ QImage draw(int kind, QSize size, double t, const QString &text, qint64 frames =
     image.fill(Qt::transparent);
     Clip clip;
     clip.length = frames > 0 ? frames : std::llround(MotionGraphics::seconds(kind) * 25);
-    clip.fx.overlay = kind;
-    clip.fx.text = text;
+    clip.fx->overlay = kind;
+    clip.fx->text = text;
     MotionGraphics::paint(image, clip, t * 25, 25, 0);
     return image;
 }
@@ -51,8 +51,8 @@ QImage drawLook(int look, bool more, double t)
     p.setRenderHint(QPainter::Antialiasing);
     Clip clip;
     clip.length = 100;
-    clip.fx.overlay = kFirstKind;
-    clip.fx.text = QStringLiteral("ICON");
+    clip.fx->overlay = kFirstKind;
+    clip.fx->text = QStringLiteral("ICON");
     Ctx c = motionContext(&p, image.size(), clip, t * 25, 25, 0);
     (more ? drawVectorMore : drawVector)(c, look);
     return image;

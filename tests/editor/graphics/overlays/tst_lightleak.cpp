@@ -50,8 +50,8 @@ void TestLightLeak::keepsFrames()
     const QImage under = framedigest::patterned(size).convertToFormat(format);
     Clip clip;
     clip.length = 125;
-    clip.fx.overlay = 0;
-    clip.fx.overlayColor = colour;
+    clip.fx->overlay = 0;
+    clip.fx->overlayColor = colour;
     QCryptographicHash h(QCryptographicHash::Sha1);
     for (double t : {0.3, 1.0, 2.5, 4.9}) {
         QImage picture = under.copy();

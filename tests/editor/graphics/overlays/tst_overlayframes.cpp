@@ -52,7 +52,7 @@ QByteArray framesDigest(int kind, QSize size)
     const QImage &under = grounds[size.width()];
     Clip clip;
     clip.length = 125;
-    clip.fx.overlay = kind;
+    clip.fx->overlay = kind;
     const double length = 5;
     QCryptographicHash h(QCryptographicHash::Sha1);
     for (double t : {0.3, 1.0, 0.5 * length, length - 0.1}) {

@@ -53,7 +53,7 @@ Clip clipOf(int kind, int frames = 125)
     Clip clip;
     clip.start = 10;
     clip.length = frames;
-    clip.fx.overlay = kind;
+    clip.fx->overlay = kind;
     return clip;
 }
 
@@ -201,7 +201,7 @@ void TestOverlays::gradientEnd()
     QVERIFY(std::abs(first.red() - start.red()) <= 2 && std::abs(first.blue() - start.blue()) <= 2);
     QVERIFY(std::abs(last.red() - end.red()) <= 2 && std::abs(last.blue() - end.blue()) <= 2);
     Clip clip = clipOf(25);
-    clip.fx.overlayColor2 = Qt::green;
+    clip.fx->overlayColor2 = Qt::green;
     QImage own = blank(QSize(400, 400));
     Overlays::paint(own, clip, clip.start + 25, kFps, 0);
     QVERIFY(own.pixelColor(399, 399).green() > 240);

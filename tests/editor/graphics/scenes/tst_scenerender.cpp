@@ -243,7 +243,7 @@ private slots:
         Clip clip;
         clip.length = 100;
         clip.speed = 2;
-        clip.fx.scene = s.toJson();
+        clip.fx->scene = s.toJson();
         QImage viaClip(kSize, QImage::Format_ARGB32_Premultiplied);
         viaClip.fill(Qt::transparent);
         SceneDesign::paintClip(viaClip, clip, 25, 25);

@@ -39,7 +39,7 @@ Clip &addScene(Project &p, const QJsonObject &scene, qint64 length, double speed
     c.start = 0;
     c.length = length;
     c.speed = speed;
-    c.fx.scene = scene;
+    c.fx->scene = scene;
     p.clips.append(c);
     p.sortClips();
     return p.clips.last();
@@ -74,7 +74,7 @@ private slots:
         Project back;
         QString why;
         QVERIFY(readProjectDocument(p.writeDocument(), back, why));
-        QCOMPARE(QJsonDocument(back.clips.last().fx.scene).toJson(), QJsonDocument(scene.toJson()).toJson());
+        QCOMPARE(QJsonDocument(back.clips.last().fx->scene).toJson(), QJsonDocument(scene.toJson()).toJson());
         if (QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty())
             QSKIP("tesseract is not installed");
         // Light words on a dark scene are read best inverted.

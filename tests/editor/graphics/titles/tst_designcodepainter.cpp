@@ -427,7 +427,7 @@ void TestDesignCodePainter::clipTime()
     clip.start = 100;
     clip.length = 125;
     clip.in = 0;
-    clip.fx.designCode = DesignCode::toJson(centreRect(R"(,"out":{"move":"fade","dur":0.6})"));
+    clip.fx->designCode = DesignCode::toJson(centreRect(R"(,"out":{"move":"fade","dur":0.6})"));
     const auto alphaOfClip = [&](double frame) {
         QImage image = inkmeasure::canvas(1920, 1080);
         DesignCode::paintClip(image, clip, frame, 25);
@@ -445,7 +445,7 @@ void TestDesignCodePainter::clipTime()
     QCOMPARE(alphaOfClip(100 + 50), 255);
     QVERIFY(alphaOfClip(100 + 59) < 255);
     // No object: untouched.
-    clip.fx.designCode = QJsonObject();
+    clip.fx->designCode = QJsonObject();
     QCOMPARE(alphaOfClip(110), 0);
 }
 

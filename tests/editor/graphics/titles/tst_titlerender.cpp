@@ -115,10 +115,10 @@ void TestTitleRender::textDesignWords()
 {
     Project p = projectOf(QSize(1280, 720));
     Clip &c = addGenerated(p, QStringLiteral("text"), 125);
-    c.fx.text = QStringLiteral("HELLO");
-    c.fx.font = QStringLiteral("DejaVu Sans");
-    c.fx.params[TextSize].value = 200;
-    c.fx.design = TextDesign::toJson(redDesign(false));
+    c.fx->text = QStringLiteral("HELLO");
+    c.fx->font = QStringLiteral("DejaVu Sans");
+    c.fx->params[TextSize].value = 200;
+    c.fx->design = TextDesign::toJson(redDesign(false));
     const QImage image = rendered(p, 10);
     QCOMPARE(image.size(), QSize(1280, 720));
     QVERIFY(redPixels(image) > 2000);
@@ -127,7 +127,7 @@ void TestTitleRender::textDesignWords()
     Project back;
     QString why;
     QVERIFY(readProjectDocument(p.writeDocument(), back, why));
-    QCOMPARE(QJsonDocument(back.clips.last().fx.design).toJson(), QJsonDocument(c.fx.design).toJson());
+    QCOMPARE(QJsonDocument(back.clips.last().fx->design).toJson(), QJsonDocument(c.fx->design).toJson());
     if (QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty())
         QSKIP("tesseract is not installed");
     QProcess ocr;
@@ -151,10 +151,10 @@ void TestTitleRender::textExitEndsWithTheClip()
     QFETCH(bool, drawn);
     Project p = projectOf(QSize(640, 360));
     Clip &c = addGenerated(p, QStringLiteral("text"), 125);
-    c.fx.text = QStringLiteral("BYE");
-    c.fx.font = QStringLiteral("DejaVu Sans");
-    c.fx.params[TextSize].value = 120;
-    c.fx.design = TextDesign::toJson(redDesign(true));
+    c.fx->text = QStringLiteral("BYE");
+    c.fx->font = QStringLiteral("DejaVu Sans");
+    c.fx->params[TextSize].value = 120;
+    c.fx->design = TextDesign::toJson(redDesign(true));
     const int red = redPixels(rendered(p, frame));
     QVERIFY2(drawn ? red > 500 : red < 20, qPrintable(QString::number(red)));
 }
@@ -186,7 +186,7 @@ void TestTitleRender::designCodeClip()
         "palette":{"accent":"#ffffff"},
         "layers":[{"tool":"rect","w":200,"h":100,"out":{"move":"fade","dur":0.6}}]})")
                                                .object());
-    c.fx.designCode = DesignCode::toJson(code);
+    c.fx->designCode = DesignCode::toJson(code);
     const QImage image = rendered(p, frame);
     QCOMPARE(image.size(), size);
     int drawn = 0;
@@ -198,7 +198,7 @@ void TestTitleRender::designCodeClip()
     Project back;
     QString why;
     QVERIFY(readProjectDocument(p.writeDocument(), back, why));
-    QCOMPARE(QJsonDocument(back.clips.last().fx.designCode).toJson(), QJsonDocument(c.fx.designCode).toJson());
+    QCOMPARE(QJsonDocument(back.clips.last().fx->designCode).toJson(), QJsonDocument(c.fx->designCode).toJson());
 }
 
 QTEST_MAIN(TestTitleRender)

@@ -198,7 +198,7 @@ void TstColorPanel::sliderAndSpinBoxFollowEachOther()
     int32_t video = 0, sound = 0;
     Project p = twoClips(&video, &sound);
     if (keyed)
-        p.clip(video)->fx.params[id].keys = {Keyframe{10, 0}, Keyframe{40, 20}};
+        p.clip(video)->fx->params[id].keys = {Keyframe{10, 0}, Keyframe{40, 20}};
     ColorPanel page;
     page.setProject(p, {video});
     page.setPlayhead(30); // clip frame 20
@@ -213,7 +213,7 @@ void TstColorPanel::sliderAndSpinBoxFollowEachOther()
     QCOMPARE(b->value(), value);
     QCOMPARE(spy.size(), 1);
     const Emitted e = emitted(spy).first();
-    const Param &param = e.project.clip(video)->fx.param(id);
+    const Param &param = e.project.clip(video)->fx->param(id);
     QCOMPARE(param.valueAt(20), value);
     QCOMPARE(param.keys.size(), keyed ? 3 : 0);
     QCOMPARE(e.what, QString::fromLatin1(paramInfo(id).name));
@@ -221,7 +221,7 @@ void TstColorPanel::sliderAndSpinBoxFollowEachOther()
     // The next move starts from the emitted value under the same key.
     s->setValue(s->value() + 1);
     QCOMPARE(emitted(spy).last().key, e.key);
-    QCOMPARE(emitted(spy).last().project.clip(video)->fx.param(id).keys.size(), keyed ? 3 : 0);
+    QCOMPARE(emitted(spy).last().project.clip(video)->fx->param(id).keys.size(), keyed ? 3 : 0);
 }
 
 void TstColorPanel::playheadReloadsOnlyAnimatedClips()
@@ -230,7 +230,7 @@ void TstColorPanel::playheadReloadsOnlyAnimatedClips()
         int32_t video = 0, sound = 0;
         Project p = twoClips(&video, &sound);
         if (keyed)
-            p.clip(video)->fx.params[Exposure].keys = {Keyframe{10, 0}, Keyframe{50, 2}};
+            p.clip(video)->fx->params[Exposure].keys = {Keyframe{10, 0}, Keyframe{50, 2}};
         ColorPanel page;
         page.setProject(p, {video});
         auto *s = page.findChild<QSlider *>(QStringLiteral("colourSlider_exposure"));
@@ -265,7 +265,7 @@ void TstColorPanel::discreteEdits()
     QFETCH(QString, what);
     int32_t video = 0, sound = 0;
     Project p = twoClips(&video, &sound);
-    Animation &fx = p.clip(video)->fx;
+    Animation &fx = *p.clip(video)->fx;
     fx.params[Exposure].keys = {Keyframe{10, 1}, Keyframe{50, 2}};
     fx.params[Exposure].loop = LoopCycle;
     fx.params[SecHue].keys = {Keyframe{10, 100}, Keyframe{50, 200}};
@@ -331,8 +331,8 @@ void TstColorPanel::rowsEnabledByTheClip()
     QVERIFY(!row("lutAmount")->isEnabled());
     QVERIFY(!row("secHue")->isEnabled());
     QVERIFY(row("skinTone")->isEnabled());
-    p.clip(video)->fx.lut = QStringLiteral("/looks/a.cube");
-    p.clip(video)->fx.secondary = true;
+    p.clip(video)->fx->lut = QStringLiteral("/looks/a.cube");
+    p.clip(video)->fx->secondary = true;
     page.setProject(p, {video});
     QVERIFY(row("lutAmount")->isEnabled());
     QVERIFY(row("secLightness")->isEnabled());
@@ -376,8 +376,8 @@ void TstColorPanel::curveEditsAndKeys()
         QCOMPARE(s.key, key);
         QCOMPARE(s.what, QStringLiteral("RGB curves"));
     }
-    QCOMPARE(seen.last().project.clip(video)->fx.curves[2].size(), 3);
-    QVERIFY(std::abs(seen.last().project.clip(video)->fx.curves[2][1].y() - 0.7) < 0.01);
+    QCOMPARE(seen.last().project.clip(video)->fx->curves[2].size(), 3);
+    QVERIFY(std::abs(seen.last().project.clip(video)->fx->curves[2][1].y() - 0.7) < 0.01);
     // A double click straightens under an empty key.
     page.setProject(seen.last().project, {video});
     spy.clear();
@@ -385,7 +385,7 @@ void TstColorPanel::curveEditsAndKeys()
     seen = emitted(spy);
     QCOMPARE(seen.size(), 1);
     QCOMPARE(seen.first().key, QString());
-    QVERIFY(seen.first().project.clip(video)->fx.curves[2].isEmpty());
+    QVERIFY(seen.first().project.clip(video)->fx->curves[2].isEmpty());
 }
 
 void TstColorPanel::curveDragIsOneUndoStep_data()
@@ -421,9 +421,9 @@ void TstColorPanel::curveDragIsOneUndoStep()
     f.now += heldMs;
     QTest::mouseRelease(e, Qt::LeftButton, {}, e->toWidget({0.4, 0.6}).toPoint());
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
-    QCOMPARE(f.w().undoArea()->project().clip(id)->fx.curves[0].size(), 3);
+    QCOMPARE(f.w().undoArea()->project().clip(id)->fx->curves[0].size(), 3);
     f.w().undoArea()->undo();
-    QVERIFY(f.w().undoArea()->project().clip(id)->fx.curves[0].isEmpty());
+    QVERIFY(f.w().undoArea()->project().clip(id)->fx->curves[0].isEmpty());
 }
 
 void TstColorPanel::exportedLookReadByLut3d()
@@ -441,7 +441,7 @@ void TstColorPanel::exportedLookReadByLut3d()
 
     int32_t video = 0, sound = 0;
     Project p = twoClips(&video, &sound);
-    Animation &look = p.clip(video)->fx;
+    Animation &look = *p.clip(video)->fx;
     look.params[Exposure].keys = {Keyframe{10, 0}, Keyframe{30, 0.8}}; // 0.4 at clip frame 20
     look.params[Tint].value = 20;
     look.params[Saturation].value = 25;
@@ -511,7 +511,7 @@ void TstColorPanel::exportButton()
     });
     int32_t video = 0, sound = 0;
     Project p = twoClips(&video, &sound);
-    p.clip(video)->fx.params[Saturation].value = 40;
+    p.clip(video)->fx->params[Saturation].value = 40;
     ColorPanel page;
     page.setContext(services);
     QSignalSpy spy(&page, &ColorPanel::changed);

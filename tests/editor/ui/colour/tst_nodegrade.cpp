@@ -78,13 +78,13 @@ Project oneClip(int32_t *id, const QList<ColourNode> &nodes = {})
     Project p;
     *id = put(p, addFile(p, 500), V1, 10, 50);
     if (!nodes.isEmpty())
-        p.clip(*id)->fx.nodes = writeNodeChain(nodes);
+        p.clip(*id)->fx->nodes = writeNodeChain(nodes);
     return p;
 }
 
 QList<ColourNode> chainIn(const Project &p, int32_t id)
 {
-    return readNodeChain(p.clip(id)->fx.nodes);
+    return readNodeChain(p.clip(id)->fx->nodes);
 }
 
 } // namespace
@@ -182,7 +182,7 @@ void TstNodeGrade::edits()
         QCOMPARE(stored.at(1).exposure, 0.5);
     }
     if (stored.isEmpty() && !what.isEmpty())
-        QVERIFY(s.current.clip(id)->fx.nodes.isEmpty());
+        QVERIFY(s.current.clip(id)->fx->nodes.isEmpty());
 }
 
 void TstNodeGrade::controls()

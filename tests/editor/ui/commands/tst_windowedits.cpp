@@ -192,7 +192,7 @@ void TstWindowEdits::eraseIsOneStepPerGesture()
     m.generator = QStringLiteral("drawing");
     const int32_t drawing = p.addMedia(m);
     const int32_t clip = put(p, drawing, V1, 0, 100);
-    p.clip(clip)->fx.drawing.strokes = {stroke(0.1, 0.1), stroke(0.5, 0.5), stroke(0.8, 0.8)};
+    p.clip(clip)->fx->drawing.strokes = {stroke(0.1, 0.1), stroke(0.5, 0.5), stroke(0.8, 0.8)};
     f.w().undoArea()->commit(p, QStringLiteral("Start"));
     f.w().panels()->timeline()->setPlayhead(50, false);
     const int steps = f.w().undoArea()->history().undoCount();
@@ -201,17 +201,17 @@ void TstWindowEdits::eraseIsOneStepPerGesture()
     f.w().generatedArea()->eraseDrawing(QPointF(0.52, 0.5), 0.01, true);
     f.now += 200;
     f.w().generatedArea()->eraseStrokes(QPointF(0.82, 0.8), 0.01, false);
-    QCOMPARE(f.w().undoArea()->project().clip(clip)->fx.drawing.strokes.size(), 1);
+    QCOMPARE(f.w().undoArea()->project().clip(clip)->fx->drawing.strokes.size(), 1);
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
     QCOMPARE(f.w().undoArea()->mergeKey(), QStringLiteral("erase:%1").arg(clip));
     // A new gesture is a new step; the monitor's drawing editor leads here.
     f.now += 200;
     emit f.w().panels()->programMonitor()->drawingEditor()->eraseRequested(QPointF(0.12, 0.1), 0.01, true);
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 2);
-    QVERIFY(f.w().undoArea()->project().clip(clip)->fx.drawing.strokes.isEmpty());
+    QVERIFY(f.w().undoArea()->project().clip(clip)->fx->drawing.strokes.isEmpty());
     // A drawn stroke goes into the drawing clip at the playhead.
     emit f.w().panels()->programMonitor()->drawingEditor()->strokeDrawn(stroke(0.3, 0.3));
-    QCOMPARE(f.w().undoArea()->project().clip(clip)->fx.drawing.strokes.size(), 1);
+    QCOMPARE(f.w().undoArea()->project().clip(clip)->fx->drawing.strokes.size(), 1);
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 3);
 }
 
@@ -619,7 +619,7 @@ void TstWindowEdits::programPictureDrops()
     // The clip whose picture is under the pointer takes it, not the selection:
     // V2 shrunk to the middle leaves V1 showing at the corner.
     Project shrunk = f.w().undoArea()->project();
-    shrunk.clip(ids.v2)->fx.params[Scale].value = 50;
+    shrunk.clip(ids.v2)->fx->params[Scale].value = 50;
     f.w().undoArea()->commit(shrunk, QStringLiteral("Shrink"));
     f.w().panels()->timeline()->setPlayhead(60, false);
     const int shrunkSteps = f.w().undoArea()->history().undoCount();
@@ -660,14 +660,14 @@ void TstWindowEdits::sceneDrops()
     f.w().panels()->timeline()->setPlayhead(300, false);
     f.w().clipEdits()->dropLibraryKey(0, QStringLiteral("jvscene:scene-network"), 70);
     const Project &made = f.w().undoArea()->project();
-    const Clip &clip = made.clips.last().fx.scene.isEmpty()
+    const Clip &clip = made.clips.last().fx->scene.isEmpty()
         ? *made.clip(*f.w().panels()->timeline()->selection().cbegin())
         : made.clips.last();
     QCOMPARE(made.mediaById(clip.media)->generator, QStringLiteral("jvscene"));
     QCOMPARE(clip.start, qint64(70));
     QCOMPARE(clip.length, qint64(8) * made.fps);
     QCOMPARE(f.w().panels()->timeline()->playhead(), qint64(70));
-    QCOMPARE(SceneDesign::fromJson(clip.fx.scene).id, QStringLiteral("scene-network"));
+    QCOMPARE(SceneDesign::fromJson(clip.fx->scene).id, QStringLiteral("scene-network"));
     const int sceneClip = clip.id;
     const int clips = int(made.clips.size());
     const int steps = f.w().undoArea()->history().undoCount();
@@ -677,9 +677,9 @@ void TstWindowEdits::sceneDrops()
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
     QCOMPARE(int(after.clips.size()), onSceneClip ? clips : clips + 1);
     if (onSceneClip)
-        QCOMPARE(SceneDesign::fromJson(after.clip(sceneClip)->fx.scene).id, QStringLiteral("scene-gold"));
+        QCOMPARE(SceneDesign::fromJson(after.clip(sceneClip)->fx->scene).id, QStringLiteral("scene-gold"));
     else
-        QCOMPARE(SceneDesign::fromJson(after.clip(sceneClip)->fx.scene).id, QStringLiteral("scene-network"));
+        QCOMPARE(SceneDesign::fromJson(after.clip(sceneClip)->fx->scene).id, QStringLiteral("scene-network"));
 }
 
 void TstWindowEdits::designCodeDrops()
@@ -703,9 +703,9 @@ void TstWindowEdits::designCodeDrops()
     QCOMPARE(clip.length, qint64(3) * made.fps);
     // Onto that clip: the new design with the clip's own words.
     Project typed = made;
-    DesignCode mine = DesignCode::fromJson(clip.fx.designCode);
+    DesignCode mine = DesignCode::fromJson(clip.fx->designCode);
     mine.words.insert(QStringLiteral("title"), QStringLiteral("JORV TV"));
-    typed.clip(clip.id)->fx.designCode = DesignCode::toJson(mine);
+    typed.clip(clip.id)->fx->designCode = DesignCode::toJson(mine);
     f.w().undoArea()->commit(typed, QStringLiteral("Words"));
     DesignCode other = code;
     other.name = QStringLiteral("Other");
@@ -713,7 +713,7 @@ void TstWindowEdits::designCodeDrops()
     f.w().clipEdits()->dropLibraryKey(clip.id, QStringLiteral("jvcode:") + DesignBrain::stash(other), 300);
     const Project &after = f.w().undoArea()->project();
     QCOMPARE(int(after.clips.size()), clips);
-    const DesignCode placed = DesignCode::fromJson(after.clip(clip.id)->fx.designCode);
+    const DesignCode placed = DesignCode::fromJson(after.clip(clip.id)->fx->designCode);
     QCOMPARE(placed.name, QStringLiteral("Other"));
     QCOMPARE(placed.words.value(QStringLiteral("title")), QStringLiteral("JORV TV"));
     // A design without layers places nothing.

@@ -71,7 +71,7 @@ Shot shot(const QString &generator = QString(), QSize mediaSize = QSize())
 Shot showFadingIn(EffectControls &panel)
 {
     Shot s = shot();
-    s.project.clip(s.video)->fx.params[Opacity].keys = {Keyframe{0, 0}, Keyframe{100, 100}};
+    s.project.clip(s.video)->fx->params[Opacity].keys = {Keyframe{0, 0}, Keyframe{100, 100}};
     panel.resize(600, 800);
     panel.show();
     panel.setProject(s.project, {s.video});
@@ -319,7 +319,7 @@ void TstEffectControls::displayOffsets()
     Fixture f;
     auto panel = f.panel();
     Shot s = shot(QString(), mediaSize);
-    s.project.clip(s.video)->fx.params[id].value = stored;
+    s.project.clip(s.video)->fx->params[id].value = stored;
     panel->setProject(s.project, {s.video});
     QDoubleSpinBox *b = box(*panel, id);
     QVERIFY(b);
@@ -327,7 +327,7 @@ void TstEffectControls::displayOffsets()
     QSignalSpy edits(panel.get(), &EffectControls::changed);
     b->setValue(shown + 5);
     QCOMPARE(edits.size(), 1);
-    QCOMPARE(lastProject(edits).clip(s.video)->fx.params[id].value, stored + 5);
+    QCOMPARE(lastProject(edits).clip(s.video)->fx->params[id].value, stored + 5);
     QCOMPARE(edits.last().at(2).toString(), QStringLiteral("%1/%2").arg(s.video).arg(id));
     // Filling never edits.
     panel->setProject(s.project, {s.video});
@@ -356,7 +356,7 @@ void TstEffectControls::scrubLabelDrags()
     Fixture f;
     auto panel = f.panel();
     Shot s = shot();
-    s.project.clip(s.video)->fx.params[Scale].value = start;
+    s.project.clip(s.video)->fx->params[Scale].value = start;
     panel->setProject(s.project, {s.video});
     panel->resize(600, 800);
     panel->show();
@@ -374,7 +374,7 @@ void TstEffectControls::scrubLabelDrags()
     send(QEvent::MouseButtonRelease, 40 + dx, Qt::LeftButton, Qt::NoButton);
     QVERIFY(!label->isDragging());
     QVERIFY(!edits.isEmpty());
-    QCOMPARE(lastProject(edits).clip(s.video)->fx.params[Scale].value, expected);
+    QCOMPARE(lastProject(edits).clip(s.video)->fx->params[Scale].value, expected);
     // Every move has the same merge key, so the window folds the drag into one step.
     for (const QList<QVariant> &e : edits)
         QCOMPARE(e.at(2).toString(), QStringLiteral("%1/%2").arg(s.video).arg(int(Scale)));
@@ -437,7 +437,7 @@ void TstEffectControls::keyOperations()
         panel->setProject(panel->project(), {s.video});
     }
     QCOMPARE(edits.size(), expectedSteps);
-    const Param &param = panel->project().clip(s.video)->fx.params.at(id);
+    const Param &param = panel->project().clip(s.video)->fx->params.at(id);
     QStringList shown;
     for (const Keyframe &k : param.keys)
         shown.append(QStringLiteral("%1=%2/%3").arg(k.frame).arg(k.value).arg(k.ease));
@@ -504,12 +504,12 @@ void TstEffectControls::refreshLaysNothingOutAgain()
     QCOMPARE(counter.requests, 0);
     // An edit of a value already away from its default changes no look either.
     Project edited = s.project;
-    edited.clip(s.video)->fx.params[Scale].value = 120;
+    edited.clip(s.video)->fx->params[Scale].value = 120;
     panel->setProject(edited, {s.video});
     settle();
     QVERIFY(box(*panel, Scale)->styleSheet().contains(QStringLiteral("#f5a623")));
     counter.requests = 0;
-    edited.clip(s.video)->fx.params[Scale].value = 130;
+    edited.clip(s.video)->fx->params[Scale].value = 130;
     panel->setProject(edited, {s.video});
     settle();
     QCOMPARE(box(*panel, Opacity)->value(), 70.0);

@@ -188,8 +188,8 @@ void TstEffectControlsLibrary::kindsChangeTheClipOrAskForOne()
     Panel t;
     Project p;
     const int32_t clip = put(p, addGenerated(p, generator), V1, 0, 50);
-    p.clip(clip)->fx.overlayColor = Qt::red;
-    p.clip(clip)->fx.design = QJsonObject{{QStringLiteral("name"), QStringLiteral("Gold")}};
+    p.clip(clip)->fx->overlayColor = Qt::red;
+    p.clip(clip)->fx->design = QJsonObject{{QStringLiteral("name"), QStringLiteral("Gold")}};
     t.panel->setProject(p, {clip});
     t.panel->activateLibraryItem(key);
     QCOMPARE(t.panel->lastLibraryKey(), key);
@@ -239,17 +239,17 @@ void TstEffectControlsLibrary::broadcastWordsFollowTheKind()
     Project p;
     p.fps = fps;
     const int32_t clip = put(p, addGenerated(p, QStringLiteral("broadcast")), V1, 0, length);
-    p.clip(clip)->fx.overlay = kOldKind;
+    p.clip(clip)->fx->overlay = kOldKind;
     const QString oldSample = broadcastSampleText(kOldKind, seconds);
-    p.clip(clip)->fx.text = QString(words).replace(QStringLiteral("sample"), oldSample);
+    p.clip(clip)->fx->text = QString(words).replace(QStringLiteral("sample"), oldSample);
     t.panel->setProject(p, {clip});
     t.panel->applyBroadcastGraphic(kind);
     QCOMPARE(t.edits.size(), 1);
     const QString want = expected == QLatin1String("sample")
         ? broadcastSampleText(kind, seconds)
         : QString(expected).replace(QStringLiteral("sample"), oldSample);
-    QCOMPARE(t.last().clip(clip)->fx.text, want);
-    QCOMPARE(t.last().clip(clip)->fx.overlay, kind);
+    QCOMPARE(t.last().clip(clip)->fx->text, want);
+    QCOMPARE(t.last().clip(clip)->fx->overlay, kind);
     if (kind == 8)
         QVERIFY(want.startsWith(QStringLiteral("Clock: JORV/0001/%1").arg(seconds, 3, 10, QLatin1Char('0'))));
 }
@@ -283,7 +283,7 @@ void TstEffectControlsLibrary::toolsAndTheirMasks()
     for (int i = 0; i < existingMasks; ++i) {
         Mask path;
         path.use = int(MaskUse::Path);
-        p.clip(clip)->fx.masks.append(path);
+        p.clip(clip)->fx->masks.append(path);
     }
     t.panel->setProject(p, {clip});
     const int index = afx::toolIndex(tool);
@@ -328,10 +328,10 @@ void TstEffectControlsLibrary::videoEffectOnEverySelectedVideoClip()
     t.panel->applyVideoEffect(id + QStringLiteral("@0=3"));
     QCOMPARE(t.edits.size(), 1);
     for (int32_t clip : {a, b, c}) {
-        QCOMPARE(t.last().clip(clip)->fx.effects.size(), 1);
-        QCOMPARE(t.last().clip(clip)->fx.effects.first().params.first().value, 3.0);
+        QCOMPARE(t.last().clip(clip)->fx->effects.size(), 1);
+        QCOMPARE(t.last().clip(clip)->fx->effects.first().params.first().value, 3.0);
     }
-    QVERIFY(t.last().clip(s)->fx.effects.isEmpty());
+    QVERIFY(t.last().clip(s)->fx->effects.isEmpty());
     QVERIFY(t.lastMessage().endsWith(QStringLiteral(" on 3 clips: its settings are under Video effects")));
     t.panel->setProject(p, {s});
     t.panel->applyVideoEffect(id);
@@ -385,12 +385,12 @@ void TstEffectControlsLibrary::videoToolKeys()
     QCOMPARE(t.edits.size(), 1);
     const Project after = t.last();
     for (int32_t clip : {a, b}) {
-        const QList<FxEffect> &effects = after.clip(clip)->fx.effects;
+        const QList<FxEffect> &effects = after.clip(clip)->fx->effects;
         QCOMPARE(effects.size(), 1);
         QCOMPARE(effects.first().id, QStringLiteral("video:tool"));
         QCOMPARE(effects.first().texts.value(0), tools + QLatin1Char('/') + name);
     }
-    QVERIFY(after.clip(s)->fx.effects.isEmpty());
+    QVERIFY(after.clip(s)->fx->effects.isEmpty());
     QCOMPARE(t.edits.last().at(1).toString(), QStringLiteral("Effect: Video tool"));
     QCOMPARE(t.edits.last().at(2).toString(), QString());
     QCOMPARE(t.lastMessage(), QStringLiteral("Video tool on 2 clips: its settings are under Video effects"));
@@ -416,12 +416,12 @@ void TstEffectControlsLibrary::aVideoToolThroughTheWindow()
     const int steps = f.w().undoArea()->history().undoCount();
     panel->activateLibraryItem(QStringLiteral("vtool:sparks.webm"));
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
-    const QList<FxEffect> &effects = f.w().undoArea()->project().clip(second)->fx.effects;
+    const QList<FxEffect> &effects = f.w().undoArea()->project().clip(second)->fx->effects;
     QCOMPARE(effects.size(), 1);
     QCOMPARE(effects.last().id, QStringLiteral("video:tool"));
     QCOMPARE(effects.last().texts.value(0), tool);
     f.w().undoArea()->undo();
-    QVERIFY(f.w().undoArea()->project().clip(second)->fx.effects.isEmpty());
+    QVERIFY(f.w().undoArea()->project().clip(second)->fx->effects.isEmpty());
 }
 
 void TstEffectControlsLibrary::compositingChoosers_data()

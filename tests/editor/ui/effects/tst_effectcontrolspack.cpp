@@ -98,14 +98,14 @@ void TestEffectControlsPack::pasteMovesKeysByInPoints()
     const int32_t media = addFile(b.project, 1000, true, false);
     const int32_t from = put(b.project, media, V1, 0, 100, sourceIn);
     const int32_t to = put(b.project, media, V2, 200, 100, targetIn);
-    b.project.clip(from)->fx.params[Opacity].setAnimated(true, 100);
+    b.project.clip(from)->fx->params[Opacity].setAnimated(true, 100);
     b.panel->setProject(b.project, {from});
     b.panel->copyAttributes();
     b.panel->setProject(b.project, {to});
     b.panel->pasteAttributes();
     QCOMPARE(b.edits->size(), 1);
     QCOMPARE(b.edits->last().at(1).toString(), QStringLiteral("Paste attributes"));
-    const QList<Keyframe> keys = b.lastEdit().clip(to)->fx.params[Opacity].keys;
+    const QList<Keyframe> keys = b.lastEdit().clip(to)->fx->params[Opacity].keys;
     QCOMPARE(keys.size(), 1);
     QCOMPARE(keys.first().frame, int64_t(expected));
 }
@@ -117,9 +117,9 @@ void TestEffectControlsPack::pasteSkipsLockedAndKeepsText()
     const int32_t from = put(b.project, media, V1, 0, 100);
     const int32_t open = put(b.project, media, V2, 200, 100);
     const int32_t locked = put(b.project, media, V1, 400, 100);
-    b.project.clip(from)->fx.params[Blur].value = 7;
-    b.project.clip(from)->fx.text = QStringLiteral("from");
-    b.project.clip(open)->fx.text = QStringLiteral("kept");
+    b.project.clip(from)->fx->params[Blur].value = 7;
+    b.project.clip(from)->fx->text = QStringLiteral("from");
+    b.project.clip(open)->fx->text = QStringLiteral("kept");
     b.panel->setProject(b.project, {from});
     b.panel->copyAttributes();
     // The locked clip sits on the copied clip's track: lock it after copying.
@@ -127,9 +127,9 @@ void TestEffectControlsPack::pasteSkipsLockedAndKeepsText()
     b.panel->setProject(b.project, {open, locked});
     b.panel->pasteAttributes();
     const Project after = b.lastEdit();
-    QCOMPARE(after.clip(open)->fx.params[Blur].value, 7.0);
-    QCOMPARE(after.clip(open)->fx.text, QStringLiteral("kept"));
-    QCOMPARE(after.clip(locked)->fx.params[Blur].value, b.project.clip(locked)->fx.params[Blur].value);
+    QCOMPARE(after.clip(open)->fx->params[Blur].value, 7.0);
+    QCOMPARE(after.clip(open)->fx->text, QStringLiteral("kept"));
+    QCOMPARE(after.clip(locked)->fx->params[Blur].value, b.project.clip(locked)->fx->params[Blur].value);
 }
 
 void TestEffectControlsPack::resetTakesLookAndSoundBack()
@@ -139,11 +139,11 @@ void TestEffectControlsPack::resetTakesLookAndSoundBack()
     const int32_t picture = put(b.project, media, V1, 0, 100);
     const int32_t sound = put(b.project, media, A1, 0, 100);
     const int32_t other = put(b.project, media, V2, 0, 100);
-    b.project.clip(picture)->fx.params[Blur].setAnimated(true, 10);
-    b.project.clip(picture)->fx.params[Blur].value = 5;
-    b.project.clip(sound)->fx.params[Volume].value = -12;
-    b.project.clip(sound)->fx.pitch = 3;
-    b.project.clip(other)->fx.params[Blur].value = 4;
+    b.project.clip(picture)->fx->params[Blur].setAnimated(true, 10);
+    b.project.clip(picture)->fx->params[Blur].value = 5;
+    b.project.clip(sound)->fx->params[Volume].value = -12;
+    b.project.clip(sound)->fx->pitch = 3;
+    b.project.clip(other)->fx->params[Blur].value = 4;
     b.panel->setProject(b.project, {picture, sound});
     b.panel->findChild<QToolButton *>(QStringLiteral("resetAll"))->click();
     QCOMPARE(b.edits->size(), 1);
@@ -152,11 +152,11 @@ void TestEffectControlsPack::resetTakesLookAndSoundBack()
     const Project after = b.lastEdit();
     Animation fresh;
     fresh.resetLook();
-    QCOMPARE(after.clip(picture)->fx.params[Blur], fresh.params[Blur]);
-    QCOMPARE(after.clip(sound)->fx.params[Volume].value, 0.0);
-    QVERIFY(after.clip(sound)->fx.params[Volume].keys.isEmpty());
-    QCOMPARE(after.clip(sound)->fx.pitch, 0);
-    QCOMPARE(after.clip(other)->fx.params[Blur].value, 4.0);
+    QCOMPARE(after.clip(picture)->fx->params[Blur], fresh.params[Blur]);
+    QCOMPARE(after.clip(sound)->fx->params[Volume].value, 0.0);
+    QVERIFY(after.clip(sound)->fx->params[Volume].keys.isEmpty());
+    QCOMPARE(after.clip(sound)->fx->pitch, 0);
+    QCOMPARE(after.clip(other)->fx->params[Blur].value, 4.0);
 }
 
 void TestEffectControlsPack::savePackNames_data()
@@ -176,7 +176,7 @@ void TestEffectControlsPack::savePackNames()
     Bench b;
     const int32_t media = addFile(b.project, 1000, true, false);
     const int32_t clip = put(b.project, media, V1, 0, 100);
-    b.project.clip(clip)->fx.params[Blur].value = 6;
+    b.project.clip(clip)->fx->params[Blur].value = 6;
     b.panel->setProject(b.project, {clip});
     b.typedName = name;
     b.chosen = QStringLiteral("<proposal>");
@@ -207,7 +207,7 @@ void TestEffectControlsPack::savePackRefusals()
     const int32_t media = addFile(b.project, 1000, true, false);
     const int32_t plain = put(b.project, media, V1, 0, 100);
     const int32_t styled = put(b.project, media, V2, 0, 100);
-    b.project.clip(styled)->fx.params[Blur].value = 6;
+    b.project.clip(styled)->fx->params[Blur].value = 6;
 
     b.panel->setProject(b.project, {});
     b.panel->saveAsEffectPack(b.dir.filePath(QStringLiteral("x.jvpxf")), QStringLiteral("x"));
@@ -320,12 +320,12 @@ void TestEffectControlsPack::applyingAPack()
     QCOMPARE(!(*after.clip(sound) == *b.project.clip(sound)), soundChanged);
     if (pictureChanged) {
         // 100 pack frames squeezed into the 50-frame clip from its in point.
-        const auto &keys = after.clip(picture)->fx.params[Opacity].keys;
+        const auto &keys = after.clip(picture)->fx->params[Opacity].keys;
         QCOMPARE(keys.first().frame, int64_t(10));
         QCOMPARE(keys.last().frame, int64_t(59));
     }
     if (soundChanged)
-        QCOMPARE(after.clip(sound)->fx.params[Volume].value, -12.0);
+        QCOMPARE(after.clip(sound)->fx->params[Volume].value, -12.0);
 }
 
 QTEST_MAIN(TestEffectControlsPack)

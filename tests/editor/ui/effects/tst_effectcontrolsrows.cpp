@@ -216,7 +216,7 @@ void TstEffectControlsRows::threeDLayers()
     Rows r;
     const int32_t m = r.project.clip(r.clip)->media;
     const int32_t already = put(r.project, m, V2, 0, 50);
-    r.project.clip(already)->fx.is3d = true;
+    r.project.clip(already)->fx->is3d = true;
     const int32_t sound = put(r.project, m, A1, 0, 50);
     Media camera;
     camera.generator = QStringLiteral("camera");
@@ -235,9 +235,9 @@ void TstEffectControlsRows::threeDLayers()
     QCOMPARE(r.edits->size(), 1);
     QCOMPARE(r.edits->last().at(1).toString(), QStringLiteral("3D layers"));
     const Project after = r.panel->project();
-    QVERIFY(after.clip(r.clip)->fx.is3d);
-    QVERIFY(!after.clip(sound)->fx.is3d);
-    QVERIFY(!after.clip(cam)->fx.is3d);
+    QVERIFY(after.clip(r.clip)->fx->is3d);
+    QVERIFY(!after.clip(sound)->fx->is3d);
+    QVERIFY(!after.clip(cam)->fx->is3d);
     QVERIFY(r.messages->last().at(0).toString().startsWith(QStringLiteral("A 3D layer now")));
     // The row shows the flag; toggling it is one step "3D layer".
     r.panel->setProject(after, {r.clip});
@@ -287,7 +287,7 @@ void TstEffectControlsRows::editToolValue()
     Rows r;
     const int tool = hundredTool();
     QVERIFY(tool >= 0);
-    r.project.clip(r.clip)->fx.tools = {afx::defaultTool(tool)};
+    r.project.clip(r.clip)->fx->tools = {afx::defaultTool(tool)};
     r.show();
     r.panel->editToolValue(slot, value, x);
     if (std::isnan(stored)) {
@@ -321,7 +321,7 @@ void TstEffectControlsRows::toolRows()
     QCOMPARE(r.edits->size(), 1);
     QCOMPARE(add->currentIndex(), 0);
     r.project = r.panel->project();
-    r.project.clip(r.clip)->fx.tools.append(afx::defaultTool(hundredTool()));
+    r.project.clip(r.clip)->fx->tools.append(afx::defaultTool(hundredTool()));
     r.show();
     QWidget *first = r.find<QWidget>("tool0");
     QVERIFY(first);
@@ -404,7 +404,7 @@ void TstEffectControlsRows::videoEffectRows()
     // Slot 0: numbers with a key; slot 1: a choice effect.
     FxEffect first = defaultFxEffect(numbers);
     first.params[0].keys = {Keyframe{10, 1}, Keyframe{20, 2}};
-    r.project.clip(r.clip)->fx.effects = {first, defaultFxEffect(withChoice)};
+    r.project.clip(r.clip)->fx->effects = {first, defaultFxEffect(withChoice)};
     r.show();
     QVERIFY(r.find<QWidget>(QStringLiteral("param%1").arg(effectParamId(0, numbers, 0)).toUtf8().constData()));
     QList<QToolButton *> buttons = headerOf(r.find<QWidget>("videoEffect0"));
@@ -430,7 +430,7 @@ void TstEffectControlsRows::videoEffectRows()
 
     // A keyed choice: choosing removes its keys in the same step.
     Project keyed = r.panel->project();
-    keyed.clip(r.clip)->fx.effects[0].params[choiceParam].keys = {Keyframe{5, 1}, Keyframe{9, 0}};
+    keyed.clip(r.clip)->fx->effects[0].params[choiceParam].keys = {Keyframe{5, 1}, Keyframe{9, 0}};
     r.panel->setProject(keyed, {r.clip});
     auto *choice = r.find<QComboBox>(QStringLiteral("videoEffect0Choice%1").arg(choiceParam).toUtf8().constData());
     QVERIFY(choice);
@@ -449,7 +449,7 @@ void TstEffectControlsRows::videoEffectRows()
 
     // Reset of an effect that is off keeps it off and drops its keys.
     Project off = r.panel->project();
-    off.clip(r.clip)->fx.effects[2].on = false;
+    off.clip(r.clip)->fx->effects[2].on = false;
     r.panel->setProject(off, {r.clip});
     headerOf(r.find<QWidget>("videoEffect2")).at(4)->click();
     QCOMPARE(r.edits->size(), 4);
@@ -460,7 +460,7 @@ void TstEffectControlsRows::videoEffectRows()
     Project texts = r.panel->project();
     FxEffect words = defaultFxEffect(withText);
     words.texts.clear();
-    texts.clip(r.clip)->fx.effects = {words};
+    texts.clip(r.clip)->fx->effects = {words};
     r.panel->setProject(texts, {r.clip});
     auto *line = r.find<QLineEdit>(QStringLiteral("videoEffect0Text%1").arg(textParam).toUtf8().constData());
     QVERIFY(line);

@@ -100,13 +100,13 @@ void TestEffectRowContent::titleControls()
         box->setFocus();
         QTest::keyClicks(box, QStringLiteral("Hello"));
         QCOMPARE(s.edits->size(), 5);
-        QCOMPARE(s.last().fx.text, QStringLiteral("Hello"));
+        QCOMPARE(s.last().fx->text, QStringLiteral("Hello"));
     } else if (control == QLatin1String("titleFont")) {
         auto *font = s.find<QFontComboBox>(name.constData());
         font->setCurrentIndex(font->currentIndex() == 0 ? 1 : 0);
         font->setCurrentIndex(font->currentIndex() == 0 ? 1 : 0);
         QCOMPARE(s.edits->size(), 2);
-        QCOMPARE(s.last().fx.font, font->currentFont().family());
+        QCOMPARE(s.last().fx->font, font->currentFont().family());
     } else {
         auto *toggle = s.find<QToolButton>(name.constData());
         toggle->click();
@@ -126,7 +126,7 @@ void TestEffectRowContent::typedTitleTextSurvivesRefresh()
     box->setFocus();
     QTest::keyClicks(box, QStringLiteral("Typed"));
     Project other = s.project;
-    other.clip(s.clip)->fx.text = QStringLiteral("From elsewhere");
+    other.clip(s.clip)->fx->text = QStringLiteral("From elsewhere");
     s.edits->clear();
     s.panel->setProject(other, {s.clip});
     s.panel->setPlayhead(20);
@@ -144,7 +144,7 @@ void TestEffectRowContent::emptyFontShowsDefaultAndStaysEmpty()
     auto *font = s.find<QFontComboBox>("titleFont");
     QCOMPARE(font->currentFont().family(), QFont(QStringLiteral("Arial Black")).family());
     s.find<QToolButton>("titleBold")->click();
-    QCOMPARE(s.last().fx.font, QString());
+    QCOMPARE(s.last().fx->font, QString());
 }
 
 void TestEffectRowContent::designNameOnLookButton()
@@ -153,7 +153,7 @@ void TestEffectRowContent::designNameOnLookButton()
     auto *look = s.find<QPushButton>("titleLook");
     const QString plain = look->text();
     Project designed = s.project;
-    designed.clip(s.clip)->fx.design = QJsonObject{{QStringLiteral("name"), QStringLiteral("Neon sign")}};
+    designed.clip(s.clip)->fx->design = QJsonObject{{QStringLiteral("name"), QStringLiteral("Neon sign")}};
     s.panel->setProject(designed, {s.clip});
     QCOMPARE(look->text(), QStringLiteral("Neon sign"));
     QVERIFY(plain != look->text());
@@ -188,7 +188,7 @@ void TestEffectRowContent::graphicWords()
         QCOMPARE(s.what(i), QStringLiteral("Graphic words"));
         QCOMPARE(s.key(i), QStringLiteral("%1/%2").arg(word).arg(s.clip));
     }
-    QCOMPARE(s.last().fx.text, QStringLiteral("Ann\nHost"));
+    QCOMPARE(s.last().fx->text, QStringLiteral("Ann\nHost"));
     // The same words set from outside make no step.
     s.edits->clear();
     words->setPlainText(QStringLiteral("Ann\nHost"));
@@ -221,7 +221,7 @@ void TestEffectRowContent::graphicColours()
     QCOMPARE(s.edits->size(), 1);
     QCOMPARE(s.what(0), what);
     QCOMPARE(s.key(0), QString());
-    QCOMPARE(s.last().fx.overlayColor, QColor(10, 20, 30));
+    QCOMPARE(s.last().fx->overlayColor, QColor(10, 20, 30));
     // The window hands the result back; the button then shows the clip's colour.
     s.panel->setProject(s.edits->last().at(0).value<Project>(), {s.clip});
     QVERIFY(b->styleSheet().contains(QStringLiteral("#0a141e")));
@@ -263,8 +263,8 @@ void TestEffectRowContent::kindListsNameTheTable()
     if (generator == QLatin1String("broadcast")) {
         // An empty words box shows the chosen kind's sample words.
         Project p = s.project;
-        p.clip(s.clip)->fx.overlay = 3;
-        p.clip(s.clip)->fx.text.clear();
+        p.clip(s.clip)->fx->overlay = 3;
+        p.clip(s.clip)->fx->text.clear();
         s.panel->setProject(p, {s.clip});
         QCOMPARE(s.find<QPlainTextEdit>("broadcastWords")->placeholderText(), broadcastSampleText(3, 0));
     }
@@ -274,7 +274,7 @@ void TestEffectRowContent::motionKindList()
 {
     Shown s(QStringLiteral("motion"));
     Project p = s.project;
-    p.clip(s.clip)->fx.overlay = 200;
+    p.clip(s.clip)->fx->overlay = 200;
     s.panel->setProject(p, {s.clip});
     auto *kinds = s.find<QComboBox>("motionKind");
     QCOMPARE(kinds->currentData().toInt(), 200);
@@ -290,7 +290,7 @@ void TestEffectRowContent::particleKindList()
     Shown s(QStringLiteral("particles"));
     QCOMPARE(s.find<QComboBox>("particlesKind")->itemText(17), QStringLiteral("Fountain"));
     Project p = s.project;
-    p.clip(s.clip)->fx.particles = 7;
+    p.clip(s.clip)->fx->particles = 7;
     s.panel->setProject(p, {s.clip});
     auto *kinds = s.find<QComboBox>("particlesKind");
     QCOMPARE(kinds->currentText(), QStringLiteral("Stars"));
@@ -299,7 +299,7 @@ void TestEffectRowContent::particleKindList()
     emit kinds->activated(3);
     QCOMPARE(s.edits->size(), 1);
     QCOMPARE(s.what(0), QStringLiteral("Particles"));
-    QCOMPARE(s.last().fx.particles, 3);
+    QCOMPARE(s.last().fx->particles, 3);
     // The kind row leads the group, the twelve keyframe rows follow.
     QVERIFY(s.panel->isGroupShown(QStringLiteral("Particles")));
     const QWidget *rate = s.panel->findChild<QWidget *>(QStringLiteral("param%1").arg(PartRate));
@@ -328,19 +328,19 @@ void TestEffectRowContent::motionRow()
     QVERIFY(!samples->isEnabled());
     if (control == QLatin1String("curvedPath")) {
         s.find<QCheckBox>("curvedPath")->click();
-        QVERIFY(s.last().fx.curvedPath);
+        QVERIFY(s.last().fx->curvedPath);
     } else if (control == QLatin1String("motionBlur")) {
         angle->stepUp();
         angle->stepUp();
-        QCOMPARE(s.last().fx.motionBlur, 90);
-        QCOMPARE(s.last().fx.blurSamples, 8);
+        QCOMPARE(s.last().fx->motionBlur, 90);
+        QCOMPARE(s.last().fx->blurSamples, 8);
         QVERIFY(samples->isEnabled());
     } else {
         samples->setValue(12);
         samples->setValue(16);
         // Both boxes are written whichever changed.
-        QCOMPARE(s.last().fx.blurSamples, 16);
-        QCOMPARE(s.last().fx.motionBlur, 0);
+        QCOMPARE(s.last().fx->blurSamples, 16);
+        QCOMPARE(s.last().fx->motionBlur, 0);
     }
     for (int i = 0; i < s.edits->size(); ++i) {
         QCOMPARE(s.what(i), what);
@@ -349,7 +349,7 @@ void TestEffectRowContent::motionRow()
     // A fill from the clip makes no step.
     const qsizetype before = s.edits->size();
     Project p = s.edits->last().at(0).value<Project>();
-    p.clip(s.clip)->fx.motionBlur = 180;
+    p.clip(s.clip)->fx->motionBlur = 180;
     s.panel->setProject(p, {s.clip});
     QCOMPARE(angle->value(), 180);
     QVERIFY(samples->isEnabled());

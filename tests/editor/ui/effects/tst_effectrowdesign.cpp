@@ -56,7 +56,7 @@ struct Shown
         m.hasVideo = true;
         m.durationUs = 40000000;
         clip = put(project, project.addMedia(m), V1, 0, 100);
-        (generator == QLatin1String("jvcode") ? project.clip(clip)->fx.designCode : project.clip(clip)->fx.scene) =
+        (generator == QLatin1String("jvcode") ? project.clip(clip)->fx->designCode : project.clip(clip)->fx->scene) =
             recipe;
         panel->setProject(project, {clip});
         panel->resize(600, 900);
@@ -123,7 +123,7 @@ void TestEffectRowDesign::words()
     QCOMPARE(s.edits->last().at(2).toString(), key);
     const auto recipe = [&] {
         const Clip c = s.last();
-        return generator == QLatin1String("jvcode") ? c.fx.designCode : c.fx.scene;
+        return generator == QLatin1String("jvcode") ? c.fx->designCode : c.fx->scene;
     };
     QCOMPARE(recipe().value(QStringLiteral("words")).toObject().value(QStringLiteral("title")).toString(),
              QStringLiteral("Hi!!"));
@@ -200,7 +200,7 @@ void TestEffectRowDesign::sceneLogo()
     QCOMPARE(s.find<QToolButton>(QStringLiteral("sceneLogo"))->text(), QStringLiteral("brand.png"));
     s.find<QToolButton>(QStringLiteral("sceneNoLogo"))->click();
     QCOMPARE(s.edits->size(), 2);
-    QVERIFY(!s.last().fx.scene.contains(QStringLiteral("logo")));
+    QVERIFY(!s.last().fx->scene.contains(QStringLiteral("logo")));
 }
 
 void TestEffectRowDesign::openCode_data()
@@ -250,7 +250,7 @@ void TestEffectRowDesign::openCode()
     QCOMPARE(s.edits->size(), 1);
     QCOMPARE(s.edits->last().at(1).toString(), QStringLiteral("Design: Bold intro"));
     QCOMPARE(s.edits->last().at(2).toString(), QString());
-    const QJsonObject code = s.last().fx.designCode;
+    const QJsonObject code = s.last().fx->designCode;
     // The clip's own words stay; the file's others come with it.
     const QJsonObject words = code.value(QStringLiteral("words")).toObject();
     QCOMPARE(words.value(QStringLiteral("title")).toString(), QStringLiteral("Hi"));

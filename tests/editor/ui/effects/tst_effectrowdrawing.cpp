@@ -37,7 +37,7 @@ struct Rows
         for (int i = 0; i < strokes; ++i)
             list.append(QJsonObject{{"tool", "pen"}, {"colour", "#00ff00"}, {"width", 8}, {"at", 0},
                                     {"p", QJsonArray{0.1, 0.1, 0.0, 0.5, 0.5 + 0.1 * i, 0.2}}});
-        project.clip(clip)->fx.drawing = Drawing::fromJson(QJsonObject{{"strokes", list}});
+        project.clip(clip)->fx->drawing = Drawing::fromJson(QJsonObject{{"strokes", list}});
         panel->setProject(project, {clip});
     }
     void takeLast() { panel->setProject(edits.last().at(0).value<Project>(), {clip}); }
@@ -46,7 +46,7 @@ struct Rows
     {
         return panel->findChild<QWidget *>(QStringLiteral("drawingRows"))->findChild<T *>(QString::fromLatin1(name));
     }
-    const Drawing &drawing() const { return panel->project().clip(clip)->fx.drawing; }
+    const Drawing &drawing() const { return panel->project().clip(clip)->fx->drawing; }
 };
 
 } // namespace

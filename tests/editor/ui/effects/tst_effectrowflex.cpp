@@ -48,7 +48,7 @@ struct Flex
         return panel->flexPanel()->findChild<T *>(QString::fromLatin1(name));
     }
     QString state() const { return panel->findChild<QLabel *>(QStringLiteral("flexState"))->text(); }
-    const FlexWarp &flex() const { return panel->project().clip(clip)->fx.flex; }
+    const FlexWarp &flex() const { return panel->project().clip(clip)->fx->flex; }
 };
 
 } // namespace
@@ -83,8 +83,8 @@ void TstEffectRowFlex::bendOnTakesABoxOnceAndStartsEditing()
     QCOMPARE(r.state(), QStringLiteral("On, not bent yet"));
     // A box of its own survives switching off and on again.
     Project moved = r.panel->project();
-    moved.clip(r.clip)->fx.flex.box = QRectF(-10, -20, 30, 40);
-    moved.clip(r.clip)->fx.flex.on = false;
+    moved.clip(r.clip)->fx->flex.box = QRectF(-10, -20, 30, 40);
+    moved.clip(r.clip)->fx->flex.on = false;
     r.panel->setProject(moved, {r.clip});
     r.find<QCheckBox>("flexOn")->click();
     QCOMPARE(r.flex().box, QRectF(-10, -20, 30, 40));
@@ -111,7 +111,7 @@ void TstEffectRowFlex::pointCountPutsPointsBack()
     Flex r;
     r.find<QCheckBox>("flexOn")->click();
     Project moved = r.edits.last().at(0).value<Project>();
-    FlexWarp &f = moved.clip(r.clip)->fx.flex;
+    FlexWarp &f = moved.clip(r.clip)->fx->flex;
     QPolygonF points = f.restPoints();
     points[3] += QPointF(25, 0);
     f.lattice.shapes.append(ShapeKey{0, QList<QPointF>(points.begin(), points.end()), 0, {}});
@@ -143,7 +143,7 @@ void TstEffectRowFlex::bendingOnceAPointMoved()
     Flex r;
     r.find<QCheckBox>("flexOn")->click();
     Project moved = r.edits.last().at(0).value<Project>();
-    FlexWarp &f = moved.clip(r.clip)->fx.flex;
+    FlexWarp &f = moved.clip(r.clip)->fx->flex;
     QPolygonF points = f.restPoints();
     r.panel->setProject(moved, {r.clip});
     QCOMPARE(r.state(), QStringLiteral("On, not bent yet"));
@@ -179,13 +179,13 @@ void TstEffectRowFlex::fitLiesRoundWhatIsDrawn()
     m.size = QSize(1920, 1080);
     const int32_t clip = put(project, project.addMedia(m), V1, 0, 50);
     const QJsonArray line{0.4, 0.4, 0.0, 0.6, 0.6, 0.0};
-    project.clip(clip)->fx.drawing = Drawing::fromJson(QJsonObject{
+    project.clip(clip)->fx->drawing = Drawing::fromJson(QJsonObject{
         {"strokes",
          QJsonArray{QJsonObject{{"tool", "pen"}, {"colour", "#00ff00"}, {"width", 8}, {"at", 0}, {"p", line}}}}});
     panel.setProject(project, {clip});
     panel.flexPanel()->findChild<QCheckBox *>(QStringLiteral("flexOn"))->click();
     QCOMPARE(edits.size(), 1);
-    const QRectF box = edits.last().at(0).value<Project>().clip(clip)->fx.flex.box;
+    const QRectF box = edits.last().at(0).value<Project>().clip(clip)->fx->flex.box;
     // Round the stroke from (768, 432) to (1152, 648) of the picture, not the whole frame.
     QVERIFY2(box.width() < 700 && box.height() < 500,
              qPrintable(QStringLiteral("%1 x %2").arg(box.width()).arg(box.height())));
@@ -218,7 +218,7 @@ void TstEffectRowFlex::fitReadsMediaInThePanelsFolder()
     panel.setProject(project, {clip});
     panel.flexPanel()->findChild<QCheckBox *>(QStringLiteral("flexOn"))->click();
     QCOMPARE(edits.size(), 1);
-    const QRectF box = edits.last().at(0).value<Project>().clip(clip)->fx.flex.box;
+    const QRectF box = edits.last().at(0).value<Project>().clip(clip)->fx->flex.box;
     QVERIFY2(box.width() < 500 && box.height() < 300,
              qPrintable(QStringLiteral("%1 x %2").arg(box.width()).arg(box.height())));
     QVERIFY(box.contains(QPointF(0, 0)));

@@ -40,7 +40,7 @@ struct Masks
             Mask m;
             m.use = use;
             m.shapes.append(ShapeKey{0, {{100, 100}, {300, 100}, {300, 200}, {100, 200}}, 0, {}});
-            project.clip(clip)->fx.masks.append(m);
+            project.clip(clip)->fx->masks.append(m);
         }
         panel->setProject(project, {clip});
     }
@@ -51,7 +51,7 @@ struct Masks
     {
         return panel->findChild<T *>(QString::fromLatin1(name));
     }
-    const QList<Mask> &masks() const { return panel->project().clip(clip)->fx.masks; }
+    const QList<Mask> &masks() const { return panel->project().clip(clip)->fx->masks; }
 };
 
 } // namespace
@@ -127,7 +127,7 @@ void TstEffectRowMasks::brushOfAShapeMaskMakesNoStep()
     QCOMPARE(r.editor.brushSize, 90.0);
     QCOMPARE(r.edits.size(), 0);
     Project brushed = r.project;
-    brushed.clip(r.clip)->fx.masks[0].kind = 1;
+    brushed.clip(r.clip)->fx->masks[0].kind = 1;
     r.panel->setProject(brushed, {r.clip});
     r.find<QSpinBox>("maskBrush")->setValue(120);
     QCOMPARE(r.edits.size(), 1);
@@ -232,7 +232,7 @@ void TstEffectRowMasks::pickerReadsMediaInThePanelsFolder()
         QVERIFY(r.editor.mousePress(QPointF(480, 300), QRectF(0, 0, 960, 540), Qt::LeftButton, Qt::NoModifier));
         QCOMPARE(said.size(), 0);
         QCOMPARE(changes.size(), 1);
-        const Mask mask = changes.last().at(0).value<Project>().clip(r.clip)->fx.masks.last();
+        const Mask mask = changes.last().at(0).value<Project>().clip(r.clip)->fx->masks.last();
         QCOMPARE(mask.kind, int(MaskKind::Color));
         QVERIFY2(std::abs(mask.color.red() - 80) <= 2, qPrintable(mask.color.name()));
     }

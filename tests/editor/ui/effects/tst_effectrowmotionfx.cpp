@@ -34,7 +34,7 @@ struct Shown
         m.hasVideo = true;
         m.durationUs = 40000000;
         clip = put(project, project.addMedia(m), V1, 0, 100);
-        project.clip(clip)->fx.motionFx = uses;
+        project.clip(clip)->fx->motionFx = uses;
         panel->setProject(project, {clip});
         panel->resize(600, 900);
         panel->show();
@@ -157,12 +157,12 @@ void TestEffectRowMotionFx::addKeepsTheSettingsItHad()
     QCOMPARE(s.what(0), QStringLiteral("Motion effect: Zoom in"));
     QCOMPARE(s.key(0), QString());
     QCOMPARE(s.chooser()->currentIndex(), 0);
-    QCOMPARE(settings(s.last().fx.motionFx), (QList<MotionFxUse>{use("pulse", 2.5, 150, 6), use("zoomIn")}));
+    QCOMPARE(settings(s.last().fx->motionFx), (QList<MotionFxUse>{use("pulse", 2.5, 150, 6), use("zoomIn")}));
     s.takeBack();
     // Adding one the clip has keeps its settings and its place.
     s.choose(QStringLiteral("pulse"));
     QCOMPARE(s.what(1), QStringLiteral("Motion effect: Pulse"));
-    QCOMPARE(settings(s.last().fx.motionFx), (QList<MotionFxUse>{use("pulse", 2.5, 150, 6), use("zoomIn")}));
+    QCOMPARE(settings(s.last().fx->motionFx), (QList<MotionFxUse>{use("pulse", 2.5, 150, 6), use("zoomIn")}));
 }
 
 void TestEffectRowMotionFx::settingsEdits_data()
@@ -205,7 +205,7 @@ void TestEffectRowMotionFx::settingsEdits()
         QCOMPARE(s.what(i), what);
         QCOMPARE(s.key(i), QStringLiteral("motionFx:") + (i < 2 ? "popIn" : "wiggle") + what);
     }
-    const QList<MotionFxUse> &uses = s.last().fx.motionFx;
+    const QList<MotionFxUse> &uses = s.last().fx->motionFx;
     QCOMPARE(uses.size(), 2);
     if (control == QLatin1String("seconds")) {
         QCOMPARE(uses.at(0).seconds, 1.2);
@@ -263,11 +263,11 @@ void TestEffectRowMotionFx::rowsKeptWhileTheIdsStay()
     s.takeBack();
     QCOMPARE(s.row(QStringLiteral("float")), before);
     Project other = s.lastProject();
-    other.clip(s.clip)->fx.motionFx.append(use("shake"));
+    other.clip(s.clip)->fx->motionFx.append(use("shake"));
     s.panel->setProject(other, {s.clip});
     QVERIFY(s.row(QStringLiteral("float")) != before);
     QVERIFY(s.row(QStringLiteral("shake")));
-    other.clip(s.clip)->fx.motionFx.clear();
+    other.clip(s.clip)->fx->motionFx.clear();
     s.panel->setProject(other, {s.clip});
     QVERIFY(!s.panel->findChild<QWidget *>(QStringLiteral("motionFxList"))->isVisible());
 }
@@ -283,7 +283,7 @@ void TestEffectRowMotionFx::takeOffRestoresWhatWasRecorded()
     zoom.made3d = true;
     Shown s({zoom, use("wobble")});
     Project p = s.project;
-    Animation &fx = p.clip(s.clip)->fx;
+    Animation &fx = *p.clip(s.clip)->fx;
     fx.params[Scale].keys = {Keyframe{0, 10}, Keyframe{17, 80}};
     fx.params[Rotation].value = 12;
     fx.is3d = true;
@@ -299,14 +299,14 @@ void TestEffectRowMotionFx::takeOffRestoresWhatWasRecorded()
     QCOMPARE(s.what(0), QStringLiteral("Take off: Zoom in"));
     QCOMPARE(s.key(0), QString());
     const Clip after = s.last();
-    QCOMPARE(settings(after.fx.motionFx), QList<MotionFxUse>{use("wobble")});
+    QCOMPARE(settings(after.fx->motionFx), QList<MotionFxUse>{use("wobble")});
     // The wobble after it is made again on the state without the zoom.
-    QCOMPARE(after.fx.motionFx.at(0).props, QList<int32_t>{Rotation});
-    QVERIFY(after.fx.param(Scale).keys.isEmpty());
-    QCOMPARE(after.fx.param(Scale).value, 80.0);
-    QCOMPARE(after.fx.param(Rotation).value, 12.0); // not recorded: kept
-    QCOMPARE(after.fx.param(Rotation).keys.value(1).value, 18.0);
-    QVERIFY(!after.fx.is3d);
+    QCOMPARE(after.fx->motionFx.at(0).props, QList<int32_t>{Rotation});
+    QVERIFY(after.fx->param(Scale).keys.isEmpty());
+    QCOMPARE(after.fx->param(Scale).value, 80.0);
+    QCOMPARE(after.fx->param(Rotation).value, 12.0); // not recorded: kept
+    QCOMPARE(after.fx->param(Rotation).keys.value(1).value, 18.0);
+    QVERIFY(!after.fx->is3d);
     QVERIFY(!s.row(QStringLiteral("zoomIn")));
     QVERIFY(s.row(QStringLiteral("wobble")));
 }

@@ -84,7 +84,7 @@ void TestEffectRowSound::tableRows()
     QCOMPARE(s.status(), QStringLiteral("No effects"));
     if (auto *check = s.panel->findChild<QCheckBox *>(control)) {
         check->click();
-        QVERIFY(s.last().fx.sound.highPass);
+        QVERIFY(s.last().fx->sound.highPass);
     } else {
         auto *slider = s.panel->findChild<QSlider *>(control);
         QVERIFY(slider);
@@ -92,14 +92,14 @@ void TestEffectRowSound::tableRows()
         slider->setValue(50);
         QCOMPARE(s.edits->size(), 2);
         if (control == QLatin1String("pitch"))
-            QCOMPARE(s.last().fx.pitch, 50);
+            QCOMPARE(s.last().fx->pitch, 50);
         else
-            QCOMPARE(s.last().fx.sound.denoise, 50);
+            QCOMPARE(s.last().fx->sound.denoise, 50);
     }
     QCOMPARE(s.edits->last().at(1).toString(), what);
     QCOMPARE(s.edits->last().at(2).toString(), key);
     // Table rows switch the effects on; pitch is not one of them.
-    QCOMPARE(s.last().fx.sound.on, control != QLatin1String("pitch"));
+    QCOMPARE(s.last().fx->sound.on, control != QLatin1String("pitch"));
     s.takeBack();
     QCOMPARE(on->isChecked(), control != QLatin1String("pitch"));
     QCOMPARE(s.status(),
@@ -110,10 +110,10 @@ void TestEffectRowSound::resetKeepsPitch()
 {
     Shown s;
     Project p = s.project;
-    p.clip(s.sound)->fx.sound.on = true;
-    p.clip(s.sound)->fx.sound.denoise = 30;
-    p.clip(s.sound)->fx.soundLook = QStringLiteral("radio");
-    p.clip(s.sound)->fx.pitch = 200;
+    p.clip(s.sound)->fx->sound.on = true;
+    p.clip(s.sound)->fx->sound.denoise = 30;
+    p.clip(s.sound)->fx->soundLook = QStringLiteral("radio");
+    p.clip(s.sound)->fx->pitch = 200;
     s.panel->setProject(p, {s.sound});
     QCOMPARE(s.status(), QStringLiteral("radio"));
     QCOMPARE(s.find<QSlider>("sound_denoise")->value(), 30);
@@ -121,9 +121,9 @@ void TestEffectRowSound::resetKeepsPitch()
     s.find<QToolButton>("soundReset")->click();
     QCOMPARE(s.edits->size(), 1);
     QCOMPARE(s.edits->last().at(1).toString(), QStringLiteral("Audio effects"));
-    QCOMPARE(s.last().fx.sound, AudioFxSettings());
-    QVERIFY(s.last().fx.soundLook.isEmpty());
-    QCOMPARE(s.last().fx.pitch, 200);
+    QCOMPARE(s.last().fx->sound, AudioFxSettings());
+    QVERIFY(s.last().fx->soundLook.isEmpty());
+    QCOMPARE(s.last().fx->pitch, 200);
     s.takeBack();
     QCOMPARE(s.status(), QStringLiteral("No effects"));
 }

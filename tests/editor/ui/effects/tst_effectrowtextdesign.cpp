@@ -85,9 +85,9 @@ struct Shown
         m.hasVideo = true;
         m.durationUs = 40000000;
         clip = put(project, project.addMedia(m), V1, 0, 100);
-        project.clip(clip)->fx.text = QStringLiteral("Hello");
+        project.clip(clip)->fx->text = QStringLiteral("Hello");
         if (!design.isEmpty())
-            project.clip(clip)->fx.design = TextDesign::toJson(design);
+            project.clip(clip)->fx->design = TextDesign::toJson(design);
         Media v;
         v.hasVideo = true;
         v.durationUs = 40000000;
@@ -113,7 +113,7 @@ struct Shown
     {
         return panel->findChild<T *>(name);
     }
-    QJsonObject design() const { return project.clip(clip)->fx.design; }
+    QJsonObject design() const { return project.clip(clip)->fx->design; }
     TextDesign parsed() const { return TextDesign::fromJson(design()); }
     QString lastWhat() const { return edits->last().at(1).toString(); }
     QString lastKey() const { return edits->last().at(2).toString(); }
@@ -475,7 +475,7 @@ void TestEffectRowTextDesign::layerSwitches()
     Project p = s.project;
     TextDesign d = s.parsed();
     d.layers[0].on = false;
-    p.clip(s.clip)->fx.design = TextDesign::toJson(d);
+    p.clip(s.clip)->fx->design = TextDesign::toJson(d);
     s.select(s.clip, p);
     QCOMPARE(list->item(0)->checkState(), Qt::Unchecked);
     QTest::qWait(10);
@@ -527,8 +527,8 @@ void TestEffectRowTextDesign::applyDesign()
     QCOMPARE(s.parsed().name, QStringLiteral("Bright"));
     // The id is not kept in the clip; the words stay, the font follows the design.
     QVERIFY(!s.design().contains(QStringLiteral("id")));
-    QCOMPARE(s.project.clip(s.clip)->fx.text, QStringLiteral("Hello"));
-    QCOMPARE(s.project.clip(s.clip)->fx.font, QStringLiteral("Impact"));
+    QCOMPARE(s.project.clip(s.clip)->fx->text, QStringLiteral("Hello"));
+    QCOMPARE(s.project.clip(s.clip)->fx->font, QStringLiteral("Impact"));
     QCOMPARE(s.panel->designLayer(), 0);
     QCOMPARE(s.messages->last().at(0).toString(), QStringLiteral("Applied: Bright"));
 }
@@ -561,7 +561,7 @@ void TestEffectRowTextDesign::lookListShowsTheChosenDesign()
     QCOMPARE(s.edits->size(), 1);
     QCOMPARE(s.parsed().name, builtIns.at(2).name);
     QCOMPARE(look->currentIndex(), 2);
-    QCOMPARE(s.project.clip(s.clip)->fx.text, QStringLiteral("Hello"));
+    QCOMPARE(s.project.clip(s.clip)->fx->text, QStringLiteral("Hello"));
     // A design of the same name kept in My designs: the first match is shown.
     TextDesign twin = designOf({QStringLiteral("glow")}, builtIns.at(2).name);
     QString why;
@@ -614,7 +614,7 @@ void TestEffectRowTextDesign::saveDesign()
     QFETCH(QString, writtenName);
     TextDesign d = designOf({QStringLiteral("fill"), QStringLiteral("motion")}, QString());
     Shown s(d);
-    s.project.clip(s.clip)->fx.font = QStringLiteral("Georgia");
+    s.project.clip(s.clip)->fx->font = QStringLiteral("Georgia");
     s.select(s.clip, s.project);
     s.answer = answer;
     s.chosen = s.dir.filePath(chosenName);

@@ -72,7 +72,7 @@ struct Rows
         if (withMask) {
             Mask m;
             m.shapes.append(ShapeKey{0, partCorners(), 0, {}});
-            project.clip(clip)->fx.masks.append(m);
+            project.clip(clip)->fx->masks.append(m);
         }
         if (withAbove)
             above = put(project, project.clips.first().media, project.trackIds(0).at(1), 5, 20);
@@ -313,7 +313,7 @@ void TstEffectRowTracking::steadyAsksBeforeReplacingKeys()
     Keyframe a, b;
     b.frame = 30;
     b.value = 60;
-    moving.clip(r.clip)->fx.params[PosX].keys = {a, b};
+    moving.clip(r.clip)->fx->params[PosX].keys = {a, b};
     r.panel->setProject(moving, {r.clip});
     r.answer = answer;
     r.panel->runTrackAction(QStringLiteral("steady"));
@@ -340,8 +340,8 @@ void TstEffectRowTracking::commitMadeMeanwhileSurvives()
     QVERIFY((*gate)->reached.tryAcquire(1, 10000));
     // Another window commits while the job works: the panel is shown the new project.
     Project meanwhile = r.panel->project();
-    meanwhile.clip(r.clip)->fx.params[Opacity].value = 40;
-    meanwhile.clip(r.clip)->fx.params[PosX].value = 12;
+    meanwhile.clip(r.clip)->fx->params[Opacity].value = 40;
+    meanwhile.clip(r.clip)->fx->params[PosX].value = 12;
     r.panel->setProject(meanwhile, {r.clip});
     (*gate)->go.release();
     QVERIFY(r.waitFinished());
@@ -350,10 +350,10 @@ void TstEffectRowTracking::commitMadeMeanwhileSurvives()
     // Kept by name: a clip looked up in the returned copy itself would go with it.
     const Project committed = r.committed();
     const Clip &got = *committed.clip(r.clip);
-    QCOMPARE(got.fx.param(Opacity).value, 40.0);
-    QCOMPARE(got.fx.param(PosX).value, 12.0);
+    QCOMPARE(got.fx->param(Opacity).value, 40.0);
+    QCOMPARE(got.fx->param(PosX).value, 12.0);
     const Project want = direct(r.project, r.clip, 0, QStringLiteral("planar"), 0);
-    QVERIFY(got.fx.masks == want.clip(r.clip)->fx.masks);
+    QVERIFY(got.fx->masks == want.clip(r.clip)->fx->masks);
 }
 
 void TstEffectRowTracking::trackedValueChangedMeanwhileCommitsNothing()
@@ -363,13 +363,13 @@ void TstEffectRowTracking::trackedValueChangedMeanwhileCommitsNothing()
     r.panel->runTrackAction(QStringLiteral("attach"));
     QVERIFY((*gate)->reached.tryAcquire(1, 10000));
     Project meanwhile = r.panel->project();
-    meanwhile.clip(r.above)->fx.params[PosX].value = 77;
+    meanwhile.clip(r.above)->fx->params[PosX].value = 77;
     r.panel->setProject(meanwhile, {r.clip});
     (*gate)->go.release();
     QVERIFY(r.waitFinished());
     QCOMPARE(r.finished.last().first().toBool(), false);
     QCOMPARE(r.edits.size(), 0);
-    QCOMPARE(r.panel->project().clip(r.above)->fx.param(PosX).value, 77.0);
+    QCOMPARE(r.panel->project().clip(r.above)->fx->param(PosX).value, 77.0);
     QCOMPARE(r.messages.last().first().toString(),
              QStringLiteral("Attach the clip above: The tracked clip was changed meanwhile; nothing was changed."));
     QVERIFY(r.boxes.isEmpty());
@@ -438,7 +438,7 @@ void TstEffectRowTracking::stopKeepsWhatWasTrackedAsOneStep()
     QCOMPARE(r.edits.size(), 1);
     QCOMPARE(r.edits.last().at(1).toString(), QStringLiteral("Planar track"));
     const Project committed = r.committed();
-    const Mask &mask = committed.clip(r.clip)->fx.masks.first();
+    const Mask &mask = committed.clip(r.clip)->fx->masks.first();
     QVERIFY(mask.keyed);
     QList<qint64> frames;
     for (const ShapeKey &k : mask.shapes)
@@ -463,13 +463,13 @@ void TstEffectRowTracking::shortRunShowsNoWindow()
             QThread::msleep(20);
             progress(i, 5);
         }
-        p.clips.first().fx.params[Opacity].value = 50;
+        p.clips.first().fx->params[Opacity].value = 50;
         return true;
     }));
     QVERIFY(r.waitFinished());
     QVERIFY(!shown);
     QCOMPARE(r.edits.size(), 1);
-    QCOMPARE(r.committed().clips.first().fx.param(Opacity).value, 50.0);
+    QCOMPARE(r.committed().clips.first().fx->param(Opacity).value, 50.0);
 }
 
 void TstEffectRowTracking::oneRunAtATime()
@@ -514,8 +514,8 @@ void TstEffectRowTracking::maskTrackRowRunsOnTheWorker()
     Project want = r.project;
     QString why;
     QVERIFY2(trackMaskThroughFile(want, r.clip, 0, 2, 1, {}, &why), qPrintable(why));
-    QVERIFY(r.committed().clip(r.clip)->fx.masks == want.clip(r.clip)->fx.masks);
-    QCOMPARE(r.committed().clip(r.clip)->fx.masks.first().shapes.size(), kFrames - 1);
+    QVERIFY(r.committed().clip(r.clip)->fx->masks == want.clip(r.clip)->fx->masks);
+    QCOMPARE(r.committed().clip(r.clip)->fx->masks.first().shapes.size(), kFrames - 1);
 }
 
 void TstEffectRowTracking::libraryTrackingTools_data()
@@ -573,7 +573,7 @@ void TstEffectRowTracking::windowKeepsAStepMadeMeanwhile()
     const int32_t clip = start.clips.first().id;
     Mask m;
     m.shapes.append(ShapeKey{0, partCorners(), 0, {}});
-    start.clip(clip)->fx.masks.append(m);
+    start.clip(clip)->fx->masks.append(m);
     f.w().undoArea()->commit(start, QStringLiteral("Start"));
     f.w().panels()->timeline()->setSelection({clip});
     auto *panel = f.w().findChild<EffectControls *>();
@@ -585,19 +585,19 @@ void TstEffectRowTracking::windowKeepsAStepMadeMeanwhile()
     panel->runTrackAction(QStringLiteral("planar"));
     QVERIFY((*gate)->reached.tryAcquire(1, 10000));
     Project meanwhile = f.w().undoArea()->project();
-    meanwhile.clip(clip)->fx.params[Opacity].value = 40;
+    meanwhile.clip(clip)->fx->params[Opacity].value = 40;
     f.w().undoArea()->commit(meanwhile, QStringLiteral("Opacity"));
     (*gate)->go.release();
     QVERIFY(finished.wait(20000));
     QCOMPARE(finished.last().first().toBool(), true);
     QCOMPARE(f.w().undoArea()->history().undoCount(), before + 2);
     const Project want = direct(start, clip, 0, QStringLiteral("planar"), 0);
-    QVERIFY(f.w().undoArea()->project().clip(clip)->fx.masks == want.clip(clip)->fx.masks);
-    QCOMPARE(f.w().undoArea()->project().clip(clip)->fx.param(Opacity).value, 40.0);
+    QVERIFY(f.w().undoArea()->project().clip(clip)->fx->masks == want.clip(clip)->fx->masks);
+    QCOMPARE(f.w().undoArea()->project().clip(clip)->fx->param(Opacity).value, 40.0);
     // One Undo takes the tracking back and leaves the step made meanwhile.
     f.w().undoArea()->undo();
-    QVERIFY(f.w().undoArea()->project().clip(clip)->fx.masks == start.clip(clip)->fx.masks);
-    QCOMPARE(f.w().undoArea()->project().clip(clip)->fx.param(Opacity).value, 40.0);
+    QVERIFY(f.w().undoArea()->project().clip(clip)->fx->masks == start.clip(clip)->fx->masks);
+    QCOMPARE(f.w().undoArea()->project().clip(clip)->fx->param(Opacity).value, 40.0);
 }
 
 void TstEffectRowTracking::relativeMediaIsReadAgainstTheProjectFolder()

@@ -29,7 +29,7 @@ struct Lane
     {
         const int32_t m = addFile(project, 1000);
         clip = put(project, m, V1, start, length);
-        project.clip(clip)->fx.params[Opacity].keys = keys;
+        project.clip(clip)->fx->params[Opacity].keys = keys;
         panel->resize(292 + width, 900);
         panel->show();
         panel->setProject(project, {clip});
@@ -156,7 +156,7 @@ void TstKeyframeLane::keyMenu()
     QCOMPARE(checked, texts.at(ease));
     QCOMPARE(edits.size(), 1);
     QCOMPARE(edits.last().at(1).toString(), QStringLiteral("Keyframe"));
-    QCOMPARE(edits.last().at(0).value<Project>().clip(l.clip)->fx.params[Opacity].keys.first().ease, choose);
+    QCOMPARE(edits.last().at(0).value<Project>().clip(l.clip)->fx->params[Opacity].keys.first().ease, choose);
 
     // An effect parameter's key has no graph editor entry.
     texts.clear();
@@ -197,7 +197,7 @@ void TstKeyframeLane::scrubAndDrag()
     l.send(QEvent::MouseButtonRelease, key, Qt::LeftButton, Qt::NoButton);
     QCOMPARE(edits.size(), 1);
     QCOMPARE(edits.last().at(1).toString(), QStringLiteral("Move keyframe"));
-    const QList<Keyframe> keys = edits.last().at(0).value<Project>().clip(l.clip)->fx.params[Opacity].keys;
+    const QList<Keyframe> keys = edits.last().at(0).value<Project>().clip(l.clip)->fx->params[Opacity].keys;
     QCOMPARE(keys.size(), 2);
     QCOMPARE(keys.at(0).frame, qint64(70));
     QCOMPARE(keys.at(1).frame, qint64(90));

@@ -326,9 +326,9 @@ void TstBroadcastDesigner::placeAtThePlayhead()
     QCOMPARE(p.clips.size(), 1);
     const Clip &c = p.clips.first();
     QCOMPARE(c.length, 188);
-    QCOMPARE(c.fx.overlay, 4);
-    QCOMPARE(c.fx.text, QStringLiteral("Ani Hakobyan\nReporter"));
-    QCOMPARE(c.fx.overlayColor, QColor(200, 30, 30));
+    QCOMPARE(c.fx->overlay, 4);
+    QCOMPARE(c.fx->text, QStringLiteral("Ani Hakobyan\nReporter"));
+    QCOMPARE(c.fx->overlayColor, QColor(200, 30, 30));
     QCOMPARE(f.w().bars()->statusText(), QStringLiteral("New broadcast graphic: Guest"));
     // Closing changes nothing.
     answerDesigner(0);
@@ -358,7 +358,7 @@ void TstBroadcastDesigner::applyToTheSelectedClip()
     QVERIFY(applyEnabled);
     QCOMPARE(startName, QStringLiteral("LIVE and place bug"));
     const Clip &after = f.w().undoArea()->project().clips.first();
-    QCOMPARE(after.fx.overlay, 9);
+    QCOMPARE(after.fx->overlay, 9);
     QCOMPARE(after.length, before.length);
     QCOMPARE(after.start, before.start);
     QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Graphic from the designer: Sports score bug"));

@@ -57,13 +57,13 @@ void TstGeneratedArea::drawingClipTakesTheStrokes()
     QCOMPARE(s.area.drawingClipAt(0), id);
 
     s.area.addDrawing(QJsonObject{{QStringLiteral("points"), QJsonArray{0.5, 0.5, 0.52, 0.52}}});
-    QCOMPARE(s.undo.project().clip(id)->fx.drawing.strokes.size(), 1);
+    QCOMPARE(s.undo.project().clip(id)->fx->drawing.strokes.size(), 1);
     QCOMPARE(s.notices.last(), QStringLiteral("Draw: Pen"));
     QCOMPARE(s.undo.history().undoCount(), 2);
 
     s.area.eraseDrawing(QPointF(0.9, 0.1), 0.01, true); // hits nothing: no step
     QCOMPARE(s.undo.history().undoCount(), 2);
-    QCOMPARE(s.undo.project().clip(id)->fx.drawing.strokes.size(), 1);
+    QCOMPARE(s.undo.project().clip(id)->fx->drawing.strokes.size(), 1);
 }
 
 void TstGeneratedArea::lookPackGoesToTheEffectControls()
@@ -120,7 +120,7 @@ void TstGeneratedArea::motionPackDrawsTheKindOfItsPlace()
     const Clip *clip = s.undo.project().clip(*s.selected.cbegin());
     QVERIFY(clip);
     QCOMPARE(s.undo.project().mediaById(clip->media)->generator, QStringLiteral("motion"));
-    QCOMPARE(clip->fx.overlay, kind);
+    QCOMPARE(clip->fx->overlay, kind);
     QCOMPARE(clip->start, qint64(10));
     QCOMPARE(clip->length, qint64(50));
     QVERIFY(s.undo.project().checkConsistency());
@@ -144,7 +144,7 @@ void TstGeneratedArea::designFilesOpen()
     const Clip *clip = s.undo.project().clip(*s.selected.cbegin());
     QVERIFY(clip);
     QCOMPARE(clip->length, int64_t(3) * fps);
-    QCOMPARE(DesignCode::fromJson(clip->fx.designCode).name, QStringLiteral("Card"));
+    QCOMPARE(DesignCode::fromJson(clip->fx->designCode).name, QStringLiteral("Card"));
     // A text design goes into My designs once, under one id, however often it is opened.
     s.context->setMyDesigns(std::make_shared<MyDesigns>(s.dir.filePath(QStringLiteral("designs"))));
     TextDesign design = TextDesign::builtInTable().at(3);
@@ -174,7 +174,7 @@ void TstGeneratedArea::sceneFilesOpen()
     const Clip *clip = s.undo.project().clip(*s.selected.cbegin());
     QVERIFY(clip);
     QCOMPARE(clip->length, int64_t(6) * fps);
-    const SceneDesign placed = SceneDesign::fromJson(clip->fx.scene);
+    const SceneDesign placed = SceneDesign::fromJson(clip->fx->scene);
     QCOMPARE(placed.name, QStringLiteral("Show"));
     QVERIFY(placed.id.startsWith(QLatin1String("file-")));
     // The opened scene is kept for the library under its id.

@@ -74,9 +74,9 @@ void TstGeneratedClips::generated_data()
         QVERIFY(first->track != v1);
         QCOMPARE(first->length, 125);
         QCOMPARE(f.w().bars()->statusText(), QStringLiteral("New 3D title"));
-        QCOMPARE(first->fx.text, QStringLiteral("JORV EDITOR"));
-        QVERIFY(first->fx.is3d);
-        QCOMPARE(first->fx.params[RotY].value, -16.0);
+        QCOMPARE(first->fx->text, QStringLiteral("JORV EDITOR"));
+        QVERIFY(first->fx->is3d);
+        QCOMPARE(first->fx->params[RotY].value, -16.0);
         const int32_t firstTrack = first->track;
         f.w().generatedArea()->addGenerator(QStringLiteral("text"), 1);
         const Clip *second = selected(f);
@@ -113,30 +113,30 @@ void TstGeneratedClips::generated_data()
         f.w().generatedArea()->addGenerator(QStringLiteral("broadcast"), 99);
         const Clip *c = selected(f);
         QCOMPARE(c->length, 188);
-        QCOMPARE(c->fx.text, QStringLiteral("Ani Hakobyan"));
-        QCOMPARE(c->fx.overlay, 23);
-        QCOMPARE(c->fx.overlayColor, QColor(200, 30, 30));
+        QCOMPARE(c->fx->text, QStringLiteral("Ani Hakobyan"));
+        QCOMPARE(c->fx->overlay, 23);
+        QCOMPARE(c->fx->overlayColor, QColor(200, 30, 30));
         QCOMPARE(f.w().bars()->statusText(), QStringLiteral("New broadcast graphic: Lower third"));
         // The template is used once.
         f.w().panels()->programMonitor()->player()->seek(0);
         f.w().generatedArea()->addGenerator(QStringLiteral("broadcast"), 0);
-        QCOMPARE(selected(f)->fx.text, QString());
+        QCOMPARE(selected(f)->fx->text, QString());
     });
     QTest::newRow("an overlay: five seconds, its kind clamped, the kind's own colour") << Case([](WindowFixture &f) {
         f.w().generatedArea()->addGenerator(QStringLiteral("overlay"), 5);
         const Clip *c = selected(f);
         QVERIFY(c);
         QCOMPARE(c->length, 125);
-        QCOMPARE(c->fx.overlay, 5);
-        QVERIFY(!c->fx.overlayColor.isValid());
+        QCOMPARE(c->fx->overlay, 5);
+        QVERIFY(!c->fx->overlayColor.isValid());
         QCOMPARE(f.w().bars()->statusText(), QStringLiteral("New overlay: Cinema bars sliding in"));
         f.w().panels()->programMonitor()->player()->seek(0);
         f.w().generatedArea()->addGenerator(QStringLiteral("overlay"), 99);
-        QCOMPARE(selected(f)->fx.overlay, Overlays::count() - 1);
+        QCOMPARE(selected(f)->fx->overlay, Overlays::count() - 1);
         QCOMPARE(f.w().bars()->statusText(), QStringLiteral("New overlay: ") + Overlays::name(Overlays::count() - 1));
         f.w().panels()->programMonitor()->player()->seek(0);
         f.w().generatedArea()->addGenerator(QStringLiteral("overlay"), -5);
-        QCOMPARE(selected(f)->fx.overlay, 0);
+        QCOMPARE(selected(f)->fx->overlay, 0);
         QCOMPARE(generatorMedia(f.w().undoArea()->project(), QStringLiteral("overlay")), 1);
     });
     QTest::newRow("a visual effect, its index clamped") << Case([](WindowFixture &f) {
@@ -144,12 +144,12 @@ void TstGeneratedClips::generated_data()
         const Clip *c = selected(f);
         const int last = afx::toolCount() - 1;
         QCOMPARE(c->length, 125);
-        QCOMPARE(c->fx.tools.size(), 1);
-        QCOMPARE(c->fx.tools.first(), afx::defaultTool(last));
+        QCOMPARE(c->fx->tools.size(), 1);
+        QCOMPARE(c->fx->tools.first(), afx::defaultTool(last));
         QCOMPARE(f.w().bars()->statusText(), QStringLiteral("New visual effect: ") + afx::toolTitle(last));
         f.w().panels()->programMonitor()->player()->seek(0);
         f.w().generatedArea()->addGenerator(QStringLiteral("vfx"), -3);
-        QCOMPARE(selected(f)->fx.tools.first().id, afx::toolId(0));
+        QCOMPARE(selected(f)->fx->tools.first().id, afx::toolId(0));
         QCOMPARE(generatorMedia(f.w().undoArea()->project(), QStringLiteral("vfx")), 1);
     });
     QTest::newRow("a generator pack") << Case([](WindowFixture &f) {
@@ -170,11 +170,11 @@ void TstGeneratedClips::generated_data()
     QTest::newRow("the effect controls' requests") << Case([](WindowFixture &f) {
         auto *controls = f.w().findChild<EffectControls *>();
         emit controls->addGeneratorRequested(QStringLiteral("vfx"), 0);
-        QCOMPARE(selected(f)->fx.tools.size(), 1);
+        QCOMPARE(selected(f)->fx->tools.size(), 1);
         f.w().panels()->programMonitor()->player()->seek(0);
         emit controls->designTitleRequested(QJsonObject{{QStringLiteral("name"), QStringLiteral("Gold")}});
         QCOMPARE(f.w().bars()->statusText(), QStringLiteral("New title: Gold"));
-        QCOMPARE(selected(f)->fx.design.value(QStringLiteral("name")).toString(), QStringLiteral("Gold"));
+        QCOMPARE(selected(f)->fx->design.value(QStringLiteral("name")).toString(), QStringLiteral("Gold"));
         // The design waits for that one clip only.
         f.w().panels()->programMonitor()->player()->seek(0);
         f.w().generatedArea()->addGenerator(QStringLiteral("text"), 0);
@@ -189,19 +189,19 @@ void TstGeneratedClips::generated_data()
         emit controls->designTitleRequested(TextDesign::toJson(flat));
         const Clip *c = selected(f);
         QVERIFY(c);
-        QVERIFY(!c->fx.is3d);
-        QCOMPARE(c->fx.params[RotY].value, 0.0);
-        QCOMPARE(c->fx.params[RotX].value, 0.0);
-        QCOMPARE(c->fx.text, TextDesign::defaultText());
-        QCOMPARE(c->fx.font, QStringLiteral("Arial"));
+        QVERIFY(!c->fx->is3d);
+        QCOMPARE(c->fx->params[RotY].value, 0.0);
+        QCOMPARE(c->fx->params[RotX].value, 0.0);
+        QCOMPARE(c->fx->text, TextDesign::defaultText());
+        QCOMPARE(c->fx->font, QStringLiteral("Arial"));
         QCOMPARE(f.w().bars()->statusText(), QStringLiteral("New title: Flat"));
         TextDesign deep = flat;
         deep.name = QStringLiteral("Deep");
         deep.layers.append(TextDesign::newLayer(QStringLiteral("extrude")));
         f.w().panels()->programMonitor()->player()->seek(0);
         emit controls->designTitleRequested(TextDesign::toJson(deep));
-        QVERIFY(selected(f)->fx.is3d);
-        QCOMPARE(selected(f)->fx.params[RotY].value, -16.0);
+        QVERIFY(selected(f)->fx->is3d);
+        QCOMPARE(selected(f)->fx->params[RotY].value, -16.0);
     });
     QTest::newRow("an unknown kind") << Case([](WindowFixture &f) {
         f.w().generatedArea()->addGenerator(QStringLiteral("foo"), 0);
@@ -214,14 +214,14 @@ void TstGeneratedClips::generated_data()
         f.w().generatedArea()->addGenerator(QStringLiteral("drawing"), 0);
         QCOMPARE(f.w().bars()->statusText(), QStringLiteral("New drawing"));
         const int32_t id = selected(f)->id;
-        QVERIFY(selected(f)->fx.drawing.strokes.isEmpty());
+        QVERIFY(selected(f)->fx->drawing.strokes.isEmpty());
         QJsonObject stroke{{QStringLiteral("points"), QJsonArray{1, 2, 3, 4}}};
         f.w().generatedArea()->addDrawing(stroke);
         QCOMPARE(f.w().generatedArea()->drawingClipAt(0), id);
         const Clip *c = f.w().undoArea()->project().clip(id);
-        QCOMPARE(c->fx.drawing.strokes.size(), 1);
-        QCOMPARE(c->fx.drawing.strokes.first().value(QStringLiteral("at")).toDouble(), 0.0);
-        QVERIFY(!c->fx.drawing.strokes.first().contains(QStringLiteral("time")));
+        QCOMPARE(c->fx->drawing.strokes.size(), 1);
+        QCOMPARE(c->fx->drawing.strokes.first().value(QStringLiteral("at")).toDouble(), 0.0);
+        QVERIFY(!c->fx->drawing.strokes.first().contains(QStringLiteral("time")));
         // The undo text names the stroke's tool; a stroke without one is drawn with the pen.
         QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Draw: Pen"));
         int drawings = 0;
@@ -235,7 +235,7 @@ void TstGeneratedClips::generated_data()
         stroke.insert(QStringLiteral("tool"), QStringLiteral("arrow"));
         f.w().generatedArea()->addDrawing(stroke);
         QVERIFY(selected(f)->id != id);
-        QCOMPARE(selected(f)->fx.drawing.strokes.size(), 1);
+        QCOMPARE(selected(f)->fx->drawing.strokes.size(), 1);
         QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Draw: Arrow"));
     });
 }

@@ -58,10 +58,10 @@ void TestMotionKitTile::previewMoveWritesTheSample()
     QVERIFY(!tile.showsCurve());
     const Clip &c = tile.previewClip();
     QCOMPARE(c.length, 60);
-    QCOMPARE(c.fx.text, QStringLiteral("Aa"));
-    QCOMPARE(c.fx.param(TextReveal).keys.size(), 2);
-    QCOMPARE(c.fx.param(TextReveal).keys.at(0).value, 0.0);
-    QCOMPARE(c.fx.param(TextReveal).valueAt(4.5), 30.0); // two of four letters at this point
+    QCOMPARE(c.fx->text, QStringLiteral("Aa"));
+    QCOMPARE(c.fx->param(TextReveal).keys.size(), 2);
+    QCOMPARE(c.fx->param(TextReveal).keys.at(0).value, 0.0);
+    QCOMPARE(c.fx->param(TextReveal).valueAt(4.5), 30.0); // two of four letters at this point
 }
 
 void TestMotionKitTile::paintsEveryMovement()

@@ -75,7 +75,7 @@ struct Kit
             m.generator = QStringLiteral("overlay");
             m.hasVideo = true;
             const int32_t id = put(project, project.addMedia(m), V2, playhead, 50);
-            project.clip(id)->fx.overlay = kind;
+            project.clip(id)->fx->overlay = kind;
             return int(id);
         };
         h.select = [this](const QSet<int32_t> &ids) { selection = ids; };
@@ -99,7 +99,7 @@ struct Kit
         m.generator = QStringLiteral("overlay");
         m.hasVideo = true;
         const int32_t id = put(project, project.addMedia(m), track, start, 100);
-        project.clip(id)->fx.overlay = kind;
+        project.clip(id)->fx->overlay = kind;
         return id;
     }
 };
@@ -186,9 +186,9 @@ void TestMotionKitWindow::colours()
     k.w().applyColour(QColor(200, 0, 0), QColor(0, 0, 200));
     QCOMPARE(k.steps, QStringList{"Motion Kit: colour"});
     QCOMPARE(k.w().lastMessage(), QStringLiteral("Motion Kit: colour") + kDone);
-    QCOMPARE(k.clip(shape).fx.overlayColor, QColor(200, 0, 0));
-    QCOMPARE(k.clip(shape).fx.overlayColor2, QColor(0, 0, 200));
-    QVERIFY(!k.clip(video).fx.overlayColor.isValid());
+    QCOMPARE(k.clip(shape).fx->overlayColor, QColor(200, 0, 0));
+    QCOMPARE(k.clip(shape).fx->overlayColor2, QColor(0, 0, 200));
+    QVERIFY(!k.clip(video).fx->overlayColor.isValid());
 }
 
 void TestMotionKitWindow::newLayers()
@@ -198,15 +198,15 @@ void TestMotionKitWindow::newLayers()
     const int32_t g = k.w().addLayer(25);
     QVERIFY(g > 0);
     QCOMPARE(k.layerKind, 25);
-    QCOMPARE(k.clip(g).fx.overlayColor, QColor(30, 167, 255));
-    QCOMPARE(k.clip(g).fx.overlayColor2, QColor(30, 167, 255).darker(260));
+    QCOMPARE(k.clip(g).fx->overlayColor, QColor(30, 167, 255));
+    QCOMPARE(k.clip(g).fx->overlayColor2, QColor(30, 167, 255).darker(260));
     QCOMPARE(k.steps, QStringList{"Motion Kit: colour"});
     QVERIFY(k.w().lastMessage().endsWith(kDone));
     const int32_t n = k.w().addLayer(26);
-    QVERIFY(!k.clip(n).fx.overlayColor.isValid());
+    QVERIFY(!k.clip(n).fx->overlayColor.isValid());
     QCOMPARE(k.steps.size(), 1); // a null takes no colour
     const int32_t s = k.w().addLayer(24);
-    QVERIFY(!k.clip(s).fx.overlayColor2.isValid());
+    QVERIFY(!k.clip(s).fx->overlayColor2.isValid());
 }
 
 void TestMotionKitWindow::curves()
@@ -214,11 +214,11 @@ void TestMotionKitWindow::curves()
     Kit k;
     const int32_t a = k.picture();
     const int32_t b = k.picture(200);
-    k.clip(b).fx.params[PosX].keys = {key(0, 0), key(10, 5), key(20, 9)};
+    k.clip(b).fx->params[PosX].keys = {key(0, 0), key(10, 5), key(20, 9)};
     Keyframe custom = key(0, 1);
     custom.ease = EaseBezier;
     custom.x1 = 0.3;
-    k.clip(b).fx.params[PosX].keys[0] = custom;
+    k.clip(b).fx->params[PosX].keys[0] = custom;
     k.selection = {a};
     k.w().applyCurve(KitCurve{EaseIn, 0, 0, 1, 1});
     QCOMPARE(k.w().lastMessage(),
@@ -228,13 +228,13 @@ void TestMotionKitWindow::curves()
     QCOMPARE(k.w().lastMessage(), QStringLiteral("Curve copied"));
     QCOMPARE(k.w().ownCurveTile()->curve().x1, 0.3);
     k.w().applyCurve(KitCurve{EaseOut, 0.1, 0.2, 0.3, 0.4});
-    const QList<Keyframe> &keys = k.clip(b).fx.param(PosX).keys;
+    const QList<Keyframe> &keys = k.clip(b).fx->param(PosX).keys;
     QCOMPARE(keys.at(0).ease, int(EaseOut));
     QCOMPARE(keys.at(1).ease, int(EaseOut));
     QCOMPARE(keys.at(2).ease, int(EaseLinear)); // the last key's ease leads nowhere
     k.w().pasteCurve();
-    QCOMPARE(k.clip(b).fx.param(PosX).keys.at(0).ease, int(EaseBezier));
-    QCOMPARE(k.clip(b).fx.param(PosX).keys.at(1).x1, 0.3);
+    QCOMPARE(k.clip(b).fx->param(PosX).keys.at(0).ease, int(EaseBezier));
+    QCOMPARE(k.clip(b).fx->param(PosX).keys.at(1).x1, 0.3);
     QCOMPARE(k.steps, (QStringList{"Motion Kit: curve", "Motion Kit: curve"}));
 }
 
@@ -244,24 +244,24 @@ void TestMotionKitWindow::fitAndCentre()
     const int32_t wide = k.picture(0, 100, QSize(1440, 1080));
     k.selection = {wide};
     k.w().fit(true);
-    QVERIFY(qFuzzyCompare(k.clip(wide).fx.param(Scale).value, 400.0 / 3));
+    QVERIFY(qFuzzyCompare(k.clip(wide).fx->param(Scale).value, 400.0 / 3));
     QCOMPARE(k.steps.last(), QStringLiteral("Motion Kit: fill the frame"));
     k.w().fit(false);
-    QVERIFY(qFuzzyCompare(k.clip(wide).fx.param(Scale).value, 100.0));
+    QVERIFY(qFuzzyCompare(k.clip(wide).fx->param(Scale).value, 100.0));
 
-    k.clip(wide).fx.params[Scale].keys = {key(0, 40), key(10, 80)};
+    k.clip(wide).fx->params[Scale].keys = {key(0, 40), key(10, 80)};
     k.playhead = 50;
     k.w().fit(false);
-    QCOMPARE(k.clip(wide).fx.param(Scale).keys.at(0).value, 50.0);
-    QCOMPARE(k.clip(wide).fx.param(Scale).keys.at(1).value, 100.0);
+    QCOMPARE(k.clip(wide).fx->param(Scale).keys.at(0).value, 50.0);
+    QCOMPARE(k.clip(wide).fx->param(Scale).keys.at(1).value, 100.0);
     QCOMPARE(k.w().lastMessage(), QStringLiteral("Motion Kit: fit the frame") + kDone);
 
-    k.clip(wide).fx.params[PosX].value = 120;
-    k.clip(wide).fx.params[PosY].keys = {key(0, -30), key(40, 10)};
+    k.clip(wide).fx->params[PosX].value = 120;
+    k.clip(wide).fx->params[PosY].keys = {key(0, -30), key(40, 10)};
     k.w().centre();
-    QVERIFY(std::abs(k.clip(wide).fx.param(PosX).value) < 1e-6);
-    QVERIFY(std::abs(k.clip(wide).fx.param(PosY).valueAt(50)) < 1e-6);
-    QCOMPARE(k.clip(wide).fx.param(PosY).keys.at(1).value - k.clip(wide).fx.param(PosY).keys.at(0).value, 40.0);
+    QVERIFY(std::abs(k.clip(wide).fx->param(PosX).value) < 1e-6);
+    QVERIFY(std::abs(k.clip(wide).fx->param(PosY).valueAt(50)) < 1e-6);
+    QCOMPARE(k.clip(wide).fx->param(PosY).keys.at(1).value - k.clip(wide).fx->param(PosY).keys.at(0).value, 40.0);
     // Already centred: still a step and a success.
     const int before = int(k.steps.size());
     k.w().centre();
@@ -274,8 +274,8 @@ void TestMotionKitWindow::anchorKeepsThePicture()
     Kit k;
     k.project.size = QSize(1000, 500);
     const int32_t g = k.overlay(24);
-    k.clip(g).fx.params[Scale].value = 50;
-    k.clip(g).fx.params[Rotation].value = 30;
+    k.clip(g).fx->params[Scale].value = 50;
+    k.clip(g).fx->params[Rotation].value = 30;
     k.selection = {g};
     k.playhead = 10;
     const auto centreAt = [&k, g] {
@@ -287,14 +287,14 @@ void TestMotionKitWindow::anchorKeepsThePicture()
     };
     const QPointF before = centreAt();
     k.w().setAnchor(0, 0);
-    QCOMPARE(k.clip(g).fx.param(AnchorX).value, -500.0);
-    QCOMPARE(k.clip(g).fx.param(AnchorY).value, -250.0);
+    QCOMPARE(k.clip(g).fx->param(AnchorX).value, -500.0);
+    QCOMPARE(k.clip(g).fx->param(AnchorY).value, -250.0);
     QCOMPARE(k.steps.last(), QStringLiteral("Motion Kit: anchor"));
     const QPointF after = centreAt();
     QVERIFY2(std::abs(after.x() - before.x()) < 1e-6 && std::abs(after.y() - before.y()) < 1e-6,
              qPrintable(
                  QStringLiteral("%1,%2 -> %3,%4").arg(before.x()).arg(before.y()).arg(after.x()).arg(after.y())));
-    QVERIFY(k.clip(g).fx.param(PosX).value != 0);
+    QVERIFY(k.clip(g).fx->param(PosX).value != 0);
 }
 
 void TestMotionKitWindow::nulls()
@@ -401,9 +401,9 @@ void TestMotionKitWindow::movements()
     k.selection = {a, s};
     k.w().findChild<KitTile *>(QStringLiteral("move-rise"))->clicked();
     QCOMPARE(k.steps.last(), QStringLiteral("Motion Kit: Rise"));
-    QCOMPARE(k.clip(a).fx.param(PosY).keys.size(), 2);
-    QCOMPARE(k.clip(a).fx.param(PosY).keys.at(1).frame, 15);
-    QVERIFY(k.clip(s).fx.param(PosY).keys.isEmpty());
+    QCOMPARE(k.clip(a).fx->param(PosY).keys.size(), 2);
+    QCOMPARE(k.clip(a).fx->param(PosY).keys.at(1).frame, 15);
+    QVERIFY(k.clip(s).fx->param(PosY).keys.isEmpty());
     k.selection = {s};
     k.w().applyMove(QStringLiteral("pop"));
     QCOMPARE(k.w().lastMessage(), QStringLiteral("Nothing to change on the selected clips"));
@@ -423,10 +423,10 @@ void TestMotionKitWindow::movements()
     // Tile previews fit the loop: 2.4 / 2.6 s for both parts.
     const Clip &tile = k.w().movementTiles().at(1)->previewClip();
     const int64_t ramp = std::llround(25 * (2.4 / 2.6));
-    QCOMPARE(tile.fx.param(PosY).keys.at(1).frame, ramp);
+    QCOMPARE(tile.fx->param(PosY).keys.at(1).frame, ramp);
     set.seconds = 0.6;
     k.w().setMoveSettings(set);
-    QCOMPARE(k.w().movementTiles().at(1)->previewClip().fx.param(PosY).keys.at(1).frame, 15);
+    QCOMPARE(k.w().movementTiles().at(1)->previewClip().fx->param(PosY).keys.at(1).frame, 15);
 }
 
 void TestMotionKitWindow::stagger_data()

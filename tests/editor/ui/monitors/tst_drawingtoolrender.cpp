@@ -73,7 +73,7 @@ void TstDrawingToolRender::roundTrip()
     }
     const Project drawn = f.w().undoArea()->project();
     QCOMPARE(drawn.clips.size(), 1);
-    const QList<DrawStroke> &strokes = drawn.clips.first().fx.drawing.strokes;
+    const QList<DrawStroke> &strokes = drawn.clips.first().fx->drawing.strokes;
     QCOMPARE(strokes.size(), later >= 0 ? 2 : 1);
     if (later >= 0)
         QCOMPARE(strokes.at(1).value(QStringLiteral("at")).toDouble(), later / 25.0);

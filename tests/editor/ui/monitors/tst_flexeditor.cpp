@@ -28,7 +28,7 @@ struct Rig
     Rig(double soft = 0, int side = 3, bool cage = false)
     {
         clip = put(project, addFile(project, 500), V1, 0, 50);
-        FlexWarp &w = project.clip(clip)->fx.flex;
+        FlexWarp &w = project.clip(clip)->fx->flex;
         w.on = true;
         w.cols = w.rows = side;
         w.cage = cage;
@@ -37,7 +37,7 @@ struct Rig
         editor.setEditing(true);
         editor.setClip(project, clip, 10);
     }
-    QPolygonF points() { return changes.last().at(0).value<Project>().clip(clip)->fx.flex.pointsAt(10); }
+    QPolygonF points() { return changes.last().at(0).value<Project>().clip(clip)->fx->flex.pointsAt(10); }
     void drag(QPointF from, QPointF to, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         editor.mousePress(from, kView, Qt::LeftButton, mods);

@@ -56,7 +56,7 @@ struct Rig
     }
     // The project of the last change, given back to the editor as the window would.
     Project last() { return changes.last().at(0).value<Project>(); }
-    QList<Mask> masks() { return changes.isEmpty() ? QList<Mask>() : last().clip(clip)->fx.masks; }
+    QList<Mask> masks() { return changes.isEmpty() ? QList<Mask>() : last().clip(clip)->fx->masks; }
     QString lastText() { return changes.isEmpty() ? QString() : changes.last().at(1).toString(); }
     void click(QPointF at, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
@@ -313,7 +313,7 @@ void TstMaskEditor::edits_data()
         QCOMPARE(r.masks().at(0).pointsAt(10).at(1), toPicture({300, 100}));
     });
     QTest::newRow("a motion path key moves only along its keyed axis, and not for half a pixel") << Case([](Rig &r) {
-        Param &x = r.project.clip(r.clip)->fx.params[PosX];
+        Param &x = r.project.clip(r.clip)->fx->params[PosX];
         x.setValueAt(0, 0);
         x.setAnimated(true, 0);
         x.setValueAt(40, 400);

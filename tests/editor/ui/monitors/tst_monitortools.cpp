@@ -57,7 +57,7 @@ struct HookRig
     HookRig()
     {
         project = oneClip(&clip);
-        FlexWarp &w = project.clip(clip)->fx.flex;
+        FlexWarp &w = project.clip(clip)->fx->flex;
         w.on = true;
         w.cols = w.rows = 3;
         w.box = QRectF(-900, -500, 1800, 1000);
@@ -74,7 +74,7 @@ struct HookRig
     }
     void give(const Project &p)
     {
-        mask->setClip(p, clip, p.clip(clip)->fx.masks.size() - 1, 10);
+        mask->setClip(p, clip, p.clip(clip)->fx->masks.size() - 1, 10);
         flex->setClip(p, clip, 10);
         handles->setClip(p, clip, 10);
     }
@@ -225,13 +225,13 @@ void TstMonitorTools::handleDrags_data()
         << QString() << none << QPointF(960, 540) << false << QPointF(1440, 810) << 2 << QList<int>{Scale}
         << QList<double>{200};
     QTest::newRow("a clockwise quarter turn adds 90")
-        << QString() << Prep([](Project &p, int32_t c) { p.clip(c)->fx.params[Rotation].value = 90; })
+        << QString() << Prep([](Project &p, int32_t c) { p.clip(c)->fx->params[Rotation].value = 90; })
         << QPointF(776, 270) << false << QPointF(480, 566) << 3 << QList<int>{Rotation} << QList<double>{180};
     QTest::newRow("a turn past the half takes the short way")
         << QString() << none << QPointF(480, -26) << false << QPointF(470, 700) << 3 << QList<int>{Rotation}
         << QList<double>{-180 + std::atan2(10.0, 430.0) * 180 / M_PI};
     QTest::newRow("crop left stops at 95 minus the right")
-        << QString() << Prep([](Project &p, int32_t c) { p.clip(c)->fx.params[CropRight].value = 20; })
+        << QString() << Prep([](Project &p, int32_t c) { p.clip(c)->fx->params[CropRight].value = 20; })
         << QPointF(0, 270) << false << QPointF(900, 270) << 4 << QList<int>{CropLeft, CropRight}
         << QList<double>{75, 20};
     QTest::newRow("crop bottom from the pointer")
@@ -243,9 +243,9 @@ void TstMonitorTools::handleDrags_data()
         << QStringLiteral("particles") << none << QPointF(480, 0) << false << QPointF(720, 135) << 9
         << QList<int>{PartEmitX, PartEmitY} << QList<double>{75, 25};
     QTest::newRow("a keyed position gets a key at the playhead") << QString() << Prep([](Project &p, int32_t c) {
-        p.clip(c)->fx.params[PosX].setValueAt(0, 0);
-        p.clip(c)->fx.params[PosX].setAnimated(true, 0);
-        p.clip(c)->fx.params[PosX].setValueAt(40, 400);
+        p.clip(c)->fx->params[PosX].setValueAt(0, 0);
+        p.clip(c)->fx->params[PosX].setAnimated(true, 0);
+        p.clip(c)->fx->params[PosX].setValueAt(40, 400);
     }) << QPointF(300, 200) << false << QPointF(310, 200) << 1 << QList<int>{PosX}
                                                                  << QList<double>{120};
 }
@@ -265,7 +265,7 @@ void TstMonitorTools::handleDrags()
     Project p = oneClip(&id, generator);
     prep(p, id);
     const int64_t playhead = 10;
-    const bool keyed = !p.clip(id)->fx.params[PosX].keys.isEmpty();
+    const bool keyed = !p.clip(id)->fx->params[PosX].keys.isEmpty();
     TransformHandles h;
     h.setClip(p, id, playhead);
     QSignalSpy changed(&h, &TransformHandles::changed);
@@ -384,7 +384,7 @@ void TstMonitorTools::windowUndo()
         }
     }
     QCOMPARE(f.w().undoArea()->history().undoCount() - before, stepsMade);
-    QCOMPARE(f.w().undoArea()->project().clip(id)->fx.param(PosX).value, posX);
+    QCOMPARE(f.w().undoArea()->project().clip(id)->fx->param(PosX).value, posX);
 }
 
 QTEST_MAIN(TstMonitorTools)

@@ -186,8 +186,8 @@ void TstAssistantTools::clamps()
                                          {QStringLiteral("value"), value}});
     QCOMPARE(r.text, QStringLiteral("Clip %1: %2 set.").arg(t.second).arg(property));
     QVERIFY(!r.isError);
-    QCOMPARE(t.project().clip(t.second)->fx.param(param).value, stored);
-    QVERIFY(t.project().clip(t.second)->fx.param(param).keys.isEmpty());
+    QCOMPARE(t.project().clip(t.second)->fx->param(param).value, stored);
+    QVERIFY(t.project().clip(t.second)->fx->param(param).keys.isEmpty());
 }
 
 void TstAssistantTools::linkedClipsMoveTogether()
@@ -240,7 +240,7 @@ void TstAssistantTools::titlesAndMarkers()
     const int32_t id = *t.f.w().panels()->timeline()->selection().begin();
     QCOMPARE(t.project().clip(id)->start, 25);
     QCOMPARE(t.project().clip(id)->length, 75);
-    QCOMPARE(t.project().clip(id)->fx.text, QStringLiteral("Yerevan 2026"));
+    QCOMPARE(t.project().clip(id)->fx->text, QStringLiteral("Yerevan 2026"));
     t.run(QStringLiteral("add_marker"),
           {{QStringLiteral("at_seconds"), 3}, {QStringLiteral("name"), QStringLiteral("b")}});
     const AssistantToolResult marker =
@@ -292,8 +292,8 @@ void TstAssistantTools::motionGraphicPlaced()
         t.run(QStringLiteral("add_motion_graphic"), {{QStringLiteral("kind"), 3}, {QStringLiteral("at_seconds"), 1}});
     QVERIFY2(!sample.isError, qPrintable(sample.text));
     const int32_t id = *t.f.w().panels()->timeline()->selection().begin();
-    QCOMPARE(t.project().clip(id)->fx.overlay, 3);
-    QCOMPARE(t.project().clip(id)->fx.text, MotionGraphics::sampleText(3));
+    QCOMPARE(t.project().clip(id)->fx->overlay, 3);
+    QCOMPARE(t.project().clip(id)->fx->text, MotionGraphics::sampleText(3));
     const QString described = t.run(QStringLiteral("describe_project"), {}).text;
     QVERIFY(described.contains(QStringLiteral("motion graphic: ") + MotionGraphics::name(3)));
 
@@ -302,7 +302,7 @@ void TstAssistantTools::motionGraphicPlaced()
                                               {QStringLiteral("at_seconds"), 20},
                                               {QStringLiteral("words"), QStringLiteral("Ani\nYerevan")}});
     QVERIFY2(!worded.isError, qPrintable(worded.text));
-    QCOMPARE(t.project().clip(*t.f.w().panels()->timeline()->selection().begin())->fx.text,
+    QCOMPARE(t.project().clip(*t.f.w().panels()->timeline()->selection().begin())->fx->text,
              QStringLiteral("Ani\nYerevan"));
 }
 
@@ -363,8 +363,8 @@ void TstAssistantTools::motionGraphicSources()
     QCOMPARE(r.text, QStringLiteral("Placed as clip %1 on %2.").arg(clip->id).arg(t.project().trackLabel(clip->track)));
     QCOMPARE(t.project().mediaById(clip->media)->generator, QStringLiteral("motion"));
     QCOMPARE(clip->start, 300);
-    QCOMPARE(clip->fx.overlay, kind);
-    QCOMPARE(clip->fx.text, QStringLiteral("Ani"));
+    QCOMPARE(clip->fx->overlay, kind);
+    QCOMPARE(clip->fx->text, QStringLiteral("Ani"));
     // A pack keeps its own length; a drawn kind has the graphic's.
     QCOMPARE(clip->length, fromPack ? 60 : qint64(std::llround(MotionGraphics::seconds(kind) * 25)));
 }

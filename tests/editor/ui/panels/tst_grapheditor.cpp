@@ -31,7 +31,7 @@ struct Shown
     explicit Shown(const std::function<void(Animation &)> &keys, int64_t length = 100)
     {
         clip = put(project, addFile(project, 400), V1, 0, length);
-        keys(project.clip(clip)->fx);
+        keys(*project.clip(clip)->fx);
         panel->resize(900, 420);
         panel->show();
         panel->layout()->activate();
@@ -41,7 +41,7 @@ struct Shown
     GraphView *view() const { return panel->graphView(); }
     QComboBox *list(const char *name) const { return panel->findChild<QComboBox *>(QString::fromLatin1(name)); }
     const Param &param() const { return *panel->shownParam(); }
-    Param lastParam(int id) const { return edits->last().at(0).value<Project>().clip(clip)->fx.param(id); }
+    Param lastParam(int id) const { return edits->last().at(0).value<Project>().clip(clip)->fx->param(id); }
     QString what(int i) const { return edits->at(i).at(1).toString(); }
     QPoint keyAt(int i)
     {
@@ -203,7 +203,7 @@ void TestGraphEditor::videoClipChosen()
     const int32_t media = addFile(p, 400);
     const int32_t sound = put(p, media, A1, 0, 100);
     const int32_t picture = put(p, media, V1, 0, 100);
-    p.clip(picture)->fx.params[Scale].keys = {key(0, 50)};
+    p.clip(picture)->fx->params[Scale].keys = {key(0, 50)};
     GraphEditor panel;
     panel.setProject(p, {sound, picture});
     QCOMPARE(panel.clip(), picture);
@@ -381,7 +381,7 @@ void TestGraphEditor::eachEditItsOwnStep()
     QCOMPARE(s.edits->at(0).at(2).toString(), QString());
     QCOMPARE(s.edits->at(1).at(2).toString(), QString());
     QVERIFY(s.lastParam(Opacity).keys.at(1).value
-            > s.edits->at(0).at(0).value<Project>().clip(s.clip)->fx.param(Opacity).keys.at(1).value);
+            > s.edits->at(0).at(0).value<Project>().clip(s.clip)->fx->param(Opacity).keys.at(1).value);
 
     // A drag that comes back to where it started emits nothing.
     const QPoint here = s.keyAt(1);

@@ -182,7 +182,7 @@ void TstPanelConnections::rows_data()
                picture.hasVideo = true;
                picture.still = true;
                picture.size = QSize(64, 36);
-               p.clip(put(p, p.addMedia(picture), V2, 0, 100))->fx.is3d = true;
+               p.clip(put(p, p.addMedia(picture), V2, 0, 100))->fx->is3d = true;
                f.w().undoArea()->commit(p, QStringLiteral("Place"));
                Player *program = f.w().panels()->programMonitor()->player();
                QSignalSpy shown(program, &Player::frameShown);
@@ -467,9 +467,9 @@ void TstPanelConnections::rows_data()
     QTest::newRow("colour, effect controls, graph and transform handles merge") << Case([](WindowFixture &f) {
         load(f);
         Project p = f.w().undoArea()->project();
-        p.clips.first().fx.params[Opacity].value = 50;
+        p.clips.first().fx->params[Opacity].value = 50;
         emit panel<ColorPanel>(f)->changed(p, QStringLiteral("Grade"), QStringLiteral("g"));
-        p.clips.first().fx.params[Opacity].value = 60;
+        p.clips.first().fx->params[Opacity].value = 60;
         emit panel<ColorPanel>(f)->changed(p, QStringLiteral("Grade"), QStringLiteral("g"));
         QCOMPARE(f.w().undoArea()->history().undoCount(), 2);
         emit panel<EffectControls>(f)->changed(p, QStringLiteral("Effect"), QStringLiteral("e"));
@@ -553,7 +553,7 @@ void TstPanelConnections::rows_data()
         QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Key"));
         // The graph offers only the keyed properties of the clip it shows.
         Project keyed = f.w().undoArea()->project();
-        keyed.clips.first().fx.params[Opacity].keys = {Keyframe{0, 10}, Keyframe{20, 90}};
+        keyed.clips.first().fx->params[Opacity].keys = {Keyframe{0, 10}, Keyframe{20, 90}};
         f.w().undoArea()->replace(keyed);
         f.w().panels()->timeline()->setSelection({keyed.clips.first().id});
         emit controls->graphRequested(6);
@@ -854,7 +854,7 @@ void TstPanelConnections::rows_data()
     QTest::newRow("the colour of the program position reaches the scopes") << Case([](WindowFixture &f) {
         Project p = twoClips();
         const int32_t top = put(p, p.media.first().id, V2, 20, 10);
-        p.clip(top)->fx.inputSpace = 1;
+        p.clip(top)->fx->inputSpace = 1;
         f.w().undoArea()->commit(p, QStringLiteral("Clips"));
         auto *scopes = panel<ScopesPanel>(f);
         const QString sequence = QStringLiteral("Sequence: Rec.709, 8-bit");
@@ -992,7 +992,7 @@ void TstPanelConnections::rows_data()
                    QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
                    const Clip &made = f.w().undoArea()->project().clips.last();
                    QCOMPARE(made.start, 30);
-                   QCOMPARE(made.fx.overlay, library->dragKey(0).mid(8).toInt());
+                   QCOMPARE(made.fx->overlay, library->dragKey(0).mid(8).toInt());
                }
            });
     QTest::newRow("design files dropped come in as opened") << Case([](WindowFixture &f) {

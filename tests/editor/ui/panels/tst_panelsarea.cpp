@@ -100,7 +100,7 @@ void TstPanelsArea::panelsShownOnRequest()
     c.id = 7;
     c.track = keyed.tracks.first().id;
     c.length = 100;
-    c.fx.params[3].keys = {Keyframe{0, 1}, Keyframe{10, 2}, Keyframe{20, 3}};
+    c.fx->params[3].keys = {Keyframe{0, 1}, Keyframe{10, 2}, Keyframe{20, 3}};
     keyed.clips.append(c);
     graph.setProject(keyed, {});
     area.showGraph(7, 3, 2, 1);

@@ -374,9 +374,9 @@ void TstEditorWindow::proxyFinishedReachesEverySnapshot()
     Project p = oneClipProject();
     const int32_t media = p.media.first().id;
     f.w().undoArea()->commit(p, QStringLiteral("Place"));
-    p.clips.first().fx.text = QStringLiteral("a");
+    p.clips.first().fx->text = QStringLiteral("a");
     f.w().undoArea()->commit(p, QStringLiteral("Text"));
-    p.clips.first().fx.text = QStringLiteral("b");
+    p.clips.first().fx->text = QStringLiteral("b");
     f.w().undoArea()->commit(p, QStringLiteral("Text"));
     f.w().undoArea()->undo();
     f.w().mediaArea()->proxyFinished(media, QStringLiteral("/proxies/a.mp4"), true, QString());

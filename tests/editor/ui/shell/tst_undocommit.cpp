@@ -28,13 +28,13 @@ Project threeClips()
 
 Project withOpacity(Project p, double value)
 {
-    p.clips.first().fx.params[Opacity].value = value;
+    p.clips.first().fx->params[Opacity].value = value;
     return p;
 }
 
 Project withText(Project p, const QString &text)
 {
-    p.clips.first().fx.text = text;
+    p.clips.first().fx->text = text;
     return p;
 }
 
@@ -103,7 +103,7 @@ void TstUndoCommit::cases_data()
             f.now += 1000;
         }
         QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
-        QCOMPARE(f.w().undoArea()->project().clips.first().fx.params[Opacity].value, 20.0);
+        QCOMPARE(f.w().undoArea()->project().clips.first().fx->params[Opacity].value, 20.0);
         f.w().undoArea()->undo();
         QVERIFY(f.w().undoArea()->project() == before);
     });
@@ -223,7 +223,7 @@ void TstUndoCommit::cases_data()
         f.w().undoArea()->endAssistantRequest(QStringLiteral("Write the numbers"), true);
         QCOMPARE(f.w().undoArea()->history().undoCount(), 2);
         QVERIFY(f.w().bars()->statusText().startsWith(QStringLiteral("Assistant: ")));
-        QCOMPARE(f.w().undoArea()->project().clips.first().fx.text, QStringLiteral("2"));
+        QCOMPARE(f.w().undoArea()->project().clips.first().fx->text, QStringLiteral("2"));
         f.w().undoArea()->undo();
         QVERIFY(f.w().undoArea()->project() == baseline);
     });
@@ -243,7 +243,7 @@ void TstUndoCommit::cases_data()
         f.w().undoArea()->endAssistantRequest(QStringLiteral("Write"), false);
         QVERIFY(f.w().undoArea()->project() == baseline);
         f.w().undoArea()->commit(withText(baseline, QStringLiteral("hand")), QStringLiteral("Text"));
-        QCOMPARE(f.w().undoArea()->project().clips.first().fx.text, QStringLiteral("hand"));
+        QCOMPARE(f.w().undoArea()->project().clips.first().fx->text, QStringLiteral("hand"));
     });
     QTest::newRow("an assistant request taken back is undone whole") << Case([](WindowFixture &f) {
         f.w().undoArea()->commit(threeClips(), QStringLiteral("Place"));

@@ -36,25 +36,25 @@ void TstUndoHistory::unchangedClipsAreStoredOnce()
     Project p = manyClips(50);
     for (int i = 0; i < 200; ++i) {
         history.pushUndo(p);
-        p.clips[i % 50].fx.text = QString::number(i);
+        p.clips[i % 50].fx->text = QString::number(i);
     }
     const Project first = history.undoAt(0);
     const Project last = history.undoAt(199);
     // Clip 49 changed for the last time at step 199, after the last snapshot
     // was taken from step 198's project: its record since step 149 is shared.
     QVERIFY(last.clips[49] == history.undoAt(150).clips[49]);
-    QCOMPARE(last.clips[49].fx.params.constData(), history.undoAt(150).clips[49].fx.params.constData());
-    QCOMPARE(last.clips[49].fx.text.constData(), history.undoAt(150).clips[49].fx.text.constData());
+    QCOMPARE(last.clips[49].fx->params.constData(), history.undoAt(150).clips[49].fx->params.constData());
+    QCOMPARE(last.clips[49].fx->text.constData(), history.undoAt(150).clips[49].fx->text.constData());
     // A changed clip has a record of its own.
-    QVERIFY(first.clips[0].fx.text != last.clips[0].fx.text);
-    QVERIFY(first.clips[0].fx.text.constData() != last.clips[0].fx.text.constData());
+    QVERIFY(first.clips[0].fx->text != last.clips[0].fx->text);
+    QVERIFY(first.clips[0].fx->text.constData() != last.clips[0].fx->text.constData());
     // The rest of the project is one shared value.
     QCOMPARE(first.media.constData(), last.media.constData());
     QCOMPARE(first.tracks.constData(), last.tracks.constData());
     QVERIFY(history.undoAt(10) == [&] {
         Project q = manyClips(50);
         for (int i = 0; i < 10; ++i)
-            q.clips[i % 50].fx.text = QString::number(i);
+            q.clips[i % 50].fx->text = QString::number(i);
         return q;
     }());
 }
@@ -81,7 +81,7 @@ void TstUndoHistory::aProxySharedStaysShared()
     Project p = manyClips(2);
     const int32_t media = p.media.first().id;
     for (int i = 0; i < 20; ++i) {
-        p.clips[0].fx.text = QString::number(i);
+        p.clips[0].fx->text = QString::number(i);
         history.pushUndo(p);
     }
     history.pushRedo(p);

@@ -57,7 +57,7 @@ struct Fixture
         playhead = frame;
         panel.setState(project, {}, frame);
     }
-    const Param &param(int channel) const { return project.clip(cameraId)->fx.params[kPoseParams[size_t(channel)]]; }
+    const Param &param(int channel) const { return project.clip(cameraId)->fx->params[kPoseParams[size_t(channel)]]; }
 };
 
 QList<int64_t> framesOf(const Param &p)

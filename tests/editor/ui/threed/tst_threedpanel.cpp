@@ -57,7 +57,7 @@ struct Fixture
         const QList<int32_t> video = project.trackIds(0);
         for (int i = 0; i < 3; ++i)
             pictures[i] = project.placeMedia(media, 0, 100, i * 100, video[0], 0, false).value(0);
-        project.clip(pictures[1])->fx.is3d = true;
+        project.clip(pictures[1])->fx->is3d = true;
         if (withCamera) {
             Media camera;
             camera.generator = QStringLiteral("camera");
@@ -83,7 +83,7 @@ struct Fixture
         panel->setState(project, {}, frame);
     }
     const Clip *camera() const { return cameraClipAt(project, playhead, true); }
-    const Param &param(int channel) const { return camera()->fx.params[kPoseParams[size_t(channel)]]; }
+    const Param &param(int channel) const { return camera()->fx->params[kPoseParams[size_t(channel)]]; }
 };
 
 QList<int64_t> framesOf(const Param &p)
@@ -371,7 +371,7 @@ void TestThreeDPanel::layerCountsFollowEdits()
         c.track = video.at(i % 3);
         c.start = int64_t(i / 3) * 10;
         c.length = 10;
-        c.fx.is3d = i % 5 == 0;
+        c.fx->is3d = i % 5 == 0;
         p.clips.append(c);
     }
     p.sortClips();
@@ -384,7 +384,7 @@ void TestThreeDPanel::layerCountsFollowEdits()
         Project next = p;
         const int32_t id = next.clips.at(1500 + step * 17).id;
         if (edit == QLatin1String("3d"))
-            next.clip(id)->fx.is3d = !next.clip(id)->fx.is3d;
+            next.clip(id)->fx->is3d = !next.clip(id)->fx->is3d;
         else if (edit == QLatin1String("remove"))
             next.removeClips({id}, false);
         else if (edit == QLatin1String("add"))

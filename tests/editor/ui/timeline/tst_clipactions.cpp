@@ -84,7 +84,7 @@ void TstClipActions::breakApart_data()
     QTest::newRow("a compound clip") << Change([](Project &) {}) << true << QStringLiteral("Break apart") << 2;
     QTest::newRow("its own effects") << Change([](Project &p) {
         for (int32_t id : compoundClips(p))
-            p.clip(id)->fx.pitch = 3;
+            p.clip(id)->fx->pitch = 3;
     }) << true << QStringLiteral("The compound clip's own effects are not carried over to its pieces")
                                      << 2;
     QTest::newRow("no compound under the playhead")
@@ -167,7 +167,7 @@ void TstClipActions::whiteBalance()
     const int32_t m = addFile(p, 500);
     // Clip frames run from the source in: the playhead at 30 is clip frame 20.
     const int32_t id = put(p, m, V1, 20, 60, 10);
-    Param &gain = p.clip(id)->fx.params[GainR];
+    Param &gain = p.clip(id)->fx->params[GainR];
     gain.value = 1.8;
     for (const auto &[frame, value] : std::as_const(redKeys))
         gain.keys.append(Keyframe{frame, value});
@@ -255,8 +255,8 @@ void TstClipActions::soundPreset()
         QCOMPARE(after.clip(target)->fx, p.clip(target)->fx);
         return;
     }
-    QCOMPARE(after.clip(target)->fx.sound, findSoundPreset(preset)->fx);
-    QCOMPARE(after.clip(target)->fx.soundLook, preset);
+    QCOMPARE(after.clip(target)->fx->sound, findSoundPreset(preset)->fx);
+    QCOMPARE(after.clip(target)->fx->soundLook, preset);
     // Picture clips keep their sound settings.
     QCOMPARE(after.clip(picture)->fx, p.clip(picture)->fx);
     QVERIFY(after.checkConsistency());
@@ -274,12 +274,12 @@ void TstClipActions::pasteAttributes()
     const int32_t a2 = p.addTrack(1);
     const int32_t locked = put(p, m, a2, 0, 100, 0);
     lock(p, a2);
-    Animation &look = p.clip(from)->fx;
+    Animation &look = *p.clip(from)->fx;
     look.params[Opacity].keys = {Keyframe{110, 0.2}, Keyframe{150, 0.9}};
     look.lut = QStringLiteral("warm.cube");
     look.text = QStringLiteral("not carried");
-    p.clip(sound)->fx.params[Volume].value = -6;
-    p.clip(sound)->fx.pitch = 2;
+    p.clip(sound)->fx->params[Volume].value = -6;
+    p.clip(sound)->fx->pitch = 2;
     f.w().undoArea()->commit(p, QStringLiteral("Place"));
     auto *controls = f.w().findChild<EffectControls *>();
     QVERIFY(controls);
@@ -304,9 +304,9 @@ void TstClipActions::pasteAttributes()
     QCOMPARE(pasted.param(Opacity).keys.at(1).frame, qint64(350));
     QCOMPARE(pasted.lut, QStringLiteral("warm.cube"));
     QVERIFY(pasted.text.isEmpty());
-    QCOMPARE(after.clip(toSound)->fx.param(Volume).value, -6.0);
-    QCOMPARE(after.clip(toSound)->fx.pitch, 2);
-    QCOMPARE(after.clip(toSound)->fx.lut, QString());
+    QCOMPARE(after.clip(toSound)->fx->param(Volume).value, -6.0);
+    QCOMPARE(after.clip(toSound)->fx->pitch, 2);
+    QCOMPARE(after.clip(toSound)->fx->lut, QString());
     QCOMPARE(after.clip(locked)->fx, p.clip(locked)->fx);
 }
 

@@ -87,7 +87,7 @@ void drag(QWidget *w, QPoint from, QPoint to, Qt::KeyboardModifiers mods = {})
 void keyA(Host &h, int param, QList<int64_t> frames)
 {
     for (int64_t f : frames) {
-        Param &p = h.project.clip(h.a)->fx.params[param];
+        Param &p = h.project.clip(h.a)->fx->params[param];
         if (p.keys.isEmpty())
             p.setAnimated(true, f);
         else
@@ -99,7 +99,7 @@ void keyA(Host &h, int param, QList<int64_t> frames)
 QList<int64_t> keyFrames(const Clip &c, int param)
 {
     QList<int64_t> out;
-    for (const Keyframe &k : c.fx.param(param).keys)
+    for (const Keyframe &k : c.fx->param(param).keys)
         out.append(k.frame);
     return out;
 }
@@ -209,7 +209,7 @@ private slots:
             const QPoint from = h.w->lanePoint(V1, 5, 0, 4);
             drag(h.w.get(), from, from + QPoint(0, 20));
         }) << "Key value" << Act([](Host &h) {
-            const Param &p = h.clip(h.a).fx.param(Opacity);
+            const Param &p = h.clip(h.a).fx->param(Opacity);
             QCOMPARE(keyFrames(h.clip(h.a), Opacity), QList<int64_t>({10}));
             QVERIFY(p.keys.first().value < paramInfo(Opacity).defaultValue);
         });
@@ -220,7 +220,7 @@ private slots:
             drag(h.w.get(), from, from + QPoint(60, 0));
         }) << "Key value" << Act([](Host &h) {
             QCOMPARE(keyFrames(h.clip(h.a), PosX), QList<int64_t>({10}));
-            QVERIFY(h.clip(h.a).fx.param(PosX).keys.first().value > 30);
+            QVERIFY(h.clip(h.a).fx->param(PosX).keys.first().value > 30);
         });
         QTest::newRow("lanes: a key moves in time") << Act([](Host &h) {
             keyA(h, PosX, {10, 30});
@@ -237,14 +237,14 @@ private slots:
             drag(h.w.get(), from, from + QPoint(6, -10), Qt::ShiftModifier);
         }) << "Key value" << Act([](Host &h) {
             QCOMPARE(keyFrames(h.clip(h.a), PosX), QList<int64_t>({10, 30}));
-            QVERIFY(h.clip(h.a).fx.param(PosX).keys.first().value > 0);
+            QVERIFY(h.clip(h.a).fx->param(PosX).keys.first().value > 0);
         });
         QTest::newRow("lanes: double-click keys the frame, Y rotation makes a 3D layer") << Act([](Host &h) {
             h.w->setLanesOpen(V1);
             doubleClick(h.w.get(), h.w->lanePoint(V1, 4, 20, 0));
         }) << "Key" << Act([](Host &h) {
             QCOMPARE(keyFrames(h.clip(h.a), RotY), QList<int64_t>({20}));
-            QVERIFY(h.clip(h.a).fx.is3d);
+            QVERIFY(h.clip(h.a).fx->is3d);
         });
         QTest::newRow("lanes: Delete on a chosen key removes that key only") << Act([](Host &h) {
             keyA(h, PosX, {10, 30});
