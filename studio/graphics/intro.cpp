@@ -586,14 +586,15 @@ struct TextLayer
     QRgb colour = 0;
     bool antialiased = true;
     QPoint dpi;
+    double resolution = 1;      // the picture's pixels to one of the box's
     QList<IntroTextRun> runs;   // against the box's top left
     std::optional<QRectF> clip; // the box, where the text overflows it and drawText clips to it
     QImage picture;
-    QPoint origin; // of the picture, against the box's top left
+    QPoint origin; // of the picture in its own pixels, against the box's top left
     bool same(const TextLayer &o) const
     {
         return text == o.text && font == o.font && box == o.box && flags == o.flags && colour == o.colour
-            && antialiased == o.antialiased && dpi == o.dpi;
+            && antialiased == o.antialiased && dpi == o.dpi && resolution == o.resolution;
     }
 };
 
@@ -619,13 +620,16 @@ bool fillTextLayer(const QPaintDevice &like, const QFont &font, TextLayer &layer
         ink &= *layer.clip;
     if (ink.isEmpty())
         return true; // nothing to fill: the picture stays null
-    layer.origin = QPoint(int(std::floor(ink.left())) - 1, int(std::floor(ink.top())) - 1);
-    const QPoint end(int(std::ceil(ink.right())) + 1, int(std::ceil(ink.bottom())) + 1);
+    const double r = layer.resolution;
+    layer.origin = QPoint(int(std::floor(r * ink.left())) - 1, int(std::floor(r * ink.top())) - 1);
+    const QPoint end(int(std::ceil(r * ink.right())) + 1, int(std::ceil(r * ink.bottom())) + 1);
     layer.picture = QImage(end.x() - layer.origin.x(), end.y() - layer.origin.y(), QImage::Format_ARGB32_Premultiplied);
     layer.picture.fill(Qt::transparent);
     QPainter fill(&layer.picture);
     fill.setRenderHint(QPainter::Antialiasing, layer.antialiased);
     fill.translate(-QPointF(layer.origin));
+    if (r != 1)
+        fill.scale(r, r);
     if (layer.clip)
         fill.setClipRect(*layer.clip);
     const QBrush brush{QColor(layer.colour)};
@@ -663,6 +667,104 @@ bool textLayer(const QPaintDevice &like, const QFont &font, TextLayer &layer)
     return true;
 }
 
+// A kept layer's resolution for drawing it at scale: a power of two, so that a play's few scales share a few
+// pictures, each sampled at between 0.6 and 1.2 of its own pixels (neither blurred by much enlarging nor grainy
+// from skipping its pixels).
+double layerResolution(double scale)
+{
+    return std::exp2(std::clamp(std::ceil(std::log2(scale) - 0.25), -4.0, 2.0));
+}
+
+// Two premultiplied pixels weighed 256 - w and w.
+quint32 mixPixels(quint32 a, quint32 b, quint32 w)
+{
+    const quint32 v = 256 - w;
+    const quint32 rb = (((a & 0xff00ff) * v + (b & 0xff00ff) * w) >> 8) & 0xff00ff;
+    const quint32 ag = (((a >> 8) & 0xff00ff) * v + ((b >> 8) & 0xff00ff) * w) & 0xff00ff00;
+    return rb | ag;
+}
+
+constexpr int kStripRows = 16;
+
+// picture drawn on painter's device through toDevice (from its pixels, turned or scaled, not in perspective),
+// sampled between its four nearest pixels at each device pixel's centre from that pixel's position alone, and
+// blitted through the painter's clip strip by strip over the rows it reaches: a band of rows comes out the same
+// however the rows are cut, and each band pays for its own rows alone.
+void drawSampledPicture(QPainter &painter, const QImage &picture, const QTransform &toDevice)
+{
+    bool invertible = false;
+    const QTransform inv = toDevice.inverted(&invertible);
+    const QPaintDevice *device = painter.device();
+    QRect rows = toDevice.mapRect(QRectF(QPointF(0, 0), QSizeF(picture.size()))).toAlignedRect().adjusted(-1, -1, 1, 1)
+        & QRect(0, 0, device->width(), device->height());
+    if (painter.hasClipping())
+        rows &= painter.combinedTransform().mapRect(painter.clipBoundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (!invertible || rows.isEmpty())
+        return;
+    thread_local QImage strip;
+    if (strip.width() < rows.width())
+        strip = QImage(rows.width(), kStripRows, QImage::Format_ARGB32_Premultiplied);
+    const int w = picture.width(), h = picture.height();
+    const auto *bits = reinterpret_cast<const quint32 *>(picture.constBits());
+    const qsizetype stride = picture.bytesPerLine() / 4;
+    const auto pixel = [&](int x, int y) { return uint(x) < uint(w) && uint(y) < uint(h) ? bits[y * stride + x] : 0u; };
+    painter.save();
+    painter.resetTransform();
+    for (int top = rows.top(); top <= rows.bottom(); top += kStripRows) {
+        const int count = std::min(kStripRows, rows.bottom() + 1 - top);
+        std::array<int, kStripRows> from{}, to{};
+        int left = INT_MAX, right = INT_MIN;
+        for (int k = 0; k < count; ++k) {
+            const double cy = top + k + 0.5;
+            double lo = rows.left(), hi = rows.right() + 1;
+            // The pixels whose sample a * (x + 0.5) + b lies within [-1, size]: the rest take clear pixels alone.
+            const auto within = [&](double a, double b, int size) {
+                if (std::abs(a) < 1e-12) {
+                    if (b < -1 || b > size)
+                        hi = lo;
+                    return;
+                }
+                double x1 = (-1 - b) / a - 0.5, x2 = (size - b) / a - 0.5;
+                if (x1 > x2)
+                    std::swap(x1, x2);
+                lo = std::max(lo, std::floor(x1) - 1);
+                hi = std::min(hi, std::ceil(x2) + 2);
+            };
+            within(inv.m11(), inv.m21() * cy + inv.dx() - 0.5, w);
+            within(inv.m12(), inv.m22() * cy + inv.dy() - 0.5, h);
+            from[size_t(k)] = int(lo);
+            to[size_t(k)] = std::max(int(lo), int(hi));
+            if (from[size_t(k)] < to[size_t(k)]) {
+                left = std::min(left, from[size_t(k)]);
+                right = std::max(right, to[size_t(k)]);
+            }
+        }
+        if (left >= right)
+            continue;
+        for (int k = 0; k < count; ++k) {
+            auto *out = reinterpret_cast<quint32 *>(strip.scanLine(k)) - left;
+            const double cy = top + k + 0.5;
+            const double u0 = inv.m21() * cy + inv.dx() - 0.5, v0 = inv.m22() * cy + inv.dy() - 0.5;
+            const int a = std::clamp(from[size_t(k)], left, right), b = std::clamp(to[size_t(k)], a, right);
+            std::fill(out + left, out + a, 0u);
+            for (int x = a; x < b; ++x) {
+                const double cx = x + 0.5;
+                const int fu = int(std::floor((inv.m11() * cx + u0) * 256));
+                const int fv = int(std::floor((inv.m12() * cx + v0) * 256));
+                const int px = fu >> 8, py = fv >> 8;
+                const quint32 tl = pixel(px, py), tr = pixel(px + 1, py), bl = pixel(px, py + 1),
+                              br = pixel(px + 1, py + 1);
+                out[x] = (tl | tr | bl | br) == 0 ? 0
+                                                  : mixPixels(mixPixels(tl, tr, quint32(fu & 255)),
+                                                              mixPixels(bl, br, quint32(fu & 255)), quint32(fv & 255));
+            }
+            std::fill(out + b, out + right, 0u);
+        }
+        painter.drawImage(QPoint(left, top), strip, QRect(0, 0, right - left, count));
+    }
+    painter.restore();
+}
+
 } // namespace
 
 void drawTextLine(QPainter &painter, const QRectF &rect, int flags, const QString &text)
@@ -687,6 +789,9 @@ void drawTextLine(QPainter &painter, const QRectF &rect, int flags, const QStrin
     layer.antialiased =
         painter.testRenderHint(QPainter::TextAntialiasing) && !(font.styleStrategy() & QFont::NoAntialias);
     layer.dpi = QPoint(painter.device()->logicalDpiX(), painter.device()->logicalDpiY());
+    const bool upright = m.type() <= QTransform::TxTranslate;
+    if (!upright)
+        layer.resolution = layerResolution(std::sqrt(std::abs(m.determinant())));
     if (!textLayer(*painter.device(), font, layer)) {
         painter.drawText(rect, flags, text);
         return;
@@ -694,27 +799,20 @@ void drawTextLine(QPainter &painter, const QRectF &rect, int flags, const QStrin
     if (layer.picture.isNull())
         return;
     painter.save();
-    if (m.type() <= QTransform::TxTranslate) {
+    painter.setOpacity(painter.opacity() * colour.alphaF());
+    if (upright) {
         // On whole device pixels, as cached glyphs are placed: the picture is blitted, not resampled.
         const QPointF at = m.map(rect.topLeft());
-        painter.setOpacity(painter.opacity() * colour.alphaF());
         painter.resetTransform();
         painter.drawImage(QPoint(int(std::floor(at.x() + 0.5)), int(std::floor(at.y() + 0.5))) + layer.origin,
                           layer.picture);
     } else {
-        // Turned or scaled, the kept outlines are filled as Qt fills them (the layer is shared between threads, so
-        // each through a path of this call's own).
-        painter.translate(rect.topLeft());
-        if (layer.clip)
-            painter.setClipRect(*layer.clip, Qt::IntersectClip);
-        painter.setRenderHint(QPainter::Antialiasing, layer.antialiased);
-        const QBrush brush(colour);
-        for (const IntroTextRun &run : layer.runs) {
-            painter.save();
-            painter.translate(run.at);
-            painter.fillPath(ownOutline(run), brush);
-            painter.restore();
-        }
+        // Turned or scaled, the picture kept for about this scale is sampled through the transform.
+        const double r = layer.resolution;
+        drawSampledPicture(painter, layer.picture,
+                           QTransform::fromTranslate(layer.origin.x(), layer.origin.y())
+                               * QTransform::fromScale(1 / r, 1 / r)
+                               * QTransform::fromTranslate(rect.left(), rect.top()) * m);
     }
     painter.restore();
 }
