@@ -675,95 +675,12 @@ double layerResolution(double scale)
     return std::exp2(std::clamp(std::ceil(std::log2(scale) - 0.25), -4.0, 2.0));
 }
 
-// Two premultiplied pixels weighed 256 - w and w.
-quint32 mixPixels(quint32 a, quint32 b, quint32 w)
-{
-    const quint32 v = 256 - w;
-    const quint32 rb = (((a & 0xff00ff) * v + (b & 0xff00ff) * w) >> 8) & 0xff00ff;
-    const quint32 ag = (((a >> 8) & 0xff00ff) * v + ((b >> 8) & 0xff00ff) * w) & 0xff00ff00;
-    return rb | ag;
-}
-
-constexpr int kStripRows = 16;
-
-// picture drawn on painter's device through toDevice (from its pixels, turned or scaled, not in perspective),
-// sampled between its four nearest pixels at each device pixel's centre from that pixel's position alone, and
-// blitted through the painter's clip strip by strip over the rows it reaches: a band of rows comes out the same
-// however the rows are cut, and each band pays for its own rows alone.
-void drawSampledPicture(QPainter &painter, const QImage &picture, const QTransform &toDevice)
-{
-    bool invertible = false;
-    const QTransform inv = toDevice.inverted(&invertible);
-    const QPaintDevice *device = painter.device();
-    QRect rows = toDevice.mapRect(QRectF(QPointF(0, 0), QSizeF(picture.size()))).toAlignedRect().adjusted(-1, -1, 1, 1)
-        & QRect(0, 0, device->width(), device->height());
-    if (painter.hasClipping())
-        rows &= painter.combinedTransform().mapRect(painter.clipBoundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
-    if (!invertible || rows.isEmpty())
-        return;
-    thread_local QImage strip;
-    if (strip.width() < rows.width())
-        strip = QImage(rows.width(), kStripRows, QImage::Format_ARGB32_Premultiplied);
-    const int w = picture.width(), h = picture.height();
-    const auto *bits = reinterpret_cast<const quint32 *>(picture.constBits());
-    const qsizetype stride = picture.bytesPerLine() / 4;
-    const auto pixel = [&](int x, int y) { return uint(x) < uint(w) && uint(y) < uint(h) ? bits[y * stride + x] : 0u; };
-    painter.save();
-    painter.resetTransform();
-    for (int top = rows.top(); top <= rows.bottom(); top += kStripRows) {
-        const int count = std::min(kStripRows, rows.bottom() + 1 - top);
-        std::array<int, kStripRows> from{}, to{};
-        int left = INT_MAX, right = INT_MIN;
-        for (int k = 0; k < count; ++k) {
-            const double cy = top + k + 0.5;
-            double lo = rows.left(), hi = rows.right() + 1;
-            // The pixels whose sample a * (x + 0.5) + b lies within [-1, size]: the rest take clear pixels alone.
-            const auto within = [&](double a, double b, int size) {
-                if (std::abs(a) < 1e-12) {
-                    if (b < -1 || b > size)
-                        hi = lo;
-                    return;
-                }
-                double x1 = (-1 - b) / a - 0.5, x2 = (size - b) / a - 0.5;
-                if (x1 > x2)
-                    std::swap(x1, x2);
-                lo = std::max(lo, std::floor(x1) - 1);
-                hi = std::min(hi, std::ceil(x2) + 2);
-            };
-            within(inv.m11(), inv.m21() * cy + inv.dx() - 0.5, w);
-            within(inv.m12(), inv.m22() * cy + inv.dy() - 0.5, h);
-            from[size_t(k)] = int(lo);
-            to[size_t(k)] = std::max(int(lo), int(hi));
-            if (from[size_t(k)] < to[size_t(k)]) {
-                left = std::min(left, from[size_t(k)]);
-                right = std::max(right, to[size_t(k)]);
-            }
-        }
-        if (left >= right)
-            continue;
-        for (int k = 0; k < count; ++k) {
-            auto *out = reinterpret_cast<quint32 *>(strip.scanLine(k)) - left;
-            const double cy = top + k + 0.5;
-            const double u0 = inv.m21() * cy + inv.dx() - 0.5, v0 = inv.m22() * cy + inv.dy() - 0.5;
-            const int a = std::clamp(from[size_t(k)], left, right), b = std::clamp(to[size_t(k)], a, right);
-            std::fill(out + left, out + a, 0u);
-            for (int x = a; x < b; ++x) {
-                const double cx = x + 0.5;
-                const int fu = int(std::floor((inv.m11() * cx + u0) * 256));
-                const int fv = int(std::floor((inv.m12() * cx + v0) * 256));
-                const int px = fu >> 8, py = fv >> 8;
-                const quint32 tl = pixel(px, py), tr = pixel(px + 1, py), bl = pixel(px, py + 1),
-                              br = pixel(px + 1, py + 1);
-                out[x] = (tl | tr | bl | br) == 0 ? 0
-                                                  : mixPixels(mixPixels(tl, tr, quint32(fu & 255)),
-                                                              mixPixels(bl, br, quint32(fu & 255)), quint32(fv & 255));
-            }
-            std::fill(out + b, out + right, 0u);
-        }
-        painter.drawImage(QPoint(left, top), strip, QRect(0, 0, right - left, count));
-    }
-    painter.restore();
-}
+// picture (its outer ring of pixels clear) drawn on painter's device through toDevice (from its pixels, turned or
+// scaled, not in perspective), sampled as the engine samples a turned picture, each row of it fetched from where the
+// picture's footprint starts on that row and blitted through the painter's clip strip by strip over the rows it
+// reaches: a band of rows comes out the same however the rows are cut, and each band pays for its own rows alone.
+// False, with nothing drawn, where the sampling does not take the picture or the transform.
+bool drawSampledPicture(QPainter &painter, const QImage &picture, const QTransform &toDevice);
 
 } // namespace
 
@@ -809,10 +726,14 @@ void drawTextLine(QPainter &painter, const QRectF &rect, int flags, const QStrin
     } else {
         // Turned or scaled, the picture kept for about this scale is sampled through the transform.
         const double r = layer.resolution;
-        drawSampledPicture(painter, layer.picture,
-                           QTransform::fromTranslate(layer.origin.x(), layer.origin.y())
-                               * QTransform::fromScale(1 / r, 1 / r)
-                               * QTransform::fromTranslate(rect.left(), rect.top()) * m);
+        if (!drawSampledPicture(painter, layer.picture,
+                                QTransform::fromTranslate(layer.origin.x(), layer.origin.y())
+                                    * QTransform::fromScale(1 / r, 1 / r)
+                                    * QTransform::fromTranslate(rect.left(), rect.top()) * m)) {
+            painter.restore();
+            painter.drawText(rect, flags, text);
+            return;
+        }
     }
     painter.restore();
 }
@@ -1896,6 +1817,8 @@ private:
     // Top and bottom first, then left and right, each at 8-bit weights.
     static quint32 fine(quint32 tl, quint32 tr, quint32 bl, quint32 br, int fx, int fy)
     {
+        if ((tl | tr | bl | br) == 0)
+            return 0;
         const quint32 dx = quint32(fx & 0xffff) >> 8, dy = quint32(fy & 0xffff) >> 8;
         quint32 out = 0;
         for (int s = 0; s < 32; s += 8) {
@@ -1965,6 +1888,91 @@ private:
     const QImage &m_image;
     const int m_width, m_height;
 };
+
+constexpr int kStripRows = 16;
+
+bool drawSampledPicture(QPainter &painter, const QImage &picture, const QTransform &toDevice)
+{
+    bool invertible = false;
+    const QTransform inv = toDevice.inverted(&invertible);
+    // The sampler's fixed point and rows, and its neighbours' weights, are made for pictures enlarged or reduced
+    // less than eight times.
+    const double enlarged = std::sqrt(std::abs(toDevice.determinant()));
+    if (!invertible || toDevice.type() >= QTransform::TxProject
+        || picture.format() != QImage::Format_ARGB32_Premultiplied || picture.width() >= SHRT_MAX
+        || picture.height() >= SHRT_MAX || !(enlarged < 8 && enlarged > 1.0 / 8))
+        return false;
+    const QPaintDevice *device = painter.device();
+    const QRect reach =
+        toDevice.mapRect(QRectF(QPointF(0, 0), QSizeF(picture.size()))).toAlignedRect().adjusted(-2, -2, 2, 2)
+        & QRect(0, 0, device->width(), device->height());
+    QRect rows = reach;
+    if (painter.hasClipping())
+        rows &= painter.combinedTransform().mapRect(painter.clipBoundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (rows.isEmpty())
+        return true;
+    const TurnedSampler sampler(picture);
+    thread_local QImage strip;
+    thread_local std::vector<quint32> fetched;
+    if (strip.width() < reach.width())
+        strip = QImage(reach.width(), kStripRows, QImage::Format_ARGB32_Premultiplied);
+    if (fetched.size() < size_t(reach.width()))
+        fetched.resize(size_t(reach.width()));
+    painter.save();
+    painter.resetTransform();
+    for (int top = rows.top(); top <= rows.bottom(); top += kStripRows) {
+        const int count = std::min(kStripRows, rows.bottom() + 1 - top);
+        // Each row's footprint from the picture's place alone (where its samples start), and what the clip keeps.
+        std::array<int, kStripRows> from{}, to{}, kept{}, keptEnd{};
+        int left = INT_MAX, right = INT_MIN;
+        for (int k = 0; k < count; ++k) {
+            const double cy = top + k + 0.5;
+            double lo = reach.left(), hi = reach.right() + 1;
+            // The pixels whose sample a * (x + 0.5) + b lies within [0, size - 1]: the rest have only the picture's
+            // clear outer pixels or none around them. (Rows started further out would take the sampler's slow
+            // stretch at the edges along the whole of a slightly turned line.)
+            const auto within = [&](double a, double b, int size) {
+                if (std::abs(a) < 1e-12) {
+                    if (b < 0 || b > size - 1)
+                        hi = lo;
+                    return;
+                }
+                double x1 = (0 - b) / a - 0.5, x2 = (size - 1 - b) / a - 0.5;
+                if (x1 > x2)
+                    std::swap(x1, x2);
+                lo = std::max(lo, std::floor(x1) - 1);
+                hi = std::min(hi, std::ceil(x2) + 2);
+            };
+            within(inv.m11(), inv.m21() * cy + inv.dx() - 0.5, picture.width());
+            within(inv.m12(), inv.m22() * cy + inv.dy() - 0.5, picture.height());
+            const auto at = size_t(k);
+            from[at] = int(lo);
+            to[at] = std::max(from[at], int(hi));
+            kept[at] = std::max(from[at], rows.left());
+            keptEnd[at] = std::max(kept[at], std::min(to[at], rows.right() + 1));
+            if (kept[at] < keptEnd[at]) {
+                left = std::min(left, kept[at]);
+                right = std::max(right, keptEnd[at]);
+            }
+        }
+        if (left >= right)
+            continue;
+        for (int k = 0; k < count; ++k) {
+            const auto at = size_t(k);
+            auto *out = reinterpret_cast<quint32 *>(strip.scanLine(k)) - left;
+            const int a = std::clamp(kept[at], left, right), b = std::clamp(keptEnd[at], a, right);
+            std::fill(out + left, out + a, 0u);
+            if (a < b) {
+                sampler.fetch(inv, from[at], top + k, to[at] - from[at], fetched.data());
+                std::copy(fetched.begin() + (a - from[at]), fetched.begin() + (b - from[at]), out + a);
+            }
+            std::fill(out + b, out + right, 0u);
+        }
+        painter.drawImage(QPoint(left, top), strip, QRect(0, 0, right - left, count));
+    }
+    painter.restore();
+    return true;
+}
 
 // Whether the engine's blend of a gradient on painter is one fillSpansWithGradients makes: the engine's alpha is the
 // opacity in 256ths; at 1 the brush's own opacity decides whether its colours replace the pixels, well under 1 every
