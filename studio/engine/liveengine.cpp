@@ -92,13 +92,6 @@ void LiveEngine::setContext(std::shared_ptr<const StudioContext> context)
     m_context = std::move(context);
 }
 
-void LiveEngine::paintIntroAt(QPainter &painter, const QRectF &rect, const IntroPlay &intro, double positionMs) const
-{
-    const std::shared_ptr<const EngineHooks> published = hooks();
-    if (published->paintIntro)
-        published->paintIntro(painter, rect, intro, positionMs, QImage(), false);
-}
-
 std::shared_ptr<const EngineHooks> LiveEngine::hooks() const
 {
     static const std::shared_ptr<const EngineHooks> none = std::make_shared<const EngineHooks>();

@@ -126,9 +126,6 @@ public:
     // Intros.
     void playIntro(std::shared_ptr<IntroPlay> intro);
     void stopIntro();
-    // An intro drawn at a moment of its play, off air; nothing while the
-    // intro module has published no drawing.
-    void paintIntroAt(QPainter &painter, const QRectF &rect, const IntroPlay &intro, double positionMs) const;
 
     // The steps of one tick, in loop order. They belong to the engine
     // thread; they are public so that a test can drive ticks by hand with

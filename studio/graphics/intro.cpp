@@ -586,14 +586,15 @@ struct TextLayer
     QRgb colour = 0;
     bool antialiased = true;
     QPoint dpi;
+    double resolution = 1;      // the picture's pixels to one of the box's
     QList<IntroTextRun> runs;   // against the box's top left
     std::optional<QRectF> clip; // the box, where the text overflows it and drawText clips to it
     QImage picture;
-    QPoint origin; // of the picture, against the box's top left
+    QPoint origin; // of the picture in its own pixels, against the box's top left
     bool same(const TextLayer &o) const
     {
         return text == o.text && font == o.font && box == o.box && flags == o.flags && colour == o.colour
-            && antialiased == o.antialiased && dpi == o.dpi;
+            && antialiased == o.antialiased && dpi == o.dpi && resolution == o.resolution;
     }
 };
 
@@ -619,13 +620,16 @@ bool fillTextLayer(const QPaintDevice &like, const QFont &font, TextLayer &layer
         ink &= *layer.clip;
     if (ink.isEmpty())
         return true; // nothing to fill: the picture stays null
-    layer.origin = QPoint(int(std::floor(ink.left())) - 1, int(std::floor(ink.top())) - 1);
-    const QPoint end(int(std::ceil(ink.right())) + 1, int(std::ceil(ink.bottom())) + 1);
+    const double r = layer.resolution;
+    layer.origin = QPoint(int(std::floor(r * ink.left())) - 1, int(std::floor(r * ink.top())) - 1);
+    const QPoint end(int(std::ceil(r * ink.right())) + 1, int(std::ceil(r * ink.bottom())) + 1);
     layer.picture = QImage(end.x() - layer.origin.x(), end.y() - layer.origin.y(), QImage::Format_ARGB32_Premultiplied);
     layer.picture.fill(Qt::transparent);
     QPainter fill(&layer.picture);
     fill.setRenderHint(QPainter::Antialiasing, layer.antialiased);
     fill.translate(-QPointF(layer.origin));
+    if (r != 1)
+        fill.scale(r, r);
     if (layer.clip)
         fill.setClipRect(*layer.clip);
     const QBrush brush{QColor(layer.colour)};
@@ -663,6 +667,21 @@ bool textLayer(const QPaintDevice &like, const QFont &font, TextLayer &layer)
     return true;
 }
 
+// A kept layer's resolution for drawing it at scale: a power of two, so that a play's few scales share a few
+// pictures, each sampled at between 0.6 and 1.2 of its own pixels (neither blurred by much enlarging nor grainy
+// from skipping its pixels).
+double layerResolution(double scale)
+{
+    return std::exp2(std::clamp(std::ceil(std::log2(scale) - 0.25), -4.0, 2.0));
+}
+
+// picture (its outer ring of pixels clear) drawn on painter's device through toDevice (from its pixels, turned or
+// scaled, not in perspective), sampled as the engine samples a turned picture, each row of it fetched from where the
+// picture's footprint starts on that row and blitted through the painter's clip strip by strip over the rows it
+// reaches: a band of rows comes out the same however the rows are cut, and each band pays for its own rows alone.
+// False, with nothing drawn, where the sampling does not take the picture or the transform.
+bool drawSampledPicture(QPainter &painter, const QImage &picture, const QTransform &toDevice);
+
 } // namespace
 
 void drawTextLine(QPainter &painter, const QRectF &rect, int flags, const QString &text)
@@ -687,6 +706,9 @@ void drawTextLine(QPainter &painter, const QRectF &rect, int flags, const QStrin
     layer.antialiased =
         painter.testRenderHint(QPainter::TextAntialiasing) && !(font.styleStrategy() & QFont::NoAntialias);
     layer.dpi = QPoint(painter.device()->logicalDpiX(), painter.device()->logicalDpiY());
+    const bool upright = m.type() <= QTransform::TxTranslate;
+    if (!upright)
+        layer.resolution = layerResolution(std::sqrt(std::abs(m.determinant())));
     if (!textLayer(*painter.device(), font, layer)) {
         painter.drawText(rect, flags, text);
         return;
@@ -694,26 +716,23 @@ void drawTextLine(QPainter &painter, const QRectF &rect, int flags, const QStrin
     if (layer.picture.isNull())
         return;
     painter.save();
-    if (m.type() <= QTransform::TxTranslate) {
+    painter.setOpacity(painter.opacity() * colour.alphaF());
+    if (upright) {
         // On whole device pixels, as cached glyphs are placed: the picture is blitted, not resampled.
         const QPointF at = m.map(rect.topLeft());
-        painter.setOpacity(painter.opacity() * colour.alphaF());
         painter.resetTransform();
         painter.drawImage(QPoint(int(std::floor(at.x() + 0.5)), int(std::floor(at.y() + 0.5))) + layer.origin,
                           layer.picture);
     } else {
-        // Turned or scaled, the kept outlines are filled as Qt fills them (the layer is shared between threads, so
-        // each through a path of this call's own).
-        painter.translate(rect.topLeft());
-        if (layer.clip)
-            painter.setClipRect(*layer.clip, Qt::IntersectClip);
-        painter.setRenderHint(QPainter::Antialiasing, layer.antialiased);
-        const QBrush brush(colour);
-        for (const IntroTextRun &run : layer.runs) {
-            painter.save();
-            painter.translate(run.at);
-            painter.fillPath(ownOutline(run), brush);
+        // Turned or scaled, the picture kept for about this scale is sampled through the transform.
+        const double r = layer.resolution;
+        if (!drawSampledPicture(painter, layer.picture,
+                                QTransform::fromTranslate(layer.origin.x(), layer.origin.y())
+                                    * QTransform::fromScale(1 / r, 1 / r)
+                                    * QTransform::fromTranslate(rect.left(), rect.top()) * m)) {
             painter.restore();
+            painter.drawText(rect, flags, text);
+            return;
         }
     }
     painter.restore();
@@ -1798,6 +1817,8 @@ private:
     // Top and bottom first, then left and right, each at 8-bit weights.
     static quint32 fine(quint32 tl, quint32 tr, quint32 bl, quint32 br, int fx, int fy)
     {
+        if ((tl | tr | bl | br) == 0)
+            return 0;
         const quint32 dx = quint32(fx & 0xffff) >> 8, dy = quint32(fy & 0xffff) >> 8;
         quint32 out = 0;
         for (int s = 0; s < 32; s += 8) {
@@ -1867,6 +1888,91 @@ private:
     const QImage &m_image;
     const int m_width, m_height;
 };
+
+constexpr int kStripRows = 16;
+
+bool drawSampledPicture(QPainter &painter, const QImage &picture, const QTransform &toDevice)
+{
+    bool invertible = false;
+    const QTransform inv = toDevice.inverted(&invertible);
+    // The sampler's fixed point and rows, and its neighbours' weights, are made for pictures enlarged or reduced
+    // less than eight times.
+    const double enlarged = std::sqrt(std::abs(toDevice.determinant()));
+    if (!invertible || toDevice.type() >= QTransform::TxProject
+        || picture.format() != QImage::Format_ARGB32_Premultiplied || picture.width() >= SHRT_MAX
+        || picture.height() >= SHRT_MAX || !(enlarged < 8 && enlarged > 1.0 / 8))
+        return false;
+    const QPaintDevice *device = painter.device();
+    const QRect reach =
+        toDevice.mapRect(QRectF(QPointF(0, 0), QSizeF(picture.size()))).toAlignedRect().adjusted(-2, -2, 2, 2)
+        & QRect(0, 0, device->width(), device->height());
+    QRect rows = reach;
+    if (painter.hasClipping())
+        rows &= painter.combinedTransform().mapRect(painter.clipBoundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (rows.isEmpty())
+        return true;
+    const TurnedSampler sampler(picture);
+    thread_local QImage strip;
+    thread_local std::vector<quint32> fetched;
+    if (strip.width() < reach.width())
+        strip = QImage(reach.width(), kStripRows, QImage::Format_ARGB32_Premultiplied);
+    if (fetched.size() < size_t(reach.width()))
+        fetched.resize(size_t(reach.width()));
+    painter.save();
+    painter.resetTransform();
+    for (int top = rows.top(); top <= rows.bottom(); top += kStripRows) {
+        const int count = std::min(kStripRows, rows.bottom() + 1 - top);
+        // Each row's footprint from the picture's place alone (where its samples start), and what the clip keeps.
+        std::array<int, kStripRows> from{}, to{}, kept{}, keptEnd{};
+        int left = INT_MAX, right = INT_MIN;
+        for (int k = 0; k < count; ++k) {
+            const double cy = top + k + 0.5;
+            double lo = reach.left(), hi = reach.right() + 1;
+            // The pixels whose sample a * (x + 0.5) + b lies within [0, size - 1]: the rest have only the picture's
+            // clear outer pixels or none around them. (Rows started further out would take the sampler's slow
+            // stretch at the edges along the whole of a slightly turned line.)
+            const auto within = [&](double a, double b, int size) {
+                if (std::abs(a) < 1e-12) {
+                    if (b < 0 || b > size - 1)
+                        hi = lo;
+                    return;
+                }
+                double x1 = (0 - b) / a - 0.5, x2 = (size - 1 - b) / a - 0.5;
+                if (x1 > x2)
+                    std::swap(x1, x2);
+                lo = std::max(lo, std::floor(x1) - 1);
+                hi = std::min(hi, std::ceil(x2) + 2);
+            };
+            within(inv.m11(), inv.m21() * cy + inv.dx() - 0.5, picture.width());
+            within(inv.m12(), inv.m22() * cy + inv.dy() - 0.5, picture.height());
+            const auto at = size_t(k);
+            from[at] = int(lo);
+            to[at] = std::max(from[at], int(hi));
+            kept[at] = std::max(from[at], rows.left());
+            keptEnd[at] = std::max(kept[at], std::min(to[at], rows.right() + 1));
+            if (kept[at] < keptEnd[at]) {
+                left = std::min(left, kept[at]);
+                right = std::max(right, keptEnd[at]);
+            }
+        }
+        if (left >= right)
+            continue;
+        for (int k = 0; k < count; ++k) {
+            const auto at = size_t(k);
+            auto *out = reinterpret_cast<quint32 *>(strip.scanLine(k)) - left;
+            const int a = std::clamp(kept[at], left, right), b = std::clamp(keptEnd[at], a, right);
+            std::fill(out + left, out + a, 0u);
+            if (a < b) {
+                sampler.fetch(inv, from[at], top + k, to[at] - from[at], fetched.data());
+                std::copy(fetched.begin() + (a - from[at]), fetched.begin() + (b - from[at]), out + a);
+            }
+            std::fill(out + b, out + right, 0u);
+        }
+        painter.drawImage(QPoint(left, top), strip, QRect(0, 0, right - left, count));
+    }
+    painter.restore();
+    return true;
+}
 
 // Whether the engine's blend of a gradient on painter is one fillSpansWithGradients makes: the engine's alpha is the
 // opacity in 256ths; at 1 the brush's own opacity decides whether its colours replace the pixels, well under 1 every

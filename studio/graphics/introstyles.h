@@ -224,7 +224,9 @@ void paintTornPaper(QPainter &p, const QRectF &r, const IntroPlay &play, double 
 // painter.drawText(rect, flags, text) in the painter's font and pen, for words that stay the same while they play.
 // Glyphs larger than Qt keeps as pictures are laid out once into outlines that never go through its glyph cache:
 // upright, filled once into a picture of the line's own, kept for later frames and blitted at whole device pixels
-// (the pen's alpha as opacity); turned or scaled, filled through the painter's transform as Qt fills them.
+// (the pen's alpha as opacity); turned or scaled, filled once into a picture at a power of two of the device's
+// resolution near the scale and sampled through the transform, each device row from where the picture starts on it,
+// so that a painter of a band of rows pays for its rows only and draws them as a painter of all rows does.
 void drawTextLine(QPainter &painter, const QRectF &rect, int flags, const QString &text);
 
 // What paintIntroText draws at a moment, laid out on the calling thread (its fonts lay text out).

@@ -27,6 +27,10 @@ private slots:
     void titleReadBack();
     void largeLineIsInked_data();
     void largeLineIsInked();
+    void turnedLineIsInked_data();
+    void turnedLineIsInked();
+    void turnedLineInBandsAsWhole_data();
+    void turnedLineInBandsAsWhole();
 
 private:
     QTemporaryDir m_dir;
@@ -103,6 +107,69 @@ int lettersApart(const QString &a, const QString &b)
         }
     }
     return row[size_t(b.size())];
+}
+
+QTransform turnedAbout(const QPointF &centre, double angle, double scale)
+{
+    QTransform m;
+    m.translate(centre.x(), centre.y());
+    m.rotate(angle);
+    m.scale(scale, scale);
+    m.translate(-centre.x(), -centre.y());
+    return m;
+}
+
+QFont boldFont(int height)
+{
+    QFont font;
+    font.setWeight(QFont::Bold);
+    font.setPixelSize(height);
+    return font;
+}
+
+// The pixels over a share of the pen's alpha, and where they lie.
+int inked(const QImage &picture, QRect *where = nullptr)
+{
+    int n = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qAlpha(picture.pixel(x, y)) > 96) {
+                ++n;
+                if (where)
+                    *where |= QRect(x, y, 1, 1);
+            }
+    return n;
+}
+
+// text drawn by drawTextLine in box under m, in a white pen of alpha 200.
+QImage lineDrawn(const QSize &size, const QFont &font, const QRectF &box, const QTransform &m, const QString &text)
+{
+    QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    QPainter p(&drawn);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setTransform(m);
+    p.setFont(font);
+    p.setPen(QColor(255, 255, 255, 200));
+    drawTextLine(p, box, Qt::AlignCenter, text);
+    return drawn;
+}
+
+// The same words' outline, centred in box as drawText centres them, filled under m.
+QImage outlineFilled(const QSize &size, const QFont &font, const QRectF &box, const QTransform &m, const QString &text)
+{
+    QImage filled(size, QImage::Format_ARGB32_Premultiplied);
+    filled.fill(Qt::transparent);
+    QPainterPath outline;
+    const QFontMetricsF metrics(font);
+    outline.addText(QPointF(box.center().x() - metrics.horizontalAdvance(text) / 2,
+                            box.top() + (box.height() - metrics.height()) / 2 + metrics.ascent()),
+                    font, text);
+    QPainter p(&filled);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setTransform(m);
+    p.fillPath(outline, QColor(255, 255, 255, 200));
+    return filled;
 }
 
 } // namespace
@@ -185,41 +252,97 @@ void TestIntroWords::largeLineIsInked()
 {
     QFETCH(int, height);
     QFETCH(QString, text);
-    QFont font;
-    font.setWeight(QFont::Bold);
-    font.setPixelSize(height);
+    const QFont font = boldFont(height);
     const QRectF box(10.4, 20.6, 2900, 1.6 * height);
-    const auto inked = [](const QImage &picture) {
-        int n = 0;
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x)
-                n += qAlpha(picture.pixel(x, y)) > 96;
-        return n;
-    };
-    QImage drawn(2940, int(2 * height) + 40, QImage::Format_ARGB32_Premultiplied);
-    drawn.fill(Qt::transparent);
-    {
-        QPainter p(&drawn);
-        p.setFont(font);
-        p.setPen(QColor(255, 255, 255, 200));
-        drawTextLine(p, box, Qt::AlignCenter, text);
-    }
-    QImage filled(drawn.size(), QImage::Format_ARGB32_Premultiplied);
-    filled.fill(Qt::transparent);
-    {
-        QPainterPath outline;
-        const QFontMetricsF metrics(font);
-        outline.addText(QPointF(box.center().x() - metrics.horizontalAdvance(text) / 2,
-                                box.top() + (box.height() - metrics.height()) / 2 + metrics.ascent()),
-                        font, text);
-        QPainter p(&filled);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(outline, QColor(255, 255, 255, 200));
-    }
-    const int want = inked(filled);
-    const int got = inked(drawn);
+    const QSize size(2940, int(2 * height) + 40);
+    const int want = inked(outlineFilled(size, font, box, QTransform(), text));
+    const int got = inked(lineDrawn(size, font, box, QTransform(), text));
     QVERIFY2(want > 1000, qPrintable(QString::number(want)));
     QVERIFY2(std::abs(got - want) < want / 20, qPrintable(QStringLiteral("%1 of %2").arg(got).arg(want)));
+}
+
+void TestIntroWords::turnedLineIsInked_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<double>("angle");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QString>("text");
+    for (const char *text : {"Evening News", "Вечерние новости"}) {
+        QTest::addRow("103 scaled down %s", text) << 103 << 0.0 << 0.45 << QString::fromUtf8(text);
+        QTest::addRow("103 scaled up %s", text) << 103 << 0.0 << 1.7 << QString::fromUtf8(text);
+        QTest::addRow("103 turned %s", text) << 103 << 12.0 << 1.0 << QString::fromUtf8(text);
+        QTest::addRow("103 turned back, overshooting %s", text) << 103 << -3.0 << 1.06 << QString::fromUtf8(text);
+        QTest::addRow("230 turned and small %s", text) << 230 << -25.0 << 0.4 << QString::fromUtf8(text);
+    }
+}
+
+// A large line turned or scaled, at an opacity, inks the pixels an outline fill of the same words under the same
+// transform does, in the same place.
+void TestIntroWords::turnedLineIsInked()
+{
+    QFETCH(int, height);
+    QFETCH(double, angle);
+    QFETCH(double, scale);
+    QFETCH(QString, text);
+    const QFont font = boldFont(height);
+    const QSize size(2400, 1400);
+    const QRectF box(-300.4, 600.6, 3000, 1.6 * height); // wider than the words, which drawText would clip
+    const QTransform m = turnedAbout(QPointF(1200.3, 700.2), angle, scale);
+    QRect wantRect, gotRect;
+    const int want = inked(outlineFilled(size, font, box, m, text), &wantRect);
+    const int got = inked(lineDrawn(size, font, box, m, text), &gotRect);
+    QVERIFY2(want > 1000, qPrintable(QString::number(want)));
+    QVERIFY2(std::abs(got - want) < want / 20, qPrintable(QStringLiteral("%1 of %2").arg(got).arg(want)));
+    const auto where = [](const QRect &r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    for (const int apart : {gotRect.left() - wantRect.left(), gotRect.top() - wantRect.top(),
+                            gotRect.right() - wantRect.right(), gotRect.bottom() - wantRect.bottom()})
+        QVERIFY2(std::abs(apart) <= 2,
+                 qPrintable(QStringLiteral("ink at %1, outline at %2").arg(where(gotRect), where(wantRect))));
+}
+
+void TestIntroWords::turnedLineInBandsAsWhole_data()
+{
+    QTest::addColumn<double>("angle");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<int>("bands");
+    for (int bands : {3, 8, 13}) {
+        QTest::addRow("turned, %d bands", bands) << 7.5 << 0.93 << bands;
+        QTest::addRow("scaled, %d bands", bands) << 0.0 << 0.61 << bands;
+    }
+}
+
+// A turned line drawn band by band, each painter clipped to its rows, gives the whole painter's bytes whatever the
+// cuts.
+void TestIntroWords::turnedLineInBandsAsWhole()
+{
+    QFETCH(double, angle);
+    QFETCH(double, scale);
+    QFETCH(int, bands);
+    const QSize size(1920, 1080);
+    const QRectF box(0, 480.3, 1920, 160);
+    const QTransform m = turnedAbout(QPointF(960, 540), angle, scale);
+    const auto draw = [&](QImage &picture, const QRect &rows) {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setClipRect(rows);
+        p.setTransform(m);
+        p.setFont(boldFont(103));
+        p.setPen(QColor(250, 250, 240, 230));
+        drawTextLine(p, box, Qt::AlignCenter, QStringLiteral("Evening News"));
+    };
+    QImage whole(size, QImage::Format_ARGB32_Premultiplied);
+    whole.fill(QColor(200, 30, 30));
+    const QImage red = whole;
+    QImage banded = whole;
+    draw(whole, whole.rect());
+    for (int band = 0; band < bands; ++band) {
+        const int first = band * size.height() / bands, end = (band + 1) * size.height() / bands;
+        draw(banded, QRect(0, first, size.width(), end - first));
+    }
+    QVERIFY(whole != red);
+    QCOMPARE(banded, whole);
 }
 
 int main(int argc, char **argv)
