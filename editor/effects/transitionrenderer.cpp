@@ -111,13 +111,69 @@ QImage fitPicture(const QImage &picture, QSize size)
     return out;
 }
 
+namespace {
+
+// One pixel of the mix, two channels at a time: red and blue, then alpha and green.
+inline uint32_t mixPixel(uint32_t p, uint32_t q, uint32_t w, uint32_t iw)
+{
+    const uint32_t rb = (((p & 0xFF00FFu) * iw + (q & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
+    const uint32_t ag = ((((p >> 8) & 0xFF00FFu) * iw + ((q >> 8) & 0xFF00FFu) * w)) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+#if defined(__x86_64__)
+// Eight pixels at a time in 16-bit lanes: a channel's p * (256 - w) + q * w
+// is at most 255 * 256, so the lanes hold the word arithmetic's sums exactly.
+template <bool HasA, bool HasB>
+__attribute__((target("avx2"))) int mixRowWide(uint32_t *out, const uint32_t *pa, const uint32_t *pb, int n, uint32_t w)
+{
+    const __m256i mask = _mm256_set1_epi32(0x00ff00ff), wb = _mm256_set1_epi16(short(w)),
+                  wa = _mm256_set1_epi16(short(256 - w));
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        __m256i rb = _mm256_setzero_si256(), ag = _mm256_setzero_si256();
+        if (HasA) {
+            const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pa + x));
+            rb = _mm256_mullo_epi16(_mm256_and_si256(p, mask), wa);
+            ag = _mm256_mullo_epi16(_mm256_srli_epi16(p, 8), wa);
+        }
+        if (HasB) {
+            const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pb + x));
+            rb = _mm256_add_epi16(rb, _mm256_mullo_epi16(_mm256_and_si256(q, mask), wb));
+            ag = _mm256_add_epi16(ag, _mm256_mullo_epi16(_mm256_srli_epi16(q, 8), wb));
+        }
+        const __m256i v = _mm256_or_si256(_mm256_srli_epi16(rb, 8), _mm256_andnot_si256(mask, ag));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), v);
+    }
+    return x;
+}
+#endif
+
+} // namespace
+
+void mixRow(uint32_t *out, const uint32_t *pa, const uint32_t *pb, int n, uint32_t w)
+{
+    int x = 0;
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide)
+        x = pa && pb ? mixRowWide<true, true>(out, pa, pb, n, w)
+            : pa     ? mixRowWide<true, false>(out, pa, pb, n, w)
+            : pb     ? mixRowWide<false, true>(out, pa, pb, n, w)
+                     : 0;
+#endif
+    const uint32_t iw = 256 - w;
+    for (; x < n; ++x)
+        out[x] = mixPixel(pa ? pa[x] : 0, pb ? pb[x] : 0, w, iw);
+}
+
 // a at 1 - t plus b at t on premultiplied bytes with an 8-bit weight. Two
 // opaque pictures stay opaque (a painter's additive mode at an opacity
 // mixes towards the sum and would lose coverage in the middle).
 QImage crossfade(const QImage &a, const QImage &b, double t)
 {
     t = clamp01(t);
-    const uint32_t w = uint32_t(std::lround(t * 256)), iw = 256 - w;
+    const uint32_t w = uint32_t(std::lround(t * 256));
     QImage out = reusedPicture(a.size(), QImage::Format_ARGB32_Premultiplied);
     if (out.isNull())
         return out;
@@ -125,18 +181,10 @@ QImage crossfade(const QImage &a, const QImage &b, double t)
     const qsizetype stride = out.bytesPerLine();
     const int width = a.width();
     afx::inBands(a.height(), [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            const auto *pa = reinterpret_cast<const uint32_t *>(a.constScanLine(y));
-            const auto *pb = reinterpret_cast<const uint32_t *>(b.constScanLine(y));
-            auto *po = reinterpret_cast<uint32_t *>(bits + stride * y);
-            for (int x = 0; x < width; ++x) {
-                const uint32_t p = pa[x], q = pb[x];
-                // Two channels at a time: red and blue, then alpha and green.
-                const uint32_t rb = (((p & 0xFF00FFu) * iw + (q & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
-                const uint32_t ag = ((((p >> 8) & 0xFF00FFu) * iw + ((q >> 8) & 0xFF00FFu) * w)) & 0xFF00FF00u;
-                po[x] = rb | ag;
-            }
-        }
+        for (int y = y0; y < y1; ++y)
+            mixRow(reinterpret_cast<uint32_t *>(bits + stride * y),
+                   reinterpret_cast<const uint32_t *>(a.constScanLine(y)),
+                   reinterpret_cast<const uint32_t *>(b.constScanLine(y)), width, w);
     });
     return out;
 }
@@ -879,6 +927,29 @@ QImage dissolve(const Frame &f)
     return crossfade(f.a, f.b, f.c);
 }
 
+const uint32_t *rowOf(const QImage &picture, int y)
+{
+    return picture.isNull() ? nullptr : reinterpret_cast<const uint32_t *>(picture.constScanLine(y));
+}
+
+// At a weight of 0 or 256 the mix is the one picture as it stands.
+void dissolveRows(const Frame &f, const RowTarget &target)
+{
+    const uint32_t w = uint32_t(std::lround(f.c * 256));
+    const int width = f.size.width();
+    afx::inBands(f.size.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const uint32_t *pa = rowOf(f.a, y), *pb = rowOf(f.b, y);
+            if (w == 0 || w == 256)
+                target.copy(y, 0, width, w == 0 ? pa : pb);
+            else
+                target.make(y, 0, width, [&](uint32_t *out, int x, int n) {
+                    mixRow(out, pa ? pa + x : nullptr, pb ? pb + x : nullptr, n, w);
+                });
+        }
+    });
+}
+
 // Through the colour, alpha included: a half-transparent colour lets both pictures show at the middle.
 QImage dip(const Frame &f)
 {
@@ -888,19 +959,57 @@ QImage dip(const Frame &f)
 
 std::vector<Style> ownStyles()
 {
-    return {{"dissolve", dissolve}, {"dip", dip}};
+    return {{"dissolve", dissolve, dissolveRows}, {"dip", dip}};
 }
 
-const QHash<QString, StyleDraw> &styles()
+const QHash<QString, Style> &styles()
 {
-    static const QHash<QString, StyleDraw> table = [] {
-        QHash<QString, StyleDraw> h;
+    static const QHash<QString, Style> table = [] {
+        QHash<QString, Style> h;
         for (const auto &family : {ownStyles(), motionStyles(), matteStyles(), laterStyles(), kosmosStyles(), spaceStyles()})
             for (const Style &s : family)
-                h.insert(QString::fromLatin1(s.kind), s.draw);
+                h.insert(QString::fromLatin1(s.kind), s);
         return h;
     }();
     return table;
+}
+
+// A kind no family knows (a newer program's, a typing error) dissolves.
+Style styleOf(const QString &kind)
+{
+    return styles().value(kind, Style{"dissolve", dissolve, dissolveRows});
+}
+
+Frame frameOf(const Transition &t, QImage a, QImage b, QSize size, double progress, uint32_t seed, const QImage &window)
+{
+    Frame f{.t = t,
+            .a = std::move(a),
+            .b = std::move(b),
+            .size = size,
+            .w = double(size.width()),
+            .h = double(size.height()),
+            .seed = seed,
+            .window = window};
+    f.p = clamp01(progress);
+    f.e = ease(std::clamp(int(t.ease), 0, 7), f.p);
+    f.c = clamp01(f.e);
+    f.s = std::clamp(int(t.softness), 0, 100) / 100.0;
+    f.d = std::max(int(t.direction), 0);
+    f.fadeOut = 1 - smoothstep((f.p - 0.9) / 0.1);
+    f.fadeIn = smoothstep(f.p / 0.1);
+    return f;
+}
+
+bool premultipliedRows(const QImage &picture)
+{
+    return picture.format() == QImage::Format_ARGB32_Premultiplied || picture.format() == QImage::Format_RGB32;
+}
+
+// Whether a kind's rows can read A and B as they are given.
+bool readsAsRows(const Style &style, const QImage &a, const QImage &b, QSize size)
+{
+    const auto fits = [size](const QImage &p) { return p.isNull() || (p.size() == size && premultipliedRows(p)); };
+    return style.rows && fits(a) && fits(b);
 }
 
 } // namespace
@@ -914,27 +1023,37 @@ QImage transitionRenderer(const Transition &t, const QImage &a, const QImage &b,
     const QSize size = b.isNull() ? a.size() : b.size();
     if (size.isEmpty())
         return {};
-    // A kind no family knows (a newer program's, a typing error) dissolves.
-    const StyleDraw draw = styles().value(t.kind, dissolve);
-    if (draw == dissolve && a.size() == size && a.format() == QImage::Format_RGB32
-        && b.format() == QImage::Format_RGB32) {
-        // Opaque pictures mix as they stand (RGB32 is premultiplied ARGB at
-        // full alpha) instead of each being copied to premultiplied first.
-        QImage out = crossfade(a, b, clamp01(ease(std::clamp(int(t.ease), 0, 7), clamp01(progress))));
-        out.reinterpretAsFormat(QImage::Format_RGB32);
+    const Style style = styleOf(t.kind);
+    if (readsAsRows(style, a, b, size)) {
+        QImage out = reusedPicture(size, QImage::Format_ARGB32_Premultiplied);
+        if (out.isNull())
+            return out;
+        style.rows(frameOf(t, a, b, size, progress, seed, window), RowTarget{out.bits(), out.bytesPerLine(), false});
+        // Two opaque pictures dissolve to an opaque one.
+        if (style.draw == dissolve && a.format() == QImage::Format_RGB32 && b.format() == QImage::Format_RGB32)
+            out.reinterpretAsFormat(QImage::Format_RGB32);
         return out;
     }
-    Frame f {t, fitPicture(a, size), fitPicture(b, size), size, double(size.width()), double(size.height()),
-             0, 0, 0, 0, 0, 1, 0, seed, window};
-    f.p = clamp01(progress);
-    f.e = ease(std::clamp(int(t.ease), 0, 7), f.p);
-    f.c = clamp01(f.e);
-    f.s = std::clamp(int(t.softness), 0, 100) / 100.0;
-    f.d = std::max(int(t.direction), 0);
-    f.fadeOut = 1 - smoothstep((f.p - 0.9) / 0.1);
-    f.fadeIn = smoothstep(f.p / 0.1);
-    QImage out = draw(f);
+    const Frame f = frameOf(t, fitPicture(a, size), fitPicture(b, size), size, progress, seed, window);
+    QImage out = style.draw(f);
     return out.isNull() ? crossfade(f.a, f.b, f.c) : out;
+}
+
+bool transitionOver(QImage &canvas, const Transition &t, const QImage &a, const QImage &b, double progress,
+                    uint32_t seed, const QImage &window)
+{
+    using namespace transitions;
+    const QSize size = b.isNull() ? a.size() : b.size();
+    const Style style = styleOf(t.kind);
+    if (size.isEmpty() || canvas.size() != size || canvas.format() != QImage::Format_ARGB32_Premultiplied
+        || !readsAsRows(style, a, b, size))
+        return false;
+    // A canvas shared with another holder is copied here first.
+    uchar *bits = canvas.bits();
+    if (!bits)
+        return false;
+    style.rows(frameOf(t, a, b, size, progress, seed, window), RowTarget{bits, canvas.bytesPerLine(), true});
+    return true;
 }
 
 } // namespace editor

@@ -8,13 +8,16 @@
 
 #include "editor/effects/afx.h"
 #include "editor/model/transition.h"
+#include "editor/render/layerblend.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QSize>
 #include <QTransform>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -22,6 +25,14 @@ namespace editor {
 
 QImage transitionRenderer(const Transition &t, const QImage &a, const QImage &b, double progress, uint32_t seed,
                           const QImage &window = QImage());
+
+// The same frame drawn straight over canvas (premultiplied ARGB of the
+// frame's size), the bytes blendLayerOver(canvas, transitionRenderer(...))
+// makes, without the frame's picture: for kinds drawn row by row from
+// pictures of the frame's size (a null one is clear). False, nothing drawn,
+// for any other kind or pictures.
+bool transitionOver(QImage &canvas, const Transition &t, const QImage &a, const QImage &b, double progress,
+                    uint32_t seed, const QImage &window = QImage());
 
 namespace transitions {
 
@@ -44,13 +55,59 @@ struct Frame
     const QImage &window;
 };
 
-using StyleDraw = QImage (*)(const Frame &);
+// Where a kind drawn row by row puts its pixels: into a picture of the
+// frame, or (over) straight over a canvas as blendLayerOver draws a layer,
+// made pixels then passing through a small buffer instead of a frame-sized
+// picture written and read back.
+struct RowTarget
+{
+    uchar *bits = nullptr;
+    qsizetype stride = 0;
+    bool over = false;
 
-// One kind and what draws it; each family lists its own.
+    static constexpr int kChunk = 512;
+
+    uint32_t *row(int y) const { return reinterpret_cast<uint32_t *>(bits + stride * y); }
+    // Pixels [x, x + n) of row y as src holds them; nullptr is clear.
+    void copy(int y, int x, int n, const uint32_t *src) const
+    {
+        uint32_t *dst = row(y) + x;
+        if (over) {
+            if (src)
+                blendRowOver(dst, src, n);
+        } else if (src)
+            std::memcpy(dst, src, size_t(n) * 4);
+        else
+            std::memset(dst, 0, size_t(n) * 4);
+    }
+    // Pixels [x, x + n) of row y as make(out, x, n) writes them.
+    template <typename Make>
+    void make(int y, int x, int n, const Make &make) const
+    {
+        if (!over) {
+            make(row(y) + x, x, n);
+            return;
+        }
+        uint32_t buffer[kChunk];
+        for (int i = 0; i < n; i += kChunk) {
+            const int m = std::min(kChunk, n - i);
+            make(buffer, x + i, m);
+            blendRowOver(row(y) + x + i, buffer, m);
+        }
+    }
+};
+
+using StyleDraw = QImage (*)(const Frame &);
+// Draws the frame's rows into the target, from A and B as given: of the
+// frame's size, premultiplied or RGB32, either of them possibly null (clear).
+using StyleRows = void (*)(const Frame &, const RowTarget &);
+
+// One kind and what draws it (and, for some, its rows); each family lists its own.
 struct Style
 {
     const char *kind;
     StyleDraw draw;
+    StyleRows rows = nullptr;
 };
 
 std::vector<Style> motionStyles(); // slides, pushes, zooms, spins, morph, blur, glitch, light leak
@@ -147,6 +204,8 @@ QImage fitPicture(const QImage &picture, QSize size);
 QImage blankPicture(QSize size);
 QImage filledPicture(QSize size, const QColor &color);
 QImage crossfade(const QImage &a, const QImage &b, double t);
+// n pixels of pa at 256 - w plus pb at w, crossfade's bytes; a null side is clear.
+void mixRow(uint32_t *out, const uint32_t *pa, const uint32_t *pb, int n, uint32_t w);
 // crossfade(a(), b(), t), making only the pictures that show: at a weight
 // of 0 or 256 the mix is the one picture byte for byte.
 QImage crossfadeMade(const std::function<QImage()> &a, const std::function<QImage()> &b, double t);

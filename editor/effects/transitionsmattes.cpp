@@ -14,6 +14,7 @@
 #include <QMutex>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QSysInfo>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -960,11 +961,114 @@ QImage composeWithField(const QImage &a, const QImage &b, const QColor &colour, 
     return out;
 }
 
+namespace {
+
+// A stretch of a matte row that is all clear (0), all opaque (255) or mixed (any other value).
+struct MatteRun
+{
+    int x = 0;
+    int n = 0;
+    uint32_t v = 0;
+};
+
+bool plainMatte(uint32_t v)
+{
+    return v == 0 || v == 255;
+}
+
+// The runs of the w values m[0], m[step], ...
+void matteRuns(const uchar *m, qsizetype step, int w, std::vector<MatteRun> &runs)
+{
+    runs.clear();
+    for (int x = 0; x < w;) {
+        const uint32_t v = m[step * x];
+        int end = x + 1;
+        if (plainMatte(v)) {
+            while (end < w && m[step * end] == v)
+                ++end;
+        } else {
+            while (end < w && !plainMatte(m[step * end]))
+                ++end;
+        }
+        runs.push_back({x, end - x, plainMatte(v) ? v : 1u});
+        x = end;
+    }
+}
+
+// Row y of A joined with B through the matte: its clear and opaque runs are
+// A and B as they stand.
+void joinRuns(const RowTarget &target, int y, const std::vector<MatteRun> &runs, const uchar *m, qsizetype step,
+              const uint32_t *pa, const uint32_t *pb)
+{
+    for (const MatteRun &r : runs) {
+        if (plainMatte(r.v)) {
+            const uint32_t *src = r.v == 0 ? pa : pb;
+            target.copy(y, r.x, r.n, src ? src + r.x : nullptr);
+            continue;
+        }
+        target.make(y, r.x, r.n, [&](uint32_t *out, int x, int n) {
+            for (int i = 0; i < n; ++i)
+                out[i] = joined(pa ? pa[x + i] : 0, pb ? pb[x + i] : 0, m[step * (x + i)]);
+        });
+    }
+}
+
+const uint32_t *pictureRow(const QImage &picture, int y)
+{
+    return picture.isNull() ? nullptr : reinterpret_cast<const uint32_t *>(picture.constScanLine(y));
+}
+
+// The wipe's rows. Its gradient changes only along its direction: the matte
+// of a wipe to the left or right is one painted row down the whole frame,
+// of one up or down one painted column, each row then a single value; a
+// diagonal one is painted whole.
+void wipeRows(const Frame &f, const RowTarget &target)
+{
+    double dx, dy;
+    direction(f.d, dx, dy);
+    const int W = f.size.width(), H = f.size.height();
+    const double softness = f.s * 0.5;
+    const bool across = dy == 0, down = dx == 0;
+    QImage matte;
+    if (across || down) {
+        matte = blankPicture(across ? QSize(W, 1) : QSize(1, H));
+        QPainter painter(&matte);
+        painter.fillRect(QRectF(0, 0, W, H), wipeGradient(f.size, dx, dy, f.c, softness));
+    } else {
+        matte = wipeMatte(f.size, dx, dy, f.c, softness);
+    }
+    // The alpha byte of each matte pixel.
+    const uchar *alpha = matte.constBits() + (QSysInfo::ByteOrder == QSysInfo::LittleEndian ? 3 : 0);
+    const qsizetype mstride = matte.bytesPerLine();
+    std::vector<MatteRun> shared;
+    if (across)
+        matteRuns(alpha, 4, W, shared);
+    afx::inBands(H, [&](int y0, int y1) {
+        std::vector<MatteRun> own;
+        for (int y = y0; y < y1; ++y) {
+            const uint32_t *pa = pictureRow(f.a, y), *pb = pictureRow(f.b, y);
+            if (across) {
+                joinRuns(target, y, shared, alpha, 4, pa, pb);
+                continue;
+            }
+            const uchar *m = alpha + mstride * y;
+            if (down)
+                own.assign(1, MatteRun{0, W, plainMatte(*m) ? uint32_t(*m) : 1u});
+            else
+                matteRuns(m, 4, W, own);
+            joinRuns(target, y, own, m, down ? 0 : 4, pa, pb);
+        }
+    });
+}
+
+} // namespace
+
 std::vector<Style> matteStyles()
 {
-    std::vector<Style> out = {{"wipe", wipe},     {"luma", luma},     {"iris", iris},           {"diamond", diamond},
-                              {"clock", clock},   {"barn", barn},     {"blinds", blinds},       {"checker", checker},
-                              {"blocks", blocks}, {"colourWipe", colourWipe}, {"lumaFade", lumaFade}};
+    std::vector<Style> out = {{"wipe", wipe, wipeRows},   {"luma", luma},        {"iris", iris},
+                              {"diamond", diamond},       {"clock", clock},      {"barn", barn},
+                              {"blinds", blinds},         {"checker", checker},  {"blocks", blocks},
+                              {"colourWipe", colourWipe}, {"lumaFade", lumaFade}};
     static std::vector<QByteArray> names;
     static std::once_flag once;
     std::call_once(once, [] {
