@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace editor {
@@ -89,9 +90,18 @@ void paintBands(QImage &out, const std::function<void(Canvas &)> &draw, bool smo
     });
 }
 
+// In memory used again, cleared in bands: a fresh frame-sized picture costs
+// its page faults on every frame.
 QImage blankPicture(QSize size)
 {
-    return bands::clearedPicture(size);
+    QImage out = reusedPicture(size, QImage::Format_ARGB32_Premultiplied);
+    uchar *bits = out.bits();
+    if (!bits)
+        return out;
+    const qsizetype stride = out.bytesPerLine();
+    afx::inBands(size.height(),
+                 [&](int y0, int y1) { std::memset(bits + stride * y0, 0, size_t(stride) * size_t(y1 - y0)); });
+    return out;
 }
 
 QImage filledPicture(QSize size, const QColor &color)
@@ -203,7 +213,7 @@ QImage crossfadeMade(const std::function<QImage()> &a, const std::function<QImag
 // within it, in the painter's own byte arithmetic, in one pass.
 QImage composeWithMatte(const QImage &a, const QImage &b, const QImage &matte)
 {
-    QImage out(a.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage out = reusedPicture(a.size(), QImage::Format_ARGB32_Premultiplied);
     uchar *bits = out.bits();
     const qsizetype stride = out.bytesPerLine();
     const int w = a.width();
@@ -336,7 +346,7 @@ __attribute__((target("avx2"))) void growRowWide(const uint32_t *r0, const uint3
 QImage growPicture(const QImage &small, QSize size)
 {
     const int w = size.width(), h = size.height(), sw = small.width(), sh = small.height();
-    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    QImage out = reusedPicture(size, QImage::Format_ARGB32_Premultiplied);
     uchar *bits = out.bits();
     const qsizetype stride = out.bytesPerLine();
     // Column taps, the same for every row.
@@ -1034,7 +1044,9 @@ QImage transitionRenderer(const Transition &t, const QImage &a, const QImage &b,
             out.reinterpretAsFormat(QImage::Format_RGB32);
         return out;
     }
-    const Frame f = frameOf(t, fitPicture(a, size), fitPicture(b, size), size, progress, seed, window);
+    Frame f = frameOf(t, fitPicture(a, size), fitPicture(b, size), size, progress, seed, window);
+    f.clearA = a.isNull();
+    f.clearB = b.isNull();
     QImage out = style.draw(f);
     return out.isNull() ? crossfade(f.a, f.b, f.c) : out;
 }

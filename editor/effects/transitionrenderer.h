@@ -53,6 +53,10 @@ struct Frame
     double fadeIn = 0;
     uint32_t seed = 0;
     const QImage &window;
+    // A side that was missing, a blank picture standing for it: work on it
+    // that can only draw nothing may be left out.
+    bool clearA = false;
+    bool clearB = false;
 };
 
 // Where a kind drawn row by row puts its pixels: into a picture of the

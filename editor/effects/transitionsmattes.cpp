@@ -185,7 +185,7 @@ QImage luma(const Frame &f)
     return m.isNull() ? crossfade(f.a, f.b, f.c) : composeWithMatte(f.a, f.b, m);
 }
 
-// The seven mattes drawn with a painter.
+// The seven mattes drawn with a painter, each kind's matte a function of its own.
 QImage drawnMatte(const Frame &f, const std::function<void(Canvas &)> &shape, bool blurs)
 {
     QImage matte = blankPicture(f.size);
@@ -202,7 +202,7 @@ QImage drawnMatte(const Frame &f, const std::function<void(Canvas &)> &shape, bo
         matte = blurPicture(matte, f.w * f.s * 0.05);
     if (f.c >= 1)
         matte.fill(Qt::white);
-    return composeWithMatte(f.a, f.b, matte);
+    return matte;
 }
 
 double diagonal(const Frame &f)
@@ -210,7 +210,7 @@ double diagonal(const Frame &f)
     return std::hypot(f.w, f.h);
 }
 
-QImage iris(const Frame &f)
+QImage irisMatte(const Frame &f)
 {
     const double q = 1 + 0.3 * f.s, R = diagonal(f);
     return drawnMatte(
@@ -230,7 +230,7 @@ QImage iris(const Frame &f)
         true);
 }
 
-QImage diamond(const Frame &f)
+QImage diamondMatte(const Frame &f)
 {
     const double k = f.c * (1 + 0.3 * f.s);
     return drawnMatte(
@@ -243,7 +243,7 @@ QImage diamond(const Frame &f)
         true);
 }
 
-QImage clock(const Frame &f)
+QImage clockMatte(const Frame &f)
 {
     const double R = diagonal(f);
     const int k = f.d % 2 == 0 ? -1 : 1;
@@ -255,7 +255,7 @@ QImage clock(const Frame &f)
         true);
 }
 
-QImage barn(const Frame &f)
+QImage barnMatte(const Frame &f)
 {
     return drawnMatte(
         f,
@@ -268,7 +268,7 @@ QImage barn(const Frame &f)
         true);
 }
 
-QImage blinds(const Frame &f)
+QImage blindsMatte(const Frame &f)
 {
     return drawnMatte(
         f,
@@ -283,7 +283,7 @@ QImage blinds(const Frame &f)
         false);
 }
 
-QImage checker(const Frame &f)
+QImage checkerMatte(const Frame &f)
 {
     const int n = std::max(int(std::lround(8 * f.h / f.w)), 1);
     return drawnMatte(
@@ -298,7 +298,7 @@ QImage checker(const Frame &f)
         false);
 }
 
-QImage blocks(const Frame &f)
+QImage blocksMatte(const Frame &f)
 {
     const int n = std::max(int(std::lround(16 * f.h / f.w)), 1);
     return drawnMatte(
@@ -1018,6 +1018,42 @@ const uint32_t *pictureRow(const QImage &picture, int y)
     return picture.isNull() ? nullptr : reinterpret_cast<const uint32_t *>(picture.constScanLine(y));
 }
 
+// The alpha byte of each pixel of a matte.
+const uchar *matteAlpha(const QImage &matte)
+{
+    return matte.constBits() + (QSysInfo::ByteOrder == QSysInfo::LittleEndian ? 3 : 0);
+}
+
+// A and B joined through a whole matte of the frame's size, row by row.
+void joinMatteRows(const Frame &f, const RowTarget &target, const QImage &matte)
+{
+    const uchar *alpha = matteAlpha(matte);
+    const qsizetype mstride = matte.bytesPerLine();
+    const int W = f.size.width();
+    afx::inBands(f.size.height(), [&](int y0, int y1) {
+        std::vector<MatteRun> runs;
+        for (int y = y0; y < y1; ++y) {
+            const uchar *m = alpha + mstride * y;
+            matteRuns(m, 4, W, runs);
+            joinRuns(target, y, runs, m, 4, pictureRow(f.a, y), pictureRow(f.b, y));
+        }
+    });
+}
+
+using MatteOf = QImage (*)(const Frame &);
+
+template <MatteOf matteOf>
+QImage joinedThrough(const Frame &f)
+{
+    return composeWithMatte(f.a, f.b, matteOf(f));
+}
+
+template <MatteOf matteOf>
+void joinedRowsThrough(const Frame &f, const RowTarget &target)
+{
+    joinMatteRows(f, target, matteOf(f));
+}
+
 // The wipe's rows. Its gradient changes only along its direction: the matte
 // of a wipe to the left or right is one painted row down the whole frame,
 // of one up or down one painted column, each row then a single value; a
@@ -1029,16 +1065,16 @@ void wipeRows(const Frame &f, const RowTarget &target)
     const int W = f.size.width(), H = f.size.height();
     const double softness = f.s * 0.5;
     const bool across = dy == 0, down = dx == 0;
-    QImage matte;
-    if (across || down) {
-        matte = blankPicture(across ? QSize(W, 1) : QSize(1, H));
+    if (!across && !down) {
+        joinMatteRows(f, target, wipeMatte(f.size, dx, dy, f.c, softness));
+        return;
+    }
+    QImage matte = blankPicture(across ? QSize(W, 1) : QSize(1, H));
+    {
         QPainter painter(&matte);
         painter.fillRect(QRectF(0, 0, W, H), wipeGradient(f.size, dx, dy, f.c, softness));
-    } else {
-        matte = wipeMatte(f.size, dx, dy, f.c, softness);
     }
-    // The alpha byte of each matte pixel.
-    const uchar *alpha = matte.constBits() + (QSysInfo::ByteOrder == QSysInfo::LittleEndian ? 3 : 0);
+    const uchar *alpha = matteAlpha(matte);
     const qsizetype mstride = matte.bytesPerLine();
     std::vector<MatteRun> shared;
     if (across)
@@ -1052,11 +1088,8 @@ void wipeRows(const Frame &f, const RowTarget &target)
                 continue;
             }
             const uchar *m = alpha + mstride * y;
-            if (down)
-                own.assign(1, MatteRun{0, W, plainMatte(*m) ? uint32_t(*m) : 1u});
-            else
-                matteRuns(m, 4, W, own);
-            joinRuns(target, y, own, m, down ? 0 : 4, pa, pb);
+            own.assign(1, MatteRun{0, W, plainMatte(*m) ? uint32_t(*m) : 1u});
+            joinRuns(target, y, own, m, 0, pa, pb);
         }
     });
 }
@@ -1065,10 +1098,17 @@ void wipeRows(const Frame &f, const RowTarget &target)
 
 std::vector<Style> matteStyles()
 {
-    std::vector<Style> out = {{"wipe", wipe, wipeRows},   {"luma", luma},        {"iris", iris},
-                              {"diamond", diamond},       {"clock", clock},      {"barn", barn},
-                              {"blinds", blinds},         {"checker", checker},  {"blocks", blocks},
-                              {"colourWipe", colourWipe}, {"lumaFade", lumaFade}};
+    std::vector<Style> out = {{"wipe", wipe, wipeRows},
+                              {"luma", luma},
+                              {"iris", joinedThrough<irisMatte>, joinedRowsThrough<irisMatte>},
+                              {"diamond", joinedThrough<diamondMatte>, joinedRowsThrough<diamondMatte>},
+                              {"clock", joinedThrough<clockMatte>, joinedRowsThrough<clockMatte>},
+                              {"barn", joinedThrough<barnMatte>, joinedRowsThrough<barnMatte>},
+                              {"blinds", joinedThrough<blindsMatte>, joinedRowsThrough<blindsMatte>},
+                              {"checker", joinedThrough<checkerMatte>, joinedRowsThrough<checkerMatte>},
+                              {"blocks", joinedThrough<blocksMatte>, joinedRowsThrough<blocksMatte>},
+                              {"colourWipe", colourWipe},
+                              {"lumaFade", lumaFade}};
     static std::vector<QByteArray> names;
     static std::once_flag once;
     std::call_once(once, [] {

@@ -37,6 +37,8 @@ private slots:
     void rowKindsOverACanvas_data();
     void rowKindsOverACanvas();
     void otherKindsNotDrawnOver();
+    void missingSideAsAClearOne_data();
+    void missingSideAsAClearOne();
 };
 
 namespace {
@@ -512,11 +514,16 @@ QImage formerCrossfade(const QImage &a, const QImage &b, double t)
 }
 
 // The former dissolve and wipe: whole pictures (a blank one for a side
-// that is missing) and, for the wipe, the whole painted matte.
+// that is missing) and, for the wipe, the whole painted matte. The drawn
+// mattes' kinds still join whole pictures where the rows cannot read them
+// (here straight ARGB, of opaque pictures, which converts to the same bytes).
 QImage formerRowKind(const Transition &t, const QImage &a, const QImage &b, double progress)
 {
     const QSize size = b.isNull() ? a.size() : b.size();
     const QImage fa = transitions::fitPicture(a, size), fb = transitions::fitPicture(b, size);
+    if (t.kind != QLatin1String("dissolve") && t.kind != QLatin1String("wipe"))
+        return transitionRenderer(t, fa.convertToFormat(QImage::Format_ARGB32),
+                                  fb.convertToFormat(QImage::Format_ARGB32), progress, 1);
     const double c = transitions::clamp01(ease(t.ease, transitions::clamp01(progress)));
     if (t.kind == QLatin1String("dissolve"))
         return formerCrossfade(fa, fb, c);
@@ -771,7 +778,7 @@ namespace {
 
 // Dissolves and wipes of every direction and some softnesses, from and to
 // nothing or between two pictures, opaque or not, narrower and wider than
-// the rows' buffer.
+// the rows' buffer; the drawn mattes from nothing and between two pictures.
 void rowKindRows()
 {
     QTest::addColumn<QString>("kind");
@@ -791,6 +798,13 @@ void rowKindRows()
             for (double p : {0.0, 0.37, 0.81, 1.0})
                 QTest::addRow("wipe %d soft %d %.2f", d, soft, p)
                     << "wipe" << d << soft << p << (d % 3 == 0 ? wide : small) << (d % 3 + 1) << (soft == 30);
+    // The mattes drawn by a painter, against their whole-picture join of opaque pictures.
+    for (const char *kind : {"iris", "diamond", "clock", "barn", "blinds", "checker", "blocks"})
+        for (int d : {0, 1})
+            for (double p : {0.3, 0.77, 1.0})
+                for (int sides : {2, 3})
+                    QTest::addRow("%s %d %.2f sides %d", kind, d, p, sides)
+                        << kind << d << (d == 0 ? 10 : 40) << p << (sides == 3 ? wide : small) << sides << true;
 }
 
 struct RowKindCase
@@ -867,12 +881,39 @@ void TestTransitionFastPaths::otherKindsNotDrawnOver()
     const QSize size(120, 68);
     const QImage a = noisePicture(size, 7), b = noisePicture(size, 99), under = noisePicture(size, 5);
     QImage canvas = under.copy();
-    QVERIFY(!transitionOver(canvas, record("iris", 0), a, b, 0.5, 1));
+    QVERIFY(!transitionOver(canvas, record("slide", 0), a, b, 0.5, 1));
     QVERIFY(!transitionOver(canvas, record("dissolve", 0), a.scaled(60, 34), b, 0.5, 1));
     QVERIFY(!transitionOver(canvas, record("wipe", 0), a, b.convertToFormat(QImage::Format_ARGB32), 0.5, 1));
     QImage other = under.scaled(60, 34);
     QVERIFY(!transitionOver(other, record("wipe", 0), a, b, 0.5, 1));
     QVERIFY(canvas == under);
+}
+
+void TestTransitionFastPaths::missingSideAsAClearOne_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("missingA");
+    QTest::addColumn<double>("progress");
+    for (const char *kind : {"zoomIn", "slide", "pixelate", "dissolve", "wipe", "iris"})
+        for (bool missingA : {true, false})
+            for (double p : {0.1, 0.45, 0.9})
+                QTest::addRow("%s, %s missing, %.2f", kind, missingA ? "A" : "B", p) << kind << missingA << p;
+}
+
+// Work left out for a missing side draws what a clear picture in its place draws.
+void TestTransitionFastPaths::missingSideAsAClearOne()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, missingA);
+    QFETCH(double, progress);
+    const QSize size(333, 187);
+    const QImage shown = noisePicture(size, 99), clear = transitions::blankPicture(size);
+    const Transition t = record(kind, 0);
+    const QImage missing = missingA ? transitionRenderer(t, QImage(), shown, progress, 1)
+                                    : transitionRenderer(t, shown, QImage(), progress, 1);
+    const QImage cleared =
+        missingA ? transitionRenderer(t, clear, shown, progress, 1) : transitionRenderer(t, shown, clear, progress, 1);
+    QVERIFY(missing == cleared);
 }
 
 QTEST_GUILESS_MAIN(TestTransitionFastPaths)
