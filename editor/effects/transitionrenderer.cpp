@@ -343,67 +343,87 @@ __attribute__((target("avx2"))) void growRowWide(const uint32_t *r0, const uint3
 }
 #endif
 
-QImage growPicture(const QImage &small, QSize size)
+GrownRows::GrownRows(const QImage &small, QSize size)
+    : m_small(small),
+      m_size(size)
 {
-    const int w = size.width(), h = size.height(), sw = small.width(), sh = small.height();
-    QImage out = reusedPicture(size, QImage::Format_ARGB32_Premultiplied);
-    uchar *bits = out.bits();
-    const qsizetype stride = out.bytesPerLine();
+    const int w = size.width(), sw = small.width();
     // Column taps, the same for every row.
-    std::vector<int> x0s(static_cast<size_t>(w)), x1s(static_cast<size_t>(w));
-    std::vector<uint32_t> fxs(static_cast<size_t>(w));
+    m_x0s.resize(size_t(w));
+    m_x1s.resize(size_t(w));
+    m_fxs.resize(size_t(w));
     for (int x = 0; x < w; ++x) {
         const double sx = std::clamp((x + 0.5) * sw / w - 0.5, 0.0, double(sw - 1));
-        x0s[size_t(x)] = int(sx);
-        x1s[size_t(x)] = std::min(int(sx) + 1, sw - 1);
-        fxs[size_t(x)] = uint32_t(std::lround((sx - int(sx)) * 256));
+        m_x0s[size_t(x)] = int(sx);
+        m_x1s[size_t(x)] = std::min(int(sx) + 1, sw - 1);
+        m_fxs[size_t(x)] = uint32_t(std::lround((sx - int(sx)) * 256));
     }
-    // The four-tap sum is the same taken rows first: each output row blends
-    // its two small rows once per small column, then only the columns.
+}
+
+// The four-tap sum is the same taken rows first: each output row blends its
+// two small rows once per small column, then only the columns.
+void GrownRows::row(int y, uint32_t *dst, std::vector<uint32_t> &blended) const
+{
+    const int w = m_size.width(), h = m_size.height(), sw = m_small.width(), sh = m_small.height();
+    blended.resize(size_t(sw) * 4);
+    const double sy = std::clamp((y + 0.5) * sh / h - 0.5, 0.0, double(sh - 1));
+    const int iy = int(sy), iy1 = std::min(iy + 1, sh - 1);
+    const uint32_t fy = uint32_t(std::lround((sy - iy) * 256));
+    const auto *r0 = reinterpret_cast<const uint32_t *>(m_small.constScanLine(iy));
+    const auto *r1 = reinterpret_cast<const uint32_t *>(m_small.constScanLine(iy1));
 #if defined(__x86_64__)
     static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) {
+        growRowWide(r0, r1, fy, sw, blended.data(), dst, w, m_x0s.data(), m_x1s.data(), m_fxs.data());
+        return;
+    }
 #endif
-    afx::inBands(h, [&](int y0, int y1) {
-        std::vector<uint32_t> blended(size_t(sw) * 4);
-        for (int y = y0; y < y1; ++y) {
-            const double sy = std::clamp((y + 0.5) * sh / h - 0.5, 0.0, double(sh - 1));
-            const int iy = int(sy), iy1 = std::min(iy + 1, sh - 1);
-            const uint32_t fy = uint32_t(std::lround((sy - iy) * 256));
-            const auto *r0 = reinterpret_cast<const uint32_t *>(small.constScanLine(iy));
-            const auto *r1 = reinterpret_cast<const uint32_t *>(small.constScanLine(iy1));
-            auto *dst = reinterpret_cast<uint32_t *>(bits + stride * y);
-#if defined(__x86_64__)
-            if (wide) {
-                growRowWide(r0, r1, fy, sw, blended.data(), dst, w, x0s.data(), x1s.data(), fxs.data());
-                continue;
-            }
-#endif
-            for (int j = 0; j < sw; ++j)
-                for (int c = 0; c < 4; ++c)
-                    blended[size_t(j) * 4 + size_t(c)] =
-                        ((r0[j] >> (8 * c)) & 255) * (256 - fy) + ((r1[j] >> (8 * c)) & 255) * fy;
-            for (int x = 0; x < w; ++x) {
-                const uint32_t fx = fxs[size_t(x)];
-                const uint32_t *v0 = blended.data() + size_t(x0s[size_t(x)]) * 4;
-                const uint32_t *v1 = blended.data() + size_t(x1s[size_t(x)]) * 4;
-                uint32_t o = 0;
-                for (int c = 0; c < 4; ++c)
-                    o |= ((v0[c] * (256 - fx) + v1[c] * fx + 32768) >> 16) << (8 * c);
-                dst[x] = o;
-            }
-        }
+    for (int j = 0; j < sw; ++j)
+        for (int c = 0; c < 4; ++c)
+            blended[size_t(j) * 4 + size_t(c)] =
+                ((r0[j] >> (8 * c)) & 255) * (256 - fy) + ((r1[j] >> (8 * c)) & 255) * fy;
+    for (int x = 0; x < w; ++x) {
+        const uint32_t fx = m_fxs[size_t(x)];
+        const uint32_t *v0 = blended.data() + size_t(m_x0s[size_t(x)]) * 4;
+        const uint32_t *v1 = blended.data() + size_t(m_x1s[size_t(x)]) * 4;
+        uint32_t o = 0;
+        for (int c = 0; c < 4; ++c)
+            o |= ((v0[c] * (256 - fx) + v1[c] * fx + 32768) >> 16) << (8 * c);
+        dst[x] = o;
+    }
+}
+
+QImage growPicture(const QImage &small, QSize size)
+{
+    const GrownRows rows(small, size);
+    QImage out = reusedPicture(size, QImage::Format_ARGB32_Premultiplied);
+    uchar *bits = out.bits();
+    if (!bits)
+        return out;
+    const qsizetype stride = out.bytesPerLine();
+    afx::inBands(size.height(), [&](int y0, int y1) {
+        std::vector<uint32_t> blended;
+        for (int y = y0; y < y1; ++y)
+            rows.row(y, reinterpret_cast<uint32_t *>(bits + stride * y), blended);
     });
     return out;
 }
 
 // A scale-down and scale-up: the box average of each block, spread back
 // bilinearly; band by band.
+QSize blurredSize(QSize size, double radius)
+{
+    if (radius < 0.7)
+        return size;
+    const double f = std::max(radius / 1.5, 1.0);
+    return {std::max(int(size.width() / f), 1), std::max(int(size.height() / f), 1)};
+}
+
 QImage blurPicture(const QImage &picture, double radius)
 {
     if (radius < 0.7)
         return picture.copy();
-    const double f = std::max(radius / 1.5, 1.0);
-    const QSize small(std::max(int(picture.width() / f), 1), std::max(int(picture.height() / f), 1));
+    const QSize small = blurredSize(picture.size(), radius);
     // At full size both scalings keep every byte.
     if (small == picture.size())
         return picture.format() == QImage::Format_ARGB32_Premultiplied

@@ -218,6 +218,23 @@ QImage blurPicture(const QImage &picture, double radius);
 // Box-averaged smaller copy and bilinear larger copy, premultiplied, band by band.
 QImage shrinkPicture(const QImage &picture, QSize small);
 QImage growPicture(const QImage &small, QSize size);
+// The size blurPicture shrinks to; the picture's own where it keeps every byte.
+QSize blurredSize(QSize size, double radius);
+
+// growPicture's rows one at a time, for work that needs each grown row once.
+class GrownRows
+{
+public:
+    GrownRows(const QImage &small, QSize size);
+    // Row y, size.width() pixels, into dst; blended is the caller's scratch.
+    void row(int y, uint32_t *dst, std::vector<uint32_t> &blended) const;
+
+private:
+    QImage m_small;
+    QSize m_size;
+    std::vector<int> m_x0s, m_x1s;
+    std::vector<uint32_t> m_fxs;
+};
 // The kaleidoscope's mirror: each pixel takes the source at its distance
 // from the centre and its angle, turned by rho, folded into the first half
 // wedge of n (even); found by turns and reflections rather than the angle.

@@ -185,9 +185,19 @@ QImage luma(const Frame &f)
     return m.isNull() ? crossfade(f.a, f.b, f.c) : composeWithMatte(f.a, f.b, m);
 }
 
-// The seven mattes drawn with a painter, each kind's matte a function of its own.
-QImage drawnMatte(const Frame &f, const std::function<void(Canvas &)> &shape, bool blurs)
+// A painted matte, or (grown) the shrunk one that a blur grows back to the frame's size.
+struct DrawnMatte
 {
+    QImage picture;
+    bool grown = false;
+};
+
+// The seven mattes drawn with a painter, each kind's matte a function of its own.
+DrawnMatte drawnMatte(const Frame &f, const std::function<void(Canvas &)> &shape, bool blurs)
+{
+    // Whole: nothing drawn would show.
+    if (f.c >= 1)
+        return {filledPicture(f.size, Qt::white)};
     QImage matte = blankPicture(f.size);
     paintBands(
         matte,
@@ -198,11 +208,13 @@ QImage drawnMatte(const Frame &f, const std::function<void(Canvas &)> &shape, bo
             shape(c);
         },
         false);
-    if (blurs && f.s > 0)
-        matte = blurPicture(matte, f.w * f.s * 0.05);
-    if (f.c >= 1)
-        matte.fill(Qt::white);
-    return matte;
+    if (blurs && f.s > 0) {
+        // blurPicture's shrink; its growth is left to the join.
+        const QSize small = blurredSize(f.size, f.w * f.s * 0.05);
+        if (small != f.size)
+            return {shrinkPicture(matte, small), true};
+    }
+    return {matte};
 }
 
 double diagonal(const Frame &f)
@@ -210,7 +222,7 @@ double diagonal(const Frame &f)
     return std::hypot(f.w, f.h);
 }
 
-QImage irisMatte(const Frame &f)
+DrawnMatte irisMatte(const Frame &f)
 {
     const double q = 1 + 0.3 * f.s, R = diagonal(f);
     return drawnMatte(
@@ -230,7 +242,7 @@ QImage irisMatte(const Frame &f)
         true);
 }
 
-QImage diamondMatte(const Frame &f)
+DrawnMatte diamondMatte(const Frame &f)
 {
     const double k = f.c * (1 + 0.3 * f.s);
     return drawnMatte(
@@ -243,7 +255,7 @@ QImage diamondMatte(const Frame &f)
         true);
 }
 
-QImage clockMatte(const Frame &f)
+DrawnMatte clockMatte(const Frame &f)
 {
     const double R = diagonal(f);
     const int k = f.d % 2 == 0 ? -1 : 1;
@@ -255,7 +267,7 @@ QImage clockMatte(const Frame &f)
         true);
 }
 
-QImage barnMatte(const Frame &f)
+DrawnMatte barnMatte(const Frame &f)
 {
     return drawnMatte(
         f,
@@ -268,7 +280,7 @@ QImage barnMatte(const Frame &f)
         true);
 }
 
-QImage blindsMatte(const Frame &f)
+DrawnMatte blindsMatte(const Frame &f)
 {
     return drawnMatte(
         f,
@@ -283,7 +295,7 @@ QImage blindsMatte(const Frame &f)
         false);
 }
 
-QImage checkerMatte(const Frame &f)
+DrawnMatte checkerMatte(const Frame &f)
 {
     const int n = std::max(int(std::lround(8 * f.h / f.w)), 1);
     return drawnMatte(
@@ -298,7 +310,7 @@ QImage checkerMatte(const Frame &f)
         false);
 }
 
-QImage blocksMatte(const Frame &f)
+DrawnMatte blocksMatte(const Frame &f)
 {
     const int n = std::max(int(std::lround(16 * f.h / f.w)), 1);
     return drawnMatte(
@@ -1040,18 +1052,37 @@ void joinMatteRows(const Frame &f, const RowTarget &target, const QImage &matte)
     });
 }
 
-using MatteOf = QImage (*)(const Frame &);
+using MatteOf = DrawnMatte (*)(const Frame &);
 
 template <MatteOf matteOf>
 QImage joinedThrough(const Frame &f)
 {
-    return composeWithMatte(f.a, f.b, matteOf(f));
+    const DrawnMatte m = matteOf(f);
+    return composeWithMatte(f.a, f.b, m.grown ? growPicture(m.picture, f.size) : m.picture);
 }
 
+// A grown matte's rows are made as they are joined, not as a whole picture first.
 template <MatteOf matteOf>
 void joinedRowsThrough(const Frame &f, const RowTarget &target)
 {
-    joinMatteRows(f, target, matteOf(f));
+    const DrawnMatte m = matteOf(f);
+    if (!m.grown) {
+        joinMatteRows(f, target, m.picture);
+        return;
+    }
+    const GrownRows grown(m.picture, f.size);
+    const int W = f.size.width();
+    const qsizetype alphaAt = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? 3 : 0;
+    afx::inBands(f.size.height(), [&](int y0, int y1) {
+        std::vector<uint32_t> line(static_cast<size_t>(W)), blended;
+        std::vector<MatteRun> runs;
+        const uchar *alpha = reinterpret_cast<const uchar *>(line.data()) + alphaAt;
+        for (int y = y0; y < y1; ++y) {
+            grown.row(y, line.data(), blended);
+            matteRuns(alpha, 4, W, runs);
+            joinRuns(target, y, runs, alpha, 4, pictureRow(f.a, y), pictureRow(f.b, y));
+        }
+    });
 }
 
 // The wipe's rows. Its gradient changes only along its direction: the matte
