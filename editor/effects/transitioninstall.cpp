@@ -14,6 +14,10 @@ namespace editor {
 void installTransitions(EditorContext &context, const QString &myFile)
 {
     context.registerTransition([](const TransitionPass &pass) {
+        if (pass.canvas
+            && transitionOver(*pass.canvas, pass.transition, pass.outgoing, pass.incoming, pass.progress,
+                              uint32_t(pass.seed), pass.portal))
+            return QImage();
         return transitionRenderer(pass.transition, pass.outgoing, pass.incoming, pass.progress, uint32_t(pass.seed),
                                   pass.portal);
     });

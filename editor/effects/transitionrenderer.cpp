@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace editor {
@@ -89,9 +90,18 @@ void paintBands(QImage &out, const std::function<void(Canvas &)> &draw, bool smo
     });
 }
 
+// In memory used again, cleared in bands: a fresh frame-sized picture costs
+// its page faults on every frame.
 QImage blankPicture(QSize size)
 {
-    return bands::clearedPicture(size);
+    QImage out = reusedPicture(size, QImage::Format_ARGB32_Premultiplied);
+    uchar *bits = out.bits();
+    if (!bits)
+        return out;
+    const qsizetype stride = out.bytesPerLine();
+    afx::inBands(size.height(),
+                 [&](int y0, int y1) { std::memset(bits + stride * y0, 0, size_t(stride) * size_t(y1 - y0)); });
+    return out;
 }
 
 QImage filledPicture(QSize size, const QColor &color)
@@ -111,13 +121,69 @@ QImage fitPicture(const QImage &picture, QSize size)
     return out;
 }
 
+namespace {
+
+// One pixel of the mix, two channels at a time: red and blue, then alpha and green.
+inline uint32_t mixPixel(uint32_t p, uint32_t q, uint32_t w, uint32_t iw)
+{
+    const uint32_t rb = (((p & 0xFF00FFu) * iw + (q & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
+    const uint32_t ag = ((((p >> 8) & 0xFF00FFu) * iw + ((q >> 8) & 0xFF00FFu) * w)) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+#if defined(__x86_64__)
+// Eight pixels at a time in 16-bit lanes: a channel's p * (256 - w) + q * w
+// is at most 255 * 256, so the lanes hold the word arithmetic's sums exactly.
+template <bool HasA, bool HasB>
+__attribute__((target("avx2"))) int mixRowWide(uint32_t *out, const uint32_t *pa, const uint32_t *pb, int n, uint32_t w)
+{
+    const __m256i mask = _mm256_set1_epi32(0x00ff00ff), wb = _mm256_set1_epi16(short(w)),
+                  wa = _mm256_set1_epi16(short(256 - w));
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        __m256i rb = _mm256_setzero_si256(), ag = _mm256_setzero_si256();
+        if (HasA) {
+            const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pa + x));
+            rb = _mm256_mullo_epi16(_mm256_and_si256(p, mask), wa);
+            ag = _mm256_mullo_epi16(_mm256_srli_epi16(p, 8), wa);
+        }
+        if (HasB) {
+            const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pb + x));
+            rb = _mm256_add_epi16(rb, _mm256_mullo_epi16(_mm256_and_si256(q, mask), wb));
+            ag = _mm256_add_epi16(ag, _mm256_mullo_epi16(_mm256_srli_epi16(q, 8), wb));
+        }
+        const __m256i v = _mm256_or_si256(_mm256_srli_epi16(rb, 8), _mm256_andnot_si256(mask, ag));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), v);
+    }
+    return x;
+}
+#endif
+
+} // namespace
+
+void mixRow(uint32_t *out, const uint32_t *pa, const uint32_t *pb, int n, uint32_t w)
+{
+    int x = 0;
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide)
+        x = pa && pb ? mixRowWide<true, true>(out, pa, pb, n, w)
+            : pa     ? mixRowWide<true, false>(out, pa, pb, n, w)
+            : pb     ? mixRowWide<false, true>(out, pa, pb, n, w)
+                     : 0;
+#endif
+    const uint32_t iw = 256 - w;
+    for (; x < n; ++x)
+        out[x] = mixPixel(pa ? pa[x] : 0, pb ? pb[x] : 0, w, iw);
+}
+
 // a at 1 - t plus b at t on premultiplied bytes with an 8-bit weight. Two
 // opaque pictures stay opaque (a painter's additive mode at an opacity
 // mixes towards the sum and would lose coverage in the middle).
 QImage crossfade(const QImage &a, const QImage &b, double t)
 {
     t = clamp01(t);
-    const uint32_t w = uint32_t(std::lround(t * 256)), iw = 256 - w;
+    const uint32_t w = uint32_t(std::lround(t * 256));
     QImage out = reusedPicture(a.size(), QImage::Format_ARGB32_Premultiplied);
     if (out.isNull())
         return out;
@@ -125,18 +191,10 @@ QImage crossfade(const QImage &a, const QImage &b, double t)
     const qsizetype stride = out.bytesPerLine();
     const int width = a.width();
     afx::inBands(a.height(), [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            const auto *pa = reinterpret_cast<const uint32_t *>(a.constScanLine(y));
-            const auto *pb = reinterpret_cast<const uint32_t *>(b.constScanLine(y));
-            auto *po = reinterpret_cast<uint32_t *>(bits + stride * y);
-            for (int x = 0; x < width; ++x) {
-                const uint32_t p = pa[x], q = pb[x];
-                // Two channels at a time: red and blue, then alpha and green.
-                const uint32_t rb = (((p & 0xFF00FFu) * iw + (q & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
-                const uint32_t ag = ((((p >> 8) & 0xFF00FFu) * iw + ((q >> 8) & 0xFF00FFu) * w)) & 0xFF00FF00u;
-                po[x] = rb | ag;
-            }
-        }
+        for (int y = y0; y < y1; ++y)
+            mixRow(reinterpret_cast<uint32_t *>(bits + stride * y),
+                   reinterpret_cast<const uint32_t *>(a.constScanLine(y)),
+                   reinterpret_cast<const uint32_t *>(b.constScanLine(y)), width, w);
     });
     return out;
 }
@@ -155,7 +213,7 @@ QImage crossfadeMade(const std::function<QImage()> &a, const std::function<QImag
 // within it, in the painter's own byte arithmetic, in one pass.
 QImage composeWithMatte(const QImage &a, const QImage &b, const QImage &matte)
 {
-    QImage out(a.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage out = reusedPicture(a.size(), QImage::Format_ARGB32_Premultiplied);
     uchar *bits = out.bits();
     const qsizetype stride = out.bytesPerLine();
     const int w = a.width();
@@ -285,67 +343,87 @@ __attribute__((target("avx2"))) void growRowWide(const uint32_t *r0, const uint3
 }
 #endif
 
-QImage growPicture(const QImage &small, QSize size)
+GrownRows::GrownRows(const QImage &small, QSize size)
+    : m_small(small),
+      m_size(size)
 {
-    const int w = size.width(), h = size.height(), sw = small.width(), sh = small.height();
-    QImage out(size, QImage::Format_ARGB32_Premultiplied);
-    uchar *bits = out.bits();
-    const qsizetype stride = out.bytesPerLine();
+    const int w = size.width(), sw = small.width();
     // Column taps, the same for every row.
-    std::vector<int> x0s(static_cast<size_t>(w)), x1s(static_cast<size_t>(w));
-    std::vector<uint32_t> fxs(static_cast<size_t>(w));
+    m_x0s.resize(size_t(w));
+    m_x1s.resize(size_t(w));
+    m_fxs.resize(size_t(w));
     for (int x = 0; x < w; ++x) {
         const double sx = std::clamp((x + 0.5) * sw / w - 0.5, 0.0, double(sw - 1));
-        x0s[size_t(x)] = int(sx);
-        x1s[size_t(x)] = std::min(int(sx) + 1, sw - 1);
-        fxs[size_t(x)] = uint32_t(std::lround((sx - int(sx)) * 256));
+        m_x0s[size_t(x)] = int(sx);
+        m_x1s[size_t(x)] = std::min(int(sx) + 1, sw - 1);
+        m_fxs[size_t(x)] = uint32_t(std::lround((sx - int(sx)) * 256));
     }
-    // The four-tap sum is the same taken rows first: each output row blends
-    // its two small rows once per small column, then only the columns.
+}
+
+// The four-tap sum is the same taken rows first: each output row blends its
+// two small rows once per small column, then only the columns.
+void GrownRows::row(int y, uint32_t *dst, std::vector<uint32_t> &blended) const
+{
+    const int w = m_size.width(), h = m_size.height(), sw = m_small.width(), sh = m_small.height();
+    blended.resize(size_t(sw) * 4);
+    const double sy = std::clamp((y + 0.5) * sh / h - 0.5, 0.0, double(sh - 1));
+    const int iy = int(sy), iy1 = std::min(iy + 1, sh - 1);
+    const uint32_t fy = uint32_t(std::lround((sy - iy) * 256));
+    const auto *r0 = reinterpret_cast<const uint32_t *>(m_small.constScanLine(iy));
+    const auto *r1 = reinterpret_cast<const uint32_t *>(m_small.constScanLine(iy1));
 #if defined(__x86_64__)
     static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) {
+        growRowWide(r0, r1, fy, sw, blended.data(), dst, w, m_x0s.data(), m_x1s.data(), m_fxs.data());
+        return;
+    }
 #endif
-    afx::inBands(h, [&](int y0, int y1) {
-        std::vector<uint32_t> blended(size_t(sw) * 4);
-        for (int y = y0; y < y1; ++y) {
-            const double sy = std::clamp((y + 0.5) * sh / h - 0.5, 0.0, double(sh - 1));
-            const int iy = int(sy), iy1 = std::min(iy + 1, sh - 1);
-            const uint32_t fy = uint32_t(std::lround((sy - iy) * 256));
-            const auto *r0 = reinterpret_cast<const uint32_t *>(small.constScanLine(iy));
-            const auto *r1 = reinterpret_cast<const uint32_t *>(small.constScanLine(iy1));
-            auto *dst = reinterpret_cast<uint32_t *>(bits + stride * y);
-#if defined(__x86_64__)
-            if (wide) {
-                growRowWide(r0, r1, fy, sw, blended.data(), dst, w, x0s.data(), x1s.data(), fxs.data());
-                continue;
-            }
-#endif
-            for (int j = 0; j < sw; ++j)
-                for (int c = 0; c < 4; ++c)
-                    blended[size_t(j) * 4 + size_t(c)] =
-                        ((r0[j] >> (8 * c)) & 255) * (256 - fy) + ((r1[j] >> (8 * c)) & 255) * fy;
-            for (int x = 0; x < w; ++x) {
-                const uint32_t fx = fxs[size_t(x)];
-                const uint32_t *v0 = blended.data() + size_t(x0s[size_t(x)]) * 4;
-                const uint32_t *v1 = blended.data() + size_t(x1s[size_t(x)]) * 4;
-                uint32_t o = 0;
-                for (int c = 0; c < 4; ++c)
-                    o |= ((v0[c] * (256 - fx) + v1[c] * fx + 32768) >> 16) << (8 * c);
-                dst[x] = o;
-            }
-        }
+    for (int j = 0; j < sw; ++j)
+        for (int c = 0; c < 4; ++c)
+            blended[size_t(j) * 4 + size_t(c)] =
+                ((r0[j] >> (8 * c)) & 255) * (256 - fy) + ((r1[j] >> (8 * c)) & 255) * fy;
+    for (int x = 0; x < w; ++x) {
+        const uint32_t fx = m_fxs[size_t(x)];
+        const uint32_t *v0 = blended.data() + size_t(m_x0s[size_t(x)]) * 4;
+        const uint32_t *v1 = blended.data() + size_t(m_x1s[size_t(x)]) * 4;
+        uint32_t o = 0;
+        for (int c = 0; c < 4; ++c)
+            o |= ((v0[c] * (256 - fx) + v1[c] * fx + 32768) >> 16) << (8 * c);
+        dst[x] = o;
+    }
+}
+
+QImage growPicture(const QImage &small, QSize size)
+{
+    const GrownRows rows(small, size);
+    QImage out = reusedPicture(size, QImage::Format_ARGB32_Premultiplied);
+    uchar *bits = out.bits();
+    if (!bits)
+        return out;
+    const qsizetype stride = out.bytesPerLine();
+    afx::inBands(size.height(), [&](int y0, int y1) {
+        std::vector<uint32_t> blended;
+        for (int y = y0; y < y1; ++y)
+            rows.row(y, reinterpret_cast<uint32_t *>(bits + stride * y), blended);
     });
     return out;
 }
 
 // A scale-down and scale-up: the box average of each block, spread back
 // bilinearly; band by band.
+QSize blurredSize(QSize size, double radius)
+{
+    if (radius < 0.7)
+        return size;
+    const double f = std::max(radius / 1.5, 1.0);
+    return {std::max(int(size.width() / f), 1), std::max(int(size.height() / f), 1)};
+}
+
 QImage blurPicture(const QImage &picture, double radius)
 {
     if (radius < 0.7)
         return picture.copy();
-    const double f = std::max(radius / 1.5, 1.0);
-    const QSize small(std::max(int(picture.width() / f), 1), std::max(int(picture.height() / f), 1));
+    const QSize small = blurredSize(picture.size(), radius);
     // At full size both scalings keep every byte.
     if (small == picture.size())
         return picture.format() == QImage::Format_ARGB32_Premultiplied
@@ -879,6 +957,29 @@ QImage dissolve(const Frame &f)
     return crossfade(f.a, f.b, f.c);
 }
 
+const uint32_t *rowOf(const QImage &picture, int y)
+{
+    return picture.isNull() ? nullptr : reinterpret_cast<const uint32_t *>(picture.constScanLine(y));
+}
+
+// At a weight of 0 or 256 the mix is the one picture as it stands.
+void dissolveRows(const Frame &f, const RowTarget &target)
+{
+    const uint32_t w = uint32_t(std::lround(f.c * 256));
+    const int width = f.size.width();
+    afx::inBands(f.size.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const uint32_t *pa = rowOf(f.a, y), *pb = rowOf(f.b, y);
+            if (w == 0 || w == 256)
+                target.copy(y, 0, width, w == 0 ? pa : pb);
+            else
+                target.make(y, 0, width, [&](uint32_t *out, int x, int n) {
+                    mixRow(out, pa ? pa + x : nullptr, pb ? pb + x : nullptr, n, w);
+                });
+        }
+    });
+}
+
 // Through the colour, alpha included: a half-transparent colour lets both pictures show at the middle.
 QImage dip(const Frame &f)
 {
@@ -888,19 +989,57 @@ QImage dip(const Frame &f)
 
 std::vector<Style> ownStyles()
 {
-    return {{"dissolve", dissolve}, {"dip", dip}};
+    return {{"dissolve", dissolve, dissolveRows}, {"dip", dip}};
 }
 
-const QHash<QString, StyleDraw> &styles()
+const QHash<QString, Style> &styles()
 {
-    static const QHash<QString, StyleDraw> table = [] {
-        QHash<QString, StyleDraw> h;
+    static const QHash<QString, Style> table = [] {
+        QHash<QString, Style> h;
         for (const auto &family : {ownStyles(), motionStyles(), matteStyles(), laterStyles(), kosmosStyles(), spaceStyles()})
             for (const Style &s : family)
-                h.insert(QString::fromLatin1(s.kind), s.draw);
+                h.insert(QString::fromLatin1(s.kind), s);
         return h;
     }();
     return table;
+}
+
+// A kind no family knows (a newer program's, a typing error) dissolves.
+Style styleOf(const QString &kind)
+{
+    return styles().value(kind, Style{"dissolve", dissolve, dissolveRows});
+}
+
+Frame frameOf(const Transition &t, QImage a, QImage b, QSize size, double progress, uint32_t seed, const QImage &window)
+{
+    Frame f{.t = t,
+            .a = std::move(a),
+            .b = std::move(b),
+            .size = size,
+            .w = double(size.width()),
+            .h = double(size.height()),
+            .seed = seed,
+            .window = window};
+    f.p = clamp01(progress);
+    f.e = ease(std::clamp(int(t.ease), 0, 7), f.p);
+    f.c = clamp01(f.e);
+    f.s = std::clamp(int(t.softness), 0, 100) / 100.0;
+    f.d = std::max(int(t.direction), 0);
+    f.fadeOut = 1 - smoothstep((f.p - 0.9) / 0.1);
+    f.fadeIn = smoothstep(f.p / 0.1);
+    return f;
+}
+
+bool premultipliedRows(const QImage &picture)
+{
+    return picture.format() == QImage::Format_ARGB32_Premultiplied || picture.format() == QImage::Format_RGB32;
+}
+
+// Whether a kind's rows can read A and B as they are given.
+bool readsAsRows(const Style &style, const QImage &a, const QImage &b, QSize size)
+{
+    const auto fits = [size](const QImage &p) { return p.isNull() || (p.size() == size && premultipliedRows(p)); };
+    return style.rows && fits(a) && fits(b);
 }
 
 } // namespace
@@ -914,27 +1053,39 @@ QImage transitionRenderer(const Transition &t, const QImage &a, const QImage &b,
     const QSize size = b.isNull() ? a.size() : b.size();
     if (size.isEmpty())
         return {};
-    // A kind no family knows (a newer program's, a typing error) dissolves.
-    const StyleDraw draw = styles().value(t.kind, dissolve);
-    if (draw == dissolve && a.size() == size && a.format() == QImage::Format_RGB32
-        && b.format() == QImage::Format_RGB32) {
-        // Opaque pictures mix as they stand (RGB32 is premultiplied ARGB at
-        // full alpha) instead of each being copied to premultiplied first.
-        QImage out = crossfade(a, b, clamp01(ease(std::clamp(int(t.ease), 0, 7), clamp01(progress))));
-        out.reinterpretAsFormat(QImage::Format_RGB32);
+    const Style style = styleOf(t.kind);
+    if (readsAsRows(style, a, b, size)) {
+        QImage out = reusedPicture(size, QImage::Format_ARGB32_Premultiplied);
+        if (out.isNull())
+            return out;
+        style.rows(frameOf(t, a, b, size, progress, seed, window), RowTarget{out.bits(), out.bytesPerLine(), false});
+        // Two opaque pictures dissolve to an opaque one.
+        if (style.draw == dissolve && a.format() == QImage::Format_RGB32 && b.format() == QImage::Format_RGB32)
+            out.reinterpretAsFormat(QImage::Format_RGB32);
         return out;
     }
-    Frame f {t, fitPicture(a, size), fitPicture(b, size), size, double(size.width()), double(size.height()),
-             0, 0, 0, 0, 0, 1, 0, seed, window};
-    f.p = clamp01(progress);
-    f.e = ease(std::clamp(int(t.ease), 0, 7), f.p);
-    f.c = clamp01(f.e);
-    f.s = std::clamp(int(t.softness), 0, 100) / 100.0;
-    f.d = std::max(int(t.direction), 0);
-    f.fadeOut = 1 - smoothstep((f.p - 0.9) / 0.1);
-    f.fadeIn = smoothstep(f.p / 0.1);
-    QImage out = draw(f);
+    Frame f = frameOf(t, fitPicture(a, size), fitPicture(b, size), size, progress, seed, window);
+    f.clearA = a.isNull();
+    f.clearB = b.isNull();
+    QImage out = style.draw(f);
     return out.isNull() ? crossfade(f.a, f.b, f.c) : out;
+}
+
+bool transitionOver(QImage &canvas, const Transition &t, const QImage &a, const QImage &b, double progress,
+                    uint32_t seed, const QImage &window)
+{
+    using namespace transitions;
+    const QSize size = b.isNull() ? a.size() : b.size();
+    const Style style = styleOf(t.kind);
+    if (size.isEmpty() || canvas.size() != size || canvas.format() != QImage::Format_ARGB32_Premultiplied
+        || !readsAsRows(style, a, b, size))
+        return false;
+    // A canvas shared with another holder is copied here first.
+    uchar *bits = canvas.bits();
+    if (!bits)
+        return false;
+    style.rows(frameOf(t, a, b, size, progress, seed, window), RowTarget{bits, canvas.bytesPerLine(), true});
+    return true;
 }
 
 } // namespace editor

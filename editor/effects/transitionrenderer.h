@@ -8,13 +8,16 @@
 
 #include "editor/effects/afx.h"
 #include "editor/model/transition.h"
+#include "editor/render/layerblend.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QSize>
 #include <QTransform>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -22,6 +25,14 @@ namespace editor {
 
 QImage transitionRenderer(const Transition &t, const QImage &a, const QImage &b, double progress, uint32_t seed,
                           const QImage &window = QImage());
+
+// The same frame drawn straight over canvas (premultiplied ARGB of the
+// frame's size), the bytes blendLayerOver(canvas, transitionRenderer(...))
+// makes, without the frame's picture: for kinds drawn row by row from
+// pictures of the frame's size (a null one is clear). False, nothing drawn,
+// for any other kind or pictures.
+bool transitionOver(QImage &canvas, const Transition &t, const QImage &a, const QImage &b, double progress,
+                    uint32_t seed, const QImage &window = QImage());
 
 namespace transitions {
 
@@ -42,15 +53,65 @@ struct Frame
     double fadeIn = 0;
     uint32_t seed = 0;
     const QImage &window;
+    // A side that was missing, a blank picture standing for it: work on it
+    // that can only draw nothing may be left out.
+    bool clearA = false;
+    bool clearB = false;
+};
+
+// Where a kind drawn row by row puts its pixels: into a picture of the
+// frame, or (over) straight over a canvas as blendLayerOver draws a layer,
+// made pixels then passing through a small buffer instead of a frame-sized
+// picture written and read back.
+struct RowTarget
+{
+    uchar *bits = nullptr;
+    qsizetype stride = 0;
+    bool over = false;
+
+    static constexpr int kChunk = 512;
+
+    uint32_t *row(int y) const { return reinterpret_cast<uint32_t *>(bits + stride * y); }
+    // Pixels [x, x + n) of row y as src holds them; nullptr is clear.
+    void copy(int y, int x, int n, const uint32_t *src) const
+    {
+        uint32_t *dst = row(y) + x;
+        if (over) {
+            if (src)
+                blendRowOver(dst, src, n);
+        } else if (src)
+            std::memcpy(dst, src, size_t(n) * 4);
+        else
+            std::memset(dst, 0, size_t(n) * 4);
+    }
+    // Pixels [x, x + n) of row y as make(out, x, n) writes them.
+    template <typename Make>
+    void make(int y, int x, int n, const Make &make) const
+    {
+        if (!over) {
+            make(row(y) + x, x, n);
+            return;
+        }
+        uint32_t buffer[kChunk];
+        for (int i = 0; i < n; i += kChunk) {
+            const int m = std::min(kChunk, n - i);
+            make(buffer, x + i, m);
+            blendRowOver(row(y) + x + i, buffer, m);
+        }
+    }
 };
 
 using StyleDraw = QImage (*)(const Frame &);
+// Draws the frame's rows into the target, from A and B as given: of the
+// frame's size, premultiplied or RGB32, either of them possibly null (clear).
+using StyleRows = void (*)(const Frame &, const RowTarget &);
 
-// One kind and what draws it; each family lists its own.
+// One kind and what draws it (and, for some, its rows); each family lists its own.
 struct Style
 {
     const char *kind;
     StyleDraw draw;
+    StyleRows rows = nullptr;
 };
 
 std::vector<Style> motionStyles(); // slides, pushes, zooms, spins, morph, blur, glitch, light leak
@@ -147,6 +208,8 @@ QImage fitPicture(const QImage &picture, QSize size);
 QImage blankPicture(QSize size);
 QImage filledPicture(QSize size, const QColor &color);
 QImage crossfade(const QImage &a, const QImage &b, double t);
+// n pixels of pa at 256 - w plus pb at w, crossfade's bytes; a null side is clear.
+void mixRow(uint32_t *out, const uint32_t *pa, const uint32_t *pb, int n, uint32_t w);
 // crossfade(a(), b(), t), making only the pictures that show: at a weight
 // of 0 or 256 the mix is the one picture byte for byte.
 QImage crossfadeMade(const std::function<QImage()> &a, const std::function<QImage()> &b, double t);
@@ -155,6 +218,23 @@ QImage blurPicture(const QImage &picture, double radius);
 // Box-averaged smaller copy and bilinear larger copy, premultiplied, band by band.
 QImage shrinkPicture(const QImage &picture, QSize small);
 QImage growPicture(const QImage &small, QSize size);
+// The size blurPicture shrinks to; the picture's own where it keeps every byte.
+QSize blurredSize(QSize size, double radius);
+
+// growPicture's rows one at a time, for work that needs each grown row once.
+class GrownRows
+{
+public:
+    GrownRows(const QImage &small, QSize size);
+    // Row y, size.width() pixels, into dst; blended is the caller's scratch.
+    void row(int y, uint32_t *dst, std::vector<uint32_t> &blended) const;
+
+private:
+    QImage m_small;
+    QSize m_size;
+    std::vector<int> m_x0s, m_x1s;
+    std::vector<uint32_t> m_fxs;
+};
 // The kaleidoscope's mirror: each pixel takes the source at its distance
 // from the centre and its angle, turned by rho, folded into the first half
 // wedge of n (even); found by turns and reflections rather than the angle.

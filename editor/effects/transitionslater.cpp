@@ -207,7 +207,9 @@ QImage remapTurned(const QImage &picture, Angle angle)
 QImage pixelate(const Frame &f)
 {
     const int n = std::max(int(bump(f) * f.w / 20), 1);
-    return crossfadeMade([&] { return pixelatePicture(f.a, n); }, [&] { return pixelatePicture(f.b, n); }, q(f, 0.4, 0.2));
+    // A clear side stays clear in blocks.
+    return crossfadeMade([&] { return f.clearA ? f.a : pixelatePicture(f.a, n); },
+                         [&] { return f.clearB ? f.b : pixelatePicture(f.b, n); }, q(f, 0.4, 0.2));
 }
 
 QImage rgbSplit(const Frame &f)

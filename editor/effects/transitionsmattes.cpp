@@ -14,6 +14,7 @@
 #include <QMutex>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QSysInfo>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -184,9 +185,19 @@ QImage luma(const Frame &f)
     return m.isNull() ? crossfade(f.a, f.b, f.c) : composeWithMatte(f.a, f.b, m);
 }
 
-// The seven mattes drawn with a painter.
-QImage drawnMatte(const Frame &f, const std::function<void(Canvas &)> &shape, bool blurs)
+// A painted matte, or (grown) the shrunk one that a blur grows back to the frame's size.
+struct DrawnMatte
 {
+    QImage picture;
+    bool grown = false;
+};
+
+// The seven mattes drawn with a painter, each kind's matte a function of its own.
+DrawnMatte drawnMatte(const Frame &f, const std::function<void(Canvas &)> &shape, bool blurs)
+{
+    // Whole: nothing drawn would show.
+    if (f.c >= 1)
+        return {filledPicture(f.size, Qt::white)};
     QImage matte = blankPicture(f.size);
     paintBands(
         matte,
@@ -197,11 +208,13 @@ QImage drawnMatte(const Frame &f, const std::function<void(Canvas &)> &shape, bo
             shape(c);
         },
         false);
-    if (blurs && f.s > 0)
-        matte = blurPicture(matte, f.w * f.s * 0.05);
-    if (f.c >= 1)
-        matte.fill(Qt::white);
-    return composeWithMatte(f.a, f.b, matte);
+    if (blurs && f.s > 0) {
+        // blurPicture's shrink; its growth is left to the join.
+        const QSize small = blurredSize(f.size, f.w * f.s * 0.05);
+        if (small != f.size)
+            return {shrinkPicture(matte, small), true};
+    }
+    return {matte};
 }
 
 double diagonal(const Frame &f)
@@ -209,7 +222,7 @@ double diagonal(const Frame &f)
     return std::hypot(f.w, f.h);
 }
 
-QImage iris(const Frame &f)
+DrawnMatte irisMatte(const Frame &f)
 {
     const double q = 1 + 0.3 * f.s, R = diagonal(f);
     return drawnMatte(
@@ -229,7 +242,7 @@ QImage iris(const Frame &f)
         true);
 }
 
-QImage diamond(const Frame &f)
+DrawnMatte diamondMatte(const Frame &f)
 {
     const double k = f.c * (1 + 0.3 * f.s);
     return drawnMatte(
@@ -242,7 +255,7 @@ QImage diamond(const Frame &f)
         true);
 }
 
-QImage clock(const Frame &f)
+DrawnMatte clockMatte(const Frame &f)
 {
     const double R = diagonal(f);
     const int k = f.d % 2 == 0 ? -1 : 1;
@@ -254,7 +267,7 @@ QImage clock(const Frame &f)
         true);
 }
 
-QImage barn(const Frame &f)
+DrawnMatte barnMatte(const Frame &f)
 {
     return drawnMatte(
         f,
@@ -267,7 +280,7 @@ QImage barn(const Frame &f)
         true);
 }
 
-QImage blinds(const Frame &f)
+DrawnMatte blindsMatte(const Frame &f)
 {
     return drawnMatte(
         f,
@@ -282,7 +295,7 @@ QImage blinds(const Frame &f)
         false);
 }
 
-QImage checker(const Frame &f)
+DrawnMatte checkerMatte(const Frame &f)
 {
     const int n = std::max(int(std::lround(8 * f.h / f.w)), 1);
     return drawnMatte(
@@ -297,7 +310,7 @@ QImage checker(const Frame &f)
         false);
 }
 
-QImage blocks(const Frame &f)
+DrawnMatte blocksMatte(const Frame &f)
 {
     const int n = std::max(int(std::lround(16 * f.h / f.w)), 1);
     return drawnMatte(
@@ -960,11 +973,173 @@ QImage composeWithField(const QImage &a, const QImage &b, const QColor &colour, 
     return out;
 }
 
+namespace {
+
+// A stretch of a matte row that is all clear (0), all opaque (255) or mixed (any other value).
+struct MatteRun
+{
+    int x = 0;
+    int n = 0;
+    uint32_t v = 0;
+};
+
+bool plainMatte(uint32_t v)
+{
+    return v == 0 || v == 255;
+}
+
+// The runs of the w values m[0], m[step], ...
+void matteRuns(const uchar *m, qsizetype step, int w, std::vector<MatteRun> &runs)
+{
+    runs.clear();
+    for (int x = 0; x < w;) {
+        const uint32_t v = m[step * x];
+        int end = x + 1;
+        if (plainMatte(v)) {
+            while (end < w && m[step * end] == v)
+                ++end;
+        } else {
+            while (end < w && !plainMatte(m[step * end]))
+                ++end;
+        }
+        runs.push_back({x, end - x, plainMatte(v) ? v : 1u});
+        x = end;
+    }
+}
+
+// Row y of A joined with B through the matte: its clear and opaque runs are
+// A and B as they stand.
+void joinRuns(const RowTarget &target, int y, const std::vector<MatteRun> &runs, const uchar *m, qsizetype step,
+              const uint32_t *pa, const uint32_t *pb)
+{
+    for (const MatteRun &r : runs) {
+        if (plainMatte(r.v)) {
+            const uint32_t *src = r.v == 0 ? pa : pb;
+            target.copy(y, r.x, r.n, src ? src + r.x : nullptr);
+            continue;
+        }
+        target.make(y, r.x, r.n, [&](uint32_t *out, int x, int n) {
+            for (int i = 0; i < n; ++i)
+                out[i] = joined(pa ? pa[x + i] : 0, pb ? pb[x + i] : 0, m[step * (x + i)]);
+        });
+    }
+}
+
+const uint32_t *pictureRow(const QImage &picture, int y)
+{
+    return picture.isNull() ? nullptr : reinterpret_cast<const uint32_t *>(picture.constScanLine(y));
+}
+
+// The alpha byte of each pixel of a matte.
+const uchar *matteAlpha(const QImage &matte)
+{
+    return matte.constBits() + (QSysInfo::ByteOrder == QSysInfo::LittleEndian ? 3 : 0);
+}
+
+// A and B joined through a whole matte of the frame's size, row by row.
+void joinMatteRows(const Frame &f, const RowTarget &target, const QImage &matte)
+{
+    const uchar *alpha = matteAlpha(matte);
+    const qsizetype mstride = matte.bytesPerLine();
+    const int W = f.size.width();
+    afx::inBands(f.size.height(), [&](int y0, int y1) {
+        std::vector<MatteRun> runs;
+        for (int y = y0; y < y1; ++y) {
+            const uchar *m = alpha + mstride * y;
+            matteRuns(m, 4, W, runs);
+            joinRuns(target, y, runs, m, 4, pictureRow(f.a, y), pictureRow(f.b, y));
+        }
+    });
+}
+
+using MatteOf = DrawnMatte (*)(const Frame &);
+
+template <MatteOf matteOf>
+QImage joinedThrough(const Frame &f)
+{
+    const DrawnMatte m = matteOf(f);
+    return composeWithMatte(f.a, f.b, m.grown ? growPicture(m.picture, f.size) : m.picture);
+}
+
+// A grown matte's rows are made as they are joined, not as a whole picture first.
+template <MatteOf matteOf>
+void joinedRowsThrough(const Frame &f, const RowTarget &target)
+{
+    const DrawnMatte m = matteOf(f);
+    if (!m.grown) {
+        joinMatteRows(f, target, m.picture);
+        return;
+    }
+    const GrownRows grown(m.picture, f.size);
+    const int W = f.size.width();
+    const qsizetype alphaAt = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? 3 : 0;
+    afx::inBands(f.size.height(), [&](int y0, int y1) {
+        std::vector<uint32_t> line(static_cast<size_t>(W)), blended;
+        std::vector<MatteRun> runs;
+        const uchar *alpha = reinterpret_cast<const uchar *>(line.data()) + alphaAt;
+        for (int y = y0; y < y1; ++y) {
+            grown.row(y, line.data(), blended);
+            matteRuns(alpha, 4, W, runs);
+            joinRuns(target, y, runs, alpha, 4, pictureRow(f.a, y), pictureRow(f.b, y));
+        }
+    });
+}
+
+// The wipe's rows. Its gradient changes only along its direction: the matte
+// of a wipe to the left or right is one painted row down the whole frame,
+// of one up or down one painted column, each row then a single value; a
+// diagonal one is painted whole.
+void wipeRows(const Frame &f, const RowTarget &target)
+{
+    double dx, dy;
+    direction(f.d, dx, dy);
+    const int W = f.size.width(), H = f.size.height();
+    const double softness = f.s * 0.5;
+    const bool across = dy == 0, down = dx == 0;
+    if (!across && !down) {
+        joinMatteRows(f, target, wipeMatte(f.size, dx, dy, f.c, softness));
+        return;
+    }
+    QImage matte = blankPicture(across ? QSize(W, 1) : QSize(1, H));
+    {
+        QPainter painter(&matte);
+        painter.fillRect(QRectF(0, 0, W, H), wipeGradient(f.size, dx, dy, f.c, softness));
+    }
+    const uchar *alpha = matteAlpha(matte);
+    const qsizetype mstride = matte.bytesPerLine();
+    std::vector<MatteRun> shared;
+    if (across)
+        matteRuns(alpha, 4, W, shared);
+    afx::inBands(H, [&](int y0, int y1) {
+        std::vector<MatteRun> own;
+        for (int y = y0; y < y1; ++y) {
+            const uint32_t *pa = pictureRow(f.a, y), *pb = pictureRow(f.b, y);
+            if (across) {
+                joinRuns(target, y, shared, alpha, 4, pa, pb);
+                continue;
+            }
+            const uchar *m = alpha + mstride * y;
+            own.assign(1, MatteRun{0, W, plainMatte(*m) ? uint32_t(*m) : 1u});
+            joinRuns(target, y, own, m, 0, pa, pb);
+        }
+    });
+}
+
+} // namespace
+
 std::vector<Style> matteStyles()
 {
-    std::vector<Style> out = {{"wipe", wipe},     {"luma", luma},     {"iris", iris},           {"diamond", diamond},
-                              {"clock", clock},   {"barn", barn},     {"blinds", blinds},       {"checker", checker},
-                              {"blocks", blocks}, {"colourWipe", colourWipe}, {"lumaFade", lumaFade}};
+    std::vector<Style> out = {{"wipe", wipe, wipeRows},
+                              {"luma", luma},
+                              {"iris", joinedThrough<irisMatte>, joinedRowsThrough<irisMatte>},
+                              {"diamond", joinedThrough<diamondMatte>, joinedRowsThrough<diamondMatte>},
+                              {"clock", joinedThrough<clockMatte>, joinedRowsThrough<clockMatte>},
+                              {"barn", joinedThrough<barnMatte>, joinedRowsThrough<barnMatte>},
+                              {"blinds", joinedThrough<blindsMatte>, joinedRowsThrough<blindsMatte>},
+                              {"checker", joinedThrough<checkerMatte>, joinedRowsThrough<checkerMatte>},
+                              {"blocks", joinedThrough<blocksMatte>, joinedRowsThrough<blocksMatte>},
+                              {"colourWipe", colourWipe},
+                              {"lumaFade", lumaFade}};
     static std::vector<QByteArray> names;
     static std::once_flag once;
     std::call_once(once, [] {

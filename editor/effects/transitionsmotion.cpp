@@ -37,7 +37,8 @@ QImage slide(const Frame &f)
     direction(f.d, dx, dy);
     const double o = f.w * dx, n = f.h * dy;
     return onCanvas(f, [&](Canvas &c) {
-        drawWithOpacity(c, f.a, QTransform(), f.fadeOut);
+        if (!f.clearA)
+            drawWithOpacity(c, f.a, QTransform(), f.fadeOut);
         drawWithOpacity(c, f.b, shifted(-o * (1 - f.e), -n * (1 - f.e)), 1);
     });
 }
@@ -84,10 +85,12 @@ QImage split(const Frame &f)
 
 QImage zoomIn(const Frame &f)
 {
-    const QImage blurred = blurPicture(f.a, f.w * f.c * 0.02);
+    // A clear A blurs to nothing and draws nothing.
+    const QImage blurred = f.clearA ? QImage() : blurPicture(f.a, f.w * f.c * 0.02);
     return onCanvas(f, [&](Canvas &c) {
         drawWithOpacity(c, f.b, scaled(f, 0.6 + 0.4 * f.e), f.c);
-        drawWithOpacity(c, blurred, scaled(f, 1 + 2 * f.e), 1 - f.c);
+        if (!blurred.isNull())
+            drawWithOpacity(c, blurred, scaled(f, 1 + 2 * f.e), 1 - f.c);
     });
 }
 

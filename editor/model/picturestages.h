@@ -67,6 +67,9 @@ struct TransitionPass
     double progress = 0;
     int seed = 0;
     const QImage &portal;
+    // Where set, a kind that can draws its frame straight over this canvas
+    // (source-over, full opacity) and returns a null picture.
+    QImage *canvas = nullptr;
 };
 
 struct FlexPass

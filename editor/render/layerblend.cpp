@@ -157,6 +157,12 @@ bool blendLayerOver(QImage &canvas, const QImage &layer)
     return true;
 }
 
+void blendRowOver(uint32_t *dst, const uint32_t *src, int n)
+{
+    if (n > 0)
+        overRow<false>(dst, src, n, 0);
+}
+
 bool flattenOnto(QImage &picture, bool transparent)
 {
     if (picture.format() != QImage::Format_ARGB32_Premultiplied)

@@ -230,7 +230,7 @@ QImage Renderer::renderFrame(qint64 frame)
     return picture;
 }
 
-QImage Renderer::transitionLayer(const Clip &clip, qint64 frame)
+QImage Renderer::transitionLayer(const Clip &clip, qint64 frame, QImage *canvas)
 {
     const Transition &tr = clip.transition;
     const qint64 L = std::min<qint64>(clip.length, tr.length);
@@ -283,7 +283,8 @@ QImage Renderer::transitionLayer(const Clip &clip, qint64 frame)
                                     .incoming = incomingView,
                                     .progress = progress,
                                     .seed = seed,
-                                    .portal = portal});
+                                    .portal = portal,
+                                    .canvas = canvas});
     // A view handed back outlives no picture it looks into.
     if (!out.isNull() && out.constBits() == incomingView.constBits())
         return b;
@@ -410,8 +411,14 @@ QImage Renderer::compose(qint64 frame)
         Layer &layer = layers[i];
         if (layer.matteSource)
             continue;
-        if (layer.deferred)
+        if (layer.deferred && layer.composited) {
+            // Drawn straight over the frame where its kind can, without a picture of its own.
+            painter.reset();
+            layer.deferred = false;
+            layer.picture = transitionLayer(*layer.clip, frame, &out);
+        } else if (layer.deferred) {
             readLayer(layer, frame);
+        }
         if (layer.composited && layer.picture.isNull())
             continue;
         if (layer.composited && layer.picture.size() == size) {

@@ -169,7 +169,8 @@ private:
     QImage nestedPicture(const Clip &clip, qint64 frame, double t);
     QImage mediaPicture(const Clip &clip, const Media &media, qint64 frame, double t);
     void pictureChain(const Clip &clip, bool generated, double t, double scale, QImage &picture);
-    QImage transitionLayer(const Clip &clip, qint64 frame);
+    // With a canvas, a kind that can is drawn straight over it (a null picture back).
+    QImage transitionLayer(const Clip &clip, qint64 frame, QImage *canvas = nullptr);
     // The media picture a clip shows at a frame is read from its file at
     // this time; false when it is not a plain read of a video file.
     bool plainVideoTime(const Clip &clip, qint64 frame, int64_t *timeUs, int64_t *sourceFrame = nullptr) const;

@@ -4,6 +4,7 @@
 #include "editor/effects/transitionrenderer.h"
 #include "editor/effects/transitionsmattes.h"
 #include "editor/model/keyframe.h"
+#include "editor/render/layerblend.h"
 
 #include <QtTest>
 
@@ -31,6 +32,13 @@ private slots:
     void fieldJoinAsBefore();
     void patternFieldAsBefore_data();
     void patternFieldAsBefore();
+    void rowKindsAsBefore_data();
+    void rowKindsAsBefore();
+    void rowKindsOverACanvas_data();
+    void rowKindsOverACanvas();
+    void otherKindsNotDrawnOver();
+    void missingSideAsAClearOne_data();
+    void missingSideAsAClearOne();
 };
 
 namespace {
@@ -486,6 +494,44 @@ transitions::Field formerPatternField(const QString &kind, int d, QSize ws)
     return field;
 }
 
+// The dissolve's former mix, one pixel at a time.
+QImage formerCrossfade(const QImage &a, const QImage &b, double t)
+{
+    const uint32_t w = uint32_t(std::lround(transitions::clamp01(t) * 256)), iw = 256 - w;
+    QImage out(a.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *pa = reinterpret_cast<const uint32_t *>(a.constScanLine(y));
+        const auto *pb = reinterpret_cast<const uint32_t *>(b.constScanLine(y));
+        auto *po = reinterpret_cast<uint32_t *>(out.scanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const uint32_t p = pa[x], q = pb[x];
+            const uint32_t rb = (((p & 0xFF00FFu) * iw + (q & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
+            const uint32_t ag = ((((p >> 8) & 0xFF00FFu) * iw + ((q >> 8) & 0xFF00FFu) * w)) & 0xFF00FF00u;
+            po[x] = rb | ag;
+        }
+    }
+    return out;
+}
+
+// The former dissolve and wipe: whole pictures (a blank one for a side
+// that is missing) and, for the wipe, the whole painted matte. The drawn
+// mattes' kinds still join whole pictures where the rows cannot read them
+// (here straight ARGB, of opaque pictures, which converts to the same bytes).
+QImage formerRowKind(const Transition &t, const QImage &a, const QImage &b, double progress)
+{
+    const QSize size = b.isNull() ? a.size() : b.size();
+    const QImage fa = transitions::fitPicture(a, size), fb = transitions::fitPicture(b, size);
+    if (t.kind != QLatin1String("dissolve") && t.kind != QLatin1String("wipe"))
+        return transitionRenderer(t, fa.convertToFormat(QImage::Format_ARGB32),
+                                  fb.convertToFormat(QImage::Format_ARGB32), progress, 1);
+    const double c = transitions::clamp01(ease(t.ease, transitions::clamp01(progress)));
+    if (t.kind == QLatin1String("dissolve"))
+        return formerCrossfade(fa, fb, c);
+    double dx, dy;
+    transitions::direction(t.direction, dx, dy);
+    return transitions::composeWithMatte(fa, fb, transitions::wipeMatte(size, dx, dy, c, t.softness / 100.0 * 0.5));
+}
+
 Transition record(const QString &kind, int direction)
 {
     Transition t;
@@ -726,6 +772,148 @@ void TestTransitionFastPaths::patternFieldAsBefore()
     QFETCH(int, direction);
     QFETCH(QSize, size);
     QVERIFY(*transitions::patternFieldCached(kind, direction, size) == formerPatternField(kind, direction, size));
+}
+
+namespace {
+
+// Dissolves and wipes of every direction and some softnesses, from and to
+// nothing or between two pictures, opaque or not, narrower and wider than
+// the rows' buffer; the drawn mattes from nothing and between two pictures.
+void rowKindRows()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<int>("softness");
+    QTest::addColumn<double>("progress");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("sides"); // 1 A only, 2 B only, 3 both
+    QTest::addColumn<bool>("opaque");
+    const QSize small(333, 187), wide(1283, 61);
+    for (double p : {0.0, 0.013, 0.41, 0.5, 0.93, 1.0})
+        for (int sides : {1, 2, 3})
+            QTest::addRow("dissolve %.3f sides %d", p, sides)
+                << "dissolve" << 0 << 0 << p << (sides == 3 ? wide : small) << sides << (sides == 3 && p > 0.9);
+    for (int d = 0; d <= 8; ++d)
+        for (int soft : {0, 30, 100})
+            for (double p : {0.0, 0.37, 0.81, 1.0})
+                QTest::addRow("wipe %d soft %d %.2f", d, soft, p)
+                    << "wipe" << d << soft << p << (d % 3 == 0 ? wide : small) << (d % 3 + 1) << (soft == 30);
+    // The mattes drawn by a painter, against their whole-picture join of opaque pictures.
+    for (const char *kind : {"iris", "diamond", "clock", "barn", "blinds", "checker", "blocks"})
+        for (int d : {0, 1})
+            for (double p : {0.3, 0.77, 1.0})
+                for (int sides : {2, 3})
+                    QTest::addRow("%s %d %.2f sides %d", kind, d, p, sides)
+                        << kind << d << (d == 0 ? 10 : 40) << p << (sides == 3 ? wide : small) << sides << true;
+}
+
+struct RowKindCase
+{
+    Transition t;
+    QImage a, b;
+    double progress = 0;
+};
+
+RowKindCase rowKindCase()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, direction);
+    QFETCH(int, softness);
+    QFETCH(double, progress);
+    QFETCH(QSize, size);
+    QFETCH(int, sides);
+    QFETCH(bool, opaque);
+    RowKindCase c;
+    c.t = record(kind, direction);
+    c.t.softness = softness;
+    const auto picture = [&](uint32_t seed) {
+        QImage p = noisePicture(size, seed);
+        return opaque ? p.convertToFormat(QImage::Format_RGB32) : p;
+    };
+    if (sides & 1)
+        c.a = picture(7);
+    if (sides & 2)
+        c.b = picture(99);
+    c.progress = progress;
+    return c;
+}
+
+} // namespace
+
+void TestTransitionFastPaths::rowKindsAsBefore_data()
+{
+    rowKindRows();
+}
+
+// Drawn row by row, the pictures are the bytes of the whole-picture forms.
+void TestTransitionFastPaths::rowKindsAsBefore()
+{
+    const RowKindCase c = rowKindCase();
+    QImage fast = transitionRenderer(c.t, c.a, c.b, c.progress, 1);
+    const QImage former = formerRowKind(c.t, c.a, c.b, c.progress);
+    QCOMPARE(fast.size(), former.size());
+    if (fast.format() == QImage::Format_RGB32)
+        QVERIFY(fast.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied));
+    QVERIFY(fast == former);
+}
+
+void TestTransitionFastPaths::rowKindsOverACanvas_data()
+{
+    rowKindRows();
+}
+
+// Drawn straight over a canvas, the bytes of the picture blended over it.
+void TestTransitionFastPaths::rowKindsOverACanvas()
+{
+    const RowKindCase c = rowKindCase();
+    const QSize size = c.b.isNull() ? c.a.size() : c.b.size();
+    const QImage under = noisePicture(size, 5);
+    QImage expected = under.copy();
+    QVERIFY(blendLayerOver(expected, transitionRenderer(c.t, c.a, c.b, c.progress, 1)));
+    QImage canvas = under.copy();
+    QVERIFY(transitionOver(canvas, c.t, c.a, c.b, c.progress, 1));
+    QVERIFY(canvas == expected);
+}
+
+// Kinds that only make pictures, and pictures the rows cannot read, leave the canvas alone.
+void TestTransitionFastPaths::otherKindsNotDrawnOver()
+{
+    const QSize size(120, 68);
+    const QImage a = noisePicture(size, 7), b = noisePicture(size, 99), under = noisePicture(size, 5);
+    QImage canvas = under.copy();
+    QVERIFY(!transitionOver(canvas, record("slide", 0), a, b, 0.5, 1));
+    QVERIFY(!transitionOver(canvas, record("dissolve", 0), a.scaled(60, 34), b, 0.5, 1));
+    QVERIFY(!transitionOver(canvas, record("wipe", 0), a, b.convertToFormat(QImage::Format_ARGB32), 0.5, 1));
+    QImage other = under.scaled(60, 34);
+    QVERIFY(!transitionOver(other, record("wipe", 0), a, b, 0.5, 1));
+    QVERIFY(canvas == under);
+}
+
+void TestTransitionFastPaths::missingSideAsAClearOne_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("missingA");
+    QTest::addColumn<double>("progress");
+    for (const char *kind : {"zoomIn", "slide", "pixelate", "dissolve", "wipe", "iris"})
+        for (bool missingA : {true, false})
+            for (double p : {0.1, 0.45, 0.9})
+                QTest::addRow("%s, %s missing, %.2f", kind, missingA ? "A" : "B", p) << kind << missingA << p;
+}
+
+// Work left out for a missing side draws what a clear picture in its place draws.
+void TestTransitionFastPaths::missingSideAsAClearOne()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, missingA);
+    QFETCH(double, progress);
+    const QSize size(333, 187);
+    const QImage shown = noisePicture(size, 99), clear = transitions::blankPicture(size);
+    const Transition t = record(kind, 0);
+    const QImage missing = missingA ? transitionRenderer(t, QImage(), shown, progress, 1)
+                                    : transitionRenderer(t, shown, QImage(), progress, 1);
+    const QImage cleared =
+        missingA ? transitionRenderer(t, clear, shown, progress, 1) : transitionRenderer(t, shown, clear, progress, 1);
+    QVERIFY(missing == cleared);
 }
 
 QTEST_GUILESS_MAIN(TestTransitionFastPaths)

@@ -58,6 +58,8 @@ private slots:
     void ontoAPlainCanvasAsPainted();
     void sharedPictureFlattenedAlone();
     void otherFormatsAndSizesRefused();
+    void rowsInPartsAsWhole_data();
+    void rowsInPartsAsWhole();
 };
 
 void TestLayerBlend::overACanvasAsPainted_data()
@@ -144,6 +146,39 @@ void TestLayerBlend::otherFormatsAndSizesRefused()
     QVERIFY(canvas == before);
     QImage rgb = layer.convertToFormat(QImage::Format_RGB32);
     QVERIFY(!flattenOnto(rgb, false));
+}
+
+void TestLayerBlend::rowsInPartsAsWhole_data()
+{
+    QTest::addColumn<int>("content");
+    QTest::newRow("noise") << int(Content::Noise);
+    QTest::newRow("runs") << int(Content::Runs);
+    QTest::newRow("opaque") << int(Content::Opaque);
+}
+
+// Rows drawn a part at a time, parts starting anywhere (off the runs of
+// eight), make the bytes of the whole layer drawn at once.
+void TestLayerBlend::rowsInPartsAsWhole()
+{
+    QFETCH(int, content);
+    const QSize size(203, 61);
+    const QImage layer = layerPicture(size, Content(content), 9);
+    const QImage canvas = layerPicture(size, Content::Noise, 13);
+    QImage expected = canvas.copy();
+    QVERIFY(blendLayerOver(expected, layer));
+    QImage ours = canvas.copy();
+    QRandomGenerator rng(17);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *dst = reinterpret_cast<uint32_t *>(ours.scanLine(y));
+        const auto *src = reinterpret_cast<const uint32_t *>(layer.constScanLine(y));
+        for (int x = 0; x < size.width();) {
+            const int n = std::min(int(rng.bounded(1u, 20u)), size.width() - x);
+            blendRowOver(dst + x, src + x, n);
+            x += n;
+        }
+    }
+    const QString difference = firstDifference(ours, expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 QTEST_GUILESS_MAIN(TestLayerBlend)

@@ -637,7 +637,8 @@ void TestRenderer::transitionProgressAtTheHead()
 
 void TestRenderer::stackedTransitionsAsPainted_data()
 {
-    QTest::addColumn<int>("result"); // 0 faded copy, 1 the incoming picture itself, 2 opaque RGB32
+    // 0 faded copy, 1 the incoming picture itself, 2 opaque RGB32, 3 the faded copy drawn by the stage over the frame
+    QTest::addColumn<int>("result");
     QTest::addColumn<bool>("plainBottom");
     QTest::addColumn<bool>("transparent");
     QTest::addColumn<bool>("singleFrame");
@@ -647,6 +648,10 @@ void TestRenderer::stackedTransitionsAsPainted_data()
     QTest::newRow("faded, one frame") << 0 << false << false << true;
     QTest::newRow("the incoming itself, one frame") << 1 << false << false << true;
     QTest::newRow("opaque, over black") << 2 << false << false << false;
+    QTest::newRow("drawn over, over black") << 3 << false << false << false;
+    QTest::newRow("drawn over, over nothing") << 3 << false << true << false;
+    QTest::newRow("drawn over, over a plain clip") << 3 << true << false << false;
+    QTest::newRow("drawn over, one frame") << 3 << false << false << true;
 }
 
 // Clips stacked on three tracks, each opening with a transition from
@@ -658,7 +663,8 @@ void TestRenderer::stackedTransitionsAsPainted()
     QFETCH(bool, plainBottom);
     QFETCH(bool, transparent);
     QFETCH(bool, singleFrame);
-    auto stage = [result](const TransitionPass &pass) -> QImage {
+    int drawnOver = 0;
+    auto stage = [result, &drawnOver](const TransitionPass &pass) -> QImage {
         if (result == 1)
             return pass.incoming;
         if (result == 2)
@@ -669,6 +675,13 @@ void TestRenderer::stackedTransitionsAsPainted()
         p.fillRect(out.rect(), QColor(0, 0, 0, int(255 * pass.progress)));
         p.setCompositionMode(QPainter::CompositionMode_Clear);
         p.fillRect(0, 0, out.width() / 3, out.height(), Qt::black);
+        p.end();
+        if (result == 3 && pass.canvas) {
+            QPainter over(pass.canvas);
+            over.drawImage(0, 0, out);
+            ++drawnOver;
+            return QImage();
+        }
         return out;
     };
     auto context = std::make_shared<EditorContext>();
@@ -730,6 +743,9 @@ void TestRenderer::stackedTransitionsAsPainted()
         const QString difference = firstDifference(frame, expected);
         QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("frame %1: %2").arg(f).arg(difference)));
     }
+    // Every layer above the lowest is handed the frame to draw over.
+    if (result == 3)
+        QCOMPARE(drawnOver, 3 * (plainBottom ? 3 : 2));
 }
 
 void TestRenderer::sequenceNeverDrawsItself()
