@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <utility>
+
 namespace editor {
 
 namespace {
@@ -97,12 +99,28 @@ void LayoutsArea::applySizes(const QList<QDockWidget *> &wide, const QList<int> 
     QTimer::singleShot(0, m_services.window, apply);
 }
 
+void LayoutsArea::keepWindowSize()
+{
+    QMainWindow *window = m_services.window;
+    if (m_keptSize.isValid() || !window->isVisible() || window->isMaximized() || window->isFullScreen())
+        return;
+    // While a layout is set out, the docks pass through places whose least
+    // widths add up to more than the window: it may grow, and gets its size back.
+    m_keptSize = window->size();
+    QTimer::singleShot(0, window, [this] {
+        const QSize size = std::exchange(m_keptSize, QSize());
+        if (m_services.window->size() != size)
+            m_services.window->resize(size);
+    });
+}
+
 void LayoutsArea::leavePresetsMode()
 {
     if (!m_presetsMode) {
         updateLibraryTitle();
         return;
     }
+    keepWindowSize();
     m_presetsMode = false;
     m_services.window->setCorner(Qt::TopLeftCorner, Qt::DockWidgetArea(m_savedTopLeft));
     m_services.window->setCorner(Qt::BottomLeftCorner, Qt::DockWidgetArea(m_savedBottomLeft));
@@ -128,6 +146,7 @@ void LayoutsArea::showLibraryPage(bool show, int page)
         leavePresetsMode();
         return;
     }
+    keepWindowSize();
     QMainWindow *window = m_services.window;
     m_presetsState = window->saveState(kStateVersion);
     m_savedTopLeft = window->corner(Qt::TopLeftCorner);
@@ -156,8 +175,9 @@ void LayoutsArea::showLibraryPage(bool show, int page)
     const int held = programWidth + inspectorWidth;
     const int most = std::max(0, room - kLeastWidth);
     const double keep = held > most && held > 0 ? double(most) / held : 1.0;
-    const int heldProgram = int(programWidth * keep);
-    const int heldInspector = int(inspectorWidth * keep);
+    // The monitor never below the least width its keys take.
+    const int heldProgram = std::max(int(programWidth * keep), m_docks.program->minimumSizeHint().width());
+    const int heldInspector = std::max(0, std::min(int(inspectorWidth * keep), most - heldProgram));
     const int pageWidth = std::max(kLeastWidth, m_docks.program->geometry().left() - leftmost - kGap);
     window->setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
     window->setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
@@ -182,6 +202,7 @@ void LayoutsArea::updateLibraryTitle()
 
 void LayoutsArea::editingLayout()
 {
+    keepWindowSize();
     leavePresetsMode();
     m_host.mixerPageMode(false);
     setMixerConsoleLook(false);
@@ -209,7 +230,10 @@ void LayoutsArea::editingLayout()
     for (QDockWidget *d :
          {m_docks.graph, m_docks.scopes, m_docks.reference, m_docks.colourNodes, m_docks.flex, m_docks.threeD})
         m_services.window->tabifyDockWidget(m_docks.source, d);
-    for (QDockWidget *d : {m_docks.colourNodes, m_docks.flex, m_docks.threeD})
+    // The monitor's tab group holds what editing needs at hand, each tab named
+    // whole; the grading and analysis panels join it when opened.
+    for (QDockWidget *d : {m_docks.multicam, m_docks.graph, m_docks.scopes, m_docks.reference, m_docks.colourNodes,
+                           m_docks.flex, m_docks.threeD})
         d->hide();
     m_host.leaveThreeDSwitch();
     m_docks.source->raise();
@@ -232,6 +256,7 @@ void LayoutsArea::resetDockWidths()
 
 void LayoutsArea::colourLayout()
 {
+    keepWindowSize();
     leavePresetsMode();
     m_host.leaveThreeDSwitch();
     m_host.mixerPageMode(false);
@@ -265,6 +290,7 @@ void LayoutsArea::colourLayout()
 
 void LayoutsArea::soundLayout()
 {
+    keepWindowSize();
     leavePresetsMode();
     m_host.leaveThreeDSwitch();
     m_host.mixerPageMode(true);
@@ -306,7 +332,8 @@ void LayoutsArea::closeEveryWindow()
 void LayoutsArea::foldPanels()
 {
     for (QTabBar *bar : m_services.window->findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly)) {
-        bar->setElideMode(Qt::ElideRight);
+        // A tab shows its whole name; tabs beyond the bar's width are reached by its arrows.
+        bar->setElideMode(Qt::ElideNone);
         bar->setUsesScrollButtons(true);
         if (!bar->property("jorvFloatTab").toBool()) {
             bar->setProperty("jorvFloatTab", true);
@@ -427,6 +454,20 @@ QDockWidget *LayoutsArea::makeDock(QWidget *widget, const QString &title, const 
 {
     auto *dock = new QDockWidget(title, m_services.window);
     dock->setObjectName(objectName);
+    dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
+                      | QDockWidget::DockWidgetFloatable);
+    dock->setTitleBarWidget(new PanelBar(dock));
+    m_dockList.append(dock);
+    const auto later = [this] { QTimer::singleShot(0, m_services.window, [this] { foldPanels(); }); };
+    QObject::connect(dock, &QDockWidget::topLevelChanged, m_services.window, later);
+    QObject::connect(dock, &QDockWidget::dockLocationChanged, m_services.window, later);
+    QObject::connect(dock, &QDockWidget::visibilityChanged, m_services.window, later);
+    // A panel that lays itself out in any room it gets (a monitor letterboxes
+    // its picture) is never scrolled: its dock is never narrower than it.
+    if (widget->property("fitsItsDock").toBool()) {
+        dock->setWidget(widget);
+        return dock;
+    }
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("panelScroll"));
     scroll->setWidgetResizable(true);
@@ -437,14 +478,6 @@ QDockWidget *LayoutsArea::makeDock(QWidget *widget, const QString &title, const 
     scroll->verticalScrollBar()->setObjectName(QStringLiteral("panelSlide"));
     scroll->setWidget(widget);
     dock->setWidget(scroll);
-    dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
-                      | QDockWidget::DockWidgetFloatable);
-    dock->setTitleBarWidget(new PanelBar(dock));
-    m_dockList.append(dock);
-    const auto later = [this] { QTimer::singleShot(0, m_services.window, [this] { foldPanels(); }); };
-    QObject::connect(dock, &QDockWidget::topLevelChanged, m_services.window, later);
-    QObject::connect(dock, &QDockWidget::dockLocationChanged, m_services.window, later);
-    QObject::connect(dock, &QDockWidget::visibilityChanged, m_services.window, later);
     return dock;
 }
 

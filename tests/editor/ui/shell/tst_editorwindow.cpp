@@ -109,9 +109,10 @@ void TstEditorWindow::firstStartStandsInTheStandardLayout()
     EditorWindow &w = f.w();
     QCOMPARE(w.size(), QSize(1600, 940));
     QCOMPARE(w.layoutsArea()->dockList().size(), 21);
-    for (const char *hidden : {"nodes", "flex", "threed", "presets"})
+    // The grading and analysis panels wait until opened, so that the monitor's tabs fit.
+    for (const char *hidden : {"multicam", "graph", "scopes", "reference", "nodes", "flex", "threed", "presets"})
         QVERIFY2(w.layoutsArea()->dock(QString::fromLatin1(hidden))->isHidden(), hidden);
-    QCOMPARE(shownDocks(w).size(), 21 - 3);
+    QCOMPARE(shownDocks(w).size(), 21 - 7);
     QCOMPARE(w.programMonitor()->guides(), 0);
     QCOMPARE(w.sourceMonitor()->guides(), 0);
     QVERIFY(w.programMonitor()->maskEditor()->showMotionPath());
