@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QToolButton;
@@ -80,8 +81,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    // The keys in one row or two, with words or icons alone, by the width.
+    void arrangeKeys();
+    int firstRowWidth() const;
+    int tailWidth(Qt::ToolButtonStyle style) const;
+    // The narrowest the monitor lays its keys out in: two rows of icons.
+    int leastWidth() const;
     QToolButton *labelledButton(const QString &icon, const QString &text, const QString &tip);
     void buildGuidesMenu(QToolButton *button);
     void syncGuidesMenu();
@@ -95,6 +104,10 @@ private:
     QLabel *m_statusLabel = nullptr;
     QToolButton *m_playButton = nullptr;
     QList<QToolButton *> m_labelledButtons;
+    QHBoxLayout *m_firstRow = nullptr;
+    QHBoxLayout *m_secondRow = nullptr;
+    QWidget *m_tail = nullptr; // the status and the tool keys
+    bool m_wrapped = false;
     MaskEditor *m_maskEditor = nullptr;
     FlexEditor *m_flexEditor = nullptr;
     DrawingEditor *m_drawingEditor = nullptr;
