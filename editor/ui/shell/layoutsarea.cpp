@@ -231,9 +231,9 @@ void LayoutsArea::editingLayout()
          {m_docks.graph, m_docks.scopes, m_docks.reference, m_docks.colourNodes, m_docks.flex, m_docks.threeD})
         m_services.window->tabifyDockWidget(m_docks.source, d);
     // The monitor's tab group holds what editing needs at hand, each tab named
-    // whole; the grading and analysis panels join it when opened.
-    for (QDockWidget *d : {m_docks.multicam, m_docks.graph, m_docks.scopes, m_docks.reference, m_docks.colourNodes,
-                           m_docks.flex, m_docks.threeD})
+    // whole; the mixer, the grading and the analysis panels join it when opened.
+    for (QDockWidget *d : {m_docks.mixer, m_docks.multicam, m_docks.graph, m_docks.scopes, m_docks.reference,
+                           m_docks.colourNodes, m_docks.flex, m_docks.threeD})
         d->hide();
     m_host.leaveThreeDSwitch();
     m_docks.source->raise();

@@ -109,10 +109,11 @@ void TstEditorWindow::firstStartStandsInTheStandardLayout()
     EditorWindow &w = f.w();
     QCOMPARE(w.size(), QSize(1600, 940));
     QCOMPARE(w.layoutsArea()->dockList().size(), 21);
-    // The grading and analysis panels wait until opened, so that the monitor's tabs fit.
-    for (const char *hidden : {"multicam", "graph", "scopes", "reference", "nodes", "flex", "threed", "presets"})
+    // The mixer, grading and analysis panels wait until opened, so that the monitor's tabs fit.
+    for (const char *hidden :
+         {"mixer", "multicam", "graph", "scopes", "reference", "nodes", "flex", "threed", "presets"})
         QVERIFY2(w.layoutsArea()->dock(QString::fromLatin1(hidden))->isHidden(), hidden);
-    QCOMPARE(shownDocks(w).size(), 21 - 7);
+    QCOMPARE(shownDocks(w).size(), 21 - 8);
     QCOMPARE(w.programMonitor()->guides(), 0);
     QCOMPARE(w.sourceMonitor()->guides(), 0);
     QVERIFY(w.programMonitor()->maskEditor()->showMotionPath());
