@@ -88,6 +88,14 @@ QStringList cutInShownParts(EditorWindow &w)
     return cut;
 }
 
+QDockWidget *dockOf(QWidget *w)
+{
+    for (QWidget *p = w; p; p = p->parentWidget())
+        if (auto *dock = qobject_cast<QDockWidget *>(p))
+            return dock;
+    return nullptr;
+}
+
 int logged(const QStringList &lines)
 {
     for (const QString &l : lines)
@@ -178,7 +186,7 @@ void TstEditorWindowFits::monitorsFitTheirPictures()
     QCOMPARE(s.w().size(), kWindow);
     int seen = 0;
     for (MonitorPanel *monitor : {s.w().sourceMonitor(), s.w().programMonitor()}) {
-        auto *dock = qobject_cast<QDockWidget *>(monitor->parentWidget());
+        QDockWidget *dock = dockOf(monitor);
         QVERIFY(dock);
         if (!seenInto(dock))
             continue;
