@@ -103,6 +103,20 @@ int logged(const QStringList &lines)
     return int(lines.size());
 }
 
+// The layout by its name, the library page over the standard one for "presets".
+void setLayout(EditorWindow &w, const QString &layout)
+{
+    LayoutsArea *area = w.layoutsArea();
+    if (layout == QLatin1String("colour"))
+        area->colourLayout();
+    else if (layout == QLatin1String("sound"))
+        area->soundLayout();
+    else
+        area->editingLayout();
+    if (layout == QLatin1String("presets"))
+        area->showLibraryPage(true, 0);
+}
+
 void addLanguages()
 {
     QTest::addColumn<QString>("language");
@@ -121,6 +135,8 @@ private slots:
     void standardLayoutWhole();
     void monitorsFitTheirPictures_data();
     void monitorsFitTheirPictures();
+    void timelineBarWhole_data();
+    void timelineBarWhole();
     void effectControlsNamesWhole_data() { addLanguages(); }
     void effectControlsNamesWhole();
 };
@@ -172,17 +188,7 @@ void TstEditorWindowFits::monitorsFitTheirPictures()
     QFETCH(QString, language);
     QFETCH(QString, layout);
     Language installed(language);
-    ShownWindow s([layout](EditorWindow &w) {
-        LayoutsArea *area = w.layoutsArea();
-        if (layout == QLatin1String("colour"))
-            area->colourLayout();
-        else if (layout == QLatin1String("sound"))
-            area->soundLayout();
-        else
-            area->editingLayout();
-        if (layout == QLatin1String("presets"))
-            area->showLibraryPage(true, 0);
-    });
+    ShownWindow s([layout](EditorWindow &w) { setLayout(w, layout); });
     QCOMPARE(s.w().size(), kWindow);
     int seen = 0;
     for (MonitorPanel *monitor : {s.w().sourceMonitor(), s.w().programMonitor()}) {
@@ -206,6 +212,31 @@ void TstEditorWindowFits::monitorsFitTheirPictures()
         QCOMPARE(logged(cut), 0);
     }
     QVERIFY(seen > 0);
+}
+
+void TstEditorWindowFits::timelineBarWhole_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("layout");
+    for (const char *code : {"en", "ru", "hy"})
+        for (const char *layout : {"standard", "sound", "presets"})
+            QTest::addRow("%s %s", code, layout) << QString::fromLatin1(code) << QString::fromLatin1(layout);
+}
+
+void TstEditorWindowFits::timelineBarWhole()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, layout);
+    Language installed(language);
+    ShownWindow s([layout](EditorWindow &w) { setLayout(w, layout); });
+    QCOMPARE(s.w().size(), kWindow);
+    QDockWidget *dock = s.w().layoutsArea()->dock(QStringLiteral("timeline"));
+    QVERIFY(seenInto(dock));
+    // Its keys show their words whole, or their icons alone with the words as tips.
+    QStringList cut;
+    for (const CutText &t : cutTexts(dock))
+        cut << line(t);
+    QCOMPARE(logged(cut), 0);
 }
 
 void TstEditorWindowFits::effectControlsNamesWhole()
