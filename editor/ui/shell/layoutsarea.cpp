@@ -26,13 +26,17 @@ constexpr int kMinLayoutHeight = 700;
 constexpr int kNoMaximum = 16777215;
 // The monitors never get less than this height from a dock beside them.
 constexpr int kLeastMonitorHeight = 240;
+constexpr int kLeastInspectorWidth = 270;
 
 } // namespace
 
 QList<int> standardLayoutWidths(int windowWidth)
 {
     const int w = std::max(kMinLayoutWidth, windowWidth);
-    return {w * 300 / 1590, w * 520 / 1590, w * 520 / 1590, w * 250 / 1590};
+    // The inspector's column, where the panels fold, keeps room for their keys' words.
+    const int inspector = std::max(w * 250 / 1590, kLeastInspectorWidth);
+    const int rest = w - inspector;
+    return {rest * 300 / 1340, rest * 520 / 1340, rest * 520 / 1340, inspector};
 }
 
 LayoutsArea::LayoutsArea(Services services, Host host)

@@ -163,9 +163,12 @@ void TstEditorWindow::standardLayoutWidths_data()
 {
     QTest::addColumn<int>("width");
     QTest::addColumn<QList<int>>("expected");
-    QTest::newRow("narrow counts as 1200") << 1000 << QList<int>({226, 392, 392, 188});
-    QTest::newRow("1200") << 1200 << QList<int>({226, 392, 392, 188});
-    QTest::newRow("first start") << 1600 << QList<int>({301, 523, 523, 251});
+    // The inspector's column never narrower than 270 pixels.
+    QTest::newRow("narrow counts as 1200") << 1000 << QList<int>({208, 360, 360, 270});
+    QTest::newRow("1200") << 1200 << QList<int>({208, 360, 360, 270});
+    QTest::newRow("1280") << 1280 << QList<int>({226, 391, 391, 270});
+    QTest::newRow("first start") << 1600 << QList<int>({297, 516, 516, 270});
+    QTest::newRow("1920") << 1920 << QList<int>({362, 628, 628, 301});
 }
 
 void TstEditorWindow::standardLayoutWidths()
