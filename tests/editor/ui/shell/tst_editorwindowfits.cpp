@@ -135,6 +135,8 @@ private slots:
     void standardLayoutWhole();
     void monitorsFitTheirPictures_data();
     void monitorsFitTheirPictures();
+    void panelsWhole_data();
+    void panelsWhole();
     void timelineBarWhole_data();
     void timelineBarWhole();
     void effectControlsNamesWhole_data() { addLanguages(); }
@@ -212,6 +214,37 @@ void TstEditorWindowFits::monitorsFitTheirPictures()
         QCOMPARE(logged(cut), 0);
     }
     QVERIFY(seen > 0);
+}
+
+void TstEditorWindowFits::panelsWhole_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("dock");
+    for (const char *code : {"en", "ru", "hy"})
+        for (const char *dock : {"review", "rundown", "quality", "assistant", "scopes", "graph", "multicam", "reference"})
+            QTest::addRow("%s %s", code, dock) << QString::fromLatin1(code) << QString::fromLatin1(dock);
+}
+
+void TstEditorWindowFits::panelsWhole()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, dock);
+    Language installed(language);
+    ShownWindow s([dock](EditorWindow &w) {
+        w.layoutsArea()->editingLayout();
+        w.panels()->showDock(dock);
+    });
+    QCOMPARE(s.w().size(), kWindow);
+    QDockWidget *shown = s.w().layoutsArea()->dock(dock);
+    QVERIFY(seenInto(shown));
+    // Each page of the panel, where it opens in the standard layout.
+    QStringList cut;
+    forEachPage(shown, [&cut](QWidget *part) {
+        for (const CutText &t : cutTexts(part))
+            cut << line(t);
+    });
+    cut.removeDuplicates();
+    QCOMPARE(logged(cut), 0);
 }
 
 void TstEditorWindowFits::timelineBarWhole_data()
