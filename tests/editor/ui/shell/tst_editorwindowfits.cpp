@@ -133,6 +133,8 @@ private slots:
     void initTestCase();
     void standardLayoutWhole_data() { addLanguages(); }
     void standardLayoutWhole();
+    void layoutsWhole_data();
+    void layoutsWhole();
     void monitorsFitTheirPictures_data();
     void monitorsFitTheirPictures();
     void panelsWhole_data();
@@ -173,6 +175,25 @@ void TstEditorWindowFits::standardLayoutWhole()
                             .arg(bar->width());
     }
     QCOMPARE(logged(tabs), 0);
+    QCOMPARE(logged(cutInShownParts(s.w())), 0);
+}
+
+void TstEditorWindowFits::layoutsWhole_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("layout");
+    for (const char *code : {"en", "ru", "hy"})
+        for (const char *layout : {"colour", "presets"})
+            QTest::addRow("%s %s", code, layout) << QString::fromLatin1(code) << QString::fromLatin1(layout);
+}
+
+void TstEditorWindowFits::layoutsWhole()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, layout);
+    Language installed(language);
+    ShownWindow s([layout](EditorWindow &w) { setLayout(w, layout); });
+    QCOMPARE(s.w().size(), kWindow);
     QCOMPARE(logged(cutInShownParts(s.w())), 0);
 }
 
