@@ -284,6 +284,11 @@ SubtitlePanel::SubtitlePanel(QWidget *parent)
     styleGrid->addWidget(bound(m_appear), 5, 1);
     styleGrid->addWidget(bound(m_appearLength), 5, 2);
     column->addLayout(styleGrid);
+    // Lists as narrow as a few letters, their long entries elided, so the panel fits a narrow column.
+    for (QComboBox *list : findChildren<QComboBox *>()) {
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->setMinimumContentsLength(6);
+    }
 
     // Wiring.
     connect(m_tracks, &QComboBox::activated, this, [this](int i) {
