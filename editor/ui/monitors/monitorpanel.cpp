@@ -216,7 +216,7 @@ MonitorPanel::MonitorPanel(int kind, std::shared_ptr<const EditorContext> contex
     connect(m_player, &Player::playingChanged, this, [this](bool playing) {
         m_playButton->setIcon(namedIcon(playing ? QStringLiteral("pause") : QStringLiteral("play")));
     });
-    setMinimumWidth(leastWidth());
+    setMinimumWidth(kLeastViewWidth + kCardEdge);
     arrangeKeys();
 }
 
@@ -501,24 +501,25 @@ void MonitorPanel::arrangeKeys()
         m_firstRow->addWidget(m_tail, 1);
 }
 
-int MonitorPanel::leastWidth() const
+int MonitorPanel::keysWidth() const
 {
-    const int least = std::max(firstRowWidth(), tailWidth(Qt::ToolButtonIconOnly)) + kCardEdge;
-    return std::max(least, kLeastViewWidth + kCardEdge);
+    const Qt::ToolButtonStyle shown =
+        m_labelledButtons.isEmpty() ? Qt::ToolButtonIconOnly : m_labelledButtons.first()->toolButtonStyle();
+    const int width = std::max(firstRowWidth(), tailWidth(Qt::ToolButtonIconOnly)) + kCardEdge;
+    for (QToolButton *b : m_labelledButtons)
+        b->setToolButtonStyle(shown);
+    return width;
 }
 
 void MonitorPanel::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-        setMinimumWidth(leastWidth());
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         arrangeKeys();
-    }
     QWidget::changeEvent(event);
 }
 
 void MonitorPanel::showEvent(QShowEvent *event)
 {
-    setMinimumWidth(leastWidth());
     arrangeKeys();
     QWidget::showEvent(event);
 }

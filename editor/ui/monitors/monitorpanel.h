@@ -29,6 +29,9 @@ class VideoView;
 class MonitorPanel : public QWidget
 {
     Q_OBJECT
+    // The narrowest the monitor shows its keys whole in: two rows of icons.
+    // Narrower (in a small window) the picture still fits and the keys are cut.
+    Q_PROPERTY(int keysWidth READ keysWidth)
 public:
     enum Kind { Source = 0, Program = 1 };
 
@@ -66,6 +69,7 @@ public:
     void setGuides(int guides);
     void setFramesChecked(bool on);
     bool framesChecked() const;
+    int keysWidth() const;
 
 signals:
     void timecodeRequested();
@@ -89,8 +93,7 @@ private:
     void arrangeKeys();
     int firstRowWidth() const;
     int tailWidth(Qt::ToolButtonStyle style) const;
-    // The narrowest the monitor lays its keys out in: two rows of icons.
-    int leastWidth() const;
+
     QToolButton *labelledButton(const QString &icon, const QString &text, const QString &tip);
     void buildGuidesMenu(QToolButton *button);
     void syncGuidesMenu();

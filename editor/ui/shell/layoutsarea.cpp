@@ -179,8 +179,10 @@ void LayoutsArea::showLibraryPage(bool show, int page)
     const int held = programWidth + inspectorWidth;
     const int most = std::max(0, room - kLeastWidth);
     const double keep = held > most && held > 0 ? double(most) / held : 1.0;
-    // The monitor never below the least width its keys take.
-    const int heldProgram = std::max(int(programWidth * keep), m_docks.program->minimumSizeHint().width());
+    // The monitor never below the width its keys take whole.
+    const QWidget *monitor = m_docks.program->widget();
+    const int keys = monitor ? monitor->property("keysWidth").toInt() : 0;
+    const int heldProgram = std::max(int(programWidth * keep), keys);
     const int heldInspector = std::max(0, std::min(int(inspectorWidth * keep), most - heldProgram));
     const int pageWidth = std::max(kLeastWidth, m_docks.program->geometry().left() - leftmost - kGap);
     window->setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
