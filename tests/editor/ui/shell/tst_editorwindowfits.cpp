@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QLayout>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
@@ -48,8 +49,12 @@ struct ShownWindow
         if (!QTest::qWaitForWindowExposed(&f.w()))
             return;
         layout(f.w());
-        // The layouts set their sizes a turn later.
+        // The layouts set their sizes a turn later, and the docks' bars lay out after.
         QTest::qWait(200);
+        for (QWidget *w : f.w().findChildren<QWidget *>())
+            if (w->layout())
+                w->layout()->activate();
+        QTest::qWait(100);
     }
     EditorWindow &w() { return f.w(); }
 };
@@ -194,7 +199,16 @@ void TstEditorWindowFits::layoutsWhole()
     Language installed(language);
     ShownWindow s([layout](EditorWindow &w) { setLayout(w, layout); });
     QCOMPARE(s.w().size(), kWindow);
-    QCOMPARE(logged(cutInShownParts(s.w())), 0);
+    // What the docks hold, each page of it (their title bars: see the standard layout).
+    QStringList cut;
+    for (QDockWidget *dock : s.w().findChildren<QDockWidget *>())
+        if (seenInto(dock))
+            forEachPage(dock->widget(), [&cut](QWidget *part) {
+                for (const CutText &t : cutTexts(part))
+                    cut << line(t);
+            });
+    cut.removeDuplicates();
+    QCOMPARE(logged(cut), 0);
 }
 
 void TstEditorWindowFits::monitorsFitTheirPictures_data()
