@@ -130,7 +130,6 @@ MonitorPanel::MonitorPanel(int kind, std::shared_ptr<const EditorContext> contex
     m_timecodeLabel->setToolTip(tr("Click to type a timecode to go to (Ctrl+Shift+G)"));
     m_timecodeLabel->installEventFilter(this);
     row->addWidget(m_timecodeLabel);
-    row->addStretch(1);
     m_statusLabel = new QLabel;
     m_statusLabel->setObjectName(QStringLiteral("status"));
     m_statusLabel->setFont(uiFont(12, 600));
