@@ -321,7 +321,8 @@ QWidget *ColorPanel::addSliderRow(int id, QGridLayout *grid)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     auto *label = new QLabel(paramLabel(id));
-    label->setFixedWidth(130);
+    // The sliders line up; a longer name in another language takes its width from the slider.
+    label->setMinimumWidth(130);
     r.slider = new QSlider(Qt::Horizontal);
     r.slider->setObjectName(QStringLiteral("colourSlider_%1").arg(QLatin1String(info.key)));
     r.slider->setFocusPolicy(Qt::NoFocus);

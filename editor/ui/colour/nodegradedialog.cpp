@@ -1,5 +1,7 @@
 #include "editor/ui/colour/nodegradedialog.h"
 
+#include "common/flowlayout.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -138,7 +140,9 @@ void NodeGradeEditor::build()
     connect(m_canvas, &NodeCanvas::toggled, this, &NodeGradeEditor::toggleNode);
     connect(m_canvas, &NodeCanvas::moved, this, &NodeGradeEditor::moveNode);
 
-    auto *buttons = new QHBoxLayout;
+    // The keys wrap, the controls stand one under the other: the editor also
+    // sits in a narrow dock.
+    auto *buttons = new FlowLayout;
     auto addButton = [&](const char *name, const QString &text, const std::function<void()> &run) {
         auto *b = new QPushButton(text);
         b->setObjectName(QLatin1String(name));
@@ -149,7 +153,6 @@ void NodeGradeEditor::build()
     addButton("nodeAddParallel", tr("Add parallel node"), [this] { addNode(true); });
     addButton("nodeRemove", tr("Remove node"), [this] { removeNode(); });
     addButton("nodeReset", tr("Reset node"), [this] { resetNode(); });
-    buttons->addStretch();
     layout->addLayout(buttons);
 
     m_controls = new QWidget;
@@ -160,7 +163,8 @@ void NodeGradeEditor::build()
     grid->addWidget(m_name, 0, 1, 1, 2);
     m_key = new QCheckBox(tr("Only the colours near one hue (qualifier)"));
     m_key->setObjectName(QStringLiteral("nodeKey"));
-    grid->addWidget(m_key, 0, 3, 1, 3);
+    grid->addWidget(m_key, 1, 0, 1, 3);
+    grid->setColumnStretch(1, 1);
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString &text) {
         syncChain();
         if (!hasSelection())
@@ -182,8 +186,8 @@ void NodeGradeEditor::build()
     for (int i = 0; i < controls.size(); ++i) {
         const NodeControl &c = controls.at(i);
         const QString key = QLatin1String(c.key);
-        const int row = 1 + i / 2;
-        const int column = (i % 2) * 3;
+        const int row = 2 + i;
+        const int column = 0;
         auto *slider = new QSlider(Qt::Horizontal);
         slider->setObjectName(QStringLiteral("node_%1").arg(key));
         slider->setRange(sliderPlace(c.minimum, c.scale), sliderPlace(c.maximum, c.scale));

@@ -1,5 +1,6 @@
 #include "editor/ui/colour/referencepanel.h"
 
+#include "common/flowlayout.h"
 #include "common/look.h"
 #include "editor/model/editorcontext.h"
 #include "editor/ui/monitors/videoview.h"
@@ -31,7 +32,8 @@ ReferencePanel::ReferencePanel(QWidget *parent)
     m_caption->setStyleSheet(QStringLiteral("color: %1;").arg(LookColors::muted.name()));
     layout->addWidget(m_caption);
 
-    auto *row = new QHBoxLayout;
+    // The keys and the list wrap in a narrow panel.
+    auto *row = new FlowLayout;
     auto *hold = new QPushButton(tr("Hold program frame"));
     hold->setObjectName(QStringLiteral("referenceHold"));
     hold->setFocusPolicy(Qt::NoFocus);
@@ -49,7 +51,6 @@ ReferencePanel::ReferencePanel(QWidget *parent)
     row->addWidget(hold);
     row->addWidget(open);
     row->addWidget(m_modes);
-    row->addStretch();
     layout->addLayout(row);
 }
 

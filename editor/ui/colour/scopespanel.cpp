@@ -46,14 +46,16 @@ ScopesPanel::ScopesPanel(QWidget *parent)
         top->addWidget(m_lists[i]);
         views->addWidget(m_views[i], 1);
     }
+    // The format on a line of its own, which wraps in a narrow panel.
     m_format = new QLabel(this);
     m_verdict = new QLabel(this);
-    m_verdict->setWordWrap(true);
-    for (QLabel *label : {m_format, m_verdict})
+    for (QLabel *label : {m_format, m_verdict}) {
+        label->setWordWrap(true);
         label->setStyleSheet(colourSheet(LookColors::muted));
+    }
     top->addStretch();
-    top->addWidget(m_format);
     layout->addLayout(top);
+    layout->addWidget(m_format);
     layout->addLayout(views, 1);
     layout->addWidget(m_verdict);
     setFormatText({});

@@ -245,6 +245,18 @@ void EffectControls::buildGroups()
     m_buildingMask = 0;
     m_buildingSound = false;
     m_columnLayout->addStretch(1);
+    // Wide enough for the longest name of a keyframe row or group in the
+    // language shown; the keyframe lane beside it gives way.
+    int widest = kColumnWidth;
+    const QMargins edge = m_columnLayout->contentsMargins();
+    for (int i = 0; i < m_columnLayout->count(); ++i) {
+        const QWidget *row = m_columnLayout->itemAt(i)->widget();
+        if (row
+            && (qobject_cast<const QLabel *>(row) || row->objectName().startsWith(QLatin1String("param"))
+                || row->objectName() == QLatin1String("motionPathRow")))
+            widest = std::max(widest, row->minimumSizeHint().width() + edge.left() + edge.right());
+    }
+    m_column->setFixedWidth(widest);
 }
 
 QLabel *EffectControls::groupHeading(const QString &title)

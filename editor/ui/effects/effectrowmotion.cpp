@@ -38,8 +38,9 @@ QWidget *motionRow(EffectControls &panel)
     auto *graph = new QToolButton;
     graph->setObjectName(QStringLiteral("graphEditor"));
     graph->setIcon(namedIcon(QStringLiteral("graph")));
-    graph->setText(tr("Graph editor"));
-    graph->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // Its icon alone, so that the row's words keep their room in every language.
+    graph->setAccessibleName(tr("Graph editor"));
+    graph->setToolButtonStyle(Qt::ToolButtonIconOnly);
     graph->setFocusPolicy(Qt::NoFocus);
     graph->setToolTip(tr("Curves of the keyframes: value and speed, Bezier handles, easing and loops (Ctrl+Alt+E)"));
     first->addWidget(curved);

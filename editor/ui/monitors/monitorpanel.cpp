@@ -25,8 +25,10 @@ namespace {
 
 constexpr QSize kPlayerPicture(1280, 720);
 constexpr int kStillSeconds = 10;
-constexpr int kNarrowFew = 560;
-constexpr int kNarrowMany = 700;
+// The card's margins and frame around the rows of keys.
+constexpr int kCardEdge = 16;
+constexpr int kLeastViewWidth = 160;
+constexpr int kLeastViewHeight = 90;
 constexpr int kAspectShift = 8;
 constexpr int kAspectMask = 0xF << kAspectShift;
 
@@ -48,6 +50,7 @@ MonitorPanel::MonitorPanel(int kind, std::shared_ptr<const EditorContext> contex
     : QWidget(parent),
       m_kind(kind)
 {
+    setProperty("fitsItsDock", true);
     m_player = new Player(kPlayerPicture, std::move(context), this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -55,7 +58,7 @@ MonitorPanel::MonitorPanel(int kind, std::shared_ptr<const EditorContext> contex
     outer->addWidget(makeCard(kind == Program ? tr("Program") : tr("Source"), &card));
 
     m_view = new VideoView;
-    m_view->setMinimumSize(240, 135);
+    m_view->setMinimumSize(kLeastViewWidth, kLeastViewHeight);
     m_view->setPlaceholder(kind == Program ? tr("Drag files onto the timeline to start the edit")
                                            : tr("Double-click a file in Media to view it here"));
     if (kind == Program) {
@@ -92,8 +95,13 @@ MonitorPanel::MonitorPanel(int kind, std::shared_ptr<const EditorContext> contex
     m_scrubBar = new ScrubBar;
     card->addWidget(m_scrubBar);
 
-    auto *row = new QHBoxLayout;
-    row->setSpacing(0);
+    // The keys stand in one row where the monitor is wide enough, else the
+    // status and the tool keys go to a second row (see arrangeKeys).
+    m_firstRow = new QHBoxLayout;
+    m_firstRow->setSpacing(0);
+    m_secondRow = new QHBoxLayout;
+    m_secondRow->setSpacing(0);
+    QHBoxLayout *row = m_firstRow;
     auto *start = transportButton(QStringLiteral("start"), tr("To the start (Home)"), 30);
     auto *back = transportButton(QStringLiteral("back"), tr("One frame back (Left)"), 30);
     m_playButton = transportButton(QStringLiteral("play"), tr("Play or stop (Space)"), 40);
@@ -125,8 +133,15 @@ MonitorPanel::MonitorPanel(int kind, std::shared_ptr<const EditorContext> contex
     m_statusLabel = new QLabel;
     m_statusLabel->setObjectName(QStringLiteral("status"));
     m_statusLabel->setFont(uiFont(12, 600));
-    row->addWidget(m_statusLabel);
-    row->addStretch(1);
+    m_tail = new QWidget;
+    m_tail->setObjectName(QStringLiteral("monitorKeys"));
+    auto *tail = new QHBoxLayout(m_tail);
+    tail->setContentsMargins(0, 0, 0, 0);
+    tail->setSpacing(0);
+    tail->addWidget(m_statusLabel);
+    tail->addStretch(1);
+    row->addWidget(m_tail, 1);
+    row = tail;
 
     if (kind == Program) {
         auto *cut =
@@ -187,7 +202,8 @@ MonitorPanel::MonitorPanel(int kind, std::shared_ptr<const EditorContext> contex
     guidesButton->setPopupMode(QToolButton::InstantPopup);
     buildGuidesMenu(guidesButton);
     row->addWidget(guidesButton);
-    card->addLayout(row);
+    card->addLayout(m_firstRow);
+    card->addLayout(m_secondRow);
 
     connect(m_scrubBar, &ScrubBar::seekRequested, this, [this](qint64 frame) {
         emit activated();
@@ -199,6 +215,8 @@ MonitorPanel::MonitorPanel(int kind, std::shared_ptr<const EditorContext> contex
     connect(m_player, &Player::playingChanged, this, [this](bool playing) {
         m_playButton->setIcon(namedIcon(playing ? QStringLiteral("pause") : QStringLiteral("play")));
     });
+    setMinimumWidth(kLeastViewWidth + kCardEdge);
+    arrangeKeys();
 }
 
 QToolButton *MonitorPanel::labelledButton(const QString &icon, const QString &text, const QString &tip)
@@ -432,12 +450,82 @@ void MonitorPanel::mousePressEvent(QMouseEvent *event)
     QWidget::mousePressEvent(event);
 }
 
-void MonitorPanel::resizeEvent(QResizeEvent *event)
+int MonitorPanel::firstRowWidth() const
 {
-    const int limit = m_labelledButtons.size() < 3 ? kNarrowFew : kNarrowMany;
-    const Qt::ToolButtonStyle style = width() < limit ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon;
+    int width = m_timecodeLabel->sizeHint().width();
+    for (int i = 0; i < m_firstRow->count(); ++i)
+        if (QWidget *w = m_firstRow->itemAt(i)->widget(); w && w != m_timecodeLabel && w != m_tail)
+            width += w->sizeHint().width();
+    return width + 6;
+}
+
+// Sets the keys' style to measure them; arrangeKeys sets the one that stays.
+int MonitorPanel::tailWidth(Qt::ToolButtonStyle style) const
+{
     for (QToolButton *b : m_labelledButtons)
         b->setToolButtonStyle(style);
+    // The status at its longest, so that the keys never move as it changes.
+    const QFontMetrics fm(m_statusLabel->font());
+    const QString longest =
+        m_kind == Source ? tr("Marked %1").arg(formatTimecode(0, 25)) : QStringLiteral("/ ") + formatTimecode(0, 25);
+    int width = std::max(fm.horizontalAdvance(longest), m_statusLabel->sizeHint().width()) + 8;
+    for (QToolButton *b : m_tail->findChildren<QToolButton *>())
+        width += b->sizeHint().width();
+    return width + 8;
+}
+
+void MonitorPanel::arrangeKeys()
+{
+    const int room = width() - kCardEdge;
+    const int first = firstRowWidth();
+    // One row with words, one row of icons, two rows with words, two rows of icons.
+    bool wrap = false;
+    Qt::ToolButtonStyle style = Qt::ToolButtonTextBesideIcon;
+    if (first + tailWidth(style) > room) {
+        style = Qt::ToolButtonIconOnly;
+        if (first + tailWidth(style) > room) {
+            wrap = true;
+            if (tailWidth(Qt::ToolButtonTextBesideIcon) <= room)
+                style = Qt::ToolButtonTextBesideIcon;
+        }
+    }
+    for (QToolButton *b : m_labelledButtons)
+        b->setToolButtonStyle(style);
+    if (wrap == m_wrapped)
+        return;
+    m_wrapped = wrap;
+    if (wrap)
+        m_secondRow->addWidget(m_tail, 1);
+    else
+        m_firstRow->addWidget(m_tail, 1);
+}
+
+int MonitorPanel::keysWidth() const
+{
+    const Qt::ToolButtonStyle shown =
+        m_labelledButtons.isEmpty() ? Qt::ToolButtonIconOnly : m_labelledButtons.first()->toolButtonStyle();
+    const int width = std::max(firstRowWidth(), tailWidth(Qt::ToolButtonIconOnly)) + kCardEdge;
+    for (QToolButton *b : m_labelledButtons)
+        b->setToolButtonStyle(shown);
+    return width;
+}
+
+void MonitorPanel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        arrangeKeys();
+    QWidget::changeEvent(event);
+}
+
+void MonitorPanel::showEvent(QShowEvent *event)
+{
+    arrangeKeys();
+    QWidget::showEvent(event);
+}
+
+void MonitorPanel::resizeEvent(QResizeEvent *event)
+{
+    arrangeKeys();
     QWidget::resizeEvent(event);
 }
 

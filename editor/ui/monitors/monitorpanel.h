@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QToolButton;
@@ -28,6 +29,9 @@ class VideoView;
 class MonitorPanel : public QWidget
 {
     Q_OBJECT
+    // The narrowest the monitor shows its keys whole in: two rows of icons.
+    // Narrower (in a small window) the picture still fits and the keys are cut.
+    Q_PROPERTY(int keysWidth READ keysWidth)
 public:
     enum Kind { Source = 0, Program = 1 };
 
@@ -65,6 +69,7 @@ public:
     void setGuides(int guides);
     void setFramesChecked(bool on);
     bool framesChecked() const;
+    int keysWidth() const;
 
 signals:
     void timecodeRequested();
@@ -80,8 +85,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    // The keys in one row or two, with words or icons alone, by the width.
+    void arrangeKeys();
+    int firstRowWidth() const;
+    int tailWidth(Qt::ToolButtonStyle style) const;
+
     QToolButton *labelledButton(const QString &icon, const QString &text, const QString &tip);
     void buildGuidesMenu(QToolButton *button);
     void syncGuidesMenu();
@@ -95,6 +107,10 @@ private:
     QLabel *m_statusLabel = nullptr;
     QToolButton *m_playButton = nullptr;
     QList<QToolButton *> m_labelledButtons;
+    QHBoxLayout *m_firstRow = nullptr;
+    QHBoxLayout *m_secondRow = nullptr;
+    QWidget *m_tail = nullptr; // the status and the tool keys
+    bool m_wrapped = false;
     MaskEditor *m_maskEditor = nullptr;
     FlexEditor *m_flexEditor = nullptr;
     DrawingEditor *m_drawingEditor = nullptr;

@@ -1,5 +1,6 @@
 #include "editor/ui/panels/assistantpanel.h"
 
+#include "common/flowlayout.h"
 #include "common/logcategories.h"
 #include "platform/secretstore.h"
 
@@ -110,11 +111,11 @@ AssistantPanel::AssistantPanel(QSettings *settings, QWidget *parent)
     m_transcript->setOpenLinks(false);
     m_transcript->setMinimumHeight(120);
     chatBox->addWidget(m_transcript, 1);
-    auto *askRow = new QHBoxLayout;
+    auto *askRow = new FlowLayout;
     m_requestField = new QLineEdit;
     m_requestField->setObjectName(QStringLiteral("assistantRequest"));
     m_requestField->setPlaceholderText(tr("What should be done? (Enter)"));
-    askRow->addWidget(m_requestField, 1);
+    askRow->addWidget(m_requestField);
     m_doItButton = new QPushButton(tr("Do it"));
     askRow->addWidget(m_doItButton);
     m_stopButton = new QPushButton(tr("Stop"));
@@ -122,12 +123,11 @@ AssistantPanel::AssistantPanel(QSettings *settings, QWidget *parent)
     m_stopButton->hide();
     askRow->addWidget(m_stopButton);
     chatBox->addLayout(askRow);
-    auto *optionRow = new QHBoxLayout;
+    auto *optionRow = new FlowLayout;
     m_hideNamesBox = new QCheckBox(tr("Hide file names"));
     m_hideNamesBox->setToolTip(tr("Clips are sent as \"footage 3\" instead of their file names"));
     m_hideNamesBox->setChecked(!m_settings || m_settings->value(kHideNamesKey, true).toBool());
     optionRow->addWidget(m_hideNamesBox);
-    optionRow->addStretch();
     auto *whatButton = new QPushButton(tr("What is sent"));
     auto *newButton = new QPushButton(tr("New conversation"));
     auto *offButton = new QPushButton(tr("Turn off"));
@@ -139,6 +139,7 @@ AssistantPanel::AssistantPanel(QSettings *settings, QWidget *parent)
     chatBox->addLayout(optionRow);
     m_costLabel = new QLabel;
     m_costLabel->setObjectName(QStringLiteral("assistantCost"));
+    m_costLabel->setWordWrap(true);
     chatBox->addWidget(m_costLabel);
     m_pages->addWidget(chatPage);
 

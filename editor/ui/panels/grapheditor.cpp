@@ -1,5 +1,6 @@
 #include "editor/ui/panels/grapheditor.h"
 
+#include "common/flowlayout.h"
 #include "common/look.h"
 #include "editor/ui/panels/graphview.h"
 #include "editor/ui/widgets/timecode.h"
@@ -22,7 +23,8 @@ GraphEditor::GraphEditor(QWidget *parent)
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(6, 4, 6, 6);
     v->setSpacing(4);
-    auto *row = new QHBoxLayout;
+    // The lists and the key wrap in a narrow panel.
+    auto *row = new FlowLayout;
     row->setSpacing(6);
 
     m_paramList = new QComboBox;
@@ -52,7 +54,6 @@ GraphEditor::GraphEditor(QWidget *parent)
     row->addWidget(m_easeList);
     row->addWidget(m_everyKey);
     row->addWidget(m_loopList);
-    row->addStretch();
     v->addLayout(row);
 
     m_view = new GraphView(this);

@@ -7,6 +7,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHeaderView>
@@ -41,11 +42,26 @@ InspectorPanel::InspectorPanel(QWidget *parent)
     m_size->setObjectName(QStringLiteral("inspectorSize"));
     m_rate = new QComboBox(this);
     m_rate->setObjectName(QStringLiteral("inspectorRate"));
-    m_safe = new QCheckBox(tr("Broadcast-safe colours"), this);
+    // The box's words wrap in a narrow column: a label beside it, which ticks it too.
+    m_safe = new QCheckBox(this);
     m_safe->setObjectName(QStringLiteral("inspectorSafe"));
-    form->addRow(tr("Frame size"), m_size);
-    form->addRow(tr("Frame rate"), m_rate);
-    form->addRow(QString(), m_safe);
+    m_safe->setAccessibleName(tr("Broadcast-safe colours"));
+    auto *safeWords = new QLabel(tr("Broadcast-safe colours"), this);
+    safeWords->setObjectName(QStringLiteral("inspectorSafeWords"));
+    safeWords->setWordWrap(true);
+    safeWords->setBuddy(m_safe);
+    safeWords->installEventFilter(this);
+    auto *safeRow = new QHBoxLayout;
+    safeRow->setSpacing(6);
+    safeRow->addWidget(m_safe, 0, Qt::AlignTop);
+    safeRow->addWidget(safeWords, 1);
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    for (auto [words, field] : {std::pair{tr("Frame size"), m_size}, std::pair{tr("Frame rate"), m_rate}}) {
+        auto *name = new QLabel(words, this);
+        name->setWordWrap(true);
+        form->addRow(name, field);
+    }
+    form->addRow(safeRow);
     inner->addLayout(form);
     connect(m_size, &QComboBox::activated, this, &InspectorPanel::sendFormat);
     connect(m_rate, &QComboBox::activated, this, &InspectorPanel::sendFormat);
@@ -194,6 +210,16 @@ QString InspectorPanel::summaryOf(const Project &project, const QSet<int32_t> &s
         + tr("On %n track(s), from %1 to %2", nullptr, int(tracks.size()))
               .arg(formatTimecode(first, fps), formatTimecode(last, fps))
         + QLatin1Char('\n') + tr("Together %1").arg(formatTimecode(total, fps));
+}
+
+bool InspectorPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && m_safe->isEnabled() && qobject_cast<QLabel *>(watched)
+        && static_cast<QLabel *>(watched)->buddy() == m_safe) {
+        m_safe->toggle();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace editor

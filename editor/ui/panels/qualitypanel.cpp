@@ -1,5 +1,6 @@
 #include "editor/ui/panels/qualitypanel.h"
 
+#include "common/flowlayout.h"
 #include "common/look.h"
 #include "editor/model/editorcontext.h"
 #include "editor/quality/qualityreport.h"
@@ -57,7 +58,7 @@ QualityPanel::QualityPanel(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(6);
-    auto *top = new QHBoxLayout;
+    auto *top = new FlowLayout;
     m_run = new QPushButton(tr("Run quality check"));
     m_run->setObjectName(QStringLiteral("primary"));
     m_stopButton = new QPushButton(tr("Stop"));
@@ -73,7 +74,6 @@ QualityPanel::QualityPanel(QWidget *parent)
         w->setFocusPolicy(Qt::NoFocus);
         top->addWidget(w);
     }
-    top->addStretch();
     layout->addLayout(top);
     m_progress = new QProgressBar;
     m_progress->setRange(0, kProgressSteps);
@@ -93,14 +93,13 @@ QualityPanel::QualityPanel(QWidget *parent)
     m_list->header()->setStretchLastSection(true);
     m_list->setIconSize(QSize(64, 36));
     layout->addWidget(m_list, 1);
-    auto *bottom = new QHBoxLayout;
+    auto *bottom = new FlowLayout;
     m_markers = new QPushButton(tr("Add as markers"));
     m_export = new QPushButton(tr("Export report..."));
     m_markers->setEnabled(false);
     m_export->setEnabled(false);
     bottom->addWidget(m_markers);
     bottom->addWidget(m_export);
-    bottom->addStretch();
     layout->addLayout(bottom);
 
     connect(m_run, &QPushButton::clicked, this, &QualityPanel::run);

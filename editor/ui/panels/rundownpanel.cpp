@@ -1,5 +1,6 @@
 #include "editor/ui/panels/rundownpanel.h"
 
+#include "common/flowlayout.h"
 #include "common/look.h"
 #include "editor/catalog/namedicons.h"
 #include "editor/graphics/broadcast/rundown.h"
@@ -143,6 +144,7 @@ QWidget *RundownPanel::buildRundownTab()
     m_summary = new QLabel;
     m_summary->setObjectName(QStringLiteral("rundownSummary"));
     m_summary->setFont(uiFont(13, 600));
+    m_summary->setWordWrap(true);
     v->addWidget(m_summary);
 
     auto *add = makePanelButton(tr("New story"), tr("Add a story after the selected one"));
@@ -175,11 +177,10 @@ QWidget *RundownPanel::buildRundownTab()
         makePanelButton(tr("Template..."), tr("A new sequence laid out as a news package, programme, commercial..."),
                         QStringLiteral("preset"));
     templ->setObjectName(QStringLiteral("rundownTemplate"));
-    auto *buttons = new QHBoxLayout;
+    auto *buttons = new FlowLayout;
     buttons->setSpacing(3);
     for (QPushButton *b : {add, m_remove, m_up, m_down})
         buttons->addWidget(b);
-    buttons->addStretch();
     for (QPushButton *b : {import, exportButton, buildButton, templ})
         buttons->addWidget(b);
     v->addLayout(buttons);
@@ -233,11 +234,10 @@ QWidget *RundownPanel::buildSegmentsTab()
                                          "lengths as planned"));
     toRundown->setObjectName(QStringLiteral("segmentsToRundown"));
     m_segmentButtons = {goTo, mark, ripple, copy};
-    auto *buttons = new QHBoxLayout;
+    auto *buttons = new FlowLayout;
     buttons->setSpacing(3);
     for (QPushButton *b : {goTo, mark, ripple, copy, toRundown})
         buttons->addWidget(b);
-    buttons->addStretch();
     v->addLayout(buttons);
     connect(m_segments, &QTreeWidget::itemSelectionChanged, this, [this] {
         for (QPushButton *b : m_segmentButtons)

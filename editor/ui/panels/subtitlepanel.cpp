@@ -1,5 +1,6 @@
 #include "editor/ui/panels/subtitlepanel.h"
 
+#include "common/flowlayout.h"
 #include "common/look.h"
 #include "editor/model/editorcontext.h"
 #include "editor/subtitles/ebustl.h"
@@ -73,7 +74,7 @@ SubtitlePanel::SubtitlePanel(QWidget *parent)
     };
 
     // Tracks.
-    auto *trackRow = new QHBoxLayout;
+    auto *trackRow = new FlowLayout;
     m_tracks = new QComboBox(this);
     named(m_tracks, "subtitleTracks");
     m_tracks->setToolTip(tr("Subtitle tracks of this sequence, one per language"));
@@ -87,7 +88,7 @@ SubtitlePanel::SubtitlePanel(QWidget *parent)
             &SubtitlePanel::duplicateTrack);
     connect(trackMenu->addAction(tr("Delete the track")), &QAction::triggered, this, &SubtitlePanel::deleteTrack);
     trackButton->setMenu(trackMenu);
-    trackRow->addWidget(m_tracks, 1);
+    trackRow->addWidget(m_tracks);
     trackRow->addWidget(newTrackButton);
     trackRow->addWidget(bound(trackButton));
     column->addLayout(trackRow);
@@ -116,7 +117,7 @@ SubtitlePanel::SubtitlePanel(QWidget *parent)
     trackGrid->addWidget(m_preview, 2, 0, 1, 2);
     column->addLayout(trackGrid);
 
-    auto *fileRow = new QHBoxLayout;
+    auto *fileRow = new FlowLayout;
     auto *speech = new QPushButton(tr("Speech to text..."), this);
     named(speech, "subtitleSpeech");
     speech->setToolTip(tr("Automatic speech recognition: listens to the sequence's sound and writes it as a new "
@@ -141,7 +142,6 @@ SubtitlePanel::SubtitlePanel(QWidget *parent)
     fileRow->addWidget(speech);
     fileRow->addWidget(bound(importButton));
     fileRow->addWidget(bound(exportButton));
-    fileRow->addStretch(1);
     column->addLayout(fileRow);
 
     // Cues.
@@ -163,8 +163,8 @@ SubtitlePanel::SubtitlePanel(QWidget *parent)
     m_status->setObjectName(QStringLiteral("status"));
     column->addWidget(m_status);
 
-    auto *cueGrid = new QGridLayout;
-    cueGrid->setSpacing(4);
+    // The keys wrap in a narrow column.
+    auto *cueGrid = new FlowLayout;
     auto *add = new QPushButton(tr("Add at the playhead"), this);
     named(add, "subtitleAdd");
     auto *remove = new QPushButton(tr("Delete"), this);
@@ -183,17 +183,16 @@ SubtitlePanel::SubtitlePanel(QWidget *parent)
     m_cuePosition->addItem(tr("Middle"), 2);
     m_cuePosition->setToolTip(tr("Where this subtitle stands, for example at the top while a name strap is at the "
                                  "bottom"));
-    cueGrid->addWidget(bound(add), 0, 0);
-    cueGrid->addWidget(bound(remove), 0, 1);
-    cueGrid->addWidget(bound(startHereButton), 1, 0);
-    cueGrid->addWidget(bound(endHereButton), 1, 1);
-    cueGrid->addWidget(bound(m_cuePosition), 2, 0, 1, 2);
+    cueGrid->addWidget(bound(add));
+    cueGrid->addWidget(bound(remove));
+    cueGrid->addWidget(bound(startHereButton));
+    cueGrid->addWidget(bound(endHereButton));
+    cueGrid->addWidget(bound(m_cuePosition));
     column->addLayout(cueGrid);
 
     // Timing.
     column->addWidget(sectionLabel(tr("Synchronization")));
-    auto *syncGrid = new QGridLayout;
-    syncGrid->setHorizontalSpacing(4);
+    auto *syncGrid = new FlowLayout;
     m_offset = new QSpinBox(this);
     named(m_offset, "subtitleOffset");
     m_offset->setRange(-600000, 600000);
@@ -209,10 +208,10 @@ SubtitlePanel::SubtitlePanel(QWidget *parent)
     named(stretchButton, "subtitleStretch");
     stretchButton->setToolTip(tr("Keeps the first subtitle and stretches the rest so the last starts at the "
                                  "playhead: for subtitles made at another frame rate or that drift"));
-    syncGrid->addWidget(bound(m_offset), 0, 0);
-    syncGrid->addWidget(bound(moveAllButton), 0, 1);
-    syncGrid->addWidget(bound(firstButton), 1, 0);
-    syncGrid->addWidget(bound(stretchButton), 1, 1);
+    syncGrid->addWidget(bound(m_offset));
+    syncGrid->addWidget(bound(moveAllButton));
+    syncGrid->addWidget(bound(firstButton));
+    syncGrid->addWidget(bound(stretchButton));
     column->addLayout(syncGrid);
 
     // Style.
@@ -285,6 +284,11 @@ SubtitlePanel::SubtitlePanel(QWidget *parent)
     styleGrid->addWidget(bound(m_appear), 5, 1);
     styleGrid->addWidget(bound(m_appearLength), 5, 2);
     column->addLayout(styleGrid);
+    // Lists as narrow as a few letters, their long entries elided, so the panel fits a narrow column.
+    for (QComboBox *list : findChildren<QComboBox *>()) {
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->setMinimumContentsLength(6);
+    }
 
     // Wiring.
     connect(m_tracks, &QComboBox::activated, this, [this](int i) {

@@ -401,6 +401,8 @@ void BarsArea::fitHeaderToWidget(QWidget *room)
 
 bool BarsArea::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_timelineBar && event->type() == QEvent::Resize)
+        fitTimelineBarTo(static_cast<QResizeEvent *>(event)->size().width());
     if (watched == m_headerRoom && event->type() == QEvent::Resize)
         fitHeaderTo(static_cast<QResizeEvent *>(event)->size().width());
     // Words that grow later (the title, a language's own) fit again too.
@@ -408,6 +410,20 @@ bool BarsArea::eventFilter(QObject *watched, QEvent *event)
         && m_header->sizeHint().width() > m_headerRoom->width())
         fitHeaderTo(m_headerRoom->width());
     return QObject::eventFilter(watched, event);
+}
+
+void BarsArea::fitTimelineBarTo(int width)
+{
+    const auto setWords = [this](bool on) {
+        for (QToolButton *key : std::as_const(m_timelineWorded))
+            key->setToolButtonStyle(on ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+        m_timelineRow->invalidate();
+    };
+    setWords(true);
+    // The card's margins and frame around the row.
+    constexpr int kCardEdge = 16;
+    if (m_timelineRow->sizeHint().width() > width - kCardEdge)
+        setWords(false);
 }
 
 bool BarsArea::fitHeaderTo(int width)
@@ -700,6 +716,12 @@ QWidget *BarsArea::buildTimelineBar()
                  [this] { m_services.panels->timeline()->zoomToFit(); });
     setSegments(segment);
     card->addLayout(top, 0);
+    m_timelineBar = bar;
+    m_timelineRow = top;
+    for (int i = 0; i < top->count(); ++i)
+        if (auto *key = qobject_cast<QToolButton *>(top->itemAt(i)->widget()); key && !key->text().isEmpty())
+            m_timelineWorded.append(key);
+    bar->installEventFilter(this);
 
     auto *body = new QHBoxLayout;
     body->setSpacing(4);

@@ -109,6 +109,9 @@ public:
     void fitHeaderToWidget(QWidget *room);
     // Around the timeline and level meter the panels area holds already.
     QWidget *buildTimelineBar();
+    // The timeline bar's worded keys show their icons alone (their words in the
+    // tool tips) while the bar is narrower than the keys with their words.
+    void fitTimelineBarTo(int width);
     // Put first into the menu widget's layout.
     void buildMenuBar(QWidget *menuWidget);
     // The window's own commands, then the montage list; the command table's
@@ -185,6 +188,9 @@ private:
     QList<QPair<QAbstractButton *, QString>> m_headerWords;
     bool m_headerCompact = false;
     QWidget *m_headerRoom = nullptr;
+    QWidget *m_timelineBar = nullptr;
+    QBoxLayout *m_timelineRow = nullptr;
+    QList<QToolButton *> m_timelineWorded;
     StatusLabel *m_statusLabel = nullptr;
     QTimer *m_statusTimer = nullptr;
     QLabel *m_titleLabel = nullptr;

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <utility>
+
 namespace editor {
 
 namespace {
@@ -24,13 +26,17 @@ constexpr int kMinLayoutHeight = 700;
 constexpr int kNoMaximum = 16777215;
 // The monitors never get less than this height from a dock beside them.
 constexpr int kLeastMonitorHeight = 240;
+constexpr int kLeastInspectorWidth = 270;
 
 } // namespace
 
 QList<int> standardLayoutWidths(int windowWidth)
 {
     const int w = std::max(kMinLayoutWidth, windowWidth);
-    return {w * 300 / 1590, w * 520 / 1590, w * 520 / 1590, w * 250 / 1590};
+    // The inspector's column, where the panels fold, keeps room for their keys' words.
+    const int inspector = std::max(w * 250 / 1590, kLeastInspectorWidth);
+    const int rest = w - inspector;
+    return {rest * 300 / 1340, rest * 520 / 1340, rest * 520 / 1340, inspector};
 }
 
 LayoutsArea::LayoutsArea(Services services, Host host)
@@ -97,12 +103,28 @@ void LayoutsArea::applySizes(const QList<QDockWidget *> &wide, const QList<int> 
     QTimer::singleShot(0, m_services.window, apply);
 }
 
+void LayoutsArea::keepWindowSize()
+{
+    QMainWindow *window = m_services.window;
+    if (m_keptSize.isValid() || !window->isVisible() || window->isMaximized() || window->isFullScreen())
+        return;
+    // While a layout is set out, the docks pass through places whose least
+    // widths add up to more than the window: it may grow, and gets its size back.
+    m_keptSize = window->size();
+    QTimer::singleShot(0, window, [this] {
+        const QSize size = std::exchange(m_keptSize, QSize());
+        if (m_services.window->size() != size)
+            m_services.window->resize(size);
+    });
+}
+
 void LayoutsArea::leavePresetsMode()
 {
     if (!m_presetsMode) {
         updateLibraryTitle();
         return;
     }
+    keepWindowSize();
     m_presetsMode = false;
     m_services.window->setCorner(Qt::TopLeftCorner, Qt::DockWidgetArea(m_savedTopLeft));
     m_services.window->setCorner(Qt::BottomLeftCorner, Qt::DockWidgetArea(m_savedBottomLeft));
@@ -128,6 +150,7 @@ void LayoutsArea::showLibraryPage(bool show, int page)
         leavePresetsMode();
         return;
     }
+    keepWindowSize();
     QMainWindow *window = m_services.window;
     m_presetsState = window->saveState(kStateVersion);
     m_savedTopLeft = window->corner(Qt::TopLeftCorner);
@@ -156,8 +179,11 @@ void LayoutsArea::showLibraryPage(bool show, int page)
     const int held = programWidth + inspectorWidth;
     const int most = std::max(0, room - kLeastWidth);
     const double keep = held > most && held > 0 ? double(most) / held : 1.0;
-    const int heldProgram = int(programWidth * keep);
-    const int heldInspector = int(inspectorWidth * keep);
+    // The monitor never below the width its keys take whole.
+    const QWidget *monitor = m_docks.program->widget();
+    const int keys = monitor ? monitor->property("keysWidth").toInt() : 0;
+    const int heldProgram = std::max(int(programWidth * keep), keys);
+    const int heldInspector = std::max(0, std::min(int(inspectorWidth * keep), most - heldProgram));
     const int pageWidth = std::max(kLeastWidth, m_docks.program->geometry().left() - leftmost - kGap);
     window->setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
     window->setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
@@ -182,6 +208,7 @@ void LayoutsArea::updateLibraryTitle()
 
 void LayoutsArea::editingLayout()
 {
+    keepWindowSize();
     leavePresetsMode();
     m_host.mixerPageMode(false);
     setMixerConsoleLook(false);
@@ -209,7 +236,10 @@ void LayoutsArea::editingLayout()
     for (QDockWidget *d :
          {m_docks.graph, m_docks.scopes, m_docks.reference, m_docks.colourNodes, m_docks.flex, m_docks.threeD})
         m_services.window->tabifyDockWidget(m_docks.source, d);
-    for (QDockWidget *d : {m_docks.colourNodes, m_docks.flex, m_docks.threeD})
+    // The monitor's tab group holds what editing needs at hand, each tab named
+    // whole; the mixer, the grading and the analysis panels join it when opened.
+    for (QDockWidget *d : {m_docks.mixer, m_docks.multicam, m_docks.graph, m_docks.scopes, m_docks.reference,
+                           m_docks.colourNodes, m_docks.flex, m_docks.threeD})
         d->hide();
     m_host.leaveThreeDSwitch();
     m_docks.source->raise();
@@ -232,6 +262,7 @@ void LayoutsArea::resetDockWidths()
 
 void LayoutsArea::colourLayout()
 {
+    keepWindowSize();
     leavePresetsMode();
     m_host.leaveThreeDSwitch();
     m_host.mixerPageMode(false);
@@ -265,6 +296,7 @@ void LayoutsArea::colourLayout()
 
 void LayoutsArea::soundLayout()
 {
+    keepWindowSize();
     leavePresetsMode();
     m_host.leaveThreeDSwitch();
     m_host.mixerPageMode(true);
@@ -306,7 +338,8 @@ void LayoutsArea::closeEveryWindow()
 void LayoutsArea::foldPanels()
 {
     for (QTabBar *bar : m_services.window->findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly)) {
-        bar->setElideMode(Qt::ElideRight);
+        // A tab shows its whole name; tabs beyond the bar's width are reached by its arrows.
+        bar->setElideMode(Qt::ElideNone);
         bar->setUsesScrollButtons(true);
         if (!bar->property("jorvFloatTab").toBool()) {
             bar->setProperty("jorvFloatTab", true);
@@ -427,6 +460,20 @@ QDockWidget *LayoutsArea::makeDock(QWidget *widget, const QString &title, const 
 {
     auto *dock = new QDockWidget(title, m_services.window);
     dock->setObjectName(objectName);
+    dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
+                      | QDockWidget::DockWidgetFloatable);
+    dock->setTitleBarWidget(new PanelBar(dock));
+    m_dockList.append(dock);
+    const auto later = [this] { QTimer::singleShot(0, m_services.window, [this] { foldPanels(); }); };
+    QObject::connect(dock, &QDockWidget::topLevelChanged, m_services.window, later);
+    QObject::connect(dock, &QDockWidget::dockLocationChanged, m_services.window, later);
+    QObject::connect(dock, &QDockWidget::visibilityChanged, m_services.window, later);
+    // A panel that lays itself out in any room it gets (a monitor letterboxes
+    // its picture) is never scrolled: its dock is never narrower than it.
+    if (widget->property("fitsItsDock").toBool()) {
+        dock->setWidget(widget);
+        return dock;
+    }
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("panelScroll"));
     scroll->setWidgetResizable(true);
@@ -437,14 +484,6 @@ QDockWidget *LayoutsArea::makeDock(QWidget *widget, const QString &title, const 
     scroll->verticalScrollBar()->setObjectName(QStringLiteral("panelSlide"));
     scroll->setWidget(widget);
     dock->setWidget(scroll);
-    dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
-                      | QDockWidget::DockWidgetFloatable);
-    dock->setTitleBarWidget(new PanelBar(dock));
-    m_dockList.append(dock);
-    const auto later = [this] { QTimer::singleShot(0, m_services.window, [this] { foldPanels(); }); };
-    QObject::connect(dock, &QDockWidget::topLevelChanged, m_services.window, later);
-    QObject::connect(dock, &QDockWidget::dockLocationChanged, m_services.window, later);
-    QObject::connect(dock, &QDockWidget::visibilityChanged, m_services.window, later);
     return dock;
 }
 

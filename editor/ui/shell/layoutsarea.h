@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QList>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -125,6 +126,8 @@ private:
     // room from its own dock area, never below the monitors' least height).
     void rememberMonitorRow();
     void keepMonitorRow();
+    // The window's size as a layout begins, given back once it is set out.
+    void keepWindowSize();
 
     Services m_services;
     Host m_host;
@@ -138,6 +141,7 @@ private:
     int m_savedTopLeft = 4;
     int m_savedBottomLeft = 8;
     int m_monitorHeight = 0;
+    QSize m_keptSize;
 };
 
 } // namespace editor

@@ -1,5 +1,6 @@
 #include "editor/ui/team/reviewpanel.h"
 
+#include "common/flowlayout.h"
 #include "common/look.h"
 #include "editor/catalog/namedicons.h"
 #include "editor/team/team.h"
@@ -12,7 +13,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -149,14 +149,13 @@ ReviewPanel::ReviewPanel(Team *team, QWidget *parent)
     m_comments->setIconSize(QSize(64, 36));
     m_comments->setWordWrap(true);
     commentsBox->addWidget(m_comments, 1);
-    auto *commentButtons = new QHBoxLayout;
+    auto *commentButtons = new FlowLayout;
     m_replyButton = new QPushButton(tr("Reply"));
     m_resolveButton = new QPushButton(namedIcon(QStringLiteral("check")), tr("Resolved"));
     m_deleteButton = new QPushButton(namedIcon(QStringLiteral("trash")), QString());
     m_deleteButton->setToolTip(tr("Delete the comment (your own; the owner may delete any)"));
     commentButtons->addWidget(m_replyButton);
     commentButtons->addWidget(m_resolveButton);
-    commentButtons->addStretch();
     commentButtons->addWidget(m_deleteButton);
     commentsBox->addLayout(commentButtons);
     m_tabs->addTab(commentsTab, tr("Comments"));
@@ -206,7 +205,8 @@ ReviewPanel::ReviewPanel(Team *team, QWidget *parent)
     m_versions->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_versions->setObjectName(QStringLiteral("reviewVersions"));
     versionsBox->addWidget(m_versions, 1);
-    auto *versionButtons = new QGridLayout;
+    // The keys wrap in a narrow column.
+    auto *versionButtons = new FlowLayout;
     m_saveVersionButton = new QPushButton(namedIcon(QStringLiteral("preset")), tr("Save a version..."));
     m_compareButton = new QPushButton(tr("Compare"));
     m_compareButton->setToolTip(tr("One version: with the edit as it is now. Two versions: with each other."));
@@ -216,12 +216,12 @@ ReviewPanel::ReviewPanel(Team *team, QWidget *parent)
     m_changesButton = new QPushButton(tr("Ask for changes..."));
     m_copyButton = new QPushButton(namedIcon(QStringLiteral("export")), tr("Review copy..."));
     m_copyButton->setToolTip(tr("A small MP4 with the project and version marked in the corner, for a client without JORV Editor"));
-    versionButtons->addWidget(m_saveVersionButton, 0, 0);
-    versionButtons->addWidget(m_compareButton, 0, 1);
-    versionButtons->addWidget(m_restoreButton, 0, 2);
-    versionButtons->addWidget(m_approveButton, 1, 0);
-    versionButtons->addWidget(m_changesButton, 1, 1);
-    versionButtons->addWidget(m_copyButton, 1, 2);
+    versionButtons->addWidget(m_saveVersionButton);
+    versionButtons->addWidget(m_compareButton);
+    versionButtons->addWidget(m_restoreButton);
+    versionButtons->addWidget(m_approveButton);
+    versionButtons->addWidget(m_changesButton);
+    versionButtons->addWidget(m_copyButton);
     versionsBox->addLayout(versionButtons);
     m_tabs->addTab(versionsTab, tr("Versions"));
     // Choosing rows only sets the buttons: rebuilding the list under the pointer would lose a range.
@@ -262,13 +262,12 @@ ReviewPanel::ReviewPanel(Team *team, QWidget *parent)
     m_members->verticalHeader()->hide();
     m_members->setMinimumHeight(90);
     teamBox->addWidget(m_members);
-    auto *peopleRow = new QHBoxLayout;
+    auto *peopleRow = new FlowLayout;
     auto *addButton = new QPushButton(tr("Add a person"));
     auto *removeButton = new QPushButton(namedIcon(QStringLiteral("trash")), QString());
     removeButton->setToolTip(tr("Remove the chosen person"));
     peopleRow->addWidget(addButton);
     peopleRow->addWidget(removeButton);
-    peopleRow->addStretch();
     teamBox->addLayout(peopleRow);
     m_grid = new QTableWidget(4, 6);
     QStringList titles;
@@ -291,11 +290,10 @@ ReviewPanel::ReviewPanel(Team *team, QWidget *parent)
     mediaRow->addWidget(m_mediaField, 1);
     mediaRow->addWidget(browse);
     teamBox->addLayout(mediaRow);
-    auto *teamButtons = new QHBoxLayout;
+    auto *teamButtons = new FlowLayout;
     m_saveTeamButton = new QPushButton(namedIcon(QStringLiteral("check")), tr("Save the team"));
     m_handOverButton = new QPushButton(tr("Hand over the project..."));
     teamButtons->addWidget(m_saveTeamButton);
-    teamButtons->addStretch();
     teamButtons->addWidget(m_handOverButton);
     teamBox->addLayout(teamButtons);
     m_tabs->addTab(teamTab, tr("Team"));

@@ -1,5 +1,6 @@
 #include "editor/ui/timeline/medialibrary.h"
 
+#include "common/flowlayout.h"
 #include "common/look.h"
 #include "editor/catalog/namedicons.h"
 #include "editor/ui/timeline/mediacache.h"
@@ -91,8 +92,8 @@ MediaLibrary::MediaLibrary(MediaCache *cache, QWidget *parent)
     QBoxLayout *card = nullptr;
     outer->addWidget(makeCard(tr("Media"), &card));
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(4);
+    // The keys and the count wrap to a second row in a narrow column.
+    auto *buttons = new FlowLayout;
     auto *import = new QPushButton(namedIcon(QStringLiteral("import")), tr("Import..."));
     import->setIconSize(QSize(18, 18));
     import->setMinimumHeight(28);
@@ -119,7 +120,6 @@ MediaLibrary::MediaLibrary(MediaCache *cache, QWidget *parent)
     make->setMenu(menu);
     buttons->addWidget(import);
     buttons->addWidget(make);
-    buttons->addStretch(1);
     m_statusLabel = new QLabel;
     m_statusLabel->setObjectName(QStringLiteral("status"));
     buttons->addWidget(m_statusLabel);

@@ -34,6 +34,9 @@ struct Lane
         panel->show();
         panel->setProject(project, {clip});
         QApplication::processEvents();
+        // The names' column takes what its longest name needs; the lane gets the width asked for.
+        panel->resize(panel->width() + width - lane()->width(), 900);
+        QApplication::processEvents();
     }
     KeyframeLane *lane() const { return panel->lane(); }
     // The centre of the band of a parameter's row, in lane coordinates.

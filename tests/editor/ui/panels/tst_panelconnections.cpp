@@ -844,10 +844,11 @@ void TstPanelConnections::rows_data()
         QList<QTabBar *> bars = f.w().findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly);
         QVERIFY(!bars.isEmpty());
         for (QTabBar *bar : bars)
-            bar->setElideMode(Qt::ElideNone);
+            bar->setElideMode(Qt::ElideRight);
         emit f.w().tabifiedDockWidgetActivated(f.w().layoutsArea()->foldList().constFirst());
+        // Tabs keep their whole names; the bar's arrows reach those beyond its width.
         for (QTabBar *bar : bars) {
-            QCOMPARE(bar->elideMode(), Qt::ElideRight);
+            QCOMPARE(bar->elideMode(), Qt::ElideNone);
             QVERIFY(bar->usesScrollButtons());
         }
     });

@@ -109,9 +109,11 @@ void TstEditorWindow::firstStartStandsInTheStandardLayout()
     EditorWindow &w = f.w();
     QCOMPARE(w.size(), QSize(1600, 940));
     QCOMPARE(w.layoutsArea()->dockList().size(), 21);
-    for (const char *hidden : {"nodes", "flex", "threed", "presets"})
+    // The mixer, grading and analysis panels wait until opened, so that the monitor's tabs fit.
+    for (const char *hidden :
+         {"mixer", "multicam", "graph", "scopes", "reference", "nodes", "flex", "threed", "presets"})
         QVERIFY2(w.layoutsArea()->dock(QString::fromLatin1(hidden))->isHidden(), hidden);
-    QCOMPARE(shownDocks(w).size(), 21 - 3);
+    QCOMPARE(shownDocks(w).size(), 21 - 8);
     QCOMPARE(w.panels()->programMonitor()->guides(), 0);
     QCOMPARE(w.panels()->sourceMonitor()->guides(), 0);
     QVERIFY(w.panels()->programMonitor()->maskEditor()->showMotionPath());
@@ -161,9 +163,12 @@ void TstEditorWindow::standardLayoutWidths_data()
 {
     QTest::addColumn<int>("width");
     QTest::addColumn<QList<int>>("expected");
-    QTest::newRow("narrow counts as 1200") << 1000 << QList<int>({226, 392, 392, 188});
-    QTest::newRow("1200") << 1200 << QList<int>({226, 392, 392, 188});
-    QTest::newRow("first start") << 1600 << QList<int>({301, 523, 523, 251});
+    // The inspector's column never narrower than 270 pixels.
+    QTest::newRow("narrow counts as 1200") << 1000 << QList<int>({208, 360, 360, 270});
+    QTest::newRow("1200") << 1200 << QList<int>({208, 360, 360, 270});
+    QTest::newRow("1280") << 1280 << QList<int>({226, 391, 391, 270});
+    QTest::newRow("first start") << 1600 << QList<int>({297, 516, 516, 270});
+    QTest::newRow("1920") << 1920 << QList<int>({362, 628, 628, 301});
 }
 
 void TstEditorWindow::standardLayoutWidths()
