@@ -126,8 +126,9 @@ struct HubInput
     bool hasVideoCodec = true;
     bool closed = false;
     FrameConverter converter; // used by the one running conversion only
-    // The newest pictures converted from decoded frames, by their cache key.
-    std::array<std::pair<qint64, av::SharedFrame>, 4> decoded;
+    // The newest pictures converted from 8-bit 4:2:0 frames (the kind the
+    // encoders take instead), by their cache key: as many as the converter keeps.
+    std::array<std::pair<qint64, av::SharedFrame>, 3> decoded;
     int decodedNext = 0;
 
     // owners, touched on the hub's thread only
@@ -257,7 +258,7 @@ void CaptureHub::convertLoop(const InputPtr &in)
             in->picture = out;
             in->size = out.size();
             ++in->converted;
-            if (frame) {
+            if (frame && frame->format == AV_PIX_FMT_YUV420P) {
                 in->decoded[size_t(in->decodedNext)] = {out.cacheKey(), frame};
                 in->decodedNext = (in->decodedNext + 1) % int(in->decoded.size());
             }
