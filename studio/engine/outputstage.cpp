@@ -5,6 +5,7 @@
 #include "studio/engine/compositor.h"
 #include "studio/engine/liveenginepool.h"
 #include "studio/engine/streamencoder.h"
+#include "studio/sources/capturehub.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -129,7 +130,7 @@ void OutputStage::feed(const QImage &program, qint64 nowMs, qint64 timestampMs, 
     const bool mainIsOutput = std::any_of(m_outputs.begin(), m_outputs.end(),
                                           [this](const Entry &e) { return e.config.encoder == m_mainEncoder; });
     if (!mainIsOutput && m_mainEncoder)
-        m_mainEncoder->pushFrame(program, timestampMs, rate);
+        m_mainEncoder->pushFrame(program, timestampMs, rate, decodedFrame(program));
 
     QHash<quint64, QImage> withOverlays{{(quint64(program.width()) << 32) | quint64(program.height()), program}};
     QHash<quint64, QImage> clean;
@@ -151,7 +152,7 @@ void OutputStage::feed(const QImage &program, qint64 nowMs, qint64 timestampMs, 
         const QImage &frame = *it;
         const QImage picture = outputPicture(c, frame, *e.compositor, nowMs);
         if (c.encoder)
-            c.encoder->pushFrame(picture, timestampMs, rate);
+            c.encoder->pushFrame(picture, timestampMs, rate, decodedFrame(picture));
     }
 }
 
@@ -161,7 +162,7 @@ void OutputStage::startJob(const Entry &entry, qint64 nowMs, qint64 timestampMs,
     std::shared_ptr<std::atomic<bool>> busy = entry.busy;
     StreamEncoder *encoder = entry.config.encoder;
     const QSize size = entry.config.size;
-    m_pool.start([compositor, busy, encoder, size, nowMs, timestampMs, rate] {
+    m_pool.start([this, compositor, busy, encoder, size, nowMs, timestampMs, rate] {
         QThread::currentThread()->setPriority(QThread::LowPriority);
         static const QString timing = qEnvironmentVariable("JORV_ISO_TIMING");
         QElapsedTimer watch;
@@ -169,7 +170,7 @@ void OutputStage::startJob(const Entry &entry, qint64 nowMs, qint64 timestampMs,
         const QImage picture = compositor->render(size, nowMs);
         const qint64 us = watch.nsecsElapsed() / 1000;
         if (encoder)
-            encoder->pushFrame(picture, timestampMs, rate);
+            encoder->pushFrame(picture, timestampMs, rate, decodedFrame(picture));
         if (!timing.isEmpty()) {
             const int id = encoderSerial(encoder, false);
             std::lock_guard lock(isoTimingMutex());
@@ -179,6 +180,11 @@ void OutputStage::startJob(const Entry &entry, qint64 nowMs, qint64 timestampMs,
         }
         *busy = false;
     });
+}
+
+av::SharedFrame OutputStage::decodedFrame(const QImage &picture) const
+{
+    return m_hub ? m_hub->decodedFrame(picture) : av::SharedFrame();
 }
 
 QImage OutputStage::outputPicture(const OutputConfig &c, const QImage &frame, Compositor &ownGraphics, qint64 nowMs)

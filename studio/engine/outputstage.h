@@ -1,7 +1,8 @@
 #pragma once
 
-#include "studio/model/scene.h"
+#include "common/avholders.h"
 #include "studio/engine/outputconfig.h"
+#include "studio/model/scene.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -64,6 +65,9 @@ private:
     };
 
     void startJob(const Entry &entry, qint64 nowMs, qint64 timestampMs, int rate);
+    // A picture that is a source's picture as decoded, untouched: its frame,
+    // which the encoders take without converting the picture.
+    av::SharedFrame decodedFrame(const QImage &picture) const;
 
     CaptureHub *m_hub = nullptr;
     StreamEncoder *m_mainEncoder = nullptr;

@@ -122,7 +122,7 @@ void StreamEncoder::stop()
         m_thread.join();
 }
 
-void StreamEncoder::pushFrame(const QImage &picture, qint64 ms, int drawRate)
+void StreamEncoder::pushFrame(const QImage &picture, qint64 ms, int drawRate, av::SharedFrame decoded)
 {
     if (m_state.load() != Live || m_stopRequested.load())
         return;
@@ -147,7 +147,7 @@ void StreamEncoder::pushFrame(const QImage &picture, qint64 ms, int drawRate)
         if (dropped) {
             ++m_framesDropped;
         } else {
-            m_frames.push_back({picture, ms});
+            m_frames.push_back({picture, ms, std::move(decoded)});
             m_wake.notify_one();
         }
     }

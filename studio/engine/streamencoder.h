@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QString>
 
+#include "common/avholders.h"
 #include "studio/engine/picturelosswatch.h"
 
 #include <atomic>
@@ -112,6 +113,7 @@ public:
     {
         QImage picture;
         qint64 ms = 0;
+        av::SharedFrame decoded; // what the picture was converted from, when known
     };
 
     // A picture queue this long drops the newest picture.
@@ -127,7 +129,9 @@ public:
     void setContext(std::shared_ptr<const StudioContext> context);
     void start(const EncoderSettings &settings);
     void stop();
-    void pushFrame(const QImage &picture, qint64 ms, int drawRate);
+    // decoded, when given, is the frame the picture was converted from
+    // unchanged: the encoder may take it instead of converting the picture.
+    void pushFrame(const QImage &picture, qint64 ms, int drawRate, av::SharedFrame decoded = {});
     // A picture due at ms that never came (its drawing was still busy with
     // the one before): counted and told as lost, like one the queue refused.
     void missPicture(qint64 ms, int drawRate);

@@ -143,6 +143,17 @@ bool directConversionMatches(SwsContext *converter, int width, int height)
     return true;
 }
 
+// Whether the picture's own decoded frame can be remixed for the encoder
+// instead of the picture converted: a 4:2:0 frame of the coded size, which
+// the sources' scaler read as limited-range BT.601 to make the picture.
+bool remixable(const AVFrame *decoded, const QImage &picture, const AVCodecContext *codec)
+{
+    return decoded && codec->pix_fmt == AV_PIX_FMT_YUV420P && decoded->format == AV_PIX_FMT_YUV420P
+        && !decoded->hw_frames_ctx && decoded->width == codec->width && decoded->height == codec->height
+        && picture.width() == codec->width && picture.height() == codec->height
+        && yuvconversion::fits(codec->width, codec->height);
+}
+
 } // namespace
 
 QString avErrorText(int error)
@@ -356,7 +367,14 @@ bool StreamEncoder::encodeVideo(const QueuedFrame &frame, qint64 &pts, QString *
     } else {
         // Every encoder converts the same way, so whichever comes to a picture
         // first converts it for all of them.
-        const auto convert = [this](const QImage &source, AVFrame *into) {
+        const AVFrame *decoded =
+            remixable(frame.decoded.get(), picture, m_codecs->video.get()) ? frame.decoded.get() : nullptr;
+        const auto convert = [this, decoded](const QImage &source, AVFrame *into) {
+            if (decoded) {
+                yuvconversion::rec601ToRec709(decoded->data, decoded->linesize, into->width, into->height, into->data,
+                                              into->linesize);
+                return 0;
+            }
             if (m_codecs->directYuv) {
                 yuvconversion::bgraToYuv420(source.constBits(), int(source.bytesPerLine()), into->width, into->height,
                                             into->data, into->linesize);

@@ -76,6 +76,68 @@ void filterExact(const int16_t *const rows[4], const int16_t weights[4], int n, 
     }
 }
 
+// The remix of reading 4:2:0 as BT.601 and writing it as BT.709, both
+// limited range, in units of 2^-12: luma gains a share of each chroma
+// difference, and the chroma differences mix.
+constexpr double kKr601 = 0.299, kKb601 = 0.114, kKg601 = 1 - kKr601 - kKb601;
+constexpr double kKr709 = 0.2126, kKb709 = 0.0722, kKg709 = 1 - kKr709 - kKb709;
+// The BT.709 luma of the red, green and blue a unit chroma difference gives under BT.601.
+constexpr double kLumaOfU = kKg709 * (-2 * (1 - kKb601) * kKb601 / kKg601) + kKb709 * 2 * (1 - kKb601);
+constexpr double kLumaOfV = kKr709 * 2 * (1 - kKr601) + kKg709 * (-2 * (1 - kKr601) * kKr601 / kKg601);
+constexpr int fixed12(double x)
+{
+    return int(x * 4096 + (x < 0 ? -0.5 : 0.5));
+}
+constexpr int kYu = fixed12(219.0 / 224.0 * kLumaOfU), kYv = fixed12(219.0 / 224.0 * kLumaOfV);
+constexpr int kUu = fixed12((2 * (1 - kKb601) - kLumaOfU) / (2 * (1 - kKb709)));
+constexpr int kUv = fixed12(-kLumaOfV / (2 * (1 - kKb709)));
+constexpr int kVu = fixed12(-kLumaOfU / (2 * (1 - kKr709)));
+constexpr int kVv = fixed12((2 * (1 - kKr601) - kLumaOfV) / (2 * (1 - kKr709)));
+
+// The sources' scaler rounds its red, green and blue down: the pictures'
+// luma comes out a step darker on average than the exact remix.
+constexpr int kScalerRounding = -4096;
+
+int bounded(int v, int low, int high)
+{
+    return v < low ? low : v > high ? high : v;
+}
+
+// What each chroma sample adds to the luma of its four pixels, once for
+// each of its two columns.
+JORV_YUV_CLONES void lumaShifts(const uint8_t *__restrict u, const uint8_t *__restrict v, int n,
+                                int16_t *__restrict out)
+{
+    for (int i = 0; i < n; ++i) {
+        const auto shift = int16_t((kYu * (int(u[i]) - 128) + kYv * (int(v[i]) - 128) + 2048 + kScalerRounding) >> 12);
+        out[2 * i] = shift;
+        out[2 * i + 1] = shift;
+    }
+}
+
+JORV_YUV_CLONES void shiftLuma(const uint8_t *__restrict in, const int16_t *__restrict shifts, int width,
+                               uint8_t *__restrict out)
+{
+    for (int i = 0; i < width; ++i) {
+        const auto v = int16_t(in[i] + shifts[i]);
+        out[i] = uint8_t(v < 16 ? 16 : v > 235 ? 235 : v);
+    }
+}
+
+// One chroma row from the source rows above, at and below it weighted 1:6:1.
+JORV_YUV_CLONES void remixChroma(const uint8_t *__restrict u0, const uint8_t *__restrict u1,
+                                 const uint8_t *__restrict u2, const uint8_t *__restrict v0,
+                                 const uint8_t *__restrict v1, const uint8_t *__restrict v2, int n,
+                                 uint8_t *__restrict outU, uint8_t *__restrict outV)
+{
+    for (int i = 0; i < n; ++i) {
+        const int su = int(u0[i]) + 6 * int(u1[i]) + int(u2[i]) - 8 * 128;
+        const int sv = int(v0[i]) + 6 * int(v1[i]) + int(v2[i]) - 8 * 128;
+        outU[i] = uint8_t(bounded(128 + ((kUu * su + kUv * sv + (1 << 14)) >> 15), 16, 240));
+        outV[i] = uint8_t(bounded(128 + ((kVu * su + kVv * sv + (1 << 14)) >> 15), 16, 240));
+    }
+}
+
 } // namespace
 
 bool fits(int width, int height)
@@ -128,6 +190,26 @@ void bgraToYuv420(const uint8_t *bgra, int stride, int width, int height, uint8_
             filterFast(us, weights, pairs, outU);
             filterFast(vs, weights, pairs, outV);
         }
+    }
+}
+
+void rec601ToRec709(const uint8_t *const source[3], const int sourceLines[3], int width, int height,
+                    uint8_t *const planes[3], const int linesizes[3])
+{
+    const int pairs = width / 2;
+    const int last = height / 2 - 1;
+    thread_local std::vector<int16_t> shifts;
+    shifts.resize(size_t(pairs) * 2);
+    const auto row = [&](int plane, int o) {
+        return source[plane] + std::ptrdiff_t(std::clamp(o, 0, last)) * sourceLines[plane];
+    };
+    for (int o = 0; o <= last; ++o) {
+        lumaShifts(row(1, o), row(2, o), pairs, shifts.data());
+        for (int y = 2 * o; y < 2 * o + 2; ++y)
+            shiftLuma(source[0] + std::ptrdiff_t(y) * sourceLines[0], shifts.data(), width,
+                      planes[0] + std::ptrdiff_t(y) * linesizes[0]);
+        remixChroma(row(1, o - 1), row(1, o), row(1, o + 1), row(2, o - 1), row(2, o), row(2, o + 1), pairs,
+                    planes[1] + std::ptrdiff_t(o) * linesizes[1], planes[2] + std::ptrdiff_t(o) * linesizes[2]);
     }
 }
 

@@ -13,4 +13,11 @@ bool fits(int width, int height);
 void bgraToYuv420(const uint8_t *bgra, int stride, int width, int height, uint8_t *const planes[3],
                   const int linesizes[3]);
 
+// A decoded 4:2:0 frame (limited range) to what reading it as a BT.601
+// picture, as the sources' scaler does, and converting that with
+// bgraToYuv420 gives, within rounding: luma moved by its chroma, chroma
+// remixed and filtered down the rows as that conversion filters it.
+void rec601ToRec709(const uint8_t *const source[3], const int sourceLines[3], int width, int height,
+                    uint8_t *const planes[3], const int linesizes[3]);
+
 } // namespace yuvconversion

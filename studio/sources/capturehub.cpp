@@ -26,6 +26,7 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
+#include <array>
 #include <chrono>
 #include <thread>
 
@@ -125,6 +126,10 @@ struct HubInput
     bool hasVideoCodec = true;
     bool closed = false;
     FrameConverter converter; // used by the one running conversion only
+    // The newest pictures converted from 8-bit 4:2:0 frames (the kind the
+    // encoders take instead), by their cache key: as many as the converter keeps.
+    std::array<std::pair<qint64, av::SharedFrame>, 3> decoded;
+    int decodedNext = 0;
 
     // owners, touched on the hub's thread only
     std::unique_ptr<FilePlayer> player;
@@ -204,6 +209,19 @@ QImage CaptureHub::sourcePicture(const QString &captureId)
     return in->picture;
 }
 
+av::SharedFrame CaptureHub::decodedFrame(const QImage &picture) const
+{
+    if (picture.isNull())
+        return {};
+    const qint64 key = picture.cacheKey();
+    QMutexLocker g(&m_mutex);
+    for (const InputPtr &in : m_inputs)
+        for (const auto &[converted, frame] : in->decoded)
+            if (frame && converted == key)
+                return frame;
+    return {};
+}
+
 void CaptureHub::scheduleLocked(const InputPtr &in)
 {
     in->converting = true;
@@ -240,6 +258,10 @@ void CaptureHub::convertLoop(const InputPtr &in)
             in->picture = out;
             in->size = out.size();
             ++in->converted;
+            if (frame && frame->format == AV_PIX_FMT_YUV420P) {
+                in->decoded[size_t(in->decodedNext)] = {out.cacheKey(), frame};
+                in->decodedNext = (in->decodedNext + 1) % int(in->decoded.size());
+            }
         }
         in->convertedSerial = serial;
         const bool again = !in->closed && in->frameSerial > serial && now() - in->lastAskedMs <= kWantedForMs;

@@ -127,6 +127,9 @@ public:
     static bool opensPrefix(const QString &prefix);
 
     QImage sourcePicture(const QString &captureId);
+    // The decoded frame a picture the hub gave out was converted from, while
+    // the picture is unchanged and recent; empty for any other picture.
+    av::SharedFrame decodedFrame(const QImage &picture) const;
     qint64 msSinceLastFrame(const QString &captureId) const;
     QList<InputStatus> inputStatus();
     void setCanvasSize(const QSize &size);

@@ -90,10 +90,12 @@ BENCHMARK(BM_X264_1080p30_6M)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One 1080p picture to 4:2:0 for an encoder: FFmpeg's scaler with the
 // encoders' settings (4 threads, its processor time summed) against the
-// encoders' own conversion, which gives the same values.
+// encoders' own conversion, which gives the same values (1), and against the
+// remix of the decoded frame the picture was made from (2).
 void BM_ConvertFor420(benchmark::State &state)
 {
     const bool direct = state.range(0) == 1;
+    const bool remix = state.range(0) == 2;
     const QImage picture = benchsupport::movingBars(3).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     av::Frame out(av_frame_alloc());
     out->format = AV_PIX_FMT_YUV420P;
@@ -122,9 +124,19 @@ void BM_ConvertFor420(benchmark::State &state)
     av_frame_get_buffer(source.get(), 0);
     for (int y = 0; y < 1080; ++y)
         std::memcpy(source->data[0] + y * source->linesize[0], picture.constScanLine(y), 1920 * 4);
+    av::Frame decoded(av_frame_alloc());
+    decoded->format = AV_PIX_FMT_YUV420P;
+    decoded->width = 1920;
+    decoded->height = 1080;
+    av_frame_get_buffer(decoded.get(), 0);
+    av::Sws toDecoded(sws_getContext(1920, 1080, AV_PIX_FMT_BGRA, 1920, 1080, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
+                                     nullptr, nullptr));
+    sws_scale_frame(toDecoded.get(), decoded.get(), source.get());
     const double cpu0 = cpuSeconds();
     for (auto _ : state) {
-        if (direct)
+        if (remix)
+            yuvconversion::rec601ToRec709(decoded->data, decoded->linesize, 1920, 1080, out->data, out->linesize);
+        else if (direct)
             yuvconversion::bgraToYuv420(source->data[0], source->linesize[0], 1920, 1080, out->data, out->linesize);
         else
             sws_scale_frame(converter.get(), out.get(), source.get());
@@ -132,7 +144,7 @@ void BM_ConvertFor420(benchmark::State &state)
     }
     state.counters["cpu_ms"] = (cpuSeconds() - cpu0) * 1000.0 / double(state.iterations());
 }
-BENCHMARK(BM_ConvertFor420)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertFor420)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // A TCP sink on loopback that reads everything (the stream's receiver).
 struct Sink

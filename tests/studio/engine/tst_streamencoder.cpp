@@ -4,10 +4,12 @@
 #include "encodertesthelpers.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/model/studiocontext.h"
+#include "studio/sources/frameconvert.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QFile>
 #include <QJsonArray>
+#include <QPainter>
 #include <QProcess>
 #include <QSemaphore>
 #include <QTest>
@@ -15,6 +17,7 @@
 extern "C" {
 #include <libavutil/dict.h>
 #include <libavutil/log.h>
+#include <libswscale/swscale.h>
 }
 
 #include <csignal>
@@ -570,6 +573,84 @@ private slots:
         QVERIFY(packets.keyIndexes.size() >= 2);
         for (int i = 0; i < packets.keyIndexes.size(); ++i)
             QCOMPARE(packets.keyIndexes[i], i * 2 * fps); // a key frame every 2 s
+    }
+
+    // A picture handed over with the decoded frame it was converted from is
+    // encoded from that frame: the recording shows the same colours as one
+    // encoded from the picture alone.
+    void decodedFrameRecordsThePicture()
+    {
+        const QSize size(640, 360);
+        QImage drawn(size, QImage::Format_RGB32);
+        {
+            QPainter p(&drawn);
+            QLinearGradient g(0, 0, size.width(), size.height());
+            g.setColorAt(0, QColor(200, 40, 60));
+            g.setColorAt(0.5, QColor(30, 160, 90));
+            g.setColorAt(1, QColor(40, 60, 220));
+            p.fillRect(drawn.rect(), g);
+            p.fillRect(QRect(100, 80, 200, 120), QColor(240, 220, 30));
+        }
+        // Decoded as a file's frame is, then made the studio's picture by the sources' converter.
+        av::Frame made(av_frame_alloc());
+        made->format = AV_PIX_FMT_YUV420P;
+        made->width = size.width();
+        made->height = size.height();
+        QVERIFY(av_frame_get_buffer(made.get(), 0) >= 0);
+        av::Sws toFrame(sws_getContext(size.width(), size.height(), AV_PIX_FMT_BGRA, size.width(), size.height(),
+                                       AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
+        const uint8_t *src[4] = {drawn.constBits(), nullptr, nullptr, nullptr};
+        const int srcStride[4] = {int(drawn.bytesPerLine()), 0, 0, 0};
+        sws_scale(toFrame.get(), src, srcStride, 0, size.height(), made->data, made->linesize);
+        const av::SharedFrame decoded = av::shareFrame(made.get());
+        FrameConverter converter;
+        const QImage picture = converter.convert(decoded.get());
+        QVERIFY(!picture.isNull());
+
+        const auto record = [&](const QString &name, bool withFrame) {
+            const QString path = m_dir.filePath(name);
+            StreamEncoder enc(toneSource());
+            EncoderSettings s;
+            s.size = size;
+            s.fps = 30;
+            s.videoKbps = 8000;
+            s.destinations = {{"file", path, ""}};
+            enc.start(s);
+            if (!waitForState(enc, StreamEncoder::Live))
+                return QImage();
+            // A picture of its own: no conversion of the other run is shared.
+            const QImage own = picture.copy();
+            const qint64 base = monotonicMs();
+            for (int i = 0; i < 30; ++i) {
+                while (enc.stats().frames < i - StreamEncoder::kQueueLimit + 2 && enc.state() == StreamEncoder::Live)
+                    QThread::usleep(500);
+                enc.pushFrame(own, base + qint64(i) * 1000 / 30, 30, withFrame ? decoded : av::SharedFrame());
+            }
+            enc.stop();
+            return testsupport::frameAt(path, 0.5);
+        };
+        const QImage fromPicture = record(QStringLiteral("from picture.mp4"), false);
+        const QImage fromFrame = record(QStringLiteral("from frame.mp4"), true);
+        QCOMPARE(fromPicture.size(), size);
+        QCOMPARE(fromFrame.size(), size);
+        double apart = 0;
+        int worst = 0;
+        for (int y = 0; y < size.height(); y += 3)
+            for (int x = 0; x < size.width(); x += 3) {
+                const QRgb a = fromPicture.pixel(x, y), b = fromFrame.pixel(x, y);
+                const int d = std::max(
+                    {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                apart += d;
+                worst = std::max(worst, d);
+            }
+        apart /= double((size.height() + 2) / 3) * double((size.width() + 2) / 3);
+        QVERIFY2(apart < 1.5 && worst <= 12,
+                 qPrintable(QStringLiteral("%1 apart on average, %2 at most").arg(apart).arg(worst)));
+        // Both still show the picture's colours, not another matrix's.
+        const QRgb yellow = fromFrame.pixel(200, 140);
+        QVERIFY2(std::abs(qRed(yellow) - 240) <= 6 && std::abs(qGreen(yellow) - 220) <= 6
+                     && std::abs(qBlue(yellow) - 30) <= 8,
+                 qPrintable(QColor(yellow).name()));
     }
 
     void soundFromTheFirstPicture_data()

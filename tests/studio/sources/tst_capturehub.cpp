@@ -3,6 +3,7 @@
 #include "studio/audio/audiocapture.h"
 #include "studio/model/studiocontext.h"
 
+#include "studio/sources/frameconvert.h"
 #include "studio/sources/frametiming.h"
 #include "studio/sources/sourcesound.h"
 #include "tests/support/mediafixtures.h"
@@ -119,6 +120,33 @@ private slots:
         QCOMPARE(hub.msSinceLastFrame(id), qint64(-1));
         QVERIFY(hub.sourcePicture(id).isNull());
         QVERIFY(!hub.videoState(id).present);
+    }
+
+    // The encoders take a picture's decoded frame only while the picture is
+    // the one made from it: never for a copy drawn on, nor for another picture.
+    void decodedFrameOfItsOwnPictures()
+    {
+        CountingSound sound;
+        CaptureHub hub(nullptr);
+        hub.setSoundSink(&sound);
+        const QString id = QStringLiteral("video:") + m_video;
+        hub.setWanted({id});
+        QVERIFY(waitForFrame(hub, id, -1));
+        const QImage picture = hub.sourcePicture(id);
+        const av::SharedFrame frame = hub.decodedFrame(picture);
+        QVERIFY(frame);
+        QCOMPARE(QSize(frame->width, frame->height), picture.size());
+        FrameConverter converter;
+        const QImage again = converter.convert(frame.get());
+        QCOMPARE(again, picture);
+        QImage drawnOn = picture;
+        drawnOn.setPixel(0, 0, qRgb(255, 0, 0));
+        QVERIFY(!hub.decodedFrame(drawnOn));
+        QVERIFY(!hub.decodedFrame(picture.copy()));
+        QVERIFY(!hub.decodedFrame(QImage()));
+        QVERIFY(hub.decodedFrame(picture)); // the untouched picture still has it
+        hub.setWanted({});
+        QVERIFY(!hub.decodedFrame(picture));
     }
 
     void soundReachesTheAudioEngine()
