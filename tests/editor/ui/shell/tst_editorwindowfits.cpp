@@ -16,7 +16,9 @@
 #include "tests/support/projectbuilder.h"
 #include "tests/support/shownwidgets.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QLayout>
 #include <QScrollBar>
@@ -324,12 +326,21 @@ void TstEditorWindowFits::effectControlsNamesWhole()
     QCOMPARE(s.w().size(), kWindow);
     QDockWidget *dock = s.w().layoutsArea()->dock(QStringLiteral("effects"));
     QVERIFY(seenInto(dock));
-    // Every row's name and every group's title shows whole.
+    // Every row's name, every group's title and every key shows whole.
+    EffectControls *controls = s.w().panels()->effectControls();
     QStringList cut;
-    for (const CutText &t : cutTexts(s.w().panels()->effectControls()))
-        if (!t.where.startsWith(QLatin1String("QPushButton")) && !t.where.startsWith(QLatin1String("QToolButton")))
-            cut << line(t);
+    for (const CutText &t : cutTexts(controls))
+        cut << line(t);
     QCOMPARE(logged(cut), 0);
+    // Its values, lists and keys stand whole within the panel's width.
+    QStringList beyond;
+    for (QWidget *w : controls->findChildren<QWidget *>()) {
+        const bool control =
+            qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QAbstractButton *>(w) || qobject_cast<QComboBox *>(w);
+        if (control && w->isVisible() && clippedWidth(w) > 0)
+            beyond << QStringLiteral("%1 cut by %2").arg(widgetPath(w)).arg(clippedWidth(w));
+    }
+    QCOMPARE(logged(beyond), 0);
     // Nothing is scrolled out of sight at the sides.
     for (QScrollBar *bar : dock->findChildren<QScrollBar *>())
         if (bar->orientation() == Qt::Horizontal)
