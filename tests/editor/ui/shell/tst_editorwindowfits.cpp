@@ -4,6 +4,7 @@
 #include "common/look.h"
 #include "common/translator.h"
 #include "editor/app/languagechoice.h"
+#include "editor/model/animation.h"
 #include "editor/ui/effects/effectcontrols.h"
 #include "editor/ui/monitors/monitorpanel.h"
 #include "editor/ui/monitors/videoview.h"
@@ -124,6 +125,17 @@ void setLayout(EditorWindow &w, const QString &layout)
         area->showLibraryPage(true, 0);
 }
 
+// The standard layout with a clip placed and selected, its Effect controls shown.
+void showClipEffects(EditorWindow &w)
+{
+    w.layoutsArea()->editingLayout();
+    Project p;
+    const int32_t clip = put(p, addFile(p, 500), V1, 0, 50);
+    w.undoArea()->commit(p, QCoreApplication::translate("editor::MediaArea", "Place"));
+    w.panels()->timeline()->setSelection({clip});
+    w.panels()->showDock(QStringLiteral("effects"));
+}
+
 void addLanguages()
 {
     QTest::addColumn<QString>("language");
@@ -150,6 +162,8 @@ private slots:
     void timelineBarWhole();
     void effectControlsNamesWhole_data() { addLanguages(); }
     void effectControlsNamesWhole();
+    void effectControlsNamesTranslated_data();
+    void effectControlsNamesTranslated();
 };
 
 void TstEditorWindowFits::initTestCase()
@@ -314,15 +328,7 @@ void TstEditorWindowFits::effectControlsNamesWhole()
 {
     QFETCH(QString, language);
     Language installed(language);
-    ShownWindow s([](EditorWindow &w) {
-        w.layoutsArea()->editingLayout();
-        Project p;
-        const int32_t media = addFile(p, 500);
-        const int32_t clip = put(p, media, V1, 0, 50);
-        w.undoArea()->commit(p, QStringLiteral("Place"));
-        w.panels()->timeline()->setSelection({clip});
-        w.panels()->showDock(QStringLiteral("effects"));
-    });
+    ShownWindow s(showClipEffects);
     QCOMPARE(s.w().size(), kWindow);
     QDockWidget *dock = s.w().layoutsArea()->dock(QStringLiteral("effects"));
     QVERIFY(seenInto(dock));
@@ -345,6 +351,35 @@ void TstEditorWindowFits::effectControlsNamesWhole()
     for (QScrollBar *bar : dock->findChildren<QScrollBar *>())
         if (bar->orientation() == Qt::Horizontal)
             QCOMPARE(bar->value(), 0);
+}
+
+void TstEditorWindowFits::effectControlsNamesTranslated_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("ru") << QStringLiteral("ru");
+    QTest::newRow("hy") << QStringLiteral("hy");
+}
+
+void TstEditorWindowFits::effectControlsNamesTranslated()
+{
+    QFETCH(QString, language);
+    Language installed(language);
+    ShownWindow s(showClipEffects);
+    // Each value row built names its value in the language, none in English.
+    QStringList english;
+    int rows = 0;
+    for (auto *name : s.w().panels()->effectControls()->findChildren<QLabel *>()) {
+        bool number = false;
+        const int id =
+            name->objectName().startsWith(QLatin1String("scrub")) ? name->objectName().mid(5).toInt(&number) : -1;
+        if (!number || id < 0 || id >= ParamCount)
+            continue;
+        ++rows;
+        if (name->text() == QLatin1String(paramInfo(id).name))
+            english << name->text();
+    }
+    QVERIFY(rows >= 6);
+    QCOMPARE(logged(english), 0);
 }
 
 QTEST_MAIN(TstEditorWindowFits)
