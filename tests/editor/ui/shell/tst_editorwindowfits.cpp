@@ -162,6 +162,8 @@ private slots:
     void timelineBarWhole();
     void effectControlsNamesWhole_data() { addLanguages(); }
     void effectControlsNamesWhole();
+    void mixerStripsWhole_data() { addLanguages(); }
+    void mixerStripsWhole();
     void effectControlsNamesTranslated_data();
     void effectControlsNamesTranslated();
 };
@@ -204,7 +206,7 @@ void TstEditorWindowFits::layoutsWhole_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("layout");
     for (const char *code : {"en", "ru", "hy"})
-        for (const char *layout : {"colour", "presets"})
+        for (const char *layout : {"colour", "sound", "presets"})
             QTest::addRow("%s %s", code, layout) << QString::fromLatin1(code) << QString::fromLatin1(layout);
 }
 
@@ -351,6 +353,32 @@ void TstEditorWindowFits::effectControlsNamesWhole()
     for (QScrollBar *bar : dock->findChildren<QScrollBar *>())
         if (bar->orientation() == Qt::Horizontal)
             QCOMPARE(bar->value(), 0);
+}
+
+void TstEditorWindowFits::mixerStripsWhole()
+{
+    QFETCH(QString, language);
+    Language installed(language);
+    ShownWindow s([](EditorWindow &w) {
+        w.layoutsArea()->editingLayout();
+        w.panels()->showDock(QStringLiteral("mixer"));
+    });
+    QDockWidget *dock = s.w().layoutsArea()->dock(QStringLiteral("mixer"));
+    QVERIFY(seenInto(dock));
+    // Each strip in sight shows its keys, boxes and titles whole (the mixer
+    // scrolls sideways to the others).
+    QStringList cut;
+    int seen = 0;
+    for (QWidget *strip : dock->findChildren<QWidget *>(QStringLiteral("mixerStrip"))) {
+        if (!strip->isVisible() || clippedWidth(strip) > 0)
+            continue;
+        ++seen;
+        for (const CutText &t : cutTexts(strip))
+            cut << line(t);
+    }
+    QVERIFY(seen > 0);
+    cut.removeDuplicates();
+    QCOMPARE(logged(cut), 0);
 }
 
 void TstEditorWindowFits::effectControlsNamesTranslated_data()
