@@ -267,8 +267,11 @@ SubtitlePanel::SubtitlePanel(QWidget *parent)
     m_appearLength->setDecimals(1);
     m_appearLength->setSuffix(tr(" s"));
     m_appearLength->setToolTip(tr("How long coming in, and going out, takes"));
-    styleGrid->addWidget(new QLabel(tr("Font"), this), 0, 0);
-    styleGrid->addWidget(bound(m_font), 0, 1, 1, 2);
+    // The list shows the font's name, so it needs no name beside it and
+    // leaves the names' column to the shorter ones.
+    m_font->setToolTip(tr("Font"));
+    m_font->setAccessibleName(tr("Font"));
+    styleGrid->addWidget(bound(m_font), 0, 0, 1, 3);
     styleGrid->addWidget(new QLabel(tr("Size"), this), 1, 0);
     styleGrid->addWidget(bound(m_size), 1, 1);
     styleGrid->addWidget(bound(m_colour), 1, 2);
@@ -293,7 +296,7 @@ SubtitlePanel::SubtitlePanel(QWidget *parent)
     }
     // The style's lists stand two abreast beside their names: fewer letters still.
     for (QComboBox *list : {m_position, m_align, m_appear})
-        list->setMinimumContentsLength(3);
+        list->setMinimumContentsLength(2);
 
     // Wiring.
     connect(m_tracks, &QComboBox::activated, this, [this](int i) {

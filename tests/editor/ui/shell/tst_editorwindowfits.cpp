@@ -275,11 +275,8 @@ void TstEditorWindowFits::panelsWhole_data()
     QTest::addColumn<QString>("dock");
     for (const char *code : {"en", "ru", "hy"})
         for (const char *dock :
-             {"review", "rundown", "quality", "assistant", "scopes", "graph", "multicam", "reference"})
+             {"review", "rundown", "quality", "assistant", "scopes", "graph", "multicam", "reference", "subtitles"})
             QTest::addRow("%s %s", code, dock) << QString::fromLatin1(code) << QString::fromLatin1(dock);
-    // The Armenian subtitles panel is still a little wider than its column.
-    for (const char *code : {"en", "ru"})
-        QTest::addRow("%s subtitles", code) << QString::fromLatin1(code) << QStringLiteral("subtitles");
 }
 
 void TstEditorWindowFits::panelsWhole()
