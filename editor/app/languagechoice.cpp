@@ -8,6 +8,8 @@ LanguagePolicy languagePolicy()
     policy.systemCodes = {QStringLiteral("ru")};
     policy.fallback = QStringLiteral("hy");
     policy.publishWithoutCatalogue = true;
+    // Entries keyed "editor|..." give the editor its own (often shorter) words.
+    policy.program = QStringLiteral("editor");
     return policy;
 }
 

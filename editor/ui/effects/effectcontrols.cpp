@@ -168,9 +168,13 @@ void EffectControls::buildControlsPage()
     m_clipName->setObjectName(QStringLiteral("clipName"));
     m_clipName->setFont(uiFont(13, 600));
     header->addWidget(m_clipName, 1);
+    // Its name leads the tip, for when the header has room for its icon alone.
     QToolButton *library =
         headerButton(QStringLiteral("library"), tr("Effects library"),
-                     tr("300 ready-made 2D and 3D animations, 3D titles, particles, looks and more"), header);
+                     tr("Effects library") + u'\n'
+                         + tr("300 ready-made 2D and 3D animations, 3D titles, particles, looks and more"),
+                     header);
+    m_libraryButton = library;
     library->setObjectName(QStringLiteral("libraryButton"));
     connect(library, &QToolButton::clicked, this, [this] {
         setPage(0);
@@ -203,6 +207,7 @@ void EffectControls::buildControlsPage()
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->installEventFilter(this);
     auto *inner = new QWidget;
     auto *row = new QHBoxLayout(inner);
     row->setContentsMargins(0, 0, 0, 0);
@@ -246,17 +251,45 @@ void EffectControls::buildGroups()
     m_buildingSound = false;
     m_columnLayout->addStretch(1);
     // Wide enough for the longest name of a keyframe row or group in the
-    // language shown; the keyframe lane beside it gives way.
+    // language shown, on one line; the keyframe lane beside it gives way.
     int widest = kColumnWidth;
     const QMargins edge = m_columnLayout->contentsMargins();
     for (int i = 0; i < m_columnLayout->count(); ++i) {
         const QWidget *row = m_columnLayout->itemAt(i)->widget();
-        if (row
-            && (qobject_cast<const QLabel *>(row) || row->objectName().startsWith(QLatin1String("param"))
-                || row->objectName() == QLatin1String("motionPathRow")))
-            widest = std::max(widest, row->minimumSizeHint().width() + edge.left() + edge.right());
+        if (!row
+            || !(qobject_cast<const QLabel *>(row) || row->objectName().startsWith(QLatin1String("param"))
+                 || row->objectName() == QLatin1String("motionPathRow")))
+            continue;
+        int need = row->minimumSizeHint().width();
+        for (const QLabel *name : row->findChildren<QLabel *>())
+            if (name->wordWrap())
+                need +=
+                    std::max(0, name->fontMetrics().horizontalAdvance(name->text()) - name->minimumSizeHint().width());
+        widest = std::max(widest, need + edge.left() + edge.right());
     }
+    m_widestColumn = widest;
     m_column->setFixedWidth(widest);
+}
+
+void EffectControls::fitToWidth()
+{
+    // Never wider than the panel: past its width the names wrap and the
+    // values and keys stay in sight.
+    const int room = m_scroll->viewport()->width();
+    if (room > 0)
+        m_column->setFixedWidth(std::min(m_widestColumn, room));
+    // The library key's name while the header has room for it beside the
+    // clip's name, else its icon alone (its tip names it).
+    const QWidget *bar = m_libraryButton->parentWidget();
+    int others = 0;
+    for (const QToolButton *key : bar->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly))
+        if (key != m_libraryButton && key->isVisibleTo(bar))
+            others += key->sizeHint().width();
+    m_libraryButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    const int withName = m_libraryButton->sizeHint().width();
+    const int clipNameRoom = m_clipName->fontMetrics().horizontalAdvance(QStringLiteral("clip name.mov"));
+    if (others + withName + clipNameRoom + 8 > m_controlsPage->width())
+        m_libraryButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
 }
 
 QLabel *EffectControls::groupHeading(const QString &title)
@@ -396,6 +429,8 @@ bool EffectControls::isGroupShown(const QString &title) const
 
 bool EffectControls::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Resize && m_scroll && watched == m_scroll->viewport())
+        fitToWidth();
     if (event->type() == QEvent::MouseButtonPress) {
         auto *label = qobject_cast<QLabel *>(watched);
         if (label && m_headings.contains(label) && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {

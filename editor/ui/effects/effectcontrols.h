@@ -196,6 +196,8 @@ public:
 
     // -- how rows are built --
     QLabel *groupHeading(const QString &title);
+    // The names column and the header's keys to the panel's width.
+    void fitToWidth();
     void addRow(QWidget *row);
     // A keyframe row's stopwatch, previous, key and next buttons, wired to the value's keys.
     KeyframeRow keyframeButtons(int id, QWidget *row, const QString &stopwatchTip, const QString &keyTip);
@@ -343,8 +345,10 @@ private:
     QWidget *m_controlsPage = nullptr;
     QLabel *m_clipName = nullptr;
     QToolButton *m_pasteButton = nullptr;
+    QToolButton *m_libraryButton = nullptr;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_column = nullptr;
+    int m_widestColumn = 0;
     QVBoxLayout *m_columnLayout = nullptr;
     QWidget *m_headerStrip = nullptr;
     KeyframeLane *m_lane = nullptr;

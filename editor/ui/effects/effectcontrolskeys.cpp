@@ -130,7 +130,7 @@ QWidget *EffectControls::paramRow(int id)
     const ParamInfo &info = paramInfo(id);
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("param%1").arg(id));
-    row->setFixedHeight(26);
+    row->setMinimumHeight(26);
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 1, 0, 1);
     h->setSpacing(2);
@@ -151,6 +151,8 @@ QWidget *EffectControls::paramRow(int id)
     auto *label = new ScrubLabel(tr(info.name), r.box);
     label->setObjectName(QStringLiteral("scrub%1").arg(id));
     label->setFont(uiFont(12, 600));
+    // A long name wraps when the panel is narrow, the value beside it whole.
+    label->setWordWrap(true);
     label->setCursor(Qt::SizeHorCursor);
     label->setToolTip(tr("Drag sideways to change. Shift: faster, Ctrl: finer"));
     h->addWidget(r.stopwatch);

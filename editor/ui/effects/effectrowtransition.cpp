@@ -238,6 +238,9 @@ EffectRowGroup transitionRowGroup()
                 rows->box->setFocusPolicy(Qt::NoFocus);
                 rows->box->setMaxVisibleItems(kVisibleItems);
                 rows->box->setIconSize(kIconSize);
+                // The list gives way to its keys in a narrow panel.
+                rows->box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+                rows->box->setMinimumContentsLength(6);
                 rows->box->setToolTip(trPanel("How the clip before it on the track turns into this clip"));
                 h->addWidget(rows->box, 1);
                 rows->edit = new QToolButton;
@@ -253,11 +256,12 @@ EffectRowGroup transitionRowGroup()
 
                 auto *lengthRow = new QWidget;
                 lengthRow->setObjectName(QStringLiteral("transitionLengthRow"));
-                lengthRow->setFixedHeight(28);
+                lengthRow->setMinimumHeight(28);
                 auto *l = new QHBoxLayout(lengthRow);
                 l->setContentsMargins(24, 1, 0, 1);
                 auto *label = new QLabel(trPanel("Transition length"));
                 label->setFont(uiFont(12, 600));
+                label->setWordWrap(true);
                 l->addWidget(label, 1);
                 rows->length = new QDoubleSpinBox;
                 rows->length->setObjectName(QStringLiteral("transitionLength"));

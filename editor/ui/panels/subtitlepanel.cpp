@@ -267,28 +267,36 @@ SubtitlePanel::SubtitlePanel(QWidget *parent)
     m_appearLength->setDecimals(1);
     m_appearLength->setSuffix(tr(" s"));
     m_appearLength->setToolTip(tr("How long coming in, and going out, takes"));
-    styleGrid->addWidget(new QLabel(tr("Font"), this), 0, 0);
-    styleGrid->addWidget(bound(m_font), 0, 1, 1, 2);
+    // The list shows the font's name, so it needs no name beside it and
+    // leaves the names' column to the shorter ones.
+    m_font->setToolTip(tr("Font"));
+    m_font->setAccessibleName(tr("Font"));
+    styleGrid->addWidget(bound(m_font), 0, 0, 1, 3);
     styleGrid->addWidget(new QLabel(tr("Size"), this), 1, 0);
     styleGrid->addWidget(bound(m_size), 1, 1);
     styleGrid->addWidget(bound(m_colour), 1, 2);
-    styleGrid->addWidget(bound(m_outline), 2, 1);
-    styleGrid->addWidget(bound(m_box), 2, 2);
-    styleGrid->addWidget(new QLabel(tr("Position"), this), 3, 0);
-    styleGrid->addWidget(bound(m_position), 3, 1);
-    styleGrid->addWidget(bound(m_align), 3, 2);
-    styleGrid->addWidget(new QLabel(tr("Margin"), this), 4, 0);
-    styleGrid->addWidget(bound(m_margin), 4, 1);
-    styleGrid->addWidget(bound(m_teletext), 4, 2);
-    styleGrid->addWidget(new QLabel(tr("Appear"), this), 5, 0);
-    styleGrid->addWidget(bound(m_appear), 5, 1);
-    styleGrid->addWidget(bound(m_appearLength), 5, 2);
+    // The check boxes on rows of their own, across both columns of values, so
+    // that their words keep the room in a narrow panel.
+    styleGrid->addWidget(bound(m_outline), 2, 1, 1, 2);
+    styleGrid->addWidget(bound(m_box), 3, 1, 1, 2);
+    styleGrid->addWidget(new QLabel(tr("Position"), this), 4, 0);
+    styleGrid->addWidget(bound(m_position), 4, 1);
+    styleGrid->addWidget(bound(m_align), 4, 2);
+    styleGrid->addWidget(new QLabel(tr("Margin"), this), 5, 0);
+    styleGrid->addWidget(bound(m_margin), 5, 1);
+    styleGrid->addWidget(bound(m_teletext), 6, 1, 1, 2);
+    styleGrid->addWidget(new QLabel(tr("Appear"), this), 7, 0);
+    styleGrid->addWidget(bound(m_appear), 7, 1);
+    styleGrid->addWidget(bound(m_appearLength), 7, 2);
     column->addLayout(styleGrid);
     // Lists as narrow as a few letters, their long entries elided, so the panel fits a narrow column.
     for (QComboBox *list : findChildren<QComboBox *>()) {
         list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         list->setMinimumContentsLength(6);
     }
+    // The style's lists stand two abreast beside their names: fewer letters still.
+    for (QComboBox *list : {m_position, m_align, m_appear})
+        list->setMinimumContentsLength(2);
 
     // Wiring.
     connect(m_tracks, &QComboBox::activated, this, [this](int i) {

@@ -39,9 +39,9 @@ namespace editor {
 
 namespace {
 
-constexpr int kNarrowWidth = 96;
+constexpr int kNarrowWidth = 108;
 constexpr int kWideWidth = 124;
-constexpr int kConsoleWidth = 136;
+constexpr int kConsoleWidth = 150;
 constexpr double kSilentDb = -60.0;
 const char kBrass[] = "#f5a623";
 
@@ -452,8 +452,9 @@ QToolButton *consoleToggle(const QString &text, const QString &tip)
     b->setCheckable(true);
     b->setToolTip(tip);
     b->setObjectName(QStringLiteral("consoleToggle"));
-    b->setFixedSize(52, 20);
     b->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }"));
+    // As wide as its word, at the least the width of the short English ones.
+    b->setFixedSize(std::max(52, b->fontMetrics().horizontalAdvance(text) + 6), 20);
     return b;
 }
 

@@ -4,6 +4,7 @@
 #include "common/look.h"
 #include "common/translator.h"
 #include "editor/app/languagechoice.h"
+#include "editor/model/animation.h"
 #include "editor/ui/effects/effectcontrols.h"
 #include "editor/ui/monitors/monitorpanel.h"
 #include "editor/ui/monitors/videoview.h"
@@ -16,7 +17,9 @@
 #include "tests/support/projectbuilder.h"
 #include "tests/support/shownwidgets.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QLayout>
 #include <QScrollBar>
@@ -122,6 +125,17 @@ void setLayout(EditorWindow &w, const QString &layout)
         area->showLibraryPage(true, 0);
 }
 
+// The standard layout with a clip placed and selected, its Effect controls shown.
+void showClipEffects(EditorWindow &w)
+{
+    w.layoutsArea()->editingLayout();
+    Project p;
+    const int32_t clip = put(p, addFile(p, 500), V1, 0, 50);
+    w.undoArea()->commit(p, QCoreApplication::translate("editor::MediaArea", "Place"));
+    w.panels()->timeline()->setSelection({clip});
+    w.panels()->showDock(QStringLiteral("effects"));
+}
+
 void addLanguages()
 {
     QTest::addColumn<QString>("language");
@@ -148,6 +162,10 @@ private slots:
     void timelineBarWhole();
     void effectControlsNamesWhole_data() { addLanguages(); }
     void effectControlsNamesWhole();
+    void mixerStripsWhole_data() { addLanguages(); }
+    void mixerStripsWhole();
+    void effectControlsNamesTranslated_data();
+    void effectControlsNamesTranslated();
 };
 
 void TstEditorWindowFits::initTestCase()
@@ -188,7 +206,7 @@ void TstEditorWindowFits::layoutsWhole_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("layout");
     for (const char *code : {"en", "ru", "hy"})
-        for (const char *layout : {"colour", "presets"})
+        for (const char *layout : {"colour", "sound", "presets"})
             QTest::addRow("%s %s", code, layout) << QString::fromLatin1(code) << QString::fromLatin1(layout);
 }
 
@@ -257,7 +275,7 @@ void TstEditorWindowFits::panelsWhole_data()
     QTest::addColumn<QString>("dock");
     for (const char *code : {"en", "ru", "hy"})
         for (const char *dock :
-             {"review", "rundown", "quality", "assistant", "scopes", "graph", "multicam", "reference"})
+             {"review", "rundown", "quality", "assistant", "scopes", "graph", "multicam", "reference", "subtitles"})
             QTest::addRow("%s %s", code, dock) << QString::fromLatin1(code) << QString::fromLatin1(dock);
 }
 
@@ -312,28 +330,84 @@ void TstEditorWindowFits::effectControlsNamesWhole()
 {
     QFETCH(QString, language);
     Language installed(language);
-    ShownWindow s([](EditorWindow &w) {
-        w.layoutsArea()->editingLayout();
-        Project p;
-        const int32_t media = addFile(p, 500);
-        const int32_t clip = put(p, media, V1, 0, 50);
-        w.undoArea()->commit(p, QStringLiteral("Place"));
-        w.panels()->timeline()->setSelection({clip});
-        w.panels()->showDock(QStringLiteral("effects"));
-    });
+    ShownWindow s(showClipEffects);
     QCOMPARE(s.w().size(), kWindow);
     QDockWidget *dock = s.w().layoutsArea()->dock(QStringLiteral("effects"));
     QVERIFY(seenInto(dock));
-    // Every row's name and every group's title shows whole.
+    // Every row's name, every group's title and every key shows whole.
+    EffectControls *controls = s.w().panels()->effectControls();
     QStringList cut;
-    for (const CutText &t : cutTexts(s.w().panels()->effectControls()))
-        if (!t.where.startsWith(QLatin1String("QPushButton")) && !t.where.startsWith(QLatin1String("QToolButton")))
-            cut << line(t);
+    for (const CutText &t : cutTexts(controls))
+        cut << line(t);
     QCOMPARE(logged(cut), 0);
+    // Its values, lists and keys stand whole within the panel's width.
+    QStringList beyond;
+    for (QWidget *w : controls->findChildren<QWidget *>()) {
+        const bool control =
+            qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QAbstractButton *>(w) || qobject_cast<QComboBox *>(w);
+        if (control && w->isVisible() && clippedWidth(w) > 0)
+            beyond << QStringLiteral("%1 cut by %2").arg(widgetPath(w)).arg(clippedWidth(w));
+    }
+    QCOMPARE(logged(beyond), 0);
     // Nothing is scrolled out of sight at the sides.
     for (QScrollBar *bar : dock->findChildren<QScrollBar *>())
         if (bar->orientation() == Qt::Horizontal)
             QCOMPARE(bar->value(), 0);
+}
+
+void TstEditorWindowFits::mixerStripsWhole()
+{
+    QFETCH(QString, language);
+    Language installed(language);
+    ShownWindow s([](EditorWindow &w) {
+        w.layoutsArea()->editingLayout();
+        w.panels()->showDock(QStringLiteral("mixer"));
+    });
+    QDockWidget *dock = s.w().layoutsArea()->dock(QStringLiteral("mixer"));
+    QVERIFY(seenInto(dock));
+    // Each strip in sight shows its keys, boxes and titles whole (the mixer
+    // scrolls sideways to the others).
+    QStringList cut;
+    int seen = 0;
+    for (QWidget *strip : dock->findChildren<QWidget *>(QStringLiteral("mixerStrip"))) {
+        if (!strip->isVisible() || clippedWidth(strip) > 0)
+            continue;
+        ++seen;
+        for (const CutText &t : cutTexts(strip))
+            cut << line(t);
+    }
+    QVERIFY(seen > 0);
+    cut.removeDuplicates();
+    QCOMPARE(logged(cut), 0);
+}
+
+void TstEditorWindowFits::effectControlsNamesTranslated_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("ru") << QStringLiteral("ru");
+    QTest::newRow("hy") << QStringLiteral("hy");
+}
+
+void TstEditorWindowFits::effectControlsNamesTranslated()
+{
+    QFETCH(QString, language);
+    Language installed(language);
+    ShownWindow s(showClipEffects);
+    // Each value row built names its value in the language, none in English.
+    QStringList english;
+    int rows = 0;
+    for (auto *name : s.w().panels()->effectControls()->findChildren<QLabel *>()) {
+        bool number = false;
+        const int id =
+            name->objectName().startsWith(QLatin1String("scrub")) ? name->objectName().mid(5).toInt(&number) : -1;
+        if (!number || id < 0 || id >= ParamCount)
+            continue;
+        ++rows;
+        if (name->text() == QLatin1String(paramInfo(id).name))
+            english << name->text();
+    }
+    QVERIFY(rows >= 6);
+    QCOMPARE(logged(english), 0);
 }
 
 QTEST_MAIN(TstEditorWindowFits)

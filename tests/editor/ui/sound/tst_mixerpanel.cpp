@@ -79,7 +79,7 @@ private slots:
         QCOMPARE(m.strips().size(), 1);
         QCOMPARE(m.strips().at(0).nameLabel->text(), QStringLiteral("MASTER"));
         QVERIFY(!m.strips().at(0).soloButton && !m.strips().at(0).outputBox);
-        QCOMPARE(m.strips().at(0).frame->width(), 96);
+        QCOMPARE(m.strips().at(0).frame->width(), 108);
         QCOMPARE(m.highlightedTrack(), -1);
     }
 
@@ -364,15 +364,15 @@ private slots:
         m.setConsoleLook(true);
         QVERIFY(m.isConsole());
         for (const MixerPanel::Strip &s : m.strips()) {
-            QCOMPARE(s.frame->width(), 136);
+            QCOMPARE(s.frame->width(), 150);
             QVERIFY(!s.panDial->isVisibleTo(&m));
         }
         Project more = twoTracksOneBus();
         more.addTrack(1);
         m.setProject(more);
-        QCOMPARE(m.strips().last().frame->width(), 136);
+        QCOMPARE(m.strips().last().frame->width(), 150);
         m.setConsoleLook(false);
-        QCOMPARE(m.strips().last().frame->width(), 96);
+        QCOMPARE(m.strips().last().frame->width(), 108);
     }
 };
 
