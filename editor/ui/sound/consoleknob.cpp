@@ -2,6 +2,7 @@
 
 #include "common/look.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadialGradient>
@@ -133,7 +134,11 @@ void ConsoleKnob::paintEvent(QPaintEvent *)
     p.setPen(pointer);
     p.drawLine(c + QPointF(0.12 * w * std::cos(a), -0.12 * w * std::sin(a)),
                c + QPointF(0.42 * w * std::cos(a), -0.42 * w * std::sin(a)));
-    p.setFont(uiFont(8, 600, 0.6));
+    // A long word of some languages takes smaller letters rather than losing its ends (the tip names it whole).
+    int pixels = 8;
+    while (pixels > 6 && QFontMetricsF(uiFont(pixels, 600, 0.6)).horizontalAdvance(m_label) > width())
+        --pixels;
+    p.setFont(uiFont(pixels, 600, pixels < 8 ? 0 : 0.6));
     p.setPen(off ? LookColors::text : LookColors::muted);
     p.drawText(QRectF(0, arc.bottom() + 1, width(), height() - arc.bottom() - 1), Qt::AlignHCenter | Qt::AlignTop,
                m_label);

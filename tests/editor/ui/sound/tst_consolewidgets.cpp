@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace editor;
@@ -127,6 +128,36 @@ private slots:
         QCOMPARE(redPixels(), 0);
         k.setValue(6);
         QVERIFY(redPixels() > 20);
+    }
+
+    void knobLabelWhole_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::newRow("short") << QStringLiteral("GAIN");
+        QTest::newRow("armenian gain") << QStringLiteral("Ուժեղացում");
+        QTest::newRow("armenian echo") << QStringLiteral("Արձագանք");
+        QTest::newRow("russian") << QStringLiteral("УСИЛЕНИЕ");
+    }
+
+    void knobLabelWhole()
+    {
+        // The label's ink, against the same knob without one, lies inside the knob: no letter cut at either side.
+        QFETCH(QString, label);
+        ConsoleKnob bare(QString(), -12, 12, 0, Qt::red);
+        ConsoleKnob k(label, -12, 12, 0, Qt::red);
+        const QImage without = bare.grab().toImage(), with = k.grab().toImage();
+        QCOMPARE(with.size(), without.size());
+        int ink = 0, left = with.width(), right = -1;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                if (with.pixel(x, y) != without.pixel(x, y)) {
+                    ++ink;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        QVERIFY2(ink > 10, "the label is drawn");
+        QVERIFY2(left > 0 && right < with.width() - 1,
+                 qPrintable(QStringLiteral("ink from %1 to %2 of %3").arg(left).arg(right).arg(with.width())));
     }
 
     void eqResponse()
