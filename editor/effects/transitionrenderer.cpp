@@ -1010,6 +1010,20 @@ Style styleOf(const QString &kind)
     return styles().value(kind, Style{"dissolve", dissolve, dissolveRows});
 }
 
+bool premultipliedRows(const QImage &picture)
+{
+    return picture.format() == QImage::Format_ARGB32_Premultiplied || picture.format() == QImage::Format_RGB32;
+}
+
+// Whether a kind's rows can read A and B as they are given.
+bool readsAsRows(const Style &style, const QImage &a, const QImage &b, QSize size)
+{
+    const auto fits = [size](const QImage &p) { return p.isNull() || (p.size() == size && premultipliedRows(p)); };
+    return style.rows && fits(a) && fits(b);
+}
+
+} // namespace
+
 Frame frameOf(const Transition &t, QImage a, QImage b, QSize size, double progress, uint32_t seed, const QImage &window)
 {
     Frame f{.t = t,
@@ -1029,20 +1043,6 @@ Frame frameOf(const Transition &t, QImage a, QImage b, QSize size, double progre
     f.fadeIn = smoothstep(f.p / 0.1);
     return f;
 }
-
-bool premultipliedRows(const QImage &picture)
-{
-    return picture.format() == QImage::Format_ARGB32_Premultiplied || picture.format() == QImage::Format_RGB32;
-}
-
-// Whether a kind's rows can read A and B as they are given.
-bool readsAsRows(const Style &style, const QImage &a, const QImage &b, QSize size)
-{
-    const auto fits = [size](const QImage &p) { return p.isNull() || (p.size() == size && premultipliedRows(p)); };
-    return style.rows && fits(a) && fits(b);
-}
-
-} // namespace
 
 } // namespace transitions
 

@@ -59,6 +59,10 @@ struct Frame
     bool clearB = false;
 };
 
+// The working values of one frame of t at progress, from A and B already fitted to size.
+Frame frameOf(const Transition &t, QImage a, QImage b, QSize size, double progress, uint32_t seed,
+              const QImage &window);
+
 // Where a kind drawn row by row puts its pixels: into a picture of the
 // frame, or (over) straight over a canvas as blendLayerOver draws a layer,
 // made pixels then passing through a small buffer instead of a frame-sized

@@ -342,16 +342,7 @@ QImage portal(const Frame &f)
 QImage render(const Transition &t, const QImage &a, const QImage &b, double progress, const QImage &window)
 {
     const QSize size = b.size();
-    Frame f {t, fitPicture(a, size), fitPicture(b, size), size, double(size.width()), double(size.height()),
-             0, 0, 0, 0, 0, 1, 0, 0, window};
-    f.p = clamp01(progress);
-    f.e = ease(std::clamp(int(t.ease), 0, 7), f.p);
-    f.c = clamp01(f.e);
-    f.s = std::clamp(int(t.softness), 0, 100) / 100.0;
-    f.d = std::max(int(t.direction), 0);
-    f.fadeOut = 1 - smoothstep((f.p - 0.9) / 0.1);
-    f.fadeIn = smoothstep(f.p / 0.1);
-    return portal(f);
+    return portal(frameOf(t, fitPicture(a, size), fitPicture(b, size), size, progress, 0, window));
 }
 
 } // namespace former
