@@ -166,9 +166,7 @@ void ClipEditsArea::dropLibraryKey(int clipId, const QString &key, qint64 frame)
     const qint64 at = std::max<qint64>(0, frame);
     if (!libraryKeyNeedsClip(key)) {
         // An item that makes a clip lands where it was dropped.
-        m_services.monitors->setSourceActive(false);
-        m_services.programMonitor->player()->seek(at);
-        m_services.timeline->setPlayhead(at, false);
+        showProgramAt(at, false);
     }
     m_services.timeline->setSelection(clipId ? QSet<int32_t>{clipId} : QSet<int32_t>());
     m_services.effectControls->setProject(project(), m_services.timeline->selection());
@@ -194,21 +192,12 @@ bool ClipEditsArea::addSceneClip(const SceneDesign &scene, qint64 frame, int cli
     if (clipId > 0 && isScene(now.clip(clipId))) {
         Project next = now;
         next.clip(clipId)->fx->scene = scene.toJson();
-        m_services.undo->commit(next,
-                                QCoreApplication::translate("editor::EditorWindow", "New 3D scene")
-                                    + QStringLiteral(": ") + scene.name);
-        if (m_services.undo->history().undoCount() == steps)
-            return false;
-        m_services.timeline->setSelection({clipId});
-        return true;
+        return committedOn(next,
+                           QCoreApplication::translate("editor::EditorWindow", "New 3D scene") + QStringLiteral(": ")
+                               + scene.name,
+                           clipId, steps);
     }
-    const qint64 at = std::max<qint64>(0, frame);
-    m_services.monitors->setSourceActive(false);
-    m_services.programMonitor->player()->seek(at);
-    m_services.timeline->setPlayhead(at, false);
-    if (m_host.addDesigned)
-        m_host.addDesigned(QStringLiteral("jvscene"), scene.toJson());
-    return m_services.undo->history().undoCount() != steps;
+    return addDesignedAt(QStringLiteral("jvscene"), scene.toJson(), frame, steps);
 }
 
 bool ClipEditsArea::placeLibraryItem(const DesignCode &design, qint64 frame, int clipId)
@@ -228,21 +217,36 @@ bool ClipEditsArea::placeLibraryItem(const DesignCode &design, qint64 frame, int
         for (auto it = before.words.begin(); it != before.words.end(); ++it)
             placed.words.insert(it.key(), it.value());
         clip->fx->designCode = DesignCode::toJson(placed);
-        m_services.undo->commit(next,
-                                QCoreApplication::translate("editor::EditorWindow", "Design") + QStringLiteral(": ")
-                                    + design.name);
-        if (m_services.undo->history().undoCount() == steps)
-            return false;
-        m_services.timeline->setSelection({clipId});
-        return true;
+        return committedOn(next,
+                           QCoreApplication::translate("editor::EditorWindow", "Design") + QStringLiteral(": ")
+                               + design.name,
+                           clipId, steps);
     }
-    const qint64 at = std::max<qint64>(0, frame);
-    m_services.monitors->setSourceActive(false);
-    m_services.programMonitor->player()->seek(at);
-    m_services.timeline->setPlayhead(at, false);
+    return addDesignedAt(QStringLiteral("jvcode"), DesignCode::toJson(design), frame, steps);
+}
+
+bool ClipEditsArea::committedOn(const Project &next, const QString &name, int clipId, int steps)
+{
+    m_services.undo->commit(next, name);
+    if (m_services.undo->history().undoCount() == steps)
+        return false;
+    m_services.timeline->setSelection({clipId});
+    return true;
+}
+
+bool ClipEditsArea::addDesignedAt(const QString &generator, const QJsonObject &design, qint64 frame, int steps)
+{
+    showProgramAt(std::max<qint64>(0, frame), false);
     if (m_host.addDesigned)
-        m_host.addDesigned(QStringLiteral("jvcode"), DesignCode::toJson(design));
+        m_host.addDesigned(generator, design);
     return m_services.undo->history().undoCount() != steps;
+}
+
+void ClipEditsArea::showProgramAt(qint64 frame, bool keepVisible)
+{
+    m_services.monitors->setSourceActive(false);
+    m_services.programMonitor->player()->seek(frame);
+    m_services.timeline->setPlayhead(frame, keepVisible);
 }
 
 int32_t ClipEditsArea::patchedTrack(const Project &project, int32_t kind, int32_t preferred)
@@ -540,9 +544,7 @@ void ClipEditsArea::goToTimecode()
         m_host.showStatus(tr("That is not a timecode"));
         return;
     }
-    m_services.monitors->setSourceActive(false);
-    m_services.programMonitor->player()->seek(frame);
-    m_services.timeline->setPlayhead(frame, true);
+    showProgramAt(frame, true);
 }
 
 void ClipEditsArea::moveToTimecode()

@@ -143,6 +143,12 @@ public:
 
 private:
     const Project &project() const;
+    // next committed as name; when it changed the project, clipId is selected.
+    bool committedOn(const Project &next, const QString &name, int clipId, int steps);
+    // A clip of generator made from design where it was dropped; whether the project changed.
+    bool addDesignedAt(const QString &generator, const QJsonObject &design, qint64 frame, int steps);
+    // Program shown at frame, the timeline's playhead there.
+    void showProgramAt(qint64 frame, bool keepVisible);
 
     Services m_services;
     Host m_host;
