@@ -156,6 +156,8 @@ void TestWorkspaceStudio::viewersInTheStudio()
                            panel("ndi", {{"source", "A-cam"}}), panel("chart", {{"minutes", 30}})}}});
     const QString picture = home.filePath("viewers.png");
     QProcess studio;
+    // What the studio says on its way out stays in the test's log.
+    studio.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QProcessEnvironment env = testsupport::programEnvironment(home);
     env.insert("NDI_RUNTIME_DIR_V6", FAKE_NDI_DIR);
     studio.setProcessEnvironment(env);
@@ -204,6 +206,7 @@ void TestWorkspaceStudio::viewersInTheStudio()
     QTRY_VERIFY_WITH_TIMEOUT(studio.state() == QProcess::NotRunning, 40000);
     ffmpeg.kill();
     ffmpeg.waitForFinished();
+    QCOMPARE(studio.exitStatus(), QProcess::NormalExit);
     QCOMPARE(studio.exitCode(), 0);
 
     const QImage image(picture);
