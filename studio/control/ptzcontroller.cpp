@@ -1,6 +1,5 @@
 #include "studio/control/ptzcontroller.h"
 
-#include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -130,10 +129,12 @@ void PtzController::awCommand(const QString &command, bool cameraPage)
     if (!m_network)
         m_network = new QNetworkAccessManager(this);
     // Cameras drop commands that come closer together; the wait blocks for at most 20 ms.
-    const qint64 wait = m_lastHttpTime + kAwSpacingMs - QDateTime::currentMSecsSinceEpoch();
-    if (wait > 0)
-        QThread::msleep(quint64(wait));
-    m_lastHttpTime = QDateTime::currentMSecsSinceEpoch();
+    if (m_sinceLastHttp.isValid()) {
+        const qint64 waitUs = (qint64(kAwSpacingMs) * 1000000 - m_sinceLastHttp.nsecsElapsed() + 999) / 1000;
+        if (waitUs > 0)
+            QThread::usleep(quint64(waitUs));
+    }
+    m_sinceLastHttp.start();
     QUrl url;
     url.setScheme(QStringLiteral("http"));
     url.setHost(m_host);

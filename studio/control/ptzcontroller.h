@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QUdpSocket>
@@ -48,7 +49,8 @@ private:
     QNetworkAccessManager *m_network = nullptr;
     QString m_host;
     int m_port = 80;
-    qint64 m_lastHttpTime = 0;
+    // Monotonic and finer than a millisecond: a whole-millisecond wall clock let two commands leave 19.x ms apart.
+    QElapsedTimer m_sinceLastHttp;
     QUdpSocket m_socket;
     int m_protocol = PtzCamera::ViscaOverIp;
     quint32 m_sequence = 0;
