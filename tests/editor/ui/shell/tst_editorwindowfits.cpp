@@ -4,6 +4,7 @@
 #include "common/look.h"
 #include "common/translator.h"
 #include "editor/app/languagechoice.h"
+#include "editor/library/effectslibrary.h"
 #include "editor/model/animation.h"
 #include "editor/ui/effects/effectcontrols.h"
 #include "editor/ui/monitors/monitorpanel.h"
@@ -27,6 +28,7 @@
 #include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace editor;
 using namespace testsupport;
@@ -140,6 +142,28 @@ void showClipEffects(EditorWindow &w)
     w.panels()->showDock(QStringLiteral("effects"));
 }
 
+// The items of a tree whose text its view draws shorter than the text: each
+// item's wanted width (the delegate's) against its room within the viewport.
+QStringList cutItems(QTreeWidget *tree)
+{
+    QStringList cut;
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    option.widget = tree;
+    const int viewport = tree->viewport()->width();
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const QModelIndex index = tree->indexFromItem(*it);
+        const QRect rect = tree->visualRect(index);
+        if (rect.isEmpty())
+            continue;
+        const int need = tree->itemDelegate()->sizeHint(option, index).width();
+        const int room = std::min(rect.right() + 1, viewport) - rect.left();
+        if (need > room)
+            cut << QStringLiteral("%1  (%2 > %3)").arg((*it)->text(0)).arg(need).arg(room);
+    }
+    return cut;
+}
+
 void addLanguages()
 {
     QTest::addColumn<QString>("language");
@@ -172,6 +196,8 @@ private slots:
     void effectControlsNamesTranslated();
     void subtitlesWhole_data();
     void subtitlesWhole();
+    void libraryFoldersWhole_data();
+    void libraryFoldersWhole();
 };
 
 void TstEditorWindowFits::initTestCase()
@@ -476,6 +502,35 @@ void TstEditorWindowFits::subtitlesWhole()
     }
     cut.removeDuplicates();
     QCOMPARE(logged(cut), 0);
+}
+
+void TstEditorWindowFits::libraryFoldersWhole_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("page");
+    for (const char *code : {"en", "ru", "hy"})
+        for (int page : {0, 1})
+            QTest::addRow("%s %s", code, page == 0 ? "presets" : "transitions") << QString::fromLatin1(code) << page;
+}
+
+void TstEditorWindowFits::libraryFoldersWhole()
+{
+    QFETCH(QString, language);
+    QFETCH(int, page);
+    Language installed(language);
+    ShownWindow s([page](EditorWindow &w) {
+        w.layoutsArea()->editingLayout();
+        w.layoutsArea()->showLibraryPage(true, page);
+    });
+    auto *tree = s.w().panels()->library()->findChild<QTreeWidget *>(QStringLiteral("libraryFolders"));
+    QVERIFY(tree && tree->isVisible());
+    // Each folder's name whole, those under a closed heading too once it opens.
+    tree->expandAll();
+    QCoreApplication::processEvents();
+    QCOMPARE(logged(cutItems(tree)), 0);
+    for (QScrollBar *bar : tree->findChildren<QScrollBar *>())
+        if (bar->orientation() == Qt::Horizontal)
+            QVERIFY(!bar->isVisible());
 }
 
 QTEST_MAIN(TstEditorWindowFits)
