@@ -23,8 +23,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace editor {
@@ -235,6 +238,7 @@ void EffectsLibrary::buildTree()
     keyed(nullptr, QStringLiteral("mypacks"), tr("My effects"));
     showFolder(m_mode != kEmbedded ? QStringLiteral("designs")
                                    : QStringLiteral("jorv:") + QLatin1String(kToolFolders[0].kind));
+    fitTree();
 }
 
 QList<TransitionEntry> EffectsLibrary::transitionEntries() const
@@ -292,6 +296,49 @@ void EffectsLibrary::buildTransitionsTree()
             style(heading, group);
     }
     showFolder(looseStyles.isEmpty() ? QStringLiteral("transitions") : QStringLiteral("tgroup:") + looseStyles.first());
+    fitTree();
+}
+
+void EffectsLibrary::fitTree()
+{
+    if (m_mode == kEmbedded)
+        return;
+    QStyleOptionViewItem option;
+    option.initFrom(m_tree);
+    option.widget = m_tree;
+    // Each name's width where the tree draws it: after the branches of its depth.
+    QList<QPair<QTreeWidgetItem *, int>> needs;
+    int need = 0;
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        int depth = m_tree->rootIsDecorated() ? 1 : 0;
+        for (const QTreeWidgetItem *p = (*it)->parent(); p; p = p->parent())
+            ++depth;
+        const int itemNeed = depth * m_tree->indentation()
+            + m_tree->itemDelegate()->sizeHint(option, m_tree->indexFromItem(*it)).width();
+        needs.append({*it, itemNeed});
+        need = std::max(need, itemNeed);
+    }
+    // The frame, and the bar of a list longer than the page is high.
+    const int edges =
+        2 * m_tree->frameWidth() + m_tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_tree);
+    const int shown = std::min(need + edges, std::max(width() / 2, edges));
+    m_tree->setFixedWidth(shown);
+    // A name still too long for it shows whole in its tip.
+    for (const auto &[item, itemNeed] : std::as_const(needs))
+        item->setToolTip(0, itemNeed + edges > shown ? item->text(0) : QString());
+}
+
+void EffectsLibrary::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitTree();
+}
+
+void EffectsLibrary::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitTree();
 }
 
 void EffectsLibrary::setMyEffects(std::shared_ptr<MyEffects> mine)

@@ -120,6 +120,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 signals:
     void presetChosen(const QString &id);
@@ -150,6 +152,8 @@ private:
         QString title;
     };
     void buildTree();
+    // The Presets page's tree as wide as its longest name, within half the page.
+    void fitTree();
     void buildEffectFolders();
     // Lists a folder's items again as its children in the tree.
     void refillFolder(const QString &folderKey);

@@ -3,11 +3,11 @@
 #include "common/look.h"
 #include "editor/model/editsupport.h"
 #include "editor/ui/widgets/timecode.h"
+#include "editor/ui/widgets/wrappingcheckbox.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHeaderView>
@@ -42,19 +42,8 @@ InspectorPanel::InspectorPanel(QWidget *parent)
     m_size->setObjectName(QStringLiteral("inspectorSize"));
     m_rate = new QComboBox(this);
     m_rate->setObjectName(QStringLiteral("inspectorRate"));
-    // The box's words wrap in a narrow column: a label beside it, which ticks it too.
-    m_safe = new QCheckBox(this);
-    m_safe->setObjectName(QStringLiteral("inspectorSafe"));
-    m_safe->setAccessibleName(tr("Broadcast-safe colours"));
-    auto *safeWords = new QLabel(tr("Broadcast-safe colours"), this);
-    safeWords->setObjectName(QStringLiteral("inspectorSafeWords"));
-    safeWords->setWordWrap(true);
-    safeWords->setBuddy(m_safe);
-    safeWords->installEventFilter(this);
-    auto *safeRow = new QHBoxLayout;
-    safeRow->setSpacing(6);
-    safeRow->addWidget(m_safe, 0, Qt::AlignTop);
-    safeRow->addWidget(safeWords, 1);
+    auto *safeRow = new WrappingCheckBox(tr("Broadcast-safe colours"), QStringLiteral("inspectorSafe"), this);
+    m_safe = safeRow->box();
     form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     for (auto [words, field] : {std::pair{tr("Frame size"), m_size}, std::pair{tr("Frame rate"), m_rate}}) {
         auto *name = new QLabel(words, this);
@@ -210,16 +199,6 @@ QString InspectorPanel::summaryOf(const Project &project, const QSet<int32_t> &s
         + tr("On %n track(s), from %1 to %2", nullptr, int(tracks.size()))
               .arg(formatTimecode(first, fps), formatTimecode(last, fps))
         + QLatin1Char('\n') + tr("Together %1").arg(formatTimecode(total, fps));
-}
-
-bool InspectorPanel::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonRelease && m_safe->isEnabled() && qobject_cast<QLabel *>(watched)
-        && static_cast<QLabel *>(watched)->buddy() == m_safe) {
-        m_safe->toggle();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace editor

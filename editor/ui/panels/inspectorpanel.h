@@ -35,9 +35,6 @@ signals:
     void markerRemoved(int index);
     void markerRenamed(int index, const QString &name);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void sendFormat();
     void markerEdited(QTreeWidgetItem *item, int column);

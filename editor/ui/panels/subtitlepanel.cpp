@@ -8,11 +8,13 @@
 #include "editor/subtitles/subtitlefiles.h"
 #include "editor/ui/commands/parsetimecode.h"
 #include "editor/ui/widgets/timecode.h"
+#include "editor/ui/widgets/wrappingcheckbox.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFontComboBox>
 #include <QGridLayout>
@@ -25,6 +27,8 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSpinBox>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -56,6 +60,78 @@ void selectData(QComboBox *box, const QVariant &data)
     box->setCurrentIndex(i < 0 ? 0 : i);
 }
 
+// The width a value needs to show whole: a list, its longest entry.
+int wholeWidth(const QWidget *value)
+{
+    const auto *list = qobject_cast<const QComboBox *>(value);
+    if (!list)
+        return value->sizeHint().width();
+    const QFontMetrics fm = list->fontMetrics();
+    int words = 0;
+    for (int i = 0; i < list->count(); ++i)
+        words = std::max(words, fm.horizontalAdvance(list->itemText(i)));
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    option.editable = list->isEditable();
+    option.frame = list->hasFrame();
+    const QSize content(words, std::max(fm.height(), 14) + 2);
+    return list->style()->sizeFromContents(QStyle::CT_ComboBox, &option, content, list).width();
+}
+
+// A key whose words go on two lines where the column is narrower than they
+// are on one, so the column can be as narrow as its longest half.
+class WrappingKey : public QPushButton
+{
+public:
+    WrappingKey(const QString &text, QWidget *parent)
+        : QPushButton(text, parent),
+          m_words(text)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return {keySize(m_words).width(), keySize(text()).height()}; }
+    QSize minimumSizeHint() const override { return {keySize(twoLines()).width(), keySize(text()).height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QPushButton::resizeEvent(event);
+        const QString shown = keySize(m_words).width() <= width() ? m_words : twoLines();
+        if (text() != shown)
+            setText(shown);
+    }
+
+private:
+    // As QPushButton measures itself, for any text.
+    QSize keySize(const QString &text) const
+    {
+        ensurePolished();
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text = text;
+        const QSize words = fontMetrics().size(Qt::TextShowMnemonic, text);
+        option.rect.setSize(words);
+        return style()->sizeFromContents(QStyle::CT_PushButton, &option, words, this);
+    }
+    // The words broken at the space that leaves the shorter longest line.
+    QString twoLines() const
+    {
+        const QFontMetrics fm = fontMetrics();
+        QString best = m_words;
+        int bestWidth = fm.horizontalAdvance(m_words);
+        for (int i = m_words.indexOf(u' '); i > 0; i = m_words.indexOf(u' ', i + 1)) {
+            const int width = std::max(fm.horizontalAdvance(m_words.left(i)), fm.horizontalAdvance(m_words.mid(i + 1)));
+            if (width < bestWidth) {
+                bestWidth = width;
+                best = m_words.left(i) + u'\n' + m_words.mid(i + 1);
+            }
+        }
+        return best;
+    }
+
+    QString m_words;
+};
+
 } // namespace
 
 SubtitlePanel::SubtitlePanel(QWidget *parent)
@@ -78,7 +154,7 @@ SubtitlePanel::SubtitlePanel(QWidget *parent)
     m_tracks = new QComboBox(this);
     named(m_tracks, "subtitleTracks");
     m_tracks->setToolTip(tr("Subtitle tracks of this sequence, one per language"));
-    auto *newTrackButton = new QPushButton(tr("New track"), this);
+    auto *newTrackButton = new WrappingKey(tr("New track"), this);
     named(newTrackButton, "subtitleNewTrack");
     auto *trackButton = new QPushButton(tr("Track..."), this);
     named(trackButton, "subtitleTrackMenu");
@@ -107,18 +183,18 @@ SubtitlePanel::SubtitlePanel(QWidget *parent)
     m_openClosed->setToolTip(
         tr("Closed: written into the film as a subtitle stream in its language. Open: drawn on the picture for "
            "everyone"));
-    m_preview = new QCheckBox(tr("Show on the program monitor"), this);
-    m_preview->setObjectName(QStringLiteral("subtitlePreview"));
+    auto *previewRow = new WrappingCheckBox(tr("Show on the program monitor"), QStringLiteral("subtitlePreview"), this);
+    m_preview = previewRow->box();
     m_preview->setChecked(true);
-    m_preview->setToolTip(tr("Live caption preview: the chosen track is drawn over the program as it plays"));
+    previewRow->setTip(tr("Live caption preview: the chosen track is drawn over the program as it plays"));
     trackGrid->addWidget(new QLabel(tr("Language"), this), 0, 0);
     trackGrid->addWidget(bound(m_language), 0, 1);
     trackGrid->addWidget(bound(m_openClosed), 1, 0, 1, 2);
-    trackGrid->addWidget(m_preview, 2, 0, 1, 2);
+    trackGrid->addWidget(previewRow, 2, 0, 1, 2);
     column->addLayout(trackGrid);
 
     auto *fileRow = new FlowLayout;
-    auto *speech = new QPushButton(tr("Speech to text..."), this);
+    auto *speech = new WrappingKey(tr("Speech to text..."), this);
     named(speech, "subtitleSpeech");
     speech->setToolTip(tr("Automatic speech recognition: listens to the sequence's sound and writes it as a new "
                           "subtitle track, on this computer"));
@@ -163,16 +239,16 @@ SubtitlePanel::SubtitlePanel(QWidget *parent)
     m_status->setObjectName(QStringLiteral("status"));
     column->addWidget(m_status);
 
-    // The keys wrap in a narrow column.
+    // The keys go to rows of their own, then their words to two lines, in a narrow column.
     auto *cueGrid = new FlowLayout;
-    auto *add = new QPushButton(tr("Add at the playhead"), this);
+    auto *add = new WrappingKey(tr("Add at the playhead"), this);
     named(add, "subtitleAdd");
     auto *remove = new QPushButton(tr("Delete"), this);
     named(remove, "subtitleDelete");
-    auto *startHereButton = new QPushButton(tr("Start here"), this);
+    auto *startHereButton = new WrappingKey(tr("Start here"), this);
     named(startHereButton, "subtitleStartHere");
     startHereButton->setToolTip(tr("The chosen subtitle starts at the playhead"));
-    auto *endHereButton = new QPushButton(tr("End here"), this);
+    auto *endHereButton = new WrappingKey(tr("End here"), this);
     named(endHereButton, "subtitleEndHere");
     endHereButton->setToolTip(tr("The chosen subtitle ends at the playhead"));
     m_cuePosition = new QComboBox(this);
@@ -198,13 +274,13 @@ SubtitlePanel::SubtitlePanel(QWidget *parent)
     m_offset->setRange(-600000, 600000);
     m_offset->setSingleStep(100);
     m_offset->setSuffix(QStringLiteral(" ms"));
-    auto *moveAllButton = new QPushButton(tr("Move all"), this);
+    auto *moveAllButton = new WrappingKey(tr("Move all"), this);
     named(moveAllButton, "subtitleMoveAll");
     moveAllButton->setToolTip(tr("Every subtitle earlier (-) or later (+) by this much"));
-    auto *firstButton = new QPushButton(tr("First at the playhead"), this);
+    auto *firstButton = new WrappingKey(tr("First at the playhead"), this);
     named(firstButton, "subtitleFirstHere");
     firstButton->setToolTip(tr("Moves every subtitle so the first one starts at the playhead"));
-    auto *stretchButton = new QPushButton(tr("Last at the playhead (stretch)"), this);
+    auto *stretchButton = new WrappingKey(tr("Last at the playhead (stretch)"), this);
     named(stretchButton, "subtitleStretch");
     stretchButton->setToolTip(tr("Keeps the first subtitle and stretches the rest so the last starts at the "
                                  "playhead: for subtitles made at another frame rate or that drift"));
@@ -216,11 +292,16 @@ SubtitlePanel::SubtitlePanel(QWidget *parent)
 
     // Style.
     column->addWidget(sectionLabel(tr("Style and position")));
-    auto *styleGrid = new QGridLayout;
-    styleGrid->setHorizontalSpacing(6);
-    styleGrid->setVerticalSpacing(4);
-    styleGrid->setColumnStretch(1, 1);
-    styleGrid->setColumnStretch(2, 1);
+    // The box's own layout decides between names beside their values and
+    // names above them, so the column only ever asks for the narrow one.
+    m_styleBox = new QWidget(this);
+    m_styleBox->setObjectName(QStringLiteral("subtitleStyle"));
+    m_styleBox->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_styleBox->installEventFilter(this);
+    m_styleGrid = new QGridLayout(m_styleBox);
+    m_styleGrid->setContentsMargins(0, 0, 0, 0);
+    m_styleGrid->setHorizontalSpacing(6);
+    m_styleGrid->setVerticalSpacing(4);
     m_font = new QFontComboBox(this);
     named(m_font, "subtitleFont");
     m_size = new QSpinBox(this);
@@ -271,24 +352,20 @@ SubtitlePanel::SubtitlePanel(QWidget *parent)
     // leaves the names' column to the shorter ones.
     m_font->setToolTip(tr("Font"));
     m_font->setAccessibleName(tr("Font"));
-    styleGrid->addWidget(bound(m_font), 0, 0, 1, 3);
-    styleGrid->addWidget(new QLabel(tr("Size"), this), 1, 0);
-    styleGrid->addWidget(bound(m_size), 1, 1);
-    styleGrid->addWidget(bound(m_colour), 1, 2);
-    // The check boxes on rows of their own, across both columns of values, so
-    // that their words keep the room in a narrow panel.
-    styleGrid->addWidget(bound(m_outline), 2, 1, 1, 2);
-    styleGrid->addWidget(bound(m_box), 3, 1, 1, 2);
-    styleGrid->addWidget(new QLabel(tr("Position"), this), 4, 0);
-    styleGrid->addWidget(bound(m_position), 4, 1);
-    styleGrid->addWidget(bound(m_align), 4, 2);
-    styleGrid->addWidget(new QLabel(tr("Margin"), this), 5, 0);
-    styleGrid->addWidget(bound(m_margin), 5, 1);
-    styleGrid->addWidget(bound(m_teletext), 6, 1, 1, 2);
-    styleGrid->addWidget(new QLabel(tr("Appear"), this), 7, 0);
-    styleGrid->addWidget(bound(m_appear), 7, 1);
-    styleGrid->addWidget(bound(m_appearLength), 7, 2);
-    column->addLayout(styleGrid);
+    const auto name = [this](const QString &text) { return new QLabel(text, m_styleBox); };
+    m_styleRows = {
+        {nullptr, {bound(m_font)}, true},
+        {name(tr("Size")), {bound(m_size), bound(m_colour)}},
+        // The check boxes on rows of their own, so that their words keep the room.
+        {nullptr, {bound(m_outline)}},
+        {nullptr, {bound(m_box)}},
+        {name(tr("Position")), {bound(m_position), bound(m_align)}},
+        {name(tr("Margin")), {bound(m_margin)}},
+        {nullptr, {bound(m_teletext)}},
+        {name(tr("Appear")), {bound(m_appear), bound(m_appearLength)}},
+    };
+    arrangeStyle(QWIDGETSIZE_MAX);
+    column->addWidget(m_styleBox);
     // Lists as narrow as a few letters, their long entries elided, so the panel fits a narrow column.
     for (QComboBox *list : findChildren<QComboBox *>()) {
         list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -297,6 +374,12 @@ SubtitlePanel::SubtitlePanel(QWidget *parent)
     // The style's lists stand two abreast beside their names: fewer letters still.
     for (QComboBox *list : {m_position, m_align, m_appear})
         list->setMinimumContentsLength(2);
+    // The track and the cue's place take rows of their own before they cut
+    // their words short; a track's name longer than the column is cut there.
+    m_cuePosition->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_tracks->ensurePolished();
+    m_tracks->setMinimumWidth(m_tracks->minimumSizeHint().width());
+    m_tracks->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
     // Wiring.
     connect(m_tracks, &QComboBox::activated, this, [this](int i) {
@@ -385,6 +468,111 @@ SubtitlePanel::SubtitlePanel(QWidget *parent)
 }
 
 SubtitlePanel::~SubtitlePanel() = default;
+
+int SubtitlePanel::styleWidth(bool narrow) const
+{
+    // What the grid gives a widget at the least, its own rule for each kind.
+    const auto least = [](QWidget *w) { return QWidgetItem(w).minimumSize().width(); };
+    int names = 0;
+    int first = 0;
+    int second = 0;
+    int under = 0;
+    int across = 0;
+    for (const StyleRow &row : m_styleRows) {
+        if (row.across)
+            across = std::max(across, least(row.values.first()));
+        else if (!row.name)
+            under = std::max(under, least(row.values.first()));
+        else {
+            names = std::max(names, least(row.name));
+            first = std::max(first, least(row.values.first()));
+            if (row.values.size() > 1)
+                second = std::max(second, least(row.values.at(1)));
+        }
+    }
+    const int gap = m_styleGrid->horizontalSpacing();
+    const int values = std::max(first + gap + second, under);
+    return std::max(across, narrow ? std::max(names, values) : names + gap + values);
+}
+
+void SubtitlePanel::arrangeStyle(int width)
+{
+    // Wide: names in column 0, the values in 1 and 2. Narrow: the values in 0
+    // and 1, each row under its name; a pair that would cut its words short
+    // stands one under the other.
+    const int gap = m_styleGrid->horizontalSpacing();
+    int names = 0;
+    int first = 0;
+    int second = 0;
+    for (const StyleRow &row : std::as_const(m_styleRows)) {
+        if (row.name)
+            names = std::max(names, row.name->sizeHint().width());
+        if (row.name && row.values.size() > 1) {
+            first = std::max(first, wholeWidth(row.values.at(0)));
+            second = std::max(second, wholeWidth(row.values.at(1)));
+        }
+    }
+    // Beside their names only while the pairs show their words whole there.
+    const bool narrow = width < std::max(styleWidth(false), names + gap + first + gap + second);
+    QList<bool> shape{narrow};
+    for (const StyleRow &row : std::as_const(m_styleRows))
+        shape << (narrow && row.name && row.values.size() > 1
+                  && wholeWidth(row.values.at(0)) + gap + wholeWidth(row.values.at(1)) > width);
+    if (shape == m_styleShape)
+        return;
+    m_styleShape = shape;
+    while (QLayoutItem *item = m_styleGrid->takeAt(0))
+        delete item;
+    const int values = narrow ? 0 : 1;
+    m_styleGrid->setColumnStretch(0, narrow ? 1 : 0);
+    m_styleGrid->setColumnStretch(1, 1);
+    m_styleGrid->setColumnStretch(2, narrow ? 0 : 1);
+    m_styleGrid->setColumnMinimumWidth(1, narrow ? 0 : first);
+    m_styleGrid->setColumnMinimumWidth(2, narrow ? 0 : second);
+    int line = 0;
+    for (int r = 0; r < m_styleRows.size(); ++r) {
+        const StyleRow &row = m_styleRows.at(r);
+        if (row.across) {
+            m_styleGrid->addWidget(row.values.first(), line++, 0, 1, narrow ? 2 : 3);
+            continue;
+        }
+        if (!row.name) {
+            m_styleGrid->addWidget(row.values.first(), line++, values, 1, 2);
+            continue;
+        }
+        if (narrow)
+            m_styleGrid->addWidget(row.name, line++, 0, 1, 2);
+        else
+            m_styleGrid->addWidget(row.name, line, 0);
+        const bool stacked = shape.at(r + 1);
+        for (int i = 0; i < row.values.size(); ++i) {
+            if (stacked)
+                m_styleGrid->addWidget(row.values.at(i), line++, 0, 1, 2);
+            else
+                m_styleGrid->addWidget(row.values.at(i), line, values + i);
+        }
+        if (!stacked)
+            ++line;
+    }
+}
+
+bool SubtitlePanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_styleBox) {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Resize:
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+            m_styleBox->setMinimumWidth(styleWidth(true));
+            arrangeStyle(m_styleBox->width());
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 QLabel *SubtitlePanel::sectionLabel(const QString &text)
 {

@@ -11,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QFontComboBox;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QSpinBox;
@@ -71,7 +72,22 @@ signals:
     void previewChanged();
     void transcribeRequested();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // A row of the style: a name and its values, or one value alone under the
+    // values (a check box) or across the whole row (the font).
+    struct StyleRow
+    {
+        QLabel *name = nullptr;
+        QList<QWidget *> values;
+        bool across = false;
+    };
+    // Names beside their values, or above them in a style as narrow as the width.
+    void arrangeStyle(int width);
+    // The width the style needs with its names beside (or above) the values.
+    int styleWidth(bool narrow) const;
     static QLabel *sectionLabel(const QString &text);
     const SubtitleTrack *track() const;
     void editTrack(const QString &what, const std::function<void(SubtitleTrack &)> &change,
@@ -92,6 +108,10 @@ private:
     bool m_updating = false;
     QList<QWidget *> m_trackBound;
 
+    QWidget *m_styleBox = nullptr;
+    QGridLayout *m_styleGrid = nullptr;
+    QList<StyleRow> m_styleRows;
+    QList<bool> m_styleShape;
     QComboBox *m_tracks = nullptr;
     QComboBox *m_language = nullptr;
     QComboBox *m_openClosed = nullptr;

@@ -4,11 +4,13 @@
 #include "common/look.h"
 #include "common/translator.h"
 #include "editor/app/languagechoice.h"
+#include "editor/library/effectslibrary.h"
 #include "editor/model/animation.h"
 #include "editor/ui/effects/effectcontrols.h"
 #include "editor/ui/monitors/monitorpanel.h"
 #include "editor/ui/monitors/videoview.h"
 #include "editor/ui/panels/panelsarea.h"
+#include "editor/ui/panels/subtitlepanel.h"
 #include "editor/ui/shell/editorlook.h"
 #include "editor/ui/shell/layoutsarea.h"
 #include "editor/ui/shell/undoarea.h"
@@ -23,8 +25,10 @@
 #include <QDockWidget>
 #include <QLayout>
 #include <QScrollBar>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace editor;
 using namespace testsupport;
@@ -32,6 +36,8 @@ using namespace testsupport;
 namespace {
 
 constexpr QSize kWindow(1280, 800);
+// The room a panel has in the narrowest column beside the monitor.
+constexpr int kNarrowDock = 210;
 
 // The language's catalogue installed as the editor installs it, while it lives.
 struct Language
@@ -136,6 +142,28 @@ void showClipEffects(EditorWindow &w)
     w.panels()->showDock(QStringLiteral("effects"));
 }
 
+// The items of a tree whose text its view draws shorter than the text: each
+// item's wanted width (the delegate's) against its room within the viewport.
+QStringList cutItems(QTreeWidget *tree)
+{
+    QStringList cut;
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    option.widget = tree;
+    const int viewport = tree->viewport()->width();
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const QModelIndex index = tree->indexFromItem(*it);
+        const QRect rect = tree->visualRect(index);
+        if (rect.isEmpty())
+            continue;
+        const int need = tree->itemDelegate()->sizeHint(option, index).width();
+        const int room = std::min(rect.right() + 1, viewport) - rect.left();
+        if (need > room)
+            cut << QStringLiteral("%1  (%2 > %3)").arg((*it)->text(0)).arg(need).arg(room);
+    }
+    return cut;
+}
+
 void addLanguages()
 {
     QTest::addColumn<QString>("language");
@@ -166,6 +194,10 @@ private slots:
     void mixerStripsWhole();
     void effectControlsNamesTranslated_data();
     void effectControlsNamesTranslated();
+    void subtitlesWhole_data();
+    void subtitlesWhole();
+    void libraryFoldersWhole_data();
+    void libraryFoldersWhole();
 };
 
 void TstEditorWindowFits::initTestCase()
@@ -408,6 +440,97 @@ void TstEditorWindowFits::effectControlsNamesTranslated()
     }
     QVERIFY(rows >= 6);
     QCOMPARE(logged(english), 0);
+}
+
+void TstEditorWindowFits::subtitlesWhole_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("column");
+    for (const char *code : {"en", "ru", "hy"})
+        for (int column : {kNarrowDock, 330})
+            QTest::addRow("%s %d", code, column) << QString::fromLatin1(code) << column;
+}
+
+void TstEditorWindowFits::subtitlesWhole()
+{
+    QFETCH(QString, language);
+    QFETCH(int, column);
+    Language installed(language);
+    ShownWindow s([](EditorWindow &w) {
+        w.layoutsArea()->editingLayout();
+        w.panels()->showDock(QStringLiteral("subtitles"));
+    });
+    QDockWidget *dock = s.w().layoutsArea()->dock(QStringLiteral("subtitles"));
+    QVERIFY(seenInto(dock));
+    // The column at the width, the narrowest as narrow as the layouts make it.
+    s.w().resizeDocks({dock}, {column}, Qt::Horizontal);
+    QTest::qWait(100);
+    QWidget *panel = s.w().panels()->subtitles();
+    const int room = panel->parentWidget()->width();
+    QVERIFY2(room <= column && room > column - 30, qPrintable(QString::number(room)));
+    // The panel needs no more than the column's width: nothing to scroll to at
+    // the sides, every control whole in the column, its words whole.
+    QStringList cut;
+    for (QScrollBar *bar : dock->findChildren<QScrollBar *>())
+        if (bar->orientation() == Qt::Horizontal && bar->isVisible())
+            cut << QStringLiteral("scrolls sideways by %1").arg(bar->maximum());
+    for (QWidget *w : panel->findChildren<QWidget *>())
+        if (w->isVisible()
+            && (qobject_cast<QAbstractButton *>(w) || qobject_cast<QComboBox *>(w)
+                || qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QLabel *>(w))
+            && clippedWidth(w) > 0)
+            cut << QStringLiteral("%1 cut by %2").arg(widgetPath(w)).arg(clippedWidth(w));
+    for (const CutText &t : cutTexts(panel))
+        cut << line(t);
+    // A list narrower than the column shows its entry whole.
+    const int values = panel->layout()->contentsRect().width();
+    for (QComboBox *list : panel->findChildren<QComboBox *>()) {
+        if (!list->isVisible() || list->width() >= values)
+            continue;
+        QStyleOptionComboBox option;
+        option.initFrom(list);
+        option.frame = list->hasFrame();
+        const int field =
+            list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list).width();
+        const int need = list->fontMetrics().horizontalAdvance(list->currentText());
+        if (need > field)
+            cut << QStringLiteral("%1  (%2 > %3)  [%4]")
+                       .arg(list->currentText())
+                       .arg(need)
+                       .arg(field)
+                       .arg(widgetPath(list));
+    }
+    cut.removeDuplicates();
+    QCOMPARE(logged(cut), 0);
+}
+
+void TstEditorWindowFits::libraryFoldersWhole_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("page");
+    for (const char *code : {"en", "ru", "hy"})
+        for (int page : {0, 1})
+            QTest::addRow("%s %s", code, page == 0 ? "presets" : "transitions") << QString::fromLatin1(code) << page;
+}
+
+void TstEditorWindowFits::libraryFoldersWhole()
+{
+    QFETCH(QString, language);
+    QFETCH(int, page);
+    Language installed(language);
+    ShownWindow s([page](EditorWindow &w) {
+        w.layoutsArea()->editingLayout();
+        w.layoutsArea()->showLibraryPage(true, page);
+    });
+    auto *tree = s.w().panels()->library()->findChild<QTreeWidget *>(QStringLiteral("libraryFolders"));
+    QVERIFY(tree && tree->isVisible());
+    // Each folder's name whole, those under a closed heading too once it opens.
+    tree->expandAll();
+    QCoreApplication::processEvents();
+    QCOMPARE(logged(cutItems(tree)), 0);
+    for (QScrollBar *bar : tree->findChildren<QScrollBar *>())
+        if (bar->orientation() == Qt::Horizontal)
+            QVERIFY(!bar->isVisible());
 }
 
 QTEST_MAIN(TstEditorWindowFits)
