@@ -191,7 +191,9 @@ void LiveEngine::run()
         const qint64 composeUs = watch.nsecsElapsed() / 1000;
 
         m_replay.feedAngles(m_hub, nowMs);
-        feedOutputs(program, nowMs, tickStart / 1000000, transition.snapshot, transition.position);
+        // Stamped with the tick's place on the grid rather than the moment it
+        // began: a tick that starts late still gives the picture of its frame.
+        feedOutputs(program, nowMs, base / 1000000, transition.snapshot, transition.position);
         const qint64 outputsUs = watch.nsecsElapsed() / 1000;
 
         const bool windowTick = ticks % quint64(std::max(1, m_rate.drawRate() / 30)) == 0;

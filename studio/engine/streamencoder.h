@@ -218,6 +218,8 @@ private:
     int m_channelsInUse = 2;
     qint64 m_baseMs = 0;
     qint64 m_lastPts = -1;
+    qint64 m_firstMs = 0; // the run's first picture, and its frame
+    qint64 m_firstPts = 0;
     qint64 m_samplesRead = 0;
     qint64 m_samplesEncoded = 0;
     std::vector<float> m_soundBuffer;

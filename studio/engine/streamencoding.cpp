@@ -348,7 +348,14 @@ bool StreamEncoder::encodeVideo(const QueuedFrame &frame, qint64 &pts, QString *
             || frame.picture.format() == QImage::Format_ARGB32_Premultiplied
         ? frame.picture
         : frame.picture.convertToFormat(QImage::Format_RGB32);
-    pts = std::llround(double(frame.ms - m_baseMs) * m_settings.fps / 1000.0);
+    // Reckoned from the run's first picture: pictures due a frame apart then
+    // fall on whole frames, where against the run's start their phase is
+    // arbitrary and one a little late could round onto the next frame.
+    if (m_lastPts < 0) {
+        m_firstMs = frame.ms;
+        m_firstPts = std::llround(double(frame.ms - m_baseMs) * m_settings.fps / 1000.0);
+    }
+    pts = m_firstPts + std::llround(double(frame.ms - m_firstMs) * m_settings.fps / 1000.0);
     if (pts <= m_lastPts)
         pts = m_lastPts + 1;
     m_lastPts = pts;

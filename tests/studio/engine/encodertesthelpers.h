@@ -153,6 +153,19 @@ inline PacketInfo videoPackets(const QString &path)
     return info;
 }
 
+// Frames with no picture of their own between a recording's first and last
+// picture: each step between packet times longer than one frame counts the
+// frames it leaves out.
+inline int framesLeftOut(const PacketInfo &packets, int fps)
+{
+    QList<double> times = packets.times;
+    std::sort(times.begin(), times.end());
+    int left = 0;
+    for (int i = 1; i < times.size(); ++i)
+        left += std::max(0, int(std::lround((times[i] - times[i - 1]) * fps)) - 1);
+    return left;
+}
+
 // Sound packet times and durations, via ffprobe.
 struct SoundPackets
 {

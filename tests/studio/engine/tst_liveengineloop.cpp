@@ -91,6 +91,7 @@ private slots:
     void loadControlFallsBackAndReturns();
     void stallResynchronises();
     void lateTickKeepsTheGrid();
+    void lateTicksLeaveNoHoleInTheRecording();
     void windowTicks_data();
     void windowTicks();
     void transitionTicksMarked();
@@ -243,6 +244,46 @@ void TestLiveEngineLoop::lateTickKeepsTheGrid()
         onGrid += (phase <= 4 || phase >= period - 1) ? 1 : 0;
     }
     QVERIFY2(onGrid >= counted * 9 / 10, qPrintable(QStringLiteral("%1 of %2 ticks on the grid").arg(onGrid).arg(counted)));
+}
+
+// Ticks that start late, after one that ran long, still draw the pictures
+// of their own frames: the recording has a picture for every frame.
+void TestLiveEngineLoop::lateTicksLeaveNoHoleInTheRecording()
+{
+    if (testsupport::findProgram("ffprobe").isEmpty())
+        QSKIP("ffprobe is needed to check the recordings");
+    const QString path = m_dir.filePath("late ticks.mkv");
+    StreamEncoder main(toneSource());
+    EncoderSettings s;
+    s.size = QSize(320, 180);
+    s.fps = 30;
+    s.videoKbps = 800;
+    s.destinations = {{"file", path, ""}};
+    main.start(s);
+    QVERIFY(waitForState(main, StreamEncoder::Live));
+    LiveEngine engine(nullptr, &main);
+    engine.setCanvas(s.size, s.fps);
+    std::atomic<int> calls{0};
+    engine.setProgramHook([&](const QImage &) {
+        if (++calls == 15)
+            QThread::msleep(70); // the next ticks start one to two periods late
+    });
+    runFor(engine, 1500);
+    main.stop();
+    const QList<TickLine> lines = readTicks(m_timing);
+    const QList<qint64> g = gaps(lines);
+    QVERIFY2(std::any_of(g.begin(), g.end(), [](qint64 v) { return v >= 65; }), "no late tick seen");
+    // Only time the engine dropped (a stall past resynchronisation) or
+    // pictures the encoder could not take may leave frames out.
+    const double period = 1000.0 / s.fps;
+    qint64 allowed = main.stats().dropped;
+    for (qint64 v : g)
+        if (v > (LiveEngine::kResyncPeriods + 1) * period)
+            allowed += qint64(v / period);
+    const PacketInfo packets = videoPackets(path);
+    QVERIFY(packets.times.size() > 20);
+    const int left = framesLeftOut(packets, s.fps);
+    QVERIFY2(left <= allowed, qPrintable(QStringLiteral("%1 frames left out, %2 allowed").arg(left).arg(allowed)));
 }
 
 void TestLiveEngineLoop::windowTicks_data()

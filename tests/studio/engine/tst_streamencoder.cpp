@@ -264,6 +264,40 @@ private slots:
         QVERIFY(qAbs(p.times[2] - p.times[1] - 1.0 / 30) < 0.002);
     }
 
+    // Pictures due one a frame, every second one a little late as a busy
+    // engine's are, keep a frame each whatever the phase of their times to
+    // the run's start: none is pushed onto the next frame, leaving a hole.
+    void picturesInTurnLeaveNoHole_data()
+    {
+        QTest::addColumn<int>("offsetMs");
+        for (int ms = 0; ms < 34; ms += 4)
+            QTest::addRow("%d ms after the start", ms) << ms;
+    }
+    void picturesInTurnLeaveNoHole()
+    {
+        QFETCH(int, offsetMs);
+        const QString path = m_dir.filePath(QStringLiteral("in turn %1.mkv").arg(offsetMs));
+        StreamEncoder enc(toneSource());
+        EncoderSettings s = oneDestination("file", path, QSize(160, 90));
+        enc.start(s);
+        QVERIFY(waitForState(enc, StreamEncoder::Live));
+        constexpr int kPictures = 20;
+        constexpr int kLateMs = 8;
+        const qint64 t0 = monotonicMs() + offsetMs;
+        QImage picture(s.size, QImage::Format_RGB32);
+        for (int i = 0; i < kPictures; ++i) {
+            while (enc.stats().frames < i - StreamEncoder::kQueueLimit + 2 && enc.state() == StreamEncoder::Live)
+                QThread::usleep(500);
+            picture.fill(QColor::fromHsv(i * 15, 200, 200));
+            enc.pushFrame(picture, t0 + qint64(i) * 1000 / s.fps + (i % 2) * kLateMs, s.fps);
+        }
+        enc.stop();
+        QCOMPARE(enc.stats().frames, qint64(kPictures));
+        const PacketInfo packets = videoPackets(path);
+        QCOMPARE(packets.times.size(), kPictures);
+        QCOMPARE(framesLeftOut(packets, s.fps), 0);
+    }
+
     void fiveKUsesHevc()
     {
         const QString path = m_dir.filePath("5k.mkv");
