@@ -1,14 +1,15 @@
 #pragma once
 
+#include "studio/newsroom/mosserver.h"
 #include "studio/newsroom/newsroom.h"
 
 #include <QColor>
 #include <QDialog>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
 
-class MosServer;
 class Prompter;
 class QCheckBox;
 class QComboBox;
@@ -190,8 +191,10 @@ private:
     qint64 now() const;
     void showBreakingNews();
 
-    Newsroom *m_newsroom = nullptr;
-    MosServer *m_mos = nullptr;
+    // Owned elsewhere and not always gone after this window: the studio's
+    // newsroom goes before the server whose stopping still reports here.
+    QPointer<Newsroom> m_newsroom;
+    QPointer<MosServer> m_mos;
     QObject *m_prompterObject = nullptr;
     Prompter *m_prompter = nullptr;
     QTabWidget *m_pages = nullptr;

@@ -142,6 +142,7 @@ private slots:
     void unknownWordsKept();
     void editorApprovalAndSystemStories();
     void mosLinkPage();
+    void newsroomGoneBeforeItsServer();
     void headlinesPage();
     void graphicsPage();
     void assignmentsPage();
@@ -748,6 +749,31 @@ void TestNewsroomWindow::mosLinkPage()
     QVERIFY(s.news.mosOn());
     QCOMPARE(state->text(), QStringLiteral("Not listening: the ports could not be opened."));
     QCOMPARE(state->styleSheet(), QStringLiteral("color: #ff5a64;"));
+}
+
+void TestNewsroomWindow::newsroomGoneBeforeItsServer()
+{
+    // As in the studio: the newsroom, its MOS server and this window are children of one
+    // window and go in that order, and the server's stopping still reports here.
+    auto clock =
+        std::make_shared<ManualClock>(0, QDateTime(QDate(2026, 1, 1), QTime(12, 0), QTimeZone::systemTimeZone()));
+    QWidget studio;
+    auto *news = new Newsroom(nullptr, clock, &studio);
+    auto *mos = new MosServer(news, &studio);
+    auto *window = new NewsroomWindow(news, mos, nullptr, &studio);
+    const int free = testsupport::freeMosPortPair();
+    news->setMosOn(true);
+    QString why;
+    QVERIFY2(mos->start(QStringLiteral("studio.a"), free, &why), qPrintable(why));
+    window->refreshAll();
+    auto *state = window->findChild<QLabel *>(QStringLiteral("mosState"));
+    QVERIFY(state->text().startsWith(QStringLiteral("Listening")));
+
+    delete news;
+    QVERIFY(!window->newsroom());
+    QVERIFY(window->mosServer() == mos);
+    delete mos; // stops, and tells the window
+    QVERIFY(!window->mosServer());
 }
 
 void TestNewsroomWindow::headlinesPage()

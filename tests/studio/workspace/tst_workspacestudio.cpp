@@ -165,12 +165,18 @@ void TestWorkspaceStudio::viewersInTheStudio()
                  {"--data-dir", data, "--ui-test",
                   QStringLiteral("workspace=%1@2000;wspic=%2@11000;quit@12000").arg(file, picture)});
     QVERIFY(studio.waitForStarted());
-    // FFmpeg calls once the panel listens; a call before that fails at once and is made again.
+    // FFmpeg calls until the panel listens. A call made before that ends on its own, at once or
+    // when its handshake times out (later than the studio may start listening on a busy
+    // machine), and is made again; a call that got through streams on past the calling time.
     QProcess ffmpeg;
     QElapsedTimer clock;
     clock.start();
     QTest::qWait(3000);
     while (clock.elapsed() < 9000) {
+        if (ffmpeg.state() != QProcess::NotRunning) {
+            QTest::qWait(300);
+            continue;
+        }
         ffmpeg.start(
             "ffmpeg",
             {"-hide_banner",
@@ -199,9 +205,6 @@ void TestWorkspaceStudio::viewersInTheStudio()
              "mpegts",
              QStringLiteral("srt://127.0.0.1:%1?mode=caller&latency=20000&passphrase=%2").arg(port).arg(passphrase)});
         QVERIFY(ffmpeg.waitForStarted());
-        if (!ffmpeg.waitForFinished(1500))
-            break; // connected: it streams on
-        QTest::qWait(300);
     }
     QTRY_VERIFY_WITH_TIMEOUT(studio.state() == QProcess::NotRunning, 40000);
     ffmpeg.kill();
