@@ -25,6 +25,7 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 
 namespace {
 
@@ -120,7 +121,7 @@ av::Sws makeConverter(int width, int height, AVPixelFormat format)
 
 // Whether yuvconversion gives what the converter gives at its size: compared
 // on pictures of noise, black, white and stripes before it is relied on.
-// Gives up (false) once closing is set.
+// Gives up (false) as soon as closing is set.
 bool directConversionMatches(SwsContext *converter, int width, int height, const std::atomic<bool> &closing)
 {
     if (!yuvconversion::fits(width, height))
@@ -138,8 +139,10 @@ bool directConversionMatches(SwsContext *converter, int width, int height, const
         || av_frame_get_buffer(direct.get(), 0) < 0)
         return false;
     quint32 seed = 0x9e3779b9u;
-    for (int pattern = 0; pattern < 4 && !closing.load(); ++pattern) {
+    for (int pattern = 0; pattern < 4; ++pattern) {
         for (int y = 0; y < height; ++y) {
+            if (closing.load(std::memory_order_relaxed))
+                return false;
             uint8_t *line = source->data[0] + qptrdiff(y) * source->linesize[0];
             for (int x = 0; x < width * 4; ++x) {
                 seed = seed * 1664525u + 1013904223u;
@@ -163,7 +166,7 @@ bool directConversionMatches(SwsContext *converter, int width, int height, const
                     return false;
         }
     }
-    return !closing.load();
+    return true;
 }
 
 // Whether the picture's own decoded frame can be remixed for the encoder
@@ -296,11 +299,15 @@ bool StreamEncoder::setupVideo(QString *why)
     // converter of its own, while this one converts.
     if (m_codecs->video->pix_fmt == AV_PIX_FMT_YUV420P && yuvconversion::fits(w, h)) {
         Codecs *codecs = m_codecs.get();
-        codecs->directCheck = std::thread([codecs, w, h] {
-            const av::Sws own = makeConverter(w, h, AV_PIX_FMT_YUV420P);
-            if (own && directConversionMatches(own.get(), w, h, codecs->closing))
-                codecs->directYuv = true;
-        });
+        try {
+            codecs->directCheck = std::thread([codecs, w, h] {
+                const av::Sws own = makeConverter(w, h, AV_PIX_FMT_YUV420P);
+                if (own && directConversionMatches(own.get(), w, h, codecs->closing))
+                    codecs->directYuv = true;
+            });
+        } catch (const std::system_error &) {
+            // No thread to be had: the scaler converts all along.
+        }
     }
     return true;
 }
