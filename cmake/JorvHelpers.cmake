@@ -103,8 +103,11 @@ function(jorv_add_test name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
+  # OMP_THREAD_LIMIT: tesseract, which reads words back, spins its OpenMP
+  # threads, and beside many tests on a busy machine one reading then took
+  # over 30 s instead of a fraction of one.
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false;JORV_PELMO_BIND=127.0.0.1")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false;JORV_PELMO_BIND=127.0.0.1;OMP_THREAD_LIMIT=1")
   # SERIAL: one test at a time among those sharing the test peers (sound
   # server sinks, fixed ports, timing against real programs). LOCK names a
   # narrower group, such as the stream tests that only talk to their own

@@ -4,6 +4,9 @@
 #include "common/avholders.h"
 #include "studio/engine/streamencoder.h"
 
+#include <atomic>
+#include <thread>
+
 // The FFmpeg objects of one run, freed together when it ends.
 struct StreamEncoder::Codecs
 {
@@ -13,6 +16,14 @@ struct StreamEncoder::Codecs
     av::Frame soundFrame;
     av::Packet packet;
     av::Sws converter;
-    // The converter's pictures are made by yuvconversion, found to give the same values.
-    bool directYuv = false;
+    // The converter's pictures are made by yuvconversion once it is found to
+    // give the same values; the check runs beside the first pictures.
+    std::atomic<bool> directYuv{false};
+    std::atomic<bool> closing{false};
+    std::thread directCheck;
+
+    Codecs() = default;
+    Codecs(const Codecs &) = delete;
+    Codecs &operator=(const Codecs &) = delete;
+    ~Codecs();
 };

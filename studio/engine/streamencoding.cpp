@@ -25,6 +25,7 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 
 namespace {
 
@@ -96,9 +97,32 @@ void timingLine(const void *encoder, qint64 us, qint64 dropped)
                 .toUtf8());
 }
 
+// The scaler from the engine's BGRA pictures to the encoder's format at one size.
+av::Sws makeConverter(int width, int height, AVPixelFormat format)
+{
+    av::Sws converter(sws_alloc_context());
+    if (!converter)
+        return {};
+    SwsContext *c = converter.get();
+    av_opt_set_int(c, "srcw", width, 0);
+    av_opt_set_int(c, "srch", height, 0);
+    av_opt_set_int(c, "src_format", AV_PIX_FMT_BGRA, 0);
+    av_opt_set_int(c, "dstw", width, 0);
+    av_opt_set_int(c, "dsth", height, 0);
+    av_opt_set_int(c, "dst_format", format, 0);
+    av_opt_set_int(c, "sws_flags", SWS_BILINEAR, 0);
+    av_opt_set_int(c, "threads", std::clamp(width * height / kConverterArea, 1, kMaxConverterThreads), 0);
+    if (sws_init_context(c, nullptr, nullptr) < 0)
+        return {};
+    const int *coefficients = sws_getCoefficients(SWS_CS_ITU709);
+    sws_setColorspaceDetails(c, coefficients, 1, coefficients, 0, 0, 1 << 16, 1 << 16);
+    return converter;
+}
+
 // Whether yuvconversion gives what the converter gives at its size: compared
 // on pictures of noise, black, white and stripes before it is relied on.
-bool directConversionMatches(SwsContext *converter, int width, int height)
+// Gives up (false) as soon as closing is set.
+bool directConversionMatches(SwsContext *converter, int width, int height, const std::atomic<bool> &closing)
 {
     if (!yuvconversion::fits(width, height))
         return false;
@@ -117,6 +141,8 @@ bool directConversionMatches(SwsContext *converter, int width, int height)
     quint32 seed = 0x9e3779b9u;
     for (int pattern = 0; pattern < 4; ++pattern) {
         for (int y = 0; y < height; ++y) {
+            if (closing.load(std::memory_order_relaxed))
+                return false;
             uint8_t *line = source->data[0] + qptrdiff(y) * source->linesize[0];
             for (int x = 0; x < width * 4; ++x) {
                 seed = seed * 1664525u + 1013904223u;
@@ -261,27 +287,36 @@ bool StreamEncoder::setupVideo(QString *why)
     if (m_codecs->video->pix_fmt == AV_PIX_FMT_BGRA)
         return true; // pictures go in as they are
     // The frame refers to the shared conversion of each picture (ConvertedPictures).
-    m_codecs->converter.reset(sws_alloc_context());
-    SwsContext *converter = m_codecs->converter.get();
     const int w = m_codecs->video->width;
     const int h = m_codecs->video->height;
-    av_opt_set_int(converter, "srcw", w, 0);
-    av_opt_set_int(converter, "srch", h, 0);
-    av_opt_set_int(converter, "src_format", AV_PIX_FMT_BGRA, 0);
-    av_opt_set_int(converter, "dstw", w, 0);
-    av_opt_set_int(converter, "dsth", h, 0);
-    av_opt_set_int(converter, "dst_format", m_codecs->video->pix_fmt, 0);
-    av_opt_set_int(converter, "sws_flags", SWS_BILINEAR, 0);
-    av_opt_set_int(converter, "threads",
-                   std::clamp(w * h / kConverterArea, 1, kMaxConverterThreads), 0);
-    if (sws_init_context(converter, nullptr, nullptr) < 0) {
+    m_codecs->converter = makeConverter(w, h, m_codecs->video->pix_fmt);
+    if (!m_codecs->converter) {
         *why = tr("Could not set up video conversion.");
         return false;
     }
-    const int *coefficients = sws_getCoefficients(SWS_CS_ITU709);
-    sws_setColorspaceDetails(converter, coefficients, 1, coefficients, 0, 0, 1 << 16, 1 << 16);
-    m_codecs->directYuv = m_codecs->video->pix_fmt == AV_PIX_FMT_YUV420P && directConversionMatches(converter, w, h);
+    // The check takes a tenth of a second, seconds on a busy machine, and the
+    // pictures of that time would be refused: it runs beside them on a
+    // converter of its own, while this one converts.
+    if (m_codecs->video->pix_fmt == AV_PIX_FMT_YUV420P && yuvconversion::fits(w, h)) {
+        Codecs *codecs = m_codecs.get();
+        try {
+            codecs->directCheck = std::thread([codecs, w, h] {
+                const av::Sws own = makeConverter(w, h, AV_PIX_FMT_YUV420P);
+                if (own && directConversionMatches(own.get(), w, h, codecs->closing))
+                    codecs->directYuv = true;
+            });
+        } catch (const std::system_error &) {
+            // No thread to be had: the scaler converts all along.
+        }
+    }
     return true;
+}
+
+StreamEncoder::Codecs::~Codecs()
+{
+    closing = true;
+    if (directCheck.joinable())
+        directCheck.join();
 }
 
 bool StreamEncoder::setupAudio(QString *why)

@@ -326,6 +326,8 @@ void MultiviewContent::paint(QPainter &p, bool spread)
     const std::function<void(int, int)> work = [&](int first, int end) {
         for (int i = first; i < end; ++i) {
             const CellJob &job = jobs[size_t(i)];
+            if (job.cell.isClock)
+                continue;
             const QRect cell = toDevice.mapRect(job.cell.rect) & whole;
             const QRegion clip = systemClip.isEmpty() ? QRegion(cell) : systemClip & cell;
             if (clip.isEmpty())
@@ -340,6 +342,16 @@ void MultiviewContent::paint(QPainter &p, bool spread)
         }
     };
     bands::run(int(jobs.size()), int(jobs.size()), work);
+    // Letters as large as the clock's come out a shade different the first
+    // time a thread draws their size, so the clock is drawn here, on the
+    // thread that draws it when the cells go one after another.
+    for (const CellJob &job : jobs)
+        if (job.cell.isClock) {
+            p.save();
+            p.setClipRect(job.cell.rect, Qt::IntersectClip);
+            paintJob(p, job);
+            p.restore();
+        }
 }
 
 WorkspaceContent *makeMultiviewContent(int, WorkspaceStudio *studio, const QJsonObject &settings, QWidget *parent)

@@ -156,14 +156,19 @@ void TestStudioCameras::receiverOnProgram()
     studio.setProcessChannelMode(QProcess::MergedChannels);
     studio.start(QStringLiteral(JORV_BIN_DIR "/Tremola"),
                  QStringList{QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data"))}
-                     + recordArgs(folder, 14));
+                     + recordArgs(folder, 20));
     QVERIFY(studio.waitForStarted());
-    QTest::qWait(2500);
+    // The senders knock only once the studio listens: on a busy machine its
+    // start takes seconds, and a refused connection is no knock at all.
+    QTRY_VERIFY_WITH_TIMEOUT(testsupport::listening(quint16(port), srt), 15000);
     const QString target = srt ? QStringLiteral("srt://127.0.0.1:%1?mode=caller").arg(port)
                                : QStringLiteral("rtmp://127.0.0.1:%1/live/").arg(port);
     const QString wrongUrl = target + wrongPart;
     auto wrong = startSender(wrongUrl, Qt::green, srt);
     QTest::qWait(3500);
+    if (!srt) // turned away, as the hub writes
+        QTRY_VERIFY_WITH_TIMEOUT(
+            everythingWritten(home.path()).contains("a sender with another stream key was turned away"), 10000);
     testsupport::stopSender(wrong);
     const QString rightUrl =
         srt ? QString(target + "&passphrase=" + passphrase + "&pbkeylen=16") : QString(target + "studiocam1");

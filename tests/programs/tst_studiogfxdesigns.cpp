@@ -40,6 +40,17 @@ testsupport::ProgramRun runStudio(const testsupport::TempDataDir &home, const QS
 
 using testsupport::pixelTrack;
 
+// A run recording Program from one second on, long enough that the file
+// holds more than the 3 s the tests look at: the run's timers count from the
+// window showing, and on a busy machine the recording begins seconds late.
+QStringList recordProgram(const QString &folder)
+{
+    return {QStringLiteral("--test-record"),  QStringLiteral("program"),
+            QStringLiteral("--record-dir"),   folder,
+            QStringLiteral("--record-after"), QStringLiteral("1"),
+            QStringLiteral("--quit-after"),   QStringLiteral("9")};
+}
+
 // The still the program writes for a --gfx-pic request at this time.
 QImage programStill(const testsupport::TempDataDir &home, const QString &design, const QString &name)
 {
@@ -111,10 +122,7 @@ void TestStudioGfxDesigns::slateInTheRecording()
     testsupport::TempDataDir home;
     makeStudio(home.subdir(QStringLiteral("data")), {gfx});
     const QString folder = home.subdir(QStringLiteral("rec"));
-    const auto r = runStudio(home,
-                             {QStringLiteral("--test-record"), QStringLiteral("program"),
-                              QStringLiteral("--record-dir"), folder, QStringLiteral("--record-after"),
-                              QStringLiteral("1"), QStringLiteral("--quit-after"), QStringLiteral("5")});
+    const auto r = runStudio(home, recordProgram(folder));
     QVERIFY2(r.code == 0, qPrintable(r.err));
     const QStringList files = QDir(folder).entryList(QDir::Files);
     QVERIFY(!files.isEmpty());
@@ -234,10 +242,7 @@ void TestStudioGfxDesigns::recordingIsItsStill()
     testsupport::TempDataDir home;
     makeStudio(home.subdir(QStringLiteral("data")), taken ? QList<Source>() : QList<Source>{gfx}, height);
     const QString folder = home.subdir(QStringLiteral("rec"));
-    QStringList args{QStringLiteral("--test-record"),  QStringLiteral("program"),
-                     QStringLiteral("--record-dir"),   folder,
-                     QStringLiteral("--record-after"), QStringLiteral("1"),
-                     QStringLiteral("--quit-after"),   QStringLiteral("5")};
+    QStringList args = recordProgram(folder);
     if (taken)
         args << QStringLiteral("--ui-test") << QStringLiteral("gfxtake=%1@300").arg(type);
     const auto r = runStudio(home, args);

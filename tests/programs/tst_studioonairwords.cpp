@@ -115,10 +115,12 @@ QImage programRecording(const testsupport::TempDataDir &home, const QString &lan
                               .toJson(QJsonDocument::Compact)));
     }
     const QString folder = home.subdir(QStringLiteral("rec"));
+    // Run well past the frame looked at: on a busy machine the recording
+    // begins late, and a file ending before kFrameSeconds has no such frame.
     const auto r = runStudio(home, language,
                              {QStringLiteral("--test-record"), QStringLiteral("program"),
                               QStringLiteral("--record-dir"), folder, QStringLiteral("--record-after"),
-                              QStringLiteral("0"), QStringLiteral("--quit-after"), QStringLiteral("6"),
+                              QStringLiteral("0"), QStringLiteral("--quit-after"), QStringLiteral("10"),
                               QStringLiteral("--ui-test"), QStringLiteral("captionsline=%1@1000").arg(caption)});
     if (r.code != 0)
         qWarning("%s", qPrintable(r.err));

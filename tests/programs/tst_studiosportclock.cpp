@@ -16,15 +16,18 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kBasketballScoreRows = 1805; // counts down from its base
+constexpr int kClockBaseS = 600;
 
 Source sportScore(qint64 clockStartMs)
 {
     GfxItem item = GfxItem::defaults(kBasketballScoreRows);
     item.text3 = QStringLiteral("Q4 | 10:00");
-    item.clockBaseSec = 600;
+    item.clockBaseSec = kClockBaseS;
     item.clockStartMs = clockStartMs;
     Source gfx;
     gfx.kind = int(SourceKind::Gfx);
@@ -66,20 +69,17 @@ private slots:
 void TestStudioSportClock::clockReadsBackFromTheRecording_data()
 {
     QTest::addColumn<int>("startedAgoS");
-    QTest::addColumn<QString>("shown");
-    // Recorded from 1 s after the start, read at 2 s of the recording: about
-    // 78 s after the clock's start, plus the program's start-up.
-    QTest::newRow("75 s into ten minutes") << 75 << QStringLiteral("08:4\\d");
-    QTest::newRow("run out") << 601 << QStringLiteral("00:00");
+    QTest::newRow("75 s into ten minutes") << 75;
+    QTest::newRow("run out") << 601;
 }
 
 void TestStudioSportClock::clockReadsBackFromTheRecording()
 {
     QFETCH(int, startedAgoS);
-    QFETCH(QString, shown);
     if (QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty())
         QSKIP("tesseract is not installed");
 
+    const qint64 clockStartMs = QDateTime::currentMSecsSinceEpoch() - startedAgoS * 1000LL;
     testsupport::TempDataDir home;
     {
         Database db;
@@ -87,7 +87,7 @@ void TestStudioSportClock::clockReadsBackFromTheRecording()
         const qint64 scene = db.addScene(QStringLiteral("Red"));
         db.addSource(scene, testsupport::solidLayer(Qt::red));
         // The window stores the clock's start as wall-clock epoch ms.
-        db.addSource(scene, sportScore(QDateTime::currentMSecsSinceEpoch() - startedAgoS * 1000LL));
+        db.addSource(scene, sportScore(clockStartMs));
         db.setSetting(QStringLiteral("output/height"), 1080);
     }
     const QString folder = home.subdir(QStringLiteral("rec"));
@@ -96,6 +96,7 @@ void TestStudioSportClock::clockReadsBackFromTheRecording()
                               QStringLiteral("--record-dir"), folder, QStringLiteral("--record-after"),
                               QStringLiteral("1"), QStringLiteral("--quit-after"), QStringLiteral("4")});
     QVERIFY2(r.code == 0, qPrintable(r.err));
+    const qint64 endedMs = QDateTime::currentMSecsSinceEpoch();
     const QStringList files = QDir(folder).entryList(QDir::Files);
     QVERIFY(!files.isEmpty());
 
@@ -113,8 +114,20 @@ void TestStudioSportClock::clockReadsBackFromTheRecording()
         output(QStringLiteral("tesseract"), {cell, QStringLiteral("-"), QStringLiteral("--psm"), QStringLiteral("7")})
             .trimmed();
     qInfo("read \"%s\"", qPrintable(read));
-    QVERIFY2(QRegularExpression(QStringLiteral("(^|\\D)%1($|\\D)").arg(shown)).match(read).hasMatch(),
-             qPrintable(read));
+    // Read at 2 s of a recording begun 1 s after the start: at least 3 s after
+    // the clock's start was stored, and no later than the program's end,
+    // which on a busy machine comes seconds after its own timers say.
+    const qint64 earliestS = startedAgoS + 3;
+    const qint64 latestS = (endedMs - clockStartMs) / 1000 + 1;
+    QStringList shown;
+    for (qint64 left = std::max<qint64>(0, kClockBaseS - latestS);
+         left <= std::max<qint64>(0, kClockBaseS - earliestS + 1); ++left)
+        shown.append(
+            QStringLiteral("%1:%2").arg(left / 60, 2, 10, QLatin1Char('0')).arg(left % 60, 2, 10, QLatin1Char('0')));
+    QVERIFY2(QRegularExpression(QStringLiteral("(^|\\D)(%1)($|\\D)").arg(shown.join(QLatin1Char('|'))))
+                 .match(read)
+                 .hasMatch(),
+             qPrintable(QStringLiteral("read \"%1\" where one of %2 stands").arg(read, shown.join(QLatin1Char(' ')))));
 }
 
 QTEST_MAIN(TestStudioSportClock)

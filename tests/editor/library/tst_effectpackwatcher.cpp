@@ -50,9 +50,10 @@ void TestEffectPackWatcher::listsCopiedPacksSoon()
     QVERIFY(source.open(QIODevice::WriteOnly));
     source.write(pack("copied"));
     source.close();
+    copyByAnotherProcess(source.fileName(), folder + "/Copied.JvPxF");
+    // From the copy's end: starting the copying process takes long on a busy machine.
     QElapsedTimer clock;
     clock.start();
-    copyByAnotherProcess(source.fileName(), folder + "/Copied.JvPxF");
     QVERIFY(changed.wait(1500));
     QVERIFY(clock.elapsed() < 1500);
     QCOMPARE(mine->installed().size(), qsizetype(1));

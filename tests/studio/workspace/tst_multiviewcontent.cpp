@@ -320,6 +320,10 @@ void TestMultiviewContent::paintsLikeOneThread()
     SixteenInputs inputs;
     MultiviewContent m(&inputs.studio, {{"show", show}, {"clock", clock}}, nullptr);
     m.resize(size);
+    // The first time a thread draws letters of a size, their edges may come
+    // out a shade different from every later time: the pair judged comes
+    // after one paint.
+    spreadAndPlain(m, offset, part);
     // The clock may turn a second between the two paints (on a loaded
     // machine a 4K pair can take most of one): then paint again, and judge
     // a pair painted within one second.

@@ -272,17 +272,26 @@ private slots:
             if (!running)
                 endedAt = clock.elapsed();
         });
+        const qint64 expected[] = {0, 500, 500, 1500, 1560};
+        // On a busy machine this thread's timers all fire late: each step is
+        // judged against a timer of its own time set at the same moment.
+        qint64 fired[5] = {-1, -1, -1, -1, -1};
         clock.start();
         w.macros()->runMacro(0);
-        QTRY_VERIFY_WITH_TIMEOUT(endedAt >= 0, 3000);
+        for (int i = 0; i < 5; ++i)
+            QTimer::singleShot(int(expected[i]), Qt::PreciseTimer, this,
+                               [&fired, &clock, i] { fired[i] = clock.elapsed(); });
+        QTRY_VERIFY_WITH_TIMEOUT(endedAt >= 0 && fired[4] >= 0, 10000);
         QCOMPARE(rows.size(), 4);
-        const qint64 expected[] = {0, 500, 500, 1500};
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(rows[i].first, i);
-            QVERIFY2(rows[i].second >= expected[i] && rows[i].second < expected[i] + 100,
-                     qPrintable(QStringLiteral("step %1 at %2 ms").arg(i).arg(rows[i].second)));
+            QVERIFY2(
+                rows[i].second >= expected[i] && rows[i].second < fired[i] + 100,
+                qPrintable(
+                    QStringLiteral("step %1 at %2 ms, its timer at %3 ms").arg(i).arg(rows[i].second).arg(fired[i])));
         }
-        QVERIFY2(endedAt >= 1560 && endedAt < 1660, qPrintable(QStringLiteral("ended at %1 ms").arg(endedAt)));
+        QVERIFY2(endedAt >= expected[4] && endedAt < fired[4] + 100,
+                 qPrintable(QStringLiteral("ended at %1 ms, its timer at %2 ms").arg(endedAt).arg(fired[4])));
     }
 
     void macroChoices()
