@@ -164,9 +164,10 @@ EffectsLibrary::EffectsLibrary(QWidget *parent, int mode)
     connect(createButton, &QPushButton::clicked, this, [this] { createFromWords(m_createWords->text()); });
     connect(m_createWords, &QLineEdit::returnPressed, this, [this] { createFromWords(m_createWords->text()); });
     connect(likeButton, &QPushButton::clicked, this, [this] { moreLikeThis(currentRow()); });
-    auto *row = new QHBoxLayout;
+    auto *row = new QBoxLayout(QBoxLayout::LeftToRight);
     row->setContentsMargins(0, 0, 0, 0);
     page->addLayout(row, 1);
+    m_treeAndCards = row;
     m_tree = new QTreeWidget;
     m_tree->setObjectName(QStringLiteral("libraryFolders"));
     m_tree->setHeaderHidden(true);
@@ -301,8 +302,6 @@ void EffectsLibrary::buildTransitionsTree()
 
 void EffectsLibrary::fitTree()
 {
-    if (m_mode == kEmbedded)
-        return;
     QStyleOptionViewItem option;
     option.initFrom(m_tree);
     option.widget = m_tree;
@@ -321,8 +320,21 @@ void EffectsLibrary::fitTree()
     // The frame, and the bar of a list longer than the page is high.
     const int edges =
         2 * m_tree->frameWidth() + m_tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_tree);
-    const int shown = std::min(need + edges, std::max(width() / 2, edges));
-    m_tree->setFixedWidth(shown);
+    // The cards' column: a card, its spacing and the list's bar.
+    const int cardsNeed = kCardSize.width() + 24 + edges;
+    const bool above = m_mode == kEmbedded && need + edges + cardsNeed > width();
+    m_treeAndCards->setDirection(above ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    m_treeAndCards->setStretch(1, above ? 1 : 3);
+    int shown = width();
+    if (above) {
+        m_tree->setMinimumWidth(0);
+        m_tree->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_tree->setMaximumHeight(std::max(height() / 2, 4 * m_tree->fontMetrics().height()));
+    } else {
+        shown = std::min(need + edges, std::max(width() / 2, edges));
+        m_tree->setFixedWidth(shown);
+        m_tree->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
     // A name still too long for it shows whole in its tip.
     for (const auto &[item, itemNeed] : std::as_const(needs))
         item->setToolTip(0, itemNeed + edges > shown ? item->text(0) : QString());

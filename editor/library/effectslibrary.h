@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -152,7 +153,8 @@ private:
         QString title;
     };
     void buildTree();
-    // The Presets page's tree as wide as its longest name, within half the page.
+    // The folder tree as wide as its longest name, within half the page; where
+    // names and a column of cards do not fit side by side, the tree goes above.
     void fitTree();
     void buildEffectFolders();
     // Lists a folder's items again as its children in the tree.
@@ -174,6 +176,7 @@ private:
     int m_page = 0;
     QLabel *m_target = nullptr;
     QToolButton *m_back = nullptr;
+    QBoxLayout *m_treeAndCards = nullptr;
     QTreeWidget *m_tree = nullptr;
     QListWidget *m_list = nullptr;
     QString m_folder;

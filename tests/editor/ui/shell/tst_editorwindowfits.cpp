@@ -509,8 +509,9 @@ void TstEditorWindowFits::libraryFoldersWhole_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<int>("page");
     for (const char *code : {"en", "ru", "hy"})
-        for (int page : {0, 1})
-            QTest::addRow("%s %s", code, page == 0 ? "presets" : "transitions") << QString::fromLatin1(code) << page;
+        for (int page : {0, 1, -1})
+            QTest::addRow("%s %s", code, page == 0 ? "presets" : page == 1 ? "transitions" : "effect controls")
+                << QString::fromLatin1(code) << page;
 }
 
 void TstEditorWindowFits::libraryFoldersWhole()
@@ -518,11 +519,17 @@ void TstEditorWindowFits::libraryFoldersWhole()
     QFETCH(QString, language);
     QFETCH(int, page);
     Language installed(language);
+    // Page -1: the library Effect controls show while no clip is chosen.
     ShownWindow s([page](EditorWindow &w) {
         w.layoutsArea()->editingLayout();
-        w.layoutsArea()->showLibraryPage(true, page);
+        if (page >= 0)
+            w.layoutsArea()->showLibraryPage(true, page);
+        else
+            w.panels()->showLibraryFolder(QStringLiteral("jorv:particles"), 0);
     });
-    auto *tree = s.w().panels()->library()->findChild<QTreeWidget *>(QStringLiteral("libraryFolders"));
+    QWidget *library = page >= 0 ? static_cast<QWidget *>(s.w().panels()->library())
+                                 : static_cast<QWidget *>(s.w().panels()->effectControls());
+    auto *tree = library->findChild<QTreeWidget *>(QStringLiteral("libraryFolders"));
     QVERIFY(tree && tree->isVisible());
     // Each folder's name whole, those under a closed heading too once it opens.
     tree->expandAll();
