@@ -509,9 +509,8 @@ void TstEditorWindowFits::libraryFoldersWhole_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<int>("page");
     for (const char *code : {"en", "ru", "hy"})
-        for (int page : {0, 1, -1})
-            QTest::addRow("%s %s", code, page == 0 ? "presets" : page == 1 ? "transitions" : "effect controls")
-                << QString::fromLatin1(code) << page;
+        for (const auto &[page, name] : {std::pair{0, "presets"}, {1, "transitions"}, {-1, "effect controls"}})
+            QTest::addRow("%s %s", code, name) << QString::fromLatin1(code) << page;
 }
 
 void TstEditorWindowFits::libraryFoldersWhole()
