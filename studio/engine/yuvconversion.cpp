@@ -138,7 +138,22 @@ JORV_YUV_CLONES void remixChroma(const uint8_t *__restrict u0, const uint8_t *__
     }
 }
 
+// 255/219 and 255/224 in units of 2^-15.
+constexpr int kFullLuma = 38155, kFullChroma = 37303;
+
 } // namespace
+
+JORV_YUV_CLONES void lumaToFullRange(const uint8_t *__restrict in, int n, uint8_t *__restrict out)
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = uint8_t(bounded(((int(in[i]) - 16) * kFullLuma + (1 << 14)) >> 15, 0, 255));
+}
+
+JORV_YUV_CLONES void chromaToFullRange(const uint8_t *__restrict in, int n, uint8_t *__restrict out)
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = uint8_t(bounded(128 + (((int(in[i]) - 128) * kFullChroma + (1 << 14)) >> 15), 0, 255));
+}
 
 bool fits(int width, int height)
 {
