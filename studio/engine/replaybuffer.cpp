@@ -173,13 +173,11 @@ bool writeJpeg(const QImage &picture, int quality, QByteArray *out)
 // scaler reads such frames (BT.601, limited range) and written at JPEG's
 // full range: the library's own 4:2:0 layout takes the planes as they are,
 // without making the picture's 32 bits into them again. False unless the
-// frame is the picture's size, and a width of whole 8 pixels: of other
-// widths the scaler leaves the picture's last columns out, and the replay
-// shows what the windows showed.
+// frame is the picture's size.
 bool writeJpegFromFrame(const QImage &picture, const AVFrame &frame, int quality, QByteArray *out)
 {
     if (!plainPicture(picture) || frame.format != AV_PIX_FMT_YUV420P || frame.width != picture.width()
-        || frame.height != picture.height() || frame.width % 8 != 0)
+        || frame.height != picture.height())
         return false;
     const int width = frame.width, height = frame.height;
     const int chromaWidth = (width + 1) / 2, chromaHeight = (height + 1) / 2;

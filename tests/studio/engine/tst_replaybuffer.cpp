@@ -229,6 +229,8 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::newRow("1080p") << QSize(1920, 1080);
         QTest::newRow("sides not whole blocks") << QSize(1000, 562);
+        QTest::newRow("854 x 480") << QSize(854, 480);
+        QTest::newRow("odd sides") << QSize(37, 23);
         QTest::newRow("small") << QSize(64, 36);
     }
     void framesFromTheDecodedFrameLookTheSame()
@@ -269,17 +271,20 @@ private slots:
         QTest::addColumn<QSize>("frameSize");
         QTest::addColumn<QSize>("pictureSize");
         QTest::addColumn<int>("height");
-        QTest::newRow("another size") << QSize(320, 180) << QSize(640, 360) << 1080;
-        QTest::newRow("taller than the store") << QSize(1920, 1080) << QSize(1920, 1080) << 720;
-        // The sources' scaler leaves such a picture's last columns out.
-        QTest::newRow("width not of whole 8 pixels") << QSize(66, 38) << QSize(66, 38) << 1080;
+        QTest::addColumn<bool>("planar420");
+        QTest::newRow("another size") << QSize(320, 180) << QSize(640, 360) << 1080 << true;
+        QTest::newRow("taller than the store") << QSize(1920, 1080) << QSize(1920, 1080) << 720 << true;
+        QTest::newRow("not 4:2:0") << QSize(640, 360) << QSize(640, 360) << 1080 << false;
     }
     void otherFramesAreNotUsed()
     {
         QFETCH(QSize, frameSize);
         QFETCH(QSize, pictureSize);
         QFETCH(int, height);
+        QFETCH(bool, planar420);
         const av::SharedFrame frame = decodedScene(frameSize.width(), frameSize.height());
+        if (!planar420)
+            const_cast<AVFrame *>(frame.get())->format = AV_PIX_FMT_NV12; // its planes are never read then
         const QImage picture = scene(pictureSize.width(), pictureSize.height(), QImage::Format_RGB32, 12);
         ReplayBuffer b(height, 1);
         b.setEnabled(true);
