@@ -9,9 +9,6 @@ extern "C" {
 
 #include <QThread>
 
-#include <algorithm>
-#include <iterator>
-
 namespace {
 
 int interruptCallback(void *opaque)
@@ -142,31 +139,14 @@ bool MediaDecoder::openDecoder(int index, av::Codec &out)
     if (!ctx || avcodec_parameters_to_context(ctx.get(), st->codecpar) < 0)
         return false;
     ctx->pkt_timebase = st->time_base;
-    if (codec->type == AVMEDIA_TYPE_VIDEO) {
-        ctx->thread_count = videoThreads(codec->id, st->codecpar->width, st->codecpar->height, nominalRate(),
-                                         QThread::idealThreadCount());
+    // A few threads per decoder: many sources decode at once.
+    ctx->thread_count = qBound(1, QThread::idealThreadCount() / 4, 4);
+    if (codec->type == AVMEDIA_TYPE_VIDEO)
         tryHardware(ctx.get(), codec);
-    } else {
-        ctx->thread_count = qBound(1, QThread::idealThreadCount() / 4, 4);
-    }
     if (avcodec_open2(ctx.get(), codec, nullptr) < 0)
         return false;
     out = std::move(ctx);
     return true;
-}
-
-int MediaDecoder::videoThreads(AVCodecID codec, int width, int height, double rate, int idealThreads)
-{
-    // Frame threads cost each picture a sixth more processor time; a light
-    // codec keeps up with up to this many pixels a second on one core with
-    // room to spare (and a picture less of delay).
-    constexpr double kOneThreadPixelRate = 1920.0 * 1088.0 * 30.5;
-    constexpr AVCodecID kLight[] = {AV_CODEC_ID_H264, AV_CODEC_ID_MPEG4, AV_CODEC_ID_MPEG2VIDEO, AV_CODEC_ID_H263};
-    const bool light = std::find(std::begin(kLight), std::end(kLight), codec) != std::end(kLight);
-    if (light && width > 0 && height > 0 && rate > 0 && double(width) * height * rate <= kOneThreadPixelRate)
-        return 1;
-    // A few threads per decoder: many sources decode at once.
-    return qBound(1, idealThreads / 4, 4);
 }
 
 qint64 MediaDecoder::ptsMs(const AVFrame *frame, int streamIndex) const

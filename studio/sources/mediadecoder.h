@@ -54,10 +54,6 @@ public:
     QString soundText() const; // "%1 %2 Hz %3 ch", empty without sound
     qint64 bytesRead() const;
     int brokenCount() const { return m_broken; }
-    // Decoding threads for a video stream of the codec, size and rate.
-    static int videoThreads(AVCodecID codec, int width, int height, double rate, int idealThreads);
-    // Those the open video decoder runs (0 without video).
-    int videoThreadCount() const { return m_video ? m_video->thread_count : 0; }
 
 private:
     bool openDecoder(int index, av::Codec &out);
