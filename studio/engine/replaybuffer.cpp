@@ -1,5 +1,7 @@
 #include "studio/engine/replaybuffer.h"
 
+#include "studio/engine/yuvconversion.h"
+
 #include <QBuffer>
 #include <QColorSpace>
 
@@ -8,6 +10,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -90,17 +93,22 @@ void setDensity(jpeg_compress_struct &info, const QImage &picture)
     }
 }
 
-// What QImage::save(device, "JPG", quality) writes of a 32-bit picture with
-// neither texts nor a colour space, byte for byte: the library reads the
-// pixels where they are instead of a copy of every row as RGB, and the bytes
-// go to a buffer kept for the next picture. False for any other picture.
-bool writeJpeg(const QImage &picture, int quality, QByteArray *out)
+// Whether QImage::save(device, "JPG", quality) writes nothing but the
+// pixels and the density: a 32-bit picture with neither texts nor a colour space.
+bool plainPicture(const QImage &picture)
 {
     const QImage::Format format = picture.format();
-    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32
-         && format != QImage::Format_ARGB32_Premultiplied)
-        || picture.isNull() || !picture.textKeys().isEmpty() || picture.colorSpace().isValid())
-        return false;
+    return (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
+            || format == QImage::Format_ARGB32_Premultiplied)
+        && !picture.isNull() && picture.textKeys().isEmpty() && !picture.colorSpace().isValid();
+}
+
+// Compresses as QImage::save(device, "JPG", quality) does, into a buffer
+// kept for the next picture: describe() sets the input's form and feed()
+// hands over every row. False when the library fails.
+template <typename Describe, typename Feed>
+bool compressJpeg(const QImage &picture, int quality, QByteArray *out, Describe describe, Feed feed)
+{
     thread_local JpegBuffer buffer;
     if (!buffer.bytes) {
         buffer.bytes = static_cast<JOCTET *>(std::malloc(JpegBuffer::kFirst));
@@ -111,11 +119,6 @@ bool writeJpeg(const QImage &picture, int quality, QByteArray *out)
     buffer.manager.init_destination = JpegBuffer::start;
     buffer.manager.empty_output_buffer = JpegBuffer::grow;
     buffer.manager.term_destination = JpegBuffer::end;
-    const int height = picture.height();
-    thread_local std::vector<JSAMPROW> rows;
-    rows.resize(size_t(height));
-    for (int y = 0; y < height; ++y)
-        rows[size_t(y)] = const_cast<JSAMPROW>(picture.constScanLine(y)); // only read
     // Nothing below owns memory across the jump.
     jpeg_compress_struct info;
     JpegFailure failure;
@@ -129,19 +132,96 @@ bool writeJpeg(const QImage &picture, int quality, QByteArray *out)
     jpeg_create_compress(&info);
     info.dest = &buffer.manager;
     info.image_width = JDIMENSION(picture.width());
-    info.image_height = JDIMENSION(height);
-    info.input_components = 4;
-    info.in_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB; // a 32-bit QImage's bytes
+    info.image_height = JDIMENSION(picture.height());
+    describe(info);
     jpeg_set_defaults(&info);
     setDensity(info, picture);
     jpeg_set_quality(&info, std::min(quality, 100), TRUE);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height)
-        jpeg_write_scanlines(&info, rows.data() + info.next_scanline, info.image_height - info.next_scanline);
+    feed(info);
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
     *out = QByteArray(reinterpret_cast<const char *>(buffer.bytes), qsizetype(buffer.used()));
     return true;
+}
+
+// What QImage::save writes of a plain picture, byte for byte: the library
+// reads the pixels where they are instead of a copy of every row as RGB.
+bool writeJpeg(const QImage &picture, int quality, QByteArray *out)
+{
+    if (!plainPicture(picture))
+        return false;
+    const int height = picture.height();
+    thread_local std::vector<JSAMPROW> rows;
+    rows.resize(size_t(height));
+    for (int y = 0; y < height; ++y)
+        rows[size_t(y)] = const_cast<JSAMPROW>(picture.constScanLine(y)); // only read
+    return compressJpeg(
+        picture, quality, out,
+        [](jpeg_compress_struct &info) {
+            info.input_components = 4;
+            info.in_color_space =
+                Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB; // a 32-bit QImage's bytes
+        },
+        [&](jpeg_compress_struct &info) {
+            jpeg_start_compress(&info, TRUE);
+            while (info.next_scanline < info.image_height)
+                jpeg_write_scanlines(&info, rows.data() + info.next_scanline, info.image_height - info.next_scanline);
+        });
+}
+
+// The picture as its decoded 4:2:0 frame gives it, read as the sources'
+// scaler reads such frames (BT.601, limited range) and written at JPEG's
+// full range: the library's own 4:2:0 layout takes the planes as they are,
+// without making the picture's 32 bits into them again. False unless the
+// frame is the picture's size.
+bool writeJpegFromFrame(const QImage &picture, const AVFrame &frame, int quality, QByteArray *out)
+{
+    if (!plainPicture(picture) || frame.format != AV_PIX_FMT_YUV420P || frame.width != picture.width()
+        || frame.height != picture.height())
+        return false;
+    const int width = frame.width, height = frame.height;
+    const int chromaWidth = (width + 1) / 2, chromaHeight = (height + 1) / 2;
+    // The library takes 16 luma and 8 chroma rows at a time, each a whole
+    // number of 16-pixel blocks wide; the edges are repeated past the picture,
+    // as it repeats them itself.
+    const int stripWidth = (width + 15) & ~15;
+    thread_local std::vector<JSAMPLE> strip;
+    strip.resize(size_t(stripWidth) * 32);
+    JSAMPROW luma[16], blue[8], red[8];
+    for (int i = 0; i < 16; ++i)
+        luma[i] = strip.data() + size_t(i) * stripWidth;
+    for (int i = 0; i < 8; ++i) {
+        blue[i] = strip.data() + size_t(16 + i) * stripWidth;
+        red[i] = strip.data() + size_t(24 + i) * stripWidth;
+    }
+    JSAMPARRAY planes[3] = {luma, blue, red};
+    const auto take = [&](int plane, int row, int n, int side, JSAMPROW to) {
+        const uint8_t *from = frame.data[plane] + std::ptrdiff_t(std::min(row, side - 1)) * frame.linesize[plane];
+        if (plane == 0)
+            yuvconversion::lumaToFullRange(from, n, to);
+        else
+            yuvconversion::chromaToFullRange(from, n, to);
+        std::memset(to + n, to[n - 1], size_t((plane == 0 ? stripWidth : stripWidth / 2) - n));
+    };
+    return compressJpeg(
+        picture, quality, out,
+        [](jpeg_compress_struct &info) {
+            info.input_components = 3;
+            info.in_color_space = JCS_YCbCr;
+        },
+        [&](jpeg_compress_struct &info) {
+            info.raw_data_in = TRUE;
+            jpeg_start_compress(&info, TRUE);
+            for (int top = 0; top < height; top += 16) {
+                for (int i = 0; i < 16; ++i)
+                    take(0, top + i, width, height, luma[i]);
+                for (int i = 0; i < 8; ++i) {
+                    take(1, top / 2 + i, chromaWidth, chromaHeight, blue[i]);
+                    take(2, top / 2 + i, chromaWidth, chromaHeight, red[i]);
+                }
+                jpeg_write_raw_data(&info, planes, 16);
+            }
+        });
 }
 
 } // namespace
@@ -170,7 +250,7 @@ ReplayBuffer::~ReplayBuffer()
     clearFrames();
 }
 
-void ReplayBuffer::add(const QImage &picture, qint64 ms)
+void ReplayBuffer::add(const QImage &picture, qint64 ms, av::SharedFrame decoded)
 {
     if (picture.depth() == 32 && !picture.isNull()) {
         const int step = std::max(1, picture.height() / kSampledRows);
@@ -192,7 +272,7 @@ void ReplayBuffer::add(const QImage &picture, qint64 ms)
         ++m_overflowed;
         return;
     }
-    m_pending.push_back({picture, ms});
+    m_pending.push_back({picture, ms, std::move(decoded)});
     m_wake.notify_one();
 }
 
@@ -207,8 +287,9 @@ void ReplayBuffer::workerLoop()
         m_pending.pop_front();
         ++m_busy;
         lock.unlock();
-        QByteArray jpeg = compress(item.picture);
+        QByteArray jpeg = compress(item.picture, item.decoded.get());
         item.picture = QImage();
+        item.decoded.reset();
         lock.lock();
         --m_busy;
         if (m_enabled && !jpeg.isEmpty()) {
@@ -224,12 +305,13 @@ void ReplayBuffer::workerLoop()
     }
 }
 
-QByteArray ReplayBuffer::compress(const QImage &picture) const
+QByteArray ReplayBuffer::compress(const QImage &picture, const AVFrame *decoded) const
 {
-    const QImage scaled = picture.height() > m_height
-        ? picture.scaledToHeight(m_height, Qt::FastTransformation)
-        : picture;
     QByteArray out;
+    if (decoded && picture.height() <= m_height && writeJpegFromFrame(picture, *decoded, kJpegQuality, &out))
+        return out;
+    const QImage scaled =
+        picture.height() > m_height ? picture.scaledToHeight(m_height, Qt::FastTransformation) : picture;
     if (writeJpeg(scaled, kJpegQuality, &out))
         return out;
     QBuffer buffer(&out);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/avholders.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QList>
@@ -73,7 +75,10 @@ public:
     ReplayBuffer(const ReplayBuffer &) = delete;
     ReplayBuffer &operator=(const ReplayBuffer &) = delete;
 
-    void add(const QImage &picture, qint64 ms);
+    // The decoded 4:2:0 frame the picture was converted from, when there is
+    // one, is compressed in its place: the same picture without a round trip
+    // through 32 bits.
+    void add(const QImage &picture, qint64 ms, av::SharedFrame decoded = {});
     void setEnabled(bool on);
     bool isEnabled() const;
     void setSeconds(int seconds);
@@ -92,10 +97,11 @@ private:
     {
         QImage picture;
         qint64 ms;
+        av::SharedFrame decoded;
     };
 
     void workerLoop();
-    QByteArray compress(const QImage &picture) const;
+    QByteArray compress(const QImage &picture, const AVFrame *decoded) const;
     void trim();
     void clearFrames();
 

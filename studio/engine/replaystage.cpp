@@ -237,12 +237,12 @@ ReplayStage::Step ReplayStage::step(qint64 nowMs, int broadcastRate)
     return changed;
 }
 
-void ReplayStage::storeProgram(const QImage &program, qint64 nowMs)
+void ReplayStage::storeProgram(const QImage &program, qint64 nowMs, av::SharedFrame decoded)
 {
     if (nowMs == m_lastStoredMs)
         return;
     m_lastStoredMs = nowMs;
-    m_programStore->add(program, nowMs);
+    m_programStore->add(program, nowMs, std::move(decoded));
 }
 
 void ReplayStage::feedAngles(CaptureHub *hub, qint64 nowMs)

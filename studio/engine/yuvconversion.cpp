@@ -138,7 +138,28 @@ JORV_YUV_CLONES void remixChroma(const uint8_t *__restrict u0, const uint8_t *__
     }
 }
 
+// 255/219 and 255/224 in units of 2^-7: within a quarter step of exact,
+// and in 16 bits, which the compiler takes many samples at a time.
+constexpr int kFullLuma = 149, kFullChroma = 146;
+
 } // namespace
+
+JORV_YUV_CLONES void lumaToFullRange(const uint8_t *__restrict in, int n, uint8_t *__restrict out)
+{
+    for (int i = 0; i < n; ++i) {
+        const uint16_t above = uint16_t(in[i] > 16 ? in[i] - 16 : 0);
+        const uint16_t full = uint16_t((above * kFullLuma + 64) >> 7);
+        out[i] = uint8_t(full > 255 ? 255 : full);
+    }
+}
+
+JORV_YUV_CLONES void chromaToFullRange(const uint8_t *__restrict in, int n, uint8_t *__restrict out)
+{
+    for (int i = 0; i < n; ++i) {
+        const int16_t full = int16_t(128 + ((int16_t(in[i] - 128) * kFullChroma + 64) >> 7));
+        out[i] = uint8_t(full < 0 ? 0 : full > 255 ? 255 : full);
+    }
+}
 
 bool fits(int width, int height)
 {

@@ -20,4 +20,9 @@ void bgraToYuv420(const uint8_t *bgra, int stride, int width, int height, uint8_
 void rec601ToRec709(const uint8_t *const source[3], const int sourceLines[3], int width, int height,
                     uint8_t *const planes[3], const int linesizes[3]);
 
+// Rows of limited-range samples (luma 16-235, chroma 16-240 about 128) at
+// full range 0-255, as JPEG keeps them.
+void lumaToFullRange(const uint8_t *in, int n, uint8_t *out);
+void chromaToFullRange(const uint8_t *in, int n, uint8_t *out);
+
 } // namespace yuvconversion

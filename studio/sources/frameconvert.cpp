@@ -4,6 +4,8 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <cstring>
+
 QImage FrameConverter::convert(const AVFrame *frame)
 {
     if (!frame || frame->width <= 0 || frame->height <= 0 || frame->format < 0)
@@ -49,9 +51,25 @@ QImage FrameConverter::convert(const AVFrame *frame)
         out = m_spare.take(QSize(frame->width, frame->height), format);
     if (out.isNull())
         return {};
-    uint8_t *dst[4] = {out.bits(), nullptr, nullptr, nullptr};
-    int dstStride[4] = {int(out.bytesPerLine()), 0, 0, 0};
+    // The scaler's fast path writes rows in whole groups of 16 pixels and
+    // drops a last group that its row cannot hold: of other widths it would
+    // leave the last pixels black or write past the picture's end, so those
+    // are converted into rows of whole groups first.
+    const int groupedWidth = (frame->width + 15) & ~15;
+    QImage *target = &out;
+    if (groupedWidth != frame->width) {
+        if (m_grouped.width() != groupedWidth || m_grouped.height() != frame->height || m_grouped.format() != format)
+            m_grouped = QImage(groupedWidth, frame->height, format);
+        target = &m_grouped;
+    }
+    if (target->isNull())
+        return {};
+    uint8_t *dst[4] = {target->bits(), nullptr, nullptr, nullptr};
+    int dstStride[4] = {int(target->bytesPerLine()), 0, 0, 0};
     sws_scale(m_sws.get(), frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+    if (target != &out)
+        for (int y = 0; y < frame->height; ++y)
+            std::memcpy(out.scanLine(y), m_grouped.constScanLine(y), size_t(frame->width) * 4);
     if (slot)
         *slot = out;
     return out;

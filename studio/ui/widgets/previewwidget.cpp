@@ -112,14 +112,24 @@ void PreviewWidget::setBusyFlag(std::atomic<bool> *busy)
 
 void PreviewWidget::takeFrame(const QImage &picture)
 {
+    // The engine draws faster than most sources change: the very picture
+    // taken already while shown (any change to it gives a new key) is on
+    // screen or about to be, and needs no paint.
+    if (!picture.isNull() && picture.cacheKey() == m_image.cacheKey() && m_image.cacheKey() == m_takenShownKey) {
+        releaseBusy();
+        return;
+    }
     m_image = picture;
     // A monitor that will not paint soon (hidden, or its window not exposed)
     // lets go at once, so the engine never holds pictures for it.
     const QWindow *shown = window()->windowHandle();
-    if (isVisible() && shown && shown->isExposed())
+    if (isVisible() && shown && shown->isExposed()) {
+        m_takenShownKey = picture.cacheKey();
         update(); // the paint clears the flag
-    else
+    } else {
+        m_takenShownKey = 0;
         releaseBusy();
+    }
 }
 
 void PreviewWidget::releaseBusy()
@@ -131,6 +141,7 @@ void PreviewWidget::releaseBusy()
 void PreviewWidget::hideEvent(QHideEvent *event)
 {
     releaseBusy(); // a picture that arrived before the hide is never painted
+    m_takenShownKey = 0;
     QWidget::hideEvent(event);
 }
 

@@ -90,4 +90,5 @@ private:
     QPointF m_pressPos;
     QRectF m_pressRect;
     std::atomic<bool> *m_busy = nullptr;
+    qint64 m_takenShownKey = 0; // the picture last taken while shown
 };

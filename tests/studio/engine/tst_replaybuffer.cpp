@@ -1,4 +1,5 @@
 #include "studio/engine/replaybuffer.h"
+#include "studio/sources/frameconvert.h"
 #include "tests/support/mediafixtures.h"
 
 #include <QBuffer>
@@ -6,6 +7,12 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <QThread>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include <cmath>
 
 namespace {
 
@@ -54,6 +61,70 @@ QImage scene(int w, int h, QImage::Format format, int seed)
         }
     }
     return img;
+}
+
+// A decoded 4:2:0 frame as video has: ramps, the limits of the range,
+// saturated colour patches and a noisy band.
+av::SharedFrame decodedScene(int w, int h)
+{
+    AVFrame *f = av_frame_alloc();
+    f->width = w;
+    f->height = h;
+    f->format = AV_PIX_FMT_YUV420P;
+    if (av_frame_get_buffer(f, 0) < 0) {
+        av_frame_free(&f);
+        return {};
+    }
+    QRandomGenerator rng{quint32(w * 31 + h)};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int luma = 16 + (x * 219) / std::max(1, w - 1);
+            if (y < h / 8)
+                luma = x < w / 2 ? 16 : 235;
+            else if (y > h * 7 / 8)
+                luma = 16 + int(rng.bounded(220));
+            f->data[0][y * f->linesize[0] + x] = uint8_t(luma);
+        }
+    for (int y = 0; y < (h + 1) / 2; ++y)
+        for (int x = 0; x < (w + 1) / 2; ++x) {
+            const int band = (x * 8) / ((w + 1) / 2);
+            const int u = y < h / 4 ? 16 + band * 32 : 128 + int(std::lround(60 * std::sin(x * 0.05)));
+            const int v = y < h / 4 ? 240 - band * 32 : 128 + int(std::lround(60 * std::cos(y * 0.07)));
+            f->data[1][y * f->linesize[1] + x] = uint8_t(std::clamp(u, 16, 240));
+            f->data[2][y * f->linesize[2] + x] = uint8_t(std::clamp(v, 16, 240));
+        }
+    return av::SharedFrame(f, [](const AVFrame *frame) {
+        AVFrame *p = const_cast<AVFrame *>(frame);
+        av_frame_free(&p);
+    });
+}
+
+// The mean difference of each colour channel, and its largest average over
+// 16 x 16 squares: a shift of colour anywhere shows in the second.
+struct Difference
+{
+    double mean = 0;
+    double worstSquare = 0;
+};
+Difference differenceOf(const QImage &a, const QImage &b)
+{
+    Difference d;
+    double total = 0;
+    for (int sy = 0; sy < a.height(); sy += 16)
+        for (int sx = 0; sx < a.width(); sx += 16) {
+            double square = 0;
+            int n = 0;
+            for (int y = sy; y < std::min(sy + 16, a.height()); ++y)
+                for (int x = sx; x < std::min(sx + 16, a.width()); ++x, ++n) {
+                    const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                    square +=
+                        std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+                }
+            total += square;
+            d.worstSquare = std::max(d.worstSquare, square / (3.0 * n));
+        }
+    d.mean = total / (3.0 * a.width() * a.height());
+    return d;
 }
 
 void settle(const ReplayBuffer &b)
@@ -151,6 +222,77 @@ private slots:
         const QByteArray stored = b.frameAt(10).jpeg;
         QVERIFY(!stored.isEmpty());
         QCOMPARE(stored, savedByQt(expected));
+    }
+
+    void framesFromTheDecodedFrameLookTheSame_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1080p") << QSize(1920, 1080);
+        QTest::newRow("sides not whole blocks") << QSize(1000, 562);
+        QTest::newRow("854 x 480") << QSize(854, 480);
+        QTest::newRow("odd sides") << QSize(37, 23);
+        QTest::newRow("small") << QSize(64, 36);
+    }
+    void framesFromTheDecodedFrameLookTheSame()
+    {
+        QFETCH(QSize, size);
+        const av::SharedFrame frame = decodedScene(size.width(), size.height());
+        QVERIFY(frame);
+        FrameConverter converter; // the picture the hub makes of the frame
+        const QImage picture = converter.convert(frame.get());
+        QCOMPARE(picture.size(), size);
+        ReplayBuffer fromPicture(1080, 1), fromFrame(1080, 1);
+        fromPicture.setEnabled(true);
+        fromFrame.setEnabled(true);
+        fromPicture.add(picture, 10);
+        fromFrame.add(picture, 10, frame);
+        settle(fromPicture);
+        settle(fromFrame);
+        const QByteArray viaPicture = fromPicture.frameAt(10).jpeg, viaFrame = fromFrame.frameAt(10).jpeg;
+        QCOMPARE(viaPicture, savedByQt(picture));
+        QVERIFY(viaFrame != viaPicture); // compressed from the frame
+        const QImage a = QImage::fromData(viaPicture, "JPG").convertToFormat(QImage::Format_RGB32);
+        const QImage b = QImage::fromData(viaFrame, "JPG").convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(b.size(), size);
+        QCOMPARE(b.dotsPerMeterX(), a.dotsPerMeterX());
+        const Difference usual = differenceOf(a, picture), direct = differenceOf(b, picture);
+        const QString both = QStringLiteral("from the picture %1 (worst square %2), from the frame %3 (%4)")
+                                 .arg(usual.mean)
+                                 .arg(usual.worstSquare)
+                                 .arg(direct.mean)
+                                 .arg(direct.worstSquare);
+        QVERIFY2(direct.mean <= usual.mean + 0.5, qPrintable(both));
+        QVERIFY2(direct.worstSquare <= usual.worstSquare + 2.0, qPrintable(both));
+        QVERIFY2(std::abs(viaFrame.size() - viaPicture.size()) < viaPicture.size() / 5, qPrintable(both));
+    }
+
+    void otherFramesAreNotUsed_data()
+    {
+        QTest::addColumn<QSize>("frameSize");
+        QTest::addColumn<QSize>("pictureSize");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("planar420");
+        QTest::newRow("another size") << QSize(320, 180) << QSize(640, 360) << 1080 << true;
+        QTest::newRow("taller than the store") << QSize(1920, 1080) << QSize(1920, 1080) << 720 << true;
+        QTest::newRow("not 4:2:0") << QSize(640, 360) << QSize(640, 360) << 1080 << false;
+    }
+    void otherFramesAreNotUsed()
+    {
+        QFETCH(QSize, frameSize);
+        QFETCH(QSize, pictureSize);
+        QFETCH(int, height);
+        QFETCH(bool, planar420);
+        const av::SharedFrame frame = decodedScene(frameSize.width(), frameSize.height());
+        if (!planar420)
+            const_cast<AVFrame *>(frame.get())->format = AV_PIX_FMT_NV12; // its planes are never read then
+        const QImage picture = scene(pictureSize.width(), pictureSize.height(), QImage::Format_RGB32, 12);
+        ReplayBuffer b(height, 1);
+        b.setEnabled(true);
+        b.add(picture, 10, frame);
+        settle(b);
+        const QImage expected =
+            picture.height() > height ? picture.scaledToHeight(height, Qt::FastTransformation) : picture;
+        QCOMPARE(b.frameAt(10).jpeg, savedByQt(expected));
     }
 
     void keepTime()

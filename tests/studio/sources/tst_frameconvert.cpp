@@ -40,6 +40,8 @@ private slots:
     void aPictureLetGoIsWrittenAgain();
     void aNewSizeGivesItsOwnPicture();
     void aPictureBeyondTheKeptIsWrittenAgain();
+    void everyColumnIsConverted_data();
+    void everyColumnIsConverted();
 };
 
 void TstFrameConvert::heldPicturesKeepTheirFrame()
@@ -110,6 +112,38 @@ void TstFrameConvert::aPictureBeyondTheKeptIsWrittenAgain()
     const QImage another = converter.convert(dark.get());
     QVERIFY(another.constBits() != again.constBits());
     QVERIFY(greyOf(again) > 180);
+}
+
+void TstFrameConvert::everyColumnIsConverted_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1920 x 1080") << QSize(1920, 1080);
+    QTest::newRow("1366 x 768") << QSize(1366, 768);
+    QTest::newRow("854 x 480") << QSize(854, 480);
+    QTest::newRow("upright 1080 x 1920") << QSize(1080, 1920);
+    QTest::newRow("72 x 38") << QSize(72, 38);
+    QTest::newRow("66 x 38") << QSize(66, 38);
+}
+
+void TstFrameConvert::everyColumnIsConverted()
+{
+    QFETCH(QSize, size);
+    // Grey with a white last column: no column of the picture is left black.
+    const av::Frame f = greyFrame(size.width(), size.height(), 100);
+    QVERIFY(f);
+    for (int y = 0; y < size.height(); ++y)
+        f->data[0][y * f->linesize[0] + size.width() - 1] = 235;
+    FrameConverter converter;
+    for (int pass = 0; pass < 2; ++pass) {
+        const QImage picture = converter.convert(f.get());
+        QCOMPARE(picture.size(), size);
+        for (const int y : {0, size.height() / 2, size.height() - 1}) {
+            QVERIFY2(qGreen(picture.pixel(size.width() - 1, y)) > 245, qPrintable(QString::number(y)));
+            for (const int x : {0, size.width() / 2, size.width() - 2})
+                QVERIFY2(std::abs(qGreen(picture.pixel(x, y)) - 98) < 6,
+                         qPrintable(QStringLiteral("%1 %2").arg(x).arg(y)));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TstFrameConvert)

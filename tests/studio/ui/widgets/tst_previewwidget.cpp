@@ -55,6 +55,7 @@ private slots:
     void arrowKeysStep();
     void newItemsClearOutOfRangeSelection();
     void busyFlagClearedAfterPaintOrWhileHidden();
+    void pictureTakenAgainIsNotPaintedAgain();
     void sideAreasShowOutlineAndMeter();
     void pictureAsThePainter_data();
     void pictureAsThePainter();
@@ -190,6 +191,45 @@ void TestPreviewWidget::busyFlagClearedAfterPaintOrWhileHidden()
     QVERIFY(busy.load()); // until it is painted
     QVERIFY(painted.wait(2000));
     QVERIFY(!busy.load());
+}
+
+void TestPreviewWidget::pictureTakenAgainIsNotPaintedAgain()
+{
+    std::atomic<bool> busy{false};
+    PreviewWidget w;
+    w.setBusyFlag(&busy);
+    w.resize(640, 384);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QSignalSpy painted(&w, &PreviewWidget::painted);
+    QImage picture(1280, 720, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    busy = true;
+    w.takeFrame(picture);
+    QVERIFY(painted.wait(2000));
+    QVERIFY(!busy.load());
+    // The same picture again (the engine draws twice a source picture): let go at once.
+    busy = true;
+    w.takeFrame(picture);
+    QVERIFY(!busy.load());
+    // Changed in place, it is a new picture, painted and shown.
+    picture.fill(Qt::blue);
+    painted.clear();
+    busy = true;
+    w.takeFrame(picture);
+    QVERIFY(busy.load());
+    QVERIFY(painted.wait(2000));
+    QVERIFY(!busy.load());
+    const QPoint middle = w.pictureRect().center().toPoint();
+    QCOMPARE(QColor(w.grab().toImage().pixel(middle)), QColor(Qt::blue));
+    // After a hide the picture is painted again when shown.
+    w.hide();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    busy = true;
+    w.takeFrame(picture);
+    QVERIFY(busy.load());
+    QVERIFY(QTest::qWaitFor([&] { return !busy.load(); }, 2000));
 }
 
 void TestPreviewWidget::sideAreasShowOutlineAndMeter()
