@@ -1,5 +1,6 @@
 #include "editor/render/mediareader.h"
 
+#include "common/scaleinto.h"
 #include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
 #include "editor/render/picturepool.h"
@@ -660,9 +661,8 @@ QImage MediaReader::convertDecodedFrame(AVFrame *frame, QSize size)
     QImage out = reusedPicture(target, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (out.isNull())
         return {};
-    uint8_t *dst[4] = {out.bits(), nullptr, nullptr, nullptr};
-    int dstStride[4] = {int(out.bytesPerLine()), 0, 0, 0};
-    sws_scale(m_scaler.get(), source->data, source->linesize, 0, source->height, dst, dstStride);
+    if (!av::scaleInto(m_scaler.get(), source, out, m_staging))
+        return {};
     return alpha ? out.convertToFormat(QImage::Format_ARGB32_Premultiplied) : out;
 }
 

@@ -105,6 +105,7 @@ private:
     av::Frame m_current;
     av::Frame m_pending;
     av::Sws m_scaler;
+    QImage m_staging; // for av::scaleInto
     av::Frame m_transfer;
     int m_hwPixelFormat = -1;
     bool m_hardware = false;

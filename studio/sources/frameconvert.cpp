@@ -1,10 +1,10 @@
 #include "studio/sources/frameconvert.h"
 
+#include "common/scaleinto.h"
+
 extern "C" {
 #include <libavutil/pixdesc.h>
 }
-
-#include <cstring>
 
 QImage FrameConverter::convert(const AVFrame *frame)
 {
@@ -51,25 +51,8 @@ QImage FrameConverter::convert(const AVFrame *frame)
         out = m_spare.take(QSize(frame->width, frame->height), format);
     if (out.isNull())
         return {};
-    // The scaler's fast path writes rows in whole groups of 16 pixels and
-    // drops a last group that its row cannot hold: of other widths it would
-    // leave the last pixels black or write past the picture's end, so those
-    // are converted into rows of whole groups first.
-    const int groupedWidth = (frame->width + 15) & ~15;
-    QImage *target = &out;
-    if (groupedWidth != frame->width) {
-        if (m_grouped.width() != groupedWidth || m_grouped.height() != frame->height || m_grouped.format() != format)
-            m_grouped = QImage(groupedWidth, frame->height, format);
-        target = &m_grouped;
-    }
-    if (target->isNull())
+    if (!av::scaleInto(m_sws.get(), frame, out, m_grouped))
         return {};
-    uint8_t *dst[4] = {target->bits(), nullptr, nullptr, nullptr};
-    int dstStride[4] = {int(target->bytesPerLine()), 0, 0, 0};
-    sws_scale(m_sws.get(), frame->data, frame->linesize, 0, frame->height, dst, dstStride);
-    if (target != &out)
-        for (int y = 0; y < frame->height; ++y)
-            std::memcpy(out.scanLine(y), m_grouped.constScanLine(y), size_t(frame->width) * 4);
     if (slot)
         *slot = out;
     return out;

@@ -26,7 +26,7 @@ private:
     // replay store behind): buffers handed back are written again instead of
     // fresh pages faulted in, which a busy machine can least afford.
     PictureBuffers m_spare{4, qint64(64) << 20};
-    QImage m_grouped; // rows of whole 16-pixel groups, for other widths
+    QImage m_grouped; // staging for av::scaleInto
 };
 
 // Colour words of a frame: "BT.2020", "BT.601" or "BT.709" and "PQ (HDR)",

@@ -43,6 +43,8 @@ private slots:
     void anamorphicFramesWiden();
     void coverArtIsNotVideo();
     void orientedJpegComesOutUpright();
+    void everyColumnAtItsOwnSize_data();
+    void everyColumnAtItsOwnSize();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -483,6 +485,41 @@ void TestMediaReader::orientedJpegComesOutUpright()
     MediaReader reader;
     QVERIFY(reader.open(file, false));
     QCOMPARE(reader.picture(0, QSize(200, 200)).size(), QSize(66, 200));
+}
+
+void TestMediaReader::everyColumnAtItsOwnSize_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1280 x 720") << QSize(1280, 720);
+    QTest::newRow("854 x 480") << QSize(854, 480);
+    QTest::newRow("1000 x 562") << QSize(1000, 562);
+    QTest::newRow("72 x 38") << QSize(72, 38);
+}
+
+// Read at the film's own size, its last column is converted like the rest.
+void TestMediaReader::everyColumnAtItsOwnSize()
+{
+    QFETCH(QSize, size);
+    testsupport::VideoSpec grey;
+    grey.width = size.width();
+    grey.height = size.height();
+    grey.frames = 2;
+    grey.painter = [size](int) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(QColor(180, 180, 180));
+        return picture;
+    };
+    const QString file = path(QStringLiteral("grey %1.mkv").arg(size.width()));
+    QString error;
+    QVERIFY2(testsupport::makeVideo(file, grey, &error), qPrintable(error));
+    MediaReader reader;
+    QVERIFY(reader.open(file, false));
+    const QImage p = reader.picture(0, size);
+    QCOMPARE(p.size(), size);
+    for (int y : {0, size.height() / 2, size.height() - 1})
+        for (int x : {0, size.width() - 1})
+            QVERIFY2(qAbs(qGray(p.pixel(x, y)) - 180) <= 12,
+                     qPrintable(QStringLiteral("%1,%2: %3").arg(x).arg(y).arg(qGray(p.pixel(x, y)))));
 }
 
 QTEST_GUILESS_MAIN(TestMediaReader)
