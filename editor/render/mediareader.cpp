@@ -1,5 +1,6 @@
 #include "editor/render/mediareader.h"
 
+#include "common/framecolour.h"
 #include "common/scaleinto.h"
 #include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
@@ -651,10 +652,8 @@ QImage MediaReader::convertDecodedFrame(AVFrame *frame, QSize size)
                                         nullptr, nullptr));
     if (!m_scaler)
         return {};
-    const bool bt709 = source->colorspace == AVCOL_SPC_BT709
-                       || (source->colorspace == AVCOL_SPC_UNSPECIFIED && source->height >= 720);
-    const int *coefficients = sws_getCoefficients(bt709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT);
-    const int fullSource = source->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
+    const int *coefficients = sws_getCoefficients(av::readsAsBt709(source) ? SWS_CS_ITU709 : SWS_CS_DEFAULT);
+    const int fullSource = av::fullRange(source) ? 1 : 0;
     sws_setColorspaceDetails(m_scaler.get(), coefficients, fullSource, coefficients, 1, 0, 1 << 16, 1 << 16);
     const AVPixFmtDescriptor *d = av_pix_fmt_desc_get(AVPixelFormat(source->format));
     const bool alpha = m_keepAlpha && d && (d->flags & AV_PIX_FMT_FLAG_ALPHA);

@@ -2,6 +2,8 @@
 
 #include "studio/engine/yuvconversion.h"
 
+#include "common/framecolour.h"
+
 #include <QBuffer>
 #include <QColorSpace>
 
@@ -169,16 +171,18 @@ bool writeJpeg(const QImage &picture, int quality, QByteArray *out)
         });
 }
 
-// The picture as its decoded 4:2:0 frame gives it, read as the sources'
-// scaler reads such frames (BT.601, limited range) and written at JPEG's
-// full range: the library's own 4:2:0 layout takes the planes as they are,
-// without making the picture's 32 bits into them again. False unless the
-// frame is the picture's size.
+// The picture as its decoded 4:2:0 frame gives it, written as JPEG keeps
+// colour (BT.601, full range): the library's own 4:2:0 layout takes the
+// planes, without making the picture's 32 bits into them again. A frame the
+// sources' scaler read with BT.601's weights only widens its range; one read
+// with BT.709's is remixed. False unless the frame is a limited-range one of
+// the picture's size.
 bool writeJpegFromFrame(const QImage &picture, const AVFrame &frame, int quality, QByteArray *out)
 {
     if (!plainPicture(picture) || frame.format != AV_PIX_FMT_YUV420P || frame.width != picture.width()
-        || frame.height != picture.height())
+        || frame.height != picture.height() || av::fullRange(&frame))
         return false;
+    const bool bt709 = av::readsAsBt709(&frame);
     const int width = frame.width, height = frame.height;
     const int chromaWidth = (width + 1) / 2, chromaHeight = (height + 1) / 2;
     // The library takes 16 luma and 8 chroma rows at a time, each a whole
@@ -195,14 +199,11 @@ bool writeJpegFromFrame(const QImage &picture, const AVFrame &frame, int quality
         red[i] = strip.data() + size_t(24 + i) * stripWidth;
     }
     JSAMPARRAY planes[3] = {luma, blue, red};
-    const auto take = [&](int plane, int row, int n, int side, JSAMPROW to) {
-        const uint8_t *from = frame.data[plane] + std::ptrdiff_t(std::min(row, side - 1)) * frame.linesize[plane];
-        if (plane == 0)
-            yuvconversion::lumaToFullRange(from, n, to);
-        else
-            yuvconversion::chromaToFullRange(from, n, to);
-        std::memset(to + n, to[n - 1], size_t((plane == 0 ? stripWidth : stripWidth / 2) - n));
+    const auto line = [&](int plane, int row) {
+        const int rows = plane == 0 ? height : chromaHeight;
+        return frame.data[plane] + std::ptrdiff_t(std::min(row, rows - 1)) * frame.linesize[plane];
     };
+    const auto pad = [&](JSAMPROW row, int n, int room) { std::memset(row + n, row[n - 1], size_t(room - n)); };
     return compressJpeg(
         picture, quality, out,
         [](jpeg_compress_struct &info) {
@@ -213,11 +214,23 @@ bool writeJpegFromFrame(const QImage &picture, const AVFrame &frame, int quality
             info.raw_data_in = TRUE;
             jpeg_start_compress(&info, TRUE);
             for (int top = 0; top < height; top += 16) {
-                for (int i = 0; i < 16; ++i)
-                    take(0, top + i, width, height, luma[i]);
                 for (int i = 0; i < 8; ++i) {
-                    take(1, top / 2 + i, chromaWidth, chromaHeight, blue[i]);
-                    take(2, top / 2 + i, chromaWidth, chromaHeight, red[i]);
+                    const int c = std::min(top / 2 + i, chromaHeight - 1);
+                    const uint8_t *u = line(1, c), *v = line(2, c);
+                    if (bt709) {
+                        yuvconversion::bt709ChromaToJpeg(u, v, chromaWidth, blue[i], red[i]);
+                        for (int k = 0; k < 2; ++k)
+                            yuvconversion::bt709LumaToJpeg(line(0, top + 2 * i + k), u, v, width, luma[2 * i + k]);
+                    } else {
+                        yuvconversion::chromaToFullRange(u, chromaWidth, blue[i]);
+                        yuvconversion::chromaToFullRange(v, chromaWidth, red[i]);
+                        for (int k = 0; k < 2; ++k)
+                            yuvconversion::lumaToFullRange(line(0, top + 2 * i + k), width, luma[2 * i + k]);
+                    }
+                    pad(blue[i], chromaWidth, stripWidth / 2);
+                    pad(red[i], chromaWidth, stripWidth / 2);
+                    pad(luma[2 * i], width, stripWidth);
+                    pad(luma[2 * i + 1], width, stripWidth);
                 }
                 jpeg_write_raw_data(&info, planes, 16);
             }

@@ -7,6 +7,7 @@
 #include "studio/engine/yuvconversion.h"
 
 #include "common/encodertable.h"
+#include "common/framecolour.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -169,15 +170,41 @@ bool directConversionMatches(SwsContext *converter, int width, int height, const
     return true;
 }
 
-// Whether the picture's own decoded frame can be remixed for the encoder
-// instead of the picture converted: a 4:2:0 frame of the coded size, which
-// the sources' scaler read as limited-range BT.601 to make the picture.
-bool remixable(const AVFrame *decoded, const QImage &picture, const AVCodecContext *codec)
+// Whether the picture's own decoded frame can go to the encoder instead of
+// the picture converted: a limited-range 4:2:0 frame of the coded size. The
+// sources' scaler read it as BT.709 (what the encoder writes: it goes in as it
+// is) or as BT.601 (remixed).
+bool fromDecoded(const AVFrame *decoded, const QImage &picture, const AVCodecContext *codec)
 {
     return decoded && codec->pix_fmt == AV_PIX_FMT_YUV420P && decoded->format == AV_PIX_FMT_YUV420P
-        && !decoded->hw_frames_ctx && decoded->width == codec->width && decoded->height == codec->height
-        && picture.width() == codec->width && picture.height() == codec->height
+        && !decoded->hw_frames_ctx && !av::fullRange(decoded) && decoded->width == codec->width
+        && decoded->height == codec->height && picture.width() == codec->width && picture.height() == codec->height
         && yuvconversion::fits(codec->width, codec->height);
+}
+
+// A frame over the decoded frame's planes and nothing else: its picture type,
+// side data and times are the source's, not the output's.
+AVFrame *planesOf(const AVFrame *decoded)
+{
+    AVFrame *frame = av_frame_alloc();
+    if (!frame)
+        return nullptr;
+    frame->format = decoded->format;
+    frame->width = decoded->width;
+    frame->height = decoded->height;
+    for (int i = 0; i < AV_NUM_DATA_POINTERS; ++i) {
+        frame->data[i] = decoded->data[i];
+        frame->linesize[i] = decoded->linesize[i];
+        if (decoded->buf[i] && !(frame->buf[i] = av_buffer_ref(decoded->buf[i]))) {
+            av_frame_free(&frame);
+            return nullptr;
+        }
+    }
+    frame->color_range = AVCOL_RANGE_MPEG;
+    frame->colorspace = AVCOL_SPC_BT709;
+    frame->color_primaries = AVCOL_PRI_BT709;
+    frame->color_trc = AVCOL_TRC_BT709;
+    return frame;
 }
 
 } // namespace
@@ -406,11 +433,21 @@ bool StreamEncoder::encodeVideo(const QueuedFrame &frame, qint64 &pts, QString *
         wrap->color_primaries = AVCOL_PRI_BT709;
         err = avcodec_send_frame(m_codecs->video.get(), wrap);
         av_frame_free(&wrap);
+    } else if (fromDecoded(frame.decoded.get(), picture, m_codecs->video.get())
+               && av::readsAsBt709(frame.decoded.get())) {
+        AVFrame *planes = planesOf(frame.decoded.get());
+        if (!planes) {
+            *why = tr("Video encoding failed: %1").arg(avErrorText(AVERROR(ENOMEM)));
+            return false;
+        }
+        planes->pts = pts;
+        err = avcodec_send_frame(m_codecs->video.get(), planes);
+        av_frame_free(&planes);
     } else {
         // Every encoder converts the same way, so whichever comes to a picture
         // first converts it for all of them.
         const AVFrame *decoded =
-            remixable(frame.decoded.get(), picture, m_codecs->video.get()) ? frame.decoded.get() : nullptr;
+            fromDecoded(frame.decoded.get(), picture, m_codecs->video.get()) ? frame.decoded.get() : nullptr;
         const auto convert = [this, decoded](const QImage &source, AVFrame *into) {
             if (decoded) {
                 yuvconversion::rec601ToRec709(decoded->data, decoded->linesize, into->width, into->height, into->data,

@@ -142,7 +142,55 @@ JORV_YUV_CLONES void remixChroma(const uint8_t *__restrict u0, const uint8_t *__
 // and in 16 bits, which the compiler takes many samples at a time.
 constexpr int kFullLuma = 149, kFullChroma = 146;
 
+// BT.709 limited range to JPEG's BT.601 full range, in units of 2^-12: the
+// full-range luma gains a share of each chroma difference, and the chroma
+// differences mix and widen from 224 steps to 255.
+constexpr double kJpegLumaOfU = kKg601 * (-2 * kKb709 * (1 - kKb709) / kKg709) + kKb601 * 2 * (1 - kKb709);
+constexpr double kJpegLumaOfV = kKr601 * 2 * (1 - kKr709) + kKg601 * (-2 * kKr709 * (1 - kKr709) / kKg709);
+constexpr int kJy = fixed12(255.0 / 219.0);
+constexpr int kJyu = fixed12(255.0 / 224.0 * kJpegLumaOfU), kJyv = fixed12(255.0 / 224.0 * kJpegLumaOfV);
+constexpr int kJuu = fixed12(255.0 / 224.0 * (2 * (1 - kKb709) - kJpegLumaOfU) / (2 * (1 - kKb601)));
+constexpr int kJuv = fixed12(255.0 / 224.0 * -kJpegLumaOfV / (2 * (1 - kKb601)));
+constexpr int kJvu = fixed12(255.0 / 224.0 * -kJpegLumaOfU / (2 * (1 - kKr601)));
+constexpr int kJvv = fixed12(255.0 / 224.0 * (2 * (1 - kKr709) - kJpegLumaOfV) / (2 * (1 - kKr601)));
+
+JORV_YUV_CLONES void jpegLumaShifts(const uint8_t *__restrict u, const uint8_t *__restrict v, int n,
+                                    int32_t *__restrict out)
+{
+    for (int i = 0; i < n; ++i) {
+        const int32_t shift = kJyu * (int(u[i]) - 128) + kJyv * (int(v[i]) - 128) + 2048;
+        out[2 * i] = shift;
+        out[2 * i + 1] = shift;
+    }
+}
+
+JORV_YUV_CLONES void jpegLumaRow(const uint8_t *__restrict in, const int32_t *__restrict shifts, int width,
+                                 uint8_t *__restrict out)
+{
+    for (int i = 0; i < width; ++i)
+        out[i] = uint8_t(bounded((kJy * (int(in[i]) - 16) + shifts[i]) >> 12, 0, 255));
+}
+
 } // namespace
+
+JORV_YUV_CLONES void bt709ChromaToJpeg(const uint8_t *__restrict u, const uint8_t *__restrict v, int n,
+                                       uint8_t *__restrict outU, uint8_t *__restrict outV)
+{
+    for (int i = 0; i < n; ++i) {
+        const int cu = int(u[i]) - 128, cv = int(v[i]) - 128;
+        outU[i] = uint8_t(bounded(128 + ((kJuu * cu + kJuv * cv + 2048) >> 12), 0, 255));
+        outV[i] = uint8_t(bounded(128 + ((kJvu * cu + kJvv * cv + 2048) >> 12), 0, 255));
+    }
+}
+
+void bt709LumaToJpeg(const uint8_t *y, const uint8_t *u, const uint8_t *v, int width, uint8_t *out)
+{
+    const int pairs = (width + 1) / 2;
+    thread_local std::vector<int32_t> shifts;
+    shifts.resize(size_t(pairs) * 2);
+    jpegLumaShifts(u, v, pairs, shifts.data());
+    jpegLumaRow(y, shifts.data(), width, out);
+}
 
 JORV_YUV_CLONES void lumaToFullRange(const uint8_t *__restrict in, int n, uint8_t *__restrict out)
 {

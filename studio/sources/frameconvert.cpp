@@ -1,5 +1,6 @@
 #include "studio/sources/frameconvert.h"
 
+#include "common/framecolour.h"
 #include "common/scaleinto.h"
 
 extern "C" {
@@ -14,13 +15,17 @@ QImage FrameConverter::convert(const AVFrame *frame)
     if (!desc || (desc->flags & AV_PIX_FMT_FLAG_HWACCEL))
         return {};
     const bool alpha = desc->flags & AV_PIX_FMT_FLAG_ALPHA;
-    if (!m_sws || m_width != frame->width || m_height != frame->height || m_format != frame->format) {
+    const int colours = (av::readsAsBt709(frame) ? 1 : 0) | (av::fullRange(frame) ? 2 : 0);
+    if (!m_sws || m_width != frame->width || m_height != frame->height || m_format != frame->format
+        || m_colours != colours) {
         m_sws.reset(sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format),
                                    frame->width, frame->height, AV_PIX_FMT_BGRA,
                                    SWS_BILINEAR, nullptr, nullptr, nullptr));
+        av::readColoursOf(m_sws.get(), frame);
         m_width = frame->width;
         m_height = frame->height;
         m_format = frame->format;
+        m_colours = colours;
         m_alpha = alpha;
     }
     if (!m_sws)

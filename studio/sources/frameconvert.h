@@ -6,7 +6,8 @@
 #include <QImage>
 #include <QString>
 
-// Turns decoded frames into the studio's 32-bit pictures. One converter is
+// Turns decoded frames into the studio's 32-bit pictures, their colours read
+// as each frame gives them (av::readsAsBt709, av::fullRange). One converter is
 // used by one thread at a time; it keeps its scaler between frames.
 class FrameConverter
 {
@@ -20,6 +21,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     int m_format = -1;
+    int m_colours = -1; // how the scaler reads colour: BT.709 (1), full range (2)
     bool m_alpha = false;
     QImage m_kept[3];
     // Pictures for when every kept one is still held (an encoder or the

@@ -119,6 +119,13 @@ bool makeVideo(const QString &path, const VideoSpec &spec, QString *error)
     if (spec.bitRate > 0)
         venc->bit_rate = spec.bitRate;
     venc->thread_count = 2;
+    const bool bt709 = spec.colours == VideoSpec::Colours::Bt709;
+    if (spec.colours != VideoSpec::Colours::Untagged601) {
+        venc->colorspace = bt709 ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
+        venc->color_primaries = bt709 ? AVCOL_PRI_BT709 : AVCOL_PRI_SMPTE170M;
+        venc->color_trc = bt709 ? AVCOL_TRC_BT709 : AVCOL_TRC_SMPTE170M;
+        venc->color_range = AVCOL_RANGE_MPEG;
+    }
     if (fmt->oformat->flags & AVFMT_GLOBALHEADER)
         venc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (vcodec->id == AV_CODEC_ID_H264) {
@@ -163,6 +170,10 @@ bool makeVideo(const QString &path, const VideoSpec &spec, QString *error)
 
     av::Sws sws(sws_getContext(spec.width, spec.height, AV_PIX_FMT_BGRA,
         spec.width, spec.height, venc->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr));
+    if (bt709) {
+        const int *weights = sws_getCoefficients(SWS_CS_ITU709);
+        sws_setColorspaceDetails(sws.get(), weights, 1, weights, 0, 0, 1 << 16, 1 << 16);
+    }
     av::Frame vframe(av_frame_alloc());
     vframe->format = venc->pix_fmt;
     vframe->width = spec.width;

@@ -35,6 +35,10 @@ struct VideoSpec
     double toneAmplitude = 0.5;
     int sampleRate = 48000;
     int channels = 2;
+    // How the pictures become 4:2:0: with BT.601's weights, untagged; or
+    // with BT.709's (as HD cameras record) or BT.601's, tagged so.
+    enum class Colours { Untagged601, Bt709, Bt601 };
+    Colours colours = Colours::Untagged601;
     // Paints frame i; defaults to frameNumberPicture.
     std::function<QImage(int)> painter;
 };

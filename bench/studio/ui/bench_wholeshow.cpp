@@ -4,7 +4,9 @@
 // same four libx264 encodes from the same clips in real time on the same
 // cores. Figures: both processes' cores, their ratio, pictures missing from
 // every output and the engine's tick; and, since a busy machine starves both,
-// the processor time of each encoded picture and that ratio too. JORV_SHOW_SECONDS sets the length (45 s
+// the processor time of each encoded picture and that ratio too. The clips are
+// BT.709 as HD cameras record (JORV_SHOW_BT601=1: BT.601, which the studio
+// remixes for its BT.709 outputs). JORV_SHOW_SECONDS sets the length (45 s
 // unless given; 600 for the ten-minute run). Run it pinned: taskset -c 0-7.
 #include "bench/studio/ui/studiowindowbench.h"
 #include "bench/support/ticktimings.h"
@@ -139,6 +141,8 @@ QString makeClip(int n)
     spec.fps = kFps;
     spec.frames = 150;
     spec.bitRate = 8000000;
+    spec.colours = qEnvironmentVariableIntValue("JORV_SHOW_BT601") ? testsupport::VideoSpec::Colours::Bt601
+                                                                   : testsupport::VideoSpec::Colours::Bt709;
     spec.withTone = true;
     spec.toneHz = 440.0 * (n + 1);
     spec.painter = [n](int frame) {

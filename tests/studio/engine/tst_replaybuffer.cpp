@@ -226,18 +226,27 @@ private slots:
 
     void framesFromTheDecodedFrameLookTheSame_data()
     {
+        // The sources read untagged frames of 720 lines and more as BT.709,
+        // the rest as BT.601, and tagged ones as they say.
         QTest::addColumn<QSize>("size");
-        QTest::newRow("1080p") << QSize(1920, 1080);
-        QTest::newRow("sides not whole blocks") << QSize(1000, 562);
-        QTest::newRow("854 x 480") << QSize(854, 480);
-        QTest::newRow("odd sides") << QSize(37, 23);
-        QTest::newRow("small") << QSize(64, 36);
+        QTest::addColumn<int>("colorspace");
+        const int untagged = AVCOL_SPC_UNSPECIFIED, bt601 = AVCOL_SPC_SMPTE170M, bt709 = AVCOL_SPC_BT709;
+        QTest::newRow("1080p") << QSize(1920, 1080) << untagged;
+        QTest::newRow("1080p BT.601") << QSize(1920, 1080) << bt601;
+        QTest::newRow("sides not whole blocks") << QSize(1000, 562) << untagged;
+        QTest::newRow("sides not whole blocks, BT.709") << QSize(1000, 562) << bt709;
+        QTest::newRow("854 x 480") << QSize(854, 480) << untagged;
+        QTest::newRow("odd sides") << QSize(37, 23) << untagged;
+        QTest::newRow("odd sides, BT.709") << QSize(37, 23) << bt709;
+        QTest::newRow("small") << QSize(64, 36) << untagged;
     }
     void framesFromTheDecodedFrameLookTheSame()
     {
         QFETCH(QSize, size);
+        QFETCH(int, colorspace);
         const av::SharedFrame frame = decodedScene(size.width(), size.height());
         QVERIFY(frame);
+        const_cast<AVFrame *>(frame.get())->colorspace = AVColorSpace(colorspace);
         FrameConverter converter; // the picture the hub makes of the frame
         const QImage picture = converter.convert(frame.get());
         QCOMPARE(picture.size(), size);

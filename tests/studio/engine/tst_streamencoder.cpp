@@ -1,5 +1,6 @@
-#include "studio/engine/streamencoder.h"
 #include "studio/app/eventlog.h"
+#include "studio/engine/convertedpictures.h"
+#include "studio/engine/streamencoder.h"
 
 #include "encodertesthelpers.h"
 #include "studio/audio/audiocapture.h"
@@ -610,11 +611,28 @@ private slots:
     }
 
     // A picture handed over with the decoded frame it was converted from is
-    // encoded from that frame: the recording shows the same colours as one
-    // encoded from the picture alone.
+    // encoded from that frame: as it is when the sources read it as BT.709,
+    // what the recording is; remixed when they read it as BT.601. The
+    // recording shows the same colours as one encoded from the picture alone.
+    void decodedFrameRecordsThePicture_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("bt709Weights");
+        QTest::addColumn<int>("colorspace");
+        QTest::addColumn<bool>("asItIs");
+        const int unspecified = AVCOL_SPC_UNSPECIFIED;
+        QTest::newRow("untagged SD, remixed") << QSize(640, 360) << false << unspecified << false;
+        QTest::newRow("BT.601 HD, remixed") << QSize(1280, 720) << false << int(AVCOL_SPC_SMPTE170M) << false;
+        QTest::newRow("untagged HD, as it is") << QSize(1280, 720) << true << unspecified << true;
+        QTest::newRow("BT.709 SD, as it is") << QSize(640, 360) << true << int(AVCOL_SPC_BT709) << true;
+    }
     void decodedFrameRecordsThePicture()
     {
-        const QSize size(640, 360);
+        QFETCH(QSize, size);
+        QFETCH(bool, bt709Weights);
+        QFETCH(int, colorspace);
+        QFETCH(bool, asItIs);
+        const double k = size.width() / 640.0;
         QImage drawn(size, QImage::Format_RGB32);
         {
             QPainter p(&drawn);
@@ -623,16 +641,19 @@ private slots:
             g.setColorAt(0.5, QColor(30, 160, 90));
             g.setColorAt(1, QColor(40, 60, 220));
             p.fillRect(drawn.rect(), g);
-            p.fillRect(QRect(100, 80, 200, 120), QColor(240, 220, 30));
+            p.fillRect(QRectF(100 * k, 80 * k, 200 * k, 120 * k), QColor(240, 220, 30));
         }
         // Decoded as a file's frame is, then made the studio's picture by the sources' converter.
         av::Frame made(av_frame_alloc());
         made->format = AV_PIX_FMT_YUV420P;
         made->width = size.width();
         made->height = size.height();
+        made->colorspace = AVColorSpace(colorspace);
         QVERIFY(av_frame_get_buffer(made.get(), 0) >= 0);
         av::Sws toFrame(sws_getContext(size.width(), size.height(), AV_PIX_FMT_BGRA, size.width(), size.height(),
                                        AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
+        const int *weights = sws_getCoefficients(bt709Weights ? SWS_CS_ITU709 : SWS_CS_DEFAULT);
+        sws_setColorspaceDetails(toFrame.get(), weights, 1, weights, 0, 0, 1 << 16, 1 << 16);
         const uint8_t *src[4] = {drawn.constBits(), nullptr, nullptr, nullptr};
         const int srcStride[4] = {int(drawn.bytesPerLine()), 0, 0, 0};
         sws_scale(toFrame.get(), src, srcStride, 0, size.height(), made->data, made->linesize);
@@ -664,24 +685,36 @@ private slots:
             return testsupport::frameAt(path, 0.5);
         };
         const QImage fromPicture = record(QStringLiteral("from picture.mp4"), false);
+        const qint64 conversions = ConvertedPictures::shared().conversions();
         const QImage fromFrame = record(QStringLiteral("from frame.mp4"), true);
+        // Remixed pictures are conversions of their own; a frame as it is is none.
+        QCOMPARE(ConvertedPictures::shared().conversions() == conversions, asItIs);
         QCOMPARE(fromPicture.size(), size);
         QCOMPARE(fromFrame.size(), size);
-        double apart = 0;
-        int worst = 0;
-        for (int y = 0; y < size.height(); y += 3)
-            for (int x = 0; x < size.width(); x += 3) {
-                const QRgb a = fromPicture.pixel(x, y), b = fromFrame.pixel(x, y);
-                const int d = std::max(
-                    {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-                apart += d;
-                worst = std::max(worst, d);
-            }
-        apart /= double((size.height() + 2) / 3) * double((size.width() + 2) / 3);
-        QVERIFY2(apart < 1.5 && worst <= 12,
-                 qPrintable(QStringLiteral("%1 apart on average, %2 at most").arg(apart).arg(worst)));
+        // Off the studio's picture no further than the usual conversion.
+        const auto apartFrom = [&](const QImage &recorded, int *worst) {
+            double apart = 0;
+            *worst = 0;
+            for (int y = 0; y < size.height(); y += 3)
+                for (int x = 0; x < size.width(); x += 3) {
+                    const QRgb a = picture.pixel(x, y), b = recorded.pixel(x, y);
+                    const int d = std::max(
+                        {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                    apart += d;
+                    *worst = std::max(*worst, d);
+                }
+            return apart / (double((size.height() + 2) / 3) * double((size.width() + 2) / 3));
+        };
+        int usualWorst = 0, worst = 0;
+        const double usual = apartFrom(fromPicture, &usualWorst), apart = apartFrom(fromFrame, &worst);
+        QVERIFY2(apart < usual + 0.5 && worst <= usualWorst + 4,
+                 qPrintable(QStringLiteral("%1 apart on average, %2 at most; from the picture %3 and %4")
+                                .arg(apart)
+                                .arg(worst)
+                                .arg(usual)
+                                .arg(usualWorst)));
         // Both still show the picture's colours, not another matrix's.
-        const QRgb yellow = fromFrame.pixel(200, 140);
+        const QRgb yellow = fromFrame.pixel(int(200 * k), int(140 * k));
         QVERIFY2(std::abs(qRed(yellow) - 240) <= 6 && std::abs(qGreen(yellow) - 220) <= 6
                      && std::abs(qBlue(yellow) - 30) <= 8,
                  qPrintable(QColor(yellow).name()));

@@ -4,6 +4,7 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libswscale/swscale.h>
 }
 
 namespace {
@@ -25,6 +26,31 @@ av::Frame greyFrame(int w, int h, int luma)
     return f;
 }
 
+// A 4:2:0 frame of one colour, made from it with the weights and range given
+// and tagged with colorspace and range as a file would be.
+av::Frame colourFrame(int w, int h, QRgb colour, bool bt709Weights, bool fullLevels, AVColorSpace colorspace,
+                      AVColorRange range)
+{
+    av::Frame f(av_frame_alloc());
+    f->width = w;
+    f->height = h;
+    f->format = AV_PIX_FMT_YUV420P;
+    f->colorspace = colorspace;
+    f->color_range = range;
+    if (av_frame_get_buffer(f.get(), 0) < 0)
+        return {};
+    QImage picture(w, h, QImage::Format_RGB32);
+    picture.fill(colour);
+    av::Sws sws(
+        sws_getContext(w, h, AV_PIX_FMT_BGRA, w, h, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    const int *coefficients = sws_getCoefficients(bt709Weights ? SWS_CS_ITU709 : SWS_CS_DEFAULT);
+    sws_setColorspaceDetails(sws.get(), coefficients, 1, coefficients, fullLevels ? 1 : 0, 0, 1 << 16, 1 << 16);
+    const uint8_t *src[4] = {picture.constBits(), nullptr, nullptr, nullptr};
+    const int srcStride[4] = {int(picture.bytesPerLine()), 0, 0, 0};
+    sws_scale(sws.get(), src, srcStride, 0, h, f->data, f->linesize);
+    return f;
+}
+
 int greyOf(const QImage &picture)
 {
     return qGreen(picture.pixel(picture.width() / 2, picture.height() / 2));
@@ -42,6 +68,8 @@ private slots:
     void aPictureBeyondTheKeptIsWrittenAgain();
     void everyColumnIsConverted_data();
     void everyColumnIsConverted();
+    void coloursAsTheFrameGivesThem_data();
+    void coloursAsTheFrameGivesThem();
 };
 
 void TstFrameConvert::heldPicturesKeepTheirFrame()
@@ -143,6 +171,51 @@ void TstFrameConvert::everyColumnIsConverted()
                 QVERIFY2(std::abs(qGreen(picture.pixel(x, y)) - 98) < 6,
                          qPrintable(QStringLiteral("%1 %2").arg(x).arg(y)));
         }
+    }
+}
+
+void TstFrameConvert::coloursAsTheFrameGivesThem_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("bt709Weights");
+    QTest::addColumn<bool>("fullLevels");
+    QTest::addColumn<int>("colorspace");
+    QTest::addColumn<int>("range");
+    const int unspecified = AVCOL_SPC_UNSPECIFIED, bt709 = AVCOL_SPC_BT709, bt601 = AVCOL_SPC_SMPTE170M;
+    const int limited = AVCOL_RANGE_MPEG, full = AVCOL_RANGE_JPEG, noRange = AVCOL_RANGE_UNSPECIFIED;
+    const QSize hd(1280, 720), sd(720, 480);
+    QTest::newRow("BT.709 HD") << hd << true << false << bt709 << limited;
+    QTest::newRow("BT.709 SD") << sd << true << false << bt709 << limited;
+    QTest::newRow("untagged HD as BT.709") << hd << true << false << unspecified << noRange;
+    QTest::newRow("untagged SD as BT.601") << sd << false << false << unspecified << noRange;
+    QTest::newRow("BT.601 HD") << QSize(1920, 1080) << false << false << bt601 << limited;
+    QTest::newRow("BT.601 full range") << sd << false << true << bt601 << full;
+    QTest::newRow("BT.709 full range") << hd << true << true << bt709 << full;
+}
+
+void TstFrameConvert::coloursAsTheFrameGivesThem()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, bt709Weights);
+    QFETCH(bool, fullLevels);
+    QFETCH(int, colorspace);
+    QFETCH(int, range);
+    FrameConverter converter;
+    // Saturated colours, where the two sets of weights lie furthest apart;
+    // one converter for all of them, as the hub keeps one per source.
+    for (const QRgb colour : {qRgb(200, 30, 40), qRgb(30, 190, 60), qRgb(40, 60, 210), qRgb(230, 200, 20)}) {
+        const av::Frame f = colourFrame(size.width(), size.height(), colour, bt709Weights, fullLevels,
+                                        AVColorSpace(colorspace), AVColorRange(range));
+        QVERIFY(f);
+        const QImage picture = converter.convert(f.get());
+        QCOMPARE(picture.size(), size);
+        const QRgb got = picture.pixel(size.width() / 2, size.height() / 2);
+        const int off = std::max({std::abs(qRed(got) - qRed(colour)), std::abs(qGreen(got) - qGreen(colour)),
+                                  std::abs(qBlue(got) - qBlue(colour))});
+        QVERIFY2(off <= 3,
+                 qPrintable(QStringLiteral("%1 came back as %2, %3 off")
+                                .arg(QColor(colour).name(), QColor(got).name())
+                                .arg(off)));
     }
 }
 
