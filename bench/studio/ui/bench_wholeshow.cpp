@@ -6,8 +6,9 @@
 // every output and the engine's tick; and, since a busy machine starves both,
 // the processor time of each encoded picture and that ratio too. The clips are
 // BT.709 as HD cameras record (JORV_SHOW_BT601=1: BT.601, which the studio
-// remixes for its BT.709 outputs). JORV_SHOW_SECONDS sets the length (45 s
-// unless given; 600 for the ten-minute run). Run it pinned: taskset -c 0-7.
+// remixes for its BT.709 outputs, and ffmpeg then with colormatrix).
+// JORV_SHOW_SECONDS sets the length (45 s unless given; 600 for the
+// ten-minute run). Run it pinned: taskset -c 0-7.
 #include "bench/studio/ui/studiowindowbench.h"
 #include "bench/support/ticktimings.h"
 #include "studio/app/database.h"
@@ -543,6 +544,7 @@ void BM_WholeShowFfmpeg(benchmark::State &state)
         for (const QString &clip : clips().paths)
             args << QStringLiteral("-re") << QStringLiteral("-stream_loop") << QStringLiteral("-1")
                  << QStringLiteral("-i") << clip;
+        const bool bt601 = qEnvironmentVariableIntValue("JORV_SHOW_BT601") != 0;
         const auto encode = [&](int input, int kbps, const QStringList &to) {
             const QString rate = QStringLiteral("%1k").arg(kbps);
             args << QStringLiteral("-map") << QStringLiteral("%1:v").arg(input) << QStringLiteral("-map")
@@ -553,8 +555,14 @@ void BM_WholeShowFfmpeg(benchmark::State &state)
                  << QStringLiteral("-maxrate") << rate << QStringLiteral("-bufsize") << rate << QStringLiteral("-g")
                  << QString::number(2 * kFps) << QStringLiteral("-bf") << QStringLiteral("0")
                  << QStringLiteral("-threads") << QString::number(threads) << QStringLiteral("-pix_fmt")
-                 << QStringLiteral("yuv420p") << QStringLiteral("-c:a") << QStringLiteral("aac")
-                 << QStringLiteral("-b:a") << QStringLiteral("160k") << to;
+                 << QStringLiteral("yuv420p");
+            // BT.601 films become BT.709 outputs, as the studio makes them.
+            if (bt601)
+                args << QStringLiteral("-vf") << QStringLiteral("colormatrix=bt601:bt709")
+                     << QStringLiteral("-colorspace") << QStringLiteral("bt709") << QStringLiteral("-color_primaries")
+                     << QStringLiteral("bt709") << QStringLiteral("-color_trc") << QStringLiteral("bt709");
+            args << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a")
+                 << QStringLiteral("160k") << to;
         };
         const QString stream = rtmp.address(QStringLiteral("peer"));
         encode(0, kStreamKbps, {QStringLiteral("-f"), QStringLiteral("flv"), stream});
