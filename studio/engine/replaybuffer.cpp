@@ -219,8 +219,8 @@ bool writeJpegFromFrame(const QImage &picture, const AVFrame &frame, int quality
                     const uint8_t *u = line(1, c), *v = line(2, c);
                     if (bt709) {
                         yuvconversion::bt709ChromaToJpeg(u, v, chromaWidth, blue[i], red[i]);
-                        for (int k = 0; k < 2; ++k)
-                            yuvconversion::bt709LumaToJpeg(line(0, top + 2 * i + k), u, v, width, luma[2 * i + k]);
+                        yuvconversion::bt709LumaToJpeg(line(0, top + 2 * i), line(0, top + 2 * i + 1), u, v, width,
+                                                       luma[2 * i], luma[2 * i + 1]);
                     } else {
                         yuvconversion::chromaToFullRange(u, chromaWidth, blue[i]);
                         yuvconversion::chromaToFullRange(v, chromaWidth, red[i]);

@@ -147,28 +147,34 @@ constexpr int kFullLuma = 149, kFullChroma = 146;
 // differences mix and widen from 224 steps to 255.
 constexpr double kJpegLumaOfU = kKg601 * (-2 * kKb709 * (1 - kKb709) / kKg709) + kKb601 * 2 * (1 - kKb709);
 constexpr double kJpegLumaOfV = kKr601 * 2 * (1 - kKr709) + kKg601 * (-2 * kKr709 * (1 - kKr709) / kKg709);
-constexpr int kJy = fixed12(255.0 / 219.0);
 constexpr int kJyu = fixed12(255.0 / 224.0 * kJpegLumaOfU), kJyv = fixed12(255.0 / 224.0 * kJpegLumaOfV);
 constexpr int kJuu = fixed12(255.0 / 224.0 * (2 * (1 - kKb709) - kJpegLumaOfU) / (2 * (1 - kKb601)));
 constexpr int kJuv = fixed12(255.0 / 224.0 * -kJpegLumaOfV / (2 * (1 - kKb601)));
 constexpr int kJvu = fixed12(255.0 / 224.0 * -kJpegLumaOfU / (2 * (1 - kKr601)));
 constexpr int kJvv = fixed12(255.0 / 224.0 * (2 * (1 - kKr709) - kJpegLumaOfV) / (2 * (1 - kKr601)));
 
+// A chroma pair's share of its luma in units of 2^-7 with the bias that keeps
+// jpegLumaRow's sums in 16 bits (above zero, below 2^16) and its rounding.
+constexpr int kJpegShiftBias = 8192 - 16 * kFullLuma + 64;
+
 JORV_YUV_CLONES void jpegLumaShifts(const uint8_t *__restrict u, const uint8_t *__restrict v, int n,
-                                    int32_t *__restrict out)
+                                    uint16_t *__restrict out)
 {
     for (int i = 0; i < n; ++i) {
-        const int32_t shift = kJyu * (int(u[i]) - 128) + kJyv * (int(v[i]) - 128) + 2048;
-        out[2 * i] = shift;
-        out[2 * i + 1] = shift;
+        const int shift = (kJyu * (int(u[i]) - 128) + kJyv * (int(v[i]) - 128) + 16) >> 5;
+        out[2 * i] = uint16_t(shift + kJpegShiftBias);
+        out[2 * i + 1] = uint16_t(shift + kJpegShiftBias);
     }
 }
 
-JORV_YUV_CLONES void jpegLumaRow(const uint8_t *__restrict in, const int32_t *__restrict shifts, int width,
+// Full range in 16 bits: 255/219 as lumaToFullRange takes it, plus the shift.
+JORV_YUV_CLONES void jpegLumaRow(const uint8_t *__restrict in, const uint16_t *__restrict shifts, int width,
                                  uint8_t *__restrict out)
 {
-    for (int i = 0; i < width; ++i)
-        out[i] = uint8_t(bounded((kJy * (int(in[i]) - 16) + shifts[i]) >> 12, 0, 255));
+    for (int i = 0; i < width; ++i) {
+        const auto steps = uint16_t(uint16_t(uint16_t(in[i]) * kFullLuma + shifts[i]) >> 7);
+        out[i] = uint8_t(steps < 64 ? 0 : steps > 64 + 255 ? 255 : steps - 64);
+    }
 }
 
 } // namespace
@@ -183,13 +189,15 @@ JORV_YUV_CLONES void bt709ChromaToJpeg(const uint8_t *__restrict u, const uint8_
     }
 }
 
-void bt709LumaToJpeg(const uint8_t *y, const uint8_t *u, const uint8_t *v, int width, uint8_t *out)
+void bt709LumaToJpeg(const uint8_t *y0, const uint8_t *y1, const uint8_t *u, const uint8_t *v, int width, uint8_t *out0,
+                     uint8_t *out1)
 {
     const int pairs = (width + 1) / 2;
-    thread_local std::vector<int32_t> shifts;
+    thread_local std::vector<uint16_t> shifts;
     shifts.resize(size_t(pairs) * 2);
     jpegLumaShifts(u, v, pairs, shifts.data());
-    jpegLumaRow(y, shifts.data(), width, out);
+    jpegLumaRow(y0, shifts.data(), width, out0);
+    jpegLumaRow(y1, shifts.data(), width, out1);
 }
 
 JORV_YUV_CLONES void lumaToFullRange(const uint8_t *__restrict in, int n, uint8_t *__restrict out)

@@ -26,9 +26,10 @@ void lumaToFullRange(const uint8_t *in, int n, uint8_t *out);
 void chromaToFullRange(const uint8_t *in, int n, uint8_t *out);
 
 // Rows of a limited-range BT.709 4:2:0 frame as JPEG keeps them, BT.601 at
-// full range: a chroma row, and a picture row with the chroma row under it
-// (width samples, (width + 1) / 2 in each chroma row).
+// full range: a chroma row, and the two picture rows over it (width samples,
+// (width + 1) / 2 in each chroma row).
 void bt709ChromaToJpeg(const uint8_t *u, const uint8_t *v, int n, uint8_t *outU, uint8_t *outV);
-void bt709LumaToJpeg(const uint8_t *y, const uint8_t *u, const uint8_t *v, int width, uint8_t *out);
+void bt709LumaToJpeg(const uint8_t *y0, const uint8_t *y1, const uint8_t *u, const uint8_t *v, int width, uint8_t *out0,
+                     uint8_t *out1);
 
 } // namespace yuvconversion

@@ -1,6 +1,7 @@
 #include "studio/playout/probevideo.h"
 
 #include "common/avholders.h"
+#include "common/framecolour.h"
 #include "studio/model/studioclock.h"
 
 #include <algorithm>
@@ -124,6 +125,7 @@ VideoProbe probeVideo(const QString &path, const ProbeLimits &limits)
                 av_frame_unref(frame.get());
                 continue;
             }
+            av::readColoursOf(scaler.get(), frame.get());
             QImage image(kProbePictureWidth, height, QImage::Format_ARGB32);
             uint8_t *dst[4] = {image.bits(), nullptr, nullptr, nullptr};
             int dstStride[4] = {int(image.bytesPerLine()), 0, 0, 0};

@@ -73,6 +73,8 @@ private slots:
     void durationsEqualFfprobe_data();
     void durationsEqualFfprobe();
     void pictureLooksAQuarterIn();
+    void pictureInTheFilmsColours_data();
+    void pictureInTheFilmsColours();
     void darkOpeningIsSkipped();
     void packetLimitEndsTheSearch();
     void portraitPicture();
@@ -264,6 +266,41 @@ void TestClipLibrary::pictureLooksAQuarterIn()
     QVERIFY2(early >= 5 && early <= 8, qPrintable(QString::number(early)));
 }
 
+void TestClipLibrary::pictureInTheFilmsColours_data()
+{
+    QTest::addColumn<QString>("graph");
+    QTest::addColumn<QStringList>("tags");
+    QTest::newRow("BT.709 HD") << "smptehdbars=s=1280x720:r=25:d=2"
+                               << QStringList{"-colorspace", "bt709",      "-color_primaries",
+                                              "bt709",       "-color_trc", "bt709"};
+    QTest::newRow("BT.601 SD") << "smptebars=s=640x480:r=25:d=2"
+                               << QStringList{"-colorspace", "smpte170m",  "-color_primaries",
+                                              "smpte170m",   "-color_trc", "smpte170m"};
+}
+
+void TestClipLibrary::pictureInTheFilmsColours()
+{
+    // The playlist's picture of a film shows its colours as a player (and the
+    // studio's sources) read them: ffmpeg's own picture of the same film.
+    QFETCH(QString, graph);
+    QFETCH(QStringList, tags);
+    const QString path = m_dir.filePath(QStringLiteral("bars-%1.mp4").arg(QTest::currentDataTag()).replace(' ', '-'));
+    QVERIFY(lavfiClip(path, graph, QStringList{"-c:v", "libx264", "-qp", "0"} + tags));
+    const VideoProbe probe = probeVideo(path);
+    QVERIFY(!probe.picture.isNull());
+    const QImage reference = testsupport::frameAt(path, 1.0);
+    QVERIFY(!reference.isNull());
+    // The middle of each of the seven bars across the top.
+    for (int bar = 0; bar < 7; ++bar) {
+        const double x = graph.startsWith("smptehd") ? (1 + 6 * (bar + 0.5) / 7) / 8 : (bar + 0.5) / 7;
+        const QRgb got = probe.picture.pixel(int(x * probe.picture.width()), probe.picture.height() / 4);
+        const QRgb want = reference.pixel(int(x * reference.width()), reference.height() / 4);
+        QVERIFY2(testsupport::colorsNear(QColor(got), QColor(want), 4),
+                 qPrintable(
+                     QStringLiteral("bar %1: %2, %3 wanted").arg(bar).arg(QColor(got).name(), QColor(want).name())));
+    }
+}
+
 void TestClipLibrary::darkOpeningIsSkipped()
 {
     // 100 dark frames, the 91st a little lighter than the others, then bright:
@@ -302,7 +339,10 @@ void TestClipLibrary::packetLimitEndsTheSearch()
 void TestClipLibrary::portraitPicture()
 {
     const QString path = m_dir.filePath("portrait.mp4");
-    QVERIFY(lavfiClip(path, "color=c=0x3080c0:s=1080x1920:r=25:d=0.2", {"-c:v", "libx264"}));
+    // ffmpeg makes its 4:2:0 with BT.601's weights; said so, since a film of
+    // this size that says nothing is read as BT.709.
+    QVERIFY(
+        lavfiClip(path, "color=c=0x3080c0:s=1080x1920:r=25:d=0.2", {"-c:v", "libx264", "-colorspace", "smpte170m"}));
     const VideoProbe probe = probeVideo(path);
     QCOMPARE(probe.picture.size(), QSize(192, 341));
     const QRgb mid = probe.picture.pixel(96, 170);
