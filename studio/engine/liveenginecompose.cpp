@@ -4,7 +4,6 @@
 
 #include "common/bands.h"
 #include "studio/engine/liveenginepool.h"
-#include "studio/sources/capturehub.h"
 
 #include <QPainter>
 
@@ -105,7 +104,7 @@ QImage LiveEngine::compose(const QSize &size, qint64 nowMs, const std::optional<
         result = composeVideoLayout(size, sceneSize, nowMs, result);
 
     if (size == canvas())
-        m_replay.storeProgram(result, nowMs, m_hub ? m_hub->decodedFrame(result) : av::SharedFrame());
+        m_replay.storeProgram(result, nowMs, m_hub);
 
     if (m_replay.showsOverlay())
         result = m_replay.overlay(result, size, programCompositor.scenePicture(size), *services);

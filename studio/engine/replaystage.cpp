@@ -237,12 +237,14 @@ ReplayStage::Step ReplayStage::step(qint64 nowMs, int broadcastRate)
     return changed;
 }
 
-void ReplayStage::storeProgram(const QImage &program, qint64 nowMs, av::SharedFrame decoded)
+void ReplayStage::storeProgram(const QImage &program, qint64 nowMs, CaptureHub *hub)
 {
     if (nowMs == m_lastStoredMs)
         return;
     m_lastStoredMs = nowMs;
-    m_programStore->add(program, nowMs, std::move(decoded));
+    // The frame the picture came from is looked up only for a store that takes pictures.
+    const bool lookUp = hub && m_programStore->isEnabled();
+    m_programStore->add(program, nowMs, lookUp ? hub->decodedFrame(program) : av::SharedFrame());
 }
 
 void ReplayStage::feedAngles(CaptureHub *hub, qint64 nowMs)

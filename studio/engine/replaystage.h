@@ -100,7 +100,7 @@ public:
     // Engine thread.
     Step step(qint64 nowMs, int broadcastRate);
     // Keeps one programme picture a tick.
-    void storeProgram(const QImage &program, qint64 nowMs, av::SharedFrame decoded = {});
+    void storeProgram(const QImage &program, qint64 nowMs, CaptureHub *hub = nullptr);
     void feedAngles(CaptureHub *hub, qint64 nowMs);
     bool onAir() const { return m_currentClip.has_value(); }
     const ReplayClip *clipOnAir() const { return m_currentClip ? &*m_currentClip : nullptr; }

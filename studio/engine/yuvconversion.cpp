@@ -81,9 +81,18 @@ void filterExact(const int16_t *const rows[4], const int16_t weights[4], int n, 
 // difference, and the chroma differences mix.
 constexpr double kKr601 = 0.299, kKb601 = 0.114, kKg601 = 1 - kKr601 - kKb601;
 constexpr double kKr709 = 0.2126, kKb709 = 0.0722, kKg709 = 1 - kKr709 - kKb709;
-// The BT.709 luma of the red, green and blue a unit chroma difference gives under BT.601.
-constexpr double kLumaOfU = kKg709 * (-2 * (1 - kKb601) * kKb601 / kKg601) + kKb709 * 2 * (1 - kKb601);
-constexpr double kLumaOfV = kKr709 * 2 * (1 - kKr601) + kKg709 * (-2 * (1 - kKr601) * kKr601 / kKg601);
+// The luma by one set of weights (to) of the red, green and blue a unit
+// chroma difference gives by another (from).
+constexpr double lumaOfU(double krTo, double kbTo, double krFrom, double kbFrom)
+{
+    return (1 - krTo - kbTo) * (-2 * (1 - kbFrom) * kbFrom / (1 - krFrom - kbFrom)) + kbTo * 2 * (1 - kbFrom);
+}
+constexpr double lumaOfV(double krTo, double kbTo, double krFrom, double kbFrom)
+{
+    return krTo * 2 * (1 - krFrom) + (1 - krTo - kbTo) * (-2 * (1 - krFrom) * krFrom / (1 - krFrom - kbFrom));
+}
+constexpr double kLumaOfU = lumaOfU(kKr709, kKb709, kKr601, kKb601);
+constexpr double kLumaOfV = lumaOfV(kKr709, kKb709, kKr601, kKb601);
 constexpr int fixed12(double x)
 {
     return int(x * 4096 + (x < 0 ? -0.5 : 0.5));
@@ -145,13 +154,16 @@ constexpr int kFullLuma = 149, kFullChroma = 146;
 // BT.709 limited range to JPEG's BT.601 full range, in units of 2^-12: the
 // full-range luma gains a share of each chroma difference, and the chroma
 // differences mix and widen from 224 steps to 255.
-constexpr double kJpegLumaOfU = kKg601 * (-2 * kKb709 * (1 - kKb709) / kKg709) + kKb601 * 2 * (1 - kKb709);
-constexpr double kJpegLumaOfV = kKr601 * 2 * (1 - kKr709) + kKg601 * (-2 * kKr709 * (1 - kKr709) / kKg709);
+constexpr double kJpegLumaOfU = lumaOfU(kKr601, kKb601, kKr709, kKb709);
+constexpr double kJpegLumaOfV = lumaOfV(kKr601, kKb601, kKr709, kKb709);
 constexpr int kJyu = fixed12(255.0 / 224.0 * kJpegLumaOfU), kJyv = fixed12(255.0 / 224.0 * kJpegLumaOfV);
 constexpr int kJuu = fixed12(255.0 / 224.0 * (2 * (1 - kKb709) - kJpegLumaOfU) / (2 * (1 - kKb601)));
 constexpr int kJuv = fixed12(255.0 / 224.0 * -kJpegLumaOfV / (2 * (1 - kKb601)));
 constexpr int kJvu = fixed12(255.0 / 224.0 * -kJpegLumaOfU / (2 * (1 - kKr601)));
 constexpr int kJvv = fixed12(255.0 / 224.0 * (2 * (1 - kKr709) - kJpegLumaOfV) / (2 * (1 - kKr601)));
+
+static_assert(kYu == fixed12(219.0 / 224.0 * kLumaOfU) && kJyu == 474 && kJyv == 914 && kJuu == 4616 && kJuv == -516
+              && kJvu == -338 && kJvv == 4585);
 
 // A chroma pair's share of its luma in units of 2^-7 with the bias that keeps
 // jpegLumaRow's sums in 16 bits (above zero, below 2^16) and its rounding.
