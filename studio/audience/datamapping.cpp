@@ -190,6 +190,14 @@ bool convertJson(DataSource &s, const QByteArray &bytes)
 
 bool convertTable(DataSource &s, const QByteArray &bytes)
 {
+    // Any other archive would read as an empty table, as if the file said nothing.
+    if (isUnreadableWorkbook(bytes)) {
+        s.columns.clear();
+        s.rows.clear();
+        s.status = tr("This is not a workbook the studio reads: save it as .xlsx, .ods or .csv.");
+        s.failed = true;
+        return false;
+    }
     QList<QStringList> all = readTable(bytes);
     s.columns = all.isEmpty() ? QStringList() : all.takeFirst();
     s.rows = std::move(all);

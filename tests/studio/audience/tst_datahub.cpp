@@ -477,6 +477,9 @@ void TestDataHub::conversions_data()
         << int(DataKind::Table) << QByteArray(",Score,Score\nLions,1,2\nBears,3\n") << "" << 1
         << Values{{"Column1", "Bears"}, {"Score", ""}, {"Row", "2"}, {"Rows", "2"}}
         << QStringList{"Lions | 1 | 2", "Bears | 3"} << 2 << updated.arg(4);
+    QTest::newRow("archive that is no workbook")
+        << int(DataKind::Table) << QByteArray("PK\x03\x04 damaged or another program's", 39) << "" << 0 << Values{}
+        << QStringList{} << 0 << "This is not a workbook the studio reads: save it as .xlsx, .ods or .csv.";
     QTest::newRow("stored row past the end")
         << int(DataKind::Table) << QByteArray("N\na\nb\nc\n") << "" << 7 << Values{{"N", "c"}, {"Row", "3"}}
         << QStringList{"a"} << 3 << updated.arg(3);
