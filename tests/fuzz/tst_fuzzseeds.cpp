@@ -77,31 +77,16 @@ bool links(const QString &, const QByteArray &bytes, QString *why)
 // Every message framed in the stream reads as MOS XML, and there is one.
 bool mos(const QString &, const QByteArray &bytes, QString *why)
 {
-    QByteArray buffer = bytes;
-    if (buffer.size() < 2)
-        return false;
-    int bom = 0;
-    const MosServer::Encoding encoding = MosServer::encodingOf(buffer.at(0), buffer.at(1), &bom);
-    buffer.remove(0, bom);
-    int messages = 0;
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype end = MosServer::messageEnd(buffer, encoding, &from);
-        if (end < 0)
-            break;
-        const QString message = MosServer::decode(buffer.left(end), encoding);
-        buffer.remove(0, end);
-        from = 0;
-        const qsizetype open = message.indexOf(QLatin1String("<mos"));
+    const QStringList messages = MosServer::messagesOf(bytes);
+    *why = QStringLiteral("no whole message");
+    for (int i = 0; i < messages.size(); ++i) {
         MosElement root;
-        if (open < 0 || !parseMosXml(message.mid(open), &root)) {
-            *why = QStringLiteral("message %1 does not read").arg(messages + 1);
+        if (!parseMosXml(messages.at(i), &root)) {
+            *why = QStringLiteral("message %1 does not read").arg(i + 1);
             return false;
         }
-        ++messages;
     }
-    *why = QStringLiteral("no whole message");
-    return messages > 0;
+    return !messages.isEmpty();
 }
 
 bool projectDocument(const QString &, const QByteArray &bytes, QString *why)
