@@ -12,7 +12,14 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
+#include <QTimer>
 #include <QVersionNumber>
+
+namespace {
+
+const char *const kOutOfTimeProperty = "jorvOutOfTimeMs";
+
+} // namespace
 
 namespace UpdateFeed {
 
@@ -130,6 +137,28 @@ void guardRedirects(QNetworkReply *reply)
     });
 }
 
+void limitTotalTime(QNetworkReply *reply, int timeoutMs)
+{
+    if (timeoutMs <= 0)
+        return;
+    auto *timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, reply, [reply, timeoutMs] {
+        reply->setProperty(kOutOfTimeProperty, timeoutMs);
+        reply->abort();
+    });
+    timer->start(timeoutMs);
+}
+
+bool ranOutOfTime(const QNetworkReply *reply, int *seconds)
+{
+    const QVariant limit = reply->property(kOutOfTimeProperty);
+    if (!limit.isValid())
+        return false;
+    *seconds = (limit.toInt() + 999) / 1000;
+    return true;
+}
+
 QString installerName(const QString &stem, const QString &version)
 {
     return QStringLiteral("%1-%2-Setup").arg(stem, version);
@@ -180,6 +209,7 @@ void FeedFetch::start(const QUrl &url, int timeoutMs)
     m_cut = false;
     m_reply = m_network->get(UpdateFeed::request(url, timeoutMs));
     UpdateFeed::guardRedirects(m_reply);
+    UpdateFeed::limitTotalTime(m_reply, timeoutMs);
     connect(m_reply, &QNetworkReply::readyRead, this, &FeedFetch::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &FeedFetch::onFinished);
 }
@@ -211,7 +241,10 @@ void FeedFetch::onFinished()
     if (!m_cut)
         take(reply);
     QString failure;
-    if (reply->error() != QNetworkReply::NoError && !m_cut) {
+    int seconds = 0;
+    if (UpdateFeed::ranOutOfTime(reply, &seconds)) {
+        failure = QStringLiteral("the feed did not arrive within %1 s").arg(seconds);
+    } else if (reply->error() != QNetworkReply::NoError && !m_cut) {
         failure = reply->errorString();
         if (failure.isEmpty())
             failure = QStringLiteral("network error %1").arg(int(reply->error()));
@@ -265,6 +298,7 @@ bool InstallerDownload::start(const QUrl &url, const QString &finalPath, const Q
     }
     m_reply = m_network->get(UpdateFeed::request(url, timeoutMs));
     UpdateFeed::guardRedirects(m_reply);
+    UpdateFeed::limitTotalTime(m_reply, timeoutMs);
     connect(m_reply, &QNetworkReply::readyRead, this, &InstallerDownload::onReadyRead);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &InstallerDownload::onProgress);
     connect(m_reply, &QNetworkReply::finished, this, &InstallerDownload::onFinished);
@@ -307,7 +341,10 @@ void InstallerDownload::onFinished()
     if (reply->error() != QNetworkReply::NoError || m_tooBig) {
         QFile::remove(partial);
         QString message = reply->errorString();
-        if (message.isEmpty() || reply->error() == QNetworkReply::NoError)
+        int seconds = 0;
+        if (UpdateFeed::ranOutOfTime(reply, &seconds))
+            message = QStringLiteral("the download did not finish within %1 s").arg(seconds);
+        else if (message.isEmpty() || reply->error() == QNetworkReply::NoError)
             message = QStringLiteral("the download is larger than announced");
         emit finished(Result::NetworkFailed, message);
         return;

@@ -71,6 +71,11 @@ void keepOnly(const QString &folder, const QString &keepName, const QString &own
 // to addresses isAllowedUrl accepts.
 QNetworkRequest request(const QUrl &url, int timeoutMs);
 void guardRedirects(QNetworkReply *reply);
+// Aborts the reply once timeoutMs have passed since it began, however steadily
+// bytes trickle in (the request's own time-out counts only silence).
+void limitTotalTime(QNetworkReply *reply, int timeoutMs);
+// Whether limitTotalTime ended the reply; *seconds is the limit then.
+bool ranOutOfTime(const QNetworkReply *reply, int *seconds);
 
 // "<stem>-<version>-Setup", and the pattern that matches every such name.
 QString installerName(const QString &stem, const QString &version);

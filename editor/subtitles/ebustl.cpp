@@ -4,9 +4,11 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace editor {
 
@@ -18,6 +20,8 @@ constexpr int kTextBytes = 112;
 constexpr int kMaxRows = 3;
 constexpr char kRowBreak = char(0x8A);
 constexpr char kFiller = char(0x8F);
+constexpr unsigned char kLastBlock = 0xFF;
+constexpr unsigned char kUserDataBlock = 0xFE;
 
 struct Diacritic
 {
@@ -29,6 +33,51 @@ constexpr Diacritic kDiacritics[] = {
     {0xC1, 0x0300}, {0xC2, 0x0301}, {0xC3, 0x0302}, {0xC4, 0x0303}, {0xC5, 0x0304}, {0xC6, 0x0306}, {0xC7, 0x0307},
     {0xC8, 0x0308}, {0xCA, 0x030A}, {0xCB, 0x0327}, {0xCD, 0x030B}, {0xCE, 0x0328}, {0xCF, 0x030C},
 };
+
+// The spacing characters of the Latin table's upper half (ISO/IEC 6937);
+// 0xC1-0xCF are the diacritics above, the rest has no character.
+struct Spacing
+{
+    unsigned char byte;
+    char16_t character;
+};
+
+constexpr Spacing kSpacing[] = {
+    {0xA0, 0x00A0}, {0xA1, 0x00A1}, {0xA2, 0x00A2}, {0xA3, 0x00A3}, {0xA4, 0x0024}, {0xA5, 0x00A5},
+    {0xA6, 0x0023}, {0xA7, 0x00A7}, {0xA8, 0x00A4}, {0xA9, 0x2018}, {0xAA, 0x201C}, {0xAB, 0x00AB},
+    {0xAC, 0x2190}, {0xAD, 0x2191}, {0xAE, 0x2192}, {0xAF, 0x2193}, {0xB0, 0x00B0}, {0xB1, 0x00B1},
+    {0xB2, 0x00B2}, {0xB3, 0x00B3}, {0xB4, 0x00D7}, {0xB5, 0x00B5}, {0xB6, 0x00B6}, {0xB7, 0x00B7},
+    {0xB8, 0x00F7}, {0xB9, 0x2019}, {0xBA, 0x201D}, {0xBB, 0x00BB}, {0xBC, 0x00BC}, {0xBD, 0x00BD},
+    {0xBE, 0x00BE}, {0xBF, 0x00BF}, {0xD0, 0x2015}, {0xD1, 0x00B9}, {0xD2, 0x00AE}, {0xD3, 0x00A9},
+    {0xD4, 0x2122}, {0xD5, 0x266A}, {0xD6, 0x00AC}, {0xD7, 0x00A6}, {0xDC, 0x215B}, {0xDD, 0x215C},
+    {0xDE, 0x215D}, {0xDF, 0x215E}, {0xE0, 0x2126}, {0xE1, 0x00C6}, {0xE2, 0x0110}, {0xE3, 0x00AA},
+    {0xE4, 0x0126}, {0xE6, 0x0132}, {0xE7, 0x013F}, {0xE8, 0x0141}, {0xE9, 0x00D8}, {0xEA, 0x0152},
+    {0xEB, 0x00BA}, {0xEC, 0x00DE}, {0xED, 0x0166}, {0xEE, 0x014A}, {0xEF, 0x0149}, {0xF0, 0x0138},
+    {0xF1, 0x00E6}, {0xF2, 0x0111}, {0xF3, 0x00F0}, {0xF4, 0x0127}, {0xF5, 0x0131}, {0xF6, 0x0133},
+    {0xF7, 0x0140}, {0xF8, 0x0142}, {0xF9, 0x00F8}, {0xFA, 0x0153}, {0xFB, 0x00DF}, {0xFC, 0x00FE},
+    {0xFD, 0x0167}, {0xFE, 0x014B}, {0xFF, 0x00AD},
+};
+
+char16_t characterOfByte(unsigned char byte)
+{
+    for (const Spacing &c : kSpacing) {
+        if (c.byte == byte)
+            return c.character;
+    }
+    return 0;
+}
+
+int byteOfCharacter(char16_t character)
+{
+    // Decomposition turns the ohm sign into the Greek capital omega.
+    if (character == 0x03A9)
+        character = 0x2126;
+    for (const Spacing &c : kSpacing) {
+        if (c.character == character)
+            return c.byte;
+    }
+    return -1;
+}
 
 int byteOfMark(char16_t mark)
 {
@@ -123,6 +172,8 @@ QByteArray encodeStlText(const QString &text, bool cyrillic, int *replaced)
             out += char(u);
         } else if (u >= 0x0300 && u <= 0x036F) {
             continue;
+        } else if (const int byte = byteOfCharacter(u); byte >= 0) {
+            out += char(byte);
         } else {
             out += '?';
             ++*replaced;
@@ -151,6 +202,8 @@ QString decodeStlText(const QByteArray &bytes, bool cyrillic)
             if (const char16_t mark = markOfByte(b))
                 pair += QChar(mark);
             out += pair.normalized(QString::NormalizationForm_C);
+        } else if (const char16_t c = characterOfByte(b)) {
+            out += QChar(c);
         }
     }
     return out;
@@ -245,41 +298,76 @@ bool readEbuStl(const QByteArray &bytes, double rate, QList<SubtitleCue> *cues, 
     }
     const int F = bytes.mid(3, 8) == "STL30.01" ? 30 : 25;
     const bool cyrillic = bytes.mid(12, 2) == "01";
+
+    // A subtitle spread over extension blocks is one text field: a row may
+    // continue, blanks included, across the block boundary.
+    struct Pending
+    {
+        QByteArray block; // the first block, whose times and position count
+        QByteArray field;
+    };
     QList<SubtitleCue> read;
-    bool continuing = false; // the last cue's subtitle goes on in the next block
-    for (qint64 at = kGsiBytes; at + kTtiBytes <= bytes.size(); at += kTtiBytes) {
-        const QByteArray block = bytes.mid(at, kTtiBytes);
-        // Comment blocks are translators' notes, not subtitles.
-        if (block.at(4) != 0 || block.at(15) == 1)
-            continue;
-        const unsigned char extension = static_cast<unsigned char>(block.at(3));
+    std::optional<Pending> pending;
+    const auto finish = [&] {
+        if (!pending)
+            return;
         QStringList rows;
-        for (const QByteArray &piece : block.mid(16).split(kRowBreak)) {
+        for (const QByteArray &piece : pending->field.split(kRowBreak)) {
             const QString row = decodeStlText(piece, cyrillic).trimmed();
             if (!row.isEmpty())
                 rows.append(row);
         }
-        const bool joins = continuing && !read.isEmpty();
-        if (rows.isEmpty()) {
-            continuing = joins && extension != 0xFF;
-            continue;
+        if (!rows.isEmpty()) {
+            const QByteArray &block = pending->block;
+            SubtitleCue cue;
+            cue.start = readTime(block, 5, rate, F);
+            cue.end = std::max<qint64>(readTime(block, 9, rate, F), cue.start + 1);
+            const int vertical = static_cast<unsigned char>(block.at(13));
+            cue.position = vertical >= 1 && vertical <= 7 ? 1 : -1;
+            cue.text = rows.join(QLatin1Char('\n'));
+            read.append(cue);
         }
-        continuing = extension != 0xFF;
-        if (joins) {
-            read.last().text += rows.join(QLatin1Char('\n'));
+        pending.reset();
+    };
+    for (qint64 at = kGsiBytes; at + kTtiBytes <= bytes.size(); at += kTtiBytes) {
+        const QByteArray block = bytes.mid(at, kTtiBytes);
+        const unsigned char extension = static_cast<unsigned char>(block.at(3));
+        const unsigned char cumulative = static_cast<unsigned char>(block.at(4));
+        // Comment blocks are translators' notes and user data blocks are no
+        // text; cumulative blocks (1 to 3) are subtitles like any other.
+        if (block.at(15) == 1 || extension == kUserDataBlock || cumulative > 3)
             continue;
-        }
-        SubtitleCue cue;
-        cue.start = readTime(block, 5, rate, F);
-        cue.end = std::max<qint64>(readTime(block, 9, rate, F), cue.start + 1);
-        const int vertical = static_cast<unsigned char>(block.at(13));
-        cue.position = vertical >= 1 && vertical <= 7 ? 1 : -1;
-        cue.text = rows.join(QLatin1Char('\n'));
-        read.append(cue);
+        if (!pending)
+            pending = Pending{block, QByteArray()};
+        pending->field += block.mid(16);
+        if (extension == kLastBlock)
+            finish();
     }
+    finish();
     if (read.isEmpty()) {
         *why = tr("No subtitles were found in this file.");
         return false;
+    }
+    // Cues that all count from the programme's start time code are read from
+    // there, or the film would begin hours before its first subtitle.
+    const QByteArray tcp = bytes.mid(256, 8);
+    static const QRegularExpression digits(QStringLiteral("^\\d{8}$"));
+    if (digits.match(QLatin1String(tcp)).hasMatch() && tcp != "00000000") {
+        QByteArray fields(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            fields[i] = char(tcp.mid(i * 2, 2).toInt());
+        const qint64 origin = readTime(fields, 0, rate, F);
+        const bool fromOrigin = std::all_of(read.cbegin(), read.cend(),
+                                            [origin](const SubtitleCue &c) { return c.start >= origin; });
+        if (fromOrigin) {
+            for (SubtitleCue &c : read) {
+                c.start -= origin;
+                c.end -= origin;
+            }
+            *why = tr("The times count from the programme start %1:%2:%3:%4 given in the file.")
+                       .arg(QLatin1String(tcp.mid(0, 2)), QLatin1String(tcp.mid(2, 2)), QLatin1String(tcp.mid(4, 2)),
+                            QLatin1String(tcp.mid(6, 2)));
+        }
     }
     sortCues(read);
     *cues = read;

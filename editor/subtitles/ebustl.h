@@ -13,7 +13,8 @@ namespace editor {
 // and are counted in *replaced (those of the title are not).
 QByteArray writeEbuStl(const QList<SubtitleCue> &cues, double rate, const QString &title, const QString &language,
                        bool teletext, int *replaced);
-// On success the list is replaced by the cues read, sorted by start.
+// On success the list is replaced by the cues read, sorted by start, and *why
+// is set only when the times were read from the programme's start time code.
 bool readEbuStl(const QByteArray &bytes, double rate, QList<SubtitleCue> *cues, QString *why);
 
 // One row in the Latin (with non-spacing diacritics) or Latin/Cyrillic table.

@@ -1,5 +1,6 @@
 #include "editor/subtitles/subtitlefiles.h"
 
+#include "common/webvttreferences.h"
 #include "editor/model/documentjson.h"
 #include "editor/subtitles/ebustl.h"
 #include "editor/subtitles/subtitlecues.h"
@@ -133,12 +134,8 @@ QString cleanCueText(const QString &text, bool webVtt, bool *top)
     t.remove(group);
     t.remove(tag);
     t.remove(stamp);
-    if (webVtt) {
-        t.replace(QLatin1String("&lt;"), QLatin1String("<"));
-        t.replace(QLatin1String("&gt;"), QLatin1String(">"));
-        t.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
-        t.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    }
+    if (webVtt)
+        t = decodeWebVttReferences(t);
     return t.trimmed();
 }
 

@@ -23,27 +23,10 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    QByteArray buffer(reinterpret_cast<const char *>(data), qsizetype(size));
-    if (buffer.size() < 2)
-        return 0;
-    int bom = 0;
-    const MosServer::Encoding encoding = MosServer::encodingOf(buffer.at(0), buffer.at(1), &bom);
-    buffer.remove(0, bom);
-
+    const QByteArray stream(reinterpret_cast<const char *>(data), qsizetype(size));
     Newsroom news(nullptr, std::make_shared<ManualClock>());
     MosServer server(&news);
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype end = MosServer::messageEnd(buffer, encoding, &from);
-        if (end < 0)
-            break;
-        const QString message = MosServer::decode(buffer.left(end), encoding);
-        buffer.remove(0, end);
-        from = 0;
-        const qsizetype open = message.indexOf(QLatin1String("<mos"));
-        if (open < 0)
-            continue;
-        const QString text = message.mid(open);
+    for (const QString &text : MosServer::messagesOf(stream)) {
         MosElement root;
         const bool read = parseMosXml(text, &root);
         if (read)

@@ -252,13 +252,23 @@ private:
     void readKick(const QByteArray &text);
     void acceptPageConnections();
     void handlePageRequest(QTcpSocket *socket);
-    QByteArray widgetFile(const QString &name) const;
+    // The widget page of that name, or a null array with *code 404 (no such
+    // page, or not a plain file inside the widgets folder) or 413 (too large).
+    QByteArray widgetFile(const QString &name, int *code) const;
     QJsonObject pollState() const;
     CgPage pollPage() const;
     CgPage joinPage() const;
 
     SettingsStore *m_settings = nullptr;
     QString m_widgetsFolder;
+    // User widget files as last read, by path; read again when their time or size changes.
+    struct WidgetCopy
+    {
+        QDateTime modified;
+        qint64 size = 0;
+        QByteArray page;
+    };
+    mutable QHash<QString, WidgetCopy> m_widgetCopies;
     std::function<QJsonObject()> m_dataProvider;
     std::function<qint64()> m_clock;
     QNetworkAccessManager *m_network = nullptr;

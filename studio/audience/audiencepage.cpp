@@ -7,6 +7,7 @@
 #include "studio/model/settingsstore.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkInterface>
@@ -17,6 +18,12 @@
 #include <QUrlQuery>
 
 #include <utility>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -29,6 +36,9 @@ constexpr int kConnectionLifeMs = 10000;
 constexpr int kConnectionsPerPeer = 32;
 constexpr int kConnections = 96;
 constexpr qint64 kCommentGapMs = 10000;
+// User widget pages are small documents; the copies kept bound the memory.
+constexpr qint64 kMaxWidgetBytes = 4 * 1024 * 1024;
+constexpr int kWidgetCopies = 16;
 constexpr int kRecentComments = 20;
 const char *const kBufferProperty = "buffer";
 const QByteArray kHtml = QByteArrayLiteral("text/html; charset=utf-8");
@@ -39,6 +49,7 @@ QByteArray reasonOf(int code)
     switch (code) {
     case 200: return QByteArrayLiteral("OK");
     case 403: return QByteArrayLiteral("Forbidden");
+    case 413: return QByteArrayLiteral("Content Too Large");
     case 429: return QByteArrayLiteral("Too Many Requests");
     default: return QByteArrayLiteral("Not Found");
     }
@@ -51,6 +62,31 @@ void answer(QTcpSocket *socket, int code, const QByteArray &body, const QByteArr
                   + "\r\nCache-Control: no-store\r\nAccess-Control-Allow-Origin: *\r\nConnection: close\r\n\r\n"
                   + body);
     socket->disconnectFromHost();
+}
+
+// What the path holds, when it is a regular file of at most maxBytes. It is
+// opened without blocking and checked once open, so a pipe or device put in
+// its place after the caller's look is refused too.
+bool readRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes)
+{
+    QFile file;
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st = {};
+    if (fd < 0)
+        return false;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+#else
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+#endif
+    *bytes = file.read(maxBytes + 1);
+    return bytes->size() <= maxBytes;
 }
 
 QByteArray resourceText(const QString &path)
@@ -146,11 +182,14 @@ void AudienceHub::handlePageRequest(QTcpSocket *socket)
         const QJsonObject data = m_dataProvider ? m_dataProvider() : recentCommentsJson();
         answer(socket, 200, QJsonDocument(data).toJson(QJsonDocument::Compact));
     } else if (method == "GET" && path.startsWith("/widgets/")) {
-        const QByteArray file = widgetFile(QString::fromUtf8(QByteArray::fromPercentEncoding(path.mid(9))));
-        if (file.isNull())
-            answer(socket, 404, QByteArrayLiteral("{\"error\":\"not found\"}"));
-        else
+        int code = 404;
+        const QByteArray file = widgetFile(QString::fromUtf8(QByteArray::fromPercentEncoding(path.mid(9))), &code);
+        if (!file.isNull())
             answer(socket, 200, file, kHtml);
+        else if (code == 413)
+            answer(socket, 413, QByteArrayLiteral("{\"error\":\"too large\"}"));
+        else
+            answer(socket, 404, QByteArrayLiteral("{\"error\":\"not found\"}"));
     } else if (method == "POST" && path == "/vote") {
         vote(form.queryItemValue(field, QUrl::FullyDecoded).toInt(),
              QStringLiteral("page:%1:%2").arg(m_pollRound).arg(peer));
@@ -182,14 +221,36 @@ QByteArray AudienceHub::withWidgetHead(QByteArray page)
     return page.replace(QByteArrayLiteral("<!--widget-head-->\n"), head);
 }
 
-QByteArray AudienceHub::widgetFile(const QString &name) const
+QByteArray AudienceHub::widgetFile(const QString &name, int *code) const
 {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_ .-]{1,80}\\.html$"));
+    *code = 404;
     if (!pattern.match(name).hasMatch())
         return QByteArray();
-    if (!m_widgetsFolder.isEmpty())
-        if (QFile file(m_widgetsFolder + QLatin1Char('/') + name); file.open(QIODevice::ReadOnly))
-            return withWidgetHead(file.readAll());
+    if (!m_widgetsFolder.isEmpty()) {
+        // Only a plain file that lies inside the folder once links are
+        // resolved: a link out of it, a device or a pipe is no widget page.
+        const QString root = QFileInfo(m_widgetsFolder).canonicalFilePath();
+        const QString path = QFileInfo(m_widgetsFolder + QLatin1Char('/') + name).canonicalFilePath();
+        const QFileInfo info(path);
+        if (!root.isEmpty() && path.startsWith(root + QLatin1Char('/')) && info.isFile()) {
+            if (info.size() > kMaxWidgetBytes) {
+                *code = 413;
+                return QByteArray();
+            }
+            const auto copy = m_widgetCopies.constFind(path);
+            if (copy != m_widgetCopies.cend() && copy->modified == info.lastModified() && copy->size == info.size())
+                return copy->page;
+            QByteArray bytes;
+            if (readRegularFile(path, kMaxWidgetBytes, &bytes)) {
+                if (m_widgetCopies.size() >= kWidgetCopies)
+                    m_widgetCopies.clear();
+                const QByteArray page = withWidgetHead(bytes);
+                m_widgetCopies.insert(path, {info.lastModified(), info.size(), page});
+                return page;
+            }
+        }
+    }
     if (QFile file(QStringLiteral(":/widgets/") + name); file.open(QIODevice::ReadOnly))
         return withWidgetHead(file.readAll());
     return QByteArray();

@@ -55,7 +55,11 @@ struct KindForm
 const KindForm kKindForms[] = {
     {DataKind::News, true, false, false, true, nullptr},
     {DataKind::Json, true, false, true, false, nullptr},
-    {DataKind::Table, true, false, false, false, nullptr},
+    {DataKind::Table, true, false, false, false,
+     QT_TRANSLATE_NOOP("AudienceWindow",
+                       "A CSV file, an Excel (.xlsx) or OpenDocument (.ods) workbook, or a Google Sheets link; the "
+                       "first row names the fields. Cells are read as the file stores them: a date may come as its "
+                       "day number and a result unrounded.")},
     {DataKind::Weather, false, true, false, false,
      QT_TRANSLATE_NOOP("AudienceWindow",
                        "The weather of the place, from the Norwegian Meteorological Institute (MET Norway), free "

@@ -75,36 +75,71 @@ QString collapsed(const QString &text)
     return text.simplified();
 }
 
+// A title is plain text unless Atom marks it as markup; the XML reader has
+// already decoded its entities, so a "<" left in it is the writer's own.
+QString feedTitleText(QXmlStreamReader &r)
+{
+    const QStringView type = r.attributes().value(QLatin1String("type"));
+    const bool html = type == QLatin1String("html");
+    const QString text = xmlElementText(r);
+    return html ? feedPlainText(text) : collapsed(text);
+}
+
+// Titles of other vocabularies (Media RSS, Dublin Core) share the local name;
+// only the feed's own count: no namespace, Atom's, or the parent's own.
+bool isOwnTitle(QStringView ns, QStringView parentNs)
+{
+    return ns.isEmpty() || ns == QLatin1String("http://www.w3.org/2005/Atom") || ns == parentNs;
+}
+
 bool convertNews(DataSource &s, const QByteArray &bytes)
 {
     QXmlStreamReader r(bytes);
     QString feedTitle, title, text;
     bool inside = false;
+    qsizetype itemDepth = 0;
     QStringList texts;
+    QStringList open; // the namespace of every element the reader is inside
     while (!r.atEnd()) {
         r.readNext();
         if (r.hasError())
             break;
         const QStringView name = r.name();
         if (r.isStartElement()) {
+            const QString parentNs = open.isEmpty() ? QString() : open.constLast();
+            const QStringView ns = r.namespaceUri();
             if (name == QLatin1String("item") || name == QLatin1String("entry")) {
                 title.clear();
                 text.clear();
                 inside = true;
+                itemDepth = open.size() + 1;
             } else if (name == QLatin1String("title")) {
-                const QString t = feedPlainText(xmlElementText(r));
-                if (inside)
-                    title = t;
-                else if (feedTitle.isEmpty())
-                    feedTitle = t;
+                // The item's own headline is its direct child; a title deeper
+                // down names a clip or the feed an entry came from.
+                const bool own = isOwnTitle(ns, parentNs);
+                const bool direct = !inside || open.size() == itemDepth;
+                const QString t = feedTitleText(r);
+                if (own && direct) {
+                    if (inside)
+                        title = t;
+                    else if (feedTitle.isEmpty())
+                        feedTitle = t;
+                }
+                continue; // the element's end was read with its text
             } else if (inside && (name == QLatin1String("description") || name == QLatin1String("summary"))) {
                 text = feedPlainText(xmlElementText(r));
+                continue;
             }
-        } else if (r.isEndElement() && (name == QLatin1String("item") || name == QLatin1String("entry"))) {
-            inside = false;
-            if (!title.isEmpty()) {
-                s.items.append(title);
-                texts.append(text.left(kItemText));
+            open.append(ns.toString());
+        } else if (r.isEndElement()) {
+            if (!open.isEmpty())
+                open.removeLast();
+            if (name == QLatin1String("item") || name == QLatin1String("entry")) {
+                inside = false;
+                if (!title.isEmpty()) {
+                    s.items.append(title);
+                    texts.append(text.left(kItemText));
+                }
             }
         }
     }
@@ -155,6 +190,14 @@ bool convertJson(DataSource &s, const QByteArray &bytes)
 
 bool convertTable(DataSource &s, const QByteArray &bytes)
 {
+    // Any other archive would read as an empty table, as if the file said nothing.
+    if (isUnreadableWorkbook(bytes)) {
+        s.columns.clear();
+        s.rows.clear();
+        s.status = tr("This is not a workbook the studio reads: save it as .xlsx, .ods or .csv.");
+        s.failed = true;
+        return false;
+    }
     QList<QStringList> all = readTable(bytes);
     s.columns = all.isEmpty() ? QStringList() : all.takeFirst();
     s.rows = std::move(all);

@@ -10,7 +10,36 @@
 
 namespace {
 
-QStringList csvRow(const QString &line, QChar separator)
+// Where the record from `from` ends: the first line feed outside quotes. A
+// cell that begins with a quote may hold line breaks; a quote inside a cell's
+// text, or one never closed, runs to the end of its own line only, so one
+// stray quote cannot swallow the rest of a table.
+qsizetype csvRecordEnd(const QString &text, qsizetype from, QChar separator)
+{
+    bool quoted = false;
+    bool spanning = false;
+    qsizetype cellStart = from;
+    for (qsizetype i = from; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('"')) {
+            if (quoted && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
+                ++i;
+            } else {
+                quoted = !quoted;
+                if (quoted)
+                    spanning = QStringView(text).mid(cellStart, i - cellStart).trimmed().isEmpty();
+            }
+        } else if (c == separator && !quoted) {
+            cellStart = i + 1;
+        } else if (c == QLatin1Char('\n')) {
+            if (!quoted || !spanning || text.indexOf(QLatin1Char('"'), i) < 0)
+                return i;
+        }
+    }
+    return text.size();
+}
+
+QStringList csvRow(QStringView line, QChar separator)
 {
     QStringList row;
     QString cell;
@@ -205,6 +234,84 @@ int columnOf(QStringView reference)
     return column;
 }
 
+bool isArchive(const QByteArray &bytes)
+{
+    return bytes.startsWith(QByteArray("PK\x03\x04", 4));
+}
+
+bool isOpenDocumentSheet(const QByteArray &bytes, const ZipEntries &entries)
+{
+    return zipPart(bytes, entries, QStringLiteral("mimetype")).trimmed()
+        == "application/vnd.oasis.opendocument.spreadsheet";
+}
+
+// An attribute by its local name, whatever prefix the document gives its namespace.
+QStringView attribute(const QXmlStreamAttributes &attributes, QLatin1String name)
+{
+    for (const QXmlStreamAttribute &a : attributes)
+        if (a.name() == name)
+            return a.value();
+    return {};
+}
+
+int repeatOf(const QXmlStreamAttributes &attributes, QLatin1String name, int cap)
+{
+    bool ok = false;
+    const qint64 n = attribute(attributes, name).toLongLong(&ok);
+    return ok && n > 1 ? int(std::min<qint64>(n, cap)) : 1;
+}
+
+// The stored value of an OpenDocument cell: the value attribute of its type
+// (a number, a date, a time, a truth value), else its paragraphs' text.
+QString odsCellText(QXmlStreamReader &r)
+{
+    const QXmlStreamAttributes attributes = r.attributes();
+    const QStringView type = attribute(attributes, QLatin1String("value-type"));
+    QString stored;
+    if (type == QLatin1String("float") || type == QLatin1String("percentage") || type == QLatin1String("currency"))
+        stored = attribute(attributes, QLatin1String("value")).toString();
+    else if (type == QLatin1String("date"))
+        stored = attribute(attributes, QLatin1String("date-value")).toString();
+    else if (type == QLatin1String("time"))
+        stored = attribute(attributes, QLatin1String("time-value")).toString();
+    else if (type == QLatin1String("boolean"))
+        stored = attribute(attributes, QLatin1String("boolean-value")) == QLatin1String("true") ? QStringLiteral("TRUE")
+                                                                                               : QStringLiteral("FALSE");
+    QString text;
+    int paragraphs = 0;
+    int depth = 1;
+    while (depth > 0 && !r.atEnd()) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            if (r.name() == QLatin1String("p") && paragraphs++ > 0)
+                text += QLatin1Char('\n');
+            else if (r.name() == QLatin1String("s"))
+                text += QString(repeatOf(r.attributes(), QLatin1String("c"), 1000), QLatin1Char(' '));
+            else if (r.name() == QLatin1String("tab"))
+                text += QLatin1Char('\t');
+            else if (r.name() == QLatin1String("line-break"))
+                text += QLatin1Char('\n');
+            else if (r.name() == QLatin1String("annotation")) {
+                xmlElementText(r); // a comment on the cell is not its text
+                --depth;
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+            text += r.text();
+            break;
+        case QXmlStreamReader::Invalid:
+            return stored.isEmpty() ? text : stored;
+        default:
+            break;
+        }
+    }
+    return stored.isEmpty() ? text : stored;
+}
+
 } // namespace
 
 QString xmlElementText(QXmlStreamReader &reader)
@@ -234,31 +341,46 @@ QString xmlElementText(QXmlStreamReader &reader)
 
 QList<QStringList> readTable(const QByteArray &bytes)
 {
-    if (bytes.startsWith(QByteArray("PK\x03\x04", 4)))
-        return readXlsxTable(bytes);
-    return readCsvTable(QString::fromUtf8(bytes));
+    if (!isArchive(bytes))
+        return readCsvTable(QString::fromUtf8(bytes));
+    ZipEntries entries;
+    if (zipEntries(bytes, &entries) && isOpenDocumentSheet(bytes, entries))
+        return readOdsTable(bytes);
+    return readXlsxTable(bytes);
+}
+
+bool isUnreadableWorkbook(const QByteArray &bytes)
+{
+    if (!isArchive(bytes))
+        return false;
+    ZipEntries entries;
+    if (!zipEntries(bytes, &entries))
+        return true;
+    if (isOpenDocumentSheet(bytes, entries))
+        return false;
+    return std::none_of(entries.keyBegin(), entries.keyEnd(),
+                        [](const QString &name) { return name.startsWith(QLatin1String("xl/")); });
 }
 
 QList<QStringList> readCsvTable(const QString &text)
 {
     QList<QStringList> rows;
     QChar separator = QLatin1Char(',');
-    bool first = true;
-    for (QStringView line : QStringView(text).tokenize(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.isEmpty())
-            continue;
-        if (first) {
-            first = false;
-            if (line.count(QLatin1Char(';')) > line.count(QLatin1Char(',')))
-                separator = QLatin1Char(';');
-            else if (line.contains(QLatin1Char('\t')))
-                separator = QLatin1Char('\t');
-        }
-        if (rows.size() >= kMaxTableRows)
-            break;
-        rows.append(csvRow(line.toString(), separator));
+    const qsizetype firstEnd = text.indexOf(QLatin1Char('\n'));
+    const QStringView first = QStringView(text).left(firstEnd < 0 ? text.size() : firstEnd);
+    if (first.count(QLatin1Char(';')) > first.count(QLatin1Char(',')))
+        separator = QLatin1Char(';');
+    else if (first.contains(QLatin1Char('\t')))
+        separator = QLatin1Char('\t');
+    qsizetype at = 0;
+    while (at < text.size() && rows.size() < kMaxTableRows) {
+        const qsizetype end = csvRecordEnd(text, at, separator);
+        QStringView record = QStringView(text).mid(at, end - at);
+        at = end + 1;
+        if (record.endsWith(QLatin1Char('\r')))
+            record.chop(1);
+        if (!record.isEmpty())
+            rows.append(csvRow(record, separator));
     }
     return rows;
 }
@@ -323,6 +445,59 @@ QList<QStringList> readXlsxTable(const QByteArray &bytes)
         if (std::any_of(last.cbegin(), last.cend(), [](const QString &c) { return !c.isEmpty(); }))
             break;
         rows.removeLast();
+    }
+    return rows;
+}
+
+QList<QStringList> readOdsTable(const QByteArray &bytes)
+{
+    ZipEntries entries;
+    if (!zipEntries(bytes, &entries))
+        return {};
+    QXmlStreamReader r(zipPart(bytes, entries, QStringLiteral("content.xml")));
+    QList<QStringList> rows;
+    QStringList row;
+    // Spreadsheet programs write the unused rest of a sheet as empty cells
+    // and rows repeated a million times: they count only before text.
+    int emptyCells = 0;
+    int emptyRows = 0;
+    int rowRepeat = 1;
+    bool inTable = false;
+    while (!r.atEnd() && rows.size() < kMaxTableRows) {
+        r.readNext();
+        const QStringView name = r.name();
+        if (r.isStartElement() && name == QLatin1String("table")) {
+            inTable = true;
+        } else if (!inTable) {
+            continue;
+        } else if (r.isEndElement() && name == QLatin1String("table")) {
+            break; // the first sheet only
+        } else if (r.isStartElement() && name == QLatin1String("table-row")) {
+            row.clear();
+            emptyCells = 0;
+            rowRepeat = repeatOf(r.attributes(), QLatin1String("number-rows-repeated"), kMaxTableRows);
+        } else if (r.isStartElement()
+                   && (name == QLatin1String("table-cell") || name == QLatin1String("covered-table-cell"))) {
+            const int repeat = repeatOf(r.attributes(), QLatin1String("number-columns-repeated"), kMaxTableColumns);
+            const QString text = odsCellText(r).trimmed();
+            if (text.isEmpty()) {
+                emptyCells = int(std::min<qint64>(qint64(emptyCells) + repeat, kMaxTableColumns));
+                continue;
+            }
+            for (int i = 0; i < emptyCells + repeat && row.size() < kMaxTableColumns; ++i)
+                row.append(i < emptyCells ? QString() : text);
+            emptyCells = 0;
+        } else if (r.isEndElement() && name == QLatin1String("table-row")) {
+            if (row.isEmpty()) {
+                emptyRows = int(std::min<qint64>(qint64(emptyRows) + rowRepeat, kMaxTableRows));
+                continue;
+            }
+            for (int i = 0; i < emptyRows && rows.size() < kMaxTableRows; ++i)
+                rows.append(QStringList());
+            emptyRows = 0;
+            for (int i = 0; i < rowRepeat && rows.size() < kMaxTableRows; ++i)
+                rows.append(row);
+        }
     }
     return rows;
 }

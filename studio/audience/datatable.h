@@ -22,10 +22,16 @@ constexpr qint64 kMaxDataBytes = 32LL * 1024 * 1024;
 // elements it never recurses, so no nesting in a document can exhaust the stack.
 QString xmlElementText(QXmlStreamReader &reader);
 
-// Workbooks (ZIP signature) go to readXlsxTable, everything else is UTF-8 text.
+// Workbooks (ZIP signature) go to readOdsTable when they are OpenDocument
+// spreadsheets and to readXlsxTable otherwise; everything else is UTF-8 text.
 QList<QStringList> readTable(const QByteArray &bytes);
 QList<QStringList> readCsvTable(const QString &text);
 QList<QStringList> readXlsxTable(const QByteArray &bytes);
+// The first sheet of an OpenDocument spreadsheet, each cell its stored value.
+QList<QStringList> readOdsTable(const QByteArray &bytes);
+// A ZIP archive that is neither an Excel workbook nor an OpenDocument
+// spreadsheet (another program's document, or a damaged file).
+bool isUnreadableWorkbook(const QByteArray &bytes);
 
 // The spreadsheet service's public host, recognised by tableAddress.
 inline const char *const kSheetsHost = "docs.google.com";

@@ -1,5 +1,7 @@
 #include "studio/captions/subtitletext.h"
 
+#include "common/webvttreferences.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -47,11 +49,9 @@ QString cleanSubtitleLine(const QString &line)
     static const QRegularExpression markup(QStringLiteral("<[^>]*>|\\{\\\\[^}]*\\}"));
     QString s = line;
     s.remove(markup);
+    // "&amp;" goes first, so "&amp;lt;" ends as "<" as files made for this reader expect.
     s.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    s.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    s.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    s.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
-    return s.trimmed();
+    return decodeWebVttReferences(s).trimmed();
 }
 
 qint64 parseCueTime(const QString &time, bool *ok)

@@ -160,6 +160,25 @@ MosServer::Encoding MosServer::encodingOf(char c0, char c1, int *bom)
     return b1 == 0 ? Encoding::Utf16LE : Encoding::Utf8;
 }
 
+QStringList MosServer::messagesOf(const QByteArray &stream)
+{
+    QStringList out;
+    if (stream.size() < 2)
+        return out;
+    int bom = 0;
+    const Encoding encoding = encodingOf(stream.at(0), stream.at(1), &bom);
+    QByteArray buffer = stream.mid(bom);
+    qsizetype from = 0;
+    for (qsizetype end = messageEnd(buffer, encoding, &from); end >= 0; end = messageEnd(buffer, encoding, &from)) {
+        const QString message = decode(buffer.left(end), encoding);
+        buffer.remove(0, end);
+        from = 0;
+        if (const qsizetype open = message.indexOf(QLatin1String("<mos")); open >= 0)
+            out.append(message.mid(open));
+    }
+    return out;
+}
+
 qsizetype MosServer::messageEnd(const QByteArray &buffer, Encoding encoding, qsizetype *from)
 {
     if (encoding == Encoding::Utf8) {

@@ -71,6 +71,9 @@ public:
     // none yet, and *from is where the next search goes on.
     static qsizetype messageEnd(const QByteArray &buffer, Encoding encoding, qsizetype *from);
     static QString decode(const QByteArray &bytes, Encoding encoding);
+    // The whole messages of a stream as one connection would read them (its
+    // encoding from the first two bytes), each from its "<mos" on.
+    static QStringList messagesOf(const QByteArray &stream);
     static QByteArray encode(const QString &text, Encoding encoding);
     // Whole seconds of a MOS duration: "hh:mm:ss[:ff]" or a number of seconds.
     static int parseMosDuration(const QString &text);

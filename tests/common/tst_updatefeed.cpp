@@ -108,6 +108,8 @@ private slots:
     void checkerDigestRule_data();
     void checkerDigestRule();
     void checkerHolds();
+    void trickledFeedEndsAtDeadline();
+    void trickledDownloadEndsAtDeadline();
 
 private:
     UpdateProduct product() const;
@@ -526,6 +528,74 @@ void TstUpdateFeed::checkerHolds()
     QCOMPARE(refusing.refusedFeeds(), QStringList{QStringLiteral("http://updates.example/feed.json")});
     refusing.checkNow();
     QCOMPARE(refusing.state(), UpdateChecker::State::Idle);
+}
+
+// The test command's web server sends the files of its folder under
+// /trickle/ 256 bytes every 50 ms: never silent, but slow.
+static QString trickled(const QString &name, const QByteArray &content)
+{
+    const QString root = qEnvironmentVariable("JORV_TEST_HTTP_ROOT");
+    const QString port = qEnvironmentVariable("JORV_TEST_HTTP_PORT");
+    if (root.isEmpty() || port.isEmpty() || !writeFile(root + QLatin1Char('/') + name, content))
+        return QString();
+    return QStringLiteral("http://127.0.0.1:%1/trickle/%2").arg(port, name);
+}
+
+void TstUpdateFeed::trickledFeedEndsAtDeadline()
+{
+    // The first feed is valid and newer, but trickles for about 11 s; the
+    // check gives it its 2 s and takes the second feed's version instead.
+    testsupport::TempDataDir dir;
+    const QByteArray installer = "#!/bin/sh\n";
+    const QString served = dir.filePath(QStringLiteral("served"));
+    QVERIFY(writeFile(served, installer));
+    QJsonObject slow = payload(QStringLiteral("0.4.0"), QUrl::fromLocalFile(served).toString());
+    slow.insert(QStringLiteral("notes"), QString(40000, QLatin1Char('n')));
+    slow.insert(QStringLiteral("sha256"), sha256Hex(installer));
+    slow.insert(QStringLiteral("size"), installer.size());
+    const QByteArray slowFeed = m_signer.signedFeed(slow);
+    QVERIFY(slowFeed.size() < UpdateFeed::kMaxReplyBytes && slowFeed.size() > 45000);
+    const QString slowAddress =
+        trickled(QStringLiteral("trickled-feed-%1.json").arg(QCoreApplication::applicationPid()), slowFeed);
+    if (slowAddress.isEmpty())
+        QSKIP("needs the test command's web server (scripts/test)");
+    QJsonObject quick = slow;
+    quick.insert(QStringLiteral("version"), QStringLiteral("0.3.0"));
+    quick.insert(QStringLiteral("notes"), QStringLiteral("Quick."));
+    const QString feed = dir.filePath(QStringLiteral("feed.json"));
+    QVERIFY(writeFile(feed, m_signer.signedFeed(quick)));
+
+    UpdateProduct rules = product();
+    rules.feedTimeoutMs = 2000;
+    TestChecker checker(rules, slowAddress + QLatin1Char('|') + QUrl::fromLocalFile(feed).toString(),
+                        dir.subdir(QStringLiteral("updates")));
+    QSignalSpy ready(&checker, &UpdateChecker::updateReady);
+    checker.checkNow();
+    QVERIFY(ready.wait(30000));
+    QCOMPARE(ready.at(0).at(0).toString(), QStringLiteral("0.3.0"));
+    QCOMPARE(checker.readyVersion(), QStringLiteral("0.3.0"));
+}
+
+void TstUpdateFeed::trickledDownloadEndsAtDeadline()
+{
+    // 100 kB at about 5 kB a second would take 20 s; the download has 2.
+    const QByteArray installer(100000, 'i');
+    const QString address =
+        trickled(QStringLiteral("trickled-installer-%1").arg(QCoreApplication::applicationPid()), installer);
+    if (address.isEmpty())
+        QSKIP("needs the test command's web server (scripts/test)");
+    testsupport::TempDataDir dir;
+    const QString target = dir.subdir(QStringLiteral("updates")) + QStringLiteral("/JORV-Editor-0.3.0-Setup");
+    QNetworkAccessManager nam;
+    InstallerDownload download(&nam);
+    QSignalSpy done(&download, &InstallerDownload::finished);
+    QString error;
+    QVERIFY(download.start(QUrl(address), target, sha256Hex(installer), installer.size(), 2000, &error));
+    QVERIFY(done.wait(40000));
+    QCOMPARE(done.at(0).at(0).value<InstallerDownload::Result>(), InstallerDownload::Result::NetworkFailed);
+    QCOMPARE(done.at(0).at(1).toString(), QStringLiteral("the download did not finish within 2 s"));
+    QVERIFY(!QFile::exists(target));
+    QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
 }
 
 QTEST_GUILESS_MAIN(TstUpdateFeed)

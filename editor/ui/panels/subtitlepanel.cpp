@@ -953,6 +953,9 @@ void SubtitlePanel::importFile()
         edited.cues.append(read);
         edited.sortCues();
     });
+    // A read file may say how its times were taken.
+    if (!why.isEmpty())
+        ask(title, why, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Information);
 }
 
 void SubtitlePanel::exportTrack(const QString &kind)

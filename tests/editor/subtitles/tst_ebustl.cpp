@@ -28,6 +28,47 @@ QByteArray bytes(std::initializer_list<int> values)
     return out;
 }
 
+// A header as Tech 3264 lays it out: code page, disk format, display
+// standard, code table, language, then the fields up to the programme's
+// start time code; every other byte a space.
+QByteArray handGsi(const QByteArray &startOfProgramme = "00000000")
+{
+    QByteArray g(kGsi, ' ');
+    g.replace(0, 16, "850STL25.01 0009");
+    g.replace(238, 18, "000010000100140231");
+    g.replace(256, 8, startOfProgramme);
+    g.replace(264, 8, "00000000");
+    return g;
+}
+
+// One TTI block: group, subtitle number (low byte first), extension block,
+// cumulative status, time codes in and out (plain numbers), vertical
+// position 20, centred, no comment, the text field filled with 0x8F.
+QByteArray handTti(int number, int extension, int cumulative, std::initializer_list<int> in,
+                   std::initializer_list<int> out, const QByteArray &text)
+{
+    QByteArray b(kTti, '\0');
+    b[1] = char(number & 0xFF);
+    b[2] = char(number >> 8);
+    b[3] = char(extension);
+    b[4] = char(cumulative);
+    b.replace(5, 4, bytes(in));
+    b.replace(9, 4, bytes(out));
+    b[13] = 20;
+    b[14] = 2;
+    b.replace(16, text.size(), text);
+    b.replace(16 + text.size(), 112 - text.size(), QByteArray(112 - text.size(), char(0x8F)));
+    return b;
+}
+
+QStringList described(const QList<SubtitleCue> &cues)
+{
+    QStringList out;
+    for (const SubtitleCue &c : cues)
+        out.append(QStringLiteral("%1-%2 %3").arg(c.start).arg(c.end).arg(c.text));
+    return out;
+}
+
 QList<SubtitleCue> readBack(const QByteArray &file, double rate)
 {
     QList<SubtitleCue> cues;
@@ -187,9 +228,9 @@ private slots:
         QByteArray wrongMark = good;
         wrongMark[4] = 'X';
         QTest::newRow("no STL mark") << wrongMark << notStl;
-        QByteArray cumulative = good;
-        cumulative[kGsi + 4] = 1;
-        QTest::newRow("cumulative status") << cumulative << QStringLiteral("No subtitles were found in this file.");
+        QByteArray userData = good;
+        userData[kGsi + 3] = char(0xFE);
+        QTest::newRow("user data block") << userData << QStringLiteral("No subtitles were found in this file.");
         QByteArray controls = good;
         controls.replace(kGsi + 16, 3, bytes({0x0D, 0x0B, 0x8F}));
         QTest::newRow("control codes only") << controls << QStringLiteral("No subtitles were found in this file.");
@@ -227,6 +268,66 @@ private slots:
         QCOMPARE(viaEntry.size(), 2);
     }
 
+    // Files laid out byte by byte; the expected texts and times are what the
+    // format's tables give for those bytes.
+    void readsHandMadeFiles_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("cues");
+        QTest::addColumn<QString>("note");
+        const QByteArray g2 = QByteArray("Caf\xC2") + "e " + char(0xA3) + "5 Stra" + char(0xFB) + "e " + char(0xE9)
+            + "rsted " + char(0xA9) + "hi" + char(0xB9) + " 1" + char(0xBD) + char(0xB0);
+        QTest::newRow("upper half of the Latin table")
+            << handGsi() + handTti(0, 0xFF, 0, {0, 0, 1, 0}, {0, 0, 2, 0}, g2)
+            << QStringList{QStringLiteral("25-50 Café £5 Straße Ørsted ‘hi’ 1½°")} << "";
+        QTest::newRow("cumulative set")
+            << handGsi() + handTti(0, 0xFF, 1, {0, 0, 1, 0}, {0, 0, 4, 0}, "First")
+                   + handTti(1, 0xFF, 2, {0, 0, 2, 0}, {0, 0, 4, 0}, "Second")
+                   + handTti(2, 0xFF, 3, {0, 0, 3, 0}, {0, 0, 4, 0}, "Third")
+            << QStringList{"25-100 First", "50-100 Second", "75-100 Third"} << "";
+        QTest::newRow("extension blocks")
+            << handGsi() + handTti(0, 0x00, 0, {0, 0, 1, 0}, {0, 0, 2, 0}, "Long subtitle ")
+                   + handTti(0, 0x01, 0, {0, 0, 1, 0}, {0, 0, 2, 0}, "continues")
+                   + handTti(0, 0xFF, 0, {0, 0, 1, 0}, {0, 0, 2, 0}, QByteArray(" here\x8A") + "row two")
+            << QStringList{"25-50 Long subtitle continues here\nrow two"} << "";
+        QTest::newRow("user data block")
+            << handGsi() + handTti(0, 0xFE, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, "VENDOR DATA")
+                   + handTti(1, 0xFF, 0, {0, 0, 1, 0}, {0, 0, 2, 0}, "Hello")
+            << QStringList{"25-50 Hello"} << "";
+        QTest::newRow("times from the start of programme")
+            << handGsi("10000000") + handTti(0, 0xFF, 0, {10, 0, 1, 0}, {10, 0, 2, 12}, "On time")
+                   + handTti(1, 0xFF, 0, {10, 0, 3, 0}, {10, 0, 4, 0}, "Later")
+            << QStringList{"25-62 On time", "75-100 Later"}
+            << "The times count from the programme start 10:00:00:00 given in the file.";
+        QTest::newRow("cue before the start of programme")
+            << handGsi("10000000") + handTti(0, 0xFF, 0, {0, 0, 5, 0}, {0, 0, 6, 0}, "Early")
+                   + handTti(1, 0xFF, 0, {10, 0, 0, 0}, {10, 0, 1, 0}, "Late")
+            << QStringList{"125-150 Early", "900000-900025 Late"} << "";
+    }
+    void readsHandMadeFiles()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, cues);
+        QFETCH(QString, note);
+        QList<SubtitleCue> read;
+        QString why;
+        QVERIFY2(parseSubtitles(file, QStringLiteral("stl"), 25, &read, &why), qPrintable(why));
+        QCOMPARE(described(read), cues);
+        QCOMPARE(why, note);
+    }
+
+    void writesTheUpperHalf()
+    {
+        int replaced = -1;
+        const QString text = QStringLiteral("Café £5 Straße Ørsted ½ Ω Ա");
+        const QByteArray file = writeEbuStl({cue(0, 25, text)}, 25, "t", "en", false, &replaced);
+        QCOMPARE(replaced, 1);
+        QCOMPARE(block(file, 0).mid(16, 28),
+                 QByteArray("Caf\xC2") + "e " + char(0xA3) + "5 Stra" + char(0xFB) + "e " + char(0xE9) + "rsted "
+                     + char(0xBD) + " " + char(0xE0) + " ?");
+        QCOMPARE(described(readBack(file, 25)), QStringList{QStringLiteral("0-25 Café £5 Straße Ørsted ½ Ω ?")});
+    }
+
     void codings()
     {
         int replaced = 0;
@@ -235,7 +336,7 @@ private slots:
         QCOMPARE(encodeStlText(QStringLiteral("Ѝѝ"), true, &replaced), bytes({0xAD, 0xFD}));
         QCOMPARE(encodeStlText(QStringLiteral("é"), true, &replaced), QByteArray("?"));
         QCOMPARE(replaced, 1);
-        QCOMPARE(decodeStlText(bytes({0xC2, 'e', 0xC9, 'x', 0xA5, 0xC2}), false), QStringLiteral("éx"));
+        QCOMPARE(decodeStlText(bytes({0xC2, 'e', 0xC9, 'x', 0xA5, 0xC2}), false), QStringLiteral("éx¥"));
         QCOMPARE(decodeStlText(bytes({0xA0, 0xA1, 0xF0, 0xF1, 0x1C, 0x8F}), true), QStringLiteral("Ёё"));
     }
 };

@@ -87,6 +87,9 @@ private slots:
             << QByteArray("WEBVTT\n\n00:01.000 --> 00:02.000\n<I>Sa</I> <v.loud Anna>said</v> &amp; &lt;x&gt;"
                           "&nbsp;y\n")
             << "vtt" << 1.0 << QList{cue(1, 2, "Sa said & <x> y")};
+        QTest::newRow("WebVTT direction marks")
+            << QByteArray("WEBVTT\n\n00:01.000 --> 00:02.000\n&lrm;(laughs)&rlm; &#x200F;!\n")
+            << "vtt" << 1.0 << QList{cue(1, 2, QStringLiteral("\u200E(laughs)\u200F \u200F!"))};
         QTest::newRow("SubRip suffix, WebVTT text") << QByteArray("WEBVTT\n\n00:01.000 --> 00:02.000 line:0\n&amp;\n")
                                                     << "srt" << 1.0 << QList{cue(1, 2, "&", 1)};
         QTest::newRow("empty cues dropped, sorted")

@@ -17,6 +17,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 struct Answer
@@ -60,6 +68,16 @@ Answer request(quint16 port, const QList<QByteArray> &pieces, int pauseMs = 30)
     return a;
 }
 
+// The process's resident memory, from the kernel's page count.
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toLongLong() * ::sysconf(_SC_PAGESIZE);
+}
+
 } // namespace
 
 class TestAudiencePage : public QObject
@@ -79,6 +97,9 @@ private slots:
     void votes();
     void widgets_data();
     void widgets();
+    void guardedWidgetFiles_data();
+    void guardedWidgetFiles();
+    void changedWidgetFile();
     void builtInWidgets_data();
     void builtInWidgets();
     void pageCarriesTranslations();
@@ -302,6 +323,93 @@ void TestAudiencePage::widgets()
     QCOMPARE(a.code, code);
     if (code == 200)
         QCOMPARE(a.body, QByteArray("<p>my poll</p>"));
+}
+
+void TestAudiencePage::guardedWidgetFiles_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<qint64>("size"); // of the answer's page, when served
+    QTest::newRow("link out of the folder") << QByteArray("/widgets/outside.html") << 404 << qint64(0);
+    QTest::newRow("link to an endless device") << QByteArray("/widgets/zero.html") << 404 << qint64(0);
+    QTest::newRow("pipe") << QByteArray("/widgets/pipe.html") << 404 << qint64(0);
+    QTest::newRow("1 GiB sparse file") << QByteArray("/widgets/huge.html") << 413 << qint64(0);
+    QTest::newRow("link inside the folder") << QByteArray("/widgets/inside.html") << 200 << qint64(14);
+    QTest::newRow("1 MiB page") << QByteArray("/widgets/large.html") << 200 << qint64(1024 * 1024);
+}
+
+void TestAudiencePage::guardedWidgetFiles()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(int, code);
+    QFETCH(qint64, size);
+    QTemporaryDir elsewhere;
+    QFile secret(elsewhere.filePath("secret.html"));
+    QVERIFY(secret.open(QIODevice::WriteOnly) && secret.write("secret") == 6);
+    secret.close();
+    const auto in = [this](const char *name) { return m_dir.filePath(QString::fromLatin1(name)); };
+    QFile::remove(in("outside.html"));
+    QFile::remove(in("zero.html"));
+    QFile::remove(in("inside.html"));
+    QVERIFY(QFile::link(secret.fileName(), in("outside.html")));
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), in("zero.html")));
+    QVERIFY(QFile::link(in("poll.html"), in("inside.html")));
+    if (!QFileInfo::exists(in("pipe.html")))
+        QCOMPARE(::mkfifo(QFile::encodeName(in("pipe.html")).constData(), 0600), 0);
+    QFile huge(in("huge.html"));
+    QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(1) << 30));
+    huge.close();
+    QFile large(in("large.html"));
+    QVERIFY(large.open(QIODevice::WriteOnly) && large.write(QByteArray(1024 * 1024, 'x')) == 1024 * 1024);
+    large.close();
+
+    // A reader stuck opening the pipe is let go by a writer, so that a server
+    // that opens it answers at all rather than hanging the test.
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 300 && !done; ++i) {
+            const int fd = ::open(QFile::encodeName(in("pipe.html")).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                (void)!::write(fd, "from the pipe", 13);
+                ::close(fd);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const qint64 before = residentBytes();
+    const Answer a = get(path);
+    const qint64 grown = residentBytes() - before;
+    done = true;
+    writer.join();
+    QCOMPARE(a.code, code);
+    if (code == 200)
+        QCOMPARE(a.body.size(), size);
+    else
+        QVERIFY(!a.body.contains("secret") && !a.body.contains("from the pipe"));
+    QVERIFY2(grown < 64 * 1024 * 1024, qPrintable(QString::number(grown)));
+    // The server goes on answering.
+    QCOMPARE(get("/state").code, 200);
+}
+
+void TestAudiencePage::changedWidgetFile()
+{
+    // A page is read again when it changes, however soon, and not otherwise.
+    const QString path = m_dir.filePath("changing.html");
+    const auto write = [&](const QByteArray &text, const QDateTime &when) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size());
+        QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
+    };
+    const QDateTime t0 = QDateTime::currentDateTimeUtc().addSecs(-60);
+    write("one", t0);
+    QCOMPARE(get("/widgets/changing.html").body, QByteArray("one"));
+    write("two", t0.addSecs(1));
+    QCOMPARE(get("/widgets/changing.html").body, QByteArray("two"));
+    write("three", t0.addSecs(1));
+    QCOMPARE(get("/widgets/changing.html").body, QByteArray("three"));
+    QFile::remove(path);
+    QCOMPARE(get("/widgets/changing.html").code, 404);
 }
 
 void TestAudiencePage::builtInWidgets_data()

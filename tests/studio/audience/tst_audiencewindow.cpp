@@ -136,7 +136,10 @@ void TestAudienceWindow::formByKind_data()
         "key, refreshed at most every 10 minutes. Data: MET Norway, CC BY 4.0.");
     QTest::newRow("news") << int(DataKind::News) << true << false << false << true << QString();
     QTest::newRow("json") << int(DataKind::Json) << true << false << true << false << dataMappingHint(DataKind::Json);
-    QTest::newRow("table") << int(DataKind::Table) << true << false << false << false << QString();
+    QTest::newRow("table") << int(DataKind::Table) << true << false << false << false
+                           << QStringLiteral("A CSV file, an Excel (.xlsx) or OpenDocument (.ods) workbook, or a Google "
+                                             "Sheets link; the first row names the fields. Cells are read as the file "
+                                             "stores them: a date may come as its day number and a result unrounded.");
     QTest::newRow("weather") << int(DataKind::Weather) << false << true << false << false << weather;
     QTest::newRow("sports") << int(DataKind::Sports) << true << false << true << false
                             << dataMappingHint(DataKind::Sports);

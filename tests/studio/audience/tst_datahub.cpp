@@ -148,6 +148,8 @@ private slots:
     void conversions();
     void deepMarkup_data();
     void deepMarkup();
+    void feedTitles_data();
+    void feedTitles();
     void jsonHelpers_data();
     void jsonHelpers();
     void weatherThroughTheHub();
@@ -450,7 +452,8 @@ void TestDataHub::conversions_data()
                "<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>A</title><entry><title>T &amp;amp; U</title>"
                "<summary>&lt;p&gt;Hot &amp;amp;\n  &lt;b&gt;new&lt;/b&gt; &amp;quot;x&amp;quot;&lt;/p&gt;</summary>"
                "</entry><entry><summary>no title</summary></entry></feed>")
-        << "" << 0 << Values{{"Title1", "T & U"}, {"Text1", "Hot & new \"x\""}, {"Count", "1"}} << QStringList{"T & U"}
+        << "" << 0 << Values{{"Title1", "T &amp; U"}, {"Text1", "Hot & new \"x\""}, {"Count", "1"}}
+        << QStringList{"T &amp; U"}
         << 1 << updated.arg(6);
     QTest::newRow("feed breaks after three")
         << int(DataKind::News) << rss(3, "<item><title>bad</tit") << "" << 0 << Values{{"Count", "3"}}
@@ -474,6 +477,9 @@ void TestDataHub::conversions_data()
         << int(DataKind::Table) << QByteArray(",Score,Score\nLions,1,2\nBears,3\n") << "" << 1
         << Values{{"Column1", "Bears"}, {"Score", ""}, {"Row", "2"}, {"Rows", "2"}}
         << QStringList{"Lions | 1 | 2", "Bears | 3"} << 2 << updated.arg(4);
+    QTest::newRow("archive that is no workbook")
+        << int(DataKind::Table) << QByteArray("PK\x03\x04 damaged or another program's", 39) << "" << 0 << Values{}
+        << QStringList{} << 0 << "This is not a workbook the studio reads: save it as .xlsx, .ods or .csv.";
     QTest::newRow("stored row past the end")
         << int(DataKind::Table) << QByteArray("N\na\nb\nc\n") << "" << 7 << Values{{"N", "c"}, {"Row", "3"}}
         << QStringList{"a"} << 3 << updated.arg(3);
@@ -549,7 +555,9 @@ void TestDataHub::deepMarkup_data()
         QByteArray("&lt;b&gt;").repeated(600000) + "Deep" + QByteArray("&lt;/b&gt;").repeated(600000);
     QTest::newRow("feed title of escaped markup")
         << int(DataKind::News)
-        << QByteArray("<rss><channel><item><title>" + escaped + "</title></item></channel></rss>") << "Deep";
+        << QByteArray("<feed xmlns=\"http://www.w3.org/2005/Atom\"><entry><title type=\"html\">" + escaped
+                      + "</title></entry></feed>")
+        << "Deep";
     QTest::newRow("rundown slug") << int(DataKind::Rundown)
                                   << QByteArray("<mos><roCreate><story><storySlug>" + deep
                                                 + "</storySlug></story></roCreate></mos>")
@@ -566,6 +574,68 @@ void TestDataHub::deepMarkup()
     s.kind = kind;
     convertData(s, body);
     QCOMPARE(s.items.value(0), item);
+}
+
+void TestDataHub::feedTitles_data()
+{
+    // Expected values: the element text as an XML reader gives it, white space
+    // collapsed; only Atom's "html" titles are read as markup.
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("feed");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    const QByteArray atom = "<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>F</title><entry>";
+    const QByteArray media = "<rss xmlns:media=\"http://search.yahoo.com/mrss/\"><channel><title>F</title><item>";
+    QTest::newRow("rss cdata with a literal <")
+        << QByteArray("<rss><channel><title>F</title><item><title><![CDATA[Fish & chips <cheap> today]]></title>"
+                      "</item></channel></rss>")
+        << "F" << "Fish & chips <cheap> today" << "";
+    QTest::newRow("rss entities")
+        << QByteArray("<rss><channel><title>Tom &amp; Jerry</title><item><title>Tom &amp; Jerry &#8212; &lt;3 "
+                      "hearts</title><description>&lt;p&gt;A &amp;amp; B&lt;/p&gt;</description></item></channel></rss>")
+        << "Tom & Jerry" << "Tom & Jerry \u2014 <3 hearts" << "A & B";
+    QTest::newRow("rss comparison signs")
+        << QByteArray("<rss><channel><item><title>AT&amp;T 5 &lt; 6 &gt; 4</title></item></channel></rss>") << ""
+        << "AT&T 5 < 6 > 4" << "";
+    QTest::newRow("atom text title") << atom + "<title type=\"text\">Use the &lt;video&gt; element</title></entry></feed>"
+                                     << "F" << "Use the <video> element" << "";
+    QTest::newRow("atom html title")
+        << atom + "<title type=\"html\">&lt;b&gt;Bold&lt;/b&gt; &amp;amp; more</title></entry></feed>" << "F"
+        << "Bold & more" << "";
+    QTest::newRow("atom xhtml title")
+        << atom + "<title type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\">A &lt; <b>B</b></div></title>"
+                  "</entry></feed>"
+        << "F" << "A < B" << "";
+    QTest::newRow("media title beside the item's")
+        << media + "<title>Real headline</title><media:title>Clip title</media:title></item></channel></rss>" << "F"
+        << "Real headline" << "";
+    QTest::newRow("media content title")
+        << media + "<title>Real headline</title><media:content url=\"http://x.example/a.mp4\">"
+                   "<media:title>Clip title</media:title></media:content></item></channel></rss>"
+        << "F" << "Real headline" << "";
+    QTest::newRow("atom source title")
+        << atom + "<title>Own entry</title><source><title>Other Site Feed</title></source></entry></feed>" << "F"
+        << "Own entry" << "";
+    QTest::newRow("rss 1.0 in its default namespace")
+        << QByteArray("<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
+                      "xmlns=\"http://purl.org/rss/1.0/\"><channel><title>R</title></channel><item><title>One"
+                      "</title></item></rdf:RDF>")
+        << "R" << "One" << "";
+}
+
+void TestDataHub::feedTitles()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, feed);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    DataSource s;
+    s.kind = DataKind::News;
+    convertData(s, body);
+    QCOMPARE(s.values.value("Feed"), feed);
+    QCOMPARE(s.items, QStringList{title});
+    QCOMPARE(s.values.value("Headlines"), title);
+    QCOMPARE(s.values.value("Text1"), text);
 }
 
 void TestDataHub::jsonHelpers_data()

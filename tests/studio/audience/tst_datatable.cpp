@@ -43,6 +43,34 @@ QByteArray workbook(const QString &sheetXml, const QString &sheetPath = QStringL
     return bytes;
 }
 
+// An OpenDocument spreadsheet: its mimetype part first, then content.xml
+// holding the sheets' rows.
+QByteArray odsFile(const QString &tables, const QByteArray &mimetype = "application/vnd.oasis.opendocument.spreadsheet")
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QZipWriter zip(&buffer);
+    zip.setCompressionPolicy(QZipWriter::NeverCompress);
+    zip.addFile(QStringLiteral("mimetype"), mimetype);
+    zip.setCompressionPolicy(QZipWriter::AlwaysCompress);
+    zip.addFile(QStringLiteral("content.xml"),
+                ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+                 "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                 "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+                 "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:spreadsheet>"
+                 + tables + "</office:spreadsheet></office:body></office:document-content>")
+                    .toUtf8());
+    zip.close();
+    return bytes;
+}
+
+QString odsCell(const QString &text)
+{
+    return QStringLiteral("<table:table-cell office:value-type=\"string\"><text:p>%1</text:p></table:table-cell>")
+        .arg(text);
+}
+
 QString inlineCell(const QString &ref, const QString &text)
 {
     return QStringLiteral("<c r=\"%1\" t=\"inlineStr\"><is><t>%2</t></is></c>").arg(ref, text);
@@ -59,6 +87,9 @@ private slots:
     void workbooks_data();
     void workbooks();
     void workbookFromSpreadsheetProgram();
+    void openDocument_data();
+    void openDocument();
+    void openDocumentFromSpreadsheetProgram();
     void caps();
     void deepCells();
     void sheetsAddress_data();
@@ -76,6 +107,14 @@ void TestDataTable::csv_data()
     QTest::newRow("doubled quote") << QByteArray("\"say \"\"hi\"\"\",x") << Rows{{"say \"hi\"", "x"}};
     QTest::newRow("trim, trailing separator, blank lines")
         << QByteArray("a, 7 ,\r\n\r\n\nb,c\n") << Rows{{"a", "7", ""}, {"b", "c"}};
+    // Expected as Python's csv reader gives them, each cell trimmed.
+    QTest::newRow("quoted cell across lines")
+        << QByteArray("Name,Note\n\"Smith\",\"line one\nline two\",x\nnext,row\n")
+        << Rows{{"Name", "Note"}, {"Smith", "line one\nline two", "x"}, {"next", "row"}};
+    QTest::newRow("quoted cell across CR LF lines")
+        << QByteArray("a,\"b\r\nc\",d\r\ne,f\r\n") << Rows{{"a", "b\r\nc", "d"}, {"e", "f"}};
+    QTest::newRow("quoted cell across lines, semicolons")
+        << QByteArray("a;b\n\"x;\n\n\"\"y\"\"\";z\n") << Rows{{"a", "b"}, {"x;\n\n\"y\"", "z"}};
     QTest::newRow("unclosed quote runs to line end") << QByteArray("\"a,b\nc,d") << Rows{{"a,b"}, {"c", "d"}};
     QTest::newRow("old binary sheet is text") << QByteArray("\xd0\xcf\x11\xe0,x") << Rows{{"\xd0\xcf\x11\xe0", "x"}};
     QTest::newRow("empty") << QByteArray("\n\n") << Rows{};
@@ -156,6 +195,84 @@ void TestDataTable::workbookFromSpreadsheetProgram()
     // The program leaves out empty cells, skips the blank line's row number and stores numbers as numbers.
     const Rows expected{{"Team", "Score", "Note"}, {"Lions", "3"}, {"Tigers", "12", "won"}, {}, {"Bears", "0", "a, b"}};
     QCOMPARE(readTable(bytes), expected);
+}
+
+void TestDataTable::openDocument_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Rows>("rows");
+    const QString empty = QStringLiteral("<table:table-cell/>");
+    QTest::newRow("stored values, paragraphs, repeats")
+        << odsFile(
+               "<table:table table:name=\"Scores\"><table:table-column table:number-columns-repeated=\"4\"/>"
+               "<table:table-row>" + odsCell("Team") + odsCell("Score") + odsCell("Day") + odsCell("Note")
+               + "</table:table-row><table:table-row><table:table-cell office:value-type=\"string\"><text:p>"
+                 "Lions</text:p><office:annotation><text:p>not this</text:p></office:annotation></table:table-cell>"
+                 "<table:table-cell office:value-type=\"float\" office:value=\"3.14159\"><text:p>3.14</text:p>"
+                 "</table:table-cell><table:table-cell office:value-type=\"date\" office:date-value=\"2026-01-01\">"
+                 "<text:p>01/01/26</text:p></table:table-cell><table:table-cell office:value-type=\"string\">"
+                 "<text:p>two<text:s text:c=\"2\"/>spaces</text:p><text:p>and a <text:span>line</text:span></text:p>"
+                 "</table:table-cell><table:table-cell table:number-columns-repeated=\"1020\"/></table:table-row>"
+                 "<table:table-row table:number-rows-repeated=\"2\"><table:table-cell "
+                 "office:value-type=\"boolean\" office:boolean-value=\"true\"><text:p>TRUE</text:p>"
+                 "</table:table-cell>"
+               + empty + "<table:table-cell table:number-columns-repeated=\"2\" office:value-type=\"string\">"
+                         "<text:p>x</text:p></table:table-cell></table:table-row>"
+                         "<table:table-row table:number-rows-repeated=\"3\">" + empty
+               + "</table:table-row><table:table-row>" + odsCell("after the gap")
+               + "</table:table-row><table:table-row table:number-rows-repeated=\"1048570\"><table:table-cell "
+                 "table:number-columns-repeated=\"1024\"/></table:table-row></table:table>"
+                 "<table:table table:name=\"Second\"><table:table-row>" + odsCell("second sheet")
+               + "</table:table-row></table:table>")
+        << Rows{{"Team", "Score", "Day", "Note"},
+                {"Lions", "3.14159", "2026-01-01", "two  spaces\nand a line"},
+                {"TRUE", "", "x", "x"},
+                {"TRUE", "", "x", "x"},
+                {},
+                {},
+                {},
+                {"after the gap"}};
+    QTest::newRow("a text document is no table")
+        << odsFile("<table:table><table:table-row>" + odsCell("x") + "</table:table-row></table:table>",
+                        "application/vnd.oasis.opendocument.text")
+        << Rows{};
+}
+
+void TestDataTable::openDocument()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(Rows, rows);
+    QCOMPARE(readTable(bytes), rows);
+    QCOMPARE(isUnreadableWorkbook(bytes), rows.isEmpty());
+    QVERIFY(!isUnreadableWorkbook(workbook("<row>" + inlineCell("A1", "a") + "</row>")));
+    QVERIFY(!isUnreadableWorkbook("a,b\n"));
+}
+
+void TestDataTable::openDocumentFromSpreadsheetProgram()
+{
+    // The spreadsheet program's own reading of a CSV file with a cell of two
+    // lines, saved in its own format, against ours of both files.
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        QSKIP("soffice is not installed");
+    QTemporaryDir dir;
+    const QByteArray text = "Team,Score,Note\nLions,3,\"two\nlines\"\nTigers,12.5,won\n";
+    QFile csv(dir.filePath(QStringLiteral("scores.csv")));
+    QVERIFY(csv.open(QIODevice::WriteOnly));
+    csv.write(text);
+    csv.close();
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start(soffice,
+            {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+             QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("ods"),
+             QStringLiteral("--outdir"), dir.path(), csv.fileName()});
+    QVERIFY(p.waitForFinished(120000));
+    QFile ods(dir.filePath(QStringLiteral("scores.ods")));
+    QVERIFY2(ods.open(QIODevice::ReadOnly), p.readAllStandardError().constData());
+    const Rows expected{{"Team", "Score", "Note"}, {"Lions", "3", "two\nlines"}, {"Tigers", "12.5", "won"}};
+    QCOMPARE(readTable(ods.readAll()), expected);
+    QCOMPARE(readTable(text), expected);
 }
 
 void TestDataTable::caps()

@@ -101,6 +101,8 @@ private slots:
                                                   << "{kept}";
         QTest::newRow("entities in order") << "&amp;lt; &gt; a&nbsp;b"
                                            << "< > a b";
+        QTest::newRow("direction marks") << "&lrm;<i>Hi</i>&rlm; &#8207;!"
+                                         << QStringLiteral("\u200EHi\u200F \u200F!");
         QTest::newRow("only tags") << "<b></b>"
                                    << "";
         QTest::newRow("trimmed") << "  x  "

@@ -1,6 +1,7 @@
 #include "editor/ui/panels/subtitlepanel.h"
 
 #include "editor/model/editorcontext.h"
+#include "editor/subtitles/ebustl.h"
 #include "editor/subtitles/subtitlefiles.h"
 
 #include <QApplication>
@@ -492,6 +493,29 @@ private slots:
         broken.openPaths.clear();
         broken.panel.importFile();
         QVERIFY(broken.asked.isEmpty());
+    }
+
+    void importFromProgrammeStart()
+    {
+        // A file whose cues count from its start of programme, 10:00:00:00.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("programme.stl"));
+        int replaced = 0;
+        QByteArray bytes = writeEbuStl({cue(0, 25, "On time")}, 25, "t", "en", false, &replaced);
+        bytes.replace(256, 8, "10000000");
+        bytes[1024 + 5] = 10;
+        bytes[1024 + 7] = 1;
+        bytes[1024 + 9] = 10;
+        bytes[1024 + 11] = 2;
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        Fixture f(QList<QList<SubtitleCue>>{QList<SubtitleCue>()});
+        f.openPaths = {path};
+        f.panel.importFile();
+        QCOMPARE(f.cues(), QList({cue(25, 50, "On time")}));
+        QCOMPARE(f.asked, QStringList{QStringLiteral("Import subtitles|The times count from the programme start "
+                                                     "10:00:00:00 given in the file.")});
     }
 
     void exports_data()
