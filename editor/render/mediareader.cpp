@@ -34,6 +34,8 @@ constexpr int64_t DefaultFrameUs = 40000;
 constexpr int64_t ShortestFrameUs = 1000;     // 1000 fps
 constexpr int64_t LongestFrameUs = 1000000;   // 1 fps, the slowest rate a project has
 constexpr int64_t LongJumpUs = 3000000;
+// How far a seek steps back first when it landed after the frame it wanted; doubled each time.
+constexpr int64_t kSeekStepBackUs = 1000000;
 constexpr int64_t MaxToleranceUs = 2000;
 // Latest time a reader works with (about 35 years): later requests mean the
 // end of any file, and time sums stay far from overflowing.
@@ -365,7 +367,7 @@ void MediaReader::close()
     m_timeBase = 0;
     m_targetUs = 0;
     m_currentUs = m_pendingUs = m_pictureUs = m_transferUs = -1;
-    m_hasPending = m_endOfFile = false;
+    m_hasPending = m_endOfFile = m_awaitKey = false;
     m_frameUs = DefaultFrameUs;
     m_pictureSize = QSize();
 }
@@ -499,6 +501,26 @@ void MediaReader::seek(int64_t target)
     m_hasPending = false;
     // After a seek the demuxer delivers packets again, also once the end was reached.
     m_endOfFile = false;
+    // Before the stream's start the demuxer is at the file's first packet,
+    // where decoding may begin whatever its flags say.
+    m_awaitKey = target >= 0;
+}
+
+void MediaReader::seekNear(int64_t target, int64_t tolerance)
+{
+    // A demuxer without an index (transport streams) lands at any packet near
+    // the time, often after the key frame that picture needs: step back until
+    // the first frame decoded lies at or before the target, at the latest to
+    // the file's start.
+    for (int64_t back = 0;; back = back == 0 ? kSeekStepBackUs : back * 2) {
+        if (target - back <= 0) {
+            seek(-kSeekStepBackUs);
+            return;
+        }
+        seek(target - back);
+        if (receiveFrame() && m_pendingUs <= target + tolerance)
+            return;
+    }
 }
 
 void MediaReader::fallBackToProcessor(const QString &message)
@@ -530,7 +552,9 @@ bool MediaReader::receiveFrame()
                 m_endOfFile = true;
                 avcodec_send_packet(m_codec.get(), nullptr);
             } else {
-                if (m_packet->stream_index == m_streamIndex)
+                if (m_packet->stream_index == m_streamIndex && m_awaitKey)
+                    m_awaitKey = !(m_packet->flags & AV_PKT_FLAG_KEY);
+                if (m_packet->stream_index == m_streamIndex && !m_awaitKey)
                     avcodec_send_packet(m_codec.get(), m_packet.get());
                 av_packet_unref(m_packet.get());
             }
@@ -559,10 +583,10 @@ bool MediaReader::decodeTo(int64_t timeUs)
         return false;
     const int64_t target = std::clamp<int64_t>(timeUs, 0, LatestUs);
     m_targetUs = target;
+    const int64_t tolerance = std::min<int64_t>(m_frameUs / 4, MaxToleranceUs);
     if (m_currentUs < 0 || target < m_currentUs
         || (target > m_currentUs + LongJumpUs && (!m_hasPending || m_pendingUs > target)))
-        seek(target);
-    const int64_t tolerance = std::min<int64_t>(m_frameUs / 4, MaxToleranceUs);
+        seekNear(target, tolerance);
     for (;;) {
         if (!m_hasPending && !receiveFrame())
             break;

@@ -90,6 +90,8 @@ private:
     bool openVideoDecoder(bool allowHardware);
     bool openHardwareDecoder(const AVCodec *decoder, const QString &decodeSetting, int adapter);
     void seek(int64_t target);
+    // Seeks so that decoding forward reaches the frame at target.
+    void seekNear(int64_t target, int64_t tolerance);
     // Decodes up to the frame shown at timeUs; false when there is none.
     bool decodeTo(int64_t timeUs);
     bool receiveFrame();
@@ -119,6 +121,7 @@ private:
     int64_t m_pendingUs = -1;
     bool m_hasPending = false;
     bool m_endOfFile = false;
+    bool m_awaitKey = false; // after a seek: the stream's packets wait for a key frame
     int64_t m_frameUs = 40000;
     QImage m_picture;
     int64_t m_pictureUs = -1;

@@ -348,16 +348,54 @@ QList<QColor> pixelTrack(const QString &file, const QPoint &at)
     return out;
 }
 
-QImage frameAt(const QString &file, double seconds)
+namespace {
+
+QImage firstPngFrame(const QStringList &args)
 {
     QProcess p;
-    p.start(QStringLiteral("ffmpeg"),
-            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-ss"), QString::number(seconds),
-             QStringLiteral("-i"), file, QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-f"),
-             QStringLiteral("image2pipe"), QStringLiteral("-vcodec"), QStringLiteral("png"), QStringLiteral("-")});
+    p.start(QStringLiteral("ffmpeg"), QStringList {QStringLiteral("-v"), QStringLiteral("error")} + args
+                                          + QStringList {QStringLiteral("-frames:v"), QStringLiteral("1"),
+                                                         QStringLiteral("-f"), QStringLiteral("image2pipe"),
+                                                         QStringLiteral("-vcodec"), QStringLiteral("png"),
+                                                         QStringLiteral("-")});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return {};
     return QImage::fromData(p.readAllStandardOutput(), "PNG");
+}
+
+} // namespace
+
+QImage frameAt(const QString &file, double seconds)
+{
+    return firstPngFrame({QStringLiteral("-ss"), QString::number(seconds), QStringLiteral("-i"), file});
+}
+
+QImage frameDecodedAt(const QString &file, double seconds)
+{
+    return firstPngFrame({QStringLiteral("-i"), file, QStringLiteral("-ss"), QString::number(seconds)});
+}
+
+double psnr(const QImage &a, const QImage &b)
+{
+    if (a.isNull() || b.isNull() || a.size() != b.size())
+        return 0;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    double squares = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
+        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            const int dr = qRed(p[col]) - qRed(q[col]);
+            const int dg = qGreen(p[col]) - qGreen(q[col]);
+            const int db = qBlue(p[col]) - qBlue(q[col]);
+            squares += dr * dr + dg * dg + db * db;
+        }
+    }
+    if (squares == 0)
+        return 99;
+    const double mean = squares / (3.0 * x.width() * x.height());
+    return 10 * std::log10(255.0 * 255.0 / mean);
 }
 
 bool colorsNear(const QColor &a, const QColor &b, int tolerance)

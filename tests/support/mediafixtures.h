@@ -69,6 +69,9 @@ QJsonObject probe(const QString &pathOrUrl, const QStringList &extraArgs = {}, i
 QList<QColor> pixelTrack(const QString &file, const QPoint &at);
 // The frame of a film shown at that time, decoded by ffmpeg; null on failure.
 QImage frameAt(const QString &file, double seconds);
+// The same, decoded from the file's start rather than after a seek of
+// ffmpeg's own (which can land past the key frame in a transport stream).
+QImage frameDecodedAt(const QString &file, double seconds);
 // A film's first video stream: its average frame rate (0 when unknown) and
 // the colour of its centre pixel in every frame.
 struct CentreTrack
@@ -77,6 +80,9 @@ struct CentreTrack
     QList<QColor> colors;
 };
 CentreTrack centreTrack(const QString &file);
+// Peak signal-to-noise ratio of two pictures over their red, green and blue,
+// in dB (99 when alike); 0 when their sizes differ or either is null.
+double psnr(const QImage &a, const QImage &b);
 // Every channel within tolerance of the other colour's.
 bool colorsNear(const QColor &a, const QColor &b, int tolerance);
 

@@ -45,6 +45,8 @@ private slots:
     void orientedJpegComesOutUpright();
     void everyColumnAtItsOwnSize_data();
     void everyColumnAtItsOwnSize();
+    void transportStreamsMatchFfmpeg_data();
+    void transportStreamsMatchFfmpeg();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -520,6 +522,71 @@ void TestMediaReader::everyColumnAtItsOwnSize()
         for (int x : {0, size.width() - 1})
             QVERIFY2(qAbs(qGray(p.pixel(x, y)) - 180) <= 12,
                      qPrintable(QStringLiteral("%1,%2: %3").arg(x).arg(y).arg(qGray(p.pixel(x, y)))));
+}
+
+void TestMediaReader::transportStreamsMatchFfmpeg_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("encode");
+    QTest::addColumn<QSize>("size");
+    const QStringList h264 {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                            QStringLiteral("yuv420p")};
+    // Broadcast streams start well above 0, with one key frame per group of pictures.
+    QTest::newRow("H.264 .ts from 11.4 s") << QStringLiteral("h264.ts")
+                                           << (h264 + QStringList {QStringLiteral("-output_ts_offset"), QStringLiteral("10")})
+                                           << QSize(320, 240);
+    QTest::newRow("H.264 .mts from 10 h") << QStringLiteral("h264.mts")
+                                          << (h264 + QStringList {QStringLiteral("-output_ts_offset"), QStringLiteral("36000")})
+                                          << QSize(320, 240);
+    QTest::newRow("H.264 1080i .m2ts, key frame every second")
+        << QStringLiteral("h264i.m2ts")
+        << (h264 + QStringList {QStringLiteral("-flags"), QStringLiteral("+ilme+ildct"), QStringLiteral("-g"),
+                                QStringLiteral("25"), QStringLiteral("-x264-params"), QStringLiteral("tff=1"),
+                                QStringLiteral("-colorspace"), QStringLiteral("bt709"), QStringLiteral("-preset"),
+                                QStringLiteral("ultrafast"), QStringLiteral("-output_ts_offset"), QStringLiteral("10")})
+        << QSize(1920, 1080);
+    QTest::newRow("MPEG-2 .ts") << QStringLiteral("mpeg2.ts")
+                                << QStringList {QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-q:v"),
+                                                QStringLiteral("2"), QStringLiteral("-g"), QStringLiteral("12"),
+                                                QStringLiteral("-output_ts_offset"), QStringLiteral("10")}
+                                << QSize(320, 240);
+    QTest::newRow("HEVC .ts") << QStringLiteral("hevc.ts")
+                              << QStringList {QStringLiteral("-c:v"), QStringLiteral("libx265"), QStringLiteral("-x265-params"),
+                                              QStringLiteral("log-level=error"), QStringLiteral("-output_ts_offset"),
+                                              QStringLiteral("10")}
+                              << QSize(320, 240);
+}
+
+// A transport stream's pictures are the ones ffmpeg decodes at the same
+// times, forwards, backwards and after long jumps.
+void TestMediaReader::transportStreamsMatchFfmpeg()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, encode);
+    QFETCH(QSize, size);
+    const QString ffmpeg = testsupport::findProgram(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        QSKIP("ffmpeg is not installed");
+    const QString file = path(name);
+    QCOMPARE(QProcess::execute(ffmpeg, QStringList {QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error"),
+                                                    QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                                    QStringLiteral("testsrc2=size=%1x%2:rate=25:duration=6")
+                                                        .arg(size.width())
+                                                        .arg(size.height())}
+                                           + encode + QStringList {QStringLiteral("-f"), QStringLiteral("mpegts"), file}),
+             0);
+    MediaReader reader;
+    QVERIFY(reader.open(file, false));
+    QStringList figures;
+    double worst = 99;
+    for (double seconds : {0.0, 0.4, 2.2, 5.6, 1.08, 4.0}) {
+        const QImage expected = testsupport::frameDecodedAt(file, seconds);
+        QVERIFY(!expected.isNull());
+        const double db = testsupport::psnr(reader.picture(std::llround(seconds * 1000000), size), expected);
+        figures.append(QStringLiteral("%1 s: %2 dB").arg(seconds).arg(db, 0, 'f', 1));
+        worst = std::min(worst, db);
+    }
+    QVERIFY2(worst >= 35, qPrintable(figures.join(QStringLiteral(", "))));
 }
 
 QTEST_GUILESS_MAIN(TestMediaReader)
