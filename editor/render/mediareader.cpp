@@ -305,7 +305,8 @@ MediaInfo openMediaFile(const QString &path)
         && saneSide(format->streams[video]->codecpar->height)) {
         const AVStream *s = format->streams[video];
         info.hasVideo = true;
-        info.size = QSize(s->codecpar->width, s->codecpar->height);
+        // Stored as shown: a phone's portrait film is taller than wide.
+        info.size = DisplayTurn::ofStream(s).turned(QSize(s->codecpar->width, s->codecpar->height));
         const AVRational rate = streamRate(s);
         info.fps = rate.den != 0 ? double(rate.num) / rate.den : 0;
         if (!std::isfinite(info.fps) || info.fps < 0 || info.fps > kMaxFps)
@@ -369,6 +370,7 @@ void MediaReader::close()
     m_currentUs = m_pendingUs = m_pictureUs = m_transferUs = -1;
     m_hasPending = m_endOfFile = m_awaitKey = false;
     m_frameUs = DefaultFrameUs;
+    m_turn = {};
     m_pictureSize = QSize();
 }
 
@@ -409,6 +411,7 @@ bool MediaReader::open(const QString &path, bool keepAlpha)
         return false;
     m_timeBase = s->time_base.den != 0 ? av_q2d(s->time_base) : 0;
     m_startTime = s->start_time != AV_NOPTS_VALUE ? s->start_time : 0;
+    m_turn = DisplayTurn::ofStream(s);
     const AVRational rate = streamRate(s);
     if (rate.num > 0 && rate.den > 0)
         m_frameUs = std::clamp<int64_t>(int64_t(rate.den) * 1000000 / rate.num, ShortestFrameUs, LongestFrameUs);
@@ -668,9 +671,11 @@ QImage MediaReader::convertDecodedFrame(AVFrame *frame, QSize size)
     const AVRational sar = source->sample_aspect_ratio;
     if (sar.num > 0 && sar.den > 0)
         display.setWidth(int(std::clamp<long>(std::lround(double(source->width) * sar.num / sar.den), 1, kMaxFrameSide)));
-    const QSize target = fitPictureSize(display, size);
-    if (target.isEmpty())
+    // Fitted as shown, scaled as stored, then turned.
+    const QSize shown = fitPictureSize(m_turn.turned(display), size);
+    if (shown.isEmpty())
         return {};
+    const QSize target = m_turn.turned(shown);
     m_scaler.reset(sws_getCachedContext(m_scaler.release(), source->width, source->height, AVPixelFormat(source->format),
                                         target.width(), target.height(), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
                                         nullptr, nullptr));
@@ -686,6 +691,13 @@ QImage MediaReader::convertDecodedFrame(AVFrame *frame, QSize size)
         return {};
     if (!av::scaleInto(m_scaler.get(), source, out, m_staging))
         return {};
+    if (!m_turn.isNone()) {
+        QImage turned = reusedPicture(shown, out.format());
+        if (turned.isNull())
+            return {};
+        turnPicture(out, m_turn, turned);
+        out = turned;
+    }
     return alpha ? out.convertToFormat(QImage::Format_ARGB32_Premultiplied) : out;
 }
 

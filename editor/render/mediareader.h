@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/avholders.h"
+#include "common/displayturn.h"
 
 #include <QImage>
 #include <QSize>
@@ -81,6 +82,8 @@ public:
 
     bool isStill() const { return !m_still.isNull(); }
     bool isHardware() const { return m_hardware; }
+    // Pictures are turned for display (a display matrix); frame() hands them out as stored.
+    bool turnsPictures() const { return !m_turn.isNone(); }
     int64_t frameUs() const { return m_frameUs; }
     // The time of the last picture handed out (-1 before any): past the end of
     // a file the reader keeps handing out its last frame.
@@ -123,6 +126,7 @@ private:
     bool m_endOfFile = false;
     bool m_awaitKey = false; // after a seek: the stream's packets wait for a key frame
     int64_t m_frameUs = 40000;
+    DisplayTurn m_turn;
     QImage m_picture;
     int64_t m_pictureUs = -1;
     int64_t m_transferUs = -1; // the frame m_transfer holds for frame()

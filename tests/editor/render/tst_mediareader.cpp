@@ -47,6 +47,8 @@ private slots:
     void everyColumnAtItsOwnSize();
     void transportStreamsMatchFfmpeg_data();
     void transportStreamsMatchFfmpeg();
+    void turnedFilmsShowUpright_data();
+    void turnedFilmsShowUpright();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -587,6 +589,47 @@ void TestMediaReader::transportStreamsMatchFfmpeg()
         worst = std::min(worst, db);
     }
     QVERIFY2(worst >= 35, qPrintable(figures.join(QStringLiteral(", "))));
+}
+
+void TestMediaReader::turnedFilmsShowUpright_data()
+{
+    QTest::addColumn<int>("rotate"); // the MOV muxer's tag
+    QTest::addColumn<int>("mirror"); // 1 left-right, 2 upside down
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("rotate 90") << 90 << 0 << QSize(240, 320);
+    QTest::newRow("rotate 180") << 180 << 0 << QSize(320, 240);
+    QTest::newRow("rotate 270") << 270 << 0 << QSize(240, 320);
+    QTest::newRow("mirrored") << 0 << 1 << QSize(320, 240);
+    QTest::newRow("upside down") << 0 << 2 << QSize(320, 240);
+}
+
+// A phone's film is shown as ffmpeg turns it, also in thumbnails and in its
+// stored size.
+void TestMediaReader::turnedFilmsShowUpright()
+{
+    QFETCH(int, rotate);
+    QFETCH(int, mirror);
+    QFETCH(QSize, shown);
+    if (testsupport::findProgram(QStringLiteral("ffmpeg")).isEmpty())
+        QSKIP("ffmpeg is not installed");
+    const QString file = path(QStringLiteral("turned %1 %2.mov").arg(rotate).arg(mirror));
+    QString error;
+    QVERIFY2(testsupport::makeTurnedFilm(file, QStringLiteral("testsrc2=size=320x240:rate=25"), rotate, mirror, &error),
+             qPrintable(error));
+    const QString filter = testsupport::turnedFilmFilter(mirror);
+    QCOMPARE(openMediaFile(file).size, shown);
+    MediaReader reader;
+    QVERIFY(reader.open(file, false));
+    for (double seconds : {0.0, 1.2}) {
+        const QImage expected = testsupport::frameDecodedAt(file, seconds, filter);
+        QCOMPARE(expected.size(), shown);
+        const QImage got = reader.picture(std::llround(seconds * 1000000), QSize(320, 320));
+        QCOMPARE(got.size(), shown);
+        const double db = testsupport::psnr(got, expected);
+        QVERIFY2(db >= 35, qPrintable(QStringLiteral("%1 s: %2 dB").arg(seconds).arg(db)));
+    }
+    const QImage thumbnail = decodeVideoFrame(file, 1200000, QSize(320, 320));
+    QVERIFY2(testsupport::psnr(thumbnail, testsupport::frameDecodedAt(file, 1.2, filter)) >= 35, "thumbnail");
 }
 
 QTEST_GUILESS_MAIN(TestMediaReader)
