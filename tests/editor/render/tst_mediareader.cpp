@@ -49,6 +49,8 @@ private slots:
     void transportStreamsMatchFfmpeg();
     void turnedFilmsShowUpright_data();
     void turnedFilmsShowUpright();
+    void stillsOfEverySuffix_data();
+    void stillsOfEverySuffix();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -630,6 +632,40 @@ void TestMediaReader::turnedFilmsShowUpright()
     }
     const QImage thumbnail = decodeVideoFrame(file, 1200000, QSize(320, 320));
     QVERIFY2(testsupport::psnr(thumbnail, testsupport::frameDecodedAt(file, 1.2, filter)) >= 35, "thumbnail");
+}
+
+void TestMediaReader::stillsOfEverySuffix_data()
+{
+    QTest::addColumn<QString>("suffix");
+    for (const char *suffix : {"png", "jpg", "jpeg", "bmp", "tif", "tiff", "webp"})
+        QTest::newRow(suffix) << QString::fromLatin1(suffix);
+}
+
+// Every still the editor takes is read as ImageMagick, which wrote it, reads it.
+void TestMediaReader::stillsOfEverySuffix()
+{
+    QFETCH(QString, suffix);
+    const QString convert = testsupport::findProgram(QStringLiteral("convert"));
+    if (convert.isEmpty())
+        QSKIP("ImageMagick is not installed");
+    const QString file = path(QStringLiteral("still.") + suffix);
+    QCOMPARE(QProcess::execute(convert, {QStringLiteral("-size"), QStringLiteral("96x64"), QStringLiteral("gradient:red-blue"),
+                                         QStringLiteral("-fill"), QStringLiteral("yellow"), QStringLiteral("-draw"),
+                                         QStringLiteral("rectangle 10,10 40,30"), file}),
+             0);
+    QVERIFY(isStillImageFile(file));
+    const MediaInfo info = openMediaFile(file);
+    QVERIFY2(info.ok, qPrintable(info.error));
+    QVERIFY(info.still);
+    QCOMPARE(info.size, QSize(96, 64));
+    MediaReader reader;
+    QVERIFY(reader.open(file, false));
+    QProcess back;
+    back.start(convert, {file, QStringLiteral("png:-")});
+    QVERIFY(back.waitForFinished(30000));
+    const QImage expected = QImage::fromData(back.readAllStandardOutput(), "PNG");
+    const double db = testsupport::psnr(reader.picture(0, QSize(96, 64)), expected);
+    QVERIFY2(db >= 35, qPrintable(QStringLiteral("%1 dB").arg(db)));
 }
 
 QTEST_GUILESS_MAIN(TestMediaReader)
