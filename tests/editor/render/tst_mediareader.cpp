@@ -547,7 +547,8 @@ void TestMediaReader::transportStreamsMatchFfmpeg_data()
         << (h264 + QStringList {QStringLiteral("-flags"), QStringLiteral("+ilme+ildct"), QStringLiteral("-g"),
                                 QStringLiteral("25"), QStringLiteral("-x264-params"), QStringLiteral("tff=1"),
                                 QStringLiteral("-colorspace"), QStringLiteral("bt709"), QStringLiteral("-preset"),
-                                QStringLiteral("ultrafast"), QStringLiteral("-output_ts_offset"), QStringLiteral("10")})
+                                QStringLiteral("ultrafast"), QStringLiteral("-mpegts_m2ts_mode"), QStringLiteral("1"),
+                                QStringLiteral("-output_ts_offset"), QStringLiteral("10")})
         << QSize(1920, 1080);
     QTest::newRow("MPEG-2 .ts") << QStringLiteral("mpeg2.ts")
                                 << QStringList {QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-q:v"),
