@@ -13,6 +13,7 @@
 #include "editor/model/document.h"
 #include "editor/render/batchline.h"
 #include "editor/render/mediareader.h"
+#include "editor/render/sourceframes.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -25,6 +26,7 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace editor {
@@ -222,6 +224,52 @@ QString timecodeText(qint64 frames, int fps)
     return QStringLiteral("%1:%2:%3:%4").arg(two(s / 3600), two(s / 60 % 60), two(s % 60), two(f % rate));
 }
 
+// Grey levels up to which a picture counts as black, and above which one
+// of its pixels shows something.
+constexpr int kBlackGrey = 24;
+constexpr int kShownGrey = 48;
+const QSize kCheckSize(64, 36);
+
+int brightestGrey(const QImage &picture)
+{
+    int most = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            most = std::max(most, qGray(picture.pixel(x, y)));
+    return most;
+}
+
+// An export that "works" but lost its picture is a failure: at the middle of
+// each clip of the lowest video track, the film must show a picture where its
+// source does (a source giving no picture at all fails too).
+bool exportShowsItsSources(const Project &project, const QString &output, const std::shared_ptr<const EditorContext> &context,
+                           QString *why)
+{
+    if (!openMediaFile(output).hasVideo)
+        return true;
+    const int fps = std::max(project.fps, 1);
+    const int v1 = project.trackIds(0).value(0);
+    for (const Clip &c : project.clips) {
+        const Media *m = project.mediaById(c.media);
+        if (c.track != v1 || !m || !m->hasVideo || c.length <= 0)
+            continue;
+        const int64_t at = c.start + c.length / 2;
+        const QString when = timecodeText(at, fps);
+        const QImage source = decodeVideoFrame(m->path, frameToUs(c.in + c.length / 2, fps), kCheckSize, context);
+        if (source.isNull()) {
+            *why = QStringLiteral("%1 gives no picture at %2").arg(QDir::toNativeSeparators(m->path), when);
+            return false;
+        }
+        const QImage film = decodeVideoFrame(output, frameToUs(at, fps), kCheckSize, context);
+        if (brightestGrey(source) > kShownGrey && (film.isNull() || brightestGrey(film) <= kBlackGrey)) {
+            *why = QStringLiteral("the picture at %1 is black where %2 shows one")
+                       .arg(when, QDir::toNativeSeparators(m->path));
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int selfTestMode(const std::shared_ptr<const EditorContext> &context, const QString &output, const QStringList &files)
@@ -296,7 +344,8 @@ int selfTestMode(const std::shared_ptr<const EditorContext> &context, const QStr
     ExportServices services;
     services.context = context;
     QString message;
-    if (exportRun(project, settings, nullptr, {}, &message, services)) {
+    if (exportRun(project, settings, nullptr, {}, &message, services)
+        && exportShowsItsSources(project, output, context, &message)) {
         printLine(QStringLiteral("OK export: ") + message);
         return 0;
     }

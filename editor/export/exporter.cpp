@@ -972,7 +972,10 @@ private:
                 std::rotate(found, found + 1, readers.end());
             }
             MediaReader *reader = readers.back().second.get();
-            const AVFrame *decoded = reader ? reader->frame(m_plan->sourceUs(*clip, sequenceFrame)) : nullptr;
+            // A turned film's frames are stored lying down: only its pictures are shown upright.
+            const AVFrame *decoded = reader && !reader->turnsPictures()
+                ? reader->frame(m_plan->sourceUs(*clip, sequenceFrame))
+                : nullptr;
             Slot &slot = m_slots[size_t(i % kFramesAhead)];
             if (decodedFrameFits(decoded, m_settings.size) && handOver(decoded, slot, scaler)) {
                 ++m_passedCount;

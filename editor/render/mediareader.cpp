@@ -34,6 +34,8 @@ constexpr int64_t DefaultFrameUs = 40000;
 constexpr int64_t ShortestFrameUs = 1000;     // 1000 fps
 constexpr int64_t LongestFrameUs = 1000000;   // 1 fps, the slowest rate a project has
 constexpr int64_t LongJumpUs = 3000000;
+// How far a seek steps back first when it landed after the frame it wanted; doubled each time.
+constexpr int64_t kSeekStepBackUs = 1000000;
 constexpr int64_t MaxToleranceUs = 2000;
 // Latest time a reader works with (about 35 years): later requests mean the
 // end of any file, and time sums stay far from overflowing.
@@ -303,7 +305,8 @@ MediaInfo openMediaFile(const QString &path)
         && saneSide(format->streams[video]->codecpar->height)) {
         const AVStream *s = format->streams[video];
         info.hasVideo = true;
-        info.size = QSize(s->codecpar->width, s->codecpar->height);
+        // Stored as shown: a phone's portrait film is taller than wide.
+        info.size = DisplayTurn::ofStream(s).turned(QSize(s->codecpar->width, s->codecpar->height));
         const AVRational rate = streamRate(s);
         info.fps = rate.den != 0 ? double(rate.num) / rate.den : 0;
         if (!std::isfinite(info.fps) || info.fps < 0 || info.fps > kMaxFps)
@@ -365,8 +368,9 @@ void MediaReader::close()
     m_timeBase = 0;
     m_targetUs = 0;
     m_currentUs = m_pendingUs = m_pictureUs = m_transferUs = -1;
-    m_hasPending = m_endOfFile = false;
+    m_hasPending = m_endOfFile = m_awaitKey = false;
     m_frameUs = DefaultFrameUs;
+    m_turn = {};
     m_pictureSize = QSize();
 }
 
@@ -407,6 +411,7 @@ bool MediaReader::open(const QString &path, bool keepAlpha)
         return false;
     m_timeBase = s->time_base.den != 0 ? av_q2d(s->time_base) : 0;
     m_startTime = s->start_time != AV_NOPTS_VALUE ? s->start_time : 0;
+    m_turn = DisplayTurn::ofStream(s);
     const AVRational rate = streamRate(s);
     if (rate.num > 0 && rate.den > 0)
         m_frameUs = std::clamp<int64_t>(int64_t(rate.den) * 1000000 / rate.num, ShortestFrameUs, LongestFrameUs);
@@ -499,6 +504,26 @@ void MediaReader::seek(int64_t target)
     m_hasPending = false;
     // After a seek the demuxer delivers packets again, also once the end was reached.
     m_endOfFile = false;
+    // Before the stream's start the demuxer is at the file's first packet,
+    // where decoding may begin whatever its flags say.
+    m_awaitKey = target >= 0;
+}
+
+void MediaReader::seekNear(int64_t target, int64_t tolerance)
+{
+    // A demuxer without an index (transport streams) lands at any packet near
+    // the time, often after the key frame that picture needs: step back until
+    // the first frame decoded lies at or before the target, at the latest to
+    // the file's start.
+    for (int64_t back = 0;; back = back == 0 ? kSeekStepBackUs : back * 2) {
+        if (target - back <= 0) {
+            seek(-kSeekStepBackUs);
+            return;
+        }
+        seek(target - back);
+        if (receiveFrame() && m_pendingUs <= target + tolerance)
+            return;
+    }
 }
 
 void MediaReader::fallBackToProcessor(const QString &message)
@@ -530,7 +555,9 @@ bool MediaReader::receiveFrame()
                 m_endOfFile = true;
                 avcodec_send_packet(m_codec.get(), nullptr);
             } else {
-                if (m_packet->stream_index == m_streamIndex)
+                if (m_packet->stream_index == m_streamIndex && m_awaitKey)
+                    m_awaitKey = !(m_packet->flags & AV_PKT_FLAG_KEY);
+                if (m_packet->stream_index == m_streamIndex && !m_awaitKey)
                     avcodec_send_packet(m_codec.get(), m_packet.get());
                 av_packet_unref(m_packet.get());
             }
@@ -559,10 +586,10 @@ bool MediaReader::decodeTo(int64_t timeUs)
         return false;
     const int64_t target = std::clamp<int64_t>(timeUs, 0, LatestUs);
     m_targetUs = target;
+    const int64_t tolerance = std::min<int64_t>(m_frameUs / 4, MaxToleranceUs);
     if (m_currentUs < 0 || target < m_currentUs
         || (target > m_currentUs + LongJumpUs && (!m_hasPending || m_pendingUs > target)))
-        seek(target);
-    const int64_t tolerance = std::min<int64_t>(m_frameUs / 4, MaxToleranceUs);
+        seekNear(target, tolerance);
     for (;;) {
         if (!m_hasPending && !receiveFrame())
             break;
@@ -644,9 +671,11 @@ QImage MediaReader::convertDecodedFrame(AVFrame *frame, QSize size)
     const AVRational sar = source->sample_aspect_ratio;
     if (sar.num > 0 && sar.den > 0)
         display.setWidth(int(std::clamp<long>(std::lround(double(source->width) * sar.num / sar.den), 1, kMaxFrameSide)));
-    const QSize target = fitPictureSize(display, size);
-    if (target.isEmpty())
+    // Fitted as shown, scaled as stored, then turned.
+    const QSize shown = fitPictureSize(m_turn.turned(display), size);
+    if (shown.isEmpty())
         return {};
+    const QSize target = m_turn.turned(shown);
     m_scaler.reset(sws_getCachedContext(m_scaler.release(), source->width, source->height, AVPixelFormat(source->format),
                                         target.width(), target.height(), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
                                         nullptr, nullptr));
@@ -662,6 +691,13 @@ QImage MediaReader::convertDecodedFrame(AVFrame *frame, QSize size)
         return {};
     if (!av::scaleInto(m_scaler.get(), source, out, m_staging))
         return {};
+    if (!m_turn.isNone()) {
+        QImage turned = reusedPicture(shown, out.format());
+        if (turned.isNull())
+            return {};
+        turnPicture(out, m_turn, turned);
+        out = turned;
+    }
     return alpha ? out.convertToFormat(QImage::Format_ARGB32_Premultiplied) : out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/avholders.h"
+#include "common/displayturn.h"
 
 #include <QImage>
 #include <QSize>
@@ -81,6 +82,8 @@ public:
 
     bool isStill() const { return !m_still.isNull(); }
     bool isHardware() const { return m_hardware; }
+    // Pictures are turned for display (a display matrix); frame() hands them out as stored.
+    bool turnsPictures() const { return !m_turn.isNone(); }
     int64_t frameUs() const { return m_frameUs; }
     // The time of the last picture handed out (-1 before any): past the end of
     // a file the reader keeps handing out its last frame.
@@ -90,6 +93,8 @@ private:
     bool openVideoDecoder(bool allowHardware);
     bool openHardwareDecoder(const AVCodec *decoder, const QString &decodeSetting, int adapter);
     void seek(int64_t target);
+    // Seeks so that decoding forward reaches the frame at target.
+    void seekNear(int64_t target, int64_t tolerance);
     // Decodes up to the frame shown at timeUs; false when there is none.
     bool decodeTo(int64_t timeUs);
     bool receiveFrame();
@@ -119,7 +124,9 @@ private:
     int64_t m_pendingUs = -1;
     bool m_hasPending = false;
     bool m_endOfFile = false;
+    bool m_awaitKey = false; // after a seek: the stream's packets wait for a key frame
     int64_t m_frameUs = 40000;
+    DisplayTurn m_turn;
     QImage m_picture;
     int64_t m_pictureUs = -1;
     int64_t m_transferUs = -1; // the frame m_transfer holds for frame()

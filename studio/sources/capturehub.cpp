@@ -1,4 +1,5 @@
 #include "studio/sources/capturehub.h"
+#include "common/displayturn.h"
 
 #include "platform/processsound.h"
 #include "platform/x11capture.h"
@@ -258,7 +259,8 @@ void CaptureHub::convertLoop(const InputPtr &in)
             in->picture = out;
             in->size = out.size();
             ++in->converted;
-            if (frame && frame->format == AV_PIX_FMT_YUV420P) {
+            // A turned picture is no longer the decoded frame's own.
+            if (frame && frame->format == AV_PIX_FMT_YUV420P && DisplayTurn::ofFrame(frame.get()).isNone()) {
                 in->decoded[size_t(in->decodedNext)] = {out.cacheKey(), frame};
                 in->decodedNext = (in->decodedNext + 1) % int(in->decoded.size());
             }
@@ -299,7 +301,7 @@ void CaptureHub::deliverFrame(HubInput *in, const av::SharedFrame &frame)
 {
     deliver(in, [&](HubInput &i) {
         i.pendingFrame = frame;
-        i.size = QSize(frame->width, frame->height);
+        i.size = DisplayTurn::ofFrame(frame.get()).turned(QSize(frame->width, frame->height));
         i.framePixelFormat = pixelFormatName(frame.get());
         i.frameColor = frameColorText(frame.get());
     });

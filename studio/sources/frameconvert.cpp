@@ -1,5 +1,6 @@
 #include "studio/sources/frameconvert.h"
 
+#include "common/displayturn.h"
 #include "common/framecolour.h"
 #include "common/scaleinto.h"
 
@@ -60,7 +61,15 @@ QImage FrameConverter::convert(const AVFrame *frame)
         return {};
     if (slot)
         *slot = out;
-    return out;
+    // A film with a display matrix (a phone's portrait video) is shown upright.
+    const DisplayTurn turn = DisplayTurn::ofFrame(frame);
+    if (turn.isNone())
+        return out;
+    QImage turned = m_spare.take(turn.turned(out.size()), format);
+    if (turned.isNull())
+        return {};
+    turnPicture(out, turn, turned);
+    return turned;
 }
 
 QString colorSpaceName(const AVFrame *frame)

@@ -12,8 +12,9 @@
 class FrameConverter
 {
 public:
-    // A 32-bit picture (RGB32, or ARGB32 when the frame carries transparency);
-    // null when the frame cannot be converted.
+    // A 32-bit picture (RGB32, or ARGB32 when the frame carries transparency),
+    // turned upright by the frame's display matrix; null when the frame
+    // cannot be converted.
     QImage convert(const AVFrame *frame);
 
 private:

@@ -9,6 +9,8 @@ extern "C" {
 
 #include <QThread>
 
+#include <cstring>
+
 namespace {
 
 int interruptCallback(void *opaque)
@@ -81,6 +83,7 @@ void MediaDecoder::close()
     m_swrRate = 0;
     m_swrFormat = -1;
     m_videoIndex = m_soundIndex = -1;
+    m_displayMatrix = nullptr;
     m_draining = false;
 }
 
@@ -120,6 +123,11 @@ bool MediaDecoder::open(const QString &address, const QMap<QString, QString> &op
         m_videoIndex = -1;
     if (m_soundIndex >= 0 && !openDecoder(m_soundIndex, m_sound))
         m_soundIndex = -1;
+    if (m_videoIndex >= 0) {
+        size_t size = 0;
+        const uint8_t *matrix = av_stream_get_side_data(fmt->streams[m_videoIndex], AV_PKT_DATA_DISPLAYMATRIX, &size);
+        m_displayMatrix = matrix && size >= 9 * sizeof(int32_t) ? reinterpret_cast<const int32_t *>(matrix) : nullptr;
+    }
     if (!m_video && !m_sound) {
         if (error)
             *error = QStringLiteral("no video or sound that can be decoded");
@@ -159,6 +167,16 @@ qint64 MediaDecoder::ptsMs(const AVFrame *frame, int streamIndex) const
     return av_rescale_q(ts - start, st->time_base, AVRational {1, 1000});
 }
 
+void MediaDecoder::attachDisplayMatrix(AVFrame *frame) const
+{
+    // The stream's display matrix travels with each picture, so whoever shows
+    // it turns it upright; a matrix the decoder found in the picture itself wins.
+    if (!m_displayMatrix || av_frame_get_side_data(frame, AV_FRAME_DATA_DISPLAYMATRIX))
+        return;
+    if (AVFrameSideData *sd = av_frame_new_side_data(frame, AV_FRAME_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)))
+        std::memcpy(sd->data, m_displayMatrix, 9 * sizeof(int32_t));
+}
+
 MediaDecoder::Step MediaDecoder::decodeFrom(AVCodecContext *ctx, const AVPacket *packet,
                                             const VideoHandler &video, const SoundHandler &sound)
 {
@@ -173,6 +191,7 @@ MediaDecoder::Step MediaDecoder::decodeFrom(AVCodecContext *ctx, const AVPacket 
             ++m_broken;
         if (ctx == m_video.get()) {
             const AVFrame *out = m_frame.get();
+            attachDisplayMatrix(m_frame.get());
             if (m_frame->hw_frames_ctx) {
                 // Pictures go to the pool's converter as ordinary memory.
                 av_frame_unref(m_swFrame.get());

@@ -61,12 +61,14 @@ private:
                     const SoundHandler &sound);
     void deliverSound(const AVFrame *frame, const SoundHandler &sound);
     qint64 ptsMs(const AVFrame *frame, int streamIndex) const;
+    void attachDisplayMatrix(AVFrame *frame) const;
 
     av::Format m_format;
     av::Codec m_video;
     av::Codec m_sound;
     int m_videoIndex = -1;
     int m_soundIndex = -1;
+    const int32_t *m_displayMatrix = nullptr; // the video stream's, owned by m_format
     av::Packet m_packet;
     av::Frame m_frame;
     av::Frame m_swFrame; // a hardware picture copied to memory

@@ -15,6 +15,7 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/display.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 }
@@ -227,6 +228,82 @@ bool makeVideo(const QString &path, const VideoSpec &spec, QString *error)
     return true;
 }
 
+bool remuxWithDisplayMatrix(const QString &from, const QString &to, double clockwise, bool mirrorX, bool mirrorY,
+                            QString *error)
+{
+    AVFormatContext *raw = nullptr;
+    if (avformat_open_input(&raw, from.toUtf8().constData(), nullptr, nullptr) < 0)
+        return fail(error, QStringLiteral("cannot open ") + from);
+    av::Format in(raw);
+    if (avformat_find_stream_info(in.get(), nullptr) < 0)
+        return fail(error, QStringLiteral("cannot probe ") + from);
+    AVFormatContext *outRaw = nullptr;
+    if (avformat_alloc_output_context2(&outRaw, nullptr, nullptr, to.toUtf8().constData()) < 0)
+        return fail(error, QStringLiteral("no muxer for ") + to);
+    av::Output out(outRaw);
+    for (unsigned i = 0; i < in->nb_streams; ++i) {
+        AVStream *s = avformat_new_stream(out.get(), nullptr);
+        if (!s || avcodec_parameters_copy(s->codecpar, in->streams[i]->codecpar) < 0)
+            return fail(error, QStringLiteral("cannot copy a stream"));
+        s->codecpar->codec_tag = 0;
+        s->time_base = in->streams[i]->time_base;
+        if (s->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
+            continue;
+        auto *matrix = reinterpret_cast<int32_t *>(
+            av_stream_new_side_data(s, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)));
+        if (!matrix)
+            return fail(error, QStringLiteral("no side data"));
+        av_display_rotation_set(matrix, clockwise); // FFmpeg counts this angle clockwise
+        av_display_matrix_flip(matrix, mirrorX ? 1 : 0, mirrorY ? 1 : 0);
+    }
+    if (avio_open(&out->pb, to.toUtf8().constData(), AVIO_FLAG_WRITE) < 0)
+        return fail(error, QStringLiteral("cannot write ") + to);
+    if (avformat_write_header(out.get(), nullptr) < 0)
+        return fail(error, QStringLiteral("cannot start ") + to);
+    av::Packet pkt(av_packet_alloc());
+    while (av_read_frame(in.get(), pkt.get()) >= 0) {
+        av_packet_rescale_ts(pkt.get(), in->streams[pkt->stream_index]->time_base,
+                             out->streams[pkt->stream_index]->time_base);
+        pkt->pos = -1;
+        if (av_interleaved_write_frame(out.get(), pkt.get()) < 0)
+            return fail(error, QStringLiteral("cannot write a packet"));
+    }
+    return av_write_trailer(out.get()) >= 0 ? true : fail(error, QStringLiteral("cannot finish ") + to);
+}
+
+bool makeTurnedFilm(const QString &path, const QString &lavfi, int rotate, int mirror, QString *error)
+{
+    const QString plain = path + QStringLiteral(".upright.mp4");
+    const auto ffmpeg = [&](const QStringList &args) {
+        QProcess p;
+        p.start(QStringLiteral("ffmpeg"), QStringList {QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error")} + args);
+        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    if (!ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), lavfi + QStringLiteral(":duration=2"),
+                 QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                 QStringLiteral("-movflags"), QStringLiteral("+faststart"), plain}))
+        return fail(error, QStringLiteral("cannot encode ") + lavfi);
+    bool ok = false;
+    if (rotate != 0) {
+        // ffmpeg turns the tag into a display matrix only when it copies the stream.
+        ok = ffmpeg({QStringLiteral("-i"), plain, QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-movflags"),
+                     QStringLiteral("+faststart"), QStringLiteral("-metadata:s:v:0"),
+                     QStringLiteral("rotate=%1").arg(rotate), path});
+        if (!ok)
+            fail(error, QStringLiteral("cannot tag ") + path);
+    } else {
+        ok = remuxWithDisplayMatrix(plain, path, 0, mirror == 1, mirror == 2, error);
+    }
+    QFile::remove(plain);
+    return ok;
+}
+
+QString turnedFilmFilter(int mirror)
+{
+    // ffmpeg 5.1 turns by the matrix's angle but never mirrors by itself.
+    return mirror == 1 ? QStringLiteral("hflip") : mirror == 2 ? QStringLiteral("vflip") : QString();
+}
+
 bool makeTwoCameras(const QString &first, const QString &second, QString *error)
 {
     VideoSpec spec;
@@ -348,16 +425,57 @@ QList<QColor> pixelTrack(const QString &file, const QPoint &at)
     return out;
 }
 
-QImage frameAt(const QString &file, double seconds)
+namespace {
+
+QImage firstPngFrame(const QStringList &args)
 {
     QProcess p;
-    p.start(QStringLiteral("ffmpeg"),
-            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-ss"), QString::number(seconds),
-             QStringLiteral("-i"), file, QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-f"),
-             QStringLiteral("image2pipe"), QStringLiteral("-vcodec"), QStringLiteral("png"), QStringLiteral("-")});
+    p.start(QStringLiteral("ffmpeg"), QStringList {QStringLiteral("-v"), QStringLiteral("error")} + args
+                                          + QStringList {QStringLiteral("-frames:v"), QStringLiteral("1"),
+                                                         QStringLiteral("-f"), QStringLiteral("image2pipe"),
+                                                         QStringLiteral("-vcodec"), QStringLiteral("png"),
+                                                         QStringLiteral("-")});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return {};
     return QImage::fromData(p.readAllStandardOutput(), "PNG");
+}
+
+} // namespace
+
+QImage frameAt(const QString &file, double seconds)
+{
+    return firstPngFrame({QStringLiteral("-ss"), QString::number(seconds), QStringLiteral("-i"), file});
+}
+
+QImage frameDecodedAt(const QString &file, double seconds, const QString &filter)
+{
+    if (filter.isEmpty())
+        return firstPngFrame({QStringLiteral("-i"), file, QStringLiteral("-ss"), QString::number(seconds)});
+    return firstPngFrame({QStringLiteral("-noautorotate"), QStringLiteral("-i"), file, QStringLiteral("-ss"),
+                          QString::number(seconds), QStringLiteral("-vf"), filter});
+}
+
+double psnr(const QImage &a, const QImage &b)
+{
+    if (a.isNull() || b.isNull() || a.size() != b.size())
+        return 0;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    double squares = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
+        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            const int dr = qRed(p[col]) - qRed(q[col]);
+            const int dg = qGreen(p[col]) - qGreen(q[col]);
+            const int db = qBlue(p[col]) - qBlue(q[col]);
+            squares += dr * dr + dg * dg + db * db;
+        }
+    }
+    if (squares == 0)
+        return 99;
+    const double mean = squares / (3.0 * x.width() * x.height());
+    return 10 * std::log10(255.0 * 255.0 / mean);
 }
 
 bool colorsNear(const QColor &a, const QColor &b, int tolerance)

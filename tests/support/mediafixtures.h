@@ -46,6 +46,19 @@ struct VideoSpec
 // Encodes a short video (container from the file's suffix: mp4, mkv, mov, ts...).
 bool makeVideo(const QString &path, const VideoSpec &spec, QString *error = nullptr);
 
+// Copies a film's streams into an MP4 or MOV whose video carries a display
+// matrix: a clockwise turn in degrees, then mirrored left-right and/or upside down.
+bool remuxWithDisplayMatrix(const QString &from, const QString &to, double clockwise, bool mirrorX, bool mirrorY,
+                            QString *error = nullptr);
+
+// An MP4/MOV of a lavfi picture source (H.264, 2 s) shown turned: by the
+// MOV muxer's rotate tag as ffmpeg writes it (rotate 90, 180 or 270), or with
+// rotate 0 by a mirroring display matrix (mirror 1 left-right, 2 upside down).
+bool makeTurnedFilm(const QString &path, const QString &lavfi, int rotate, int mirror, QString *error = nullptr);
+// The ffmpeg filter that shows such a film as it should be seen; empty where
+// ffmpeg turns it by itself.
+QString turnedFilmFilter(int mirror);
+
 // Two 1280 x 720 camera films of 110 frames with sound that look and sound
 // apart, for the montage checks: the frame-number grey ramp with a 1 kHz
 // tone, and moving noise with 440 Hz.
@@ -69,6 +82,10 @@ QJsonObject probe(const QString &pathOrUrl, const QStringList &extraArgs = {}, i
 QList<QColor> pixelTrack(const QString &file, const QPoint &at);
 // The frame of a film shown at that time, decoded by ffmpeg; null on failure.
 QImage frameAt(const QString &file, double seconds);
+// The same, decoded from the file's start rather than after a seek of
+// ffmpeg's own (which can land past the key frame in a transport stream).
+// With a filter, ffmpeg turns nothing by itself and applies that filter.
+QImage frameDecodedAt(const QString &file, double seconds, const QString &filter = {});
 // A film's first video stream: its average frame rate (0 when unknown) and
 // the colour of its centre pixel in every frame.
 struct CentreTrack
@@ -77,6 +94,9 @@ struct CentreTrack
     QList<QColor> colors;
 };
 CentreTrack centreTrack(const QString &file);
+// Peak signal-to-noise ratio of two pictures over their red, green and blue,
+// in dB (99 when alike); 0 when their sizes differ or either is null.
+double psnr(const QImage &a, const QImage &b);
 // Every channel within tolerance of the other colour's.
 bool colorsNear(const QColor &a, const QColor &b, int tolerance);
 

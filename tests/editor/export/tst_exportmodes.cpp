@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
@@ -244,6 +245,42 @@ private slots:
         QCOMPARE(v.value("codec_name").toString(), QStringLiteral("h264"));
         QCOMPARE(v.value("width").toInt(), 1920);
         QCOMPARE(v.value("nb_read_frames").toString().toInt(), 113);
+    }
+
+    void selfTestShowsTransportStreams_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("encode");
+        QTest::newRow("H.264 from 11.4 s") << QStringLiteral("h264.ts")
+                                           << QStringList {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"};
+        QTest::newRow("MPEG-2 from 11.4 s") << QStringLiteral("mpeg2.m2ts")
+                                            << QStringList {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12"};
+    }
+
+    // A broadcast stream's picture reaches the film, frame for frame as
+    // ffmpeg decodes the source.
+    void selfTestShowsTransportStreams()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, encode);
+        const QString source = m_home.filePath(name);
+        QCOMPARE(QProcess::execute("ffmpeg", QStringList {"-y", "-v", "error", "-f", "lavfi", "-i",
+                                                         "testsrc2=size=1920x1080:rate=25:duration=3"}
+                                                 + encode
+                                                 + QStringList {"-colorspace", "bt709", "-color_primaries", "bt709",
+                                                                "-color_trc", "bt709", "-output_ts_offset", "10", "-f",
+                                                                "mpegts", source}),
+                 0);
+        const QString out = m_home.filePath("selftest-ts/" + name + ".mp4");
+        QDir().mkpath(QFileInfo(out).path());
+        const auto r = run({"--selftest", out, source});
+        QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+        QVERIFY2(r.out.split('\n', Qt::SkipEmptyParts).last().startsWith("OK export: "), qPrintable(r.out));
+        for (double seconds : {0.0, 1.2, 2.4}) {
+            const double db = testsupport::psnr(testsupport::frameDecodedAt(out, seconds),
+                                                testsupport::frameDecodedAt(source, seconds));
+            QVERIFY2(db >= 35, qPrintable(QStringLiteral("%1 s: %2 dB").arg(seconds).arg(db)));
+        }
     }
 
     void selfTestFailures()

@@ -188,6 +188,7 @@ private slots:
         QTest::newRow("muted track above") << "muted track above" << 0;
         QTest::newRow("disabled clip above") << "disabled clip above" << 0;
         QTest::newRow("unlabelled small file") << "small file" << middle;
+        QTest::newRow("file turned upside down") << "turned file" << middle;
         QTest::newRow("broadcast safe") << "broadcast safe" << int(expectedNumbers().size());
     }
 
@@ -235,6 +236,14 @@ private slots:
             for (Media &m : project.media)
                 if (m.id == c.media)
                     m.path = m_dir.filePath("small.mp4");
+        } else if (change == "turned file") {
+            const QString turned = m_dir.filePath("turned.mp4");
+            QString error;
+            QVERIFY2(testsupport::remuxWithDisplayMatrix(m_dir.filePath("source0.mp4"), turned, 180, false, false, &error),
+                     qPrintable(error));
+            for (Media &m : project.media)
+                if (m.id == c.media)
+                    m.path = turned;
         } else if (change == "broadcast safe")
             project.broadcastSafe = true;
         ExportCounts counts;

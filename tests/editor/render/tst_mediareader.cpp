@@ -45,6 +45,12 @@ private slots:
     void orientedJpegComesOutUpright();
     void everyColumnAtItsOwnSize_data();
     void everyColumnAtItsOwnSize();
+    void transportStreamsMatchFfmpeg_data();
+    void transportStreamsMatchFfmpeg();
+    void turnedFilmsShowUpright_data();
+    void turnedFilmsShowUpright();
+    void stillsOfEverySuffix_data();
+    void stillsOfEverySuffix();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -520,6 +526,147 @@ void TestMediaReader::everyColumnAtItsOwnSize()
         for (int x : {0, size.width() - 1})
             QVERIFY2(qAbs(qGray(p.pixel(x, y)) - 180) <= 12,
                      qPrintable(QStringLiteral("%1,%2: %3").arg(x).arg(y).arg(qGray(p.pixel(x, y)))));
+}
+
+void TestMediaReader::transportStreamsMatchFfmpeg_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("encode");
+    QTest::addColumn<QSize>("size");
+    const QStringList h264 {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                            QStringLiteral("yuv420p")};
+    // Broadcast streams start well above 0, with one key frame per group of pictures.
+    QTest::newRow("H.264 .ts from 11.4 s") << QStringLiteral("h264.ts")
+                                           << (h264 + QStringList {QStringLiteral("-output_ts_offset"), QStringLiteral("10")})
+                                           << QSize(320, 240);
+    QTest::newRow("H.264 .mts from 10 h") << QStringLiteral("h264.mts")
+                                          << (h264 + QStringList {QStringLiteral("-output_ts_offset"), QStringLiteral("36000")})
+                                          << QSize(320, 240);
+    QTest::newRow("H.264 1080i .m2ts, key frame every second")
+        << QStringLiteral("h264i.m2ts")
+        << (h264 + QStringList {QStringLiteral("-flags"), QStringLiteral("+ilme+ildct"), QStringLiteral("-g"),
+                                QStringLiteral("25"), QStringLiteral("-x264-params"), QStringLiteral("tff=1"),
+                                QStringLiteral("-colorspace"), QStringLiteral("bt709"), QStringLiteral("-preset"),
+                                QStringLiteral("ultrafast"), QStringLiteral("-mpegts_m2ts_mode"), QStringLiteral("1"),
+                                QStringLiteral("-output_ts_offset"), QStringLiteral("10")})
+        << QSize(1920, 1080);
+    QTest::newRow("MPEG-2 .ts") << QStringLiteral("mpeg2.ts")
+                                << QStringList {QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-q:v"),
+                                                QStringLiteral("2"), QStringLiteral("-g"), QStringLiteral("12"),
+                                                QStringLiteral("-output_ts_offset"), QStringLiteral("10")}
+                                << QSize(320, 240);
+    QTest::newRow("HEVC .ts") << QStringLiteral("hevc.ts")
+                              << QStringList {QStringLiteral("-c:v"), QStringLiteral("libx265"), QStringLiteral("-x265-params"),
+                                              QStringLiteral("log-level=error"), QStringLiteral("-output_ts_offset"),
+                                              QStringLiteral("10")}
+                              << QSize(320, 240);
+}
+
+// A transport stream's pictures are the ones ffmpeg decodes at the same
+// times, forwards, backwards and after long jumps.
+void TestMediaReader::transportStreamsMatchFfmpeg()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, encode);
+    QFETCH(QSize, size);
+    const QString ffmpeg = testsupport::findProgram(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        QSKIP("ffmpeg is not installed");
+    const QString file = path(name);
+    QCOMPARE(QProcess::execute(ffmpeg, QStringList {QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error"),
+                                                    QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                                    QStringLiteral("testsrc2=size=%1x%2:rate=25:duration=6")
+                                                        .arg(size.width())
+                                                        .arg(size.height())}
+                                           + encode + QStringList {QStringLiteral("-f"), QStringLiteral("mpegts"), file}),
+             0);
+    MediaReader reader;
+    QVERIFY(reader.open(file, false));
+    QStringList figures;
+    double worst = 99;
+    for (double seconds : {0.0, 0.4, 2.2, 5.6, 1.08, 4.0}) {
+        const QImage expected = testsupport::frameDecodedAt(file, seconds);
+        QVERIFY(!expected.isNull());
+        const double db = testsupport::psnr(reader.picture(std::llround(seconds * 1000000), size), expected);
+        figures.append(QStringLiteral("%1 s: %2 dB").arg(seconds).arg(db, 0, 'f', 1));
+        worst = std::min(worst, db);
+    }
+    QVERIFY2(worst >= 35, qPrintable(figures.join(QStringLiteral(", "))));
+}
+
+void TestMediaReader::turnedFilmsShowUpright_data()
+{
+    QTest::addColumn<int>("rotate"); // the MOV muxer's tag
+    QTest::addColumn<int>("mirror"); // 1 left-right, 2 upside down
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("rotate 90") << 90 << 0 << QSize(240, 320);
+    QTest::newRow("rotate 180") << 180 << 0 << QSize(320, 240);
+    QTest::newRow("rotate 270") << 270 << 0 << QSize(240, 320);
+    QTest::newRow("mirrored") << 0 << 1 << QSize(320, 240);
+    QTest::newRow("upside down") << 0 << 2 << QSize(320, 240);
+}
+
+// A phone's film is shown as ffmpeg turns it, also in thumbnails and in its
+// stored size.
+void TestMediaReader::turnedFilmsShowUpright()
+{
+    QFETCH(int, rotate);
+    QFETCH(int, mirror);
+    QFETCH(QSize, shown);
+    if (testsupport::findProgram(QStringLiteral("ffmpeg")).isEmpty())
+        QSKIP("ffmpeg is not installed");
+    const QString file = path(QStringLiteral("turned %1 %2.mov").arg(rotate).arg(mirror));
+    QString error;
+    QVERIFY2(testsupport::makeTurnedFilm(file, QStringLiteral("testsrc2=size=320x240:rate=25"), rotate, mirror, &error),
+             qPrintable(error));
+    const QString filter = testsupport::turnedFilmFilter(mirror);
+    QCOMPARE(openMediaFile(file).size, shown);
+    MediaReader reader;
+    QVERIFY(reader.open(file, false));
+    for (double seconds : {0.0, 1.2}) {
+        const QImage expected = testsupport::frameDecodedAt(file, seconds, filter);
+        QCOMPARE(expected.size(), shown);
+        const QImage got = reader.picture(std::llround(seconds * 1000000), QSize(320, 320));
+        QCOMPARE(got.size(), shown);
+        const double db = testsupport::psnr(got, expected);
+        QVERIFY2(db >= 35, qPrintable(QStringLiteral("%1 s: %2 dB").arg(seconds).arg(db)));
+    }
+    const QImage thumbnail = decodeVideoFrame(file, 1200000, QSize(320, 320));
+    QVERIFY2(testsupport::psnr(thumbnail, testsupport::frameDecodedAt(file, 1.2, filter)) >= 35, "thumbnail");
+}
+
+void TestMediaReader::stillsOfEverySuffix_data()
+{
+    QTest::addColumn<QString>("suffix");
+    for (const char *suffix : {"png", "jpg", "jpeg", "bmp", "tif", "tiff", "webp"})
+        QTest::newRow(suffix) << QString::fromLatin1(suffix);
+}
+
+// Every still the editor takes is read as ImageMagick, which wrote it, reads it.
+void TestMediaReader::stillsOfEverySuffix()
+{
+    QFETCH(QString, suffix);
+    const QString convert = testsupport::findProgram(QStringLiteral("convert"));
+    if (convert.isEmpty())
+        QSKIP("ImageMagick is not installed");
+    const QString file = path(QStringLiteral("still.") + suffix);
+    QCOMPARE(QProcess::execute(convert, {QStringLiteral("-size"), QStringLiteral("96x64"), QStringLiteral("gradient:red-blue"),
+                                         QStringLiteral("-fill"), QStringLiteral("yellow"), QStringLiteral("-draw"),
+                                         QStringLiteral("rectangle 10,10 40,30"), file}),
+             0);
+    QVERIFY(isStillImageFile(file));
+    const MediaInfo info = openMediaFile(file);
+    QVERIFY2(info.ok, qPrintable(info.error));
+    QVERIFY(info.still);
+    QCOMPARE(info.size, QSize(96, 64));
+    MediaReader reader;
+    QVERIFY(reader.open(file, false));
+    QProcess back;
+    back.start(convert, {file, QStringLiteral("png:-")});
+    QVERIFY(back.waitForFinished(30000));
+    const QImage expected = QImage::fromData(back.readAllStandardOutput(), "PNG");
+    const double db = testsupport::psnr(reader.picture(0, QSize(96, 64)), expected);
+    QVERIFY2(db >= 35, qPrintable(QStringLiteral("%1 dB").arg(db)));
 }
 
 QTEST_GUILESS_MAIN(TestMediaReader)

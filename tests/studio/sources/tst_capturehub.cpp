@@ -149,6 +149,42 @@ private slots:
         QVERIFY(!hub.decodedFrame(picture));
     }
 
+    void turnedFilmsShowUpright_data()
+    {
+        QTest::addColumn<int>("rotate"); // the MOV muxer's tag
+        QTest::addColumn<int>("mirror"); // 1 left-right, 2 upside down
+        QTest::newRow("rotate 90") << 90 << 0;
+        QTest::newRow("rotate 180") << 180 << 0;
+        QTest::newRow("rotate 270") << 270 << 0;
+        QTest::newRow("mirrored") << 0 << 1;
+    }
+
+    // A phone's film plays as ffmpeg shows it, and the encoders never take
+    // its frames lying down for the upright picture.
+    void turnedFilmsShowUpright()
+    {
+        QFETCH(int, rotate);
+        QFETCH(int, mirror);
+        const QString file = m_dir.filePath(QStringLiteral("phone %1 %2.mp4").arg(rotate).arg(mirror));
+        QString error;
+        QVERIFY2(testsupport::makeTurnedFilm(file, QStringLiteral("smptebars=size=320x240:rate=25"), rotate, mirror, &error),
+                 qPrintable(error));
+        const QImage expected = testsupport::frameDecodedAt(file, 0, testsupport::turnedFilmFilter(mirror));
+        QVERIFY(!expected.isNull());
+        CountingSound sound;
+        CaptureHub hub(nullptr);
+        hub.setSoundSink(&sound);
+        const QString id = QStringLiteral("video:") + file;
+        hub.setWanted({id});
+        QVERIFY(waitForFrame(hub, id, -1));
+        const QImage picture = hub.sourcePicture(id);
+        QCOMPARE(picture.size(), expected.size());
+        const double db = testsupport::psnr(picture, expected);
+        QVERIFY2(db >= 35, qPrintable(QStringLiteral("%1 dB").arg(db)));
+        QVERIFY(!hub.decodedFrame(picture));
+        hub.setWanted({});
+    }
+
     void soundReachesTheAudioEngine()
     {
         AudioCapture audio;

@@ -6,6 +6,7 @@
 #include "tests/support/mediafixtures.h"
 
 #include <QMutex>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -455,6 +456,49 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(bad->attempts() >= 2, 20000);
         QCOMPARE(local.pictureCount(), 0);
         stopAndCheckSilence(bad, local);
+    }
+
+    // A phone's film fetched over the network shows upright, as ffmpeg shows it.
+    void turnedFilmOverTheNetwork()
+    {
+        needFfmpeg();
+        QTemporaryDir dir;
+        const QString film = QDir(dir.path()).filePath(QStringLiteral("phone.mp4"));
+        QString error;
+        QVERIFY2(testsupport::makeTurnedFilm(film, QStringLiteral("smptebars=size=320x240:rate=25"), 90, 0, &error),
+                 qPrintable(error));
+        const QImage expected = testsupport::frameDecodedAt(film, 0);
+        QCOMPARE(expected.size(), QSize(240, 320));
+        QFile file(film);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray body = file.readAll();
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *s = server.nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [&, s] {
+                    s->readAll();
+                    s->write("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Type: video/mp4\r\nContent-Length: "
+                             + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    s->disconnectFromHost();
+                });
+            }
+        });
+        QMutex lock;
+        QImage first;
+        NetworkInput::Handlers h;
+        h.onPicture = [&](const QImage &p) {
+            QMutexLocker g(&lock);
+            if (first.isNull())
+                first = p.copy();
+        };
+        auto input = startNetworkInput(QStringLiteral("http://127.0.0.1:%1/phone.mp4").arg(server.serverPort()),
+                                       std::move(h));
+        QTRY_VERIFY_WITH_TIMEOUT(([&] { QMutexLocker g(&lock); return !first.isNull(); }()), 20000);
+        input.reset();
+        QCOMPARE(first.size(), expected.size());
+        const double db = testsupport::psnr(first, expected);
+        QVERIFY2(db >= 35, qPrintable(QStringLiteral("%1 dB").arg(db)));
     }
 
     void listenerStopsWhileWaiting()
