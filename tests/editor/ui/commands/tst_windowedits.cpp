@@ -5,6 +5,7 @@
 #include "tests/editor/ui/windowfixture.h"
 
 #include "editor/app/updater.h"
+#include "editor/export/exporter.h"
 #include "editor/graphics/composer/designbrain.h"
 #include "editor/graphics/scenes/scenedesign.h"
 #include "editor/model/document.h"
@@ -32,6 +33,8 @@
 #include <QDir>
 #include <QJsonObject>
 #include <QMimeData>
+#include <QProcess>
+#include <QUrl>
 #include <QPushButton>
 #include <QMessageBox>
 #include <QShortcut>
@@ -107,6 +110,8 @@ private slots:
     void sceneDrops_data();
     void sceneDrops();
     void designCodeDrops();
+    void dropsSnapToCuts_data();
+    void dropsSnapToCuts();
 };
 
 void TstWindowEdits::transitionOnClip()
@@ -976,6 +981,81 @@ void TstWindowEdits::handOverTeamProject()
                                            "  00:00:01:15  Aram: Fix\n")));
     QVERIFY(!letter.contains(QStringLiteral("Done")));
     QVERIFY(!letter.contains(QStringLiteral("missing")));
+}
+
+void TstWindowEdits::dropsSnapToCuts_data()
+{
+    QTest::addColumn<bool>("file");
+    QTest::newRow("from Media") << false;
+    QTest::newRow("a file") << true;
+}
+
+void TstWindowEdits::dropsSnapToCuts()
+{
+    QFETCH(bool, file);
+    WindowFixture f;
+    const QSize size(160, 90);
+    VideoSpec spec;
+    spec.width = size.width();
+    spec.height = size.height();
+    spec.frames = 40;
+    spec.painter = [size](int) {
+        QImage grey(size, QImage::Format_RGB32);
+        grey.fill(QColor(200, 200, 200));
+        return grey;
+    };
+    const QString film = f.dir.filePath(QStringLiteral("grey.mp4"));
+    QVERIFY(makeVideo(film, spec));
+    f.w().undoArea()->commit(filmProject(film, size, 40, false), QStringLiteral("Start"));
+    const int32_t first = f.w().undoArea()->project().clips.at(0).id;
+    f.w().resize(1280, 800);
+    f.w().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    TimelineWidget *timeline = f.w().panels()->timeline();
+    timeline->setPlayhead(0, false);
+    // Two pixels after the clip's end, on its track.
+    const QPoint at = timeline->clipPoint(first, 40) + QPoint(2, 0);
+    const auto drop = [&] {
+        QMimeData data;
+        if (file)
+            data.setUrls({QUrl::fromLocalFile(film)});
+        else
+            data.setData(QString::fromLatin1(kMediaMimeType), QByteArray::number(f.w().undoArea()->project().media.at(0).id));
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(timeline, &enter);
+        QDropEvent e(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(timeline, &e);
+        const Project &p = f.w().undoArea()->project();
+        return p.clips.size() == 2 ? p.clips.at(1).start : int64_t(-1);
+    };
+    // Without the Magnet the drop lands where it was let go, after a gap.
+    f.w().runCommand(QStringLiteral("snap"));
+    QVERIFY(!timeline->snapping);
+    const int64_t loose = drop();
+    QVERIFY2(loose > 40, qPrintable(QString::number(loose)));
+    f.w().undoArea()->undo();
+    f.w().runCommand(QStringLiteral("snap"));
+    QVERIFY(timeline->snapping);
+    QCOMPARE(drop(), int64_t(40));
+
+    EncodeSettings settings;
+    settings.path = f.dir.filePath(QStringLiteral("out.mp4"));
+    settings.size = size;
+    QString message;
+    QVERIFY2(exportRun(f.w().undoArea()->project(), settings, nullptr, {}, &message), qPrintable(message));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
+                                            settings.path, QStringLiteral("-vf"), QStringLiteral("format=gray"),
+                                            QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-")});
+    QVERIFY(ffmpeg.waitForFinished(60000));
+    const QByteArray luma = ffmpeg.readAllStandardOutput();
+    const qsizetype frameBytes = qsizetype(size.width()) * size.height();
+    QCOMPARE(luma.size() / frameBytes, qsizetype(80));
+    // Every frame is the grey film, the cut at 40 too: no black frame between.
+    for (qsizetype i = 0; i < luma.size() / frameBytes; ++i) {
+        const int centre = uchar(luma.at(i * frameBytes + frameBytes / 2 + size.width() / 2));
+        QVERIFY2(centre > 150, qPrintable(QStringLiteral("frame %1 luma %2").arg(i).arg(centre)));
+    }
 }
 
 #include "tst_windowedits.moc"
