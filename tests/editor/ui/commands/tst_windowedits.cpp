@@ -112,6 +112,8 @@ private slots:
     void designCodeDrops();
     void dropsSnapToCuts_data();
     void dropsSnapToCuts();
+    void rippleTrimNamesAnotherTracksCut_data();
+    void rippleTrimNamesAnotherTracksCut();
 };
 
 void TstWindowEdits::transitionOnClip()
@@ -1056,6 +1058,51 @@ void TstWindowEdits::dropsSnapToCuts()
         const int centre = uchar(luma.at(i * frameBytes + frameBytes / 2 + size.width() / 2));
         QVERIFY2(centre > 150, qPrintable(QStringLiteral("frame %1 luma %2").arg(i).arg(centre)));
     }
+}
+
+void TstWindowEdits::rippleTrimNamesAnotherTracksCut_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<qint64>("selectedStart");
+    QTest::addColumn<qint64>("otherStart");
+    QTest::addColumn<qint64>("otherLength");
+    QTest::addColumn<QString>("cut");
+    QTest::addColumn<QString>("status");
+    // The playhead is at 50 over the selected clip on V1, which ends at 100.
+    const QString note = QStringLiteral("Ripple trim to the cut at %1 on V2, not to the selected clip's edge");
+    QTest::newRow("Q to a title's end") << "rippleStart" << qint64(0) << qint64(0) << qint64(48)
+                                        << "V1:0-48@0 V1:48-98@50 V2:0-48@300" << note.arg(QStringLiteral("00:00:01:23"));
+    QTest::newRow("W to a title's start") << "rippleEnd" << qint64(0) << qint64(52) << qint64(20)
+                                          << "V1:0-50@0 V1:50-98@52 V2:50-70@300" << note.arg(QStringLiteral("00:00:02:02"));
+    QTest::newRow("Q to the clip's own start") << "rippleStart" << qint64(45) << qint64(0) << qint64(40)
+                                               << "V1:45-95@5 V2:0-40@300" << QString();
+}
+
+void TstWindowEdits::rippleTrimNamesAnotherTracksCut()
+{
+    QFETCH(QString, command);
+    QFETCH(qint64, selectedStart);
+    QFETCH(qint64, otherStart);
+    QFETCH(qint64, otherLength);
+    QFETCH(QString, cut);
+    QFETCH(QString, status);
+    WindowFixture f;
+    Project p;
+    const int32_t m = addFile(p, 1000);
+    const int32_t selected = put(p, m, V1, selectedStart, 100 - selectedStart, 0);
+    put(p, m, V2, otherStart, otherLength, 300);
+    f.w().undoArea()->commit(p, QStringLiteral("Start"));
+    f.w().panels()->timeline()->setSelection({selected});
+    f.w().panels()->timeline()->setPlayhead(50, false);
+    f.w().bars()->showStatus(QString());
+    f.w().runCommand(command);
+    // The rule stands: the nearest cut of any track is taken.
+    QCOMPARE(testsupport::cut(f.w().undoArea()->project()), cut);
+    if (status.isEmpty())
+        QVERIFY2(!f.w().bars()->statusText().contains(QStringLiteral("not to the selected")),
+                 qPrintable(f.w().bars()->statusText()));
+    else
+        QCOMPARE(f.w().bars()->statusText(), status);
 }
 
 #include "tst_windowedits.moc"
