@@ -522,7 +522,7 @@ void ClipEditsArea::runMontageEdit(const QString &id)
     else
         m_services.undo->commitMerged(next, what, outcome.mergeKey);
     if (outcome.foreignCut >= 0)
-        m_host.showStatus(tr("%1 to the cut at %2 on %3, not to the selected clip's edge")
+        m_host.showStatus(tr("%1 cut at %2 on %3 (another clip)")
                               .arg(what, formatTimecode(outcome.foreignCut, project().fps),
                                    project().trackLabel(outcome.foreignCutTrack)));
     if (outcome.select) {

@@ -1069,7 +1069,7 @@ void TstWindowEdits::rippleTrimNamesAnotherTracksCut_data()
     QTest::addColumn<QString>("cut");
     QTest::addColumn<QString>("status");
     // The playhead is at 50 over the selected clip on V1, which ends at 100.
-    const QString note = QStringLiteral("Ripple trim to the cut at %1 on V2, not to the selected clip's edge");
+    const QString note = QStringLiteral("Ripple trim cut at %1 on V2 (another clip)");
     QTest::newRow("Q to a title's end") << "rippleStart" << qint64(0) << qint64(0) << qint64(48)
                                         << "V1:0-48@0 V1:48-98@50 V2:0-48@300" << note.arg(QStringLiteral("00:00:01:23"));
     QTest::newRow("W to a title's start") << "rippleEnd" << qint64(0) << qint64(52) << qint64(20)
@@ -1099,7 +1099,7 @@ void TstWindowEdits::rippleTrimNamesAnotherTracksCut()
     // The rule stands: the nearest cut of any track is taken.
     QCOMPARE(testsupport::cut(f.w().undoArea()->project()), cut);
     if (status.isEmpty())
-        QVERIFY2(!f.w().bars()->statusText().contains(QStringLiteral("not to the selected")),
+        QVERIFY2(!f.w().bars()->statusText().contains(QStringLiteral("another clip")),
                  qPrintable(f.w().bars()->statusText()));
     else
         QCOMPARE(f.w().bars()->statusText(), status);
