@@ -987,14 +987,15 @@ void TstWindowEdits::handOverTeamProject()
 
 void TstWindowEdits::dropsSnapToCuts_data()
 {
-    QTest::addColumn<bool>("file");
-    QTest::newRow("from Media") << false;
-    QTest::newRow("a file") << true;
+    QTest::addColumn<QString>("from");
+    QTest::newRow("from Media") << "media";
+    QTest::newRow("a file") << "file";
+    QTest::newRow("a title from the library") << "library";
 }
 
 void TstWindowEdits::dropsSnapToCuts()
 {
-    QFETCH(bool, file);
+    QFETCH(QString, from);
     WindowFixture f;
     const QSize size(160, 90);
     VideoSpec spec;
@@ -1019,10 +1020,13 @@ void TstWindowEdits::dropsSnapToCuts()
     const QPoint at = timeline->clipPoint(first, 40) + QPoint(2, 0);
     const auto drop = [&] {
         QMimeData data;
-        if (file)
+        if (from == QLatin1String("file"))
             data.setUrls({QUrl::fromLocalFile(film)});
+        else if (from == QLatin1String("media"))
+            data.setData(QString::fromLatin1(kMediaMimeType),
+                         QByteArray::number(f.w().undoArea()->project().media.at(0).id));
         else
-            data.setData(QString::fromLatin1(kMediaMimeType), QByteArray::number(f.w().undoArea()->project().media.at(0).id));
+            data.setData(QStringLiteral("application/x-jorv-effect"), "title:1");
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(timeline, &enter);
         QDropEvent e(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -1039,6 +1043,8 @@ void TstWindowEdits::dropsSnapToCuts()
     f.w().runCommand(QStringLiteral("snap"));
     QVERIFY(timeline->snapping);
     QCOMPARE(drop(), int64_t(40));
+    if (from == QLatin1String("library"))
+        return; // a title over nothing is dark by design: only the film's cut is read back
 
     EncodeSettings settings;
     settings.path = f.dir.filePath(QStringLiteral("out.mp4"));
