@@ -161,9 +161,7 @@ int runMarketplace(int argc, char **argv)
     window.setWindowTitle(editor::MarketplaceWindow::tr("JORV Marketplace"));
     QObject::connect(&window, &editor::MarketplaceWindow::packInstalled, &window, [&window](const QString &name) {
         QMessageBox::information(&window, editor::MarketplaceWindow::tr("JORV Marketplace"),
-                                 editor::MarketplaceWindow::tr(
-                                     "%1 is in My effects: JORV Editor and JORV Tremola both find it there.")
-                                     .arg(name));
+                                 editor::MarketplaceWindow::packInstalledText(name));
     });
     QObject::connect(&window, &editor::MarketplaceWindow::mapInstalled, &window, [&window](const QString &name) {
         QMessageBox::information(

@@ -551,8 +551,11 @@ public:
         LilvState *st = lilv_state_new_from_string(w.world, &w.map, state.constData());
         if (!st)
             return;
+        const std::vector<float> before = m_values;
         lilv_state_restore(st, m_instance, &Lv2Processor::setPortValue, this, 0, w.features);
         lilv_state_free(st);
+        if (m_values != before && onControlsChanged)
+            onControlsChanged();
     }
 
     std::unique_ptr<PluginView> createX11View() override

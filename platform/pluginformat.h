@@ -79,6 +79,10 @@ public:
     // The plug-in's own editor for a native window of the X Window System, or
     // null when it has none this host can show.
     virtual std::unique_ptr<PluginView> createX11View() { return nullptr; }
+
+    // The plug-in set its own controls to other values, restoring a state of
+    // its own; runs on the thread that restored it.
+    std::function<void()> onControlsChanged;
 };
 
 // One of Linux's own plug-in standards. Libraries are opened once per

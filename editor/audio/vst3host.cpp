@@ -188,6 +188,13 @@ std::unique_ptr<Vst3Instance> Vst3Instance::load(const QString &path, const QStr
     instance->m_scratchOut.assign(size_t(kBlock) * size_t(extraOut), 0.0f);
     instance->m_pending.reserve(64);
     instance->m_withController = withController;
+    // Values the plug-in restores itself are read again by the owner, as a
+    // VST 3 controller's restart with changed values is.
+    Vst3Instance *raw = instance.get();
+    instance->m_processor->onControlsChanged = [raw] {
+        if (raw->onParametersChanged)
+            raw->onParametersChanged();
+    };
     return instance;
 }
 
@@ -196,6 +203,7 @@ Vst3Instance::~Vst3Instance()
     onParameterEdited = {};
     onEditEnded = {};
     onParametersChanged = {};
+    m_processor->onControlsChanged = {};
     std::shared_ptr<platform::PluginProcessor> processor = std::move(m_processor);
     runOnGuiThread([processor]() mutable { processor.reset(); }, 3000);
 }
@@ -319,6 +327,10 @@ std::unique_ptr<platform::PluginView> Vst3Instance::editorView()
             m_processor->setControl(id, value);
             if (onParameterEdited)
                 onParameterEdited(id, normalisedValue(*c, value));
+            // An editor's port write is a whole edit: these standards have no
+            // gesture around it.
+            if (onEditEnded)
+                onEditEnded();
         };
     return view;
 }

@@ -4,6 +4,7 @@
 #include "editor/effects/transitionkinds.h"
 
 #include <QCoreApplication>
+#include <QMutex>
 
 #include <initializer_list>
 
@@ -312,17 +313,62 @@ const QList<TransitionEntry> &catalogue()
     return list;
 }
 
-std::optional<TransitionEntry> find(const QString &id, MyTransitionsStore *mine)
+namespace {
+
+struct ProgramStore
+{
+    QMutex mutex;
+    std::weak_ptr<MyTransitionsStore> store;
+};
+
+ProgramStore &programStore()
+{
+    static ProgramStore kept;
+    return kept;
+}
+
+template <typename Match>
+std::optional<TransitionEntry> firstEntry(Match matches, MyTransitionsStore *mine)
 {
     for (const TransitionEntry &e : catalogue())
-        if (e.id == id)
+        if (matches(e))
             return e;
+    std::shared_ptr<MyTransitionsStore> program;
+    if (!mine) {
+        QMutexLocker lock(&programStore().mutex);
+        program = programStore().store.lock();
+        mine = program.get();
+    }
     if (mine) {
         for (const TransitionEntry &e : mine->entries())
-            if (e.id == id)
+            if (matches(e))
                 return e;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<TransitionEntry> find(const QString &id, MyTransitionsStore *mine)
+{
+    return firstEntry([&id](const TransitionEntry &e) { return e.id == id; }, mine);
+}
+
+std::optional<TransitionEntry> findApplied(const Transition &transition, MyTransitionsStore *mine)
+{
+    return firstEntry(
+        [&transition](const TransitionEntry &e) {
+            Transition t = transition;
+            t.length = e.transition.length;
+            return t == e.transition;
+        },
+        mine);
+}
+
+void useMyTransitions(const std::shared_ptr<MyTransitionsStore> &store)
+{
+    QMutexLocker lock(&programStore().mutex);
+    programStore().store = store;
 }
 
 QString shownGroup(const TransitionEntry &entry)

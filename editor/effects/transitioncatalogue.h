@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace editor {
@@ -33,8 +34,15 @@ namespace Transitions {
 
 // Built on first use; the same list until the process ends.
 const QList<TransitionEntry> &catalogue();
-// The first catalogue entry with the id, else the first of mine when given.
+// The first catalogue entry with the id, else the first of mine: the given
+// store, or the program's My transitions when none is given.
 std::optional<TransitionEntry> find(const QString &id, MyTransitionsStore *mine = nullptr);
+// The first entry, searched as find does, that puts this transition on a clip:
+// the same record apart from its length. A clip keeps no entry id.
+std::optional<TransitionEntry> findApplied(const Transition &transition, MyTransitionsStore *mine = nullptr);
+// The store find reads when it is given none: the program's own, which the
+// transitions' installer hands over. Held weakly.
+void useMyTransitions(const std::shared_ptr<MyTransitionsStore> &store);
 
 // What lists show, translated when called.
 QString shownGroup(const TransitionEntry &entry);

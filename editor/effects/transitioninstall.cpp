@@ -31,6 +31,7 @@ void installTransitions(EditorContext &context, const QString &myFile)
     if (!myFile.isEmpty())
         store->setFile(myFile);
     context.setMyTransitions(store);
+    Transitions::useMyTransitions(store);
     context.registerTransitionCatalogue([store] {
         QList<TransitionRef> out;
         auto add = [&out](const TransitionEntry &e) { out.append({e.id, e.transition.kind, e.transition.color}); };

@@ -227,18 +227,29 @@ bool CatalogueSource::readPart(const QJsonObject &part, QByteArray *bytes, QStri
 
 bool isEntryInstalled(const CatalogueEntry &entry, const QString &dataFolder)
 {
+    return InstalledEntries(dataFolder).contains(entry);
+}
+
+InstalledEntries::InstalledEntries(const QString &dataFolder)
+    : m_dataFolder(dataFolder)
+{
+    for (const EffectPack &p : MyEffects::at(QDir(dataFolder).filePath(QStringLiteral("effects")))->installed())
+        m_packShopIds.insert(p.shopId);
+}
+
+bool InstalledEntries::contains(const CatalogueEntry &entry) const
+{
     if (entry.isMap()) {
         if (entry.parts.isEmpty())
             return false;
-        const QString maps = QDir(dataFolder).filePath(QStringLiteral("maps"));
+        const QString maps = QDir(m_dataFolder).filePath(QStringLiteral("maps"));
         // Maps kept before they carried their entry sit under the entry's name.
         const QString first = QDir(maps).filePath(mapFileName(entry, 0));
         if (QFileInfo::exists(first) && mapShopId(first).isEmpty())
             return true;
         return !ownMaps(maps, entry.id).isEmpty();
     }
-    const QList<EffectPack> packs = MyEffects::at(QDir(dataFolder).filePath(QStringLiteral("effects")))->installed();
-    return std::any_of(packs.cbegin(), packs.cend(), [&](const EffectPack &p) { return p.shopId == entry.id; });
+    return m_packShopIds.contains(entry.id);
 }
 
 CatalogueSource catalogueSourceFor(const QString &dataFolder)

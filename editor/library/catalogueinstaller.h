@@ -3,6 +3,7 @@
 #include "editor/library/catalogue.h"
 
 #include <QDeadlineTimer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -56,6 +57,17 @@ struct InstallBounds
 
 // Whether the entry's packs (by their shop id) or maps are in the data folder.
 bool isEntryInstalled(const CatalogueEntry &entry, const QString &dataFolder);
+// The same question for many entries: the installed packs are read once.
+class InstalledEntries
+{
+public:
+    explicit InstalledEntries(const QString &dataFolder);
+    bool contains(const CatalogueEntry &entry) const;
+
+private:
+    QString m_dataFolder;
+    QSet<QString> m_packShopIds;
+};
 
 // Installs every part of the entry or none: parts are staged inside the data
 // folder, opened and checked, then all moved into "effects" (packs, marked

@@ -37,6 +37,10 @@ QVariant MarketplaceCards::data(const QModelIndex &index, int role) const
         return card.text;
     if (role == Qt::ToolTipRole && !card.toolTip.isEmpty())
         return card.toolTip;
+    // Every card the same size: the view would otherwise take the first
+    // card's text as the measure and cut longer names on other cards.
+    if (role == Qt::SizeHintRole)
+        return kCardSize;
     return QVariant();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QSize>
 #include <QString>
 
 namespace editor {
@@ -18,6 +19,9 @@ public:
         QString toolTip;
         int entry = -1; // the catalogue entry the card stands for
     };
+
+    // A card within the window's grid of 200 by 80, with room around it.
+    static constexpr QSize kCardSize{192, 72};
 
     using QAbstractListModel::QAbstractListModel;
 

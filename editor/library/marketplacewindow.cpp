@@ -90,10 +90,10 @@ MarketplaceWindow::MarketplaceWindow(const QString &dataFolder, QWidget *parent)
             openEntry(m_model->entryAt(index.row()));
     });
     connect(m_back, &QPushButton::clicked, this, [this] { openEntry(-1); });
-    connect(m_install, &QPushButton::clicked, this, [this] {
-        installEntry(m_opened >= 0 && !m_entries.value(m_opened).isFolder() ? m_opened
-                                                                            : m_model->entryAt(currentCard()));
-    });
+    connect(m_install, &QPushButton::clicked, this, [this] { installEntry(keyEntry()); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, &MarketplaceWindow::updateInstallKey);
+    connect(m_cards->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &MarketplaceWindow::updateInstallKey);
     connect(m_cancel, &QPushButton::clicked, this, &MarketplaceWindow::cancelInstall);
     resize(960, 640);
     rebuildCards();
@@ -220,12 +220,17 @@ bool MarketplaceWindow::installEntry(int index)
     QString why;
     const bool installed = installCatalogueEntry(entry, m_source, m_dataFolder, &names, &why, bounds);
     m_installing = false;
-    m_install->setEnabled(true);
     m_cancel->setEnabled(false);
     if (!installed) {
+        updateInstallKey();
         setStatus(tr("%1 was not installed: %2").arg(entry.name, why));
         return false;
     }
+    // The cards say so now, and the key no longer offers it.
+    const QModelIndex current = m_cards->currentIndex();
+    rebuildCards();
+    if (current.isValid() && current.row() < m_model->rowCount())
+        m_cards->setCurrentIndex(m_model->index(current.row()));
     setStatus(tr("%1 is installed.").arg(entry.name));
     if (entry.isMap())
         emit mapInstalled(entry.name);
@@ -258,15 +263,44 @@ void MarketplaceWindow::rebuildCards()
         }
     } else {
         const int program = currentProgram();
+        const InstalledEntries installed(m_dataFolder);
         for (int i = 0; i < m_entries.size(); ++i) {
             if (!m_entries[i].folder.isEmpty() || !serves(i, program))
                 continue;
             const CatalogueEntry &e = m_entries[i];
-            cards.append({QStringLiteral("%1\n%2 %3").arg(e.name, QString::number(e.price, 'f', 2), e.currency),
-                          e.description, i});
+            // What is bought already is not offered at its price again.
+            const QString offer = installed.contains(e)
+                ? tr("Installed")
+                : QStringLiteral("%1 %2").arg(QString::number(e.price, 'f', 2), e.currency);
+            cards.append({QStringLiteral("%1\n%2").arg(e.name, offer), e.description, i});
         }
     }
     m_model->setCards(std::move(cards));
+}
+
+QString MarketplaceWindow::packInstalledText(const QString &name)
+{
+    return tr("%1 is in My effects, where JORV Editor finds it. JORV Tremola lists it among its effect packs with "
+              "what it can use of it.")
+        .arg(name);
+}
+
+int MarketplaceWindow::keyEntry() const
+{
+    return m_opened >= 0 && !m_entries.value(m_opened).isFolder() ? m_opened : m_model->entryAt(currentCard());
+}
+
+bool MarketplaceWindow::installOffered() const
+{
+    return m_install->isEnabled();
+}
+
+void MarketplaceWindow::updateInstallKey()
+{
+    const int entry = keyEntry();
+    const bool done = entry >= 0 && entry < m_entries.size() && isEntryInstalled(m_entries[entry], m_dataFolder);
+    m_install->setText(done ? tr("Installed") : tr("Install"));
+    m_install->setEnabled(!done && !m_installing);
 }
 
 void MarketplaceWindow::setStatus(const QString &text)

@@ -56,9 +56,14 @@ public:
     // While one install runs the Install key is off and a second is refused.
     bool installEntry(int index);
     bool isInstalling() const { return m_installing; }
+    // Whether the Install key offers to install (false: off, reading Installed).
+    bool installOffered() const;
     // Stops the running install at once; nothing of it is left behind.
     void cancelInstall();
     QString statusText() const;
+    // What an installed pack's note tells: the studio lists every pack but
+    // uses only what it can of it, so no more is promised for it.
+    static QString packInstalledText(const QString &name);
 
 signals:
     void packInstalled(const QString &name);
@@ -69,6 +74,10 @@ private:
     bool serves(int index, int program) const;
     int cardOf(int entryIndex) const;
     void setStatus(const QString &text);
+    // The entry the Install key acts on: the opened entry, else the current card's.
+    int keyEntry() const;
+    // Install, or Installed and off for an entry in the data folder already.
+    void updateInstallKey();
 
     QString m_dataFolder;
     CatalogueSource m_source;

@@ -157,11 +157,12 @@ void MyDesigns::remove(const QString &id)
 
 namespace {
 
-// The store of this run and how often its folder was set.
+// The store of this run and the revision its earlier stores reached, each
+// change of the folder counting one more: the revision only ever grows.
 struct MyDesignsState
 {
     std::shared_ptr<MyDesigns> store = std::make_shared<MyDesigns>(QString());
-    int folderChanges = 0;
+    int before = 0;
 };
 
 MyDesignsState &state()
@@ -174,8 +175,8 @@ MyDesignsState &state()
 
 void TextDesign::setDataFolder(const QString &folder)
 {
+    state().before += state().store->revision() + 1;
     state().store = std::make_shared<MyDesigns>(folder);
-    ++state().folderChanges;
 }
 
 QString TextDesign::myDesignsFolder()
@@ -195,7 +196,7 @@ QList<TextDesign> TextDesign::myDesigns()
 
 int TextDesign::myDesignsRevision()
 {
-    return state().folderChanges + state().store->revision();
+    return state().before + state().store->revision();
 }
 
 bool TextDesign::importFile(const QString &path, QString *id, QString *name, QString *why)

@@ -235,13 +235,12 @@ bool Project::extendEdit(int32_t clipId, int64_t frame)
     return after && (after->start != start || after->length != length);
 }
 
-int64_t Project::trimToPlayhead(int64_t playhead, bool previous)
+int64_t Project::playheadCut(int64_t playhead, bool previous, int32_t* clipId) const
 {
-    if (clips.isEmpty())
-        return -1;
     bool inside = false;
     bool found = false;
     int64_t cut = 0;
+    int32_t owner = 0;
     for (const Clip& c : std::as_const(clips)) {
         if (!editableTrack(*this, c.track))
             continue;
@@ -250,13 +249,25 @@ int64_t Project::trimToPlayhead(int64_t playhead, bool previous)
             inside = true;
         for (int64_t edge : {c.start, end}) {
             if (previous ? edge < playhead : edge > playhead) {
-                if (!found || (previous ? edge > cut : edge < cut))
+                if (!found || (previous ? edge > cut : edge < cut)) {
                     cut = edge;
+                    owner = c.id;
+                }
                 found = true;
             }
         }
     }
     if (!inside || !found)
+        return -1;
+    if (clipId)
+        *clipId = owner;
+    return cut;
+}
+
+int64_t Project::trimToPlayhead(int64_t playhead, bool previous)
+{
+    const int64_t cut = playheadCut(playhead, previous);
+    if (cut < 0)
         return -1;
     if (previous) {
         removeRange(cut, playhead);

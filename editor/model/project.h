@@ -373,6 +373,9 @@ public:
     void rippleTrimEnd(int32_t clipId, int64_t delta, bool withLinked);
     bool rollEdit(int32_t clipId, int64_t delta);
     bool extendEdit(int32_t clipId, int64_t frame);
+    // The cut a Q (previous) or W trim at the playhead goes to, and in clipId
+    // a clip whose edge it is; -1 when the trim does nothing.
+    int64_t playheadCut(int64_t playhead, bool previous, int32_t* clipId = nullptr) const;
     int64_t trimToPlayhead(int64_t playhead, bool previous);
     bool splitClip(int32_t clipId, int64_t frame);
     int splitClipAt(int32_t clipId, const QList<int64_t>& offsets);

@@ -34,10 +34,11 @@ QString label(const Project &p, const Clip &c)
     return (m ? m->displayName() : tr("clip")) + QStringLiteral(" (") + p.trackLabel(c.track) + QLatin1Char(')');
 }
 
-QString transitionName(const QString &kind)
+// A clip keeps the record its entry put on it, not the entry's id.
+QString transitionName(const Transition &transition)
 {
-    const auto entry = Transitions::find(kind);
-    return entry ? Transitions::shownName(*entry) : kind;
+    const auto entry = Transitions::findApplied(transition);
+    return entry ? Transitions::shownName(*entry) : transition.kind;
 }
 
 long percent(double speed)
@@ -96,7 +97,7 @@ QList<ChangeLine> describeChanges(const Project &older, const Project &newer)
         if (n.transition.kind != o->transition.kind || n.transition.length != o->transition.length)
             parts << (n.transition.kind.isEmpty() || n.transition.length < 1
                           ? tr("transition removed")
-                          : tr("transition %1").arg(transitionName(n.transition.kind)));
+                          : tr("transition %1").arg(transitionName(n.transition)));
         if (n.enabled != o->enabled)
             parts << (n.enabled ? tr("switched on") : tr("switched off"));
         if (parts.isEmpty())

@@ -331,11 +331,9 @@ QString Team::defaultUserName()
     QString login = qEnvironmentVariable("USERNAME");
     if (login.isEmpty())
         login = qEnvironmentVariable("USER");
-    if (login.isEmpty())
-        login = tr("Editor");
-    // Two machines of one login would otherwise show and log the same name.
-    const QString host = QHostInfo::localHostName();
-    return host.isEmpty() ? login : login + QLatin1Char('@') + host;
+    // Members are listed by these names, so the machine stays out of it: the
+    // lock keeps it apart, and its session tells two editors of one login apart.
+    return login.isEmpty() ? tr("Editor") : login;
 }
 
 QJsonObject Team::lockInForce() const

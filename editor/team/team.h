@@ -100,7 +100,7 @@ public:
     explicit Team(QObject *parent = nullptr);
     ~Team() override;
 
-    // The login and the machine's name, as a user not named yet is called.
+    // The login (USERNAME, else USER, else "Editor"), as a user not named yet is called.
     static QString defaultUserName();
     void setUser(const QString &name);
     const QString &user() const { return m_user; }

@@ -74,8 +74,21 @@ Apply nudge(int64_t delta)
 Apply ripple(bool previous)
 {
     return [previous](Project &p, const EditSpot &s) {
+        EditOutcome outcome;
+        int32_t owner = 0;
+        const int64_t cut = p.playheadCut(s.playhead, previous, &owner);
+        // The nearest cut of any track wins; when that is not an edge of the
+        // selection, the editor is told which one it was.
+        const bool ownEdge = std::any_of(s.selection.cbegin(), s.selection.cend(), [&p, cut](int32_t id) {
+            const Clip *c = p.clip(id);
+            return c && (c->start == cut || c->start + c->length == cut);
+        });
+        if (cut >= 0 && !s.selection.isEmpty() && !ownEdge) {
+            outcome.foreignCut = cut;
+            outcome.foreignCutTrack = p.clip(owner)->track;
+        }
         p.trimToPlayhead(s.playhead, previous);
-        return EditOutcome{};
+        return outcome;
     };
 }
 

@@ -18,6 +18,10 @@ struct EditOutcome
     QString mergeKey;
     // The selection afterwards, when the edit chooses one.
     std::optional<QSet<int32_t>> select;
+    // A cut the edit went to that is no selected clip's own edge, and the
+    // track it lies on, for the status line; -1 for none.
+    qint64 foreignCut = -1;
+    int32_t foreignCutTrack = 0;
 };
 
 // One montage command that is a pure edit: it changes the project copy it is

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHostInfo>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QSettings>
@@ -25,8 +26,11 @@ TeamArea::TeamArea(Services services, Host host, QObject *parent)
       m_host(std::move(host))
 {
     m_team = new Team(m_services.window);
-    if (m_services.settings->contains(QStringLiteral("team/name")))
-        m_team->setUser(m_services.settings->value(QStringLiteral("team/name")).toString());
+    // An earlier version stored the login with the machine's name, which no
+    // member list holds: that name gives way to the login again.
+    const QString stored = m_services.settings->value(QStringLiteral("team/name")).toString();
+    if (stored != Team::defaultUserName() + QLatin1Char('@') + QHostInfo::localHostName())
+        m_team->setUser(stored);
 }
 
 const Project &TeamArea::project() const

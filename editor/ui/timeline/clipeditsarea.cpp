@@ -521,6 +521,10 @@ void ClipEditsArea::runMontageEdit(const QString &id)
         m_services.undo->commit(next, what);
     else
         m_services.undo->commitMerged(next, what, outcome.mergeKey);
+    if (outcome.foreignCut >= 0)
+        m_host.showStatus(tr("%1 cut at %2 on %3 (another clip)")
+                              .arg(what, formatTimecode(outcome.foreignCut, project().fps),
+                                   project().trackLabel(outcome.foreignCutTrack)));
     if (outcome.select) {
         QSet<int32_t> kept;
         for (int32_t clipId : *outcome.select) {

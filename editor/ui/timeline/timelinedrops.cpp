@@ -125,6 +125,9 @@ void TimelineWidget::dropEvent(QDropEvent *event)
     const QPoint pos = event->position().toPoint();
     const Hit hit = hitTest(*m_project, m_view, pos);
     const int64_t frame = frameAt(m_view, pos.x());
+    // What a drop makes starts where a moved clip would: at a cut, marker or
+    // the playhead within reach while the Magnet is on.
+    const int64_t placed = snapped(frame, {});
     if (data->hasFormat(kTransitionMime)) {
         const int32_t target = transitionTargetAt(pos);
         const Clip *c = m_project->clip(target);
@@ -145,7 +148,7 @@ void TimelineWidget::dropEvent(QDropEvent *event)
         if (!onClip && (hit.kind != HitKind::Empty || libraryKeyNeedsClip(key, m_myEffects.get())))
             return;
         event->acceptProposedAction();
-        emit dropEffect(onClip ? hit.clip : 0, key, frame, t->id);
+        emit dropEffect(onClip ? hit.clip : 0, key, onClip ? frame : placed, t->id);
         return;
     }
     if (hit.track == 0 || pos.x() < kHeaderWidth)
@@ -156,14 +159,14 @@ void TimelineWidget::dropEvent(QDropEvent *event)
         if (!ok || !m_project->mediaById(media))
             return;
         event->acceptProposedAction();
-        emit dropMedia(media, frame, hit.track);
+        emit dropMedia(media, placed, hit.track);
         return;
     }
     const QStringList paths = localFiles(data);
     if (paths.isEmpty())
         return;
     event->acceptProposedAction();
-    emit dropFiles(paths, frame, hit.track);
+    emit dropFiles(paths, placed, hit.track);
 }
 
 void TimelineWidget::contextMenuEvent(QContextMenuEvent *event)

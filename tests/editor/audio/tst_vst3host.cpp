@@ -340,6 +340,45 @@ private slots:
         QVERIFY(!Vst3Instance::load(bundle, "http://gareus.org/oss/lv2/balance", false, nullptr)->editorView());
     }
 
+    // What the plug-in's own side changes reaches the owner: a port its editor
+    // writes as an edit and its end, a state it restores as changed values.
+    void changesFromThePluginsOwnSide()
+    {
+        const QString bundle = QStringLiteral("/usr/lib/lv2/balance.lv2");
+        const QString cid = QStringLiteral("http://gareus.org/oss/lv2/balance");
+        if (!QFileInfo::exists(bundle))
+            QSKIP("x42-plugins is not installed");
+        auto instance = Vst3Instance::load(bundle, cid, true, nullptr);
+        QVERIFY(instance);
+        Vst3Instance *raw = instance.get();
+        QStringList calls;
+        instance->onParameterEdited = [&calls](uint32_t id, double v) {
+            calls << QStringLiteral("edited %1 %2").arg(id).arg(v);
+        };
+        instance->onEditEnded = [&calls] { calls << QStringLiteral("ended"); };
+        instance->onParametersChanged = [&calls, raw] {
+            calls << QStringLiteral("changed %1").arg(raw->controllerValue(3));
+        };
+        std::unique_ptr<platform::PluginView> view = instance->editorView();
+        QVERIFY(view);
+        // The editor writes its balance port (-1..1) to 0.5.
+        view->onControlEdited(3, 0.5f);
+        QCOMPARE(calls, QStringList({QStringLiteral("edited 3 0.75"), QStringLiteral("ended")}));
+        calls.clear();
+        // The plug-in's own state with the balance at -0.5 sets that port back.
+        auto other = Vst3Instance::load(bundle, cid, false, nullptr);
+        QVERIFY(other);
+        other->setControllerValue(3, 0.25);
+        const QByteArray state = other->state();
+        QVERIFY(!state.isEmpty());
+        instance->setState(state, {});
+        QCOMPARE(calls, QStringList({QStringLiteral("changed 0.25")}));
+        // The same state again changes nothing, and says nothing.
+        calls.clear();
+        instance->setState(state, {});
+        QVERIFY2(calls.isEmpty(), qPrintable(calls.join(QLatin1Char(','))));
+    }
+
     void mixRunsMasterSlot_data()
     {
         QTest::addColumn<bool>("inside");

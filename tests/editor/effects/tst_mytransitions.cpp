@@ -28,6 +28,7 @@ private slots:
     void limits();
     void findsMine();
     void installerRegistersFileAlone();
+    void findReadsTheProgramsOwn();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -210,6 +211,37 @@ void TestMyTransitions::findsMine()
     QCOMPARE(e->name, QStringLiteral("Shared"));
     QVERIFY(!Transitions::find(id).has_value());
     QCOMPARE(Transitions::defaultId(), QStringLiteral("zoomIn-0-10"));
+}
+
+// Without a store handed to it, find reads the program's own My transitions,
+// and only while the program keeps that store.
+void TestMyTransitions::findReadsTheProgramsOwn()
+{
+    QString id;
+    {
+        EditorContext context;
+        installTransitions(context, m_path);
+        QVERIFY(context.myTransitions()->add(QStringLiteral("Shared"), wipe()));
+        id = context.myTransitions()->entries().first().id;
+        const std::optional<TransitionEntry> e = Transitions::find(id);
+        QVERIFY(e.has_value());
+        QCOMPARE(e->name, QStringLiteral("Shared"));
+        // A clip carries the entry's record with a length of its own.
+        Transition onClip = e->transition;
+        onClip.length = 12;
+        const std::optional<TransitionEntry> applied = Transitions::findApplied(onClip);
+        QVERIFY(applied.has_value());
+        QCOMPARE(applied->id, id);
+    }
+    QVERIFY(!Transitions::find(id).has_value());
+    // A catalogue entry is found by the record it puts on a clip.
+    const TransitionEntry &dip = Transitions::catalogue().at(5);
+    Transition onClip = dip.transition;
+    onClip.length = 30;
+    QCOMPARE(Transitions::findApplied(onClip)->id, dip.id);
+    onClip.softness += 1;
+    const std::optional<TransitionEntry> other = Transitions::findApplied(onClip);
+    QVERIFY(!other || other->id != dip.id);
 }
 
 void TestMyTransitions::installerRegistersFileAlone()

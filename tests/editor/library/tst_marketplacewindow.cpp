@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QListView>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -95,6 +96,10 @@ private slots:
     void currentFollowsTheWindow();
     void tabsAndOpening();
     void installOnceThenSaysSo();
+    void installedEntriesAreMarked();
+    void cardsShowWholeNames_data();
+    void cardsShowWholeNames();
+    void installNotePromisesOnlyTheEditor();
     void unreadableCatalogue();
     void fetchingKeepsTheWindowAlive();
     void oneInstallAtATimeAndCancel();
@@ -207,6 +212,93 @@ void TestMarketplaceWindow::installOnceThenSaysSo()
     QCOMPARE(maps.size(), 1);
     QVERIFY(!w.installEntry(-1));
     QVERIFY(!w.installEntry(int(w.entries().size())));
+}
+
+namespace {
+
+QString cardText(const MarketplaceWindow &w, int entry)
+{
+    const auto *cards = w.findChild<QListView *>("cards");
+    for (int row = 0; row < cards->model()->rowCount(); ++row) {
+        const QString text = cards->model()->index(row, 0).data().toString();
+        if (text.startsWith(w.entries()[entry].name + "\n"))
+            return text;
+    }
+    return QString();
+}
+
+} // namespace
+
+// After an install the entry's card and the Install key say it is installed,
+// on both tabs and in a window opened later, instead of offering it again.
+void TestMarketplaceWindow::installedEntriesAreMarked()
+{
+    auto w = std::make_unique<MarketplaceWindow>(m_dir->path());
+    auto *key = w->findChild<QPushButton *>("primary");
+    QVERIFY(key);
+    const int desk = indexOf(*w, "jorv-desk9");
+    const int lantern = indexOf(*w, "jorv-lantern");
+    w->selectEntry(desk);
+    QCOMPARE(cardText(*w, desk), QString("DESK 9 news graphics\n9.90 EUR"));
+    QVERIFY(w->installOffered());
+    QCOMPARE(key->text(), QString("Install"));
+    QVERIFY(w->installEntry(desk));
+    for (int program : {1, 2}) {
+        w->showProgram(program);
+        QCOMPARE(cardText(*w, desk), QString("DESK 9 news graphics\nInstalled"));
+    }
+    w->selectEntry(desk);
+    QVERIFY(!w->installOffered());
+    QCOMPARE(key->text(), QString("Installed"));
+    // Another entry is still offered at its price.
+    w->selectEntry(lantern);
+    QCOMPARE(cardText(*w, lantern), QString("Lantern titles\n4.90 EUR"));
+    QVERIFY(w->installOffered());
+    QCOMPARE(key->text(), QString("Install"));
+    // Inside the installed entry the key says so as well.
+    w->openEntry(desk);
+    QVERIFY(!w->installOffered());
+    w.reset();
+    MarketplaceWindow again(m_dir->path());
+    again.selectEntry(desk);
+    QCOMPARE(cardText(again, desk), QString("DESK 9 news graphics\nInstalled"));
+    QVERIFY(!again.installOffered());
+}
+
+void TestMarketplaceWindow::cardsShowWholeNames_data()
+{
+    QTest::addColumn<int>("program");
+    QTest::newRow("Montage") << 1;
+    QTest::newRow("Live") << 2;
+}
+
+// Every card is as wide as the grid allows on both tabs, so a name that fits
+// one line there is never cut.
+void TestMarketplaceWindow::cardsShowWholeNames()
+{
+    QFETCH(int, program);
+    MarketplaceWindow w(m_dir->path());
+    w.resize(1280, 800);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.showProgram(program);
+    QCoreApplication::processEvents();
+    auto *cards = w.findChild<QListView *>("cards");
+    const QString name = w.entries()[indexOf(w, "jorv-desk9")].name;
+    const QModelIndex desk = cards->model()->index(cards->model()->rowCount() > 1 ? 1 : 0, 0);
+    QVERIFY(desk.data().toString().startsWith(name));
+    const QRect place = cards->visualRect(desk);
+    const int wide = cards->fontMetrics().horizontalAdvance(name);
+    QVERIFY2(place.width() >= wide + 8, qPrintable(QString("%1 < %2").arg(place.width()).arg(wide)));
+    QVERIFY2(place.height() >= 3 * cards->fontMetrics().height(), qPrintable(QString::number(place.height())));
+}
+
+void TestMarketplaceWindow::installNotePromisesOnlyTheEditor()
+{
+    const QString note = MarketplaceWindow::packInstalledText("Corvale city");
+    QVERIFY(note.startsWith("Corvale city is in My effects"));
+    QVERIFY(note.contains("JORV Editor finds it"));
+    QVERIFY(!note.contains("both"));
 }
 
 void TestMarketplaceWindow::unreadableCatalogue()

@@ -33,6 +33,7 @@ private slots:
     void myDesigns();
     void myDesignsOfTheRun_data();
     void myDesignsOfTheRun();
+    void myDesignsRevisionOnlyGrows();
     void myDesignsLimits();
 };
 
@@ -431,6 +432,25 @@ void TestTextDesign::myDesignsOfTheRun()
     TextDesign::remove(id);
     QVERIFY(TextDesign::myDesigns().isEmpty());
     TextDesign::setDataFolder(QString());
+}
+
+void TestTextDesign::myDesignsRevisionOnlyGrows()
+{
+    QTemporaryDir dir;
+    TextDesign::setDataFolder(dir.filePath(QStringLiteral("a")));
+    const QString source = dir.filePath(QStringLiteral("source.jvbps"));
+    QVERIFY(TextDesign::write(TextDesign::builtInTable().at(2), source, nullptr));
+    QString id;
+    QVERIFY(TextDesign::importFile(source, &id, nullptr, nullptr));
+    TextDesign::remove(id);
+    const int reached = TextDesign::myDesignsRevision();
+    // A view that listed at `reached` must see every later folder as a change.
+    TextDesign::setDataFolder(dir.filePath(QStringLiteral("b")));
+    QCOMPARE(TextDesign::myDesignsRevision(), reached + 1);
+    TextDesign::setDataFolder(dir.filePath(QStringLiteral("a")));
+    QCOMPARE(TextDesign::myDesignsRevision(), reached + 2);
+    TextDesign::setDataFolder(QString());
+    QCOMPARE(TextDesign::myDesignsRevision(), reached + 3);
 }
 
 void TestTextDesign::myDesignsLimits()

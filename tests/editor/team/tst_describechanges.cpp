@@ -79,12 +79,17 @@ void TstDescribeChanges::lines_data()
                                 << QStringList{QStringLiteral("shot.mp4 (V1): speed 100% → 50%@100")};
     QTest::newRow("reversed") << Change([clip](Project &p) { clipOf(p, clip).reverse = true; })
                               << QStringList{QStringLiteral("shot.mp4 (V1): speed 100% → 100%@100")};
-    const QString kind = Transitions::catalogue().first().id;
-    const QString shown = Transitions::shownName(Transitions::catalogue().first());
-    QTest::newRow("a transition") << Change([clip, kind](Project &p) {
-        clipOf(p, clip).transition.kind = kind;
-        clipOf(p, clip).transition.length = 10;
-    }) << QStringList{QStringLiteral("shot.mp4 (V1): transition %1@100").arg(shown)};
+    // A clip holds the record its entry put on it; the line names the entry.
+    for (const int at : {0, 5}) {
+        const TransitionEntry entry = Transitions::catalogue().at(at);
+        const QString shown = Transitions::shownName(entry);
+        QTest::newRow(qPrintable(QStringLiteral("the transition %1").arg(entry.id)))
+            << Change([clip, entry](Project &p) {
+                   clipOf(p, clip).transition = entry.transition;
+                   clipOf(p, clip).transition.length = 10;
+               })
+            << QStringList{QStringLiteral("shot.mp4 (V1): transition %1@100").arg(shown)};
+    }
     QTest::newRow("switched off") << Change([clip](Project &p) { clipOf(p, clip).enabled = false; })
                                   << QStringList{QStringLiteral("shot.mp4 (V1): switched off@100")};
     QTest::newRow("only an effect") << Change([clip](Project &p) { clipOf(p, clip).label = 3; })

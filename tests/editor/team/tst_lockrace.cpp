@@ -1,6 +1,7 @@
-// Two real editor programs on one team project in a shared folder: they race
-// for the editing lock at start, let it go on SIGTERM, leave it to go stale
-// on SIGKILL, and an old holder never writes over a forced take-over.
+// Two real editor programs on one team project in a shared folder, their
+// users named by their logins: they race for the editing lock at start, let
+// it go on SIGTERM, leave it to go stale on SIGKILL, and an old holder never
+// writes over a forced take-over.
 #include "editor/model/project.h"
 #include "editor/team/team.h"
 #include "tests/support/programrun.h"
@@ -8,6 +9,7 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QFile>
+#include <QHostInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTest>
@@ -25,18 +27,20 @@ struct Editor
     TempDataDir home;
     QProcess process;
 
-    Editor(const QString &user, const QString &project)
+    // A member is named by the login; stored is a name the settings already hold.
+    Editor(const QString &login, const QString &project, const QString &stored = QString())
     {
         QProcessEnvironment e = programEnvironment(home);
-        e.insert(QStringLiteral("USERNAME"), user);
+        e.insert(QStringLiteral("USERNAME"), login);
         process.setProcessEnvironment(e);
-        // The name as typed in the Review panel: a login alone is shown with
-        // its machine's name.
-        const QString data = home.subdir(QStringLiteral("data"));
-        QSettings(data + QStringLiteral("/editor.ini"), QSettings::IniFormat)
-            .setValue(QStringLiteral("team/name"), user);
-        process.start(QStringLiteral(JORV_BIN_DIR "/JorvEditor"), {QStringLiteral("--data-dir"), data, project});
+        if (!stored.isEmpty())
+            QSettings(settingsFile(), QSettings::IniFormat).setValue(QStringLiteral("team/name"), stored);
+        process.start(QStringLiteral(JORV_BIN_DIR "/JorvEditor"), {QStringLiteral("--data-dir"), data(), project});
     }
+    QString data() { return home.subdir(QStringLiteral("data")); }
+    QString settingsFile() { return data() + QStringLiteral("/editor.ini"); }
+    // The name the editor's team keeps, once it has bound the project.
+    QString teamName() { return QSettings(settingsFile(), QSettings::IniFormat).value(QStringLiteral("team/name")).toString(); }
     ~Editor()
     {
         if (process.state() != QProcess::NotRunning) {
@@ -76,6 +80,8 @@ class TstLockRace : public QObject
     Q_OBJECT
 private slots:
     void exactlyOneHoldsAndLetsGo();
+    void aSecondEditorOfOneLoginKeepsOff_data();
+    void aSecondEditorOfOneLoginKeepsOff();
     void aKilledEditorsLockGoesStale();
     void aForcedTakeOverIsNeverOverwritten();
 };
@@ -89,6 +95,7 @@ void TstLockRace::exactlyOneHoldsAndLetsGo()
     const QString first = shared.holder();
     const QString session = shared.lock().value(QStringLiteral("session")).toString();
     QVERIFY(first == QLatin1String("Aram") || first == QLatin1String("Lilit"));
+    QCOMPARE(shared.lock().value(QStringLiteral("machine")).toString(), QHostInfo::localHostName());
     // Both are up and bound; the lock neither changes hands nor is written twice.
     QTest::qWait(3000);
     QCOMPARE(aram->process.state(), QProcess::Running);
@@ -103,6 +110,35 @@ void TstLockRace::exactlyOneHoldsAndLetsGo()
     QTest::qWait(2000);
     QVERIFY(!QFileInfo::exists(shared.folder + QStringLiteral("/lock.json")));
     other.stop(SIGTERM);
+    QVERIFY(!QFileInfo::exists(shared.folder + QStringLiteral("/lock.json")));
+}
+
+void TstLockRace::aSecondEditorOfOneLoginKeepsOff_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("login") << QString();
+    // The name an earlier version made up and kept in the settings.
+    QTest::newRow("login and machine kept") << QStringLiteral("Aram@") + QHostInfo::localHostName();
+}
+
+void TstLockRace::aSecondEditorOfOneLoginKeepsOff()
+{
+    QFETCH(QString, stored);
+    Shared shared;
+    auto first = std::make_unique<Editor>(QStringLiteral("Aram"), shared.film, stored);
+    QTRY_COMPARE_WITH_TIMEOUT(shared.holder(), QStringLiteral("Aram"), 60000);
+    const QString session = shared.lock().value(QStringLiteral("session")).toString();
+    QVERIFY(!session.isEmpty());
+    Editor second(QStringLiteral("Aram"), shared.film, stored);
+    // Its team has bound the project and tried for the lock under the same name.
+    QTRY_COMPARE_WITH_TIMEOUT(second.teamName(), QStringLiteral("Aram"), 60000);
+    QCOMPARE(second.process.state(), QProcess::Running);
+    QCOMPARE(shared.holder(), QStringLiteral("Aram"));
+    QCOMPARE(shared.lock().value(QStringLiteral("session")).toString(), session);
+    // The first lets go; the second held nothing to write back.
+    first->stop(SIGTERM);
+    QVERIFY(!QFileInfo::exists(shared.folder + QStringLiteral("/lock.json")));
+    QTest::qWait(2000);
     QVERIFY(!QFileInfo::exists(shared.folder + QStringLiteral("/lock.json")));
 }
 

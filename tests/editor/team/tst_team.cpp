@@ -104,17 +104,15 @@ void TstTeam::userFromTheEnvironment()
     const QByteArray user = qgetenv("USER");
     qunsetenv("USERNAME");
     qputenv("USER", "cutter");
-    // The machine's name follows the login, so that two machines of one
-    // login are told apart.
-    const QString host = QHostInfo::localHostName();
-    QVERIFY(!host.isEmpty());
-    const QString at = QLatin1Char('@') + host;
-    QCOMPARE(Team().user(), QStringLiteral("cutter") + at);
-    QCOMPARE(Team::defaultUserName(), QStringLiteral("cutter") + at);
+    // Members are listed by login, so the name is the login alone.
+    QCOMPARE(Team().user(), QStringLiteral("cutter"));
+    QCOMPARE(Team::defaultUserName(), QStringLiteral("cutter"));
     qunsetenv("USER");
-    QCOMPARE(Team().user(), QStringLiteral("Editor") + at);
+    QCOMPARE(Team().user(), QStringLiteral("Editor"));
     qputenv("USERNAME", "Ani");
-    QCOMPARE(Team().user(), QStringLiteral("Ani") + at);
+    qputenv("USER", "cutter");
+    QCOMPARE(Team().user(), QStringLiteral("Ani"));
+    qunsetenv("USER");
     qunsetenv("USERNAME");
     if (!username.isNull())
         qputenv("USERNAME", username);

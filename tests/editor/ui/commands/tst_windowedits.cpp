@@ -5,6 +5,7 @@
 #include "tests/editor/ui/windowfixture.h"
 
 #include "editor/app/updater.h"
+#include "editor/export/exporter.h"
 #include "editor/graphics/composer/designbrain.h"
 #include "editor/graphics/scenes/scenedesign.h"
 #include "editor/model/document.h"
@@ -32,6 +33,8 @@
 #include <QDir>
 #include <QJsonObject>
 #include <QMimeData>
+#include <QProcess>
+#include <QUrl>
 #include <QPushButton>
 #include <QMessageBox>
 #include <QShortcut>
@@ -107,6 +110,10 @@ private slots:
     void sceneDrops_data();
     void sceneDrops();
     void designCodeDrops();
+    void dropsSnapToCuts_data();
+    void dropsSnapToCuts();
+    void rippleTrimNamesAnotherTracksCut_data();
+    void rippleTrimNamesAnotherTracksCut();
 };
 
 void TstWindowEdits::transitionOnClip()
@@ -976,6 +983,132 @@ void TstWindowEdits::handOverTeamProject()
                                            "  00:00:01:15  Aram: Fix\n")));
     QVERIFY(!letter.contains(QStringLiteral("Done")));
     QVERIFY(!letter.contains(QStringLiteral("missing")));
+}
+
+void TstWindowEdits::dropsSnapToCuts_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::newRow("from Media") << "media";
+    QTest::newRow("a file") << "file";
+    QTest::newRow("a title from the library") << "library";
+}
+
+void TstWindowEdits::dropsSnapToCuts()
+{
+    QFETCH(QString, from);
+    WindowFixture f;
+    const QSize size(160, 90);
+    VideoSpec spec;
+    spec.width = size.width();
+    spec.height = size.height();
+    spec.frames = 40;
+    spec.painter = [size](int) {
+        QImage grey(size, QImage::Format_RGB32);
+        grey.fill(QColor(200, 200, 200));
+        return grey;
+    };
+    const QString film = f.dir.filePath(QStringLiteral("grey.mp4"));
+    QVERIFY(makeVideo(film, spec));
+    f.w().undoArea()->commit(filmProject(film, size, 40, false), QStringLiteral("Start"));
+    const int32_t first = f.w().undoArea()->project().clips.at(0).id;
+    f.w().resize(1280, 800);
+    f.w().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    TimelineWidget *timeline = f.w().panels()->timeline();
+    timeline->setPlayhead(0, false);
+    // Two pixels after the clip's end, on its track.
+    const QPoint at = timeline->clipPoint(first, 40) + QPoint(2, 0);
+    const auto drop = [&] {
+        QMimeData data;
+        if (from == QLatin1String("file"))
+            data.setUrls({QUrl::fromLocalFile(film)});
+        else if (from == QLatin1String("media"))
+            data.setData(QString::fromLatin1(kMediaMimeType),
+                         QByteArray::number(f.w().undoArea()->project().media.at(0).id));
+        else
+            data.setData(QStringLiteral("application/x-jorv-effect"), "title:1");
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(timeline, &enter);
+        QDropEvent e(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(timeline, &e);
+        const Project &p = f.w().undoArea()->project();
+        return p.clips.size() == 2 ? p.clips.at(1).start : int64_t(-1);
+    };
+    // Without the Magnet the drop lands where it was let go, after a gap.
+    f.w().runCommand(QStringLiteral("snap"));
+    QVERIFY(!timeline->snapping);
+    const int64_t loose = drop();
+    QVERIFY2(loose > 40, qPrintable(QString::number(loose)));
+    f.w().undoArea()->undo();
+    f.w().runCommand(QStringLiteral("snap"));
+    QVERIFY(timeline->snapping);
+    QCOMPARE(drop(), int64_t(40));
+    if (from == QLatin1String("library"))
+        return; // a title over nothing is dark by design: only the film's cut is read back
+
+    EncodeSettings settings;
+    settings.path = f.dir.filePath(QStringLiteral("out.mp4"));
+    settings.size = size;
+    QString message;
+    QVERIFY2(exportRun(f.w().undoArea()->project(), settings, nullptr, {}, &message), qPrintable(message));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
+                                            settings.path, QStringLiteral("-vf"), QStringLiteral("format=gray"),
+                                            QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-")});
+    QVERIFY(ffmpeg.waitForFinished(60000));
+    const QByteArray luma = ffmpeg.readAllStandardOutput();
+    const qsizetype frameBytes = qsizetype(size.width()) * size.height();
+    QCOMPARE(luma.size() / frameBytes, qsizetype(80));
+    // Every frame is the grey film, the cut at 40 too: no black frame between.
+    for (qsizetype i = 0; i < luma.size() / frameBytes; ++i) {
+        const int centre = uchar(luma.at(i * frameBytes + frameBytes / 2 + size.width() / 2));
+        QVERIFY2(centre > 150, qPrintable(QStringLiteral("frame %1 luma %2").arg(i).arg(centre)));
+    }
+}
+
+void TstWindowEdits::rippleTrimNamesAnotherTracksCut_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<qint64>("selectedStart");
+    QTest::addColumn<qint64>("otherStart");
+    QTest::addColumn<qint64>("otherLength");
+    QTest::addColumn<QString>("cut");
+    QTest::addColumn<QString>("status");
+    // The playhead is at 50 over the selected clip on V1, which ends at 100.
+    const QString note = QStringLiteral("Ripple trim cut at %1 on V2 (another clip)");
+    QTest::newRow("Q to a title's end") << "rippleStart" << qint64(0) << qint64(0) << qint64(48)
+                                        << "V1:0-48@0 V1:48-98@50 V2:0-48@300" << note.arg(QStringLiteral("00:00:01:23"));
+    QTest::newRow("W to a title's start") << "rippleEnd" << qint64(0) << qint64(52) << qint64(20)
+                                          << "V1:0-50@0 V1:50-98@52 V2:50-70@300" << note.arg(QStringLiteral("00:00:02:02"));
+    QTest::newRow("Q to the clip's own start") << "rippleStart" << qint64(45) << qint64(0) << qint64(40)
+                                               << "V1:45-95@5 V2:0-40@300" << QString();
+}
+
+void TstWindowEdits::rippleTrimNamesAnotherTracksCut()
+{
+    QFETCH(QString, command);
+    QFETCH(qint64, selectedStart);
+    QFETCH(qint64, otherStart);
+    QFETCH(qint64, otherLength);
+    QFETCH(QString, cut);
+    QFETCH(QString, status);
+    WindowFixture f;
+    Project p;
+    const int32_t m = addFile(p, 1000);
+    const int32_t selected = put(p, m, V1, selectedStart, 100 - selectedStart, 0);
+    put(p, m, V2, otherStart, otherLength, 300);
+    f.w().undoArea()->commit(p, QStringLiteral("Start"));
+    f.w().panels()->timeline()->setSelection({selected});
+    f.w().panels()->timeline()->setPlayhead(50, false);
+    f.w().bars()->showStatus(QString());
+    f.w().runCommand(command);
+    // The rule stands: the nearest cut of any track is taken.
+    QCOMPARE(testsupport::cut(f.w().undoArea()->project()), cut);
+    if (status.isEmpty())
+        QVERIFY2(!f.w().bars()->statusText().contains(QStringLiteral("another clip")),
+                 qPrintable(f.w().bars()->statusText()));
+    else
+        QCOMPARE(f.w().bars()->statusText(), status);
 }
 
 #include "tst_windowedits.moc"
