@@ -194,7 +194,7 @@ void addUiTestSoundCommands(UiTestCommands &table)
     table.add(Group::Chained2, QStringLiteral("mixlevel="), [](MainWindow &w, const QString &value) {
         const UiFields f(value);
         const QString key = f.text(0);
-        w.soundDesk()->setDeskChannel(key, f.real(1), w.soundDesk()->channelGains().value(key).muted);
+        w.soundDesk()->setChannelGain(key, f.real(1), w.soundDesk()->channelGains().value(key).muted);
     });
     table.add(Group::Chained2, QStringLiteral("mixpic="), [](MainWindow &w, const QString &value) {
         MixerToolsWindow *tools = w.soundDesk()->mixerTools();

@@ -1030,7 +1030,9 @@ void Compositor::drawQrSource(QPainter &painter, const Source &source, const QRe
 void Compositor::drawNested(QPainter &painter, const Source &source, const QRect &rect, const QSize &canvas, qint64 time)
 {
     const int rw = rect.width(), rh = rect.height();
-    const QList<ScenePlace> places = parsePlaces(source.text, double(rw) / std::max(rh, 1),
+    // The studio keeps the places in the path; layers stored before kept them in the text.
+    const QString &placesText = source.path.trimmed().isEmpty() ? source.text : source.path;
+    const QList<ScenePlace> places = parsePlaces(placesText, double(rw) / std::max(rh, 1),
                                                  double(canvas.width()) / std::max(canvas.height(), 1));
     if (nestingDepth >= kMaxNesting || places.isEmpty() || rw <= 1 || rh <= 1)
         return;

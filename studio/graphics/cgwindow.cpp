@@ -484,6 +484,7 @@ void CgWindow::buildObjectTab(QTabWidget *tabs)
     e.map = group(tr("Map"));
     auto *mf = new QFormLayout(e.map);
     e.mapName = new QComboBox;
+    e.mapName->setObjectName(QStringLiteral("cgMap"));
     mf->addRow(tr("Map"), e.mapName);
     e.zoom = new QCheckBox(tr("Travels in to the places on air"));
     mf->addRow(e.zoom);
@@ -850,6 +851,9 @@ void CgWindow::loadEditors()
     if (k == CgKind::Map) {
         e.mapName->clear();
         e.mapName->addItem(tr("World"), QStringLiteral("world"));
+        for (const QString &id : WeatherMap::available(m_mapsFolders ? m_mapsFolders() : QStringList()))
+            if (const auto map = WeatherMap::byName(id))
+                e.mapName->addItem(map->localName(), id);
         int at = e.mapName->findData(o->path.isEmpty() ? QStringLiteral("world") : o->path);
         if (at < 0) {
             e.mapName->addItem(o->path, o->path);

@@ -4,7 +4,9 @@
 
 #include <QDialog>
 #include <QJsonObject>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class CgCanvas;
@@ -40,6 +42,8 @@ public:
     ~CgWindow() override;
 
     CgDesk &desk() { return *m_desk; }
+    // Where installed map packs are, for a Map object's choice of maps.
+    void setMapsFolders(std::function<QStringList()> folders) { m_mapsFolders = std::move(folders); }
     CgCanvas *canvas() const { return m_canvas; }
 
     void newPage(int templateNumber);
@@ -81,6 +85,7 @@ private:
 
     SettingsStore *m_settings = nullptr;
     std::unique_ptr<CgDesk> m_desk;
+    std::function<QStringList()> m_mapsFolders;
     bool m_loading = false;
     bool m_unsaved = false;
     QString m_loadedFamily; // the font combo's family as loaded, so a fallback family is not written back

@@ -63,6 +63,33 @@ SoundLevels measureSound(const QString &file, double fromS, double toS, int chan
     return out;
 }
 
+double toneFrequency(const QString &file, double fromS, double toS)
+{
+    constexpr int kRate = 48000;
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file, QStringLiteral("-vn"),
+             QStringLiteral("-af"), QStringLiteral("atrim=%1:%2,pan=mono|c0=c0").arg(fromS).arg(toS),
+             QStringLiteral("-ar"), QString::number(kRate), QStringLiteral("-f"), QStringLiteral("f32le"),
+             QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return 0;
+    const QByteArray raw = p.readAllStandardOutput();
+    const auto *samples = reinterpret_cast<const float *>(raw.constData());
+    const qsizetype n = raw.size() / qsizetype(sizeof(float));
+    // Crossings counted between the first and the last, so the ends of the window do not count.
+    qsizetype first = -1, last = -1, crossings = 0;
+    for (qsizetype i = 1; i < n; ++i)
+        if (samples[i - 1] < 0 && samples[i] >= 0) {
+            if (first < 0)
+                first = i;
+            else
+                ++crossings;
+            last = i;
+        }
+    return crossings > 0 ? double(crossings) * kRate / double(last - first) : 0.0;
+}
+
 bool testSoundServer()
 {
     return qgetenv("JORV_TEST_PULSE") == "1" && !QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty();

@@ -18,6 +18,11 @@ struct SoundLevels
 // every channel, else that channel alone (counted from 0).
 SoundLevels measureSound(const QString &file, double fromS, double toS, int channel = -1);
 
+// The pitch of a tone in the file's sound from fromS to toS seconds, in Hz,
+// from the rising zero crossings of its first channel; 0 for silence or an
+// unread file.
+double toneFrequency(const QString &file, double fromS, double toS);
+
 // True when the test command's sound server runs (JORV_TEST_PULSE=1 and pactl).
 bool testSoundServer();
 

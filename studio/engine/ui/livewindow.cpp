@@ -62,22 +62,6 @@ bool isConnectingOrLive(int airState)
     return AirState(airState) == AirState::Connecting || AirState(airState) == AirState::Live;
 }
 
-// A switched-on destination off air says what it still lacks instead of "Ready".
-QString readinessWord(DestinationLack lack)
-{
-    switch (lack) {
-    case DestinationLack::StreamKey:
-        return LiveWindow::tr("Needs a stream key");
-    case DestinationLack::LowerQuality:
-        return LiveWindow::tr("Quality too high");
-    case DestinationLack::ServerAddress:
-        return LiveWindow::tr("Needs a server");
-    case DestinationLack::Nothing:
-        break;
-    }
-    return LiveWindow::tr("Ready");
-}
-
 } // namespace
 
 LiveWindow::LiveWindow(QWidget *parent) : QDialog(parent)
@@ -471,12 +455,10 @@ void LiveWindow::refreshTile(int i)
         background = QStringLiteral("#b3261e");
         break;
     default:
-        if (d.enabled && isConnectingOrLive(m_airState)) {
-            word = tr("Waiting");
+        if (d.enabled) {
+            // What a destination still lacks is told by its tool tip and the editor's warning.
+            word = isConnectingOrLive(m_airState) ? tr("Waiting") : tr("Ready");
             background = QStringLiteral("#2a4058");
-        } else if (d.enabled) {
-            word = readinessWord(destinationLack(d, m_broadcast));
-            background = problem.isEmpty() ? QStringLiteral("#2a4058") : QStringLiteral("#8a5a12");
         } else {
             word = tr("Off");
             background = QStringLiteral("#202227");

@@ -82,16 +82,23 @@ VirtualStudioWindow *VirtualStudioArea::openVirtualStudio(qint64 sceneId)
         const VirtualSet set = VirtualSet::fromJson(layer->path);
         QList<int> shots;
         QString camera, key;
+        bool cameraMet = false;
         for (const Scene &s : m_host.scenes()) {
             const Source *other = studioLayer(s);
             if (!other || VirtualSet::fromJson(other->path).studio != set.studio)
                 continue;
-            shots.append(VirtualSet::fromJson(other->path).shot);
-            for (const Source &src : s.sources)
-                if (src.kind == int(SourceKind::Camera) && camera.isEmpty() && key.isEmpty()) {
+            for (const Source &src : s.sources) {
+                if (src.kind == int(SourceKind::VirtualStudio)) {
+                    // The desk in front (layer 1) is the same shot again.
+                    const VirtualSet shown = VirtualSet::fromJson(src.path);
+                    if (shown.layer == 0 && !shots.contains(shown.shot))
+                        shots.append(shown.shot);
+                } else if (src.kind == int(SourceKind::Camera) && !cameraMet) {
+                    cameraMet = true;
                     camera = src.path;
                     key = src.text;
                 }
+            }
         }
         m_virtualStudioWindow->openStudio(set, camera, key, shots);
     }

@@ -216,7 +216,7 @@ bool QuickKeysArea::titleActionLit(const QString &name) const
 
 void QuickKeysArea::showQuickKeyChooser(int slot, QWidget *key)
 {
-    quickKeyChooser(slot)->popup(key->mapToGlobal(QPoint(0, key->height())));
+    quickKeyChooser(slot)->exec(key->mapToGlobal(QPoint(0, key->height())));
 }
 
 bool QuickKeysArea::isActionLit(const QString &action) const

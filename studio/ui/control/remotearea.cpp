@@ -170,7 +170,7 @@ QString RemoteArea::runRemoteAction(const QString &action, const QJsonObject &re
         }
         const SoundDeskArea::ChannelState state =
             m_services.soundDesk->channelGains().value(key, SoundDeskArea::ChannelState{kDefaultGainDb, false});
-        m_services.soundDesk->setDeskChannel(key, state.db, request.value(QLatin1String("on")).toBool(false));
+        m_services.soundDesk->setChannelGain(key, state.db, request.value(QLatin1String("on")).toBool(false));
         return {};
     }
     // The PTZ cameras, the CG and playout: the windows' own remote hooks.

@@ -1,6 +1,7 @@
 #include "studio/ui/graphics/graphicsarea.h"
 
 #include "studio/app/database.h"
+#include "studio/app/effectpacks.h"
 #include "studio/graphics/cgdesk.h"
 #include "studio/graphics/cgwindow.h"
 #include "studio/graphics/gfx/gfxcatalogue.h"
@@ -53,6 +54,8 @@ void GraphicsArea::wireGraphicsWindows(CgWindow *cg, TitlesWindow *titles, QPush
     m_titlesKey = titlesKey;
     m_tickerWindow = ticker;
     connect(&cg->desk(), &CgDesk::changed, this, [this] { m_host.rebuildOverlay(); });
+    cg->setMapsFolders(
+        [this] { return m_services.context ? editorMapsFolders(*m_services.context) : QStringList(); });
     if (SubtitlesPanel *subtitles = titles->subtitlesPanel(); subtitles && m_host.videoList)
         subtitles->setVideoProviders(m_host.videoList, m_host.videoPosition);
 

@@ -43,6 +43,16 @@ bool keyedLive(int kind)
     return offeredClean(kind) || kind == int(SourceKind::VideoFile);
 }
 
+// The scene's own sound for a recording that does not take the on-air
+// sound: its inputs, with the microphones when the mode asks for them.
+void takeSceneSound(EncoderSettings &run, const Scene &scene, int soundMode)
+{
+    run.ownSound = true;
+    const QSet<QString> ids = sceneCaptureIds(&scene);
+    run.soundSources = QList<QString>(ids.begin(), ids.end());
+    run.withMicrophones = soundMode == 1;
+}
+
 } // namespace
 
 namespace {
@@ -197,12 +207,8 @@ bool RecordingsArea::startRecording(QString *why)
         run.encoder = settings.encoder;
         run.adaptive = false;
         run.audioChannels = item.kind == OutputConfig::Program ? m_host.recordingSoundChannels() : 2;
-        if (item.soundMode != 2) {
-            run.ownSound = true;
-            const QSet<QString> ids = sceneCaptureIds(&item.scene);
-            run.soundSources = QList<QString>(ids.begin(), ids.end());
-            run.withMicrophones = item.soundMode == 1;
-        }
+        if (item.soundMode != 2)
+            takeSceneSound(run, item.scene, item.soundMode);
         auto *encoder = new StreamEncoder(m_services.audio, this);
         encoder->setObjectName(QStringLiteral("recordingEncoder%1").arg(files.size()));
         encoder->setContext(m_services.context);
@@ -242,6 +248,19 @@ bool RecordingsArea::startRecording(QString *why)
              tr("Recording started: %1 file(s) in %2").arg(runs.size()).arg(QDir::toNativeSeparators(folder)));
     emit recordingStarted(m_recordingFiles.value(0));
     return true;
+}
+
+void RecordingsArea::followPreviewInRecording()
+{
+    const Scene *preview = m_host.selectedScene();
+    const int soundMode = activeSettings().recordPreviewSound;
+    if (!preview || soundMode == 2)
+        return;
+    EncoderSettings sound;
+    takeSceneSound(sound, *preview, soundMode);
+    for (const OutputConfig &c : jobOutputs(OutputJob::Recording))
+        if (c.kind == OutputConfig::Preview && c.encoder)
+            c.encoder->setSoundSources(sound.soundSources, sound.withMicrophones);
 }
 
 void RecordingsArea::stopRecording()
@@ -323,12 +342,8 @@ void RecordingsArea::startSceneRecording(int row)
     run.encoder = settings.encoder;
     run.adaptive = false;
     run.audioChannels = 2; // never the surround channels
-    if (settings.sceneRecSound != 2) {
-        run.ownSound = true;
-        const QSet<QString> ids = sceneCaptureIds(&scene);
-        run.soundSources = QList<QString>(ids.begin(), ids.end());
-        run.withMicrophones = settings.sceneRecSound == 1;
-    }
+    if (settings.sceneRecSound != 2)
+        takeSceneSound(run, scene, settings.sceneRecSound);
     auto *encoder = new StreamEncoder(m_services.audio, this);
     encoder->setObjectName(QStringLiteral("sceneRecording%1").arg(scene.id));
     encoder->setContext(m_services.context);
@@ -682,12 +697,8 @@ void RecordingsArea::startMontageRecording(qint64 sceneId)
     run.encoder = settings.encoder;
     run.adaptive = false;
     run.audioChannels = 2;
-    if (sceneId != 0 && settings.recordSceneSound != 2) {
-        run.ownSound = true;
-        const QSet<QString> ids = sceneCaptureIds(&scene);
-        run.soundSources = QList<QString>(ids.begin(), ids.end());
-        run.withMicrophones = settings.recordSceneSound == 1;
-    }
+    if (sceneId != 0 && settings.recordSceneSound != 2)
+        takeSceneSound(run, scene, settings.recordSceneSound);
     m_montageEncoder = new StreamEncoder(m_services.audio, this);
     m_montageEncoder->setObjectName(QStringLiteral("montageEncoder"));
     m_montageEncoder->setContext(m_services.context);

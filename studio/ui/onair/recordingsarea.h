@@ -107,6 +107,9 @@ public:
     // nothing started (the reason in why).
     bool startRecording(QString *why = nullptr);
     void stopRecording();
+    // A running recording of Preview takes the sound of the scene now selected,
+    // unless it records the on-air sound; its picture follows Preview by itself.
+    void followPreviewInRecording();
     bool recording() const { return jobRunning(OutputJob::Recording); }
     qint64 recordingElapsedMs() const { return m_recordingClock.elapsed(); }
     // The files of the running or the last recording.

@@ -14,7 +14,6 @@
 
 #include <QActionGroup>
 #include <QCoreApplication>
-#include <QFontInfo>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -40,8 +39,6 @@ constexpr int kTbarWidth = 36;
 constexpr int kTbarRange = 1000;
 constexpr int kClockTickMs = 100;
 constexpr int kSlotTextWidth = 92;
-constexpr int kTwoLinePixels = 11; // two lines within the key's height
-constexpr int kSmallestPixels = 8;
 constexpr int kLengths[] = {250, 500, 1000, 2000, 3000};
 
 struct TakeWord
@@ -297,22 +294,9 @@ void TransitionsArea::refreshLibrarySlotButton(int slot)
     const QString family = tr(registry[style].family);
     const QString name = tr(registry[style].name);
     const QString whole = QStringLiteral("%1 %2").arg(family, name);
-    // Measured in the panel's own letters, whatever the last style needed.
-    key->setStyleSheet(QString());
+    // One line in the panel's own letters; the tool tip holds the whole name.
     key->ensurePolished();
-    if (QFontMetrics(key->font()).horizontalAdvance(whole) <= kSlotTextWidth) {
-        key->setText(whole);
-    } else {
-        // The family over the name, in letters small enough for both to fit.
-        const QFontMetrics base(key->font());
-        const QString &longer = base.horizontalAdvance(family) >= base.horizontalAdvance(name) ? family : name;
-        const QFont small = fittedFont(key->font(), longer, kSlotTextWidth,
-                                       std::min(QFontInfo(key->font()).pixelSize(), kTwoLinePixels), kSmallestPixels);
-        key->setStyleSheet(QStringLiteral("QToolButton { font-size: %1px; }").arg(small.pixelSize()));
-        const QFontMetrics m(small);
-        key->setText(m.elidedText(family, Qt::ElideRight, kSlotTextWidth) + QLatin1Char('\n')
-                     + m.elidedText(name, Qt::ElideRight, kSlotTextWidth));
-    }
+    key->setText(QFontMetrics(key->font()).elidedText(whole, Qt::ElideRight, kSlotTextWidth));
     key->setToolTip(tr("%1. Click to run it, or choose another from the arrow.").arg(whole));
 }
 

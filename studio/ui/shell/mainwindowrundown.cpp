@@ -18,6 +18,7 @@
 #include "studio/ui/scenes/effectsdialog.h"
 #include "studio/ui/scenes/rundownarea.h"
 #include "studio/ui/scenes/scenekeysarea.h"
+#include "studio/ui/onair/recordingsarea.h"
 #include "studio/ui/scenes/transitionsarea.h"
 
 #include "studio/ui/cameras/virtualstudioarea.h"
@@ -55,6 +56,7 @@ RundownArea *MainWindow::makeRundownArea()
     rundown.previewChanged = [this] {
         m_sceneEdits->refreshScenePanels(-1);
         m_sceneState->syncEngineScenes();
+        m_recordings->followPreviewInRecording();
     };
     rundown.rundownReordered = [this] { m_sceneState->onRundownReordered(); };
     rundown.openSourcesPage = [this](int page) { m_sourcesWindow->showPage(page); };

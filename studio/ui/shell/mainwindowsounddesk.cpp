@@ -10,6 +10,8 @@
 #include "studio/ui/control/schedulewindow.h"
 #include "studio/ui/scenes/rundownarea.h"
 #include "studio/ui/scenes/scenegrid.h"
+#include "studio/ui/sound/audioinputsarea.h"
+#include "studio/ui/sound/audiomixerpanel.h"
 #include "studio/ui/sound/mixertoolswindow.h"
 #include "studio/ui/sound/sounddeskarea.h"
 #include "studio/ui/sound/surroundwindow.h"
@@ -80,6 +82,8 @@ AudioInputsArea::Host MainWindow::audioInputsHost()
 void MainWindow::wireSoundDesk()
 {
     m_soundDesk->wireDesk(findChild<SurroundWindow *>(), findChild<MixerToolsWindow *>());
+    connect(m_soundDesk->mixerPanel(), &AudioMixerPanel::stripMenuRequested, m_audioInputs,
+            &AudioInputsArea::showStripMenu);
     m_automation->wire(findChild<DirectorWindow *>(), findChild<PlaylistWindow *>(), findChild<ScheduleWindow *>(),
                        findChild<QPushButton *>(QStringLiteral("directorOnOff")));
     // After the desk's own meter tick and the surround speakers'.

@@ -204,6 +204,12 @@ void AudioInputsArea::checkAudioInputs()
     }
 }
 
+void AudioInputsArea::showStripMenu(const QString &key, const QPoint &at)
+{
+    if (QMenu *menu = stripMenu(key))
+        menu->exec(at);
+}
+
 QMenu *AudioInputsArea::stripMenu(const QString &key)
 {
     if (!key.startsWith(QLatin1String("input:")))

@@ -15,6 +15,7 @@
 class AudioCapture;
 class ControlWindow;
 class QMenu;
+class QPoint;
 class QTimer;
 class QWidget;
 
@@ -68,6 +69,8 @@ public:
     void checkAudioInputs();
     // A mixer strip's menu: "Remove this microphone" for an audio input.
     QMenu *stripMenu(const QString &key);
+    // That menu at a global position, modal; other strips get none.
+    void showStripMenu(const QString &key, const QPoint &at);
     void setMicrophoneOnMixer(bool on) { m_microphoneOnMixer = on; }
     bool microphoneOnMixer() const { return m_microphoneOnMixer; }
     // The mixer's audio inputs (key, label) in the mixer's order.

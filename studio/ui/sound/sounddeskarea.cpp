@@ -255,7 +255,7 @@ void SoundDeskArea::openOutputs()
 
 void SoundDeskArea::onChannelChanged(const QString &key, double db, bool muted)
 {
-    setChannelGain(key, db, muted);
+    playChannel(key, db, muted);
 }
 
 void SoundDeskArea::onCueChanged(const QString &key, bool on)
@@ -650,13 +650,6 @@ void SoundDeskArea::wireSurround()
     followRecording();
 }
 
-void SoundDeskArea::setDeskChannel(const QString &key, double db, bool muted)
-{
-    setChannelGain(key, db, muted);
-    m_mixerPanel->setChannel(key, db, muted);
-    m_console->setChannel(key, db, muted);
-}
-
 void SoundDeskArea::wireMixerTools()
 {
     if (!m_mixerTools)
@@ -671,8 +664,8 @@ void SoundDeskArea::wireMixerTools()
     };
     tools.gainOf = [this](const QString &key) { return m_channelGains.value(key).db; };
     tools.isMuted = [this](const QString &key) { return m_channelGains.value(key).muted; };
-    tools.setGain = [this](const QString &key, double db) { setDeskChannel(key, db, m_channelGains.value(key).muted); };
-    tools.setMuted = [this](const QString &key, bool on) { setDeskChannel(key, m_channelGains.value(key).db, on); };
+    tools.setGain = [this](const QString &key, double db) { setChannelGain(key, db, m_channelGains.value(key).muted); };
+    tools.setMuted = [this](const QString &key, bool on) { setChannelGain(key, m_channelGains.value(key).db, on); };
     tools.routesOf = [this](const QString &key) { return m_audioRoutes.value(key, 1); };
     tools.setRoutes = [this](const QString &key, int routes) {
         // 1 (the programme alone) is every channel's default: not kept.
@@ -805,7 +798,6 @@ bool SoundDeskArea::runConsoleCommand(const QString &command)
     } else if (name == QLatin1String("chlevel=")) {
         const double db = parts[1].toDouble();
         setChannelGain(parts[0], db, false);
-        m_console->setChannel(parts[0], db, false);
     } else if (name == QLatin1String("fxknob=")) {
         m_console->setKnob(parts[0], parts[1], parts[2].toInt());
     } else if (name == QLatin1String("click=")) {
@@ -890,6 +882,16 @@ QJsonObject SoundDeskArea::channelGainsJson() const
 }
 
 void SoundDeskArea::setChannelGain(const QString &key, double db, bool muted)
+{
+    playChannel(key, db, muted);
+    // Set from elsewhere (a remote, a control text, a macro, a tool): both desks show it.
+    if (m_mixerPanel)
+        m_mixerPanel->setChannel(key, db, muted);
+    if (m_console)
+        m_console->setChannel(key, db, muted);
+}
+
+void SoundDeskArea::playChannel(const QString &key, double db, bool muted)
 {
     m_channelGains.insert(key, {db, muted});
     m_audio->setGain(key, db, muted);

@@ -140,11 +140,10 @@ public:
     void loadChannelGains(const QJsonObject &stored);
     // "audio/channels" as saved: every stored gain in key order.
     QJsonObject channelGainsJson() const;
+    // A gain or mute from anywhere but the two desks: stored, played and shown on both.
     void setChannelGain(const QString &key, double db, bool muted);
     // The stored gain and mute of a channel to the audio engine.
     void playStoredGain(const QString &key);
-    // A gain or mute from a tool window: stored, played and shown on both desks.
-    void setDeskChannel(const QString &key, double db, bool muted);
     // Stores, applies and saves one channel's processing ("master" or a channel key).
     void setChannelFx(const QString &key, const AudioFxSettings &fx);
     // A lip-sync correction of a channel: its sync delay moves by deltaMs, held to 0..1000 ms.
@@ -240,6 +239,8 @@ signals:
 
 private:
     void onChannelChanged(const QString &key, double db, bool muted);
+    // Stored, played and saved; the desk that moved shows it already.
+    void playChannel(const QString &key, double db, bool muted);
     void onCueChanged(const QString &key, bool on);
     void storeChannelFx(const QString &key, const AudioFxSettings &fx);
     void saveChannelFx();

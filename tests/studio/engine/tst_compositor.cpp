@@ -238,6 +238,8 @@ private slots:
     void parsePlaces();
     void nestedScenesStopAtDepth();
     void nestedSceneSkipsTheDrawnSceneOnly();
+    void nestedPlacesFromThePath_data();
+    void nestedPlacesFromThePath();
     void zoomKeepsGraphicsStill();
     void onlySetMovesKeepsKeyedPeople();
     void studio3DConsumesLaterLayers();
@@ -965,6 +967,43 @@ void TestCompositor::nestedSceneSkipsTheDrawnSceneOnly()
     c.setScene(a);
     const QImage picture = c.render(QSize(64, 36), 0);
     QCOMPARE(picture.pixel(40, 20), qRgb(0, 255, 0));
+}
+
+void TestCompositor::nestedPlacesFromThePath_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRgb>("left");
+    QTest::addColumn<QRgb>("right");
+    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), black = qRgb(0, 0, 0);
+    QTest::newRow("the path, as the studio writes it") << "2,3" << "" << red << blue;
+    QTest::newRow("the path wins over the text") << "3" << "2" << blue << blue;
+    QTest::newRow("an older layer with only the text") << "" << "2,3" << red << blue;
+    QTest::newRow("a blank path counts as none") << "  " << "3,2" << blue << red;
+    QTest::newRow("neither") << "" << "" << black << black;
+}
+
+void TestCompositor::nestedPlacesFromThePath()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, text);
+    Source red = source(20, 1);
+    red.color = Qt::red;
+    Source blue = source(30, 1);
+    blue.color = Qt::blue;
+    Source nested = source(10, 23);
+    nested.path = path;
+    nested.text = text;
+    const Scene outer = sceneOf(1, {nested});
+    CompositorTables tables;
+    tables.setScenes({outer, sceneOf(2, {red}), sceneOf(3, {blue})});
+    Compositor c(nullptr);
+    c.setTables(publish(tables));
+    c.setScene(outer);
+    // Two places side by side, each a 16:9 picture in its half; one place fills the layer.
+    const QImage picture = c.render(QSize(320, 180), 0);
+    QTEST(picture.pixel(80, 90), "left");
+    QTEST(picture.pixel(240, 90), "right");
 }
 
 void TestCompositor::zoomKeepsGraphicsStill()

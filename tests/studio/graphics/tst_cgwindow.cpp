@@ -2,15 +2,19 @@
 
 #include "studio/graphics/cgcanvas.h"
 #include "tests/support/memorysettings.h"
+#include "tests/support/packfixtures.h"
 #include "studio/model/studioclock.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -35,6 +39,7 @@ private slots:
     void clickOnEmptySheetDeselects();
     void lockedObjectsStayPut();
     void editorsFollowTheKind();
+    void mapChoiceOffersEveryMap();
     void editsGoToTheObject();
     void editsSurviveAQuickQuit();
     void stripShowsAndTakes();
@@ -143,6 +148,43 @@ void TestCgWindow::editorsFollowTheKind()
     const CgPage *p = w.desk().shownPage();
     QCOMPARE(p->objects.last().text, QStringLiteral("HH:mm"));
     QCOMPARE(child<QSpinBox>(w, "cgAutoOff")->text(), QStringLiteral("stays until OFF"));
+}
+
+// A Map object chooses among the world, the built-in country and the map packs
+// installed, and keeps a map that is no longer there.
+void TestCgWindow::mapChoiceOffersEveryMap()
+{
+    QTemporaryDir packs;
+    const QString pack = QDir(packs.path()).filePath(QStringLiteral("lori.jvpmap"));
+    QVERIFY(testsupport::writeMapPack(pack, QStringLiteral("lori"), QStringLiteral("Lori")));
+    MemorySettings settings;
+    CgWindow w(&settings, nullptr, std::make_shared<ManualClock>());
+    w.setMapsFolders([&packs] { return QStringList{packs.path()}; });
+    w.addObject(int(CgKind::Map));
+    auto *maps = child<QComboBox>(w, "cgMap");
+    QVERIFY(maps);
+    QStringList items;
+    for (int i = 0; i < maps->count(); ++i)
+        items << maps->itemText(i) + QLatin1Char('=') + maps->itemData(i).toString();
+    QCOMPARE(items, (QStringList{"World=world", "Armenia=armenia", "Lori=lori"}));
+    QCOMPARE(maps->currentIndex(), 0);
+    maps->setCurrentIndex(1);
+    QCOMPARE(w.desk().shownPage()->objects.last().path, QStringLiteral("armenia"));
+    maps->setCurrentIndex(2);
+    QCOMPARE(w.desk().shownPage()->objects.last().path, QStringLiteral("lori"));
+
+    // The pack removed: the object keeps its map, shown by its id.
+    QVERIFY(QFile::remove(pack));
+    w.addObject(int(CgKind::Box));
+    QListWidget *layers = nullptr;
+    for (QListWidget *list : w.findChildren<QListWidget *>())
+        if (list->objectName() != QLatin1String("cgStrip"))
+            layers = list;
+    QVERIFY(layers);
+    layers->setCurrentRow(1); // the map, under the box
+    QCOMPARE(maps->currentText(), QStringLiteral("lori"));
+    QCOMPARE(maps->count(), 3);
+    QCOMPARE(w.desk().shownPage()->objects.at(w.desk().shownPage()->objects.size() - 2).path, QStringLiteral("lori"));
 }
 
 void TestCgWindow::editsGoToTheObject()

@@ -250,31 +250,31 @@ private slots:
         QCOMPARE(out.clockCorner, shown);
     }
 
-    void tileSaysWhatIsMissing_data()
+    // Off air a switched-on tile reads "Ready"; what it still lacks is in its
+    // tool tip and the editor's warning.
+    void readyTileKeepsWhatIsMissingBeside_data()
     {
         QTest::addColumn<int>("platform");
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("key");
         QTest::addColumn<int>("height");
-        QTest::addColumn<QString>("word");
         QTest::addColumn<QString>("warning");
-        QTest::newRow("fixed server without a key") << 0 << QString() << QString() << 0 << "Needs a stream key"
+        QTest::newRow("fixed server without a key") << 0 << QString() << QString() << 0
                                                     << "Destination 1 (YouTube) needs a stream key in the Live window.";
         QTest::newRow("above the platform's lines")
-            << 2 << QString() << "k" << 1440 << "Quality too high"
+            << 2 << QString() << "k" << 1440
             << "Facebook Live accepts up to 1080p. Choose a lower quality in the Live window.";
         QTest::newRow("own server without an address")
-            << 1 << " " << QString() << 0 << "Needs a server"
+            << 1 << " " << QString() << 0
             << "Destination 1 (Custom server) needs a server address in the Live window.";
-        QTest::newRow("all it needs") << 1 << "rtmp://h/app" << QString() << 0 << "Ready" << QString();
+        QTest::newRow("all it needs") << 1 << "rtmp://h/app" << QString() << 0 << QString();
     }
-    void tileSaysWhatIsMissing()
+    void readyTileKeepsWhatIsMissingBeside()
     {
         QFETCH(int, platform);
         QFETCH(QString, url);
         QFETCH(QString, key);
         QFETCH(int, height);
-        QFETCH(QString, word);
         QFETCH(QString, warning);
         LiveWindow w;
         BroadcastSettings b;
@@ -287,9 +287,10 @@ private slots:
             d.setQuality({height, false, 30, 6000, 160});
         w.setSettings(b);
         w.selectDestination(0);
-        QCOMPARE(w.tileStatus(0), word);
+        QCOMPARE(w.tileStatus(0), QString("Ready"));
         QCOMPARE(w.destinationProblem(0), warning);
         QCOMPARE(w.findChild<QFrame *>("destinationKey")->toolTip(), warning);
+        QVERIFY(w.findChild<QFrame *>("destinationKey")->styleSheet().contains("background-color: #2a4058;"));
         bool shown = warning.isEmpty();
         for (QLabel *l : w.findChildren<QLabel *>())
             shown = shown || l->text() == warning;
@@ -307,11 +308,13 @@ private slots:
         b.destinations[0].enabled = true;
         w.setSettings(b);
         w.selectDestination(0);
-        QCOMPARE(w.tileStatus(0), QString("Needs a stream key"));
+        QCOMPARE(w.tileStatus(0), QString("Ready"));
+        QVERIFY(w.findChild<QFrame *>("destinationKey")->toolTip().contains("needs a stream key"));
         auto *key = w.findChild<QLineEdit *>("streamKey");
         key->setText("abcd");
         emit key->textEdited(key->text());
         QCOMPARE(w.tileStatus(0), QString("Ready"));
+        QCOMPARE(w.findChild<QFrame *>("destinationKey")->toolTip(), QString());
         for (QLabel *l : w.findChildren<QLabel *>())
             QVERIFY(!l->text().contains("needs a stream key"));
     }

@@ -10,9 +10,12 @@
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QSqlQuery>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -86,6 +89,7 @@ private slots:
     void virtualStudioShots_data();
     void virtualStudioShots();
     void shotNames();
+    void editorListsEveryShotOnce();
     void setMadeInTheEditorAndRefused();
     void editsOnAirAtOnceAndStoredAfterTheBurst();
 };
@@ -146,6 +150,49 @@ void TestVirtualStudioArea::shotNames()
     s.area->onAddShotRequested(VirtualSet::preset(1), QStringLiteral("cam0"), QString(), 1);
     QCOMPARE(s.scenes.at(s.preview).name, QStringLiteral("Studio - Medium"));
     QCOMPARE(shotBaseName(s.scenes, VirtualSet::preset(2), QStringLiteral("None")), QStringLiteral("None"));
+}
+
+// The editor opened on a set ticks every shot its scenes show behind the
+// presenter, each once: not only each scene's first layer, and never a layer
+// of the desk in front alone.
+void TestVirtualStudioArea::editorListsEveryShotOnce()
+{
+    Stub s;
+    const VirtualSet set = VirtualSet::preset(0);
+    const auto layer = [&set](int shot, int part) {
+        Source studio;
+        studio.kind = int(SourceKind::VirtualStudio);
+        studio.path = set.forLayer(part, shot).toJson();
+        return studio;
+    };
+    const qint64 wide = s.db.addScene(QStringLiteral("Set - Wide"));
+    s.db.addSource(wide, layer(0, 0));
+    s.db.addSource(wide, testsupport::namedLayer(SourceKind::Camera, QStringLiteral("Presenter"), QString()));
+    s.db.addSource(wide, testsupport::namedLayer(SourceKind::Camera, QStringLiteral("Second"), QStringLiteral("cam2")));
+    s.db.addSource(wide, layer(0, 1));
+    const qint64 two = s.db.addScene(QStringLiteral("Set - Two"));
+    s.db.addSource(two, layer(1, 0));
+    s.db.addSource(two, layer(2, 0));
+    s.db.addSource(s.db.addScene(QStringLiteral("Set - Desk")), layer(3, 1));
+    s.db.addSource(s.db.addScene(QStringLiteral("Set - Wide again")), layer(0, 0));
+    s.scenes = s.db.loadScenes();
+    VirtualStudioWindow *editor = s.area->openVirtualStudio(wide);
+    QVERIFY(!editor->creating());
+    QList<int> ticked;
+    for (QCheckBox *box : editor->findChildren<QCheckBox *>()) {
+        if (!box->objectName().startsWith(QLatin1String("studioShotBox")))
+            continue;
+        const int shot = box->objectName().mid(13).toInt();
+        QCOMPARE(box->isEnabled(), !box->isChecked()); // a shot in the rundown is not added again
+        if (box->isChecked())
+            ticked << shot;
+    }
+    std::sort(ticked.begin(), ticked.end());
+    QCOMPARE(ticked, (QList<int>{0, 1, 2}));
+    // The first camera met is the presenter, even one with no device chosen yet.
+    auto *camera = editor->findChild<QComboBox *>(QStringLiteral("studioCamera"));
+    QVERIFY(camera);
+    QCOMPARE(camera->findData(QStringLiteral("cam2")), -1);
 }
 
 void TestVirtualStudioArea::setMadeInTheEditorAndRefused()

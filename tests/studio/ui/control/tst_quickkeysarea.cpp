@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 
 #include <memory>
@@ -88,6 +89,7 @@ class TestQuickKeysArea : public QObject
 private slots:
     void storedKeysRunAndLight();
     void chooserAssignsAndTheMenuMoves();
+    void emptyKeyChoosesModally();
     void chooserOffersThePeopleOfTheTitles();
     void titleKeyTakesThePersonOnAndOff();
     void titleKeyOfSomeoneGoneSaysSo();
@@ -145,6 +147,30 @@ void TestQuickKeysArea::chooserAssignsAndTheMenuMoves()
     entries[1]->trigger();
     QCOMPARE(a.stored(2), QStringLiteral("preview:1"));
     QCOMPARE(a.stored(3), QString());
+}
+
+// A click on an empty key runs the chooser under it modally: the click returns
+// once a choice is made and the chooser has closed.
+void TestQuickKeysArea::emptyKeyChoosesModally()
+{
+    Area a;
+    a.make();
+    QPushButton *empty = a.grid->findChildren<QPushButton *>(QStringLiteral("quickEmpty")).value(0);
+    QVERIFY(empty);
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        auto *chooser = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!chooser)
+            return;
+        shown = chooser->objectName();
+        if (QAction *weather = Area::entry(chooser, QStringLiteral("Weather into Preview")))
+            weather->trigger();
+        chooser->close();
+    });
+    empty->click();
+    QCOMPARE(shown, QStringLiteral("quickKeyChooser"));
+    QVERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(a.stored(0), QStringLiteral("preview:1"));
 }
 
 void TestQuickKeysArea::chooserOffersThePeopleOfTheTitles()

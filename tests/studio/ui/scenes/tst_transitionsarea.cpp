@@ -9,6 +9,7 @@
 #include "studio/model/studiocontext.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QFontMetrics>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -79,6 +80,7 @@ class TestTransitionsArea : public QObject
     Q_OBJECT
 private slots:
     void storedSlotsReadBackAndSave();
+    void slotKeyNamesTheStyleOnOneLine();
     void tbarInHand();
     void takeWordsAskTheTakes_data();
     void takeWordsAskTheTakes();
@@ -122,6 +124,36 @@ void TestTransitionsArea::storedSlotsReadBackAndSave()
     QCOMPARE(p.takes.size(), 1);
     QCOMPARE(p.takes[0][0], 2);
     QCOMPARE(p.takes[0][2], 1);
+}
+
+// A slot's key reads "<category> <name>" on one line, cut at 92 pixels; its
+// tool tip holds the whole text.
+void TestTransitionsArea::slotKeyNamesTheStyleOnOneLine()
+{
+    const QList<TransitionStyle> &registry = transitionRegistry();
+    const auto whole = [&registry](int style) {
+        return QStringLiteral("%1 %2").arg(QString::fromUtf8(registry[style].family),
+                                           QString::fromUtf8(registry[style].name));
+    };
+    Panel p;
+    p.make();
+    p.area->load(p.db);
+    QToolButton *key = p.area->libraryKey(0);
+    const QFontMetrics fm(key->font());
+    int longest = 0;
+    for (int i = 1; i < int(registry.size()); ++i)
+        if (fm.horizontalAdvance(whole(i)) > fm.horizontalAdvance(whole(longest)))
+            longest = i;
+    QVERIFY2(fm.horizontalAdvance(whole(longest)) > 92, qPrintable(whole(longest)));
+    for (const int style : {0, longest}) {
+        p.area->setLibrarySlot(0, style, 1000);
+        const QString text = key->text();
+        QCOMPARE(text, fm.elidedText(whole(style), Qt::ElideRight, 92));
+        QVERIFY(!text.contains(QLatin1Char('\n')));
+        QVERIFY(fm.horizontalAdvance(text) <= 92);
+        QCOMPARE(key->toolTip(), QStringLiteral("%1. Click to run it, or choose another from the arrow.").arg(whole(style)));
+    }
+    QVERIFY(key->text().endsWith(QChar(0x2026)));
 }
 
 void TestTransitionsArea::tbarInHand()

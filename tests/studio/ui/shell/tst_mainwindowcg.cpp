@@ -9,8 +9,11 @@
 #include "studio/ui/graphics/graphicsarea.h"
 #include "studio/ui/graphics/overlaysarea.h"
 #include "studio/ui/shell/mainwindow.h"
+#include "tests/support/packfixtures.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QComboBox>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -56,6 +59,7 @@ private slots:
     void cgPageGoesOverProgramAndLeaves();
     void titlesGoOnAirAndAreStored();
     void tickerWindowEditsTheMainTicker();
+    void cgMapsIncludeTheStudiosPacks();
 };
 
 void TestMainWindowCg::remoteActionsAnswer_data()
@@ -158,6 +162,25 @@ void TestMainWindowCg::tickerWindowEditsTheMainTicker()
     const std::optional<Source> onAir = overlaySource(*w, -1);
     QVERIFY(onAir);
     QVERIFY(onAir->visible);
+}
+
+// The CG window of the studio offers the map packs of the studio's map folders.
+void TestMainWindowCg::cgMapsIncludeTheStudiosPacks()
+{
+    Studio s;
+    const QString maps = s.dir.subdir(QStringLiteral("maps"));
+    QVERIFY(testsupport::writeMapPack(QDir(maps).filePath(QStringLiteral("lori.jvpmap")), QStringLiteral("lori"),
+                                      QStringLiteral("Lori")));
+    qputenv("JORV_EDITOR_MAPS", maps.toUtf8());
+    auto w = s.window();
+    auto *cg = w->findChild<CgWindow *>();
+    QVERIFY(cg);
+    cg->addObject(int(CgKind::Map));
+    auto *choice = cg->findChild<QComboBox *>(QStringLiteral("cgMap"));
+    qunsetenv("JORV_EDITOR_MAPS");
+    QVERIFY(choice);
+    QVERIFY(choice->findData(QStringLiteral("armenia")) > 0);
+    QCOMPARE(choice->itemText(choice->findData(QStringLiteral("lori"))), QStringLiteral("Lori"));
 }
 
 QTEST_MAIN(TestMainWindowCg)

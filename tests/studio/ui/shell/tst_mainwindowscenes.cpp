@@ -7,11 +7,14 @@
 #include "studio/engine/streamencoder.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
+#include "studio/ui/content/contentarea.h"
 #include "studio/ui/content/sourceswindow.h"
 #include "studio/ui/scenes/effectsdialog.h"
 #include "studio/ui/scenes/sceneeditsarea.h"
 #include "studio/ui/shell/mainwindow.h"
 #include "studio/ui/widgets/previewwidget.h"
+#include "tests/support/mediafixtures.h"
+#include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QJsonDocument>
@@ -87,6 +90,7 @@ private slots:
     void effectEditSurvivesReload();
     void playOnceSetIsStored();
     void multiviewWantsEveryScene();
+    void nestedScenesDrawnOnPreviewAndProgram();
 };
 
 void TestMainWindowScenes::firstPreviewGoesOnAir()
@@ -483,6 +487,48 @@ void TestMainWindowScenes::multiviewWantsEveryScene()
     QVERIFY(w->sceneState()->wantedInputs().contains(cameraId(11)));
     screen2->click();
     QVERIFY(!w->sceneState()->wantedInputs().contains(cameraId(11)));
+}
+
+// A multi-scene layer added with the studio's own command shows the two
+// other scenes at their places, on the engine's Preview and Program pictures.
+void TestMainWindowScenes::nestedScenesDrawnOnPreviewAndProgram()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    const qint64 outer = db.addScene(QStringLiteral("Both"));
+    db.addSource(db.addScene(QStringLiteral("Red")), testsupport::solidLayer(Qt::red));
+    db.addSource(db.addScene(QStringLiteral("Blue")), testsupport::solidLayer(Qt::blue));
+    MainWindow w(&db);
+    w.sceneState()->selectRow(0);
+    QCOMPARE(w.sceneState()->programSceneId(), outer);
+    w.content()->addSourcePreset(QStringLiteral("multiscene"));
+    const Scene both = w.sceneState()->scenes().first();
+    QCOMPARE(both.sources.size(), 1);
+    const Source layer = both.sources.first();
+    QCOMPARE(layer.kind, int(SourceKind::SceneInScene));
+    QVERIFY(layer.text.isEmpty());
+
+    // The centres of the two places: the left and right halves of the layer.
+    const auto at = [&layer](const QImage &picture, double across) {
+        const QRectF r = layer.rect;
+        return QColor(picture.pixel(int((r.x() + r.width() * across) * picture.width()),
+                                    int((r.y() + r.height() / 2) * picture.height())));
+    };
+    const auto shows = [&at](const QImage &picture) {
+        return !picture.isNull() && testsupport::colorsNear(at(picture, 0.25), Qt::red, 12)
+            && testsupport::colorsNear(at(picture, 0.75), Qt::blue, 12);
+    };
+    QImage preview, program;
+    connect(w.engine(), &LiveEngine::previewFrameReady, this, [&preview](const QImage &f) { preview = f; });
+    connect(w.engine(), &LiveEngine::programFrameReady, this, [&program](const QImage &f) { program = f; });
+    const bool drawn = QTest::qWaitFor([&] { return shows(preview) && shows(program); }, 15000);
+    disconnect(w.engine(), nullptr, this, nullptr);
+    const auto seen = [&at](const QImage &picture) {
+        return picture.isNull() ? QStringLiteral("none")
+                                : at(picture, 0.25).name() + QLatin1Char(' ') + at(picture, 0.75).name();
+    };
+    QVERIFY2(drawn, qPrintable(QStringLiteral("Preview %1, Program %2").arg(seen(preview), seen(program))));
 }
 
 QTEST_MAIN(TestMainWindowScenes)

@@ -5,14 +5,18 @@
 #include "studio/audio/stripprocessing.h"
 #include "studio/model/studiocontext.h"
 #include "studio/sources/sourceids.h"
+#include "studio/control/controlwindow.h"
+#include "studio/control/macro.h"
 #include "studio/ui/control/automationarea.h"
 #include "studio/ui/control/directorwindow.h"
+#include "studio/ui/control/macrosarea.h"
 #include "studio/ui/control/playlistwindow.h"
 #include "studio/ui/control/remotearea.h"
 #include "studio/ui/control/schedulewindow.h"
 #include "studio/ui/graphics/introsarea.h"
 #include "studio/ui/shell/mainwindow.h"
 #include "studio/ui/sound/audioconsole.h"
+#include "studio/ui/sound/audioinputsarea.h"
 #include "studio/ui/sound/audiomixerpanel.h"
 #include "studio/ui/sound/consolemeter.h"
 #include "studio/ui/sound/mixertoolswindow.h"
@@ -22,7 +26,13 @@
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QSlider>
+#include <QTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -54,6 +64,9 @@ private slots:
     void playlistCutsItsScenes();
     void calendarEvents_data();
     void calendarEvents();
+    void gainsFromOutsideMoveBothFaders_data();
+    void gainsFromOutsideMoveBothFaders();
+    void microphoneStripMenuRemovesTheInput();
 };
 
 void TestMainWindowSoundDesk::channelsAndMeters()
@@ -492,6 +505,96 @@ void TestMainWindowSoundDesk::calendarEvents()
     emit schedule->due(event);
     QCOMPARE(playlist->running(), playlistRuns);
     QCOMPARE(w.statusBar()->currentMessage(), status);
+}
+
+void TestMainWindowSoundDesk::gainsFromOutsideMoveBothFaders_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<double>("gain");
+    QTest::newRow("the web remote's fader") << "remote" << 12.0;
+    QTest::newRow("a controller's lever") << "lever" << -60.0;
+    QTest::newRow("a macro step") << "macro" << -20.0;
+    QTest::newRow("a macro's glide") << "glide" << 3.0;
+}
+
+// A gain set away from the desks moves the Master fader and its reading on
+// the compact mixer and on the console.
+void TestMainWindowSoundDesk::gainsFromOutsideMoveBothFaders()
+{
+    QFETCH(QString, from);
+    QFETCH(double, gain);
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    db.addScene(QStringLiteral("News"));
+    MainWindow w(&db);
+    w.soundDesk()->rebuildMixer();
+    const QString master = QStringLiteral("master");
+    if (from == QLatin1String("remote")) {
+        QCOMPARE(w.remote()->runRemoteAction(QStringLiteral("fader"), {{"key", master}, {"db", gain}}), QString());
+    } else if (from == QLatin1String("lever")) {
+        w.macros()->runControlAction(QStringLiteral("fader.master"), 0);
+    } else {
+        MacroStep step;
+        step.kind = int(MacroStepKind::Fader);
+        step.text = master;
+        step.value = gain;
+        step.seconds = from == QLatin1String("glide") ? 0.3 : 0;
+        QCOMPARE(w.macros()->runControlCommand(step, w.macros()->macroGeneration()), QString());
+    }
+    QTRY_COMPARE(w.soundDesk()->channelGains().value(master).db, gain);
+    const int shown = StripGains::faderValue(gain);
+    const AudioConsole::Strip *strip = w.soundDesk()->console()->strip(master);
+    QVERIFY(strip && strip->fader && strip->gainLabel);
+    AudioMixerPanel *panel = w.soundDesk()->mixerPanel();
+    QCOMPARE(panel->fader(master)->value(), shown);
+    QCOMPARE(panel->gainLabel(master)->text(), StripGains::gainText(shown));
+    QCOMPARE(strip->fader->value(), shown);
+    QCOMPARE(strip->gainLabel->text(), StripGains::gainText(shown));
+}
+
+// A right click on a microphone's strip of the compact mixer opens its menu;
+// "Remove this microphone" takes the input off the control window's list. The
+// master strip has no menu.
+void TestMainWindowSoundDesk::microphoneStripMenuRemovesTheInput()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    db.setSetting(QStringLiteral("control/audioInputs"), QStringLiteral(R"([{"id":5,"device":"gone","split":false}])"));
+    MainWindow w(&db);
+    QTRY_COMPARE(w.audioInputs()->audioInputList().size(), 1);
+    const QString key = QStringLiteral("input:5");
+    w.audioInputs()->setMixerInputLabels({{key, QStringLiteral("Desk")}});
+    w.soundDesk()->rebuildMixer();
+    AudioMixerPanel *panel = w.soundDesk()->mixerPanel();
+    w.resize(1280, 800);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    const auto rightClick = [panel](const QString &strip) {
+        QStringList seen;
+        QTimer::singleShot(0, [&seen] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (const QAction *a : menu->actions())
+                seen << a->text();
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        QWidget *frame = panel->fader(strip)->parentWidget();
+        const QPoint at(10, 10);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, frame->mapToGlobal(at));
+        QApplication::sendEvent(frame, &click);
+        QCoreApplication::processEvents(); // the timer runs even when no menu opened
+        return seen;
+    };
+    QCOMPARE(rightClick(QStringLiteral("master")), QStringList());
+    QCOMPARE(w.audioInputs()->audioInputList().size(), 1);
+    QCOMPARE(rightClick(key), QStringList{QStringLiteral("Remove this microphone")});
+    QTRY_VERIFY(w.audioInputs()->audioInputList().isEmpty());
+    QVERIFY(w.controlWindow()->audioInputList().isEmpty());
 }
 
 QTEST_MAIN(TestMainWindowSoundDesk)
