@@ -4,6 +4,7 @@
 #include "common/translator.h"
 #include "editor/app/languagechoice.h"
 #include "editor/app/shellwindow.h"
+#include "editor/ui/export/exportarea.h"
 #include "editor/ui/shell/layoutsarea.h"
 #include "tests/editor/ui/windowfixture.h"
 #include "tests/support/offscreenscreen.h"
@@ -58,6 +59,8 @@ private slots:
     void initTestCase() { QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry().size(), kWorkArea); }
     void mainWindowOpensWithin_data() { addLanguages(); }
     void mainWindowOpensWithin();
+    void renderQueueOpensWithin_data() { addLanguages(); }
+    void renderQueueOpensWithin();
     void layoutKeepsTheMaximisedWindow_data() { addLanguages(); }
     void layoutKeepsTheMaximisedWindow();
 };
@@ -71,6 +74,23 @@ void TstEditorWindowScreen::mainWindowOpensWithin()
     QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
     QTest::qWait(100);
     QVERIFY2(withinWorkArea(f.w()), qPrintable(placeOf(f.w())));
+}
+
+void TstEditorWindowScreen::renderQueueOpensWithin()
+{
+    QFETCH(QString, language);
+    Language installed(language);
+    WindowFixture f;
+    openMainWindow(f.w());
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    f.w().exportArea()->showRenderQueue();
+    QWidget *queue = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top != &f.w() && top->isVisible() && top->inherits("editor::RenderQueueWindow"))
+            queue = top;
+    QVERIFY(queue);
+    QVERIFY(QTest::qWaitForWindowExposed(queue));
+    QVERIFY2(withinWorkArea(*queue), qPrintable(placeOf(*queue)));
 }
 
 void TstEditorWindowScreen::layoutKeepsTheMaximisedWindow()
