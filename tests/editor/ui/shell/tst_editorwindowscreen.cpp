@@ -5,11 +5,14 @@
 #include "editor/app/languagechoice.h"
 #include "editor/app/shellwindow.h"
 #include "editor/ui/export/exportarea.h"
+#include "editor/ui/shell/commandsarea.h"
 #include "editor/ui/shell/layoutsarea.h"
 #include "tests/editor/ui/windowfixture.h"
 #include "tests/support/offscreenscreen.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QScreen>
 #include <QTest>
 
@@ -61,6 +64,8 @@ private slots:
     void mainWindowOpensWithin();
     void renderQueueOpensWithin_data() { addLanguages(); }
     void renderQueueOpensWithin();
+    void shortcutsDialogOpensWithin_data() { addLanguages(); }
+    void shortcutsDialogOpensWithin();
     void layoutKeepsTheMaximisedWindow_data() { addLanguages(); }
     void layoutKeepsTheMaximisedWindow();
 };
@@ -91,6 +96,27 @@ void TstEditorWindowScreen::renderQueueOpensWithin()
     QVERIFY(queue);
     QVERIFY(QTest::qWaitForWindowExposed(queue));
     QVERIFY2(withinWorkArea(*queue), qPrintable(placeOf(*queue)));
+}
+
+void TstEditorWindowScreen::shortcutsDialogOpensWithin()
+{
+    QFETCH(QString, language);
+    Language installed(language);
+    WindowFixture f;
+    openMainWindow(f.w());
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    QString place;
+    bool within = false;
+    QTimer::singleShot(300, [&] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            place = placeOf(*dialog);
+            within = withinWorkArea(*dialog);
+            dialog->reject();
+        }
+    });
+    f.w().commandsArea()->saveKeyboardShortcuts();
+    QVERIFY2(!place.isEmpty(), "no dialog");
+    QVERIFY2(within, qPrintable(place));
 }
 
 void TstEditorWindowScreen::layoutKeepsTheMaximisedWindow()
