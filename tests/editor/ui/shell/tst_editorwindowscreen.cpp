@@ -5,6 +5,7 @@
 #include "editor/app/languagechoice.h"
 #include "editor/app/shellwindow.h"
 #include "editor/ui/export/exportarea.h"
+#include "editor/ui/panels/pagesarea.h"
 #include "editor/ui/shell/commandsarea.h"
 #include "editor/ui/shell/layoutsarea.h"
 #include "tests/editor/ui/windowfixture.h"
@@ -64,6 +65,8 @@ private slots:
     void mainWindowOpensWithin();
     void renderQueueOpensWithin_data() { addLanguages(); }
     void renderQueueOpensWithin();
+    void mixerPageOpensWithin_data() { addLanguages(); }
+    void mixerPageOpensWithin();
     void shortcutsDialogOpensWithin_data() { addLanguages(); }
     void shortcutsDialogOpensWithin();
     void layoutKeepsTheMaximisedWindow_data() { addLanguages(); }
@@ -96,6 +99,19 @@ void TstEditorWindowScreen::renderQueueOpensWithin()
     QVERIFY(queue);
     QVERIFY(QTest::qWaitForWindowExposed(queue));
     QVERIFY2(withinWorkArea(*queue), qPrintable(placeOf(*queue)));
+}
+
+void TstEditorWindowScreen::mixerPageOpensWithin()
+{
+    QFETCH(QString, language);
+    Language installed(language);
+    WindowFixture f;
+    openMainWindow(f.w());
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    f.w().pages()->showMixerPage(-1, 0);
+    QWidget *page = f.w().pages()->mixerPage();
+    QVERIFY(page && QTest::qWaitForWindowExposed(page));
+    QVERIFY2(withinWorkArea(*page), qPrintable(placeOf(*page)));
 }
 
 void TstEditorWindowScreen::shortcutsDialogOpensWithin()
