@@ -4,6 +4,7 @@
 #include "editor/library/myeffects.h"
 
 #include "common/helpversion.h"
+#include "common/windowplacement.h"
 #include "common/look.h"
 #include "common/translator.h"
 #include "editor/app/batchmodes.h"
@@ -50,6 +51,7 @@
 #include "platform/signalquit.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QDialog>
 #include <QDir>
 #include <QLinearGradient>
@@ -109,6 +111,17 @@ QString besidePicture(const QString &fileName, const QString &suffix)
     return base + suffix + QStringLiteral(".png");
 }
 
+} // namespace
+
+void openMainWindow(EditorWindow &window)
+{
+    fitWindowToScreens(&window, window.screen()->availableGeometry());
+    window.show();
+    window.standardLayout();
+}
+
+namespace {
+
 // Window mode: the application lives as long as this scope.
 int runWindow(QApplication &app, const EditorCommandLine &cl, const QString &dataFolder,
               const std::shared_ptr<const EditorContext> &context)
@@ -127,8 +140,12 @@ int runWindow(QApplication &app, const EditorCommandLine &cl, const QString &dat
         app.processEvents();
     }
     auto window = std::make_unique<EditorWindow>(dataFolder, context);
-    window->show();
-    window->standardLayout();
+    if (grab) {
+        window->show();
+        window->standardLayout();
+    } else {
+        openMainWindow(*window);
+    }
     if (grab && qEnvironmentVariableIsSet("JORV_GRAB_SIZE")) {
         const QStringList parts = qEnvironmentVariable("JORV_GRAB_SIZE").split(QLatin1Char('x'));
         if (parts.size() == 2) {

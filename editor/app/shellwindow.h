@@ -14,6 +14,13 @@ QPixmap splashPixmap(qreal devicePixelRatio);
 // then ends the event loop with 0 (1 when the picture cannot be saved).
 void grabWindow(QWidget *window, const QString &fileName);
 
+class EditorWindow;
+
+// Shows the main window as the program opens it: its first size, or one
+// kept from a larger screen, within its screen's work area, then the
+// standard layout.
+void openMainWindow(EditorWindow &window);
+
 // The start-up of the program; returns its exit code.
 int runEditor(int argc, char **argv);
 

@@ -84,7 +84,11 @@ RenderQueueWindow::RenderQueueWindow(RenderQueue *queue, QSettings &settings, QW
          }},
         {tr("Clear finished"), nullptr, {}, [this] { m_queue->clearFinished(); }},
     };
-    auto *buttons = new QHBoxLayout;
+    // The queue's keys on one row, the files' below it: in one row their
+    // words made the window wider than a laptop's screen in some languages.
+    auto *queueKeys = new QHBoxLayout;
+    auto *fileKeys = new QHBoxLayout;
+    QHBoxLayout *buttons = queueKeys;
     for (const ButtonRow &row : rows) {
         auto *b = new QPushButton(row.text);
         b->setMinimumHeight(28);
@@ -97,11 +101,15 @@ RenderQueueWindow::RenderQueueWindow(RenderQueue *queue, QSettings &settings, QW
         connect(b, &QPushButton::clicked, this, row.action);
         buttons->addWidget(b);
         m_buttons.append(b);
-        if (row.text == QStringLiteral("\u2193"))
+        if (row.text == QStringLiteral("\u2193")) {
             buttons->addStretch();
+            buttons = fileKeys;
+        }
     }
+    fileKeys->addStretch();
     m_buttons.first()->setObjectName(QStringLiteral("primary"));
-    layout->addLayout(buttons);
+    layout->addLayout(queueKeys);
+    layout->addLayout(fileKeys);
 
     connect(m_queue, &RenderQueue::changed, this, &RenderQueueWindow::refresh);
     connect(m_queue, &RenderQueue::progress, this, &RenderQueueWindow::updateProgress);

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -223,7 +224,13 @@ void DonationsWindow::buildLayout()
         bottom->addWidget(w);
     bottom->addStretch(1);
     bottom->addWidget(m_count);
+    QPushButton *closeKey = button(tr("Close"), this);
+    closeKey->setObjectName(QStringLiteral("donationClose"));
+    connect(closeKey, &QPushButton::clicked, this, &QWidget::close);
+    bottom->addWidget(closeKey);
     v->addLayout(bottom);
+    // A window of its own with no dialog behind it: Escape closes it as it would a dialog.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
     put->setObjectName(QStringLiteral("donationPutOnAir"));
     skip->setObjectName(QStringLiteral("donationSkip"));
     clear->setObjectName(QStringLiteral("donationClear"));
@@ -502,7 +509,7 @@ void DonationsWindow::refreshTable()
         if (r.state == DonationState::OnAir || r.state == DonationState::Shown)
             ++shown;
     m_table->resizeColumnToContents(0);
-    m_count->setText(tr("%1 donations, %2 shown").arg(m_queue.size()).arg(shown));
+    m_count->setText(tr("%n donation(s), %1 shown", nullptr, int(m_queue.size())).arg(shown));
 }
 
 void DonationsWindow::showNext()

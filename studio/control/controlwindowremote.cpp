@@ -96,7 +96,8 @@ QWidget *ControlWindow::buildRemotePage()
              "replay, the audio faders and the PTZ cameras can then be worked from there. To keep it like an app, "
              "choose \"Add to Home screen\" in the browser."),
           tr("Only devices of the local network are let in, and a device that enters a wrong PIN five times waits a "
-             "minute. If Windows asks whether JORV Tremola may use the network, allow private networks.")}) {
+             "minute. Where a firewall runs on this computer (ufw, firewalld), let the remote's port through for the local "
+             "network.")}) {
         auto *hint = new QLabel(text);
         hint->setWordWrap(true);
         hint->setStyleSheet(QStringLiteral("color: %1;").arg(LookColors::muted.name()));

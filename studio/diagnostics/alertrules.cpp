@@ -16,7 +16,7 @@ const std::array<AlertKindInfo, kAlertKinds> &alertKinds()
          QT_TRANSLATE_NOOP("DiagnosticsWindow", "dB"), -20, 0, 0.5, 1, -1.0, false},
         {"signal", QT_TRANSLATE_NOOP("DiagnosticsWindow", "Signal lost"),
          QT_TRANSLATE_NOOP("DiagnosticsWindow", "when an input sends no picture for"),
-         QT_TRANSLATE_NOOP("DiagnosticsWindow", "seconds"), 1, 60, 1, 0, 2, true},
+         QT_TRANSLATE_NOOP("DiagnosticsWindow", "s"), 1, 60, 1, 0, 2, true},
         {"stream", QT_TRANSLATE_NOOP("DiagnosticsWindow", "Broadcast failure"),
          QT_TRANSLATE_NOOP("DiagnosticsWindow", "when a destination or the whole broadcast is lost"), nullptr, 0, 0, 0,
          0, 0, true},

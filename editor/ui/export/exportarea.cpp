@@ -15,6 +15,8 @@
 #include "editor/ui/shell/filesarea.h"
 #include "editor/ui/shell/undoarea.h"
 
+#include "common/windowplacement.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -119,6 +121,7 @@ void ExportArea::showRenderQueue()
         m_renderQueueWindow->addProjectFiles = [this] { addProjectFiles(); };
     }
     m_renderQueueWindow->show();
+    fitWindowToScreens(m_renderQueueWindow, m_services.window->frameGeometry());
     m_renderQueueWindow->raise();
     m_renderQueueWindow->activateWindow();
 }

@@ -206,7 +206,7 @@ QDialog *buildSettingsWindow(SettingsHost &host, const QString &pageId, std::sha
     auto *addFolder = new QPushButton(namedIcon(QStringLiteral("folder")), tr("Add a folder..."));
     auto *removeFolder = new QPushButton(namedIcon(QStringLiteral("trash")), tr("Remove"));
     QObject::connect(addFolder, &QPushButton::clicked, window, [window, vst, storeFolders, context] {
-        const QString chosen = chooseFolder(*context, window, tr("VST3 folder"));
+        const QString chosen = chooseFolder(*context, window, tr("Plug-in folder (LADSPA, LV2)"));
         if (chosen.isEmpty())
             return;
         const QString path = QDir::toNativeSeparators(chosen);

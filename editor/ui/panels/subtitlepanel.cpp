@@ -650,6 +650,16 @@ void SubtitlePanel::rebuildList(const Project &project)
     const SubtitleTrack *t = track();
     for (QWidget *w : std::as_const(m_trackBound))
         w->setEnabled(t != nullptr);
+    // A language outside the table (speech to text's "auto", a file's own
+    // code) is shown as it is, never as the table's first language.
+    const int tableLanguages = int(subtitleLanguages().size());
+    while (m_language->count() > tableLanguages)
+        m_language->removeItem(m_language->count() - 1);
+    if (t && m_language->findData(t->language) < 0)
+        m_language->addItem(t->language == QLatin1String("auto")
+                                ? tr("Detected by the recognizer") + QStringLiteral(" (auto)")
+                                : t->language,
+                            t->language);
     if (t) {
         selectData(m_language, t->language);
         m_openClosed->setCurrentIndex(t->burnIn ? 1 : 0);

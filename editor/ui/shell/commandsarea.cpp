@@ -4,6 +4,8 @@
 #include "editor/app/keyboardshortcuts.h"
 #include "editor/ui/help/keyboarddialog.h"
 
+#include "common/windowplacement.h"
+
 #include <QAction>
 #include <QSettings>
 #include <QShortcut>
@@ -137,6 +139,7 @@ void CommandsArea::saveKeyboardShortcuts()
         current.insert(c.id, keysFor(c.id));
     }
     KeyboardDialog dialog(list, current, m_services.window);
+    fitWindowToScreens(&dialog, m_services.window->frameGeometry());
     if (dialog.exec() == QDialog::Accepted)
         storeKeyboardShortcuts(dialog.keys());
 }

@@ -523,7 +523,9 @@ int EditorWindow::ask(const QString &title, const QString &text, int buttons, in
 {
     if (m_context->questionAsker())
         return m_context->questionAsker()(this, title, text, buttons, defaultButton);
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::StandardButtons(buttons), this);
+    // A lone OK asks nothing: it is a notice, not a question.
+    const QMessageBox::Icon icon = buttons == QMessageBox::Ok ? QMessageBox::Information : QMessageBox::Question;
+    QMessageBox box(icon, title, text, QMessageBox::StandardButtons(buttons), this);
     box.setDefaultButton(QMessageBox::StandardButton(defaultButton));
     return box.exec();
 }

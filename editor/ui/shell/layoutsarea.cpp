@@ -106,15 +106,23 @@ void LayoutsArea::applySizes(const QList<QDockWidget *> &wide, const QList<int> 
 void LayoutsArea::keepWindowSize()
 {
     QMainWindow *window = m_services.window;
-    if (m_keptSize.isValid() || !window->isVisible() || window->isMaximized() || window->isFullScreen())
+    if (m_keptSize.isValid() || !window->isVisible() || window->isFullScreen())
         return;
     // While a layout is set out, the docks pass through places whose least
-    // widths add up to more than the window: it may grow, and gets its size back.
+    // widths add up to more than the window: it may grow, even out of its
+    // maximised state, and gets its size and state back.
     m_keptSize = window->size();
-    QTimer::singleShot(0, window, [this] {
+    const bool maximized = window->isMaximized();
+    QTimer::singleShot(0, window, [this, maximized] {
         const QSize size = std::exchange(m_keptSize, QSize());
-        if (m_services.window->size() != size)
+        if (maximized) {
+            if (!m_services.window->isMaximized() || m_services.window->size() != size) {
+                m_services.window->setWindowState(m_services.window->windowState() & ~Qt::WindowMaximized);
+                m_services.window->showMaximized();
+            }
+        } else if (m_services.window->size() != size) {
             m_services.window->resize(size);
+        }
     });
 }
 

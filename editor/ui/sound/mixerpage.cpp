@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 
 namespace editor {
@@ -24,8 +25,14 @@ MixerPage::MixerPage(QWidget *parent)
     m_panel->setPageMode(true);
     m_card = new SoundSettingsEditor;
     m_card->setMinimumWidth(560);
+    // The settings scroll where their words are longer than the screen has room for.
+    auto *cardScroll = new QScrollArea;
+    cardScroll->setWidgetResizable(true);
+    cardScroll->setFrameShape(QFrame::NoFrame);
+    cardScroll->setWidget(m_card);
+    cardScroll->setMinimumWidth(360);
     splitter->addWidget(m_panel);
-    splitter->addWidget(m_card);
+    splitter->addWidget(cardScroll);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);
     row->addWidget(splitter);

@@ -78,9 +78,10 @@ MixerPanel::MixerPanel(QWidget *parent, bool wide)
     v->setContentsMargins(6, 6, 6, 6);
     v->setSpacing(6);
     auto *top = new QHBoxLayout;
-    top->addWidget(mutedLabel(tr(
-                       "Tracks go to their bus or straight to the master. Right-click a bus to rename or remove it.")),
-                   1);
+    QLabel *hint = mutedLabel(
+        tr("Tracks go to their bus or straight to the master. Right-click a bus to rename or remove it."));
+    hint->setWordWrap(true); // in one line it alone was wider than a laptop's screen in some languages
+    top->addWidget(hint, 1);
     m_pageButton = new QPushButton(tr("Mixer page"));
     m_pageButton->setToolTip(
         tr("The mixer on a page of its own: big faders and every effect setting beside them (Ctrl+Alt+M)"));

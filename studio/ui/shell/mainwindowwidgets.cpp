@@ -49,7 +49,7 @@
 #include "studio/ui/widgets/wholetextkey.h"
 #include "studio/ui/workspace/extrascreenwindow.h"
 #include "studio/ui/workspace/restartarea.h"
-#include "studio/ui/workspace/toolwindowplacement.h"
+#include "common/windowplacement.h"
 #include "studio/ui/workspace/toolwindowregistry.h"
 #include "studio/ui/workspace/toolwindowsarea.h"
 #include "studio/ui/workspace/workspacearea.h"
@@ -411,7 +411,7 @@ void MainWindow::openToolWindow(QWidget *window)
     if (window->isMinimized())
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
-    fitToolWindow(window, frameGeometry());
+    fitWindowToScreens(window, frameGeometry());
     window->raise();
     window->activateWindow();
 }

@@ -22,7 +22,7 @@
 #include "studio/ui/widgets/resourcegauge.h"
 #include "studio/ui/widgets/scenethumbnail.h"
 #include "studio/ui/workspace/extrascreenwindow.h"
-#include "studio/ui/workspace/toolwindowplacement.h"
+#include "common/windowplacement.h"
 #include "studio/ui/workspace/windowlayout.h"
 #include "studio/workspace/workspacewindow.h"
 
@@ -470,7 +470,7 @@ void WorkspaceArea::placeSection(const QString &name, SectionPlace place, bool s
                 m_services.database->setting(QStringLiteral("layout/frame/") + section->name, QString())
                     .toString()
                     .toLatin1());
-            restoreToolWindow(frame, geometry, m_services.window->frameGeometry());
+            restoreWindowOnScreens(frame, geometry, m_services.window->frameGeometry());
             section->frame = frame;
         }
         section->frame->layout()->addWidget(widget);

@@ -427,9 +427,12 @@ void TestAudienceWindow::chatConnect()
     auto *status = f.find<QLabel>("chatStatus");
     auto *channel = f.find<QLineEdit>("twitchChannel");
     auto *connectButton = f.find<QPushButton>("chatConnect");
+    auto *disconnectButton = f.find<QPushButton>("chatDisconnect");
+    QVERIFY(!disconnectButton->isEnabled()); // nothing to disconnect
     channel->setText(QStringLiteral("somechannel"));
     connectButton->click();
     QVERIFY(f.audience.isConnected(2));
+    QVERIFY(disconnectButton->isEnabled());
     QVERIFY(f.audience.statusText(1).isEmpty()); // YouTube untouched with both of its fields empty
     QVERIFY(status->text().startsWith(QStringLiteral("Twitch: ")));
     // Only the video given: the hub asks for both, which the status line shows first.
@@ -446,8 +449,10 @@ void TestAudienceWindow::chatConnect()
     channel->setText(QStringLiteral("somechannel"));
     connectButton->click();
     QVERIFY(f.audience.isConnected(2));
-    f.find<QPushButton>("chatDisconnect")->click();
+    disconnectButton->click();
     QVERIFY(!f.audience.isConnected(2));
+    QTRY_VERIFY(!disconnectButton->isEnabled());
+    QCOMPARE(status->text(), QStringLiteral("No chat connected."));
 }
 
 void TestAudienceWindow::pollBars_data()

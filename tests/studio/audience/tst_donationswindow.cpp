@@ -1,5 +1,6 @@
 #include "studio/audience/donationswindow.h"
 
+#include "common/translator.h"
 #include "studio/audience/audiencehub.h"
 #include "studio/audience/donationhub.h"
 #include "studio/graphics/gfx/gfxsections.h"
@@ -113,6 +114,9 @@ private slots:
     void fromTheServices();
     void savedStyle_data();
     void savedStyle();
+    void countInWords_data();
+    void countInWords();
+    void closesByKeyAndEscape();
 
 private:
     QTemporaryDir m_keys;
@@ -440,6 +444,56 @@ void TestDonationsWindow::savedStyle()
     Desk d(&settings, nullptr);
     d.window.addDonation("Streamlabs", "A", "$1", "m", 1);
     QCOMPARE(d.gfx.calls, QStringList{QStringLiteral("take %1 A|$1|m").arg(used)});
+}
+
+void TestDonationsWindow::countInWords_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("donations");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("en one") << "en" << 1 << QStringLiteral("1 donation, 0 shown");
+    QTest::newRow("en two") << "en" << 2 << QStringLiteral("2 donations, 0 shown");
+    QTest::newRow("ru") << "ru" << 2 << QStringLiteral("Пожертвований: 2, показано: 0");
+    QTest::newRow("hy") << "hy" << 1 << QStringLiteral("1 նվիրատվություն, ցուցադրված՝ 0");
+}
+
+void TestDonationsWindow::countInWords()
+{
+    QFETCH(QString, code);
+    QFETCH(int, donations);
+    QFETCH(QString, text);
+    Translator translator;
+    QVERIFY(translator.load(code));
+    QCoreApplication::installTranslator(&translator);
+    testsupport::MemorySettings settings;
+    settings.values.insert("donations/auto", false);
+    Desk d(&settings, nullptr);
+    for (int i = 0; i < donations; ++i)
+        d.window.addDonation("Streamlabs", QString(QChar('A' + i)), "$1", "", 1);
+    const QStringList shown = [&] {
+        QStringList texts;
+        for (const QLabel *label : d.window.findChildren<QLabel *>())
+            texts << label->text();
+        return texts;
+    }();
+    QCoreApplication::removeTranslator(&translator);
+    QVERIFY2(shown.contains(text), qPrintable(shown.join(" | ")));
+}
+
+void TestDonationsWindow::closesByKeyAndEscape()
+{
+    testsupport::MemorySettings settings;
+    Desk d(&settings, nullptr);
+    d.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d.window));
+    QTest::keyClick(&d.window, Qt::Key_Escape);
+    QTRY_VERIFY(!d.window.isVisible());
+    d.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d.window));
+    auto *close = d.child<QPushButton>("donationClose");
+    QVERIFY(close && close->isVisible());
+    close->click();
+    QVERIFY(!d.window.isVisible());
 }
 
 QTEST_MAIN(TestDonationsWindow)

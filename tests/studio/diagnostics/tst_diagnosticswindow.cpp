@@ -1,6 +1,7 @@
 // The diagnostics window: alerts by the operator's rules, the one-second
 // cycle, the studio check, the error report, the logs and the input signals.
 #include "studio/diagnostics/diagnosticswindow.h"
+#include "common/translator.h"
 #include "studio/diagnostics/peakmeter.h"
 #include "studio/diagnostics/stattile.h"
 #include "studio/model/studioclock.h"
@@ -91,6 +92,8 @@ private slots:
     void silenceAndLoudness();
     void processorRule();
     void texts();
+    void alertLimitsInWords_data();
+    void alertLimitsInWords();
     void systemTiles();
     void spaceForRecording_data();
     void spaceForRecording();
@@ -315,6 +318,32 @@ void TestDiagnosticsWindow::texts()
     QCOMPARE(mbpsText(-1), QStringLiteral("—"));
     QCOMPARE(DiagnosticsWindow::alertLabel(11), QString());
     QCOMPARE(DiagnosticsWindow::alertLabel(6), QStringLiteral("Little disk space"));
+}
+
+void TestDiagnosticsWindow::alertLimitsInWords_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("signalLimit");
+    QTest::newRow("en") << "en" << QStringLiteral("2 s");
+    QTest::newRow("ru") << "ru" << QStringLiteral("2 с");
+    QTest::newRow("hy") << "hy" << QStringLiteral("2 վ");
+}
+
+// A limit's unit reads right whatever the number: a unit word after a number
+// would need the language's count forms, which a spin box cannot give.
+void TestDiagnosticsWindow::alertLimitsInWords()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, signalLimit);
+    Translator translator;
+    QVERIFY(translator.load(code));
+    QCoreApplication::installTranslator(&translator);
+    Fixture f;
+    QCoreApplication::removeTranslator(&translator);
+    QStringList limits;
+    for (const QDoubleSpinBox *spin : f.w->findChildren<QDoubleSpinBox *>())
+        limits << spin->text();
+    QVERIFY2(limits.contains(signalLimit), qPrintable(limits.join(" | ")));
 }
 
 void TestDiagnosticsWindow::systemTiles()

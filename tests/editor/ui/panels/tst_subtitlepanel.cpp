@@ -140,6 +140,31 @@ private slots:
         QVERIFY(f.saveAsked.isEmpty());
     }
 
+    // A track whose language the table lacks (speech to text's "auto") shows
+    // that language, and choosing one from the table still works.
+    void languageOutsideTheTable()
+    {
+        Fixture f;
+        Project p;
+        p.fps = 25;
+        const int heard = p.addSubtitleTrack(QStringLiteral("Speech (auto)"), QStringLiteral("auto"));
+        const int typed = p.addSubtitleTrack(QStringLiteral("Subtitles"), QStringLiteral("ru"));
+        f.panel.currentTrack = heard;
+        f.panel.rebuildList(p);
+        auto *language = f.find<QComboBox>("subtitleLanguage");
+        QCOMPARE(language->currentText(), QStringLiteral("Detected by the recognizer (auto)"));
+        QCOMPARE(language->count(), 21);
+        f.panel.currentTrack = typed;
+        f.panel.rebuildList(p);
+        QCOMPARE(language->currentText(), QStringLiteral("Russian (ru)"));
+        QCOMPARE(language->count(), 20);
+        f.panel.currentTrack = heard;
+        f.panel.rebuildList(p);
+        f.choose(language, 0);
+        QCOMPARE(f.current().language, QStringLiteral("hy"));
+        QCOMPARE(language->currentText(), QStringLiteral("Armenian (hy)"));
+    }
+
     void newTracks()
     {
         Fixture f;

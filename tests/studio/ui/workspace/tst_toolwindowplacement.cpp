@@ -1,6 +1,6 @@
 // Where tool windows open: a table over a fake available area, with the
 // minimums of the real live and CG windows.
-#include "studio/ui/workspace/toolwindowplacement.h"
+#include "common/windowplacement.h"
 
 #include "studio/engine/ui/livewindow.h"
 #include "studio/graphics/cgwindow.h"
@@ -88,7 +88,7 @@ void TestToolWindowPlacement::placesInsideTheArea()
     QFETCH(QRect, area);
     QFETCH(QRect, expected);
     const QSize minimum = minimumOf(window);
-    const QRect placed = placeToolWindow({geometry, minimum, frame}, {area}, QPoint(640, 400));
+    const QRect placed = placeWindow({geometry, minimum, frame}, {area}, QPoint(640, 400));
     QCOMPARE(placed, expected);
     QVERIFY(area.contains(placed.marginsAdded(frame)));
     QVERIFY(placed.width() >= minimum.width() && placed.height() >= minimum.height());
@@ -97,7 +97,7 @@ void TestToolWindowPlacement::placesInsideTheArea()
 void TestToolWindowPlacement::minimumWinsOverTheArea()
 {
     const QRect placed =
-        placeToolWindow({QRect(50, 50, 1400, 900), QSize(1300, 820), {}}, {QRect(0, 0, 1280, 800)}, QPoint(640, 400));
+        placeWindow({QRect(50, 50, 1400, 900), QSize(1300, 820), {}}, {QRect(0, 0, 1280, 800)}, QPoint(640, 400));
     QCOMPARE(placed, QRect(0, 0, 1300, 820));
 }
 
@@ -105,7 +105,7 @@ void TestToolWindowPlacement::onAScreenLeavesAMargin()
 {
     // One that fits and stands partly on a screen stays where the operator left it.
     const QRect partly(1100, 300, 600, 400);
-    QCOMPARE(placeToolWindow({partly, QSize(200, 100), {}}, {QRect(0, 0, 1280, 800)}, QPoint(640, 400)), partly);
+    QCOMPARE(placeWindow({partly, QSize(200, 100), {}}, {QRect(0, 0, 1280, 800)}, QPoint(640, 400)), partly);
     const QList<QRect> area{QRect(0, 0, 1280, 800)};
     QVERIFY(onAScreen(QRect(1200, 100, 400, 300), area));  // 80 pixels on the screen
     QVERIFY(!onAScreen(QRect(1250, 100, 400, 300), area)); // 30: within the margin
@@ -122,13 +122,13 @@ void TestToolWindowPlacement::savedPlaceOffTheScreensIsNotRestored()
     const QRect screen = availableScreenAreas().value(0);
     QVERIFY(!screen.isEmpty());
     // Left on a monitor that is no longer there.
-    QVERIFY(!restoreToolWindow(&window, savedGeometry(QRect(screen.right() + 2000, 0, 300, 200)), screen));
+    QVERIFY(!restoreWindowOnScreens(&window, savedGeometry(QRect(screen.right() + 2000, 0, 300, 200)), screen));
     QCOMPARE(window.geometry(), before);
-    QVERIFY(!restoreToolWindow(&window, QByteArray("not a geometry"), screen));
+    QVERIFY(!restoreWindowOnScreens(&window, QByteArray("not a geometry"), screen));
     // A place on the screen is taken.
     QWidget other(nullptr, Qt::Window);
     other.setGeometry(screen.x() + 50, screen.y() + 60, 240, 160);
-    QVERIFY(restoreToolWindow(&window, other.saveGeometry(), screen));
+    QVERIFY(restoreWindowOnScreens(&window, other.saveGeometry(), screen));
     QCOMPARE(window.size(), QSize(240, 160));
 }
 

@@ -9,11 +9,11 @@
 class QByteArray;
 class QWidget;
 
-// Where a tool window stands on the screens: at its own size when that fits
+// Where a window stands on the screens: at its own size when that fits
 // the available area of its screen and at the area's size when it does not,
 // never below its minimum; a window made smaller, or found off every screen,
 // is placed inside the area.
-struct ToolWindowPlace
+struct WindowPlace
 {
     QRect geometry; // the window without its frame, as it stands
     QSize minimum;  // the smallest it may become
@@ -26,16 +26,17 @@ bool onAScreen(const QRect &frame, const QList<QRect> &available);
 
 // The geometry, without its frame, the window gets among the available
 // areas; one that lies off all of them is centred on centre first.
-QRect placeToolWindow(const ToolWindowPlace &window, const QList<QRect> &available, const QPoint &centre);
+QRect placeWindow(const WindowPlace &window, const QList<QRect> &available, const QPoint &centre);
 
 // The available areas of the real screens.
 QList<QRect> availableScreenAreas();
 
-// Places a window that is shown, over the real screens; one off them all
-// comes to the middle of anchor (the main window's frame).
-void fitToolWindow(QWidget *window, const QRect &anchor);
+// Places a window over the real screens; one off them all comes to the
+// middle of anchor (the main window's frame). A window not shown yet only
+// takes the size it will have there, room kept for its frame.
+void fitWindowToScreens(QWidget *window, const QRect &anchor);
 
 // Restores a saved geometry (QWidget::saveGeometry) only when the place it
 // holds is on a screen, and fits the window there; false when the saved
 // place was left unused.
-bool restoreToolWindow(QWidget *window, const QByteArray &saved, const QRect &anchor);
+bool restoreWindowOnScreens(QWidget *window, const QByteArray &saved, const QRect &anchor);

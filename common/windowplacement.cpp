@@ -1,4 +1,4 @@
-#include "studio/ui/workspace/toolwindowplacement.h"
+#include "common/windowplacement.h"
 
 #include <QByteArray>
 #include <QDataStream>
@@ -12,6 +12,8 @@ namespace {
 
 constexpr int kOffScreenMarginX = 40;
 constexpr int kOffScreenMarginY = 20;
+// Title bar and borders as window managers usually draw them.
+const QMargins kUsualFrame(2, 28, 2, 2);
 constexpr quint32 kGeometryMagic = 0x1D9D0CB; // QWidget::saveGeometry's first word
 
 // The area the frame shows most of; the first when it meets none.
@@ -62,7 +64,7 @@ bool onAScreen(const QRect &frame, const QList<QRect> &available)
     return std::any_of(available.begin(), available.end(), [&inner](const QRect &a) { return inner.intersects(a); });
 }
 
-QRect placeToolWindow(const ToolWindowPlace &window, const QList<QRect> &available, const QPoint &centre)
+QRect placeWindow(const WindowPlace &window, const QList<QRect> &available, const QPoint &centre)
 {
     if (available.isEmpty())
         return window.geometry;
@@ -93,29 +95,39 @@ QList<QRect> availableScreenAreas()
     return areas;
 }
 
-void fitToolWindow(QWidget *window, const QRect &anchor)
+void fitWindowToScreens(QWidget *window, const QRect &anchor)
 {
     if (!window || !window->isWindow())
         return;
     const QRect geometry = window->geometry();
     const QRect frame = window->frameGeometry();
-    const ToolWindowPlace place{geometry, window->minimumSize().expandedTo(window->minimumSizeHint()),
-                                QMargins(geometry.left() - frame.left(), geometry.top() - frame.top(),
-                                         frame.right() - geometry.right(), frame.bottom() - geometry.bottom())};
-    const QRect fitted = placeToolWindow(place, availableScreenAreas(), anchor.center());
+    QMargins margins(geometry.left() - frame.left(), geometry.top() - frame.top(), frame.right() - geometry.right(),
+                     frame.bottom() - geometry.bottom());
+    // Before the window manager has framed it the frame is not known yet:
+    // room is kept for a usual title bar and borders.
+    const bool framed = window->isVisible() && !margins.isNull();
+    if (!framed && !(window->windowFlags() & Qt::FramelessWindowHint))
+        margins = kUsualFrame;
+    const WindowPlace place{geometry, window->minimumSize().expandedTo(window->minimumSizeHint()), margins};
+    // A window not shown yet has no place of its own: the one given beside
+    // the anchor stands for it, and only its size is taken.
+    WindowPlace placed = place;
+    if (!window->isVisible())
+        placed.geometry.moveCenter(anchor.center());
+    const QRect fitted = placeWindow(placed, availableScreenAreas(), anchor.center());
     if (fitted.size() != geometry.size())
         window->resize(fitted.size());
-    if (fitted.topLeft() != geometry.topLeft())
-        window->move(fitted.topLeft() - QPoint(place.frame.left(), place.frame.top()));
+    if (window->isVisible() && fitted.topLeft() != geometry.topLeft())
+        window->move(fitted.topLeft() - QPoint(margins.left(), margins.top()));
 }
 
-bool restoreToolWindow(QWidget *window, const QByteArray &saved, const QRect &anchor)
+bool restoreWindowOnScreens(QWidget *window, const QByteArray &saved, const QRect &anchor)
 {
     // A place on a screen that is gone is not taken at all: the window
     // keeps the place it opens at.
     const QRect frame = savedFrame(saved);
     if (!window || frame.isEmpty() || !onAScreen(frame, availableScreenAreas()) || !window->restoreGeometry(saved))
         return false;
-    fitToolWindow(window, anchor);
+    fitWindowToScreens(window, anchor);
     return true;
 }

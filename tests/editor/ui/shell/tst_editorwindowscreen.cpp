@@ -1,0 +1,156 @@
+// The editor's windows on a 1280x800 screen under a window manager's title
+// bar, in each language: each opens within the work area, and a layout keeps
+// the main window's size and state.
+#include "common/translator.h"
+#include "editor/app/languagechoice.h"
+#include "editor/app/shellwindow.h"
+#include "editor/ui/export/exportarea.h"
+#include "editor/ui/panels/pagesarea.h"
+#include "editor/ui/shell/commandsarea.h"
+#include "editor/ui/shell/layoutsarea.h"
+#include "tests/editor/ui/windowfixture.h"
+#include "tests/support/offscreenscreen.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <QScreen>
+#include <QTest>
+
+using namespace editor;
+
+namespace {
+
+constexpr QSize kWorkArea(1280, 775);
+
+struct Language
+{
+    Translator translator;
+    explicit Language(const QString &code) { installLanguage(qApp, code, &translator); }
+    ~Language() { QCoreApplication::removeTranslator(&translator); }
+};
+
+QString placeOf(const QWidget &w)
+{
+    const QRect f = w.frameGeometry();
+    return QStringLiteral("%1,%2 %3x%4 (least %5x%6)")
+        .arg(f.x())
+        .arg(f.y())
+        .arg(f.width())
+        .arg(f.height())
+        .arg(w.minimumSizeHint().width())
+        .arg(w.minimumSizeHint().height());
+}
+
+bool withinWorkArea(const QWidget &w)
+{
+    return w.screen()->availableGeometry().contains(w.frameGeometry());
+}
+
+void addLanguages()
+{
+    QTest::addColumn<QString>("language");
+    for (const char *code : {"en", "ru", "hy"})
+        QTest::newRow(code) << QString::fromLatin1(code);
+}
+
+} // namespace
+
+class TstEditorWindowScreen : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry().size(), kWorkArea); }
+    void mainWindowOpensWithin_data() { addLanguages(); }
+    void mainWindowOpensWithin();
+    void renderQueueOpensWithin_data() { addLanguages(); }
+    void renderQueueOpensWithin();
+    void mixerPageOpensWithin_data() { addLanguages(); }
+    void mixerPageOpensWithin();
+    void shortcutsDialogOpensWithin_data() { addLanguages(); }
+    void shortcutsDialogOpensWithin();
+    void layoutKeepsTheMaximisedWindow_data() { addLanguages(); }
+    void layoutKeepsTheMaximisedWindow();
+};
+
+void TstEditorWindowScreen::mainWindowOpensWithin()
+{
+    QFETCH(QString, language);
+    Language installed(language);
+    WindowFixture f;
+    openMainWindow(f.w());
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    QTest::qWait(100);
+    QVERIFY2(withinWorkArea(f.w()), qPrintable(placeOf(f.w())));
+}
+
+void TstEditorWindowScreen::renderQueueOpensWithin()
+{
+    QFETCH(QString, language);
+    Language installed(language);
+    WindowFixture f;
+    openMainWindow(f.w());
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    f.w().exportArea()->showRenderQueue();
+    QWidget *queue = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top != &f.w() && top->isVisible() && top->inherits("editor::RenderQueueWindow"))
+            queue = top;
+    QVERIFY(queue);
+    QVERIFY(QTest::qWaitForWindowExposed(queue));
+    QVERIFY2(withinWorkArea(*queue), qPrintable(placeOf(*queue)));
+}
+
+void TstEditorWindowScreen::mixerPageOpensWithin()
+{
+    QFETCH(QString, language);
+    Language installed(language);
+    WindowFixture f;
+    openMainWindow(f.w());
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    f.w().pages()->showMixerPage(-1, 0);
+    QWidget *page = f.w().pages()->mixerPage();
+    QVERIFY(page && QTest::qWaitForWindowExposed(page));
+    QVERIFY2(withinWorkArea(*page), qPrintable(placeOf(*page)));
+}
+
+void TstEditorWindowScreen::shortcutsDialogOpensWithin()
+{
+    QFETCH(QString, language);
+    Language installed(language);
+    WindowFixture f;
+    openMainWindow(f.w());
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    QString place;
+    bool within = false;
+    QTimer::singleShot(300, [&] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            place = placeOf(*dialog);
+            within = withinWorkArea(*dialog);
+            dialog->reject();
+        }
+    });
+    f.w().commandsArea()->saveKeyboardShortcuts();
+    QVERIFY2(!place.isEmpty(), "no dialog");
+    QVERIFY2(within, qPrintable(place));
+}
+
+void TstEditorWindowScreen::layoutKeepsTheMaximisedWindow()
+{
+    QFETCH(QString, language);
+    Language installed(language);
+    WindowFixture f;
+    f.w().showMaximized();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    QTRY_VERIFY(f.w().isMaximized());
+    const QSize maximised = f.w().size();
+    f.w().layoutsArea()->colourLayout();
+    QTest::qWait(200);
+    f.w().layoutsArea()->editingLayout();
+    QTest::qWait(200);
+    QTRY_VERIFY(f.w().isMaximized());
+    QCOMPARE(f.w().size(), maximised);
+}
+
+JORV_TEST_MAIN_ON_SCREEN(TstEditorWindowScreen, 1280, 775)
+#include "tst_editorwindowscreen.moc"
