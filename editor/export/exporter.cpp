@@ -1381,6 +1381,12 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
                     return fail(error.isEmpty() ? kStopped : error);
                 }
                 f->pts = i;
+                // ProRes writes the frame's own colour tags, not the encoder's,
+                // into every picture, and readers take them from there.
+                f->color_primaries = video.codec->color_primaries;
+                f->color_trc = video.codec->color_trc;
+                f->colorspace = video.codec->colorspace;
+                f->color_range = video.codec->color_range;
                 const bool ok = encodeAndWrite(video.codec.get(), video.stream, videoMuxer.get(), f, packet.get(), why);
                 pipeline->release(i);
                 if (!ok) {
