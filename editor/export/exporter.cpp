@@ -771,6 +771,7 @@ private:
         renderer->setMediaFolder(m_services.mediaFolder);
         renderer->setUseProxies(m_services.useProxies);
         renderer->setTransparent(m_settings.alpha);
+        renderer->setKeepHdr(!m_settings.hdr.isEmpty() && codecSupportsHdr(m_settings.videoCodec()));
         renderer->setSharedPictures(m_shared);
         renderer->setProject(m_project);
         return renderer;

@@ -51,7 +51,10 @@ MediaReader *Renderer::videoReader(const Clip &clip, qint64 frame)
         }
         m_video.insert(clip.id, entry);
     }
-    return m_video.value(clip.id)->reader.get();
+    MediaReader *reader = m_video.value(clip.id)->reader.get();
+    if (reader)
+        reader->setKeepHdr(m_keepHdr);
+    return reader;
 }
 
 QImage Renderer::sourceFramePicture(const Clip &clip, MediaReader *reader, qint64 sourceFrame)

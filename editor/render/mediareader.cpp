@@ -4,6 +4,7 @@
 #include "common/scaleinto.h"
 #include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
+#include "editor/render/hdrtosdr.h"
 #include "editor/render/picturepool.h"
 
 #include <QCoreApplication>
@@ -304,6 +305,7 @@ MediaInfo openMediaFile(const QString &path)
         const AVStream *s = format->streams[video];
         info.hasVideo = true;
         info.size = QSize(s->codecpar->width, s->codecpar->height);
+        info.hdr = s->codecpar->color_trc == AVCOL_TRC_SMPTE2084 || s->codecpar->color_trc == AVCOL_TRC_ARIB_STD_B67;
         const AVRational rate = streamRate(s);
         info.fps = rate.den != 0 ? double(rate.num) / rate.den : 0;
         if (!std::isfinite(info.fps) || info.fps < 0 || info.fps > kMaxFps)
@@ -624,7 +626,7 @@ QImage MediaReader::picture(int64_t timeUs, QSize size)
 
 QImage MediaReader::convertDecodedFrame(AVFrame *frame, QSize size)
 {
-    AVFrame *source = frame;
+    const AVFrame *source = frame;
     if (m_hwPixelFormat >= 0 && frame->format == m_hwPixelFormat) {
         if (!m_transfer)
             m_transfer.reset(av_frame_alloc());
@@ -637,6 +639,12 @@ QImage MediaReader::convertDecodedFrame(AVFrame *frame, QSize size)
             return {};
         }
         source = m_transfer.get();
+    }
+    if (!m_keepHdr && isHdrFrame(source)) {
+        if (!m_toSdr)
+            m_toSdr = std::make_unique<HdrToSdr>();
+        if (const AVFrame *mapped = m_toSdr->map(source))
+            source = mapped;
     }
     if (!saneSide(source->width) || !saneSide(source->height))
         return {};
@@ -652,7 +660,7 @@ QImage MediaReader::convertDecodedFrame(AVFrame *frame, QSize size)
                                         nullptr, nullptr));
     if (!m_scaler)
         return {};
-    const int *coefficients = sws_getCoefficients(av::readsAsBt709(source) ? SWS_CS_ITU709 : SWS_CS_DEFAULT);
+    const int *coefficients = sws_getCoefficients(av::colourCoefficientsOf(source));
     const int fullSource = av::fullRange(source) ? 1 : 0;
     sws_setColorspaceDetails(m_scaler.get(), coefficients, fullSource, coefficients, 1, 0, 1 << 16, 1 << 16);
     const AVPixFmtDescriptor *d = av_pix_fmt_desc_get(AVPixelFormat(source->format));

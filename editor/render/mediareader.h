@@ -13,6 +13,7 @@
 namespace editor {
 
 class EditorContext;
+class HdrToSdr;
 struct Media;
 
 // A quick look at a file, made before the file is used.
@@ -26,6 +27,7 @@ struct MediaInfo
     int64_t durationUs = 0;
     QSize size;          // invalid when there is no picture
     double fps = 0;
+    bool hdr = false;    // the picture is coded for HDR (PQ or HLG)
     QString timecode;
     QString camera;
     QString reel;
@@ -79,6 +81,9 @@ public:
     // for a still or when there is none. Valid until the next call.
     const AVFrame *frame(int64_t timeUs);
 
+    // HDR frames are mapped to SDR BT.709 unless kept for an HDR film.
+    void setKeepHdr(bool keep) { m_keepHdr = keep; }
+
     bool isStill() const { return !m_still.isNull(); }
     bool isHardware() const { return m_hardware; }
     int64_t frameUs() const { return m_frameUs; }
@@ -124,6 +129,8 @@ private:
     int64_t m_pictureUs = -1;
     int64_t m_transferUs = -1; // the frame m_transfer holds for frame()
     QSize m_pictureSize;
+    bool m_keepHdr = false;
+    std::unique_ptr<HdrToSdr> m_toSdr;
 };
 
 // One picture of a file for thumbnails; null when it cannot be read.

@@ -79,5 +79,8 @@ struct CentreTrack
 CentreTrack centreTrack(const QString &file);
 // Every channel within tolerance of the other colour's.
 bool colorsNear(const QColor &a, const QColor &b, int tolerance);
+// Peak signal to noise of two pictures of one size over their RGB channels,
+// in dB; 99 for equal pictures.
+double psnr(const QImage &a, const QImage &b);
 
 } // namespace testsupport
