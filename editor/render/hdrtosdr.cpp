@@ -1,13 +1,10 @@
 #include "editor/render/hdrtosdr.h"
 
+#include "editor/render/filterchain.h"
+
 extern "C" {
-#include <libavfilter/avfilter.h>
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
 #include <libavutil/pixdesc.h>
 }
-
-#include <QByteArray>
 
 namespace editor {
 
@@ -28,15 +25,6 @@ const char *sdrFormatLike(int format)
     return "yuv444p";
 }
 
-struct GraphFree
-{
-    void operator()(AVFilterGraph *g) const { avfilter_graph_free(&g); }
-};
-struct InOutFree
-{
-    void operator()(AVFilterInOut *io) const { avfilter_inout_free(&io); }
-};
-
 } // namespace
 
 bool isHdrFrame(const AVFrame *frame)
@@ -46,64 +34,10 @@ bool isHdrFrame(const AVFrame *frame)
 
 struct HdrToSdr::Graph
 {
-    std::unique_ptr<AVFilterGraph, GraphFree> graph;
-    AVFilterContext *source = nullptr;
-    AVFilterContext *sink = nullptr;
+    FilterChain chain;
     av::Frame input;
     av::Frame output;
-    // What the graph was made for; a failed build is not tried again for it.
-    int width = 0;
-    int height = 0;
-    int format = -1;
-    int transfer = -1;
-    bool failed = false;
     int64_t pts = 0;
-
-    bool madeFor(const AVFrame *f) const
-    {
-        return f->width == width && f->height == height && f->format == format && f->color_trc == transfer;
-    }
-
-    bool build(const AVFrame *f)
-    {
-        graph.reset(avfilter_graph_alloc());
-        source = sink = nullptr;
-        width = f->width;
-        height = f->height;
-        format = f->format;
-        transfer = f->color_trc;
-        failed = true;
-        if (!graph)
-            return false;
-        const QByteArray args = QByteArray("video_size=") + QByteArray::number(f->width) + 'x'
-            + QByteArray::number(f->height) + ":pix_fmt=" + QByteArray::number(f->format)
-            + ":time_base=1/1000000:pixel_aspect=1/1";
-        if (avfilter_graph_create_filter(&source, avfilter_get_by_name("buffer"), "in", args.constData(), nullptr,
-                                         graph.get())
-                < 0
-            || avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
-                                            graph.get())
-                < 0)
-            return false;
-        std::unique_ptr<AVFilterInOut, InOutFree> outputs(avfilter_inout_alloc());
-        std::unique_ptr<AVFilterInOut, InOutFree> inputs(avfilter_inout_alloc());
-        if (!outputs || !inputs)
-            return false;
-        outputs->name = av_strdup("in");
-        outputs->filter_ctx = source;
-        inputs->name = av_strdup("out");
-        inputs->filter_ctx = sink;
-        AVFilterInOut *open = outputs.release();
-        AVFilterInOut *ends = inputs.release();
-        const QByteArray chain = QByteArray(kToSdr) + sdrFormatLike(f->format);
-        const int parsed = avfilter_graph_parse_ptr(graph.get(), chain.constData(), &ends, &open, nullptr);
-        avfilter_inout_free(&open);
-        avfilter_inout_free(&ends);
-        if (parsed < 0 || avfilter_graph_config(graph.get(), nullptr) < 0)
-            return false;
-        failed = false;
-        return true;
-    }
 };
 
 HdrToSdr::HdrToSdr()
@@ -118,28 +52,18 @@ HdrToSdr::~HdrToSdr() = default;
 const AVFrame *HdrToSdr::map(const AVFrame *frame)
 {
     Graph &g = *m_graph;
-    if (!frame || !g.input || !g.output)
+    if (!frame || !g.input || !g.output || g.chain.failedFor(frame))
         return nullptr;
-    if (!g.madeFor(frame))
-        g.build(frame);
-    if (g.failed)
+    if (!g.chain.madeFor(frame) && !g.chain.build(frame, QByteArray(kToSdr) + sdrFormatLike(frame->format)))
         return nullptr;
     av_frame_unref(g.input.get());
-    av_frame_unref(g.output.get());
     if (av_frame_ref(g.input.get(), frame) < 0)
         return nullptr;
-    // The graph takes one picture at a time; its own times only need to rise.
+    // The chain takes one picture at a time; its own times only need to rise.
     g.input->pts = g.pts++;
-    g.input->sample_aspect_ratio = {1, 1};
-    if (av_buffersrc_add_frame_flags(g.source, g.input.get(), AV_BUFFERSRC_FLAG_KEEP_REF) < 0
-        || av_buffersink_get_frame(g.sink, g.output.get()) < 0) {
-        // A graph that refused one picture is made again for the next.
-        g.width = 0;
-        return nullptr;
-    }
+    const bool mapped = g.chain.push(g.input.get()) && g.chain.pull(g.output.get());
     av_frame_unref(g.input.get());
-    g.output->sample_aspect_ratio = frame->sample_aspect_ratio;
-    return g.output.get();
+    return mapped ? g.output.get() : nullptr;
 }
 
 } // namespace editor

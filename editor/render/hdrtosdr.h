@@ -12,7 +12,7 @@ bool isHdrFrame(const AVFrame *frame);
 // Maps HDR frames (PQ or HLG, BT.2020) to SDR BT.709 in the frame's own
 // colours: linear light, BT.709 primaries, a Hable curve that keeps highlights,
 // BT.709's transfer and matrix at studio range. One frame at a time,
-// one thread at a time; the graph is remade when the frames change shape.
+// one thread at a time; the chain is remade when the frames change shape.
 class HdrToSdr
 {
 public:

@@ -4,6 +4,7 @@
 #include "common/scaleinto.h"
 #include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
+#include "editor/render/deinterlacer.h"
 #include "editor/render/hdrtosdr.h"
 #include "editor/render/picturepool.h"
 
@@ -355,6 +356,7 @@ void MediaReader::close()
 {
     releaseDecoder();
     m_scaler.reset();
+    m_deinterlace.reset();
     m_transfer.reset();
     m_current.reset();
     m_pending.reset();
@@ -405,7 +407,10 @@ bool MediaReader::open(const QString &path, bool keepAlpha)
         m_streamIndex = -1;
         return false;
     }
-    if (!openVideoDecoder(!keepAlpha))
+    // Interlaced frames are woven on the processor.
+    const bool interlaced =
+        s->codecpar->field_order != AV_FIELD_UNKNOWN && s->codecpar->field_order != AV_FIELD_PROGRESSIVE;
+    if (!openVideoDecoder(!keepAlpha && !interlaced))
         return false;
     m_timeBase = s->time_base.den != 0 ? av_q2d(s->time_base) : 0;
     m_startTime = s->start_time != AV_NOPTS_VALUE ? s->start_time : 0;
@@ -497,6 +502,8 @@ void MediaReader::seek(int64_t target)
     av_seek_frame(m_format.get(), m_streamIndex, int64_t(at), AVSEEK_FLAG_BACKWARD);
     if (m_codec)
         avcodec_flush_buffers(m_codec.get());
+    if (m_deinterlace)
+        m_deinterlace->reset();
     m_currentUs = m_transferUs = -1;
     m_hasPending = false;
     // After a seek the demuxer delivers packets again, also once the end was reached.
@@ -520,11 +527,22 @@ void MediaReader::fallBackToProcessor(const QString &message)
 bool MediaReader::receiveFrame()
 {
     for (;;) {
-        const int err = avcodec_receive_frame(m_codec.get(), m_pending.get());
-        if (err >= 0)
+        if (m_deinterlace && m_deinterlace->pull(m_pending.get()))
             break;
-        if (err == AVERROR_EOF)
+        const int err = avcodec_receive_frame(m_codec.get(), m_pending.get());
+        if (err >= 0) {
+            if (!handedToDeinterlacer())
+                break;
+            continue;
+        }
+        if (err == AVERROR_EOF) {
+            if (m_deinterlace) {
+                m_deinterlace->finish();
+                if (m_deinterlace->pull(m_pending.get()))
+                    break;
+            }
             return false;
+        }
         if (err == AVERROR(EAGAIN)) {
             if (m_endOfFile)
                 return false;
@@ -553,6 +571,15 @@ bool MediaReader::receiveFrame()
         m_pendingUs = m_currentUs < 0 ? 0 : m_currentUs + m_frameUs;
     m_hasPending = true;
     return true;
+}
+
+bool MediaReader::handedToDeinterlacer()
+{
+    if (!m_pending->interlaced_frame && !m_deinterlace)
+        return false;
+    if (!m_deinterlace)
+        m_deinterlace = std::make_unique<Deinterlacer>();
+    return m_deinterlace->push(m_pending.get());
 }
 
 bool MediaReader::decodeTo(int64_t timeUs)

@@ -13,6 +13,7 @@
 namespace editor {
 
 class EditorContext;
+class Deinterlacer;
 class HdrToSdr;
 struct Media;
 
@@ -98,6 +99,9 @@ private:
     // Decodes up to the frame shown at timeUs; false when there is none.
     bool decodeTo(int64_t timeUs);
     bool receiveFrame();
+    // An interlaced frame goes to the deinterlacer, which gives it back as a
+    // whole picture one frame later; false: the frame is shown as it is.
+    bool handedToDeinterlacer();
     void fallBackToProcessor(const QString &message);
     QImage convertDecodedFrame(AVFrame *frame, QSize size);
     void releaseDecoder();
@@ -131,6 +135,7 @@ private:
     QSize m_pictureSize;
     bool m_keepHdr = false;
     std::unique_ptr<HdrToSdr> m_toSdr;
+    std::unique_ptr<Deinterlacer> m_deinterlace;
 };
 
 // One picture of a file for thumbnails; null when it cannot be read.

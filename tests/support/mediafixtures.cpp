@@ -286,6 +286,14 @@ QString findProgram(const QString &name)
     return QStandardPaths::findExecutable(name);
 }
 
+bool runFfmpeg(const QStringList &args)
+{
+    const QString ffmpeg = findProgram(QStringLiteral("ffmpeg"));
+    return !ffmpeg.isEmpty()
+        && QProcess::execute(ffmpeg, QStringList{QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error")} + args)
+        == 0;
+}
+
 QJsonObject probe(const QString &pathOrUrl, const QStringList &extraArgs, int timeoutMs)
 {
     const QString ffprobe = findProgram(QStringLiteral("ffprobe"));

@@ -62,6 +62,8 @@ bool makePicture(const QString &path, const QImage &picture, QString *error = nu
 
 // Full path of a program on PATH ("ffmpeg", "ffprobe"), empty if missing.
 QString findProgram(const QString &name);
+// Runs ffmpeg quietly with these arguments, overwriting its outputs; true when it succeeds.
+bool runFfmpeg(const QStringList &args);
 // ffprobe -show_streams -show_format as JSON; empty object on failure.
 QJsonObject probe(const QString &pathOrUrl, const QStringList &extraArgs = {}, int timeoutMs = 30000);
 

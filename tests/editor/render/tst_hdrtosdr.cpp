@@ -4,7 +4,6 @@
 #include "editor/render/mediareader.h"
 #include "tests/support/mediafixtures.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -21,13 +20,6 @@ constexpr double kAt = 0.4;
 const QString kReferenceChain = QStringLiteral(
     "zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,tonemap=tonemap=hable:desat=0,"
     "zscale=t=bt709:m=bt709:r=tv,format=yuv420p,scale=in_color_matrix=bt709:in_range=tv:out_range=pc,format=rgb24");
-
-bool ffmpeg(const QStringList &args)
-{
-    return QProcess::execute(testsupport::findProgram(QStringLiteral("ffmpeg")),
-                             QStringList{QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error")} + args)
-        == 0;
-}
 
 } // namespace
 
@@ -63,7 +55,7 @@ void TestHdrToSdr::mappedAsFfmpegMapsIt()
     QFETCH(QString, transfer);
     // A moving pattern coded in 10 bits, tagged as an HDR camera tags it.
     const QString film = m_dir.filePath(transfer + QStringLiteral(".mkv"));
-    QVERIFY(ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+    QVERIFY(testsupport::runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                     QStringLiteral("testsrc2=s=%1x%2:r=25:d=1").arg(kSize.width()).arg(kSize.height()),
                     QStringLiteral("-vf"),
                     QStringLiteral("gblur=sigma=1.5,setparams=color_primaries=bt2020:color_trc=%1:colorspace=bt2020nc:range=tv,"
@@ -71,7 +63,7 @@ void TestHdrToSdr::mappedAsFfmpegMapsIt()
                         .arg(transfer),
                     QStringLiteral("-c:v"), QStringLiteral("ffv1"), film}));
     const QString reference = m_dir.filePath(transfer + QStringLiteral(".png"));
-    QVERIFY(ffmpeg({QStringLiteral("-ss"), QString::number(kAt), QStringLiteral("-i"), film, QStringLiteral("-vf"),
+    QVERIFY(testsupport::runFfmpeg({QStringLiteral("-ss"), QString::number(kAt), QStringLiteral("-i"), film, QStringLiteral("-vf"),
                     kReferenceChain, QStringLiteral("-frames:v"), QStringLiteral("1"), reference}));
     const QImage expected(reference);
     QCOMPARE(expected.size(), kSize);
@@ -89,7 +81,7 @@ void TestHdrToSdr::mappedAsFfmpegMapsIt()
 
     // For an HDR film the code values go on as they are, read with BT.2020's matrix.
     const QString plain = m_dir.filePath(transfer + QStringLiteral("-kept.png"));
-    QVERIFY(ffmpeg({QStringLiteral("-ss"), QString::number(kAt), QStringLiteral("-i"), film, QStringLiteral("-vf"),
+    QVERIFY(testsupport::runFfmpeg({QStringLiteral("-ss"), QString::number(kAt), QStringLiteral("-i"), film, QStringLiteral("-vf"),
                     QStringLiteral("scale=in_color_matrix=bt2020:in_range=tv:out_range=pc,format=rgb24"),
                     QStringLiteral("-frames:v"), QStringLiteral("1"), plain}));
     MediaReader keeping;
