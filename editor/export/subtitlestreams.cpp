@@ -279,8 +279,8 @@ bool SubtitleStreams::write(AVFormatContext *muxer, QString *why)
     std::vector<uint8_t> buffer(64 * 1024);
     av::Packet packet(av_packet_alloc());
     for (Stream &s : m_streams) {
-        const QList<ShownText> shown = m_placing == Placing::TrackOnly ? shownTexts(*s.track, m_fps)
-                                                                       : cueTexts(*s.track, m_fps);
+        const QList<ShownText> shown =
+            m_placing == Placing::TrackOnly ? shownTexts(*s.track, m_fps) : cueTexts(*s.track, m_fps);
         int64_t last = -1;
         for (const ShownText &cue : shown) {
             // Each cue starts after the one before, as the muxers ask.

@@ -18,7 +18,7 @@ namespace {
 constexpr int64_t ForwardReadFrames = kSoundRate / 2; // decode on rather than seek within half a second
 constexpr int kPeakFrames = kSoundRate / 100;          // 10 ms
 constexpr int64_t MaxPeakBins = 24LL * 3600 * 100;   // one day of 10 ms bins
-constexpr double kFoldMaxGain = 1.0;                   // largest sum of one output channel's coefficients
+constexpr double kFoldMaxGain = 1.0;                 // largest sum of one output channel's coefficients
 
 int64_t bufferedFrames(const AudioDecoder &d)
 {

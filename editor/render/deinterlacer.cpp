@@ -12,8 +12,8 @@ const char kWeave[] = "bwdif=mode=send_frame:parity=auto:deint=all";
 } // namespace
 
 Deinterlacer::Deinterlacer()
-    : m_chain(std::make_unique<FilterChain>())
-    , m_input(av_frame_alloc())
+    : m_chain(std::make_unique<FilterChain>()),
+      m_input(av_frame_alloc())
 {
 }
 

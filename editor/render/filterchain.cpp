@@ -64,8 +64,8 @@ bool FilterChain::build(const AVFrame *f, const QByteArray &chain)
     g.ended = false;
     if (!g.graph)
         return false;
-    const AVRational sar = f->sample_aspect_ratio.num > 0 && f->sample_aspect_ratio.den > 0 ? f->sample_aspect_ratio
-                                                                                           : AVRational{1, 1};
+    const AVRational sar =
+        f->sample_aspect_ratio.num > 0 && f->sample_aspect_ratio.den > 0 ? f->sample_aspect_ratio : AVRational{1, 1};
     const QByteArray args = QByteArray("video_size=") + QByteArray::number(f->width) + 'x'
         + QByteArray::number(f->height) + ":pix_fmt=" + QByteArray::number(f->format)
         + ":time_base=1/1000000:pixel_aspect=" + QByteArray::number(sar.num) + '/' + QByteArray::number(sar.den);

@@ -28,7 +28,7 @@ struct MediaInfo
     int64_t durationUs = 0;
     QSize size;          // invalid when there is no picture
     double fps = 0;
-    bool hdr = false;    // the picture is coded for HDR (PQ or HLG)
+    bool hdr = false; // the picture is coded for HDR (PQ or HLG)
     QString timecode;
     QString camera;
     QString reel;

@@ -290,7 +290,8 @@ bool runFfmpeg(const QStringList &args)
 {
     const QString ffmpeg = findProgram(QStringLiteral("ffmpeg"));
     return !ffmpeg.isEmpty()
-        && QProcess::execute(ffmpeg, QStringList{QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error")} + args)
+        && QProcess::execute(ffmpeg,
+                             QStringList{QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error")} + args)
         == 0;
 }
 
@@ -387,8 +388,6 @@ double psnr(const QImage &a, const QImage &b)
     const double mse = sum / (double(x.width()) * x.height() * 3);
     return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
 }
-
-
 
 bool write3DFixtures(const QString &folder, bool corpus)
 {

@@ -329,7 +329,8 @@ private slots:
         QVERIFY2(exportRun(p, s, nullptr, {}, &message), qPrintable(message));
 
         QProcess ffmpeg;
-        ffmpeg.start(testsupport::findProgram("ffmpeg"), {"-v", "error", "-i", s.path, "-map", "0:s:0", "-f", "srt", "-"});
+        ffmpeg.start(testsupport::findProgram("ffmpeg"),
+                     {"-v", "error", "-i", s.path, "-map", "0:s:0", "-f", "srt", "-"});
         QVERIFY(ffmpeg.waitForFinished(30000));
         const QString srt = QString::fromUtf8(ffmpeg.readAllStandardOutput()).remove(QLatin1Char('\r'));
         struct Shown
@@ -339,14 +340,14 @@ private slots:
             QString text;
         };
         QList<Shown> read;
-        static const QRegularExpression entry(QStringLiteral(
-            "(\\d+):(\\d+):(\\d+),(\\d+) --> (\\d+):(\\d+):(\\d+),(\\d+)\n((?:.+\n)*)"));
+        static const QRegularExpression entry(
+            QStringLiteral("(\\d+):(\\d+):(\\d+),(\\d+) --> (\\d+):(\\d+):(\\d+),(\\d+)\n((?:.+\n)*)"));
         for (auto it = entry.globalMatch(srt); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
             const auto ms = [&m](int first) {
                 return ((m.captured(first).toInt() * 60 + m.captured(first + 1).toInt()) * 60
                         + m.captured(first + 2).toInt())
-                           * 1000
+                    * 1000
                     + m.captured(first + 3).toInt();
             };
             read.append({ms(1), ms(5), m.captured(9).trimmed()});

@@ -223,8 +223,9 @@ void TestAudioDecoder::surroundFoldsAsFfmpeg()
     const QString source = path(QStringLiteral("surround-%1.wav").arg(tag));
     const QString folded = path(QStringLiteral("folded-%1.wav").arg(tag));
     QVERIFY(testsupport::makeToneWav(source, 1000, 2.0, amplitude, 48000, channels));
-    QCOMPARE(QProcess::execute(ffmpeg, {QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error"),
-                                        QStringLiteral("-i"), source, QStringLiteral("-ac"), QStringLiteral("2"), folded}),
+    QCOMPARE(QProcess::execute(ffmpeg,
+                               {QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error"),
+                                QStringLiteral("-i"), source, QStringLiteral("-ac"), QStringLiteral("2"), folded}),
              0);
 
     AudioDecoder d;

@@ -49,18 +49,18 @@ void TestDeinterlacer::wovenAsBwdifWeavesIt()
     // untagged, so read with BT.709's weights as HD is.
     const bool top = order == QLatin1String("top");
     const QString film = m_dir.filePath(order + QStringLiteral(".mkv"));
-    QVERIFY(testsupport::runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                    QStringLiteral("testsrc2=s=%1x%2:r=%3:d=0.6,scroll=h=0.004:v=0.002")
-                        .arg(kSize.width())
-                        .arg(kSize.height())
-                        .arg(2 * kFps),
-                    QStringLiteral("-vf"),
-                    QStringLiteral("tinterlace=mode=interleave_%1,setfield=%2").arg(order, top ? "tff" : "bff"),
-                    QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-flags"),
-                    QStringLiteral("+ilme+ildct"), QStringLiteral("-x264-params"),
-                    top ? QStringLiteral("tff=1") : QStringLiteral("bff=1"), QStringLiteral("-crf"),
-                    QStringLiteral("12"), QStringLiteral("-preset"), QStringLiteral("veryfast"),
-                    QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), film}));
+    QVERIFY(testsupport::runFfmpeg(
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc2=s=%1x%2:r=%3:d=0.6,scroll=h=0.004:v=0.002")
+             .arg(kSize.width())
+             .arg(kSize.height())
+             .arg(2 * kFps),
+         QStringLiteral("-vf"),
+         QStringLiteral("tinterlace=mode=interleave_%1,setfield=%2").arg(order, top ? "tff" : "bff"),
+         QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-flags"), QStringLiteral("+ilme+ildct"),
+         QStringLiteral("-x264-params"), top ? QStringLiteral("tff=1") : QStringLiteral("bff=1"),
+         QStringLiteral("-crf"), QStringLiteral("12"), QStringLiteral("-preset"), QStringLiteral("veryfast"),
+         QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), film}));
 
     MediaReader reader;
     QVERIFY(reader.open(film, false));
@@ -69,12 +69,13 @@ void TestDeinterlacer::wovenAsBwdifWeavesIt()
         if (n != 3 && n != 10)
             continue;
         const QString reference = m_dir.filePath(QStringLiteral("%1-%2.png").arg(order).arg(n));
-        QVERIFY(testsupport::runFfmpeg({QStringLiteral("-i"), film, QStringLiteral("-vf"),
-                        QStringLiteral("bwdif=mode=send_frame,select=eq(n\\,%1),"
-                                       "scale=in_color_matrix=bt709:in_range=tv:out_range=pc,format=rgb24")
-                            .arg(n),
-                        QStringLiteral("-frames:v"),
-                        QStringLiteral("1"), QStringLiteral("-fps_mode"), QStringLiteral("passthrough"), reference}));
+        QVERIFY(
+            testsupport::runFfmpeg({QStringLiteral("-i"), film, QStringLiteral("-vf"),
+                                    QStringLiteral("bwdif=mode=send_frame,select=eq(n\\,%1),"
+                                                   "scale=in_color_matrix=bt709:in_range=tv:out_range=pc,format=rgb24")
+                                        .arg(n),
+                                    QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-fps_mode"),
+                                    QStringLiteral("passthrough"), reference}));
         const QImage expected(reference);
         QCOMPARE(picture.size(), kSize);
         QCOMPARE(expected.size(), kSize);

@@ -81,11 +81,8 @@ void TestGeneratedCut::cutKeepsTheAnimation_data()
         const char *generator;
         int kind;
     } kinds[] = {
-        {"name strap", "broadcast", 4},
-        {"breaking banner", "broadcast", 3},
-        {"news ticker", "broadcast", 6},
-        {"overlay", "overlay", 0},
-        {"motion graphic", "motion", 0},
+        {"name strap", "broadcast", 4}, {"breaking banner", "broadcast", 3}, {"news ticker", "broadcast", 6},
+        {"overlay", "overlay", 0},      {"motion graphic", "motion", 0},
     };
     for (const auto &k : kinds) {
         QTest::addRow("%s, blade", k.name) << QString::fromLatin1(k.generator) << k.kind << true;
@@ -139,10 +136,10 @@ void TestGeneratedCut::cutKeepsTheAnimation()
         frames += {kStart + 1, kStart + 12, kStart + 40};
     for (qint64 frame : frames) {
         const Difference d = differenceOf(wholeRenderer.renderFrame(frame), cutRenderer.renderFrame(frame));
-        QVERIFY2(d.pixels == 0, qPrintable(QStringLiteral("frame %1: %2 pixels differ, by up to %3")
-                                               .arg(frame)
-                                               .arg(d.pixels)
-                                               .arg(d.largest)));
+        QVERIFY2(
+            d.pixels == 0,
+            qPrintable(
+                QStringLiteral("frame %1: %2 pixels differ, by up to %3").arg(frame).arg(d.pixels).arg(d.largest)));
     }
 }
 

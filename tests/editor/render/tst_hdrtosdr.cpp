@@ -55,16 +55,17 @@ void TestHdrToSdr::mappedAsFfmpegMapsIt()
     QFETCH(QString, transfer);
     // A moving pattern coded in 10 bits, tagged as an HDR camera tags it.
     const QString film = m_dir.filePath(transfer + QStringLiteral(".mkv"));
-    QVERIFY(testsupport::runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                    QStringLiteral("testsrc2=s=%1x%2:r=25:d=1").arg(kSize.width()).arg(kSize.height()),
-                    QStringLiteral("-vf"),
-                    QStringLiteral("gblur=sigma=1.5,setparams=color_primaries=bt2020:color_trc=%1:colorspace=bt2020nc:range=tv,"
-                                   "format=yuv420p10le")
-                        .arg(transfer),
-                    QStringLiteral("-c:v"), QStringLiteral("ffv1"), film}));
+    QVERIFY(testsupport::runFfmpeg(
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc2=s=%1x%2:r=25:d=1").arg(kSize.width()).arg(kSize.height()), QStringLiteral("-vf"),
+         QStringLiteral("gblur=sigma=1.5,setparams=color_primaries=bt2020:color_trc=%1:colorspace=bt2020nc:range=tv,"
+                        "format=yuv420p10le")
+             .arg(transfer),
+         QStringLiteral("-c:v"), QStringLiteral("ffv1"), film}));
     const QString reference = m_dir.filePath(transfer + QStringLiteral(".png"));
-    QVERIFY(testsupport::runFfmpeg({QStringLiteral("-ss"), QString::number(kAt), QStringLiteral("-i"), film, QStringLiteral("-vf"),
-                    kReferenceChain, QStringLiteral("-frames:v"), QStringLiteral("1"), reference}));
+    QVERIFY(testsupport::runFfmpeg({QStringLiteral("-ss"), QString::number(kAt), QStringLiteral("-i"), film,
+                                    QStringLiteral("-vf"), kReferenceChain, QStringLiteral("-frames:v"),
+                                    QStringLiteral("1"), reference}));
     const QImage expected(reference);
     QCOMPARE(expected.size(), kSize);
 
@@ -81,9 +82,10 @@ void TestHdrToSdr::mappedAsFfmpegMapsIt()
 
     // For an HDR film the code values go on as they are, read with BT.2020's matrix.
     const QString plain = m_dir.filePath(transfer + QStringLiteral("-kept.png"));
-    QVERIFY(testsupport::runFfmpeg({QStringLiteral("-ss"), QString::number(kAt), QStringLiteral("-i"), film, QStringLiteral("-vf"),
-                    QStringLiteral("scale=in_color_matrix=bt2020:in_range=tv:out_range=pc,format=rgb24"),
-                    QStringLiteral("-frames:v"), QStringLiteral("1"), plain}));
+    QVERIFY(testsupport::runFfmpeg(
+        {QStringLiteral("-ss"), QString::number(kAt), QStringLiteral("-i"), film, QStringLiteral("-vf"),
+         QStringLiteral("scale=in_color_matrix=bt2020:in_range=tv:out_range=pc,format=rgb24"),
+         QStringLiteral("-frames:v"), QStringLiteral("1"), plain}));
     MediaReader keeping;
     keeping.setKeepHdr(true);
     QVERIFY(keeping.open(film, false));

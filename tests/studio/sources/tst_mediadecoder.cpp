@@ -48,7 +48,9 @@ void TestMediaDecoder::surroundFoldsAsFfmpeg()
     QString error;
     QVERIFY2(decoder.open(source, MediaDecoder::localFileOptions(), {}, &error), qPrintable(error));
     std::vector<float> sound;
-    const auto keep = [&sound](const float *stereo, int frames, qint64) { sound.insert(sound.end(), stereo, stereo + 2 * frames); };
+    const auto keep = [&sound](const float *stereo, int frames, qint64) {
+        sound.insert(sound.end(), stereo, stereo + 2 * frames);
+    };
     while (decoder.step({}, keep) == MediaDecoder::Step::Ok) {
     }
     const size_t from = MediaDecoder::kSoundRate / 2, count = MediaDecoder::kSoundRate;
