@@ -18,6 +18,15 @@ inline bool readsAsBt709(const AVFrame *frame)
     return frame->colorspace == AVCOL_SPC_BT709 || (frame->colorspace == AVCOL_SPC_UNSPECIFIED && frame->height >= 720);
 }
 
+// swscale's coefficients for the frame's matrix: BT.2020's when it says so,
+// else as readsAsBt709 decides.
+inline int colourCoefficientsOf(const AVFrame *frame)
+{
+    if (frame->colorspace == AVCOL_SPC_BT2020_NCL || frame->colorspace == AVCOL_SPC_BT2020_CL)
+        return SWS_CS_BT2020;
+    return readsAsBt709(frame) ? SWS_CS_ITU709 : SWS_CS_DEFAULT;
+}
+
 // Whether a frame's levels run over the whole byte (JPEG range) rather than 16-235.
 inline bool fullRange(const AVFrame *frame)
 {
@@ -41,7 +50,7 @@ inline void readColoursOf(SwsContext *scaler, const AVFrame *frame)
     const AVPixFmtDescriptor *desc = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
     if (!scaler || !desc || (desc->flags & AV_PIX_FMT_FLAG_RGB) || desc->nb_components < 3)
         return;
-    const int *coefficients = sws_getCoefficients(readsAsBt709(frame) ? SWS_CS_ITU709 : SWS_CS_DEFAULT);
+    const int *coefficients = sws_getCoefficients(colourCoefficientsOf(frame));
     sws_setColorspaceDetails(scaler, coefficients, fullRange(frame) ? 1 : 0, coefficients, 1, 0, 1 << 16, 1 << 16);
 }
 

@@ -771,6 +771,7 @@ private:
         renderer->setMediaFolder(m_services.mediaFolder);
         renderer->setUseProxies(m_services.useProxies);
         renderer->setTransparent(m_settings.alpha);
+        renderer->setKeepHdr(!m_settings.hdr.isEmpty() && codecSupportsHdr(m_settings.videoCodec()));
         renderer->setSharedPictures(m_shared);
         renderer->setProject(m_project);
         return renderer;
@@ -1384,6 +1385,12 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
                     return fail(error.isEmpty() ? kStopped : error);
                 }
                 f->pts = i;
+                // ProRes writes the frame's own colour tags, not the encoder's,
+                // into every picture, and readers take them from there.
+                f->color_primaries = video.codec->color_primaries;
+                f->color_trc = video.codec->color_trc;
+                f->colorspace = video.codec->colorspace;
+                f->color_range = video.codec->color_range;
                 const bool ok = encodeAndWrite(video.codec.get(), video.stream, videoMuxer.get(), f, packet.get(), why);
                 pipeline->release(i);
                 if (!ok) {

@@ -2,10 +2,12 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 extern "C" {
 #include <libavutil/mem.h>
@@ -67,6 +69,65 @@ bool placeTrack(AVCodecParameters *par, CuePlace place)
         return false;
     par->extradata[5] = place == CuePlace::Top ? 0x00 : place == CuePlace::Middle ? 0x01 : 0xff;
     return true;
+}
+
+// One sample of a text stream: what shows from start to end (milliseconds).
+struct ShownText
+{
+    int64_t start = 0;
+    int64_t end = 0;
+    QString text;
+    CuePlace place = CuePlace::Bottom;
+};
+
+QList<SubtitleCue> cuesInTimeOrder(const SubtitleTrack &track)
+{
+    QList<SubtitleCue> cues = track.cues;
+    std::stable_sort(cues.begin(), cues.end(),
+                     [](const SubtitleCue &a, const SubtitleCue &b) { return a.start < b.start; });
+    return cues;
+}
+
+// One sample a cue, for the formats whose cues may overlap.
+QList<ShownText> cueTexts(const SubtitleTrack &track, double fps)
+{
+    QList<ShownText> out;
+    for (const SubtitleCue &cue : cuesInTimeOrder(track))
+        out.append({millis(cue.start, fps), millis(cue.end, fps), cue.text, cuePlace(track, cue)});
+    return out;
+}
+
+// mov_text shows one sample at a time, each until the next: overlapping cues
+// are cut at every start and end, each piece holding the lines shown then.
+QList<ShownText> shownTexts(const SubtitleTrack &track, double fps)
+{
+    const QList<SubtitleCue> cues = cuesInTimeOrder(track);
+    std::vector<int64_t> edges;
+    for (const SubtitleCue &cue : cues) {
+        edges.push_back(millis(cue.start, fps));
+        edges.push_back(std::max(millis(cue.end, fps), millis(cue.start, fps) + 1));
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    QList<ShownText> out;
+    for (size_t i = 0; i + 1 < edges.size(); ++i) {
+        ShownText piece{edges[i], edges[i + 1], QString(), CuePlace::Bottom};
+        QStringList lines;
+        for (const SubtitleCue &cue : cues) {
+            const int64_t start = millis(cue.start, fps);
+            const int64_t end = std::max(millis(cue.end, fps), start + 1);
+            if (start <= piece.start && end >= piece.end) {
+                if (lines.isEmpty())
+                    piece.place = cuePlace(track, cue);
+                lines.append(cue.text);
+            }
+        }
+        if (lines.isEmpty())
+            continue;
+        piece.text = lines.join(QLatin1Char('\n'));
+        out.append(piece);
+    }
+    return out;
 }
 
 } // namespace
@@ -218,16 +279,15 @@ bool SubtitleStreams::write(AVFormatContext *muxer, QString *why)
     std::vector<uint8_t> buffer(64 * 1024);
     av::Packet packet(av_packet_alloc());
     for (Stream &s : m_streams) {
-        QList<SubtitleCue> cues = s.track->cues;
-        std::stable_sort(cues.begin(), cues.end(),
-                         [](const SubtitleCue &a, const SubtitleCue &b) { return a.start < b.start; });
+        const QList<ShownText> shown =
+            m_placing == Placing::TrackOnly ? shownTexts(*s.track, m_fps) : cueTexts(*s.track, m_fps);
         int64_t last = -1;
-        for (const SubtitleCue &cue : cues) {
+        for (const ShownText &cue : shown) {
             // Each cue starts after the one before, as the muxers ask.
-            const int64_t start = std::max(millis(cue.start, m_fps), last + 1);
-            const int64_t end = std::max(millis(cue.end, m_fps), start + 1);
+            const int64_t start = std::max(cue.start, last + 1);
+            const int64_t end = std::max(cue.end, start + 1);
             last = start;
-            const CuePlace place = cuePlace(*s.track, cue);
+            const CuePlace place = cue.place;
             const QByteArray line =
                 assDialogue(cue.text, m_escapeMarkup,
                             m_placing == Placing::OverrideTag ? subRipPlaceTag(place) : QByteArray());

@@ -2,6 +2,8 @@
 
 #include "editor/model/project.h"
 
+#include <algorithm>
+
 namespace editor {
 
 namespace {
@@ -27,6 +29,16 @@ GeneratorTable makeBuiltIn()
 }
 
 } // namespace
+
+GeneratorTime generatorTime(const Clip &clip, double frame, int fps)
+{
+    const double rate = fps < 2 ? 1.0 : double(fps);
+    GeneratorTime time;
+    time.frame = std::max(clip.sourceFrameAt(frame), 0.0);
+    time.t = time.frame / rate;
+    time.length = std::max(double(clip.in) + double(clip.sourceLength()), 1.0) / rate;
+    return time;
+}
 
 GeneratorKind canvasGenerator(const QString &name, const char *title, CanvasPainter painter)
 {

@@ -36,6 +36,18 @@ public:
     virtual QImage nestedPicture() = 0;
 };
 
+// A generated clip's own time at a sequence frame: seconds of its source from
+// the source's start, and the source's seconds through the clip's end. Counted
+// from the source, so the pieces of a cut (or a clip trimmed at its head) show
+// what the whole clip showed at each frame.
+struct GeneratorTime
+{
+    double frame = 0;  // source frames, never below 0
+    double t = 0;      // the same in seconds
+    double length = 0; // at least one frame
+};
+GeneratorTime generatorTime(const Clip &clip, double frame, int fps);
+
 // How a generator paints one frame; a null picture means the clip shows nothing.
 using GeneratorPaint = std::function<QImage(GeneratorFrame &)>;
 // Paints onto a transparent canvas of the output size:

@@ -18,6 +18,7 @@ namespace {
 constexpr int64_t ForwardReadFrames = kSoundRate / 2; // decode on rather than seek within half a second
 constexpr int kPeakFrames = kSoundRate / 100;          // 10 ms
 constexpr int64_t MaxPeakBins = 24LL * 3600 * 100;   // one day of 10 ms bins
+constexpr double kFoldMaxGain = 1.0;                 // largest sum of one output channel's coefficients
 
 int64_t bufferedFrames(const AudioDecoder &d)
 {
@@ -49,7 +50,12 @@ bool makeResampler(AudioDecoder &d, const AVFrame *f)
                                         f->sample_rate, 0, nullptr);
     av_channel_layout_uninit(&in);
     d.resampler.reset(raw);
-    if (err < 0 || !d.resampler || f->sample_rate <= 0 || swr_init(d.resampler.get()) < 0) {
+    // For float output the default fold-down matrix is left unscaled (5.1 sums
+    // front + centre + surround to 2.41, +7.7 dB); scale each row to unity as
+    // ffmpeg does for integer output, so surround never goes past full scale.
+    if (err < 0 || !d.resampler || f->sample_rate <= 0
+        || av_opt_set_double(d.resampler.get(), "rematrix_maxval", kFoldMaxGain, 0) < 0
+        || swr_init(d.resampler.get()) < 0) {
         d.resampler.reset();
         return false;
     }

@@ -4,6 +4,7 @@
 #include "editor/render/renderer.h"
 #include "editor/render/sharedpictures.h"
 
+#include "editor/model/generators.h"
 #include "editor/render/looks.h"
 #include "editor/render/masks.h"
 #include "editor/render/placement.h"
@@ -50,7 +51,10 @@ MediaReader *Renderer::videoReader(const Clip &clip, qint64 frame)
         }
         m_video.insert(clip.id, entry);
     }
-    return m_video.value(clip.id)->reader.get();
+    MediaReader *reader = m_video.value(clip.id)->reader.get();
+    if (reader)
+        reader->setKeepHdr(m_keepHdr);
+    return reader;
 }
 
 QImage Renderer::sourceFramePicture(const Clip &clip, MediaReader *reader, qint64 sourceFrame)
@@ -96,15 +100,16 @@ QImage Renderer::titlePicture(const Clip &clip, qint64 frame, double t, double s
     key += QStringLiteral("|%1x%2").arg(size.width()).arg(size.height());
     DesignTime time;
     if (!fx.design.isEmpty()) {
-        const double since = double(frame - clip.start);
-        time.seconds = since / rateOf(m_project.fps);
-        time.frame = since;
+        const GeneratorTime own = generatorTime(clip, double(frame), m_project.fps);
+        const double frames = own.length * rateOf(m_project.fps);
+        time.seconds = own.t;
+        time.frame = own.frame;
         // Exits end with the clip, not with the design's own length.
-        time.length = double(clip.length) / rateOf(m_project.fps);
-        time.progress = std::clamp(since / double(std::max<int64_t>(clip.length - 1, 1)), 0.0, 1.0);
+        time.length = own.length;
+        time.progress = std::clamp(own.frame / std::max(frames - 1, 1.0), 0.0, 1.0);
         key += QLatin1Char('|') + QString::fromUtf8(QJsonDocument(fx.design).toJson(QJsonDocument::Compact));
         if (designIsAnimated(stages(), fx.design))
-            key += QStringLiteral("|t%1").arg(frame - clip.start);
+            key += QStringLiteral("|t%1").arg(own.frame);
     }
     TitleEntry &entry = m_titles[clip.id];
     if (entry.key != key) {

@@ -4,6 +4,8 @@
 #include "common/scaleinto.h"
 #include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
+#include "editor/render/deinterlacer.h"
+#include "editor/render/hdrtosdr.h"
 #include "editor/render/picturepool.h"
 
 #include <QCoreApplication>
@@ -307,6 +309,7 @@ MediaInfo openMediaFile(const QString &path)
         info.hasVideo = true;
         // Stored as shown: a phone's portrait film is taller than wide.
         info.size = DisplayTurn::ofStream(s).turned(QSize(s->codecpar->width, s->codecpar->height));
+        info.hdr = s->codecpar->color_trc == AVCOL_TRC_SMPTE2084 || s->codecpar->color_trc == AVCOL_TRC_ARIB_STD_B67;
         const AVRational rate = streamRate(s);
         info.fps = rate.den != 0 ? double(rate.num) / rate.den : 0;
         if (!std::isfinite(info.fps) || info.fps < 0 || info.fps > kMaxFps)
@@ -356,6 +359,7 @@ void MediaReader::close()
 {
     releaseDecoder();
     m_scaler.reset();
+    m_deinterlace.reset();
     m_transfer.reset();
     m_current.reset();
     m_pending.reset();
@@ -407,7 +411,10 @@ bool MediaReader::open(const QString &path, bool keepAlpha)
         m_streamIndex = -1;
         return false;
     }
-    if (!openVideoDecoder(!keepAlpha))
+    // Interlaced frames are woven on the processor.
+    const bool interlaced =
+        s->codecpar->field_order != AV_FIELD_UNKNOWN && s->codecpar->field_order != AV_FIELD_PROGRESSIVE;
+    if (!openVideoDecoder(!keepAlpha && !interlaced))
         return false;
     m_timeBase = s->time_base.den != 0 ? av_q2d(s->time_base) : 0;
     m_startTime = s->start_time != AV_NOPTS_VALUE ? s->start_time : 0;
@@ -500,6 +507,8 @@ void MediaReader::seek(int64_t target)
     av_seek_frame(m_format.get(), m_streamIndex, int64_t(at), AVSEEK_FLAG_BACKWARD);
     if (m_codec)
         avcodec_flush_buffers(m_codec.get());
+    if (m_deinterlace)
+        m_deinterlace->reset();
     m_currentUs = m_transferUs = -1;
     m_hasPending = false;
     // After a seek the demuxer delivers packets again, also once the end was reached.
@@ -543,11 +552,22 @@ void MediaReader::fallBackToProcessor(const QString &message)
 bool MediaReader::receiveFrame()
 {
     for (;;) {
-        const int err = avcodec_receive_frame(m_codec.get(), m_pending.get());
-        if (err >= 0)
+        if (m_deinterlace && m_deinterlace->pull(m_pending.get()))
             break;
-        if (err == AVERROR_EOF)
+        const int err = avcodec_receive_frame(m_codec.get(), m_pending.get());
+        if (err >= 0) {
+            if (!handedToDeinterlacer())
+                break;
+            continue;
+        }
+        if (err == AVERROR_EOF) {
+            if (m_deinterlace) {
+                m_deinterlace->finish();
+                if (m_deinterlace->pull(m_pending.get()))
+                    break;
+            }
             return false;
+        }
         if (err == AVERROR(EAGAIN)) {
             if (m_endOfFile)
                 return false;
@@ -578,6 +598,15 @@ bool MediaReader::receiveFrame()
         m_pendingUs = m_currentUs < 0 ? 0 : m_currentUs + m_frameUs;
     m_hasPending = true;
     return true;
+}
+
+bool MediaReader::handedToDeinterlacer()
+{
+    if (!m_pending->interlaced_frame && !m_deinterlace)
+        return false;
+    if (!m_deinterlace)
+        m_deinterlace = std::make_unique<Deinterlacer>();
+    return m_deinterlace->push(m_pending.get());
 }
 
 bool MediaReader::decodeTo(int64_t timeUs)
@@ -651,7 +680,7 @@ QImage MediaReader::picture(int64_t timeUs, QSize size)
 
 QImage MediaReader::convertDecodedFrame(AVFrame *frame, QSize size)
 {
-    AVFrame *source = frame;
+    const AVFrame *source = frame;
     if (m_hwPixelFormat >= 0 && frame->format == m_hwPixelFormat) {
         if (!m_transfer)
             m_transfer.reset(av_frame_alloc());
@@ -664,6 +693,12 @@ QImage MediaReader::convertDecodedFrame(AVFrame *frame, QSize size)
             return {};
         }
         source = m_transfer.get();
+    }
+    if (!m_keepHdr && isHdrFrame(source)) {
+        if (!m_toSdr)
+            m_toSdr = std::make_unique<HdrToSdr>();
+        if (const AVFrame *mapped = m_toSdr->map(source))
+            source = mapped;
     }
     if (!saneSide(source->width) || !saneSide(source->height))
         return {};
@@ -681,7 +716,7 @@ QImage MediaReader::convertDecodedFrame(AVFrame *frame, QSize size)
                                         nullptr, nullptr));
     if (!m_scaler)
         return {};
-    const int *coefficients = sws_getCoefficients(av::readsAsBt709(source) ? SWS_CS_ITU709 : SWS_CS_DEFAULT);
+    const int *coefficients = sws_getCoefficients(av::colourCoefficientsOf(source));
     const int fullSource = av::fullRange(source) ? 1 : 0;
     sws_setColorspaceDetails(m_scaler.get(), coefficients, fullSource, coefficients, 1, 0, 1 << 16, 1 << 16);
     const AVPixFmtDescriptor *d = av_pix_fmt_desc_get(AVPixelFormat(source->format));

@@ -14,6 +14,8 @@
 namespace editor {
 
 class EditorContext;
+class Deinterlacer;
+class HdrToSdr;
 struct Media;
 
 // A quick look at a file, made before the file is used.
@@ -27,6 +29,7 @@ struct MediaInfo
     int64_t durationUs = 0;
     QSize size;          // invalid when there is no picture
     double fps = 0;
+    bool hdr = false; // the picture is coded for HDR (PQ or HLG)
     QString timecode;
     QString camera;
     QString reel;
@@ -80,6 +83,9 @@ public:
     // for a still or when there is none. Valid until the next call.
     const AVFrame *frame(int64_t timeUs);
 
+    // HDR frames are mapped to SDR BT.709 unless kept for an HDR film.
+    void setKeepHdr(bool keep) { m_keepHdr = keep; }
+
     bool isStill() const { return !m_still.isNull(); }
     bool isHardware() const { return m_hardware; }
     // Pictures are turned for display (a display matrix); frame() hands them out as stored.
@@ -98,6 +104,9 @@ private:
     // Decodes up to the frame shown at timeUs; false when there is none.
     bool decodeTo(int64_t timeUs);
     bool receiveFrame();
+    // An interlaced frame goes to the deinterlacer, which gives it back as a
+    // whole picture one frame later; false: the frame is shown as it is.
+    bool handedToDeinterlacer();
     void fallBackToProcessor(const QString &message);
     QImage convertDecodedFrame(AVFrame *frame, QSize size);
     void releaseDecoder();
@@ -131,6 +140,9 @@ private:
     int64_t m_pictureUs = -1;
     int64_t m_transferUs = -1; // the frame m_transfer holds for frame()
     QSize m_pictureSize;
+    bool m_keepHdr = false;
+    std::unique_ptr<HdrToSdr> m_toSdr;
+    std::unique_ptr<Deinterlacer> m_deinterlace;
 };
 
 // One picture of a file for thumbnails; null when it cannot be read.

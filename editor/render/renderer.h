@@ -100,6 +100,8 @@ public:
     // Folder that relative media paths of the project are read from
     // (the project file's folder). Nested renderers take it over.
     void setMediaFolder(const QString &folder);
+    // HDR sources keep their own coding (for an HDR film) instead of being mapped to SDR.
+    void setKeepHdr(bool keep) { m_keepHdr = keep; }
     void setUseProxies(bool on);
     // Decoded pictures kept, the oldest dropped first, so that a frame drawn
     // again soon after (a player's queued frames after an edit) is not
@@ -243,6 +245,7 @@ private:
     bool m_transparent = false;
     bool m_singleFrame = false;
     QString m_mediaFolder;
+    bool m_keepHdr = false;
     std::optional<CameraPose> m_cameraOverride;
 
     // ---- Sound mix (renderersound.cpp, soundmix.h) ----

@@ -58,6 +58,9 @@ void tryHardware(AVCodecContext *ctx, const AVCodec *codec)
 // Mono reaches both sides at full level, as every other mono source does
 // (the resampler's own up-mix would take it 3 dB down).
 constexpr double kMonoToBoth[2] = {1.0, 1.0};
+// Surround folded to stereo: each output channel's coefficients scaled to sum
+// to one, as ffmpeg -ac 2 folds, so it is no louder than its channels and never clips.
+constexpr double kFoldMaxGain = 1.0;
 
 } // namespace
 
@@ -223,10 +226,12 @@ void MediaDecoder::deliverSound(const AVFrame *frame, const SoundHandler &sound)
         || av_channel_layout_compare(&m_swrLayout, &frame->ch_layout) != 0) {
         SwrContext *swr = nullptr;
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        if (swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_FLT, kSoundRate, const_cast<AVChannelLayout *>(&frame->ch_layout),
-                                AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr) < 0
+        if (swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_FLT, kSoundRate,
+                                const_cast<AVChannelLayout *>(&frame->ch_layout), AVSampleFormat(frame->format),
+                                frame->sample_rate, 0, nullptr)
+                < 0
             || (frame->ch_layout.nb_channels == 1 && swr_set_matrix(swr, kMonoToBoth, 1) < 0)
-            || swr_init(swr) < 0) {
+            || av_opt_set_double(swr, "rematrix_maxval", kFoldMaxGain, 0) < 0 || swr_init(swr) < 0) {
             swr_free(&swr);
             return;
         }

@@ -363,6 +363,15 @@ QString findProgram(const QString &name)
     return QStandardPaths::findExecutable(name);
 }
 
+bool runFfmpeg(const QStringList &args)
+{
+    const QString ffmpeg = findProgram(QStringLiteral("ffmpeg"));
+    return !ffmpeg.isEmpty()
+        && QProcess::execute(ffmpeg,
+                             QStringList{QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error")} + args)
+        == 0;
+}
+
 QJsonObject probe(const QString &pathOrUrl, const QStringList &extraArgs, int timeoutMs)
 {
     const QString ffprobe = findProgram(QStringLiteral("ffprobe"));
@@ -484,7 +493,19 @@ bool colorsNear(const QColor &a, const QColor &b, int tolerance)
         && std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
-
+double psnr(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int j = 0; j < x.height(); ++j)
+        for (int i = 0; i < x.width(); ++i) {
+            const QRgb p = x.pixel(i, j), q = y.pixel(i, j);
+            for (int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
+                sum += double(d) * d;
+        }
+    const double mse = sum / (double(x.width()) * x.height() * 3);
+    return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+}
 
 bool write3DFixtures(const QString &folder, bool corpus)
 {

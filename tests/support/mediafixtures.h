@@ -75,6 +75,8 @@ bool makePicture(const QString &path, const QImage &picture, QString *error = nu
 
 // Full path of a program on PATH ("ffmpeg", "ffprobe"), empty if missing.
 QString findProgram(const QString &name);
+// Runs ffmpeg quietly with these arguments, overwriting its outputs; true when it succeeds.
+bool runFfmpeg(const QStringList &args);
 // ffprobe -show_streams -show_format as JSON; empty object on failure.
 QJsonObject probe(const QString &pathOrUrl, const QStringList &extraArgs = {}, int timeoutMs = 30000);
 
@@ -99,5 +101,8 @@ CentreTrack centreTrack(const QString &file);
 double psnr(const QImage &a, const QImage &b);
 // Every channel within tolerance of the other colour's.
 bool colorsNear(const QColor &a, const QColor &b, int tolerance);
+// Peak signal to noise of two pictures of one size over their RGB channels,
+// in dB; 99 for equal pictures.
+double psnr(const QImage &a, const QImage &b);
 
 } // namespace testsupport

@@ -7,6 +7,7 @@
 #include "editor/graphics/broadcast/broadcastpainters.h"
 #include "editor/graphics/broadcast/laidouttext.h"
 #include "editor/graphics/broadcast/poolrelay.h"
+#include "editor/model/generators.h"
 #include "editor/model/project.h"
 
 #include <QFileInfo>
@@ -476,7 +477,8 @@ void drawBroadcast(QImage &picture, const Clip &clip, double frame, int fps, dou
     c.painter = &painter;
     c.relay = &relay;
     c.fps = fps < 2 ? 1 : fps;
-    c.length = double(std::max<int64_t>(clip.length, 1)) / c.fps;
+    const GeneratorTime time = generatorTime(clip, frame, c.fps);
+    c.length = time.length;
     QString text = clip.fx->text;
     if (text.isEmpty())
         text = broadcastSampleText(kind, int(std::lround(c.length)));
@@ -487,7 +489,7 @@ void drawBroadcast(QImage &picture, const Clip &clip, double frame, int fps, dou
     c.accent = clip.fx->overlayColor.isValid() ? clip.fx->overlayColor : broadcastAccent(kind);
     c.family = clip.fx->font.isEmpty() ? QStringLiteral("Arial") : clip.fx->font;
     c.lines = text.split(QLatin1Char('\n'));
-    c.t = std::max(frame - double(clip.start), 0.0) / c.fps;
+    c.t = time.t;
     c.remaining = std::max(c.length - c.t, 0.0);
     kPainters[kind](c);
     painter.end();

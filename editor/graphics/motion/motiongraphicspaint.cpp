@@ -2,6 +2,7 @@
 #include "editor/graphics/motion/motiongraphics.h"
 #include "editor/graphics/motion/motionpainters.h"
 #include "editor/graphics/motion/motionroutines.h"
+#include "editor/model/generators.h"
 #include "editor/model/project.h"
 
 #include <QPainter>
@@ -45,12 +46,11 @@ MotionRoute motionRoute(int kind)
 
 Ctx motionContext(QPainter *painter, QSize size, const Clip &clip, double frame, int fps, double scale)
 {
-    const double rate = std::max(1, fps);
-    const double since = frame - double(clip.start);
+    const GeneratorTime time = generatorTime(clip, frame, fps);
     Ctx c;
     c.painter = painter;
-    c.t = since > 0 ? since / rate : 0;
-    c.length = double(std::max<int64_t>(1, clip.length)) / rate;
+    c.t = time.t;
+    c.length = time.length;
     c.left = std::max(0.0, c.length - c.t);
     c.width = size.width();
     c.height = size.height();

@@ -1,6 +1,7 @@
 #include "editor/graphics/overlays/overlays.h"
 
 #include "editor/graphics/overlays/radialplus.h"
+#include "editor/model/generators.h"
 #include "editor/model/project.h"
 
 #include <QCoreApplication>
@@ -579,10 +580,10 @@ void paint(QImage &picture, const Clip &clip, double frame, int fps, double scal
         return;
     const int kind = limited(clip.fx->overlay);
     const double W = picture.width(), H = picture.height();
-    const double rate = std::max(fps, 1);
-    const double n = std::max(frame - double(clip.start), 0.0);
-    const double t = n / rate;
-    const double length = double(std::max<int64_t>(clip.length, 1)) / rate;
+    const GeneratorTime time = generatorTime(clip, frame, fps);
+    const double n = time.frame;
+    const double t = time.t;
+    const double length = time.length;
     QPainter g(&picture);
     g.setRenderHint(QPainter::Antialiasing);
     g.setPen(Qt::NoPen);

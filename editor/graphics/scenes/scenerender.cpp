@@ -1,6 +1,7 @@
 #include "editor/graphics/scenes/scenedesign.h"
 
 #include "editor/graphics/motion/motiongeometry.h"
+#include "editor/model/generators.h"
 #include "editor/model/project.h"
 
 #include "common/bands.h"
@@ -814,11 +815,8 @@ void SceneDesign::paintClip(QImage &picture, const Clip &clip, double frame, int
 {
     if (clip.fx->scene.isEmpty())
         return;
-    const double rate = double(std::max(fps, 1));
-    const double t = std::max((clip.sourceFrameAt(frame) - double(clip.in)) / rate, 0.0);
-    const double source = std::clamp(double(clip.length) * clip.speed, -9e18, 9e18);
-    const double length = double(std::max<long long>(std::llround(source), 1)) / rate;
-    paintJson(picture, clip.fx->scene, t, length);
+    const GeneratorTime time = generatorTime(clip, frame, fps);
+    paintJson(picture, clip.fx->scene, time.t, time.length);
 }
 
 void SceneDesign::paintJson(QImage &picture, const QJsonObject &scene, double t, double length)

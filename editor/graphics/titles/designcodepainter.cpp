@@ -5,6 +5,7 @@
 #include "editor/graphics/titles/columnpaint.h"
 #include "editor/graphics/titles/pathparts.h"
 #include "editor/library/textdesign.h"
+#include "editor/model/generators.h"
 #include "editor/model/project.h"
 
 #include <QFileInfo>
@@ -846,11 +847,9 @@ void DesignCode::paintClip(QImage &picture, const Clip &clip, double frame, int 
     if (clip.fx->designCode.isEmpty())
         return;
     const std::shared_ptr<const DesignCode> code = cached(clip.fx->designCode);
-    const double r = frameRate < 2 ? 1.0 : double(frameRate);
-    const double time = std::max((clip.sourceFrameAt(frame) - double(clip.in)) / r, 0.0);
-    const double length = double(std::max<long long>(std::llround(double(clip.length) * clip.speed), 1)) / r;
+    const GeneratorTime time = generatorTime(clip, frame, frameRate);
     QPainter painter(&picture);
-    paint(painter, *code, time, length, QSizeF(picture.size()));
+    paint(painter, *code, time.t, time.length, QSizeF(picture.size()));
 }
 
 QImage DesignCode::preview(const DesignCode &code, const QSize &size, double time, const QImage &background)

@@ -82,6 +82,8 @@ QList<int> MediaArea::addProbedMedia(const QStringList &paths, const QList<Media
             continue;
         }
         ids.append(copy.addMedia(mediaFromInfo(path, info)));
+        if (info.hdr)
+            m_host.showStatus(tr("%1 is HDR: SDR films show it mapped to SDR.").arg(QFileInfo(path).fileName()));
         m_services.settings->setValue(QStringLiteral("lastMediaFolder"), QFileInfo(path).absolutePath());
     }
     if (!ids.isEmpty())

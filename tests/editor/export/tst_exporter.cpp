@@ -318,6 +318,13 @@ private slots:
                 QCOMPARE(v.value("color_transfer").toString(), QStringLiteral("arib-std-b67"));
             if (!hdr.isEmpty())
                 QCOMPARE(v.value("color_primaries").toString(), QStringLiteral("bt2020"));
+            // Every SDR film in a YUV format says it is BT.709, as it is encoded.
+            const QString pixFmt = v.value("pix_fmt").toString();
+            if (hdr.isEmpty() && pixFmt.startsWith(QLatin1String("yuv"))) {
+                QCOMPARE(v.value("color_primaries").toString(), QStringLiteral("bt709"));
+                QCOMPARE(v.value("color_transfer").toString(), QStringLiteral("bt709"));
+                QCOMPARE(v.value("color_space").toString(), QStringLiteral("bt709"));
+            }
             if (codec == QLatin1String("prores") || codec == QLatin1String("dnxhr"))
                 QCOMPARE(probedProfile(v), profile);
         }

@@ -106,6 +106,10 @@ private slots:
         QTest::newRow("seven one clamped") << QStringList{"--surround71"} << "j.ac3" << 0 << "OK export: "
                                            << ""
                                            << "ac3" << 6;
+        QTest::newRow("prores preset") << QStringList{"--preset", "prores-422"} << "l.mov" << 0
+                                       << "OK export: Exported with prores_ks."
+                                       << "prores"
+                                       << "pcm_s24le" << 2;
         QTest::newRow("no encoder") << QStringList{"--preset", "vvc"} << "k.mp4" << 4 << "FAIL export: "
                                     << ""
                                     << "" << 0;

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -161,16 +162,10 @@ private slots:
         Project p = m_project;
         p.subtitles[1].cues = {{7, 9, QStringLiteral("two\nlines {x} \\n {\\b}"), -1},
                                {5, 7, QStringLiteral("second"), -1}};
-        const QString folder = m_dir.filePath("inside");
-        QDir().mkpath(folder);
-        EncodeSettings s;
-        s.path = folder + "/" + file;
-        s.size = QSize(320, 180);
-        s.codec = videoCodec;
-        s.audioCodec = QStringLiteral("none");
+        const EncodeSettings s = silentFilm(QStringLiteral("inside"), file, videoCodec);
         QString message;
         QVERIFY2(exportRun(p, s, nullptr, {}, &message), qPrintable(message));
-        QVERIFY(QDir(folder).entryList({"*.srt"}).isEmpty());
+        QVERIFY(QDir(m_dir.filePath("inside")).entryList({"*.srt"}).isEmpty());
 
         QStringList codecs;
         QStringList languages;
@@ -275,13 +270,7 @@ private slots:
                   {4, 6, QStringLiteral("centre"), 2},
                   {6, 8, QStringLiteral("track's"), -1}};
         p.subtitles = {t};
-        const QString folder = m_dir.filePath("places");
-        QDir().mkpath(folder);
-        EncodeSettings s;
-        s.path = folder + "/" + file;
-        s.size = QSize(320, 180);
-        s.codec = videoCodec;
-        s.audioCodec = QStringLiteral("none");
+        const EncodeSettings s = silentFilm(QStringLiteral("places"), file, videoCodec);
         QString message;
         QVERIFY2(exportRun(p, s, nullptr, {}, &message), qPrintable(message));
 
@@ -312,6 +301,68 @@ private slots:
         // The stream's own bytes, copied out unread.
         const QString format = videoCodec == QLatin1String("vp9") ? QStringLiteral("webvtt") : QStringLiteral("srt");
         QCOMPARE(run({"-v", "error", "-i", s.path, "-map", "0:s:0", "-c:s", "copy", "-f", format, "-"}), stored);
+    }
+
+    void overlappingCuesInsideTheFilm_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("mp4") << "overlap.mp4";
+        QTest::newRow("mov") << "overlap.mov";
+    }
+
+    void overlappingCuesInsideTheFilm()
+    {
+        // mov_text shows one sample at a time: read back, each stretch of the
+        // film shows the cues of the project that are on then, at their own times.
+        QFETCH(QString, file);
+        Project p = m_project;
+        p.clips.begin()->length = 25;
+        SubtitleTrack t;
+        t.id = 96;
+        t.language = QStringLiteral("en");
+        t.cues = {{0, 15, QStringLiteral("first"), -1},
+                  {5, 20, QStringLiteral("second"), -1},
+                  {12, 25, QStringLiteral("third"), -1}};
+        p.subtitles = {t};
+        const EncodeSettings s = silentFilm(QStringLiteral("overlap"), file, QStringLiteral("h264"));
+        QString message;
+        QVERIFY2(exportRun(p, s, nullptr, {}, &message), qPrintable(message));
+
+        QProcess ffmpeg;
+        ffmpeg.start(testsupport::findProgram("ffmpeg"),
+                     {"-v", "error", "-i", s.path, "-map", "0:s:0", "-f", "srt", "-"});
+        QVERIFY(ffmpeg.waitForFinished(30000));
+        const QString srt = QString::fromUtf8(ffmpeg.readAllStandardOutput()).remove(QLatin1Char('\r'));
+        struct Shown
+        {
+            int from;
+            int to;
+            QString text;
+        };
+        QList<Shown> read;
+        static const QRegularExpression entry(
+            QStringLiteral("(\\d+):(\\d+):(\\d+),(\\d+) --> (\\d+):(\\d+):(\\d+),(\\d+)\n((?:.+\n)*)"));
+        for (auto it = entry.globalMatch(srt); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const auto ms = [&m](int first) {
+                return ((m.captured(first).toInt() * 60 + m.captured(first + 1).toInt()) * 60
+                        + m.captured(first + 2).toInt())
+                    * 1000
+                    + m.captured(first + 3).toInt();
+            };
+            read.append({ms(1), ms(5), m.captured(9).trimmed()});
+        }
+        const QList<Shown> expected = {{0, 200, "first"},
+                                       {200, 480, "first\nsecond"},
+                                       {480, 600, "first\nsecond\nthird"},
+                                       {600, 800, "second\nthird"},
+                                       {800, 1000, "third"}};
+        QVERIFY2(read.size() == expected.size(), qPrintable(srt));
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            QVERIFY2(qAbs(read[i].from - expected[i].from) <= 1 && qAbs(read[i].to - expected[i].to) <= 1,
+                     qPrintable(srt));
+            QCOMPARE(read[i].text, expected[i].text);
+        }
     }
 
     void streamLanguages_data()
@@ -388,6 +439,19 @@ private slots:
     }
 
 private:
+    // A 320 x 180 film without sound, written into its own folder.
+    EncodeSettings silentFilm(const QString &folderName, const QString &file, const QString &videoCodec) const
+    {
+        const QString folder = m_dir.filePath(folderName);
+        QDir().mkpath(folder);
+        EncodeSettings s;
+        s.path = folder + "/" + file;
+        s.size = QSize(320, 180);
+        s.codec = videoCodec;
+        s.audioCodec = QStringLiteral("none");
+        return s;
+    }
+
     QTemporaryDir m_dir;
     Project m_project;
 };

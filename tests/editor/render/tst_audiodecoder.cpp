@@ -1,5 +1,6 @@
 #include "editor/render/audiodecoder.h"
 #include "tests/support/mediafixtures.h"
+#include "tests/support/soundcheck.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -48,6 +49,8 @@ private slots:
     void unopenedDecoderGivesSilence();
     void channelsChangingMidStream_data();
     void channelsChangingMidStream();
+    void surroundFoldsAsFfmpeg_data();
+    void surroundFoldsAsFfmpeg();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -191,9 +194,55 @@ void TestAudioDecoder::channelsChangingMidStream()
     std::vector<float> sound(2 * kSoundRate * 2);
     readAudio(d, 0, sound.data(), 2 * kSoundRate);
     // A tone in both halves, at the same pitch: about 1000 rising crossings a second.
+    // Folded as ffmpeg -ac 2 folds, the 5.1 half's centre-only tone of 0.125 is 0.037.
     const std::vector<float> late(sound.begin() + kSoundRate * 2 + 9600, sound.begin() + kSoundRate * 2 + 9600 + 9600);
-    QVERIFY2(peakOf(late) > 0.05f, qPrintable(QString::number(peakOf(late))));
+    QVERIFY2(peakOf(late) > 0.03f, qPrintable(QString::number(peakOf(late))));
     QVERIFY2(qAbs(risingCrossings(late) - 100) <= 2, qPrintable(QString::number(risingCrossings(late))));
+}
+
+void TestAudioDecoder::surroundFoldsAsFfmpeg_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<double>("amplitude");
+    QTest::newRow("5.1 tone") << 6 << 0.25;
+    QTest::newRow("7.1 tone") << 8 << 0.25;
+    QTest::newRow("loud 5.1") << 6 << 0.95;
+    QTest::newRow("loud 7.1") << 8 << 0.95;
+}
+
+void TestAudioDecoder::surroundFoldsAsFfmpeg()
+{
+    // The same tone on every channel: folded to stereo it is as loud as
+    // ffmpeg -ac 2 makes it, and a loud source stays below full scale.
+    QFETCH(int, channels);
+    QFETCH(double, amplitude);
+    const QString ffmpeg = testsupport::findProgram(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        QSKIP("ffmpeg is not installed");
+    const QString tag = QStringLiteral("%1-%2").arg(channels).arg(amplitude);
+    const QString source = path(QStringLiteral("surround-%1.wav").arg(tag));
+    const QString folded = path(QStringLiteral("folded-%1.wav").arg(tag));
+    QVERIFY(testsupport::makeToneWav(source, 1000, 2.0, amplitude, 48000, channels));
+    QCOMPARE(QProcess::execute(ffmpeg,
+                               {QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error"),
+                                QStringLiteral("-i"), source, QStringLiteral("-ac"), QStringLiteral("2"), folded}),
+             0);
+
+    AudioDecoder d;
+    QVERIFY(openAudioDecoder(d, source));
+    std::vector<float> sound(kSoundRate * 2);
+    readAudio(d, kSoundRate / 2, sound.data(), kSoundRate);
+    for (int channel = 0; channel < 2; ++channel) {
+        double sum = 0;
+        for (int i = 0; i < kSoundRate; ++i)
+            sum += double(sound[size_t(i) * 2 + channel]) * sound[size_t(i) * 2 + channel];
+        const double rms = 10 * std::log10(sum / kSoundRate);
+        const double expected = testsupport::measureSound(folded, 0.5, 1.5, channel).rms;
+        QVERIFY2(std::isfinite(expected), "ffmpeg's fold-down was not measured");
+        QVERIFY2(std::fabs(rms - expected) < 0.5,
+                 qPrintable(QStringLiteral("channel %1: %2 dB, ffmpeg %3 dB").arg(channel).arg(rms).arg(expected)));
+    }
+    QVERIFY2(peakOf(sound) < 0.999f, qPrintable(QString::number(peakOf(sound))));
 }
 
 QTEST_GUILESS_MAIN(TestAudioDecoder)

@@ -45,9 +45,10 @@ struct Stubs
     }
 
     // A 4 s, 29.97 fps picture file, as the reader would describe it.
-    int addFilm(bool sound = false, const QString &name = QStringLiteral("film.mp4"))
+    int addFilm(bool sound = false, const QString &name = QStringLiteral("film.mp4"), bool hdr = false)
     {
         MediaInfo info;
+        info.hdr = hdr;
         info.ok = true;
         info.hasVideo = true;
         info.hasAudio = sound;
@@ -66,6 +67,7 @@ class TstMediaArea : public QObject
     Q_OBJECT
 private slots:
     void placedFilmIsOneStepAndSelected();
+    void hdrFilmIsSaidToBeHdr();
     void usedMediaGoesOnlyWhenTheUserSaysSo();
     void dropKeepsSoundOfOtherTracks_data();
     void dropKeepsSoundOfOtherTracks();
@@ -89,6 +91,15 @@ void TstMediaArea::placedFilmIsOneStepAndSelected()
     QVERIFY(!s.selected.isEmpty());
     for (int32_t id : std::as_const(s.selected))
         QCOMPARE(s.undo.project().clip(id)->start, 10);
+}
+
+void TstMediaArea::hdrFilmIsSaidToBeHdr()
+{
+    Stubs s;
+    QVERIFY(s.addFilm(false, QStringLiteral("plain.mp4")) != 0);
+    QVERIFY(s.addFilm(false, QStringLiteral("bright.mov"), true) != 0);
+    QCOMPARE(s.notices.filter(QStringLiteral("HDR")),
+             QStringList({QStringLiteral("bright.mov is HDR: SDR films show it mapped to SDR.")}));
 }
 
 void TstMediaArea::usedMediaGoesOnlyWhenTheUserSaysSo()

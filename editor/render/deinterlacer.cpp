@@ -1,0 +1,55 @@
+#include "editor/render/deinterlacer.h"
+
+#include "editor/render/filterchain.h"
+
+namespace editor {
+
+namespace {
+
+// One picture for each frame, the field order read from each frame.
+const char kWeave[] = "bwdif=mode=send_frame:parity=auto:deint=all";
+
+} // namespace
+
+Deinterlacer::Deinterlacer()
+    : m_chain(std::make_unique<FilterChain>()),
+      m_input(av_frame_alloc())
+{
+}
+
+Deinterlacer::~Deinterlacer() = default;
+
+bool Deinterlacer::push(const AVFrame *frame)
+{
+    if (!m_input || m_chain->failedFor(frame))
+        return false;
+    if (!m_chain->madeFor(frame) && !m_chain->build(frame, kWeave))
+        return false;
+    av_frame_unref(m_input.get());
+    if (av_frame_ref(m_input.get(), frame) < 0)
+        return false;
+    m_input->pts = frame->best_effort_timestamp;
+    const bool taken = m_chain->push(m_input.get());
+    av_frame_unref(m_input.get());
+    return taken;
+}
+
+bool Deinterlacer::pull(AVFrame *out)
+{
+    if (!m_chain->pull(out))
+        return false;
+    out->pts = out->best_effort_timestamp = m_chain->pushedTime(out->pts);
+    return true;
+}
+
+void Deinterlacer::finish()
+{
+    m_chain->push(nullptr);
+}
+
+void Deinterlacer::reset()
+{
+    m_chain->reset();
+}
+
+} // namespace editor

@@ -1,0 +1,69 @@
+#include "editor/render/hdrtosdr.h"
+
+#include "editor/render/filterchain.h"
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+namespace editor {
+
+namespace {
+
+// Reference white at 100 nits, as SDR displays show it; the picture comes
+// out with the source's own chroma sampling.
+const char kToSdr[] = "zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,tonemap=tonemap=hable:desat=0,"
+                      "zscale=t=bt709:m=bt709:r=tv,format=";
+
+const char *sdrFormatLike(int format)
+{
+    const AVPixFmtDescriptor *d = av_pix_fmt_desc_get(AVPixelFormat(format));
+    if (d && d->log2_chroma_w == 1 && d->log2_chroma_h == 1)
+        return "yuv420p";
+    if (d && d->log2_chroma_w == 1 && d->log2_chroma_h == 0)
+        return "yuv422p";
+    return "yuv444p";
+}
+
+} // namespace
+
+bool isHdrFrame(const AVFrame *frame)
+{
+    return frame->color_trc == AVCOL_TRC_SMPTE2084 || frame->color_trc == AVCOL_TRC_ARIB_STD_B67;
+}
+
+struct HdrToSdr::Graph
+{
+    FilterChain chain;
+    av::Frame input;
+    av::Frame output;
+    int64_t pts = 0;
+};
+
+HdrToSdr::HdrToSdr()
+    : m_graph(std::make_unique<Graph>())
+{
+    m_graph->input.reset(av_frame_alloc());
+    m_graph->output.reset(av_frame_alloc());
+}
+
+HdrToSdr::~HdrToSdr() = default;
+
+const AVFrame *HdrToSdr::map(const AVFrame *frame)
+{
+    Graph &g = *m_graph;
+    if (!frame || !g.input || !g.output || g.chain.failedFor(frame))
+        return nullptr;
+    if (!g.chain.madeFor(frame) && !g.chain.build(frame, QByteArray(kToSdr) + sdrFormatLike(frame->format)))
+        return nullptr;
+    av_frame_unref(g.input.get());
+    if (av_frame_ref(g.input.get(), frame) < 0)
+        return nullptr;
+    // The chain takes one picture at a time; its own times only need to rise.
+    g.input->pts = g.pts++;
+    const bool mapped = g.chain.push(g.input.get()) && g.chain.pull(g.output.get());
+    av_frame_unref(g.input.get());
+    return mapped ? g.output.get() : nullptr;
+}
+
+} // namespace editor
