@@ -101,8 +101,5 @@ CentreTrack centreTrack(const QString &file);
 double psnr(const QImage &a, const QImage &b);
 // Every channel within tolerance of the other colour's.
 bool colorsNear(const QColor &a, const QColor &b, int tolerance);
-// Peak signal to noise of two pictures of one size over their RGB channels,
-// in dB; 99 for equal pictures.
-double psnr(const QImage &a, const QImage &b);
 
 } // namespace testsupport
