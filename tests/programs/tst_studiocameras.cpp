@@ -194,6 +194,21 @@ void TestStudioCameras::receiverOnProgram()
     }
     if (!srt) // the hub says a sender was turned away, without its key
         QVERIFY2(written.contains("a sender with another stream key was turned away"), printed.constData());
+    // The studio's file, its copies and its logs are for its own user only.
+    int kept = 0;
+    QDirIterator files(home.subdir(QStringLiteral("data")), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QFileInfo info(files.next());
+        const QString name = info.fileName();
+        if (!name.startsWith(QLatin1String("studio.db")) && info.suffix() != QLatin1String("log")
+            && !info.path().endsWith(QLatin1String("/backups")))
+            continue;
+        ++kept;
+        QVERIFY2(!(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                                         | QFileDevice::WriteOther)),
+                 qPrintable(info.filePath()));
+    }
+    QVERIFY(kept >= 2); // the studio and its event log at least
     const QString file = firstFile(folder);
     QVERIFY(!file.isEmpty());
     const QList<QColor> centre = testsupport::pixelTrack(file, QPoint(320, 180));
