@@ -301,7 +301,7 @@ void TestStudioCameras::heldReceiverTakesTheCamera()
     studio.setProcessChannelMode(QProcess::MergedChannels);
     studio.start(QStringLiteral(JORV_BIN_DIR "/Tremola"),
                  QStringList{QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data"))}
-                     + recordArgs(folder, 40));
+                     + recordArgs(folder, 30));
     QVERIFY(studio.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(testsupport::listening(quint16(port), srt), 20000);
     // The holder takes the receiver first and never sends a stream.
