@@ -60,7 +60,7 @@ struct Counted
     }
 };
 
-enum class Holder { SilentTcp, TricklingTcp, HalfSrtHandshake, SilentSrtCaller };
+enum class Holder { SilentTcp, TricklingTcp, HalfSrtHandshake, SilentSrtCaller, SilentOnPlainTcp };
 
 // The first packet of an SRT caller's handshake (the induction request),
 // after which this caller says nothing more.
@@ -420,16 +420,19 @@ void TestReceiver::heldListenerTakesTheCamera_data()
     QTest::newRow("RTMP, a connection trickling its handshake") << Holder::TricklingTcp;
     QTest::newRow("SRT, a caller that stops half-way through its handshake") << Holder::HalfSrtHandshake;
     QTest::newRow("SRT, a caller that sends no stream") << Holder::SilentSrtCaller;
+    QTest::newRow("plain TCP listener, a connection that sends nothing") << Holder::SilentOnPlainTcp;
 }
 
 void TestReceiver::heldListenerTakesTheCamera()
 {
     QFETCH(Holder, holder);
     const bool srt = holder == Holder::HalfSrtHandshake || holder == Holder::SilentSrtCaller;
+    const bool plain = holder == Holder::SilentOnPlainTcp;
     const int port = srt ? testsupport::freeUdpPort() : testsupport::freeTcpPort();
     QVERIFY(port > 0);
     Counted counted;
-    NetworkInput input(listenerUrl(srt, port, srt ? QString() : QStringLiteral("mycam1"), QString()),
+    NetworkInput input(plain ? QStringLiteral("tcp://0.0.0.0:%1?listen=1").arg(port)
+                             : listenerUrl(srt, port, srt ? QString() : QStringLiteral("mycam1"), QString()),
                        counted.handlers());
     QTRY_VERIFY_WITH_TIMEOUT(testsupport::listening(quint16(port), srt), 10000);
     QTcpSocket tcp;
@@ -453,14 +456,15 @@ void TestReceiver::heldListenerTakesTheCamera()
     QElapsedTimer since;
     since.start();
     // The camera tries again whenever it is turned away, as cameras do.
-    const QString camera = srt ? QStringLiteral("srt://127.0.0.1:%1?mode=caller").arg(port)
-                               : QStringLiteral("rtmp://127.0.0.1:%1/live/mycam1").arg(port);
+    const QString camera = plain ? QStringLiteral("tcp://127.0.0.1:%1").arg(port)
+        : srt                    ? QStringLiteral("srt://127.0.0.1:%1?mode=caller").arg(port)
+                                 : QStringLiteral("rtmp://127.0.0.1:%1/live/mycam1").arg(port);
     std::unique_ptr<QProcess> sender;
     int tries = 0;
     while (counted.frames.load() <= 2 && since.elapsed() < 10000) {
         if (!sender || sender->state() == QProcess::NotRunning) {
             stopSender(sender);
-            sender = startSender(camera, srt);
+            sender = startSender(camera, srt || plain); // MPEG-TS on a plain connection
             ++tries;
         }
         if (holder == Holder::TricklingTcp && tcp.state() == QAbstractSocket::ConnectedState) {
