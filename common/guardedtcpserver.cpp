@@ -88,7 +88,9 @@ void GuardedTcpServer::incomingConnection(qintptr descriptor)
     }
     const QHostAddress address = socket->peerAddress();
     const QString peer = peerKey(address);
+    const qint64 at = now();
     const bool admitted = (!m_admit || m_admit(address)) && m_perPeer.value(peer) < m_limits.perPeer
+        && !(m_limits.barRepeated && m_evictions.barred(peer.toUtf8(), at))
         && (m_sockets.size() < m_limits.total || (m_limits.makeRoom && makeRoom()));
     if (!admitted) {
         ++m_refused;
@@ -96,7 +98,7 @@ void GuardedTcpServer::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
-    m_sockets.insert(socket, Held{peer, m_limits.requestMs > 0 ? now() : -1, ++m_accepted, false});
+    m_sockets.insert(socket, Held{peer, m_limits.requestMs > 0 ? at : -1, ++m_accepted, false, at});
     ++m_perPeer[peer];
     connect(socket, &QObject::destroyed, this, [this](QObject *gone) { forget(gone); });
     addPendingConnection(socket);
@@ -115,13 +117,21 @@ void GuardedTcpServer::forget(QObject *socket)
 
 bool GuardedTcpServer::makeRoom()
 {
-    auto oldest = m_sockets.end();
-    for (auto it = m_sockets.begin(); it != m_sockets.end(); ++it)
-        if (!it->served && (oldest == m_sockets.end() || it->order < oldest->order))
-            oldest = it;
-    if (oldest == m_sockets.end())
+    const qint64 at = now();
+    QList<PlaceCandidate> places;
+    QList<QObject *> sockets;
+    places.reserve(m_sockets.size());
+    sockets.reserve(m_sockets.size());
+    for (auto it = m_sockets.cbegin(); it != m_sockets.cend(); ++it) {
+        places.append({it->peer.toUtf8(), it->order, !it->served && at - it->since >= m_limits.graceMs});
+        sockets.append(it.key());
+    }
+    const qsizetype chosen = placeToGiveUp(places);
+    if (chosen < 0)
         return false;
-    auto *socket = static_cast<QTcpSocket *>(oldest.key());
+    auto *socket = static_cast<QTcpSocket *>(sockets.at(chosen));
+    if (m_limits.barRepeated)
+        m_evictions.evicted(places.at(chosen).peer, at);
     // Its place is free now; the owner hears of a disconnection and lets it go.
     forget(socket);
     ++m_madeRoom;

@@ -5,6 +5,8 @@
 // made, a connection that has not finished its request in time is aborted,
 // and running out of descriptors pauses accepting for a moment (logged once)
 // instead of stopping the listener for good.
+#include "common/placekeeping.h"
+
 #include <QHash>
 #include <QString>
 #include <QTcpServer>
@@ -24,10 +26,14 @@ struct ConnectionLimits
     qint64 requestMs = 10000;
     // The event log's area for the descriptor warning.
     QString area;
-    // With every place taken, a newcomer gets the place of the oldest
-    // connection that never finished a request, so idle holders cannot keep
-    // real peers out. Off where peers may rightly stay silent.
+    // With every place taken, a newcomer gets the place of a connection
+    // that never finished a request (of the peer holding the most, the
+    // oldest), so idle holders cannot keep real peers out.
     bool makeRoom = true;
+    // A connection this young keeps its place whatever it has sent.
+    qint64 graceMs = 0;
+    // A peer whose places are given up again and again is refused a while.
+    bool barRepeated = false;
 };
 
 class GuardedTcpServer : public QTcpServer
@@ -77,11 +83,13 @@ private:
         qint64 waitingSince = -1; // -1 while no request is unfinished
         quint64 order = 0;        // of acceptance
         bool served = false;      // finished a request once
+        qint64 since = 0;         // accepted
     };
 
     qint64 now() const;
     void forget(QObject *socket);
-    // Aborts the oldest connection that never finished a request; false when there is none.
+    // Aborts a connection that never finished a request and is past its
+    // grace, of the peer holding the most, the oldest; false when there is none.
     bool makeRoom();
     void acceptFailed(QAbstractSocket::SocketError error);
 
@@ -90,6 +98,7 @@ private:
     std::function<bool(const QHostAddress &)> m_admit;
     QHash<QObject *, Held> m_sockets;
     QHash<QString, int> m_perPeer;
+    RepeatedEvictions m_evictions;
     QTimer *m_stalledTimer = nullptr;
     QTimer *m_resumeTimer = nullptr;
     quint64 m_refused = 0;

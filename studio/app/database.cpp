@@ -84,6 +84,11 @@ bool sameContents(const QString &a, const QString &b)
     return ha.result() == hb.result();
 }
 
+// The studio's file and its copies hold protected secrets and the show
+// itself: no other local account reads them.
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kOwnerOnlyFolder = kOwnerOnly | QFileDevice::ExeOwner;
+
 // A null QString binds as NULL, which the text columns do not take.
 QString text(const QString &value)
 {
@@ -213,6 +218,13 @@ bool Database::open(const QString &folder, QString *error)
     close();
     m_folder = QDir(folder).absolutePath();
     QDir().mkpath(m_folder);
+    // Made owner-only before SQLite writes a byte; its journals take the
+    // file's own rights. Files of an older studio are narrowed too.
+    if (QFile file(filePath()); !file.exists() && file.open(QIODevice::WriteOnly))
+        file.close();
+    for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        if (QFileInfo::exists(filePath() + suffix))
+            QFile::setPermissions(filePath() + suffix, kOwnerOnly);
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     m_db.setDatabaseName(filePath());
     if (!m_db.open()) {
@@ -225,7 +237,41 @@ bool Database::open(const QString &folder, QString *error)
         close();
         return false;
     }
+    protectClearSecrets();
     return true;
+}
+
+void Database::protectClearSecrets()
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT id, path FROM sources WHERE kind = ?"));
+    q.addBindValue(int(SourceKind::Network));
+    if (!q.exec())
+        return;
+    QList<std::pair<qint64, QString>> clear;
+    while (q.next()) {
+        Source s;
+        s.kind = int(SourceKind::Network);
+        s.path = q.value(1).toString();
+        const auto decoded =
+            QByteArray::fromBase64Encoding(s.path.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!(decoded && platform::SecretStore::isProtected(decoded.decoded)) && addressHoldsSecret(s))
+            clear.append({q.value(0).toLongLong(), s.path});
+    }
+    // Written back protected; one that cannot be stays as it was and still works.
+    for (const auto &[id, path] : std::as_const(clear)) {
+        QString stored;
+        QString why;
+        if (!platform::SecretStore::protectText(path, &stored, &why))
+            return;
+        QSqlQuery u(m_db);
+        u.prepare(QStringLiteral("UPDATE sources SET path = ? WHERE id = ?"));
+        u.addBindValue(stored);
+        u.addBindValue(id);
+        u.exec();
+    }
+    if (!clear.isEmpty())
+        QSqlQuery(m_db).exec(QStringLiteral("VACUUM")); // no page keeps the clear text
 }
 
 bool Database::createTables(QString *error)
@@ -460,6 +506,7 @@ bool Database::copyTo(const QString &path, QString *error) const
         QFile::remove(path);
         return false;
     }
+    QFile::setPermissions(path, kOwnerOnly);
     return true;
 }
 
@@ -507,6 +554,8 @@ bool Database::backup(const QString &label, QString *error)
             *error = tr("The folder %1 could not be made.").arg(QDir::toNativeSeparators(folder));
         return false;
     }
+    // The copy is written before its rights can be narrowed.
+    QFile::setPermissions(folder, kOwnerOnlyFolder);
     const QString safeLabel = profileSafeName(label);
     const QString target = QDir(folder).filePath(QStringLiteral("%1 %2.db").arg(timeStamp(), safeLabel));
     // Through a temporary name: VACUUM INTO refuses an existing file, and a
@@ -591,6 +640,7 @@ bool Database::saveProfile(const QString &name, QString *error)
             *error = tr("The folder %1 could not be made.").arg(QDir::toNativeSeparators(folder));
         return false;
     }
+    QFile::setPermissions(folder, kOwnerOnlyFolder);
     const QString temp = uniqueTemp(folder, QStringLiteral("profile"));
     if (!copyTo(temp, error))
         return false;

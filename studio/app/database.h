@@ -91,6 +91,9 @@ public:
 
 private:
     bool createTables(QString *error);
+    // Network addresses an older studio stored with their secret in clear
+    // are written back protected.
+    void protectClearSecrets();
 
     QSqlDatabase m_db;
     QString m_connection;

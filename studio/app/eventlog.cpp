@@ -80,6 +80,7 @@ EventLog *EventLog::instance()
 void EventLog::setFolder(const QString &path)
 {
     QDir().mkpath(path);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     removeOldLogs(path);
     {
         QMutexLocker lock(&m_mutex);
@@ -159,8 +160,12 @@ void EventLog::append(bool system, const QDateTime &time, LogLevel level, const 
             const QString kind = system ? QStringLiteral("system") : QStringLiteral("events");
             QFile file(QDir(m_folder).filePath(
                 QStringLiteral("%1-%2.log").arg(kind, entry.time.date().toString(QStringLiteral("yyyy-MM-dd")))));
-            if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+            if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+                // A new day's file: what the studio did is for its own user only.
+                if (file.size() == 0)
+                    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
                 file.write((formatLine(entry) + QLatin1Char('\n')).toUtf8());
+            }
         }
     }
     // Always queued, so listeners run on the log's (GUI) thread and never

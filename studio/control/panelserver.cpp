@@ -18,8 +18,9 @@ namespace {
 
 constexpr int kDefaultPorts[PanelServer::kKindCount] = {8900, 7788, 9923, 8722};
 constexpr int kMaxLineBytes = 65536;
-// Panels stay connected and may be silent for hours, so there is no request
-// time-out; the caps keep a peer from holding the studio's open files.
+// Panels stay connected and may be silent for hours once they have spoken,
+// so there is no request time-out; the caps keep a peer from holding the
+// studio's open files.
 constexpr int kConnectionsPerPeer = 8;
 constexpr int kConnectionsPerKind = 32;
 constexpr int kTsl31Bytes = 18;
@@ -103,8 +104,8 @@ QString PanelServer::listen(int kind, bool on, int port)
     if (!on)
         return {};
     k.port = port;
-    k.server =
-        new GuardedTcpServer({kConnectionsPerPeer, kConnectionsPerKind, 0, QStringLiteral("Panels"), false}, this);
+    k.server = new GuardedTcpServer(
+        {kConnectionsPerPeer, kConnectionsPerKind, 0, QStringLiteral("Panels"), true, kSilentGraceMs, true}, this);
     // Panels and scripts live on the studio's own network; a peer from
     // anywhere else is closed unanswered.
     k.server->setPeerFilter(isPrivateNetworkAddress);
@@ -154,7 +155,11 @@ void PanelServer::acceptConnections(int kind)
     Kind &k = m_kinds[size_t(kind)];
     while (QTcpSocket *c = k.server->nextPendingConnection()) {
         k.clients.append(c);
-        connect(c, &QTcpSocket::readyRead, this, [this, kind, c] { readFrames(kind, c->readAll(), c); });
+        connect(c, &QTcpSocket::readyRead, this, [this, kind, c] {
+            // Once it has spoken, it keeps its place however quiet it is after.
+            m_kinds[size_t(kind)].server->requestDone(c);
+            readFrames(kind, c->readAll(), c);
+        });
         connect(c, &QTcpSocket::disconnected, this, [this, kind, c] { dropConnection(kind, c); });
         if (kind == RawPanel)
             c->write("list\n");

@@ -26,6 +26,9 @@ class PanelServer : public QObject
 public:
     enum PanelKind : int { Tsl = 0, RossTalk = 1, RawPanel = 2, Commands = 3 };
     static constexpr int kKindCount = 4;
+    // With a kind full, a newcomer takes the place of a connection that has
+    // said nothing since it connected at least this long ago.
+    static constexpr qint64 kSilentGraceMs = 2000;
 
     explicit PanelServer(QObject *parent = nullptr);
     ~PanelServer() override;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <thread>
 
 #include <sys/socket.h>
@@ -291,28 +292,56 @@ QByteArray ConnectionPlaces::addressKey(const unsigned char *ip, size_t length)
     return QByteArray(bytes, qsizetype(length));
 }
 
-quint64 ConnectionPlaces::take(const QByteArray &address, int descriptor)
+ConnectionPlaces::ConnectionPlaces()
+    : m_clock([] {
+          return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+      })
+{
+}
+
+void ConnectionPlaces::setClock(std::function<qint64()> steadyMillis)
 {
     std::lock_guard g(m_lock);
+    m_clock = std::move(steadyMillis);
+}
+
+quint64 ConnectionPlaces::take(const QByteArray &address, int descriptor, bool *full)
+{
+    std::lock_guard g(m_lock);
+    if (full)
+        *full = false;
+    const qint64 now = m_clock();
     const auto live = [](const Place &p) { return !p.released; };
     const auto fromAddress = std::count_if(m_places.cbegin(), m_places.cend(),
                                            [&](const Place &p) { return live(p) && p.address == address; });
-    if (fromAddress >= kConnectionsPerAddress || m_places.size() >= size_t(kMaxConnections + kPlacesEnding))
+    if (fromAddress >= kConnectionsPerAddress || m_evictions.barred(address, now))
         return 0;
-    if (std::count_if(m_places.cbegin(), m_places.cend(), live) >= kMaxConnections) {
-        const auto victim =
-            std::find_if(m_places.begin(), m_places.end(), [&](const Place &p) { return live(p) && !p.guest; });
-        if (victim == m_places.end())
-            return 0; // every place is a guest's
+    const bool ending = m_places.size() >= size_t(kMaxConnections + kPlacesEnding);
+    if (ending || std::count_if(m_places.cbegin(), m_places.cend(), live) >= kMaxConnections) {
+        QList<PlaceCandidate> candidates;
+        QList<Place *> held;
+        for (Place &p : m_places)
+            if (live(p)) {
+                candidates.append({p.address, p.id, !p.guest && now - p.since >= kFirstMomentsMs});
+                held.append(&p);
+            }
+        const qsizetype victim = ending ? -1 : placeToGiveUp(candidates);
+        if (victim < 0) {
+            if (full)
+                *full = true;
+            return 0;
+        }
         // Its blocked read returns and its thread ends; the descriptor is
         // still its own, for release comes before the close.
-        ::shutdown(victim->descriptor, SHUT_RDWR);
-        victim->released = true;
+        ::shutdown(held.at(victim)->descriptor, SHUT_RDWR);
+        held.at(victim)->released = true;
+        m_evictions.evicted(held.at(victim)->address, now);
     }
     Place place;
     place.id = ++m_next;
     place.address = address;
     place.descriptor = descriptor;
+    place.since = now;
     m_places.push_back(place);
     return place.id;
 }
@@ -344,11 +373,69 @@ int ConnectionPlaces::held()
     return int(std::count_if(m_places.cbegin(), m_places.cend(), [](const Place &p) { return !p.released; }));
 }
 
+namespace {
+
+// A connection accepted while every place is young waits here, unserved,
+// until one may be given up: refusing it would let holders that reconnect
+// together keep a guest out for good. Addresses holding few places go first.
+struct Waiting
+{
+    mbedtls_net_context client;
+    QByteArray address;
+    Clock::time_point since;
+};
+
+constexpr size_t kMaxWaiting = kMaxConnections;
+constexpr int kWaitingPollMs = 50;
+
+} // namespace
+
 void Server::acceptLoop()
 {
     bool starved = false;
+    std::deque<Waiting> waiting;
+    const auto waitingFrom = [&waiting](const QByteArray &address) {
+        return int(std::count_if(waiting.cbegin(), waiting.cend(),
+                                 [&](const Waiting &w) { return w.address == address; }));
+    };
+    const auto drop = [&waiting](std::deque<Waiting>::iterator at) {
+        mbedtls_net_free(&at->client); // shut down and closed, no TLS data sent
+        return waiting.erase(at);
+    };
     while (!stopping) {
-        if (mbedtls_net_poll(&listener, MBEDTLS_NET_POLL_READ, kAcceptPollMs) <= 0)
+        for (auto it = waiting.begin(); it != waiting.end();)
+            it = Clock::now() - it->since > std::chrono::milliseconds(kConnectionDeadlineMs) ? drop(it) : it + 1;
+        // The address holding the fewest places first, then the oldest; the
+        // first that finds no place to be given up ends the round.
+        while (!waiting.empty()) {
+            auto next = waiting.begin();
+            int fewest = places.heldBy(next->address);
+            for (auto it = waiting.begin() + 1; it != waiting.end(); ++it)
+                if (const int held = places.heldBy(it->address); held < fewest) {
+                    fewest = held;
+                    next = it;
+                }
+            bool full = false;
+            const quint64 place = places.take(next->address, next->client.fd, &full);
+            if (place == 0 && full)
+                break;
+            if (place == 0) {
+                drop(next);
+                continue;
+            }
+            mbedtls_net_context client = next->client;
+            waiting.erase(next);
+            mbedtls_net_set_block(&client);
+            ++activeConnections;
+            std::thread([this, client, place]() mutable {
+                serveConnection(*this, &client, place);
+                places.release(place);
+                mbedtls_net_free(&client);
+                --activeConnections;
+            }).detach();
+        }
+        if (mbedtls_net_poll(&listener, MBEDTLS_NET_POLL_READ, waiting.empty() ? kAcceptPollMs : kWaitingPollMs)
+            <= 0)
             continue;
         mbedtls_net_context client;
         mbedtls_net_init(&client);
@@ -364,20 +451,35 @@ void Server::acceptLoop()
             continue;
         }
         starved = false;
-        const quint64 place = places.take(ConnectionPlaces::addressKey(ip, ipLength), client.fd);
-        if (place == 0) {
-            mbedtls_net_free(&client); // shut down and closed, no TLS data sent
+        Waiting newcomer{client, ConnectionPlaces::addressKey(ip, ipLength), Clock::now()};
+        const int mine = waitingFrom(newcomer.address);
+        if (places.heldBy(newcomer.address) + mine >= kConnectionsPerAddress) {
+            mbedtls_net_free(&newcomer.client);
             continue;
         }
-        mbedtls_net_set_block(&client);
-        ++activeConnections;
-        std::thread([this, client, place]() mutable {
-            serveConnection(*this, &client, place);
-            places.release(place);
-            mbedtls_net_free(&client);
-            --activeConnections;
-        }).detach();
+        if (waiting.size() >= kMaxWaiting) {
+            // The address holding and waiting with the most gives up its
+            // oldest waiting, unless the newcomer's holds as many.
+            const auto count = [&](const QByteArray &address) {
+                return places.heldBy(address) + waitingFrom(address);
+            };
+            auto most = waiting.begin();
+            int mostCount = count(most->address);
+            for (auto it = waiting.begin() + 1; it != waiting.end(); ++it)
+                if (const int n = count(it->address); n > mostCount) {
+                    most = it;
+                    mostCount = n;
+                }
+            if (mostCount <= count(newcomer.address)) {
+                mbedtls_net_free(&newcomer.client);
+                continue;
+            }
+            drop(most);
+        }
+        waiting.push_back(newcomer);
     }
+    for (auto it = waiting.begin(); it != waiting.end();)
+        it = drop(it);
     mbedtls_net_free(&listener);
 }
 

@@ -6,6 +6,9 @@
 
 #include <mbedtls/net_sockets.h>
 
+#include "common/placekeeping.h"
+
+#include <functional>
 #include <list>
 #include <mutex>
 
@@ -20,17 +23,25 @@ constexpr int kConnectionsPerAddress = 4;
 constexpr int kConnectionDeadlineMs = 5000;
 // The whole request of a connection that named a valid link, from the accept.
 constexpr int kGuestDeadlineMs = 15000;
+// A connection this young is in its handshake and first request line and
+// never gives up its place.
+constexpr int kFirstMomentsMs = 2500;
 constexpr qsizetype kMaxBody = 65536;
 
 // The places of the connections being served. One address holds at most
 // kConnectionsPerAddress; when all kMaxConnections are taken, a newcomer gets
-// the place of the oldest connection that has not named a valid link, whose
-// socket is shut down, so idle holders never keep a guest out.
+// a place of the address holding the most, the oldest past its first moments
+// that has not named a valid link, whose socket is shut down. An address that
+// loses places again and again is refused for a while.
 class ConnectionPlaces
 {
 public:
-    // A place for a socket from the address (see addressKey); 0 when refused.
-    quint64 take(const QByteArray &address, int descriptor);
+    ConnectionPlaces();
+    // Steady milliseconds; the machine's steady clock by default.
+    void setClock(std::function<qint64()> steadyMillis);
+    // A place for a socket from the address (see addressKey); 0 when refused,
+    // with *full set when only the lack of a place to give up refused it.
+    quint64 take(const QByteArray &address, int descriptor, bool *full = nullptr);
     // The connection named a valid link: its place is no longer given away.
     void markGuest(quint64 place);
     // Before the socket is closed, so a shut-down never reaches a reused descriptor.
@@ -47,12 +58,15 @@ private:
         quint64 id = 0;
         QByteArray address;
         int descriptor = -1;
+        qint64 since = 0;
         bool guest = false;
         bool released = false; // shut down for a newcomer, its thread still ending
     };
     std::mutex m_lock;
     std::list<Place> m_places; // oldest first
     quint64 m_next = 0;
+    std::function<qint64()> m_clock;
+    RepeatedEvictions m_evictions;
 };
 
 // place 0: served without a place (tests).

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QUrl>
+#include <QUrlQuery>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -17,6 +18,10 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +53,28 @@ void studioLog(void *avcl, int level, const char *format, va_list args)
     }
     std::fputs(redact(QString::fromUtf8(line)).toUtf8().constData(), stderr);
 }
+
+// Whether a TCP socket listens on the port. FFmpeg's single-peer listener
+// closes its listening socket once it accepts a peer; a probe bound with
+// address reuse is refused only while such a socket exists.
+bool tcpPortListening(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return true;
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    any.sin_port = htons(quint16(port));
+    any.sin_addr.s_addr = htonl(INADDR_ANY);
+    const bool taken = ::bind(fd, reinterpret_cast<const sockaddr *>(&any), sizeof(any)) != 0 && errno == EADDRINUSE;
+    ::close(fd);
+    return taken;
+}
+
+// How often a listener waiting for its peer looks at its port.
+constexpr qint64 kPortLookMs = 200;
 
 } // namespace
 
@@ -108,11 +135,13 @@ bool NetworkInput::waitOrStop(int ms)
 void NetworkInput::run()
 {
     const bool sdp = isSdpAddress(m_address);
-    const bool listener = isListenerAddress(m_address);
     QString target = m_address.trimmed();
+    // FFmpeg's own listener forms count too: a peer may hold any of them.
+    const bool listener = isListenerAddress(m_address) || QUrlQuery(QUrl(target)).hasQueryItem(QStringLiteral("listen"));
     QMap<QString, QString> options;
     QString protocol;
     bool rtmpListener = false;
+    bool tcpListener = false;
     if (sdp) {
         target = nmosReceiverSdp(m_address);
         options.insert(QStringLiteral("protocol_whitelist"), QStringLiteral("file,udp,rtp,crypto,data"));
@@ -128,6 +157,11 @@ void NetworkInput::run()
             options.insert(QStringLiteral("listen"), QStringLiteral("1"));
             rtmpListener = true;
         }
+        if (listener) {
+            // Reads of the peer's connection give up after this much silence.
+            options.insert(QStringLiteral("rw_timeout"), QString::number(qint64(kPeerSilentMs) * 1000));
+            tcpListener = scheme != QLatin1String("srt");
+        }
         if (scheme == QLatin1String("rtsp") || scheme == QLatin1String("rtsps"))
             options.insert(QStringLiteral("rtsp_flags"), QStringLiteral("prefer_tcp"));
     }
@@ -141,12 +175,34 @@ void NetworkInput::run()
     std::atomic<bool> opened {false};
     QElapsedTimer clock;
     clock.start();
+    const int port = QUrl(target).port();
+    // Of the current attempt: whether the port was seen listening, when a
+    // peer took it, and whether that peer was dropped.
+    bool sawListening = false;
+    qint64 peerSince = -1;
+    qint64 lookedAt = -kPortLookMs;
+    bool tooSlow = false;
+    const auto peerTooSlow = [&] {
+        const qint64 now = clock.elapsed();
+        if (peerSince < 0 && now - lookedAt >= kPortLookMs) {
+            lookedAt = now;
+            if (tcpPortListening(port))
+                sawListening = true;
+            else if (sawListening)
+                peerSince = now;
+        }
+        return peerSince >= 0 && now - peerSince > kPeerDeadlineMs;
+    };
     const auto interrupted = [&]() -> bool {
-        if (m_stop || watch.wrongKey)
+        if (m_stop || watch.wrongKey || tooSlow)
             return true;
         const qint64 idle = clock.elapsed() - activity;
         if (opened)
             return idle > kStallMs;
+        if (tcpListener && port > 0 && peerTooSlow()) {
+            tooSlow = true;
+            return true;
+        }
         return !listener && idle > kConnectMs;
     };
 
@@ -170,11 +226,17 @@ void NetworkInput::run()
         bool delivered = false;
         activity = clock.elapsed();
         opened = false;
+        sawListening = false;
+        peerSince = -1;
+        lookedAt = -kPortLookMs;
+        tooSlow = false;
+        bool wasOpened = false;
         QString error;
         if (!sdp && target.isEmpty()) {
             // nothing to open; fall through to the retry wait
         } else if (decoder.open(target, options, interrupted, &error)) {
             opened = true;
+            wasOpened = true;
             activity = clock.elapsed();
             const qint64 openedAt = clock.elapsed();
             qint64 lastInfo = openedAt;
@@ -238,6 +300,19 @@ void NetworkInput::run()
             if (m_handlers.onRefused)
                 m_handlers.onRefused(QStringLiteral("port %1: a sender with another stream key was turned away")
                                          .arg(QUrl(target).port()));
+            retryMs = 0;
+            if (!waitOrStop(kWaitStepMs))
+                break;
+            continue;
+        }
+        if (listener && !wasOpened && (tooSlow || peerSince >= 0 || error == av::errorText(AVERROR(ETIMEDOUT)))) {
+            // A peer took the listener and never published: it listens again at once.
+            ++m_dropped;
+            if (m_handlers.onRefused)
+                m_handlers.onRefused(
+                    QStringLiteral("port %1: a peer that did not start sending within %2 s was dropped")
+                        .arg(port)
+                        .arg((tooSlow ? kPeerDeadlineMs : kPeerSilentMs) / 1000));
             retryMs = 0;
             if (!waitOrStop(kWaitStepMs))
                 break;

@@ -39,7 +39,8 @@ public:
         // The decoded frame itself, for a receiver that converts later and
         // only when asked; when set, onPicture is called only if also set.
         std::function<void(const av::SharedFrame &frame)> onFrame;
-        // A listener turned a sender away (another stream key); the text names no secret.
+        // A listener turned a sender away (another stream key, or a peer
+        // that did not publish in time); the text names no secret.
         std::function<void(const QString &reason)> onRefused;
     };
 
@@ -50,6 +51,11 @@ public:
     static constexpr int kStallMs = 3000;
     // A caller (not a listener) gives up connecting after this long.
     static constexpr int kConnectMs = 10000;
+    // A listener drops a peer that has not finished its handshake and
+    // publish this long after it connected, or that stays silent this long,
+    // and listens again.
+    static constexpr int kPeerDeadlineMs = 4000;
+    static constexpr int kPeerSilentMs = 3000;
 
     // The wait before the next attempt: kFirstRetryMs after a connection that
     // delivered pictures or at the first failure, else twice the last wait up to kMaxRetryMs.
@@ -64,8 +70,10 @@ public:
     void stop();
     QString address() const { return m_address; }
     int attempts() const { return m_attempts; }
-    // Senders turned away for naming another stream key.
+    // Senders turned away for naming another stream key, and peers dropped
+    // for not publishing in time.
     int refused() const { return m_refused; }
+    int dropped() const { return m_dropped; }
 
 private:
     void run();
@@ -76,6 +84,7 @@ private:
     std::atomic<bool> m_stop {false};
     std::atomic<int> m_attempts {0};
     std::atomic<int> m_refused {0};
+    std::atomic<int> m_dropped {0};
     std::thread m_thread;
 };
 

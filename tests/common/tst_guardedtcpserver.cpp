@@ -93,6 +93,7 @@ private slots:
     void caps_data();
     void caps();
     void newcomerTakesTheOldestIdlePlace();
+    void fullestPeerGivesWayAfterTheGrace();
     void unfinishedRequestsTimeOut();
     void peerFilter();
     void acceptSurvivesRunningOutOfFiles();
@@ -170,6 +171,50 @@ void TestGuardedTcpServer::newcomerTakesTheOldestIdlePlace()
     QVERIFY(late.closedWithin(3000));
     QCOMPARE(echo.server.connectionCount(), 4);
     QCOMPARE(echo.server.refusedCount(), quint64(1));
+}
+
+void TestGuardedTcpServer::fullestPeerGivesWayAfterTheGrace()
+{
+    EchoServer echo({4, 4, 0, QStringLiteral("Test"), true, 1000, true});
+    const quint16 port = echo.server.serverPort();
+    Client a1(port, QStringLiteral("127.0.0.2"));
+    QTest::qWait(5);
+    Client b1(port, QStringLiteral("127.0.0.3"));
+    QTest::qWait(5);
+    Client a2(port, QStringLiteral("127.0.0.2"));
+    QTest::qWait(5);
+    Client c1(port, QStringLiteral("127.0.0.4"));
+    QTRY_COMPARE(echo.server.connectionCount(), 4);
+    // Within their grace, every place is kept.
+    echo.clock += 999;
+    Client early(port, QStringLiteral("127.0.0.5"));
+    QVERIFY(early.closedWithin(3000));
+    QVERIFY(!a1.closedWithin(0));
+    // Then the peer holding the most gives up its oldest.
+    echo.clock += 1;
+    Client newcomer(port, QStringLiteral("127.0.0.6"));
+    QCOMPARE(newcomer.ask("ping\n"), QByteArray("ok\n"));
+    QVERIFY(a1.closedWithin(3000));
+    QVERIFY(!b1.closedWithin(50));
+    QVERIFY(!a2.closedWithin(0));
+    // A peer whose places are given up again and again is refused a while:
+    // on one place, each connection of a holder takes the place of its last.
+    EchoServer one({2, 1, 0, QStringLiteral("Test"), true, 1000, true});
+    std::vector<std::unique_ptr<Client>> holder;
+    holder.push_back(std::make_unique<Client>(one.server.serverPort(), QStringLiteral("127.0.0.7")));
+    QTRY_COMPARE(one.server.connectionCount(), 1);
+    for (int i = 1; i <= RepeatedEvictions::kStrikes; ++i) {
+        one.clock += 1000;
+        holder.push_back(std::make_unique<Client>(one.server.serverPort(), QStringLiteral("127.0.0.7")));
+        QTRY_COMPARE(one.server.madeRoomCount(), quint64(i));
+    }
+    one.clock += 1000;
+    Client barred(one.server.serverPort(), QStringLiteral("127.0.0.7"));
+    QVERIFY(barred.closedWithin(3000));
+    QCOMPARE(one.server.madeRoomCount(), quint64(RepeatedEvictions::kStrikes));
+    one.clock += RepeatedEvictions::kBarMs;
+    Client back(one.server.serverPort(), QStringLiteral("127.0.0.7"));
+    QCOMPARE(back.ask("ping\n"), QByteArray("ok\n"));
 }
 
 void TestGuardedTcpServer::unfinishedRequestsTimeOut()

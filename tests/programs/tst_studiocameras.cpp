@@ -12,9 +12,11 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QTcpSocket>
 #include <QTest>
 
 namespace {
@@ -78,6 +80,8 @@ private slots:
     void receiverOnProgram_data();
     void receiverOnProgram();
     void callingLayerShowsARemoteListener();
+    void heldReceiverTakesTheCamera_data();
+    void heldReceiverTakesTheCamera();
 };
 
 void TestStudioCameras::storedViewShapesTheRecording_data()
@@ -190,6 +194,21 @@ void TestStudioCameras::receiverOnProgram()
     }
     if (!srt) // the hub says a sender was turned away, without its key
         QVERIFY2(written.contains("a sender with another stream key was turned away"), printed.constData());
+    // The studio's file, its copies and its logs are for its own user only.
+    int kept = 0;
+    QDirIterator files(home.subdir(QStringLiteral("data")), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QFileInfo info(files.next());
+        const QString name = info.fileName();
+        if (!name.startsWith(QLatin1String("studio.db")) && info.suffix() != QLatin1String("log")
+            && !info.path().endsWith(QLatin1String("/backups")))
+            continue;
+        ++kept;
+        QVERIFY2(!(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                                         | QFileDevice::WriteOther)),
+                 qPrintable(info.filePath()));
+    }
+    QVERIFY(kept >= 2); // the studio and its event log at least
     const QString file = firstFile(folder);
     QVERIFY(!file.isEmpty());
     const QList<QColor> centre = testsupport::pixelTrack(file, QPoint(320, 180));
@@ -251,6 +270,84 @@ void TestStudioCameras::callingLayerShowsARemoteListener()
     QVERIFY2(blue > 3 * kFps, qPrintable(QString::number(blue)));
     for (const QColor &c : centre.mid(centre.size() - kFps))
         QVERIFY2(testsupport::colorsNear(c, Qt::blue, 40), qPrintable(c.name()));
+}
+
+void TestStudioCameras::heldReceiverTakesTheCamera_data()
+{
+    QTest::addColumn<bool>("srt");
+    QTest::newRow("RTMP, a connection that sends nothing") << false;
+    QTest::newRow("SRT, a caller that sends no stream") << true;
+}
+
+void TestStudioCameras::heldReceiverTakesTheCamera()
+{
+    QFETCH(bool, srt);
+    const int port = srt ? testsupport::freeUdpPort() : testsupport::freeTcpPort();
+    QVERIFY(port > 0);
+    const QString listener = receiver::listenerUrl(srt, port, srt ? QString() : QStringLiteral("studiocam1"), {});
+    testsupport::TempDataDir home;
+    qputenv("JORV_SECRET_KEY_FILE", home.filePath("secret.key").toUtf8());
+    {
+        Database db;
+        QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
+        const qint64 scene = db.addScene(QStringLiteral("Camera"));
+        db.addSource(scene, layer(SourceKind::SolidColor, QRectF(0, 0, 1, 1), Qt::red));
+        db.addSource(scene, layer(SourceKind::Network, QRectF(0, 0, 1, 1), Qt::white, listener));
+        db.setSetting(QStringLiteral("output/height"), 360);
+    }
+    const QString folder = home.subdir(QStringLiteral("rec"));
+    QProcess studio;
+    studio.setProcessEnvironment(testsupport::programEnvironment(home));
+    studio.setProcessChannelMode(QProcess::MergedChannels);
+    studio.start(QStringLiteral(JORV_BIN_DIR "/Tremola"),
+                 QStringList{QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data"))}
+                     + recordArgs(folder, 30));
+    QVERIFY(studio.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(testsupport::listening(quint16(port), srt), 20000);
+    // The holder takes the receiver first and never sends a stream.
+    QTcpSocket tcp;
+    QProcess silentCaller;
+    if (srt) {
+        silentCaller.start(testsupport::findProgram(QStringLiteral("ffmpeg")),
+                           {QStringLiteral("-loglevel"), QStringLiteral("quiet"), QStringLiteral("-i"),
+                            QStringLiteral("srt://127.0.0.1:%1?mode=caller").arg(port), QStringLiteral("-f"),
+                            QStringLiteral("null"), QStringLiteral("-")});
+        QVERIFY(silentCaller.waitForStarted());
+        QTest::qWait(1500);
+    } else {
+        tcp.connectToHost(QHostAddress::LocalHost, quint16(port));
+        QVERIFY(tcp.waitForConnected(3000));
+    }
+    // The camera knocks again whenever it is turned away, for 10 s; one that got in keeps sending.
+    const QString camera = srt ? QStringLiteral("srt://127.0.0.1:%1?mode=caller").arg(port)
+                               : QStringLiteral("rtmp://127.0.0.1:%1/live/studiocam1").arg(port);
+    std::unique_ptr<QProcess> sender;
+    QElapsedTimer since;
+    since.start();
+    while (since.elapsed() < 10000) {
+        if (!sender || sender->state() == QProcess::NotRunning) {
+            testsupport::stopSender(sender);
+            sender = testsupport::startLoopbackSender(
+                camera, QStringLiteral("color=c=%1:size=640x360:rate=30").arg(QColor(Qt::blue).name()), srt, true);
+        }
+        QTest::qWait(250);
+    }
+    QVERIFY(studio.waitForFinished(60000));
+    testsupport::stopSender(sender);
+    silentCaller.kill();
+    silentCaller.waitForFinished(3000);
+    qunsetenv("JORV_SECRET_KEY_FILE");
+    const QByteArray printed = studio.readAll();
+    QCOMPARE(studio.exitCode(), 0);
+    // The studio says a peer was dropped, in the event log it keeps.
+    QVERIFY2(everythingWritten(home.path()).contains("was dropped"), printed.constData());
+    const QString file = firstFile(folder);
+    QVERIFY(!file.isEmpty());
+    const QList<QColor> centre = testsupport::pixelTrack(file, QPoint(320, 180));
+    int blue = 0;
+    for (const QColor &c : centre)
+        blue += testsupport::colorsNear(c, Qt::blue, 40);
+    QVERIFY2(blue > 2 * kFps, qPrintable(QString::number(blue)));
 }
 
 QTEST_GUILESS_MAIN(TestStudioCameras)

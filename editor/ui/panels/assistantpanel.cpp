@@ -8,6 +8,8 @@
 #include <QDate>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QLabel>
@@ -216,6 +218,9 @@ bool AssistantPanel::storeKey(QSettings *settings, const QString &key, QString *
     }
     settings->setValue(kKeyKey, QString::fromLatin1(protectedBytes.toBase64()));
     settings->sync();
+    // The file holding the key is its user's alone; later writes keep its rights.
+    if (QFileInfo(settings->fileName()).isFile())
+        QFile::setPermissions(settings->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
 }
 

@@ -5,7 +5,9 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -40,6 +42,7 @@ private slots:
     void importMediaEdgeCases();
     void importMediaCopyFailsHalfWay();
     void damagedFileRefused();
+    void secretsAndCopiesKeptFromOthers();
 };
 
 void TestDatabase::createsTablesWithForeignKeys()
@@ -278,4 +281,57 @@ void TestDatabase::damagedFileRefused()
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)
+void TestDatabase::secretsAndCopiesKeptFromOthers()
+{
+    testsupport::TempDataDir dir;
+    qputenv("JORV_SECRET_KEY_FILE", dir.filePath("secret.key").toUtf8());
+    const QString folder = dir.subdir("studio");
+    const QString rtmp = QStringLiteral("rtmp://0.0.0.0:1941/live/keykey4242");
+    const QString srt = QStringLiteral("srt://0.0.0.0:9006?mode=listener&passphrase=Sesame-at-rest-77&pbkeylen=16");
+    {
+        // As an older studio left them: in clear, readable by everyone.
+        Database old;
+        QVERIFY(old.open(folder, nullptr));
+        const qint64 scene = old.addScene(QStringLiteral("Cameras"));
+        Source s;
+        s.kind = int(SourceKind::Network);
+        s.path = QStringLiteral("rtsp://10.0.0.9/plain");
+        QVERIFY(old.addSource(scene, s) > 0);
+        QSqlQuery q(old.connection());
+        QVERIFY(q.exec(QStringLiteral("UPDATE sources SET path = '%1'").arg(rtmp)));
+        QVERIFY(old.addSource(scene, s) > 0);
+        QVERIFY(q.exec(QStringLiteral("UPDATE sources SET path = '%1' WHERE id = 2").arg(srt)));
+    }
+    QFile::setPermissions(QDir(folder).filePath("studio.db"), QFile::permissions(QDir(folder).filePath("studio.db"))
+                                                                  | QFileDevice::ReadOther | QFileDevice::ReadGroup);
+    {
+        Database db;
+        QVERIFY(db.open(folder, nullptr));
+        QStringList read;
+        for (const Source &s : db.loadScenes().value(0).sources)
+            read.append(s.path);
+        QCOMPARE(read, (QStringList{rtmp, srt})); // still read as they were
+        QVERIFY(db.backup(QStringLiteral("daily"), nullptr));
+        QVERIFY(db.saveProfile(QStringLiteral("Show"), nullptr));
+    }
+    // Neither secret in any file; every file for its owner only.
+    int files = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY2(!bytes.contains("keykey4242"), qPrintable(f.fileName()));
+        QVERIFY2(!bytes.contains("Sesame-at-rest-77"), qPrintable(f.fileName()));
+        QCOMPARE(f.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        ++files;
+    }
+    QCOMPARE(files, 3); // the studio, its backup and the profile
+    for (const char *sub : {"backups", "profiles"})
+        QCOMPARE(QFileInfo(QDir(folder).filePath(sub)).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                 QFileDevice::Permissions());
+    qunsetenv("JORV_SECRET_KEY_FILE");
+}
+
 #include "tst_database.moc"

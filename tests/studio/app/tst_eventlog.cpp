@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -62,6 +63,11 @@ void TestEventLog::writesDailyFileAndSignals()
                                          QRegularExpression::MultilineOption);
     QVERIFY2(line.match(content).hasMatch(), qPrintable(content));
     QCOMPARE(EventLog::instance()->eventEntries().last().level, LogLevel::Warning);
+    // For the studio's own user only.
+    QCOMPARE(f.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QCOMPARE(QFileInfo(logs).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+             QFileDevice::Permissions());
 }
 
 void TestEventLog::loggingFromAnotherThread()

@@ -1,7 +1,9 @@
 // The panel server with real TCP and UDP clients on 127.0.0.1: tally,
 // RossTalk, Raw Panel and the command port with OSC.
 #include "studio/control/panelserver.h"
+#include "tests/support/silentholders.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -349,6 +351,60 @@ private slots:
         for (const QByteArray &r : reads)
             server.feed(PanelServer::Tsl, r);
         QCOMPARE(rec.take(), events);
+    }
+
+    void silentHoldersGiveWay_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<QString>("answer"); // written back, or else heard
+        QTest::newRow("Raw Panel") << int(PanelServer::RawPanel) << QByteArray("ping\n") << "ack\n";
+        QTest::newRow("TSL") << int(PanelServer::Tsl) << QByteArray::fromHex("fe02") + tsl50({{7, 0x0001}})
+                             << "heard TSL: 7 on Program";
+        QTest::newRow("RossTalk") << int(PanelServer::RossTalk) << QByteArray("CUE 2\r\n") << "heard RossTalk: CUE 2";
+        QTest::newRow("command port") << int(PanelServer::Commands) << QByteArray("cut\n") << "heard cut";
+    }
+    // Connections that never say a word, 8 from each of 5 addresses, hold
+    // more than the 32 places of a kind; a real panel still gets in at once.
+    void silentHoldersGiveWay()
+    {
+        QFETCH(int, kind);
+        QFETCH(QByteArray, message);
+        QFETCH(QString, answer);
+        PanelServer server;
+        const int port = freePort();
+        QCOMPARE(server.listen(kind, true, port), QString());
+        testsupport::SilentHolders holders(quint16(port), 20, 5, 40, false);
+        QTRY_COMPARE(server.clients(kind).size(), 32);
+        QTest::qWait(int(PanelServer::kSilentGraceMs) + 200);
+        Recorder rec(&server);
+        QElapsedTimer took;
+        took.start();
+        QTcpSocket panel;
+        panel.bind(QHostAddress(QStringLiteral("127.0.0.200")));
+        panel.connectToHost(QHostAddress::LocalHost, quint16(port));
+        QVERIFY(panel.waitForConnected(3000));
+        panel.write(message);
+        QByteArray back;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                back += panel.readAll();
+                return back.contains(answer.toLatin1()) || rec.events.contains(answer);
+            },
+            3000));
+        const qint64 ms = took.elapsed();
+        qInfo() << "answered in" << ms << "ms";
+        QVERIFY2(ms < 1000, qPrintable(QString::number(ms)));
+        QCOMPARE(panel.state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(holders.open(), 31); // one silent holder gave way
+        // Once it has spoken, a quiet panel keeps its place.
+        QTest::qWait(int(PanelServer::kSilentGraceMs) + 200);
+        QTcpSocket late;
+        late.bind(QHostAddress(QStringLiteral("127.0.0.201")));
+        late.connectToHost(QHostAddress::LocalHost, quint16(port));
+        QVERIFY(late.waitForConnected(3000));
+        QTRY_COMPARE(holders.open(), 30);
+        QCOMPARE(panel.state(), QAbstractSocket::ConnectedState);
     }
 
     // Both transports share one tally state, kept while the kind is off.

@@ -148,12 +148,14 @@ void TestServerLimits::idleConnectionsPastTheCaps_data()
     QTest::addColumn<int>("perPeer");
     QTest::addColumn<int>("total");
     QTest::addColumn<bool>("makesRoom"); // for a newcomer when full, in the place of the oldest idle one
-    QTest::newRow("web remote") << Kind::Remote << 64 << 192 << true;
-    QTest::newRow("NMOS node") << Kind::Nmos << 16 << 48 << true;
-    QTest::newRow("MOS lower port") << Kind::MosLower << 16 << 32 << true;
-    QTest::newRow("MOS running-order port") << Kind::MosUpper << 16 << 32 << true;
-    QTest::newRow("audience page") << Kind::Audience << 32 << 96 << true;
-    QTest::newRow("panel server") << Kind::Panel << 8 << 32 << false;
+    QTest::addColumn<int>("graceMs");    // an idle one this young keeps its place
+    QTest::newRow("web remote") << Kind::Remote << 64 << 192 << true << 0;
+    QTest::newRow("NMOS node") << Kind::Nmos << 16 << 48 << true << 0;
+    QTest::newRow("MOS lower port") << Kind::MosLower << 16 << 32 << true << 0;
+    QTest::newRow("MOS running-order port") << Kind::MosUpper << 16 << 32 << true << 0;
+    QTest::newRow("audience page") << Kind::Audience << 32 << 96 << true << 0;
+    // Panels may rightly be quiet once they have spoken, never before.
+    QTest::newRow("panel server") << Kind::Panel << 8 << 32 << true << int(PanelServer::kSilentGraceMs);
 }
 
 void TestServerLimits::idleConnectionsPastTheCaps()
@@ -162,6 +164,7 @@ void TestServerLimits::idleConnectionsPastTheCaps()
     QFETCH(int, perPeer);
     QFETCH(int, total);
     QFETCH(bool, makesRoom);
+    QFETCH(int, graceMs);
     Running running;
     start(kind, &running);
     QVERIFY(running.port != 0);
@@ -188,6 +191,7 @@ void TestServerLimits::idleConnectionsPastTheCaps()
     for (auto &peer : idle)
         held += peer->closedWithin(0) ? 0 : 1;
     QCOMPARE(held, total);
+    QTest::qWait(graceMs);
     Peer newcomer(running.port, 201);
     if (makesRoom) {
         // Served in the place of the oldest idle connection.

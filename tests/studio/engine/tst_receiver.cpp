@@ -8,10 +8,12 @@
 #include "tests/support/streamcapture.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QUdpSocket>
 
@@ -45,19 +47,42 @@ struct Counted
 {
     std::atomic<int> frames{0};
     std::atomic<int> refused{0};
+    std::atomic<int> dropped{0};
     NetworkInput::Handlers handlers()
     {
         NetworkInput::Handlers h;
         h.onFrame = [this](const av::SharedFrame &) { ++frames; };
         h.onRefused = [this](const QString &reason) {
             QVERIFY(!reason.contains(QLatin1String("mycam")));
-            ++refused;
+            ++(reason.contains(QLatin1String("was dropped")) ? dropped : refused);
         };
         return h;
     }
 };
 
+enum class Holder { SilentTcp, TricklingTcp, HalfSrtHandshake, SilentSrtCaller, SilentOnPlainTcp };
+
+// The first packet of an SRT caller's handshake (the induction request),
+// after which this caller says nothing more.
+QByteArray srtInduction()
+{
+    QByteArray p(64, '\0');
+    p[0] = char(0x80); // control packet, handshake
+    p[19] = 4;         // version
+    p[23] = 2;         // extension field
+    p[31] = char(0xdc); // MTU 1500
+    p[30] = 0x05;
+    p[34] = 0x20;      // flow window 8192
+    p[39] = 1;         // induction
+    p[43] = 7;         // the caller's socket id
+    p[48] = 127;       // its address
+    p[51] = 1;
+    return p;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Holder)
 
 class TestReceiver : public QObject
 {
@@ -83,6 +108,8 @@ private slots:
     void callerPullsARemoteListener();
     void srtListenerNeedsItsPassphrase_data();
     void srtListenerNeedsItsPassphrase();
+    void heldListenerTakesTheCamera_data();
+    void heldListenerTakesTheCamera();
 };
 
 void TestReceiver::addresses_data()
@@ -384,6 +411,78 @@ void TestReceiver::srtListenerNeedsItsPassphrase()
     const QByteArray printed = log.take();
     QVERIFY2(!printed.contains(passphrase.toLatin1()), printed.constData());
     QVERIFY2(sent.isEmpty() || !printed.contains(sent.toLatin1()), printed.constData());
+}
+
+void TestReceiver::heldListenerTakesTheCamera_data()
+{
+    QTest::addColumn<Holder>("holder");
+    QTest::newRow("RTMP, a connection that sends nothing") << Holder::SilentTcp;
+    QTest::newRow("RTMP, a connection trickling its handshake") << Holder::TricklingTcp;
+    QTest::newRow("SRT, a caller that stops half-way through its handshake") << Holder::HalfSrtHandshake;
+    QTest::newRow("SRT, a caller that sends no stream") << Holder::SilentSrtCaller;
+    QTest::newRow("plain TCP listener, a connection that sends nothing") << Holder::SilentOnPlainTcp;
+}
+
+void TestReceiver::heldListenerTakesTheCamera()
+{
+    QFETCH(Holder, holder);
+    const bool srt = holder == Holder::HalfSrtHandshake || holder == Holder::SilentSrtCaller;
+    const bool plain = holder == Holder::SilentOnPlainTcp;
+    const int port = srt ? testsupport::freeUdpPort() : testsupport::freeTcpPort();
+    QVERIFY(port > 0);
+    Counted counted;
+    NetworkInput input(plain ? QStringLiteral("tcp://0.0.0.0:%1?listen=1").arg(port)
+                             : listenerUrl(srt, port, srt ? QString() : QStringLiteral("mycam1"), QString()),
+                       counted.handlers());
+    QTRY_VERIFY_WITH_TIMEOUT(testsupport::listening(quint16(port), srt), 10000);
+    QTcpSocket tcp;
+    QUdpSocket udp;
+    QProcess silentCaller;
+    if (!srt) {
+        tcp.connectToHost(QHostAddress::LocalHost, quint16(port));
+        QVERIFY(tcp.waitForConnected(3000));
+        if (holder == Holder::TricklingTcp)
+            tcp.write(QByteArray(1, '\x03')); // the first byte of the handshake
+    } else if (holder == Holder::HalfSrtHandshake) {
+        QVERIFY(udp.writeDatagram(srtInduction(), QHostAddress::LocalHost, quint16(port)) == 64);
+    } else {
+        silentCaller.start(testsupport::findProgram(QStringLiteral("ffmpeg")),
+                           {QStringLiteral("-loglevel"), QStringLiteral("quiet"), QStringLiteral("-i"),
+                            QStringLiteral("srt://127.0.0.1:%1?mode=caller").arg(port), QStringLiteral("-f"),
+                            QStringLiteral("null"), QStringLiteral("-")});
+        QVERIFY(silentCaller.waitForStarted());
+        QTest::qWait(1500); // its handshake done before the camera's
+    }
+    QElapsedTimer since;
+    since.start();
+    // The camera tries again whenever it is turned away, as cameras do.
+    const QString camera = plain ? QStringLiteral("tcp://127.0.0.1:%1").arg(port)
+        : srt                    ? QStringLiteral("srt://127.0.0.1:%1?mode=caller").arg(port)
+                                 : QStringLiteral("rtmp://127.0.0.1:%1/live/mycam1").arg(port);
+    std::unique_ptr<QProcess> sender;
+    int tries = 0;
+    while (counted.frames.load() <= 2 && since.elapsed() < 10000) {
+        if (!sender || sender->state() == QProcess::NotRunning) {
+            stopSender(sender);
+            sender = startSender(camera, srt || plain); // MPEG-TS on a plain connection
+            ++tries;
+        }
+        if (holder == Holder::TricklingTcp && tcp.state() == QAbstractSocket::ConnectedState) {
+            tcp.write(QByteArray(1, '\0'));
+            tcp.flush();
+        }
+        QTest::qWait(500);
+    }
+    const qint64 onAir = since.elapsed();
+    stopSender(sender);
+    silentCaller.kill();
+    silentCaller.waitForFinished(3000);
+    input.stop();
+    qInfo() << "the camera's pictures arrived" << onAir << "ms after the holder, in" << tries << "tries";
+    QVERIFY2(counted.frames.load() > 2, qPrintable(QString::number(counted.frames.load())));
+    // A peer that held the listener is said to be dropped; the half handshake never held it.
+    QCOMPARE(counted.dropped.load() > 0, holder != Holder::HalfSrtHandshake);
+    QCOMPARE(counted.refused.load(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestReceiver)

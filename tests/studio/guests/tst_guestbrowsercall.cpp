@@ -3,6 +3,7 @@
 #include "tests/studio/guests/guestbrowser.h"
 #include "tests/studio/guests/guestdevices.h"
 #include "tests/studio/guests/guestpeers.h"
+#include "tests/support/silentholders.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QFile>
@@ -45,8 +46,19 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void browserJoins();
+    void browserJoinsBesideHolders();
 
 private:
+    // With the camera and the voice as its devices.
+    bool startBrowser(Browser &browser, const QString &camera, const QString &voice)
+    {
+        return browser.start(m_chromium, QStringLiteral("en"),
+                             {QStringLiteral("--allow-loopback-in-peer-connection"),
+                              QStringLiteral("--autoplay-policy=no-user-gesture-required"),
+                              QStringLiteral("--use-file-for-fake-video-capture=") + camera,
+                              QStringLiteral("--use-file-for-fake-audio-capture=") + voice});
+    }
+
     testsupport::TempDataDir m_data;
     quint16 m_port = 0;
     QString m_chromium;
@@ -140,12 +152,7 @@ void TestGuestBrowserCall::browserJoins()
     live.start(33);
 
     Browser browser;
-    QVERIFY2(browser.start(m_chromium, QStringLiteral("en"),
-                           {QStringLiteral("--allow-loopback-in-peer-connection"),
-                            QStringLiteral("--autoplay-policy=no-user-gesture-required"),
-                            QStringLiteral("--use-file-for-fake-video-capture=") + camera,
-                            QStringLiteral("--use-file-for-fake-audio-capture=") + voice}),
-             "the browser did not start");
+    QVERIFY2(startBrowser(browser, camera, voice), "the browser did not start");
     const QString token = pelmo::server().guest(1).token;
     browser.open(QStringLiteral("https://127.0.0.1:%1/g/%2#join").arg(m_port).arg(token));
 
@@ -244,6 +251,32 @@ void TestGuestBrowserCall::browserJoins()
     const TlsExchange fresh = tlsExchange(m_port, "GET /g/" + renewed.toLatin1() + " HTTP/1.1\r\n\r\n", {});
     QCOMPARE(statusOf(fresh.reply), 200);
     QVERIFY(!bodyOf(fresh.reply).contains("This link no longer works."));
+}
+
+// Silent connections from four addresses hold every place of the guest
+// server and reconnect at once whenever one is given up; the guest's
+// browser still loads its page, makes its call and sends its camera.
+void TestGuestBrowserCall::browserJoinsBesideHolders()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(pelmo::server().activeConnections.load(), 0, 10000);
+    const QString camera = m_data.filePath(QStringLiteral("camera.y4m"));
+    QVERIFY(QFile::exists(camera) || writeCamera(camera));
+    const QString voice = m_data.filePath(QStringLiteral("voice.wav"));
+    QVERIFY(QFile::exists(voice) || writeVoice(voice));
+    std::atomic<int> pictures{0};
+    NetworkInput::Handlers h;
+    h.onPicture = [&pictures](const QImage &) { ++pictures; };
+    const std::shared_ptr<Pelmo::Ticket> ticket = Pelmo::attach(2, std::move(h));
+    testsupport::SilentHolders holders(m_port, 30, 4, 16, true);
+    QTRY_COMPARE_WITH_TIMEOUT(pelmo::server().places.held(), pelmo::kMaxConnections, 5000);
+    Browser browser;
+    QVERIFY2(startBrowser(browser, camera, voice), "the browser did not start");
+    browser.open(QStringLiteral("https://127.0.0.1:%1/g/%2#join").arg(m_port).arg(pelmo::server().guest(2).token));
+    QTRY_VERIFY_WITH_TIMEOUT(Pelmo::isConnected(2), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(pictures.load() > 10, 10000);
+    QVERIFY(holders.connections() > 16); // they kept at it meanwhile
+    QVERIFY(holders.open() > 0);
+    qInfo() << "joined beside" << holders.connections() << "holder connections";
 }
 
 QTEST_GUILESS_MAIN(TestGuestBrowserCall)

@@ -6,9 +6,11 @@
 #include "tests/studio/guests/guestpeers.h"
 #include "tests/support/loglines.h"
 #include "tests/support/nofreedescriptors.h"
+#include "tests/support/silentholders.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpSocket>
@@ -44,6 +46,9 @@ private slots:
     void placesCountAddresses_data();
     void placesCountAddresses();
     void placesGiveWayToGuests();
+    void placesGiveWayFromTheFullestAddress();
+    void holdersReconnectingAtOnce_data();
+    void holdersReconnectingAtOnce();
     void acceptGoesOnAfterRunningOutOfFiles();
     void tricklingClientIsCutOff();
     void acmeProtocolNeedsAChallenge();
@@ -280,9 +285,130 @@ void TestHttpsListener::placesCountAddresses()
     QCOMPARE(key(a) == key(b), same);
 }
 
+namespace {
+
+// Places on one end of socket pairs; the other end sees a place given up.
+struct PairedPlaces
+{
+    PairedPlaces()
+    {
+        places.setClock([this] { return now; });
+    }
+    ~PairedPlaces()
+    {
+        for (const auto &pair : pairs) {
+            ::close(pair[0]);
+            ::close(pair[1]);
+        }
+    }
+    quint64 take(char address, bool *full = nullptr)
+    {
+        std::array<int, 2> pair{};
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair.data());
+        pairs.push_back(pair);
+        ids.push_back(places.take(QByteArray(4, address), pair[0], full));
+        return ids.back();
+    }
+    // As the threads of given-up places do when they end.
+    void releaseGivenUp()
+    {
+        for (size_t i = 0; i < ids.size(); ++i)
+            if (ids[i] != 0 && givenUp(i))
+                places.release(std::exchange(ids[i], 0));
+    }
+    bool givenUp(size_t i)
+    {
+        char byte = 0;
+        return ::recv(pairs[i][1], &byte, 1, MSG_DONTWAIT) == 0;
+    }
+    pelmo::ConnectionPlaces places;
+    std::vector<std::array<int, 2>> pairs;
+    std::vector<quint64> ids;
+    qint64 now = 1000000;
+};
+
+} // namespace
+
+void TestHttpsListener::placesGiveWayFromTheFullestAddress()
+{
+    PairedPlaces p;
+    // Two from each of eight addresses, then two more from 'a' and 'b'.
+    for (char address = 'a'; address < 'a' + 8; ++address)
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(p.take(address) != 0);
+    p.now += pelmo::kFirstMomentsMs - 1;
+    bool full = false;
+    QCOMPARE(p.take('z', &full), quint64(0)); // every place is in its first moments
+    QVERIFY(full);
+    p.now += 1;
+    QVERIFY(p.take('z') != 0); // the oldest of 'a'
+    QVERIFY(p.givenUp(0));
+    QVERIFY(p.take('b') != 0); // now 'b' holds the most: its oldest
+    QVERIFY(p.givenUp(2));
+    // Of the addresses holding two, the oldest place that is past its first moments.
+    QVERIFY(p.take('y') != 0);
+    QVERIFY(p.givenUp(3));
+    QVERIFY(!p.givenUp(1));
+    QVERIFY(!p.givenUp(18)); // 'b', in its first moments
+    QCOMPARE(p.places.heldBy(QByteArray(4, 'z')), 1);
+    QCOMPARE(p.places.heldBy(QByteArray(4, 'b')), 1);
+    // An address whose places are taken again and again waits a while.
+    const QByteArray c(4, 'c');
+    bool barred = false;
+    for (char newcomer = 'A'; newcomer < 'A' + 2 * RepeatedEvictions::kStrikes && !barred; ++newcomer) {
+        p.now += pelmo::kFirstMomentsMs;
+        p.releaseGivenUp();
+        QVERIFY(p.take(newcomer) != 0);
+        barred = p.places.heldBy(c) < pelmo::kConnectionsPerAddress && p.take('c', &full) == 0 && !full;
+    }
+    QVERIFY(barred);
+    p.now += RepeatedEvictions::kBarMs;
+    QVERIFY(p.take('c') != 0);
+}
+
+void TestHttpsListener::holdersReconnectingAtOnce_data()
+{
+    QTest::addColumn<int>("addresses");
+    QTest::addColumn<int>("holders");
+    QTest::newRow("16 holders from 4 addresses") << 4 << 16;
+    QTest::newRow("20 holders from 5 addresses") << 5 << 20;
+    QTest::newRow("40 holders from 16 addresses") << 16 << 40;
+}
+
+void TestHttpsListener::holdersReconnectingAtOnce()
+{
+    QFETCH(int, addresses);
+    QFETCH(int, holders);
+    QTRY_COMPARE_WITH_TIMEOUT(pelmo::server().activeConnections.load(), 0, 8000);
+    static quint8 group = 10; // each row's holders start with a clean record
+    testsupport::SilentHolders storm(m_port, ++group, addresses, holders, true);
+    QTRY_COMPARE_WITH_TIMEOUT(pelmo::server().places.held(), pelmo::kMaxConnections, 5000);
+    const QByteArray page = "GET /g/" + token(1) + " HTTP/1.1\r\n\r\n";
+    constexpr int kFetches = 8;
+    int served = 0;
+    for (int i = 0; i < kFetches; ++i) {
+        QElapsedTimer every;
+        every.start();
+        const auto got = tlsExchange(m_port, page, m_fingerprint, {QByteArrayLiteral("http/1.1")}, 10000,
+                                     QStringLiteral("127.0.0.200"));
+        served += statusOf(got.reply) == 200 ? 1 : 0;
+        QTest::qWait(int(std::max<qint64>(0, 2000 - every.elapsed())));
+    }
+    const int made = storm.connections();
+    storm.stop();
+    qInfo() << served << "of" << kFetches << "fetches served beside" << made << "holder connections";
+    QVERIFY(made > holders); // they did reconnect
+    QCOMPARE(served, kFetches);
+    // Connections still queued when the holders stopped end too.
+    QTest::qWait(1000);
+    QTRY_COMPARE_WITH_TIMEOUT(pelmo::server().activeConnections.load(), 0, 8000);
+}
+
 void TestHttpsListener::placesGiveWayToGuests()
 {
     pelmo::ConnectionPlaces places;
+    qint64 now = 0;
+    places.setClock([&now] { return now; });
     // Each place on one end of a socket pair; the other end sees it shut down.
     std::vector<std::array<int, 2>> pairs;
     const auto take = [&](char address) {
@@ -305,6 +431,7 @@ void TestHttpsListener::placesGiveWayToGuests()
         for (int i = 0; i < pelmo::kConnectionsPerAddress; ++i)
             QVERIFY(take(address) != 0);
     // Full: a newcomer gets the place of the oldest that named no valid link.
+    now += pelmo::kFirstMomentsMs;
     QVERIFY(take('z') != 0);
     QVERIFY(!shutDown(0)); // a guest's
     QVERIFY(shutDown(1));

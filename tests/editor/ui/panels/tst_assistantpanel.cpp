@@ -195,6 +195,9 @@ void TstAssistantPanel::keys()
     const QByteArray bytes = ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
     QVERIFY(!bytes.contains(typed.trimmed().toUtf8()));
     QCOMPARE(bytes.contains("assistant\\key") || bytes.contains("key="), on);
+    if (on) // the file holding the key is for its user only
+        QCOMPARE(ini.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void TstAssistantPanel::keyOfAnotherAccountReadsAsOff()
