@@ -129,7 +129,8 @@ QString ffmpeg()
     return findProgram(QStringLiteral("ffmpeg"));
 }
 
-bool runFfmpeg(const QStringList &args, QString *log = nullptr)
+// ffmpeg with its messages kept for the log readers below.
+bool runFfmpegLogged(const QStringList &args, QString *log = nullptr)
 {
     QProcess p;
     p.start(ffmpeg(), QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-y")} + args);
@@ -314,7 +315,7 @@ void TestQualityCheck::colourSpaces()
     QFETCH(bool, full);
     const QString path = m_dir.filePath(QStringLiteral("space-%1.mkv").arg(QTest::currentDataTag()).replace(' ', '_'));
     const bool pc = tags.contains(QStringLiteral("pc"));
-    QVERIFY(runFfmpeg(QStringList{"-f", "lavfi", "-i", "testsrc=size=64x36:rate=25:duration=0.2", "-c:v", "libx264",
+    QVERIFY(runFfmpegLogged(QStringList{"-f", "lavfi", "-i", "testsrc=size=64x36:rate=25:duration=0.2", "-c:v", "libx264",
                                   "-pix_fmt", pc ? "yuvj420p" : "yuv420p"}
                       + tags + QStringList{path}));
     QProcess probe;
@@ -334,14 +335,14 @@ void TestQualityCheck::sourceFiles()
 {
     const QString hdr = m_dir.filePath(QStringLiteral("hdr.mkv")), sd = m_dir.filePath(QStringLiteral("sd.mkv")),
                   ntsc = m_dir.filePath(QStringLiteral("ntsc.mkv")), fifty = m_dir.filePath(QStringLiteral("50.mkv"));
-    QVERIFY(runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=64x36:rate=30:duration=0.5", "-c:v", "libx264", "-pix_fmt",
+    QVERIFY(runFfmpegLogged({"-f", "lavfi", "-i", "testsrc=size=64x36:rate=30:duration=0.5", "-c:v", "libx264", "-pix_fmt",
                        "yuv420p", "-color_primaries", "bt2020", "-color_trc", "smpte2084", "-colorspace", "bt2020nc",
                        hdr}));
-    QVERIFY(runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=64x36:rate=30:duration=0.5", "-c:v", "libx264", "-colorspace",
+    QVERIFY(runFfmpegLogged({"-f", "lavfi", "-i", "testsrc=size=64x36:rate=30:duration=0.5", "-c:v", "libx264", "-colorspace",
                        "smpte170m", sd}));
     QVERIFY(
-        runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=64x36:rate=30000/1001:duration=0.5", "-c:v", "libx264", ntsc}));
-    QVERIFY(runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=64x36:rate=60:duration=0.5", "-c:v", "libx264", fifty}));
+        runFfmpegLogged({"-f", "lavfi", "-i", "testsrc=size=64x36:rate=30000/1001:duration=0.5", "-c:v", "libx264", ntsc}));
+    QVERIFY(runFfmpegLogged({"-f", "lavfi", "-i", "testsrc=size=64x36:rate=60:duration=0.5", "-c:v", "libx264", fifty}));
     Project p;
     p.fps = 30;
     p.size = QSize(64, 36);
@@ -451,14 +452,14 @@ void TestQualityCheck::againstPeers()
     QVERIFY(r.complete);
 
     QString log;
-    QVERIFY(runFfmpeg({"-i", movie, "-vf", "blackdetect=d=0.5:pic_th=0.98:pix_th=0.10,freezedetect=n=-60dB:d=2", "-f",
+    QVERIFY(runFfmpegLogged({"-i", movie, "-vf", "blackdetect=d=0.5:pic_th=0.98:pix_th=0.10,freezedetect=n=-60dB:d=2", "-f",
                        "null", "-"},
                       &log));
     const QList<qint64> blackPeer =
         loggedFrames(log, QStringLiteral("black_start")) + loggedFrames(log, QStringLiteral("black_end"));
     const QList<qint64> freezePeer =
         loggedFrames(log, QStringLiteral("freeze_start")) + loggedFrames(log, QStringLiteral("freeze_end"));
-    QVERIFY(runFfmpeg({"-i", wav, "-af", "silencedetect=n=-60dB:d=2,ebur128", "-f", "null", "-"}, &log));
+    QVERIFY(runFfmpegLogged({"-i", wav, "-af", "silencedetect=n=-60dB:d=2,ebur128", "-f", "null", "-"}, &log));
     const QList<qint64> silencePeer =
         loggedFrames(log, QStringLiteral("silence_start")) + loggedFrames(log, QStringLiteral("silence_end"));
     static const QRegularExpression integrated(QStringLiteral("I:\\s*(-?[0-9.]+) LUFS"));
