@@ -34,6 +34,8 @@ public:
 private:
     void start();
     void draw();
+    // A failure is told once, until the page draws again or fails otherwise.
+    void setDrawable(bool drawable, const QString &why);
     QWebEnginePage *makePopup();
     friend class StudioWebPage;
 
@@ -43,6 +45,8 @@ private:
     QTimer m_timer;
     QString m_loaded;
     bool m_muted = false;
+    bool m_drawable = false;
+    QString m_failure;
     QList<QPointer<QWebEngineView>> m_popups;
 };
 
