@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTest>
 #include <QUrl>
 
@@ -236,6 +237,7 @@ private slots:
     void refusedEngineKeepsStudioOnAir();
     void earlyEndsHoldPagesBack();
     void widgetKeepsScreenAndProgram();
+    void busyWidgetPortIsTold();
     void switchedOffPageStartsNothing_data();
     void switchedOffPageStartsNothing();
 };
@@ -355,7 +357,7 @@ void TestStudioWebPage::widgetKeepsScreenAndProgram()
     const ScreenRun added = runOnScreen(
         home, xvfb.display(),
         QStringLiteral("audiencecomment=Ani|Hello from Gyumri@1000;audiencewidget=comments@2000"));
-    QCOMPARE(added.code, 0);
+    QVERIFY2(added.code == 0, qPrintable(QString::number(added.code) + added.err));
     // Only the windows the operator opened: the studio and the audience window, both named.
     QVERIFY2(!added.seen.isEmpty(), qPrintable(added.err));
     for (const QString &w : added.seen)
@@ -366,11 +368,40 @@ void TestStudioWebPage::widgetKeepsScreenAndProgram()
 
     // The next start brings the saved layer back the same way.
     const ScreenRun again = runOnScreen(home, xvfb.display(), QString());
-    QCOMPARE(again.code, 0);
+    QVERIFY2(again.code == 0, qPrintable(QString::number(again.code) + again.err));
     QVERIFY(!again.seen.isEmpty());
     for (const QString &w : again.seen)
         QVERIFY2(!w.startsWith(QLatin1Char(' ')), qPrintable(again.seen.join(QStringLiteral(", "))));
     QVERIFY2(testsupport::colorsNear(again.outside, red, 40), qPrintable(again.outside.name()));
+    // The saved widget is a demand for the page it reads: served at both starts.
+    QCOMPARE(eventLog(home).count(QStringLiteral("Audience page at ")), 2);
+}
+
+void TestStudioWebPage::busyWidgetPortIsTold()
+{
+    testsupport::TempDataDir home;
+    const quint16 port = testsupport::redSceneWithAudiencePage(home);
+    QVERIFY(port > 0);
+    {
+        Database db;
+        QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
+        Source widget;
+        widget.kind = int(SourceKind::WebPage);
+        widget.name = QStringLiteral("Comments");
+        widget.path = QStringLiteral("http://127.0.0.1:%1/widgets/comments.html").arg(port);
+        widget.text = QStringLiteral("transparent");
+        db.addSource(db.loadScenes().first().id, widget);
+    }
+    QTcpServer other;
+    QVERIFY(other.listen(QHostAddress::AnyIPv4, port));
+    const auto r = testsupport::runProgram(QStringLiteral("Tremola"), {QStringLiteral("--quit-after"), QStringLiteral("6")},
+                                           home, 60000);
+    QCOMPARE(r.code, 0);
+    const QString log = eventLog(home);
+    QCOMPARE(log.count(QStringLiteral("The widget Comments has nothing to show: The audience page is off: port %1 is "
+                                      "used by another program.")
+                           .arg(port)),
+             1);
 }
 
 void TestStudioWebPage::switchedOffPageStartsNothing_data()
