@@ -21,6 +21,8 @@
 namespace {
 
 constexpr QSize kDefaultPageSize(1280, 720);
+constexpr int kStillLoadingMs = 5000;
+constexpr int kShownProgress = 50; // percent
 constexpr int kAborted = -3; // the engine's code for a load that a newer one replaced
 
 QUrl toUrl(const QString &address)
@@ -138,15 +140,33 @@ void WebPageInput::start()
         if (!now.isEmpty() && toUrl(m_loaded) != url)
             emit addressChanged(now);
     });
+    // A page that keeps loading (a stream in it, a request that never ends)
+    // is shown as far as it has come once its document is mostly in; one
+    // still waiting for its server is not.
+    m_stillLoading.setSingleShot(true);
+    m_stillLoading.setInterval(kStillLoadingMs);
+    connect(&m_stillLoading, &QTimer::timeout, this, [this] {
+        if (m_progress >= kShownProgress)
+            m_drawable = true;
+        else
+            m_stillLoading.start();
+    });
+    connect(page, &QWebEnginePage::loadProgress, this, [this](int percent) { m_progress = percent; });
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
-        if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+            m_stillLoading.start();
+        } else if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
+            m_stillLoading.stop();
             setDrawable(true, QString());
-        else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus
-                 && info.errorDomain() != QWebEngineLoadingInfo::NoErrorDomain && info.errorCode() != kAborted)
+        } else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus
+                   && info.errorDomain() != QWebEngineLoadingInfo::NoErrorDomain && info.errorCode() != kAborted) {
+            m_stillLoading.stop();
             setDrawable(false, tr("the page did not load (%1)").arg(info.errorString()));
+        }
     });
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus, int code) {
+                m_stillLoading.stop();
                 setDrawable(false, tr("the page's process ended with code %1").arg(code));
             });
     m_timer.start();

@@ -43,9 +43,11 @@ private:
     QWebEngineProfile *m_profile = nullptr;
     QWebEngineView *m_view = nullptr;
     QTimer m_timer;
+    QTimer m_stillLoading;
     QString m_loaded;
     bool m_muted = false;
     bool m_drawable = false;
+    int m_progress = 0;
     QString m_failure;
     QList<QPointer<QWebEngineView>> m_popups;
 };

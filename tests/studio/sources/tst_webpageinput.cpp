@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <cmath>
@@ -233,6 +234,37 @@ private slots:
         QCOMPARE(errors.count(), 1);
         QVERIFY2(errors.first().first().toString().contains(QStringLiteral("did not load")),
                  qPrintable(errors.first().first().toString()));
+        hub.setWanted({});
+    }
+
+    // A page whose document is in but one of whose requests never ends is shown.
+    void pageThatKeepsLoadingIsShown()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket *> hanging;
+        connect(&server, &QTcpServer::newConnection, &server, [&server, &hanging] {
+            while (QTcpSocket *s = server.nextPendingConnection())
+                connect(s, &QTcpSocket::readyRead, s, [s, &hanging] {
+                    const QByteArray request = s->readAll();
+                    if (!request.startsWith("GET / ")) {
+                        hanging.append(s); // answered never
+                        return;
+                    }
+                    const QByteArray body = "<html><body style='margin:0;background:#00ff00'>"
+                                            "<img src='/never.png'></body></html>";
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
+                             + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                    s->disconnectFromHost();
+                });
+        });
+        CaptureHub hub(nullptr);
+        hub.setCanvasSize(QSize(160, 90));
+        const QString id = QStringLiteral("browser:http://127.0.0.1:%1/").arg(server.serverPort());
+        hub.setPageDemand({id}, {}, {});
+        hub.setWanted({id});
+        QVERIFY(waitForColor(hub, id, Qt::green, 30000));
+        QVERIFY(!hanging.isEmpty()); // the picture came while the page was still loading
         hub.setWanted({});
     }
 
