@@ -211,6 +211,11 @@ public:
     QString pageStatus() const { return m_pageStatus; }
     QString pageAddress() const;
     QString widgetUrl(const QString &name) const;
+    // A layer that loads a widget of this page is a demand for it: the page
+    // starts when the address is such a widget. Empty when it runs or the
+    // address is none; else why the widget has nothing to read, given once
+    // until the page has run again.
+    QString startForWidget(const QString &address);
     QByteArray pollStateJson() const;
     QJsonObject recentCommentsJson() const;
     QByteArray pageHtml() const;
@@ -296,6 +301,7 @@ private:
     QTimer *m_refreshTimer = nullptr;
     QPointer<GuardedTcpServer> m_pageServer;
     QString m_pageStatus;
+    bool m_widgetFailureTold = false;
     QHash<QString, qint64> m_pageCommentTimes;
     std::function<QList<QNetworkInterface>()> m_interfaces;
 

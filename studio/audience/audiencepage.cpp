@@ -300,6 +300,20 @@ QString AudienceHub::widgetUrl(const QString &name) const
     return QStringLiteral("http://127.0.0.1:%1/widgets/%2.html").arg(pagePort()).arg(name);
 }
 
+QString AudienceHub::startForWidget(const QString &address)
+{
+    const QString widgets = widgetUrl(QString()).chopped(int(qstrlen(".html")));
+    if (!address.trimmed().startsWith(widgets) || isPageRunning())
+        return {};
+    if (startAudiencePage()) {
+        m_widgetFailureTold = false;
+        return {};
+    }
+    if (std::exchange(m_widgetFailureTold, true))
+        return {};
+    return m_pageStatus;
+}
+
 QJsonObject AudienceHub::pollState() const
 {
     QJsonArray votes;

@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QPainter>
+#include <QPushButton>
 #include <QTabWidget>
 
 namespace {
@@ -133,6 +134,17 @@ void social(MainWindow &w, const QString &value)
         hub->setBlockedWords(rest.split(QLatin1Char(',')));
 }
 
+// The Audience window's "Add to the scene" of one built-in widget, clicked as the operator does.
+void addWidget(MainWindow &w, const QString &value)
+{
+    QWidget *window = w.toolWindows()->window(QStringLiteral("audience"));
+    if (!window)
+        return;
+    w.openToolWindow(window);
+    if (auto *add = window->findChild<QPushButton *>(QStringLiteral("widgetAdd_") + value))
+        add->click();
+}
+
 void chatLooks(MainWindow &, const QString &value)
 {
     const AudienceComment greeting{1, QStringLiteral("Anahit Petrosyan"),
@@ -219,6 +231,7 @@ void addUiTestAudienceCommands(UiTestCommands &table)
         tabPicture(w, w.toolWindows()->window(QStringLiteral("captions")), value);
     });
     table.add(Group::Chained2, QStringLiteral("datasrc="), addDataSource);
+    table.add(Group::Chained2, QStringLiteral("audiencewidget="), addWidget);
 
     table.add(Group::Chained3, QStringLiteral("social="), social);
     table.add(Group::Chained3, QStringLiteral("chatlookpic="), chatLooks);

@@ -10,15 +10,16 @@ class QScreen;
 QString sourceCaptureId(int kind, const QString &path, bool clearPage = false);
 
 // The same for any scene-source record with `kind` and `path`; a web page whose
-// colour is fully transparent is a clear page.
+// text is "transparent" (the layer's "Transparent background") or whose colour
+// is fully transparent is a clear page.
 template <class S>
 QString sourceCaptureId(const S &source)
 {
     bool clear = false;
     if constexpr (requires { source.color.alpha(); })
         clear = source.color.alpha() == 0;
-    else if constexpr (requires { source.color.alpha(); })
-        clear = source.color.alpha() == 0;
+    if constexpr (requires { source.text == QLatin1String(""); })
+        clear = clear || source.text == QLatin1String("transparent");
     return sourceCaptureId(int(source.kind), source.path, clear);
 }
 

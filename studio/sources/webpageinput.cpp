@@ -6,17 +6,24 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QTimer>
 #include <QUrl>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <QWindow>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
 constexpr QSize kDefaultPageSize(1280, 720);
+constexpr int kStillLoadingMs = 5000;
+constexpr int kShownProgress = 50; // percent
+constexpr int kAborted = -3; // the engine's code for a load that a newer one replaced
 
 QUrl toUrl(const QString &address)
 {
@@ -24,6 +31,48 @@ QUrl toUrl(const QString &address)
     if (QDir::isAbsolutePath(a))
         return QUrl::fromLocalFile(a);
     return QUrl::fromUserInput(a);
+}
+
+// Qt maps a shown top-level again when it remakes its native window (as it
+// does when the page's drawing surface is added after the first show), even
+// with WA_DontShowOnScreen: such a window is taken off the screen at once.
+class OffScreenGuard : public QObject
+{
+public:
+    explicit OffScreenGuard(QWidget *view)
+        : QObject(view)
+    {
+        view->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WinIdChange)
+            QTimer::singleShot(0, this, [this, view = static_cast<QWidget *>(watched)] { unmap(view); });
+        return false;
+    }
+
+private:
+    static void unmap(QWidget *view)
+    {
+        const QWindow *native = view->windowHandle();
+        if (!native || !native->isVisible() || !view->isVisible())
+            return;
+        view->hide(); // unmaps
+        view->show(); // drawn again, off the screen
+    }
+};
+
+// A page view that is drawn and grabbed but never mapped: the page is made
+// before the first show so that its surface is there when the window is.
+void showOffScreen(QWebEngineView *view, bool clear)
+{
+    view->setAttribute(Qt::WA_DontShowOnScreen);
+    // A clear page grabs with its see-through parts, not the window colour.
+    view->setAttribute(Qt::WA_TranslucentBackground, clear);
+    new OffScreenGuard(view);
+    view->show();
 }
 
 } // namespace
@@ -85,16 +134,52 @@ void WebPageInput::start()
     page->setAudioMuted(m_muted);
     if (m_setup.clearBackground)
         page->setBackgroundColor(Qt::transparent);
-    m_view->setAttribute(Qt::WA_DontShowOnScreen);
     m_view->resize(m_setup.size.isValid() ? m_setup.size : kDefaultPageSize);
-    m_view->show();
     connect(page, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
         const QString now = url.toString();
         if (!now.isEmpty() && toUrl(m_loaded) != url)
             emit addressChanged(now);
     });
+    // A page that keeps loading (a stream in it, a request that never ends)
+    // is shown as far as it has come once its document is mostly in; one
+    // still waiting for its server is not.
+    m_stillLoading.setSingleShot(true);
+    m_stillLoading.setInterval(kStillLoadingMs);
+    connect(&m_stillLoading, &QTimer::timeout, this, [this] {
+        if (m_progress >= kShownProgress)
+            m_drawable = true;
+        else
+            m_stillLoading.start();
+    });
+    connect(page, &QWebEnginePage::loadProgress, this, [this](int percent) { m_progress = percent; });
+    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+            m_stillLoading.start();
+        } else if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
+            m_stillLoading.stop();
+            setDrawable(true, QString());
+        } else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus
+                   && info.errorDomain() != QWebEngineLoadingInfo::NoErrorDomain && info.errorCode() != kAborted) {
+            m_stillLoading.stop();
+            setDrawable(false, tr("the page did not load (%1)").arg(info.errorString()));
+        }
+    });
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus, int code) {
+                m_stillLoading.stop();
+                setDrawable(false, tr("the page's process ended with code %1").arg(code));
+            });
     m_timer.start();
     load(m_loaded);
+    showOffScreen(m_view, m_setup.clearBackground);
+}
+
+void WebPageInput::setDrawable(bool drawable, const QString &why)
+{
+    const QString before = std::exchange(m_failure, drawable ? QString() : why);
+    m_drawable = drawable;
+    if (!drawable && why != before)
+        emit failed(why);
 }
 
 WebPageInput::~WebPageInput()
@@ -114,9 +199,9 @@ QWebEnginePage *WebPageInput::makePopup()
     auto *view = new QWebEngineView();
     auto *page = new StudioWebPage(m_profile, this, view);
     view->setPage(page);
-    view->setAttribute(Qt::WA_DontShowOnScreen);
     view->resize(m_view->size());
-    view->show();
+    // Shown once the engine has made the page it hands over.
+    QTimer::singleShot(0, view, [view, clear = m_setup.clearBackground] { showOffScreen(view, clear); });
     connect(page, &QWebEnginePage::windowCloseRequested, view, &QObject::deleteLater);
     m_popups.append(view);
     return page;
@@ -172,7 +257,9 @@ QImage WebPageInput::grabPicture() const
 
 void WebPageInput::draw()
 {
-    if (m_setup.onPicture)
+    // Until a page has loaded, and after it fails, the layer keeps what it
+    // showed last (nothing at first) instead of the view's empty colour.
+    if (m_setup.onPicture && m_drawable)
         m_setup.onPicture(grabPicture());
 }
 

@@ -34,6 +34,8 @@ public:
 private:
     void start();
     void draw();
+    // A failure is told once, until the page draws again or fails otherwise.
+    void setDrawable(bool drawable, const QString &why);
     QWebEnginePage *makePopup();
     friend class StudioWebPage;
 
@@ -41,8 +43,12 @@ private:
     QWebEngineProfile *m_profile = nullptr;
     QWebEngineView *m_view = nullptr;
     QTimer m_timer;
+    QTimer m_stillLoading;
     QString m_loaded;
     bool m_muted = false;
+    bool m_drawable = false;
+    int m_progress = 0;
+    QString m_failure;
     QList<QPointer<QWebEngineView>> m_popups;
 };
 

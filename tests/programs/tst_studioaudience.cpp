@@ -2,8 +2,10 @@
 // scene: a poll opened and put on air by the command line, voted on through
 // the audience page, read back from the recording.
 #include "studio/app/database.h"
+#include "tests/support/audiencehome.h"
 #include "tests/support/freeport.h"
 #include "tests/support/mediafixtures.h"
+#include "tests/support/oneanswerserver.h"
 #include "tests/support/programrun.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
@@ -38,29 +40,6 @@ bool voteFrom(quint16 port, const QString &address, int option)
     return answer.startsWith("HTTP/1.1 200 OK");
 }
 
-// A plain HTTP server on 127.0.0.1 that answers every request with one feed and counts them.
-class FeedServer : public QTcpServer
-{
-public:
-    FeedServer()
-    {
-        listen(QHostAddress::LocalHost);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *s = nextPendingConnection())
-                connect(s, &QTcpSocket::readyRead, s, [this, s] {
-                    if (!s->readAll().contains("\r\n\r\n"))
-                        return;
-                    ++requests;
-                    const QByteArray body = "<rss><channel><item><title>One</title></item></channel></rss>";
-                    s->write("HTTP/1.1 200 OK\r\nContent-Type: application/rss+xml\r\nContent-Length: "
-                             + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-                    s->disconnectFromHost();
-                });
-        });
-    }
-    int requests = 0;
-};
-
 bool near(const QColor &a, const QColor &b)
 {
     return testsupport::colorsNear(a, b, 24);
@@ -81,16 +60,8 @@ private slots:
 void TestStudioAudience::pollOnAirWithPageVotes()
 {
     testsupport::TempDataDir home;
-    // The page on a port of its own, not the one a running studio holds.
-    const quint16 port = testsupport::freeTcpPort();
+    const quint16 port = testsupport::redSceneWithAudiencePage(home);
     QVERIFY(port > 0);
-    {
-        Database db;
-        QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
-        db.addSource(db.addScene(QStringLiteral("Red")), testsupport::solidLayer(Qt::red));
-        db.setSetting(QStringLiteral("output/height"), 1080);
-        db.setSetting(QStringLiteral("audience/pagePort"), port);
-    }
     const QString folder = home.subdir(QStringLiteral("rec"));
     QProcess studio;
     studio.setProcessEnvironment(testsupport::programEnvironment(home));
@@ -177,7 +148,8 @@ void TestStudioAudience::refreshStepFetchesAgain()
 {
     QFETCH(QString, script);
     QFETCH(int, fetches);
-    FeedServer feed;
+    testsupport::OneAnswerServer feed("application/rss+xml",
+                                      "<rss><channel><item><title>One</title></item></channel></rss>");
     QVERIFY(feed.isListening());
     testsupport::TempDataDir home;
     {

@@ -3,9 +3,14 @@
 // cannot start leaves the studio on air; starts that end while it starts
 // make the next start hold web pages back.
 #include "studio/app/database.h"
+#include "tests/support/audiencehome.h"
+#include "tests/support/freeport.h"
 #include "tests/support/mediafixtures.h"
+#include "tests/support/oneanswerserver.h"
 #include "tests/support/programrun.h"
+#include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
+#include "tests/support/xvfbserver.h"
 
 #include <QColor>
 #include <QDate>
@@ -15,9 +20,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTest>
 #include <QUrl>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -121,6 +130,102 @@ QProcessEnvironment superuserEnvironment(const testsupport::TempDataDir &home)
     return e;
 }
 
+// "name WxH" of every viewable top-level window of the X server, as the operator sees them.
+QStringList viewableWindows(const QByteArray &display)
+{
+    int screenNo = 0;
+    xcb_connection_t *c = xcb_connect(display.constData(), &screenNo);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return {QStringLiteral("no display")};
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    QStringList out;
+    if (xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            xcb_get_window_attributes_reply_t *a =
+                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+            const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+            free(a);
+            if (!viewable)
+                continue;
+            QString name;
+            if (xcb_get_property_reply_t *p = xcb_get_property_reply(
+                    c, xcb_get_property(c, 0, children[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+                    nullptr)) {
+                name = QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(p)),
+                                         xcb_get_property_value_length(p));
+                free(p);
+            }
+            QSize size;
+            if (xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr)) {
+                size = QSize(g->width, g->height);
+                free(g);
+            }
+            out.append(QStringLiteral("%1 %2x%3").arg(name).arg(size.width()).arg(size.height()));
+        }
+        free(tree);
+    }
+    xcb_disconnect(c);
+    return out;
+}
+
+// A run of the studio on a private X screen, with the X tree read throughout.
+struct ScreenRun
+{
+    int code = -1;
+    QString err;
+    QStringList seen; // every viewable window seen at any time
+    QColor outside;   // Program outside the widget's panel, at the end
+    QColor panel;     // Program inside it
+};
+
+ScreenRun runOnScreen(const testsupport::TempDataDir &home, const QByteArray &display, const QString &script)
+{
+    ScreenRun out;
+    const QString folder = home.subdir(QStringLiteral("rec"));
+    for (const QString &old : QDir(folder).entryList(QDir::Files))
+        QFile::remove(QDir(folder).filePath(old));
+    QProcessEnvironment e = testsupport::programEnvironment(home);
+    e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    e.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    QProcess p;
+    p.setProcessEnvironment(e);
+    QStringList args{QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data")), QStringLiteral("--test-record"),
+                     QStringLiteral("program"), QStringLiteral("--record-dir"), folder,
+                     QStringLiteral("--record-after"), QStringLiteral("0"), QStringLiteral("--quit-after"),
+                     QStringLiteral("14")};
+    if (!script.isEmpty())
+        args << QStringLiteral("--ui-test") << script;
+    p.start(QStringLiteral(JORV_BIN_DIR "/Tremola"), args);
+    if (!p.waitForStarted(10000))
+        return out;
+    while (!p.waitForFinished(250))
+        for (const QString &w : viewableWindows(display))
+            if (!out.seen.contains(w))
+                out.seen.append(w);
+    out.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    out.err = QString::fromUtf8(p.readAllStandardError()).right(4000);
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    if (files.size() != 1)
+        return out;
+    const QString frame = home.filePath(QStringLiteral("frame.png"));
+    QProcess ff;
+    ff.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-sseof"),
+                                        QStringLiteral("-0.5"), QStringLiteral("-i"),
+                                        QDir(folder).filePath(files.first()), QStringLiteral("-frames:v"),
+                                        QStringLiteral("1"), QStringLiteral("-y"), frame});
+    ff.waitForFinished(30000);
+    const QImage picture(frame);
+    if (picture.size() != QSize(1920, 1080))
+        return out;
+    // The comments widget stacks its panels 60 px in from the lower left, 720 px wide.
+    out.outside = picture.pixelColor(1500, 300);
+    out.panel = picture.pixelColor(400, 1000);
+    return out;
+}
+
 } // namespace
 
 class TestStudioWebPage : public QObject
@@ -131,6 +236,10 @@ private slots:
     void superuserPageOnProgram();
     void refusedEngineKeepsStudioOnAir();
     void earlyEndsHoldPagesBack();
+    void widgetKeepsScreenAndProgram();
+    void busyWidgetPortIsTold();
+    void switchedOffPageStartsNothing_data();
+    void switchedOffPageStartsNothing();
 };
 
 void TestStudioWebPage::pageOnProgram()
@@ -231,6 +340,104 @@ void TestStudioWebPage::earlyEndsHoldPagesBack()
     const QJsonObject mark = startMark(home);
     QCOMPARE(mark.value(QStringLiteral("running")).toBool(true), false);
     QCOMPARE(mark.value(QStringLiteral("heldBack")).toArray(), QJsonArray{QStringLiteral("web")});
+}
+
+void TestStudioWebPage::widgetKeepsScreenAndProgram()
+{
+    if (!testsupport::XvfbServer::installed())
+        QSKIP("Xvfb is not installed");
+    testsupport::XvfbServer xvfb(QSize(1280, 800));
+    QString why;
+    QVERIFY2(xvfb.start(&why), qPrintable(why));
+    testsupport::TempDataDir home;
+    const quint16 port = testsupport::redSceneWithAudiencePage(home);
+    QVERIFY(port > 0);
+    const QColor red(255, 0, 0);
+    // Audience > Widgets > Comments > "Add to the scene", with a comment to show.
+    const ScreenRun added = runOnScreen(
+        home, xvfb.display(),
+        QStringLiteral("audiencecomment=Ani|Hello from Gyumri@1000;audiencewidget=comments@2000"));
+    QVERIFY2(added.code == 0, qPrintable(QString::number(added.code) + added.err));
+    // Only the windows the operator opened: the studio and the audience window, both named.
+    QVERIFY2(!added.seen.isEmpty(), qPrintable(added.err));
+    for (const QString &w : added.seen)
+        QVERIFY2(!w.startsWith(QLatin1Char(' ')), qPrintable(added.seen.join(QStringLiteral(", "))));
+    // The scene is on air around the widget, and the widget over it.
+    QVERIFY2(testsupport::colorsNear(added.outside, red, 40), qPrintable(added.outside.name()));
+    QVERIFY2(!testsupport::colorsNear(added.panel, red, 60), qPrintable(added.panel.name()));
+
+    // The next start brings the saved layer back the same way.
+    const ScreenRun again = runOnScreen(home, xvfb.display(), QString());
+    QVERIFY2(again.code == 0, qPrintable(QString::number(again.code) + again.err));
+    QVERIFY(!again.seen.isEmpty());
+    for (const QString &w : again.seen)
+        QVERIFY2(!w.startsWith(QLatin1Char(' ')), qPrintable(again.seen.join(QStringLiteral(", "))));
+    QVERIFY2(testsupport::colorsNear(again.outside, red, 40), qPrintable(again.outside.name()));
+    // The saved widget is a demand for the page it reads: served at both starts.
+    QCOMPARE(eventLog(home).count(QStringLiteral("Audience page at ")), 2);
+}
+
+void TestStudioWebPage::busyWidgetPortIsTold()
+{
+    testsupport::TempDataDir home;
+    const quint16 port = testsupport::redSceneWithAudiencePage(home);
+    QVERIFY(port > 0);
+    {
+        Database db;
+        QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
+        Source widget;
+        widget.kind = int(SourceKind::WebPage);
+        widget.name = QStringLiteral("Comments");
+        widget.path = QStringLiteral("http://127.0.0.1:%1/widgets/comments.html").arg(port);
+        widget.text = QStringLiteral("transparent");
+        db.addSource(db.loadScenes().first().id, widget);
+    }
+    QTcpServer other;
+    QVERIFY(other.listen(QHostAddress::AnyIPv4, port));
+    const auto r = testsupport::runProgram(QStringLiteral("Tremola"), {QStringLiteral("--quit-after"), QStringLiteral("6")},
+                                           home, 60000);
+    QCOMPARE(r.code, 0);
+    const QString log = eventLog(home);
+    QCOMPARE(log.count(QStringLiteral("The widget Comments has nothing to show: The audience page is off: port %1 is "
+                                      "used by another program.")
+                           .arg(port)),
+             1);
+}
+
+void TestStudioWebPage::switchedOffPageStartsNothing_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::newRow("on") << true;
+    QTest::newRow("off") << false;
+}
+
+void TestStudioWebPage::switchedOffPageStartsNothing()
+{
+    QFETCH(bool, on);
+    testsupport::OneAnswerServer server("text/html", "<html><body style='background:#0000ff'></body></html>");
+    QVERIFY(server.isListening());
+    testsupport::TempDataDir home;
+    {
+        Database db;
+        QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
+        const qint64 red = db.addScene(QStringLiteral("Red"));
+        db.addSource(red, testsupport::solidLayer(Qt::red));
+        Source page;
+        page.kind = int(SourceKind::WebPage);
+        page.name = QStringLiteral("Board");
+        page.path = QStringLiteral("http://127.0.0.1:%1/board.html").arg(server.serverPort());
+        page.visible = on;
+        db.addSource(db.addScene(QStringLiteral("Board")), page);
+    }
+    QProcess p;
+    p.setProcessEnvironment(testsupport::programEnvironment(home));
+    p.start(QStringLiteral(JORV_BIN_DIR "/Tremola"), {QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data")),
+                                                      QStringLiteral("--quit-after"), QStringLiteral("10")});
+    QVERIFY(p.waitForStarted(10000));
+    while (!p.waitForFinished(50))
+        QCoreApplication::processEvents();
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(server.requests > 0, on);
 }
 
 QTEST_MAIN(TestStudioWebPage)

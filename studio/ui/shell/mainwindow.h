@@ -265,6 +265,7 @@ private:
     SceneStateArea *makeSceneStateArea();
     // The scene names with Program and Preview to the control window's tally, switchers and pad lights.
     void followScenesInControl();
+    void startPageForWidgets();
     SceneEditsArea *makeSceneEditsArea();
     VideoLayoutsArea *makeVideoLayoutsArea();
     QuickKeysArea *makeQuickKeysArea();

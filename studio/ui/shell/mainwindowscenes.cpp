@@ -1,5 +1,7 @@
 // The scene state area wired to the window: the rundown's panels and rows,
 // the engine's companions and what else wants inputs besides the scenes.
+#include "common/logevent.h"
+#include "studio/audience/audiencehub.h"
 #include "studio/audience/donationswindow.h"
 #include "studio/control/controlwindow.h"
 #include "studio/engine/compositor.h"
@@ -28,6 +30,29 @@
 
 using namespace mainwindow;
 
+namespace {
+constexpr int kWidgetStatusMs = 10000;
+} // namespace
+
+// A switched-on layer that shows an audience widget needs the page it reads.
+void MainWindow::startPageForWidgets()
+{
+    if (!m_audienceHub)
+        return;
+    for (const Scene &scene : m_sceneState->scenes())
+        for (const Source &s : scene.sources) {
+            if (!s.visible || s.kind != int(SourceKind::WebPage))
+                continue;
+            const QString why = m_audienceHub->startForWidget(s.path);
+            if (why.isEmpty())
+                continue;
+            const QString text = tr("The widget %1 has nothing to show: %2").arg(s.name, why);
+            showStatus(text, kWidgetStatusMs);
+            logEvent(LogLevel::Warning, QStringLiteral("input"), text);
+            return;
+        }
+}
+
 SceneStateArea *MainWindow::makeSceneStateArea()
 {
     SceneStateArea::Services services{m_context, m_database, m_audio, m_hub, m_engine};
@@ -42,6 +67,7 @@ SceneStateArea *MainWindow::makeSceneStateArea()
         m_recordings->updateEngineOutputs();
         m_rundownArea->filterRundown();
         m_studio3DArea->armStudioWarmUp();
+        startPageForWidgets();
     };
     host.refreshSceneViews = [this] {
         m_rundownArea->refreshRundownRows();

@@ -66,11 +66,13 @@ QList<SourceFormSection> makeEntries()
     e << section("test-pattern", QT_TRANSLATE_NOOP("SourcesWindow", "Test pattern"), {}, textOnly);
     e << section("solid-color", QT_TRANSLATE_NOOP("SourcesWindow", "Solid color"), R::Color, textOnly);
     e << section("text", QT_TRANSLATE_NOOP("SourcesWindow", "Text"), R::Text | R::TextSize | R::Color, textOnly);
-    e << section("image", QT_TRANSLATE_NOOP("SourcesWindow", "Image"), R::File,
-                 [](const SourceFormValues &v, Source &o) {
-                     o.text = v.text;
-                     o.path = v.file;
-                 });
+    e << section(
+        "image", QT_TRANSLATE_NOOP("SourcesWindow", "Image"), R::File,
+        [](const SourceFormValues &v, Source &o) {
+            o.text = v.text;
+            o.path = v.file;
+        },
+        [](const Source &s, SourceFormValues &v) { v.file = s.path; });
     e << section(
         "camera", QT_TRANSLATE_NOOP("SourcesWindow", "Camera"), R::Camera | R::GreenScreen,
         [](const SourceFormValues &v, Source &o) {

@@ -59,6 +59,12 @@ private slots:
         layer.path = path;
         layer.color = clear ? QColor(0, 0, 0, 0) : QColor(Qt::white);
         QCOMPARE(sourceCaptureId(layer), id);
+        // "Transparent background" ticked on the layer's form (the audience widgets are added so).
+        Source ticked;
+        ticked.kind = kind;
+        ticked.path = path;
+        ticked.text = clear ? QStringLiteral("transparent") : QString();
+        QCOMPARE(sourceCaptureId(ticked), id);
     }
 
     void listener_data()

@@ -12,6 +12,8 @@
 #include <QMutex>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <cmath>
@@ -195,6 +197,74 @@ private slots:
         hub.setPageSoundSources({id});
         hub.setWanted({id});
         QTRY_VERIFY_WITH_TIMEOUT(sound.peakNow() > 0.2f, 15000);
+        hub.setWanted({});
+    }
+
+    // A clear page is see-through where it draws nothing; a page that cannot
+    // load gives no picture at all, told once, never the view's empty colour.
+    void clearAndFailedPages()
+    {
+        testsupport::TempDataDir dir;
+        const QString box = dir.filePath(QStringLiteral("box.html"));
+        QFile f(box);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<html><body style='margin:0'><div style='position:fixed;left:0;top:0;width:40px;height:40px;"
+                "background:#00ff00'></div></body></html>");
+        f.close();
+        quint16 closed = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            closed = probe.serverPort();
+        }
+        CaptureHub hub(nullptr);
+        hub.setCanvasSize(QSize(320, 180));
+        QSignalSpy errors(&hub, &CaptureHub::captureError);
+        const QString clear = QStringLiteral("browserclear:") + box;
+        const QString failing = QStringLiteral("browser:http://127.0.0.1:%1/none.html").arg(closed);
+        hub.setPageDemand({clear, failing}, {}, {});
+        hub.setWanted({clear, failing});
+        QTRY_VERIFY_WITH_TIMEOUT(!hub.sourcePicture(clear).isNull()
+                                     && hub.sourcePicture(clear).pixelColor(20, 20) == QColor(0, 255, 0),
+                                 20000);
+        QCOMPARE(hub.sourcePicture(clear).pixelColor(200, 120).alpha(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(errors.count() > 0, 20000);
+        QTest::qWait(1500);
+        QVERIFY(hub.sourcePicture(failing).isNull());
+        QCOMPARE(errors.count(), 1);
+        QVERIFY2(errors.first().first().toString().contains(QStringLiteral("did not load")),
+                 qPrintable(errors.first().first().toString()));
+        hub.setWanted({});
+    }
+
+    // A page whose document is in but one of whose requests never ends is shown.
+    void pageThatKeepsLoadingIsShown()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket *> hanging;
+        connect(&server, &QTcpServer::newConnection, &server, [&server, &hanging] {
+            while (QTcpSocket *s = server.nextPendingConnection())
+                connect(s, &QTcpSocket::readyRead, s, [s, &hanging] {
+                    const QByteArray request = s->readAll();
+                    if (!request.startsWith("GET / ")) {
+                        hanging.append(s); // answered never
+                        return;
+                    }
+                    const QByteArray body = "<html><body style='margin:0;background:#00ff00'>"
+                                            "<img src='/never.png'></body></html>";
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
+                             + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                    s->disconnectFromHost();
+                });
+        });
+        CaptureHub hub(nullptr);
+        hub.setCanvasSize(QSize(160, 90));
+        const QString id = QStringLiteral("browser:http://127.0.0.1:%1/").arg(server.serverPort());
+        hub.setPageDemand({id}, {}, {});
+        hub.setWanted({id});
+        QVERIFY(waitForColor(hub, id, Qt::green, 30000));
+        QVERIFY(!hanging.isEmpty()); // the picture came while the page was still loading
         hub.setWanted({});
     }
 

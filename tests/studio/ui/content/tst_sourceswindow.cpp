@@ -78,6 +78,7 @@ private slots:
     void labels_data();
     void labels();
     void typeChangeEmptiesThePath();
+    void imageLayerShowsItsFile();
     void pagesFollowTheKind();
     void addMenuNamesKindsByNumber();
     void lostCameraKeepsItsId();
@@ -237,6 +238,14 @@ void TestSourcesWindow::typeChangeEmptiesThePath()
     QVERIFY(s.path.isEmpty());
     QVERIFY(t.find<QLineEdit>("sourceText")->isVisibleTo(&t.w));
     QVERIFY(!t.find<QLineEdit>("sourceFile")->isVisibleTo(&t.w));
+}
+
+void TestSourcesWindow::imageLayerShowsItsFile()
+{
+    Window t;
+    auto *file = t.find<QLineEdit>("sourceFile");
+    QVERIFY(file->isVisibleTo(&t.w));
+    QCOMPARE(file->text(), QStringLiteral("/b.png"));
 }
 
 void TestSourcesWindow::pagesFollowTheKind()

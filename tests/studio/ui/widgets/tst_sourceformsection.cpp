@@ -110,6 +110,10 @@ void TestSourceFormSection::roundTrip_data()
                                                << QVariantMap{{"name", "   "}} << 6 << "Video file"
                                                << ""
                                                << "/v.mp4" << 8.0;
+    QTest::newRow("image shows and keeps its file")
+        << layer(SourceKind::Image, {}, QStringLiteral("/a.png")) << QVariantMap{} << 3 << "L"
+        << ""
+        << "/a.png" << 8.0;
     QTest::newRow("image to text empties the path")
         << layer(SourceKind::Image, {}, QStringLiteral("/a.png")) << QVariantMap{{"kind", 2}, {"text", "T"}} << 2 << "L"
         << "T"
