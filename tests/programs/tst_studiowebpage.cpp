@@ -238,8 +238,8 @@ private slots:
     void earlyEndsHoldPagesBack();
     void widgetKeepsScreenAndProgram();
     void busyWidgetPortIsTold();
-    void switchedOffPageStartsNothing_data();
-    void switchedOffPageStartsNothing();
+    void pagesKeepRunning_data();
+    void pagesKeepRunning();
 };
 
 void TestStudioWebPage::pageOnProgram()
@@ -404,14 +404,16 @@ void TestStudioWebPage::busyWidgetPortIsTold()
              1);
 }
 
-void TestStudioWebPage::switchedOffPageStartsNothing_data()
+void TestStudioWebPage::pagesKeepRunning_data()
 {
     QTest::addColumn<bool>("on");
     QTest::newRow("on") << true;
     QTest::newRow("off") << false;
 }
 
-void TestStudioWebPage::switchedOffPageStartsNothing()
+// A page in a scene off air runs whether its layer is on or off, so that it
+// shows at once when switched on; the off one maps no window (see above).
+void TestStudioWebPage::pagesKeepRunning()
 {
     QFETCH(bool, on);
     testsupport::OneAnswerServer server("text/html", "<html><body style='background:#0000ff'></body></html>");
@@ -437,7 +439,7 @@ void TestStudioWebPage::switchedOffPageStartsNothing()
     while (!p.waitForFinished(50))
         QCoreApplication::processEvents();
     QCOMPARE(p.exitCode(), 0);
-    QCOMPARE(server.requests > 0, on);
+    QVERIFY(server.requests > 0);
 }
 
 QTEST_MAIN(TestStudioWebPage)

@@ -400,10 +400,11 @@ void SceneStateArea::refreshInputs()
     for (const QString &slot : m_host.stingers())
         if (!slot.isEmpty() && !slot.startsWith(QLatin1String("builtin:")))
             wanted.insert(QStringLiteral("stinger:") + slot);
-    // Switched-on pages keep running in every scene; a switched-off one starts none.
+    // Web pages keep running in every scene, switched on or off, so that one
+    // switched on shows its page at once.
     for (const Scene &scene : std::as_const(m_scenes))
         for (const Source &s : scene.sources)
-            if (s.visible && isKind(s, SourceKind::WebPage) && !s.path.isEmpty())
+            if (isKind(s, SourceKind::WebPage) && !s.path.isEmpty())
                 wanted.insert(sourceCaptureId(s));
 
     QSet<QString> previewPages = recordedPages;
