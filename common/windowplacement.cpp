@@ -109,15 +109,17 @@ void fitWindowToScreens(QWidget *window, const QRect &anchor)
     if (!framed && !(window->windowFlags() & Qt::FramelessWindowHint))
         margins = kUsualFrame;
     const WindowPlace place{geometry, window->minimumSize().expandedTo(window->minimumSizeHint()), margins};
-    // A window not shown yet has no place of its own: the one given beside
-    // the anchor stands for it, and only its size is taken.
+    // A window not shown nor placed yet has no place of its own: one beside
+    // the anchor stands for it and only its size is taken, so that it still
+    // opens where the system puts it. A place restored or given is kept.
+    const bool hasPlace = window->isVisible() || window->testAttribute(Qt::WA_Moved);
     WindowPlace placed = place;
-    if (!window->isVisible())
+    if (!hasPlace)
         placed.geometry.moveCenter(anchor.center());
     const QRect fitted = placeWindow(placed, availableScreenAreas(), anchor.center());
     if (fitted.size() != geometry.size())
         window->resize(fitted.size());
-    if (window->isVisible() && fitted.topLeft() != geometry.topLeft())
+    if (hasPlace && fitted.topLeft() != geometry.topLeft())
         window->move(fitted.topLeft() - QPoint(margins.left(), margins.top()));
 }
 

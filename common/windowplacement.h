@@ -32,8 +32,8 @@ QRect placeWindow(const WindowPlace &window, const QList<QRect> &available, cons
 QList<QRect> availableScreenAreas();
 
 // Places a window over the real screens; one off them all comes to the
-// middle of anchor (the main window's frame). A window not shown yet only
-// takes the size it will have there, room kept for its frame.
+// middle of anchor (the main window's frame). A window neither shown nor
+// placed yet only takes the size it will have there, room kept for its frame.
 void fitWindowToScreens(QWidget *window, const QRect &anchor);
 
 // Restores a saved geometry (QWidget::saveGeometry) only when the place it

@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
+#include <QSaveFile>
 #include <QSize>
 #include <QTest>
 
@@ -14,17 +14,20 @@ namespace testsupport {
 // Called before the application is made.
 inline void useOffscreenScreen(QSize size)
 {
-    const QString path = QDir::temp().filePath(
-        QStringLiteral("jorv-screen-%1x%2-%3.json").arg(size.width()).arg(size.height()).arg(QCoreApplication::applicationPid()));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // One file a size, the same for every run, so none is left behind.
+    const QString path =
+        QDir::temp().filePath(QStringLiteral("jorv-screen-%1x%2.json").arg(size.width()).arg(size.height()));
+    // Written whole and put in place at once: tests of one size start beside each other.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
         return;
     file.write(QStringLiteral(R"({"screens": [{"name": "work", "x": 0, "y": 0, "width": %1, "height": %2,
   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}], "windowFrameMargins": true})")
                    .arg(size.width())
                    .arg(size.height())
                    .toUtf8());
-    file.close();
+    if (!file.commit())
+        return;
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + path.toLocal8Bit());
 }
 

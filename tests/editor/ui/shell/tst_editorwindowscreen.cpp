@@ -123,13 +123,17 @@ void TstEditorWindowScreen::shortcutsDialogOpensWithin()
     QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
     QString place;
     bool within = false;
-    QTimer::singleShot(300, [&] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+    // Looked at once the dialog is up, however long a busy machine takes to show it.
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()); dialog && dialog->isVisible()) {
+            look.stop();
             place = placeOf(*dialog);
             within = withinWorkArea(*dialog);
             dialog->reject();
         }
     });
+    look.start(100);
     f.w().commandsArea()->saveKeyboardShortcuts();
     QVERIFY2(!place.isEmpty(), "no dialog");
     QVERIFY2(within, qPrintable(place));

@@ -48,6 +48,7 @@ private slots:
     void minimumWinsOverTheArea();
     void onAScreenLeavesAMargin();
     void savedPlaceOffTheScreensIsNotRestored();
+    void hiddenRestoredWindowComesInside();
 };
 
 void TestToolWindowPlacement::placesInsideTheArea_data()
@@ -130,6 +131,27 @@ void TestToolWindowPlacement::savedPlaceOffTheScreensIsNotRestored()
     other.setGeometry(screen.x() + 50, screen.y() + 60, 240, 160);
     QVERIFY(restoreWindowOnScreens(&window, other.saveGeometry(), screen));
     QCOMPARE(window.size(), QSize(240, 160));
+}
+
+// A tool window's frame is restored before it is shown: one kept from a
+// larger screen is made smaller and comes inside this one.
+void TestToolWindowPlacement::hiddenRestoredWindowComesInside()
+{
+    const QRect screen = availableScreenAreas().value(0);
+    QVERIFY(screen.width() > 500 && screen.height() > 300);
+    QWidget wide(nullptr, Qt::Window);
+    wide.setGeometry(screen.x() + 100, screen.y() + 50, screen.width() + 200, 200);
+    const QByteArray saved = wide.saveGeometry();
+    QWidget window(nullptr, Qt::Window);
+    window.resize(300, 200);
+    QVERIFY(restoreWindowOnScreens(&window, saved, screen));
+    QVERIFY(!window.isVisible());
+    QVERIFY2(screen.contains(window.geometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(window.x())
+                            .arg(window.y())
+                            .arg(window.width())
+                            .arg(window.height())));
 }
 
 QTEST_MAIN(TestToolWindowPlacement)
