@@ -504,7 +504,10 @@ void MediaReader::seek(int64_t target)
     const double units = m_timeBase > 0 ? double(target) / 1000000.0 / m_timeBase : 0;
     // Worked in doubles and kept inside the 64-bit range the stream counts in.
     const double at = std::clamp(double(m_startTime) + std::trunc(units), -9.0e18, 9.0e18);
-    av_seek_frame(m_format.get(), m_streamIndex, int64_t(at), AVSEEK_FLAG_BACKWARD);
+    // Before the stream's start some demuxers (a file cut short, without its
+    // index) find no place: then the stream's start itself.
+    if (av_seek_frame(m_format.get(), m_streamIndex, int64_t(at), AVSEEK_FLAG_BACKWARD) < 0 && target < 0)
+        av_seek_frame(m_format.get(), m_streamIndex, m_startTime, AVSEEK_FLAG_BACKWARD);
     if (m_codec)
         avcodec_flush_buffers(m_codec.get());
     if (m_deinterlace)
