@@ -316,6 +316,41 @@ private slots:
             QVERIFY(!l->text().contains("needs a stream key"));
     }
 
+    void switchKeysStayAsTheStateChanges_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1024") << 1024;
+        QTest::newRow("1276") << 1276;
+    }
+
+    // A tile that no longer needs a stream key keeps its height: no key moves under the pointer.
+    void switchKeysStayAsTheStateChanges()
+    {
+        QFETCH(int, width);
+        LiveWindow w;
+        BroadcastSettings b;
+        b.destinations[0].enabled = true;
+        w.setSettings(b);
+        w.selectDestination(0);
+        w.resize(width, 740);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.tileStatus(0), QString("Needs a stream key"));
+        const auto places = [&w] {
+            QList<QRect> out;
+            for (int i = 0; i < 8; ++i)
+                out << QRect(tileSwitch(w, i)->mapTo(&w, QPoint(0, 0)), tileSwitch(w, i)->size());
+            return out;
+        };
+        const QList<QRect> needing = places();
+        auto *key = w.findChild<QLineEdit *>("streamKey");
+        key->setText("abcd");
+        emit key->textEdited(key->text());
+        QCOMPARE(w.tileStatus(0), QString("Ready"));
+        QCoreApplication::processEvents();
+        QCOMPARE(places(), needing);
+    }
+
     void keyFieldStoresTrimmedKey()
     {
         LiveWindow w;
