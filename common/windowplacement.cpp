@@ -117,10 +117,12 @@ void fitWindowToScreens(QWidget *window, const QRect &anchor)
     if (!hasPlace)
         placed.geometry.moveCenter(anchor.center());
     const QRect fitted = placeWindow(placed, availableScreenAreas(), anchor.center());
-    if (fitted.size() != geometry.size())
-        window->resize(fitted.size());
+    // A window with a place is placed by its inside: a window manager that
+    // has not told its frame yet would take a frame's corner for the inside's.
     if (hasPlace && fitted.topLeft() != geometry.topLeft())
-        window->move(fitted.topLeft() - QPoint(margins.left(), margins.top()));
+        window->setGeometry(fitted);
+    else if (fitted.size() != geometry.size())
+        window->resize(fitted.size());
 }
 
 bool restoreWindowOnScreens(QWidget *window, const QByteArray &saved, const QRect &anchor)

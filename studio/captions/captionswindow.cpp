@@ -1,5 +1,6 @@
 #include "studio/captions/captionswindow.h"
 
+#include "common/headertitles.h"
 #include "studio/captions/captionhub.h"
 
 #include <QCheckBox>
@@ -268,6 +269,7 @@ QWidget *CaptionsWindow::buildLanguagesTab()
     m_languages->setObjectName(QStringLiteral("captionsLanguages"));
     m_languages->setHorizontalHeaderLabels({tr("Language"), tr("Code"), tr("Translate live")});
     m_languages->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    keepHeaderTitlesWhole(m_languages->horizontalHeader());
     m_languages->verticalHeader()->hide();
     connect(m_languages, &QTableWidget::cellChanged, this, &CaptionsWindow::languageCellChanged);
     v->addWidget(m_languages, 1);

@@ -303,6 +303,8 @@ void CgWindow::build()
     m_status = boldLabel(QString(), 13, 600);
     m_status->setObjectName(QStringLiteral("cgStatus"));
     m_status->setTextFormat(Qt::PlainText);
+    // A long state wraps beside the keys rather than widening the window past the screen.
+    m_status->setWordWrap(true);
     airRow->addWidget(m_status, 1);
     cl->addLayout(airRow);
     split->addWidget(centre);

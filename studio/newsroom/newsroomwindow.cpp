@@ -1,6 +1,7 @@
 #include "studio/newsroom/newsroomwindow.h"
 
 #include "common/flowlayout.h"
+#include "common/headertitles.h"
 #include "studio/newsroom/mosserver.h"
 #include "studio/newsroom/prompter.h"
 
@@ -142,6 +143,7 @@ QTableWidget *NewsroomWindow::makeTable(const QStringList &headers)
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->horizontalHeader()->setHighlightSections(false);
     t->verticalHeader()->setDefaultSectionSize(26);
+    keepHeaderTitlesWhole(t->horizontalHeader());
     return t;
 }
 
@@ -343,8 +345,10 @@ QWidget *NewsroomWindow::buildRundownTab()
     header->setSectionResizeMode(1, QHeaderView::Stretch);
     for (int c : {0, 2, 5, 6, 7, 8})
         header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
-    header->resizeSection(3, 130);
-    header->resizeSection(4, 120);
+    // The people and the state narrow enough to leave the story its room beside a wide editor.
+    header->resizeSection(3, 110);
+    header->resizeSection(4, 100);
+    keepHeaderTitlesWhole(header);
     connect(m_table, &QTableWidget::itemSelectionChanged, this, [this] {
         if (!m_filling)
             chooseRow();

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
@@ -62,6 +63,26 @@ bool isConnectingOrLive(int airState)
     return AirState(airState) == AirState::Connecting || AirState(airState) == AirState::Live;
 }
 
+// Every word a tile's state line shows.
+QStringList tileWords()
+{
+    return {LiveWindow::tr("Connecting..."), LiveWindow::tr("ON AIR"), LiveWindow::tr("Lost"),
+            LiveWindow::tr("Waiting"), LiveWindow::tr("Ready"), LiveWindow::tr("Off")};
+}
+
+// The state line keeps the room its tallest word takes at the line's width,
+// so a tile keeps its height, and its key its place, whatever it says.
+void holdStateRoom(QLabel *state)
+{
+    const QFontMetrics fm(state->font());
+    int tallest = 0;
+    for (const QString &word : tileWords())
+        tallest = std::max(tallest, fm.boundingRect(QRect(0, 0, state->width(), 10000),
+                                                    int(state->alignment()) | Qt::TextWordWrap, word)
+                                        .height());
+    state->setMinimumHeight(tallest);
+}
+
 } // namespace
 
 LiveWindow::LiveWindow(QWidget *parent) : QDialog(parent)
@@ -102,6 +123,7 @@ LiveWindow::LiveWindow(QWidget *parent) : QDialog(parent)
         t.format->setWordWrap(true);
         t.status = new QLabel(t.frame);
         t.status->setWordWrap(true);
+        t.status->installEventFilter(this);
         for (QLabel *l : {t.number, t.platform, t.format, t.status}) {
             l->setAlignment(Qt::AlignCenter);
             l->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -407,6 +429,10 @@ QSlider *LiveWindow::makeFramingSlider(int min, int max, const QString &tooltip)
 
 bool LiveWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)
+        for (const Tile &t : m_tiles)
+            if (watched == t.status)
+                holdStateRoom(t.status);
     if (event->type() == QEvent::MouseButtonPress) {
         for (int i = 0; i < kSlots; ++i) {
             if (watched == m_tiles[size_t(i)].frame) {

@@ -260,14 +260,16 @@ QWidget *PlayoutWindow::buildLibraryPane()
     list->setSpacing(2);
     list->setToolTip(tr("Double-click to add to the rundown, or drag onto the rundown or an instant key"));
     v->addWidget(list, 1);
-    auto *row = new QHBoxLayout;
+    // The folders' keys above the one that fills the rundown, to keep the pane narrow.
+    auto *row = new QGridLayout;
     auto *addFolder = new QPushButton(tr("Add folder..."), pane);
     auto *removeFolder = new QPushButton(tr("Remove folder"), pane);
     auto *toRundown = new QPushButton(tr("To rundown"), pane);
-    for (QPushButton *b : {addFolder, removeFolder, toRundown}) {
+    for (QPushButton *b : {addFolder, removeFolder, toRundown})
         b->setAutoDefault(false);
-        row->addWidget(b);
-    }
+    row->addWidget(addFolder, 0, 0);
+    row->addWidget(removeFolder, 0, 1);
+    row->addWidget(toRundown, 1, 0, 1, 2);
     v->addLayout(row);
 
     connect(m_search, &QLineEdit::textChanged, this, &PlayoutWindow::refreshLibrary);
@@ -355,14 +357,18 @@ QWidget *PlayoutWindow::buildRundownPane()
     QPushButton *remove = editButton(tr("Remove"));
     QPushButton *clear = editButton(tr("Clear"));
     edit->addStretch();
+    v->addLayout(edit);
+    // The switches on a row of their own, so the pane keeps a narrow least width in every language.
+    auto *switches = new QHBoxLayout;
     m_auto = new QCheckBox(tr("Automatic"), pane);
     m_auto->setToolTip(tr("Each clip goes on to the next by itself; off: it stops after each clip"));
     m_auto->setChecked(m_player->automatic());
     m_loop = new QCheckBox(tr("Start again at the end"), pane);
     m_loop->setChecked(m_player->loopAtEnd());
-    edit->addWidget(m_auto);
-    edit->addWidget(m_loop);
-    v->addLayout(edit);
+    switches->addWidget(m_auto);
+    switches->addWidget(m_loop);
+    switches->addStretch();
+    v->addLayout(switches);
 
     connect(m_auto, &QCheckBox::toggled, this, [this](bool on) { m_player->setAutomatic(on); });
     connect(m_loop, &QCheckBox::toggled, this, [this](bool on) { m_player->setLoopAtEnd(on); });

@@ -1,5 +1,6 @@
 #include "studio/ui/control/schedulewindow.h"
 
+#include "common/headertitles.h"
 #include "common/logevent.h"
 #include "studio/app/database.h"
 #include "studio/model/studioclock.h"
@@ -111,6 +112,7 @@ ScheduleWindow::ScheduleWindow(Database *database, QWidget *parent)
     m_day->setColumnWidth(0, 70);
     m_day->setColumnWidth(2, 140);
     m_day->setColumnWidth(3, 160);
+    keepHeaderTitlesWhole(m_day->horizontalHeader());
     m_day->verticalHeader()->setDefaultSectionSize(32);
     right->addWidget(m_day, 1);
     auto *form = new QFormLayout;

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSqlDatabase>
 #include <QTabBar>
 #include <QTabWidget>
@@ -24,6 +25,9 @@ namespace {
 
 const QString kItemsKey = QStringLiteral("gfx/items");
 const QString kSportKey = QStringLiteral("gfx/sport");
+// The least widths of the sections' lists and of the settings beside them.
+constexpr int kSectionsWidth = 420;
+constexpr int kSettingsWidth = 560;
 
 struct FamilyButton
 {
@@ -240,15 +244,33 @@ void GfxWindow::buildLayout()
     help->setWordWrap(true);
     help->setStyleSheet(QStringLiteral("color: #9aa0a6;"));
 
+    // The design's settings scroll under the preview: a long form neither
+    // lengthens the window past the screen nor widens it.
+    auto *settings = new QWidget;
+    auto *below = new QVBoxLayout(settings);
+    below->setContentsMargins(0, 0, 0, 0);
+    below->addWidget(form);
+    below->addWidget(m_logoBox);
+    below->addWidget(m_scoreBox);
+    below->addWidget(m_onAirButton);
+    below->addLayout(table);
+    below->addWidget(help);
+    below->addStretch(1);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("gfxSettings"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(settings);
     auto *right = new QVBoxLayout;
-    right->addWidget(m_preview, 1);
+    right->addWidget(m_preview, 2);
     right->addWidget(m_titleLabel);
-    right->addWidget(form);
-    right->addWidget(m_logoBox);
-    right->addWidget(m_scoreBox);
-    right->addWidget(m_onAirButton);
-    right->addLayout(table);
-    right->addWidget(help);
+    right->addWidget(scroll, 3);
+    // One width for the sections and one for the settings, whatever the
+    // section or design asks, so the section arrows keep their places.
+    m_tabs->setMinimumWidth(std::max(kSectionsWidth, m_tabs->minimumSizeHint().width()));
+    m_tabs->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    scroll->setMinimumWidth(kSettingsWidth);
+    scroll->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(m_tabs, 5);
     layout->addLayout(right, 6);

@@ -49,6 +49,8 @@ QWidget *GfxWindow::buildEditorForm()
     grid->setContentsMargins(0, 0, 0, 0);
     for (int f = 0; f < 3; ++f) {
         m_fieldLabels[size_t(f)] = new QLabel(form);
+        // A long field name wraps, so the settings keep their width.
+        m_fieldLabels[size_t(f)]->setWordWrap(true);
         grid->addWidget(m_fieldLabels[size_t(f)], f, 0);
         auto *cell = new QWidget(form);
         auto *stack = new QVBoxLayout(cell);
@@ -140,7 +142,8 @@ QWidget *GfxWindow::buildEditorForm()
     });
     grid->addWidget(m_accentButton, 3, 1);
     grid->addWidget(m_color2Button, 3, 2);
-    grid->addWidget(defaults, 3, 3);
+    // On a row of its own below the animation, for its long name.
+    grid->addWidget(defaults, 6, 1, 1, 2);
 
     m_staysLabel = new QLabel(tr("Stays"), form);
     m_staysSpin = new QSpinBox(form);
@@ -166,6 +169,10 @@ QWidget *GfxWindow::buildEditorForm()
     }
     m_entranceCombo->setToolTip(tr("How it comes on air. \"Its own\" keeps the movement of the design."));
     m_exitCombo->setToolTip(tr("How it goes off air. \"Its own\" keeps the movement of the design."));
+    for (QComboBox *combo : {m_entranceCombo, m_exitCombo}) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(12);
+    }
     for (QComboBox *combo : {m_entranceCombo, m_exitCombo})
         connect(combo, &QComboBox::currentIndexChanged, this, [this] {
             if (!m_loading)

@@ -6,6 +6,7 @@
 #include "studio/ui/workspace/shutdownarea.h"
 
 #include "common/logevent.h"
+#include "common/windowplacement.h"
 #include "platform/threadpriority.h"
 #include "studio/app/database.h"
 #include "studio/app/eventlog.h"
@@ -106,6 +107,8 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
 
     setWindowTitle(QStringLiteral("JORV Tremola %1").arg(versionText()));
     resize(1280, 800);
+    // Before its parts are made: within a smaller screen's work area, the header gives way to that width.
+    fitWindowToScreens(this, frameGeometry());
     EventLog::instance()->setFolder(QDir(m_database->folder()).filePath(QStringLiteral("logs")));
     logEvent(LogLevel::Info, QStringLiteral("studio"), QStringLiteral("JORV Tremola %1 started.").arg(versionText()));
 

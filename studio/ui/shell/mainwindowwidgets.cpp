@@ -64,6 +64,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -344,7 +345,6 @@ QWidget *MainWindow::buildControlPanel()
         w->setMaximumHeight(34);
         w->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     }
-    cardLayout->addLayout(grid);
     // Every key of the grid, the panel's own and those handed in, shows its
     // text whole; a longer translation widens the panel.
     for (int i = 0; i < grid->count(); ++i)
@@ -358,8 +358,21 @@ QWidget *MainWindow::buildControlPanel()
                     AutomationArea::directorModeText(DirectorWindow::Suggest),
                     AutomationArea::directorModeText(DirectorWindow::Auto)},
                    &bold);
+    // On a screen too low for all their rows the keys scroll, the window stays within it.
+    auto *keys = new QWidget;
+    auto *keysLayout = new QVBoxLayout(keys);
+    keysLayout->setContentsMargins(0, 0, 0, 0);
+    keysLayout->addLayout(grid);
+    keysLayout->addStretch(1);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("controlKeys"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(keys);
+    scroll->setMinimumWidth(keys->minimumSizeHint().width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    cardLayout->addWidget(scroll, 1);
     card->setMinimumWidth(std::max(card->minimumWidth(), cardLayout->minimumSize().width()));
-    cardLayout->addStretch(1);
     cardLayout->addWidget(m_header->buildAirInfo());
     return card;
 }

@@ -21,6 +21,8 @@ constexpr int kRecordWidth = 38;
 constexpr int kRecordingWidth = 66;
 constexpr float kFallPerCall = 0.05f;
 const QColor kCutFace(232, 230, 224);
+// The keys stand right of the scene's number, however narrow the tile.
+constexpr int kKeysLeft = 22;
 
 // The fonts are made once: a thumbnail paints many times a second.
 const QFont &fontOf(int pixelSize, int weight, double spacing)
@@ -123,16 +125,22 @@ QRect SceneThumbnail::recordButtonRect() const
         return {};
     const int right = m_showProgramButtons ? previewButtonRect().left() - 4 : width() - 14;
     const int w = m_recording ? kRecordingWidth : kRecordWidth;
+    // A tile too narrow for CUT beside it shows CUT alone.
+    if (right - w - 37 < kKeysLeft)
+        return {};
     return {right - w, height() - 18, w, kButtonHeight};
 }
 
 QRect SceneThumbnail::cutButtonRect() const
 {
     int left = width() - 48;
-    if (m_showRecordButton)
-        left = recordButtonRect().left() - 37;
+    if (const QRect rec = recordButtonRect(); !rec.isNull())
+        left = rec.left() - 37;
     else if (m_showProgramButtons)
         left = previewButtonRect().left() - 38;
+    // Too narrow beside PVW and PGM, which does the same, CUT gives way rather than show cut.
+    if (left < kKeysLeft)
+        return {};
     return {left, height() - 18, kCutWidth, kButtonHeight};
 }
 
@@ -143,7 +151,7 @@ void SceneThumbnail::mousePressEvent(QMouseEvent *event)
         return;
     }
     const QPoint at = event->position().toPoint();
-    if (m_showRecordButton && recordButtonRect().contains(at))
+    if (recordButtonRect().contains(at))
         emit recordClicked();
     else if (cutButtonRect().contains(at))
         emit cutClicked();
@@ -198,7 +206,7 @@ void SceneThumbnail::paintEvent(QPaintEvent *)
 
     const QRect cut = cutButtonRect();
     const QRect rec = recordButtonRect();
-    const int nameWidth = caption.width() - kCutWidth - (m_showRecordButton ? rec.width() + 4 : 0)
+    const int nameWidth = caption.width() - (cut.isNull() ? 0 : kCutWidth) - (rec.isNull() ? 0 : rec.width() + 4)
                           - (m_showProgramButtons ? 131 : 35);
     p.setPen(tally::text());
     p.drawText(caption.adjusted(25, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter,
@@ -206,12 +214,15 @@ void SceneThumbnail::paintEvent(QPaintEvent *)
 
     p.setRenderHint(QPainter::Antialiasing);
     const QFont &buttonFont = fontOf(10, 700, 0.4);
-    roundedButton(p, QRectF(cut).adjusted(0.5, 0.5, -0.5, -0.5), m_onProgram ? tally::kRed : kCutFace, Qt::NoPen);
-    p.setFont(buttonFont);
-    p.setPen(m_onProgram ? Qt::white : tally::kInk);
-    p.drawText(cut, Qt::AlignCenter, QStringLiteral("CUT"));
+    if (!cut.isNull()) {
+        roundedButton(p, QRectF(cut).adjusted(0.5, 0.5, -0.5, -0.5), m_onProgram ? tally::kRed : kCutFace,
+                      Qt::NoPen);
+        p.setFont(buttonFont);
+        p.setPen(m_onProgram ? Qt::white : tally::kInk);
+        p.drawText(cut, Qt::AlignCenter, QStringLiteral("CUT"));
+    }
 
-    if (m_showRecordButton) {
+    if (!rec.isNull()) {
         roundedButton(p, QRectF(rec).adjusted(0.5, 0.5, -0.5, -0.5), m_recording ? tally::kRed : tally::kInk,
                       m_recording ? QPen(Qt::NoPen) : QPen(tally::line(), 1));
         p.setPen(Qt::NoPen);

@@ -26,8 +26,8 @@ public:
     void setLevel(float peak);
     void setRecording(bool recording, const QString &text);
 
-    QRect cutButtonRect() const;
-    QRect recordButtonRect() const;  // empty without the REC button
+    QRect cutButtonRect() const;     // empty on a tile too narrow for it beside PVW and PGM
+    QRect recordButtonRect() const;  // empty without the REC button, or without room for it beside CUT
     QRect programButtonRect() const; // PVW is this moved 46 px left
     QRect previewButtonRect() const;
 

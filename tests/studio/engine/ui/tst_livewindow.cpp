@@ -319,6 +319,38 @@ private slots:
             QVERIFY(!l->text().contains("needs a stream key"));
     }
 
+    void switchKeysStayAsTheStateChanges_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1024") << 1024;
+        QTest::newRow("1276") << 1276;
+    }
+
+    // A tile whose state changes keeps its height: no key moves under the pointer.
+    void switchKeysStayAsTheStateChanges()
+    {
+        QFETCH(int, width);
+        LiveWindow w;
+        BroadcastSettings b;
+        w.setSettings(b);
+        w.selectDestination(0);
+        w.resize(width, 740);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.tileStatus(0), QString("Off"));
+        const auto places = [&w] {
+            QList<QRect> out;
+            for (int i = 0; i < 8; ++i)
+                out << QRect(tileSwitch(w, i)->mapTo(&w, QPoint(0, 0)), tileSwitch(w, i)->size());
+            return out;
+        };
+        const QList<QRect> before = places();
+        tileSwitch(w, 0)->click();
+        QCOMPARE(w.tileStatus(0), QString("Ready"));
+        QCoreApplication::processEvents();
+        QCOMPARE(places(), before);
+    }
+
     void keyFieldStoresTrimmedKey()
     {
         LiveWindow w;

@@ -21,6 +21,7 @@
 #include "studio/ui/widgets/videolayoutpanel.h"
 #include "tests/support/englishforms.h"
 #include "tests/support/mediafixtures.h"
+#include "tests/support/offscreenscreen.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
@@ -739,5 +740,6 @@ void TestMainWindowBank::storedPageIsClamped()
     QCOMPARE(w->rundownArea()->rundownPages()->currentIndex(), page);
 }
 
-QTEST_MAIN(TestMainWindowBank)
+// A screen that holds the window at its usual size, which it keeps within the work area.
+JORV_TEST_MAIN_ON_SCREEN(TestMainWindowBank, 1920, 1080)
 #include "tst_mainwindowbank.moc"

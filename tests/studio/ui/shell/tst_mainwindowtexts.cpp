@@ -17,6 +17,7 @@
 #include "studio/ui/workspace/toolwindowsarea.h"
 
 #include "tests/support/shownwidgets.h"
+#include "tests/support/studiowindow.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QApplication>
@@ -119,18 +120,8 @@ bool hasLatinWord(const QString &text)
 }
 
 // One studio of its own, its window built in the language installed at the time.
-struct Studio
+struct Studio : testsupport::StudioWindow
 {
-    testsupport::TempDataDir dir;
-    Database db;
-    StudioContext context;
-    std::unique_ptr<MainWindow> window;
-    Studio()
-    {
-        context.setClock(std::make_shared<ManualClock>());
-        if (db.open(dir.path(), nullptr))
-            window = std::make_unique<MainWindow>(&db, &context);
-    }
     // The main window and every tool window, each registered one made.
     QList<QWidget *> windows() const
     {
@@ -158,17 +149,7 @@ struct Studio
     }
 };
 
-// The language's catalogue installed as the studio installs it, for as long
-// as it lives; "en" installs none.
-struct Language
-{
-    Translator translator;
-    explicit Language(const QString &code)
-    {
-        LanguageInstaller(studioLanguagePolicy()).install(qApp, code, &translator);
-    }
-    ~Language() { QCoreApplication::removeTranslator(&translator); }
-};
+using Language = testsupport::StudioLanguage;
 
 // Each line in the log, for the message is cut short.
 int logged(const QStringList &lines)

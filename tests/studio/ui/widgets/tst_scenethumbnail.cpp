@@ -45,6 +45,8 @@ private slots:
     void tally();
     void recordButtonMovesCut();
     void gridTileButtons();
+    void narrowTileShowsItsKeysWhole_data();
+    void narrowTileShowsItsKeysWhole();
     void clicks_data();
     void clicks();
     void emptySlot();
@@ -134,6 +136,46 @@ void TestSceneThumbnail::gridTileButtons()
     const QImage image = shot(t);
     QVERIFY(near(image.pixelColor(pgm.left() + 2, pgm.top() + 3), kRed));
     QVERIFY(near(image.pixelColor(pvw.left() + 2, pvw.top() + 3), kGreen));
+}
+
+void TestSceneThumbnail::narrowTileShowsItsKeysWhole_data()
+{
+    QTest::addColumn<bool>("grid");
+    QTest::addColumn<int>("width");
+    // 81 px: a strip of its least height.
+    for (int width : {81, 100, 110, 111, 152})
+        QTest::addRow("bank %d", width) << false << width;
+    for (int width : {124, 150, 161, 162, 260})
+        QTest::addRow("grid %d", width) << true << width;
+}
+
+void TestSceneThumbnail::narrowTileShowsItsKeysWhole()
+{
+    QFETCH(bool, grid);
+    QFETCH(int, width);
+    SceneThumbnail t(8);
+    t.setShowProgramButtons(grid);
+    t.setShowRecordButton(!grid);
+    t.setScene(QStringLiteral("News"), false, false);
+    t.resize(width, 72);
+    const QRect cut = t.cutButtonRect();
+    // The bank's tile keeps CUT, its only way on air.
+    QVERIFY(grid || !cut.isNull());
+    const QList<QRect> keys{cut, t.recordButtonRect(), grid ? t.previewButtonRect() : QRect(),
+                            grid ? t.programButtonRect() : QRect()};
+    // Each key shown stands whole right of the scene's number and left of the meter, none over another.
+    for (int i = 0; i < keys.size(); ++i) {
+        if (keys[i].isNull())
+            continue;
+        QVERIFY2(keys[i].left() >= 22 && keys[i].right() < width - 10, qPrintable(QString::number(i)));
+        for (int j = i + 1; j < keys.size(); ++j)
+            QVERIFY(!keys[i].intersects(keys[j]));
+    }
+    if (!cut.isNull()) {
+        const QImage image = shot(t);
+        for (int x : {cut.left() + 2, cut.right() - 2})
+            QVERIFY(near(image.pixelColor(x, cut.center().y()), kCutFace));
+    }
 }
 
 void TestSceneThumbnail::clicks_data()

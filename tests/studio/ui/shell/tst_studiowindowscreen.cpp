@@ -1,0 +1,261 @@
+// The studio's main window and every tool window the control panel opens,
+// on a 1280x800 screen under a window manager's title bar, in each language:
+// each opens within the work area and stays there on every page, and no key
+// or label it shows is cut at the side or below.
+#include "common/look.h"
+#include "studio/ui/shell/mainwindow.h"
+#include "studio/ui/workspace/toolwindowregistry.h"
+#include "studio/ui/workspace/toolwindowsarea.h"
+
+#include "tests/support/offscreenscreen.h"
+#include "tests/support/shownwidgets.h"
+#include "tests/support/studiowindow.h"
+
+#include <QAbstractSlider>
+#include <QApplication>
+#include <QScreen>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+constexpr QSize kWorkArea(1280, 775);
+
+void addLanguages()
+{
+    QTest::addColumn<QString>("language");
+    for (const char *code : {"en", "ru", "hy"})
+        QTest::newRow(code) << QString::fromLatin1(code);
+}
+
+QString placeOf(const QWidget *w)
+{
+    const QRect f = w->frameGeometry();
+    const QSize least = w->minimumSize().expandedTo(w->minimumSizeHint());
+    return QStringLiteral("%1 at %2,%3 %4x%5 (least %6x%7)")
+        .arg(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName())
+        .arg(f.x())
+        .arg(f.y())
+        .arg(f.width())
+        .arg(f.height())
+        .arg(least.width())
+        .arg(least.height());
+}
+
+bool withinWorkArea(const QWidget *w)
+{
+    return w->screen()->availableGeometry().contains(w->frameGeometry());
+}
+
+// How much of the widget's height its parents cut off below or above; a
+// scroll area that can be scrolled to it does not cut it.
+int clippedHeight(const QWidget *w)
+{
+    int top = 0;
+    int bottom = w->height();
+    for (const QWidget *a = w->parentWidget(); a; a = a->parentWidget()) {
+        if (auto *scroll = qobject_cast<const QAbstractScrollArea *>(a->parentWidget());
+            scroll && scroll->viewport() == a && scroll->verticalScrollBar()->isVisible())
+            break;
+        const int y = w->mapFrom(a, QPoint(0, 0)).y();
+        top = std::max(top, y);
+        bottom = std::min(bottom, y + a->height());
+        if (a->isWindow())
+            break;
+    }
+    return w->height() - std::max(0, bottom - top);
+}
+
+// The shown keys, labels and faders of the part of a window that its parents
+// cut by more than a quarter of their height.
+QStringList cutBelow(QWidget *root)
+{
+    QStringList out;
+    for (QWidget *w : testsupport::partWidgets(root)) {
+        if (w->window() != root->window() || !w->isVisible() || w->height() <= 0)
+            continue;
+        QString text;
+        if (auto *b = qobject_cast<QAbstractButton *>(w))
+            text = testsupport::drawnText(b->text(), false);
+        else if (auto *l = qobject_cast<QLabel *>(w))
+            text = testsupport::drawnText(l->text(), testsupport::isRich(l));
+        else if (qobject_cast<QAbstractSlider *>(w) && !qobject_cast<QScrollBar *>(w))
+            text = QStringLiteral("(fader)");
+        if (text.isEmpty())
+            continue;
+        const int clipped = clippedHeight(w);
+        if (clipped * 4 > w->height())
+            out << QStringLiteral("%1  (%2 of %3 px below)  [%4]")
+                       .arg(text)
+                       .arg(clipped)
+                       .arg(w->height())
+                       .arg(testsupport::widgetPath(w));
+    }
+    return out;
+}
+
+// The shown sections of the part's table headers that are narrower than
+// their titles, or that stand beyond the table with no bar to scroll them in.
+QStringList cutHeaders(QWidget *root)
+{
+    QStringList out;
+    for (QWidget *w : testsupport::partWidgets(root)) {
+        auto *h = qobject_cast<QHeaderView *>(w);
+        if (!h || h->window() != root->window() || !h->isVisible() || !h->model())
+            continue;
+        auto *view = qobject_cast<QAbstractScrollArea *>(h->parentWidget());
+        const QScrollBar *bar = view ? (h->orientation() == Qt::Horizontal ? view->horizontalScrollBar()
+                                                                           : view->verticalScrollBar())
+                                     : nullptr;
+        const bool scrolls = bar && bar->isVisible();
+        const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+        const QFontMetrics fm(h->font());
+        const int length = h->orientation() == Qt::Horizontal ? h->width() : h->height();
+        for (int i = 0; i < h->count(); ++i) {
+            const QString text = h->model()->headerData(i, h->orientation(), Qt::DisplayRole).toString();
+            if (h->isSectionHidden(i) || text.isEmpty())
+                continue;
+            const int at = h->sectionViewportPosition(i);
+            const int room = scrolls ? h->sectionSize(i) : std::min(h->sectionSize(i), length - at);
+            // The style draws the title within its margins, shortened or clipped where it is longer.
+            const bool cut = h->orientation() == Qt::Horizontal
+                ? fm.elidedText(text, Qt::ElideRight, room - 2 * margin) != text
+                : fm.height() > room;
+            const int need = h->orientation() == Qt::Horizontal ? fm.horizontalAdvance(text) + 2 * margin
+                                                                : fm.height();
+            if (cut)
+                out << QStringLiteral("%1  (%2 > %3)  [%4]").arg(text).arg(need).arg(room).arg(testsupport::widgetPath(h));
+        }
+    }
+    return out;
+}
+
+// What is wrong with the window as shown, on each of its pages.
+QStringList faults(QWidget *window)
+{
+    QStringList out;
+    testsupport::forEachPage(window, [&out, window](QWidget *part) {
+        if (!withinWorkArea(window))
+            out << QStringLiteral("beyond the work area: %1").arg(placeOf(window));
+        for (const testsupport::CutText &t : testsupport::cutTexts(part))
+            out << QStringLiteral("%1  (%2 > %3)  [%4]").arg(t.text).arg(t.need).arg(t.room).arg(t.where);
+        out += cutBelow(part);
+        out += cutHeaders(part);
+    });
+    out.removeDuplicates();
+    return out;
+}
+
+// The studio's main window opened as the program opens it.
+bool showMainWindow(testsupport::StudioWindow &studio)
+{
+    if (!studio.window)
+        return false;
+    studio.window->show();
+    return QTest::qWaitForWindowExposed(studio.window.get());
+}
+
+int logged(const QStringList &lines)
+{
+    for (const QString &line : lines)
+        qInfo().noquote() << line;
+    return int(lines.size());
+}
+
+} // namespace
+
+class TstStudioWindowScreen : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void mainWindowFits_data() { addLanguages(); }
+    void mainWindowFits();
+    void toolWindowsFit_data() { addLanguages(); }
+    void toolWindowsFit();
+    void gfxSectionsKeepTheWindowStill_data() { addLanguages(); }
+    void gfxSectionsKeepTheWindowStill();
+};
+
+void TstStudioWindowScreen::initTestCase()
+{
+    QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry().size(), kWorkArea);
+    setLookVariant(LookVariant::Studio);
+    applyLook(qobject_cast<QApplication *>(qApp), false, false);
+}
+
+void TstStudioWindowScreen::mainWindowFits()
+{
+    QFETCH(QString, language);
+    testsupport::StudioLanguage installed(language);
+    testsupport::StudioWindow studio;
+    QVERIFY(showMainWindow(studio));
+    // The splitters take their places once the window has settled.
+    QTest::qWait(1500);
+    qInfo().noquote() << placeOf(studio.window.get());
+    QCOMPARE(logged(faults(studio.window.get())), 0);
+}
+
+void TstStudioWindowScreen::toolWindowsFit()
+{
+    QFETCH(QString, language);
+    testsupport::StudioLanguage installed(language);
+    testsupport::StudioWindow studio;
+    QVERIFY(showMainWindow(studio));
+    QStringList wrong;
+    int opened = 0;
+    for (const ToolWindowInfo *info : ToolWindows::all()) {
+        QWidget *w = studio.window->toolWindows()->window(info->name);
+        if (!w || !w->isWindow())
+            continue;
+        studio.window->openToolWindow(w);
+        if (!QTest::qWaitForWindowExposed(w)) {
+            wrong << QStringLiteral("%1 not shown").arg(info->name);
+            continue;
+        }
+        ++opened;
+        QCoreApplication::processEvents();
+        qInfo().noquote() << info->name << placeOf(w);
+        for (const QString &fault : faults(w))
+            wrong << QStringLiteral("%1: %2").arg(info->name, fault);
+        w->hide();
+    }
+    QVERIFY(opened >= 10);
+    QCOMPARE(logged(wrong), 0);
+}
+
+// Stepping through the GFX sections by its arrows: the window keeps its size
+// and the arrows their places under the pointer.
+void TstStudioWindowScreen::gfxSectionsKeepTheWindowStill()
+{
+    QFETCH(QString, language);
+    testsupport::StudioLanguage installed(language);
+    testsupport::StudioWindow studio;
+    QVERIFY(showMainWindow(studio));
+    QWidget *gfx = studio.window->toolWindows()->window(QStringLiteral("gfx"));
+    QVERIFY(gfx && gfx->isWindow());
+    studio.window->openToolWindow(gfx);
+    QVERIFY(QTest::qWaitForWindowExposed(gfx));
+    auto *next = gfx->findChild<QPushButton *>(QStringLiteral("gfxNextSection"));
+    auto *previous = gfx->findChild<QPushButton *>(QStringLiteral("gfxPreviousSection"));
+    auto *tabs = gfx->findChild<QTabWidget *>(QStringLiteral("gfxTabs"));
+    QVERIFY(next && previous && tabs);
+    QCoreApplication::processEvents();
+    const QRect window = gfx->frameGeometry();
+    const QPoint nextAt = next->mapToGlobal(QPoint(0, 0));
+    const QPoint previousAt = previous->mapToGlobal(QPoint(0, 0));
+    for (int i = 0; i < tabs->count(); ++i) {
+        QTest::mouseClick(next, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        const QString section = tabs->tabText(tabs->currentIndex());
+        QCOMPARE(gfx->frameGeometry(), window);
+        QVERIFY2(next->mapToGlobal(QPoint(0, 0)) == nextAt, qPrintable(section));
+        QVERIFY2(previous->mapToGlobal(QPoint(0, 0)) == previousAt, qPrintable(section));
+    }
+    QVERIFY(withinWorkArea(gfx));
+}
+
+JORV_TEST_MAIN_ON_SCREEN(TstStudioWindowScreen, 1280, 775)
+#include "tst_studiowindowscreen.moc"

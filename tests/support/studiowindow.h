@@ -1,0 +1,44 @@
+#pragma once
+// A studio of its own for a window test: a temporary data folder, its
+// database and context, and the main window built in the language
+// installed at the time; and a language installed as the studio installs it.
+#include "common/languageinstaller.h"
+#include "common/translator.h"
+#include "studio/app/database.h"
+#include "studio/app/datafolder.h"
+#include "studio/model/studiocontext.h"
+#include "studio/ui/shell/mainwindow.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QCoreApplication>
+
+#include <memory>
+
+namespace testsupport {
+
+struct StudioWindow
+{
+    TempDataDir dir;
+    Database db;
+    StudioContext context;
+    std::unique_ptr<MainWindow> window;
+    StudioWindow()
+    {
+        context.setClock(std::make_shared<ManualClock>());
+        if (db.open(dir.path(), nullptr))
+            window = std::make_unique<MainWindow>(&db, &context);
+    }
+};
+
+// The language's catalogue, for as long as it lives; "en" installs none.
+struct StudioLanguage
+{
+    Translator translator;
+    explicit StudioLanguage(const QString &code)
+    {
+        LanguageInstaller(studioLanguagePolicy()).install(qApp, code, &translator);
+    }
+    ~StudioLanguage() { QCoreApplication::removeTranslator(&translator); }
+};
+
+} // namespace testsupport
