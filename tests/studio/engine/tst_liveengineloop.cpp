@@ -27,6 +27,7 @@ struct TickLine
     qint64 composeUs = 0;
     qint64 outputsUs = 0;
     qint64 handoffUs = 0;
+    qint64 gridUs = 0; // the tick's place on the grid, from the loop's start
 };
 
 QList<TickLine> readTicks(const QString &path)
@@ -37,10 +38,10 @@ QList<TickLine> readTicks(const QString &path)
         return lines;
     while (!f.atEnd()) {
         const QList<QByteArray> parts = f.readLine().trimmed().split(' ');
-        if (parts.size() != 7)
+        if (parts.size() != 8)
             continue;
         lines.append({parts[0].toLongLong(), parts[1].toInt(), parts[2].toLongLong(), parts[3].toLongLong(),
-                      parts[4].toLongLong()});
+                      parts[4].toLongLong(), parts[7].toLongLong()});
     }
     return lines;
 }
@@ -231,19 +232,25 @@ void TestLiveEngineLoop::lateTickKeepsTheGrid()
     });
     runFor(engine, 1500);
     const QList<TickLine> lines = readTicks(m_timing);
-    const QList<qint64> g = gaps(lines);
-    const int late = int(std::find_if(g.begin(), g.end(), [](qint64 v) { return v >= 65; }) - g.begin());
-    QVERIFY2(late < g.size() - 10, "no late tick seen");
-    // The next tick follows at once, and the deadlines stay on their grid.
-    QVERIFY2(g[late + 1] <= 5, qPrintable(QString::number(g[late + 1])));
-    const qint64 t0 = lines.first().nowMs;
-    const double period = 1000.0 / 30;
-    int onGrid = 0, counted = 0;
-    for (int i = late + 4; i < lines.size(); ++i, ++counted) {
-        const double phase = std::fmod(lines[i].nowMs - t0, period);
-        onGrid += (phase <= 4 || phase >= period - 1) ? 1 : 0;
+    // The tick that ran long: the hook's sleep is in its hand-off time.
+    const int late =
+        int(std::find_if(lines.begin(), lines.end(), [](const TickLine &t) { return t.handoffUs >= 70000; })
+            - lines.begin());
+    QVERIFY2(late < lines.size() - 10, "no late tick seen");
+    // Each tick takes the next place on the grid: the ones after the late tick
+    // neither skip the places they missed nor move the grid to when they
+    // began. Only a stall past the resynchronisation limit (the machine's,
+    // not this test's) may move it, and then by more than that limit.
+    const double periodUs = qint64(1000000000.0 / 30) / 1000.0;
+    const double limitUs = (LiveEngine::kResyncPeriods + 1) * periodUs;
+    for (int i = 1; i < lines.size(); ++i) {
+        const qint64 step = lines[i].gridUs - lines[i - 1].gridUs;
+        const bool next = std::abs(double(step) - periodUs) <= 1;
+        QVERIFY2(next || (i - 1 != late && step > limitUs),
+                 qPrintable(QStringLiteral("tick %1 (late: %2) moved %3 us on the grid").arg(i).arg(late).arg(step)));
     }
-    QVERIFY2(onGrid >= counted * 9 / 10, qPrintable(QStringLiteral("%1 of %2 ticks on the grid").arg(onGrid).arg(counted)));
+    // The frames after the late tick are stamped with their places, not when they began.
+    QVERIFY(lines[late + 1].nowMs * 1000 - lines[late + 1].gridUs >= 30000);
 }
 
 // Ticks that start late, after one that ran long, still draw the pictures
