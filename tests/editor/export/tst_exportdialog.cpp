@@ -83,12 +83,17 @@ void TestExportDialog::studioSeesTheFilmOnceWhole()
     QSignalSpy finished(&d, &ExportDialog::finished);
     int looks = 0;
     int early = 0;
-    connect(d.findChild<Exporter *>(), &Exporter::progress, &link, [&] {
-        link.scan();
-        ++looks;
-        // Until it is whole the film keeps its ".part" name.
-        early += int(arrived.size()) + int(QFileInfo::exists(QDir(m_inbox).filePath("Late show.mp4")));
-    });
+    // Each look is taken while the export waits at its step, not later when
+    // a busy machine gets round to it.
+    connect(
+        d.findChild<Exporter *>(), &Exporter::progress, &link,
+        [&] {
+            link.scan();
+            ++looks;
+            // Until it is whole the film keeps its ".part" name.
+            early += int(arrived.size()) + int(QFileInfo::exists(QDir(m_inbox).filePath("Late show.mp4")));
+        },
+        Qt::BlockingQueuedConnection);
     QVERIFY(d.send());
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
     QVERIFY2(finished.first().at(0).toBool(), qPrintable(finished.first().at(1).toString()));
