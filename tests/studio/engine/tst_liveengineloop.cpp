@@ -64,6 +64,32 @@ double median(QList<qint64> values)
     return double(values[values.size() / 2]);
 }
 
+// The ticks' steps on the grid: one period, or a resynchronisation, which
+// only a tick later than the limit may cause and which moves the grid by more.
+qint64 gridStep(const QList<TickLine> &lines, int i)
+{
+    return lines[i].gridUs - lines[i - 1].gridUs;
+}
+
+bool onePeriod(qint64 stepUs, int rate)
+{
+    return std::abs(double(stepUs) - qint64(1000000000.0 / rate) / 1000.0) <= 1;
+}
+
+bool pastTheResyncLimit(qint64 stepUs, int rate)
+{
+    return double(stepUs) > (LiveEngine::kResyncPeriods + 1) * (qint64(1000000000.0 / rate) / 1000.0);
+}
+
+// The first tick whose step is neither, said; empty when there is none.
+QString offTheGrid(const QList<TickLine> &lines, int rate)
+{
+    for (int i = 1; i < lines.size(); ++i)
+        if (!onePeriod(gridStep(lines, i), rate) && !pastTheResyncLimit(gridStep(lines, i), rate))
+            return QStringLiteral("tick %1 moved %2 us on the grid").arg(i).arg(gridStep(lines, i));
+    return QString();
+}
+
 Scene patternAndPicture(const QString &picturePath)
 {
     Source pattern;
@@ -210,15 +236,16 @@ void TestLiveEngineLoop::stallResynchronises()
     });
     runFor(engine, 1800);
     const QList<TickLine> lines = readTicks(m_timing);
-    const QList<qint64> g = gaps(lines);
-    const int stall = int(std::find_if(g.begin(), g.end(), [](qint64 v) { return v >= 390; }) - g.begin());
-    QVERIFY2(stall < g.size() - 10, "no stall seen");
-    // No burst of catch-up ticks (a burst would be eleven ticks at once): the
-    // following ticks stay about a period apart; one late wake-up is tolerated.
-    int short_ = 0;
-    for (int i = stall + 1; i < std::min<int>(g.size(), stall + 11); ++i)
-        short_ += g[i] < 20 ? 1 : 0;
-    QVERIFY2(short_ <= 1, qPrintable(QStringLiteral("%1 short gaps after the stall").arg(short_)));
+    // The stalled tick: the hook's sleep is in its hand-off time.
+    const int stall =
+        int(std::find_if(lines.begin(), lines.end(), [](const TickLine &t) { return t.handoffUs >= 400000; })
+            - lines.begin());
+    QVERIFY2(stall < lines.size() - 10, "no stall seen");
+    // No burst of catch-up ticks on the old grid (eleven ticks at once): the
+    // grid starts again where the stalled tick ended, and the ticks keep it.
+    QVERIFY2(gridStep(lines, stall + 1) >= 400000, qPrintable(QString::number(gridStep(lines, stall + 1))));
+    const QString off = offTheGrid(lines, 30);
+    QVERIFY2(off.isEmpty(), qPrintable(off));
 }
 
 void TestLiveEngineLoop::lateTickKeepsTheGrid()
@@ -240,15 +267,10 @@ void TestLiveEngineLoop::lateTickKeepsTheGrid()
     // Each tick takes the next place on the grid: the ones after the late tick
     // neither skip the places they missed nor move the grid to when they
     // began. Only a stall past the resynchronisation limit (the machine's,
-    // not this test's) may move it, and then by more than that limit.
-    const double periodUs = qint64(1000000000.0 / 30) / 1000.0;
-    const double limitUs = (LiveEngine::kResyncPeriods + 1) * periodUs;
-    for (int i = 1; i < lines.size(); ++i) {
-        const qint64 step = lines[i].gridUs - lines[i - 1].gridUs;
-        const bool next = std::abs(double(step) - periodUs) <= 1;
-        QVERIFY2(next || (i - 1 != late && step > limitUs),
-                 qPrintable(QStringLiteral("tick %1 (late: %2) moved %3 us on the grid").arg(i).arg(late).arg(step)));
-    }
+    // not this test's) may move it elsewhere.
+    QVERIFY2(onePeriod(gridStep(lines, late + 1), 30), qPrintable(QString::number(gridStep(lines, late + 1))));
+    const QString off = offTheGrid(lines, 30);
+    QVERIFY2(off.isEmpty(), qPrintable(off));
     // The frames after the late tick are stamped with their places, not when they began.
     QVERIFY(lines[late + 1].nowMs * 1000 - lines[late + 1].gridUs >= 30000);
 }
