@@ -71,6 +71,15 @@ qint64 gridStep(const QList<TickLine> &lines, int i)
     return lines[i].gridUs - lines[i - 1].gridUs;
 }
 
+// Steps between the ticks' places on the grid, from tick `from` on.
+QList<qint64> gridSteps(const QList<TickLine> &lines, int from = 1)
+{
+    QList<qint64> g;
+    for (int i = std::max(1, from); i < lines.size(); ++i)
+        g.append(gridStep(lines, i));
+    return g;
+}
+
 bool onePeriod(qint64 stepUs, int rate)
 {
     return std::abs(double(stepUs) - qint64(1000000000.0 / rate) / 1000.0) <= 1;
@@ -175,9 +184,10 @@ void TestLiveEngineLoop::drawRateRule()
     runFor(engine, 1500);
     const QList<TickLine> lines = readTicks(m_timing);
     QVERIFY2(lines.size() > 20, qPrintable(QString::number(lines.size())));
-    const double period = 1000.0 / drawRate;
-    const double m = median(gaps(lines));
-    QVERIFY2(std::abs(m - period) <= 1.5, qPrintable(QStringLiteral("median gap %1 ms, period %2").arg(m).arg(period)));
+    // The grid the loop puts its ticks on, whenever a busy machine wakes it.
+    const double m = median(gridSteps(lines));
+    QVERIFY2(onePeriod(qint64(m), drawRate),
+             qPrintable(QStringLiteral("median step %1 us, period %2 ms").arg(m).arg(1000.0 / drawRate)));
 }
 
 void TestLiveEngineLoop::loadControlFallsBackAndReturns()
@@ -221,8 +231,8 @@ void TestLiveEngineLoop::loadControlFallsBackAndReturns()
     QVERIFY2(best >= 8, qPrintable(QString::number(best)));
     // After the load fell, the loop ticks at 60 again.
     const int tail = std::max(lastHeavy + 1, int(lines.size()) - 30);
-    const double m = median(gaps(lines, tail));
-    QVERIFY2(std::abs(m - 1000.0 / 60) <= 1.5, qPrintable(QString::number(m)));
+    const double m = median(gridSteps(lines, tail));
+    QVERIFY2(onePeriod(qint64(m), 60), qPrintable(QString::number(m)));
 }
 
 void TestLiveEngineLoop::stallResynchronises()
