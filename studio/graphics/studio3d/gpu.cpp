@@ -84,17 +84,18 @@ void writeTimingLine(const QString &path, const RenderRequest &request, qint64 w
     const QString passes =
         QStringLiteral("%1,%2,%3,%4,%5")
             .arg(one(t.passes[0]), one(t.passes[1]), one(t.passes[2]), one(t.passes[3]), one(t.passes[4]));
-    const QString line = QStringLiteral("%1 %2x%3 wait=%4 draw=%5 %6%7 up=%8 sub=%9 read=%10 passes=%11 asked=%12 gate=%13\n")
-                             .arg(QDateTime::currentMSecsSinceEpoch())
-                             .arg(request.size.width())
-                             .arg(request.size.height())
-                             .arg(waitMs)
-                             .arg(QString::number(double(drawNs / 100000) / 10.0, 'g'))
-                             .arg(QString::number(quintptr(request.model.get()), 16))
-                             .arg(air ? QStringLiteral(" air") : QString())
-                             .arg(one(t.up), one(t.sub), one(t.read), passes)
-                             .arg(askedMs)
-                             .arg(gateMs);
+    const QString line =
+        QStringLiteral("%1 %2x%3 wait=%4 draw=%5 %6%7 up=%8 sub=%9 read=%10 passes=%11 asked=%12 gate=%13\n")
+            .arg(QDateTime::currentMSecsSinceEpoch())
+            .arg(request.size.width())
+            .arg(request.size.height())
+            .arg(waitMs)
+            .arg(QString::number(double(drawNs / 100000) / 10.0, 'g'))
+            .arg(QString::number(quintptr(request.model.get()), 16))
+            .arg(air ? QStringLiteral(" air") : QString())
+            .arg(one(t.up), one(t.sub), one(t.read), passes)
+            .arg(askedMs)
+            .arg(gateMs);
     file.write(line.toLatin1());
 }
 
