@@ -16,7 +16,7 @@ TickTimings readTickTimings(const QString &path)
     out.found = true;
     while (!f.atEnd()) {
         const QList<QByteArray> p = f.readLine().trimmed().split(' ');
-        if (p.size() != 7)
+        if (p.size() < 7)
             continue;
         out.atMs.append(p[0].toDouble());
         out.composeMs.append(p[2].toDouble() / 1000);

@@ -9,7 +9,8 @@ namespace benchsupport {
 
 // The live engine's timing lines (written where JORV_TICK_TIMING points):
 // the tick's time in ms, then five stage times in µs, of which the first
-// is the compose. Lines of another shape are skipped.
+// is the compose, then the tick's place on the grid. Shorter lines are
+// skipped.
 struct TickTimings
 {
     bool found = false;     // the file could be read

@@ -215,7 +215,8 @@ void LiveEngine::run()
             m_windows.startJob(nowMs);
         const qint64 jobUs = watch.nsecsElapsed() / 1000;
         const qint64 endUs = watch.nsecsElapsed() / 1000;
-        writeTickTiming(nowMs, transition.snapshot.has_value(), composeUs, outputsUs, handoffUs, jobUs, endUs);
+        writeTickTiming(nowMs, transition.snapshot.has_value(), composeUs, outputsUs, handoffUs, jobUs, endUs,
+                        (base - loopStart) / 1000);
 
         m_rate.addLoad(double(steadyNs() - tickStart) / 1e6);
 
@@ -231,7 +232,7 @@ void LiveEngine::run()
 }
 
 void LiveEngine::writeTickTiming(qint64 nowMs, bool transition, qint64 composeUs, qint64 outputsUs, qint64 handoffUs,
-                                 qint64 jobUs, qint64 endUs)
+                                 qint64 jobUs, qint64 endUs, qint64 gridUs)
 {
     const QString &path = tickTimingPath();
     if (path.isEmpty())
@@ -239,7 +240,9 @@ void LiveEngine::writeTickTiming(qint64 nowMs, bool transition, qint64 composeUs
     QFile file(path);
     if (!file.open(QIODevice::Append | QIODevice::Text))
         return;
-    file.write(QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
+    // Last, the tick's place on the grid (µs from the loop's start): the
+    // time its frame is stamped with, whenever the tick began.
+    file.write(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
                    .arg(nowMs)
                    .arg(transition ? 1 : 0)
                    .arg(composeUs)
@@ -247,6 +250,7 @@ void LiveEngine::writeTickTiming(qint64 nowMs, bool transition, qint64 composeUs
                    .arg(handoffUs - outputsUs)
                    .arg(jobUs - handoffUs)
                    .arg(endUs - jobUs)
+                   .arg(gridUs)
                    .toLatin1());
 }
 

@@ -191,7 +191,7 @@ protected:
 private:
     std::shared_ptr<const EngineHooks> hooks() const;
     void writeTickTiming(qint64 nowMs, bool transition, qint64 composeUs, qint64 outputsUs, qint64 handoffUs,
-                         qint64 jobUs, qint64 endUs);
+                         qint64 jobUs, qint64 endUs, qint64 gridUs);
 
     CaptureHub *m_hub = nullptr;
     std::shared_ptr<const StudioContext> m_context;

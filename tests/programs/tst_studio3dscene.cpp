@@ -179,7 +179,7 @@ private slots:
         // request at its size that is not an air request.
         const QRegularExpression form(QStringLiteral(
             "^\\d{13} (\\d+x\\d+) wait=\\d+ draw=\\d+(\\.\\d)? [0-9a-f]+( air)? up=\\d+\\.\\d sub=\\d+\\.\\d "
-            "read=\\d+\\.\\d passes=(\\d+\\.\\d,){4}\\d+\\.\\d$"));
+            "read=\\d+\\.\\d passes=(\\d+\\.\\d,){4}\\d+\\.\\d asked=\\d{13} gate=\\d{13}$"));
         int stills = 0;
         for (const QByteArray &line : lines) {
             const QRegularExpressionMatch match = form.match(QString::fromLatin1(line));

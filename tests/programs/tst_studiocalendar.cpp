@@ -201,7 +201,15 @@ void TestStudioCalendar::playlistCutsInOrder()
     QCOMPARE(runs.size(), 3);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(runs[i].color, i);
-    QVERIFY2(std::abs(runs[0].frames / fps - 2.0) <= 0.5, qPrintable(seen));
+    // Red's whole length shows where the recording had begun before the cut
+    // to it: a busy machine may start the program so late that the calendar's
+    // time comes first, and then red can only have been shorter.
+    const bool sawTheCutToRed =
+        !centre.colors.isEmpty() && testsupport::colorsNear(centre.colors.first(), QColor(128, 128, 128), 40);
+    if (sawTheCutToRed)
+        QVERIFY2(std::abs(runs[0].frames / fps - 2.0) <= 0.5, qPrintable(seen));
+    else
+        QVERIFY2(runs[0].first == 0 && runs[0].frames / fps <= 2.5, qPrintable(seen));
     QVERIFY2(std::abs(runs[1].frames / fps - 3.0) <= 0.5, qPrintable(seen));
     QVERIFY2(runs[2].frames / fps >= 2.0, qPrintable(seen));
     // The as-run log names each cut, in the order they went to air.

@@ -71,8 +71,11 @@ bool displayPresent()
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+// The line's own time is when the drawing ended; asked is when the request
+// was announced (after pacing), gate when it last looked for air requests
+// ahead of it, the card already held: all on the same clock.
 void writeTimingLine(const QString &path, const RenderRequest &request, qint64 waitMs, qint64 drawNs, bool air,
-                     const Studio3DGpu::Timing &t)
+                     const Studio3DGpu::Timing &t, qint64 askedMs, qint64 gateMs)
 {
     QFile file(path);
     if (!file.open(QIODevice::Append | QIODevice::Text))
@@ -81,15 +84,18 @@ void writeTimingLine(const QString &path, const RenderRequest &request, qint64 w
     const QString passes =
         QStringLiteral("%1,%2,%3,%4,%5")
             .arg(one(t.passes[0]), one(t.passes[1]), one(t.passes[2]), one(t.passes[3]), one(t.passes[4]));
-    const QString line = QStringLiteral("%1 %2x%3 wait=%4 draw=%5 %6%7 up=%8 sub=%9 read=%10 passes=%11\n")
-                             .arg(QDateTime::currentMSecsSinceEpoch())
-                             .arg(request.size.width())
-                             .arg(request.size.height())
-                             .arg(waitMs)
-                             .arg(QString::number(double(drawNs / 100000) / 10.0, 'g'))
-                             .arg(QString::number(quintptr(request.model.get()), 16))
-                             .arg(air ? QStringLiteral(" air") : QString())
-                             .arg(one(t.up), one(t.sub), one(t.read), passes);
+    const QString line =
+        QStringLiteral("%1 %2x%3 wait=%4 draw=%5 %6%7 up=%8 sub=%9 read=%10 passes=%11 asked=%12 gate=%13\n")
+            .arg(QDateTime::currentMSecsSinceEpoch())
+            .arg(request.size.width())
+            .arg(request.size.height())
+            .arg(waitMs)
+            .arg(QString::number(double(drawNs / 100000) / 10.0, 'g'))
+            .arg(QString::number(quintptr(request.model.get()), 16))
+            .arg(air ? QStringLiteral(" air") : QString())
+            .arg(one(t.up), one(t.sub), one(t.read), passes)
+            .arg(askedMs)
+            .arg(gateMs);
     file.write(line.toLatin1());
 }
 
@@ -203,8 +209,11 @@ QImage renderOnGpu(const RenderRequest &request)
     }
     if (air)
         ++s.airPending;
+    const qint64 askedMs = QDateTime::currentMSecsSinceEpoch();
 
     std::unique_lock<std::mutex> lock(s.render);
+    qint64 gateMs = QDateTime::currentMSecsSinceEpoch();
+    qint64 waitMs = waited.elapsed();
     while (!air && s.airPending > 0) {
         lock.unlock();
         {
@@ -212,11 +221,12 @@ QImage renderOnGpu(const RenderRequest &request)
             s.airDone.wait_for(waitLock, std::chrono::milliseconds(kAirRecheckMs), [&s] { return s.airPending == 0; });
         }
         lock.lock();
+        gateMs = QDateTime::currentMSecsSinceEpoch();
+        waitMs = waited.elapsed();
     }
     QImage picture;
     Studio3DGpu::Worker *worker = s.worker;
     if (worker) {
-        const qint64 waitMs = waited.elapsed();
         QElapsedTimer drawing;
         drawing.start();
         QMetaObject::invokeMethod(
@@ -233,7 +243,8 @@ QImage renderOnGpu(const RenderRequest &request)
         else
             s.nextNonAirStart = gpuClockMs() + drawing.elapsed();
         if (!s.timingPath.isEmpty())
-            writeTimingLine(s.timingPath, request, waitMs, drawing.nsecsElapsed(), air, worker->timing());
+            writeTimingLine(s.timingPath, request, waitMs, drawing.nsecsElapsed(), air, worker->timing(), askedMs,
+                            gateMs);
     }
     if (air && --s.airPending == 0) {
         std::lock_guard<std::mutex> waitLock(s.airWait);

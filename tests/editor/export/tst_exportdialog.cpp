@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+
 using namespace editor;
 
 class TestExportDialog : public QObject
@@ -82,18 +84,24 @@ void TestExportDialog::studioSeesTheFilmOnceWhole()
     ExportDialog d(m_project, QStringLiteral("Late show"));
     QSignalSpy finished(&d, &ExportDialog::finished);
     int looks = 0;
-    int early = 0;
-    connect(d.findChild<Exporter *>(), &Exporter::progress, &link, [&] {
+    std::atomic<int> early{0};
+    Exporter *exporter = d.findChild<Exporter *>();
+    // Until it is whole the film keeps its ".part" name: seen at each step
+    // itself, in the export's thread, however late a busy machine runs the
+    // link's look.
+    connect(
+        exporter, &Exporter::progress, &link,
+        [&] { early += int(QFileInfo::exists(QDir(m_inbox).filePath("Late show.mp4"))); }, Qt::DirectConnection);
+    connect(exporter, &Exporter::progress, &link, [&] {
         link.scan();
         ++looks;
-        // Until it is whole the film keeps its ".part" name.
-        early += int(arrived.size()) + int(QFileInfo::exists(QDir(m_inbox).filePath("Late show.mp4")));
+        early += int(arrived.size());
     });
     QVERIFY(d.send());
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
     QVERIFY2(finished.first().at(0).toBool(), qPrintable(finished.first().at(1).toString()));
     QVERIFY(looks > 0);
-    QCOMPARE(early, 0);
+    QCOMPARE(early.load(), 0);
     link.scan();
     QTRY_COMPARE_WITH_TIMEOUT(arrived.size(), 1, 5000);
     QCOMPARE(arrived.first().at(0).toString(), QStringLiteral("Late show"));

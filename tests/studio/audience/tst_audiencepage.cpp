@@ -500,13 +500,21 @@ void TestAudiencePage::addressSkipsVirtualAdapters()
     const QString address = hub.pageAddress();
     QVERIFY(address.startsWith("http://") && address.endsWith(":8792/"));
     const QString ip = address.mid(7).section(':', 0, 0);
-    bool fromRealAdapter = ip == "127.0.0.1";
-    for (const QNetworkInterface &face : QNetworkInterface::allInterfaces())
-        for (const QNetworkAddressEntry &entry : face.addressEntries())
+    // The loopback only when no real adapter that is up has an IPv4 address.
+    bool fromRealAdapter = false, realAdapterHasIpv4 = false;
+    for (const QNetworkInterface &face : QNetworkInterface::allInterfaces()) {
+        const bool real = face.type() != QNetworkInterface::Virtual
+            && !face.flags().testFlag(QNetworkInterface::IsLoopBack);
+        const bool up = face.flags().testFlag(QNetworkInterface::IsUp)
+            && face.flags().testFlag(QNetworkInterface::IsRunning);
+        for (const QNetworkAddressEntry &entry : face.addressEntries()) {
             if (entry.ip().toString() == ip)
-                fromRealAdapter = face.type() != QNetworkInterface::Virtual
-                    && !face.flags().testFlag(QNetworkInterface::IsLoopBack);
-    QVERIFY(fromRealAdapter);
+                fromRealAdapter = fromRealAdapter || real;
+            realAdapterHasIpv4 = realAdapterHasIpv4
+                || (real && up && entry.ip().protocol() == QAbstractSocket::IPv4Protocol && !entry.ip().isLinkLocal());
+        }
+    }
+    QVERIFY2(fromRealAdapter || (ip == "127.0.0.1" && !realAdapterHasIpv4), qPrintable(address));
 }
 
 void TestAudiencePage::busyPort()

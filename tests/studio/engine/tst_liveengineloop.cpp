@@ -27,6 +27,7 @@ struct TickLine
     qint64 composeUs = 0;
     qint64 outputsUs = 0;
     qint64 handoffUs = 0;
+    qint64 gridUs = 0; // the tick's place on the grid, from the loop's start
 };
 
 QList<TickLine> readTicks(const QString &path)
@@ -37,10 +38,10 @@ QList<TickLine> readTicks(const QString &path)
         return lines;
     while (!f.atEnd()) {
         const QList<QByteArray> parts = f.readLine().trimmed().split(' ');
-        if (parts.size() != 7)
+        if (parts.size() != 8)
             continue;
         lines.append({parts[0].toLongLong(), parts[1].toInt(), parts[2].toLongLong(), parts[3].toLongLong(),
-                      parts[4].toLongLong()});
+                      parts[4].toLongLong(), parts[7].toLongLong()});
     }
     return lines;
 }
@@ -61,6 +62,41 @@ double median(QList<qint64> values)
         return 0;
     std::sort(values.begin(), values.end());
     return double(values[values.size() / 2]);
+}
+
+// The ticks' steps on the grid: one period, or a resynchronisation, which
+// only a tick later than the limit may cause and which moves the grid by more.
+qint64 gridStep(const QList<TickLine> &lines, int i)
+{
+    return lines[i].gridUs - lines[i - 1].gridUs;
+}
+
+// Steps between the ticks' places on the grid, from tick `from` on.
+QList<qint64> gridSteps(const QList<TickLine> &lines, int from = 1)
+{
+    QList<qint64> g;
+    for (int i = std::max(1, from); i < lines.size(); ++i)
+        g.append(gridStep(lines, i));
+    return g;
+}
+
+bool onePeriod(qint64 stepUs, int rate)
+{
+    return std::abs(double(stepUs) - qint64(1000000000.0 / rate) / 1000.0) <= 1;
+}
+
+bool pastTheResyncLimit(qint64 stepUs, int rate)
+{
+    return double(stepUs) > (LiveEngine::kResyncPeriods + 1) * (qint64(1000000000.0 / rate) / 1000.0);
+}
+
+// The first tick whose step is neither, said; empty when there is none.
+QString offTheGrid(const QList<TickLine> &lines, int rate)
+{
+    for (int i = 1; i < lines.size(); ++i)
+        if (!onePeriod(gridStep(lines, i), rate) && !pastTheResyncLimit(gridStep(lines, i), rate))
+            return QStringLiteral("tick %1 moved %2 us on the grid").arg(i).arg(gridStep(lines, i));
+    return QString();
 }
 
 Scene patternAndPicture(const QString &picturePath)
@@ -148,9 +184,10 @@ void TestLiveEngineLoop::drawRateRule()
     runFor(engine, 1500);
     const QList<TickLine> lines = readTicks(m_timing);
     QVERIFY2(lines.size() > 20, qPrintable(QString::number(lines.size())));
-    const double period = 1000.0 / drawRate;
-    const double m = median(gaps(lines));
-    QVERIFY2(std::abs(m - period) <= 1.5, qPrintable(QStringLiteral("median gap %1 ms, period %2").arg(m).arg(period)));
+    // The grid the loop puts its ticks on, whenever a busy machine wakes it.
+    const double m = median(gridSteps(lines));
+    QVERIFY2(onePeriod(qint64(m), drawRate),
+             qPrintable(QStringLiteral("median step %1 us, period %2 ms").arg(m).arg(1000.0 / drawRate)));
 }
 
 void TestLiveEngineLoop::loadControlFallsBackAndReturns()
@@ -194,8 +231,8 @@ void TestLiveEngineLoop::loadControlFallsBackAndReturns()
     QVERIFY2(best >= 8, qPrintable(QString::number(best)));
     // After the load fell, the loop ticks at 60 again.
     const int tail = std::max(lastHeavy + 1, int(lines.size()) - 30);
-    const double m = median(gaps(lines, tail));
-    QVERIFY2(std::abs(m - 1000.0 / 60) <= 1.5, qPrintable(QString::number(m)));
+    const double m = median(gridSteps(lines, tail));
+    QVERIFY2(onePeriod(qint64(m), 60), qPrintable(QString::number(m)));
 }
 
 void TestLiveEngineLoop::stallResynchronises()
@@ -209,15 +246,16 @@ void TestLiveEngineLoop::stallResynchronises()
     });
     runFor(engine, 1800);
     const QList<TickLine> lines = readTicks(m_timing);
-    const QList<qint64> g = gaps(lines);
-    const int stall = int(std::find_if(g.begin(), g.end(), [](qint64 v) { return v >= 390; }) - g.begin());
-    QVERIFY2(stall < g.size() - 10, "no stall seen");
-    // No burst of catch-up ticks (a burst would be eleven ticks at once): the
-    // following ticks stay about a period apart; one late wake-up is tolerated.
-    int short_ = 0;
-    for (int i = stall + 1; i < std::min<int>(g.size(), stall + 11); ++i)
-        short_ += g[i] < 20 ? 1 : 0;
-    QVERIFY2(short_ <= 1, qPrintable(QStringLiteral("%1 short gaps after the stall").arg(short_)));
+    // The stalled tick: the hook's sleep is in its hand-off time.
+    const int stall =
+        int(std::find_if(lines.begin(), lines.end(), [](const TickLine &t) { return t.handoffUs >= 400000; })
+            - lines.begin());
+    QVERIFY2(stall < lines.size() - 10, "no stall seen");
+    // No burst of catch-up ticks on the old grid (eleven ticks at once): the
+    // grid starts again where the stalled tick ended, and the ticks keep it.
+    QVERIFY2(gridStep(lines, stall + 1) >= 400000, qPrintable(QString::number(gridStep(lines, stall + 1))));
+    const QString off = offTheGrid(lines, 30);
+    QVERIFY2(off.isEmpty(), qPrintable(off));
 }
 
 void TestLiveEngineLoop::lateTickKeepsTheGrid()
@@ -231,19 +269,20 @@ void TestLiveEngineLoop::lateTickKeepsTheGrid()
     });
     runFor(engine, 1500);
     const QList<TickLine> lines = readTicks(m_timing);
-    const QList<qint64> g = gaps(lines);
-    const int late = int(std::find_if(g.begin(), g.end(), [](qint64 v) { return v >= 65; }) - g.begin());
-    QVERIFY2(late < g.size() - 10, "no late tick seen");
-    // The next tick follows at once, and the deadlines stay on their grid.
-    QVERIFY2(g[late + 1] <= 5, qPrintable(QString::number(g[late + 1])));
-    const qint64 t0 = lines.first().nowMs;
-    const double period = 1000.0 / 30;
-    int onGrid = 0, counted = 0;
-    for (int i = late + 4; i < lines.size(); ++i, ++counted) {
-        const double phase = std::fmod(lines[i].nowMs - t0, period);
-        onGrid += (phase <= 4 || phase >= period - 1) ? 1 : 0;
-    }
-    QVERIFY2(onGrid >= counted * 9 / 10, qPrintable(QStringLiteral("%1 of %2 ticks on the grid").arg(onGrid).arg(counted)));
+    // The tick that ran long: the hook's sleep is in its hand-off time.
+    const int late =
+        int(std::find_if(lines.begin(), lines.end(), [](const TickLine &t) { return t.handoffUs >= 70000; })
+            - lines.begin());
+    QVERIFY2(late < lines.size() - 10, "no late tick seen");
+    // Each tick takes the next place on the grid: the ones after the late tick
+    // neither skip the places they missed nor move the grid to when they
+    // began. Only a stall past the resynchronisation limit (the machine's,
+    // not this test's) may move it elsewhere.
+    QVERIFY2(onePeriod(gridStep(lines, late + 1), 30), qPrintable(QString::number(gridStep(lines, late + 1))));
+    const QString off = offTheGrid(lines, 30);
+    QVERIFY2(off.isEmpty(), qPrintable(off));
+    // The frames after the late tick are stamped with their places, not when they began.
+    QVERIFY(lines[late + 1].nowMs * 1000 - lines[late + 1].gridUs >= 30000);
 }
 
 // Ticks that start late, after one that ran long, still draw the pictures

@@ -86,6 +86,9 @@ void TestGuestBrowserCall::initTestCase()
     QString error;
     QVERIFY2(Pelmo::start(&error), qPrintable(error));
 
+    // The programme is mixed as the call reads it, so its tone, fed by the
+    // same reader, is whole however late a busy machine runs that reader.
+    m_audio.setFreeRunning(false);
     m_audio.setGain(QStringLiteral("master"), 0, false);
     m_audio.setGain(QStringLiteral("video:tone"), 0, false);
     m_audio.setGain(QStringLiteral("network:guest:1"), 0, false);

@@ -505,13 +505,13 @@ private slots:
     }
 
     // Two air threads and a preview thread: no preview starts drawing while an air
-    // request is announced; every request writes one timing line.
+    // request is announced; every request writes one timing line. The times are
+    // the card's own: when each air request was announced and drawn, and when
+    // each preview, the card already held, last looked for one ahead of it.
     void airFirst()
     {
         std::atomic<bool> stop{false};
-        std::mutex guard;
-        QList<std::pair<qint64, qint64>> airCalls;
-        QList<qint64> previewCalls; // when each preview call began
+        int previewCalls = 0;
         // Both sizes drawn once first, so no cold frame hides the contention.
         const RenderRequest onAir = request(m_marker, QSize(640, 360));
         const RenderRequest small = request(m_marker, QSize(160, 90));
@@ -519,19 +519,15 @@ private slots:
         renderOnGpu(small);
         const auto air = [&] {
             markAirThread();
-            for (int i = 0; i < 12; ++i) {
-                const qint64 start = QDateTime::currentMSecsSinceEpoch();
+            for (int i = 0; i < 12; ++i)
                 renderOnGpu(onAir);
-                std::lock_guard<std::mutex> lock(guard);
-                airCalls.append({start, QDateTime::currentMSecsSinceEpoch()});
-            }
         };
         QFile::remove(m_log);
         std::unique_ptr<QThread> a(QThread::create(air));
         std::unique_ptr<QThread> b(QThread::create(air));
         std::unique_ptr<QThread> preview(QThread::create([&] {
             while (!stop) {
-                previewCalls.append(QDateTime::currentMSecsSinceEpoch());
+                ++previewCalls;
                 renderOnGpu(small);
             }
         }));
@@ -548,28 +544,28 @@ private slots:
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromLatin1(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         const QRegularExpression form(QStringLiteral(
-            R"(^(\d{13}) (640x360|160x90) wait=(\d+) draw=[0-9.e+]+ [0-9a-f]+( air)? up=\d+\.\d sub=\d+\.\d read=\d+\.\d passes=(\d+\.\d,){4}\d+\.\d$)"));
-        int airLines = 0;
-        int previewLines = 0;
+            R"(^(\d{13}) (640x360|160x90) wait=(\d+) draw=[0-9.e+]+ [0-9a-f]+( air)? up=\d+\.\d sub=\d+\.\d read=\d+\.\d passes=(\d+\.\d,){4}\d+\.\d asked=(\d{13}) gate=(\d{13})$)"));
+        QList<std::pair<qint64, qint64>> airCalls; // announced, drawn
+        QList<qint64> previewGates;
         for (const QString &line : lines) {
             const QRegularExpressionMatch m = form.match(line);
             QVERIFY2(m.hasMatch(), qPrintable(line));
-            if (!m.captured(4).isEmpty()) {
-                ++airLines;
-                continue;
-            }
-            // A preview's drawing starts after its own wait; lines and calls go in the same order.
-            QVERIFY(previewLines < previewCalls.size());
-            const qint64 started = previewCalls.at(previewLines++) + m.captured(3).toLongLong();
+            if (!m.captured(4).isEmpty())
+                airCalls.append({m.captured(6).toLongLong(), m.captured(1).toLongLong()});
+            else
+                previewGates.append(m.captured(7).toLongLong());
+        }
+        // Whole milliseconds on both sides: a later millisecond is a later moment.
+        for (qint64 gate : std::as_const(previewGates))
             for (const auto &[from, to] : std::as_const(airCalls))
-                QVERIFY2(!(started > from + 10 && started < to - 10),
-                         qPrintable(QStringLiteral("a preview started at %1 inside an air call %2-%3")
-                                        .arg(started)
+                QVERIFY2(!(gate > from && gate < to),
+                         qPrintable(QStringLiteral("a preview started at %1 while an air request was pending (%2-%3)")
+                                        .arg(gate)
                                         .arg(from)
                                         .arg(to)));
-        }
-        QCOMPARE(airLines, 24);
-        QVERIFY(previewLines > 0);
+        QCOMPARE(airCalls.size(), 24);
+        QVERIFY(!previewGates.isEmpty());
+        QCOMPARE(previewGates.size(), previewCalls);
     }
 
 private:

@@ -74,7 +74,7 @@ const Kept kKept[] = {
     {"jorv\\.studio\\.mos", "mosId", "the studio's MOS ID, an identifier the newsroom system is given"},
     {"\\S+ \\([a-z]{2,3}\\)", "captionswindow", "the caption languages, each in its own words with its code"},
     {"Zoom", "rundownPages", "the meeting program's name on the rundown's tab of its scenes"},
-    {"[a-z]+://.*|/.*", nullptr, "addresses and folders"},
+    {"[a-z]+://.*(\\n[a-z]+://.*)*|/.*", nullptr, "addresses, one a line, and folders"},
     {"#[0-9A-Fa-f]{6}", nullptr, "colour values"},
     {".+ \\(\\d+ ch\\)", "surroundDevice", "the sound devices, named as the sound server names them"},
     {"M|H|AUTO|FX|EQ|HPF|MONO|VOICE|LIMIT|REC|SYNC|DYNAMICS|OUTPUT|DELAY|HI|MID|LO|COMP|RATIO|GAIN|PAN",
