@@ -122,6 +122,8 @@ void TstEditorStartup::grabAndMarketplaceOfferNoRecovery()
     const QString data = home.subdir(QStringLiteral("data"));
     const QString copy = data + QStringLiteral("/autosave.jorvedit");
     QVERIFY(QFile::copy(m_project, copy));
+    // The marketplace inside the editor: a program of its own would outlive the run.
+    qputenv("JORV_MARKETPLACE_INPROCESS", "1");
     // An offer would wait for an answer until the run is killed.
     for (const QStringList &extra :
          {QStringList(), QStringList({QStringLiteral("--marketplace")}), QStringList({m_project})}) {
@@ -131,6 +133,7 @@ void TstEditorStartup::grabAndMarketplaceOfferNoRecovery()
         QCOMPARE(r.code, 0);
         QVERIFY(QFile::exists(copy));
     }
+    qunsetenv("JORV_MARKETPLACE_INPROCESS");
 }
 
 // Packs in My effects that would unfold into gigabytes are refused as they
