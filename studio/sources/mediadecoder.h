@@ -5,7 +5,9 @@
 #include <QMap>
 #include <QString>
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -68,7 +70,11 @@ private:
     av::Codec m_sound;
     int m_videoIndex = -1;
     int m_soundIndex = -1;
-    const int32_t *m_displayMatrix = nullptr; // the video stream's, owned by m_format
+    // The video stream's display matrix, kept apart from the demuxer's side data.
+    std::array<int32_t, 9> m_displayMatrix {};
+    bool m_hasDisplayMatrix = false;
+    // The same as frame side data, made once per stream and shared by every picture.
+    av::Buffer m_displayMatrixBuffer;
     av::Packet m_packet;
     av::Frame m_frame;
     av::Frame m_swFrame; // a hardware picture copied to memory
