@@ -96,6 +96,7 @@ bool MediaDecoder::open(const QString &address, const QMap<QString, QString> &op
 {
     close();
     m_broken = 0;
+    m_inputWasOpened = false;
     m_interrupted = std::move(interrupted);
     AVFormatContext *fmt = avformat_alloc_context();
     fmt->interrupt_callback.callback = interruptCallback;
@@ -112,6 +113,7 @@ bool MediaDecoder::open(const QString &address, const QMap<QString, QString> &op
         return false; // avformat_open_input frees fmt on failure
     }
     m_format.reset(fmt);
+    m_inputWasOpened = true;
     ret = avformat_find_stream_info(fmt, nullptr);
     if (ret < 0) {
         if (error)
