@@ -5,6 +5,7 @@
 #include "tests/support/freeport.h"
 #include "tests/support/loopbacksender.h"
 #include "tests/support/mediafixtures.h"
+#include "tests/support/srtrelay.h"
 #include "tests/support/streamcapture.h"
 #include "tests/support/tempdatadir.h"
 
@@ -440,6 +441,9 @@ void TestReceiver::heldListenerTakesTheCamera()
     QTcpSocket tcp;
     QUdpSocket udp;
     QProcess silentCaller;
+    // The silent caller calls through it, so the test sees the listener take it.
+    testsupport::SrtRelay relay {quint16(port)};
+    QVERIFY(relay.port() > 0);
     if (!srt) {
         tcp.connectToHost(QHostAddress::LocalHost, quint16(port));
         QVERIFY(tcp.waitForConnected(3000));
@@ -450,10 +454,11 @@ void TestReceiver::heldListenerTakesTheCamera()
     } else {
         silentCaller.start(testsupport::findProgram(QStringLiteral("ffmpeg")),
                            {QStringLiteral("-loglevel"), QStringLiteral("quiet"), QStringLiteral("-i"),
-                            QStringLiteral("srt://127.0.0.1:%1?mode=caller").arg(port), QStringLiteral("-f"),
+                            QStringLiteral("srt://127.0.0.1:%1?mode=caller").arg(relay.port()), QStringLiteral("-f"),
                             QStringLiteral("null"), QStringLiteral("-")});
         QVERIFY(silentCaller.waitForStarted());
-        QTest::qWait(1500); // its handshake done before the camera's
+        // Its handshake is through, and the listener taken, before the camera calls.
+        QTRY_VERIFY_WITH_TIMEOUT(relay.listenerTookTheCaller(), 15000);
     }
     QElapsedTimer since;
     since.start();
