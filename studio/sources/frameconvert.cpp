@@ -16,7 +16,8 @@ QImage FrameConverter::convert(const AVFrame *frame)
     if (!desc || (desc->flags & AV_PIX_FMT_FLAG_HWACCEL))
         return {};
     const bool alpha = desc->flags & AV_PIX_FMT_FLAG_ALPHA;
-    const int colours = (av::readsAsBt709(frame) ? 1 : 0) | (av::fullRange(frame) ? 2 : 0);
+    // The coefficients swscale is given (BT.601, BT.709 or BT.2020) and the range.
+    const int colours = av::colourCoefficientsOf(frame) * 2 + (av::fullRange(frame) ? 1 : 0);
     if (!m_sws || m_width != frame->width || m_height != frame->height || m_format != frame->format
         || m_colours != colours) {
         m_sws.reset(sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format),

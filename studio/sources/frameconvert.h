@@ -22,7 +22,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     int m_format = -1;
-    int m_colours = -1; // how the scaler reads colour: BT.709 (1), full range (2)
+    int m_colours = -1; // how the scaler reads colour: its coefficients and range
     bool m_alpha = false;
     QImage m_kept[3];
     // Pictures for when every kept one is still held (an encoder or the

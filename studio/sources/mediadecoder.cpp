@@ -86,7 +86,8 @@ void MediaDecoder::close()
     m_swrRate = 0;
     m_swrFormat = -1;
     m_videoIndex = m_soundIndex = -1;
-    m_displayMatrix = nullptr;
+    m_hasDisplayMatrix = false;
+    m_displayMatrixBuffer.reset();
     m_draining = false;
 }
 
@@ -95,6 +96,7 @@ bool MediaDecoder::open(const QString &address, const QMap<QString, QString> &op
 {
     close();
     m_broken = 0;
+    m_inputWasOpened = false;
     m_interrupted = std::move(interrupted);
     AVFormatContext *fmt = avformat_alloc_context();
     fmt->interrupt_callback.callback = interruptCallback;
@@ -111,6 +113,7 @@ bool MediaDecoder::open(const QString &address, const QMap<QString, QString> &op
         return false; // avformat_open_input frees fmt on failure
     }
     m_format.reset(fmt);
+    m_inputWasOpened = true;
     ret = avformat_find_stream_info(fmt, nullptr);
     if (ret < 0) {
         if (error)
@@ -129,7 +132,13 @@ bool MediaDecoder::open(const QString &address, const QMap<QString, QString> &op
     if (m_videoIndex >= 0) {
         size_t size = 0;
         const uint8_t *matrix = av_stream_get_side_data(fmt->streams[m_videoIndex], AV_PKT_DATA_DISPLAYMATRIX, &size);
-        m_displayMatrix = matrix && size >= 9 * sizeof(int32_t) ? reinterpret_cast<const int32_t *>(matrix) : nullptr;
+        m_hasDisplayMatrix = matrix && size >= sizeof(m_displayMatrix);
+        if (m_hasDisplayMatrix) {
+            std::memcpy(m_displayMatrix.data(), matrix, sizeof(m_displayMatrix));
+            m_displayMatrixBuffer.reset(av_buffer_alloc(sizeof(m_displayMatrix)));
+            if (m_displayMatrixBuffer)
+                std::memcpy(m_displayMatrixBuffer->data, m_displayMatrix.data(), sizeof(m_displayMatrix));
+        }
     }
     if (!m_video && !m_sound) {
         if (error)
@@ -174,10 +183,12 @@ void MediaDecoder::attachDisplayMatrix(AVFrame *frame) const
 {
     // The stream's display matrix travels with each picture, so whoever shows
     // it turns it upright; a matrix the decoder found in the picture itself wins.
-    if (!m_displayMatrix || av_frame_get_side_data(frame, AV_FRAME_DATA_DISPLAYMATRIX))
+    // The matrix is not copied per picture: each holds a reference to one buffer.
+    if (!m_hasDisplayMatrix || !m_displayMatrixBuffer || av_frame_get_side_data(frame, AV_FRAME_DATA_DISPLAYMATRIX))
         return;
-    if (AVFrameSideData *sd = av_frame_new_side_data(frame, AV_FRAME_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)))
-        std::memcpy(sd->data, m_displayMatrix, 9 * sizeof(int32_t));
+    AVBufferRef *ref = av_buffer_ref(m_displayMatrixBuffer.get());
+    if (ref && !av_frame_new_side_data_from_buf(frame, AV_FRAME_DATA_DISPLAYMATRIX, ref))
+        av_buffer_unref(&ref);
 }
 
 MediaDecoder::Step MediaDecoder::decodeFrom(AVCodecContext *ctx, const AVPacket *packet,

@@ -5,7 +5,9 @@
 #include <QMap>
 #include <QString>
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -38,6 +40,9 @@ public:
     // Forces a demuxer by FFmpeg name for the next open ("apng" for PNG files).
     void setInputFormat(const char *name) { m_inputFormat = name; }
     bool isOpen() const { return bool(m_format); }
+    // Whether the last open() got its input open (a network peer's handshake
+    // done and data coming), even when it failed afterwards; kept past close().
+    bool inputWasOpened() const { return m_inputWasOpened; }
 
     enum class Step { Ok, End, Error };
     // Reads one packet and hands out whatever it decodes to. At the end the
@@ -68,7 +73,12 @@ private:
     av::Codec m_sound;
     int m_videoIndex = -1;
     int m_soundIndex = -1;
-    const int32_t *m_displayMatrix = nullptr; // the video stream's, owned by m_format
+    // The video stream's display matrix, kept apart from the demuxer's side data.
+    std::array<int32_t, 9> m_displayMatrix {};
+    bool m_hasDisplayMatrix = false;
+    bool m_inputWasOpened = false;
+    // The same as frame side data, made once per stream and shared by every picture.
+    av::Buffer m_displayMatrixBuffer;
     av::Packet m_packet;
     av::Frame m_frame;
     av::Frame m_swFrame; // a hardware picture copied to memory

@@ -182,7 +182,12 @@ void NetworkInput::run()
     qint64 peerSince = -1;
     qint64 lookedAt = -kPortLookMs;
     bool tooSlow = false;
+    // The decoder being opened: once its input is open the peer has published,
+    // and reading the stream's first pictures (a late key frame) takes its time.
+    const MediaDecoder *opening = nullptr;
     const auto peerTooSlow = [&] {
+        if (opening && opening->isOpen())
+            return false;
         const qint64 now = clock.elapsed();
         if (peerSince < 0 && now - lookedAt >= kPortLookMs) {
             lookedAt = now;
@@ -230,6 +235,7 @@ void NetworkInput::run()
         peerSince = -1;
         lookedAt = -kPortLookMs;
         tooSlow = false;
+        opening = &decoder;
         bool wasOpened = false;
         QString error;
         if (!sdp && target.isEmpty()) {
@@ -290,6 +296,7 @@ void NetworkInput::run()
                 }
             }
         }
+        opening = nullptr;
         decoder.close();
         opened = false;
         if (m_stop)
@@ -305,8 +312,12 @@ void NetworkInput::run()
                 break;
             continue;
         }
-        if (listener && !wasOpened && (tooSlow || peerSince >= 0 || error == av::errorText(AVERROR(ETIMEDOUT)))) {
-            // A peer took the listener and never published: it listens again at once.
+        const bool heldUnopened = peerSince >= 0 && !decoder.inputWasOpened();
+        if (listener && !wasOpened
+            && (tooSlow || heldUnopened || error == av::errorText(AVERROR(ETIMEDOUT)))) {
+            // A peer took the listener and never got through its handshake, or
+            // fell silent: it listens again at once. Failures after that (a
+            // stream that cannot be decoded) wait as any other retry.
             ++m_dropped;
             if (m_handlers.onRefused)
                 m_handlers.onRefused(

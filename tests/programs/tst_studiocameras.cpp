@@ -9,6 +9,7 @@
 #include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"
 #include "tests/support/soundcheck.h"
+#include "tests/support/srtrelay.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QDir>
@@ -307,13 +308,17 @@ void TestStudioCameras::heldReceiverTakesTheCamera()
     // The holder takes the receiver first and never sends a stream.
     QTcpSocket tcp;
     QProcess silentCaller;
+    // The silent caller calls through it, so the test sees the receiver take it.
+    testsupport::SrtRelay relay {quint16(port)};
+    QVERIFY(relay.port() > 0);
     if (srt) {
         silentCaller.start(testsupport::findProgram(QStringLiteral("ffmpeg")),
                            {QStringLiteral("-loglevel"), QStringLiteral("quiet"), QStringLiteral("-i"),
-                            QStringLiteral("srt://127.0.0.1:%1?mode=caller").arg(port), QStringLiteral("-f"),
+                            QStringLiteral("srt://127.0.0.1:%1?mode=caller").arg(relay.port()), QStringLiteral("-f"),
                             QStringLiteral("null"), QStringLiteral("-")});
         QVERIFY(silentCaller.waitForStarted());
-        QTest::qWait(1500);
+        // Its handshake is through, and the receiver taken, before the camera calls.
+        QTRY_VERIFY_WITH_TIMEOUT(relay.listenerTookTheCaller(), 15000);
     } else {
         tcp.connectToHost(QHostAddress::LocalHost, quint16(port));
         QVERIFY(tcp.waitForConnected(3000));

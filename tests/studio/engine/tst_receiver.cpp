@@ -5,6 +5,7 @@
 #include "tests/support/freeport.h"
 #include "tests/support/loopbacksender.h"
 #include "tests/support/mediafixtures.h"
+#include "tests/support/srtrelay.h"
 #include "tests/support/streamcapture.h"
 #include "tests/support/tempdatadir.h"
 
@@ -110,6 +111,8 @@ private slots:
     void srtListenerNeedsItsPassphrase();
     void heldListenerTakesTheCamera_data();
     void heldListenerTakesTheCamera();
+    void lateKeyFrameCameraGetsOnAir_data();
+    void lateKeyFrameCameraGetsOnAir();
 };
 
 void TestReceiver::addresses_data()
@@ -438,6 +441,9 @@ void TestReceiver::heldListenerTakesTheCamera()
     QTcpSocket tcp;
     QUdpSocket udp;
     QProcess silentCaller;
+    // The silent caller calls through it, so the test sees the listener take it.
+    testsupport::SrtRelay relay {quint16(port)};
+    QVERIFY(relay.port() > 0);
     if (!srt) {
         tcp.connectToHost(QHostAddress::LocalHost, quint16(port));
         QVERIFY(tcp.waitForConnected(3000));
@@ -448,10 +454,11 @@ void TestReceiver::heldListenerTakesTheCamera()
     } else {
         silentCaller.start(testsupport::findProgram(QStringLiteral("ffmpeg")),
                            {QStringLiteral("-loglevel"), QStringLiteral("quiet"), QStringLiteral("-i"),
-                            QStringLiteral("srt://127.0.0.1:%1?mode=caller").arg(port), QStringLiteral("-f"),
+                            QStringLiteral("srt://127.0.0.1:%1?mode=caller").arg(relay.port()), QStringLiteral("-f"),
                             QStringLiteral("null"), QStringLiteral("-")});
         QVERIFY(silentCaller.waitForStarted());
-        QTest::qWait(1500); // its handshake done before the camera's
+        // Its handshake is through, and the listener taken, before the camera calls.
+        QTRY_VERIFY_WITH_TIMEOUT(relay.listenerTookTheCaller(), 15000);
     }
     QElapsedTimer since;
     since.start();
@@ -483,6 +490,62 @@ void TestReceiver::heldListenerTakesTheCamera()
     // A peer that held the listener is said to be dropped; the half handshake never held it.
     QCOMPARE(counted.dropped.load() > 0, holder != Holder::HalfSrtHandshake);
     QCOMPARE(counted.refused.load(), 0);
+}
+
+void TestReceiver::lateKeyFrameCameraGetsOnAir_data()
+{
+    QTest::addColumn<bool>("plain");
+    QTest::newRow("RTMP") << false;
+    QTest::newRow("MPEG-TS on a plain TCP listener") << true;
+}
+
+// A camera with a long key frame interval that joins between key frames: its
+// first picture comes about 6 s after it connected, later than a silent peer
+// may hold the listener, and it still gets on air without being cut.
+void TestReceiver::lateKeyFrameCameraGetsOnAir()
+{
+    QFETCH(bool, plain);
+    testsupport::TempDataDir dir;
+    const QString film = dir.filePath(QStringLiteral("gop150.mkv"));
+    QVERIFY(testsupport::runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                    QStringLiteral("color=c=blue:size=320x180:rate=25:duration=12"),
+                                    QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"),
+                                    QStringLiteral("150"), QStringLiteral("-keyint_min"), QStringLiteral("150"),
+                                    QStringLiteral("-sc_threshold"), QStringLiteral("0"), QStringLiteral("-bf"),
+                                    QStringLiteral("0"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                                    film}));
+    const int port = testsupport::freeTcpPort();
+    QVERIFY(port > 0);
+    Counted counted;
+    NetworkInput::Handlers handlers = counted.handlers();
+    std::atomic<int> blue {0};
+    handlers.onPicture = [&blue](const QImage &picture) {
+        if (testsupport::colorsNear(picture.pixelColor(picture.width() / 2, picture.height() / 2), Qt::blue, 40))
+            ++blue;
+    };
+    NetworkInput input(plain ? QStringLiteral("tcp://0.0.0.0:%1?listen=1").arg(port)
+                             : listenerUrl(false, port, QStringLiteral("mycam1"), QString()),
+                       handlers);
+    QTRY_VERIFY_WITH_TIMEOUT(testsupport::listening(quint16(port), false), 10000);
+    // Sent as it was filmed, from half a second in: non-key pictures until the
+    // key frame at 6 s.
+    const QString camera = plain ? QStringLiteral("tcp://127.0.0.1:%1").arg(port)
+                                 : QStringLiteral("rtmp://127.0.0.1:%1/live/mycam1").arg(port);
+    QProcess sender;
+    sender.start(testsupport::findProgram(QStringLiteral("ffmpeg")),
+                 {QStringLiteral("-loglevel"), QStringLiteral("quiet"), QStringLiteral("-re"), QStringLiteral("-i"),
+                  film, QStringLiteral("-ss"), QStringLiteral("0.5"), QStringLiteral("-c"), QStringLiteral("copy"),
+                  QStringLiteral("-copyinkf"), QStringLiteral("-f"),
+                  plain ? QStringLiteral("mpegts") : QStringLiteral("flv"), camera});
+    QVERIFY(sender.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(blue.load() > 2 || sender.state() == QProcess::NotRunning, 30000);
+    const bool running = sender.state() != QProcess::NotRunning;
+    sender.kill();
+    sender.waitForFinished(3000);
+    input.stop();
+    QVERIFY2(running, "the camera was cut off");
+    QVERIFY2(blue.load() > 2, qPrintable(QString::number(blue.load())));
+    QCOMPARE(counted.dropped.load(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestReceiver)

@@ -26,9 +26,9 @@ av::Frame greyFrame(int w, int h, int luma)
     return f;
 }
 
-// A 4:2:0 frame of one colour, made from it with the weights and range given
-// and tagged with colorspace and range as a file would be.
-av::Frame colourFrame(int w, int h, QRgb colour, bool bt709Weights, bool fullLevels, AVColorSpace colorspace,
+// A 4:2:0 frame of one colour, made from it with the weights (swscale's
+// SWS_CS_*) and range given and tagged with colorspace and range as a file would be.
+av::Frame colourFrame(int w, int h, QRgb colour, int weights, bool fullLevels, AVColorSpace colorspace,
                       AVColorRange range)
 {
     av::Frame f(av_frame_alloc());
@@ -43,12 +43,20 @@ av::Frame colourFrame(int w, int h, QRgb colour, bool bt709Weights, bool fullLev
     picture.fill(colour);
     av::Sws sws(
         sws_getContext(w, h, AV_PIX_FMT_BGRA, w, h, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
-    const int *coefficients = sws_getCoefficients(bt709Weights ? SWS_CS_ITU709 : SWS_CS_DEFAULT);
+    const int *coefficients = sws_getCoefficients(weights);
     sws_setColorspaceDetails(sws.get(), coefficients, 1, coefficients, fullLevels ? 1 : 0, 0, 1 << 16, 1 << 16);
     const uint8_t *src[4] = {picture.constBits(), nullptr, nullptr, nullptr};
     const int srcStride[4] = {int(picture.bytesPerLine()), 0, 0, 0};
     sws_scale(sws.get(), src, srcStride, 0, h, f->data, f->linesize);
     return f;
+}
+
+// How far the picture's centre lies from colour, in the channel furthest off.
+int centreOff(const QImage &picture, QRgb colour)
+{
+    const QRgb got = picture.pixel(picture.width() / 2, picture.height() / 2);
+    return std::max({std::abs(qRed(got) - qRed(colour)), std::abs(qGreen(got) - qGreen(colour)),
+                     std::abs(qBlue(got) - qBlue(colour))});
 }
 
 int greyOf(const QImage &picture)
@@ -70,6 +78,7 @@ private slots:
     void everyColumnIsConverted();
     void coloursAsTheFrameGivesThem_data();
     void coloursAsTheFrameGivesThem();
+    void aStreamChangingItsMatrixKeepsItsColours();
 };
 
 void TstFrameConvert::heldPicturesKeepTheirFrame()
@@ -204,18 +213,42 @@ void TstFrameConvert::coloursAsTheFrameGivesThem()
     // Saturated colours, where the two sets of weights lie furthest apart;
     // one converter for all of them, as the hub keeps one per source.
     for (const QRgb colour : {qRgb(200, 30, 40), qRgb(30, 190, 60), qRgb(40, 60, 210), qRgb(230, 200, 20)}) {
-        const av::Frame f = colourFrame(size.width(), size.height(), colour, bt709Weights, fullLevels,
+        const av::Frame f = colourFrame(size.width(), size.height(), colour,
+                                        bt709Weights ? SWS_CS_ITU709 : SWS_CS_DEFAULT, fullLevels,
                                         AVColorSpace(colorspace), AVColorRange(range));
         QVERIFY(f);
         const QImage picture = converter.convert(f.get());
         QCOMPARE(picture.size(), size);
         const QRgb got = picture.pixel(size.width() / 2, size.height() / 2);
-        const int off = std::max({std::abs(qRed(got) - qRed(colour)), std::abs(qGreen(got) - qGreen(colour)),
-                                  std::abs(qBlue(got) - qBlue(colour))});
+        const int off = centreOff(picture, colour);
         QVERIFY2(off <= 3,
                  qPrintable(QStringLiteral("%1 came back as %2, %3 off")
                                 .arg(QColor(colour).name(), QColor(got).name())
                                 .arg(off)));
+    }
+}
+
+void TstFrameConvert::aStreamChangingItsMatrixKeepsItsColours()
+{
+    // One converter, one size, the stream going BT.601, BT.2020 and back:
+    // each picture is read with its own weights.
+    FrameConverter converter;
+    const QSize size(720, 480);
+    const QRgb colour = qRgb(40, 60, 210);
+    const std::pair<int, AVColorSpace> matrices[] = {{SWS_CS_DEFAULT, AVCOL_SPC_SMPTE170M},
+                                                     {SWS_CS_BT2020, AVCOL_SPC_BT2020_NCL},
+                                                     {SWS_CS_DEFAULT, AVCOL_SPC_SMPTE170M}};
+    for (const auto &[weights, colorspace] : matrices) {
+        const av::Frame f =
+            colourFrame(size.width(), size.height(), colour, weights, false, colorspace, AVCOL_RANGE_MPEG);
+        QVERIFY(f);
+        const QImage picture = converter.convert(f.get());
+        QCOMPARE(picture.size(), size);
+        const int off = centreOff(picture, colour);
+        QVERIFY2(off <= 3, qPrintable(QStringLiteral("%1 as colour space %2, %3 off")
+                                          .arg(QColor(colour).name())
+                                          .arg(int(colorspace))
+                                          .arg(off)));
     }
 }
 
