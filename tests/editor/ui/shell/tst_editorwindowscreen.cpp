@@ -6,6 +6,7 @@
 #include "editor/app/shellwindow.h"
 #include "editor/ui/export/exportarea.h"
 #include "editor/ui/panels/pagesarea.h"
+#include "editor/ui/panels/panelsarea.h"
 #include "editor/ui/shell/commandsarea.h"
 #include "editor/ui/shell/layoutsarea.h"
 #include "tests/editor/ui/windowfixture.h"
@@ -13,6 +14,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDockWidget>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTimer>
 #include <QScreen>
 #include <QTest>
@@ -71,6 +75,8 @@ private slots:
     void shortcutsDialogOpensWithin();
     void layoutKeepsTheMaximisedWindow_data() { addLanguages(); }
     void layoutKeepsTheMaximisedWindow();
+    void openedDockShowsItsContent_data();
+    void openedDockShowsItsContent();
 };
 
 void TstEditorWindowScreen::mainWindowOpensWithin()
@@ -150,6 +156,48 @@ void TstEditorWindowScreen::layoutKeepsTheMaximisedWindow()
     QTest::qWait(200);
     QTRY_VERIFY(f.w().isMaximized());
     QCOMPARE(f.w().size(), maximised);
+}
+
+void TstEditorWindowScreen::openedDockShowsItsContent_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("dock");
+    for (const char *code : {"en", "ru", "hy"})
+        for (const char *dock : {"subtitles", "quality", "transitions", "effects"})
+            QTest::addRow("%s %s", code, dock) << QString::fromLatin1(code) << QString::fromLatin1(dock);
+}
+
+void TstEditorWindowScreen::openedDockShowsItsContent()
+{
+    // The least a table's last column (cue texts, what a check found) shows.
+    constexpr int kLeastTextColumn = 100;
+    QFETCH(QString, language);
+    QFETCH(QString, dock);
+    Language installed(language);
+    WindowFixture f;
+    openMainWindow(f.w());
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    f.w().layoutsArea()->editingLayout();
+    QTest::qWait(200);
+    f.w().panels()->showDock(dock);
+    QTest::qWait(200);
+    QDockWidget *d = f.w().layoutsArea()->dock(dock);
+    QVERIFY(d && d->isVisible() && !d->visibleRegion().isEmpty());
+    QStringList cut;
+    for (QScrollBar *bar : d->findChildren<QScrollBar *>(QStringLiteral("panelSlide")))
+        if (bar->orientation() == Qt::Horizontal && bar->isVisible() && bar->maximum() > 0)
+            cut << QStringLiteral("scrolls sideways by %1").arg(bar->maximum());
+    for (QHeaderView *header : d->findChildren<QHeaderView *>()) {
+        if (!header->isVisible() || header->orientation() != Qt::Horizontal || header->count() == 0)
+            continue;
+        const int last = header->logicalIndex(header->count() - 1);
+        const int shown = header->width() - header->sectionViewportPosition(last);
+        if (shown < kLeastTextColumn)
+            cut << QStringLiteral("column %1 shows %2 px").arg(header->model()->headerData(last, Qt::Horizontal).toString()).arg(shown);
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("%1 px wide: %2").arg(d->width()).arg(cut.join(QStringLiteral("; ")))));
+    // The window keeps its place within the work area.
+    QVERIFY2(withinWorkArea(f.w()), qPrintable(placeOf(f.w())));
 }
 
 JORV_TEST_MAIN_ON_SCREEN(TstEditorWindowScreen, 1280, 775)
