@@ -300,7 +300,7 @@ void LayoutsArea::colourLayout()
     const int h = std::max(kMinLayoutHeight, m_services.window->height());
     applySizes({m_docks.reference, m_docks.program, m_docks.colourNodes, m_docks.colour, m_docks.scopes},
                {w * 24 / 100, w * 42 / 100, w * 34 / 100, w * 62 / 100, w * 38 / 100},
-               {m_docks.program, m_docks.timeline, m_docks.colour}, {h * 42 / 100, h * 20 / 100, h * 38 / 100});
+               {m_docks.program, m_docks.timeline, m_docks.colour}, {h * 36 / 100, h * 30 / 100, h * 34 / 100});
     foldPanels();
     m_host.showStatus(tr("Colour layout: Layouts, Standard puts every window back"));
 }

@@ -9,6 +9,8 @@
 #include "editor/ui/panels/panelsarea.h"
 #include "editor/ui/shell/commandsarea.h"
 #include "editor/ui/shell/layoutsarea.h"
+#include "editor/ui/timeline/timelinegeometry.h"
+#include "editor/ui/timeline/timelinewidget.h"
 #include "tests/editor/ui/windowfixture.h"
 #include "tests/support/offscreenscreen.h"
 
@@ -75,6 +77,8 @@ private slots:
     void shortcutsDialogOpensWithin();
     void layoutKeepsTheMaximisedWindow_data() { addLanguages(); }
     void layoutKeepsTheMaximisedWindow();
+    void colourLayoutShowsTracks_data() { addLanguages(); }
+    void colourLayoutShowsTracks();
     void openedDockShowsItsContent_data();
     void openedDockShowsItsContent();
 };
@@ -156,6 +160,24 @@ void TstEditorWindowScreen::layoutKeepsTheMaximisedWindow()
     QTest::qWait(200);
     QTRY_VERIFY(f.w().isMaximized());
     QCOMPARE(f.w().size(), maximised);
+}
+
+void TstEditorWindowScreen::colourLayoutShowsTracks()
+{
+    QFETCH(QString, language);
+    Language installed(language);
+    WindowFixture f;
+    openMainWindow(f.w());
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    f.w().layoutsArea()->colourLayout();
+    QTest::qWait(200);
+    TimelineWidget *widget = f.w().panels()->timeline();
+    QVERIFY(widget && widget->isVisible());
+    // Clips are graded across tracks: at least two tracks stand whole.
+    int whole = 0;
+    for (const timeline::Row &row : timeline::rows(*widget->project(), timeline::View{}))
+        whole += row.extentBottom() <= widget->visibleRegion().boundingRect().bottom() + 1 ? 1 : 0;
+    QVERIFY2(whole >= 2, qPrintable(QStringLiteral("%1 whole in %2 px").arg(whole).arg(widget->visibleRegion().boundingRect().height())));
 }
 
 void TstEditorWindowScreen::openedDockShowsItsContent_data()
