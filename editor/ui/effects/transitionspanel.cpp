@@ -61,6 +61,9 @@ TransitionsPanel::TransitionsPanel(QWidget *parent)
     top->setSpacing(6);
     m_filter = new QComboBox;
     m_filter->setObjectName(QStringLiteral("transitionFilter"));
+    // As wide as the dock, not as its longest kind: the open list shows them whole.
+    m_filter->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_filter->setMinimumContentsLength(16);
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("transitionSearch"));
     m_search->setPlaceholderText(tr("Search"));

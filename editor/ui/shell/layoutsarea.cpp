@@ -30,6 +30,8 @@ constexpr int kLeastMonitorHeight = 240;
 constexpr int kLeastInspectorWidth = 270;
 // The most a dock takes from the monitor when it is brought forward.
 constexpr int kMostGivenWidth = 420;
+// The media column gives a dock room down to this.
+constexpr int kLeastMediaWidth = 200;
 
 } // namespace
 
@@ -421,12 +423,13 @@ void LayoutsArea::giveRoom(QDockWidget *dock)
                 + 2 * scroll->frameWidth();
         int more = std::min({need, kMostGivenWidth, window->width() / 3}) - dock->width();
         // The monitors beside it give the room, Program first, each down to
-        // the width its keys take whole; all sizes in one call, so the row's
-        // width stays and each lands exactly.
+        // the width its keys take whole, then the media column down to its
+        // least; all sizes in one call, so the row's width stays and each
+        // lands exactly.
         QList<QDockWidget *> docks;
         QList<int> widths;
         int given = 0;
-        for (QDockWidget *monitor : {m_docks.program, m_docks.source}) {
+        for (QDockWidget *monitor : {m_docks.program, m_docks.source, m_docks.media, m_docks.transitions}) {
             if (more <= 0 || !monitor || monitor == dock || !monitor->isVisible() || monitor->isFloating()
                 || monitor->visibleRegion().isEmpty())
                 continue;
@@ -434,7 +437,9 @@ void LayoutsArea::giveRoom(QDockWidget *dock)
             const QRect m = monitor->geometry();
             if (d.right() >= m.left() && d.left() <= m.right())
                 continue;
-            const int keys = monitor->widget() ? monitor->widget()->property("keysWidth").toInt() : 0;
+            const bool media = monitor == m_docks.media || monitor == m_docks.transitions;
+            const int keys = media ? kLeastMediaWidth
+                                   : monitor->widget() ? monitor->widget()->property("keysWidth").toInt() : 0;
             const int give = std::min(more, monitor->width() - std::max(keys, monitor->minimumSizeHint().width()));
             if (give <= 0)
                 continue;

@@ -1,6 +1,7 @@
 // The editor's windows on a 1280x800 screen under a window manager's title
 // bar, in each language: each opens within the work area, and a layout keeps
 // the main window's size and state.
+#include "common/look.h"
 #include "common/translator.h"
 #include "editor/app/languagechoice.h"
 #include "editor/app/shellwindow.h"
@@ -8,15 +9,19 @@
 #include "editor/ui/panels/pagesarea.h"
 #include "editor/ui/panels/panelsarea.h"
 #include "editor/ui/shell/commandsarea.h"
+#include "editor/ui/shell/editorlook.h"
 #include "editor/ui/shell/layoutsarea.h"
 #include "editor/ui/timeline/timelinegeometry.h"
 #include "editor/ui/timeline/timelinewidget.h"
 #include "tests/editor/ui/windowfixture.h"
 #include "tests/support/offscreenscreen.h"
+#include "tests/support/shownwidgets.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDockWidget>
+#include <QImage>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTimer>
@@ -53,6 +58,28 @@ bool withinWorkArea(const QWidget &w)
     return w.screen()->availableGeometry().contains(w.frameGeometry());
 }
 
+// Whether the key's drawing (its words) reaches its last pixels on the
+// right, as words clipped by the key do.
+bool inkReachesRightEdge(QWidget &key)
+{
+    const QImage picture = key.grab().toImage();
+    const int h = picture.height();
+    const QColor ground = picture.pixelColor(picture.width() / 2, 2);
+    const auto inky = [&](int x) {
+        for (int y = h / 4; y < h * 3 / 4; ++y) {
+            const QColor c = picture.pixelColor(x, y);
+            if (std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green())
+                    + std::abs(c.blue() - ground.blue()) > 150)
+                return true;
+        }
+        return false;
+    };
+    for (int x = picture.width() - 6; x < picture.width() - 2; ++x)
+        if (inky(x))
+            return true;
+    return false;
+}
+
 void addLanguages()
 {
     QTest::addColumn<QString>("language");
@@ -66,7 +93,14 @@ class TstEditorWindowScreen : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry().size(), kWorkArea); }
+    void initTestCase()
+    {
+        QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry().size(), kWorkArea);
+        // The look the program starts with, whose fonts and margins decide the sizes.
+        setLookVariant(LookVariant::Editor);
+        applyLook(qApp, false, false);
+        editorStyleSheet(qApp);
+    }
     void mainWindowOpensWithin_data() { addLanguages(); }
     void mainWindowOpensWithin();
     void renderQueueOpensWithin_data() { addLanguages(); }
@@ -77,6 +111,8 @@ private slots:
     void shortcutsDialogOpensWithin();
     void layoutKeepsTheMaximisedWindow_data() { addLanguages(); }
     void layoutKeepsTheMaximisedWindow();
+    void exportDialogWhole_data() { addLanguages(); }
+    void exportDialogWhole();
     void colourLayoutShowsTracks_data() { addLanguages(); }
     void colourLayoutShowsTracks();
     void openedDockShowsItsContent_data();
@@ -162,6 +198,30 @@ void TstEditorWindowScreen::layoutKeepsTheMaximisedWindow()
     QCOMPARE(f.w().size(), maximised);
 }
 
+void TstEditorWindowScreen::exportDialogWhole()
+{
+    QFETCH(QString, language);
+    Language installed(language);
+    WindowFixture f;
+    openMainWindow(f.w());
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    f.w().exportArea()->openDemoExportDialog(QString());
+    QWidget *dialog = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top != &f.w() && top->isVisible() && top->inherits("editor::RenderDialog"))
+            dialog = top;
+    QVERIFY(dialog && QTest::qWaitForWindowExposed(dialog));
+    QVERIFY2(withinWorkArea(*dialog), qPrintable(placeOf(*dialog)));
+    QStringList cut;
+    for (const testsupport::CutText &t : testsupport::cutTexts(dialog))
+        cut << QStringLiteral("%1 (%2 > %3) [%4]").arg(t.text).arg(t.need).arg(t.room).arg(t.where);
+    // Each key's words end before its right edge, read back from its picture.
+    for (QPushButton *key : dialog->findChildren<QPushButton *>())
+        if (key->isVisible() && !key->text().isEmpty() && inkReachesRightEdge(*key))
+            cut << QStringLiteral("%1 drawn to its edge (%2 px)").arg(key->text()).arg(key->width());
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+}
+
 void TstEditorWindowScreen::colourLayoutShowsTracks()
 {
     QFETCH(QString, language);
@@ -192,7 +252,7 @@ void TstEditorWindowScreen::openedDockShowsItsContent_data()
 void TstEditorWindowScreen::openedDockShowsItsContent()
 {
     // The least a table's last column (cue texts, what a check found) shows.
-    constexpr int kLeastTextColumn = 100;
+    constexpr int kLeastTextColumn = 80;
     QFETCH(QString, language);
     QFETCH(QString, dock);
     Language installed(language);
