@@ -30,8 +30,9 @@ constexpr int kLeastMonitorHeight = 240;
 constexpr int kLeastInspectorWidth = 270;
 // The most a dock takes from the monitor when it is brought forward.
 constexpr int kMostGivenWidth = 420;
-// The media column gives a dock room down to this.
+// The media column and the Presets page give a dock room down to these.
 constexpr int kLeastMediaWidth = 200;
+constexpr int kLeastPageWidth = 320;
 
 } // namespace
 
@@ -423,13 +424,14 @@ void LayoutsArea::giveRoom(QDockWidget *dock)
                 + 2 * scroll->frameWidth();
         int more = std::min({need, kMostGivenWidth, window->width() / 3}) - dock->width();
         // The monitors beside it give the room, Program first, each down to
-        // the width its keys take whole, then the media column down to its
-        // least; all sizes in one call, so the row's width stays and each
-        // lands exactly.
+        // the width its keys take whole, then the media column or the Presets
+        // page down to their least; all sizes in one call, so the row's width
+        // stays and each lands exactly.
         QList<QDockWidget *> docks;
         QList<int> widths;
         int given = 0;
-        for (QDockWidget *monitor : {m_docks.program, m_docks.source, m_docks.media, m_docks.transitions}) {
+        for (QDockWidget *monitor :
+             {m_docks.program, m_docks.source, m_docks.media, m_docks.transitions, m_docks.presets}) {
             if (more <= 0 || !monitor || monitor == dock || !monitor->isVisible() || monitor->isFloating()
                 || monitor->visibleRegion().isEmpty())
                 continue;
@@ -438,8 +440,10 @@ void LayoutsArea::giveRoom(QDockWidget *dock)
             if (d.right() >= m.left() && d.left() <= m.right())
                 continue;
             const bool media = monitor == m_docks.media || monitor == m_docks.transitions;
-            const int keys = media ? kLeastMediaWidth
-                                   : monitor->widget() ? monitor->widget()->property("keysWidth").toInt() : 0;
+            const int keys = monitor == m_docks.presets ? kLeastPageWidth
+                : media                                 ? kLeastMediaWidth
+                : monitor->widget()                     ? monitor->widget()->property("keysWidth").toInt()
+                                                        : 0;
             const int give = std::min(more, monitor->width() - std::max(keys, monitor->minimumSizeHint().width()));
             if (give <= 0)
                 continue;

@@ -245,7 +245,7 @@ void TstEditorWindowScreen::openedDockShowsItsContent_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("dock");
     for (const char *code : {"en", "ru", "hy"})
-        for (const char *dock : {"subtitles", "quality", "transitions", "effects"})
+        for (const char *dock : {"subtitles", "quality", "transitions", "effects", "presets+effects"})
             QTest::addRow("%s %s", code, dock) << QString::fromLatin1(code) << QString::fromLatin1(dock);
 }
 
@@ -261,6 +261,12 @@ void TstEditorWindowScreen::openedDockShowsItsContent()
     QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
     f.w().layoutsArea()->editingLayout();
     QTest::qWait(200);
+    // "presets+effects": Effect controls opened beside the Presets page.
+    if (dock.startsWith(QLatin1String("presets+"))) {
+        f.w().layoutsArea()->showLibraryPage(true, 0);
+        QTest::qWait(200);
+        dock = dock.section(QLatin1Char('+'), 1);
+    }
     f.w().panels()->showDock(dock);
     QTest::qWait(200);
     QDockWidget *d = f.w().layoutsArea()->dock(dock);
