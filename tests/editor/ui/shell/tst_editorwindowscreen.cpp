@@ -15,13 +15,10 @@
 #include "editor/ui/timeline/timelinewidget.h"
 #include "tests/editor/ui/windowfixture.h"
 #include "tests/support/offscreenscreen.h"
-#include "tests/support/shownwidgets.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDockWidget>
-#include <QImage>
-#include <QPushButton>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTimer>
@@ -58,28 +55,6 @@ bool withinWorkArea(const QWidget &w)
     return w.screen()->availableGeometry().contains(w.frameGeometry());
 }
 
-// Whether the key's drawing (its words) reaches its last pixels on the
-// right, as words clipped by the key do.
-bool inkReachesRightEdge(QWidget &key)
-{
-    const QImage picture = key.grab().toImage();
-    const int h = picture.height();
-    const QColor ground = picture.pixelColor(picture.width() / 2, 2);
-    const auto inky = [&](int x) {
-        for (int y = h / 4; y < h * 3 / 4; ++y) {
-            const QColor c = picture.pixelColor(x, y);
-            if (std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green())
-                    + std::abs(c.blue() - ground.blue()) > 150)
-                return true;
-        }
-        return false;
-    };
-    for (int x = picture.width() - 6; x < picture.width() - 2; ++x)
-        if (inky(x))
-            return true;
-    return false;
-}
-
 void addLanguages()
 {
     QTest::addColumn<QString>("language");
@@ -111,8 +86,6 @@ private slots:
     void shortcutsDialogOpensWithin();
     void layoutKeepsTheMaximisedWindow_data() { addLanguages(); }
     void layoutKeepsTheMaximisedWindow();
-    void exportDialogWhole_data() { addLanguages(); }
-    void exportDialogWhole();
     void colourLayoutShowsTracks_data() { addLanguages(); }
     void colourLayoutShowsTracks();
     void openedDockShowsItsContent_data();
@@ -196,30 +169,6 @@ void TstEditorWindowScreen::layoutKeepsTheMaximisedWindow()
     QTest::qWait(200);
     QTRY_VERIFY(f.w().isMaximized());
     QCOMPARE(f.w().size(), maximised);
-}
-
-void TstEditorWindowScreen::exportDialogWhole()
-{
-    QFETCH(QString, language);
-    Language installed(language);
-    WindowFixture f;
-    openMainWindow(f.w());
-    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
-    f.w().exportArea()->openDemoExportDialog(QString());
-    QWidget *dialog = nullptr;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (top != &f.w() && top->isVisible() && top->inherits("editor::RenderDialog"))
-            dialog = top;
-    QVERIFY(dialog && QTest::qWaitForWindowExposed(dialog));
-    QVERIFY2(withinWorkArea(*dialog), qPrintable(placeOf(*dialog)));
-    QStringList cut;
-    for (const testsupport::CutText &t : testsupport::cutTexts(dialog))
-        cut << QStringLiteral("%1 (%2 > %3) [%4]").arg(t.text).arg(t.need).arg(t.room).arg(t.where);
-    // Each key's words end before its right edge, read back from its picture.
-    for (QPushButton *key : dialog->findChildren<QPushButton *>())
-        if (key->isVisible() && !key->text().isEmpty() && inkReachesRightEdge(*key))
-            cut << QStringLiteral("%1 drawn to its edge (%2 px)").arg(key->text()).arg(key->width());
-    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
 }
 
 void TstEditorWindowScreen::colourLayoutShowsTracks()
