@@ -1,5 +1,6 @@
 #include "common/look.h"
 
+#include "common/qtdialogs.h"
 #include "common/touchscrolling.h"
 #include <QFontMetricsF>
 
@@ -138,6 +139,7 @@ void applyLook(QApplication *app, bool light, bool touch)
 
     if (!app)
         return;
+    prepareQtDialogs(app);
     app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
     QPalette pal = app->style()->standardPalette();

@@ -236,9 +236,11 @@ QWidget *RenderDialog::buildFilmPage()
     m_tree->setMinimumWidth(300);
     m_tree->setToolTip(tr("Choose a format. Ctrl+click several to render them all through the queue."));
     left->addWidget(m_tree, 1);
-    auto *profileRow = new QHBoxLayout;
+    // The save key on a row of its own: beside the three icon keys its words would be cut.
     m_saveProfile = new QPushButton(namedIcon(QStringLiteral("preset")), tr("Save as profile..."));
-    profileRow->addWidget(m_saveProfile, 1);
+    left->addWidget(m_saveProfile);
+    auto *profileRow = new QHBoxLayout;
+    profileRow->addStretch(1);
     m_deleteProfile = new QPushButton(namedIcon(QStringLiteral("trash")), QString());
     m_deleteProfile->setToolTip(tr("Delete this profile"));
     m_importProfiles = new QPushButton(namedIcon(QStringLiteral("import")), QString());

@@ -56,16 +56,20 @@ TransitionsPanel::TransitionsPanel(QWidget *parent)
     QBoxLayout *card = nullptr;
     outer->addWidget(makeCard(QString(), &card));
 
-    auto *top = new QHBoxLayout;
+    // The search under the list of kinds, so the dock's width is the longer of them, not both.
+    auto *top = new QVBoxLayout;
     top->setSpacing(6);
     m_filter = new QComboBox;
     m_filter->setObjectName(QStringLiteral("transitionFilter"));
+    // As wide as the dock, not as its longest kind: the open list shows them whole.
+    m_filter->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_filter->setMinimumContentsLength(16);
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("transitionSearch"));
     m_search->setPlaceholderText(tr("Search"));
     m_search->setClearButtonEnabled(true);
-    top->addWidget(m_filter, 1);
-    top->addWidget(m_search, 1);
+    top->addWidget(m_filter);
+    top->addWidget(m_search);
     card->addLayout(top);
 
     m_tiles = new TileList;

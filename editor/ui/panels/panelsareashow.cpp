@@ -55,6 +55,7 @@ void PanelsArea::showDock(const QString &name)
         d->show();
         m_services.layouts->showPanel(d);
         d->raise();
+        m_services.layouts->giveRoom(d);
     }
 }
 

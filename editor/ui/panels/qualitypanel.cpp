@@ -90,6 +90,9 @@ QualityPanel::QualityPanel(QWidget *parent)
     m_list->setHeaderLabels({tr("Timecode"), tr("Length"), tr("Check"), tr("Found")});
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
+    // The short columns as wide as they need, what was found the rest.
+    for (int column = 0; column < 3; ++column)
+        m_list->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     m_list->header()->setStretchLastSection(true);
     m_list->setIconSize(QSize(64, 36));
     layout->addWidget(m_list, 1);

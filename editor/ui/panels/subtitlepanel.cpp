@@ -187,10 +187,11 @@ SubtitlePanel::SubtitlePanel(QWidget *parent)
     m_preview = previewRow->box();
     m_preview->setChecked(true);
     previewRow->setTip(tr("Live caption preview: the chosen track is drawn over the program as it plays"));
-    trackGrid->addWidget(new QLabel(tr("Language"), this), 0, 0);
-    trackGrid->addWidget(bound(m_language), 0, 1);
-    trackGrid->addWidget(bound(m_openClosed), 1, 0, 1, 2);
-    trackGrid->addWidget(previewRow, 2, 0, 1, 2);
+    // The language list under its name, so a narrow column shows its entry whole.
+    trackGrid->addWidget(new QLabel(tr("Language"), this), 0, 0, 1, 2);
+    trackGrid->addWidget(bound(m_language), 1, 0, 1, 2);
+    trackGrid->addWidget(bound(m_openClosed), 2, 0, 1, 2);
+    trackGrid->addWidget(previewRow, 3, 0, 1, 2);
     column->addLayout(trackGrid);
 
     auto *fileRow = new FlowLayout;

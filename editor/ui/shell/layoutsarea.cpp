@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <utility>
 
 namespace editor {
@@ -27,6 +28,11 @@ constexpr int kNoMaximum = 16777215;
 // The monitors never get less than this height from a dock beside them.
 constexpr int kLeastMonitorHeight = 240;
 constexpr int kLeastInspectorWidth = 270;
+// The most a dock takes from the monitor when it is brought forward.
+constexpr int kMostGivenWidth = 420;
+// The media column and the Presets page give a dock room down to these.
+constexpr int kLeastMediaWidth = 200;
+constexpr int kLeastPageWidth = 320;
 
 } // namespace
 
@@ -297,7 +303,7 @@ void LayoutsArea::colourLayout()
     const int h = std::max(kMinLayoutHeight, m_services.window->height());
     applySizes({m_docks.reference, m_docks.program, m_docks.colourNodes, m_docks.colour, m_docks.scopes},
                {w * 24 / 100, w * 42 / 100, w * 34 / 100, w * 62 / 100, w * 38 / 100},
-               {m_docks.program, m_docks.timeline, m_docks.colour}, {h * 42 / 100, h * 20 / 100, h * 38 / 100});
+               {m_docks.program, m_docks.timeline, m_docks.colour}, {h * 36 / 100, h * 30 / 100, h * 34 / 100});
     foldPanels();
     m_host.showStatus(tr("Colour layout: Layouts, Standard puts every window back"));
 }
@@ -401,6 +407,57 @@ void LayoutsArea::openDock(QDockWidget *dock)
     if (auto *scroll = qobject_cast<QScrollArea *>(dock->widget()); scroll && scroll->widget())
         scroll->widget()->setFocus();
     keepMonitorRow();
+    giveRoom(dock);
+}
+
+void LayoutsArea::giveRoom(QDockWidget *dock)
+{
+    // Once the dock is laid out in its place.
+    QTimer::singleShot(0, m_services.window, [this, dock] {
+        QMainWindow *window = m_services.window;
+        if (!dock || !dock->widget() || dock->isFloating() || !dock->isVisible())
+            return;
+        QWidget *content = dock->widget();
+        int need = content->sizeHint().width();
+        if (auto *scroll = qobject_cast<QScrollArea *>(content); scroll && scroll->widget())
+            need = scroll->widget()->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width()
+                + 2 * scroll->frameWidth();
+        int more = std::min({need, kMostGivenWidth, window->width() / 3}) - dock->width();
+        // The monitors beside it give the room, Program first, each down to
+        // the width its keys take whole, then the media column or the Presets
+        // page down to their least; all sizes in one call, so the row's width
+        // stays and each lands exactly.
+        QList<QDockWidget *> docks;
+        QList<int> widths;
+        int given = 0;
+        for (QDockWidget *monitor :
+             {m_docks.program, m_docks.source, m_docks.media, m_docks.transitions, m_docks.presets}) {
+            if (more <= 0 || !monitor || monitor == dock || !monitor->isVisible() || monitor->isFloating()
+                || monitor->visibleRegion().isEmpty())
+                continue;
+            const QRect d = dock->geometry();
+            const QRect m = monitor->geometry();
+            if (d.right() >= m.left() && d.left() <= m.right())
+                continue;
+            const bool media = monitor == m_docks.media || monitor == m_docks.transitions;
+            const int keys = monitor == m_docks.presets ? kLeastPageWidth
+                : media                                 ? kLeastMediaWidth
+                : monitor->widget()                     ? monitor->widget()->property("keysWidth").toInt()
+                                                        : 0;
+            const int give = std::min(more, monitor->width() - std::max(keys, monitor->minimumSizeHint().width()));
+            if (give <= 0)
+                continue;
+            docks << monitor;
+            widths << monitor->width() - give;
+            given += give;
+            more -= give;
+        }
+        if (docks.isEmpty())
+            return;
+        docks << dock;
+        widths << dock->width() + given;
+        window->resizeDocks(docks, widths, Qt::Horizontal);
+    });
 }
 
 void LayoutsArea::floatTab(QTabBar *tabBar, int index)

@@ -109,6 +109,9 @@ public:
     void showPanel(QDockWidget *dock);
     void setPanelFolded(QDockWidget *dock, bool folded);
     void openDock(QDockWidget *dock);
+    // A dock brought forward gets the width its content asks for (within a
+    // third of the window), taken from the Program monitor beside it.
+    void giveRoom(QDockWidget *dock);
     void floatTab(QTabBar *tabBar, int index);
     void restoreDockWidths(const QList<QDockWidget *> &docks, int programWidth, int otherWidth);
     void fillWindowsMenu(QMenu *menu);

@@ -264,8 +264,13 @@ void TimelineWidget::wheelEvent(QWheelEvent *event)
         return;
     if (event->modifiers() & Qt::ControlModifier) {
         zoomBy(steps > 0 ? kWheelZoom : 1.0 / kWheelZoom);
-    } else if (event->modifiers() & Qt::ShiftModifier) {
-        m_view.scrollY = std::max(0, m_view.scrollY - steps * kWheelPixels);
+    } else if ((event->modifiers() & Qt::ShiftModifier) || event->position().x() < kHeaderWidth) {
+        // Over the track headers the wheel goes through the tracks, as far as the last one.
+        View top = m_view;
+        top.scrollY = 0;
+        const QList<Row> all = rows(*m_project, top);
+        const int most = all.isEmpty() ? 0 : std::max(0, all.last().extentBottom() - height());
+        m_view.scrollY = std::clamp(m_view.scrollY - steps * kWheelPixels, 0, most);
         m_baseValid = false;
         update();
     } else {

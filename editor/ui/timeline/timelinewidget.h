@@ -57,6 +57,7 @@ public:
     // Pixels per frame, kept within kMinScale..kMaxScale.
     double scale() const { return m_view.scale; }
     int scrollX() const { return m_view.scrollX; }
+    int scrollY() const { return m_view.scrollY; }
     void zoomBy(double factor);
     void zoomToFit();
     void setLanesOpen(int trackId, bool open = true);

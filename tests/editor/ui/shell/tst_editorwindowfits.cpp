@@ -462,8 +462,11 @@ void TstEditorWindowFits::subtitlesWhole()
     });
     QDockWidget *dock = s.w().layoutsArea()->dock(QStringLiteral("subtitles"));
     QVERIFY(seenInto(dock));
-    // The column at the width, the narrowest as narrow as the layouts make it.
-    s.w().resizeDocks({dock}, {column}, Qt::Horizontal);
+    // The column at the width, the narrowest as narrow as the layouts make it
+    // (the monitor beside it takes up the rest, so the row's width stays).
+    QDockWidget *program = s.w().layoutsArea()->dock(QStringLiteral("program"));
+    QVERIFY(program);
+    s.w().resizeDocks({program, dock}, {program->width() + dock->width() - column, column}, Qt::Horizontal);
     QTest::qWait(100);
     QWidget *panel = s.w().panels()->subtitles();
     const int room = panel->parentWidget()->width();

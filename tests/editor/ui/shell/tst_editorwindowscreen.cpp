@@ -1,18 +1,26 @@
 // The editor's windows on a 1280x800 screen under a window manager's title
 // bar, in each language: each opens within the work area, and a layout keeps
 // the main window's size and state.
+#include "common/look.h"
 #include "common/translator.h"
 #include "editor/app/languagechoice.h"
 #include "editor/app/shellwindow.h"
 #include "editor/ui/export/exportarea.h"
 #include "editor/ui/panels/pagesarea.h"
+#include "editor/ui/panels/panelsarea.h"
 #include "editor/ui/shell/commandsarea.h"
+#include "editor/ui/shell/editorlook.h"
 #include "editor/ui/shell/layoutsarea.h"
+#include "editor/ui/timeline/timelinegeometry.h"
+#include "editor/ui/timeline/timelinewidget.h"
 #include "tests/editor/ui/windowfixture.h"
 #include "tests/support/offscreenscreen.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDockWidget>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTimer>
 #include <QScreen>
 #include <QTest>
@@ -60,7 +68,14 @@ class TstEditorWindowScreen : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry().size(), kWorkArea); }
+    void initTestCase()
+    {
+        QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry().size(), kWorkArea);
+        // The look the program starts with, whose fonts and margins decide the sizes.
+        setLookVariant(LookVariant::Editor);
+        applyLook(qApp, false, false);
+        editorStyleSheet(qApp);
+    }
     void mainWindowOpensWithin_data() { addLanguages(); }
     void mainWindowOpensWithin();
     void renderQueueOpensWithin_data() { addLanguages(); }
@@ -71,6 +86,10 @@ private slots:
     void shortcutsDialogOpensWithin();
     void layoutKeepsTheMaximisedWindow_data() { addLanguages(); }
     void layoutKeepsTheMaximisedWindow();
+    void colourLayoutShowsTracks_data() { addLanguages(); }
+    void colourLayoutShowsTracks();
+    void openedDockShowsItsContent_data();
+    void openedDockShowsItsContent();
 };
 
 void TstEditorWindowScreen::mainWindowOpensWithin()
@@ -154,6 +173,72 @@ void TstEditorWindowScreen::layoutKeepsTheMaximisedWindow()
     QTest::qWait(200);
     QTRY_VERIFY(f.w().isMaximized());
     QCOMPARE(f.w().size(), maximised);
+}
+
+void TstEditorWindowScreen::colourLayoutShowsTracks()
+{
+    QFETCH(QString, language);
+    Language installed(language);
+    WindowFixture f;
+    openMainWindow(f.w());
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    f.w().layoutsArea()->colourLayout();
+    QTest::qWait(200);
+    TimelineWidget *widget = f.w().panels()->timeline();
+    QVERIFY(widget && widget->isVisible());
+    // Clips are graded across tracks: at least two tracks stand whole.
+    int whole = 0;
+    for (const timeline::Row &row : timeline::rows(*widget->project(), timeline::View{}))
+        whole += row.extentBottom() <= widget->visibleRegion().boundingRect().bottom() + 1 ? 1 : 0;
+    QVERIFY2(whole >= 2, qPrintable(QStringLiteral("%1 whole in %2 px").arg(whole).arg(widget->visibleRegion().boundingRect().height())));
+}
+
+void TstEditorWindowScreen::openedDockShowsItsContent_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("dock");
+    for (const char *code : {"en", "ru", "hy"})
+        for (const char *dock : {"subtitles", "quality", "transitions", "effects", "presets+effects"})
+            QTest::addRow("%s %s", code, dock) << QString::fromLatin1(code) << QString::fromLatin1(dock);
+}
+
+void TstEditorWindowScreen::openedDockShowsItsContent()
+{
+    // The least a table's last column (cue texts, what a check found) shows.
+    constexpr int kLeastTextColumn = 80;
+    QFETCH(QString, language);
+    QFETCH(QString, dock);
+    Language installed(language);
+    WindowFixture f;
+    openMainWindow(f.w());
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    f.w().layoutsArea()->editingLayout();
+    QTest::qWait(200);
+    // "presets+effects": Effect controls opened beside the Presets page.
+    if (dock.startsWith(QLatin1String("presets+"))) {
+        f.w().layoutsArea()->showLibraryPage(true, 0);
+        QTest::qWait(200);
+        dock = dock.section(QLatin1Char('+'), 1);
+    }
+    f.w().panels()->showDock(dock);
+    QTest::qWait(200);
+    QDockWidget *d = f.w().layoutsArea()->dock(dock);
+    QVERIFY(d && d->isVisible() && !d->visibleRegion().isEmpty());
+    QStringList cut;
+    for (QScrollBar *bar : d->findChildren<QScrollBar *>(QStringLiteral("panelSlide")))
+        if (bar->orientation() == Qt::Horizontal && bar->isVisible() && bar->maximum() > 0)
+            cut << QStringLiteral("scrolls sideways by %1").arg(bar->maximum());
+    for (QHeaderView *header : d->findChildren<QHeaderView *>()) {
+        if (!header->isVisible() || header->orientation() != Qt::Horizontal || header->count() == 0)
+            continue;
+        const int last = header->logicalIndex(header->count() - 1);
+        const int shown = header->width() - header->sectionViewportPosition(last);
+        if (shown < kLeastTextColumn)
+            cut << QStringLiteral("column %1 shows %2 px").arg(header->model()->headerData(last, Qt::Horizontal).toString()).arg(shown);
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("%1 px wide: %2").arg(d->width()).arg(cut.join(QStringLiteral("; ")))));
+    // The window keeps its place within the work area.
+    QVERIFY2(withinWorkArea(f.w()), qPrintable(placeOf(f.w())));
 }
 
 JORV_TEST_MAIN_ON_SCREEN(TstEditorWindowScreen, 1280, 775)

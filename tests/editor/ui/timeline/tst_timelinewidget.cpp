@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <functional>
 
@@ -553,6 +554,35 @@ private slots:
         h.w->setPlayhead(20000, true);
         const int px = h.w->clipPoint(h.a, 20000).x();
         QVERIFY(px >= 124 && px <= 1000);
+    }
+
+    // The wheel over the track headers goes through the tracks, down to the
+    // last and no further; over the clips it goes through time.
+    void wheelOverHeadersScrollsTracks()
+    {
+        Host h;
+        h.w->resize(1000, 120);
+        const auto wheel = [&h](QPoint at, int steps) {
+            QWheelEvent e(QPointF(at), h.w->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, -120 * steps),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(h.w.get(), &e);
+        };
+        const int rowX = h.w->clipPoint(h.sound, 10).x();
+        wheel(QPoint(40, 80), 1);
+        QCOMPARE(h.w->scrollX(), 0);
+        QVERIFY(h.w->scrollY() > 0);
+        wheel(QPoint(40, 80), 50);
+        const int last = h.w->scrollY();
+        QVERIFY(last > 0);
+        wheel(QPoint(40, 80), 1);
+        QCOMPARE(h.w->scrollY(), last);
+        // The lowest track's row ends at the widget's foot.
+        const int y = h.w->clipPoint(h.sound, 10).y();
+        QVERIFY2(y > 0 && y < h.w->height(), qPrintable(QString::number(y)));
+        wheel(QPoint(500, 80), 1);
+        QCOMPARE(h.w->scrollY(), last);
+        QVERIFY(h.w->scrollX() > 0);
+        QVERIFY(h.w->clipPoint(h.sound, 10).x() < rowX);
     }
 
     void painting()

@@ -1,0 +1,8 @@
+#pragma once
+
+class QApplication;
+
+// Qt's own dialogs (the file dialog where no desktop offers one) as a user
+// should meet them: their keys with the icon theme's pictures, and the file
+// dialog large enough for its columns, within the screen.
+void prepareQtDialogs(QApplication *app);

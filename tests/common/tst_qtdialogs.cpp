@@ -1,0 +1,86 @@
+// Qt's own file dialog in the programs' look on a 1280x800 screen under a
+// title bar: its tool keys show their icons at a readable size, it opens
+// within the work area, and its size, kind and date columns show whole.
+#include "common/look.h"
+#include "tests/support/offscreenscreen.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QImage>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace {
+
+// The width of what a key draws over its own background, read back from its picture.
+int inkWidth(QWidget &key)
+{
+    const QImage picture = key.grab().toImage();
+    const QColor ground = picture.pixelColor(picture.width() / 2, 3);
+    int left = picture.width();
+    int right = -1;
+    for (int y = 3; y < picture.height() - 3; ++y)
+        for (int x = 3; x < picture.width() - 3; ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green())
+                    + std::abs(c.blue() - ground.blue()) > 90) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    return right < left ? 0 : right - left + 1;
+}
+
+} // namespace
+
+class TstQtDialogs : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { applyLook(qApp, false, false); }
+    void fileDialogWhole();
+};
+
+void TstQtDialogs::fileDialogWhole()
+{
+    // The least an icon of a tool key spans.
+    constexpr int kLeastIcon = 10;
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("a long enough project name.jorvedit")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.close();
+    QFileDialog dialog(nullptr, QStringLiteral("Open project"), folder.path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    QVERIFY(details);
+    QTRY_COMPARE(details->model()->rowCount(details->rootIndex()), 1);
+    QTest::qWait(100);
+    QVERIFY2(dialog.screen()->availableGeometry().contains(dialog.frameGeometry()),
+             qPrintable(QStringLiteral("%1x%2").arg(dialog.width()).arg(dialog.height())));
+    QStringList faults;
+    for (QToolButton *key : dialog.findChildren<QToolButton *>())
+        if (key->isVisible() && !key->icon().isNull() && inkWidth(*key) < kLeastIcon)
+            faults << QStringLiteral("%1 draws %2 px").arg(key->objectName()).arg(inkWidth(*key));
+    QHeaderView *header = details->header();
+    for (int column = 1; column < header->count(); ++column) {
+        const QString text = details->model()->index(0, column, details->rootIndex()).data().toString();
+        const int need = details->fontMetrics().horizontalAdvance(text) + 6;
+        if (header->sectionSize(column) < need)
+            faults << QStringLiteral("column %1 %2 of %3 px").arg(column).arg(header->sectionSize(column)).arg(need);
+        if (header->sectionViewportPosition(column) + header->sectionSize(column) > details->viewport()->width())
+            faults << QStringLiteral("column %1 beyond the view").arg(column);
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+}
+
+JORV_TEST_MAIN_ON_SCREEN(TstQtDialogs, 1280, 775)
+#include "tst_qtdialogs.moc"
