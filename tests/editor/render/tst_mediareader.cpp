@@ -47,6 +47,7 @@ private slots:
     void everyColumnAtItsOwnSize();
     void transportStreamsMatchFfmpeg_data();
     void transportStreamsMatchFfmpeg();
+    void oneKeyFrameIsNotReadToTheEndPerSeek();
     void turnedFilmsShowUpright_data();
     void turnedFilmsShowUpright();
     void stillsOfEverySuffix_data();
@@ -592,6 +593,66 @@ void TestMediaReader::transportStreamsMatchFfmpeg()
         worst = std::min(worst, db);
     }
     QVERIFY2(worst >= 35, qPrintable(figures.join(QStringLiteral(", "))));
+}
+
+namespace {
+
+// Bytes this process has read from files and pipes so far.
+qint64 bytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+} // namespace
+
+// A transport stream whose only key frame is its first shows ffmpeg's
+// pictures, and each seek reads it at most about once, not to its end for
+// every step back.
+void TestMediaReader::oneKeyFrameIsNotReadToTheEndPerSeek()
+{
+    const QString ffmpeg = testsupport::findProgram(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        QSKIP("ffmpeg is not installed");
+    if (bytesReadSoFar() < 0)
+        QSKIP("this system does not count the bytes a process reads");
+    const QString file = path(QStringLiteral("onekey.ts"));
+    QCOMPARE(QProcess::execute(ffmpeg, {QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error"),
+                                        QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                        QStringLiteral("testsrc2=size=320x240:rate=25:duration=120"),
+                                        QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                                        QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"),
+                                        QStringLiteral("yuv420p"), QStringLiteral("-x264-params"),
+                                        QStringLiteral("keyint=infinite:scenecut=0"),
+                                        QStringLiteral("-output_ts_offset"), QStringLiteral("10"),
+                                        QStringLiteral("-f"), QStringLiteral("mpegts"), file}),
+             0);
+    const QList<double> times {20.0, 60.0, 100.0, 30.0};
+    QList<QImage> expected;
+    for (double seconds : times) {
+        expected.append(testsupport::frameDecodedAt(file, seconds));
+        QVERIFY(!expected.last().isNull());
+    }
+    MediaReader reader;
+    QVERIFY(reader.open(file, false));
+    const qint64 before = bytesReadSoFar();
+    QStringList figures;
+    double worst = 99;
+    for (int i = 0; i < times.size(); ++i) {
+        const double db = testsupport::psnr(reader.picture(std::llround(times[i] * 1000000), QSize(320, 240)),
+                                            expected[i]);
+        figures.append(QStringLiteral("%1 s: %2 dB").arg(times[i]).arg(db, 0, 'f', 1));
+        worst = std::min(worst, db);
+    }
+    const double passes = double(bytesReadSoFar() - before) / double(QFileInfo(file).size());
+    QVERIFY2(worst >= 35, qPrintable(figures.join(QStringLiteral(", "))));
+    // From the start to each time once, plus the few seconds waited for a key.
+    QVERIFY2(passes < 4, qPrintable(QStringLiteral("%1 reads of the file").arg(passes, 0, 'f', 1)));
 }
 
 void TestMediaReader::turnedFilmsShowUpright_data()
