@@ -534,15 +534,17 @@ void TestMediaReader::transportStreamsMatchFfmpeg_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("encode");
     QTest::addColumn<QSize>("size");
+    // How ffmpeg's reference picture is filtered: interlaced frames are woven.
+    QTest::addColumn<QString>("reference");
     const QStringList h264 {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
                             QStringLiteral("yuv420p")};
     // Broadcast streams start well above 0, with one key frame per group of pictures.
     QTest::newRow("H.264 .ts from 11.4 s") << QStringLiteral("h264.ts")
                                            << (h264 + QStringList {QStringLiteral("-output_ts_offset"), QStringLiteral("10")})
-                                           << QSize(320, 240);
+                                           << QSize(320, 240) << QString();
     QTest::newRow("H.264 .mts from 10 h") << QStringLiteral("h264.mts")
                                           << (h264 + QStringList {QStringLiteral("-output_ts_offset"), QStringLiteral("36000")})
-                                          << QSize(320, 240);
+                                          << QSize(320, 240) << QString();
     QTest::newRow("H.264 1080i .m2ts, key frame every second")
         << QStringLiteral("h264i.m2ts")
         << (h264 + QStringList {QStringLiteral("-flags"), QStringLiteral("+ilme+ildct"), QStringLiteral("-g"),
@@ -550,17 +552,17 @@ void TestMediaReader::transportStreamsMatchFfmpeg_data()
                                 QStringLiteral("-colorspace"), QStringLiteral("bt709"), QStringLiteral("-preset"),
                                 QStringLiteral("ultrafast"), QStringLiteral("-mpegts_m2ts_mode"), QStringLiteral("1"),
                                 QStringLiteral("-output_ts_offset"), QStringLiteral("10")})
-        << QSize(1920, 1080);
+        << QSize(1920, 1080) << QStringLiteral("bwdif=mode=send_frame");
     QTest::newRow("MPEG-2 .ts") << QStringLiteral("mpeg2.ts")
                                 << QStringList {QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-q:v"),
                                                 QStringLiteral("2"), QStringLiteral("-g"), QStringLiteral("12"),
                                                 QStringLiteral("-output_ts_offset"), QStringLiteral("10")}
-                                << QSize(320, 240);
+                                << QSize(320, 240) << QString();
     QTest::newRow("HEVC .ts") << QStringLiteral("hevc.ts")
                               << QStringList {QStringLiteral("-c:v"), QStringLiteral("libx265"), QStringLiteral("-x265-params"),
                                               QStringLiteral("log-level=error"), QStringLiteral("-output_ts_offset"),
                                               QStringLiteral("10")}
-                              << QSize(320, 240);
+                              << QSize(320, 240) << QString();
 }
 
 // A transport stream's pictures are the ones ffmpeg decodes at the same
@@ -570,6 +572,7 @@ void TestMediaReader::transportStreamsMatchFfmpeg()
     QFETCH(QString, name);
     QFETCH(QStringList, encode);
     QFETCH(QSize, size);
+    QFETCH(QString, reference);
     const QString ffmpeg = testsupport::findProgram(QStringLiteral("ffmpeg"));
     if (ffmpeg.isEmpty())
         QSKIP("ffmpeg is not installed");
@@ -586,7 +589,7 @@ void TestMediaReader::transportStreamsMatchFfmpeg()
     QStringList figures;
     double worst = 99;
     for (double seconds : {0.0, 0.4, 2.2, 5.6, 1.08, 4.0}) {
-        const QImage expected = testsupport::frameDecodedAt(file, seconds);
+        const QImage expected = testsupport::frameDecodedAt(file, seconds, reference);
         QVERIFY(!expected.isNull());
         const double db = testsupport::psnr(reader.picture(std::llround(seconds * 1000000), size), expected);
         figures.append(QStringLiteral("%1 s: %2 dB").arg(seconds).arg(db, 0, 'f', 1));
