@@ -621,7 +621,11 @@ bool MediaReader::handedToDeinterlacer()
         return false;
     if (!m_deinterlace)
         m_deinterlace = std::make_unique<Deinterlacer>();
-    return m_deinterlace->push(m_pending.get());
+    if (m_deinterlace->push(m_pending.get()))
+        return true;
+    // The frame is shown as it is: the ones held inside would come out after it.
+    m_deinterlace->reset();
+    return false;
 }
 
 bool MediaReader::decodeTo(int64_t timeUs)
