@@ -315,7 +315,7 @@ MediaInfo openMediaFile(const QString &path)
         info.hasVideo = true;
         // Stored as shown: a phone's portrait film is taller than wide.
         info.size = DisplayTurn::ofStream(s).turned(QSize(s->codecpar->width, s->codecpar->height));
-        info.hdr = s->codecpar->color_trc == AVCOL_TRC_SMPTE2084 || s->codecpar->color_trc == AVCOL_TRC_ARIB_STD_B67;
+        info.hdr = av::isHdrTransfer(s->codecpar->color_trc);
         const AVRational rate = streamRate(s);
         info.fps = rate.den != 0 ? double(rate.num) / rate.den : 0;
         if (!std::isfinite(info.fps) || info.fps < 0 || info.fps > kMaxFps)
