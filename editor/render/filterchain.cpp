@@ -10,15 +10,6 @@ namespace editor {
 
 namespace {
 
-struct GraphFree
-{
-    void operator()(AVFilterGraph *g) const { avfilter_graph_free(&g); }
-};
-struct InOutFree
-{
-    void operator()(AVFilterInOut *io) const { avfilter_inout_free(&io); }
-};
-
 // The source's time base; the frames pushed keep their own stream's counts.
 constexpr AVRational kPushedTimeBase{1, 1000000};
 constexpr int kGraphThreads = 2;
@@ -27,7 +18,7 @@ constexpr int kGraphThreads = 2;
 
 struct FilterChain::Graph
 {
-    std::unique_ptr<AVFilterGraph, GraphFree> graph;
+    av::FilterGraph graph;
     AVFilterContext *source = nullptr;
     AVFilterContext *sink = nullptr;
     QByteArray chain;
@@ -80,8 +71,8 @@ bool FilterChain::build(const AVFrame *f, const QByteArray &chain)
                                         g.graph.get())
             < 0)
         return false;
-    std::unique_ptr<AVFilterInOut, InOutFree> outputs(avfilter_inout_alloc());
-    std::unique_ptr<AVFilterInOut, InOutFree> inputs(avfilter_inout_alloc());
+    av::FilterInOut outputs(avfilter_inout_alloc());
+    av::FilterInOut inputs(avfilter_inout_alloc());
     if (!outputs || !inputs)
         return false;
     outputs->name = av_strdup("in");
