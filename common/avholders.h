@@ -1,10 +1,12 @@
 #pragma once
 
 // Owners of FFmpeg objects, so each kind is freed in exactly one place.
-// Header only: link PkgConfig::FFMPEG where it is used.
+// Header only: link PkgConfig::FFMPEG where it is used (and
+// PkgConfig::AVFILTER where a filter graph is).
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
 #include <libavformat/avformat.h>
 #include <libavutil/buffer.h>
 #include <libavutil/frame.h>
@@ -35,6 +37,8 @@ struct OutputClose
     }
 };
 struct BufferUnref { void operator()(AVBufferRef *b) const { av_buffer_unref(&b); } };
+struct FilterGraphFree { void operator()(AVFilterGraph *g) const { avfilter_graph_free(&g); } };
+struct FilterInOutFree { void operator()(AVFilterInOut *io) const { avfilter_inout_free(&io); } };
 
 using Format = std::unique_ptr<AVFormatContext, FormatClose>;
 using Codec = std::unique_ptr<AVCodecContext, CodecFree>;
@@ -44,6 +48,8 @@ using Sws = std::unique_ptr<SwsContext, SwsFree>;
 using Swr = std::unique_ptr<SwrContext, SwrFree>;
 using Output = std::unique_ptr<AVFormatContext, OutputClose>;
 using Buffer = std::unique_ptr<AVBufferRef, BufferUnref>;
+using FilterGraph = std::unique_ptr<AVFilterGraph, FilterGraphFree>;
+using FilterInOut = std::unique_ptr<AVFilterInOut, FilterInOutFree>;
 
 // A decoded picture shared between threads, holding its own reference to
 // the buffers so the decoder may reuse its frame.

@@ -10,6 +10,12 @@ extern "C" {
 
 namespace av {
 
+// Whether a transfer (AVColorTransferCharacteristic) is an HDR one: PQ or HLG.
+inline bool isHdrTransfer(int transfer)
+{
+    return transfer == AVCOL_TRC_SMPTE2084 || transfer == AVCOL_TRC_ARIB_STD_B67;
+}
+
 // Whether a frame's colours are read with BT.709's weights: when it says so,
 // or says nothing and has at least 720 lines, as players take such films;
 // otherwise with BT.601's.

@@ -13,15 +13,6 @@ namespace benchpeer {
 
 namespace {
 
-struct GraphFree
-{
-    void operator()(AVFilterGraph *g) const { avfilter_graph_free(&g); }
-};
-struct InOutFree
-{
-    void operator()(AVFilterInOut *io) const { avfilter_inout_free(&io); }
-};
-
 bool isBgra(const QImage &picture)
 {
     return picture.format() == QImage::Format_ARGB32 || picture.format() == QImage::Format_ARGB32_Premultiplied
@@ -44,7 +35,7 @@ av::Frame allocated(AVPixelFormat format, QSize size)
 
 struct FilterPeer::Graph
 {
-    std::unique_ptr<AVFilterGraph, GraphFree> graph;
+    av::FilterGraph graph;
     std::vector<AVFilterContext *> sources;
     AVFilterContext *sink = nullptr;
     av::Frame output;
@@ -67,7 +58,7 @@ bool FilterPeer::Graph::build(const std::vector<Input> &inputs, const QString &d
         why = QStringLiteral("the graph \"%1\" does not parse").arg(description);
         return false;
     }
-    std::unique_ptr<AVFilterInOut, InOutFree> opened(open), ended(ends);
+    av::FilterInOut opened(open), ended(ends);
     sources.assign(inputs.size(), nullptr);
     for (AVFilterInOut *io = opened.get(); io; io = io->next) {
         const QByteArray label(io->name ? io->name : "");

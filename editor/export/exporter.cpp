@@ -679,7 +679,8 @@ public:
         }
         if (passThrough && m_reframe.renderSize() == s.size && s.watermarkText.trimmed().isEmpty() && m_mark.isNull()
             && !project.broadcastSafe && !m_burnsSubtitles)
-            m_plan = std::make_unique<PassThroughPlan>(project, s.size, services.mediaFolder, services.useProxies);
+            m_plan = std::make_unique<PassThroughPlan>(project, s.size, services.mediaFolder, services.useProxies,
+                                                       keepsHdr());
         std::vector<int64_t> passed;
         for (int64_t i = 0; i < total; ++i) {
             if (m_plan && m_plan->clipAt(sequenceFrameOf(i)))
@@ -764,6 +765,7 @@ public:
 
 private:
     int64_t sequenceFrameOf(int64_t i) const { return int64_t(std::floor(i * m_step + 1e-9)); }
+    bool keepsHdr() const { return !m_settings.hdr.isEmpty() && codecSupportsHdr(m_settings.videoCodec()); }
 
     std::unique_ptr<Renderer> makeRenderer() const
     {
@@ -771,7 +773,7 @@ private:
         renderer->setMediaFolder(m_services.mediaFolder);
         renderer->setUseProxies(m_services.useProxies);
         renderer->setTransparent(m_settings.alpha);
-        renderer->setKeepHdr(!m_settings.hdr.isEmpty() && codecSupportsHdr(m_settings.videoCodec()));
+        renderer->setKeepHdr(keepsHdr());
         renderer->setSharedPictures(m_shared);
         renderer->setProject(m_project);
         return renderer;
@@ -978,7 +980,7 @@ private:
                 ? reader->frame(m_plan->sourceUs(*clip, sequenceFrame))
                 : nullptr;
             Slot &slot = m_slots[size_t(i % kFramesAhead)];
-            if (decodedFrameFits(decoded, m_settings.size) && handOver(decoded, slot, scaler)) {
+            if (decodedFrameFits(decoded, m_settings.size, keepsHdr()) && handOver(decoded, slot, scaler)) {
                 ++m_passedCount;
                 publish(slot, i);
                 continue;

@@ -1,6 +1,7 @@
 #include "editor/export/passthrough.h"
 
 #include "common/avholders.h"
+#include "common/framecolour.h"
 #include "editor/render/mediareader.h"
 #include "editor/render/renderer.h"
 #include "editor/render/sourceframes.h"
@@ -30,11 +31,15 @@ struct PictureForm
     AVRational sar = {0, 1};
     AVColorSpace matrix = AVCOL_SPC_UNSPECIFIED;
     AVColorRange range = AVCOL_RANGE_UNSPECIFIED;
+    int transfer = AVCOL_TRC_UNSPECIFIED;
 };
 
-bool formFits(const PictureForm &f, QSize size)
+bool formFits(const PictureForm &f, QSize size, bool keepsHdr)
 {
     if (f.format != AV_PIX_FMT_YUV420P && f.format != AV_PIX_FMT_NV12)
+        return false;
+    // The renderer maps PQ and HLG pictures down for a film that does not keep HDR.
+    if (!keepsHdr && av::isHdrTransfer(f.transfer))
         return false;
     if (f.range == AVCOL_RANGE_JPEG)
         return false;
@@ -68,7 +73,7 @@ bool isUntouched(const Clip &clip)
 }
 
 // The file a media is read from for this export, when its stream's frames fit.
-QString fittingFile(const Media &media, QSize size, const QString &folder, bool useProxies)
+QString fittingFile(const Media &media, QSize size, const QString &folder, bool useProxies, bool keepsHdr)
 {
     if (!media.generator.isEmpty() || media.still || !media.hasVideo)
         return {};
@@ -90,15 +95,17 @@ QString fittingFile(const Media &media, QSize size, const QString &folder, bool 
         if (s->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || (s->disposition & AV_DISPOSITION_ATTACHED_PIC))
             continue;
         const AVCodecParameters *p = s->codecpar;
-        const PictureForm form{p->format, p->width, p->height, p->sample_aspect_ratio, p->color_space, p->color_range};
-        return formFits(form, size) ? path : QString();
+        const PictureForm form{p->format,      p->width,       p->height,    p->sample_aspect_ratio,
+                               p->color_space, p->color_range, p->color_trc};
+        return formFits(form, size, keepsHdr) ? path : QString();
     }
     return {};
 }
 
 } // namespace
 
-PassThroughPlan::PassThroughPlan(const Project &project, QSize size, const QString &mediaFolder, bool useProxies)
+PassThroughPlan::PassThroughPlan(const Project &project, QSize size, const QString &mediaFolder, bool useProxies,
+                                 bool keepsHdr)
     : m_project(project)
 {
     m_index.rebuild(m_project);
@@ -114,7 +121,7 @@ PassThroughPlan::PassThroughPlan(const Project &project, QSize size, const QStri
     }
     for (int32_t id : std::as_const(used)) {
         const Media *media = m_project.mediaById(id);
-        const QString path = media ? fittingFile(*media, size, mediaFolder, useProxies) : QString();
+        const QString path = media ? fittingFile(*media, size, mediaFolder, useProxies, keepsHdr) : QString();
         if (!path.isEmpty())
             m_paths.insert(id, path);
     }
@@ -152,13 +159,13 @@ int64_t PassThroughPlan::sourceUs(const Clip &clip, int64_t frame) const
     return frameToUs(j, fps);
 }
 
-bool decodedFrameFits(const AVFrame *frame, QSize size)
+bool decodedFrameFits(const AVFrame *frame, QSize size, bool keepsHdr)
 {
     if (!frame || !frame->buf[0])
         return false;
-    const PictureForm form{frame->format,     frame->width,      frame->height, frame->sample_aspect_ratio,
-                           frame->colorspace, frame->color_range};
-    return formFits(form, size);
+    const PictureForm form{frame->format,     frame->width,       frame->height,   frame->sample_aspect_ratio,
+                           frame->colorspace, frame->color_range, frame->color_trc};
+    return formFits(form, size, keepsHdr);
 }
 
 } // namespace editor

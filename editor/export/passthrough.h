@@ -23,8 +23,9 @@ namespace editor {
 class PassThroughPlan
 {
 public:
-    // size: the film's picture size, which the sequence is rendered at.
-    PassThroughPlan(const Project &project, QSize size, const QString &mediaFolder, bool useProxies);
+    // size: the film's picture size, which the sequence is rendered at;
+    // keepsHdr: the film keeps PQ and HLG pictures as they are.
+    PassThroughPlan(const Project &project, QSize size, const QString &mediaFolder, bool useProxies, bool keepsHdr);
     PassThroughPlan(const PassThroughPlan &) = delete;
     PassThroughPlan &operator=(const PassThroughPlan &) = delete;
 
@@ -46,7 +47,8 @@ private:
 
 // Whether a decoded frame stands for the renderer's picture of it in such a
 // film of `size`: 8-bit 4:2:0, read with the BT.709 matrix in studio range as
-// the renderer reads it, filling the film's picture as the renderer fits it.
-bool decodedFrameFits(const AVFrame *frame, QSize size);
+// the renderer reads it, filling the film's picture as the renderer fits it,
+// and PQ or HLG only where the film keeps HDR (keepsHdr).
+bool decodedFrameFits(const AVFrame *frame, QSize size, bool keepsHdr);
 
 } // namespace editor

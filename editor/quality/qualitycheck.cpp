@@ -1,6 +1,7 @@
 #include "editor/quality/qualitycheck.h"
 
 #include "common/avholders.h"
+#include "common/framecolour.h"
 #include "editor/effects/gradegamut.h"
 #include "editor/render/mediareader.h"
 #include "editor/render/playerloudness.h"
@@ -432,7 +433,7 @@ QString colourSpaceText(const QString &path, bool *hdr, bool *bt601, bool *fullR
         return {};
     const int trc = par->color_trc, primaries = par->color_primaries, matrix = par->color_space;
     QString label;
-    if (trc == AVCOL_TRC_SMPTE2084 || trc == AVCOL_TRC_ARIB_STD_B67)
+    if (av::isHdrTransfer(trc))
         label = QStringLiteral("BT.2020 %1 (HDR)")
                     .arg(trc == AVCOL_TRC_SMPTE2084 ? QStringLiteral("PQ") : QStringLiteral("HLG"));
     else if (primaries == AVCOL_PRI_BT2020 || matrix == AVCOL_SPC_BT2020_NCL || matrix == AVCOL_SPC_BT2020_CL)
@@ -450,7 +451,7 @@ QString colourSpaceText(const QString &path, bool *hdr, bool *bt601, bool *fullR
             label += QStringLiteral(", ") + QString::fromLatin1(name);
     }
     if (hdr)
-        *hdr = trc == AVCOL_TRC_SMPTE2084 || trc == AVCOL_TRC_ARIB_STD_B67;
+        *hdr = av::isHdrTransfer(trc);
     if (bt601)
         *bt601 = label.startsWith(QLatin1String("BT.601"));
     if (fullRange)

@@ -1,5 +1,6 @@
 #include "editor/render/audiodecoder.h"
 
+#include "common/folddown.h"
 #include "editor/render/mediareader.h"
 
 extern "C" {
@@ -18,7 +19,6 @@ namespace {
 constexpr int64_t ForwardReadFrames = kSoundRate / 2; // decode on rather than seek within half a second
 constexpr int kPeakFrames = kSoundRate / 100;          // 10 ms
 constexpr int64_t MaxPeakBins = 24LL * 3600 * 100;   // one day of 10 ms bins
-constexpr double kFoldMaxGain = 1.0;                 // largest sum of one output channel's coefficients
 
 int64_t bufferedFrames(const AudioDecoder &d)
 {
@@ -54,7 +54,7 @@ bool makeResampler(AudioDecoder &d, const AVFrame *f)
     // front + centre + surround to 2.41, +7.7 dB); scale each row to unity as
     // ffmpeg does for integer output, so surround never goes past full scale.
     if (err < 0 || !d.resampler || f->sample_rate <= 0
-        || av_opt_set_double(d.resampler.get(), "rematrix_maxval", kFoldMaxGain, 0) < 0
+        || av_opt_set_double(d.resampler.get(), "rematrix_maxval", av::kFoldMaxGain, 0) < 0
         || swr_init(d.resampler.get()) < 0) {
         d.resampler.reset();
         return false;

@@ -6,8 +6,9 @@ namespace editor {
 
 namespace {
 
-// One picture for each frame, the field order read from each frame.
-const char kWeave[] = "bwdif=mode=send_frame:parity=auto:deint=all";
+// One picture for each frame, the field order read from each frame; the
+// progressive frames of mixed content pass through as they are.
+const char kWeave[] = "bwdif=mode=send_frame:parity=auto:deint=interlaced";
 
 } // namespace
 

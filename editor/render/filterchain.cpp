@@ -10,23 +10,15 @@ namespace editor {
 
 namespace {
 
-struct GraphFree
-{
-    void operator()(AVFilterGraph *g) const { avfilter_graph_free(&g); }
-};
-struct InOutFree
-{
-    void operator()(AVFilterInOut *io) const { avfilter_inout_free(&io); }
-};
-
 // The source's time base; the frames pushed keep their own stream's counts.
 constexpr AVRational kPushedTimeBase{1, 1000000};
+constexpr int kGraphThreads = 2;
 
 } // namespace
 
 struct FilterChain::Graph
 {
-    std::unique_ptr<AVFilterGraph, GraphFree> graph;
+    av::FilterGraph graph;
     AVFilterContext *source = nullptr;
     AVFilterContext *sink = nullptr;
     QByteArray chain;
@@ -64,6 +56,9 @@ bool FilterChain::build(const AVFrame *f, const QByteArray &chain)
     g.ended = false;
     if (!g.graph)
         return false;
+    // Every reader has its own chains: a thread per processor for each would
+    // crowd the machine; set before the filters are made.
+    g.graph->nb_threads = kGraphThreads;
     const AVRational sar =
         f->sample_aspect_ratio.num > 0 && f->sample_aspect_ratio.den > 0 ? f->sample_aspect_ratio : AVRational{1, 1};
     const QByteArray args = QByteArray("video_size=") + QByteArray::number(f->width) + 'x'
@@ -76,8 +71,8 @@ bool FilterChain::build(const AVFrame *f, const QByteArray &chain)
                                         g.graph.get())
             < 0)
         return false;
-    std::unique_ptr<AVFilterInOut, InOutFree> outputs(avfilter_inout_alloc());
-    std::unique_ptr<AVFilterInOut, InOutFree> inputs(avfilter_inout_alloc());
+    av::FilterInOut outputs(avfilter_inout_alloc());
+    av::FilterInOut inputs(avfilter_inout_alloc());
     if (!outputs || !inputs)
         return false;
     outputs->name = av_strdup("in");
@@ -115,8 +110,10 @@ bool FilterChain::push(const AVFrame *frame)
         return av_buffersrc_add_frame_flags(g.source, nullptr, 0) >= 0;
     }
     if (av_buffersrc_add_frame_flags(g.source, const_cast<AVFrame *>(frame), AV_BUFFERSRC_FLAG_KEEP_REF) < 0) {
-        g.width = 0;
+        // Frames of this shape are refused from now on rather than a graph built for each.
+        g.failed = true;
         g.graph.reset();
+        g.source = g.sink = nullptr;
         return false;
     }
     return true;
@@ -141,9 +138,12 @@ int64_t FilterChain::pushedTime(int64_t pulledTime) const
 
 void FilterChain::reset()
 {
-    m_graph->graph.reset();
-    m_graph->width = 0;
-    m_graph->failed = false;
+    Graph &g = *m_graph;
+    g.graph.reset();
+    g.source = g.sink = nullptr;
+    // A shape that failed stays refused: a seek does not make it work.
+    if (!g.failed)
+        g.width = 0;
 }
 
 } // namespace editor

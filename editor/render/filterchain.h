@@ -25,7 +25,8 @@ public:
     bool madeFor(const AVFrame *frame) const;
     bool failedFor(const AVFrame *frame) const;
     // Hands the chain a frame (it keeps its own reference), or with null the
-    // end of the input; false on an error, after which the chain is rebuilt.
+    // end of the input; false on an error, after which frames of this shape
+    // are refused as a failed build's are.
     bool push(const AVFrame *frame);
     // The next frame out of the chain into out (unreferenced first); false
     // when none is ready.
@@ -33,7 +34,8 @@ public:
     // A time of a pulled frame in the units of the times pushed (filters that
     // may double the rate count in halves).
     int64_t pushedTime(int64_t pulledTime) const;
-    // Forgets the frames inside; the next push builds the chain again.
+    // Forgets the frames inside; the next push builds the chain again
+    // unless its shape failed.
     void reset();
 
 private:

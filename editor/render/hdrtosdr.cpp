@@ -1,5 +1,6 @@
 #include "editor/render/hdrtosdr.h"
 
+#include "common/framecolour.h"
 #include "editor/render/filterchain.h"
 
 extern "C" {
@@ -29,7 +30,7 @@ const char *sdrFormatLike(int format)
 
 bool isHdrFrame(const AVFrame *frame)
 {
-    return frame->color_trc == AVCOL_TRC_SMPTE2084 || frame->color_trc == AVCOL_TRC_ARIB_STD_B67;
+    return av::isHdrTransfer(frame->color_trc);
 }
 
 struct HdrToSdr::Graph

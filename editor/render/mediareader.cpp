@@ -38,6 +38,12 @@ constexpr int64_t LongestFrameUs = 1000000;   // 1 fps, the slowest rate a proje
 constexpr int64_t LongJumpUs = 3000000;
 // How far a seek steps back first when it landed after the frame it wanted; doubled each time.
 constexpr int64_t kSeekStepBackUs = 1000000;
+// Step-backs tried before a seek settles for the file's start.
+constexpr int kSeekStepsBack = 8;
+// How far past a seek's time packets may go without a key frame before the
+// reader decodes from the file's start instead (files with one key frame, or
+// key frames the demuxer does not flag, would otherwise be read to their end).
+constexpr int64_t kKeyWaitUs = 5000000;
 constexpr int64_t MaxToleranceUs = 2000;
 // Latest time a reader works with (about 35 years): later requests mean the
 // end of any file, and time sums stay far from overflowing.
@@ -309,7 +315,7 @@ MediaInfo openMediaFile(const QString &path)
         info.hasVideo = true;
         // Stored as shown: a phone's portrait film is taller than wide.
         info.size = DisplayTurn::ofStream(s).turned(QSize(s->codecpar->width, s->codecpar->height));
-        info.hdr = s->codecpar->color_trc == AVCOL_TRC_SMPTE2084 || s->codecpar->color_trc == AVCOL_TRC_ARIB_STD_B67;
+        info.hdr = av::isHdrTransfer(s->codecpar->color_trc);
         const AVRational rate = streamRate(s);
         info.fps = rate.den != 0 ? double(rate.num) / rate.den : 0;
         if (!std::isfinite(info.fps) || info.fps < 0 || info.fps > kMaxFps)
@@ -519,6 +525,8 @@ void MediaReader::seek(int64_t target)
     // Before the stream's start the demuxer is at the file's first packet,
     // where decoding may begin whatever its flags say.
     m_awaitKey = target >= 0;
+    const double wait = m_timeBase > 0 ? double(target + kKeyWaitUs) / 1000000.0 / m_timeBase : 0;
+    m_keyDeadline = int64_t(std::clamp(double(m_startTime) + std::trunc(wait), -9.0e18, 9.0e18));
 }
 
 void MediaReader::seekNear(int64_t target, int64_t tolerance)
@@ -527,15 +535,14 @@ void MediaReader::seekNear(int64_t target, int64_t tolerance)
     // the time, often after the key frame that picture needs: step back until
     // the first frame decoded lies at or before the target, at the latest to
     // the file's start.
-    for (int64_t back = 0;; back = back == 0 ? kSeekStepBackUs : back * 2) {
-        if (target - back <= 0) {
-            seek(-kSeekStepBackUs);
-            return;
-        }
+    int64_t back = 0;
+    for (int step = 0; step <= kSeekStepsBack && target - back > 0; ++step) {
         seek(target - back);
         if (receiveFrame() && m_pendingUs <= target + tolerance)
             return;
+        back = back == 0 ? kSeekStepBackUs : back * 2;
     }
+    seek(-kSeekStepBackUs);
 }
 
 void MediaReader::fallBackToProcessor(const QString &message)
@@ -578,9 +585,17 @@ bool MediaReader::receiveFrame()
                 m_endOfFile = true;
                 avcodec_send_packet(m_codec.get(), nullptr);
             } else {
-                if (m_packet->stream_index == m_streamIndex && m_awaitKey)
+                const bool ours = m_packet->stream_index == m_streamIndex;
+                if (ours && m_awaitKey)
                     m_awaitKey = !(m_packet->flags & AV_PKT_FLAG_KEY);
-                if (m_packet->stream_index == m_streamIndex && !m_awaitKey)
+                const int64_t at = m_packet->pts != AV_NOPTS_VALUE ? m_packet->pts : m_packet->dts;
+                if (ours && m_awaitKey && at != AV_NOPTS_VALUE && at > m_keyDeadline) {
+                    // No key frame near the time: decode from the file's start.
+                    av_packet_unref(m_packet.get());
+                    seek(-kSeekStepBackUs);
+                    continue;
+                }
+                if (ours && !m_awaitKey)
                     avcodec_send_packet(m_codec.get(), m_packet.get());
                 av_packet_unref(m_packet.get());
             }
@@ -609,7 +624,11 @@ bool MediaReader::handedToDeinterlacer()
         return false;
     if (!m_deinterlace)
         m_deinterlace = std::make_unique<Deinterlacer>();
-    return m_deinterlace->push(m_pending.get());
+    if (m_deinterlace->push(m_pending.get()))
+        return true;
+    // The frame is shown as it is: the ones held inside would come out after it.
+    m_deinterlace->reset();
+    return false;
 }
 
 bool MediaReader::decodeTo(int64_t timeUs)

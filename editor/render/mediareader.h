@@ -134,6 +134,7 @@ private:
     bool m_hasPending = false;
     bool m_endOfFile = false;
     bool m_awaitKey = false; // after a seek: the stream's packets wait for a key frame
+    int64_t m_keyDeadline = 0; // in stream units: past it the wait gives up
     int64_t m_frameUs = 40000;
     DisplayTurn m_turn;
     QImage m_picture;

@@ -337,6 +337,10 @@ bool readEbuStl(const QByteArray &bytes, double rate, QList<SubtitleCue> *cues, 
         // text; cumulative blocks (1 to 3) are subtitles like any other.
         if (block.at(15) == 1 || extension == kUserDataBlock || cumulative > 3)
             continue;
+        // Extension blocks share their subtitle's number: one that changes
+        // ends a chain whose last block never came.
+        if (pending && block.mid(1, 2) != pending->block.mid(1, 2))
+            finish();
         if (!pending)
             pending = Pending{block, QByteArray()};
         pending->field += block.mid(16);

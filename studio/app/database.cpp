@@ -220,7 +220,7 @@ bool Database::open(const QString &folder, QString *error)
     QDir().mkpath(m_folder);
     // Made owner-only before SQLite writes a byte; its journals take the
     // file's own rights. Files of an older studio are narrowed too.
-    if (QFile file(filePath()); !file.exists() && file.open(QIODevice::WriteOnly))
+    if (QFile file(filePath()); file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
         file.close();
     for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
         if (QFileInfo::exists(filePath() + suffix))

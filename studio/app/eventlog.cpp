@@ -160,10 +160,15 @@ void EventLog::append(bool system, const QDateTime &time, LogLevel level, const 
             const QString kind = system ? QStringLiteral("system") : QStringLiteral("events");
             QFile file(QDir(m_folder).filePath(
                 QStringLiteral("%1-%2.log").arg(kind, entry.time.date().toString(QStringLiteral("yyyy-MM-dd")))));
-            if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-                // A new day's file: what the studio did is for its own user only.
-                if (file.size() == 0)
-                    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            // What the studio did is for its own user only: a new day's file is
+            // made so, and one an older studio left readable is narrowed.
+            constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+            constexpr QFileDevice::Permissions others = QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+                | QFileDevice::ExeOther;
+            if (file.open(QIODevice::WriteOnly | QIODevice::Append, ownerOnly)) {
+                if (file.permissions() & others)
+                    file.setPermissions(ownerOnly);
                 file.write((formatLine(entry) + QLatin1Char('\n')).toUtf8());
             }
         }

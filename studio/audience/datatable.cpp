@@ -13,8 +13,9 @@ namespace {
 // Where the record from `from` ends: the first line feed outside quotes. A
 // cell that begins with a quote may hold line breaks; a quote inside a cell's
 // text, or one never closed, runs to the end of its own line only, so one
-// stray quote cannot swallow the rest of a table.
-qsizetype csvRecordEnd(const QString &text, qsizetype from, QChar separator)
+// stray quote cannot swallow the rest of a table. lastQuote: where the
+// text's last quote is (-1 for none), found once for the whole text.
+qsizetype csvRecordEnd(const QString &text, qsizetype from, QChar separator, qsizetype lastQuote)
 {
     bool quoted = false;
     bool spanning = false;
@@ -32,7 +33,7 @@ qsizetype csvRecordEnd(const QString &text, qsizetype from, QChar separator)
         } else if (c == separator && !quoted) {
             cellStart = i + 1;
         } else if (c == QLatin1Char('\n')) {
-            if (!quoted || !spanning || text.indexOf(QLatin1Char('"'), i) < 0)
+            if (!quoted || !spanning || lastQuote < i)
                 return i;
         }
     }
@@ -372,9 +373,10 @@ QList<QStringList> readCsvTable(const QString &text)
         separator = QLatin1Char(';');
     else if (first.contains(QLatin1Char('\t')))
         separator = QLatin1Char('\t');
+    const qsizetype lastQuote = text.lastIndexOf(QLatin1Char('"'));
     qsizetype at = 0;
     while (at < text.size() && rows.size() < kMaxTableRows) {
-        const qsizetype end = csvRecordEnd(text, at, separator);
+        const qsizetype end = csvRecordEnd(text, at, separator, lastQuote);
         QStringView record = QStringView(text).mid(at, end - at);
         at = end + 1;
         if (record.endsWith(QLatin1Char('\r')))

@@ -1,5 +1,7 @@
 #include "studio/sources/mediadecoder.h"
 
+#include "common/folddown.h"
+
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/hwcontext.h>
@@ -58,9 +60,6 @@ void tryHardware(AVCodecContext *ctx, const AVCodec *codec)
 // Mono reaches both sides at full level, as every other mono source does
 // (the resampler's own up-mix would take it 3 dB down).
 constexpr double kMonoToBoth[2] = {1.0, 1.0};
-// Surround folded to stereo: each output channel's coefficients scaled to sum
-// to one, as ffmpeg -ac 2 folds, so it is no louder than its channels and never clips.
-constexpr double kFoldMaxGain = 1.0;
 
 } // namespace
 
@@ -242,7 +241,7 @@ void MediaDecoder::deliverSound(const AVFrame *frame, const SoundHandler &sound)
                                 frame->sample_rate, 0, nullptr)
                 < 0
             || (frame->ch_layout.nb_channels == 1 && swr_set_matrix(swr, kMonoToBoth, 1) < 0)
-            || av_opt_set_double(swr, "rematrix_maxval", kFoldMaxGain, 0) < 0 || swr_init(swr) < 0) {
+            || av_opt_set_double(swr, "rematrix_maxval", av::kFoldMaxGain, 0) < 0 || swr_init(swr) < 0) {
             swr_free(&swr);
             return;
         }

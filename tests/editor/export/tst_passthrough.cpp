@@ -189,6 +189,7 @@ private slots:
         QTest::newRow("disabled clip above") << "disabled clip above" << 0;
         QTest::newRow("unlabelled small file") << "small file" << middle;
         QTest::newRow("file turned upside down") << "turned file" << middle;
+        QTest::newRow("PQ file into an SDR film") << "pq file" << middle;
         QTest::newRow("broadcast safe") << "broadcast safe" << int(expectedNumbers().size());
     }
 
@@ -244,6 +245,19 @@ private slots:
             for (Media &m : project.media)
                 if (m.id == c.media)
                     m.path = turned;
+        } else if (change == "pq file") {
+            // The same pictures labelled PQ: the renderer maps them down, so they are not passed on.
+            const QString pq = m_dir.filePath("pq.mp4");
+            QVERIFY(testsupport::runFfmpeg({"-i", m_dir.filePath("source0.mp4"), "-c", "copy", "-bsf:v",
+                                            "h264_metadata=colour_primaries=9:transfer_characteristics=16:"
+                                            "matrix_coefficients=1",
+                                            pq}));
+            QCOMPARE(testsupport::probe(pq, {"-show_streams"}).value("streams").toArray().at(0).toObject().value(
+                         "color_transfer"),
+                     QJsonValue("smpte2084"));
+            for (Media &m : project.media)
+                if (m.id == c.media)
+                    m.path = pq;
         } else if (change == "broadcast safe")
             project.broadcastSafe = true;
         ExportCounts counts;

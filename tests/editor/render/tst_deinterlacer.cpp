@@ -3,6 +3,7 @@
 #include "editor/render/mediareader.h"
 #include "tests/support/mediafixtures.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -23,6 +24,7 @@ private slots:
     void initTestCase();
     void wovenAsBwdifWeavesIt_data();
     void wovenAsBwdifWeavesIt();
+    void progressiveFramesAfterInterlacedOnesStayAsTheyAre();
 
 private:
     QTemporaryDir m_dir;
@@ -81,6 +83,47 @@ void TestDeinterlacer::wovenAsBwdifWeavesIt()
         QCOMPARE(expected.size(), kSize);
         const double db = testsupport::psnr(picture, expected);
         QVERIFY2(db >= 35, qPrintable(QStringLiteral("frame %1: %2 dB against ffmpeg's bwdif").arg(n).arg(db)));
+    }
+}
+
+// Mixed broadcast content: once interlaced frames have been woven, the
+// progressive ones after them are shown as decoded, not woven as well.
+void TestDeinterlacer::progressiveFramesAfterInterlacedOnesStayAsTheyAre()
+{
+    const QString source = QStringLiteral("testsrc2=s=640x480:r=%1:d=1,scroll=v=0.01").arg(kFps);
+    const QStringList h264 {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-bf"),
+                            QStringLiteral("0"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")};
+    const QString interlaced = m_dir.filePath(QStringLiteral("interlaced.h264"));
+    const QString progressive = m_dir.filePath(QStringLiteral("progressive.h264"));
+    QVERIFY(testsupport::runFfmpeg(QStringList {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source}
+                                   + h264
+                                   + QStringList {QStringLiteral("-flags"), QStringLiteral("+ilme+ildct"),
+                                                  QStringLiteral("-x264-params"), QStringLiteral("tff=1"),
+                                                  QStringLiteral("-f"), QStringLiteral("h264"), interlaced}));
+    QVERIFY(testsupport::runFfmpeg(QStringList {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source}
+                                   + h264 + QStringList {QStringLiteral("-f"), QStringLiteral("h264"), progressive}));
+    const QString joined = m_dir.filePath(QStringLiteral("mixed.h264"));
+    QFile out(joined);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    for (const QString &part : {interlaced, progressive}) {
+        QFile in(part);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QVERIFY(out.write(in.readAll()) > 0);
+    }
+    out.close();
+    const QString film = m_dir.filePath(QStringLiteral("mixed.mkv"));
+    QVERIFY(testsupport::runFfmpeg({QStringLiteral("-framerate"), QString::number(kFps), QStringLiteral("-i"), joined,
+                                    QStringLiteral("-c"), QStringLiteral("copy"), film}));
+
+    MediaReader reader;
+    QVERIFY(reader.open(film, false));
+    for (double seconds : {0.4, 1.2, 1.6}) {
+        const QImage picture = reader.picture(std::llround(seconds * 1000000), QSize(640, 480));
+        if (seconds < 1)
+            continue;
+        const QImage expected = testsupport::frameDecodedAt(film, seconds);
+        const double db = testsupport::psnr(picture, expected);
+        QVERIFY2(db >= 35, qPrintable(QStringLiteral("%1 s: %2 dB against ffmpeg's plain decode").arg(seconds).arg(db)));
     }
 }
 

@@ -47,6 +47,7 @@ private slots:
     void everyColumnAtItsOwnSize();
     void transportStreamsMatchFfmpeg_data();
     void transportStreamsMatchFfmpeg();
+    void oneKeyFrameIsNotReadToTheEndPerSeek();
     void turnedFilmsShowUpright_data();
     void turnedFilmsShowUpright();
     void stillsOfEverySuffix_data();
@@ -533,7 +534,8 @@ void TestMediaReader::transportStreamsMatchFfmpeg_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("encode");
     QTest::addColumn<QSize>("size");
-    QTest::addColumn<QString>("filter"); // how ffmpeg is to show the reference, as the reader shows the film
+    // How ffmpeg's reference picture is filtered: interlaced frames are woven.
+    QTest::addColumn<QString>("reference");
     const QStringList h264 {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
                             QStringLiteral("yuv420p")};
     // Broadcast streams start well above 0, with one key frame per group of pictures.
@@ -543,7 +545,6 @@ void TestMediaReader::transportStreamsMatchFfmpeg_data()
     QTest::newRow("H.264 .mts from 10 h") << QStringLiteral("h264.mts")
                                           << (h264 + QStringList {QStringLiteral("-output_ts_offset"), QStringLiteral("36000")})
                                           << QSize(320, 240) << QString();
-    // Interlaced pictures are woven as bwdif weaves them.
     QTest::newRow("H.264 1080i .m2ts, key frame every second")
         << QStringLiteral("h264i.m2ts")
         << (h264 + QStringList {QStringLiteral("-flags"), QStringLiteral("+ilme+ildct"), QStringLiteral("-g"),
@@ -551,7 +552,7 @@ void TestMediaReader::transportStreamsMatchFfmpeg_data()
                                 QStringLiteral("-colorspace"), QStringLiteral("bt709"), QStringLiteral("-preset"),
                                 QStringLiteral("ultrafast"), QStringLiteral("-mpegts_m2ts_mode"), QStringLiteral("1"),
                                 QStringLiteral("-output_ts_offset"), QStringLiteral("10")})
-        << QSize(1920, 1080) << QStringLiteral("bwdif=mode=send_frame:parity=auto:deint=all");
+        << QSize(1920, 1080) << QStringLiteral("bwdif=mode=send_frame");
     QTest::newRow("MPEG-2 .ts") << QStringLiteral("mpeg2.ts")
                                 << QStringList {QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-q:v"),
                                                 QStringLiteral("2"), QStringLiteral("-g"), QStringLiteral("12"),
@@ -571,7 +572,7 @@ void TestMediaReader::transportStreamsMatchFfmpeg()
     QFETCH(QString, name);
     QFETCH(QStringList, encode);
     QFETCH(QSize, size);
-    QFETCH(QString, filter);
+    QFETCH(QString, reference);
     const QString ffmpeg = testsupport::findProgram(QStringLiteral("ffmpeg"));
     if (ffmpeg.isEmpty())
         QSKIP("ffmpeg is not installed");
@@ -588,13 +589,73 @@ void TestMediaReader::transportStreamsMatchFfmpeg()
     QStringList figures;
     double worst = 99;
     for (double seconds : {0.0, 0.4, 2.2, 5.6, 1.08, 4.0}) {
-        const QImage expected = testsupport::frameDecodedAt(file, seconds, filter);
+        const QImage expected = testsupport::frameDecodedAt(file, seconds, reference);
         QVERIFY(!expected.isNull());
         const double db = testsupport::psnr(reader.picture(std::llround(seconds * 1000000), size), expected);
         figures.append(QStringLiteral("%1 s: %2 dB").arg(seconds).arg(db, 0, 'f', 1));
         worst = std::min(worst, db);
     }
     QVERIFY2(worst >= 35, qPrintable(figures.join(QStringLiteral(", "))));
+}
+
+namespace {
+
+// Bytes this process has read from files and pipes so far.
+qint64 bytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+} // namespace
+
+// A transport stream whose only key frame is its first shows ffmpeg's
+// pictures, and each seek reads it at most about once, not to its end for
+// every step back.
+void TestMediaReader::oneKeyFrameIsNotReadToTheEndPerSeek()
+{
+    const QString ffmpeg = testsupport::findProgram(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        QSKIP("ffmpeg is not installed");
+    if (bytesReadSoFar() < 0)
+        QSKIP("this system does not count the bytes a process reads");
+    const QString file = path(QStringLiteral("onekey.ts"));
+    QCOMPARE(QProcess::execute(ffmpeg, {QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error"),
+                                        QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                        QStringLiteral("testsrc2=size=320x240:rate=25:duration=120"),
+                                        QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                                        QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"),
+                                        QStringLiteral("yuv420p"), QStringLiteral("-x264-params"),
+                                        QStringLiteral("keyint=infinite:scenecut=0"),
+                                        QStringLiteral("-output_ts_offset"), QStringLiteral("10"),
+                                        QStringLiteral("-f"), QStringLiteral("mpegts"), file}),
+             0);
+    const QList<double> times {20.0, 60.0, 100.0, 30.0};
+    QList<QImage> expected;
+    for (double seconds : times) {
+        expected.append(testsupport::frameDecodedAt(file, seconds));
+        QVERIFY(!expected.last().isNull());
+    }
+    MediaReader reader;
+    QVERIFY(reader.open(file, false));
+    const qint64 before = bytesReadSoFar();
+    QStringList figures;
+    double worst = 99;
+    for (int i = 0; i < times.size(); ++i) {
+        const double db = testsupport::psnr(reader.picture(std::llround(times[i] * 1000000), QSize(320, 240)),
+                                            expected[i]);
+        figures.append(QStringLiteral("%1 s: %2 dB").arg(times[i]).arg(db, 0, 'f', 1));
+        worst = std::min(worst, db);
+    }
+    const double passes = double(bytesReadSoFar() - before) / double(QFileInfo(file).size());
+    QVERIFY2(worst >= 35, qPrintable(figures.join(QStringLiteral(", "))));
+    // From the start to each time once, plus the few seconds waited for a key.
+    QVERIFY2(passes < 4, qPrintable(QStringLiteral("%1 reads of the file").arg(passes, 0, 'f', 1)));
 }
 
 void TestMediaReader::turnedFilmsShowUpright_data()

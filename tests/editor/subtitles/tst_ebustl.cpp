@@ -260,6 +260,8 @@ private slots:
         file[kGsi + kTti + 15] = 1;
         file[kGsi + 2 * kTti + 3] = 0;
         file[kGsi + 3 * kTti + 3] = char(0xFF);
+        // The blocks of one subtitle share its number.
+        file.replace(kGsi + 3 * kTti + 1, 2, file.mid(kGsi + 2 * kTti + 1, 2));
         file += "tail";
         QCOMPARE(readBack(file, 50), QList({cue(0, 50, "A"), cue(100, 150, "BC")}));
         QList<SubtitleCue> viaEntry;
@@ -290,6 +292,11 @@ private slots:
                    + handTti(0, 0x01, 0, {0, 0, 1, 0}, {0, 0, 2, 0}, "continues")
                    + handTti(0, 0xFF, 0, {0, 0, 1, 0}, {0, 0, 2, 0}, QByteArray(" here\x8A") + "row two")
             << QStringList{"25-50 Long subtitle continues here\nrow two"} << "";
+        QTest::newRow("extension chain without its last block")
+            << handGsi() + handTti(0, 0x00, 0, {0, 0, 1, 0}, {0, 0, 2, 0}, "Cut ")
+                   + handTti(0, 0x01, 0, {0, 0, 1, 0}, {0, 0, 2, 0}, "short")
+                   + handTti(1, 0xFF, 0, {0, 0, 3, 0}, {0, 0, 4, 0}, "Next")
+            << QStringList{"25-50 Cut short", "75-100 Next"} << "";
         QTest::newRow("user data block")
             << handGsi() + handTti(0, 0xFE, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, "VENDOR DATA")
                    + handTti(1, 0xFF, 0, {0, 0, 1, 0}, {0, 0, 2, 0}, "Hello")

@@ -16,6 +16,7 @@ private slots:
     void formatLine_data();
     void formatLine();
     void writesDailyFileAndSignals();
+    void olderReadableDayFileIsNarrowed();
     void loggingFromAnotherThread();
     void messageHandlerFeedsSystemLog();
     void oldLogsRemovedOnlyWhenRegular();
@@ -68,6 +69,34 @@ void TestEventLog::writesDailyFileAndSignals()
              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QCOMPARE(QFileInfo(logs).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
              QFileDevice::Permissions());
+}
+
+// Today's file written by an older studio, readable by everyone, is
+// narrowed to the studio's user once the studio writes to it.
+void TestEventLog::olderReadableDayFileIsNarrowed()
+{
+    testsupport::TempDataDir dir;
+    const QString logs = dir.filePath("logs");
+    QVERIFY(QDir().mkpath(logs));
+    const QString path =
+        QDir(logs).filePath("events-" + QDate::currentDate().toString("yyyy-MM-dd") + ".log");
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    QVERIFY(old.write("2000-01-01 00:00:00  INFO     studio       Before\n") > 0);
+    old.close();
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                            | QFileDevice::ReadOther));
+    EventLog::instance()->setFolder(logs);
+    QSignalSpy spy(EventLog::instance(), &EventLog::eventAdded);
+    logEvent(LogLevel::Info, "studio", "After");
+    QVERIFY(spy.wait(2000));
+    QCOMPARE(EventLog::instance()->filePath("events"), path);
+    QCOMPARE(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray content = f.readAll();
+    QVERIFY2(content.startsWith("2000-01-01") && content.contains("After"), content.constData());
 }
 
 void TestEventLog::loggingFromAnotherThread()
