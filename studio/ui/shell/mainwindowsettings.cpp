@@ -1,6 +1,7 @@
 #include "studio/ui/graphics/overlaysarea.h"
 #include "studio/ui/graphics/videolayoutsarea.h"
 #include "studio/ui/scenes/transitionsarea.h"
+#include "studio/ui/scenes/scenekeysarea.h"
 #include "studio/ui/shell/mainwindow.h"
 
 #include "studio/app/database.h"
@@ -106,6 +107,9 @@ void MainWindow::restoreLayout()
         objectOf(db.setting(QStringLiteral("layout/current"))).value(QLatin1String("hidden")).toArray();
     for (QWidget *section : {m_bankStrip, m_keysRows, m_scenesPanel, m_mixerContainer})
         section->setHidden(hidden.contains(section->objectName()));
+    // Scene rows kept off: the rundown rises into their place, as when they are switched off.
+    if (m_sceneKeys->sceneRowsPage() == 1)
+        m_sceneKeys->showSceneRows(true);
 }
 
 void MainWindow::restoreWorkspaceWindows()

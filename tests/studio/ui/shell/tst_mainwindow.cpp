@@ -940,6 +940,8 @@ void TestMainWindow::savedSplittersComeBack()
     {
         auto w = s.window();
         w->show();
+        // Settled as a user finds it, scene rows kept off risen, before the divider is dragged.
+        QTest::qWait(MainWindow::kStandardLayoutMs + 100);
         QSplitter *bottom = w->splitter(QStringLiteral("bottom4"));
         bottom->setSizes({300, 900});
         sizes = bottom->sizes();

@@ -103,6 +103,8 @@ private slots:
     void rundownListAndTiles();
     void rowsOffLetTheRundownRise();
     void rowsOffWaitsForTheWindow();
+    void keptRowsDrawnAtStart_data();
+    void keptRowsDrawnAtStart();
     void rowsStayWhileTheMixerIsHidden();
     void shapesKeyOpensTheEditor();
     void recordingClockOnTheThumbnail();
@@ -550,6 +552,41 @@ void TestMainWindowBank::rowsOffWaitsForTheWindow()
     w->resize(1600, 1000);
     w->show();
     QTRY_VERIFY(w->sceneKeys()->rundownRisen());
+}
+
+void TestMainWindowBank::keptRowsDrawnAtStart_data()
+{
+    QTest::addColumn<bool>("rows");
+    QTest::newRow("rows kept off") << false;
+    QTest::newRow("rows kept on") << true;
+}
+
+// A restart with the scene keys shown: either the rows stand in their band,
+// or the rundown has risen into it; never an empty band.
+void TestMainWindowBank::keptRowsDrawnAtStart()
+{
+    QFETCH(bool, rows);
+    Studio s(2);
+    s.db.setSetting(QStringLiteral("layout/sceneRows"), rows);
+    auto w = s.window();
+    w->resize(1280, 800);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QSplitter *inner = w->splitter(QStringLiteral("inner1"));
+    QWidget *band = inner->widget(1);
+    QWidget *sceneKeys = w->findChild<QWidget *>(QStringLiteral("keys"));
+    QVERIFY(sceneKeys);
+    if (rows) {
+        QTest::qWait(300);
+        QVERIFY(!w->sceneKeys()->rundownRisen());
+        QVERIFY(sceneKeys->isVisible());
+        QVERIFY(sceneKeys->height() >= 76);
+    } else {
+        QTRY_VERIFY(w->sceneKeys()->rundownRisen());
+        QVERIFY(band->isHidden());
+        QCOMPARE(inner->sizes()[1], 0);
+        QVERIFY(w->sceneKeys()->layoutKeysPanel()->isVisible());
+    }
 }
 
 void TestMainWindowBank::rowsStayWhileTheMixerIsHidden()
