@@ -262,18 +262,9 @@ void TestMainWindowTexts::everyTextWhole()
     QVERIFY(version);
     QVERIFY(version->isVisible());
     QStringList cut;
-    // A transition slot names its style on one line cut at 92 pixels, the
-    // whole name leading its tool tip; within its key's room that is no cut.
-    QSet<QString> slotKeys;
-    for (int i = 0; i < 3; ++i)
-        if (const QToolButton *key = studio.window->transitions()->libraryKey(i))
-            slotKeys.insert(testsupport::widgetPath(key) + QLatin1Char('\n') + key->text());
-    const auto check = [&cut, &slotKeys](QWidget *w) {
-        for (const testsupport::CutText &t : testsupport::cutTexts(w)) {
-            if (t.need <= 92 && t.need <= t.room && slotKeys.contains(t.where + QLatin1Char('\n') + t.text))
-                continue;
+    const auto check = [&cut, &studio](QWidget *w) {
+        for (const testsupport::CutText &t : studio.cutTextsOf(w))
             cut << QStringLiteral("%1  (%2 > %3)  [%4]").arg(t.text).arg(t.need).arg(t.room).arg(t.where);
-        }
     };
     const auto checkPages = [&check](QWidget *w) { testsupport::forEachPage(w, check); };
     checkPages(studio.window.get());

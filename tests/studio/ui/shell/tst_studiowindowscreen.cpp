@@ -132,14 +132,14 @@ QStringList cutHeaders(QWidget *root)
     return out;
 }
 
-// What is wrong with the window as shown, on each of its pages.
-QStringList faults(QWidget *window)
+// What is wrong with a window of the studio as shown, on each of its pages.
+QStringList faults(const testsupport::StudioWindow &studio, QWidget *window)
 {
     QStringList out;
-    testsupport::forEachPage(window, [&out, window](QWidget *part) {
+    testsupport::forEachPage(window, [&out, &studio, window](QWidget *part) {
         if (!withinWorkArea(window))
             out << QStringLiteral("beyond the work area: %1").arg(placeOf(window));
-        for (const testsupport::CutText &t : testsupport::cutTexts(part))
+        for (const testsupport::CutText &t : studio.cutTextsOf(part))
             out << QStringLiteral("%1  (%2 > %3)  [%4]").arg(t.text).arg(t.need).arg(t.room).arg(t.where);
         out += cutBelow(part);
         out += cutHeaders(part);
@@ -195,7 +195,7 @@ void TstStudioWindowScreen::mainWindowFits()
     // The splitters take their places once the window has settled.
     QTest::qWait(1500);
     qInfo().noquote() << placeOf(studio.window.get());
-    QCOMPARE(logged(faults(studio.window.get())), 0);
+    QCOMPARE(logged(faults(studio, studio.window.get())), 0);
 }
 
 void TstStudioWindowScreen::toolWindowsFit()
@@ -218,7 +218,7 @@ void TstStudioWindowScreen::toolWindowsFit()
         ++opened;
         QCoreApplication::processEvents();
         qInfo().noquote() << info->name << placeOf(w);
-        for (const QString &fault : faults(w))
+        for (const QString &fault : faults(studio, w))
             wrong << QStringLiteral("%1: %2").arg(info->name, fault);
         w->hide();
     }
