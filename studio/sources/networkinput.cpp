@@ -5,6 +5,7 @@
 #include "studio/sources/sourceids.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
@@ -18,10 +19,6 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -54,23 +51,26 @@ void studioLog(void *avcl, int level, const char *format, va_list args)
     std::fputs(redact(QString::fromUtf8(line)).toUtf8().constData(), stderr);
 }
 
-// Whether a TCP socket listens on the port. FFmpeg's single-peer listener
-// closes its listening socket once it accepts a peer; a probe bound with
-// address reuse is refused only while such a socket exists.
+// Whether a TCP socket listens on the port, from the kernel's socket tables.
+// FFmpeg's single-peer listener closes its listening socket once it accepts a
+// peer. Looked up, never bound: a probe bound to the port would make the
+// listener's own listen() fail whenever the two met.
 bool tcpPortListening(int port)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return true;
-    const int one = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
-    sockaddr_in any{};
-    any.sin_family = AF_INET;
-    any.sin_port = htons(quint16(port));
-    any.sin_addr.s_addr = htonl(INADDR_ANY);
-    const bool taken = ::bind(fd, reinterpret_cast<const sockaddr *>(&any), sizeof(any)) != 0 && errno == EADDRINUSE;
-    ::close(fd);
-    return taken;
+    const QByteArray wanted = ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        file.readLine(); // the column names
+        while (!file.atEnd()) {
+            // "sl local_address rem_address st ...": the local port after the colon, state 0A is LISTEN.
+            const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+            if (fields.size() > 3 && fields.at(3) == "0A" && fields.at(1).endsWith(wanted))
+                return true;
+        }
+    }
+    return false;
 }
 
 // How often a listener waiting for its peer looks at its port.
