@@ -168,15 +168,24 @@ QStringList MosServer::messagesOf(const QByteArray &stream)
     int bom = 0;
     const Encoding encoding = encodingOf(stream.at(0), stream.at(1), &bom);
     QByteArray buffer = stream.mid(bom);
-    qsizetype from = 0;
-    for (qsizetype end = messageEnd(buffer, encoding, &from); end >= 0; end = messageEnd(buffer, encoding, &from)) {
-        const QString message = decode(buffer.left(end), encoding);
-        buffer.remove(0, end);
-        from = 0;
-        if (const qsizetype open = message.indexOf(QLatin1String("<mos")); open >= 0)
-            out.append(message.mid(open));
-    }
+    qsizetype scanned = 0;
+    for (QString text; takeMessage(buffer, encoding, &scanned, &text);)
+        if (!text.isEmpty())
+            out.append(text);
     return out;
+}
+
+bool MosServer::takeMessage(QByteArray &buffer, Encoding encoding, qsizetype *scanned, QString *text)
+{
+    const qsizetype end = messageEnd(buffer, encoding, scanned);
+    if (end < 0)
+        return false;
+    const QString message = decode(buffer.left(end), encoding);
+    buffer.remove(0, end);
+    *scanned = 0;
+    const qsizetype open = message.indexOf(QLatin1String("<mos"));
+    *text = open >= 0 ? message.mid(open) : QString();
+    return true;
 }
 
 qsizetype MosServer::messageEnd(const QByteArray &buffer, Encoding encoding, qsizetype *from)
@@ -254,16 +263,11 @@ void MosServer::readConnection(QTcpSocket *socket)
         it = m_connections.find(socket); // a handler may have run the event loop's deletions
         if (it == m_connections.end())
             return;
-        const qsizetype end = messageEnd(it->buffer, it->encoding, &it->scanned);
-        if (end < 0)
+        QString text;
+        if (!takeMessage(it->buffer, it->encoding, &it->scanned, &text))
             return;
-        const QString message = decode(it->buffer.left(end), it->encoding);
-        it->buffer.remove(0, end);
-        it->scanned = 0;
-        const qsizetype open = message.indexOf(QLatin1String("<mos"));
-        if (open < 0)
+        if (text.isEmpty())
             continue;
-        const QString text = message.mid(open);
         const Encoding encoding = it->encoding;
         const QString reply = handleMessage(text, peer);
         it = m_connections.find(socket);

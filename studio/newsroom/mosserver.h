@@ -71,6 +71,10 @@ public:
     // none yet, and *from is where the next search goes on.
     static qsizetype messageEnd(const QByteArray &buffer, Encoding encoding, qsizetype *from);
     static QString decode(const QByteArray &bytes, Encoding encoding);
+    // Takes the first whole message off the buffer (the search goes on from
+    // *scanned); false while none is whole. text is the message from its
+    // "<mos" on, empty when it holds none.
+    static bool takeMessage(QByteArray &buffer, Encoding encoding, qsizetype *scanned, QString *text);
     // The whole messages of a stream as one connection would read them (its
     // encoding from the first two bytes), each from its "<mos" on.
     static QStringList messagesOf(const QByteArray &stream);

@@ -70,6 +70,19 @@ QByteArray everythingWritten(const QString &folder)
     return all;
 }
 
+// A studio whose one scene shows a network source over red, at 360 lines.
+bool writeCameraScene(const testsupport::TempDataDir &home, const QString &scene, const QString &address)
+{
+    Database db;
+    if (!db.open(home.subdir(QStringLiteral("data")), nullptr))
+        return false;
+    const qint64 id = db.addScene(scene);
+    db.addSource(id, layer(SourceKind::SolidColor, QRectF(0, 0, 1, 1), Qt::red));
+    db.addSource(id, layer(SourceKind::Network, QRectF(0, 0, 1, 1), Qt::white, address));
+    db.setSetting(QStringLiteral("output/height"), 360);
+    return true;
+}
+
 } // namespace
 
 class TestStudioCameras : public QObject
@@ -141,14 +154,7 @@ void TestStudioCameras::receiverOnProgram()
     const QString listener = receiver::listenerUrl(srt, port, QStringLiteral("studiocam1"), passphrase);
     testsupport::TempDataDir home;
     qputenv("JORV_SECRET_KEY_FILE", home.filePath("secret.key").toUtf8());
-    {
-        Database db;
-        QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
-        const qint64 scene = db.addScene(QStringLiteral("Camera"));
-        db.addSource(scene, layer(SourceKind::SolidColor, QRectF(0, 0, 1, 1), Qt::red));
-        db.addSource(scene, layer(SourceKind::Network, QRectF(0, 0, 1, 1), Qt::white, listener));
-        db.setSetting(QStringLiteral("output/height"), 360);
-    }
+    QVERIFY(writeCameraScene(home, QStringLiteral("Camera"), listener));
     // The secret is not in the database file in clear.
     QFile stored(QDir(home.subdir(QStringLiteral("data"))).filePath(QStringLiteral("studio.db")));
     QVERIFY(stored.open(QIODevice::ReadOnly));
@@ -246,15 +252,8 @@ void TestStudioCameras::callingLayerShowsARemoteListener()
     testsupport::TempDataDir home;
     // The stored address holds the passphrase: the program reads it with the same key.
     qputenv("JORV_SECRET_KEY_FILE", home.filePath("secret.key").toUtf8());
-    {
-        Database db;
-        QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
-        const qint64 scene = db.addScene(QStringLiteral("Remote"));
-        db.addSource(scene, layer(SourceKind::SolidColor, QRectF(0, 0, 1, 1), Qt::red));
-        db.addSource(scene, layer(SourceKind::Network, QRectF(0, 0, 1, 1), Qt::white,
-                                  QStringLiteral("srt://127.0.0.1:%1?mode=caller&%2").arg(port).arg(options)));
-        db.setSetting(QStringLiteral("output/height"), 360);
-    }
+    QVERIFY(writeCameraScene(home, QStringLiteral("Remote"),
+                             QStringLiteral("srt://127.0.0.1:%1?mode=caller&%2").arg(port).arg(options)));
     const QString folder = home.subdir(QStringLiteral("rec"));
     const auto run = testsupport::runProgram(QStringLiteral("Tremola"), recordArgs(folder, 8), home, 90000);
     qunsetenv("JORV_SECRET_KEY_FILE");
@@ -288,14 +287,7 @@ void TestStudioCameras::heldReceiverTakesTheCamera()
     const QString listener = receiver::listenerUrl(srt, port, srt ? QString() : QStringLiteral("studiocam1"), {});
     testsupport::TempDataDir home;
     qputenv("JORV_SECRET_KEY_FILE", home.filePath("secret.key").toUtf8());
-    {
-        Database db;
-        QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
-        const qint64 scene = db.addScene(QStringLiteral("Camera"));
-        db.addSource(scene, layer(SourceKind::SolidColor, QRectF(0, 0, 1, 1), Qt::red));
-        db.addSource(scene, layer(SourceKind::Network, QRectF(0, 0, 1, 1), Qt::white, listener));
-        db.setSetting(QStringLiteral("output/height"), 360);
-    }
+    QVERIFY(writeCameraScene(home, QStringLiteral("Camera"), listener));
     const QString folder = home.subdir(QStringLiteral("rec"));
     QProcess studio;
     studio.setProcessEnvironment(testsupport::programEnvironment(home));
