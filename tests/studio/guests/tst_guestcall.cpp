@@ -664,6 +664,20 @@ void TestGuestCall::wholeCall()
     QVERIFY2(tone > 0.1, qPrintable(QString::number(tone)));
     QVERIFY2(own < tone / 20, qPrintable(QString::number(own)));
 
+    // The return encoder takes the newest picture: a loaded machine may fold several into one, so pictures go
+    // on being sent until the guest has that many.
+    const auto sendPicturesUntil = [&](const QImage &picture, size_t units) {
+        QElapsedTimer sending;
+        sending.start();
+        while (guest.units.size() < units) {
+            if (sending.hasExpired(15000))
+                return false;
+            Pelmo::sendReturnPicture(picture);
+            guest.pump(40);
+        }
+        return true;
+    };
+
     // A picture loss report from the guest makes the next return picture a key frame.
     guest.units.clear();
     std::vector<uint8_t> pli;
@@ -672,22 +686,14 @@ void TestGuestCall::wholeCall()
     guest.sendRtcp(pli);
     guest.pump(100);
     guest.units.clear();
-    for (int i = 0; i < 5; ++i) {
-        Pelmo::sendReturnPicture(programme);
-        guest.pump(40);
-    }
-    QVERIFY(guest.pumpUntil([&] { return guest.units.size() >= 3; }));
+    QVERIFY(sendPicturesUntil(programme, 3));
     QVERIFY(std::any_of(guest.units.begin(), guest.units.end(), [](const rtc::AccessUnit &u) { return u.keyframe; }));
 
     // A programme of another shape reopens the encoder, which starts with a key frame.
     QImage portrait(1080, 1920, QImage::Format_ARGB32_Premultiplied);
     portrait.fill(Qt::blue);
     guest.units.clear();
-    for (int i = 0; i < 5; ++i) {
-        Pelmo::sendReturnPicture(portrait);
-        guest.pump(40);
-    }
-    QVERIFY(guest.pumpUntil([&] { return guest.units.size() >= 3; }));
+    QVERIFY(sendPicturesUntil(portrait, 3));
     {
         const auto firstPortrait =
             std::find_if(guest.units.begin(), guest.units.end(), [](const rtc::AccessUnit &u) { return u.keyframe; });

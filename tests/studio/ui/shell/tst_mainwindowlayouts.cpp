@@ -12,6 +12,7 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
@@ -148,14 +149,28 @@ QHash<const QAbstractButton *, QRect> keyPlaces(const QWidget &window)
 
 void TestMainWindowLayouts::statusLineMovesNoKey()
 {
+    QElapsedTimer made;
+    made.start();
     Studio s;
     auto w = s.window();
     w->resize(1280, 800);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    // The standard layout is laid a moment after the window is made (a coarse timer, up to 5 % late) and its
+    // panels settle over a few passes; on a loaded machine that can come after the show, so the keys' places
+    // are taken once it has passed and they have stood still for a while.
+    QTest::qWait(int(qMax<qint64>(0, MainWindow::kStandardLayoutMs * 11 / 10 - made.elapsed())) + 1);
     w->statusBar()->clearMessage();
-    QCoreApplication::processEvents();
-    const QHash<const QAbstractButton *, QRect> quiet = keyPlaces(*w);
+    QHash<const QAbstractButton *, QRect> quiet;
+    QElapsedTimer settling;
+    settling.start();
+    while (!settling.hasExpired(10000)) {
+        QCoreApplication::processEvents();
+        quiet = keyPlaces(*w);
+        QTest::qWait(200);
+        if (keyPlaces(*w) == quiet)
+            break;
+    }
     QVERIFY(quiet.size() > 20);
     const int height = w->statusBar()->height();
     w->showStatus(QStringLiteral("The scenes of the template are added at the end of the list."), 5000);
