@@ -419,9 +419,14 @@ void LayoutsArea::giveRoom(QDockWidget *dock)
             return;
         QWidget *content = dock->widget();
         int need = content->sizeHint().width();
-        if (auto *scroll = qobject_cast<QScrollArea *>(content); scroll && scroll->widget())
-            need = scroll->widget()->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width()
-                + 2 * scroll->frameWidth();
+        // The least a panel shows its work in (the effect controls' names, values and keyframe lane).
+        int least = content->property("leastWidth").toInt();
+        if (auto *scroll = qobject_cast<QScrollArea *>(content); scroll && scroll->widget()) {
+            const int edge = scroll->verticalScrollBar()->sizeHint().width() + 2 * scroll->frameWidth();
+            need = scroll->widget()->sizeHint().width() + edge;
+            if (const int inner = scroll->widget()->property("leastWidth").toInt(); inner > 0)
+                least = inner + edge;
+        }
         int more = std::min({need, kMostGivenWidth, window->width() / 3}) - dock->width();
         // The monitors beside it give the room, Program first, each down to
         // the width its keys take whole, then the media column or the Presets
@@ -451,6 +456,18 @@ void LayoutsArea::giveRoom(QDockWidget *dock)
             widths << monitor->width() - give;
             given += give;
             more -= give;
+        }
+        // Beside the Presets page, a panel the row cannot give its least
+        // takes the page's place as a tab of it, with the page's width.
+        QDockWidget *page = m_docks.presets;
+        if (m_presetsMode && dock->width() + given < least && page && page != dock && page->isVisible()
+            && !page->isFloating()) {
+            const int width = std::max(page->width() + dock->width(), least);
+            window->tabifyDockWidget(page, dock);
+            dock->show();
+            dock->raise();
+            window->resizeDocks({dock}, {width}, Qt::Horizontal);
+            return;
         }
         if (docks.isEmpty())
             return;
