@@ -263,7 +263,10 @@ void EffectControls::buildGroups()
             continue;
         int need = row->minimumSizeHint().width();
         int wrapped = need;
-        for (const QLabel *name : row->findChildren<QLabel *>()) {
+        QList<const QLabel *> names = row->findChildren<const QLabel *>();
+        if (auto *heading = qobject_cast<const QLabel *>(row))
+            names.append(heading);
+        for (const QLabel *name : std::as_const(names)) {
             if (!name->wordWrap())
                 continue;
             const int shown = name->minimumSizeHint().width();
@@ -315,7 +318,9 @@ QLabel *EffectControls::groupHeading(const QString &title)
     l->setProperty("words", title.toUpper());
     l->setObjectName(QStringLiteral("cardTitle"));
     l->setFont(uiFont(11, 600, 1.4));
-    l->setFixedHeight(22);
+    // A long title wraps in a narrow panel, its words whole.
+    l->setWordWrap(true);
+    l->setMinimumHeight(22);
     l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     l->setStyleSheet(QStringLiteral("color: %1; padding-left: 2px;").arg(kRowAccent.name()));
     return l;

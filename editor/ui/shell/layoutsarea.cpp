@@ -427,7 +427,8 @@ void LayoutsArea::giveRoom(QDockWidget *dock)
             if (const int inner = scroll->widget()->property("leastWidth").toInt(); inner > 0)
                 least = inner + edge;
         }
-        int more = std::min({need, kMostGivenWidth, window->width() / 3}) - dock->width();
+        // At most a share of the window, but never less than the panel's least.
+        int more = std::max(std::min({need, kMostGivenWidth, window->width() / 3}), least) - dock->width();
         // The monitors beside it give the room, Program first, each down to
         // the width its keys take whole, then the media column or the Presets
         // page down to their least; all sizes in one call, so the row's width
@@ -550,6 +551,11 @@ QDockWidget *LayoutsArea::makeDock(QWidget *widget, const QString &title, const 
     QObject::connect(dock, &QDockWidget::topLevelChanged, m_services.window, later);
     QObject::connect(dock, &QDockWidget::dockLocationChanged, m_services.window, later);
     QObject::connect(dock, &QDockWidget::visibilityChanged, m_services.window, later);
+    // Ticked in the Windows menu, a panel gets its room as when it is opened.
+    QObject::connect(dock->toggleViewAction(), &QAction::triggered, m_services.window, [this, dock](bool on) {
+        if (on)
+            giveRoom(dock);
+    });
     // A panel that lays itself out in any room it gets (a monitor letterboxes
     // its picture) is never scrolled: its dock is never narrower than it.
     if (widget->property("fitsItsDock").toBool()) {

@@ -23,6 +23,7 @@
 #include "tests/support/projectbuilder.h"
 #include "tests/support/shownwidgets.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDockWidget>
@@ -113,7 +114,7 @@ private slots:
     void colourLayoutShowsTracks();
     void openedDockShowsItsContent_data();
     void openedDockShowsItsContent();
-    void effectControlsBesidePresetsShowKeys_data() { addLanguages(); }
+    void effectControlsBesidePresetsShowKeys_data();
     void effectControlsBesidePresetsShowKeys();
 };
 
@@ -260,9 +261,23 @@ void TstEditorWindowScreen::openedDockShowsItsContent()
     QVERIFY2(withinWorkArea(f.w()), qPrintable(placeOf(f.w())));
 }
 
-// Effect controls opened beside the Presets page for a clip whose opacity
-// has keys: the keyframe lane has room to show them, and no name, heading or
-// value beside it is cut.
+void TstEditorWindowScreen::effectControlsBesidePresetsShowKeys_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("presets");
+    QTest::addColumn<QString>("how");
+    for (const char *code : {"en", "ru", "hy"}) {
+        const QString language = QString::fromLatin1(code);
+        QTest::addRow("%s presets, shown", code) << language << true << "show";
+        QTest::addRow("%s presets, windows menu", code) << language << true << "tick";
+    }
+    // Opened from a menu in the standard layout, where the monitors give it their room.
+    QTest::addRow("en standard, opened") << QStringLiteral("en") << false << "open";
+}
+
+// Effect controls opened for a clip whose opacity has keys, beside the
+// Presets page or in the standard layout: the keyframe lane has room to show
+// them, and no name, heading or value beside it is cut.
 void TstEditorWindowScreen::effectControlsBesidePresetsShowKeys()
 {
     // The least width of the lane in which keys a second apart stand apart.
@@ -270,17 +285,26 @@ void TstEditorWindowScreen::effectControlsBesidePresetsShowKeys()
     // Its header's start and end times stand apart.
     constexpr int kTimesApart = 2 * 8 + 4;
     QFETCH(QString, language);
+    QFETCH(bool, presets);
+    QFETCH(QString, how);
     Language installed(language);
     WindowFixture f;
-    QVERIFY(openStandardLayout(f, true));
+    QVERIFY(openStandardLayout(f, presets));
     Project p;
     const int32_t clip = testsupport::put(p, testsupport::addFile(p, 500), testsupport::V1, 0, 100);
     p.clip(clip)->fx->params[Opacity].keys = {Keyframe{10, 20}, Keyframe{80, 90}};
     f.w().undoArea()->commit(p, QCoreApplication::translate("editor::MediaArea", "Place"));
     f.w().panels()->timeline()->setSelection({clip});
-    f.w().panels()->showDock(QStringLiteral("effects"));
-    QTest::qWait(200);
     QDockWidget *d = f.w().layoutsArea()->dock(QStringLiteral("effects"));
+    QVERIFY(d);
+    // "tick": the Windows menu ticks the panel's own entry; "open": a menu opens it.
+    if (how == QLatin1String("tick") && !d->isVisible())
+        d->toggleViewAction()->trigger();
+    else if (how == QLatin1String("open"))
+        f.w().layoutsArea()->openDock(d);
+    else if (how == QLatin1String("show"))
+        f.w().panels()->showDock(QStringLiteral("effects"));
+    QTest::qWait(200);
     QVERIFY(d && d->isVisible() && !d->visibleRegion().isEmpty());
     EffectControls *panel = f.w().panels()->effectControls();
     QVERIFY(panel && panel->isShowingControls());
@@ -312,7 +336,7 @@ void TstEditorWindowScreen::effectControlsBesidePresetsShowKeys()
     QList<int> xs;
     for (const LaneKey &key : panel->keysOf(*panel->pictureClip(), Opacity)) {
         const int x = qRound(lane->frameX(qint64(panel->pictureClip()->sequenceFrameAt(double(key.frame)))));
-        QVERIFY2(seen.contains(QPoint(x, band)),
+        QVERIFY2(lane->visibleRegion().contains(QPoint(x, band)),
                  qPrintable(QStringLiteral("key at %1 of %2").arg(x).arg(seen.width())));
         xs << x;
     }
