@@ -310,6 +310,7 @@ void TstEditorWindowScreen::effectControlsBesidePresetsShowKeys()
     QVERIFY(panel && panel->isShowingControls());
     KeyframeLane *lane = panel->lane();
     const QRect seen = lane->visibleRegion().boundingRect();
+    qInfo().noquote() << QStringLiteral("dock %1 px, lane %2 px seen").arg(d->width()).arg(seen.width());
     QVERIFY2(seen.width() >= kLeastLane,
              qPrintable(QStringLiteral("lane %1x%2 seen %3 px in a %4 px dock")
                             .arg(lane->width())
