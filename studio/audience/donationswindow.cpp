@@ -1,5 +1,6 @@
 #include "studio/audience/donationswindow.h"
 
+#include "common/headertitles.h"
 #include "common/logevent.h"
 #include "platform/secretstore.h"
 #include "studio/audience/audiencehub.h"
@@ -210,6 +211,7 @@ void DonationsWindow::buildLayout()
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->setVisible(false);
     m_table->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
+    keepHeaderTitlesWhole(m_table->horizontalHeader());
     v->addWidget(m_table, 1);
     auto *bottom = new QHBoxLayout;
     QPushButton *put = button(tr("Put on air"), this);

@@ -23,8 +23,11 @@
 const QString MediaInfo::kUnderWay = QStringLiteral("…");
 const QString ClipLibrary::kFoldersKey = QStringLiteral("playout/folders");
 const QString ClipLibrary::kMediaKey = QStringLiteral("playout/media");
-const QString ClipLibrary::kEmptyHint = QStringLiteral(
-    "Add a folder of clips to fill the library.\nFiles can also be dragged here from Explorer, onto the rundown.");
+// Shown through the playout window's translation.
+const char *const ClipLibrary::kEmptyHint = QT_TRANSLATE_NOOP(
+    "PlayoutWindow",
+    "Add a folder of clips to fill the library.\nFiles can also be dragged here from the file manager, "
+    "onto the rundown.");
 
 namespace {
 

@@ -64,7 +64,7 @@ public:
     QStringList filtered(const QString &search, const QString &folder) const;
 
     // Shown in place of the list when no folder is listed.
-    static const QString kEmptyHint;
+    static const char *const kEmptyHint;
     // The list's text of a file: its base name, then its length ("reading..."
     // until measured) and the name of its folder.
     QString itemText(const QString &path) const;

@@ -253,6 +253,7 @@ void EffectControls::buildGroups()
     // Wide enough for the longest name of a keyframe row or group in the
     // language shown, on one line; the keyframe lane beside it gives way.
     int widest = kColumnWidth;
+    int least = 0;
     const QMargins edge = m_columnLayout->contentsMargins();
     for (int i = 0; i < m_columnLayout->count(); ++i) {
         const QWidget *row = m_columnLayout->itemAt(i)->widget();
@@ -261,23 +262,41 @@ void EffectControls::buildGroups()
                  || row->objectName() == QLatin1String("motionPathRow")))
             continue;
         int need = row->minimumSizeHint().width();
-        for (const QLabel *name : row->findChildren<QLabel *>())
-            if (name->wordWrap())
-                need +=
-                    std::max(0, name->fontMetrics().horizontalAdvance(name->text()) - name->minimumSizeHint().width());
+        int wrapped = need;
+        QList<const QLabel *> names = row->findChildren<const QLabel *>();
+        if (auto *heading = qobject_cast<const QLabel *>(row))
+            names.append(heading);
+        for (const QLabel *name : std::as_const(names)) {
+            if (!name->wordWrap())
+                continue;
+            const int shown = name->minimumSizeHint().width();
+            need += std::max(0, name->fontMetrics().horizontalAdvance(name->text()) - shown);
+            int word = 0;
+            for (const QString &w : name->text().split(u' ', Qt::SkipEmptyParts))
+                word = std::max(word, name->fontMetrics().horizontalAdvance(w));
+            wrapped -= std::max(0, shown - word);
+        }
         widest = std::max(widest, need + edge.left() + edge.right());
+        least = std::max(least, wrapped + edge.left() + edge.right());
     }
     m_widestColumn = widest;
+    m_leastColumn = std::min(least, widest);
     m_column->setFixedWidth(widest);
+    setProperty("leastWidth", m_leastColumn + m_lane->minimumWidth());
 }
 
 void EffectControls::fitToWidth()
 {
-    // Never wider than the panel: past its width the names wrap and the
-    // values and keys stay in sight.
+    // The keyframe lane keeps its least width in sight beside the names:
+    // the names wrap first, down to the column's least; never wider than
+    // the panel, so the values and keys stay in sight.
     const int room = m_scroll->viewport()->width();
+    const int lane = m_lane->minimumWidth();
     if (room > 0)
-        m_column->setFixedWidth(std::min(m_widestColumn, room));
+        m_column->setFixedWidth(std::min({m_widestColumn, std::max(room - lane, m_leastColumn), room}));
+    // What the panel needs beside the viewport's own room, for the dock that holds it.
+    if (room > 0)
+        setProperty("leastWidth", width() - room + m_leastColumn + lane);
     // The library key's name while the header has room for it beside the
     // clip's name, else its icon alone (its tip names it).
     const QWidget *bar = m_libraryButton->parentWidget();
@@ -299,7 +318,9 @@ QLabel *EffectControls::groupHeading(const QString &title)
     l->setProperty("words", title.toUpper());
     l->setObjectName(QStringLiteral("cardTitle"));
     l->setFont(uiFont(11, 600, 1.4));
-    l->setFixedHeight(22);
+    // A long title wraps in a narrow panel, its words whole.
+    l->setWordWrap(true);
+    l->setMinimumHeight(22);
     l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     l->setStyleSheet(QStringLiteral("color: %1; padding-left: 2px;").arg(kRowAccent.name()));
     return l;

@@ -349,6 +349,7 @@ private:
     QScrollArea *m_scroll = nullptr;
     QWidget *m_column = nullptr;
     int m_widestColumn = 0;
+    int m_leastColumn = 0; // every name wrapped at its words, every heading and value whole
     QVBoxLayout *m_columnLayout = nullptr;
     QWidget *m_headerStrip = nullptr;
     KeyframeLane *m_lane = nullptr;

@@ -21,6 +21,7 @@ namespace {
 constexpr int kEndRoom = 8;
 constexpr double kHitRadius = 6;
 constexpr int kHeaderHeight = 22;
+constexpr int kTimesGap = 8;
 const QColor kAccent{245, 166, 35};
 
 struct EaseChoice
@@ -51,7 +52,10 @@ KeyframeLane::KeyframeLane(EffectControls *panel, QWidget *parent)
     : QWidget(parent),
       m_panel(panel)
 {
-    setMinimumWidth(120);
+    // Room for the start and end times of its header side by side.
+    const QFontMetrics times(uiFont(10, 500));
+    const int time = times.horizontalAdvance(formatTimecode(0, 25));
+    setMinimumWidth(std::max(120, 2 * (time + kEndRoom) + kTimesGap));
     setMouseTracking(true);
 }
 

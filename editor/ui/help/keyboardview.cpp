@@ -37,11 +37,15 @@ QString fitKeyTitle(const QString &title, const QFont &font, const QRectF &area)
 {
     const QFontMetricsF fm(font);
     const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
-    auto taller = [&](const QString &t) { return fm.boundingRect(area, flags, t).height() > area.height(); };
-    if (!taller(title))
+    // A word wider than the key is not wrapped but clipped at its edge, so it spills too.
+    auto spills = [&](const QString &t) {
+        const QRectF drawn = fm.boundingRect(area, flags, t);
+        return drawn.height() > area.height() || drawn.width() > area.width();
+    };
+    if (!spills(title))
         return title;
     QString cut = title;
-    while (cut.size() >= 4 && taller(cut + kEllipsis))
+    while (cut.size() >= 4 && spills(cut + kEllipsis))
         cut.chop(1);
     return cut + kEllipsis;
 }

@@ -419,10 +419,16 @@ void LayoutsArea::giveRoom(QDockWidget *dock)
             return;
         QWidget *content = dock->widget();
         int need = content->sizeHint().width();
-        if (auto *scroll = qobject_cast<QScrollArea *>(content); scroll && scroll->widget())
-            need = scroll->widget()->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width()
-                + 2 * scroll->frameWidth();
-        int more = std::min({need, kMostGivenWidth, window->width() / 3}) - dock->width();
+        // The least a panel shows its work in (the effect controls' names, values and keyframe lane).
+        int least = content->property("leastWidth").toInt();
+        if (auto *scroll = qobject_cast<QScrollArea *>(content); scroll && scroll->widget()) {
+            const int edge = scroll->verticalScrollBar()->sizeHint().width() + 2 * scroll->frameWidth();
+            need = scroll->widget()->sizeHint().width() + edge;
+            if (const int inner = scroll->widget()->property("leastWidth").toInt(); inner > 0)
+                least = inner + edge;
+        }
+        // At most a share of the window, but never less than the panel's least.
+        int more = std::max(std::min({need, kMostGivenWidth, window->width() / 3}), least) - dock->width();
         // The monitors beside it give the room, Program first, each down to
         // the width its keys take whole, then the media column or the Presets
         // page down to their least; all sizes in one call, so the row's width
@@ -451,6 +457,18 @@ void LayoutsArea::giveRoom(QDockWidget *dock)
             widths << monitor->width() - give;
             given += give;
             more -= give;
+        }
+        // Beside the Presets page, a panel the row cannot give its least
+        // takes the page's place as a tab of it, with the page's width.
+        QDockWidget *page = m_docks.presets;
+        if (m_presetsMode && dock->width() + given < least && page && page != dock && page->isVisible()
+            && !page->isFloating()) {
+            const int width = std::max(page->width() + dock->width(), least);
+            window->tabifyDockWidget(page, dock);
+            dock->show();
+            dock->raise();
+            window->resizeDocks({dock}, {width}, Qt::Horizontal);
+            return;
         }
         if (docks.isEmpty())
             return;
@@ -533,6 +551,11 @@ QDockWidget *LayoutsArea::makeDock(QWidget *widget, const QString &title, const 
     QObject::connect(dock, &QDockWidget::topLevelChanged, m_services.window, later);
     QObject::connect(dock, &QDockWidget::dockLocationChanged, m_services.window, later);
     QObject::connect(dock, &QDockWidget::visibilityChanged, m_services.window, later);
+    // Ticked in the Windows menu, a panel gets its room as when it is opened.
+    QObject::connect(dock->toggleViewAction(), &QAction::triggered, m_services.window, [this, dock](bool on) {
+        if (on)
+            giveRoom(dock);
+    });
     // A panel that lays itself out in any room it gets (a monitor letterboxes
     // its picture) is never scrolled: its dock is never narrower than it.
     if (widget->property("fitsItsDock").toBool()) {

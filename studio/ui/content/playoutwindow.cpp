@@ -258,6 +258,9 @@ QWidget *PlayoutWindow::buildLibraryPane()
     list->setDragEnabled(true);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setSpacing(2);
+    // Names and the empty library's hint wrap within the pane rather than run past it.
+    list->setWordWrap(true);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setToolTip(tr("Double-click to add to the rundown, or drag onto the rundown or an instant key"));
     v->addWidget(list, 1);
     // The folders' keys above the one that fills the rundown, to keep the pane narrow.
@@ -521,7 +524,7 @@ void PlayoutWindow::refreshLibrary()
         item->setToolTip(path);
     }
     if (m_library->folders().isEmpty() && m_libraryList->count() == 0) {
-        auto *hint = new QListWidgetItem(ClipLibrary::kEmptyHint, m_libraryList);
+        auto *hint = new QListWidgetItem(tr(ClipLibrary::kEmptyHint), m_libraryList);
         hint->setFlags(Qt::NoItemFlags);
     }
 }

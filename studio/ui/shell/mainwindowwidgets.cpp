@@ -204,7 +204,7 @@ QWidget *MainWindow::buildControlPanel()
         m_services->timecodeProvider = [control = QPointer<ControlWindow>(control)](int fps) {
             return control ? control->timecodeText(fps) : QString();
         };
-    key(tr("Control"), nullptr, tr("MIDI controllers, PTZ cameras, tally lights and audio inputs"), 21, 0, 2,
+    key(tr("Control"), nullptr, tr("MIDI controllers, PTZ cameras, tally lights and audio inputs"), 22, 0, 2,
         [this, control] {
             control->showPage(0);
             openToolWindow(control);

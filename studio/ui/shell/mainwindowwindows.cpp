@@ -12,6 +12,7 @@
 #include "studio/ui/shell/mainwindow.h"
 
 #include "studio/app/database.h"
+#include "studio/audience/donationswindow.h"
 #include "studio/audience/socialchatwindow.h"
 #include "studio/control/controlwindow.h"
 #include "studio/engine/liveengine.h"
@@ -126,6 +127,7 @@ void MainWindow::wireToolWindows()
         {"sources", m_sourcesWindow},
         {"cg", m_graphics->cgWindow()},
         {"playout", m_playoutWindow},
+        {"donations", m_donations},
     };
     for (const auto &[name, window] : made)
         m_toolWindows->adopt(QLatin1String(name), window);

@@ -17,11 +17,12 @@ void registerBuiltinToolWindows()
     if (std::exchange(done, true))
         return;
     for (const auto &window :
-         {replayToolWindow,        drawToolWindow,     playlistToolWindow,      scheduleToolWindow, newsroomToolWindow,
-          virtualCameraToolWindow, gfxToolWindow,      introToolWindow,         liveToolWindow,     videoToolWindow,
-          tickerToolWindow,        overlaysToolWindow, consoleToolWindow,       controlToolWindow,  sourcesToolWindow,
-          weatherToolWindow,       meetingToolWindow,  socialChatToolWindow,    cgToolWindow,       playoutToolWindow,
-          captionsToolWindow,      audienceToolWindow, masterControlToolWindow, isoToolWindow,      surroundToolWindow,
-          directorToolWindow,      workAreaToolWindow})
+         {replayToolWindow,   drawToolWindow,          playlistToolWindow,  scheduleToolWindow,
+          newsroomToolWindow, virtualCameraToolWindow, gfxToolWindow,       introToolWindow,
+          liveToolWindow,     videoToolWindow,         tickerToolWindow,    overlaysToolWindow,
+          consoleToolWindow,  controlToolWindow,       sourcesToolWindow,   weatherToolWindow,
+          meetingToolWindow,  socialChatToolWindow,    donationsToolWindow, cgToolWindow,
+          playoutToolWindow,  captionsToolWindow,      audienceToolWindow,  masterControlToolWindow,
+          isoToolWindow,      surroundToolWindow,      directorToolWindow,  workAreaToolWindow})
         ToolWindows::provide(window());
 }

@@ -26,6 +26,7 @@ ToolWindowInfo sourcesToolWindow();
 ToolWindowInfo weatherToolWindow();
 ToolWindowInfo meetingToolWindow();
 ToolWindowInfo socialChatToolWindow();
+ToolWindowInfo donationsToolWindow();
 ToolWindowInfo cgToolWindow();
 ToolWindowInfo playoutToolWindow();
 ToolWindowInfo captionsToolWindow();

@@ -167,6 +167,12 @@ private slots:
         const QString mid = editor::fitKeyTitle(longTitle, f, QRectF(0, 0, 60, 14));
         QVERIFY(mid.endsWith(QChar(0x2026)));
         QVERIFY(mid.size() > 4 && mid.size() < longTitle.size());
+        // A word wider than the key is shortened, not clipped at the key's edge.
+        const QRectF key(0, 0, 44, 28);
+        const QString word = editor::fitKeyTitle(QStringLiteral("Օգտագործողի ուղեցույց"), f, key);
+        QVERIFY2(word.endsWith(QChar(0x2026)), qPrintable(word));
+        QVERIFY(QFontMetricsF(f).boundingRect(key, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, word).width()
+                <= key.width());
     }
 
     void toolTips()

@@ -5,25 +5,34 @@
 #include "common/translator.h"
 #include "editor/app/languagechoice.h"
 #include "editor/app/shellwindow.h"
+#include "editor/model/animation.h"
+#include "editor/ui/effects/effectcontrols.h"
+#include "editor/ui/effects/keyframelane.h"
 #include "editor/ui/export/exportarea.h"
 #include "editor/ui/panels/pagesarea.h"
 #include "editor/ui/panels/panelsarea.h"
 #include "editor/ui/shell/commandsarea.h"
 #include "editor/ui/shell/editorlook.h"
 #include "editor/ui/shell/layoutsarea.h"
+#include "editor/ui/shell/undoarea.h"
 #include "editor/ui/timeline/timelinegeometry.h"
 #include "editor/ui/timeline/timelinewidget.h"
+#include "editor/ui/widgets/timecode.h"
 #include "tests/editor/ui/windowfixture.h"
 #include "tests/support/offscreenscreen.h"
+#include "tests/support/projectbuilder.h"
+#include "tests/support/shownwidgets.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDockWidget>
 #include <QHeaderView>
-#include <QScrollBar>
-#include <QTimer>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 using namespace editor;
 
@@ -53,6 +62,21 @@ QString placeOf(const QWidget &w)
 bool withinWorkArea(const QWidget &w)
 {
     return w.screen()->availableGeometry().contains(w.frameGeometry());
+}
+
+// The main window opened in the standard layout, the Presets page shown when asked.
+bool openStandardLayout(WindowFixture &f, bool presetsPage)
+{
+    openMainWindow(f.w());
+    if (!QTest::qWaitForWindowExposed(&f.w()))
+        return false;
+    f.w().layoutsArea()->editingLayout();
+    QTest::qWait(200);
+    if (presetsPage) {
+        f.w().layoutsArea()->showLibraryPage(true, 0);
+        QTest::qWait(200);
+    }
+    return true;
 }
 
 void addLanguages()
@@ -90,6 +114,8 @@ private slots:
     void colourLayoutShowsTracks();
     void openedDockShowsItsContent_data();
     void openedDockShowsItsContent();
+    void effectControlsBesidePresetsShowKeys_data();
+    void effectControlsBesidePresetsShowKeys();
 };
 
 void TstEditorWindowScreen::mainWindowOpensWithin()
@@ -210,16 +236,10 @@ void TstEditorWindowScreen::openedDockShowsItsContent()
     QFETCH(QString, dock);
     Language installed(language);
     WindowFixture f;
-    openMainWindow(f.w());
-    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
-    f.w().layoutsArea()->editingLayout();
-    QTest::qWait(200);
     // "presets+effects": Effect controls opened beside the Presets page.
-    if (dock.startsWith(QLatin1String("presets+"))) {
-        f.w().layoutsArea()->showLibraryPage(true, 0);
-        QTest::qWait(200);
-        dock = dock.section(QLatin1Char('+'), 1);
-    }
+    const bool presets = dock.startsWith(QLatin1String("presets+"));
+    dock = dock.section(QLatin1Char('+'), -1);
+    QVERIFY(openStandardLayout(f, presets));
     f.w().panels()->showDock(dock);
     QTest::qWait(200);
     QDockWidget *d = f.w().layoutsArea()->dock(dock);
@@ -239,6 +259,95 @@ void TstEditorWindowScreen::openedDockShowsItsContent()
     QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("%1 px wide: %2").arg(d->width()).arg(cut.join(QStringLiteral("; ")))));
     // The window keeps its place within the work area.
     QVERIFY2(withinWorkArea(f.w()), qPrintable(placeOf(f.w())));
+}
+
+void TstEditorWindowScreen::effectControlsBesidePresetsShowKeys_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("presets");
+    QTest::addColumn<QString>("how");
+    for (const char *code : {"en", "ru", "hy"}) {
+        const QString language = QString::fromLatin1(code);
+        QTest::addRow("%s presets, shown", code) << language << true << "show";
+        QTest::addRow("%s presets, windows menu", code) << language << true << "tick";
+    }
+    // Opened from a menu in the standard layout, where the monitors give it their room.
+    QTest::addRow("en standard, opened") << QStringLiteral("en") << false << "open";
+}
+
+// Effect controls opened for a clip whose opacity has keys, beside the
+// Presets page or in the standard layout: the keyframe lane has room to show
+// them, and no name, heading or value beside it is cut.
+void TstEditorWindowScreen::effectControlsBesidePresetsShowKeys()
+{
+    // The least width of the lane in which keys a second apart stand apart.
+    constexpr int kLeastLane = 100;
+    // Its header's start and end times stand apart.
+    constexpr int kTimesApart = 2 * 8 + 4;
+    QFETCH(QString, language);
+    QFETCH(bool, presets);
+    QFETCH(QString, how);
+    Language installed(language);
+    WindowFixture f;
+    QVERIFY(openStandardLayout(f, presets));
+    Project p;
+    const int32_t clip = testsupport::put(p, testsupport::addFile(p, 500), testsupport::V1, 0, 100);
+    p.clip(clip)->fx->params[Opacity].keys = {Keyframe{10, 20}, Keyframe{80, 90}};
+    f.w().undoArea()->commit(p, QCoreApplication::translate("editor::MediaArea", "Place"));
+    f.w().panels()->timeline()->setSelection({clip});
+    QDockWidget *d = f.w().layoutsArea()->dock(QStringLiteral("effects"));
+    QVERIFY(d);
+    // "tick": the Windows menu ticks the panel's own entry; "open": a menu opens it.
+    if (how == QLatin1String("tick") && !d->isVisible())
+        d->toggleViewAction()->trigger();
+    else if (how == QLatin1String("open"))
+        f.w().layoutsArea()->openDock(d);
+    else if (how == QLatin1String("show"))
+        f.w().panels()->showDock(QStringLiteral("effects"));
+    QTest::qWait(200);
+    QVERIFY(d && d->isVisible() && !d->visibleRegion().isEmpty());
+    EffectControls *panel = f.w().panels()->effectControls();
+    QVERIFY(panel && panel->isShowingControls());
+    KeyframeLane *lane = panel->lane();
+    const QRect seen = lane->visibleRegion().boundingRect();
+    qInfo().noquote() << QStringLiteral("dock %1 px, lane %2 px seen").arg(d->width()).arg(seen.width());
+    QVERIFY2(seen.width() >= kLeastLane,
+             qPrintable(QStringLiteral("lane %1x%2 seen %3 px in a %4 px dock")
+                            .arg(lane->width())
+                            .arg(lane->height())
+                            .arg(seen.width())
+                            .arg(d->width())));
+    // Both keys of the opacity row stand within the seen lane, apart.
+    const QString opacityRow = QStringLiteral("param%1").arg(int(Opacity));
+    auto *row = panel->findChild<QWidget *>(opacityRow);
+    QVERIFY(row && row->isVisible());
+    for (QWidget *w = row->parentWidget(); w; w = w->parentWidget())
+        if (auto *scroll = qobject_cast<QScrollArea *>(w)) {
+            scroll->ensureWidgetVisible(row);
+            break;
+        }
+    QCoreApplication::processEvents();
+    const int band = row->mapTo(lane->parentWidget(), QPoint(0, row->height() / 2)).y() - lane->y();
+    QVERIFY2(lane->visibleRegion().contains(QPoint(seen.center().x(), band)), qPrintable(QString::number(band)));
+    const auto [first, last] = panel->laneRange();
+    const QFontMetrics times(uiFont(10, 500));
+    const int bothTimes = times.horizontalAdvance(formatTimecode(first, panel->project().fps))
+        + times.horizontalAdvance(formatTimecode(last, panel->project().fps)) + kTimesApart;
+    QVERIFY2(seen.width() >= bothTimes, qPrintable(QStringLiteral("%1 < %2").arg(seen.width()).arg(bothTimes)));
+    QList<int> xs;
+    for (const LaneKey &key : panel->keysOf(*panel->pictureClip(), Opacity)) {
+        const int x = qRound(lane->frameX(qint64(panel->pictureClip()->sequenceFrameAt(double(key.frame)))));
+        QVERIFY2(lane->visibleRegion().contains(QPoint(x, band)),
+                 qPrintable(QStringLiteral("key at %1 of %2").arg(x).arg(seen.width())));
+        xs << x;
+    }
+    QCOMPARE(xs.size(), 2);
+    QVERIFY(xs.at(1) - xs.at(0) >= kLeastLane / 2);
+    QStringList cut;
+    for (const testsupport::CutText &t : testsupport::cutTexts(d->widget()))
+        cut << QStringLiteral("%1  (%2 > %3)  [%4]").arg(t.text).arg(t.need).arg(t.room).arg(t.where);
+    cut.removeDuplicates();
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
 }
 
 JORV_TEST_MAIN_ON_SCREEN(TstEditorWindowScreen, 1280, 775)

@@ -974,7 +974,7 @@ void TestMainWindow::controlPanelKeys()
     }
     for (const char *name : {"masterControlKey", "cgKey", "playoutKey", "statsKey", "stationsKey", "captionsKey",
                              "audienceKey", "editorRecKey", "isoKey", "panelsKey", "directorOnOff", "directorKey",
-                             "aiAudioKey", "workspaceKey", "socialChatKey"})
+                             "aiAudioKey", "workspaceKey", "socialChatKey", "donationsKey"})
         QVERIFY2(card->findChild<QPushButton *>(QString::fromLatin1(name)), name);
     card->findChild<QPushButton *>(QStringLiteral("masterControlKey"))->click();
     auto *master = w->findChild<QWidget *>(QStringLiteral("mastercontrolwindow"));

@@ -118,6 +118,9 @@ void TestMainWindowWindows::toolWindowOpens_data()
                                     << "virtualCameraWindow";
     QTest::newRow("newsroom command") << QString() << "newsroomWindow"
                                       << "newsroomwindow";
+    QTest::newRow("donations key") << "donationsKey" << QString() << "donationswindow";
+    QTest::newRow("donations command") << QString() << "donationsWindow"
+                                       << "donationswindow";
 }
 
 void TestMainWindowWindows::toolWindowOpens()

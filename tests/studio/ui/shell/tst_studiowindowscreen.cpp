@@ -13,8 +13,9 @@
 
 #include <QAbstractSlider>
 #include <QApplication>
-#include <QScreen>
+#include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
@@ -157,6 +158,16 @@ bool showMainWindow(testsupport::StudioWindow &studio)
     return QTest::qWaitForWindowExposed(studio.window.get());
 }
 
+// The tool window under the name, opened as the studio opens it and shown; null if not.
+QWidget *openedToolWindow(testsupport::StudioWindow &studio, const QString &name)
+{
+    QWidget *w = studio.window->toolWindows()->window(name);
+    if (!w || !w->isWindow())
+        return nullptr;
+    studio.window->openToolWindow(w);
+    return QTest::qWaitForWindowExposed(w) ? w : nullptr;
+}
+
 int logged(const QStringList &lines)
 {
     for (const QString &line : lines)
@@ -177,6 +188,8 @@ private slots:
     void toolWindowsFit();
     void gfxSectionsKeepTheWindowStill_data() { addLanguages(); }
     void gfxSectionsKeepTheWindowStill();
+    void playoutLibraryHintWhole_data() { addLanguages(); }
+    void playoutLibraryHintWhole();
 };
 
 void TstStudioWindowScreen::initTestCase()
@@ -234,10 +247,8 @@ void TstStudioWindowScreen::gfxSectionsKeepTheWindowStill()
     testsupport::StudioLanguage installed(language);
     testsupport::StudioWindow studio;
     QVERIFY(showMainWindow(studio));
-    QWidget *gfx = studio.window->toolWindows()->window(QStringLiteral("gfx"));
-    QVERIFY(gfx && gfx->isWindow());
-    studio.window->openToolWindow(gfx);
-    QVERIFY(QTest::qWaitForWindowExposed(gfx));
+    QWidget *gfx = openedToolWindow(studio, QStringLiteral("gfx"));
+    QVERIFY(gfx);
     auto *next = gfx->findChild<QPushButton *>(QStringLiteral("gfxNextSection"));
     auto *previous = gfx->findChild<QPushButton *>(QStringLiteral("gfxPreviousSection"));
     auto *tabs = gfx->findChild<QTabWidget *>(QStringLiteral("gfxTabs"));
@@ -255,6 +266,43 @@ void TstStudioWindowScreen::gfxSectionsKeepTheWindowStill()
         QVERIFY2(previous->mapToGlobal(QPoint(0, 0)) == previousAt, qPrintable(section));
     }
     QVERIFY(withinWorkArea(gfx));
+}
+
+// The empty clip library's hint, in the language shown, wraps within the
+// library's list: every line stands inside it, none runs past its edge.
+void TstStudioWindowScreen::playoutLibraryHintWhole()
+{
+    QFETCH(QString, language);
+    testsupport::StudioLanguage installed(language);
+    testsupport::StudioWindow studio;
+    QVERIFY(showMainWindow(studio));
+    QWidget *playout = openedToolWindow(studio, QStringLiteral("playout"));
+    QVERIFY(playout);
+    QCoreApplication::processEvents();
+    int hints = 0;
+    for (QListWidget *list : playout->findChildren<QListWidget *>()) {
+        for (int i = 0; i < list->count(); ++i) {
+            QListWidgetItem *item = list->item(i);
+            if (item->flags() != Qt::NoItemFlags)
+                continue;
+            ++hints;
+            if (language != QLatin1String("en"))
+                QVERIFY2(!item->text().startsWith(QLatin1String("Add a folder")), qPrintable(item->text()));
+            const QRect rect = list->visualItemRect(item);
+            const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+            const QRect text = list->fontMetrics().boundingRect(QRect(0, 0, rect.width() - 2 * margin, 10000),
+                                                                Qt::TextWordWrap, item->text());
+            QVERIFY2(rect.right() < list->viewport()->width(),
+                     qPrintable(QStringLiteral("%1 px wide in %2").arg(rect.width()).arg(list->viewport()->width())));
+            QVERIFY2(text.height() <= rect.height() && text.width() <= rect.width(),
+                     qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                                    .arg(text.width())
+                                    .arg(text.height())
+                                    .arg(rect.width())
+                                    .arg(rect.height())));
+        }
+    }
+    QCOMPARE(hints, 1);
 }
 
 JORV_TEST_MAIN_ON_SCREEN(TstStudioWindowScreen, 1280, 775)

@@ -93,8 +93,8 @@ void TestToolWindowsArea::sectionsInRegistrationOrder()
         if (info->key.text)
             keys << QString::fromLatin1(info->key.objectName);
     QCOMPARE(keys,
-             QStringList({"", "", "", "", "", "socialChatKey", "captionsKey", "audienceKey", "masterControlKey",
-                          "isoKey", "directorKey", "workspaceKey"}));
+             QStringList({"", "", "", "", "", "socialChatKey", "donationsKey", "captionsKey", "audienceKey",
+                          "masterControlKey", "isoKey", "directorKey", "workspaceKey"}));
 
     // A window the shell made is handed over; the ticker's section is its page.
     auto *ticker = new TickerWindow(&f.parent);
