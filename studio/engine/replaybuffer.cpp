@@ -265,6 +265,10 @@ ReplayBuffer::~ReplayBuffer()
 
 void ReplayBuffer::add(const QImage &picture, qint64 ms, av::SharedFrame decoded)
 {
+    // A store that keeps nothing reads none of the picture: sampling it for
+    // repeats touches some 13,000 cache lines a frame.
+    if (!isEnabled())
+        return;
     if (picture.depth() == 32 && !picture.isNull()) {
         const int step = std::max(1, picture.height() / kSampledRows);
         quint64 hash = kFnvOffset;

@@ -124,6 +124,37 @@ void makePicture(Entry &e, const CgObject &o, double sx, double sy)
     drawOutline(&ip, path, o);
 }
 
+// Cuts a kept drawing down to the pixels it covers (its origin then says
+// where they start): the clear margins would only be blended for nothing.
+void trimClear(Entry &e)
+{
+    const QImage &pic = e.picture;
+    int top = pic.height(), bottom = -1, left = pic.width(), right = -1;
+    for (int y = 0; y < pic.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(pic.constScanLine(y));
+        int first = 0;
+        while (first < pic.width() && qAlpha(row[first]) == 0)
+            ++first;
+        if (first == pic.width())
+            continue;
+        int last = pic.width() - 1;
+        while (qAlpha(row[last]) == 0)
+            --last;
+        top = std::min(top, y);
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    if (bottom < 0) {
+        e.picture = QImage();
+        return;
+    }
+    if (left > 0 || top > 0 || right < pic.width() - 1 || bottom < pic.height() - 1) {
+        e.picture = pic.copy(QRect(QPoint(left, top), QPoint(right, bottom)));
+        e.origin = QPoint(left, top);
+    }
+}
+
 } // namespace
 
 void cgSetTargetScale(double sx, double sy)
@@ -254,7 +285,8 @@ bool paintKeptPicture(QPainter *p, const QRectF &rect, const QString &key, doubl
             ip.translate(-rect.topLeft());
             draw(ip);
         }
-        c.pixels += qint64(size.width()) * size.height();
+        trimClear(e);
+        c.pixels += qint64(e.picture.width()) * e.picture.height();
         e.used = ++c.counter;
         it = c.map.insert(full, e);
         c.trim();
@@ -268,7 +300,7 @@ bool paintKeptPicture(QPainter *p, const QRectF &rect, const QString &key, doubl
     p->save();
     p->setWorldTransform(QTransform());
     p->setOpacity(p->opacity() * std::min(1.0, opacity));
-    p->drawImage(QPoint(int(std::lround(at.x())), int(std::lround(at.y()))), it->picture);
+    p->drawImage(QPoint(int(std::lround(at.x())), int(std::lround(at.y()))) + it->origin, it->picture);
     p->restore();
     return true;
 }

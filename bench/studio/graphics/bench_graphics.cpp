@@ -1,10 +1,13 @@
-// Frame times of the on-air graphics at 1080p: name title, news strap,
+// Frame times of the on-air graphics at 1080p: name title (drawn alone, and
+// on air through the engine's compose over a live camera), news strap,
 // ticker strap with its crawl (beside FFmpeg's drawbox and drawtext crawl),
 // and the extra cost of a generic GFX motion.
+#include "bench/studio/engine/benchscenes.h"
 #include "bench/support/benchsupport.h"
 #include "bench/support/filterpeer.h"
 #include "studio/engine/compositor.h"
 #include "studio/engine/kinds/builtinsourcekinds.h"
+#include "studio/engine/liveengine.h"
 #include "studio/graphics/gfx/gfxrenderer.h"
 #include "studio/graphics/titles/graphicshooks.h"
 #include "studio/graphics/titles/newsstrap.h"
@@ -50,6 +53,42 @@ void BM_NameTitle(benchmark::State &state)
         QPainter p(&frame);
         look.paint(p, rect, t, -1);
         t += 33.3;
+    });
+}
+
+// The title as the studio airs it: the titles' source in the overlay scene,
+// composed by the live engine over a live camera on Program, every frame of
+// a minute on air from the take (the entrance included).
+void BM_NameTitleOnAir(benchmark::State &state)
+{
+    registerBuiltinSourceKinds();
+    LiveEngine engine(nullptr, nullptr);
+    engine.setCanvas(kCanvas, 30);
+    auto tables = std::make_shared<CompositorTables>();
+    installGraphicsHooks(tables->hooks);
+    engine.setCompositorTables(tables);
+    auto frames = std::make_shared<QList<QImage>>(benchscenes::cameraFrames(4));
+    auto next = std::make_shared<int>(0);
+    engine.programCompositor.setPictureFeed([frames, next](const QString &) { return frames->at((*next)++ % 4); });
+    Source camera = benchscenes::layer(1, int(SourceKind::Camera), QRectF(0, 0, 1, 1));
+    camera.path = QStringLiteral("cam");
+    Scene program;
+    program.id = 1;
+    program.sources = {camera};
+    engine.programCompositor.setScene(program);
+    Source title = benchscenes::layer(-3, int(SourceKind::NameTitle), QRectF(0.05, 0.79, 0.9, 0.13));
+    title.path = QStringLiteral("lt|%1|#ff0e1421|#ffffffff|").arg(state.range(0));
+    title.text = QStringLiteral("Anna Petrosyan\nCorrespondent");
+    title.color = QColor(214, 31, 44);
+    Scene overlay;
+    overlay.id = -1;
+    overlay.sources = {title};
+    engine.overlayCompositor.setScene(overlay);
+    qint64 t = 0;
+    timed(state, 0.5, 1.0, [&] {
+        QImage picture = engine.compose(kCanvas, t, std::nullopt, 0, true);
+        benchmark::DoNotOptimize(picture.constBits());
+        t += 33;
     });
 }
 
@@ -145,6 +184,7 @@ void BM_GfxMotion(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_NameTitle)->Arg(0)->Arg(8)->Arg(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NameTitleOnAir)->Arg(0)->Arg(8)->Arg(15)->Iterations(1800)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NewsStrap)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TickerStrapAndCrawl)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FfmpegTickerPeer)->Unit(benchmark::kMillisecond);

@@ -8,7 +8,9 @@
 #include "bench/support/ticktimings.h"
 #include "studio/app/database.h"
 #include "studio/graphics/cgpage.h"
+#include "studio/graphics/titleswindow.h"
 #include "studio/graphics/titles/newsstrap.h"
+#include "studio/ui/graphics/graphicsarea.h"
 #include "studio/ui/graphics/studio3darea.h"
 #include "studio/ui/onair/onairarea.h"
 #include "studio/ui/shell/mainwindow.h"
@@ -271,8 +273,44 @@ void BM_Studio3DTake(benchmark::State &state)
     }
 }
 
+// The titles window's name title taken over a picture on Program, the
+// window showing Program and Preview as it does on air: the engine's
+// compose of every tick from the take on (the entrance included), its
+// median and 99th percentile, read from the timing lines.
+void BM_NameTitleWindow(benchmark::State &state)
+{
+    const QString timing = qEnvironmentVariable("JORV_TICK_TIMING");
+    benchsupport::TickTimings ticks;
+    for (auto _ : state) {
+        Database db;
+        db.open(workDir().filePath(QStringLiteral("nametitle")), nullptr);
+        const qint64 scene = db.addScene(QStringLiteral("Studio"));
+        db.addSource(scene, layer(int(SourceKind::Image), QRectF(0, 0, 1, 1), backgroundPicture()));
+        MainWindow w(&db);
+        w.resize(1920, 1080);
+        w.show();
+        waitExposed(&w);
+        w.sceneState()->selectRow(0);
+        TitlesWindow *titles = w.graphics()->titlesWindow();
+        titles->setStyle(int(state.range(1)));
+        titles->setPerson(QStringLiteral("Anna Petrosyan"), QStringLiteral("Correspondent"));
+        settleOnAir(timing);
+        titles->takePerson(titles->indexOfPerson(QStringLiteral("Anna Petrosyan")));
+        runOnAirFor(int(state.range(0)));
+        ticks = benchsupport::readTickTimings(timing);
+        titles->setTitleOnAir(false);
+    }
+    state.counters["ticks"] = double(ticks.composeMs.size());
+    state.counters["compose_median_ms"] = benchsupport::percentileOf(ticks.composeMs, 0.5);
+    state.counters["compose_p99_ms"] = benchsupport::percentileOf(ticks.composeMs, 0.99);
+    state.counters["limit_median_ms"] = 0.5;
+    state.counters["limit_p99_ms"] = 1.0;
+}
+
 } // namespace
 
+// Seconds on air from the take, and the title's style.
+BENCHMARK(BM_NameTitleWindow)->Args({20, 0})->Args({20, 8})->Args({20, 15})->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_StudioWindowOnAir)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Seconds on air; over the 3D studio (1) or, for comparison, a picture (0).

@@ -18,6 +18,9 @@
 namespace {
 
 constexpr double kResumeCapMs = 1000;
+// Every style's entrance is over by then; a settled style draws the same
+// picture frame after frame unless it has a motion of its own.
+constexpr double kSettledMs = 1000;
 const QColor kNearWhite(250, 250, 250);
 const QString kSans = QStringLiteral("Segoe UI");
 
@@ -387,6 +390,16 @@ void capsule(TitlePaint &c)
     c.painter->restore();
 }
 
+// Where the shine over the settled plate is in its 600 ms pass (ms), or -1
+// between passes.
+double sportsShine(const TitlePaint &c)
+{
+    if (c.elapsed <= 1500 || c.p < 1000)
+        return -1;
+    const double cyc = std::fmod(c.elapsed - 1500, 4500);
+    return cyc < 600 ? cyc : -1;
+}
+
 void sports(TitlePaint &c)
 {
     c.line1 = c.line1.toUpper();
@@ -419,17 +432,15 @@ void sports(TitlePaint &c)
     c.riseText(QRectF(X + 0.5 * s + c.P, c.T(), c.w1 + 6, c.B1), c.line1, c.font1, k.ink, c.phase(450, 380));
     c.riseText(QRectF(X + s - s2 + 0.6 * c.P, c.T() + c.B1, c.w2 + 6, c.B2), c.line2, c.font2, k.ink,
                c.phase(560, 380));
-    if (c.elapsed > 1500 && c.p >= 1000) {
-        const double cyc = std::fmod(c.elapsed - 1500, 4500);
-        if (cyc < 600) {
-            c.painter->save();
-            QPainterPath clip;
-            clip.addPolygon(plateShape);
-            c.painter->setClipPath(clip, Qt::IntersectClip);
-            const double x = plate.left() - c.B1 + (plate.width() + 2 * c.B1) * cyc / 600;
-            c.fillPolygon(slanted(QRectF(x, c.T(), 0.35 * c.B1, c.B1), s), QColor(255, 255, 255, 60));
-            c.painter->restore();
-        }
+    const double cyc = sportsShine(c);
+    if (cyc >= 0) {
+        c.painter->save();
+        QPainterPath clip;
+        clip.addPolygon(plateShape);
+        c.painter->setClipPath(clip, Qt::IntersectClip);
+        const double x = plate.left() - c.B1 + (plate.width() + 2 * c.B1) * cyc / 600;
+        c.fillPolygon(slanted(QRectF(x, c.T(), 0.35 * c.B1, c.B1), s), QColor(255, 255, 255, 60));
+        c.painter->restore();
     }
 }
 
@@ -655,6 +666,19 @@ void flip(TitlePaint &c)
                     c.L() + c.P);
 }
 
+// How far the streak is across the panel (0 to 1), or -1 while none crosses.
+double streakPass(const TitlePaint &c)
+{
+    if (c.p > 380 && c.p < 1000)
+        return clamp01((c.p - 380) / 620);
+    if (c.p >= 1000) {
+        const double cyc = std::fmod(c.elapsed - 1000, 7000);
+        if (cyc >= 6200)
+            return (cyc - 6200) / 800;
+    }
+    return -1;
+}
+
 void lightStreak(TitlePaint &c)
 {
     c.layout(kSans, 700, 500, false, 0.2, 0.58);
@@ -667,14 +691,7 @@ void lightStreak(TitlePaint &c)
     c.riseText(QRectF(c.L() + c.P, c.T(), c.w1 + 4, c.B1), c.line1, c.font1, k.ink, c.phase(300, 420));
     c.riseText(QRectF(c.L() + c.P, c.T() + c.B1 - 0.6 * t, c.w2 + 4, c.B2), c.line2, c.font2, withAlpha(k.ink, 0.8),
                c.phase(420, 420));
-    double A = -1;
-    if (c.p > 380 && c.p < 1000) {
-        A = clamp01((c.p - 380) / 620);
-    } else if (c.p >= 1000) {
-        const double cyc = std::fmod(c.elapsed - 1000, 7000);
-        if (cyc >= 6200)
-            A = (cyc - 6200) / 800;
-    }
+    const double A = streakPass(c);
     if (A < 0 || panel.isEmpty())
         return;
     c.painter->save();
@@ -714,19 +731,38 @@ void fullWidthBand(TitlePaint &c)
     c.riseText(QRectF(x + c.P, c.T(), c.w2 + 4, c.H), c.line2, c.font2, withAlpha(k.ink, 0.85), c.phase(480, 420));
 }
 
+bool flickers(const TitlePaint &) { return true; }
+bool shines(const TitlePaint &c) { return sportsShine(c) >= 0; }
+bool streaks(const TitlePaint &c) { return streakPass(c) >= 0; }
+
+// Whether the settled title can be put down as one kept picture exactly
+// where its parts would have been drawn: on whole pixels, fully opaque,
+// over what is there.
+bool settledPictureFits(const QPainter &painter, const QRectF &room)
+{
+    const QTransform t = painter.worldTransform();
+    return t.type() <= QTransform::TxTranslate && t.dx() == std::round(t.dx()) && t.dy() == std::round(t.dy())
+        && painter.opacity() >= 1 && painter.compositionMode() == QPainter::CompositionMode_SourceOver
+        && !room.isEmpty();
+}
+
 using StylePainter = void (*)(TitlePaint &);
+// Whether a settled style still moves at this moment.
+using StyleMotion = bool (*)(const TitlePaint &);
 struct Style
 {
     const char *name;
     StylePainter paint;
+    StyleMotion moves = nullptr;
 };
 
 constexpr std::array<Style, TitleLook::kStyleCount> kStyles = {{
     {"News classic", newsClassic}, {"Stacked bars", stackedBars}, {"Glass", glass}, {"Slanted", slantedStyle},
-    {"Underline", underline}, {"Box reveal", boxReveal}, {"Tab", tab}, {"Capsule", capsule}, {"Sports", sports},
-    {"Corporate", corporate}, {"Gradient", gradient}, {"Double lines", doubleLines}, {"Brackets", brackets},
-    {"Ribbon", ribbonStyle}, {"Cascade", cascade}, {"Neon", neon}, {"Elegant gold", elegantGold}, {"Flip", flip},
-    {"Light streak", lightStreak}, {"Full-width band", fullWidthBand},
+    {"Underline", underline}, {"Box reveal", boxReveal}, {"Tab", tab}, {"Capsule", capsule},
+    {"Sports", sports, shines}, {"Corporate", corporate}, {"Gradient", gradient}, {"Double lines", doubleLines},
+    {"Brackets", brackets}, {"Ribbon", ribbonStyle}, {"Cascade", cascade}, {"Neon", neon, flickers},
+    {"Elegant gold", elegantGold}, {"Flip", flip}, {"Light streak", lightStreak, streaks},
+    {"Full-width band", fullWidthBand},
 }};
 
 } // namespace
@@ -775,41 +811,74 @@ void TitleLook::paint(QPainter &painter, const QRectF &rect, double elapsed, dou
         p = (1 - leave / kLeaveMs) * std::min(elapsed, kResumeCapMs);
     }
     const double h = rect.height();
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.setClipRect(rect.adjusted(-0.2 * h, -0.2 * h, 0.4 * h, 0.2 * h), Qt::IntersectClip);
+    const QRectF room = rect.adjusted(-0.2 * h, -0.2 * h, 0.4 * h, 0.2 * h);
+    const Style &chosen = kStyles[std::clamp(style, 0, kStyleCount - 1)];
+    const auto draw = [&](QPainter &on) {
+        on.save();
+        on.setRenderHint(QPainter::Antialiasing, true);
+        on.setRenderHint(QPainter::TextAntialiasing, true);
+        on.setClipRect(room, Qt::IntersectClip);
 
-    TitlePaint c;
-    c.painter = &painter;
-    c.look = this;
-    c.area = rect;
-    c.p = p;
-    c.elapsed = elapsed;
-    if (!tag.isEmpty()) {
-        const double g = 0.24 * h;
-        c.area.setTop(rect.top() + g + 0.03 * h);
-        const QString upper = tag.toUpper();
-        const QFont font = titleFont(kSans, 0.62 * g, 800);
-        const double full = 0.9 * g + QFontMetricsF(font).horizontalAdvance(upper);
-        const QRectF box(rect.left(), rect.top(), easeOutCubic(clamp01((p - 60) / 380)) * full, g);
-        if (!box.isEmpty()) {
-            painter.fillRect(box, accent);
-            painter.save();
-            painter.setClipRect(box, Qt::IntersectClip);
-            painter.setFont(font);
-            painter.setPen(ink);
-            painter.drawText(QRectF(rect.left() + 0.45 * g, rect.top(), full, g),
-                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, upper);
-            painter.restore();
+        TitlePaint c;
+        c.painter = &on;
+        c.look = this;
+        c.area = rect;
+        c.p = p;
+        c.elapsed = elapsed;
+        if (!tag.isEmpty()) {
+            const double g = 0.24 * h;
+            c.area.setTop(rect.top() + g + 0.03 * h);
+            const QString upper = tag.toUpper();
+            const QFont font = titleFont(kSans, 0.62 * g, 800);
+            const double full = 0.9 * g + QFontMetricsF(font).horizontalAdvance(upper);
+            const QRectF box(rect.left(), rect.top(), easeOutCubic(clamp01((p - 60) / 380)) * full, g);
+            if (!box.isEmpty()) {
+                on.fillRect(box, accent);
+                on.save();
+                on.setClipRect(box, Qt::IntersectClip);
+                on.setFont(font);
+                on.setPen(ink);
+                on.drawText(QRectF(rect.left() + 0.45 * g, rect.top(), full, g),
+                            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, upper);
+                on.restore();
+            }
+        }
+        c.H = c.area.height();
+        c.line1 = name.isEmpty() ? title : name;
+        c.line2 = name.isEmpty() ? QString() : title;
+        c.hasTitle = !c.line2.isEmpty();
+        chosen.paint(c);
+        on.restore();
+    };
+    if (p >= kSettledMs && settledPictureFits(painter, room)) {
+        // Once the entrance is over the title is the same picture frame after
+        // frame: it is drawn once and put down whole, with none of its fills
+        // and words laid out again.
+        TitlePaint now;
+        now.p = p;
+        now.elapsed = elapsed;
+        if (!chosen.moves || !chosen.moves(now)) {
+            // The picture starts on a whole pixel; the title's own place
+            // within it is part of the key.
+            const QRectF whole = room.toAlignedRect();
+            const QString key = QStringLiteral("title|%1|%2|%3|%4|%5,%6,%7,%8|")
+                                    .arg(style)
+                                    .arg(accent.rgba())
+                                    .arg(panel.rgba())
+                                    .arg(ink.rgba())
+                                    .arg(rect.x() - whole.x())
+                                    .arg(rect.y() - whole.y())
+                                    .arg(rect.width())
+                                    .arg(rect.height())
+                + name + QChar(0x1f) + title + QChar(0x1f) + tag;
+            if (paintKeptPicture(&painter, whole, key, 1, [&](QPainter &ip) {
+                    ip.setRenderHints(painter.renderHints());
+                    draw(ip);
+                }))
+                return;
         }
     }
-    c.H = c.area.height();
-    c.line1 = name.isEmpty() ? title : name;
-    c.line2 = name.isEmpty() ? QString() : title;
-    c.hasTitle = !c.line2.isEmpty();
-    kStyles[std::clamp(style, 0, kStyleCount - 1)].paint(c);
-    painter.restore();
+    draw(painter);
 }
 
 QString titleStyleName(int index)

@@ -1,4 +1,5 @@
 #include "studio/captions/subtitlepainter.h"
+#include "tests/support/firstdifference.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -243,14 +244,7 @@ private slots:
         const QImage first = draw(true, 1); // drawn and kept
         const QImage again = draw(true, 1); // the kept picture
         QCOMPARE(first, again);
-        int worst = 0;
-        for (int y = 0; y < direct.height(); ++y)
-            for (int x = 0; x < direct.width(); ++x) {
-                const QRgb a = direct.pixel(x, y);
-                const QRgb b = again.pixel(x, y);
-                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                  std::abs(qBlue(a) - qBlue(b))});
-            }
+        const int worst = largestChannelDifference(direct, again);
         QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
         // A painter that scales draws afresh.
         QImage scaled(480, 270, QImage::Format_ARGB32_Premultiplied);

@@ -170,6 +170,20 @@ private slots:
         QVERIFY2(kept >= 4 && kept <= 5, qPrintable(QString::number(kept)));
     }
 
+    void stillSeenWhileOffIsKeptFromTheStart()
+    {
+        // A picture that stood still while the store was off is kept from
+        // the first frame after it is turned on, not half a second later.
+        ReplayBuffer b(1080, 2);
+        const QImage still = picture(3);
+        b.add(still, 0);
+        b.setEnabled(true);
+        b.add(still, 100);
+        settle(b);
+        QCOMPARE(b.range().first, 100);
+        QVERIFY(!b.range().empty);
+    }
+
     void scaledAndDecodable()
     {
         ReplayBuffer b(720, 1);

@@ -1,5 +1,9 @@
 #include "studio/graphics/titles/titlelook.h"
 
+#include "studio/graphics/cgtextcache.h"
+#include "tests/support/firstdifference.h"
+
+#include <QLinearGradient>
 #include <QPainter>
 #include <QTest>
 
@@ -11,6 +15,21 @@ QImage paintAt(const TitleLook &look, const QSize &size, const QRectF &rect, dou
     picture.fill(Qt::transparent);
     QPainter p(&picture);
     look.paint(p, rect, elapsed, leave);
+    return picture;
+}
+
+// The title over a picture of every shade, as over a camera.
+QImage paintOver(const TitleLook &look, const QSize &size, const QRectF &rect, double elapsed)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    QPainter p(&picture);
+    QLinearGradient g(0, 0, size.width(), size.height());
+    g.setColorAt(0, QColor(30, 140, 90));
+    g.setColorAt(0.5, QColor(200, 60, 150));
+    g.setColorAt(1, QColor(20, 40, 220));
+    p.fillRect(picture.rect(), g);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    look.paint(p, rect, elapsed, -1);
     return picture;
 }
 
@@ -36,6 +55,8 @@ private slots:
     void leavePlaysBackwards();
     void nothingToDraw();
     void everyStyleDrawsInsideItsRoom();
+    void settledTitleIsOneKeptPicture_data();
+    void settledTitleIsOneKeptPicture();
 };
 
 void TestTitleLook::makeSplitsText_data()
@@ -173,6 +194,49 @@ void TestTitleLook::everyStyleDrawsInsideItsRoom()
     }
     QCOMPARE(titleStyleName(-3), QStringLiteral("News classic"));
     QCOMPARE(titleStyleName(40), QStringLiteral("Full-width band"));
+}
+
+void TestTitleLook::settledTitleIsOneKeptPicture_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<double>("movingAt"); // a settled moment the style moves at, or -1
+    for (int style = 0; style < TitleLook::kStyleCount; ++style) {
+        const double moving = style == 8 ? 6300 : (style == 18 ? 14600 : -1); // the shine, the streak
+        QTest::addRow("%s", qPrintable(titleStyleName(style))) << style << QString() << moving;
+        QTest::addRow("%s tagged", qPrintable(titleStyleName(style))) << style << QStringLiteral("Live") << moving;
+    }
+}
+
+void TestTitleLook::settledTitleIsOneKeptPicture()
+{
+    // Once in, a title is put down from one picture, which looks as its
+    // last entrance frame drawn part by part (within rounding); the neon
+    // flicker, the sports shine and the light streak still move.
+    QFETCH(int, style);
+    QFETCH(QString, tag);
+    QFETCH(double, movingAt);
+    const TitleLook look = TitleLook::make(QStringLiteral("lt|%1|#ff0e1421|#ffffffff|%2").arg(style).arg(tag),
+                                           QStringLiteral("Anna Petrosyan\nCorrespondent"), QColor(214, 31, 44));
+    const QSize size(1920, 1080);
+    const QRectF rect(96, 853, 1728, 141);
+    const bool flickers = style == 15;
+    cgClearTextCache();
+    const QImage last = paintOver(look, size, rect, 999.9);
+    const int drawn = cgTextCacheCount();
+    const QImage settled = paintOver(look, size, rect, 5000);
+    QCOMPARE(cgTextCacheCount(), drawn + (flickers ? 0 : 1));
+    const QImage later = paintOver(look, size, rect, 9000);
+    QCOMPARE(cgTextCacheCount(), drawn + (flickers ? 0 : 1));
+    if (flickers) {
+        QVERIFY(later != settled);
+        return;
+    }
+    QCOMPARE(later, settled);
+    const int largest = largestChannelDifference(settled, last);
+    QVERIFY2(largest <= 3, qPrintable(QString::number(largest)));
+    if (movingAt >= 0)
+        QVERIFY(paintOver(look, size, rect, movingAt) != settled);
 }
 
 QTEST_MAIN(TestTitleLook)
