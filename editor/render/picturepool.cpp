@@ -1,13 +1,16 @@
 #include "editor/render/picturepool.h"
 
+#include "common/bands.h"
 #include "common/picturebuffers.h"
 
 namespace editor {
 
-QImage reusedPicture(QSize size, QImage::Format format)
+namespace {
+
+PictureBuffers &store()
 {
     // Never destroyed: pictures let go of during exit still hand theirs back.
-    static PictureBuffers *const store = [] {
+    static PictureBuffers *const buffers = [] {
         PictureBuffers::Rules rules;
         // Below this a picture is not worth keeping; above it, a 1080p frame is 8 MB.
         rules.leastBytes = qsizetype(1) << 20;
@@ -18,7 +21,19 @@ QImage reusedPicture(QSize size, QImage::Format format)
         rules.alignment = 64;
         return new PictureBuffers(rules);
     }();
-    return store->take(size, format);
+    return *buffers;
+}
+
+} // namespace
+
+QImage reusedPicture(QSize size, QImage::Format format)
+{
+    return store().take(size, format);
+}
+
+QImage reusedClearPicture(QSize size)
+{
+    return bands::clearedPicture(size, store());
 }
 
 } // namespace editor

@@ -12,4 +12,7 @@ namespace editor {
 // the taker writes every one. Small pictures come from the heap as usual.
 QImage reusedPicture(QSize size, QImage::Format format);
 
+// The same in premultiplied ARGB, cleared to transparent in bands.
+QImage reusedClearPicture(QSize size);
+
 } // namespace editor

@@ -9,8 +9,6 @@
 #include "editor/render/placement.h"
 #include "editor/render/stages.h"
 
-#include "common/bands.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -70,7 +68,9 @@ QImage premultipliedView(const QImage &picture)
 
 QImage transparentPicture(QSize size)
 {
-    return bands::clearedPicture(size);
+    // A generator's canvas, a cut or a matte is drawn every frame: its memory
+    // comes back mapped rather than faulted in and zeroed anew each time.
+    return reusedClearPicture(size);
 }
 
 QString localMediaPath(const QString &path, const QString &folder)
@@ -384,14 +384,17 @@ QImage Renderer::compose(qint64 frame)
         const QImage &p = bottom.picture;
         const bool whole = p.format() == QImage::Format_RGB32 && p.size() == size;
         const bool matted = bottom.clip->fx->matte != 0 && layers.size() > 1;
-        if (whole && (bottom.composited || (!matted && (bottom.plain || drawsAsIs(*bottom.clip, p, frame))))) {
+        const bool inPlace = !bottom.composited && !matted && !bottom.plain && drawsInPlace(*bottom.clip, p, frame);
+        if (whole && (bottom.composited || (!matted && bottom.plain) || inPlace)) {
             out = std::move(bottom.picture);
             bottom.picture = QImage();
             // Opaque RGB32 is valid premultiplied ARGB as it stands.
             out.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
             first = 1;
-        } else if (bottom.composited && p.size() == size && p.format() == QImage::Format_ARGB32_Premultiplied) {
-            // A transition's picture, drawn over the blank canvas where it lies.
+        } else if ((bottom.composited || inPlace) && p.size() == size
+                   && p.format() == QImage::Format_ARGB32_Premultiplied) {
+            // A transition's or a generator's picture, drawn over the blank
+            // canvas where it lies.
             out = std::move(bottom.picture);
             bottom.picture = QImage();
             flattenOnto(out, m_transparent);
@@ -599,9 +602,9 @@ bool Renderer::drawTransformed(QPainter &painter, const Clip &clip, const QImage
     return true;
 }
 
-bool Renderer::drawsAsIs(const Clip &clip, const QImage &picture, qint64 frame) const
+bool Renderer::drawsInPlace(const Clip &clip, const QImage &picture, qint64 frame) const
 {
-    if (picture.format() != QImage::Format_RGB32 || picture.size() != size)
+    if (picture.size() != size)
         return false;
     const Animation &fx = clip.fx;
     const double t = clip.sourceFrameAt(double(frame));
@@ -661,7 +664,7 @@ QImage Renderer::layerPicture(const Clip &clip, qint64 frame)
     QImage picture = clipPicture(clip, frame);
     if (picture.isNull())
         return transparentPicture(size);
-    if (drawsAsIs(clip, picture, frame))
+    if (picture.format() == QImage::Format_RGB32 && drawsInPlace(clip, picture, frame))
         return picture;
     QImage canvas = transparentPicture(size);
     QPainter p(&canvas);

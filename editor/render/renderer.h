@@ -207,10 +207,11 @@ private:
     static constexpr int64_t kHandOverUs = 2000000;
     bool drawTransformed(QPainter &painter, const Clip &clip, const QImage &picture, const QRectF &source,
                          double frame, double opacity, bool applyBlend);
-    // Whether drawLayer would put an opaque picture on a canvas of the
-    // output size byte for byte as it is (whole, in place, fully opaque,
-    // drawn normally), so the picture itself can stand for the canvas.
-    bool drawsAsIs(const Clip &clip, const QImage &picture, qint64 frame) const;
+    // Whether drawLayer would draw a picture of the output size whole onto a
+    // canvas of that size, in place, fully opaque and drawn normally: an
+    // opaque picture is then the canvas byte for byte, a premultiplied one
+    // what flattenOnto makes of it, so the picture itself can stand for it.
+    bool drawsInPlace(const Clip &clip, const QImage &picture, qint64 frame) const;
     // The smallest rectangle outside which every pixel of a premultiplied
     // picture is zero (drawn over anything, such pixels change nothing);
     // kept by the picture's cache key. For stills, drawn unchanged on every

@@ -1700,7 +1700,8 @@ inline double hypotKernel(double x, double y)
     return h;
 }
 
-inline double hypotOf(double x, double y)
+// Whether hypotKernel gives what the library gives here.
+inline bool kernelIsLibrary()
 {
     static const bool same = [] {
         quint64 seed = 0x9e3779b97f4a7c15ULL;
@@ -1716,7 +1717,43 @@ inline double hypotOf(double x, double y)
         }
         return true;
     }();
-    return same ? hypotKernel(x, y) : std::hypot(x, y);
+    return same;
+}
+
+inline double hypotOf(double x, double y)
+{
+    return kernelIsLibrary() ? hypotKernel(x, y) : std::hypot(x, y);
+}
+
+// hypotKernel of the two lanes at once, each taking the same steps; false,
+// with nothing worked out, where either has an operand of extreme size.
+inline bool hypotLanes(__m128d x, __m128d y, __m128d *out)
+{
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+    const __m128d ax0 = _mm_and_pd(x, magnitude), ay0 = _mm_and_pd(y, magnitude);
+    const __m128d swap = _mm_cmplt_pd(ax0, ay0);
+    const __m128d ax = _mm_or_pd(_mm_and_pd(swap, ay0), _mm_andnot_pd(swap, ax0));
+    const __m128d ay = _mm_or_pd(_mm_and_pd(swap, ax0), _mm_andnot_pd(swap, ay0));
+    const __m128d ordinary =
+        _mm_and_pd(_mm_and_pd(_mm_cmple_pd(ax, _mm_set1_pd(0x1p+511)), _mm_cmpge_pd(ay, _mm_set1_pd(0x1p-459))),
+                   _mm_cmpgt_pd(ay, _mm_mul_pd(ax, _mm_set1_pd(0x1p-54))));
+    if (_mm_movemask_pd(ordinary) != 3)
+        return false;
+    const __m128d two = _mm_set1_pd(2.0);
+    __m128d h = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(ax, ax), _mm_mul_pd(ay, ay)));
+    const __m128d nearY = _mm_cmple_pd(h, _mm_mul_pd(two, ay));
+    const __m128d dy = _mm_sub_pd(h, ay);
+    const __m128d t1y = _mm_mul_pd(ax, _mm_sub_pd(_mm_mul_pd(two, dy), ax));
+    const __m128d t2y = _mm_mul_pd(_mm_sub_pd(dy, _mm_mul_pd(two, _mm_sub_pd(ax, ay))), dy);
+    const __m128d dx = _mm_sub_pd(h, ax);
+    const __m128d t1x = _mm_mul_pd(_mm_mul_pd(two, dx), _mm_sub_pd(ax, _mm_mul_pd(two, ay)));
+    const __m128d t2x =
+        _mm_add_pd(_mm_mul_pd(_mm_sub_pd(_mm_mul_pd(_mm_set1_pd(4.0), dx), ay), ay), _mm_mul_pd(dx, dx));
+    const __m128d t1 = _mm_or_pd(_mm_and_pd(nearY, t1y), _mm_andnot_pd(nearY, t1x));
+    const __m128d t2 = _mm_or_pd(_mm_and_pd(nearY, t2y), _mm_andnot_pd(nearY, t2x));
+    h = _mm_sub_pd(h, _mm_div_pd(_mm_add_pd(t1, t2), _mm_mul_pd(two, h)));
+    *out = h;
+    return true;
 }
 
 // QLineF's length and setLength (its inline steps on its length) with the
@@ -1731,6 +1768,28 @@ inline void setLengthOf(QLineF &l, double length)
     const double old = lengthOf(l);
     if (old > 0)
         l.setP2(QPointF(l.x1() + length * (l.dx() / old), l.y1() + length * (l.dy() / old)));
+}
+
+// setLengthOf of two lines, worked out side by side where both take the
+// kernel: a stroked line's two sides and a cap's two handles.
+inline void setLengthsOf(QLineF &a, QLineF &b, double length)
+{
+    const __m128d da = _mm_set_pd(a.dy(), a.dx()), db = _mm_set_pd(b.dy(), b.dx());
+    __m128d old;
+    if (!kernelIsLibrary() || !hypotLanes(_mm_unpacklo_pd(da, db), _mm_unpackhi_pd(da, db), &old)) {
+        setLengthOf(a, length);
+        setLengthOf(b, length);
+        return;
+    }
+    // Both lengths are above zero: the kernel took no operand below 2^-459.
+    const __m128d scale = _mm_set1_pd(length);
+    double ends[4];
+    _mm_storeu_pd(ends,
+                  _mm_add_pd(_mm_set_pd(a.y1(), a.x1()), _mm_mul_pd(scale, _mm_div_pd(da, _mm_unpacklo_pd(old, old)))));
+    _mm_storeu_pd(ends + 2,
+                  _mm_add_pd(_mm_set_pd(b.y1(), b.x1()), _mm_mul_pd(scale, _mm_div_pd(db, _mm_unpackhi_pd(old, old)))));
+    a.setP2(QPointF(ends[0], ends[1]));
+    b.setP2(QPointF(ends[2], ends[3]));
 }
 
 // One line through the engine's own stroker, set and fed as the engine's
@@ -1829,17 +1888,14 @@ private:
             return false;
         const double offset = width / 2;
         const QPointF p1(x1, y1), p2(x2, y2);
-        const auto side = [offset](QPointF from, QPointF to) {
-            QLineF l(from, to);
-            QLineF normal = l.normalVector();
-            setLengthOf(normal, offset);
-            l.translate(normal.dx(), normal.dy());
-            return l;
-        };
-        const QLineF ahead = side(p1, p2);
+        // Each side moved out along its normal, both worked out together.
+        QLineF ahead(p1, p2), back(p2, p1);
+        QLineF aheadNormal = ahead.normalVector(), backNormal = back.normalVector();
+        setLengthsOf(aheadNormal, backNormal, offset);
+        ahead.translate(aheadNormal.dx(), aheadNormal.dy());
+        back.translate(backNormal.dx(), backNormal.dy());
         push(QPainterPath::MoveToElement, ahead.p1());
         push(QPainterPath::LineToElement, ahead.p2());
-        const QLineF back = side(p2, p1);
         QPointF before = ahead.p1(), last = ahead.p2();
         cap(p2, back, offset, before, last);
         push(QPainterPath::LineToElement, back.p2());
@@ -1857,10 +1913,9 @@ private:
         const QLineF prevLine(before, last);
         QLineF l1 = prevLine;
         l1.translate(l1.dx(), l1.dy());
-        setLengthOf(l1, QT_PATH_KAPPA * offset);
         QLineF l2(focal, prevLine.p2());
         l2.translate(-l2.dy(), l2.dx());
-        setLengthOf(l2, QT_PATH_KAPPA * offset);
+        setLengthsOf(l1, l2, QT_PATH_KAPPA * offset);
         curve(l1.p2(), l2.p2(), l2.p1(), before, last);
         l2 = QLineF(l2.x1(), l2.y1(), l2.x1() - l2.dx(), l2.y1() - l2.dy());
         l1.translate(next.x1() - l1.x1(), next.y1() - l1.y1());
@@ -2240,20 +2295,26 @@ void drawLinesOnePass(QPainter &painter, const QList<QLineF> &lines, const QList
     here.assign(size_t(pens.size()), 0);
     for (qsizetype k = 0; k < pens.size(); ++k)
         here[size_t(k)] = direct && strokedHere(painter, target, pens[k], &colours[size_t(k)]);
+    // The painter is given a pen only for the lines it draws itself and for
+    // the last: a fern changes pens nearly every line, and each setting
+    // copies and compares the pen.
     int current = -1;
+    LineStroke &stroke = lineStroke();
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const int k = penOf[i];
-        if (k != current) {
-            current = k;
-            painter.setPen(pens[k]);
-        }
         if (!here[size_t(k)]) {
+            if (k != current) {
+                current = k;
+                painter.setPen(pens[k]);
+            }
             queue.blend();
             painter.drawLine(lines[i]);
         } else if (colours[size_t(k)] != 0) {
-            lineStroke().fill(target, pens[k], lines[i], colours[size_t(k)]);
+            stroke.fill(target, pens[k], lines[i], colours[size_t(k)]);
         }
     }
+    if (!lines.isEmpty() && penOf.last() != current)
+        painter.setPen(pens[penOf.last()]);
 }
 
 namespace {

@@ -86,6 +86,8 @@ private slots:
     void lookFileAndItsAmount();
     void layersOverAnOpaquePictureAsPainted_data();
     void layersOverAnOpaquePictureAsPainted();
+    void generatedLowestLayerAsPainted_data();
+    void generatedLowestLayerAsPainted();
     void masksWithInversionAndOpacity_data();
     void masksWithInversionAndOpacity();
     void placementFollowsParents();
@@ -1070,6 +1072,74 @@ void TestRenderer::layersOverAnOpaquePictureAsPainted()
         const QImage frame = r.renderFrame(f);
         QCOMPARE(frame.format(), QImage::Format_RGB32);
         QVERIFY(frame == expected);
+    }
+}
+
+void TestRenderer::generatedLowestLayerAsPainted_data()
+{
+    QTest::addColumn<bool>("transparent");
+    QTest::addColumn<double>("opacity");
+    QTest::addColumn<bool>("above"); // a second generated layer over it
+    QTest::newRow("alone") << false << 100.0 << false;
+    QTest::newRow("alone, transparent output") << true << 100.0 << false;
+    QTest::newRow("at 60 % opacity") << false << 60.0 << false;
+    QTest::newRow("under another") << false << 100.0 << true;
+}
+
+// A generated picture at the bottom, drawn whole, becomes the frame itself;
+// the frame is the one painted onto the blank canvas from the generator's own
+// pictures, frame after frame in canvases of a size whose memory is reused
+// (what one frame painted never shows in the next).
+void TestRenderer::generatedLowestLayerAsPainted()
+{
+    QFETCH(bool, transparent);
+    QFETCH(double, opacity);
+    QFETCH(bool, above);
+    const QSize size(1280, 720);
+    // Anti-aliased translucent and opaque shapes, somewhere else each frame.
+    const CanvasPainter shapes = [](QImage &canvas, const Clip &clip, double frame, int, double) {
+        QPainter g(&canvas);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setPen(Qt::NoPen);
+        const double x = 90 * frame + 40 * clip.track;
+        g.setBrush(QColor(40, 200, 90, 150));
+        g.drawEllipse(QPointF(200 + x, 300), 420 - 45 * frame, 190.5);
+        g.setBrush(QColor(250, 240, 10));
+        g.drawPolygon(QPolygonF({QPointF(x + 30.5, 40), QPointF(x + 500, 90.25), QPointF(x + 120, 650)}));
+    };
+    auto context = std::make_shared<EditorContext>();
+    context->registerGenerator(canvasGenerator(QStringLiteral("particles"), "Particles", shapes));
+    Project p;
+    p.size = size;
+    p.fps = 25;
+    Media generated;
+    generated.generator = QStringLiteral("particles");
+    const int media = p.addMedia(generated);
+    addClip(p, media, p.trackIds(0)[0], 0, 10).fx->params[Opacity].value = opacity;
+    if (above)
+        addClip(p, media, p.trackIds(0)[1], 0, 10);
+    Renderer r(size, context);
+    r.setTransparent(transparent);
+    r.setProject(p);
+    for (qint64 f : {0, 7, 3}) {
+        QImage expected(size, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(transparent ? Qt::transparent : Qt::black);
+        {
+            QPainter painter(&expected);
+            for (const Clip &c : std::as_const(p.clips)) {
+                QImage own(size, QImage::Format_ARGB32_Premultiplied);
+                own.fill(Qt::transparent);
+                shapes(own, c, double(f), 25, 1);
+                painter.setOpacity(c.fx->params[Opacity].value / 100);
+                painter.drawImage(0, 0, own);
+            }
+        }
+        if (!transparent)
+            expected.reinterpretAsFormat(QImage::Format_RGB32);
+        const QImage frame = r.renderFrame(f);
+        QCOMPARE(frame.format(), expected.format());
+        const QString difference = firstDifference(frame, expected);
+        QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("frame %1: ").arg(f) + difference));
     }
 }
 

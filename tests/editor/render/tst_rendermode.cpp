@@ -1,11 +1,14 @@
 // The editor program's --render mode on projects written here.
 
+#include "editor/graphics/motion/motiongraphics.h"
 #include "editor/model/project.h"
 #include "editor/render/mediareader.h"
+#include "tests/support/firstdifference.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QPainter>
 #include <QtTest>
 
 using namespace editor;
@@ -22,6 +25,8 @@ private slots:
     void failures();
     void remoteMediaIsNotFetched();
     void failedSaveKeepsTheOldFile();
+    void motionGraphicAsPaintedOverBlack_data();
+    void motionGraphicAsPaintedOverBlack();
 
 private:
     using Run = testsupport::ProgramRun;
@@ -158,6 +163,74 @@ void TestRenderMode::failedSaveKeepsTheOldFile()
     QFile::copy(out, png);
     QCOMPARE(run({QStringLiteral("--render"), png, m_project}).code, 0);
     QCOMPARE(QImage(png).size(), QSize(160, 90));
+}
+
+void TestRenderMode::motionGraphicAsPaintedOverBlack_data()
+{
+    QTest::addColumn<QString>("look");
+    QTest::addColumn<int>("frame");
+    QTest::addColumn<double>("opacity");
+    QTest::newRow("fern growing") << "Fern" << 20 << 100.0;
+    QTest::newRow("fern grown") << "Fern" << 100 << 100.0;
+    QTest::newRow("fern at half opacity") << "Fern" << 100 << 50.0;
+    // A look that fills the frame.
+    QTest::newRow("plasma") << "Plasma" << 60 << 100.0;
+}
+
+// The frame of a motion-graphic clip on a 1080p timeline is the look painted
+// onto a clear canvas and drawn over black, pixel for pixel.
+void TestRenderMode::motionGraphicAsPaintedOverBlack()
+{
+    QFETCH(QString, look);
+    QFETCH(int, frame);
+    QFETCH(double, opacity);
+    int kind = 0;
+    while (kind < MotionGraphics::count() && MotionGraphics::name(kind) != look)
+        ++kind;
+    QVERIFY(kind < MotionGraphics::count());
+    const QSize hd(1920, 1080);
+    Project p;
+    p.size = hd;
+    p.fps = 25;
+    Media motion;
+    motion.generator = QStringLiteral("motion");
+    motion.hasVideo = true;
+    Clip c;
+    c.id = p.takeId();
+    c.media = p.addMedia(motion);
+    c.track = p.trackIds(0).constFirst();
+    c.length = 125;
+    c.fx->overlay = kind;
+    c.fx->params[Opacity].value = opacity;
+    p.clips.append(c);
+    const QString project = m_home.filePath(QStringLiteral("motion-%1.jorvedit").arg(kind));
+    QFile f(project);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(p.writeDocument());
+    f.close();
+    const QString out = m_home.filePath(QStringLiteral("motion-%1-%2.png").arg(kind).arg(frame));
+    const Run r = run({QStringLiteral("--render"), out, QStringLiteral("--at"), QString::number(frame), project});
+    QCOMPARE(r.out, QStringLiteral("OK render\n"));
+    const QImage shown = QImage(out).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), hd);
+
+    QImage painted(hd, QImage::Format_ARGB32_Premultiplied);
+    painted.fill(Qt::transparent);
+    MotionGraphics::paint(painted, c, frame, p.fps, 0);
+    QImage expected(hd, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::black);
+    {
+        QPainter painter(&expected);
+        painter.setOpacity(opacity / 100);
+        painter.drawImage(0, 0, painted);
+    }
+    expected.reinterpretAsFormat(QImage::Format_RGB32);
+    // The look draws: not a blank frame matching a blank picture.
+    QImage black(hd, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    QVERIFY(shown != black);
+    const QString difference = firstDifference(shown, expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 QTEST_GUILESS_MAIN(TestRenderMode)

@@ -7,7 +7,9 @@
 // frame in one run; "Classic columns" beside an FFmpeg graph drawing the same
 // five bars, names and values with drawbox and drawtext, in one run; and the
 // editor's --playtest of a 1080p25 project with one motion graphic over H.264
-// video, and of a story card and bar race over H.264 video.
+// video, and of a story card and bar race over H.264 video; and "Fern" as the
+// program draws it on a 1080p timeline: each frame through the renderer and
+// the export's picture conversion, and the editor's --export of the clip.
 //
 // Each frame is painted on a thread of the global pool: from there Qt fills
 // spans on the painting thread itself instead of fanning them out to the
@@ -16,12 +18,19 @@
 #include "bench/support/benchsupport.h"
 #include "bench/support/filterpeer.h"
 #include "bench/support/ticktimings.h"
+#include "editor/export/pictureconvert.h"
 #include "editor/graphics/motion/motiongraphics.h"
+#include "editor/graphics/motion/motioninstall.h"
 #include "editor/graphics/motion/motiontext.h"
+#include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
+#include "editor/render/framecache.h"
+#include "editor/render/renderer.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QFont>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -466,6 +475,99 @@ void BM_PlayCardAndRace(benchmark::State &state)
     state.SetLabel(run.line.toStdString());
 }
 
+constexpr int kFern = 249;
+constexpr int kFernFrames = 125; // its 5 s at 25 fps
+
+// A 1080p25 timeline with one Fern clip over its whole length.
+Project fernProject()
+{
+    Project project;
+    project.size = kHd;
+    project.fps = 25;
+    Media motion;
+    motion.generator = QStringLiteral("motion");
+    motion.hasVideo = true;
+    Clip clip;
+    clip.id = project.takeId();
+    clip.media = project.addMedia(motion);
+    clip.track = project.trackIds(0).at(0);
+    clip.length = kFernFrames;
+    clip.fx->overlay = kFern;
+    project.clips = {clip};
+    project.sortClips();
+    return project;
+}
+
+// Each frame of the clip in turn as the export draws it on one worker: the
+// renderer with the editor's motion generator, under the program's rule for
+// large pictures' memory (set with its frame caches), then the picture
+// turned into the encoder's 4:2:0 frame.
+void BM_FernAsTheProgramDrawsIt(benchmark::State &state)
+{
+    auto context = std::make_shared<EditorContext>();
+    installMotionGraphics(*context);
+    installFrameCaches(*context);
+    Renderer renderer(kHd, context);
+    renderer.setProject(fernProject());
+    const av::Frame yuv(av_frame_alloc());
+    yuv->format = AV_PIX_FMT_YUV420P;
+    yuv->width = kHd.width();
+    yuv->height = kHd.height();
+    if (av_frame_get_buffer(yuv.get(), 0) < 0) {
+        state.SkipWithError("no frame");
+        return;
+    }
+    QList<double> ms;
+    qint64 frame = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const QImage picture = renderer.renderFrame(frame);
+        if (av_frame_make_writable(yuv.get()) < 0 || !bgraToYuv420(picture, yuv.get())) {
+            state.SkipWithError("the picture was not converted");
+            return;
+        }
+        ms.append(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        frame = (frame + 1) % kFernFrames;
+    }
+    state.counters["median_ms"] = benchsupport::percentileOf(ms, 0.5);
+    state.counters["p99_ms"] = benchsupport::percentileOf(ms, 0.99);
+    state.counters["limit_ms"] = kGoalMs;
+    state.SetLabel("Fern, 1080p: renderer and conversion");
+}
+
+// JorvEditor --export of the clip: the whole run (start-up and encoding
+// included) over the frames it wrote.
+void BM_FernProgramExport(benchmark::State &state)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/JorvEditor");
+    const QString path = folder().filePath(QStringLiteral("fern.jorvedit"));
+    QFile file(path);
+    if (!QFile::exists(program) || !file.open(QIODevice::WriteOnly)) {
+        state.SkipWithError("no program or project");
+        return;
+    }
+    file.write(fernProject().writeDocument());
+    file.close();
+    const QString out = folder().filePath(QStringLiteral("fern.mp4"));
+    std::vector<double> perFrame;
+    for (auto _ : state) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        QElapsedTimer clock;
+        clock.start();
+        p.start(program, {QStringLiteral("--export"), out, path});
+        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+            state.SkipWithError("the export failed");
+            return;
+        }
+        perFrame.push_back(double(clock.nsecsElapsed()) / 1e6 / kFernFrames);
+    }
+    benchsupport::reportMedian(state, perFrame, kGoalMs);
+    state.SetLabel("Fern, 1080p: --export, whole run per frame");
+}
+
 } // namespace
 
 BENCHMARK(BM_Look)->Apply(lookArguments)->Iterations(kFramesPerKind * 3)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -488,3 +590,8 @@ BENCHMARK(BM_ClassicColumnsBesideFfmpeg)->Iterations(200)->Unit(benchmark::kMill
 BENCHMARK(BM_PlayCardAndRace)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TextImageCold)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TextImageWarm)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FernAsTheProgramDrawsIt)
+    ->Iterations(kFernFrames * 4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_FernProgramExport)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
