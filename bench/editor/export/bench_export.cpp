@@ -7,7 +7,8 @@
 // transitions), a look and a title, and a ten-minute export whose memory is
 // read at every tenth, run on our exporter only. The finished edit (twelve
 // pieces, eleven dissolves, a look file on each, a lower-third picture over
-// all) beside the same pieces as cuts and melt's export of it, in one run.
+// all) beside the same pieces as cuts and melt's export of it, in one run,
+// by the exporter and by the editor program from the saved projects.
 // Run pinned, e.g. taskset -c 0-7.
 #include "bench/support/benchsupport.h"
 #include "editor/effects/transitioninstall.h"
@@ -16,6 +17,7 @@
 #include "editor/model/editorcontext.h"
 #include "editor/model/picturestages.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -32,6 +34,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -308,7 +311,8 @@ void BM_JorvExportDissolvesLookTitle(benchmark::State &state)
 // ---- The finished edit: twelve 5 s pieces of the three clips, a dissolve
 // between each two, a look file on every piece and a translucent
 // lower-third picture over the whole; beside it the same pieces as cuts and
-// melt making the same edit, in one run.
+// melt making the same edit, in one run; and the same three films made by
+// the editor program itself from the saved projects.
 
 constexpr int kPieces = 12;
 constexpr int64_t kPieceFrames = 5 * kFps;
@@ -512,6 +516,51 @@ editor::Project firstFrames(editor::Project project, int64_t frames)
     return project;
 }
 
+// Seconds one run of program took (out removed first), or a negative value
+// after reporting its failure.
+double timedTool(benchmark::State &state, const QString &program, const QStringList &args, const QString &out)
+{
+    QFile::remove(out);
+    QElapsedTimer clock;
+    clock.start();
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.start(program, args);
+    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+        state.SkipWithError((program + QStringLiteral(" failed")).toUtf8().constData());
+        return -1;
+    }
+    return clock.nsecsElapsed() / 1e9;
+}
+
+double meltExport(benchmark::State &state, const QString &out)
+{
+    return timedTool(state, QStringLiteral("melt"), meltFinishedArgs(out), out);
+}
+
+// One run of the three films: the cuts and the finished edit made by
+// exportOne(finished), then melt's (where meltOut is not empty), with their
+// figures; false after a failure.
+bool finishedRound(benchmark::State &state, double frames, const QString &meltOut,
+                   const std::function<double(bool finished)> &exportOne)
+{
+    const double cutsSeconds = exportOne(false);
+    const double finishedSeconds = cutsSeconds < 0 ? -1 : exportOne(true);
+    const double meltSeconds = finishedSeconds < 0 || meltOut.isEmpty() ? 0 : meltExport(state, meltOut);
+    if (finishedSeconds < 0 || meltSeconds < 0)
+        return false;
+    state.SetIterationTime(finishedSeconds);
+    state.counters["finishedFps"] = frames / finishedSeconds;
+    state.counters["cutsFps"] = frames / cutsSeconds;
+    state.counters["vsCuts"] = cutsSeconds / finishedSeconds;
+    if (meltSeconds > 0) {
+        state.counters["meltFps"] = frames / meltSeconds;
+        state.counters["vsMelt"] = meltSeconds / finishedSeconds;
+    }
+    return true;
+}
+
 void BM_FinishedEdit(benchmark::State &state)
 {
     Media3 &m = media();
@@ -546,38 +595,65 @@ void BM_FinishedEdit(benchmark::State &state)
         double cutsCores = 0;
         double finishedCores = 0;
         double waited = 0;
-        const double cutsSeconds = timedExport(state, cuts, cutsFilm, services, &cutsCores);
-        const double finishedSeconds =
-            cutsSeconds < 0 ? -1 : timedExport(state, finished, finishedFilm, services, &finishedCores, &waited);
-        if (finishedSeconds < 0)
+        const auto exportOne = [&](bool edit) {
+            return edit ? timedExport(state, finished, finishedFilm, services, &finishedCores, &waited)
+                        : timedExport(state, cuts, cutsFilm, services, &cutsCores);
+        };
+        if (!finishedRound(state, frames, withMelt ? meltOut : QString(), exportOne))
             return;
-        double meltSeconds = 0;
-        if (withMelt) {
-            QFile::remove(meltOut);
-            QElapsedTimer clock;
-            clock.start();
-            QProcess p;
-            p.setStandardOutputFile(QProcess::nullDevice());
-            p.setStandardErrorFile(QProcess::nullDevice());
-            p.start(QStringLiteral("melt"), meltFinishedArgs(meltOut));
-            if (!p.waitForFinished(-1) || p.exitCode() != 0) {
-                state.SkipWithError("melt failed");
-                return;
-            }
-            meltSeconds = clock.nsecsElapsed() / 1e9;
-        }
-        state.SetIterationTime(finishedSeconds);
-        state.counters["finishedFps"] = frames / finishedSeconds;
-        state.counters["cutsFps"] = frames / cutsSeconds;
-        state.counters["vsCuts"] = cutsSeconds / finishedSeconds;
         state.counters["cutsCores"] = cutsCores;
         state.counters["finishedCores"] = finishedCores;
         // Seconds of the finished export the encoder stood waiting for pictures.
         state.counters["encoderWaited"] = waited;
-        if (withMelt) {
-            state.counters["meltFps"] = frames / meltSeconds;
-            state.counters["vsMelt"] = meltSeconds / finishedSeconds;
-        }
+    }
+    state.counters["frames"] = frames;
+}
+
+// The same three films as BM_FinishedEdit, made as a user makes them: the
+// editor program exporting each saved project to "yt-1080", beside melt,
+// in one run.
+double programExport(benchmark::State &state, const QString &program, const QString &project, const QString &out,
+                     const QString &dataDir)
+{
+    return timedTool(state, program,
+                     {QStringLiteral("--data-dir"), dataDir, QStringLiteral("--preset"), QStringLiteral("yt-1080"),
+                      QStringLiteral("--export"), out, project},
+                     out);
+}
+
+void BM_FinishedEditProgram(benchmark::State &state)
+{
+    Media3 &m = media();
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/JorvEditor");
+    if (!m.ok || finishedFiles().look.isEmpty() || finishedFiles().title.isEmpty() || !QFile::exists(program)) {
+        state.SkipWithError("no program or clips");
+        return;
+    }
+    const bool withMelt = !QStandardPaths::findExecutable(QStringLiteral("melt")).isEmpty();
+    const auto save = [&m](const editor::Project &project, const QString &name) {
+        const QString path = m.dir.filePath(name);
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(project.writeDocument()) > 0 ? path : QString();
+    };
+    const editor::Project finished = piecesProject(true);
+    const QString cutsPath = save(piecesProject(false), QStringLiteral("pieces-cuts.jorvedit"));
+    const QString finishedPath = save(finished, QStringLiteral("pieces-finished.jorvedit"));
+    const QString dataDir = m.dir.filePath(QStringLiteral("program-data"));
+    if (cutsPath.isEmpty() || finishedPath.isEmpty() || !QDir().mkpath(dataDir)) {
+        state.SkipWithError("cannot write the projects");
+        return;
+    }
+    const QString cutsOut = m.dir.filePath(QStringLiteral("program-cuts.mp4"));
+    const QString finishedOut = m.dir.filePath(QStringLiteral("program-finished.mp4"));
+    const QString meltOut = m.dir.filePath(QStringLiteral("program-melt.mp4"));
+    const double frames = double(finished.endFrame());
+    for (auto _ : state) {
+        const auto exportOne = [&](bool edit) {
+            return edit ? programExport(state, program, finishedPath, finishedOut, dataDir)
+                        : programExport(state, program, cutsPath, cutsOut, dataDir);
+        };
+        if (!finishedRound(state, frames, withMelt ? meltOut : QString(), exportOne))
+            return;
     }
     state.counters["frames"] = frames;
 }
@@ -641,18 +717,9 @@ void runTool(benchmark::State &state, const QString &program, const QStringList 
         return;
     }
     for (auto _ : state) {
-        QFile::remove(out);
-        QElapsedTimer clock;
-        clock.start();
-        QProcess p;
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.setStandardErrorFile(QProcess::nullDevice());
-        p.start(program, args);
-        if (!p.waitForFinished(-1) || p.exitCode() != 0) {
-            state.SkipWithError((program + QStringLiteral(" failed")).toUtf8().constData());
+        const double seconds = timedTool(state, program, args, out);
+        if (seconds < 0)
             return;
-        }
-        const double seconds = clock.nsecsElapsed() / 1e9;
         state.SetIterationTime(seconds);
         reportFps(state, seconds);
     }
@@ -714,6 +781,7 @@ BENCHMARK(BM_JorvExportDissolvesLookTitle)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FinishedEdit)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FinishedEditProgram)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FinishedEditFrames)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JorvExportTenMinutes)->Iterations(1)->Repetitions(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
