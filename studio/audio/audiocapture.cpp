@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -505,12 +506,22 @@ struct AudioCapture::State
             mixBlock(int(std::min<qint64>(kBlock, target - mixPos)));
     }
     // Copies frames of a history at *pos, mixing ahead as needed; a position
-    // older than the kept history jumps forward.
+    // older than the kept history jumps forward. On the clock, nothing is mixed
+    // past the sound fed sources have handed over (the lead): a reader that
+    // asks for more, as one whose own reckoning ran ahead after a jump does,
+    // gets silence for the rest and waits there, so it cannot draw the
+    // programme ahead of its sources.
     void readFrom(const History &h, qint64 *pos, float *dst, int frames, int dstChannels)
     {
+        const qint64 limit = freeRunning ? std::max(mixPos, clockFrames() + kFedLeadFrames)
+                                         : std::numeric_limits<qint64>::max();
         while (frames > 0) {
-            const int n = std::min(frames, kHistoryFrames / 2);
             *pos = std::max(*pos, oldest());
+            const int n = int(std::min<qint64>({frames, kHistoryFrames / 2, limit - *pos}));
+            if (n <= 0) {
+                std::fill(dst, dst + size_t(frames) * size_t(dstChannels), 0.f);
+                return;
+            }
             mixTo(*pos + n);
             h.read(*pos, dst, n, dstChannels);
             *pos += n;
@@ -899,6 +910,16 @@ void AudioCapture::readMix(int key, float *out, int frames)
     else if (!r.name.isEmpty())
         h = &s.named[r.name].history;
     s.readFrom(*h, &r.pos, out, frames, 2);
+}
+
+qint64 AudioCapture::framesDue(int key) const
+{
+    QMutexLocker lock(&m_mutex);
+    const State &s = *m_state;
+    const auto it = s.readers.find(key);
+    if (it == s.readers.end())
+        return 0;
+    return std::max<qint64>(0, s.clockFrames() - std::max(it->second.pos, s.oldest()));
 }
 
 void AudioCapture::readSurroundMix(int key, float *out, int frames)

@@ -2,6 +2,7 @@
 
 #include "tests/support/tempdatadir.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -344,6 +345,43 @@ private slots:
                 qPrintable(
                     QStringLiteral("broken at frame %1 of %2 (onset %3): %4").arg(i).arg(frames).arg(onset).arg(miss)));
         }
+    }
+
+    // A reader whose own reckoning ran ahead of the clock (one moved on past
+    // the kept history, or one asking for a long part at once) asks for sound
+    // not played yet: the mix is not drawn past the lead for it, so what a
+    // source hands over later still plays at its time, without a gap.
+    void readerAheadLeavesFedSoundItsTime()
+    {
+        constexpr int kFirst = 23040; // 480 ms, near all a channel queues
+        constexpr int kNext = 960;
+        QElapsedTimer elapsed;
+        elapsed.start(); // before the engine's clock, so never behind it
+        const auto clockAtMost = [&] { return elapsed.nsecsElapsed() * 48 / 1000000; };
+        AudioCapture a; // free running, on its own clock
+        a.setGain("video:file", 0, false);
+        const int programme = a.openMix();
+        const int ahead = a.openMix();
+        const std::vector<float> first(size_t(kFirst) * 2, 0.25f), next(size_t(kNext) * 2, 0.25f);
+        a.feedSource("video:file", first.data(), kFirst, 2, 48000, true);
+        std::vector<float> asked(size_t(AudioCapture::kHistoryFrames) * 2);
+        a.readMix(ahead, asked.data(), AudioCapture::kHistoryFrames);
+        const qint64 mixed = a.mixPosition();
+        const qint64 clock = clockAtMost();
+        a.feedSource("video:file", next.data(), kNext, 2, 48000, true);
+        const qint64 nextFedBy = clockAtMost();
+        QVERIFY2(mixed <= clock + AudioCapture::kFedLeadFrames,
+                 qPrintable(QStringLiteral("mixed to %1 with the clock at %2 at most").arg(mixed).arg(clock)));
+        QCOMPARE(a.framesDue(ahead), 0);
+
+        // Read once the clock has played it all.
+        QTRY_VERIFY_WITH_TIMEOUT(a.framesDue(programme) >= kFirst + kNext, 20000);
+        const std::vector<float> heard = read(a, programme, kFirst + kNext);
+        // A hand-over later than the lead is a gap whatever the mixer does.
+        if (nextFedBy + AudioCapture::kFedLeadFrames < kFirst)
+            QVERIFY(allEqual(heard, 0.25f, 0.25f));
+        else
+            qWarning("the second hand-over came late (%lld frames in): its gap is not judged", nextFedBy);
     }
 
     void liveSoundPlaysAtOnce_data()
