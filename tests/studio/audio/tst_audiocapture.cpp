@@ -49,11 +49,17 @@ bool allEqual(const std::vector<float> &v, float l, float r)
     return true;
 }
 
+// An engine that mixes only as it is read, from its first frame: one whose
+// clock mixed a little before it was told (a busy machine) is made again, since
+// the buses and the monitor read from frame 0.
 std::unique_ptr<AudioCapture> engine()
 {
-    auto a = std::make_unique<AudioCapture>();
-    a->setFreeRunning(false);
-    return a;
+    for (;;) {
+        auto a = std::make_unique<AudioCapture>();
+        a->setFreeRunning(false);
+        if (a->mixPosition() == 0)
+            return a;
+    }
 }
 
 } // namespace
