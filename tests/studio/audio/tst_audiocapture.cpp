@@ -380,14 +380,66 @@ private slots:
                  qPrintable(QStringLiteral("mixed to %1 with the clock at %2 at most").arg(mixed).arg(clock)));
         QCOMPARE(a.framesDue(ahead), 0);
 
-        // Read once the clock has played it all.
-        QTRY_VERIFY_WITH_TIMEOUT(a.framesDue(programme) >= kFirst + kNext, 20000);
-        const std::vector<float> heard = read(a, programme, kFirst + kNext);
+        // Read once the clock has played it all; it starts where the mix was
+        // when it came, and its last few milliseconds fade out.
+        constexpr int kSpan = kFirst + kNext + 4800;
+        QTRY_VERIFY_WITH_TIMEOUT(a.framesDue(programme) >= kSpan, 20000);
+        const std::vector<float> heard = read(a, programme, kSpan);
+        size_t onset = 0;
+        while (onset < heard.size() / 2 && heard[onset * 2] < 0.2f)
+            ++onset;
+        QVERIFY2(onset < 4800, qPrintable(QString::number(onset)));
+        const std::vector<float> whole(heard.begin() + ptrdiff_t(onset * 2),
+                                       heard.begin() + ptrdiff_t((onset + kFirst + kNext - 240) * 2));
         // A hand-over later than the lead is a gap whatever the mixer does.
         if (nextFedBy + AudioCapture::kFedLeadFrames < kFirst)
-            QVERIFY(allEqual(heard, 0.25f, 0.25f));
+            QVERIFY(allEqual(whole, 0.25f, 0.25f));
         else
             qWarning("the second hand-over came late (%lld frames in): its gap is not judged", nextFedBy);
+    }
+
+    // A source that hands its next part over after the last has run out (a
+    // player held up on a busy machine): the programme falls silent and comes
+    // back without a click at either end, and both parts are heard.
+    void lateHandOverDoesNotClick()
+    {
+        constexpr int kPart = 9600; // 200 ms
+        const double step = 2 * M_PI * 997.0 / 48000.0;
+        AudioCapture a; // free running, on its own clock
+        a.setGain("video:file", 0, false);
+        const int key = a.openMix();
+        std::vector<float> heard;
+        // What the clock has played, read as it plays, up to frame.
+        const auto listenTo = [&](qint64 frame) {
+            QElapsedTimer waited;
+            waited.start();
+            while (qint64(heard.size() / 2) < frame && waited.elapsed() < 20000) {
+                const qint64 due = a.framesDue(key);
+                if (due > 0) {
+                    const size_t have = heard.size();
+                    heard.resize(have + size_t(due) * 2);
+                    a.readMix(key, heard.data() + have, int(due));
+                }
+                QTest::qSleep(5);
+            }
+        };
+        std::vector<float> part(size_t(kPart) * 2);
+        for (int p = 0; p < 2; ++p) {
+            for (int i = 0; i < kPart; ++i)
+                part[size_t(i) * 2] = part[size_t(i) * 2 + 1] = float(0.1 * std::sin(step * (p * kPart + i)));
+            a.feedSource("video:file", part.data(), kPart, 2, 48000, true);
+            listenTo(qint64(p + 2) * kPart); // the part has played and run out
+        }
+        QVERIFY(heard.size() / 2 >= size_t(3 * kPart));
+        // A sine of 0.1 at 997 Hz moves at most 0.013 from one frame to the next.
+        int loud = 0;
+        for (size_t i = 1; i < heard.size() / 2; ++i) {
+            const float jump = std::abs(heard[i * 2] - heard[(i - 1) * 2]);
+            QVERIFY2(jump < 0.02f, qPrintable(QStringLiteral("a click at frame %1: %2").arg(i).arg(jump)));
+            loud += std::abs(heard[i * 2]) > 0.05f ? 1 : 0;
+        }
+        // Two-thirds of a sine's frames are above half its height.
+        QVERIFY2(loud > 2 * kPart * 2 / 3 - 1000, qPrintable(QString::number(loud)));
     }
 
     void liveSoundPlaysAtOnce_data()
