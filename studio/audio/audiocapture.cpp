@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -34,6 +35,8 @@ constexpr int kPumpMs = 10;
 // readers mix up to a picture ahead of the clock: hence the lead.
 constexpr int kFedLeadFrames = AudioCapture::kFedLeadFrames;
 constexpr int kTrackWriteMs = 20;
+// The fade where a paced channel runs dry and where it goes on again (2.5 ms).
+constexpr int kDeclickFrames = 120;
 
 const QString kMaster = QStringLiteral("master");
 const QString kHeadphones = QStringLiteral("headphones");
@@ -276,6 +279,7 @@ struct AudioCapture::State
         // Fed by a source (not a device): plays with a lead while the mix runs on the clock.
         bool paced = false;
         bool waiting = true; // holding its sound back until the lead is queued
+        bool dried = false;  // ran dry while playing: fades in where it goes on
         qint64 fedAt = 0;    // the clock's frame of the last hand-over
 
         void push(const float *stereo, int frames)
@@ -408,9 +412,46 @@ struct AudioCapture::State
                 return;
             }
         }
-        if (ch.fifoCount < n)
-            ch.waiting = true;
+        if (!(ch.paced && freeRunning)) {
+            if (ch.fifoCount < n)
+                ch.waiting = true;
+            ch.pop(b, n);
+            return;
+        }
+        // A paced channel that runs dry (its source handed over late) fades out
+        // over the last of what it holds and fades in where its source goes
+        // on, so a late hand-over is a short silence on air, not a click at
+        // each end. Less than a fade left over is let go with the fade.
+        const bool drying = ch.fifoCount < n + kDeclickFrames;
+        const int have = std::min(n, ch.fifoCount);
         ch.pop(b, n);
+        if (ch.dried)
+            rampUp(b, std::min(have, kDeclickFrames));
+        ch.dried = drying;
+        if (drying) {
+            const int m = std::min(have, kDeclickFrames);
+            rampDown(b + size_t(have - m) * 2, m);
+            ch.fifoRead = 0;
+            ch.fifoCount = 0;
+            ch.waiting = true;
+        }
+    }
+    // Linear ramps over m stereo frames, never reaching 0 or 1 inside.
+    static void rampUp(float *b, int m)
+    {
+        for (int k = 0; k < m; ++k) {
+            const float g = float(k + 1) / float(m + 1);
+            b[2 * k] *= g;
+            b[2 * k + 1] *= g;
+        }
+    }
+    static void rampDown(float *b, int m)
+    {
+        for (int k = 0; k < m; ++k) {
+            const float g = float(m - k) / float(m + 1);
+            b[2 * k] *= g;
+            b[2 * k + 1] *= g;
+        }
     }
 
     Channel &channel(const QString &id)
@@ -505,12 +546,22 @@ struct AudioCapture::State
             mixBlock(int(std::min<qint64>(kBlock, target - mixPos)));
     }
     // Copies frames of a history at *pos, mixing ahead as needed; a position
-    // older than the kept history jumps forward.
+    // older than the kept history jumps forward. On the clock, nothing is mixed
+    // past the sound fed sources have handed over (the lead): a reader that
+    // asks for more, as one whose own reckoning ran ahead after a jump does,
+    // gets silence for the rest and waits there, so it cannot draw the
+    // programme ahead of its sources.
     void readFrom(const History &h, qint64 *pos, float *dst, int frames, int dstChannels)
     {
+        const qint64 limit = freeRunning ? std::max(mixPos, clockFrames() + kFedLeadFrames)
+                                         : std::numeric_limits<qint64>::max();
         while (frames > 0) {
-            const int n = std::min(frames, kHistoryFrames / 2);
             *pos = std::max(*pos, oldest());
+            const int n = int(std::min<qint64>({frames, kHistoryFrames / 2, limit - *pos}));
+            if (n <= 0) {
+                std::fill(dst, dst + size_t(frames) * size_t(dstChannels), 0.f);
+                return;
+            }
             mixTo(*pos + n);
             h.read(*pos, dst, n, dstChannels);
             *pos += n;
@@ -856,6 +907,7 @@ void AudioCapture::dropQueued(const QString &captureId)
     ch.fifoCount = 0;
     ch.primed = false;
     ch.waiting = true;
+    ch.dried = false;
 }
 
 // --- Readers ------------------------------------------------------------------
@@ -899,6 +951,16 @@ void AudioCapture::readMix(int key, float *out, int frames)
     else if (!r.name.isEmpty())
         h = &s.named[r.name].history;
     s.readFrom(*h, &r.pos, out, frames, 2);
+}
+
+qint64 AudioCapture::framesDue(int key) const
+{
+    QMutexLocker lock(&m_mutex);
+    const State &s = *m_state;
+    const auto it = s.readers.find(key);
+    if (it == s.readers.end())
+        return 0;
+    return std::max<qint64>(0, s.clockFrames() - std::max(it->second.pos, s.oldest()));
 }
 
 void AudioCapture::readSurroundMix(int key, float *out, int frames)

@@ -68,6 +68,9 @@ public:
     int openNamedMix(const QString &name);
     // Exactly frames stereo frames, -1..1, silence when nothing plays.
     void readMix(int key, float *out, int frames);
+    // The frames the clock has played that the reader has not read yet, within
+    // the kept history: what a reader that follows the programme takes next.
+    qint64 framesDue(int key) const;
     // frames × max(2, surround channel count) floats.
     void readSurroundMix(int key, float *out, int frames);
     void closeMix(int key);

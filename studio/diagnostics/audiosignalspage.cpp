@@ -264,8 +264,6 @@ void AudioSignalsPage::openInput()
     if (mix) {
         if (m_audio) {
             m_mixReader = m_audio->openMix();
-            m_mixClock.restart();
-            m_mixConsumedMs = 0;
         }
     } else {
         const QByteArray id = m_sourceList->currentData().toString().toUtf8();
@@ -341,9 +339,10 @@ void AudioSignalsPage::setChannelOrder(const std::vector<int> &order)
 void AudioSignalsPage::tick()
 {
     if (m_mixReader >= 0 && m_audio) {
-        const qint64 due = std::min<qint64>((m_mixClock.elapsed() - m_mixConsumedMs) * 48, kMostFramesATick);
+        // Reckoned by the engine's clock and the reader's own place, so a late
+        // tick neither skips sound nor asks for sound not played yet.
+        const qint64 due = std::min<qint64>(m_audio->framesDue(m_mixReader), kMostFramesATick);
         if (due > 0) {
-            m_mixConsumedMs += due * 1000 / SoundSignalMeter::kRate;
             m_buffer.assign(size_t(due) * 2, 0.0F);
             m_audio->readMix(m_mixReader, m_buffer.data(), int(due));
             if (m_measuring && m_audio->outputsActive.load())

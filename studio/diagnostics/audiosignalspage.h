@@ -2,7 +2,6 @@
 
 #include "studio/diagnostics/soundsignalmeter.h"
 
-#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QPointer>
 #include <QWidget>
@@ -83,8 +82,6 @@ private:
     QString m_folder;
     QPointer<AudioCapture> m_audio;
     int m_mixReader = -1;
-    QElapsedTimer m_mixClock;
-    qint64 m_mixConsumedMs = 0;
     QAudioSource *m_source = nullptr;
     QIODevice *m_sourceDevice = nullptr;
     int m_inputChannels = 2;

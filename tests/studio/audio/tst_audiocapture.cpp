@@ -2,6 +2,7 @@
 
 #include "tests/support/tempdatadir.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -48,11 +49,17 @@ bool allEqual(const std::vector<float> &v, float l, float r)
     return true;
 }
 
+// An engine that mixes only as it is read, from its first frame: one whose
+// clock mixed a little before it was told (a busy machine) is made again, since
+// the buses and the monitor read from frame 0.
 std::unique_ptr<AudioCapture> engine()
 {
-    auto a = std::make_unique<AudioCapture>();
-    a->setFreeRunning(false);
-    return a;
+    for (;;) {
+        auto a = std::make_unique<AudioCapture>();
+        a->setFreeRunning(false);
+        if (a->mixPosition() == 0)
+            return a;
+    }
 }
 
 } // namespace
@@ -344,6 +351,95 @@ private slots:
                 qPrintable(
                     QStringLiteral("broken at frame %1 of %2 (onset %3): %4").arg(i).arg(frames).arg(onset).arg(miss)));
         }
+    }
+
+    // A reader whose own reckoning ran ahead of the clock (one moved on past
+    // the kept history, or one asking for a long part at once) asks for sound
+    // not played yet: the mix is not drawn past the lead for it, so what a
+    // source hands over later still plays at its time, without a gap.
+    void readerAheadLeavesFedSoundItsTime()
+    {
+        constexpr int kFirst = 23040; // 480 ms, near all a channel queues
+        constexpr int kNext = 960;
+        QElapsedTimer elapsed;
+        elapsed.start(); // before the engine's clock, so never behind it
+        const auto clockAtMost = [&] { return elapsed.nsecsElapsed() * 48 / 1000000; };
+        AudioCapture a; // free running, on its own clock
+        a.setGain("video:file", 0, false);
+        const int programme = a.openMix();
+        const int ahead = a.openMix();
+        const std::vector<float> first(size_t(kFirst) * 2, 0.25f), next(size_t(kNext) * 2, 0.25f);
+        a.feedSource("video:file", first.data(), kFirst, 2, 48000, true);
+        std::vector<float> asked(size_t(AudioCapture::kHistoryFrames) * 2);
+        a.readMix(ahead, asked.data(), AudioCapture::kHistoryFrames);
+        const qint64 mixed = a.mixPosition();
+        const qint64 clock = clockAtMost();
+        a.feedSource("video:file", next.data(), kNext, 2, 48000, true);
+        const qint64 nextFedBy = clockAtMost();
+        QVERIFY2(mixed <= clock + AudioCapture::kFedLeadFrames,
+                 qPrintable(QStringLiteral("mixed to %1 with the clock at %2 at most").arg(mixed).arg(clock)));
+        QCOMPARE(a.framesDue(ahead), 0);
+
+        // Read once the clock has played it all; it starts where the mix was
+        // when it came, and its last few milliseconds fade out.
+        constexpr int kSpan = kFirst + kNext + 4800;
+        QTRY_VERIFY_WITH_TIMEOUT(a.framesDue(programme) >= kSpan, 20000);
+        const std::vector<float> heard = read(a, programme, kSpan);
+        size_t onset = 0;
+        while (onset < heard.size() / 2 && heard[onset * 2] < 0.2f)
+            ++onset;
+        QVERIFY2(onset < 4800, qPrintable(QString::number(onset)));
+        const std::vector<float> whole(heard.begin() + ptrdiff_t(onset * 2),
+                                       heard.begin() + ptrdiff_t((onset + kFirst + kNext - 240) * 2));
+        // A hand-over later than the lead is a gap whatever the mixer does.
+        if (nextFedBy + AudioCapture::kFedLeadFrames < kFirst)
+            QVERIFY(allEqual(whole, 0.25f, 0.25f));
+        else
+            qWarning("the second hand-over came late (%lld frames in): its gap is not judged", nextFedBy);
+    }
+
+    // A source that hands its next part over after the last has run out (a
+    // player held up on a busy machine): the programme falls silent and comes
+    // back without a click at either end, and both parts are heard.
+    void lateHandOverDoesNotClick()
+    {
+        constexpr int kPart = 9600; // 200 ms
+        const double step = 2 * M_PI * 997.0 / 48000.0;
+        AudioCapture a; // free running, on its own clock
+        a.setGain("video:file", 0, false);
+        const int key = a.openMix();
+        std::vector<float> heard;
+        // What the clock has played, read as it plays, up to frame.
+        const auto listenTo = [&](qint64 frame) {
+            QElapsedTimer waited;
+            waited.start();
+            while (qint64(heard.size() / 2) < frame && waited.elapsed() < 20000) {
+                const qint64 due = a.framesDue(key);
+                if (due > 0) {
+                    const size_t have = heard.size();
+                    heard.resize(have + size_t(due) * 2);
+                    a.readMix(key, heard.data() + have, int(due));
+                }
+                QTest::qSleep(5);
+            }
+        };
+        std::vector<float> part(size_t(kPart) * 2);
+        for (int p = 0; p < 2; ++p) {
+            for (int i = 0; i < kPart; ++i)
+                part[size_t(i) * 2] = part[size_t(i) * 2 + 1] = float(0.1 * std::sin(step * (p * kPart + i)));
+            a.feedSource("video:file", part.data(), kPart, 2, 48000, true);
+            listenTo(qint64(p + 2) * kPart); // the part has played and run out
+        }
+        QVERIFY(heard.size() / 2 >= size_t(3 * kPart));
+        // A sine of 0.1 at 997 Hz moves at most 0.013 from one frame to the next.
+        int loud = 0;
+        for (size_t i = 1; i < heard.size() / 2; ++i) {
+            const float jump = std::abs(heard[i * 2] - heard[(i - 1) * 2]);
+            QVERIFY2(jump < 0.02f, qPrintable(QStringLiteral("a click at frame %1: %2").arg(i).arg(jump)));
+            loud += std::abs(heard[i * 2]) > 0.05f ? 1 : 0;
+        }
+        // Two-thirds of a sine's frames are above half its height.
+        QVERIFY2(loud > 2 * kPart * 2 / 3 - 1000, qPrintable(QString::number(loud)));
     }
 
     void liveSoundPlaysAtOnce_data()

@@ -32,6 +32,9 @@ struct Listening
                        int chunk = 5)
     {
         hub.setClock(clock);
+        // The mix follows its readers, as time follows the manual clock: on the
+        // machine's clock it would not be mixed ahead of what has played.
+        audio.setFreeRunning(false);
         CaptionHub::Settings &s = hub.editSettings();
         s.address = address;
         s.key = key;

@@ -7,6 +7,7 @@
 #include "tests/support/mediafixtures.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QAudioDevice>
@@ -56,6 +57,7 @@ private slots:
     void verdicts();
     void offTargetAlertOnceAMinute_data();
     void offTargetAlertOnceAMinute();
+    void lateTickKeepsTheMixOnTheClock();
     void realSoundInput();
 };
 
@@ -293,6 +295,31 @@ void TestAudioSignalsPage::offTargetAlertOnceAMinute()
             page.updateLoudness();
         }
         QCOMPARE(raised, QList<qint64>{61000});
+    }
+}
+
+// The page held up longer than the engine keeps (a busy machine, a modal
+// dialog) reads on from where the engine's clock has come to, not from its own
+// reckoning: it never draws the programme ahead of the clock, where sources
+// have handed nothing over yet.
+void TestAudioSignalsPage::lateTickKeepsTheMixOnTheClock()
+{
+    QElapsedTimer elapsed;
+    elapsed.start(); // before the engine's clock, so never behind it
+    AudioCapture audio;
+    QTemporaryDir dir;
+    AudioSignalsPage page(dir.path());
+    page.setAudioCapture(&audio);
+    page.tick();
+    QTest::qSleep(AudioCapture::kHistoryFrames * 1000 / AudioCapture::kRate + 300);
+    for (int i = 0; i < 4; ++i) {
+        page.tick();
+        const qint64 mixed = audio.mixPosition();
+        const qint64 clock = elapsed.nsecsElapsed() * AudioCapture::kRate / 1000000000LL;
+        QVERIFY2(mixed <= clock, qPrintable(QStringLiteral("tick %1: mixed to %2, the clock at %3 at most")
+                                                .arg(i)
+                                                .arg(mixed)
+                                                .arg(clock)));
     }
 }
 

@@ -14,6 +14,7 @@
 #include "common/logevent.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMutex>
 #include <QSignalSpy>
@@ -664,20 +665,6 @@ void TestGuestCall::wholeCall()
     QVERIFY2(tone > 0.1, qPrintable(QString::number(tone)));
     QVERIFY2(own < tone / 20, qPrintable(QString::number(own)));
 
-    // The return encoder takes the newest picture: a loaded machine may fold several into one, so pictures go
-    // on being sent until the guest has that many.
-    const auto sendPicturesUntil = [&](const QImage &picture, size_t units) {
-        QElapsedTimer sending;
-        sending.start();
-        while (guest.units.size() < units) {
-            if (sending.hasExpired(15000))
-                return false;
-            Pelmo::sendReturnPicture(picture);
-            guest.pump(40);
-        }
-        return true;
-    };
-
     // A picture loss report from the guest makes the next return picture a key frame.
     guest.units.clear();
     std::vector<uint8_t> pli;
@@ -685,15 +672,26 @@ void TestGuestCall::wholeCall()
     rtc::writePli(pli, kGuestVideoSsrc, media->videoSsrc());
     guest.sendRtcp(pli);
     guest.pump(100);
+    // The return keeps only the newest picture, so pictures go on coming, as a
+    // programme's do, until three have been sent back.
+    const auto sendUntilThreeUnits = [&guest](const QImage &picture) {
+        QElapsedTimer sending;
+        sending.start();
+        while (guest.units.size() < 3 && sending.elapsed() < 20000) {
+            Pelmo::sendReturnPicture(picture);
+            guest.pump(40);
+        }
+        return guest.units.size() >= 3;
+    };
     guest.units.clear();
-    QVERIFY(sendPicturesUntil(programme, 3));
-    QVERIFY(std::any_of(guest.units.begin(), guest.units.end(), [](const rtc::AccessUnit &u) { return u.keyframe; }));
+    QVERIFY(sendUntilThreeUnits(programme));
+    QVERIFY(std::any_of(guest.units.begin(), guest.units.begin() + 3, [](const rtc::AccessUnit &u) { return u.keyframe; }));
 
     // A programme of another shape reopens the encoder, which starts with a key frame.
     QImage portrait(1080, 1920, QImage::Format_ARGB32_Premultiplied);
     portrait.fill(Qt::blue);
     guest.units.clear();
-    QVERIFY(sendPicturesUntil(portrait, 3));
+    QVERIFY(sendUntilThreeUnits(portrait));
     {
         const auto firstPortrait =
             std::find_if(guest.units.begin(), guest.units.end(), [](const rtc::AccessUnit &u) { return u.keyframe; });
