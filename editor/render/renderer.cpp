@@ -324,9 +324,10 @@ QImage Renderer::compose(qint64 frame)
         const Animation &fx = clip->fx;
         const bool plain = media->generator.isEmpty() && fx.isPlainAt(clip->sourceFrameAt(double(frame))) && !fx.keyOn
                            && clip->parent == 0 && fx.tools.isEmpty() && fx.effects.isEmpty();
-        // A plain picture decides the cut below and a matte's is needed with
-        // the one above; any other is read only when it is painted.
-        const bool deferred = m_singleFrame && !plain && fx.matte == 0;
+        // A plain picture that may fill the frame decides the cut below and a
+        // matte's is needed with the one above; any other is read only when it
+        // is painted, so that the frame holds one layer's picture at a time.
+        const bool deferred = fx.matte == 0 && !(plain && mayFillFrame(*media));
         QImage picture;
         if (!deferred) {
             picture = clipPicture(*clip, frame);
@@ -353,10 +354,12 @@ QImage Renderer::compose(qint64 frame)
     }
 
     // A lone layer may be handed out as it is: whether the deferred ones
-    // beside it draw anything is then found out first.
-    if (m_singleFrame && layers.size() > 1) {
-        const auto firm = std::count_if(layers.cbegin(), layers.cend(), [](const Layer &l) { return !l.deferred; });
-        for (qsizetype i = 0; firm == 1 && i < layers.size();) {
+    // beside the one read draw anything is then found out first. Beside a
+    // transition, which is drawn over the frame, none is.
+    const auto firm = std::count_if(layers.cbegin(), layers.cend(), [](const Layer &l) { return !l.deferred; });
+    const bool transition = std::any_of(layers.cbegin(), layers.cend(), [](const Layer &l) { return l.composited; });
+    if (!transition && (firm == 1 || (firm == 0 && layers.size() == 1))) {
+        for (qsizetype i = 0; i < layers.size();) {
             if (!layers[i].deferred) {
                 ++i;
                 continue;
@@ -424,19 +427,17 @@ QImage Renderer::compose(qint64 frame)
         if (layer.composited && layer.picture.size() == size) {
             painter.reset();
             if (blendLayerOver(out, layer.picture)) {
-                if (m_singleFrame)
-                    layer.picture = QImage();
+                layer.picture = QImage();
                 continue;
             }
         }
         if (!painter)
             painter.emplace(&out);
         paintLayer(*painter, layers, i, frame);
-        if (m_singleFrame) {
-            layer.picture = QImage();
-            if (i + 1 < layers.size() && layers[i + 1].matteSource)
-                layers[i + 1].picture = QImage();
-        }
+        // Blended: its picture (and its matte's source) goes before the next is read.
+        layer.picture = QImage();
+        if (i + 1 < layers.size() && layers[i + 1].matteSource)
+            layers[i + 1].picture = QImage();
     }
     painter.reset();
     if (!m_transparent)
@@ -525,7 +526,16 @@ void Renderer::readLayer(Layer &layer, qint64 frame)
         return;
     }
     layer.picture = clipPicture(*layer.clip, frame);
-    releaseClip(layer.clip->id);
+    if (m_singleFrame)
+        releaseClip(layer.clip->id);
+}
+
+bool Renderer::mayFillFrame(const Media &media) const
+{
+    if (!media.size.isValid() || media.size.isEmpty())
+        return true;
+    // Either way round: a file turned for display may be recorded as stored.
+    return fitPictureSize(media.size, size) == size || fitPictureSize(media.size.transposed(), size) == size;
 }
 
 void Renderer::releaseClip(int32_t clipId)

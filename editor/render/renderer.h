@@ -191,6 +191,9 @@ private:
     void paintLayer(QPainter &painter, const QList<Layer> &layers, qsizetype i, qint64 frame);
     // Reads a deferred layer's picture; null when it draws nothing.
     void readLayer(Layer &layer, qint64 frame);
+    // Whether a plain picture of the media, as its record gives its size,
+    // could cover the whole frame (and so hide the tracks below it).
+    bool mayFillFrame(const Media &media) const;
     void keepPicture(int32_t clipId, const QString &path, int64_t timeUs, const QImage &picture);
     // The kept picture of path at timeUs in the output size, once what is
     // being decoded of it ahead is done; null when none is kept.
