@@ -545,6 +545,45 @@ void Renderer::releaseClip(int32_t clipId)
     m_titles.remove(clipId);
 }
 
+void Renderer::releaseClipsAway(qint64 frame, qint64 behind, qint64 ahead)
+{
+    if (m_video.isEmpty() && m_titles.isEmpty() && m_recentFrames.isEmpty() && m_audioEntries.isEmpty())
+        return;
+    if (m_clipIndex.project() != &m_project)
+        m_clipIndex.rebuild(m_project);
+    const auto away = [&](int32_t id, bool picture) {
+        const Clip *clip = m_project.clip(id);
+        if (!clip)
+            return true;
+        const qint64 end = picture ? readingEnd(*clip) : clip->start + clip->length;
+        return end + behind <= frame || (picture && clip->start > frame + ahead);
+    };
+    QList<int32_t> gone;
+    for (auto it = m_video.cbegin(); it != m_video.cend(); ++it) {
+        // One decoding ahead is its task's until it is settled.
+        if (!m_prepared.contains(it.key()) && away(it.key(), true))
+            gone.append(it.key());
+    }
+    for (auto it = m_titles.cbegin(); it != m_titles.cend(); ++it)
+        if (away(it.key(), true))
+            gone.append(it.key());
+    for (auto it = m_recentFrames.cbegin(); it != m_recentFrames.cend(); ++it)
+        if (away(it.key(), true))
+            gone.append(it.key());
+    for (const int32_t id : std::as_const(gone))
+        releaseClip(id);
+    // Sound is mixed at the playhead, behind the pictures drawn ahead: only
+    // a clip it has passed lets go of its decoder.
+    for (auto it = m_audioEntries.begin(); it != m_audioEntries.end();) {
+        if (away(it.key(), false)) {
+            m_clipSoundStates.remove(it.key());
+            it = m_audioEntries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void Renderer::setSingleFrame(bool on)
 {
     m_singleFrame = on;

@@ -154,6 +154,13 @@ public:
     MediaReader *videoReader(const Clip &clip, qint64 frame = -1);
     QImage sourceFramePicture(const Clip &clip, MediaReader *reader, qint64 sourceFrame);
 
+    // Lets go of what is kept for drawing clips again (their readers, recent
+    // and title pictures, sound decoders) that read nothing from `behind`
+    // frames before `frame` on, and of the pictures and readers of clips
+    // that begin more than `ahead` frames after it: a long sequence played
+    // or exported holds only the files read near the frame being drawn.
+    void releaseClipsAway(qint64 frame, qint64 behind, qint64 ahead);
+
     // For owners and checks: whether a clip has an open picture-reader entry.
     bool hasVideoEntry(int clipId) const { return m_video.contains(clipId); }
     int generation() const { return m_generation; }
