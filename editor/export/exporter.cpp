@@ -901,6 +901,10 @@ private:
         const int64_t sequenceFrame = sequenceFrameOf(i);
         if (sequenceFrame >= trimAt)
             renderer.setProject(pastClipsRemoved(sequenceFrame, &trimAt));
+        // Each worker draws its frames in order: the clips it is done with
+        // give up their readers (and a still's scaled copy) before the next
+        // clips open theirs, which at a cut on every track would double them.
+        renderer.releaseClipsAway(sequenceFrame, 0, 0);
         QImage picture = m_reframe.place(renderer.renderFrame(sequenceFrame));
         if (picture.isNull() || picture.size() != m_settings.size) {
             QImage fixed(m_settings.size, QImage::Format_ARGB32_Premultiplied);

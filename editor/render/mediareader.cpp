@@ -9,6 +9,8 @@
 #include "editor/render/picturepool.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QHash>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMutex>
@@ -208,6 +210,57 @@ bool saneSide(int side)
     return side >= 1 && side <= kMaxFrameSide;
 }
 
+// Stills as decoded and as fitted to an output size, shared by every reader
+// of the same file: the clips of a track cut between pictures of one file,
+// and the workers of an export, then hold one copy of each instead of one
+// a clip. A picture goes as soon as no reader holds it.
+class SharedStills
+{
+public:
+    static SharedStills &instance()
+    {
+        static SharedStills stills;
+        return stills;
+    }
+
+    // The picture kept under key, else made (outside the lock) and kept.
+    template <typename Make>
+    QImage picture(const QString &key, Make make)
+    {
+        {
+            QMutexLocker lock(&m_mutex);
+            dropUnheld();
+            const auto it = m_pictures.constFind(key);
+            if (it != m_pictures.cend())
+                return it.value();
+        }
+        QImage made = make();
+        if (made.isNull())
+            return made;
+        QMutexLocker lock(&m_mutex);
+        // Made twice at once: the first kept serves both.
+        return *m_pictures.insert(key, m_pictures.value(key, made));
+    }
+
+    void dropUnheld()
+    {
+        // Only here are copies taken from the table, under the lock: one
+        // that only the table holds cannot gain a holder meanwhile.
+        for (auto it = m_pictures.begin(); it != m_pictures.end();)
+            it = it.value().isDetached() ? m_pictures.erase(it) : std::next(it);
+    }
+
+    void release()
+    {
+        QMutexLocker lock(&m_mutex);
+        dropUnheld();
+    }
+
+private:
+    QMutex m_mutex;
+    QHash<QString, QImage> m_pictures;
+};
+
 } // namespace
 
 bool hasProtocolPrefix(const QString &path)
@@ -371,8 +424,12 @@ void MediaReader::close()
     m_pending.reset();
     m_packet.reset();
     m_format.reset();
+    const bool still = !m_still.isNull();
     m_still = QImage();
     m_picture = QImage();
+    if (still)
+        SharedStills::instance().release();
+    m_stillKey.clear();
     m_streamIndex = -1;
     m_startTime = 0;
     m_timeBase = 0;
@@ -391,19 +448,28 @@ bool MediaReader::open(const QString &path, bool keepAlpha)
     if (isStillImageFile(path)) {
         if (!isLocalMediaFile(path))
             return false;
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
-        const QSize size = reader.size();
-        // A header that claims an absurd size is not decoded at all.
-        if (size.isValid() && (!saneSide(size.width()) || !saneSide(size.height())))
-            return false;
-        const QImage image = reader.read();
-        if (image.isNull())
-            return false;
-        // A picture whose alpha channel is opaque everywhere counts as opaque, so
-        // it can be handed out and cover lower tracks like any opaque frame.
-        const bool alpha = keepAlpha && image.hasAlphaChannel() && !isOpaque(image);
-        m_still = image.convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        // The file as it is now: one written anew since is decoded anew.
+        const QFileInfo file(path);
+        m_stillKey = QStringLiteral("%1|%2|%3|%4")
+                         .arg(file.absoluteFilePath())
+                         .arg(file.lastModified().toMSecsSinceEpoch())
+                         .arg(file.size())
+                         .arg(keepAlpha ? 1 : 0);
+        m_still = SharedStills::instance().picture(m_stillKey, [&path, keepAlpha] {
+            QImageReader reader(path);
+            reader.setAutoTransform(true);
+            const QSize size = reader.size();
+            // A header that claims an absurd size is not decoded at all.
+            if (size.isValid() && (!saneSide(size.width()) || !saneSide(size.height())))
+                return QImage();
+            const QImage image = reader.read();
+            if (image.isNull())
+                return QImage();
+            // A picture whose alpha channel is opaque everywhere counts as opaque, so
+            // it can be handed out and cover lower tracks like any opaque frame.
+            const bool alpha = keepAlpha && image.hasAlphaChannel() && !isOpaque(image);
+            return image.convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        });
         return !m_still.isNull();
     }
     m_format = openLocalInput(path);
@@ -680,8 +746,11 @@ QImage MediaReader::picture(int64_t timeUs, QSize size)
     if (!m_still.isNull()) {
         if (m_pictureSize != size || m_picture.isNull()) {
             const QSize fitted = fitPictureSize(m_still.size(), size);
-            m_picture = fitted.isEmpty() ? QImage()
-                                         : m_still.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            const QString key = m_stillKey + QStringLiteral("|%1x%2").arg(fitted.width()).arg(fitted.height());
+            m_picture = QImage(); // a picture of the old size is let go first
+            m_picture = fitted.isEmpty() ? QImage() : SharedStills::instance().picture(key, [this, fitted] {
+                return m_still.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            });
             m_pictureSize = size;
         }
         return m_picture;

@@ -113,6 +113,7 @@ private:
 
     std::shared_ptr<const EditorContext> m_context;
     QImage m_still;
+    QString m_stillKey; // what the still's pictures are shared under
     av::Format m_format;
     av::Codec m_codec;
     av::Packet m_packet;

@@ -453,6 +453,7 @@ void Player::workerLoop()
             }, Qt::QueuedConnection);
             idleNext = frame + 1 < end ? frame + 1 : -1;
             sinceStill.start();
+            renderer->releaseClipsAway(frame, kKeepBehindSeconds * fps, kPrepareAheadFrames + 1);
         } else if (!playing && !pending && idleNext >= 0 && sinceStill.elapsed() >= kIdlePrepareMs) {
             renderer->prepareFrames(idleNext, kPrepareAheadFrames);
             idleNext = -1;
@@ -472,6 +473,9 @@ void Player::workerLoop()
                     renderer->prepareFrames(frame + 1, kPrepareAheadFrames);
             }
             QImage picture = cachedFrame(*renderer, signature, frame, proxies, fps, diskCache);
+            // Readers of clips left behind go; those near the playhead stay
+            // for a step back and those opened ahead for the cuts to come.
+            renderer->releaseClipsAway(frame, kKeepBehindSeconds * fps, kPrepareAheadFrames + 1);
             qCDebug(lcPlayerTiming) << "frame" << frame << "drawn in" << drawing.nsecsElapsed() / 1000000.0 << "ms,"
                                     << "playhead" << playhead;
             std::lock_guard guard(m_mutex);

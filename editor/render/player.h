@@ -44,6 +44,8 @@ public:
     // Clips that begin within this many frames of the next one drawn have
     // their files opened and read to their first picture beforehand.
     static constexpr int kPrepareAheadFrames = 12;
+    // Clips the playhead left this long ago keep their readers.
+    static constexpr int kKeepBehindSeconds = 2;
     // How long a stopped picture stays unchanged before the files of the
     // frame after it are read (a scrub asks for the next one sooner).
     static constexpr int kIdlePrepareMs = 60;

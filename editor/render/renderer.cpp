@@ -324,9 +324,10 @@ QImage Renderer::compose(qint64 frame)
         const Animation &fx = clip->fx;
         const bool plain = media->generator.isEmpty() && fx.isPlainAt(clip->sourceFrameAt(double(frame))) && !fx.keyOn
                            && clip->parent == 0 && fx.tools.isEmpty() && fx.effects.isEmpty();
-        // A plain picture decides the cut below and a matte's is needed with
-        // the one above; any other is read only when it is painted.
-        const bool deferred = m_singleFrame && !plain && fx.matte == 0;
+        // A plain picture that may fill the frame decides the cut below and a
+        // matte's is needed with the one above; any other is read only when it
+        // is painted, so that the frame holds one layer's picture at a time.
+        const bool deferred = fx.matte == 0 && !(plain && mayFillFrame(*media));
         QImage picture;
         if (!deferred) {
             picture = clipPicture(*clip, frame);
@@ -353,10 +354,12 @@ QImage Renderer::compose(qint64 frame)
     }
 
     // A lone layer may be handed out as it is: whether the deferred ones
-    // beside it draw anything is then found out first.
-    if (m_singleFrame && layers.size() > 1) {
-        const auto firm = std::count_if(layers.cbegin(), layers.cend(), [](const Layer &l) { return !l.deferred; });
-        for (qsizetype i = 0; firm == 1 && i < layers.size();) {
+    // beside the one read draw anything is then found out first. Beside a
+    // transition, which is drawn over the frame, none is.
+    const auto firm = std::count_if(layers.cbegin(), layers.cend(), [](const Layer &l) { return !l.deferred; });
+    const bool transition = std::any_of(layers.cbegin(), layers.cend(), [](const Layer &l) { return l.composited; });
+    if (!transition && (firm == 1 || (firm == 0 && layers.size() == 1))) {
+        for (qsizetype i = 0; i < layers.size();) {
             if (!layers[i].deferred) {
                 ++i;
                 continue;
@@ -427,19 +430,17 @@ QImage Renderer::compose(qint64 frame)
         if (layer.composited && layer.picture.size() == size) {
             painter.reset();
             if (blendLayerOver(out, layer.picture)) {
-                if (m_singleFrame)
-                    layer.picture = QImage();
+                layer.picture = QImage();
                 continue;
             }
         }
         if (!painter)
             painter.emplace(&out);
         paintLayer(*painter, layers, i, frame);
-        if (m_singleFrame) {
-            layer.picture = QImage();
-            if (i + 1 < layers.size() && layers[i + 1].matteSource)
-                layers[i + 1].picture = QImage();
-        }
+        // Blended: its picture (and its matte's source) goes before the next is read.
+        layer.picture = QImage();
+        if (i + 1 < layers.size() && layers[i + 1].matteSource)
+            layers[i + 1].picture = QImage();
     }
     painter.reset();
     if (!m_transparent)
@@ -528,7 +529,16 @@ void Renderer::readLayer(Layer &layer, qint64 frame)
         return;
     }
     layer.picture = clipPicture(*layer.clip, frame);
-    releaseClip(layer.clip->id);
+    if (m_singleFrame)
+        releaseClip(layer.clip->id);
+}
+
+bool Renderer::mayFillFrame(const Media &media) const
+{
+    if (!media.size.isValid() || media.size.isEmpty())
+        return true;
+    // Either way round: a file turned for display may be recorded as stored.
+    return fitPictureSize(media.size, size) == size || fitPictureSize(media.size.transposed(), size) == size;
 }
 
 void Renderer::releaseClip(int32_t clipId)
@@ -536,6 +546,45 @@ void Renderer::releaseClip(int32_t clipId)
     m_video.remove(clipId);
     m_recentFrames.remove(clipId);
     m_titles.remove(clipId);
+}
+
+void Renderer::releaseClipsAway(qint64 frame, qint64 behind, qint64 ahead)
+{
+    if (m_video.isEmpty() && m_titles.isEmpty() && m_recentFrames.isEmpty() && m_audioEntries.isEmpty())
+        return;
+    if (m_clipIndex.project() != &m_project)
+        m_clipIndex.rebuild(m_project);
+    const auto away = [&](int32_t id, bool picture) {
+        const Clip *clip = m_project.clip(id);
+        if (!clip)
+            return true;
+        const qint64 end = picture ? readingEnd(*clip) : clip->start + clip->length;
+        return end + behind <= frame || (picture && clip->start > frame + ahead);
+    };
+    QList<int32_t> gone;
+    for (auto it = m_video.cbegin(); it != m_video.cend(); ++it) {
+        // One decoding ahead is its task's until it is settled.
+        if (!m_prepared.contains(it.key()) && away(it.key(), true))
+            gone.append(it.key());
+    }
+    for (auto it = m_titles.cbegin(); it != m_titles.cend(); ++it)
+        if (away(it.key(), true))
+            gone.append(it.key());
+    for (auto it = m_recentFrames.cbegin(); it != m_recentFrames.cend(); ++it)
+        if (away(it.key(), true))
+            gone.append(it.key());
+    for (const int32_t id : std::as_const(gone))
+        releaseClip(id);
+    // Sound is mixed at the playhead, behind the pictures drawn ahead: only
+    // a clip it has passed lets go of its decoder.
+    for (auto it = m_audioEntries.begin(); it != m_audioEntries.end();) {
+        if (away(it.key(), false)) {
+            m_clipSoundStates.remove(it.key());
+            it = m_audioEntries.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void Renderer::setSingleFrame(bool on)

@@ -154,6 +154,13 @@ public:
     MediaReader *videoReader(const Clip &clip, qint64 frame = -1);
     QImage sourceFramePicture(const Clip &clip, MediaReader *reader, qint64 sourceFrame);
 
+    // Lets go of what is kept for drawing clips again (their readers, recent
+    // and title pictures, sound decoders) that read nothing from `behind`
+    // frames before `frame` on, and of the pictures and readers of clips
+    // that begin more than `ahead` frames after it: a long sequence played
+    // or exported holds only the files read near the frame being drawn.
+    void releaseClipsAway(qint64 frame, qint64 behind, qint64 ahead);
+
     // For owners and checks: whether a clip has an open picture-reader entry.
     bool hasVideoEntry(int clipId) const { return m_video.contains(clipId); }
     int generation() const { return m_generation; }
@@ -191,6 +198,9 @@ private:
     void paintLayer(QPainter &painter, const QList<Layer> &layers, qsizetype i, qint64 frame);
     // Reads a deferred layer's picture; null when it draws nothing.
     void readLayer(Layer &layer, qint64 frame);
+    // Whether a plain picture of the media, as its record gives its size,
+    // could cover the whole frame (and so hide the tracks below it).
+    bool mayFillFrame(const Media &media) const;
     void keepPicture(int32_t clipId, const QString &path, int64_t timeUs, const QImage &picture);
     // The kept picture of path at timeUs in the output size, once what is
     // being decoded of it ahead is done; null when none is kept.

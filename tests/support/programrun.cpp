@@ -16,12 +16,28 @@ QProcessEnvironment programEnvironment(const TempDataDir &home)
     return e;
 }
 
-ProgramRun runProgram(const QString &program, const QStringList &args, const TempDataDir &home, int timeoutMs)
+namespace {
+
+ProgramRun runProgramWith(decltype(&runToEnd) run, const QString &program, const QStringList &args,
+                          const TempDataDir &home, int timeoutMs)
 {
     QProcess p;
     p.setProcessEnvironment(programEnvironment(home));
-    return runToEnd(p, QStringLiteral(JORV_BIN_DIR "/") + program,
-                    QStringList{QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data"))} + args, timeoutMs);
+    return run(p, QStringLiteral(JORV_BIN_DIR "/") + program,
+               QStringList{QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data"))} + args, timeoutMs);
+}
+
+} // namespace
+
+ProgramRun runProgram(const QString &program, const QStringList &args, const TempDataDir &home, int timeoutMs)
+{
+    return runProgramWith(&runToEnd, program, args, home, timeoutMs);
+}
+
+ProgramRun runProgramMeasured(const QString &program, const QStringList &args, const TempDataDir &home,
+                              int timeoutMs)
+{
+    return runProgramWith(&runToEndMeasured, program, args, home, timeoutMs);
 }
 
 ProgramRun runToEnd(QProcess &p, const QString &path, const QStringList &args, int timeoutMs)

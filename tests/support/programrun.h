@@ -32,5 +32,8 @@ QProcessEnvironment programEnvironment(const TempDataDir &home);
 
 ProgramRun runProgram(const QString &program, const QStringList &args, const TempDataDir &home,
                       int timeoutMs = 60000);
+// runProgram under /usr/bin/time, which notes the program's peak memory.
+ProgramRun runProgramMeasured(const QString &program, const QStringList &args, const TempDataDir &home,
+                              int timeoutMs = 60000);
 
 } // namespace testsupport

@@ -211,6 +211,25 @@ int32_t addStill(Project& p)
     return p.addMedia(m);
 }
 
+Project stillsOnTracks(QSize size, const QList<QPair<QString, QSize>>& stills, int64_t length)
+{
+    Project p;
+    p.size = size;
+    p.fps = 25;
+    while (p.trackIds(0).size() < stills.size())
+        p.addTrack(0);
+    const QList<int32_t> tracks = p.trackIds(0);
+    for (qsizetype t = 0; t < stills.size(); ++t) {
+        Media m;
+        m.path = stills.at(t).first;
+        m.hasVideo = true;
+        m.still = true;
+        m.size = stills.at(t).second;
+        put(p, p.addMedia(m), tracks.at(t), 0, length);
+    }
+    return p;
+}
+
 int32_t put(Project& p, int32_t media, int32_t track, int64_t start, int64_t length, int64_t in, int32_t link)
 {
     Clip c;

@@ -5,6 +5,9 @@
 // documents for the reader's scale checks.
 #include "editor/model/project.h"
 
+#include <QList>
+#include <QPair>
+#include <QSize>
 #include <QString>
 
 namespace testsupport {
@@ -25,6 +28,10 @@ constexpr int32_t A2 = 4;
 // A file of `frames` frames at the project's frame rate.
 int32_t addFile(editor::Project& p, int64_t frames, bool video = true, bool audio = true);
 int32_t addStill(editor::Project& p);
+// A project of `size` at 25 frames a second with one clip of `length` frames
+// of each picture file, the first on V1 and each next on the track above
+// (added as needed), each file's recorded size as given.
+editor::Project stillsOnTracks(QSize size, const QList<QPair<QString, QSize>>& stills, int64_t length);
 // A clip on the open sequence, kept in clip order; gives its id.
 int32_t put(editor::Project& p, int32_t media, int32_t track, int64_t start, int64_t length, int64_t in = 0,
             int32_t link = 0);

@@ -6,8 +6,11 @@
 // The memory after 200 edits, each kept as an undo snapshot the way the
 // window keeps them, is given beside that of the opened project, and so is
 // what rendering a frame of the opened project adds at its height.
-// `--make <folder>` writes the project and its stills for runs by hand and
-// `--stage read|write|render|edits|frame <file>` runs one stage.
+// The program's own batch render of a stacked project of small stills is
+// measured beside it, its peak taken as /usr/bin/time notes it.
+// `--make <folder> [<tracks> <clips>]` writes the projects and their stills
+// (with a count: one stacked project of that many small stills) for runs by
+// hand and `--stage read|write|render|edits|frame <file>` runs one stage.
 #include "editor/model/document.h"
 #include "editor/model/editorcontext.h"
 #include "editor/render/renderer.h"
@@ -19,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -27,7 +31,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 
@@ -41,41 +47,67 @@ constexpr int kClipLength = 25;
 constexpr int kPictureInPictureTracks = 2;
 const QSize kHd(1920, 1080);
 
+// The tracks and clips of a project and the size of its stills.
+struct Shape
+{
+    int tracks = kTracks;
+    int clips = kClipsPerTrack;
+    bool stacked = false;
+    // Every clip where its still falls by itself, fitted to the frame's
+    // height at its centre, over the tracks below.
+    bool centred = false;
+    QSize still = kHd;
+};
+
+// As a user's large edit of camera stills: 320 x 240 pictures, each track's
+// where it falls.
+const QSize kSmallStill(320, 240);
+
+Shape smallStills(int tracks, int clips)
+{
+    return {.tracks = tracks, .clips = clips, .stacked = true, .centred = true, .still = kSmallStill};
+}
+
+QString stillName(const Shape &shape, int track)
+{
+    return (shape.still == kHd ? QStringLiteral("still-%1.png") : QStringLiteral("small-%1.png")).arg(track);
+}
+
 // One still picture per track, the clips of a track cycling through small
 // changes of place and look so that the document is not one repeated record.
 // Stacked: every track is a quarter-size picture of its own place on a 5 x 4
 // grid, so a frame shows all 20 at once.
-editor::Project largeProject(bool stacked = false)
+editor::Project largeProject(const Shape &shape = {})
 {
     editor::Project p;
     p.size = kHd;
     p.fps = 25;
-    while (p.trackIds(0).size() < kTracks)
+    while (p.trackIds(0).size() < shape.tracks)
         p.addTrack(0);
     const QList<int32_t> tracks = p.trackIds(0);
     QList<int32_t> stills;
-    for (int t = 0; t < kTracks; ++t) {
+    for (int t = 0; t < shape.tracks; ++t) {
         editor::Media m;
-        m.path = QStringLiteral("still-%1.png").arg(t);
+        m.path = stillName(shape, t);
         m.hasVideo = true;
         m.still = true;
-        m.size = kHd;
+        m.size = shape.still;
         stills.append(p.addMedia(m));
     }
-    p.clips.reserve(qsizetype(kTracks) * kClipsPerTrack);
-    for (int t = 0; t < kTracks; ++t) {
-        for (int i = 0; i < kClipsPerTrack; ++i) {
+    p.clips.reserve(qsizetype(shape.tracks) * shape.clips);
+    for (int t = 0; t < shape.tracks; ++t) {
+        for (int i = 0; i < shape.clips; ++i) {
             editor::Clip c;
             c.id = p.takeId();
             c.media = stills.at(t);
             c.track = tracks.at(t);
             c.start = int64_t(i) * kClipLength;
             c.length = kClipLength;
-            if (stacked) {
+            if (shape.stacked && !shape.centred) {
                 c.fx->params[editor::Scale].value = 25;
                 c.fx->params[editor::PosX].value = -768 + 384 * (t % 5);
-                c.fx->params[editor::PosY].value = -405 + 270 * (t / 5);
-            } else if (t >= kTracks - kPictureInPictureTracks) {
+                c.fx->params[editor::PosY].value = -405 + 270 * (t / 5 % 4);
+            } else if (!shape.stacked && t >= shape.tracks - kPictureInPictureTracks) {
                 // The top tracks are picture-in-picture: they leave the ones below visible.
                 c.fx->params[editor::Scale].value = 25;
                 c.fx->params[editor::PosX].value = -720 + 480 * (t % 4);
@@ -91,16 +123,20 @@ editor::Project largeProject(bool stacked = false)
 }
 
 // Writes the project file and its stills into a folder; the file's path.
-QString makeProjectFolder(const QDir &dir, QByteArray *bytes, bool stacked = false)
+QString makeProjectFolder(const QDir &dir, QByteArray *bytes, const Shape &shape = {})
 {
-    for (int t = 0; t < kTracks; ++t) {
+    for (int t = 0; t < shape.tracks; ++t) {
         const QColor a = QColor::fromHsv(t * 17 % 360, 200, 220);
-        benchsupport::gradientPicture(a, a.darker(300))
-            .convertToFormat(QImage::Format_RGB32)
-            .save(dir.filePath(QStringLiteral("still-%1.png").arg(t)));
+        QImage still = benchsupport::gradientPicture(a, a.darker(300)).convertToFormat(QImage::Format_RGB32);
+        if (still.size() != shape.still)
+            still = still.scaled(shape.still, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        still.save(dir.filePath(stillName(shape, t)));
     }
-    const QString file = dir.filePath(stacked ? QStringLiteral("stacked.jorvedit") : QStringLiteral("large.jorvedit"));
-    *bytes = largeProject(stacked).writeDocument();
+    QString name = shape.stacked ? QStringLiteral("stacked") : QStringLiteral("large");
+    if (shape.still != kHd)
+        name += QStringLiteral("-%1x%2").arg(shape.tracks).arg(shape.clips);
+    const QString file = dir.filePath(name + QStringLiteral(".jorvedit"));
+    *bytes = largeProject(shape).writeDocument();
     QFile f(file);
     if (f.open(QIODevice::WriteOnly))
         f.write(*bytes);
@@ -113,7 +149,9 @@ struct Fixture {
     QByteArray bytes;
     QString file = makeProjectFolder(QDir(dir.path()), &bytes);
     QByteArray stackedBytes;
-    QString stacked = makeProjectFolder(QDir(dir.path()), &stackedBytes, true);
+    QString stacked = makeProjectFolder(QDir(dir.path()), &stackedBytes, Shape{.stacked = true});
+    QByteArray smallBytes;
+    QString small = makeProjectFolder(QDir(dir.path()), &smallBytes, smallStills(kTracks, kClipsPerTrack));
 };
 
 Fixture &fixture()
@@ -194,6 +232,34 @@ double stagePeakMiB(const char *stage, const QString &project = fixture().file, 
     if (after)
         *after = figures.value(1).toDouble() / 1024.0;
     return figures.value(0).toDouble() / 1024.0;
+}
+
+// The peak resident memory in MiB of the editor program itself rendering
+// the first frame of a project in its batch mode, as /usr/bin/time notes it;
+// -1 when it failed or cannot be measured.
+double programPeakMiB(const QString &project)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/JorvEditor");
+    const QString time = QStringLiteral("/usr/bin/time");
+    if (!QFile::exists(program) || !QFile::exists(time))
+        return -1;
+    const QString note = project + QStringLiteral(".program-peak");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), fixture().dir.path());
+    p.setProcessEnvironment(env);
+    p.start(time, {QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("-o"), note, program,
+                   QStringLiteral("--render"), fixture().dir.filePath(QStringLiteral("program.png")),
+                   QStringLiteral("--at"), QStringLiteral("0"), project});
+    if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return -1;
+    QFile f(note);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    bool ok = false;
+    const double kib = f.readAll().trimmed().split('\n').constLast().toDouble(&ok);
+    return ok ? kib / 1024.0 : -1;
 }
 
 int stageResult(const QString &stage, const QString &file)
@@ -288,18 +354,21 @@ void BM_ReadLargeDocument(benchmark::State &state)
 }
 
 // The batch mode as the program runs it: file to picture. Arg 1: the
-// stacked project, whose first frame shows a still of every track.
+// stacked project, whose first frame shows a still of every track; arg 2:
+// 320 x 240 stills, one over the other. Beside this program's own stage, the
+// editor program's peak in its batch mode on the same file.
 void BM_RenderModeFirstFrame(benchmark::State &state)
 {
-    const bool stacked = state.range(0) != 0;
-    const QString file = stacked ? fixture().stacked : fixture().file;
+    const int kind = int(state.range(0));
+    const QString file = kind == 2 ? fixture().small : kind == 1 ? fixture().stacked : fixture().file;
     const QString out = fixture().dir.filePath(QStringLiteral("first.png"));
     for (auto _ : state) {
         if (editor::renderMode(editor::EditorContext::empty(), file, out, QStringLiteral("0")) != 0)
             state.SkipWithError("render mode failed");
     }
-    state.SetLabel(stacked ? "20 stills stacked" : "one still in view");
+    state.SetLabel(kind == 2 ? "20 small stills over each other" : kind == 1 ? "20 stills stacked" : "one still in view");
     state.counters["peakMiB"] = stagePeakMiB("render", file);
+    state.counters["programPeakMiB"] = programPeakMiB(file);
 }
 
 // Only the renderer's part: hand over the project and render one frame.
@@ -364,7 +433,7 @@ void BM_FrameOverOpenedProject(benchmark::State &state)
 
 BENCHMARK(BM_WriteLargeDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadLargeDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_RenderModeFirstFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RenderModeFirstFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FirstFrameOfOpenProject)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_MemoryAfterEdits)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FrameOverOpenedProject)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -374,10 +443,16 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     // For measuring by hand: the project folder, and one stage in this process.
-    if (argc == 3 && std::strcmp(argv[1], "--make") == 0) {
+    if ((argc == 3 || argc == 5) && std::strcmp(argv[1], "--make") == 0) {
         QByteArray bytes;
         const QDir dir(QString::fromLocal8Bit(argv[2]));
-        return makeProjectFolder(dir, &bytes).isEmpty() || makeProjectFolder(dir, &bytes, true).isEmpty() ? 1 : 0;
+        if (argc == 5) {
+            const Shape small = smallStills(std::max(std::atoi(argv[3]), 1), std::max(std::atoi(argv[4]), 1));
+            return makeProjectFolder(dir, &bytes, small).isEmpty() ? 1 : 0;
+        }
+        return makeProjectFolder(dir, &bytes).isEmpty() || makeProjectFolder(dir, &bytes, Shape{.stacked = true}).isEmpty()
+            ? 1
+            : 0;
     }
     if (argc == 4 && std::strcmp(argv[1], "--stage") == 0)
         return runStage(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));

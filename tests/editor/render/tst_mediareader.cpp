@@ -11,6 +11,8 @@
 
 #include <sys/stat.h>
 
+#include <memory>
+
 using namespace editor;
 
 class TestMediaReader : public QObject
@@ -20,6 +22,7 @@ class TestMediaReader : public QObject
 private slots:
     void initTestCase();
     void stillKeepsAlphaOnlyWhenAsked();
+    void readersOfOneStillShareItsPictures();
     void framesByTime_data();
     void framesByTime();
     void backwardsAndLongJumps();
@@ -94,6 +97,43 @@ void TestMediaReader::stillKeepsAlphaOnlyWhenAsked()
     const QImage b = opaque.picture(0, QSize(64, 48));
     QCOMPARE(b.format(), QImage::Format_RGB32);
     QCOMPARE(b.size(), QSize(64, 48));
+}
+
+void TestMediaReader::readersOfOneStillShareItsPictures()
+{
+    QImage small(32, 24, QImage::Format_RGB32);
+    small.fill(QColor(200, 40, 10));
+    small.setPixelColor(0, 0, QColor(10, 220, 30));
+    const QString file = path(QStringLiteral("shared.png"));
+    QVERIFY(testsupport::makePicture(file, small));
+    const QImage expected = small.scaled(QSize(320, 240), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+
+    // Two readers of the file (two clips, two export workers) hold one
+    // fitted copy, the same pixels as a copy of their own would have.
+    auto first = std::make_unique<MediaReader>();
+    MediaReader second;
+    QVERIFY(first->open(file, false));
+    QVERIFY(second.open(file, false));
+    const QImage a = first->picture(0, QSize(640, 240));
+    const QImage b = second.picture(0, QSize(640, 240));
+    QCOMPARE(a.size(), QSize(320, 240));
+    QCOMPARE(a.constBits(), b.constBits());
+    QCOMPARE(a.convertToFormat(QImage::Format_RGB32), expected);
+
+    // The file written anew is read anew, by a reader opened after.
+    first.reset();
+    QImage blue(32, 24, QImage::Format_RGB32);
+    blue.fill(QColor(10, 20, 230));
+    QTest::qWait(20);
+    QVERIFY(QFile::remove(file));
+    QVERIFY(testsupport::makePicture(file, blue.scaled(40, 30)));
+    MediaReader third;
+    QVERIFY(third.open(file, false));
+    const QImage c = third.picture(0, QSize(640, 240));
+    QCOMPARE(c.size(), QSize(320, 240));
+    QCOMPARE(QColor(c.pixel(160, 120)), QColor(10, 20, 230));
+    // The reader that was open before keeps showing what it read.
+    QCOMPARE(second.picture(0, QSize(640, 240)).constBits(), b.constBits());
 }
 
 void TestMediaReader::framesByTime_data()

@@ -9,6 +9,7 @@
 #include "tests/support/projectbuilder.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -71,6 +72,7 @@ private slots:
     void renderSizes();
     void rulesWhileStopped();
     void cameraOverrideRedrawsTheStoppedFrame();
+    void readersOfClipsLeftBehindAreReleased();
     void soundOutPadsAndMeasures();
     void recentSound();
     void runClock_data();
@@ -207,6 +209,52 @@ void TstPlayer::cameraOverrideRedrawsTheStoppedFrame()
     QVERIFY(!cameraOverrideActive());
     QVERIFY(shown.wait(10000));
     QCOMPARE(shown.last().at(1).value<QImage>(), own);
+}
+
+namespace {
+
+// The files this process holds open: each picture reader of a video file holds one.
+int openFiles()
+{
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    return int(fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+}
+
+} // namespace
+
+void TstPlayer::readersOfClipsLeftBehindAreReleased()
+{
+    // 150 clips of two frames, each of a file of its own (copies of one), so
+    // that no clip takes over the reader of another nor finds its picture kept.
+    constexpr int kClips = 150;
+    constexpr int kLength = 2;
+    Project p = testsupport::pictureAndToneProject(m_video, m_tone);
+    const Media film = p.media.constFirst();
+    const int32_t track = p.trackIds(0).constFirst();
+    p.clips.removeIf([](const Clip &) { return true; });
+    for (int i = 0; i < kClips; ++i) {
+        Media m = film;
+        m.path = m_home.filePath(QStringLiteral("copy-%1.mp4").arg(i));
+        QVERIFY(QFile::exists(m.path) || QFile::copy(m_video, m.path));
+        testsupport::put(p, p.addMedia(m), track, int64_t(i) * kLength, kLength);
+    }
+    Player player(QSize(320, 180));
+    player.setProject(p);
+    QSignalSpy shown(&player, &Player::frameShown);
+    int early = -1;
+    for (int i = 0; i < kClips; ++i) {
+        shown.clear();
+        player.seek(int64_t(i) * kLength);
+        QVERIFY(shown.wait(10000));
+        QCOMPARE(shown.last().at(0).toLongLong(), int64_t(i) * kLength);
+        // The file's first frame: its number's first bit lit at the top left.
+        QVERIFY(qGray(shown.last().at(1).value<QImage>().pixel(2, 2)) > 200);
+        if (i == 30)
+            early = openFiles();
+    }
+    // 120 clips further on, the player holds no more files than it did then.
+    QVERIFY2(openFiles() <= early + 4,
+             qPrintable(QStringLiteral("%1 files open, %2 at clip 30").arg(openFiles()).arg(early)));
 }
 
 void TstPlayer::soundOutPadsAndMeasures()

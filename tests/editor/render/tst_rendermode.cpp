@@ -6,8 +6,11 @@
 #include "tests/support/firstdifference.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"
+#include "tests/support/projectbuilder.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QColor>
+#include <QImage>
 #include <QPainter>
 #include <QtTest>
 
@@ -27,11 +30,13 @@ private slots:
     void failedSaveKeepsTheOldFile();
     void motionGraphicAsPaintedOverBlack_data();
     void motionGraphicAsPaintedOverBlack();
+    void stackedStillsHoldOneLayerAtATime();
 
 private:
     using Run = testsupport::ProgramRun;
     Run run(const QStringList &args) { return testsupport::runProgram(QStringLiteral("JorvEditor"), args, m_home); }
     QString writeProject(const QString &name, const QString &mediaPath);
+    QString writeStackedStills(int tracks);
 
     testsupport::TempDataDir m_home;
     QString m_project;
@@ -60,6 +65,43 @@ QString TestRenderMode::writeProject(const QString &name, const QString &mediaPa
     if (!f.open(QIODevice::WriteOnly))
         return {};
     f.write(p.writeDocument());
+    return path;
+}
+
+namespace {
+
+constexpr int kStackedTracks = 20;
+const QSize kHd(1920, 1080);
+
+// Track t's still: 320 - 10t by 240 of one colour of its own, so that fitted
+// to the frame's height each track is narrower than the one below, whose
+// sides show beside it.
+QSize stillSize(int track)
+{
+    return {320 - 10 * track, 240};
+}
+
+QRgb stillColour(int track)
+{
+    return QColor::fromHsv(track * 23 % 360, 220, 120 + track * 8).rgb();
+}
+
+} // namespace
+
+QString TestRenderMode::writeStackedStills(int tracks)
+{
+    QList<QPair<QString, QSize>> stills;
+    for (int t = 0; t < tracks; ++t) {
+        stills.append({QStringLiteral("still-%1.png").arg(t), stillSize(t)});
+        QImage still(stillSize(t), QImage::Format_RGB32);
+        still.fill(stillColour(t));
+        if (!still.save(m_home.filePath(stills.constLast().first)))
+            return {};
+    }
+    const QString path = m_home.filePath(QStringLiteral("stacked-%1.jorvedit").arg(tracks));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(testsupport::stillsOnTracks(kHd, stills, 25).writeDocument()) <= 0)
+        return {};
     return path;
 }
 
@@ -231,6 +273,45 @@ void TestRenderMode::motionGraphicAsPaintedOverBlack()
     QVERIFY(shown != black);
     const QString difference = firstDifference(shown, expected);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+// Small stills stacked on many tracks, each fitted to the frame: the frame
+// is composed as the layers are drawn, so the program's peak is about that
+// of one such layer, not that of a full-height picture for every track
+// (held at once, the 20 would add some 80 MiB).
+void TestRenderMode::stackedStillsHoldOneLayerAtATime()
+{
+    const QString one = writeStackedStills(1);
+    const QString many = writeStackedStills(kStackedTracks);
+    QVERIFY(!one.isEmpty() && !many.isEmpty());
+    const QString out = m_home.filePath(QStringLiteral("stacked.png"));
+    const auto peakOf = [&out, this](const QString &project) {
+        QFile::remove(out);
+        const Run r = testsupport::runProgramMeasured(QStringLiteral("JorvEditor"),
+                                                      {QStringLiteral("--render"), out, project}, m_home);
+        return r.code == 0 && r.out == QLatin1String("OK render\n") ? r.peakKib : -1;
+    };
+    const qint64 alone = peakOf(one);
+    const qint64 stacked = peakOf(many);
+    QVERIFY(alone > 0 && stacked > 0);
+    qInfo("peak %lld KiB with %d tracks, %lld KiB with one", stacked, kStackedTracks, alone);
+    QVERIFY2(stacked - alone < 40 * 1024, qPrintable(QStringLiteral("%1 KiB with %2 tracks, %3 KiB with one")
+                                                         .arg(stacked).arg(kStackedTracks).arg(alone)));
+
+    // Every track shows at its side, the top one whole at the centre, black beyond.
+    const QImage picture = QImage(out).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(picture.size(), kHd);
+    const int y = kHd.height() / 2;
+    for (int t = 0; t < kStackedTracks; ++t) {
+        const int left = (kHd.width() - fitPictureSize(stillSize(t), kHd).width()) / 2;
+        const int inside = t + 1 < kStackedTracks ? (fitPictureSize(stillSize(t + 1), kHd).width()
+                                                     - fitPictureSize(stillSize(t), kHd).width()) / -4
+                                                  : 100;
+        QCOMPARE(picture.pixel(left + inside, y), stillColour(t));
+        QCOMPARE(picture.pixel(kHd.width() - 1 - left - inside, y), stillColour(t));
+    }
+    QCOMPARE(picture.pixel(kHd.width() / 2, 10), stillColour(kStackedTracks - 1));
+    QCOMPARE(picture.pixel(10, y), qRgb(0, 0, 0));
 }
 
 QTEST_GUILESS_MAIN(TestRenderMode)

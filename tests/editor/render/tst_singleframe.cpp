@@ -21,8 +21,15 @@ constexpr int kClipsPerTrack = 3;
 constexpr int kClipLength = 10;
 
 // A quarter-size picture of every track on its own place of a 4 x 2 grid,
-// a few clips each; the cases add what changes which layers draw.
-enum class Layout { Stacked, OpaqueBase, Matte, Transition, MissingFile };
+// a few clips each; the cases add what changes which layers draw. Narrow:
+// each track's picture where it falls, narrower than the one below (one
+// file recorded narrower than it is, which then covers those below).
+enum class Layout { Stacked, OpaqueBase, Matte, Transition, MissingFile, Narrow };
+
+QSize narrowSize(int track)
+{
+    return {kFrame.width() - 16 * track, kFrame.height()};
+}
 
 } // namespace
 
@@ -55,6 +62,8 @@ void TestSingleFrame::initTestCase()
             p.fillRect(0, 0, kFrame.width() / 2, kFrame.height(), QColor(200, 40, 90, 120));
         }
         QVERIFY(testsupport::makePicture(m_dir.filePath(QStringLiteral("still-%1.png").arg(t)), picture));
+        QVERIFY(testsupport::makePicture(m_dir.filePath(QStringLiteral("narrow-%1.png").arg(t)),
+                                         picture.copy(QRect(QPoint(0, 0), narrowSize(t)))));
     }
     // A transition drawn from both sides by their frame's progress.
     m_context->registerTransition([](const TransitionPass &pass) {
@@ -81,6 +90,11 @@ Project TestSingleFrame::project(Layout layout) const
         m.hasVideo = true;
         m.still = true;
         m.size = kFrame;
+        if (layout == Layout::Narrow) {
+            m.size = narrowSize(t);
+            if (t != 3) // 3: the whole frame's file, recorded narrow
+                m.path = QStringLiteral("narrow-%1.png").arg(t);
+        }
         const int32_t media = p.addMedia(m);
         for (int i = 0; i < kClipsPerTrack; ++i) {
             Clip c;
@@ -89,7 +103,7 @@ Project TestSingleFrame::project(Layout layout) const
             c.track = tracks.at(t);
             c.start = int64_t(i) * kClipLength;
             c.length = kClipLength;
-            const bool full = layout == Layout::OpaqueBase && t == 2;
+            const bool full = (layout == Layout::OpaqueBase && t == 2) || layout == Layout::Narrow;
             if (!full) {
                 c.fx->params[Scale].value = 25 + 10 * i;
                 c.fx->params[PosX].value = -72 + 48 * (t % 4);
@@ -120,6 +134,8 @@ void TestSingleFrame::samePictures_data()
     QTest::newRow("mattes, transparent") << int(Layout::Matte) << true;
     QTest::newRow("transitions") << int(Layout::Transition) << false;
     QTest::newRow("missing files") << int(Layout::MissingFile) << false;
+    QTest::newRow("narrower up the stack") << int(Layout::Narrow) << false;
+    QTest::newRow("narrower up the stack, transparent") << int(Layout::Narrow) << true;
 }
 
 void TestSingleFrame::samePictures()
