@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QScreen>
 #include <QScrollArea>
@@ -304,10 +305,22 @@ void TstEditorWindowScreen::effectControlsBesidePresetsShowKeys()
         f.w().layoutsArea()->openDock(d);
     else if (how == QLatin1String("show"))
         f.w().panels()->showDock(QStringLiteral("effects"));
-    QTest::qWait(200);
-    QVERIFY(d && d->isVisible() && !d->visibleRegion().isEmpty());
     EffectControls *panel = f.w().panels()->effectControls();
-    QVERIFY(panel && panel->isShowingControls());
+    QVERIFY(panel);
+    // The docks give and take their room over a few passes, later on a loaded machine: judged once the dock
+    // and its lane have stood still for a while.
+    const auto room = [&] { return qMakePair(d->width(), panel->lane()->visibleRegion().boundingRect()); };
+    QElapsedTimer settling;
+    settling.start();
+    for (auto before = room(); !settling.hasExpired(10000);) {
+        QTest::qWait(200);
+        const auto now = room();
+        if (now == before)
+            break;
+        before = now;
+    }
+    QVERIFY(d && d->isVisible() && !d->visibleRegion().isEmpty());
+    QVERIFY(panel->isShowingControls());
     KeyframeLane *lane = panel->lane();
     const QRect seen = lane->visibleRegion().boundingRect();
     qInfo().noquote() << QStringLiteral("dock %1 px, lane %2 px seen").arg(d->width()).arg(seen.width());

@@ -145,6 +145,25 @@ QHash<const QAbstractButton *, QRect> keyPlaces(const QWidget &window)
     return places;
 }
 
+// The standard layout is laid a moment after the window is made (a coarse timer, up to 5 % late) and its panels
+// settle over a few passes; on a loaded machine that can come after the show. Waits until that moment has passed
+// and the keys have stood still for a while, and gives their places.
+QHash<const QAbstractButton *, QRect> settledKeyPlaces(const QWidget &window, const QElapsedTimer &made)
+{
+    QTest::qWait(int(qMax<qint64>(0, MainWindow::kStandardLayoutMs * 11 / 10 - made.elapsed())) + 1);
+    QHash<const QAbstractButton *, QRect> places;
+    QElapsedTimer settling;
+    settling.start();
+    while (!settling.hasExpired(10000)) {
+        QCoreApplication::processEvents();
+        places = keyPlaces(window);
+        QTest::qWait(200);
+        if (keyPlaces(window) == places)
+            break;
+    }
+    return places;
+}
+
 } // namespace
 
 void TestMainWindowLayouts::statusLineMovesNoKey()
@@ -156,21 +175,8 @@ void TestMainWindowLayouts::statusLineMovesNoKey()
     w->resize(1280, 800);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    // The standard layout is laid a moment after the window is made (a coarse timer, up to 5 % late) and its
-    // panels settle over a few passes; on a loaded machine that can come after the show, so the keys' places
-    // are taken once it has passed and they have stood still for a while.
-    QTest::qWait(int(qMax<qint64>(0, MainWindow::kStandardLayoutMs * 11 / 10 - made.elapsed())) + 1);
     w->statusBar()->clearMessage();
-    QHash<const QAbstractButton *, QRect> quiet;
-    QElapsedTimer settling;
-    settling.start();
-    while (!settling.hasExpired(10000)) {
-        QCoreApplication::processEvents();
-        quiet = keyPlaces(*w);
-        QTest::qWait(200);
-        if (keyPlaces(*w) == quiet)
-            break;
-    }
+    const QHash<const QAbstractButton *, QRect> quiet = settledKeyPlaces(*w, made);
     QVERIFY(quiet.size() > 20);
     const int height = w->statusBar()->height();
     w->showStatus(QStringLiteral("The scenes of the template are added at the end of the list."), 5000);
@@ -575,17 +581,26 @@ void TestMainWindowLayouts::partsMenuShowsHidesAndBringsHome()
 
 void TestMainWindowLayouts::draggedDividersMakeTheBankTaller()
 {
+    QElapsedTimer made;
+    made.start();
     Studio s;
     auto w = s.window();
     w->resize(1600, 1000);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    settledKeyPlaces(*w, made); // the dividers are dragged from where the standard layout puts them
+    // The standard layout leaves the mixer at its least width: it is given room to give up first.
+    QSplitter *bottom = w->splitter(QStringLiteral("bottom4"));
+    QCOMPARE(bottom->count(), 2);
+    const QList<int> sizes = bottom->sizes();
+    bottom->setSizes({sizes[0] - 300, sizes[1] + 300});
+    QCoreApplication::processEvents();
     QWidget *bank = section(*w, "bank");
     const int before = bank->height();
     const int rundown = section(*w, "scenes")->width();
     w->workspace()->dragDividers();
     QTRY_VERIFY(bank->height() > before + 60);
-    QVERIFY(section(*w, "scenes")->width() > rundown + 150);
+    QTRY_VERIFY(section(*w, "scenes")->width() > rundown + 150);
     QVERIFY(w->workspace()->writeScreensReport().startsWith(
         QStringLiteral("bank visible=1 %1x%2").arg(bank->width()).arg(bank->height())));
 }
