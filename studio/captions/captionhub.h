@@ -178,6 +178,8 @@ signals:
 private:
     void readSettings();
     qint64 newGeneration() { return ++m_generation; }
+    // Reads the mix due by the hub's clock into the part being gathered.
+    void gatherMix();
     void onRecognitionReply(QNetworkReply *reply, const QString &speaker);
     void onTranslationReply(QNetworkReply *reply, qint64 generation, const QList<int> &targets, const QString &text);
     void onYouTubeReply(QNetworkReply *reply);
@@ -203,7 +205,12 @@ private:
     int m_hold = 6;
     Settings m_settings;
     QTimer *m_partTimer = nullptr;
+    // The engine keeps less of the mix than a part lasts, so the part is
+    // gathered in steps well inside that history.
+    QTimer *m_gatherTimer = nullptr;
     int m_mixKey = -1;
+    qint64 m_mixRead = 0;         // frames of the mix reckoned read since start
+    std::vector<float> m_partMix; // stereo read since the last part
     qint64 m_lastPartAt = 0;
     qint64 m_partStart = 0;
     QString m_status;

@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kMixRate = 48;              // frames per ms
 constexpr qint64 kMaxPartFrames = 960000; // 20 s
+constexpr int kGatherMs = 100;
 constexpr unsigned kPartRate = 16000;
 constexpr float kSilence = 0.02f;
 constexpr int kRecognitionTimeoutMs = 30000;
@@ -45,7 +46,13 @@ void CaptionHub::start()
     m_mixKey = m_audio->openMix();
     m_partStart = now();
     m_lastPartAt = 0;
+    m_mixRead = 0;
+    m_partMix.clear();
     m_levelSums.clear();
+    m_gatherTimer = new QTimer(this);
+    m_gatherTimer->setInterval(kGatherMs);
+    connect(m_gatherTimer, &QTimer::timeout, this, &CaptionHub::gatherMix);
+    m_gatherTimer->start();
     m_partTimer = new QTimer(this);
     m_partTimer->setInterval(m_settings.chunk * 1000);
     connect(m_partTimer, &QTimer::timeout, this, &CaptionHub::recognizePart);
@@ -62,6 +69,9 @@ void CaptionHub::stop()
         return;
     delete m_partTimer;
     m_partTimer = nullptr;
+    delete m_gatherTimer;
+    m_gatherTimer = nullptr;
+    m_partMix = {};
     if (m_audio && m_mixKey >= 0)
         m_audio->closeMix(m_mixKey);
     m_mixKey = -1;
@@ -69,18 +79,41 @@ void CaptionHub::stop()
     emit statusChanged();
 }
 
+void CaptionHub::gatherMix()
+{
+    if (m_mixKey < 0 || !m_audio)
+        return;
+    const qint64 due = (now() - m_partStart) * kMixRate - m_mixRead;
+    if (due <= 0)
+        return;
+    // After a long stall only the newest part's worth is read; the engine
+    // moves a reader that fell behind its history forward itself.
+    const qint64 frames = std::min(due, kMaxPartFrames);
+    m_mixRead += due;
+    const size_t had = m_partMix.size();
+    m_partMix.resize(had + size_t(frames) * 2);
+    m_audio->readMix(m_mixKey, m_partMix.data() + had, int(frames));
+    const size_t most = size_t(kMaxPartFrames) * 2;
+    if (m_partMix.size() > most)
+        m_partMix.erase(m_partMix.begin(), m_partMix.end() - ptrdiff_t(most));
+}
+
 void CaptionHub::recognizePart()
 {
+    gatherMix();
     const qint64 elapsed = now() - m_partStart;
     const qint64 frames = std::min((elapsed - m_lastPartAt) * kMixRate, kMaxPartFrames);
     m_lastPartAt = elapsed;
     const QString speaker = m_settings.identify ? currentSpeaker() : QString();
     if (frames <= 0 || m_mixKey < 0 || !m_audio)
         return;
-    std::vector<float> mix(size_t(frames) * 2, 0.0f);
-    m_audio->readMix(m_mixKey, mix.data(), int(frames));
+    // The part is the last frames gathered, led by silence where fewer were.
+    const size_t samples = size_t(frames) * 2;
+    if (m_partMix.size() < samples)
+        m_partMix.insert(m_partMix.begin(), samples - m_partMix.size(), 0.0f);
     std::vector<float> mono;
-    const float peak = downmixForRecognition(mix.data(), frames, mono);
+    const float peak = downmixForRecognition(m_partMix.data() + (m_partMix.size() - samples), frames, mono);
+    m_partMix.clear();
     const qint64 n = qint64(mono.size());
     if (peak < kSilence)
         return;

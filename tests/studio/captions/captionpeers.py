@@ -5,8 +5,10 @@ Prints its port on the first line of its output, then serves until its input
 closes:
   POST /asr/<mode>   an OpenAI-style transcription endpoint. "sphinx" runs
                      pocketsphinx (en-us) on the posted WAV; "say" answers the
-                     query's text; "401", "plain", "empty" and "slow" answer
-                     an error object, plain text, {} and slowly.
+                     query's text; "keep" answers "kept" and keeps the WAV
+                     (base64, as the file part's "data"); "401", "plain",
+                     "empty" and "slow" answer an error object, plain text, {}
+                     and slowly.
   POST /tr/<mode>/v1/messages  a Messages API endpoint. "apertium" translates
                      the caption into Spanish (es) with apertium eng-spa and
                      marks the other codes; "error", "refusal", "prose",
@@ -14,6 +16,7 @@ closes:
   POST /yt/<mode>    caption ingestion: "ok" takes it, "fail" refuses it.
   GET /requests      the requests taken since the last call, as JSON.
 """
+import base64
 import json
 import re
 import subprocess
@@ -102,6 +105,10 @@ class Handler(BaseHTTPRequestHandler):
         record['parts'] = [{'name': p['name'], 'headers': p['headers'], 'size': p['size'],
                             'text': p['data'].decode('utf-8', 'replace') if p['name'] != 'file' else ''}
                            for p in parts]
+        if url.path == '/asr/keep':
+            for kept, p in zip(record['parts'], parts):
+                if p['name'] == 'file':
+                    kept['data'] = base64.b64encode(p['data']).decode()
         with lock:
             taken.append(record)
         mode = url.path.split('/')[2] if url.path.count('/') >= 2 else ''
@@ -117,6 +124,8 @@ class Handler(BaseHTTPRequestHandler):
         if mode == 'sphinx':
             wav = next((p['data'] for p in parts if p['name'] == 'file'), b'')
             return self.answer(200, {'text': recognise(wav)})
+        if mode == 'keep':
+            return self.answer(200, {'text': 'kept'})
         if mode == 'say':
             return self.answer(200, {'text': parse_qs(url.query).get('text', [''])[0]})
         if mode == '401':

@@ -7,6 +7,7 @@
 #include "tests/support/loglines.h"
 #include "tests/support/memorysettings.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
 #include <QProcess>
@@ -15,6 +16,8 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 using testsupport::LogLines;
@@ -78,6 +81,57 @@ std::vector<float> speech(const QString &words, int *rate)
     for (qsizetype i = 44; i + 1 < wav.size(); i += 2)
         samples.push_back(qFromLittleEndian<qint16>(wav.constData() + i) / 32768.0f);
     return samples;
+}
+
+// A counted sequence of tone bursts, 48 kHz stereo: each burst a 1 kHz square
+// wave of amplitude 0.3 for burstMs, then quietMs of silence.
+std::vector<float> toneBursts(int count, int burstMs, int quietMs)
+{
+    const int burst = burstMs * 48;
+    const int period = (burstMs + quietMs) * 48;
+    std::vector<float> out(size_t(count) * size_t(period) * 2, 0.0f);
+    for (int b = 0; b < count; ++b)
+        for (int i = 0; i < burst; ++i) {
+            const float v = (i / 24) % 2 ? -0.3f : 0.3f;
+            out[size_t(b * period + i) * 2] = v;
+            out[size_t(b * period + i) * 2 + 1] = v;
+        }
+    return out;
+}
+
+// What the parts the peer kept hold, 16 kHz samples: the bursts (loud runs
+// apart by more than mergeMs of quiet) and the samples louder than a quarter
+// of the loudest, which counts a sample made of both halves of a cycle.
+struct Heard
+{
+    int bursts = 0;
+    qint64 loud = 0;
+};
+Heard heardInParts(const QJsonArray &requests, int mergeMs)
+{
+    std::vector<float> samples;
+    for (const QJsonValue &r : requests) {
+        const QByteArray wav = QByteArray::fromBase64(
+            r.toObject().value("parts").toArray().at(0).toObject().value("data").toString().toLatin1());
+        for (qsizetype i = 44; i + 1 < wav.size(); i += 2)
+            samples.push_back(qFromLittleEndian<qint16>(wav.constData() + i) / 32768.0f);
+    }
+    float peak = 0;
+    for (float v : samples)
+        peak = std::max(peak, std::abs(v));
+    Heard heard;
+    qint64 quiet = -1; // samples since the last loud one; -1 before the first
+    for (float v : samples) {
+        if (peak > 0 && std::abs(v) > peak / 4) {
+            if (quiet < 0 || quiet > mergeMs * 16)
+                ++heard.bursts;
+            ++heard.loud;
+            quiet = 0;
+        } else if (quiet >= 0) {
+            ++quiet;
+        }
+    }
+    return heard;
 }
 
 } // namespace
@@ -317,6 +371,48 @@ private slots:
         QCOMPARE(status.count(), 1);
         l.hub.start();
         QVERIFY(l.hub.isRunning());
+    }
+
+    // Live, the engine keeps only 2 s of the mix while a part lasts 5 s or
+    // more: everything played during the part still reaches the recogniser,
+    // each burst once. The sound is handed over as it plays, never faster,
+    // so a late hand-over only delays it.
+    void livePartHoldsAllThatPlayed()
+    {
+        constexpr int kBursts = 12, kBurstMs = 150, kQuietMs = 350;
+        const std::vector<float> sound = toneBursts(kBursts, kBurstMs, kQuietMs);
+        const int total = int(sound.size() / 2);
+        MemorySettings settings;
+        AudioCapture audio;
+        CaptionHub hub(&settings, &audio);
+        hub.editSettings().address = m_peer.url(QStringLiteral("/asr/keep"));
+        hub.editSettings().chunk = CaptionHub::kMaxChunk;
+        audio.setGain(kInput, 0, false);
+        hub.start();
+        QVERIFY(hub.isRunning());
+        QElapsedTimer clock;
+        clock.start();
+        int fed = std::min(total, 9600); // a lead of 200 ms rides over a late wake
+        audio.feedSource(kInput, sound.data(), fed, 2, 48000);
+        qint64 fedAt = 0;
+        while (fed < total) {
+            QTest::qWait(20);
+            const qint64 at = clock.elapsed();
+            const int frames = int(std::min<qint64>({(at - fedAt) * 48, 4800, total - fed}));
+            fedAt = at;
+            audio.feedSource(kInput, sound.data() + size_t(fed) * 2, frames, 2, 48000);
+            fed += frames;
+        }
+        QTest::qWait(500);
+        hub.recognizePart();
+        QVERIFY(waitUntil([&] { return hub.inFlight() == 0; }));
+        const QJsonArray parts = m_peer.requests();
+        QVERIFY(!parts.isEmpty());
+        const Heard heard = heardInParts(parts, 200);
+        QCOMPARE(heard.bursts, kBursts);
+        const qint64 want = qint64(kBursts) * kBurstMs * 16;
+        QVERIFY2(heard.loud >= want * 98 / 100 && heard.loud <= want * 102 / 100,
+                 qPrintable(QStringLiteral("%1 loud samples, %2 played").arg(heard.loud).arg(want)));
     }
 
     // espeak-ng's speech on the programme becomes a line that pocketsphinx heard.
