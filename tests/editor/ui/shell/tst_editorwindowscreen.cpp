@@ -276,6 +276,7 @@ void TstEditorWindowScreen::effectControlsBesidePresetsShowKeys_data()
     for (const char *code : {"en", "ru", "hy"}) {
         QTest::addRow("%s standard, opened", code) << QString::fromLatin1(code) << false << "open";
         QTest::addRow("%s standard, shown", code) << QString::fromLatin1(code) << false << "show";
+        QTest::addRow("%s standard, clip selected", code) << QString::fromLatin1(code) << false << "select";
     }
 }
 
@@ -301,7 +302,8 @@ void TstEditorWindowScreen::effectControlsBesidePresetsShowKeys()
     f.w().panels()->timeline()->setSelection({clip});
     QDockWidget *d = f.w().layoutsArea()->dock(QStringLiteral("effects"));
     QVERIFY(d);
-    // "tick": the Windows menu ticks the panel's own entry; "open": a menu opens it.
+    // "tick": the Windows menu ticks the panel's own entry; "open": a menu opens it;
+    // "select": selecting the clip brings it forward over the Source monitor.
     if (how == QLatin1String("tick") && !d->isVisible())
         d->toggleViewAction()->trigger();
     else if (how == QLatin1String("open"))
