@@ -331,7 +331,8 @@ void EffectsLibrary::fitTree()
         m_tree->setMaximumWidth(QWIDGETSIZE_MAX);
         m_tree->setMaximumHeight(std::max(height() / 2, 4 * m_tree->fontMetrics().height()));
     } else {
-        shown = std::min(need + edges, std::max(width() / 2, edges));
+        // Beside the cards, the names whole where the cards keep their column.
+        shown = std::min(need + edges, std::max({width() / 2, width() - cardsNeed, edges}));
         m_tree->setFixedWidth(shown);
         m_tree->setMaximumHeight(QWIDGETSIZE_MAX);
     }

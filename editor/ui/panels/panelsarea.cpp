@@ -560,10 +560,9 @@ void PanelsArea::refreshForSelection()
     m_panels.colourNodes->setProject(project(), selection);
     m_panels.transitions->setProject(project(), selection);
     m_panels.threeD->setState(project(), selection, m_panels.timeline->playhead());
-    if (!selection.isEmpty() && !m_panels.sourceDock->visibleRegion().isEmpty()) {
-        m_panels.effectsDock->show();
-        m_panels.effectsDock->raise();
-    }
+    // Brought forward over the Source monitor, they get their room as when opened.
+    if (!selection.isEmpty() && !m_panels.sourceDock->visibleRegion().isEmpty())
+        showDock(QStringLiteral("effects"));
 }
 
 void PanelsArea::updateMonitorTools()

@@ -470,6 +470,23 @@ void LayoutsArea::giveRoom(QDockWidget *dock)
             window->resizeDocks({dock}, {width}, Qt::Horizontal);
             return;
         }
+        // Elsewhere the media column beside it joins its tabs and leaves it
+        // the column's width.
+        QDockWidget *media = m_docks.media;
+        if (!m_presetsMode && dock->width() + given < least && media && media != dock && !media->isFloating()
+            && !window->tabifiedDockWidgets(dock).contains(media)) {
+            const QDockWidget *shown = media->isVisible() ? media : m_docks.transitions;
+            if (shown && shown->isVisible() && !shown->visibleRegion().isEmpty()) {
+                const int width = std::max(shown->width() + dock->width(), least);
+                for (QDockWidget *d : {m_docks.media, m_docks.transitions})
+                    if (d && d != dock && !d->isFloating() && d->toggleViewAction()->isChecked())
+                        window->tabifyDockWidget(dock, d);
+                dock->show();
+                dock->raise();
+                window->resizeDocks({dock}, {width}, Qt::Horizontal);
+                return;
+            }
+        }
         if (docks.isEmpty())
             return;
         docks << dock;

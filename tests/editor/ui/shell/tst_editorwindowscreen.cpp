@@ -272,8 +272,13 @@ void TstEditorWindowScreen::effectControlsBesidePresetsShowKeys_data()
         QTest::addRow("%s presets, shown", code) << language << true << "show";
         QTest::addRow("%s presets, windows menu", code) << language << true << "tick";
     }
-    // Opened from a menu in the standard layout, where the monitors give it their room.
-    QTest::addRow("en standard, opened") << QStringLiteral("en") << false << "open";
+    // Opened from a menu in the standard layout beside the Inspector's column,
+    // where the row beside it gives it its room.
+    for (const char *code : {"en", "ru", "hy"}) {
+        QTest::addRow("%s standard, opened", code) << QString::fromLatin1(code) << false << "open";
+        QTest::addRow("%s standard, shown", code) << QString::fromLatin1(code) << false << "show";
+        QTest::addRow("%s standard, clip selected", code) << QString::fromLatin1(code) << false << "select";
+    }
 }
 
 // Effect controls opened for a clip whose opacity has keys, beside the
@@ -298,7 +303,8 @@ void TstEditorWindowScreen::effectControlsBesidePresetsShowKeys()
     f.w().panels()->timeline()->setSelection({clip});
     QDockWidget *d = f.w().layoutsArea()->dock(QStringLiteral("effects"));
     QVERIFY(d);
-    // "tick": the Windows menu ticks the panel's own entry; "open": a menu opens it.
+    // "tick": the Windows menu ticks the panel's own entry; "open": a menu opens it;
+    // "select": selecting the clip brings it forward over the Source monitor.
     if (how == QLatin1String("tick") && !d->isVisible())
         d->toggleViewAction()->trigger();
     else if (how == QLatin1String("open"))
@@ -324,7 +330,7 @@ void TstEditorWindowScreen::effectControlsBesidePresetsShowKeys()
     KeyframeLane *lane = panel->lane();
     const QRect seen = lane->visibleRegion().boundingRect();
     qInfo().noquote() << QStringLiteral("dock %1 px, lane %2 px seen").arg(d->width()).arg(seen.width());
-    QVERIFY2(seen.width() >= kLeastLane,
+    QVERIFY2(seen.width() >= std::max(kLeastLane, lane->minimumWidth()),
              qPrintable(QStringLiteral("lane %1x%2 seen %3 px in a %4 px dock")
                             .arg(lane->width())
                             .arg(lane->height())
