@@ -21,13 +21,13 @@
 #include "tests/editor/ui/windowfixture.h"
 #include "tests/support/offscreenscreen.h"
 #include "tests/support/projectbuilder.h"
+#include "tests/support/settled.h"
 #include "tests/support/shownwidgets.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDockWidget>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QScreen>
 #include <QScrollArea>
@@ -315,16 +315,7 @@ void TstEditorWindowScreen::effectControlsBesidePresetsShowKeys()
     QVERIFY(panel);
     // The docks give and take their room over a few passes, later on a loaded machine: judged once the dock
     // and its lane have stood still for a while.
-    const auto room = [&] { return qMakePair(d->width(), panel->lane()->visibleRegion().boundingRect()); };
-    QElapsedTimer settling;
-    settling.start();
-    for (auto before = room(); !settling.hasExpired(10000);) {
-        QTest::qWait(200);
-        const auto now = room();
-        if (now == before)
-            break;
-        before = now;
-    }
+    testsupport::settled([&] { return qMakePair(d->width(), panel->lane()->visibleRegion().boundingRect()); });
     QVERIFY(d && d->isVisible() && !d->visibleRegion().isEmpty());
     QVERIFY(panel->isShowingControls());
     KeyframeLane *lane = panel->lane();

@@ -9,6 +9,7 @@
 #include "studio/ui/widgets/videolayoutpanel.h"
 #include "studio/ui/workspace/extrascreenwindow.h"
 #include "studio/ui/workspace/workspacearea.h"
+#include "tests/support/settled.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QDir>
@@ -151,17 +152,8 @@ QHash<const QAbstractButton *, QRect> keyPlaces(const QWidget &window)
 QHash<const QAbstractButton *, QRect> settledKeyPlaces(const QWidget &window, const QElapsedTimer &made)
 {
     QTest::qWait(int(qMax<qint64>(0, MainWindow::kStandardLayoutMs * 11 / 10 - made.elapsed())) + 1);
-    QHash<const QAbstractButton *, QRect> places;
-    QElapsedTimer settling;
-    settling.start();
-    while (!settling.hasExpired(10000)) {
-        QCoreApplication::processEvents();
-        places = keyPlaces(window);
-        QTest::qWait(200);
-        if (keyPlaces(window) == places)
-            break;
-    }
-    return places;
+    QCoreApplication::processEvents();
+    return testsupport::settled([&window] { return keyPlaces(window); });
 }
 
 } // namespace
