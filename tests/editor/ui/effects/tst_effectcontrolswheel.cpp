@@ -6,17 +6,14 @@
 #include "editor/ui/effects/effectcontrols.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/tempdatadir.h"
+#include "tests/support/wheelturn.h"
 
-#include <QAbstractSlider>
-#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QWheelEvent>
-#include <QtTest/qtestspontaneevent.h>
 
 #include <memory>
 
@@ -58,50 +55,11 @@ QWidget *control(EffectControls &panel, const QString &name)
 {
     auto *lift = panel.findChild<QWidget *>(QStringLiteral("wheel%1").arg(int(LiftR)));
     auto *wheel = lift ? lift->findChild<ColorWheel *>() : nullptr;
-    if (name == QLatin1String("bar")) {
-        const QString tip = QStringLiteral("Overall level. Double-click: back to the middle.");
-        for (QWidget *w : wheel ? wheel->findChildren<QWidget *>() : QList<QWidget *>())
-            if (w->toolTip() == tip)
-                return w;
-        return nullptr;
-    }
+    if (name == QLatin1String("bar"))
+        return levelBarOf(wheel);
     if (name == QLatin1String("wheelR"))
         return wheel ? wheel->findChild<QWidget *>(name) : nullptr;
     return panel.findChild<QWidget *>(name);
-}
-
-// What the control shows.
-QString reading(QWidget *w)
-{
-    if (auto *box = qobject_cast<QAbstractSpinBox *>(w))
-        return box->text();
-    if (auto *slider = qobject_cast<QAbstractSlider *>(w))
-        return QString::number(slider->value());
-    if (auto *list = qobject_cast<QComboBox *>(w))
-        return list->currentText();
-    auto *wheel = qobject_cast<ColorWheel *>(w->parentWidget());
-    return wheel ? QString::number(ColorWheel::levelOf(wheel->value)) : QString();
-}
-
-QScrollArea *areaOf(QWidget *w)
-{
-    for (; w; w = w->parentWidget())
-        if (auto *area = qobject_cast<QScrollArea *>(w))
-            return area;
-    return nullptr;
-}
-
-// One notch as the window system hands it over: to the widget under the
-// pointer (a spin box's line edit), spontaneous, so that the application
-// gives wheel focus and passes the event on to parents as it does for a user.
-void turnWheel(QWidget *control, int notch)
-{
-    const QPoint at = control->rect().center();
-    QWidget *target = control->childAt(at) ? control->childAt(at) : control;
-    QWheelEvent e(QPointF(target->mapFrom(control, at)), QPointF(control->mapToGlobal(at)), QPoint(),
-                  QPoint(0, 120 * notch), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&e); // sendEvent would clear it
-    qApp->notify(target, &e);
 }
 
 } // namespace
@@ -137,25 +95,15 @@ void TstEffectControlsWheel::wheelScrollsUntilEngaged()
     QWidget *w = control(f.panel, name);
     QVERIFY(w);
     QVERIFY(w->isVisible());
-    QScrollArea *area = areaOf(w);
-    QVERIFY(area && area->widget());
-    QScrollBar *bar = area->verticalScrollBar();
-
-    // The control at the viewport's edge that the panel scrolls away from, so
-    // that both the panel and the control can move in the notch's direction.
-    const int top = w->mapTo(area->widget(), QPoint(0, 0)).y();
-    bar->setValue(notch > 0 ? top - 8 : top + w->height() + 8 - area->viewport()->height());
-    QApplication::processEvents();
-    QVERIFY(notch > 0 ? bar->value() > 0 : bar->value() < bar->maximum());
-    const QRect shown(w->mapTo(area->viewport(), QPoint(0, 0)), w->size());
-    QVERIFY(area->viewport()->rect().contains(shown));
+    QVERIFY(standForNotch(w, notch));
+    QScrollBar *bar = scrollAreaOf(w)->verticalScrollBar();
 
     QSignalSpy edits(&f.panel, &EffectControls::changed);
     const Project before = f.panel.project();
-    const QString value = reading(w);
+    const QString value = shownValue(w);
     const int scrolled = bar->value();
     turnWheel(w, notch);
-    QCOMPARE(reading(w), value);
+    QCOMPARE(shownValue(w), value);
     QCOMPARE(edits.size(), 0);
     QVERIFY(f.panel.project() == before);
     QVERIFY(!w->hasFocus());
@@ -168,11 +116,11 @@ void TstEffectControlsWheel::wheelScrollsUntilEngaged()
     if (auto *list = qobject_cast<QComboBox *>(w))
         list->hidePopup();
     QApplication::processEvents();
-    QCOMPARE(reading(w), value);
+    QCOMPARE(shownValue(w), value);
     QCOMPARE(edits.size(), 0);
     const int held = bar->value();
     turnWheel(w, notch);
-    QVERIFY(reading(w) != value);
+    QVERIFY(shownValue(w) != value);
     QCOMPARE(edits.size(), 1);
     QCOMPARE(bar->value(), held);
 }
