@@ -1,5 +1,7 @@
 #include "common/colorwheel.h"
 
+#include "common/wheelscrolling.h"
+
 #include <QConicalGradient>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
@@ -190,6 +192,7 @@ ColorWheel::ColorWheel(const QString &title, int mode_, QWidget *parent)
     m_bar->setFixedSize(22, 150);
     m_bar->setCursor(Qt::SizeVerCursor);
     m_bar->setToolTip(tr("Overall level. Double-click: back to the middle."));
+    WheelScrolling::takesWheel(m_bar);
     wheelRow->addWidget(m_disc);
     wheelRow->addWidget(m_bar);
 

@@ -2,6 +2,7 @@
 
 #include "common/colorwheel.h"
 #include "common/look.h"
+#include "common/wheelscrolling.h"
 #include "editor/catalog/namedicons.h"
 #include "editor/effects/gradeexport.h"
 #include "editor/effects/gradestages.h"
@@ -111,6 +112,7 @@ void ColorPanel::build()
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    WheelScrolling::guard(scroll);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #include "editor/ui/effects/effectcontrols.h"
 
 #include "common/look.h"
+#include "common/wheelscrolling.h"
 #include "editor/library/effectpack.h"
 #include "editor/library/effectslibrary.h"
 #include "editor/library/myeffects.h"
@@ -208,6 +209,7 @@ void EffectControls::buildControlsPage()
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->installEventFilter(this);
+    WheelScrolling::guard(m_scroll);
     auto *inner = new QWidget;
     auto *row = new QHBoxLayout(inner);
     row->setContentsMargins(0, 0, 0, 0);

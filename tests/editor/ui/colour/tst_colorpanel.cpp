@@ -1,6 +1,7 @@
 // The colour page: columns by width, the clip it shows, slider and spin box
 // in step, the edits with their undo texts and merge keys, a curve drag as one
-// undo step in the window, and the look export read back by FFmpeg's lut3d.
+// undo step in the window, the look export read back by FFmpeg's lut3d, and the
+// mouse wheel scrolling the page past controls the user has not engaged.
 #include "tests/editor/ui/windowfixture.h"
 
 #include "editor/effects/gradeexport.h"
@@ -13,6 +14,7 @@
 #include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/tempdatadir.h"
+#include "tests/support/wheelturn.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -92,6 +94,8 @@ private slots:
     void exportedLookReadByLut3d();
     void exportButton_data();
     void exportButton();
+    void wheelScrollsUntilFocused_data();
+    void wheelScrollsUntilFocused();
 };
 
 void TstColorPanel::columnsFollowTheWidth_data()
@@ -509,6 +513,60 @@ void TstColorPanel::exportButton()
     QCOMPARE(QFile::exists(home.filePath(QStringLiteral("look.cube"))), written);
     QCOMPARE(asked, message.isEmpty() ? QStringList() : (QStringList{"Export look", message}));
     QCOMPARE(spy.size(), 0);
+}
+
+void TstColorPanel::wheelScrollsUntilFocused_data()
+{
+    QTest::addColumn<QString>("name"); // "bar" is the lift wheel's level bar
+    QTest::addColumn<int>("notch");
+    QTest::newRow("lift wheel: level bar") << QStringLiteral("bar") << -1;
+    QTest::newRow("lift wheel: blue box") << QStringLiteral("wheelB") << -1;
+    QTest::newRow("exposure slider") << QStringLiteral("colourSlider_exposure") << 1;
+    QTest::newRow("exposure box") << QStringLiteral("colourSpin_exposure") << 1;
+    QTest::newRow("camera colour list") << QStringLiteral("cameraColour") << -1;
+}
+
+// The page scrolls under a wheel that passes over its controls; a control the
+// user has focused (or, when it takes no focus, pressed) takes the wheel.
+void TstColorPanel::wheelScrollsUntilFocused()
+{
+    QFETCH(QString, name);
+    QFETCH(int, notch);
+    int32_t video = 0, sound = 0;
+    const Project p = twoClips(&video, &sound);
+    ColorPanel page;
+    page.resize(640, 420);
+    page.show();
+    page.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    page.setProject(p, {video});
+    auto *lift = page.findChild<ColorWheel *>(QStringLiteral("colourWheel0"));
+    QWidget *w = name == QLatin1String("bar")     ? levelBarOf(lift)
+        : name.startsWith(QLatin1String("wheel")) ? lift->findChild<QWidget *>(name)
+                                                  : page.findChild<QWidget *>(name);
+    QVERIFY(w);
+    QVERIFY(standForNotch(w, notch));
+    QScrollBar *bar = scrollAreaOf(w)->verticalScrollBar();
+    QSignalSpy spy(&page, &ColorPanel::changed);
+    const QString shown = shownValue(w);
+    const int from = bar->value();
+    turnWheel(w, notch);
+    QVERIFY(notch > 0 ? bar->value() < from : bar->value() > from);
+    QCOMPARE(shownValue(w), shown);
+    QVERIFY(spy.isEmpty());
+
+    if (w->focusPolicy() & Qt::TabFocus) {
+        w->setFocus(Qt::TabFocusReason);
+    } else {
+        QTest::mousePress(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
+        QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
+    }
+    QVERIFY(spy.isEmpty());
+    const int held = bar->value();
+    turnWheel(w, notch);
+    QVERIFY(shownValue(w) != shown);
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(bar->value(), held);
 }
 
 QTEST_MAIN(TstColorPanel)
