@@ -2,6 +2,7 @@
 
 #include "studio/graphics/cgtextcache.h"
 #include "tests/support/firstdifference.h"
+#include "tests/support/mediafixtures.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -24,6 +25,8 @@ enum class Below { Gradient, Photo };
 // the fine grain and hard edges of a photograph.
 QImage cameraPicture(const QSize &size, Below below)
 {
+    if (below == Below::Photo)
+        return testsupport::movingTexturePicture(size.width(), size.height(), 0);
     QImage picture(size, QImage::Format_RGB32);
     QPainter p(&picture);
     QLinearGradient g(0, 0, size.width(), size.height());
@@ -31,23 +34,6 @@ QImage cameraPicture(const QSize &size, Below below)
     g.setColorAt(0.5, QColor(200, 60, 150));
     g.setColorAt(1, QColor(20, 40, 220));
     p.fillRect(picture.rect(), g);
-    p.end();
-    if (below == Below::Photo) {
-        for (int y = 0; y < size.height(); ++y) {
-            auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
-            for (int x = 0; x < size.width(); ++x) {
-                quint32 h = quint32(x) * 2654435761u ^ quint32(y) * 2246822519u;
-                h ^= h >> 13;
-                h *= 0x5bd1e995u;
-                h ^= h >> 15;
-                const int grain = int(h & 63) - 32;
-                const int edge = ((x / 37 + y / 23) % 3) * 40;
-                row[x] = qRgb(std::clamp(qRed(row[x]) + grain + edge - 40, 0, 255),
-                              std::clamp(qGreen(row[x]) + int((h >> 8) & 63) - 32 - edge / 2, 0, 255),
-                              std::clamp(qBlue(row[x]) + int((h >> 16) & 63) - 32 + edge / 3, 0, 255));
-            }
-        }
-    }
     return picture;
 }
 
