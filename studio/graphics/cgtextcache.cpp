@@ -6,9 +6,14 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QSet>
 #include <QStaticText>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -26,10 +31,22 @@ struct Entry
     bool hasPath = false;
     QImage picture;
     QPoint origin; // the picture's top-left in scaled units
+    // Put down after the picture, each over the pixels where more partly
+    // clear steps met than the picture can hold; origins as the picture's.
+    QList<std::pair<QPoint, QImage>> layers;
     QList<QStaticText> statics; // plain lines, laid out once
     double ascent = 0;
     quint64 used = 0;
     quint64 drawing = 0; // the page drawing that last used it
+    bool afresh = false; // cannot be kept exactly: drawn afresh each time
+
+    qint64 pixelCount() const
+    {
+        qint64 n = qint64(picture.width()) * picture.height();
+        for (const auto &layer : layers)
+            n += qint64(layer.second.width()) * layer.second.height();
+        return n;
+    }
 };
 
 struct Cache
@@ -47,7 +64,7 @@ struct Cache
             for (auto it = map.begin(); it != map.end(); ++it)
                 if (it->used < oldest->used)
                     oldest = it;
-            pixels -= qint64(oldest->picture.width()) * oldest->picture.height();
+            pixels -= oldest->pixelCount();
             map.erase(oldest);
         }
     }
@@ -124,36 +141,185 @@ void makePicture(Entry &e, const CgObject &o, double sx, double sy)
     drawOutline(&ip, path, o);
 }
 
-// Cuts a kept drawing down to the pixels it covers (its origin then says
-// where they start): the clear margins would only be blended for nothing.
-void trimClear(Entry &e)
+// The first and last pixels of a row that are not clear; false when all are.
+bool coveredSpan(const QRgb *row, int width, int *first, int *last)
 {
-    const QImage &pic = e.picture;
+    int a = 0;
+    while (a < width && qAlpha(row[a]) == 0)
+        ++a;
+    if (a == width)
+        return false;
+    int b = width - 1;
+    while (qAlpha(row[b]) == 0)
+        --b;
+    *first = a;
+    *last = b;
+    return true;
+}
+
+// Cuts a kept picture down to the pixels it covers (its origin then says
+// where they start): the clear margins would only be blended for nothing.
+void trimClear(QImage &pic, QPoint &origin)
+{
     int top = pic.height(), bottom = -1, left = pic.width(), right = -1;
     for (int y = 0; y < pic.height(); ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(pic.constScanLine(y));
-        int first = 0;
-        while (first < pic.width() && qAlpha(row[first]) == 0)
-            ++first;
-        if (first == pic.width())
+        int first, last;
+        if (!coveredSpan(reinterpret_cast<const QRgb *>(pic.constScanLine(y)), pic.width(), &first, &last))
             continue;
-        int last = pic.width() - 1;
-        while (qAlpha(row[last]) == 0)
-            --last;
         top = std::min(top, y);
         bottom = y;
         left = std::min(left, first);
         right = std::max(right, last);
     }
     if (bottom < 0) {
-        e.picture = QImage();
+        pic = QImage();
         return;
     }
     if (left > 0 || top > 0 || right < pic.width() - 1 || bottom < pic.height() - 1) {
-        e.picture = pic.copy(QRect(QPoint(left, top), QPoint(right, bottom)));
-        e.origin = QPoint(left, top);
+        pic = pic.copy(QRect(QPoint(left, top), QPoint(right, bottom)));
+        origin += QPoint(left, top);
     }
 }
+
+// Each channel times a / 255, rounded as the raster engine rounds it.
+QRgb byteMul(QRgb x, uint a)
+{
+    uint t = (x & 0xff00ff) * a;
+    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return x | t;
+}
+
+// The raster engine's source-over of one premultiplied pixel.
+QRgb over(QRgb s, QRgb d)
+{
+    return s + byteMul(d, 255 - qAlpha(s));
+}
+
+// Takes a drawing apart into the steps it is drawn in, each drawn alone on
+// the cleared picture. Where a pixel meets an opaque step, or only one
+// partly clear one, the drawing made whole puts down exactly what the steps
+// would one by one; where two or more partly clear steps meet with nothing
+// opaque, each after the first is kept in a layer of its own, as blending
+// them together first would round differently. A step that overlaps itself
+// (a hairline's corners, touching letters) over such pixels cannot be put
+// down exactly: it is found by drawing each step over four opaque colours
+// too, and such a drawing is not kept.
+class StepSplitter
+{
+public:
+    // Only the region of the target is ever cleared or read.
+    StepSplitter(QImage &target, const QRect &region)
+        : m_target(target),
+          m_region(region),
+          m_drawn(QPoint(), region.size()),
+          m_alone(size_t(region.width()) * region.height(), 0),
+          m_count(size_t(region.width()) * region.height(), 0)
+    {
+    }
+
+    void take(const std::function<void()> &step)
+    {
+        const int w = m_region.width();
+        fill(m_drawn, 0);
+        step();
+        // Only what the step touched is looked at again.
+        m_drawn = QRect();
+        for (int y = 0; y < m_region.height(); ++y) {
+            const QRgb *drawn = row(y);
+            int first, last;
+            if (!coveredSpan(drawn, w, &first, &last))
+                continue;
+            m_drawn |= QRect(first, y, last - first + 1, 1);
+            std::memcpy(m_alone.data() + size_t(y) * w + first, drawn + first, size_t(last - first + 1) * sizeof(QRgb));
+        }
+        if (m_drawn.isEmpty())
+            return;
+        for (const QRgb probe : {qRgb(77, 128, 200), qRgb(200, 33, 128), qRgb(128, 200, 77), qRgb(33, 170, 240)}) {
+            fill(m_drawn, probe);
+            step();
+            for (int y = m_drawn.top(); y <= m_drawn.bottom(); ++y) {
+                const QRgb *drawn = row(y);
+                const QRgb *alone = m_alone.data() + size_t(y) * w;
+                const quint8 *count = m_count.data() + size_t(y) * w;
+                for (int x = m_drawn.left(); x <= m_drawn.right(); ++x)
+                    if (count[x] != kDone && drawn[x] != over(alone[x], probe))
+                        m_overlapped.insert(size_t(y) * w + x);
+            }
+        }
+        for (int y = m_drawn.top(); y <= m_drawn.bottom(); ++y) {
+            QRgb *alone = m_alone.data() + size_t(y) * w;
+            quint8 *count = m_count.data() + size_t(y) * w;
+            for (int x = m_drawn.left(); x <= m_drawn.right(); ++x) {
+                const QRgb s = std::exchange(alone[x], 0);
+                if (s == 0 || count[x] == kDone)
+                    continue;
+                if (qAlpha(s) == 255) {
+                    count[x] = kDone;
+                    continue;
+                }
+                while (m_layers.size() <= count[x]) {
+                    m_layers.append(QImage(m_region.size(), QImage::Format_ARGB32_Premultiplied));
+                    m_layers.last().fill(Qt::transparent);
+                }
+                reinterpret_cast<QRgb *>(m_layers[count[x]].scanLine(y))[x] = s;
+                count[x] = std::min(count[x] + 1, kDone - 1);
+            }
+        }
+    }
+
+    // The region of the target now holds the whole drawing as the painter
+    // made it; it becomes the picture to put down first, with the layers to
+    // put down over it. False when a step overlaps itself where it matters.
+    bool finish(Entry &e)
+    {
+        const int w = m_region.width();
+        for (const size_t i : std::as_const(m_overlapped))
+            if (m_count[i] != kDone)
+                return false;
+        QImage merged(m_region.size(), QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < m_region.height(); ++y) {
+            auto *out = reinterpret_cast<QRgb *>(merged.scanLine(y));
+            std::memcpy(out, row(y), size_t(w) * sizeof(QRgb));
+            const quint8 *count = m_count.data() + size_t(y) * w;
+            for (int x = 0; x < w; ++x) {
+                if (count[x] == kDone) {
+                    for (qsizetype i = 1; i < m_layers.size(); ++i)
+                        reinterpret_cast<QRgb *>(m_layers[i].scanLine(y))[x] = 0;
+                } else if (count[x] >= 2) {
+                    out[x] = reinterpret_cast<const QRgb *>(m_layers[0].constScanLine(y))[x];
+                }
+            }
+        }
+        e.picture = merged;
+        e.origin = m_region.topLeft();
+        for (qsizetype i = 1; i < m_layers.size(); ++i)
+            e.layers.append({m_region.topLeft(), m_layers[i]});
+        return true;
+    }
+
+    // Clears the region for the whole drawing made at once.
+    void clear() { fill(QRect(QPoint(), m_region.size()), 0); }
+
+private:
+    QRgb *row(int y) { return reinterpret_cast<QRgb *>(m_target.scanLine(m_region.top() + y)) + m_region.left(); }
+
+    void fill(const QRect &part, QRgb value)
+    {
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            std::fill_n(row(y) + part.left(), part.width(), value);
+    }
+
+    static constexpr quint8 kDone = 255;
+    QImage &m_target;
+    QRect m_region;
+    QRect m_drawn;               // in the region: what the last step touched
+    std::vector<QRgb> m_alone;   // the step being taken, drawn alone
+    std::vector<quint8> m_count; // partly clear steps so far, or kDone once opaque
+    QList<QImage> m_layers;      // the first, second, ... partly clear step at each pixel
+    QSet<size_t> m_overlapped;   // pixels where a step overlapped itself
+};
 
 } // namespace
 
@@ -165,7 +331,7 @@ void cgSetTargetScale(double sx, double sy)
     if (++c.drawings % 64 == 0 && c.drawings > kStaleDrawings) {
         for (auto it = c.map.begin(); it != c.map.end();) {
             if (it->drawing + kStaleDrawings < c.drawings) {
-                c.pixels -= qint64(it->picture.width()) * it->picture.height();
+                c.pixels -= it->pixelCount();
                 it = c.map.erase(it);
             } else {
                 ++it;
@@ -258,50 +424,122 @@ bool paintCgShadowPicture(QPainter *p, const QPainterPath &outline, const CgObje
     return true;
 }
 
+namespace {
+
+// The size of the kept picture of rect at the painter's scale; false when
+// the painter turns or shears, or the picture would be too large.
+bool keptSize(const QTransform &t, const QRectF &rect, QSize *size)
+{
+    if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0)
+        return false;
+    *size = QSize(int(std::ceil(rect.width() * t.m11())) + 1, int(std::ceil(rect.height() * t.m22())) + 1);
+    return size->width() >= 1 && size->height() >= 1 && qint64(size->width()) * size->height() <= kMaxPixels / 8;
+}
+
+// The drawing kept under key, made by `make` when it is not kept yet.
+const Entry *kept(const QString &key, const std::function<void(Entry &)> &make)
+{
+    Cache &c = cache();
+    auto it = c.map.find(key);
+    if (it == c.map.end()) {
+        Entry e;
+        make(e);
+        trimClear(e.picture, e.origin);
+        for (auto &layer : e.layers)
+            trimClear(layer.second, layer.first);
+        c.pixels += e.pixelCount();
+        e.used = ++c.counter;
+        it = c.map.insert(key, e);
+        c.trim();
+        it = c.map.find(key);
+        if (it == c.map.end())
+            return nullptr;
+    }
+    it->used = ++c.counter;
+    it->drawing = c.drawings;
+    return &*it;
+}
+
+// Puts a kept drawing down with its pixels' origins in device pixels from base.
+void putDown(QPainter *p, const QPoint &base, const Entry &e, double opacity)
+{
+    p->save();
+    p->setWorldTransform(QTransform());
+    p->setOpacity(p->opacity() * std::min(1.0, opacity));
+    p->drawImage(base + e.origin, e.picture);
+    for (const auto &layer : e.layers)
+        p->drawImage(base + layer.first, layer.second);
+    p->restore();
+}
+
+} // namespace
+
 bool paintKeptPicture(QPainter *p, const QRectF &rect, const QString &key, double opacity,
                       const std::function<void(QPainter &)> &draw)
 {
     const QTransform t = p->worldTransform();
-    if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0)
-        return false;
-    const QSize size(int(std::ceil(rect.width() * t.m11())) + 1, int(std::ceil(rect.height() * t.m22())) + 1);
-    if (size.width() < 1 || size.height() < 1 || qint64(size.width()) * size.height() > kMaxPixels / 8)
+    QSize size;
+    if (!keptSize(t, rect, &size))
         return false;
     if (opacity <= 0)
         return true;
-    Cache &c = cache();
-    const QString full = key + QStringLiteral("|%1|%2").arg(rectKey(QRectF(0, 0, rect.width(), rect.height())),
-                                                            rectKey(QRectF(0, 0, t.m11(), t.m22())));
-    auto it = c.map.find(full);
-    if (it == c.map.end()) {
-        Entry e;
-        e.picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
-        e.picture.fill(Qt::transparent);
-        {
-            QPainter ip(&e.picture);
-            ip.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-            ip.scale(t.m11(), t.m22());
-            ip.setClipRect(QRectF(0, 0, rect.width(), rect.height()));
-            ip.translate(-rect.topLeft());
-            draw(ip);
-        }
-        trimClear(e);
-        c.pixels += qint64(e.picture.width()) * e.picture.height();
-        e.used = ++c.counter;
-        it = c.map.insert(full, e);
-        c.trim();
-        it = c.map.find(full);
-        if (it == c.map.end())
-            return false;
-    }
-    it->used = ++c.counter;
-    it->drawing = c.drawings;
+    const QString full = key
+        + QStringLiteral("|%1|%2").arg(rectKey(QRectF(0, 0, rect.width(), rect.height())),
+                                       rectKey(QRectF(0, 0, t.m11(), t.m22())));
+    const Entry *e = kept(full, [&](Entry &made) {
+        made.picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        made.picture.fill(Qt::transparent);
+        QPainter ip(&made.picture);
+        ip.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        ip.scale(t.m11(), t.m22());
+        ip.setClipRect(QRectF(0, 0, rect.width(), rect.height()));
+        ip.translate(-rect.topLeft());
+        draw(ip);
+    });
+    if (!e)
+        return false;
     const QPointF at = t.map(rect.topLeft());
-    p->save();
-    p->setWorldTransform(QTransform());
-    p->setOpacity(p->opacity() * std::min(1.0, opacity));
-    p->drawImage(QPoint(int(std::lround(at.x())), int(std::lround(at.y()))) + it->origin, it->picture);
-    p->restore();
+    putDown(p, QPoint(int(std::lround(at.x())), int(std::lround(at.y()))), *e, opacity);
+    return true;
+}
+
+bool paintKeptSteps(QPainter *p, const QRectF &rect, const QString &key,
+                    const std::function<void(QPainter &, const KeptStep &)> &draw)
+{
+    // The steps are drawn where they stand on the device, as the painter
+    // would: its edges fall on the same fractions of a pixel only there, and
+    // a clip of its own would cut them otherwise. The blending is the raster
+    // engine's over 32-bit pictures.
+    const QTransform t = p->worldTransform();
+    QPaintDevice *device = p->device();
+    if (t.type() > QTransform::TxTranslate || p->hasClipping() || p->opacity() < 1
+        || p->compositionMode() != QPainter::CompositionMode_SourceOver || !device
+        || device->devType() != QInternal::Image || device->devicePixelRatio() != 1)
+        return false;
+    const QImage::Format format = static_cast<const QImage *>(device)->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const QRect region = t.mapRect(rect).toAlignedRect() & QRect(0, 0, device->width(), device->height());
+    if (region.isEmpty() || qint64(region.width()) * region.height() > kMaxPixels / 8)
+        return false;
+    const QString full = key
+        + QStringLiteral("|steps|%1|%2|%3")
+              .arg(rectKey(rect), rectKey(QRectF(t.dx(), t.dy(), 0, 0)), rectKey(QRectF(region)));
+    const Entry *e = kept(full, [&](Entry &made) {
+        QImage target(region.right() + 1, region.bottom() + 1, QImage::Format_ARGB32_Premultiplied);
+        StepSplitter steps(target, region);
+        QPainter ip(&target);
+        ip.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        ip.setWorldTransform(t);
+        draw(ip, [&](const std::function<void()> &step) { steps.take(step); });
+        steps.clear();
+        draw(ip, [](const std::function<void()> &step) { step(); });
+        ip.end();
+        made.afresh = !steps.finish(made);
+    });
+    if (!e || e->afresh)
+        return false;
+    putDown(p, QPoint(), *e, 1);
     return true;
 }
 

@@ -39,6 +39,20 @@ bool paintTextLinePicture(QPainter *painter, const QRectF &rect, int flags, cons
 bool paintKeptPicture(QPainter *painter, const QRectF &rect, const QString &key, double opacity,
                       const std::function<void(QPainter &)> &draw);
 
+// Draws one step of a kept drawing (one fill, one outline, one line of
+// words), handed to the drawing by paintKeptSteps.
+using KeptStep = std::function<void(const std::function<void()> &)>;
+
+// As paintKeptPicture at full opacity, for a drawing that keeps itself
+// within rect and hands each of its steps through the KeptStep it is given:
+// the kept picture puts down, to the pixel, what drawing the steps one after
+// the other over what is there would, where two partly clear steps meet
+// too. False (nothing drawn) when the painter scales, turns or clips, the
+// picture would be too large, or a step overlaps itself where that would
+// round otherwise (the drawing is then to be drawn afresh each time).
+bool paintKeptSteps(QPainter *painter, const QRectF &rect, const QString &key,
+                    const std::function<void(QPainter &, const KeptStep &)> &draw);
+
 // The scale the page is drawn at on this thread, set by each page drawing;
 // pictures no page drawing has used for a while are dropped here.
 void cgSetTargetScale(double sx, double sy);

@@ -56,6 +56,8 @@ QPolygonF ribbon(const QRectF &r, double s)
 struct TitlePaint
 {
     QPainter *painter = nullptr;
+    // While the settled title is kept, each drawing call goes through it.
+    const KeptStep *steps = nullptr;
     const TitleLook *look = nullptr;
     QRectF area;
     double p = 0;
@@ -107,17 +109,37 @@ struct TitlePaint
         w2 = advance(font2, line2);
     }
 
+    template <typename F>
+    void step(F &&draw) const
+    {
+        if (steps)
+            (*steps)(draw);
+        else
+            draw();
+    }
+
     void fill(const QRectF &r, const QColor &c) const
     {
         if (!r.isEmpty())
-            painter->fillRect(r, c);
+            step([&] { painter->fillRect(r, c); });
+    }
+
+    void fill(const QRectF &r, const QBrush &b) const
+    {
+        if (!r.isEmpty())
+            step([&] { painter->fillRect(r, b); });
     }
 
     void fillPolygon(const QPolygonF &poly, const QBrush &brush) const
     {
         painter->setPen(Qt::NoPen);
         painter->setBrush(brush);
-        painter->drawPolygon(poly);
+        step([&] { painter->drawPolygon(poly); });
+    }
+
+    void drawText(const QRectF &r, int flags, const QString &text) const
+    {
+        step([&] { painter->drawText(r, flags, text); });
     }
 
     void riseText(const QRectF &r, const QString &text, const QFont &font, const QColor &colour, double t,
@@ -129,11 +151,13 @@ struct TitlePaint
         painter->setClipRect(r, Qt::IntersectClip);
         painter->setOpacity(painter->opacity() * clamp01(1.4 * t));
         const QRectF at = r.translated(0, 0.75 * r.height() * cube(1 - clamp01(t)));
-        if (!paintTextLinePicture(painter, at, align | Qt::TextSingleLine, text, font, colour)) {
-            painter->setFont(font);
-            painter->setPen(colour);
-            painter->drawText(at, align | Qt::TextSingleLine, text);
-        }
+        step([&] {
+            if (!paintTextLinePicture(painter, at, align | Qt::TextSingleLine, text, font, colour)) {
+                painter->setFont(font);
+                painter->setPen(colour);
+                painter->drawText(at, align | Qt::TextSingleLine, text);
+            }
+        });
         painter->restore();
     }
 
@@ -147,7 +171,7 @@ struct TitlePaint
     void dropShadow(const QRectF &r, double dy, double strength) const
     {
         if (!r.isEmpty())
-            painter->fillRect(r.translated(0, dy), QColor(0, 0, 0, int(std::lround(strength * 255))));
+            fill(r.translated(0, dy), QColor(0, 0, 0, int(std::lround(strength * 255))));
     }
 
     void edgeBar(const QRectF &r, double thickness, double t, int edge) const
@@ -173,7 +197,7 @@ struct TitlePaint
             return;
         painter->save();
         painter->setClipRect(r, Qt::IntersectClip);
-        painter->fillRect(r.translated(0, -r.height() * cube(1 - clamp01(t))), colour);
+        fill(r.translated(0, -r.height() * cube(1 - clamp01(t))), colour);
         painter->restore();
     }
 
@@ -191,11 +215,11 @@ struct TitlePaint
         turn.translate(-r.center().x(), -r.top());
         painter->setTransform(turn, true);
         painter->setOpacity(painter->opacity() * clamp01(3 * t));
-        painter->fillRect(r, colour.darker(100 + int(std::lround(60 * (1 - t)))));
+        fill(r, colour.darker(100 + int(std::lround(60 * (1 - t)))));
         painter->setFont(font);
         painter->setPen(look->ink);
-        painter->drawText(QRectF(textX, r.top(), r.right() - textX, r.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        drawText(QRectF(textX, r.top(), r.right() - textX, r.height()),
+                 Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
         painter->restore();
     }
 };
@@ -253,9 +277,13 @@ void glass(TitlePaint &c)
     QLinearGradient g(box.topLeft(), box.bottomLeft());
     g.setColorAt(0, QColor(40, 46, 60, 175));
     g.setColorAt(1, QColor(10, 13, 20, 205));
+    // The fill and its rim are two steps, as the painter draws them.
+    c.painter->setPen(Qt::NoPen);
     c.painter->setBrush(g);
+    c.step([&] { c.painter->drawRoundedRect(box, 0.08 * c.H, 0.08 * c.H); });
     c.painter->setPen(QPen(QColor(255, 255, 255, 50), std::max(1.0, 0.008 * c.H)));
-    c.painter->drawRoundedRect(box, 0.08 * c.H, 0.08 * c.H);
+    c.painter->setBrush(Qt::NoBrush);
+    c.step([&] { c.painter->drawRoundedRect(box, 0.08 * c.H, 0.08 * c.H); });
     const double v = out(c.phase(200, 400));
     c.fill(QRectF(c.L() + 0.6 * a, c.T() + 0.14 * c.H + 0.5 * c.H * (1 - v), a, 0.72 * c.H * v), k.accent);
     c.painter->restore();
@@ -295,7 +323,7 @@ void underline(TitlePaint &c)
     g.setColorAt(0.7, QColor(0, 0, 0, int(std::lround(90 * e))));
     g.setColorAt(1, QColor(0, 0, 0, 0));
     if (D > 0)
-        c.painter->fillRect(shade, g);
+        c.fill(shade, g);
     const double u = std::max(2.0, 0.035 * c.H);
     c.fill(QRectF(c.L() + 0.5 * c.P, c.T() + c.B1 - u, c.max12() * inout(c.phase(150, 500)), u), k.accent);
     const double x = c.L() + 0.5 * c.P;
@@ -332,8 +360,7 @@ void tab(TitlePaint &c)
             c.fill(t, k.accent);
             c.painter->setFont(c.font2);
             c.painter->setPen(k.ink);
-            c.painter->drawText(t.adjusted(0.8 * c.P, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                                c.line2);
+            c.drawText(t.adjusted(0.8 * c.P, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, c.line2);
         }
         c.painter->restore();
     }
@@ -356,9 +383,9 @@ void capsule(TitlePaint &c)
     if (cap.width() > 0) {
         c.painter->setPen(Qt::NoPen);
         c.painter->setBrush(QColor(0, 0, 0, 60));
-        c.painter->drawRoundedRect(cap.translated(0, 0.04 * c.H), 0.5 * ch, 0.5 * ch);
+        c.step([&] { c.painter->drawRoundedRect(cap.translated(0, 0.04 * c.H), 0.5 * ch, 0.5 * ch); });
         c.painter->setBrush(kNearWhite);
-        c.painter->drawRoundedRect(cap, 0.5 * ch, 0.5 * ch);
+        c.step([&] { c.painter->drawRoundedRect(cap, 0.5 * ch, 0.5 * ch); });
         c.painter->save();
         QPainterPath clip;
         clip.addRoundedRect(cap, 0.5 * ch, 0.5 * ch);
@@ -382,11 +409,11 @@ void capsule(TitlePaint &c)
     c.painter->setPen(QPen(kNearWhite, 0.05 * c.H));
     c.painter->setBrush(k.accent);
     const double r = 0.485 * c.H;
-    c.painter->drawEllipse(centre, r, r);
+    c.step([&] { c.painter->drawEllipse(centre, r, r); });
     const QString first = k.name.trimmed().left(1).toUpper();
     c.painter->setFont(titleFont(kSans, std::round(0.48 * c.H), 800));
     c.painter->setPen(k.ink);
-    c.painter->drawText(QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r), Qt::AlignCenter, first);
+    c.drawText(QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r), Qt::AlignCenter, first);
     c.painter->restore();
 }
 
@@ -471,8 +498,7 @@ void gradient(TitlePaint &c)
         g.setColorAt(0, withAlpha(colour, first));
         g.setColorAt(0.65, withAlpha(colour, middle));
         g.setColorAt(1, withAlpha(colour, 0));
-        if (!r.isEmpty())
-            c.painter->fillRect(r, g);
+        c.fill(r, g);
     };
     band(QRectF(c.L(), c.T(), D, c.B1), k.accent, 1, 0.85);
     band(QRectF(c.L(), c.T() + c.B1, D, c.B2), k.panel, 0.95, 0.8);
@@ -605,9 +631,11 @@ void neon(TitlePaint &c)
                                  .arg(box.height())
                                  .arg(c.H)
                                  .arg(k.accent.rgba());
-    if (!paintKeptPicture(c.painter, box.adjusted(-glow, -glow, glow, glow), tubesKey, flicker,
-                          [&](QPainter &p) { drawTubes(p, 1); }))
-        drawTubes(*c.painter, flicker);
+    c.step([&] {
+        if (!paintKeptPicture(c.painter, box.adjusted(-glow, -glow, glow, glow), tubesKey, flicker,
+                              [&](QPainter &p) { drawTubes(p, 1); }))
+            drawTubes(*c.painter, flicker);
+    });
     const double x = box.left() + 1.1 * c.P;
     const QRectF nameRect(x, box.top(), c.w1 + 4, c.hasTitle ? 0.58 * box.height() : box.height());
     const double t = c.phase(300, 400);
@@ -635,7 +663,7 @@ void elegantGold(TitlePaint &c)
     g.setColorAt(0.75, QColor(0, 0, 0, int(std::lround(110 * e))));
     g.setColorAt(1, QColor(0, 0, 0, 0));
     if (D > 0)
-        c.painter->fillRect(shade, g);
+        c.fill(shade, g);
     const double th = std::max(1.0, 0.014 * c.H);
     const double r = inout(c.phase(100, 700));
     const double x0 = c.L() + 0.5 * c.P;
@@ -648,7 +676,7 @@ void elegantGold(TitlePaint &c)
         c.painter->setOpacity(c.painter->opacity() * t);
         c.painter->setFont(font);
         c.painter->setPen(colour);
-        c.painter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        c.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
         c.painter->restore();
     };
     const double x = c.L() + 0.8 * c.P;
@@ -802,6 +830,16 @@ QString TitleLook::key() const
 
 void TitleLook::paint(QPainter &painter, const QRectF &rect, double elapsed, double leave) const
 {
+    paint(painter, rect, elapsed, leave, true);
+}
+
+void TitleLook::paintAfresh(QPainter &painter, const QRectF &rect, double elapsed, double leave) const
+{
+    paint(painter, rect, elapsed, leave, false);
+}
+
+void TitleLook::paint(QPainter &painter, const QRectF &rect, double elapsed, double leave, bool keep) const
+{
     if (rect.width() < 4 || rect.height() < 4 || (name.isEmpty() && title.isEmpty()))
         return;
     double p = elapsed;
@@ -813,7 +851,7 @@ void TitleLook::paint(QPainter &painter, const QRectF &rect, double elapsed, dou
     const double h = rect.height();
     const QRectF room = rect.adjusted(-0.2 * h, -0.2 * h, 0.4 * h, 0.2 * h);
     const Style &chosen = kStyles[std::clamp(style, 0, kStyleCount - 1)];
-    const auto draw = [&](QPainter &on) {
+    const auto draw = [&](QPainter &on, const KeptStep *steps) {
         on.save();
         on.setRenderHint(QPainter::Antialiasing, true);
         on.setRenderHint(QPainter::TextAntialiasing, true);
@@ -821,6 +859,7 @@ void TitleLook::paint(QPainter &painter, const QRectF &rect, double elapsed, dou
 
         TitlePaint c;
         c.painter = &on;
+        c.steps = steps;
         c.look = this;
         c.area = rect;
         c.p = p;
@@ -833,13 +872,13 @@ void TitleLook::paint(QPainter &painter, const QRectF &rect, double elapsed, dou
             const double full = 0.9 * g + QFontMetricsF(font).horizontalAdvance(upper);
             const QRectF box(rect.left(), rect.top(), easeOutCubic(clamp01((p - 60) / 380)) * full, g);
             if (!box.isEmpty()) {
-                on.fillRect(box, accent);
+                c.fill(box, accent);
                 on.save();
                 on.setClipRect(box, Qt::IntersectClip);
                 on.setFont(font);
                 on.setPen(ink);
-                on.drawText(QRectF(rect.left() + 0.45 * g, rect.top(), full, g),
-                            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, upper);
+                c.drawText(QRectF(rect.left() + 0.45 * g, rect.top(), full, g),
+                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, upper);
                 on.restore();
             }
         }
@@ -850,10 +889,11 @@ void TitleLook::paint(QPainter &painter, const QRectF &rect, double elapsed, dou
         chosen.paint(c);
         on.restore();
     };
-    if (p >= kSettledMs && settledPictureFits(painter, room)) {
+    if (keep && p >= kSettledMs && settledPictureFits(painter, room)) {
         // Once the entrance is over the title is the same picture frame after
         // frame: it is drawn once and put down whole, with none of its fills
-        // and words laid out again.
+        // and words laid out again; its steps stay apart where blending them
+        // together first would round otherwise.
         TitlePaint now;
         now.p = p;
         now.elapsed = elapsed;
@@ -871,14 +911,14 @@ void TitleLook::paint(QPainter &painter, const QRectF &rect, double elapsed, dou
                                     .arg(rect.width())
                                     .arg(rect.height())
                 + name + QChar(0x1f) + title + QChar(0x1f) + tag;
-            if (paintKeptPicture(&painter, whole, key, 1, [&](QPainter &ip) {
+            if (paintKeptSteps(&painter, whole, key, [&](QPainter &ip, const KeptStep &steps) {
                     ip.setRenderHints(painter.renderHints());
-                    draw(ip);
+                    draw(ip, &steps);
                 }))
                 return;
         }
     }
-    draw(painter);
+    draw(painter, nullptr);
 }
 
 QString titleStyleName(int index)

@@ -29,6 +29,12 @@ struct TitleLook
     // elapsed: ms on air (while leaving, its value when the leave began);
     // leave: ms since the leave began, negative while not leaving.
     void paint(QPainter &painter, const QRectF &rect, double elapsed, double leave) const;
+    // As paint, but every part drawn afresh as while the title enters, never
+    // put down from the kept picture of a settled title.
+    void paintAfresh(QPainter &painter, const QRectF &rect, double elapsed, double leave) const;
+
+private:
+    void paint(QPainter &painter, const QRectF &rect, double elapsed, double leave, bool keep) const;
 };
 
 // The fixed English name of a style (index clamped to 0..19).

@@ -3,10 +3,13 @@
 #include "studio/graphics/cgtextcache.h"
 
 #include "common/fontfallback.h"
+#include "tests/support/firstdifference.h"
+#include "tests/support/mediafixtures.h"
 
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QTest>
 
@@ -31,6 +34,49 @@ int inkedPixels(const QImage &image)
     return n;
 }
 
+// A 1080p frame with a camera's fine grain and hard edges.
+QImage cameraFrame()
+{
+    return testsupport::movingTexturePicture(1920, 1080, 0);
+}
+
+// Drawings of a few steps each, as titles draw them over the frame.
+void halfClearPanelsAndWords(QPainter &p, const KeptStep &step)
+{
+    step([&] { p.fillRect(QRectF(96.3, 853, 700.6, 141), QColor(14, 20, 33, 240)); });
+    step([&] { p.fillRect(QRectF(120.5, 870.25, 400, 60.5), QColor(214, 31, 44, 150)); });
+    QLinearGradient g(96, 0, 896, 0);
+    g.setColorAt(0, QColor(0, 0, 0, 150));
+    g.setColorAt(1, QColor(0, 0, 0, 0));
+    step([&] { p.fillRect(QRectF(96, 840.4, 800, 160), g); });
+    step([&] {
+        paintTextLinePicture(&p, QRectF(140, 860, 600, 80), kFlags, QStringLiteral("Anna Petrosyan"),
+                             designFont(QStringLiteral("Segoe UI"), 56, 700), QColor(255, 255, 255, 204));
+    });
+}
+
+void edgesOnWholePixels(QPainter &p, const KeptStep &step)
+{
+    step([&] { p.fillRect(QRectF(96, 853, 16.6, 141), QColor(214, 31, 44)); });
+    step([&] { p.fillRect(QRectF(112.3, 853, 500, 82), QColor(250, 250, 250)); });
+    step([&] { p.fillRect(QRectF(112.3, 935, 400, 59), QColor(14, 20, 33, 235)); });
+    step([&] { p.fillRect(QRectF(96, 840, 300.5, 13), QColor(0, 0, 0, 90)); });
+}
+
+// A rim one pixel wide is drawn as short lines that overlap at its corners.
+void hairlineOverGlass(QPainter &p, const KeptStep &step)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 46, 60, 175));
+    step([&] { p.drawRoundedRect(QRectF(96.4, 853.6, 600, 100), 8.3, 8.3); });
+    p.setPen(QPen(QColor(255, 255, 255, 50), 1));
+    p.setBrush(Qt::NoBrush);
+    step([&] { p.drawRoundedRect(QRectF(96.4, 853.6, 600, 100), 8.3, 8.3); });
+}
+
+using StepDrawing = void (*)(QPainter &, const KeptStep &);
+const StepDrawing kStepDrawings[] = {halfClearPanelsAndWords, edgesOnWholePixels, hairlineOverGlass};
+
 } // namespace
 
 class TestCgTextCache : public QObject
@@ -42,6 +88,8 @@ private slots:
     void lineMatchesDrawnText();
     void movesAndFadesReuseOnePicture();
     void turnedPainterDrawsNothing();
+    void keptStepsPutDownAsDrawn_data();
+    void keptStepsPutDownAsDrawn();
 };
 
 void TestCgTextCache::lineMatchesDrawnText_data()
@@ -131,6 +179,39 @@ void TestCgTextCache::turnedPainterDrawsNothing()
     p.end();
     QCOMPARE(image, canvas());
     QCOMPARE(cgTextCacheCount(), 0);
+}
+
+void TestCgTextCache::keptStepsPutDownAsDrawn_data()
+{
+    QTest::addColumn<int>("drawing");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("half-clear panels and words") << 0 << true;
+    QTest::newRow("edges on whole pixels") << 1 << true;
+    QTest::newRow("a hairline over glass is drawn afresh") << 2 << false;
+}
+
+void TestCgTextCache::keptStepsPutDownAsDrawn()
+{
+    // A kept drawing of steps puts down, pixel for pixel, what the steps
+    // drawn one by one over the frame would, or nothing when it cannot.
+    QFETCH(int, drawing);
+    QFETCH(bool, kept);
+    const StepDrawing draw = kStepDrawings[drawing];
+    QImage direct = cameraFrame();
+    {
+        QPainter p(&direct);
+        p.setRenderHint(QPainter::Antialiasing);
+        draw(p, [](const std::function<void()> &step) { step(); });
+    }
+    const QRectF room(60, 820, 900, 200);
+    for (int frame = 0; frame < 2; ++frame) {
+        QImage image = cameraFrame();
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        QCOMPARE(paintKeptSteps(&p, room, QStringLiteral("steps"), draw), kept);
+        p.end();
+        QCOMPARE(firstDifference(image, kept ? direct : cameraFrame()), QString());
+    }
 }
 
 QTEST_MAIN(TestCgTextCache)

@@ -2,6 +2,7 @@
 
 #include "studio/graphics/cgtextcache.h"
 #include "tests/support/firstdifference.h"
+#include "tests/support/mediafixtures.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -18,9 +19,14 @@ QImage paintAt(const TitleLook &look, const QSize &size, const QRectF &rect, dou
     return picture;
 }
 
-// The title over a picture of every shade, as over a camera.
-QImage paintOver(const TitleLook &look, const QSize &size, const QRectF &rect, double elapsed)
+enum class Below { Gradient, Photo };
+
+// A picture of every shade, as from a camera: a smooth sweep, or one with
+// the fine grain and hard edges of a photograph.
+QImage cameraPicture(const QSize &size, Below below)
 {
+    if (below == Below::Photo)
+        return testsupport::movingTexturePicture(size.width(), size.height(), 0);
     QImage picture(size, QImage::Format_RGB32);
     QPainter p(&picture);
     QLinearGradient g(0, 0, size.width(), size.height());
@@ -28,8 +34,20 @@ QImage paintOver(const TitleLook &look, const QSize &size, const QRectF &rect, d
     g.setColorAt(0.5, QColor(200, 60, 150));
     g.setColorAt(1, QColor(20, 40, 220));
     p.fillRect(picture.rect(), g);
+    return picture;
+}
+
+// The title over such a picture; afresh: every part drawn as while entering.
+QImage paintOver(const TitleLook &look, const QSize &size, const QRectF &rect, double elapsed,
+                 Below below = Below::Gradient, bool afresh = false)
+{
+    QImage picture = cameraPicture(size, below);
+    QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing, true);
-    look.paint(p, rect, elapsed, -1);
+    if (afresh)
+        look.paintAfresh(p, rect, elapsed, -1);
+    else
+        look.paint(p, rect, elapsed, -1);
     return picture;
 }
 
@@ -40,6 +58,8 @@ bool near(QRgb a, const QColor &b, int tolerance = 2)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Below)
 
 class TestTitleLook : public QObject
 {
@@ -200,34 +220,53 @@ void TestTitleLook::settledTitleIsOneKeptPicture_data()
 {
     QTest::addColumn<int>("style");
     QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Below>("below");
     QTest::addColumn<double>("movingAt"); // a settled moment the style moves at, or -1
+    const struct
+    {
+        const char *language;
+        QString text;
+        Below below;
+    } texts[] = {
+        {"en", QStringLiteral("Anna Petrosyan\nCorrespondent"), Below::Gradient},
+        {"ru", QStringLiteral("Анна Петросян\nСпециальный корреспондент"), Below::Photo},
+        {"hy", QStringLiteral("Աննա Պետրոսյան\nԹղթակից"), Below::Photo},
+    };
     for (int style = 0; style < TitleLook::kStyleCount; ++style) {
         const double moving = style == 8 ? 6300 : (style == 18 ? 14600 : -1); // the shine, the streak
-        QTest::addRow("%s", qPrintable(titleStyleName(style))) << style << QString() << moving;
-        QTest::addRow("%s tagged", qPrintable(titleStyleName(style))) << style << QStringLiteral("Live") << moving;
+        for (const auto &t : texts) {
+            QTest::addRow("%s %s", qPrintable(titleStyleName(style)), t.language)
+                << style << QString() << t.text << t.below << moving;
+            QTest::addRow("%s %s tagged", qPrintable(titleStyleName(style)), t.language)
+                << style << QStringLiteral("Live") << t.text << t.below << moving;
+        }
     }
 }
 
 void TestTitleLook::settledTitleIsOneKeptPicture()
 {
-    // Once in, a title is put down from one picture, which looks as its
-    // last entrance frame drawn part by part (within rounding); the neon
-    // flicker, the sports shine and the light streak still move.
+    // Once in, a title is put down from one kept picture, pixel for pixel
+    // as every part drawn afresh at that moment would be; the neon flicker,
+    // the sports shine and the light streak still move.
     QFETCH(int, style);
     QFETCH(QString, tag);
+    QFETCH(QString, text);
+    QFETCH(Below, below);
     QFETCH(double, movingAt);
-    const TitleLook look = TitleLook::make(QStringLiteral("lt|%1|#ff0e1421|#ffffffff|%2").arg(style).arg(tag),
-                                           QStringLiteral("Anna Petrosyan\nCorrespondent"), QColor(214, 31, 44));
+    const TitleLook look =
+        TitleLook::make(QStringLiteral("lt|%1|#ff0e1421|#ffffffff|%2").arg(style).arg(tag), text, QColor(214, 31, 44));
     const QSize size(1920, 1080);
     const QRectF rect(96, 853, 1728, 141);
     const bool flickers = style == 15;
     cgClearTextCache();
-    const QImage last = paintOver(look, size, rect, 999.9);
+    const QImage last = paintOver(look, size, rect, 999.9, below);
     const int drawn = cgTextCacheCount();
-    const QImage settled = paintOver(look, size, rect, 5000);
+    const QImage settled = paintOver(look, size, rect, 5000, below);
     QCOMPARE(cgTextCacheCount(), drawn + (flickers ? 0 : 1));
-    const QImage later = paintOver(look, size, rect, 9000);
+    const QImage later = paintOver(look, size, rect, 9000, below);
     QCOMPARE(cgTextCacheCount(), drawn + (flickers ? 0 : 1));
+    QCOMPARE(firstDifference(settled, paintOver(look, size, rect, 5000, below, true)), QString());
     if (flickers) {
         QVERIFY(later != settled);
         return;
@@ -236,7 +275,7 @@ void TestTitleLook::settledTitleIsOneKeptPicture()
     const int largest = largestChannelDifference(settled, last);
     QVERIFY2(largest <= 3, qPrintable(QString::number(largest)));
     if (movingAt >= 0)
-        QVERIFY(paintOver(look, size, rect, movingAt) != settled);
+        QVERIFY(paintOver(look, size, rect, movingAt, below) != settled);
 }
 
 QTEST_MAIN(TestTitleLook)
