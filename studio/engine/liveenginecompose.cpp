@@ -57,6 +57,10 @@ QFuture<QImage> runOnPool(QThreadPool &pool, std::function<QImage()> work)
 
 namespace {
 
+// Copying a frame is bound by memory: beyond this many threads it only takes
+// processor time from the rest of the studio.
+constexpr int kCopyBands = 4;
+
 // The picture under what is drawn next, as drawing it in the Source mode puts
 // it down; a picture of the canvas's size and format is copied row by row in
 // bands (a whole frame is more than one thread copies in a tick's share).
@@ -71,7 +75,7 @@ void putUnder(QImage &canvas, const QImage &picture)
     uchar *const out = canvas.bits();
     const qsizetype stride = canvas.bytesPerLine();
     const size_t row = size_t(canvas.width()) * 4;
-    bands::run(canvas.height(), 0, [&](int first, int end) {
+    bands::run(canvas.height(), std::min(kCopyBands, bands::idealBandCount()), [&](int first, int end) {
         for (int y = first; y < end; ++y)
             std::memcpy(out + y * stride, picture.constScanLine(y), row);
     });
