@@ -177,10 +177,18 @@ QFont boldFont(const QPainter &painter, int pixelSize)
     return font;
 }
 
+using LayerDraw = void (*)(Compositor &, QPainter &, const Source &, const QRect &, const QSize &, qint64);
+
+// Whether the kind's drawing is that function.
+bool drawsWith(const SourceKindInfo *info, LayerDraw function)
+{
+    const LayerDraw *draw = info && info->draw ? info->draw.target<LayerDraw>() : nullptr;
+    return draw && *draw == function;
+}
+
 // A scene whose drawn layers are all live pictures (or draw nothing).
 bool onlyLiveLayers(const Scene &scene)
 {
-    using Draw = void (*)(Compositor &, QPainter &, const Source &, const QRect &, const QSize &, qint64);
     bool any = false;
     for (const Source &s : scene.sources) {
         if (!isDrawn(s))
@@ -190,12 +198,17 @@ bool onlyLiveLayers(const Scene &scene)
             return false; // drawn by its hook, not by a draw of its own
         if (!info || !info->draw)
             continue;
-        const Draw *draw = info->draw.target<Draw>();
-        if (!draw || *draw != &drawLiveLayer)
+        if (!drawsWith(info, &drawLiveLayer))
             return false;
         any = true;
     }
     return any;
+}
+
+// A layer drawn as an image file is: its picture fitted into its rectangle.
+bool isImageLayer(const Source &s)
+{
+    return drawsWith(SourceKinds::byStored(s.kind), &drawImageLayer);
 }
 
 // The live layers of such a scene, drawn flat: the pictures are taken as
@@ -498,10 +511,8 @@ Compositor::View Compositor::viewOf(const Scene &scene, const QSize &size, bool)
     return view;
 }
 
-const QImage *Compositor::passThrough(const Scene &scene, QImage *picture)
+const QImage *Compositor::passThrough(const Scene &scene, qint64 time, QImage *picture)
 {
-    if (!m_hub && !m_feed)
-        return nullptr;
     if (!scene.effects.isNeutral())
         return nullptr;
     const Source *only = nullptr;
@@ -512,11 +523,16 @@ const QImage *Compositor::passThrough(const Scene &scene, QImage *picture)
             return nullptr;
         only = &s;
     }
-    if (!only || !only->visible || only->rect != QRectF(0, 0, 1, 1) || hasEnabledKey(*only) || !kindHas(only->kind, SourceKindFlag::Live))
+    if (!only || !only->visible || only->rect != QRectF(0, 0, 1, 1) || hasEnabledKey(*only))
+        return nullptr;
+    const bool live = kindHas(only->kind, SourceKindFlag::Live);
+    if (live && !m_hub && !m_feed)
+        return nullptr;
+    if (!live && !isImageLayer(*only))
         return nullptr;
     if (useVirtualCamera && m_frame->hooks.currentView && m_frame->hooks.currentView(scene.id).zoom > kZoomEpsilon)
         return nullptr;
-    *picture = livePicture(*only);
+    *picture = live ? livePicture(*only) : imageLayerPicture(*this, *only, time);
     return picture->isNull() ? nullptr : picture;
 }
 
@@ -526,7 +542,7 @@ QImage Compositor::render(const QSize &size, qint64 time)
     m_frame = tables();
 
     QImage passed;
-    if (passThrough(scene, &passed) && passed.size() == size && passed.format() == QImage::Format_RGB32) {
+    if (passThrough(scene, time, &passed) && passed.size() == size && passed.format() == QImage::Format_RGB32) {
         pruneState(scene);
         return passed;
     }

@@ -237,7 +237,9 @@ private:
     View viewOf(const Scene &scene, const QSize &size, bool live3D) const;
     void drawLayers(QPainter &painter, const Scene &scene, const QSize &size, qint64 time, const View &view,
                     const QTransform &base);
-    const QImage *passThrough(const Scene &scene, QImage *picture);
+    // The one picture a scene shows as it is: a live or still picture alone,
+    // covering the frame, with nothing changing it.
+    const QImage *passThrough(const Scene &scene, qint64 time, QImage *picture);
 
     PictureFeed m_feed;
     std::shared_ptr<const CompositorTables> m_frame; // the tables of the drawing under way

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 void blendFrames(QImage &destination, const QImage &a, const QImage *b, int weight)
 {
@@ -55,6 +56,30 @@ QFuture<QImage> runOnPool(QThreadPool &pool, std::function<QImage()> work)
 }
 
 namespace {
+
+// Copying a frame is bound by memory: beyond this many threads it only takes
+// processor time from the rest of the studio.
+constexpr int kCopyBands = 4;
+
+// The picture under what is drawn next, as drawing it in the Source mode puts
+// it down; a picture of the canvas's size and format is copied row by row in
+// bands (a whole frame is more than one thread copies in a tick's share).
+void putUnder(QImage &canvas, const QImage &picture)
+{
+    if (picture.size() != canvas.size() || picture.format() != canvas.format() || canvas.depth() != 32) {
+        QPainter p(&canvas);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, picture);
+        return;
+    }
+    uchar *const out = canvas.bits();
+    const qsizetype stride = canvas.bytesPerLine();
+    const size_t row = size_t(canvas.width()) * 4;
+    bands::run(canvas.height(), std::min(kCopyBands, bands::idealBandCount()), [&](int first, int end) {
+        for (int y = first; y < end; ++y)
+            std::memcpy(out + y * stride, picture.constScanLine(y), row);
+    });
+}
 
 int nearest(double x)
 {
@@ -123,10 +148,8 @@ QImage LiveEngine::compose(const QSize &size, qint64 nowMs, const std::optional<
         }
         if (overlayCompositor.layerCount() > 0) {
             QImage &canvas = programCompositor.scenePicture(size);
+            putUnder(canvas, result);
             QPainter p(&canvas);
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.drawImage(0, 0, result);
-            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
             overlayCompositor.drawOverlays(p, size, nowMs);
             p.end();
             result = canvas;
@@ -135,10 +158,8 @@ QImage LiveEngine::compose(const QSize &size, qint64 nowMs, const std::optional<
 
     if (m_intro.onAir()) {
         QImage &canvas = programCompositor.scenePicture(size);
+        putUnder(canvas, result);
         QPainter p(&canvas);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(0, 0, result);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         m_intro.paint(p, QRectF(canvas.rect()), *services);
         p.end();
         result = canvas;

@@ -270,6 +270,10 @@ void ReplayBuffer::add(const QImage &picture, qint64 ms, av::SharedFrame decoded
     if (!isEnabled())
         return;
     if (picture.depth() == 32 && !picture.isNull()) {
+        // A still handed on as it is comes back as the very same picture.
+        if (picture.cacheKey() == m_lastKey && ms - m_lastHashMs < kStillRepeatMs)
+            return;
+        m_lastKey = picture.cacheKey();
         const int step = std::max(1, picture.height() / kSampledRows);
         quint64 hash = kFnvOffset;
         for (int r = step / 2; r < picture.height(); r += step) {

@@ -109,6 +109,8 @@ private:
     const std::shared_ptr<ReplayBudget> m_budget;
     qint64 m_lastHash = 0;
     qint64 m_lastHashMs = 0;
+    qint64 m_lastKey = 0; // the picture last sampled, unchanged while its key stays
+
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Pending> m_pending;

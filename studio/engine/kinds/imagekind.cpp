@@ -3,6 +3,20 @@
 #include "studio/engine/compositor.h"
 #include "studio/sources/animatedimages.h"
 
+QImage imageLayerPicture(Compositor &compositor, const Source &source, qint64 time)
+{
+    QImage frame;
+    if (!AnimatedImages::frameAt(source.path, time, frame))
+        frame = compositor.cachedImage(source.path);
+    return frame;
+}
+
+void drawImageLayer(
+    Compositor &compositor, QPainter &painter, const Source &source, const QRect &rect, const QSize &, qint64 time)
+{
+    drawFitted(painter, imageLayerPicture(compositor, source, time), rect);
+}
+
 // A picture file, animated ones at the frame of the moment.
 SourceKindInfo imageKind()
 {
@@ -10,12 +24,6 @@ SourceKindInfo imageKind()
     k.id = QStringLiteral("image");
     k.stored = int(SourceKind::Image);
     k.name = QT_TRANSLATE_NOOP("SourceKind", "Image");
-    k.draw = [](Compositor &compositor, QPainter &painter, const Source &source, const QRect &rect, const QSize &,
-                 qint64 time) {
-        QImage frame;
-        if (!AnimatedImages::frameAt(source.path, time, frame))
-            frame = compositor.cachedImage(source.path);
-        drawFitted(painter, frame, rect);
-    };
+    k.draw = &drawImageLayer;
     return k;
 }

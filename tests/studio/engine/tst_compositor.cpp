@@ -4,6 +4,7 @@
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
 #include "tests/studio/engine/testcardkind.h"
+#include "tests/support/firstdifference.h"
 
 #include <QCryptographicHash>
 #include <QPainter>
@@ -208,6 +209,8 @@ private slots:
     void passThrough();
     void passThroughNeedsEveryCondition_data();
     void passThroughNeedsEveryCondition();
+    void stillPassesThroughOnlyWhenExact_data();
+    void stillPassesThroughOnlyWhenExact();
     void canvasPoolKeepsThreeSizes();
     void canvasPoolReusesDroppedCanvas();
     void emptySizeKeepsOneCanvas();
@@ -379,6 +382,90 @@ void TestCompositor::passThroughNeedsEveryCondition()
     c.setScene(scene);
     const QImage picture = c.render(QSize(64, 36), 0);
     QVERIFY(picture.constBits() != camera.constBits());
+}
+
+void TestCompositor::stillPassesThroughOnlyWhenExact_data()
+{
+    QTest::addColumn<QSize>("pictureSize");
+    QTest::addColumn<bool>("alpha");
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<bool>("shared");
+    const QSize frame(96, 54);
+    QTest::newRow("opaque, covering the frame") << frame << false << 0 << true;
+    QTest::newRow("with alpha") << frame << true << 0 << false;
+    QTest::newRow("smaller than the frame") << QSize(48, 27) << false << 0 << false;
+    QTest::newRow("another shape") << QSize(96, 72) << false << 0 << false;
+    QTest::newRow("scene effect") << frame << false << 1 << false;
+    QTest::newRow("key") << frame << false << 2 << false;
+    QTest::newRow("zoom") << frame << false << 3 << false;
+    QTest::newRow("not the whole frame") << frame << false << 4 << false;
+    QTest::newRow("a layer above") << frame << false << 5 << false;
+}
+
+// A still shown as it is must be the very picture the full drawing makes; the
+// full drawing is forced by a layer above it that draws nothing (a missing file).
+void TestCompositor::stillPassesThroughOnlyWhenExact()
+{
+    QFETCH(QSize, pictureSize);
+    QFETCH(bool, alpha);
+    QFETCH(int, variant);
+    QFETCH(bool, shared);
+    const QSize frame(96, 54);
+    QTemporaryDir dir;
+    QImage file = noisyPicture(pictureSize, QColor(30, 160, 60), 7);
+    if (alpha) {
+        file = file.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < file.height(); ++y)
+            for (int x = 0; x < file.width(); x += 2)
+                file.setPixel(x, y, qRgba(200, 40, 40, (x * 255) / file.width()));
+    }
+    const QString path = dir.filePath(QStringLiteral("still.png"));
+    QVERIFY(file.save(path));
+
+    CompositorTables tables;
+    if (variant == 3)
+        tables.hooks.currentView = [](qint64) { return CameraView{2, 0.5, 0.5}; };
+    Source still = source(1, int(SourceKind::Image));
+    still.path = path;
+    if (variant == 2)
+        still.text = QStringLiteral("key:#1ea03c");
+    if (variant == 4)
+        still.rect = QRectF(0, 0, 1, 0.999);
+    Scene scene = sceneOf(1, {still});
+    if (variant == 1)
+        scene.effects.brightness = 20;
+    if (variant == 5) {
+        Source above = source(3, int(SourceKind::Text), QRectF(0.1, 0.7, 0.5, 0.2));
+        above.text = QStringLiteral("News");
+        scene.sources.append(above);
+    }
+    Scene full = scene;
+    Source nothing = source(2, int(SourceKind::Image), QRectF(0.5, 0.5, 0.1, 0.1));
+    nothing.path = dir.filePath(QStringLiteral("missing.png"));
+    full.sources.append(nothing);
+
+    Compositor c(nullptr);
+    c.setTables(publish(tables));
+    c.setScene(scene);
+    const QImage picture = c.render(frame, 0);
+    QCOMPARE(picture.constBits() == c.cachedImage(path).constBits(), shared);
+    const QImage shown = picture.copy();
+
+    Compositor reference(nullptr);
+    reference.setTables(publish(tables));
+    reference.setScene(full);
+    const QImage drawn = reference.render(frame, 0);
+    QCOMPARE(shown.size(), drawn.size());
+    QCOMPARE(shown.format(), drawn.format());
+    QCOMPARE(firstDifference(shown, drawn), QString());
+
+    // Drawing on over the handed picture leaves it as it was.
+    scene.effects.brightness = 40;
+    c.setScene(scene);
+    c.render(frame, 40);
+    c.setScene(full);
+    c.render(frame, 80);
+    QCOMPARE(picture, shown);
 }
 
 void TestCompositor::canvasPoolKeepsThreeSizes()

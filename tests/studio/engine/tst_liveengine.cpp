@@ -2,6 +2,7 @@
 // transitions, fade to black, intros, replays and Program outputs.
 #include "studio/engine/liveengine.h"
 #include "tests/support/mediafixtures.h"
+#include "tests/support/firstdifference.h"
 #include "studio/app/eventlog.h"
 #include "studio/engine/streamencoder.h"
 #include "studio/model/studiocontext.h"
@@ -101,6 +102,7 @@ private slots:
     void outputOnMainEncoderReplacesMainFeed();
     void ownSceneOutputsRunAsJobs();
     void overlaysOnlyWithOverlays();
+    void overlaysOverAStillAsDrawn();
     void telestrationMarksDrawIn();
     void angleChangeEmptiesItsStoreOnly();
     void wipeFadesTheTagIn();
@@ -779,6 +781,42 @@ void TestLiveEngine::overlaysOnlyWithOverlays()
     QCOMPARE(QColor(with.pixel(10, 10)), QColor(Qt::yellow));
     QCOMPARE(QColor(with.pixel(200, 100)), QColor(Qt::red));
     QCOMPARE(QColor(clean.pixel(10, 10)), QColor(Qt::red));
+}
+
+// The overlays over a still shown as it is: the picture the painter makes of
+// the still and the overlays, and the still itself is left as it was.
+void TestLiveEngine::overlaysOverAStillAsDrawn()
+{
+    const QSize size(320, 180);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("still.png"));
+    const QImage file = noise(5).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(file.save(path));
+    LiveEngine engine(nullptr, nullptr);
+    Scene program;
+    program.id = 1;
+    Source still = layer(10, int(SourceKind::Image));
+    still.path = path;
+    program.sources = {still};
+    engine.programCompositor.setScene(program);
+    Scene overlay;
+    overlay.id = 9;
+    Source words = layer(91, int(SourceKind::Text), Qt::white, QRectF(0.1, 0.6, 0.6, 0.2));
+    words.text = QStringLiteral("Anna Petrosyan");
+    overlay.sources = {layer(90, 1, QColor(255, 255, 0, 120), QRectF(0.05, 0.55, 0.7, 0.3)), words};
+    engine.overlayCompositor.setScene(overlay);
+    Compositor drawn(nullptr);
+    drawn.setScene(overlay);
+    for (const qint64 t : {0, 40, 80}) {
+        const QImage picture = engine.compose(size, t, std::nullopt, 0, true);
+        QImage expected = file.copy();
+        QPainter p(&expected);
+        drawn.drawOverlays(p, size, t);
+        p.end();
+        QCOMPARE(picture.format(), expected.format());
+        QCOMPARE(firstDifference(picture, expected), QString());
+    }
+    QCOMPARE(firstDifference(engine.programCompositor.cachedImage(path), file), QString());
 }
 
 void TestLiveEngine::telestrationMarksDrawIn()
