@@ -276,11 +276,13 @@ void BM_Studio3DTake(benchmark::State &state)
 // The titles window's name title taken over a picture on Program, the
 // window showing Program and Preview as it does on air: the engine's
 // compose of every tick from the take on (the entrance included), its
-// median and 99th percentile, read from the timing lines.
+// median and 99th percentile, read from the timing lines; the on_ figures
+// are those of the ticks while the title is on, before it leaves by itself.
 void BM_NameTitleWindow(benchmark::State &state)
 {
     const QString timing = qEnvironmentVariable("JORV_TICK_TIMING");
     benchsupport::TickTimings ticks;
+    double takenAt = 0, leftAt = -1;
     for (auto _ : state) {
         Database db;
         db.open(workDir().filePath(QStringLiteral("nametitle")), nullptr);
@@ -295,14 +297,35 @@ void BM_NameTitleWindow(benchmark::State &state)
         titles->setStyle(int(state.range(1)));
         titles->setPerson(QStringLiteral("Anna Petrosyan"), QStringLiteral("Correspondent"));
         settleOnAir(timing);
+        // On the engine's tick clock: the last tick before the take, and the
+        // last before the title left by itself (its hide-after time).
+        const auto lastTick = [&] {
+            const benchsupport::TickTimings now = benchsupport::readTickTimings(timing);
+            return now.atMs.isEmpty() ? 0.0 : now.atMs.last();
+        };
+        takenAt = lastTick();
         titles->takePerson(titles->indexOfPerson(QStringLiteral("Anna Petrosyan")));
+        const QMetaObject::Connection left = QObject::connect(titles, &TitlesWindow::titleChanged, titles, [&] {
+            if (leftAt < 0 && !titles->titleSource().visible)
+                leftAt = lastTick();
+        });
         runOnAirFor(int(state.range(0)));
+        QObject::disconnect(left);
         ticks = benchsupport::readTickTimings(timing);
         titles->setTitleOnAir(false);
     }
+    QList<double> whileOn;
+    for (qsizetype i = 0; i < ticks.atMs.size() && i < ticks.composeMs.size(); ++i)
+        if (ticks.atMs[i] > takenAt && (leftAt < 0 || ticks.atMs[i] <= leftAt))
+            whileOn.append(ticks.composeMs[i]);
     state.counters["ticks"] = double(ticks.composeMs.size());
     state.counters["compose_median_ms"] = benchsupport::percentileOf(ticks.composeMs, 0.5);
     state.counters["compose_p99_ms"] = benchsupport::percentileOf(ticks.composeMs, 0.99);
+    // The title's own time on air, from the take to its leaving.
+    state.counters["on_ticks"] = double(whileOn.size());
+    state.counters["on_ms"] = leftAt < 0 ? -1 : leftAt - takenAt;
+    state.counters["on_median_ms"] = benchsupport::percentileOf(whileOn, 0.5);
+    state.counters["on_p99_ms"] = benchsupport::percentileOf(whileOn, 0.99);
     state.counters["limit_median_ms"] = 0.5;
     state.counters["limit_p99_ms"] = 1.0;
 }
