@@ -270,12 +270,24 @@ __attribute__((target("avx2"))) void planeRowAvx2(const QRgb *in, QRgb *out, int
 #define JORV_BOTH(a, b) _mm256_setr_m128(_mm_loadu_ps(a), _mm_loadu_ps(b))
     int x = 0;
     // Only the colour channels choose the result; the first pixel never matches.
+    const __m256i colourBits = _mm256_set1_epi32(0xFFFFFF);
     uint32_t lastIn = w > 0 ? ~in[0] & 0xFFFFFFu : 0;
     QRgb lastOut = 0;
     for (; x + 2 <= w; x += 2) {
         const QRgb p = in[x], q = in[x + 1];
         if (((p ^ lastIn) & 0xFFFFFFu) == 0 && ((q ^ lastIn) & 0xFFFFFFu) == 0) {
             out[x] = out[x + 1] = lastOut;
+            // Inside such a run, eight pixels are compared and written at a time.
+            const __m256i colour = _mm256_set1_epi32(int(lastIn & 0xFFFFFFu));
+            const __m256i result = _mm256_set1_epi32(int(lastOut));
+            while (x + 10 <= w) {
+                const __m256i next =
+                    _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + x + 2)), colourBits);
+                if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(next, colour)) != -1)
+                    break;
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x + 2), result);
+                x += 8;
+            }
             continue;
         }
         const int rp = qRed(p), gp = qGreen(p), bp = qBlue(p);

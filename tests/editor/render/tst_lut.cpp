@@ -229,23 +229,26 @@ private slots:
         QTest::addColumn<int>("size");
         QTest::addColumn<double>("amount");
         QTest::addColumn<bool>("domain");
-        QTest::addColumn<bool>("flat"); // runs of one colour, as in graphics
+        QTest::addColumn<int>("flat");  // runs of one colour, as in graphics: 1 short, 2 long
         QTest::addColumn<bool>("file"); // written out and read back through the look cache, as a clip's look is
-        QTest::newRow("2 whole") << 2 << 1.0 << false << false << false;
-        QTest::newRow("17 whole") << 17 << 1.0 << false << false << false;
-        QTest::newRow("17 whole, flat") << 17 << 1.0 << false << true << false;
-        QTest::newRow("17 part, domain") << 17 << 0.37 << true << false << false;
-        QTest::newRow("33 whole, domain") << 33 << 1.0 << true << false << false;
-        QTest::newRow("40 part, domain") << 40 << 0.6 << true << false << false;
-        QTest::newRow("40 whole") << 40 << 1.0 << false << false << false;
-        QTest::newRow("17 whole, file") << 17 << 1.0 << false << false << true;
-        QTest::newRow("33 part, domain, file") << 33 << 0.37 << true << false << true;
-        QTest::newRow("48 whole, domain, file") << 48 << 1.0 << true << false << true;
-        QTest::newRow("48 part, file") << 48 << 0.6 << false << false << true;
-        QTest::newRow("65 whole, file") << 65 << 1.0 << false << false << true;
-        QTest::newRow("65 whole, flat, file") << 65 << 1.0 << false << true << true;
-        QTest::newRow("65 part, domain, file") << 65 << 0.37 << true << false << true;
-        QTest::newRow("65 whole") << 65 << 1.0 << false << false << false;
+        QTest::newRow("2 whole") << 2 << 1.0 << false << 0 << false;
+        QTest::newRow("17 whole") << 17 << 1.0 << false << 0 << false;
+        QTest::newRow("17 whole, flat") << 17 << 1.0 << false << 1 << false;
+        QTest::newRow("17 whole, long runs") << 17 << 1.0 << false << 2 << false;
+        QTest::newRow("17 part, long runs") << 17 << 0.6 << false << 2 << false;
+        QTest::newRow("17 part, domain") << 17 << 0.37 << true << 0 << false;
+        QTest::newRow("33 whole, domain") << 33 << 1.0 << true << 0 << false;
+        QTest::newRow("40 part, domain") << 40 << 0.6 << true << 0 << false;
+        QTest::newRow("40 whole") << 40 << 1.0 << false << 0 << false;
+        QTest::newRow("17 whole, file") << 17 << 1.0 << false << 0 << true;
+        QTest::newRow("33 part, domain, file") << 33 << 0.37 << true << 0 << true;
+        QTest::newRow("48 whole, domain, file") << 48 << 1.0 << true << 0 << true;
+        QTest::newRow("48 part, file") << 48 << 0.6 << false << 0 << true;
+        QTest::newRow("65 whole, file") << 65 << 1.0 << false << 0 << true;
+        QTest::newRow("65 whole, flat, file") << 65 << 1.0 << false << 1 << true;
+        QTest::newRow("65 whole, long runs, file") << 65 << 1.0 << false << 2 << true;
+        QTest::newRow("65 part, domain, file") << 65 << 0.37 << true << 0 << true;
+        QTest::newRow("65 whole") << 65 << 1.0 << false << 0 << false;
     }
 
     // To the bit, also for entries outside 0..1, infinite or not a number.
@@ -254,7 +257,7 @@ private slots:
         QFETCH(int, size);
         QFETCH(double, amount);
         QFETCH(bool, domain);
-        QFETCH(bool, flat);
+        QFETCH(int, flat);
         QFETCH(bool, file);
         QRandomGenerator random(size);
         const Lut made = randomTable(size, domain, random);
@@ -271,7 +274,7 @@ private slots:
         source.detach();
         for (int y = 0; flat && y < source.height(); ++y)
             for (int x = 1; x < source.width(); ++x)
-                if (random.bounded(4) != 0)
+                if (flat == 1 ? random.bounded(4) != 0 : random.bounded(32) != 0)
                     source.setPixel(x, y, source.pixel(x - 1, y));
         const QImage original = source.copy();
         QImage picture = source.copy();
