@@ -40,8 +40,8 @@ QString cannotOpenText()
 
 // Most files the cache keeps; past it the least recently asked for goes.
 constexpr int kMaxKeptTables = 64;
-// Most table bytes the cache keeps beyond the newest table: a few large
-// lattices, or many small ones.
+// Most bytes of tables and their red planes the cache keeps beyond the
+// newest table: a few large lattices, or many small ones.
 constexpr qint64 kMaxKeptBytes = 256ll * 1024 * 1024;
 // A table made by hand (not read through the cache) of up to this many points
 // per axis is mixed along red ahead of the pixels in planes of the calling
