@@ -262,7 +262,14 @@ bool hasAvx2()
 // mattes) takes that pixel's result instead of being mixed again.
 __attribute__((target("avx2"))) void planeRowAvx2(const QRgb *in, QRgb *out, int w, const PlaneMix &m)
 {
+    // The mix's fields as locals: the pixels written could otherwise alias
+    // them, and they would be read again for every pair.
     const int n = m.n;
+    const float *const base = m.base;
+    const int *const pointG = m.pointG, *const pointB = m.pointB;
+    const float *const fracG = m.fracG, *const fracB = m.fracB;
+    const size_t plane = size_t(n) * n * 3;
+    const int rowB = 3 * n;
     const __m256 zero = _mm256_setzero_ps();
     const __m256 top = _mm256_set1_ps(255.0f);
     const __m256 half = _mm256_set1_ps(0.5f);
@@ -270,34 +277,22 @@ __attribute__((target("avx2"))) void planeRowAvx2(const QRgb *in, QRgb *out, int
 #define JORV_BOTH(a, b) _mm256_setr_m128(_mm_loadu_ps(a), _mm_loadu_ps(b))
     int x = 0;
     // Only the colour channels choose the result; the first pixel never matches.
-    const __m256i colourBits = _mm256_set1_epi32(0xFFFFFF);
     uint32_t lastIn = w > 0 ? ~in[0] & 0xFFFFFFu : 0;
     QRgb lastOut = 0;
     for (; x + 2 <= w; x += 2) {
         const QRgb p = in[x], q = in[x + 1];
         if (((p ^ lastIn) & 0xFFFFFFu) == 0 && ((q ^ lastIn) & 0xFFFFFFu) == 0) {
             out[x] = out[x + 1] = lastOut;
-            // Inside such a run, eight pixels are compared and written at a time.
-            const __m256i colour = _mm256_set1_epi32(int(lastIn & 0xFFFFFFu));
-            const __m256i result = _mm256_set1_epi32(int(lastOut));
-            while (x + 10 <= w) {
-                const __m256i next =
-                    _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + x + 2)), colourBits);
-                if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(next, colour)) != -1)
-                    break;
-                _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x + 2), result);
-                x += 8;
-            }
             continue;
         }
         const int rp = qRed(p), gp = qGreen(p), bp = qBlue(p);
         const int rq = qRed(q), gq = qGreen(q), bq = qBlue(q);
-        const __m256 fg = _mm256_setr_m128(_mm_set1_ps(m.fracG[gp]), _mm_set1_ps(m.fracG[gq]));
-        const __m256 fb = _mm256_setr_m128(_mm_set1_ps(m.fracB[bp]), _mm_set1_ps(m.fracB[bq]));
-        const float *e = m.base + size_t(rp) * n * n * 3 + m.pointB[bp] + m.pointG[gp];
-        const float *f = m.base + size_t(rq) * n * n * 3 + m.pointB[bq] + m.pointG[gq];
+        const __m256 fg = _mm256_setr_m128(_mm_set1_ps(fracG[gp]), _mm_set1_ps(fracG[gq]));
+        const __m256 fb = _mm256_setr_m128(_mm_set1_ps(fracB[bp]), _mm_set1_ps(fracB[bq]));
+        const float *e = base + size_t(rp) * plane + pointB[bp] + pointG[gp];
+        const float *f = base + size_t(rq) * plane + pointB[bq] + pointG[gq];
         const __m256 c00 = JORV_BOTH(e, f), c10 = JORV_BOTH(e + 3, f + 3);
-        const __m256 c01 = JORV_BOTH(e + 3 * n, f + 3 * n), c11 = JORV_BOTH(e + 3 * n + 3, f + 3 * n + 3);
+        const __m256 c01 = JORV_BOTH(e + rowB, f + rowB), c11 = JORV_BOTH(e + rowB + 3, f + rowB + 3);
         const __m256 c0 = _mm256_add_ps(c00, _mm256_mul_ps(_mm256_sub_ps(c10, c00), fg));
         const __m256 c1 = _mm256_add_ps(c01, _mm256_mul_ps(_mm256_sub_ps(c11, c01), fg));
         const __m256 v = _mm256_add_ps(c0, _mm256_mul_ps(_mm256_sub_ps(c1, c0), fb));
@@ -310,11 +305,11 @@ __attribute__((target("avx2"))) void planeRowAvx2(const QRgb *in, QRgb *out, int
     for (; x < w; ++x) {
         const QRgb p = in[x];
         const int rp = qRed(p), gp = qGreen(p), bp = qBlue(p);
-        const __m128 fg = _mm_set1_ps(m.fracG[gp]);
-        const __m128 fb = _mm_set1_ps(m.fracB[bp]);
-        const float *e = m.base + size_t(rp) * n * n * 3 + m.pointB[bp] + m.pointG[gp];
+        const __m128 fg = _mm_set1_ps(fracG[gp]);
+        const __m128 fb = _mm_set1_ps(fracB[bp]);
+        const float *e = base + size_t(rp) * plane + pointB[bp] + pointG[gp];
         const __m128 c00 = _mm_loadu_ps(e), c10 = _mm_loadu_ps(e + 3);
-        const __m128 c01 = _mm_loadu_ps(e + 3 * n), c11 = _mm_loadu_ps(e + 3 * n + 3);
+        const __m128 c01 = _mm_loadu_ps(e + rowB), c11 = _mm_loadu_ps(e + rowB + 3);
         const __m128 c0 = _mm_add_ps(c00, _mm_mul_ps(_mm_sub_ps(c10, c00), fg));
         const __m128 c1 = _mm_add_ps(c01, _mm_mul_ps(_mm_sub_ps(c11, c01), fg));
         const __m128 v = _mm_add_ps(c0, _mm_mul_ps(_mm_sub_ps(c1, c0), fb));
