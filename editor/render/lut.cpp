@@ -40,18 +40,84 @@ QString cannotOpenText()
 
 // Most files the cache keeps; past it the least recently asked for goes.
 constexpr int kMaxKeptTables = 64;
-// Most table bytes the cache keeps beyond the newest table: a few large
-// lattices, or many small ones.
+// Most bytes of tables and their red planes the cache keeps beyond the
+// newest table: a few large lattices, or many small ones.
 constexpr qint64 kMaxKeptBytes = 256ll * 1024 * 1024;
-// Lattices up to this many points per axis are mixed along red ahead of the
-// pixels (256 x 33 x 33 points of 16 bytes, 4.4 MB, at most).
+// A table made by hand (not read through the cache) of up to this many points
+// per axis is mixed along red ahead of the pixels in planes of the calling
+// thread's own (256 x 33 x 33 points of 12 bytes, 3.3 MB, at most). A table
+// the cache read has its planes shared by every thread, whatever its size.
 constexpr int kRedPlaneLimit = 33;
 
-// One lattice point's (r, g, b) and a spare lane.
-struct alignas(16) Point
+// Floats of the red planes of a lattice of n points per axis: (r, g, b) per
+// point, packed, and one spare at the end, as a point is read as four floats.
+size_t redPlaneFloats(int n)
 {
-    float v[4];
+    return size_t(256) * n * n * 3 + 1;
+}
+
+// Bytes of the red planes of a lattice of n points per axis.
+qint64 redPlaneBytes(int n)
+{
+#if defined(__SSE2__)
+    return qint64(redPlaneFloats(n) * sizeof(float));
+#else
+    Q_UNUSED(n);
+    return 0;
+#endif
+}
+
+// A table the cache read, and its red planes: made by the first picture
+// that wants them, then only read, by every thread. A table read through the
+// cache is never changed, so its address names it for as long as it lives.
+struct CachedTable
+{
+    explicit CachedTable(Lut read);
+    ~CachedTable();
+    CachedTable(const CachedTable &) = delete;
+    CachedTable &operator=(const CachedTable &) = delete;
+
+    const Lut table;
+    std::once_flag planesOnce;
+    std::vector<float> planes;
 };
+
+// The tables the cache made, by the address of their Lut. Never destroyed:
+// a table may be let go after static destruction has begun.
+struct CachedTables
+{
+    QMutex mutex;
+    QHash<const Lut *, CachedTable *> byTable;
+};
+
+CachedTables &cachedTables()
+{
+    static CachedTables *tables = new CachedTables;
+    return *tables;
+}
+
+CachedTable::CachedTable(Lut read)
+    : table(std::move(read))
+{
+    CachedTables &all = cachedTables();
+    QMutexLocker lock(&all.mutex);
+    all.byTable.insert(&table, this);
+}
+
+CachedTable::~CachedTable()
+{
+    CachedTables &all = cachedTables();
+    QMutexLocker lock(&all.mutex);
+    all.byTable.remove(&table);
+}
+
+// The cache's record of table, or null for a table made elsewhere.
+[[maybe_unused]] CachedTable *cachedTable(const Lut &table)
+{
+    CachedTables &all = cachedTables();
+    QMutexLocker lock(&all.mutex);
+    return all.byTable.value(&table, nullptr);
+}
 
 // One slot per file version. The first thread to want a version reads it
 // under the slot's own once-flag, outside the cache's lock; others wanting
@@ -133,10 +199,42 @@ bool readTriple(const QList<QByteArray> &parts, std::array<float, 3> &out)
 }
 
 #if defined(__SSE2__)
-// The red-mixed planes of a small lattice and where a pixel's points lie in them.
+// The mix along red, which comes first, made once per red value for every
+// (green, blue) point of the lattice: a pixel then reads four points instead
+// of eight, and three mixes are left. offsetR and fracR are the red cell
+// (in floats into the table) and fraction per red value. Points are 12 bytes
+// apart, not 16: a quarter less memory to read through. Reading one as four
+// floats takes the next one's red into the lane no result comes from.
+void makeRedPlanes(std::vector<float> &planes, const Lut &table, const std::array<int, 256> &offsetR,
+                   const std::array<float, 256> &fracR)
+{
+    const int n = table.size;
+    const int strideG = n * 3, strideB = n * n * 3;
+    planes.resize(redPlaneFloats(n));
+    float *all = planes.data();
+    const float *d = table.data.data();
+    inBands(256, [&](int r0, int r1) {
+        for (int r = r0; r < r1; ++r) {
+            const __m128 fr = _mm_set1_ps(fracR[size_t(r)]);
+            float *plane = all + size_t(r) * n * n * 3;
+            const float *row = d + offsetR[size_t(r)];
+            for (int b = 0; b < n; ++b)
+                for (int g = 0; g < n; ++g) {
+                    const float *q = row + b * strideB + g * strideG;
+                    const __m128 lo = _mm_setr_ps(q[0], q[1], q[2], 0.f);
+                    const __m128 next = _mm_setr_ps(q[3], q[4], q[5], 0.f);
+                    alignas(16) float v[4];
+                    _mm_store_ps(v, _mm_add_ps(lo, _mm_mul_ps(_mm_sub_ps(next, lo), fr)));
+                    std::memcpy(plane + (b * n + g) * 3, v, 3 * sizeof(float));
+                }
+        }
+    });
+}
+
+// The red-mixed planes of a lattice and where a pixel's points lie in them.
 struct PlaneMix
 {
-    const Point *base;
+    const float *base;
     int n;
     const int *pointG;
     const int *pointB;
@@ -164,12 +262,19 @@ bool hasAvx2()
 // mattes) takes that pixel's result instead of being mixed again.
 __attribute__((target("avx2"))) void planeRowAvx2(const QRgb *in, QRgb *out, int w, const PlaneMix &m)
 {
+    // The mix's fields as locals: the pixels written could otherwise alias
+    // them, and they would be read again for every pair.
     const int n = m.n;
+    const float *const base = m.base;
+    const int *const pointG = m.pointG, *const pointB = m.pointB;
+    const float *const fracG = m.fracG, *const fracB = m.fracB;
+    const size_t plane = size_t(n) * n * 3;
+    const int rowB = 3 * n;
     const __m256 zero = _mm256_setzero_ps();
     const __m256 top = _mm256_set1_ps(255.0f);
     const __m256 half = _mm256_set1_ps(0.5f);
-    // One 16-byte point of each pixel, the first pixel's in the low half.
-#define JORV_BOTH(a, b) _mm256_setr_m128(_mm_load_ps(a), _mm_load_ps(b))
+    // One point of each pixel, the first pixel's in the low half.
+#define JORV_BOTH(a, b) _mm256_setr_m128(_mm_loadu_ps(a), _mm_loadu_ps(b))
     int x = 0;
     // Only the colour channels choose the result; the first pixel never matches.
     uint32_t lastIn = w > 0 ? ~in[0] & 0xFFFFFFu : 0;
@@ -182,12 +287,12 @@ __attribute__((target("avx2"))) void planeRowAvx2(const QRgb *in, QRgb *out, int
         }
         const int rp = qRed(p), gp = qGreen(p), bp = qBlue(p);
         const int rq = qRed(q), gq = qGreen(q), bq = qBlue(q);
-        const __m256 fg = _mm256_setr_m128(_mm_set1_ps(m.fracG[gp]), _mm_set1_ps(m.fracG[gq]));
-        const __m256 fb = _mm256_setr_m128(_mm_set1_ps(m.fracB[bp]), _mm_set1_ps(m.fracB[bq]));
-        const Point *e = m.base + size_t(rp) * n * n + m.pointB[bp] + m.pointG[gp];
-        const Point *f = m.base + size_t(rq) * n * n + m.pointB[bq] + m.pointG[gq];
-        const __m256 c00 = JORV_BOTH(e[0].v, f[0].v), c10 = JORV_BOTH(e[1].v, f[1].v);
-        const __m256 c01 = JORV_BOTH(e[n].v, f[n].v), c11 = JORV_BOTH(e[n + 1].v, f[n + 1].v);
+        const __m256 fg = _mm256_setr_m128(_mm_set1_ps(fracG[gp]), _mm_set1_ps(fracG[gq]));
+        const __m256 fb = _mm256_setr_m128(_mm_set1_ps(fracB[bp]), _mm_set1_ps(fracB[bq]));
+        const float *e = base + size_t(rp) * plane + pointB[bp] + pointG[gp];
+        const float *f = base + size_t(rq) * plane + pointB[bq] + pointG[gq];
+        const __m256 c00 = JORV_BOTH(e, f), c10 = JORV_BOTH(e + 3, f + 3);
+        const __m256 c01 = JORV_BOTH(e + rowB, f + rowB), c11 = JORV_BOTH(e + rowB + 3, f + rowB + 3);
         const __m256 c0 = _mm256_add_ps(c00, _mm256_mul_ps(_mm256_sub_ps(c10, c00), fg));
         const __m256 c1 = _mm256_add_ps(c01, _mm256_mul_ps(_mm256_sub_ps(c11, c01), fg));
         const __m256 v = _mm256_add_ps(c0, _mm256_mul_ps(_mm256_sub_ps(c1, c0), fb));
@@ -200,11 +305,11 @@ __attribute__((target("avx2"))) void planeRowAvx2(const QRgb *in, QRgb *out, int
     for (; x < w; ++x) {
         const QRgb p = in[x];
         const int rp = qRed(p), gp = qGreen(p), bp = qBlue(p);
-        const __m128 fg = _mm_set1_ps(m.fracG[gp]);
-        const __m128 fb = _mm_set1_ps(m.fracB[bp]);
-        const Point *e = m.base + size_t(rp) * n * n + m.pointB[bp] + m.pointG[gp];
-        const __m128 c00 = _mm_load_ps(e[0].v), c10 = _mm_load_ps(e[1].v);
-        const __m128 c01 = _mm_load_ps(e[n].v), c11 = _mm_load_ps(e[n + 1].v);
+        const __m128 fg = _mm_set1_ps(fracG[gp]);
+        const __m128 fb = _mm_set1_ps(fracB[bp]);
+        const float *e = base + size_t(rp) * plane + pointB[bp] + pointG[gp];
+        const __m128 c00 = _mm_loadu_ps(e), c10 = _mm_loadu_ps(e + 3);
+        const __m128 c01 = _mm_loadu_ps(e + rowB), c11 = _mm_loadu_ps(e + rowB + 3);
         const __m128 c0 = _mm_add_ps(c00, _mm_mul_ps(_mm_sub_ps(c10, c00), fg));
         const __m128 c1 = _mm_add_ps(c01, _mm_mul_ps(_mm_sub_ps(c11, c01), fg));
         const __m128 v = _mm_add_ps(c0, _mm_mul_ps(_mm_sub_ps(c1, c0), fb));
@@ -338,7 +443,8 @@ std::shared_ptr<const Lut> readCubeLut(const QString &path)
     }
     std::call_once(slot->once, [&] {
         try {
-            slot->table = std::make_shared<const Lut>(readFile(canonical, info.size()));
+            const auto read = std::make_shared<CachedTable>(readFile(canonical, info.size()));
+            slot->table = std::shared_ptr<const Lut>(read, &read->table);
         } catch (...) {
             slot->table = failed(cannotOpenText());
         }
@@ -352,7 +458,8 @@ std::shared_ptr<const Lut> readCubeLut(const QString &path)
         // Not kept: the next call reads the file again.
         c.entries.erase(it);
     } else if (slot->bytes == 0) {
-        slot->bytes = qint64(table->data.size() * sizeof(float));
+        // The red planes are counted from the start, though made at first use.
+        slot->bytes = qint64(table->data.size() * sizeof(float)) + redPlaneBytes(table->size);
         c.bytes += slot->bytes;
         while (c.bytes > kMaxKeptBytes && c.dropOldest(key)) {
         }
@@ -419,13 +526,16 @@ void applyLut(QImage &picture, const Lut &table, double amount)
         _mm_store_si128(reinterpret_cast<__m128i *>(q), out);
         return qRgb(blend(ro, q[0]), blend(go, q[1]), blend(bo, q[2]));
     };
-    if (n <= kRedPlaneLimit) {
-        // The mix along red, which comes first, made once per red value for
-        // every (green, blue) point of the lattice: four entries per pixel
-        // are then read instead of eight, and three mixes are left. A thread
-        // keeps them with a copy of the table they came from, so picture
-        // after picture of one look makes them once.
-        thread_local std::vector<Point> planes;
+    // The mix along red made ahead per red value (see makeRedPlanes): shared
+    // with every thread for a table the cache read; for another, a thread
+    // keeps them with a copy of the table they came from, so picture after
+    // picture of one look makes them once.
+    const float *base = nullptr;
+    if (CachedTable *cached = cachedTable(table)) {
+        std::call_once(cached->planesOnce, [&] { makeRedPlanes(cached->planes, table, offset[0], frac[0]); });
+        base = cached->planes.data();
+    } else if (n <= kRedPlaneLimit) {
+        thread_local std::vector<float> planes;
         thread_local Lut planesOf;
         const auto sameBytes = [](const auto &a, const auto &b) {
             return a.size() == b.size() && std::memcmp(a.data(), b.data(), sizeof(a[0]) * a.size()) == 0;
@@ -434,31 +544,21 @@ void applyLut(QImage &picture, const Lut &table, double amount)
             && sameBytes(planesOf.domainMax, table.domainMax) && sameBytes(planesOf.data, table.data);
         if (!made) {
             planesOf.size = 0;
-            planes.resize(size_t(256) * n * n);
-            for (int r = 0; r < 256; ++r) {
-                const __m128 fr = _mm_set1_ps(frac[0][size_t(r)]);
-                Point *plane = planes.data() + size_t(r) * n * n;
-                const float *row = d + offset[0][size_t(r)];
-                for (int b = 0; b < n; ++b)
-                    for (int g = 0; g < n; ++g) {
-                        const float *q = row + b * strideB + g * strideG;
-                        const __m128 lo = _mm_setr_ps(q[0], q[1], q[2], 0.f);
-                        const __m128 next = _mm_setr_ps(q[3], q[4], q[5], 0.f);
-                        _mm_store_ps(plane[b * n + g].v, _mm_add_ps(lo, _mm_mul_ps(_mm_sub_ps(next, lo), fr)));
-                    }
-            }
+            makeRedPlanes(planes, table, offset[0], frac[0]);
             planesOf.data = table.data;
             planesOf.domainMin = table.domainMin;
             planesOf.domainMax = table.domainMax;
             planesOf.size = n;
         }
-        // Point offsets in the planes: green steps by one, blue by a row.
+        base = planes.data();
+    }
+    if (base) {
+        // Offsets in the planes' floats: green steps by a point, blue by a row of them.
         std::array<int, 256> pointG, pointB;
         for (int v = 0; v < 256; ++v) {
-            pointG[size_t(v)] = offset[1][size_t(v)] / strideG;
-            pointB[size_t(v)] = offset[2][size_t(v)] / strideB * n;
+            pointG[size_t(v)] = offset[1][size_t(v)] / strideG * 3;
+            pointB[size_t(v)] = offset[2][size_t(v)] / strideB * n * 3;
         }
-        const Point *base = planes.data();
         if (s == 256 && hasAvx2()) {
             const PlaneMix mix{base, n, pointG.data(), pointB.data(), frac[1].data(), frac[2].data()};
             everyRow(picture, [&mix](const QRgb *in, QRgb *out, int w) { planeRowAvx2(in, out, w, mix); });
@@ -468,9 +568,9 @@ void applyLut(QImage &picture, const Lut &table, double amount)
             const int ro = qRed(pixel), go = qGreen(pixel), bo = qBlue(pixel);
             const __m128 fg = _mm_set1_ps(frac[1][size_t(go)]);
             const __m128 fb = _mm_set1_ps(frac[2][size_t(bo)]);
-            const Point *e = base + size_t(ro) * n * n + pointB[size_t(bo)] + pointG[size_t(go)];
-            const __m128 c00 = _mm_load_ps(e[0].v), c10 = _mm_load_ps(e[1].v);
-            const __m128 c01 = _mm_load_ps(e[n].v), c11 = _mm_load_ps(e[n + 1].v);
+            const float *e = base + size_t(ro) * n * n * 3 + pointB[size_t(bo)] + pointG[size_t(go)];
+            const __m128 c00 = _mm_loadu_ps(e), c10 = _mm_loadu_ps(e + 3);
+            const __m128 c01 = _mm_loadu_ps(e + 3 * n), c11 = _mm_loadu_ps(e + 3 * n + 3);
             const __m128 c0 = _mm_add_ps(c00, _mm_mul_ps(_mm_sub_ps(c10, c00), fg));
             const __m128 c1 = _mm_add_ps(c01, _mm_mul_ps(_mm_sub_ps(c11, c01), fg));
             return finish(_mm_add_ps(c0, _mm_mul_ps(_mm_sub_ps(c1, c0), fb)), ro, go, bo);

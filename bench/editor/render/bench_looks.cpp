@@ -1,6 +1,6 @@
 // The look and mask kernels on one 1080p picture: blur, glow, grain, a
-// 33-point look table, the chroma key, and the other look and mask steps
-// for comparison.
+// 33-point look table, look files of 17, 33 and 65 points read as a clip's
+// look is, the chroma key, and the other look and mask steps for comparison.
 #include "editor/render/keys.h"
 #include "editor/render/looks.h"
 #include "editor/render/lut.h"
@@ -8,9 +8,13 @@
 
 #include "bench/support/benchmedia.h"
 
+#include <QFile>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <cmath>
 
 using namespace editor;
 
@@ -21,19 +25,34 @@ const QImage &frame()
     return benchsupport::rampWithNoisePicture();
 }
 
+// A look of n points a side: a curve on red, green as it is, blue inverted.
+QByteArray lookText(int n)
+{
+    const double last = n - 1;
+    QByteArray text = "LUT_3D_SIZE " + QByteArray::number(n) + '\n';
+    for (int b = 0; b < n; ++b)
+        for (int g = 0; g < n; ++g)
+            for (int r = 0; r < n; ++r)
+                text += QByteArray::number(std::pow(r / last, 1.2), 'f', 6) + ' ' + QByteArray::number(g / last, 'f', 6)
+                    + ' ' + QByteArray::number(1 - b / last, 'f', 6) + '\n';
+    return text;
+}
+
 const Lut &table33()
 {
-    static const Lut table = [] {
-        QByteArray text = "LUT_3D_SIZE 33\n";
-        for (int b = 0; b < 33; ++b)
-            for (int g = 0; g < 33; ++g)
-                for (int r = 0; r < 33; ++r)
-                    text += QByteArray::number(std::pow(r / 32.0, 1.2), 'f', 6) + ' '
-                            + QByteArray::number(g / 32.0, 'f', 6) + ' '
-                            + QByteArray::number(1 - b / 32.0, 'f', 6) + '\n';
-        return parseCubeLut(text);
-    }();
+    static const Lut table = parseCubeLut(lookText(33));
     return table;
+}
+
+// The same look written to a file.
+QString lookFile(int n)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("look%1.cube").arg(n));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(lookText(n)) < 0)
+        return {};
+    return path;
 }
 
 template <typename F>
@@ -68,6 +87,18 @@ void BM_LookTable33(benchmark::State &state)
 {
     const Lut &table = table33();
     onFreshCopy(state, [&](QImage &p) { applyLut(p, table, 1); });
+}
+
+// A clip's look file at full amount, the table taken from the look cache
+// picture after picture as the renderer takes it.
+void BM_LookFile(benchmark::State &state)
+{
+    const QString path = lookFile(int(state.range(0)));
+    if (path.isEmpty() || !readCubeLut(path)->error.isEmpty()) {
+        state.SkipWithError("the look file could not be made");
+        return;
+    }
+    onFreshCopy(state, [&](QImage &p) { applyLut(p, *readCubeLut(path), 1); });
 }
 
 void BM_ChromaKey(benchmark::State &state)
@@ -120,6 +151,7 @@ BENCHMARK(BM_Blur)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Glow)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Grain)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LookTable33)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LookFile)->Arg(17)->Arg(33)->Arg(65)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ChromaKey)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Sharpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Glitch)->Unit(benchmark::kMillisecond)->UseRealTime();

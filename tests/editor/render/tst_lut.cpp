@@ -32,6 +32,41 @@ QByteArray identityRow(double r, double g, double b)
     return QByteArray::number(r, 'f', 6) + ' ' + QByteArray::number(g, 'f', 6) + ' ' + QByteArray::number(b, 'f', 6);
 }
 
+// A table of size n of entries mostly a little outside 0..1, one not a
+// number and two infinite; on a narrower domain when asked.
+Lut randomTable(int n, bool domain, QRandomGenerator &random)
+{
+    Lut t;
+    t.size = n;
+    t.data.resize(size_t(n) * n * n * 3);
+    for (float &v : t.data)
+        v = float(random.generateDouble() * 1.4 - 0.2);
+    t.data[5] = std::numeric_limits<float>::quiet_NaN();
+    t.data[t.data.size() - 2] = std::numeric_limits<float>::infinity();
+    t.data[t.data.size() / 2] = -std::numeric_limits<float>::infinity();
+    if (domain) {
+        t.domainMin = {0.1f, -0.2f, 0.f};
+        t.domainMax = {0.9f, 1.f, 0.6f};
+    }
+    return t;
+}
+
+// The .cube text of a table, each entry written so that it reads back as the same float.
+QByteArray cubeText(const Lut &t)
+{
+    const auto triple = [](const float *v) {
+        QByteArray row;
+        for (int i = 0; i < 3; ++i)
+            row += (i ? " " : "") + QByteArray::number(double(v[i]), 'g', 9);
+        return row;
+    };
+    QByteArray text = "LUT_3D_SIZE " + QByteArray::number(t.size) + '\n';
+    text += "DOMAIN_MIN " + triple(t.domainMin.data()) + "\nDOMAIN_MAX " + triple(t.domainMax.data()) + '\n';
+    for (size_t i = 0; i < t.data.size(); i += 3)
+        text += triple(t.data.data() + i) + '\n';
+    return text;
+}
+
 QImage noise(int w, int h)
 {
     QRandomGenerator random(21);
@@ -194,14 +229,26 @@ private slots:
         QTest::addColumn<int>("size");
         QTest::addColumn<double>("amount");
         QTest::addColumn<bool>("domain");
-        QTest::addColumn<bool>("flat"); // runs of one colour, as in graphics
-        QTest::newRow("2 whole") << 2 << 1.0 << false << false;
-        QTest::newRow("17 whole") << 17 << 1.0 << false << false;
-        QTest::newRow("17 whole, flat") << 17 << 1.0 << false << true;
-        QTest::newRow("17 part, domain") << 17 << 0.37 << true << false;
-        QTest::newRow("33 whole, domain") << 33 << 1.0 << true << false;
-        QTest::newRow("40 part, domain") << 40 << 0.6 << true << false;
-        QTest::newRow("40 whole") << 40 << 1.0 << false << false;
+        QTest::addColumn<int>("flat");  // runs of one colour, as in graphics: 1 short, 2 long
+        QTest::addColumn<bool>("file"); // written out and read back through the look cache, as a clip's look is
+        QTest::newRow("2 whole") << 2 << 1.0 << false << 0 << false;
+        QTest::newRow("17 whole") << 17 << 1.0 << false << 0 << false;
+        QTest::newRow("17 whole, flat") << 17 << 1.0 << false << 1 << false;
+        QTest::newRow("17 whole, long runs") << 17 << 1.0 << false << 2 << false;
+        QTest::newRow("17 part, long runs") << 17 << 0.6 << false << 2 << false;
+        QTest::newRow("17 part, domain") << 17 << 0.37 << true << 0 << false;
+        QTest::newRow("33 whole, domain") << 33 << 1.0 << true << 0 << false;
+        QTest::newRow("40 part, domain") << 40 << 0.6 << true << 0 << false;
+        QTest::newRow("40 whole") << 40 << 1.0 << false << 0 << false;
+        QTest::newRow("17 whole, file") << 17 << 1.0 << false << 0 << true;
+        QTest::newRow("33 part, domain, file") << 33 << 0.37 << true << 0 << true;
+        QTest::newRow("48 whole, domain, file") << 48 << 1.0 << true << 0 << true;
+        QTest::newRow("48 part, file") << 48 << 0.6 << false << 0 << true;
+        QTest::newRow("65 whole, file") << 65 << 1.0 << false << 0 << true;
+        QTest::newRow("65 whole, flat, file") << 65 << 1.0 << false << 1 << true;
+        QTest::newRow("65 whole, long runs, file") << 65 << 1.0 << false << 2 << true;
+        QTest::newRow("65 part, domain, file") << 65 << 0.37 << true << 0 << true;
+        QTest::newRow("65 whole") << 65 << 1.0 << false << 0 << false;
     }
 
     // To the bit, also for entries outside 0..1, infinite or not a number.
@@ -210,25 +257,24 @@ private slots:
         QFETCH(int, size);
         QFETCH(double, amount);
         QFETCH(bool, domain);
-        QFETCH(bool, flat);
+        QFETCH(int, flat);
+        QFETCH(bool, file);
         QRandomGenerator random(size);
-        Lut table;
-        table.size = size;
-        table.data.resize(size_t(size) * size * size * 3);
-        for (float &v : table.data)
-            v = float(random.generateDouble() * 1.4 - 0.2);
-        table.data[5] = std::numeric_limits<float>::quiet_NaN();
-        table.data[table.data.size() - 2] = std::numeric_limits<float>::infinity();
-        table.data[table.data.size() / 2] = -std::numeric_limits<float>::infinity();
-        if (domain) {
-            table.domainMin = {0.1f, -0.2f, 0.f};
-            table.domainMax = {0.9f, 1.f, 0.6f};
+        const Lut made = randomTable(size, domain, random);
+        std::shared_ptr<const Lut> read;
+        if (file) {
+            read = readCubeLut(write(QStringLiteral("mix %1.cube").arg(QTest::currentDataTag()), cubeText(made)));
+            QVERIFY(read->error.isEmpty());
+            QCOMPARE(read->size, size);
+            QVERIFY(std::isnan(read->data[5]));
+            QCOMPARE(read->data[read->data.size() / 2], -std::numeric_limits<float>::infinity());
         }
+        const Lut &table = file ? *read : made;
         QImage source = noise(65, 66);
         source.detach();
         for (int y = 0; flat && y < source.height(); ++y)
             for (int x = 1; x < source.width(); ++x)
-                if (random.bounded(4) != 0)
+                if (flat == 1 ? random.bounded(4) != 0 : random.bounded(32) != 0)
                     source.setPixel(x, y, source.pixel(x - 1, y));
         const QImage original = source.copy();
         QImage picture = source.copy();
@@ -242,6 +288,27 @@ private slots:
         for (int y = 0; y < source.height(); ++y)
             for (int x = 0; x < source.width(); ++x)
                 QCOMPARE(picture.pixel(x, y), plainLut(source.pixel(x, y), table, s));
+    }
+
+    // Pictures of one newly read look mixed on several threads at once, at
+    // full amount and in part: each is the plain mix.
+    void oneLookOnManyThreads()
+    {
+        QRandomGenerator random(65);
+        const auto table = readCubeLut(write(QStringLiteral("threads.cube"), cubeText(randomTable(65, true, random))));
+        QVERIFY(table->error.isEmpty());
+        const QImage source = noise(70, 40);
+        QList<int> runs(16);
+        std::iota(runs.begin(), runs.end(), 0);
+        const QList<QImage> mixed = QtConcurrent::blockingMapped(runs, [&](int k) {
+            QImage picture = source.copy();
+            applyLut(picture, *table, k % 2 ? 0.5 : 1);
+            return picture;
+        });
+        for (int k = 0; k < int(mixed.size()); ++k)
+            for (int y = 0; y < source.height(); ++y)
+                for (int x = 0; x < source.width(); ++x)
+                    QCOMPARE(mixed.at(k).pixel(x, y), plainLut(source.pixel(x, y), *table, k % 2 ? 128 : 256));
     }
 
     void changedTableIsMixedAgain_data()
