@@ -199,13 +199,18 @@ private slots:
     void lut3dAgreesWithFfmpeg_data()
     {
         QTest::addColumn<int>("interpolation");
-        QTest::newRow("tetrahedral") << 0;
-        QTest::newRow("trilinear") << 1;
+        QTest::addColumn<int>("points"); // of the curve cube per axis
+        QTest::newRow("tetrahedral") << 0 << 17;
+        QTest::newRow("trilinear") << 1 << 17;
+        // Lattices larger than 33 points take the shared red planes.
+        QTest::newRow("tetrahedral 65") << 0 << 65;
+        QTest::newRow("trilinear 65") << 1 << 65;
     }
 
     void lut3dAgreesWithFfmpeg()
     {
         QFETCH(int, interpolation);
+        QFETCH(int, points);
         if (m_ffmpeg.isEmpty())
             QSKIP("no ffmpeg program");
         const QString interp = interpolation == 0 ? QStringLiteral("tetrahedral") : QStringLiteral("trilinear");
@@ -226,10 +231,11 @@ private slots:
         QCOMPARE(QColor(ours.pixel(960, 540)), QColor(0, 255, 255));
         QCOMPARE(QColor(theirs.pixel(960, 540)), QColor(0, 255, 255));
 
-        // A 17-point curve cube with crosstalk on a testsrc2 frame.
+        // A curve cube with crosstalk on a testsrc2 frame.
         const QString source = testsrc2();
         QVERIFY(!source.isEmpty());
-        const QString curve = writeFile(QStringLiteral("curve.cube"), cubeText(17, [](double &x, double &y, double &z) {
+        const QString curve =
+            writeFile(QStringLiteral("curve%1.cube").arg(points), cubeText(points, [](double &x, double &y, double &z) {
                                             const double r = x, g = y, b = z;
                                             x = std::pow(r, 0.7) * 0.9 + 0.1 * g;
                                             y = g * g * (3 - 2 * g) * 0.95 + 0.05 * b;
@@ -237,9 +243,9 @@ private slots:
                                         }));
         p = stillProject(source, kHd);
         p.clips.first().fx->tools = {lutTool(curve, interpolation)};
-        const QImage graded = render(p, QStringLiteral("curve%1").arg(interpolation));
+        const QImage graded = render(p, QStringLiteral("curve%1-%2").arg(interpolation).arg(points));
         const QImage reference = ffmpegFilter(source, QStringLiteral("lut3d=file=%1:interp=%2").arg(curve, interp),
-                                              QStringLiteral("curve-ff%1.png").arg(interpolation));
+                                              QStringLiteral("curve-ff%1-%2.png").arg(interpolation).arg(points));
         QCOMPARE(graded.size(), kHd);
         QCOMPARE(reference.size(), kHd);
         const Difference d = compare(graded, reference);
