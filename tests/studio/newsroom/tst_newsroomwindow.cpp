@@ -24,10 +24,10 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QPointer>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
