@@ -32,9 +32,11 @@ TransitionEntry entryFrom(const QJsonObject &o)
     return e;
 }
 
+// Any id the file holds is the entry's: one written by another copy of the
+// editor, an older one or by hand is kept, and saved back as it came.
 bool keeps(const TransitionEntry &e)
 {
-    return e.id.startsWith(kCustomPrefix) && e.id.size() > kCustomPrefix.size() && !e.transition.kind.isEmpty();
+    return !e.id.isEmpty() && !e.transition.kind.isEmpty();
 }
 
 } // namespace

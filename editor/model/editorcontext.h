@@ -164,8 +164,8 @@ public:
     using ItemAsker = std::function<int(QWidget *, const QString &, const QString &, const QStringList &, int)>;
     void registerItemAsker(ItemAsker asker) { m_itemAsker = std::move(asker); }
     const ItemAsker &itemAsker() const { return m_itemAsker; }
-    // Milliseconds of a steady clock, for merging the changes of one gesture.
-    // Unset, the monotonic clock of the machine.
+    // Milliseconds of a steady clock, for merging the changes of one gesture
+    // and for the team's heartbeat. Unset, the monotonic clock of the machine.
     using SteadyClock = std::function<qint64()>;
     void registerWindowClock(SteadyClock clock) { m_windowClock = std::move(clock); }
     const SteadyClock &windowClock() const { return m_windowClock; }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostInfo>
@@ -133,11 +134,12 @@ Team::Team(QObject *parent)
     m_user = defaultUserName();
     m_refreshTimer->setSingleShot(true);
     m_refreshTimer->setInterval(kRefreshMs);
-    m_heartbeat->setInterval(kBeatMs);
+    // The timer only looks at the clock: the beats keep the clock's time, whichever clock it is.
+    m_heartbeat->setInterval(kPulseMs);
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_refreshTimer, qOverload<>(&QTimer::start));
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &Team::fileChanged);
     connect(m_refreshTimer, &QTimer::timeout, this, &Team::refresh);
-    connect(m_heartbeat, &QTimer::timeout, this, &Team::beat);
+    connect(m_heartbeat, &QTimer::timeout, this, &Team::pulse);
 }
 
 Team::~Team()
@@ -183,6 +185,7 @@ void Team::setProject(const QString &projectPath)
         m_folder = teamFolder(m_projectPath);
         readTeam();
         watchFolder();
+        m_lastBeat = clockMs();
         m_heartbeat->start();
         if (can(CanEdit))
             startEditing(false);
@@ -479,6 +482,35 @@ void Team::refresh()
     readTeam();
     watchFolder();
     emit changed();
+}
+
+void Team::setClock(SteadyClock clock)
+{
+    m_clock = std::move(clock);
+    m_lastBeat = clockMs();
+}
+
+qint64 Team::clockMs() const
+{
+    if (m_clock)
+        return m_clock();
+    static const QElapsedTimer since = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return since.elapsed();
+}
+
+void Team::pulse()
+{
+    if (m_folder.isEmpty())
+        return;
+    const qint64 now = clockMs();
+    if (now - m_lastBeat < kBeatMs)
+        return;
+    m_lastBeat = now;
+    beat();
 }
 
 void Team::beat()

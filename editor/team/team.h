@@ -91,6 +91,8 @@ public:
     // this comes from a wrong clock and does not count.
     static constexpr qint64 kLockSeconds = 120;
     static constexpr int kBeatMs = 30000;
+    // How often the heartbeat looks at its clock.
+    static constexpr int kPulseMs = 1000;
     static constexpr int kRefreshMs = 400;
     // Team files come from other computers: anything larger is not read.
     static constexpr qint64 kMaxJsonBytes = 1024 * 1024;
@@ -117,6 +119,14 @@ public:
     void setLastOwnSave(const QDateTime &utc) { m_lastOwnSave = utc; }
     bool isOwnSave() const;
     QString path(const QString &relative) const { return m_folder + QLatin1Char('/') + relative; }
+
+    // Milliseconds of a steady clock the heartbeat keeps time by; unset, the
+    // machine's monotonic clock.
+    using SteadyClock = std::function<qint64()>;
+    void setClock(SteadyClock clock);
+    // The heartbeat's look at the clock: beats once kBeatMs have passed since
+    // the last beat (or since the folder was bound).
+    void pulse();
 
     void setProject(const QString &projectPath);
     bool startTeam(const QString &projectPath);
@@ -181,6 +191,7 @@ private:
     void fileChanged(const QString &path);
     void refresh();
     void beat();
+    qint64 clockMs() const;
 
     QString m_user;
     QString m_folder;
@@ -193,6 +204,8 @@ private:
     QFileSystemWatcher *m_watcher;
     QTimer *m_heartbeat;
     QTimer *m_refreshTimer;
+    SteadyClock m_clock;
+    qint64 m_lastBeat = 0;
     // Tells this editor's lock from another of the same user name.
     QString m_session;
     QString m_lostTo;

@@ -133,9 +133,9 @@ QColor NewsroomWindow::statusColor(const QString &status)
     return {180, 180, 186};
 }
 
-QTableWidget *NewsroomWindow::makeTable(const QStringList &headers)
+TypingTable *NewsroomWindow::makeTable(const QStringList &headers)
 {
-    auto *t = new QTableWidget(0, int(headers.size()));
+    auto *t = new TypingTable(0, int(headers.size()));
     t->setHorizontalHeaderLabels(headers);
     t->verticalHeader()->hide();
     t->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/typingtable.h"
 #include "studio/newsroom/mosserver.h"
 #include "studio/newsroom/newsroom.h"
 
@@ -112,6 +113,7 @@ public:
     void removePerson();
     void openAssignment(int row);
     void refreshArchive();
+    void fillArchive();
     News::Clip *selectedClip() const;
     void saveArchiveCell(int row, int column);
     void removeClip();
@@ -165,7 +167,7 @@ private:
     QWidget *buildHeadlinesPage();
     QWidget *buildGraphicsPage();
     QFrame *makeReadout(const QString &caption, const QString &color, QWidget *parent, QLabel **value);
-    QTableWidget *makeTable(const QStringList &headers);
+    TypingTable *makeTable(const QStringList &headers);
     QPushButton *makeButton(const QString &text, const QString &tip = QString());
     void modelChanged();
     void refreshShows();
@@ -238,7 +240,7 @@ private:
     QSpinBox *m_wpm = nullptr;
     QLabel *m_staffInfo = nullptr;
     QLineEdit *m_archiveSearch = nullptr;
-    QTableWidget *m_archive = nullptr;
+    TypingTable *m_archive = nullptr;
     QListWidget *m_earlierList = nullptr;
     QTableWidget *m_earlierStories = nullptr;
     QPlainTextEdit *m_earlierScript = nullptr;

@@ -98,6 +98,12 @@ QWidget *NewsroomWindow::buildArchivePage()
 
 void NewsroomWindow::refreshArchive()
 {
+    // A title or words being typed stay: the table follows once they are in.
+    m_archive->whenNotTyping([this] { fillArchive(); });
+}
+
+void NewsroomWindow::fillArchive()
+{
     if (!m_newsroom)
         return;
     m_filling = true;

@@ -350,8 +350,10 @@ void EffectControls::addSoundRefresh(std::function<void()> fill)
 void EffectControls::setContext(std::shared_ptr<const EditorContext> context)
 {
     m_context = std::move(context);
-    if (m_context)
+    if (m_context) {
         m_library->setMyEffects(m_context->myEffects());
+        m_library->setMyTransitions(m_context->myTransitions());
+    }
     readFoldingFile();
     for (QLabel *h : std::as_const(m_headings))
         updateHeadingText(h);

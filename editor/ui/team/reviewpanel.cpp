@@ -2,6 +2,7 @@
 
 #include "common/flowlayout.h"
 #include "common/look.h"
+#include "common/typingtable.h"
 #include "editor/catalog/namedicons.h"
 #include "editor/team/team.h"
 #include "editor/ui/team/comparedialog.h"
@@ -22,6 +23,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -256,7 +258,7 @@ ReviewPanel::ReviewPanel(Team *team, QWidget *parent)
     m_sharedLine->setTextFormat(Qt::PlainText);
     form->addRow(tr("Shared through"), m_sharedLine);
     teamBox->addLayout(form);
-    m_members = new QTableWidget(0, 2);
+    m_members = new TypingTable(0, 2);
     m_members->setHorizontalHeaderLabels({tr("Name"), tr("Role")});
     m_members->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_members->verticalHeader()->hide();
@@ -600,33 +602,71 @@ void ReviewPanel::refreshTeam()
     else
         m_sharedLine->setText(tr("%1: the team's changes travel through the cloud as it syncs the folder.").arg(kind));
     const bool manage = m_team->can(Team::CanManageTeam);
-    m_members->setRowCount(0);
-    for (const Team::Member &member : m_team->members()) {
-        const int row = m_members->rowCount();
-        m_members->insertRow(row);
-        auto *name = new QTableWidgetItem(member.name);
-        if (!manage)
-            name->setFlags(name->flags() & ~Qt::ItemIsEditable);
-        m_members->setItem(row, 0, name);
-        QComboBox *box = roleBox(member.role);
-        box->setEnabled(manage);
-        m_members->setCellWidget(row, 1, box);
-    }
-    for (int r = 0; r < 4; ++r) {
-        const int bits = m_team->permissions(Team::Role(r));
-        for (int col = 0; col < 6; ++col) {
-            auto *cell = new QTableWidgetItem;
-            Qt::ItemFlags flags = Qt::ItemIsUserCheckable;
-            if (manage && r != int(Team::Role::Owner))
-                flags |= Qt::ItemIsEnabled;
-            cell->setFlags(flags);
-            cell->setCheckState(bits & kPermissionColumns[col].bit ? Qt::Checked : Qt::Unchecked);
-            m_grid->setItem(r, col, cell);
+    // The heartbeat and every change in the folder come here: rows added,
+    // edited or removed and not yet saved stay as the user left them. A save,
+    // or another project, shows the team as stored.
+    const bool own = !m_savingTeam && m_team->folder() == m_shownFolder;
+    m_shownFolder = m_team->folder();
+    if (!own || (!m_members->typing() && memberRows() == m_shownMembers)) {
+        m_members->setRowCount(0);
+        for (const Team::Member &member : m_team->members()) {
+            const int row = m_members->rowCount();
+            m_members->insertRow(row);
+            auto *name = new QTableWidgetItem(member.name);
+            if (!manage)
+                name->setFlags(name->flags() & ~Qt::ItemIsEditable);
+            m_members->setItem(row, 0, name);
+            QComboBox *box = roleBox(member.role);
+            box->setEnabled(manage);
+            m_members->setCellWidget(row, 1, box);
         }
+        m_shownMembers = memberRows();
     }
-    if (!m_mediaField->hasFocus())
+    if (!own || gridBits() == m_shownGrid) {
+        for (int r = 0; r < 4; ++r) {
+            const int bits = m_team->permissions(Team::Role(r));
+            for (int col = 0; col < 6; ++col) {
+                auto *cell = new QTableWidgetItem;
+                Qt::ItemFlags flags = Qt::ItemIsUserCheckable;
+                if (manage && r != int(Team::Role::Owner))
+                    flags |= Qt::ItemIsEnabled;
+                cell->setFlags(flags);
+                cell->setCheckState(bits & kPermissionColumns[col].bit ? Qt::Checked : Qt::Unchecked);
+                m_grid->setItem(r, col, cell);
+            }
+        }
+        m_shownGrid = gridBits();
+    }
+    if (!m_mediaField->hasFocus() && (!own || m_mediaField->text() == m_shownMedia)) {
         m_mediaField->setText(QDir::toNativeSeparators(m_team->mediaRoot()));
+        m_shownMedia = m_mediaField->text();
+    }
     m_mediaField->setEnabled(manage);
+}
+
+QList<QPair<QString, int>> ReviewPanel::memberRows() const
+{
+    QList<QPair<QString, int>> rows;
+    for (int row = 0; row < m_members->rowCount(); ++row) {
+        const QTableWidgetItem *name = m_members->item(row, 0);
+        const auto *box = qobject_cast<QComboBox *>(m_members->cellWidget(row, 1));
+        rows.append({name ? name->text() : QString(), box ? box->currentData().toInt() : -1});
+    }
+    return rows;
+}
+
+QList<int> ReviewPanel::gridBits() const
+{
+    QList<int> bits;
+    for (int r = 0; r < m_grid->rowCount(); ++r) {
+        int b = 0;
+        for (int col = 0; col < m_grid->columnCount(); ++col) {
+            if (m_grid->item(r, col) && m_grid->item(r, col)->checkState() == Qt::Checked)
+                b |= kPermissionColumns[col].bit;
+        }
+        bits.append(b);
+    }
+    return bits;
 }
 
 void ReviewPanel::addPerson()
@@ -656,14 +696,11 @@ void ReviewPanel::saveTeamTable()
         return;
     }
     QMap<int, int> table;
-    for (int r = 0; r < 4; ++r) {
-        int bits = 0;
-        for (int col = 0; col < 6; ++col) {
-            if (m_grid->item(r, col) && m_grid->item(r, col)->checkState() == Qt::Checked)
-                bits |= kPermissionColumns[col].bit;
-        }
-        table.insert(r, bits);
-    }
+    const QList<int> bits = gridBits();
+    for (int r = 0; r < bits.size(); ++r)
+        table.insert(r, bits.at(r));
+    // The save's own refresh shows the team as stored, the user's rows in it.
+    const QScopedValueRollback saving(m_savingTeam, true);
     if (!m_team->saveTeam(members, table, QDir::fromNativeSeparators(m_mediaField->text().trimmed())))
         tell(tr("Team"), tr("Only the owner can change the team."));
 }

@@ -15,6 +15,7 @@ class QStackedWidget;
 class QTabWidget;
 class QTableWidget;
 class QTreeWidget;
+class TypingTable;
 class WrapButton;
 
 namespace editor {
@@ -90,6 +91,10 @@ private:
     void refreshVersions();
     void refreshHistory();
     void refreshTeam();
+    // The Team tab as the user sees it: each row's name and role number (-1
+    // without a role box), each role's checked bits.
+    QList<QPair<QString, int>> memberRows() const;
+    QList<int> gridBits() const;
     void post(const QString &parent);
     void showStackPage(int index);
     bool ask(const QString &title, const QString &text);
@@ -103,6 +108,14 @@ private:
     Project m_project;
     QString m_projectPath;
     std::function<bool(const QString &, const QString &)> m_ask;
+    // The Team tab as refreshTeam last filled it, for the folder it was filled
+    // from: whatever differs is the user's own, and a refresh leaves it until
+    // it is saved or taken back.
+    QString m_shownFolder;
+    QList<QPair<QString, int>> m_shownMembers;
+    QList<int> m_shownGrid;
+    QString m_shownMedia;
+    bool m_savingTeam = false;
 
     QStackedWidget *m_stack = nullptr;
     WrapButton *m_startButton = nullptr;
@@ -127,7 +140,7 @@ private:
     QTreeWidget *m_history = nullptr;
     QLineEdit *m_nameField = nullptr;
     QLabel *m_sharedLine = nullptr;
-    QTableWidget *m_members = nullptr;
+    TypingTable *m_members = nullptr;
     QTableWidget *m_grid = nullptr;
     QLineEdit *m_mediaField = nullptr;
     QPushButton *m_saveTeamButton = nullptr;

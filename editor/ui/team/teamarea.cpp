@@ -26,6 +26,8 @@ TeamArea::TeamArea(Services services, Host host, QObject *parent)
       m_host(std::move(host))
 {
     m_team = new Team(m_services.window);
+    if (m_services.context && m_services.context->windowClock())
+        m_team->setClock(m_services.context->windowClock());
     // An earlier version stored the login with the machine's name, which no
     // member list holds: that name gives way to the login again.
     const QString stored = m_services.settings->value(QStringLiteral("team/name")).toString();

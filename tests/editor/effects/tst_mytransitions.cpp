@@ -99,9 +99,11 @@ void TestMyTransitions::reading_data()
     QTest::newRow("dropped") << QByteArray(R"([{"name":"no id","transition":{"kind":"wipe"}},{"id":"","transition":{"kind":"wipe"}},
                                  {"id":"custom:2","transition":{"length":"3"}},7,{"id":"custom:3","name":"kept","transition":{"kind":"iris"}}])")
                              << QStringList {"kept"};
-    // Only the store's own ids: a file entry may not shadow a catalogue id.
-    QTest::newRow("not custom") << QByteArray(R"([{"id":"zoomIn-0-10","name":"x","transition":{"kind":"wipe"}}])")
-                                << QStringList();
+    // Any id is the entry's own: one from another copy of the editor, or a
+    // catalogue id, which lookups still give to the catalogue first.
+    QTest::newRow("not custom") << QByteArray(R"([{"id":"mine-1","name":"x","transition":{"kind":"wipe"}},
+                                   {"id":"zoomIn-0-10","name":"y","transition":{"kind":"iris"}}])")
+                                << QStringList {"x", "y"};
     QTest::newRow("empty array") << QByteArray("[]") << QStringList();
 }
 

@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -148,6 +149,7 @@ private slots:
     void assignmentsPage();
     void staffPage();
     void archivePage();
+    void aTitleBeingTypedOutlastsARefresh();
     void planShowDialog_data();
     void planShowDialog();
     void earlierShowsPage();
@@ -977,6 +979,35 @@ void TestNewsroomWindow::staffPage()
     emit me->editingFinished();
     QCOMPARE(s.news.me(), QStringLiteral("Desk 2"));
     QCOMPARE(s.news.myName(), QStringLiteral("Desk 2"));
+}
+
+void TestNewsroomWindow::aTitleBeingTypedOutlastsARefresh()
+{
+    Studio s;
+    const QString present = QStringLiteral(JORV_SOURCE_DIR "/CMakeLists.txt");
+    s.news.clips() << News::Clip{"c1", present, "Storm", "", "", 1, 61500};
+    s.window->show();
+    s.window->showPage(NewsroomWindow::ArchivePage);
+    QTableWidget *t = s.window->archiveTable();
+    QCOMPARE(t->rowCount(), 1);
+    t->setCurrentCell(0, 1);
+    t->editItem(t->item(0, 1));
+    QPointer<QLineEdit> field = t->viewport()->findChild<QLineEdit *>();
+    QVERIFY(field);
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("Storm coast"));
+    // A video of a finished show comes in while the title is typed: the table waits.
+    s.news.clips() << News::Clip{"c2", present, "Flood", "", "", 2, 3000};
+    s.window->refreshAll();
+    QVERIFY(field && field->isVisible());
+    QCOMPARE(field->text(), QStringLiteral("Storm coast"));
+    QCOMPARE(t->rowCount(), 1);
+    // Return stores the title, and the table then shows both videos.
+    QTest::keyClick(field, Qt::Key_Return);
+    QTRY_COMPARE(t->rowCount(), 2);
+    QCOMPARE(s.news.clips().first().title, QStringLiteral("Storm coast"));
+    QCOMPARE(t->item(0, 1)->text(), QStringLiteral("Storm coast"));
+    QCOMPARE(t->item(1, 1)->text(), QStringLiteral("Flood"));
 }
 
 void TestNewsroomWindow::archivePage()

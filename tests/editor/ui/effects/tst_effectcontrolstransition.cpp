@@ -3,10 +3,12 @@
 #include "editor/effects/mytransitions.h"
 #include "editor/effects/transitioncatalogue.h"
 #include "editor/effects/transitionkinds.h"
+#include "editor/library/effectslibrary.h"
 #include "editor/library/myeffects.h"
 #include "editor/model/editorcontext.h"
 #include "editor/ui/effects/effectcontrols.h"
 #include "editor/ui/effects/transitiondialog.h"
+#include "editor/ui/effects/transitionspanel.h"
 #include "editor/ui/shell/undohistory.h"
 #include "editor/ui/timeline/timelinewidget.h"
 #include "tests/editor/ui/windowfixture.h"
@@ -19,7 +21,11 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -68,6 +74,25 @@ struct Rows
     Transition shown() const { return panel->project().clip(clip)->transition; }
 };
 
+QStringList idsOf(const QList<TransitionEntry> &entries)
+{
+    QStringList ids;
+    for (const TransitionEntry &e : entries)
+        ids.append(e.id);
+    return ids;
+}
+
+QStringList idsInFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList ids;
+    for (const QJsonValue &v : QJsonDocument::fromJson(f.readAll()).array())
+        ids.append(v.toObject().value(QStringLiteral("id")).toString());
+    return ids;
+}
+
 const TransitionEntry &catalogueEntry(int index)
 {
     return Transitions::catalogue().at(index);
@@ -91,6 +116,7 @@ private slots:
     void dialog();
     void aDissolveChosenInTheRowsRenders();
     void theWindowsTransitionEditor();
+    void everyIdOfTheFileIsKeptAndOffered();
 };
 
 void TstEffectControlsTransition::unsetShowsTheLengthItWouldGet_data()
@@ -334,6 +360,73 @@ void TstEffectControlsTransition::theWindowsTransitionEditor()
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
     QCOMPARE(f.w().undoArea()->project().clip(clip)->transition.length, qint64(40));
     QCOMPARE(f.w().undoArea()->project().clip(clip)->transition.kind, QStringLiteral("dissolve"));
+}
+
+void TstEffectControlsTransition::everyIdOfTheFileIsKeptAndOffered()
+{
+    // One entry from another copy of the editor (or written by hand), one saved here.
+    const QString mine1 = QStringLiteral("mine-1");
+    const QString saved = QStringLiteral("custom:4f0c2a9e-7d1b-4c3e-9a55-0b6e2d8f1c77");
+    Rows r(100);
+    const QString path = r.mine->file();
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral(R"([{"id":"%1","name":"Hand made","transition":{"kind":"wipe","length":"9"}},
+                                   {"id":"%2","name":"Saved here","transition":{"kind":"iris","length":"7"}}])")
+                    .arg(mine1, saved)
+                    .toUtf8());
+    }
+    r.mine->setFile(path);
+    QCOMPARE(idsOf(r.mine->entries()), (QStringList{mine1, saved}));
+    QVERIFY(r.mine->error().isEmpty());
+
+    // The effect controls' own library lists both under My transitions, and a
+    // click there puts the entry on the selected clip.
+    r.show();
+    EffectsLibrary *library = r.panel->library();
+    library->showTransitions(true);
+    QVERIFY(library->folderKeys().contains(QStringLiteral("tgroup:My transitions")));
+    library->showFolder(QStringLiteral("tgroup:My transitions"));
+    QStringList offered;
+    for (int row = 0; row < library->rowCount(); ++row)
+        offered.append(library->dragKey(row));
+    QCOMPARE(offered, (QStringList{QStringLiteral("transition:") + mine1, QStringLiteral("transition:") + saved}));
+    library->activateRow(0);
+    QCOMPARE(r.shown().kind, QStringLiteral("wipe"));
+    QCOMPARE(r.shown().name, QStringLiteral("Hand made"));
+    // The transition rows offer both too.
+    r.commitBack();
+    QVERIFY(r.box()->findData(mine1) >= 0);
+    QVERIFY(r.box()->findData(saved) >= 0);
+
+    // So does the transitions browser under its My transitions filter.
+    TransitionsPanel browser;
+    browser.setMyTransitions(r.mine);
+    auto *filter = browser.findChild<QComboBox *>(QStringLiteral("transitionFilter"));
+    QVERIFY(filter);
+    const int at = filter->findData(QStringLiteral("mine"));
+    QVERIFY(at >= 0);
+    filter->setCurrentIndex(at);
+    emit filter->activated(at);
+    QCOMPARE(browser.tileIds(), (QStringList{mine1, saved}));
+
+    // Adding, removing and saving write the other entries back as they were.
+    Transition third = catalogueEntry(0).transition;
+    QVERIFY(r.mine->add(QStringLiteral("Third"), third));
+    QStringList ids = idsInFile(path);
+    QCOMPARE(ids.size(), 3);
+    QCOMPARE(ids.mid(0, 2), (QStringList{mine1, saved}));
+    const QString added = ids.at(2);
+    QVERIFY(added.startsWith(QStringLiteral("custom:")));
+    QVERIFY(r.mine->remove(saved));
+    QCOMPARE(idsInFile(path), (QStringList{mine1, added}));
+    QVERIFY(r.mine->save(r.mine->entries()));
+    QCOMPARE(idsInFile(path), (QStringList{mine1, added}));
+    r.mine->setFile(path);
+    QCOMPARE(idsOf(r.mine->entries()), (QStringList{mine1, added}));
+    emit filter->activated(at);
+    QCOMPARE(browser.tileIds(), (QStringList{mine1, added}));
 }
 
 QTEST_MAIN(TstEffectControlsTransition)

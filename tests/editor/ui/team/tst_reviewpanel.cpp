@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -76,6 +78,69 @@ void answerInputDialog(const QString &text, bool accept)
     });
 }
 
+// A panel on the Team tab whose team keeps time by a clock the test moves.
+struct Beating : Panel
+{
+    qint64 now = 0;
+    QTableWidget *members = nullptr;
+    QTableWidget *grid = nullptr;
+    QLineEdit *media = nullptr;
+
+    Beating()
+    {
+        team.setClock([this] { return now; });
+        panel->resize(480, 640);
+        panel->show();
+        panel->showPage(3);
+        members = panel->findChildren<QTableWidget *>().value(0);
+        grid = panel->findChildren<QTableWidget *>().value(1);
+        for (QLineEdit *field : panel->findChildren<QLineEdit *>())
+            media = field->placeholderText().startsWith(QStringLiteral("Shared media")) ? field : media;
+    }
+    // Thirty seconds on the team's clock: one beat, and so one refresh.
+    void beat()
+    {
+        QSignalSpy changed(&team, &Team::changed);
+        team.pulse();
+        QCOMPARE(changed.size(), 0);
+        now += Team::kBeatMs;
+        team.pulse();
+        QCOMPARE(changed.size(), 1);
+    }
+    QStringList rows() const
+    {
+        QStringList out;
+        for (int row = 0; row < members->rowCount(); ++row) {
+            const auto *box = qobject_cast<QComboBox *>(members->cellWidget(row, 1));
+            out.append(QStringLiteral("%1:%2").arg(members->item(row, 0) ? members->item(row, 0)->text() : QString(),
+                                                   box ? box->currentText() : QString()));
+        }
+        return out;
+    }
+    QStringList stored() const
+    {
+        QStringList out;
+        for (const Team::Member &m : team.members())
+            out.append(QStringLiteral("%1:%2").arg(m.name, Team::roleName(m.role)));
+        return out;
+    }
+    QLineEdit *openEditor() const { return members->viewport()->findChild<QLineEdit *>(); }
+    // Return in the name field: the table takes the name once the field closes.
+    void commit(QLineEdit *editor) const
+    {
+        QPointer<QLineEdit> field(editor);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!field || !field->isVisible());
+    }
+    QPushButton *removeButton() const
+    {
+        for (QPushButton *b : panel->findChildren<QPushButton *>())
+            if (b->toolTip() == QLatin1String("Remove the chosen person"))
+                return b;
+        return nullptr;
+    }
+};
+
 QPushButton *buttonOf(const ReviewPanel &panel, const QString &text)
 {
     for (QPushButton *b : panel.findChildren<QPushButton *>())
@@ -100,6 +165,9 @@ private slots:
     void aTeamNeedsAnOwner();
     void inputDialogs_data();
     void inputDialogs();
+    void theHeartbeatKeepsWhatIsNotSaved_data();
+    void theHeartbeatKeepsWhatIsNotSaved();
+    void aRowTakenBackShowsTheTeamAgain();
 };
 
 void TstReviewPanel::withoutTeamWorkTheStartPage()
@@ -310,6 +378,94 @@ void TstReviewPanel::inputDialogs()
         QCOMPARE(v.status, accept ? QStringLiteral("changes") : QString());
         QCOMPARE(v.decisionNote, accept ? QStringLiteral("Lighter, please") : QString());
     }
+}
+
+void TstReviewPanel::theHeartbeatKeepsWhatIsNotSaved_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QStringList>("kept"); // the members table after the beat, and the team after the save
+    const QStringList both{QStringLiteral("Aram:Owner"), QStringLiteral("Lilit:Editor")};
+    QTest::newRow("a person added, the name being typed") << "typing" << both + QStringList{"Dara:Reviewer"};
+    QTest::newRow("a person added and named") << "added" << both + QStringList{"Dara:Reviewer"};
+    QTest::newRow("a member renamed") << "renamed" << QStringList{"Aram:Owner", "Lilit Ohanian:Editor"};
+    QTest::newRow("a role changed") << "role" << QStringList{"Aram:Owner", "Lilit:Client"};
+    QTest::newRow("a member removed") << "removed" << QStringList{"Aram:Owner"};
+    QTest::newRow("a permission ticked") << "permission" << both;
+    QTest::newRow("a media folder typed") << "media" << both;
+}
+
+void TstReviewPanel::theHeartbeatKeepsWhatIsNotSaved()
+{
+    QFETCH(QString, edit);
+    QFETCH(QStringList, kept);
+    Beating p;
+    QVERIFY(p.members && p.grid && p.media);
+    QCOMPARE(p.rows(), p.stored());
+    QPointer<QLineEdit> editor;
+    if (edit == QLatin1String("typing") || edit == QLatin1String("added")) {
+        buttonOf(*p.panel, QStringLiteral("Add a person"))->click();
+        editor = p.openEditor();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("Dara"));
+        if (edit == QLatin1String("added"))
+            p.commit(editor);
+    } else if (edit == QLatin1String("renamed")) {
+        p.members->item(1, 0)->setText(QStringLiteral("Lilit Ohanian"));
+    } else if (edit == QLatin1String("role")) {
+        qobject_cast<QComboBox *>(p.members->cellWidget(1, 1))->setCurrentIndex(3);
+    } else if (edit == QLatin1String("removed")) {
+        p.members->setCurrentCell(1, 0);
+        p.removeButton()->click();
+        QCOMPARE(p.members->rowCount(), 1);
+    } else if (edit == QLatin1String("permission")) {
+        p.grid->item(2, 4)->setCheckState(Qt::Checked);
+    } else if (edit == QLatin1String("media")) {
+        p.media->setFocus();
+        QTest::keyClicks(p.media, QStringLiteral("/srv/shared media"));
+        p.grid->setFocus();
+    }
+
+    p.beat();
+    QCOMPARE(p.rows(), edit == QLatin1String("typing") ? kept.mid(0, 2) + QStringList{"Name:Reviewer"} : kept);
+    QCOMPARE(p.grid->item(2, 4)->checkState(), edit == QLatin1String("permission") ? Qt::Checked : Qt::Unchecked);
+    QCOMPARE(p.media->text(), edit == QLatin1String("media") ? QStringLiteral("/srv/shared media") : QString());
+    if (edit == QLatin1String("typing")) {
+        // What is typed is still in the open field; Return puts it in the row.
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("Dara"));
+        p.commit(editor);
+        QCOMPARE(p.rows(), kept);
+    }
+    // Another beat keeps it still.
+    p.beat();
+    QCOMPARE(p.rows(), kept);
+
+    p.panel->saveTeamTable();
+    QVERIFY(p.asked.isEmpty());
+    QCOMPARE(p.stored(), kept);
+    QCOMPARE(p.rows(), kept);
+    QCOMPARE(p.team.permissions(Team::Role::Reviewer) & Team::CanExport,
+             edit == QLatin1String("permission") ? int(Team::CanExport) : 0);
+    QCOMPARE(p.team.mediaRoot(), edit == QLatin1String("media") ? QStringLiteral("/srv/shared media") : QString());
+}
+
+void TstReviewPanel::aRowTakenBackShowsTheTeamAgain()
+{
+    Beating p;
+    buttonOf(*p.panel, QStringLiteral("Add a person"))->click();
+    p.commit(p.openEditor());
+    QCOMPARE(p.members->rowCount(), 3);
+    p.beat();
+    QCOMPARE(p.members->rowCount(), 3);
+    // Removed again, the table is the stored team's once more, and follows it.
+    p.members->setCurrentCell(2, 0);
+    p.removeButton()->click();
+    QVERIFY(p.team.saveTeam({{QStringLiteral("Aram"), Team::Role::Owner}, {QStringLiteral("Mher"), Team::Role::Client}},
+                            {}, QString()));
+    QCOMPARE(p.rows(), (QStringList{"Aram:Owner", "Mher:Client"}));
+    p.beat();
+    QCOMPARE(p.rows(), (QStringList{"Aram:Owner", "Mher:Client"}));
 }
 
 QTEST_MAIN(TstReviewPanel)

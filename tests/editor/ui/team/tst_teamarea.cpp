@@ -3,7 +3,9 @@
 #include "editor/team/team.h"
 #include "editor/ui/team/teamarea.h"
 #include "tests/editor/ui/areastubs.h"
+#include "tests/support/teamfolder.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace editor;
@@ -15,6 +17,7 @@ struct Stubs : AreaStubs
     int readOnly = -1;
     int marked = 0;
     int stops = 0;
+    qint64 now = 5000;
     std::unique_ptr<TeamArea> area;
 
     explicit Stubs(const QString &storedName = QString())
@@ -22,6 +25,7 @@ struct Stubs : AreaStubs
         if (!storedName.isEmpty())
             settings.setValue(QStringLiteral("team/name"), storedName);
         context->registerFolderChooser([](QWidget *, const QString &) { return QString(); });
+        context->registerWindowClock([this] { return now; });
         TeamArea::Host host;
         host.showStatus = [this](const QString &text) { notices.append(text); };
         host.stopPlayback = [this] { ++stops; };
@@ -38,6 +42,7 @@ class TstTeamArea : public QObject
     Q_OBJECT
 private slots:
     void withoutTeamWorkEveryoneEdits();
+    void theHeartbeatKeepsTheWindowsClock();
 };
 
 void TstTeamArea::withoutTeamWorkEveryoneEdits()
@@ -60,6 +65,31 @@ void TstTeamArea::withoutTeamWorkEveryoneEdits()
     // No folder chosen: the hand-over stops before anything is asked or stopped.
     s.area->handOver();
     QCOMPARE(s.stops, 0);
+}
+
+void TstTeamArea::theHeartbeatKeepsTheWindowsClock()
+{
+    Stubs s(QStringLiteral("Ani"));
+    const QString film = s.dir.filePath(QStringLiteral("film.jorvedit"));
+    const QString folder = testsupport::writeTeam(film, {QStringLiteral("Ani"), QStringLiteral("owner")});
+    Team *team = s.area->team();
+    team->setProject(film);
+    QVERIFY(team->isEditing());
+    QSignalSpy changed(team, &Team::changed);
+    s.now += Team::kBeatMs - 1;
+    team->pulse();
+    QCOMPARE(changed.size(), 0);
+    s.now += 1;
+    team->pulse();
+    QCOMPARE(changed.size(), 1);
+    // The beat renewed the lock; the next one is thirty seconds of this clock away.
+    QCOMPARE(Team::readJsonFile(folder + QStringLiteral("/lock.json")).value(QStringLiteral("user")).toString(),
+             QStringLiteral("Ani"));
+    team->pulse();
+    QCOMPARE(changed.size(), 1);
+    s.now += Team::kBeatMs;
+    team->pulse();
+    QCOMPARE(changed.size(), 2);
 }
 
 QTEST_MAIN(TstTeamArea)
