@@ -111,9 +111,9 @@ void ClipEditsArea::editClipTransition(int32_t clipId)
 
 void ClipEditsArea::applyTransitionToSelection(const QString &id)
 {
-    // The library's next used() keeps its page open.
-    m_libraryUsedQuietly = true;
     putTransitionOnClip(id);
+    const Clip *clip = project().clip(m_host.toolTargetClip(0));
+    m_transitionFromLibrary = clip && clip->transition.isSet();
 }
 
 void ClipEditsArea::dropTransitionOnClip(int clipId, const QString &id, qint64 frames)
