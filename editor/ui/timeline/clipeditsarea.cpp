@@ -15,7 +15,7 @@
 #include "editor/ui/commands/commandtargets.h"
 #include "editor/ui/commands/cutpoints.h"
 #include "editor/ui/commands/montageedits.h"
-#include "editor/ui/commands/parsetimecode.h"
+#include "editor/model/parsetimecode.h"
 #include "editor/ui/effects/effectcontrols.h"
 #include "editor/ui/monitors/monitorpanel.h"
 #include "editor/ui/monitors/monitorsarea.h"
