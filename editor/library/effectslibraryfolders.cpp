@@ -5,7 +5,7 @@
 #include "editor/library/effectslibrary.h"
 #include "editor/library/libraryroles.h"
 #include "editor/library/myeffects.h"
-#include "editor/ui/export/videotools.h"
+#include "editor/export/videotools.h"
 
 #include <QCoreApplication>
 #include <QDir>

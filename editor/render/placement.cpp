@@ -1,20 +1,47 @@
 #include "editor/render/placement.h"
 
-#include <atomic>
-
 #include <QPolygonF>
 #include <QSet>
 #include <QVector3D>
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
+#include <iterator>
+#include <mutex>
 
 namespace editor {
 namespace {
 
 // The pose of the innermost override scope of this thread; null: none.
 thread_local const CameraPose *t_cameraOverride = nullptr;
+
+struct LiveCameraOverride
+{
+    std::mutex mutex;
+    CameraPose pose;
+    bool active = false;
+};
+
+LiveCameraOverride &liveCameraOverride()
+{
+    static LiveCameraOverride live;
+    return live;
+}
+
+// The pose in force on this thread: a scope's, else the live one. Copied
+// under the lock, which is never held across other work.
+bool overridePose(CameraPose &pose)
+{
+    if (t_cameraOverride) {
+        pose = *t_cameraOverride;
+        return true;
+    }
+    LiveCameraOverride &live = liveCameraOverride();
+    std::lock_guard lock(live.mutex);
+    if (live.active)
+        pose = live.pose;
+    return live.active;
+}
 
 double valueAt(const Clip &clip, int id, double t)
 {
@@ -107,9 +134,7 @@ QMatrix4x4 cameraView(const Project &project, double frame, double &focal)
 {
     double b = cameraDistance(project);
     QMatrix4x4 c;
-    const CameraPose *override = t_cameraOverride;
-    if (override) {
-        const CameraPose &pose = *override;
+    if (CameraPose pose; overridePose(pose)) {
         c.translate(float(pose.x), float(pose.y), float(pose.z - b));
         c.rotate(float(pose.pan), 0, 1, 0);
         c.rotate(float(-pose.tilt), 1, 0, 0);
@@ -191,18 +216,19 @@ CameraOverrideScope::~CameraOverrideScope()
     t_cameraOverride = m_previous;
 }
 
-namespace {
-std::atomic<int> g_liveCameraOverrides{0};
+void setCameraOverride(const CameraPose *pose)
+{
+    LiveCameraOverride &live = liveCameraOverride();
+    std::lock_guard lock(live.mutex);
+    if (pose)
+        live.pose = *pose;
+    live.active = pose != nullptr;
 }
 
 bool cameraOverrideActive()
 {
-    return t_cameraOverride != nullptr || g_liveCameraOverrides.load() > 0;
-}
-
-void noteLiveCameraOverride(bool held)
-{
-    g_liveCameraOverrides.fetch_add(held ? 1 : -1);
+    CameraPose pose;
+    return overridePose(pose);
 }
 
 void ClipIndex::rebuild(const Project &project)

@@ -35,8 +35,8 @@ bool clipTransform(const Project &project, const Clip &clip, double frame, QSize
 const Clip *cameraClipAt(const Project &project, int64_t frame, bool includeDisabled);
 
 // While it lives, the placement functions on this thread see the pose (which
-// must outlive it) instead of the camera clips; null: no override. A renderer
-// with an override holds one around its work.
+// must outlive it) instead of the camera clips and the live pose; null: no
+// override. A renderer with an override of its own holds one around its work.
 class CameraOverrideScope
 {
 public:
@@ -49,11 +49,13 @@ private:
     const CameraPose *m_previous;
 };
 
-// Whether a live virtual-camera override is in force: a player holds one
-// (the 3D panel's REC), or an override scope is alive on this thread.
+// The live pose steered in the 3D panel, one for the whole process: while it
+// is set, every placement on every thread (the players, the background
+// renderer, the monitor's handles and tools) sees it instead of the camera
+// clips, so what is drawn over the picture lines up with it. Null clears it.
+void setCameraOverride(const CameraPose *pose);
+// Whether an override is in force: the live pose, or a scope on this thread.
 bool cameraOverrideActive();
-// A player taking (true) or dropping (false) a live override; counted over the process.
-void noteLiveCameraOverride(bool held);
 
 // The clips of a project by track, so that finding the clip under a frame
 // takes a search of one track's clips instead of a walk through all of them.

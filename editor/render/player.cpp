@@ -69,7 +69,7 @@ Player::~Player()
     m_worker.join();
     stopSink();
     if (m_cameraOverride)
-        noteLiveCameraOverride(false);
+        editor::setCameraOverride(nullptr);
     m_frames.clear();
 }
 
@@ -210,10 +210,10 @@ void Player::setUseProxies(bool on)
 
 void Player::setCameraOverride(const CameraPose *pose)
 {
+    // The same pose for every other placement in the process.
+    editor::setCameraOverride(pose);
     {
         std::lock_guard lock(m_mutex);
-        if (bool(pose) != m_cameraOverride.has_value())
-            noteLiveCameraOverride(pose != nullptr);
         if (pose)
             m_cameraOverride = *pose;
         else

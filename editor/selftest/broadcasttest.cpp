@@ -10,7 +10,7 @@
 #include "editor/model/document.h"
 #include "editor/selftest/modefolder.h"
 #include "editor/selftest/walkthrough.h"
-#include "editor/ui/commands/parsetimecode.h"
+#include "editor/model/parsetimecode.h"
 #include "editor/ui/library/broadcastdesigner.h"
 #include "editor/ui/monitors/aspectguides.h"
 #include "editor/ui/timeline/speedramp.h"

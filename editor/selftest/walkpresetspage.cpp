@@ -333,11 +333,8 @@ void useCards(PageRun &r)
     pumpEvents();
     ++run.designSteps;
     const Clip *clip = run.project().clip(first);
-    // A chosen transition keeps the page open, so the next clip can take one too.
-    run.check(clip && clip->transition.isSet() && libraryPageOpen(*run.window) && dockShown(run, "presets"),
-              QStringLiteral("a transition clicked goes onto the selected clip and the page stays open for the next"));
-    run.window->layoutsArea()->showLibraryPage(false, 0);
-    pumpEvents();
+    run.check(clip && clip->transition.isSet() && !libraryPageOpen(*run.window) && dockShown(run, "effects"),
+              QStringLiteral("a transition clicked goes onto the selected clip, the page closes and its settings open"));
 }
 
 } // namespace

@@ -15,7 +15,7 @@
 #include "editor/selftest/walkrun.h"
 #include "editor/selftest/walkthrough.h"
 #include "editor/ui/effects/effectcontrols.h"
-#include "editor/ui/export/videotools.h"
+#include "editor/export/videotools.h"
 #include "editor/ui/shell/editorwindow.h"
 #include "editor/ui/timeline/timelinewidget.h"
 

@@ -1,7 +1,7 @@
 #include "editor/graphics/broadcast/rundown.h"
 
 #include "editor/graphics/broadcast/broadcastkinds.h"
-#include "editor/ui/commands/parsetimecode.h"
+#include "editor/model/parsetimecode.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

@@ -14,7 +14,7 @@
 #include "editor/model/editorcontext.h"
 #include "editor/presets/preset.h"
 #include "editor/render/placement.h"
-#include "editor/ui/export/videotools.h"
+#include "editor/export/videotools.h"
 #include "editor/ui/library/graphickinds.h"
 
 #include <QCoreApplication>

@@ -11,7 +11,7 @@
 #include "editor/export/renderqueuewindow.h"
 #include "editor/model/document.h"
 #include "editor/model/editorcontext.h"
-#include "editor/ui/export/videotools.h"
+#include "editor/export/videotools.h"
 #include "editor/ui/shell/filesarea.h"
 #include "editor/ui/shell/undoarea.h"
 

@@ -117,11 +117,12 @@ void PanelsArea::connectPanels(const Areas &areas)
     connect(m_panels.library, &EffectsLibrary::packChosen, m_services.window,
             [this](const QString &id) { m_panels.effectControls->activateLibraryItem(QStringLiteral("pack:") + id); });
     connect(m_panels.library, &EffectsLibrary::used, m_services.window, [this] {
-        if (m_areas.clipEdits->libraryUsedQuietly()) {
-            m_areas.clipEdits->setLibraryUsedQuietly(false);
-            return;
-        }
         m_services.layouts->leavePresetsMode();
+        // A transition put on a clip from the page shows its settings.
+        if (m_areas.clipEdits->takeTransitionFromLibrary()) {
+            showDock(QStringLiteral("effects"));
+            m_panels.effectControls->revealTransition();
+        }
     });
     connect(m_panels.library, &EffectsLibrary::transitionChosen, m_services.window,
             [this](const QString &id) { m_areas.clipEdits->applyTransitionToSelection(id); });

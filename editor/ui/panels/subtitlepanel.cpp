@@ -6,7 +6,7 @@
 #include "editor/subtitles/ebustl.h"
 #include "editor/subtitles/subtitlecues.h"
 #include "editor/subtitles/subtitlefiles.h"
-#include "editor/ui/commands/parsetimecode.h"
+#include "editor/model/parsetimecode.h"
 #include "editor/ui/widgets/timecode.h"
 #include "editor/ui/widgets/wrappingcheckbox.h"
 

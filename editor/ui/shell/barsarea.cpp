@@ -539,7 +539,9 @@ void BarsArea::buildProjectMenu(QMenu *menu)
         "settings", tr("Settings..."), "Ctrl+,", [this] { m_host.showSettings(); }, "");
     menu->addAction(tr("System requirements..."), this, [this] { m_services.help->showSystemRequirements(); });
     menu->addAction(QIcon(brandPixmap(32)), tr("About JORV Editor"), this, [this] { m_services.help->showAbout(); });
-    menu->addAction(tr("Exit"), m_services.window, &QWidget::close);
+    // The desktop's quit key; the same close as the window's own, with its question about unsaved work.
+    add(
+        "quit", tr("Exit"), "Ctrl+Q", [this] { m_services.window->close(); }, "");
 }
 
 void BarsArea::buildSequenceMenu(QToolButton *button)

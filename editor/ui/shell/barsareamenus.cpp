@@ -228,8 +228,8 @@ void BarsArea::buildMenuBar(QWidget *menuWidget)
                  {tr("Send to Tremola"), QStringLiteral("sendToStudio")},
                  {},
                  {tr("Settings..."), QStringLiteral("settings")},
-                 {}});
-    file->addAction(tr("Exit"), m_services.window, &QWidget::close);
+                 {},
+                 {tr("Exit"), QStringLiteral("quit")}});
     addMenuRows(bar->addMenu(tr("Edit")), rows(kEdit));
     addMenuRows(bar->addMenu(tr("Montage")), rows(kMontage));
     addMenuRows(bar->addMenu(tr("Video")), rows(kVideo));

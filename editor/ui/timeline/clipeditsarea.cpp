@@ -15,7 +15,7 @@
 #include "editor/ui/commands/commandtargets.h"
 #include "editor/ui/commands/cutpoints.h"
 #include "editor/ui/commands/montageedits.h"
-#include "editor/ui/commands/parsetimecode.h"
+#include "editor/model/parsetimecode.h"
 #include "editor/ui/effects/effectcontrols.h"
 #include "editor/ui/monitors/monitorpanel.h"
 #include "editor/ui/monitors/monitorsarea.h"
@@ -111,9 +111,9 @@ void ClipEditsArea::editClipTransition(int32_t clipId)
 
 void ClipEditsArea::applyTransitionToSelection(const QString &id)
 {
-    // The library's next used() keeps its page open.
-    m_libraryUsedQuietly = true;
     putTransitionOnClip(id);
+    const Clip *clip = project().clip(m_host.toolTargetClip(0));
+    m_transitionFromLibrary = clip && clip->transition.isSet();
 }
 
 void ClipEditsArea::dropTransitionOnClip(int clipId, const QString &id, qint64 frames)

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace editor {
 
@@ -78,9 +79,9 @@ public:
     // Selects the clip, shows the effect controls and, on the next turn of
     // the event loop, opens the clip's transition dialog.
     void editClipTransition(int32_t clipId);
-    // The library's next used() keeps its page open.
-    bool libraryUsedQuietly() const { return m_libraryUsedQuietly; }
-    void setLibraryUsedQuietly(bool on) { m_libraryUsedQuietly = on; }
+    // True once after a transition chosen in the library went onto a clip:
+    // its settings are shown again when the library's page has closed.
+    bool takeTransitionFromLibrary() { return std::exchange(m_transitionFromLibrary, false); }
     // A dropped transition: its length within 1..the clip's length.
     void dropTransitionOnClip(int clipId, const QString &id, qint64 frames);
     // A library item dropped on a clip of an unlocked picture track (a title
@@ -152,7 +153,7 @@ private:
 
     Services m_services;
     Host m_host;
-    bool m_libraryUsedQuietly = false;
+    bool m_transitionFromLibrary = false;
 };
 
 } // namespace editor

@@ -18,6 +18,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const QString kItemsKey = QStringLiteral("playlist/items");
@@ -32,10 +35,13 @@ const QColor kOnAirColor(239, 83, 80);
 
 qint64 readId(const QJsonValue &v)
 {
-    // Written as a string; a number from earlier files is read too.
+    // Written as a number; a string, as earlier builds wrote it, is read too.
     if (v.isString())
         return v.toString().toLongLong();
-    return qint64(v.toDouble(0));
+    // Whole numbers are taken exactly (identifiers past 2^53 included), others truncated.
+    const double d = v.toDouble(0);
+    const double kept = std::isfinite(d) ? std::clamp(std::trunc(d), -9.2e18, 9.2e18) : 0.0;
+    return v.toInteger(qint64(kept));
 }
 
 QString clockText(qint64 remaining)
@@ -216,7 +222,7 @@ void PlaylistWindow::saveItems()
         return;
     QJsonArray array;
     for (const Item &item : std::as_const(m_items))
-        array.append(QJsonObject{{QStringLiteral("s"), QString::number(item.sceneId)},
+        array.append(QJsonObject{{QStringLiteral("s"), item.sceneId},
                                  {QStringLiteral("t"), item.seconds},
                                  {QStringLiteral("f"), item.fade}});
     m_database->setSetting(kItemsKey, QJsonDocument(array).toJson(QJsonDocument::Compact));

@@ -5,7 +5,7 @@
 #include "editor/export/renderdialog.h"
 #include "editor/export/renderqueue.h"
 #include "editor/export/renderqueuewindow.h"
-#include "editor/ui/export/videotools.h"
+#include "editor/export/videotools.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
 

@@ -3,6 +3,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <thread>
+
 using namespace editor;
 
 namespace {
@@ -54,6 +56,16 @@ bool near(QPointF a, QPointF b, double eps = 0.01)
 #define QVERIFY_NEAR(a, b)                                                                                            \
     QVERIFY2(near((a), (b)), qPrintable(QStringLiteral("(%1, %2) vs (%3, %4)")                                          \
                                             .arg((a).x()).arg((a).y()).arg((b).x()).arg((b).y())))
+
+// A 3D layer of the frame's size under a camera clip zoomed to 200 %.
+int layerUnderZoomedCamera(Scene &s)
+{
+    const int layerId = s.addClip(s.addMedia(QSize(1920, 1080)), 0);
+    s.clip(layerId).fx->is3d = true;
+    const int camId = s.addClip(s.addMedia(QSize(), QStringLiteral("camera")), 1);
+    s.clip(camId).fx->params[CamZoom].value = 200;
+    return layerId;
+}
 
 } // namespace
 
@@ -243,11 +255,7 @@ private slots:
     void overrideReplacesCameraClips()
     {
         Scene s;
-        const int layerId = s.addClip(s.addMedia(QSize(1920, 1080)), 0);
-        s.clip(layerId).fx->is3d = true;
-        const int camId = s.addClip(s.addMedia(QSize(), QStringLiteral("camera")), 1);
-        s.clip(camId).fx->params[CamZoom].value = 200;
-        const Clip &l = s.clip(layerId);
+        const Clip &l = s.clip(layerUnderZoomedCamera(s));
         QVERIFY(!cameraOverrideActive());
         CameraPose pose;
         pose.x = 100;
@@ -263,6 +271,41 @@ private slots:
         QVERIFY(!cameraOverrideActive());
         cameraView(s.project, 0, focal);
         QCOMPARE(focal, 1.25 * 1920 * 2);
+    }
+
+    // The live pose is seen by placements on every thread, not only inside
+    // the program player's renderer, and camera clips count again once cleared.
+    void livePoseReachesEveryThread()
+    {
+        Scene s;
+        const Clip &l = s.clip(layerUnderZoomedCamera(s));
+        const auto fromAnotherThread = [&] {
+            QPointF corner;
+            std::thread([&] { corner = placed(s.project, l, QSizeF(1920, 1080))[0]; }).join();
+            return corner;
+        };
+        const QPointF byCamera = placed(s.project, l, QSizeF(1920, 1080))[0];
+        QVERIFY_NEAR(fromAnotherThread(), byCamera);
+        CameraPose pose;
+        pose.x = 100;
+        editor::setCameraOverride(&pose);
+        QVERIFY(cameraOverrideActive());
+        QVERIFY_NEAR(placed(s.project, l, QSizeF(1920, 1080))[0], QPointF(-100, 0));
+        QVERIFY_NEAR(fromAnotherThread(), QPointF(-100, 0));
+        bool seenThere = false;
+        std::thread([&] { seenThere = cameraOverrideActive(); }).join();
+        QVERIFY(seenThere);
+        // A scope of a renderer's own still wins on its thread.
+        CameraPose own;
+        own.x = -50;
+        {
+            CameraOverrideScope scope(&own);
+            QVERIFY_NEAR(placed(s.project, l, QSizeF(1920, 1080))[0], QPointF(50, 0));
+        }
+        editor::setCameraOverride(nullptr);
+        QVERIFY(!cameraOverrideActive());
+        QVERIFY_NEAR(placed(s.project, l, QSizeF(1920, 1080))[0], byCamera);
+        QVERIFY_NEAR(fromAnotherThread(), byCamera);
     }
 
     void degenerateScale()

@@ -194,7 +194,7 @@ const QStringList kPackAndDesignChecks{
     QStringLiteral("ok   the saved layout is the same after the Presets page"),
     QStringLiteral("ok   the Presets key opens and closes the page"),
     QStringLiteral("ok   a click on a name uses it and the page closes ("),
-    QStringLiteral("ok   a transition clicked goes onto the selected clip and the page stays open for the next"),
+    QStringLiteral("ok   a transition clicked goes onto the selected clip, the page closes and its settings open"),
     QStringLiteral("ok   the Montage menu is in short groups ("),
     QStringLiteral("ok   the Layouts key holds Standard, Colour and Sound"),
     QStringLiteral("ok   the Marketplace key is in plain view in the top bar, beside Layouts"),

@@ -135,9 +135,9 @@ void TstWindowEdits::transitionOnClip()
     QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Transition"));
     // A selected sound clip is passed over for the picture clip.
     f.w().panels()->timeline()->setSelection({ids.a1, ids.v1});
-    QVERIFY(!f.w().clipEdits()->libraryUsedQuietly());
+    QVERIFY(!f.w().clipEdits()->takeTransitionFromLibrary());
     f.w().clipEdits()->applyTransitionToSelection(QStringLiteral("dissolve"));
-    QVERIFY(f.w().clipEdits()->libraryUsedQuietly());
+    QVERIFY(f.w().clipEdits()->takeTransitionFromLibrary());
     QCOMPARE(f.w().undoArea()->project().clip(ids.v1)->transition.kind, QStringLiteral("dissolve"));
     QCOMPARE(f.w().undoArea()->project().clip(ids.v1)->transition.length, qint64(25)); // at most a second
     QVERIFY(!f.w().undoArea()->project().clip(ids.a1)->transition.isSet());

@@ -31,6 +31,7 @@
 #include "editor/ui/panels/threedpanel.h"
 #include "editor/ui/sound/levelmeter.h"
 #include "editor/ui/sound/mixerpage.h"
+#include "editor/ui/shell/layoutsarea.h"
 #include "editor/ui/sound/mixerpanel.h"
 #include "editor/ui/team/reviewpanel.h"
 #include "editor/ui/timeline/medialibrary.h"
@@ -603,21 +604,28 @@ void TstPanelConnections::rows_data()
         emit inspector->seekRequested(14);
         QCOMPARE(lastSeek(seeks), 14);
     });
-    QTest::newRow("library transitions go to the selection and keep the page open") << Case([](WindowFixture &f) {
-        auto *library = panel<EffectsLibrary>(f);
-        f.w().panels()->timeline()->setPlayhead(500, false);
-        emit library->transitionChosen(QStringLiteral("wipe"));
-        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Select a clip on the timeline first"));
-        QVERIFY(f.w().clipEdits()->libraryUsedQuietly());
-        emit library->used();
-        QVERIFY(!f.w().clipEdits()->libraryUsedQuietly());
-        load(f);
-        const int32_t second = f.w().undoArea()->project().clips.last().id;
-        f.w().panels()->timeline()->setSelection({second});
-        emit library->transitionChosen(QStringLiteral("wipe"));
-        QCOMPARE(f.w().undoArea()->project().clip(second)->transition.kind, QStringLiteral("wipe"));
-        QVERIFY(!f.w().undoArea()->project().clips.first().transition.isSet());
-    });
+    QTest::newRow("library transitions go to the selection, close the page and show their settings")
+        << Case([](WindowFixture &f) {
+               auto *library = panel<EffectsLibrary>(f);
+               LayoutsArea *layouts = f.w().layoutsArea();
+               f.w().panels()->timeline()->setPlayhead(500, false);
+               emit library->transitionChosen(QStringLiteral("wipe"));
+               QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Select a clip on the timeline first"));
+               QVERIFY(!f.w().clipEdits()->takeTransitionFromLibrary());
+               load(f);
+               const int32_t second = f.w().undoArea()->project().clips.last().id;
+               layouts->showLibraryPage(true, 1);
+               QVERIFY(layouts->libraryPageOpen());
+               layouts->dock(QStringLiteral("effects"))->hide();
+               f.w().panels()->timeline()->setSelection({second});
+               emit library->transitionChosen(QStringLiteral("wipe"));
+               emit library->used();
+               QCOMPARE(f.w().undoArea()->project().clip(second)->transition.kind, QStringLiteral("wipe"));
+               QVERIFY(!f.w().undoArea()->project().clips.first().transition.isSet());
+               QVERIFY(!layouts->libraryPageOpen());
+               QVERIFY(layouts->dock(QStringLiteral("effects"))->isVisibleTo(&f.w()));
+               QVERIFY(!f.w().clipEdits()->takeTransitionFromLibrary());
+           });
     QTest::newRow("each monitor's timecode asks where to go") << Case([](WindowFixture &f) {
         QStringList typed;
         f.context->registerTextAsker([&typed](QWidget *, const QString &, const QString &, const QString &, bool *ok) {

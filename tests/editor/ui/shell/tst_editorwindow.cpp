@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSettings>
 #include <QTabBar>
 #include <QTest>
@@ -87,6 +88,7 @@ private slots:
     void tabDoubleClickBelowZeroDoesNothing();
     void closing_data();
     void closing();
+    void quitKeyClosesAsTheWindowDoes();
     void renderingFilmAsksAfterTheSaveQuestion();
     void interruptedFilmsStartOnlyWhenTheUserSaysSo_data();
     void interruptedFilmsStartOnlyWhenTheUserSaysSo();
@@ -264,6 +266,34 @@ void TstEditorWindow::closing()
     if (questions)
         QCOMPARE(f.asked.first().text, QStringLiteral("Save the changes to this project?"));
     QCOMPARE(QFile::exists(copy), copyLeft);
+}
+
+void TstEditorWindow::quitKeyClosesAsTheWindowDoes()
+{
+    WindowFixture f;
+    f.w().show();
+    QVERIFY(QTest::qWaitForWindowActive(&f.w()));
+    // File > Exit names the key.
+    QAction *exit = nullptr;
+    for (QMenuBar *bar : f.w().findChildren<QMenuBar *>())
+        for (QAction *menu : bar->actions())
+            if (menu->menu() && menu->text() == QStringLiteral("File"))
+                for (QAction *a : menu->menu()->actions())
+                    if (a->objectName() == QStringLiteral("menu:quit"))
+                        exit = a;
+    QVERIFY(exit);
+    QCOMPARE(exit->text(), QStringLiteral("Exit\tCtrl+Q"));
+    // The key asks about unsaved work as the window's own close does.
+    f.w().undoArea()->commit(oneClipProject(), QStringLiteral("Place"));
+    f.answers = {int(QMessageBox::Cancel)};
+    QTest::keyClick(&f.w(), Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(f.asked.size(), 1);
+    QCOMPARE(f.asked.first().text, QStringLiteral("Save the changes to this project?"));
+    QVERIFY(f.w().isVisible());
+    f.answers = {int(QMessageBox::Discard)};
+    QTest::keyClick(&f.w(), Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(f.asked.size(), 2);
+    QVERIFY(!f.w().isVisible());
 }
 
 void TstEditorWindow::renderingFilmAsksAfterTheSaveQuestion()

@@ -80,7 +80,7 @@ void TstClipEditsArea::refusalsSayWhy()
     QCOMPARE(s.undo.project().trackIds(1).size(), tracks + 1);
     QCOMPARE(s.notices.last(), QStringLiteral("Add track"));
     s.area.applyTransitionToSelection(QStringLiteral("dissolve"));
-    QVERIFY(s.area.libraryUsedQuietly());
+    QVERIFY(!s.area.takeTransitionFromLibrary()); // no clip took it: no settings to show
 }
 
 void TstClipEditsArea::falseColourMarksTheProgram()

@@ -60,7 +60,7 @@ private slots:
     void videoItems_data();
     void videoItems();
     void itemsKeptAcrossSceneChanges();
-    void idsWrittenAsStringsReadAsEither();
+    void idsWrittenAsNumbersReadAsEither();
 };
 
 void TestPlaylistWindow::playFromBounds_data()
@@ -213,20 +213,23 @@ void TestPlaylistWindow::itemsKeptAcrossSceneChanges()
     QCOMPARE(running.count(), 1);
 }
 
-void TestPlaylistWindow::idsWrittenAsStringsReadAsEither()
+void TestPlaylistWindow::idsWrittenAsNumbersReadAsEither()
 {
     Fixture f;
     f.w->addItem(1234567890123456789, 7);
     QCOMPARE(f.db.setting(QStringLiteral("playlist/items")).toByteArray(),
-             QByteArray("[{\"f\":true,\"s\":\"1234567890123456789\",\"t\":7}]"));
+             QByteArray("[{\"f\":true,\"s\":1234567890123456789,\"t\":7}]"));
     f.db.setSetting(QStringLiteral("playlist/items"),
-                    QByteArray("[{\"s\":7},{\"s\":\"1234567890123456789\",\"t\":0,\"f\":false},5]"));
+                    QByteArray("[{\"s\":7},{\"s\":\"1234567890123456789\",\"t\":0,\"f\":false},5,"
+                               "{\"s\":1234567890123456789},{\"s\":12.9}]"));
     f.w = std::make_unique<PlaylistWindow>(&f.db);
     const QList<PlaylistWindow::Item> items = f.w->items();
-    QCOMPARE(items.size(), 3);
+    QCOMPARE(items.size(), 5);
     QCOMPARE(items[0], (PlaylistWindow::Item{7, 10, true}));
     QCOMPARE(items[1], (PlaylistWindow::Item{1234567890123456789, 0, false}));
     QCOMPARE(items[2], (PlaylistWindow::Item{0, 10, true}));
+    QCOMPARE(items[3], (PlaylistWindow::Item{1234567890123456789, 10, true}));
+    QCOMPARE(items[4], (PlaylistWindow::Item{12, 10, true}));
 }
 
 QTEST_MAIN(TestPlaylistWindow)

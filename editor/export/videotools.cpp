@@ -1,4 +1,4 @@
-#include "editor/ui/export/videotools.h"
+#include "editor/export/videotools.h"
 
 #include "editor/render/mediareader.h"
 

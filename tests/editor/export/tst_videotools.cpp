@@ -1,6 +1,6 @@
 // The video-tools folder: accepted files, free names, and names that never
 // reach outside the folder.
-#include "editor/ui/export/videotools.h"
+#include "editor/export/videotools.h"
 
 #include "tests/support/mediafixtures.h"
 #include "tests/support/tempdatadir.h"

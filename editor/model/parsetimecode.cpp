@@ -1,4 +1,4 @@
-#include "editor/ui/commands/parsetimecode.h"
+#include "editor/model/parsetimecode.h"
 
 #include "editor/model/project.h"
 
