@@ -85,20 +85,7 @@ private slots:
         p.subtitleTrack(closed)->cues = {{0, 50, QStringLiteral("NOT IN THE PICTURE"), 2}};
 
         m_project = p;
-        EncodeSettings s;
-        s.path = m_dir.filePath("burned.mkv");
-        s.size = p.size;
-        s.codec = QStringLiteral("h264");
-        s.quality = 100;
-        s.audioCodec = QStringLiteral("none");
-        QString message;
-        QVERIFY2(exportRun(p, s, nullptr, {}, &message), qPrintable(message));
-
-        QProcess ff;
-        ff.start(QStringLiteral("ffmpeg"),
-                 {"-v", "error", "-nostdin", "-i", s.path, "-f", "rawvideo", "-pix_fmt", "gray", "-"});
-        QVERIFY(ff.waitForFinished(60000));
-        m_luma = ff.readAllStandardOutput();
+        m_luma = exportedLuma(p, QStringLiteral("burned.mkv"));
         QCOMPARE(m_luma.size(), qsizetype(kW) * kH * kFrames);
     }
 
@@ -161,19 +148,7 @@ private slots:
             const int track = p.addSubtitleTrack(QStringLiteral("Cumulative"), QStringLiteral("en"));
             p.subtitleTrack(track)->burnIn = true;
             p.subtitleTrack(track)->cues = cues;
-            EncodeSettings s;
-            s.path = m_dir.filePath("cumulative.mkv");
-            s.size = p.size;
-            s.codec = QStringLiteral("h264");
-            s.quality = 100;
-            s.audioCodec = QStringLiteral("none");
-            QString message;
-            QVERIFY2(exportRun(p, s, nullptr, {}, &message), qPrintable(message));
-            QProcess ff;
-            ff.start(QStringLiteral("ffmpeg"),
-                     {"-v", "error", "-nostdin", "-i", s.path, "-f", "rawvideo", "-pix_fmt", "gray", "-"});
-            QVERIFY(ff.waitForFinished(60000));
-            m_cumulative = ff.readAllStandardOutput();
+            m_cumulative = exportedLuma(p, QStringLiteral("cumulative.mkv"));
             QCOMPARE(m_cumulative.size(), qsizetype(kW) * kH * kFrames);
         }
         QImage picture(reinterpret_cast<const uchar *>(m_cumulative.constData()) + qsizetype(frame) * kW * kH, kW, kH,
@@ -200,6 +175,26 @@ private slots:
     }
 
 private:
+    // The project exported as H.264 and read back by FFmpeg, one grey plane a frame; empty on failure.
+    QByteArray exportedLuma(const Project &p, const QString &name)
+    {
+        EncodeSettings s;
+        s.path = m_dir.filePath(name);
+        s.size = p.size;
+        s.codec = QStringLiteral("h264");
+        s.quality = 100;
+        s.audioCodec = QStringLiteral("none");
+        QString message;
+        if (!exportRun(p, s, nullptr, {}, &message)) {
+            qWarning().noquote() << message;
+            return {};
+        }
+        QProcess ff;
+        ff.start(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-nostdin", "-i", s.path, "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+        return ff.waitForFinished(60000) ? ff.readAllStandardOutput() : QByteArray();
+    }
+
     int brightest(int frame) const
     {
         const uchar *plane = reinterpret_cast<const uchar *>(m_luma.constData()) + qsizetype(frame) * kW * kH;
