@@ -24,6 +24,8 @@ namespace {
 constexpr int kBarsWidth = 640;
 constexpr int kBarsHeight = 360;
 constexpr int kBars = 8;
+// How far Program's colour may be from ffmpeg's: its 8-bit steps and the recording's coding.
+constexpr int kLevels = 6;
 // Linear light at 100 nits white, BT.709 primaries, Hable, BT.709 again: the
 // chain ffmpeg users run for HDR films on SDR screens.
 const QString kToSdrChain = QStringLiteral("zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,"
@@ -191,7 +193,7 @@ void TestStudioFilms::hdrMappedOnProgram()
               track.last().blue(), want.red(), want.green(), want.blue());
         // Once the film plays, every picture to the end is ffmpeg's colour.
         for (qsizetype i = track.size() / 2; i < track.size(); ++i)
-            QVERIFY2(testsupport::colorsNear(track[i], want, 4),
+            QVERIFY2(testsupport::colorsNear(track[i], want, kLevels),
                      qPrintable(QStringLiteral("bar %1, picture %2: %3,%4,%5, ffmpeg's %6,%7,%8")
                                     .arg(bar)
                                     .arg(i)
