@@ -121,9 +121,9 @@ FieldCounts idetCounts(const QString &file)
     if (!p.waitForFinished(120000))
         return {};
     const QString log = QString::fromUtf8(p.readAllStandardError());
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("Multi frame detection: TFF:\\s*(\\d+) BFF:\\s*(\\d+) Progressive:\\s*(\\d+)"))
-            .match(log);
+    static const QRegularExpression multi(
+        QStringLiteral("Multi frame detection: TFF:\\s*(\\d+) BFF:\\s*(\\d+) Progressive:\\s*(\\d+)"));
+    const QRegularExpressionMatch m = multi.match(log);
     if (!m.hasMatch())
         return {};
     return {m.captured(1).toInt() + m.captured(2).toInt(), m.captured(3).toInt()};
@@ -170,7 +170,11 @@ void TestStudioFilms::hdrMappedOnProgram()
     const QString matrix = hdr ? QStringLiteral("bt2020nc") : QStringLiteral("bt709");
     QVERIFY(testsupport::runFfmpeg(
         {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-         QStringLiteral("pal100bars=s=%1x%2:r=%3:d=%4").arg(kBarsWidth).arg(kBarsHeight).arg(kFilmFps).arg(kRecordSeconds + 4),
+         QStringLiteral("pal100bars=s=%1x%2:r=%3:d=%4")
+             .arg(kBarsWidth)
+             .arg(kBarsHeight)
+             .arg(kFilmFps)
+             .arg(kRecordSeconds + 4),
          QStringLiteral("-vf"),
          QStringLiteral("setparams=color_primaries=%1:color_trc=%2:colorspace=%3:range=tv,format=%4")
              .arg(primaries, transfer, matrix, hdr ? QStringLiteral("yuv420p10le") : QStringLiteral("yuv420p")),
@@ -250,7 +254,9 @@ void TestStudioFilms::interlacedWovenOnProgram()
     const FieldCounts counts = idetCounts(recording);
     qInfo("idet: %d interlaced, %d progressive", counts.interlaced, counts.progressive);
     QVERIFY2(counts.progressive > 50 && counts.interlaced * 10 < counts.progressive,
-             qPrintable(QStringLiteral("idet: %1 interlaced, %2 progressive").arg(counts.interlaced).arg(counts.progressive)));
+             qPrintable(QStringLiteral("idet: %1 interlaced, %2 progressive")
+                            .arg(counts.interlaced)
+                            .arg(counts.progressive)));
 
     // Pictures of the recording's middle against the film's own pictures
     // near that time: woven by bwdif for an interlaced film, as decoded for a

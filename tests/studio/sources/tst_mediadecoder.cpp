@@ -89,7 +89,8 @@ void TestMediaDecoder::wovenOnePictureForEachFrame()
     if (testsupport::findProgram(QStringLiteral("ffmpeg")).isEmpty())
         QSKIP("ffmpeg is not installed");
     constexpr int kFrames = 10;
-    const QString film = m_dir.filePath(interlaced ? QStringLiteral("interlaced.mkv") : QStringLiteral("progressive.mkv"));
+    const QString film =
+        m_dir.filePath(interlaced ? QStringLiteral("interlaced.mkv") : QStringLiteral("progressive.mkv"));
     QStringList args{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                      QStringLiteral("testsrc2=s=320x240:r=%1,scroll=h=0.01").arg(interlaced ? 50 : 25)};
     if (interlaced)
