@@ -1,11 +1,11 @@
 #include "editor/render/mediareader.h"
 
+#include "common/deinterlacer.h"
 #include "common/framecolour.h"
+#include "common/hdrtosdr.h"
 #include "common/scaleinto.h"
 #include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
-#include "editor/render/deinterlacer.h"
-#include "editor/render/hdrtosdr.h"
 #include "editor/render/picturepool.h"
 
 #include <QCoreApplication>
@@ -690,11 +690,7 @@ bool MediaReader::handedToDeinterlacer()
         return false;
     if (!m_deinterlace)
         m_deinterlace = std::make_unique<Deinterlacer>();
-    if (m_deinterlace->push(m_pending.get()))
-        return true;
-    // The frame is shown as it is: the ones held inside would come out after it.
-    m_deinterlace->reset();
-    return false;
+    return m_deinterlace->offer(m_pending.get());
 }
 
 bool MediaReader::decodeTo(int64_t timeUs)

@@ -11,11 +11,12 @@
 #include <cstdint>
 #include <memory>
 
+class Deinterlacer;
+class HdrToSdr;
+
 namespace editor {
 
 class EditorContext;
-class Deinterlacer;
-class HdrToSdr;
 struct Media;
 
 // A quick look at a file, made before the file is used.

@@ -1,5 +1,6 @@
 #include "studio/sources/capturehub.h"
 #include "common/displayturn.h"
+#include "common/hdrtosdr.h"
 
 #include "platform/processsound.h"
 #include "platform/x11capture.h"
@@ -259,8 +260,9 @@ void CaptureHub::convertLoop(const InputPtr &in)
             in->picture = out;
             in->size = out.size();
             ++in->converted;
-            // A turned picture is no longer the decoded frame's own.
-            if (frame && frame->format == AV_PIX_FMT_YUV420P && DisplayTurn::ofFrame(frame.get()).isNone()) {
+            // A turned or tone-mapped picture is no longer the decoded frame's own.
+            if (frame && frame->format == AV_PIX_FMT_YUV420P && DisplayTurn::ofFrame(frame.get()).isNone()
+                && !isHdrFrame(frame.get())) {
                 in->decoded[size_t(in->decodedNext)] = {out.cacheKey(), frame};
                 in->decodedNext = (in->decodedNext + 1) % int(in->decoded.size());
             }
@@ -549,7 +551,11 @@ void CaptureHub::openFile(const InputPtr &in, const QString &path)
         raw->frameRate = rate;
         raw->hasVideoCodec = hasVideo;
     };
-    h.onFrame = [this, raw](const av::SharedFrame &f, qint64) { deliverFrame(raw, f); };
+    h.onFrame = [this, raw, path](const av::SharedFrame &f, qint64) {
+        if (f && isHdrFrame(f.get()))
+            noticeHdrFile(path, f.get());
+        deliverFrame(raw, f);
+    };
     h.onSound = [this, raw](const float *s, int frames) { deliverSound(raw, s, frames, true); };
     h.onSoundDropped = [this, raw] {
         if (SourceSound *s = m_sound.load())
@@ -560,6 +566,19 @@ void CaptureHub::openFile(const InputPtr &in, const QString &path)
     };
     const bool loop = !m_playOnce.contains(in->id);
     in->player = std::make_unique<FilePlayer>(path, loop, std::move(h));
+}
+
+void CaptureHub::noticeHdrFile(const QString &path, const AVFrame *frame)
+{
+    {
+        QMutexLocker g(&m_mutex);
+        if (m_hdrFilesTold.contains(path))
+            return;
+        m_hdrFilesTold.insert(path);
+    }
+    const QString message =
+        tr("The video file %1 is %2; it is shown mapped to SDR.").arg(path, streamColorText(frame));
+    QMetaObject::invokeMethod(this, [this, message] { emit inputNotice(message); }, Qt::QueuedConnection);
 }
 
 void CaptureHub::openNetwork(const InputPtr &in, const QString &address)

@@ -200,10 +200,13 @@ private:
     void scheduleLocked(const InputPtr &in);
     void convertLoop(const InputPtr &in);
     void reportError(const QString &message);
+    // Says once per file that an HDR film is shown mapped to SDR.
+    void noticeHdrFile(const QString &path, const AVFrame *frame);
     qint64 now() const { return m_clock.elapsed(); }
 
     mutable QMutex m_mutex;
     QHash<QString, InputPtr> m_inputs; // under m_mutex
+    QSet<QString> m_hdrFilesTold;      // under m_mutex
     QElapsedTimer m_clock;
     QThreadPool m_pool;
     AudioCapture *m_audio = nullptr;

@@ -109,6 +109,7 @@ void FilePlayer::setLoop(bool loop)
 void FilePlayer::run()
 {
     MediaDecoder decoder;
+    decoder.setWeaveFields(true);
     QString error;
     if (!decoder.open(m_path, MediaDecoder::localFileOptions(), [this] { return m_stop.load(); }, &error)) {
         m_playing = false;

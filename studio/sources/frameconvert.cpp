@@ -15,6 +15,16 @@ QImage FrameConverter::convert(const AVFrame *frame)
     const AVPixFmtDescriptor *desc = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
     if (!desc || (desc->flags & AV_PIX_FMT_FLAG_HWACCEL))
         return {};
+    if (isHdrFrame(frame)) {
+        // Shown as coded, an HDR picture is washed out; one this FFmpeg
+        // cannot map is still shown as it is.
+        if (const AVFrame *mapped = m_toSdr.map(frame)) {
+            frame = mapped;
+            desc = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
+            if (!desc)
+                return {};
+        }
+    }
     const bool alpha = desc->flags & AV_PIX_FMT_FLAG_ALPHA;
     // The coefficients swscale is given (BT.601, BT.709 or BT.2020) and the range.
     const int colours = av::colourCoefficientsOf(frame) * 2 + (av::fullRange(frame) ? 1 : 0);

@@ -1,14 +1,16 @@
 #pragma once
 
 #include "common/avholders.h"
+#include "common/hdrtosdr.h"
 #include "common/picturebuffers.h"
 
 #include <QImage>
 #include <QString>
 
 // Turns decoded frames into the studio's 32-bit pictures, their colours read
-// as each frame gives them (av::readsAsBt709, av::fullRange). One converter is
-// used by one thread at a time; it keeps its scaler between frames.
+// as each frame gives them (av::readsAsBt709, av::fullRange); HDR frames are
+// mapped to the SDR programme first. One converter is used by one thread at a
+// time; it keeps its scaler and its mapping between frames.
 class FrameConverter
 {
 public:
@@ -30,6 +32,7 @@ private:
     // fresh pages faulted in, which a busy machine can least afford.
     PictureBuffers m_spare{4, qint64(64) << 20};
     QImage m_grouped; // staging for av::scaleInto
+    HdrToSdr m_toSdr;
 };
 
 // Colour words of a frame: "BT.2020", "BT.601" or "BT.709" and "PQ (HDR)",

@@ -67,6 +67,7 @@ MediaDecoder::MediaDecoder()
     : m_packet(av_packet_alloc())
     , m_frame(av_frame_alloc())
     , m_swFrame(av_frame_alloc())
+    , m_woven(av_frame_alloc())
 {
 }
 
@@ -88,6 +89,7 @@ void MediaDecoder::close()
     m_hasDisplayMatrix = false;
     m_displayMatrixBuffer.reset();
     m_draining = false;
+    m_weave.reset();
 }
 
 bool MediaDecoder::open(const QString &address, const QMap<QString, QString> &options,
@@ -216,16 +218,41 @@ MediaDecoder::Step MediaDecoder::decodeFrom(AVCodecContext *ctx, const AVPacket 
                 av_frame_copy_props(m_swFrame.get(), m_frame.get());
                 out = m_swFrame.get();
             }
-            if (video)
-                video(out, ptsMs(out, m_videoIndex));
+            deliverVideo(out, video);
         } else {
             deliverSound(m_frame.get(), sound);
         }
         av_frame_unref(m_frame.get());
     }
-    if (ret == AVERROR_EOF)
+    if (ret == AVERROR_EOF) {
+        if (ctx == m_video.get()) {
+            // The last frame waits in the weave for one after it.
+            m_weave.finish();
+            deliverWoven(video);
+            m_weave.reset();
+        }
         return Step::End;
+    }
     return Step::Ok;
+}
+
+void MediaDecoder::deliverVideo(const AVFrame *frame, const VideoHandler &video)
+{
+    if (m_weaveFields && m_woven && m_weave.offer(frame)) {
+        deliverWoven(video);
+        return;
+    }
+    if (video)
+        video(frame, ptsMs(frame, m_videoIndex));
+}
+
+void MediaDecoder::deliverWoven(const VideoHandler &video)
+{
+    while (m_weave.pull(m_woven.get())) {
+        if (video)
+            video(m_woven.get(), ptsMs(m_woven.get(), m_videoIndex));
+        av_frame_unref(m_woven.get());
+    }
 }
 
 void MediaDecoder::deliverSound(const AVFrame *frame, const SoundHandler &sound)
@@ -304,6 +331,7 @@ bool MediaDecoder::seek(qint64 ms)
     if (m_sound)
         avcodec_flush_buffers(m_sound.get());
     m_draining = false;
+    m_weave.reset();
     return ret >= 0;
 }
 

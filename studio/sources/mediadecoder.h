@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/avholders.h"
+#include "common/deinterlacer.h"
 
 #include <QMap>
 #include <QString>
@@ -39,6 +40,9 @@ public:
     }
     // Forces a demuxer by FFmpeg name for the next open ("apng" for PNG files).
     void setInputFormat(const char *name) { m_inputFormat = name; }
+    // Interlaced films are handed out as whole pictures, woven by bwdif one
+    // for each frame; progressive ones are handed out as decoded.
+    void setWeaveFields(bool weave) { m_weaveFields = weave; }
     bool isOpen() const { return bool(m_format); }
     // Whether the last open() got its input open (a network peer's handshake
     // done and data coming), even when it failed afterwards; kept past close().
@@ -67,6 +71,8 @@ private:
     void deliverSound(const AVFrame *frame, const SoundHandler &sound);
     qint64 ptsMs(const AVFrame *frame, int streamIndex) const;
     void attachDisplayMatrix(AVFrame *frame) const;
+    void deliverVideo(const AVFrame *frame, const VideoHandler &video);
+    void deliverWoven(const VideoHandler &video);
 
     av::Format m_format;
     av::Codec m_video;
@@ -91,4 +97,7 @@ private:
     int m_broken = 0;
     std::function<bool()> m_interrupted;
     const char *m_inputFormat = nullptr;
+    bool m_weaveFields = false;
+    Deinterlacer m_weave;
+    av::Frame m_woven;
 };

@@ -6,8 +6,6 @@
 
 #include <memory>
 
-namespace editor {
-
 // One FFmpeg filter chain ("bwdif=mode=send_frame") between a buffer source
 // made for one shape of frame and a buffersink. One thread at a time.
 class FilterChain
@@ -42,5 +40,3 @@ private:
     struct Graph;
     std::unique_ptr<Graph> m_graph;
 };
-
-} // namespace editor

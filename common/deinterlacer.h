@@ -4,8 +4,6 @@
 
 #include <memory>
 
-namespace editor {
-
 class FilterChain;
 
 // Weaves the two fields of interlaced frames into whole progressive pictures
@@ -22,6 +20,11 @@ public:
     // Takes a decoded frame (keeping its own reference); false when it cannot,
     // and the frame is then shown as it is.
     bool push(const AVFrame *frame);
+    // Pushes an interlaced frame, or any frame once an interlaced one came
+    // (mixed content keeps its order; bwdif passes progressive frames
+    // through). False when the frame is to be shown as it is: a progressive
+    // film, or one this FFmpeg cannot weave.
+    bool offer(const AVFrame *frame);
     // The next whole picture, its best-effort time that of its frame; false
     // when none is ready yet.
     bool pull(AVFrame *out);
@@ -33,6 +36,5 @@ public:
 private:
     std::unique_ptr<FilterChain> m_chain;
     av::Frame m_input;
+    bool m_weaving = false;
 };
-
-} // namespace editor

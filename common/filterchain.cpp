@@ -1,12 +1,10 @@
-#include "editor/render/filterchain.h"
+#include "common/filterchain.h"
 
 extern "C" {
 #include <libavfilter/avfilter.h>
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
 }
-
-namespace editor {
 
 namespace {
 
@@ -145,5 +143,3 @@ void FilterChain::reset()
     if (!g.failed)
         g.width = 0;
 }
-
-} // namespace editor

@@ -4,8 +4,6 @@
 
 #include <memory>
 
-namespace editor {
-
 // Whether a frame is coded for a high dynamic range (PQ or HLG transfer).
 bool isHdrFrame(const AVFrame *frame);
 
@@ -29,5 +27,3 @@ private:
     struct Graph;
     std::unique_ptr<Graph> m_graph;
 };
-
-} // namespace editor

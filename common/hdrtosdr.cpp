@@ -1,13 +1,11 @@
-#include "editor/render/hdrtosdr.h"
+#include "common/hdrtosdr.h"
 
 #include "common/framecolour.h"
-#include "editor/render/filterchain.h"
+#include "common/filterchain.h"
 
 extern "C" {
 #include <libavutil/pixdesc.h>
 }
-
-namespace editor {
 
 namespace {
 
@@ -66,5 +64,3 @@ const AVFrame *HdrToSdr::map(const AVFrame *frame)
     av_frame_unref(g.input.get());
     return mapped ? g.output.get() : nullptr;
 }
-
-} // namespace editor

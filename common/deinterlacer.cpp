@@ -1,8 +1,6 @@
-#include "editor/render/deinterlacer.h"
+#include "common/deinterlacer.h"
 
-#include "editor/render/filterchain.h"
-
-namespace editor {
+#include "common/filterchain.h"
 
 namespace {
 
@@ -35,6 +33,18 @@ bool Deinterlacer::push(const AVFrame *frame)
     return taken;
 }
 
+bool Deinterlacer::offer(const AVFrame *frame)
+{
+    if (!frame->interlaced_frame && !m_weaving)
+        return false;
+    m_weaving = true;
+    if (push(frame))
+        return true;
+    // The frame is shown as it is: the ones held inside would come out after it.
+    reset();
+    return false;
+}
+
 bool Deinterlacer::pull(AVFrame *out)
 {
     if (!m_chain->pull(out))
@@ -52,5 +62,3 @@ void Deinterlacer::reset()
 {
     m_chain->reset();
 }
-
-} // namespace editor
