@@ -22,6 +22,27 @@ int subtitleIndexAt(const SubtitleTrack &track, qint64 frame)
     return -1;
 }
 
+QList<ShownSubtitle> subtitlesShownAt(const SubtitleTrack &track, qint64 frame)
+{
+    QList<const SubtitleCue *> due;
+    for (const SubtitleCue &c : track.cues)
+        if (c.start <= frame && frame < c.end)
+            due.append(&c);
+    std::stable_sort(due.begin(), due.end(), [](const SubtitleCue *a, const SubtitleCue *b) { return a->start < b->start; });
+    QList<ShownSubtitle> shown;
+    for (const SubtitleCue *c : std::as_const(due)) {
+        auto it = std::find_if(shown.begin(), shown.end(),
+                               [c](const ShownSubtitle &s) { return s.position == c->position; });
+        if (it == shown.end()) {
+            shown.append({c->text, c->position, frame - c->start, c->end - frame});
+            continue;
+        }
+        it->text += QLatin1Char('\n') + c->text;
+        it->remaining = std::max(it->remaining, c->end - frame);
+    }
+    return shown;
+}
+
 void sortCues(SubtitleTrack &track)
 {
     track.sortCues();

@@ -18,6 +18,19 @@ struct SubtitleLanguage
 
 // Index of the first cue in list order with start <= frame < end; -1 when none.
 int subtitleIndexAt(const SubtitleTrack &track, qint64 frame);
+
+// What a track shows at a frame: every cue due then, those of one place
+// joined into one block, earlier cues above later ones (the rows of a
+// cumulative set build down as the file places them). Elapsed and remaining
+// time are frames from the block's first start and to its last end.
+struct ShownSubtitle
+{
+    QString text;
+    int position = -1;
+    qint64 elapsed = 0;
+    qint64 remaining = 0;
+};
+QList<ShownSubtitle> subtitlesShownAt(const SubtitleTrack &track, qint64 frame);
 // Stable sort by start.
 void sortCues(SubtitleTrack &track);
 void sortCues(QList<SubtitleCue> &cues);

@@ -358,12 +358,9 @@ void drawOpenSubtitles(QPainter &painter, const QRectF &rect, const Project &pro
     for (const SubtitleTrack &track : project.subtitles) {
         if (!track.burnIn)
             continue;
-        const int i = subtitleIndexAt(track, frame);
-        if (i < 0)
-            continue;
-        const SubtitleCue &cue = track.cues.at(i);
-        drawSubtitle(painter, rect, cue.text, track.style, cue.position, double(frame - cue.start) / rate,
-                     double(cue.end - frame) / rate);
+        for (const ShownSubtitle &shown : subtitlesShownAt(track, frame))
+            drawSubtitle(painter, rect, shown.text, track.style, shown.position, double(shown.elapsed) / rate,
+                         double(shown.remaining) / rate);
     }
 }
 

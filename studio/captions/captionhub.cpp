@@ -6,6 +6,7 @@
 #include "studio/model/settingsstore.h"
 #include "studio/model/studioclock.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -112,18 +113,37 @@ void CaptionHub::readSettings()
         s.busLanguages[i] = buses.at(i).toString();
     s.recordLanguages = o.value(QStringLiteral("recordLanguages")).toBool(s.recordLanguages);
 
-    if (m_tracks.isEmpty()) {
-        CaptionTrack spoken;
-        spoken.name = QStringLiteral("Հայերեն");
-        spoken.code = QStringLiteral("hy");
-        spoken.translate = false;
-        m_tracks = {spoken, CaptionTrack()};
-    }
+    if (m_tracks.isEmpty())
+        m_tracks = defaultTracks();
     m_tracks.first().translate = false;
     if (m_air >= m_tracks.size())
         m_air = 0;
     if (m_air2 >= m_tracks.size())
         m_air2 = -1;
+}
+
+QList<CaptionTrack> CaptionHub::defaultTracks()
+{
+    // The studio speaks the language of its interface: Armenian, then English
+    // translated; in a Russian or English studio its own language first, so
+    // that captions and their files are not tagged with a language nobody spoke.
+    CaptionTrack armenian;
+    armenian.name = QStringLiteral("Հայերեն");
+    armenian.code = QStringLiteral("hy");
+    CaptionTrack russian;
+    russian.name = QStringLiteral("Русский");
+    russian.code = QStringLiteral("ru");
+    const CaptionTrack english;
+    const QString ui = qApp ? qApp->property("uiLanguage").toString().left(2) : QString();
+    QList<CaptionTrack> tracks;
+    if (ui == QLatin1String("hy"))
+        tracks = {armenian, english};
+    else if (ui == QLatin1String("ru"))
+        tracks = {russian, english};
+    else
+        tracks = {english, armenian};
+    tracks.first().translate = false;
+    return tracks;
 }
 
 void CaptionHub::saveSettings()

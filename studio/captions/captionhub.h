@@ -88,6 +88,9 @@ public:
     qint64 now() const;
 
     // --- settings and tracks
+    // The tracks of a studio with none stored, by the interface language
+    // (the application's "uiLanguage"): its own language spoken, one translated.
+    static QList<CaptionTrack> defaultTracks();
     void saveSettings();
     const Settings &settings() const { return m_settings; }
     // Edit, then saveSettings().

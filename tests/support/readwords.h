@@ -9,7 +9,8 @@
 
 namespace testsupport {
 
-inline QString readLightWords(const QImage &picture, const QRect &strip, int scale = 3)
+// psm: tesseract's page layout, 7 one line, 6 a block of lines.
+inline QString readLightWords(const QImage &picture, const QRect &strip, int scale = 3, int psm = 7)
 {
     QTemporaryDir dir;
     const QImage cut = picture.copy(strip);
@@ -23,7 +24,7 @@ inline QString readLightWords(const QImage &picture, const QRect &strip, int sca
     if (!ink.scaled(ink.size() * scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(page))
         return {};
     QProcess ocr;
-    ocr.start(QStringLiteral("tesseract"), {page, QStringLiteral("-"), QStringLiteral("--psm"), QStringLiteral("7")});
+    ocr.start(QStringLiteral("tesseract"), {page, QStringLiteral("-"), QStringLiteral("--psm"), QString::number(psm)});
     if (!ocr.waitForFinished(30000))
         return {};
     return QString::fromUtf8(ocr.readAllStandardOutput()).simplified();

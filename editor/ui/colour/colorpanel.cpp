@@ -7,6 +7,7 @@
 #include "editor/effects/gradeexport.h"
 #include "editor/effects/gradestages.h"
 #include "editor/model/editorcontext.h"
+#include "editor/quality/qualitycheck.h"
 #include "editor/ui/colour/curveeditor.h"
 
 #include <QCheckBox>
@@ -441,6 +442,25 @@ bool ColorPanel::isFalseColourChecked() const
     return m_falseColour->isChecked();
 }
 
+QString ColorPanel::recordedAsText(const Media *media)
+{
+    if (media && media->generator.isEmpty() && media->hasVideo && !media->still && !media->path.isEmpty()) {
+        auto it = m_hdrTransfers.constFind(media->path);
+        if (it == m_hdrTransfers.cend()) {
+            bool hdr = false;
+            const QString label = colourSpaceText(media->path, &hdr);
+            QString transfer;
+            if (hdr)
+                transfer = label.contains(QLatin1String(" PQ ")) ? QStringLiteral("PQ") : QStringLiteral("HLG");
+            it = m_hdrTransfers.insert(media->path, transfer);
+        }
+        // An HDR clip is named as what it is: the edit shows it mapped to SDR.
+        if (!it->isEmpty())
+            return tr("BT.2020 %1 HDR (as recorded, mapped to SDR)").arg(*it);
+    }
+    return tr("Rec.709 (as recorded)");
+}
+
 void ColorPanel::refresh()
 {
     m_updating = true;
@@ -470,6 +490,7 @@ void ColorPanel::refresh()
     for (QWidget *w : std::as_const(m_clipControls))
         w->setEnabled(shown);
     m_curves->setCurves(c ? c->fx->curves : CurveEditor::Curves{});
+    m_camera->setItemText(0, recordedAsText(media));
     m_camera->setCurrentIndex(c ? c->fx->inputSpace : 0);
     m_secondary->setChecked(c && c->fx->secondary);
     m_matte->setChecked(c && c->fx->secondaryMatte);

@@ -2,6 +2,7 @@
 
 #include "editor/model/project.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QWidget>
@@ -87,6 +88,8 @@ private:
     QWidget *addSliderRow(int id, QGridLayout *grid);
     void relayout(int width);
     const Clip *shownClip() const;
+    // The first camera colour entry: what the clip's file was recorded in.
+    QString recordedAsText(const Media *media);
     // Copies the project, lets edit change the shown clip and emits the copy.
     bool editClip(const std::function<void(Clip &)> &edit, const QString &what, const QString &mergeKey);
     void setParam(int id, double value);
@@ -106,6 +109,8 @@ private:
     QLabel *m_title = nullptr;
     QPushButton *m_reset = nullptr;
     QComboBox *m_camera = nullptr;
+    // "PQ", "HLG" or empty, by file: read once from the file's header.
+    QHash<QString, QString> m_hdrTransfers;
     QList<QWidget *> m_tools;
     QGridLayout *m_toolGrid = nullptr;
     QGridLayout *m_wheelGrid = nullptr;

@@ -1,6 +1,7 @@
 #include "editor/ui/effects/effectrow.h"
 
 #include "common/look.h"
+#include "editor/graphics/titles/titles.h"
 #include "editor/library/textdesign.h"
 #include "editor/ui/effects/effectcontrols.h"
 #include "editor/ui/effects/effectrowwidgets.h"
@@ -190,24 +191,26 @@ QWidget *titleTextRow(EffectControls &panel)
     });
     QObject::connect(look, &QPushButton::clicked, &panel, [&panel] { panel.searchLibrary(QStringLiteral("titles")); });
 
-    // The icon is drawn again only when the design changes, not on every playhead move.
+    // The icon is drawn again only when the design or the look changes, not on every playhead move.
     auto shownDesign = std::make_shared<QJsonObject>();
-    panel.addRefresh([&panel, words, font, bold, italic, look, shownDesign] {
+    auto shownLook = std::make_shared<int>(-1);
+    panel.addRefresh([&panel, words, font, bold, italic, look, shownDesign, shownLook] {
         const Clip &c = *panel.pictureClip();
         fillWords(words, c.fx->text);
         font->setCurrentFont(QFont(c.fx->font.isEmpty() ? kDefaultTitleFont : c.fx->font));
         bold->setChecked(c.fx->bold);
         italic->setChecked(c.fx->italic);
+        const bool designed = !c.fx->design.isEmpty();
         const QString designName = c.fx->design.value(QStringLiteral("name")).toString();
-        look->setText(!c.fx->design.isEmpty() && !designName.isEmpty() ? designName
-                                                                       : tr("3D look %1").arg(c.fx->style + 1));
-        if (*shownDesign != c.fx->design || look->icon().isNull() != c.fx->design.isEmpty()) {
+        look->setText(designed && !designName.isEmpty() ? designName : Titles::lookName(c.fx->style));
+        const int style = designed ? -1 : c.fx->style;
+        if (*shownDesign != c.fx->design || *shownLook != style || look->icon().isNull()) {
             *shownDesign = c.fx->design;
-            look->setIcon(
-                c.fx->design.isEmpty()
-                    ? QIcon()
-                    : QIcon(QPixmap::fromImage(TextDesign::preview(TextDesign::fromJson(c.fx->design), look->iconSize(),
-                                                                   QStringLiteral("Aa"), kDesignIconSeconds))));
+            *shownLook = style;
+            const QImage icon = designed ? TextDesign::preview(TextDesign::fromJson(c.fx->design), look->iconSize(),
+                                                               QStringLiteral("Aa"), kDesignIconSeconds)
+                                         : Titles::preview(c.fx->style, look->iconSize(), QStringLiteral("Aa"));
+            look->setIcon(QIcon(QPixmap::fromImage(icon)));
         }
     });
     return row;

@@ -27,6 +27,9 @@ constexpr QSize kPlayerPicture(1280, 720);
 constexpr int kStillSeconds = 10;
 // The card's margins and frame around the rows of keys.
 constexpr int kCardEdge = 16;
+// Below these widths the labelled keys show their icons only.
+constexpr int kWordsFromFewKeys = 560;
+constexpr int kWordsFromManyKeys = 700;
 constexpr int kLeastViewWidth = 160;
 constexpr int kLeastViewHeight = 90;
 constexpr int kAspectShift = 8;
@@ -478,17 +481,17 @@ void MonitorPanel::arrangeKeys()
 {
     const int room = width() - kCardEdge;
     const int first = firstRowWidth();
-    // One row with words, one row of icons, two rows with words, two rows of icons.
-    bool wrap = false;
-    Qt::ToolButtonStyle style = Qt::ToolButtonTextBesideIcon;
-    if (first + tailWidth(style) > room) {
+    const int wordsFrom = m_labelledButtons.size() < 3 ? kWordsFromFewKeys : kWordsFromManyKeys;
+    Qt::ToolButtonStyle style = width() < wordsFrom ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon;
+    // A longer translation may not fit one row at that width: the keys go to
+    // a second row, and to their icons only where even that row is too short.
+    const bool wrap = first + tailWidth(style) > room;
+    if (wrap && tailWidth(style) > room)
         style = Qt::ToolButtonIconOnly;
-        if (first + tailWidth(style) > room) {
-            wrap = true;
-            if (tailWidth(Qt::ToolButtonTextBesideIcon) <= room)
-                style = Qt::ToolButtonTextBesideIcon;
-        }
-    }
+    // The width the panel asks of its dock is that of its keys with their
+    // words on one row, whatever they show now, so that the words coming and
+    // going with the width never pull a dock wider or let it go narrower.
+    m_wordsWidth = first + tailWidth(Qt::ToolButtonTextBesideIcon) + kCardEdge;
     for (QToolButton *b : m_labelledButtons)
         b->setToolButtonStyle(style);
     if (wrap == m_wrapped)
@@ -498,6 +501,14 @@ void MonitorPanel::arrangeKeys()
         m_secondRow->addWidget(m_tail, 1);
     else
         m_firstRow->addWidget(m_tail, 1);
+}
+
+QSize MonitorPanel::sizeHint() const
+{
+    QSize hint = QWidget::sizeHint();
+    if (m_wordsWidth > 0)
+        hint.setWidth(m_wordsWidth);
+    return hint;
 }
 
 int MonitorPanel::keysWidth() const

@@ -70,6 +70,7 @@ public:
     void setFramesChecked(bool on);
     bool framesChecked() const;
     int keysWidth() const;
+    QSize sizeHint() const override;
 
 signals:
     void timecodeRequested();
@@ -111,6 +112,7 @@ private:
     QHBoxLayout *m_secondRow = nullptr;
     QWidget *m_tail = nullptr; // the status and the tool keys
     bool m_wrapped = false;
+    int m_wordsWidth = 0;
     MaskEditor *m_maskEditor = nullptr;
     FlexEditor *m_flexEditor = nullptr;
     DrawingEditor *m_drawingEditor = nullptr;

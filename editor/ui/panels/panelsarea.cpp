@@ -13,6 +13,7 @@
 #include "editor/render/placement.h"
 #include "editor/render/player.h"
 #include "editor/render/renderer.h"
+#include "editor/subtitles/subtitlecues.h"
 #include "editor/team/team.h"
 #include "editor/ui/colour/colorpanel.h"
 #include "editor/ui/colour/colournodespanel.h"
@@ -596,13 +597,9 @@ void PanelsArea::showSubtitlePreview()
         // unless the subtitle panel shows the track it edits.
         if (!track.burnIn && (previewed == 0 || track.id != previewed))
             continue;
-        for (const SubtitleCue &cue : track.cues) {
-            if (cue.start <= frame && frame < cue.end) {
-                cues.append({cue.text, track.style, cue.position, double(frame - cue.start) / rate,
-                             double(cue.end - frame) / rate});
-                break;
-            }
-        }
+        for (const ShownSubtitle &shown : subtitlesShownAt(track, frame))
+            cues.append({shown.text, track.style, shown.position, double(shown.elapsed) / rate,
+                         double(shown.remaining) / rate});
     }
     m_panels.programMonitor->view()->setSubtitles(cues);
 }

@@ -11,6 +11,7 @@
 #include "editor/ui/widgets/wrappingcheckbox.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -392,6 +393,7 @@ SubtitlePanel::SubtitlePanel(QWidget *parent)
     connect(m_preview, &QCheckBox::toggled, this, [this] { emit previewChanged(); });
     connect(m_language, &QComboBox::activated, this, [this](int i) {
         const QString code = m_language->itemData(i).toString();
+        m_chosenLanguage = code;
         editTrack(tr("Subtitle language"), [code](SubtitleTrack &t) { t.language = code; });
     });
     connect(m_openClosed, &QComboBox::activated, this, [this](int i) {
@@ -884,9 +886,14 @@ void SubtitlePanel::stretchToPlayhead()
 void SubtitlePanel::newTrack()
 {
     Project copy = m_project;
-    const QString language = m_language->currentData().toString();
-    currentTrack = copy.addSubtitleTrack(tr("Subtitles %1").arg(copy.subtitles.size() + 1),
-                                         language.isEmpty() ? QStringLiteral("hy") : language);
+    // The language the user chose last, else the interface's: a film made in
+    // an English editor is not tagged Armenian.
+    QString language = m_chosenLanguage;
+    if (language.isEmpty())
+        language = qApp->property("uiLanguage").toString().left(2);
+    if (language.isEmpty())
+        language = QStringLiteral("en");
+    currentTrack = copy.addSubtitleTrack(tr("Subtitles %1").arg(copy.subtitles.size() + 1), language);
     commitCopy(copy, tr("New subtitle track"));
 }
 

@@ -114,6 +114,8 @@ private:
     QList<bool> m_styleShape;
     QComboBox *m_tracks = nullptr;
     QComboBox *m_language = nullptr;
+    // The language the user last gave a track here; new tracks take it.
+    QString m_chosenLanguage;
     QComboBox *m_openClosed = nullptr;
     QCheckBox *m_preview = nullptr;
     QTableWidget *m_table = nullptr;

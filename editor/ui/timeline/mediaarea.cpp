@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace editor {
 
@@ -74,6 +75,7 @@ QList<int> MediaArea::addProbedMedia(const QStringList &paths, const QList<Media
 {
     Project copy = project();
     QList<int> ids;
+    m_hdrNotices.clear();
     for (qsizetype i = 0; i < paths.size() && i < infos.size(); ++i) {
         const QString &path = paths.at(i);
         const MediaInfo &info = infos.at(i);
@@ -82,8 +84,10 @@ QList<int> MediaArea::addProbedMedia(const QStringList &paths, const QList<Media
             continue;
         }
         ids.append(copy.addMedia(mediaFromInfo(path, info)));
-        if (info.hdr)
-            m_host.showStatus(tr("%1 is HDR: SDR films show it mapped to SDR.").arg(QFileInfo(path).fileName()));
+        if (info.hdr) {
+            m_hdrNotices.append(tr("%1 is HDR: SDR films show it mapped to SDR.").arg(QFileInfo(path).fileName()));
+            m_host.showStatus(m_hdrNotices.constLast());
+        }
         m_services.settings->setValue(QStringLiteral("lastMediaFolder"), QFileInfo(path).absolutePath());
     }
     if (!ids.isEmpty())
@@ -175,12 +179,15 @@ void MediaArea::revealImported(const QList<int> &ids, const QStringList &paths)
         return;
     if (m_host.showImported)
         m_host.showImported(ids);
-    // A file that failed keeps its own notice in the status bar.
+    // A file that failed keeps its own notice in the status bar, and an HDR
+    // file's notice stays beside the list of what came in.
+    const QStringList hdr = std::exchange(m_hdrNotices, {});
     if (ids.size() == paths.size()) {
         QStringList names;
         for (const QString &path : paths)
             names.append(QFileInfo(path).fileName());
-        m_host.showStatus(tr("Imported: %1").arg(names.join(QStringLiteral(", "))));
+        const QStringList said = QStringList(tr("Imported: %1").arg(names.join(QStringLiteral(", ")))) + hdr;
+        m_host.showStatus(said.join(QLatin1Char(' ')));
     }
 }
 

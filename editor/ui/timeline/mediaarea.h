@@ -92,6 +92,8 @@ private:
     Services m_services;
     Host m_host;
     int m_importsRunning = 0;
+    // HDR notices of files taken in and not yet shown beside the import.
+    QStringList m_hdrNotices;
 };
 
 } // namespace editor

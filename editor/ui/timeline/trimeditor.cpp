@@ -3,6 +3,7 @@
 #include "editor/render/renderer.h"
 #include "editor/ui/widgets/timecode.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -100,6 +101,10 @@ TrimEditor::TrimEditor(std::function<Project()> getProject,
 
     m_timer = new QTimer(this);
     connect(m_timer, &QTimer::timeout, this, &TrimEditor::playTick);
+    // The editor's keys work whatever key has the focus: a focused button
+    // would take Space as a click and the arrows as a move between modes.
+    for (QAbstractButton *b : findChildren<QAbstractButton *>())
+        b->installEventFilter(this);
 
     const Mode first = m_outgoing && m_incoming ? Mode::Roll : m_outgoing ? Mode::RippleOutgoing : Mode::RippleIncoming;
     m_mode = first;
@@ -211,6 +216,8 @@ void TrimEditor::refresh()
 
 bool TrimEditor::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && qobject_cast<QAbstractButton *>(watched))
+        return takeKey(static_cast<QKeyEvent *>(event));
     if (watched != m_outgoingLabel && watched != m_incomingLabel)
         return QDialog::eventFilter(watched, event);
     switch (event->type()) {
@@ -240,7 +247,7 @@ bool TrimEditor::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TrimEditor::keyPressEvent(QKeyEvent *event)
+bool TrimEditor::takeKey(QKeyEvent *event)
 {
     const int step = event->modifiers().testFlag(Qt::ShiftModifier) ? 5 : 1;
     const int key = event->key();
@@ -254,8 +261,15 @@ void TrimEditor::keyPressEvent(QKeyEvent *event)
                || text == QLatin1String(">")) {
         moveCut(step);
     } else {
-        QDialog::keyPressEvent(event);
+        return false;
     }
+    return true;
+}
+
+void TrimEditor::keyPressEvent(QKeyEvent *event)
+{
+    if (!takeKey(event))
+        QDialog::keyPressEvent(event);
 }
 
 void TrimEditor::setPlaying(bool on)

@@ -55,6 +55,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // Space and the cut keys; false for any other key.
+    bool takeKey(QKeyEvent *event);
     void setPlaying(bool on);
 
     std::function<Project()> m_getProject;

@@ -280,9 +280,12 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     setCentralWidget(central);
     setMinimumSize(kMinimumSize);
     setAcceptDrops(true);
-    // One height whether it says something or not: a message coming or going moves no key.
+    // Shown only while it says something, always at one height.
     statusBar()->setSizeGripEnabled(false);
     statusBar()->setFixedHeight(statusBar()->fontMetrics().height() + kStatusLinePadding);
+    statusBar()->hide();
+    connect(statusBar(), &QStatusBar::messageChanged, this,
+            [this](const QString &text) { statusBar()->setVisible(!text.isEmpty()); });
     QTimer::singleShot(kAboutLineMs, this, [this] {
         showStatus(tr("JORV Tremola %1: live production studio.").arg(versionText()), kAboutMessageMs);
     });

@@ -1187,8 +1187,8 @@ void WorkspaceArea::giveBackWorkspaceSection(const QString &name)
 
 QList<QString> WorkspaceArea::workspaceWidgetNames() const
 {
-    // The audience hub has no built-in widget pages yet; the folder's pages follow them.
-    QList<QString> names;
+    // The audience page's own widgets first; the folder's pages follow them.
+    QList<QString> names = AudienceHub::builtInWidgets();
     const AudienceHub *audience = m_host.audienceHub ? m_host.audienceHub() : nullptr;
     const QString folder = audience && !audience->widgetsFolder().isEmpty()
         ? audience->widgetsFolder()

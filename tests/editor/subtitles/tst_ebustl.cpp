@@ -1,9 +1,12 @@
 #include "editor/subtitles/ebustl.h"
 #include "editor/subtitles/subtitlefiles.h"
+#include "tests/support/handstl.h"
 
 #include <QtTest>
 
 using namespace editor;
+using testsupport::handGsi;
+using testsupport::handTti;
 
 namespace {
 
@@ -22,43 +25,7 @@ QByteArray block(const QByteArray &file, int i)
 
 QByteArray bytes(std::initializer_list<int> values)
 {
-    QByteArray out;
-    for (int v : values)
-        out += char(v);
-    return out;
-}
-
-// A header as Tech 3264 lays it out: code page, disk format, display
-// standard, code table, language, then the fields up to the programme's
-// start time code; every other byte a space.
-QByteArray handGsi(const QByteArray &startOfProgramme = "00000000")
-{
-    QByteArray g(kGsi, ' ');
-    g.replace(0, 16, "850STL25.01 0009");
-    g.replace(238, 18, "000010000100140231");
-    g.replace(256, 8, startOfProgramme);
-    g.replace(264, 8, "00000000");
-    return g;
-}
-
-// One TTI block: group, subtitle number (low byte first), extension block,
-// cumulative status, time codes in and out (plain numbers), vertical
-// position 20, centred, no comment, the text field filled with 0x8F.
-QByteArray handTti(int number, int extension, int cumulative, std::initializer_list<int> in,
-                   std::initializer_list<int> out, const QByteArray &text)
-{
-    QByteArray b(kTti, '\0');
-    b[1] = char(number & 0xFF);
-    b[2] = char(number >> 8);
-    b[3] = char(extension);
-    b[4] = char(cumulative);
-    b.replace(5, 4, bytes(in));
-    b.replace(9, 4, bytes(out));
-    b[13] = 20;
-    b[14] = 2;
-    b.replace(16, text.size(), text);
-    b.replace(16 + text.size(), 112 - text.size(), QByteArray(112 - text.size(), char(0x8F)));
-    return b;
+    return testsupport::stlBytes(values);
 }
 
 QStringList described(const QList<SubtitleCue> &cues)

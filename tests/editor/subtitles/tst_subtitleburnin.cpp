@@ -1,6 +1,9 @@
 // Open captions in an exported film, read back by FFmpeg.
 #include "editor/export/exporter.h"
+#include "editor/subtitles/ebustl.h"
+#include "tests/support/handstl.h"
 #include "tests/support/mediafixtures.h"
+#include "tests/support/readwords.h"
 
 #include <QFontMetricsF>
 #include <QProcess>
@@ -81,20 +84,8 @@ private slots:
         const int closed = p.addSubtitleTrack(QStringLiteral("Closed"), QStringLiteral("hy"));
         p.subtitleTrack(closed)->cues = {{0, 50, QStringLiteral("NOT IN THE PICTURE"), 2}};
 
-        EncodeSettings s;
-        s.path = m_dir.filePath("burned.mkv");
-        s.size = p.size;
-        s.codec = QStringLiteral("h264");
-        s.quality = 100;
-        s.audioCodec = QStringLiteral("none");
-        QString message;
-        QVERIFY2(exportRun(p, s, nullptr, {}, &message), qPrintable(message));
-
-        QProcess ff;
-        ff.start(QStringLiteral("ffmpeg"),
-                 {"-v", "error", "-nostdin", "-i", s.path, "-f", "rawvideo", "-pix_fmt", "gray", "-"});
-        QVERIFY(ff.waitForFinished(60000));
-        m_luma = ff.readAllStandardOutput();
+        m_project = p;
+        m_luma = exportedLuma(p, QStringLiteral("burned.mkv"));
         QCOMPARE(m_luma.size(), qsizetype(kW) * kH * kFrames);
     }
 
@@ -128,6 +119,50 @@ private slots:
         QVERIFY(qAbs(lit.center().x() - kW / 2) <= 4);
     }
 
+    // A cumulative EBU STL set written byte by byte: each row comes in at its
+    // own time and stays to the set's end, so every row due is on the picture.
+    void cumulativeSetShowsEveryRow_data()
+    {
+        QTest::addColumn<int>("frame");
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("first row") << 10 << QStringList{"MORNING"};
+        QTest::newRow("two rows") << 20 << QStringList{"MORNING", "WEATHER"};
+        QTest::newRow("three rows") << 32 << QStringList{"MORNING", "WEATHER", "REPORT"};
+    }
+    void cumulativeSetShowsEveryRow()
+    {
+        QFETCH(int, frame);
+        QFETCH(QStringList, words);
+        if (m_cumulative.isEmpty()) {
+            using testsupport::handTti;
+            const QByteArray file = testsupport::handGsi() + handTti(0, 0xFF, 1, {0, 0, 0, 5}, {0, 0, 1, 20}, "MORNING", 18)
+                + handTti(1, 0xFF, 2, {0, 0, 0, 15}, {0, 0, 1, 20}, "WEATHER", 20)
+                + handTti(2, 0xFF, 3, {0, 0, 1, 5}, {0, 0, 1, 20}, "REPORT", 22);
+            QList<SubtitleCue> cues;
+            QString why;
+            QVERIFY2(readEbuStl(file, 25, &cues, &why), qPrintable(why));
+            QCOMPARE(cues.size(), 3);
+            Project p = m_project;
+            for (SubtitleTrack &t : p.subtitles)
+                t.burnIn = false;
+            const int track = p.addSubtitleTrack(QStringLiteral("Cumulative"), QStringLiteral("en"));
+            p.subtitleTrack(track)->burnIn = true;
+            p.subtitleTrack(track)->cues = cues;
+            m_cumulative = exportedLuma(p, QStringLiteral("cumulative.mkv"));
+            QCOMPARE(m_cumulative.size(), qsizetype(kW) * kH * kFrames);
+        }
+        QImage picture(reinterpret_cast<const uchar *>(m_cumulative.constData()) + qsizetype(frame) * kW * kH, kW, kH,
+                       kW, QImage::Format_Grayscale8);
+        QRect lit;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (qGray(picture.pixel(x, y)) > 100)
+                    lit |= QRect(x, y, 1, 1);
+        QVERIFY(!lit.isNull());
+        const QString read = testsupport::readLightWords(picture, lit.adjusted(-8, -8, 8, 8) & picture.rect(), 3, 6);
+        QCOMPARE(read, words.join(QLatin1Char(' ')));
+    }
+
     void fadeHalfBright()
     {
         // 0.2 s into a 0.4 s fade, and 0.2 s before the end: half the brightness of a cue drawn whole.
@@ -140,6 +175,26 @@ private slots:
     }
 
 private:
+    // The project exported as H.264 and read back by FFmpeg, one grey plane a frame; empty on failure.
+    QByteArray exportedLuma(const Project &p, const QString &name)
+    {
+        EncodeSettings s;
+        s.path = m_dir.filePath(name);
+        s.size = p.size;
+        s.codec = QStringLiteral("h264");
+        s.quality = 100;
+        s.audioCodec = QStringLiteral("none");
+        QString message;
+        if (!exportRun(p, s, nullptr, {}, &message)) {
+            qWarning().noquote() << message;
+            return {};
+        }
+        QProcess ff;
+        ff.start(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-nostdin", "-i", s.path, "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+        return ff.waitForFinished(60000) ? ff.readAllStandardOutput() : QByteArray();
+    }
+
     int brightest(int frame) const
     {
         const uchar *plane = reinterpret_cast<const uchar *>(m_luma.constData()) + qsizetype(frame) * kW * kH;
@@ -160,6 +215,8 @@ private:
 
     QTemporaryDir m_dir;
     QByteArray m_luma;
+    Project m_project;
+    QByteArray m_cumulative;
 };
 
 QTEST_MAIN(TestSubtitleBurnIn)

@@ -99,6 +99,24 @@ private slots:
         QCOMPARE(subtitleIndexAt(t, 41), -1);
     }
 
+    // Every cue due is shown: those of one place joined, earlier above later.
+    void shownAtJoinsTheCuesDue()
+    {
+        SubtitleTrack t;
+        t.cues = {{10, 40, "first", -1}, {20, 40, "second", -1}, {25, 30, "top", 1}, {30, 50, "third", -1}};
+        const auto texts = [&t](qint64 frame) {
+            QStringList out;
+            for (const ShownSubtitle &s : subtitlesShownAt(t, frame))
+                out << QStringLiteral("%1@%2 %3+%4").arg(s.text).arg(s.position).arg(s.elapsed).arg(s.remaining);
+            return out;
+        };
+        QCOMPARE(texts(5), QStringList());
+        QCOMPARE(texts(15), QStringList{"first@-1 5+25"});
+        QCOMPARE(texts(26), (QStringList{"first\nsecond@-1 16+14", "top@1 1+4"}));
+        QCOMPARE(texts(35), QStringList{"first\nsecond\nthird@-1 25+15"});
+        QCOMPARE(texts(45), QStringList{"third@-1 15+5"});
+    }
+
     void sortIsStable()
     {
         QList<SubtitleCue> cues = {{30, 40, "c", -1}, {10, 20, "a", -1}, {10, 25, "b", -1}};

@@ -48,6 +48,9 @@ class TestCaptionFiles : public QObject
 {
     Q_OBJECT
 private slots:
+    // The Armenian studio's tracks, those of an empty store.
+    void initTestCase() { qApp->setProperty("uiLanguage", QStringLiteral("hy")); }
+
     void times()
     {
         QCOMPARE(CaptionHub::formatCaptionTime(3723456, QLatin1Char(',')), QStringLiteral("01:02:03,456"));

@@ -54,7 +54,9 @@ class TestCaptionHub : public QObject
 private slots:
     void defaults()
     {
+        qApp->setProperty("uiLanguage", QStringLiteral("hy"));
         Hub h;
+        qApp->setProperty("uiLanguage", QVariant());
         QCOMPARE(h->tracks().size(), 2);
         QCOMPARE(h->tracks().at(0).name, QStringLiteral("Հայերեն"));
         QCOMPARE(h->tracks().at(0).code, QStringLiteral("hy"));
@@ -72,6 +74,38 @@ private slots:
         QVERIFY(h->settings().recordLanguages);
         QCOMPARE(h->style(), SubtitleLook());
         QVERIFY(!h.settings.values.contains(kKey)); // not written until a save
+    }
+
+    void defaultTracksSpeakTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<QVariant>("interface");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("Armenian") << QVariant(QStringLiteral("hy")) << QStringList{"hy", "en"};
+        QTest::newRow("Russian") << QVariant(QStringLiteral("ru")) << QStringList{"ru", "en"};
+        QTest::newRow("English") << QVariant(QStringLiteral("en")) << QStringList{"en", "hy"};
+        // The studio publishes no language when it runs in English.
+        QTest::newRow("none") << QVariant() << QStringList{"en", "hy"};
+    }
+
+    void defaultTracksSpeakTheInterfaceLanguage()
+    {
+        QFETCH(QVariant, interface);
+        QFETCH(QStringList, codes);
+        qApp->setProperty("uiLanguage", interface);
+        Hub h;
+        qApp->setProperty("uiLanguage", QVariant());
+        QStringList seen;
+        for (const CaptionTrack &t : h->tracks())
+            seen << t.code;
+        QCOMPARE(seen, codes);
+        QVERIFY(!h->tracks().at(0).translate);
+        QVERIFY(h->tracks().at(1).translate);
+        // A stored list is the studio's own, whatever the interface says.
+        qApp->setProperty("uiLanguage", interface);
+        Hub stored(threeTracks());
+        qApp->setProperty("uiLanguage", QVariant());
+        QCOMPARE(stored->tracks().at(0).code, QStringLiteral("en"));
+        QCOMPARE(stored->tracks().size(), 3);
     }
 
     void clamps_data()

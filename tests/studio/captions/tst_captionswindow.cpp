@@ -57,6 +57,9 @@ class TestCaptionsWindow : public QObject
 {
     Q_OBJECT
 private slots:
+    // The Armenian studio's tracks, those of an empty store.
+    void initTestCase() { qApp->setProperty("uiLanguage", QStringLiteral("hy")); }
+
     void built()
     {
         Window w;

@@ -17,6 +17,7 @@
 #include "tests/support/wheelturn.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QGridLayout>
@@ -82,6 +83,8 @@ private slots:
     void columnsFollowTheWidth_data();
     void columnsFollowTheWidth();
     void showsTheFirstVideoClip();
+    void cameraColourNamesWhatTheFileIs_data();
+    void cameraColourNamesWhatTheFileIs();
     void sliderAndSpinBoxFollowEachOther_data();
     void sliderAndSpinBoxFollowEachOther();
     void playheadReloadsOnlyAnimatedClips();
@@ -133,6 +136,45 @@ void TstColorPanel::columnsFollowTheWidth()
     // The second primary row sits beside the first with two slider columns.
     QWidget *contrast = page.findChild<QWidget *>(QStringLiteral("colourSlider_contrast"))->parentWidget();
     QCOMPARE(gridPlace(&page, contrast), sliderColumns == 2 ? QPoint(1, 0) : QPoint(0, 1));
+}
+
+void TstColorPanel::cameraColourNamesWhatTheFileIs_data()
+{
+    QTest::addColumn<QStringList>("tags");
+    QTest::addColumn<QString>("first");
+    const QString p = QStringLiteral("-color_primaries"), t = QStringLiteral("-color_trc"),
+                  m = QStringLiteral("-colorspace");
+    QTest::newRow("PQ") << QStringList{p, "bt2020", t, "smpte2084", m, "bt2020nc"}
+                        << "BT.2020 PQ HDR (as recorded, mapped to SDR)";
+    QTest::newRow("HLG") << QStringList{p, "bt2020", t, "arib-std-b67", m, "bt2020nc"}
+                         << "BT.2020 HLG HDR (as recorded, mapped to SDR)";
+    QTest::newRow("BT.709") << QStringList{p, "bt709", t, "bt709", m, "bt709"} << "Rec.709 (as recorded)";
+    QTest::newRow("untagged") << QStringList{} << "Rec.709 (as recorded)";
+}
+
+void TstColorPanel::cameraColourNamesWhatTheFileIs()
+{
+    QFETCH(QStringList, tags);
+    QFETCH(QString, first);
+    TempDataDir dir;
+    const QString path = dir.filePath(QStringLiteral("clip.mkv"));
+    QVERIFY(runFfmpeg(QStringList{"-f", "lavfi", "-i", "testsrc=size=64x36:rate=25:duration=0.2", "-c:v", "libx264",
+                                  "-pix_fmt", "yuv420p"}
+                      + tags + QStringList{path}));
+    int32_t video = 0, sound = 0;
+    Project p = twoClips(&video, &sound);
+    for (Media &m : p.media)
+        if (m.id == p.clip(video)->media)
+            m.path = path;
+    ColorPanel page;
+    auto *camera = page.findChild<QComboBox *>(QStringLiteral("cameraColour"));
+    QVERIFY(camera);
+    page.setProject(p, {video});
+    QCOMPARE(camera->itemText(0), first);
+    QCOMPARE(camera->currentIndex(), 0);
+    // No clip: the plain entry.
+    page.setProject(Project(), {});
+    QCOMPARE(camera->itemText(0), QStringLiteral("Rec.709 (as recorded)"));
 }
 
 void TstColorPanel::showsTheFirstVideoClip()

@@ -1,5 +1,6 @@
 // The title text and graphic words rows of the effect controls: each control
 // makes its step with the right merge key, fills make none, typed text stays.
+#include "editor/graphics/titles/titles.h"
 #include "editor/model/editorcontext.h"
 #include "editor/ui/effects/effectcontrols.h"
 #include "editor/ui/library/graphickinds.h"
@@ -152,6 +153,15 @@ void TestEffectRowContent::designNameOnLookButton()
     Shown s(QStringLiteral("text"));
     auto *look = s.find<QPushButton>("titleLook");
     const QString plain = look->text();
+    // Without a design the key names the 3D look and shows it.
+    const int style = s.project.clip(s.clip)->fx->style;
+    QCOMPARE(plain, Titles::lookName(style));
+    QVERIFY(!look->icon().isNull());
+    Project other = s.project;
+    other.clip(s.clip)->fx->style = (style + 7) % 150;
+    s.panel->setProject(other, {s.clip});
+    QCOMPARE(look->text(), Titles::lookName((style + 7) % 150));
+    QVERIFY(look->text() != plain);
     Project designed = s.project;
     designed.clip(s.clip)->fx->design = QJsonObject{{QStringLiteral("name"), QStringLiteral("Neon sign")}};
     s.panel->setProject(designed, {s.clip});

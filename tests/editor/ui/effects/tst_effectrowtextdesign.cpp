@@ -244,11 +244,13 @@ void TestEffectRowTextDesign::firstLayerMakesADesign()
     QCOMPARE(s.find<QLabel>(QStringLiteral("designName"))->text(), QStringLiteral("No design"));
     QVERIFY(!s.find<QToolButton>(QStringLiteral("removeDesignLayer"))->isEnabled());
     auto *look = s.find<QPushButton>(QStringLiteral("titleLook"));
-    QVERIFY(look->icon().isNull());
+    const QImage plainIcon = look->icon().pixmap(look->iconSize()).toImage();
+    QVERIFY(!plainIcon.isNull()); // the 3D look's own picture
     s.addLayer(QStringLiteral("fill"));
     // The title row's look button names the design and shows it.
     QCOMPARE(look->text(), QStringLiteral("My design"));
     QVERIFY(!look->icon().isNull());
+    QVERIFY(look->icon().pixmap(look->iconSize()).toImage() != plainIcon);
     QCOMPARE(s.parsed().name, QStringLiteral("My design"));
     QCOMPARE(kindsOf(s.design()), QStringList{QStringLiteral("fill")});
     QVERIFY(!hint->isVisible());

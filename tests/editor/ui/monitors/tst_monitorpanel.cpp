@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 using namespace editor;
 
@@ -47,6 +48,8 @@ private slots:
     void goToEndOfAnEmptySequence();
     void aspectGuideKeepsTheOtherBits_data();
     void aspectGuideKeepsTheOtherBits();
+    void labelledKeysFollowTheWidth_data();
+    void labelledKeysFollowTheWidth();
 };
 
 void TstMonitorPanel::marks_data()
@@ -192,6 +195,47 @@ void TstMonitorPanel::aspectGuideKeepsTheOtherBits()
     QCOMPARE(program.guides(), after);
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.last().at(0).toInt(), after);
+}
+
+void TstMonitorPanel::labelledKeysFollowTheWidth_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("words");
+    // Both monitors have three labelled keys or more: words from 700 px.
+    for (int kind : {int(MonitorPanel::Source), int(MonitorPanel::Program)}) {
+        const char *name = kind == MonitorPanel::Source ? "source" : "program";
+        for (int width : {420, 559, 560, 640, 699})
+            QTest::addRow("%s %d", name, width) << kind << width << false;
+        for (int width : {700, 900, 1200})
+            QTest::addRow("%s %d", name, width) << kind << width << true;
+    }
+}
+
+void TstMonitorPanel::labelledKeysFollowTheWidth()
+{
+    QFETCH(int, kind);
+    QFETCH(int, width);
+    QFETCH(bool, words);
+    MonitorPanel monitor(kind);
+    monitor.resize(width, 480);
+    monitor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&monitor));
+    const QStringList labelled = kind == MonitorPanel::Source
+                                     ? QStringList{QStringLiteral("IN"), QStringLiteral("OUT"),
+                                                   QStringLiteral("Insert"), QStringLiteral("Overwrite")}
+                                     : QStringList{QStringLiteral("Cut"), QStringLiteral("Marker"),
+                                                   QStringLiteral("Draw")};
+    int seen = 0;
+    for (const QToolButton *b : monitor.findChildren<QToolButton *>()) {
+        if (!labelled.contains(b->text()))
+            continue;
+        ++seen;
+        QCOMPARE(b->toolButtonStyle(), words ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+        // Whatever they show, the keys stay inside the panel.
+        QVERIFY2(monitor.rect().contains(QRect(b->mapTo(&monitor, QPoint(0, 0)), b->size())), qPrintable(b->text()));
+    }
+    QCOMPARE(seen, labelled.size());
 }
 
 QTEST_MAIN(TstMonitorPanel)

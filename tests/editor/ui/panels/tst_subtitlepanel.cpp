@@ -171,7 +171,7 @@ private slots:
         f.panel.newTrack();
         QCOMPARE(f.changes.constLast().what, QStringLiteral("New subtitle track"));
         QCOMPARE(f.current().name, QStringLiteral("Subtitles 1"));
-        QCOMPARE(f.current().language, QStringLiteral("hy"));
+        QCOMPARE(f.current().language, QStringLiteral("en")); // the interface is English
         QVERIFY(f.find<QWidget>("subtitleCues")->isEnabled());
         f.choose(f.find<QComboBox>("subtitleLanguage"), 1);
         QCOMPARE(f.changes.constLast().what, QStringLiteral("Subtitle language"));
@@ -195,6 +195,32 @@ private slots:
         f.choose(f.find<QComboBox>("subtitleTracks"), 0);
         QCOMPARE(f.panel.currentTrack, first);
         QCOMPARE(f.previews, 1);
+    }
+
+    // A new track speaks the interface's language until the user gives one,
+    // and that language shows where it is set.
+    void newTrackTakesTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<QVariant>("interface");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("Armenian") << QVariant(QStringLiteral("hy")) << QStringLiteral("hy");
+        QTest::newRow("Russian") << QVariant(QStringLiteral("ru")) << QStringLiteral("ru");
+        QTest::newRow("English") << QVariant(QStringLiteral("en")) << QStringLiteral("en");
+        QTest::newRow("none") << QVariant() << QStringLiteral("en");
+    }
+
+    void newTrackTakesTheInterfaceLanguage()
+    {
+        QFETCH(QVariant, interface);
+        QFETCH(QString, code);
+        const QVariant before = qApp->property("uiLanguage");
+        qApp->setProperty("uiLanguage", interface);
+        Fixture f;
+        f.panel.newTrack();
+        qApp->setProperty("uiLanguage", before);
+        QCOMPARE(f.current().language, code);
+        auto *language = f.find<QComboBox>("subtitleLanguage");
+        QCOMPARE(language->currentData().toString(), code);
     }
 
     void trackMenu()

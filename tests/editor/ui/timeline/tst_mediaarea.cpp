@@ -5,6 +5,7 @@
 #include "editor/ui/shell/filesarea.h"
 #include "editor/ui/shell/undoarea.h"
 #include "editor/ui/timeline/mediaarea.h"
+#include "tests/support/mediafixtures.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QMessageBox>
@@ -100,6 +101,14 @@ void TstMediaArea::hdrFilmIsSaidToBeHdr()
     QVERIFY(s.addFilm(false, QStringLiteral("bright.mov"), true) != 0);
     QCOMPARE(s.notices.filter(QStringLiteral("HDR")),
              QStringList({QStringLiteral("bright.mov is HDR: SDR films show it mapped to SDR.")}));
+    // The notice that ends the import keeps it beside the files that came in.
+    const QString night = s.dir.filePath(QStringLiteral("night.mov"));
+    QVERIFY(testsupport::runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=64x36:rate=25:duration=0.2", "-c:v", "libx264",
+                                    "-pix_fmt", "yuv420p", "-color_primaries", "bt2020", "-color_trc", "smpte2084",
+                                    "-colorspace", "bt2020nc", night}));
+    QVERIFY(s.media.openFileArguments({night}));
+    QCOMPARE(s.notices.last(),
+             QStringLiteral("Imported: night.mov night.mov is HDR: SDR films show it mapped to SDR."));
 }
 
 void TstMediaArea::usedMediaGoesOnlyWhenTheUserSaysSo()

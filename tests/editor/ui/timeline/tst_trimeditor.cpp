@@ -7,6 +7,7 @@
 #include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
@@ -55,6 +56,8 @@ private slots:
     void initTestCase();
     void moves_data();
     void moves();
+    void keysWhateverHasTheFocus_data();
+    void keysWhateverHasTheFocus();
     void windowCommitsUnderToolKey();
     void relativeMediaIsReadAgainstTheFolder();
 
@@ -165,6 +168,42 @@ void TstTrimEditor::moves()
     QCOMPARE(editor.playFrame(), cut + 51);
     editor.playTick();
     QCOMPARE(editor.playFrame(), cut - 49);
+}
+
+void TstTrimEditor::keysWhateverHasTheFocus_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("as opened") << QString();
+    QTest::newRow("roll key") << QStringLiteral("trimMode0");
+    QTest::newRow("ripple key") << QStringLiteral("trimMode1");
+    QTest::newRow("nudge key") << QStringLiteral("trimNudge-5");
+    QTest::newRow("play key") << QStringLiteral("trimPlay");
+}
+
+void TstTrimEditor::keysWhateverHasTheFocus()
+{
+    QFETCH(QString, focus);
+    int32_t outgoing = 0, incoming = 0;
+    Project project = twoClips(m_file, {}, &outgoing, &incoming);
+    TrimEditor editor([&] { return project; }, [&](const Project &next, const QString &) { project = next; },
+                      outgoing, incoming);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    if (!focus.isEmpty())
+        editor.findChild<QPushButton *>(focus)->setFocus();
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &editor;
+    const int mode = int(editor.mode());
+    const int64_t cut = editor.cutFrame();
+    QTest::keyClick(target, Qt::Key_Right);
+    QCOMPARE(editor.cutFrame(), cut + 1);
+    QTest::keyClick(target, Qt::Key_Left, Qt::ShiftModifier);
+    QCOMPARE(editor.cutFrame(), cut - 4);
+    QCOMPARE(int(editor.mode()), mode); // the arrows move the cut, not the mode
+    auto *play = editor.findChild<QPushButton *>(QStringLiteral("trimPlay"));
+    QTest::keyClick(target, Qt::Key_Space);
+    QVERIFY(play->isChecked());
+    QTest::keyClick(target, Qt::Key_Space);
+    QVERIFY(!play->isChecked());
 }
 
 void TstTrimEditor::windowCommitsUnderToolKey()

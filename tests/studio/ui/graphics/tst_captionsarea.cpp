@@ -16,6 +16,9 @@ class TestCaptionsArea : public QObject
 {
     Q_OBJECT
 private slots:
+    // The Armenian studio's tracks, those of an empty store.
+    void initTestCase() { qApp->setProperty("uiLanguage", QStringLiteral("hy")); }
+
     void recordingHooks()
     {
         QTemporaryDir dir;

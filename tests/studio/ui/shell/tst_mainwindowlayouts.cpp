@@ -79,7 +79,7 @@ class TestMainWindowLayouts : public QObject
     Q_OBJECT
 private slots:
     void layoutJsonRoundTrip();
-    void statusLineMovesNoKey();
+    void statusLineShownWhileItSpeaks();
     void keysRowHiddenIsEmptyName();
     void namedLayoutsSavedAppliedDeleted();
     void standardSavedAndReset();
@@ -158,7 +158,7 @@ QHash<const QAbstractButton *, QRect> settledKeyPlaces(const QWidget &window, co
 
 } // namespace
 
-void TestMainWindowLayouts::statusLineMovesNoKey()
+void TestMainWindowLayouts::statusLineShownWhileItSpeaks()
 {
     QElapsedTimer made;
     made.start();
@@ -170,17 +170,25 @@ void TestMainWindowLayouts::statusLineMovesNoKey()
     w->statusBar()->clearMessage();
     const QHash<const QAbstractButton *, QRect> quiet = settledKeyPlaces(*w, made);
     QVERIFY(quiet.size() > 20);
-    const int height = w->statusBar()->height();
+    QVERIFY(!w->statusBar()->isVisible());
     w->showStatus(QStringLiteral("The scenes of the template are added at the end of the list."), 5000);
     QCoreApplication::processEvents();
     QVERIFY(w->statusBar()->isVisible());
+    // The line is tall enough for its words, and one height for every message.
+    const int height = w->statusBar()->height();
+    QVERIFY(height >= w->statusBar()->fontMetrics().height());
+    w->showStatus(QStringLiteral("Added to the playlist."), 4000);
+    QCoreApplication::processEvents();
     QCOMPARE(w->statusBar()->height(), height);
-    QCOMPARE(keyPlaces(*w), quiet);
+    // Said and gone, it takes no room: every key is back where it stood.
     w->statusBar()->clearMessage();
     QCoreApplication::processEvents();
-    QCOMPARE(keyPlaces(*w), quiet);
-    // The line is tall enough for its words.
-    QVERIFY(w->statusBar()->height() >= w->statusBar()->fontMetrics().height());
+    QVERIFY(!w->statusBar()->isVisible());
+    QTRY_COMPARE(keyPlaces(*w), quiet);
+    // A timed message hides it again by itself.
+    w->showStatus(QStringLiteral("The backup is made."), 50);
+    QVERIFY(w->statusBar()->isVisible());
+    QTRY_VERIFY(!w->statusBar()->isVisible());
 }
 
 void TestMainWindowLayouts::namedLayoutsSavedAppliedDeleted()

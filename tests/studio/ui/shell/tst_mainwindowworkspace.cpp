@@ -3,6 +3,7 @@
 // only while the workspace shows, the widget pages, the remote and the
 // control window.
 #include "studio/app/database.h"
+#include "studio/audience/audiencehub.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/control/controlwindow.h"
 #include "studio/control/remoteserver.h"
@@ -274,13 +275,16 @@ void TestMainWindowWorkspace::widgetPagesOfTheFolder()
     Studio s;
     QDir folder(s.dir.filePath(QStringLiteral("widgets")));
     QVERIFY(folder.mkpath(QStringLiteral(".")));
-    for (const char *name : {"scores.html", "Clock.html", "lower.third.html", "notes.txt"}) {
+    for (const char *name : {"scores.html", "Clock.html", "lower.third.html", "notes.txt", "poll.html"}) {
         QFile f(folder.filePath(QString::fromLatin1(name)));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("<html></html>");
     }
     QVERIFY(folder.mkdir(QStringLiteral("folder.html"))); // a folder is no page
-    QCOMPARE(s.services().widgetNames(), (QList<QString>{"Clock", "lower.third", "scores"}));
+    // The built-in pages first, a page of the same name listed once.
+    const QList<QString> pages{"Clock", "lower.third", "scores"};
+    QCOMPARE(s.services().widgetNames(), AudienceHub::builtInWidgets() + pages);
+    QVERIFY(AudienceHub::builtInWidgets().contains(QStringLiteral("poll")));
     QVERIFY(s.services().widgetAddress); // the audience page serves them
 }
 
