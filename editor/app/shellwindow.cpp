@@ -3,6 +3,7 @@
 #include "editor/library/mydesigns.h"
 #include "editor/library/myeffects.h"
 
+#include "common/endwithwindow.h"
 #include "common/helpversion.h"
 #include "common/windowplacement.h"
 #include "common/look.h"
@@ -140,6 +141,7 @@ int runWindow(QApplication &app, const EditorCommandLine &cl, const QString &dat
         app.processEvents();
     }
     auto window = std::make_unique<EditorWindow>(dataFolder, context);
+    endWithWindow(window.get());
     if (grab) {
         window->show();
         window->standardLayout();

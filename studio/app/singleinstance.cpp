@@ -1,12 +1,15 @@
 #include "studio/app/singleinstance.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QThread>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +20,14 @@ constexpr int kConnectMs = 1500;
 constexpr int kLockStaleMs = 10000;
 constexpr int kLockWaitMs = 15000;
 const QByteArray kActivate = "activate\n";
+const QByteArray kShown = "shown\n";
+const QByteArray kNoWindow = "no window\n";
+// How long a later copy waits for an answer, and for a holder without a
+// window (one whose window has just closed and that is stopping its jobs, or
+// one still starting) to end or to show its window.
+constexpr int kAnswerMs = 2000;
+constexpr int kHolderWaitMs = 10000;
+constexpr int kLookAgainMs = 300;
 
 const QString kNamePrefix = QStringLiteral("jorv-tremola-");
 constexpr int kHashDigits = 24;
@@ -46,11 +57,35 @@ QString socketFolder()
     ::mkdir(QFile::encodeName(own).constData(), 0700);
     return isPrivateFolder(own) ? own : QDir::tempPath();
 }
+
+// The process that listens on the other end of a connected local socket.
+qint64 peerProcess(const QLocalSocket &socket)
+{
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
+        return 0;
+    return peer.pid;
 }
 
+// The answer line, once the other copy has written it whole.
+QByteArray answerOf(QLocalSocket &socket, int waitMs)
+{
+    QByteArray answer;
+    QDeadlineTimer deadline(waitMs);
+    while (!answer.endsWith('\n') && !deadline.hasExpired()) {
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+            break;
+        answer += socket.readAll();
+    }
+    return answer;
+}
+} // namespace
+
 SingleInstance::SingleInstance(const QString &dataFolder, QObject *parent)
-    : QObject(parent)
-    , m_name(serverName(dataFolder))
+    : QObject(parent),
+      m_name(serverName(dataFolder)),
+      m_holderWaitMs(kHolderWaitMs)
 {
 }
 
@@ -90,9 +125,11 @@ bool SingleInstance::listen()
         while (QLocalSocket *socket = m_server->nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (socket->readAll().contains("activate"))
-                    emit activationRequested();
-                socket->disconnectFromServer();
+                if (!socket->readAll().contains("activate"))
+                    return;
+                const bool shown = m_bringForward && m_bringForward();
+                socket->write(shown ? kShown : kNoWindow);
+                socket->disconnectFromServer(); // once the answer is written
             });
         }
     });
@@ -103,6 +140,20 @@ bool SingleInstance::claim()
 {
     if (m_server)
         return true;
+    const QDeadlineTimer deadline(m_holderWaitMs);
+    for (;;) {
+        m_holder = Holder();
+        const Look found = look();
+        if (found != Look::Held)
+            return found == Look::Listening;
+        if (m_holder.shown || deadline.hasExpired())
+            return false;
+        QThread::msleep(kLookAgainMs);
+    }
+}
+
+SingleInstance::Look SingleInstance::look()
+{
     // Copies started at the same moment take turns: otherwise both find
     // nobody listening, the later one removes the earlier one's fresh socket
     // as stale, and both run on the same studio.
@@ -112,12 +163,17 @@ bool SingleInstance::claim()
     QLocalSocket socket;
     socket.connectToServer(m_name);
     if (socket.waitForConnected(kConnectMs)) {
+        // Known even when the holder does not answer: its listening end tells.
+        m_holder.pid = peerProcess(socket);
         socket.write(kActivate);
         socket.waitForBytesWritten(kConnectMs);
+        const QByteArray answer = answerOf(socket, qMin(kAnswerMs, m_holderWaitMs));
+        m_holder.answered = answer.endsWith('\n');
+        m_holder.shown = answer == kShown;
         socket.disconnectFromServer();
-        return false;
+        return Look::Held;
     }
     // Nobody answers: a socket left behind by a copy that crashed.
     QLocalServer::removeServer(m_name);
-    return listen();
+    return listen() ? Look::Listening : Look::Unusable;
 }

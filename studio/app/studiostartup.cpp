@@ -13,6 +13,7 @@
 #include "studio/app/unattendedrun.h"
 #include "studio/app/updater.h"
 
+#include "common/endwithwindow.h"
 #include "common/helpversion.h"
 #include "common/languageinstaller.h"
 #include "common/look.h"
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -102,6 +104,28 @@ void noticeHeldBack(StartupGuard &guard, QWidget *window, bool unattended)
     }
 }
 
+// A later start that found the data folder held: the running copy's window
+// came forward, or the operator learns which process holds the folder.
+int tellHolder(const SingleInstance::Holder &holder, const QString &dataFolder)
+{
+    if (holder.shown)
+        return 0;
+    const QString process = holder.pid > 0 ? QString::number(holder.pid) : QStringLiteral("?");
+    const QString text = holder.answered
+        ? QCoreApplication::translate("SingleInstance",
+                                      "JORV Tremola is already running on the data folder %1 (process %2), but "
+                                      "it shows no window.")
+        : QCoreApplication::translate("SingleInstance",
+                                      "JORV Tremola is already running on the data folder %1 (process %2), but "
+                                      "it does not answer.");
+    showFatalMessage(QStringLiteral("JORV Tremola"),
+                     text.arg(QDir::toNativeSeparators(dataFolder), process) + QLatin1Char('\n')
+                         + QCoreApplication::translate("SingleInstance",
+                                                       "End that process, or start the studio with another data "
+                                                       "folder."));
+    return 1;
+}
+
 } // namespace
 
 int runStudio(int argc, char **argv, const MainWindowFactory &makeWindow, const UnattendedCommands *commands)
@@ -140,7 +164,7 @@ int runStudio(int argc, char **argv, const MainWindowFactory &makeWindow, const 
 
     SingleInstance instance(dataFolder);
     if (!instance.claim())
-        return 0; // the running copy comes forward instead
+        return tellHolder(instance.holder(), dataFolder);
 
     // The main window writes the start line once it is built.
     EventLog::instance()->setFolder(QDir(dataFolder).filePath(QStringLiteral("logs")));
@@ -203,12 +227,17 @@ int runStudio(int argc, char **argv, const MainWindowFactory &makeWindow, const 
     if (!window) {
         logEvent(LogLevel::Info, QStringLiteral("studio"), QStringLiteral("%1 started.").arg(studioVersionText()));
         window = makePlainWindow();
-        QObject::connect(&instance, &SingleInstance::activationRequested, window, [window] {
-            window->showNormal();
-            window->raise();
-            window->activateWindow();
-        });
     }
+    endWithWindow(window);
+    instance.setBringForward([window = QPointer<QWidget>(window)] {
+        // A window that has closed is not shown again: its copy is ending.
+        if (!window || !window->isVisible())
+            return false;
+        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        window->raise();
+        window->activateWindow();
+        return true;
+    });
     QObject::connect(&run, &UnattendedRun::finished, window, [window] {
         if (auto *studio = dynamic_cast<StudioWindow *>(window))
             studio->closeWithoutQuestions();

@@ -69,6 +69,9 @@ private:
 void showOffScreen(QWebEngineView *view, bool clear)
 {
     view->setAttribute(Qt::WA_DontShowOnScreen);
+    // Shown for Qt, though never on the screen: it must not keep the studio
+    // running once its windows have closed.
+    view->setAttribute(Qt::WA_QuitOnClose, false);
     // A clear page grabs with its see-through parts, not the window colour.
     view->setAttribute(Qt::WA_TranslucentBackground, clear);
     new OffScreenGuard(view);

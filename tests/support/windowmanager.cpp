@@ -85,6 +85,21 @@ bool managerRuns(const Connection &x)
     return !check.isEmpty() && check.first() != 0;
 }
 
+// A request about `window` to the manager, sent as the root window's client message.
+void askManager(const Connection &x, quint32 window, const char *type, quint32 first, quint32 second)
+{
+    xcb_client_message_event_t ev;
+    std::memset(&ev, 0, sizeof ev);
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = window;
+    ev.type = x.atom(type);
+    ev.data.data32[0] = first;
+    ev.data.data32[1] = second;
+    xcb_send_event(x.c, 0, x.screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&ev));
+}
+
 } // namespace
 
 WindowManager::~WindowManager()
@@ -202,13 +217,8 @@ bool requestClose(const QByteArray &display, quint32 window)
     ev.format = 32;
     if (managerRuns(x)) {
         // What a close key or a task bar sends: the manager then asks the window.
-        ev.window = window;
-        ev.type = x.atom("_NET_CLOSE_WINDOW");
-        ev.data.data32[0] = XCB_CURRENT_TIME;
-        ev.data.data32[1] = 2; // from a pager or a user's tool, not the program itself
-        xcb_send_event(x.c, 0, x.screen->root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                       reinterpret_cast<const char *>(&ev));
+        // 2: from a pager or a user's tool, not the program itself.
+        askManager(x, window, "_NET_CLOSE_WINDOW", XCB_CURRENT_TIME, 2);
     } else {
         ev.window = window;
         ev.type = x.atom("WM_PROTOCOLS");
@@ -216,6 +226,16 @@ bool requestClose(const QByteArray &display, quint32 window)
         ev.data.data32[1] = XCB_CURRENT_TIME;
         xcb_send_event(x.c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&ev));
     }
+    return xcb_flush(x.c) > 0;
+}
+
+bool requestMinimise(const QByteArray &display, quint32 window)
+{
+    Connection x(display);
+    if (!x.c)
+        return false;
+    constexpr quint32 kIconicState = 3;
+    askManager(x, window, "WM_CHANGE_STATE", kIconicState, 0);
     return xcb_flush(x.c) > 0;
 }
 

@@ -51,5 +51,7 @@ QRect screenRect(const QByteArray &display);
 // Asks the manager to close `window`, as its close key or Alt+F4 does; without
 // a manager the close request goes to the window itself.
 bool requestClose(const QByteArray &display, quint32 window);
+// Asks the manager to minimise `window`, as its minimise button does.
+bool requestMinimise(const QByteArray &display, quint32 window);
 
 } // namespace testsupport

@@ -6,13 +6,14 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QSemaphore>
-#include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -47,6 +48,9 @@ class TestSingleInstance : public QObject
 private slots:
     void nameDependsOnFolder();
     void secondCopyHandsOver();
+    void holderWithoutWindowNamed_data();
+    void holderWithoutWindowNamed();
+    void endingHolderLeavesFolder();
     void staleSocketTakenOver();
     void simultaneousStartsLeaveOneCopy();
     void sharedTempFolderNotTrusted();
@@ -67,17 +71,85 @@ void TestSingleInstance::secondCopyHandsOver()
     testsupport::TempDataDir dir;
     SingleInstance first(dir.path());
     QVERIFY(first.claim());
-    QSignalSpy spy(&first, &SingleInstance::activationRequested);
+    int asked = 0;
+    first.setBringForward([&asked] {
+        ++asked;
+        return true;
+    });
     // The second copy blocks while it talks, so it runs beside our loop.
     auto future = QtConcurrent::run([&] {
         SingleInstance second(dir.path());
-        return second.claim();
+        const bool claimed = second.claim();
+        return std::make_pair(claimed, second.holder());
     });
-    QVERIFY(spy.wait(5000));
-    future.waitForFinished();
-    QVERIFY(!future.result());
+    while (!future.isFinished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCOMPARE(future.result().first, false);
+    QCOMPARE(asked, 1);
+    QVERIFY(future.result().second.shown);
+    QCOMPARE(future.result().second.pid, qint64(::getpid()));
     SingleInstance other(dir.subdir("other"));
     QVERIFY(other.claim());
+}
+
+void TestSingleInstance::holderWithoutWindowNamed_data()
+{
+    QTest::addColumn<bool>("answers");
+    QTest::newRow("answers that it has no window") << true;
+    QTest::newRow("does not answer") << false;
+}
+
+// A holder that cannot bring a window forward keeps the folder; the later
+// copy learns which process it is and whether it answered.
+void TestSingleInstance::holderWithoutWindowNamed()
+{
+    QFETCH(bool, answers);
+    testsupport::TempDataDir dir;
+    SingleInstance first(dir.path());
+    QLocalServer mute; // listens and never reads, as a hung copy does
+    if (answers) {
+        QVERIFY(first.claim());
+        first.setBringForward([] { return false; });
+    } else {
+        QVERIFY(mute.listen(SingleInstance::serverName(dir.path())));
+    }
+    auto future = QtConcurrent::run([&] {
+        SingleInstance second(dir.path());
+        second.setHolderWait(1500);
+        const bool claimed = second.claim();
+        return std::make_pair(claimed, second.holder());
+    });
+    while (!future.isFinished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCOMPARE(future.result().first, false);
+    const SingleInstance::Holder holder = future.result().second;
+    QCOMPARE(holder.pid, qint64(::getpid()));
+    QCOMPARE(holder.answered, answers);
+    QVERIFY(!holder.shown);
+}
+
+// A holder without a window that ends soon (its window closed, its jobs
+// stopping) leaves the folder to the copy that waits for it.
+void TestSingleInstance::endingHolderLeavesFolder()
+{
+    testsupport::TempDataDir dir;
+    SingleInstance first(dir.path());
+    QVERIFY(first.claim());
+    first.setBringForward([] { return false; });
+    QTimer::singleShot(1000, &first, [&first] { first.release(); });
+    std::atomic<bool> claimed{false};
+    auto future = QtConcurrent::run([&] {
+        SingleInstance second(dir.path());
+        claimed = second.claim();
+        // Listening now: a third copy finds it.
+        QLocalSocket probe;
+        probe.connectToServer(SingleInstance::serverName(dir.path()));
+        return probe.waitForConnected(2000);
+    });
+    while (!future.isFinished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QVERIFY(claimed);
+    QVERIFY(future.result());
 }
 
 void TestSingleInstance::staleSocketTakenOver()
@@ -122,6 +194,8 @@ void TestSingleInstance::simultaneousStartsLeaveOneCopy()
         for (int i = 0; i < kCopies; ++i) {
             threads.append(QThread::create([&] {
                 auto copy = std::make_unique<SingleInstance>(dir.path());
+                // None of them runs a loop to answer: one look each.
+                copy->setHolderWait(0);
                 ready.release();
                 go.acquire();
                 if (copy->claim())
