@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/avholders.h"
+#include "common/keyframeseek.h"
 
 #include <QMap>
 #include <QString>
@@ -48,7 +49,8 @@ public:
     // Reads one packet and hands out whatever it decodes to. At the end the
     // decoders are drained before End is returned.
     Step step(const VideoHandler &video, const SoundHandler &sound);
-    // Seeks to the key frame at or before ms and forgets buffered data.
+    // Seeks so that the pictures decoded next are whole from the key frame
+    // at or before ms on (0: the file's first packet), and forgets buffered data.
     bool seek(qint64 ms);
 
     bool hasVideo() const { return bool(m_video); }
@@ -67,8 +69,10 @@ private:
     void deliverSound(const AVFrame *frame, const SoundHandler &sound);
     qint64 ptsMs(const AVFrame *frame, int streamIndex) const;
     void attachDisplayMatrix(AVFrame *frame) const;
+    void flushDecoders();
 
     av::Format m_format;
+    KeyFrameSeek m_keySeek;
     av::Codec m_video;
     av::Codec m_sound;
     int m_videoIndex = -1;
