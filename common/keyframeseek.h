@@ -49,7 +49,7 @@ private:
 
     AVFormatContext *m_format = nullptr;
     int m_stream = -1;
-    AVRational m_timeBase {1, AV_TIME_BASE};
+    AVRational m_timeBase{1, AV_TIME_BASE};
     int64_t m_start = 0; // in stream units
     int64_t m_targetUs = 0;
     int64_t m_toleranceUs = 0;

@@ -49,7 +49,8 @@ QList<QImage> picturesOf(const QString &file, QSize size)
     for (qsizetype at = 0; at + each <= bytes.size(); at += each) {
         QImage picture(size, QImage::Format_RGB888);
         for (int y = 0; y < size.height(); ++y)
-            memcpy(picture.scanLine(y), bytes.constData() + at + qsizetype(y) * size.width() * 3, size_t(size.width()) * 3);
+            memcpy(picture.scanLine(y), bytes.constData() + at + qsizetype(y) * size.width() * 3,
+                   size_t(size.width()) * 3);
         out.append(picture);
     }
     return out;
@@ -106,18 +107,18 @@ void TestStudioFileLoop::loopsWithoutStandstillOrBrokenPictures_data()
 {
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<QStringList>("encode");
-    const QStringList h264 {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
-                            QStringLiteral("veryfast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")};
-    const QStringList hevc {QStringLiteral("-c:v"), QStringLiteral("libx265"), QStringLiteral("-preset"),
-                            QStringLiteral("veryfast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-                            QStringLiteral("-x265-params"), QStringLiteral("log-level=error")};
-    const QStringList mpeg2 {QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-q:v"),
-                             QStringLiteral("3"), QStringLiteral("-g"), QStringLiteral("12")};
-    const QStringList aac {QStringLiteral("-c:a"), QStringLiteral("aac")};
-    const QStringList mp2 {QStringLiteral("-c:a"), QStringLiteral("mp2")};
-    const QStringList second {QStringLiteral("-g"), QStringLiteral("25")};
-    const QStringList m2ts {QStringLiteral("-f"), QStringLiteral("mpegts"), QStringLiteral("-mpegts_m2ts_mode"),
-                            QStringLiteral("1")};
+    const QStringList h264{QStringLiteral("-c:v"),     QStringLiteral("libx264"),  QStringLiteral("-preset"),
+                           QStringLiteral("veryfast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")};
+    const QStringList hevc{QStringLiteral("-c:v"),         QStringLiteral("libx265"),        QStringLiteral("-preset"),
+                           QStringLiteral("veryfast"),     QStringLiteral("-pix_fmt"),       QStringLiteral("yuv420p"),
+                           QStringLiteral("-x265-params"), QStringLiteral("log-level=error")};
+    const QStringList mpeg2{QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-q:v"),
+                            QStringLiteral("3"),    QStringLiteral("-g"),         QStringLiteral("12")};
+    const QStringList aac{QStringLiteral("-c:a"), QStringLiteral("aac")};
+    const QStringList mp2{QStringLiteral("-c:a"), QStringLiteral("mp2")};
+    const QStringList second{QStringLiteral("-g"), QStringLiteral("25")};
+    const QStringList m2ts{QStringLiteral("-f"), QStringLiteral("mpegts"), QStringLiteral("-mpegts_m2ts_mode"),
+                           QStringLiteral("1")};
     // x264's and x265's own group of 250 pictures: the film's only key frame is its first.
     QTest::newRow("H.264 .ts, one key frame") << QStringLiteral("ts") << h264 + aac;
     QTest::newRow("H.264 .ts, key frame every second") << QStringLiteral("ts") << h264 + second + aac;
@@ -125,24 +126,24 @@ void TestStudioFileLoop::loopsWithoutStandstillOrBrokenPictures_data()
     QTest::newRow("H.264 .mp4") << QStringLiteral("mp4") << h264 + aac;
     QTest::newRow("HEVC .ts, one key frame") << QStringLiteral("ts") << hevc + aac;
     QTest::newRow("HEVC .mts, key frame every second") << QStringLiteral("mts") << hevc + second + aac + m2ts;
-    QTest::newRow("HEVC .mp4") << QStringLiteral("mp4") << hevc + QStringList {QStringLiteral("-tag:v"),
-                                                                               QStringLiteral("hvc1")} + aac;
+    QTest::newRow("HEVC .mp4") << QStringLiteral("mp4")
+                               << hevc + QStringList{QStringLiteral("-tag:v"), QStringLiteral("hvc1")} + aac;
     QTest::newRow("MPEG-2 .ts") << QStringLiteral("ts") << mpeg2 + mp2;
     QTest::newRow("MPEG-2 .mkv") << QStringLiteral("mkv") << mpeg2 + mp2;
     // FFmpeg carries VP9, AV1 and ProRes in no transport stream it can read back.
     QTest::newRow("VP9 .webm") << QStringLiteral("webm")
-                               << QStringList {QStringLiteral("-c:v"), QStringLiteral("libvpx-vp9"),
-                                               QStringLiteral("-deadline"), QStringLiteral("realtime"),
-                                               QStringLiteral("-cpu-used"), QStringLiteral("8"),
-                                               QStringLiteral("-c:a"), QStringLiteral("libopus")}
-                                      + second;
+                               << QStringList{QStringLiteral("-c:v"),      QStringLiteral("libvpx-vp9"),
+                                              QStringLiteral("-deadline"), QStringLiteral("realtime"),
+                                              QStringLiteral("-cpu-used"), QStringLiteral("8"),
+                                              QStringLiteral("-c:a"),      QStringLiteral("libopus")}
+            + second;
     QTest::newRow("AV1 .mkv") << QStringLiteral("mkv")
-                              << QStringList {QStringLiteral("-c:v"), QStringLiteral("libsvtav1"),
-                                              QStringLiteral("-preset"), QStringLiteral("12")}
-                                     + second + aac;
+                              << QStringList{QStringLiteral("-c:v"), QStringLiteral("libsvtav1"),
+                                             QStringLiteral("-preset"), QStringLiteral("12")}
+            + second + aac;
     QTest::newRow("ProRes .mov") << QStringLiteral("mov")
-                                 << QStringList {QStringLiteral("-c:v"), QStringLiteral("prores"),
-                                                 QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")};
+                                 << QStringList{QStringLiteral("-c:v"), QStringLiteral("prores"),
+                                                QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")};
 }
 
 void TestStudioFileLoop::loopsWithoutStandstillOrBrokenPictures()
@@ -154,11 +155,11 @@ void TestStudioFileLoop::loopsWithoutStandstillOrBrokenPictures()
     testsupport::TempDataDir home;
     const QString film = home.filePath(QStringLiteral("film.") + suffix);
     QVERIFY(testsupport::runFfmpeg(
-        QStringList {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                     QStringLiteral("testsrc2=size=320x180:rate=25:duration=%1").arg(kFilmSeconds),
-                     QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                     QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(kFilmSeconds)}
-        + encode + QStringList {film}));
+        QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                    QStringLiteral("testsrc2=size=320x180:rate=25:duration=%1").arg(kFilmSeconds), QStringLiteral("-f"),
+                    QStringLiteral("lavfi"), QStringLiteral("-i"),
+                    QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(kFilmSeconds)}
+        + encode + QStringList{film}));
     const QList<QImage> source = picturesOf(film, kCompareSize);
     QCOMPARE(source.size(), kFilmSeconds * 25);
     {
@@ -173,12 +174,13 @@ void TestStudioFileLoop::loopsWithoutStandstillOrBrokenPictures()
         db.setSetting(QStringLiteral("output/height"), kOutputHeight);
     }
     const QString folder = home.subdir(QStringLiteral("rec"));
-    const auto run = testsupport::runProgram(
-        QStringLiteral("Tremola"),
-        {QStringLiteral("--test-record"), QStringLiteral("program"), QStringLiteral("--record-dir"), folder,
-         QStringLiteral("--record-height"), QString::number(kRecordHeight), QStringLiteral("--record-after"),
-         QStringLiteral("0"), QStringLiteral("--quit-after"), QString::number(kFilmSeconds * (kLoops + 1) + 4)},
-        home, 120000);
+    const auto run =
+        testsupport::runProgram(QStringLiteral("Tremola"),
+                                {QStringLiteral("--test-record"), QStringLiteral("program"),
+                                 QStringLiteral("--record-dir"), folder, QStringLiteral("--record-height"),
+                                 QString::number(kRecordHeight), QStringLiteral("--record-after"), QStringLiteral("0"),
+                                 QStringLiteral("--quit-after"), QString::number(kFilmSeconds * (kLoops + 1) + 4)},
+                                home, 120000);
     QVERIFY2(run.code == 0, qPrintable(run.err.right(2000)));
     const QStringList files = QDir(folder).entryList(QDir::Files);
     QVERIFY(!files.isEmpty());
@@ -187,8 +189,13 @@ void TestStudioFileLoop::loopsWithoutStandstillOrBrokenPictures()
     const QList<QImage> recorded = picturesOf(recording, kCompareSize);
     QVERIFY(!recorded.isEmpty());
     const QJsonObject probe = testsupport::probe(recording);
-    const QStringList rate =
-        probe.value(QStringLiteral("streams")).toArray().first().toObject().value(QStringLiteral("avg_frame_rate")).toString().split(QLatin1Char('/'));
+    const QStringList rate = probe.value(QStringLiteral("streams"))
+                                 .toArray()
+                                 .first()
+                                 .toObject()
+                                 .value(QStringLiteral("avg_frame_rate"))
+                                 .toString()
+                                 .split(QLatin1Char('/'));
     QCOMPARE(rate.size(), 2);
     const double fps = rate[0].toDouble() / rate[1].toDouble();
     QVERIFY(fps > 0);
