@@ -567,8 +567,13 @@ bool MediaReader::openVideoDecoder(bool allowHardware)
 
 void MediaReader::seek(int64_t target)
 {
-    m_keySeek.seek(target, std::min<int64_t>(m_frameUs / 4, MaxToleranceUs));
+    m_keySeek.seek(target, toleranceUs());
     forgetDecoded();
+}
+
+int64_t MediaReader::toleranceUs() const
+{
+    return std::min<int64_t>(m_frameUs / 4, MaxToleranceUs);
 }
 
 void MediaReader::forgetDecoded()
@@ -672,7 +677,7 @@ bool MediaReader::decodeTo(int64_t timeUs)
         return false;
     const int64_t target = std::clamp<int64_t>(timeUs, 0, LatestUs);
     m_targetUs = target;
-    const int64_t tolerance = std::min<int64_t>(m_frameUs / 4, MaxToleranceUs);
+    const int64_t tolerance = toleranceUs();
     if (m_currentUs < 0 || target < m_currentUs
         || (target > m_currentUs + LongJumpUs && (!m_hasPending || m_pendingUs > target)))
         seek(target);

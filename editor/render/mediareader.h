@@ -103,6 +103,8 @@ private:
     void seek(int64_t target);
     // Drops what the decoder holds: the demuxer was sought.
     void forgetDecoded();
+    // How far after a time a frame still counts as the one shown at it.
+    int64_t toleranceUs() const;
     // Decodes up to the frame shown at timeUs; false when there is none.
     bool decodeTo(int64_t timeUs);
     bool receiveFrame();
