@@ -220,9 +220,9 @@ private slots:
         QTest::newRow("VP9 .webm, key frame every second")
             << "webm" << QStringList {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8"} + second;
     }
-    // Sought while paused, forwards into a group of pictures and back, the
-    // player shows the picture at that time as ffmpeg decodes it from the
-    // start: whole, and not the next key frame's.
+    // Sought while paused, forwards into a group of pictures, back, and to
+    // the start (a restart), the player shows the picture at that time as
+    // ffmpeg decodes it from the start: whole, and not the next key frame's.
     void seekShowsTheWholePictureThere()
     {
         QFETCH(QString, suffix);
@@ -248,7 +248,7 @@ private slots:
         QTRY_VERIFY(player.isReady());
         player.pause();
         QTest::qWait(300);
-        for (const qint64 ms : {2520, 1320}) {
+        for (const qint64 ms : {2520, 1320, 0}) {
             {
                 std::lock_guard g(lock);
                 armed = true;
