@@ -38,14 +38,6 @@ constexpr int64_t DefaultFrameUs = 40000;
 constexpr int64_t ShortestFrameUs = 1000;     // 1000 fps
 constexpr int64_t LongestFrameUs = 1000000;   // 1 fps, the slowest rate a project has
 constexpr int64_t LongJumpUs = 3000000;
-// How far a seek steps back first when it landed after the frame it wanted; doubled each time.
-constexpr int64_t kSeekStepBackUs = 1000000;
-// Step-backs tried before a seek settles for the file's start.
-constexpr int kSeekStepsBack = 8;
-// How far past a seek's time packets may go without a key frame before the
-// reader decodes from the file's start instead (files with one key frame, or
-// key frames the demuxer does not flag, would otherwise be read to their end).
-constexpr int64_t kKeyWaitUs = 5000000;
 constexpr int64_t MaxToleranceUs = 2000;
 // Latest time a reader works with (about 35 years): later requests mean the
 // end of any file, and time sums stay far from overflowing.
@@ -435,7 +427,8 @@ void MediaReader::close()
     m_timeBase = 0;
     m_targetUs = 0;
     m_currentUs = m_pendingUs = m_pictureUs = m_transferUs = -1;
-    m_hasPending = m_endOfFile = m_awaitKey = false;
+    m_hasPending = m_endOfFile = false;
+    m_keySeek.detach();
     m_frameUs = DefaultFrameUs;
     m_turn = {};
     m_pictureSize = QSize();
@@ -490,6 +483,7 @@ bool MediaReader::open(const QString &path, bool keepAlpha)
         return false;
     m_timeBase = s->time_base.den != 0 ? av_q2d(s->time_base) : 0;
     m_startTime = s->start_time != AV_NOPTS_VALUE ? s->start_time : 0;
+    m_keySeek.attach(m_format.get(), m_streamIndex);
     m_turn = DisplayTurn::ofStream(s);
     const AVRational rate = streamRate(s);
     if (rate.num > 0 && rate.den > 0)
@@ -573,13 +567,17 @@ bool MediaReader::openVideoDecoder(bool allowHardware)
 
 void MediaReader::seek(int64_t target)
 {
-    const double units = m_timeBase > 0 ? double(target) / 1000000.0 / m_timeBase : 0;
-    // Worked in doubles and kept inside the 64-bit range the stream counts in.
-    const double at = std::clamp(double(m_startTime) + std::trunc(units), -9.0e18, 9.0e18);
-    // Before the stream's start some demuxers (a file cut short, without its
-    // index) find no place: then the stream's start itself.
-    if (av_seek_frame(m_format.get(), m_streamIndex, int64_t(at), AVSEEK_FLAG_BACKWARD) < 0 && target < 0)
-        av_seek_frame(m_format.get(), m_streamIndex, m_startTime, AVSEEK_FLAG_BACKWARD);
+    m_keySeek.seek(target, toleranceUs());
+    forgetDecoded();
+}
+
+int64_t MediaReader::toleranceUs() const
+{
+    return std::min<int64_t>(m_frameUs / 4, MaxToleranceUs);
+}
+
+void MediaReader::forgetDecoded()
+{
     if (m_codec)
         avcodec_flush_buffers(m_codec.get());
     if (m_deinterlace)
@@ -588,27 +586,6 @@ void MediaReader::seek(int64_t target)
     m_hasPending = false;
     // After a seek the demuxer delivers packets again, also once the end was reached.
     m_endOfFile = false;
-    // Before the stream's start the demuxer is at the file's first packet,
-    // where decoding may begin whatever its flags say.
-    m_awaitKey = target >= 0;
-    const double wait = m_timeBase > 0 ? double(target + kKeyWaitUs) / 1000000.0 / m_timeBase : 0;
-    m_keyDeadline = int64_t(std::clamp(double(m_startTime) + std::trunc(wait), -9.0e18, 9.0e18));
-}
-
-void MediaReader::seekNear(int64_t target, int64_t tolerance)
-{
-    // A demuxer without an index (transport streams) lands at any packet near
-    // the time, often after the key frame that picture needs: step back until
-    // the first frame decoded lies at or before the target, at the latest to
-    // the file's start.
-    int64_t back = 0;
-    for (int step = 0; step <= kSeekStepsBack && target - back > 0; ++step) {
-        seek(target - back);
-        if (receiveFrame() && m_pendingUs <= target + tolerance)
-            return;
-        back = back == 0 ? kSeekStepBackUs : back * 2;
-    }
-    seek(-kSeekStepBackUs);
 }
 
 void MediaReader::fallBackToProcessor(const QString &message)
@@ -648,20 +625,17 @@ bool MediaReader::receiveFrame()
             if (m_endOfFile)
                 return false;
             if (av_read_frame(m_format.get(), m_packet.get()) < 0) {
+                if (m_keySeek.atEnd() == KeyFrameSeek::Packet::Moved) {
+                    forgetDecoded();
+                    continue;
+                }
                 m_endOfFile = true;
                 avcodec_send_packet(m_codec.get(), nullptr);
             } else {
-                const bool ours = m_packet->stream_index == m_streamIndex;
-                if (ours && m_awaitKey)
-                    m_awaitKey = !(m_packet->flags & AV_PKT_FLAG_KEY);
-                const int64_t at = m_packet->pts != AV_NOPTS_VALUE ? m_packet->pts : m_packet->dts;
-                if (ours && m_awaitKey && at != AV_NOPTS_VALUE && at > m_keyDeadline) {
-                    // No key frame near the time: decode from the file's start.
-                    av_packet_unref(m_packet.get());
-                    seek(-kSeekStepBackUs);
-                    continue;
-                }
-                if (ours && !m_awaitKey)
+                const KeyFrameSeek::Packet verdict = m_keySeek.admit(*m_packet);
+                if (verdict == KeyFrameSeek::Packet::Moved)
+                    forgetDecoded();
+                else if (verdict == KeyFrameSeek::Packet::Decode && m_packet->stream_index == m_streamIndex)
                     avcodec_send_packet(m_codec.get(), m_packet.get());
                 av_packet_unref(m_packet.get());
             }
@@ -699,10 +673,10 @@ bool MediaReader::decodeTo(int64_t timeUs)
         return false;
     const int64_t target = std::clamp<int64_t>(timeUs, 0, LatestUs);
     m_targetUs = target;
-    const int64_t tolerance = std::min<int64_t>(m_frameUs / 4, MaxToleranceUs);
+    const int64_t tolerance = toleranceUs();
     if (m_currentUs < 0 || target < m_currentUs
         || (target > m_currentUs + LongJumpUs && (!m_hasPending || m_pendingUs > target)))
-        seekNear(target, tolerance);
+        seek(target);
     for (;;) {
         if (!m_hasPending && !receiveFrame())
             break;

@@ -2,6 +2,7 @@
 
 #include "common/avholders.h"
 #include "common/displayturn.h"
+#include "common/keyframeseek.h"
 
 #include <QImage>
 #include <QSize>
@@ -99,9 +100,12 @@ public:
 private:
     bool openVideoDecoder(bool allowHardware);
     bool openHardwareDecoder(const AVCodec *decoder, const QString &decodeSetting, int adapter);
+    // Seeks so that decoding forward reaches the frame at target whole.
     void seek(int64_t target);
-    // Seeks so that decoding forward reaches the frame at target.
-    void seekNear(int64_t target, int64_t tolerance);
+    // Drops what the decoder holds: the demuxer was sought.
+    void forgetDecoded();
+    // How far after a time a frame still counts as the one shown at it.
+    int64_t toleranceUs() const;
     // Decodes up to the frame shown at timeUs; false when there is none.
     bool decodeTo(int64_t timeUs);
     bool receiveFrame();
@@ -135,8 +139,7 @@ private:
     int64_t m_pendingUs = -1;
     bool m_hasPending = false;
     bool m_endOfFile = false;
-    bool m_awaitKey = false; // after a seek: the stream's packets wait for a key frame
-    int64_t m_keyDeadline = 0; // in stream units: past it the wait gives up
+    KeyFrameSeek m_keySeek;
     int64_t m_frameUs = 40000;
     DisplayTurn m_turn;
     QImage m_picture;

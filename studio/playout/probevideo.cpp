@@ -2,6 +2,7 @@
 
 #include "common/avholders.h"
 #include "common/framecolour.h"
+#include "common/keyframeseek.h"
 #include "studio/model/studioclock.h"
 
 #include <algorithm>
@@ -99,8 +100,11 @@ VideoProbe probeVideo(const QString &path, const ProbeLimits &limits)
     if (avcodec_open2(codec.get(), decoder, nullptr) < 0)
         return result;
 
+    // The picture there is decoded whole, from its key frame.
+    KeyFrameSeek keySeek;
+    keySeek.attach(raw, index);
     if (const qint64 at = probeSeekMs(result.ms); at > 0)
-        av_seek_frame(raw, -1, at * 1000, AVSEEK_FLAG_BACKWARD);
+        keySeek.seek(at * 1000);
 
     av::Packet packet(av_packet_alloc());
     av::Frame frame(av_frame_alloc());
@@ -109,9 +113,16 @@ VideoProbe probeVideo(const QString &path, const ProbeLimits &limits)
         return result;
     int darkFrames = 0;
     for (int packets = 0; packets < limits.maxPackets && result.picture.isNull() && !watch.expired(); ++packets) {
-        if (av_read_frame(raw, packet.get()) < 0)
-            break;
-        const bool video = packet->stream_index == index;
+        if (av_read_frame(raw, packet.get()) < 0) {
+            if (keySeek.atEnd() != KeyFrameSeek::Packet::Moved)
+                break;
+            avcodec_flush_buffers(codec.get());
+            continue;
+        }
+        const KeyFrameSeek::Packet verdict = keySeek.admit(*packet);
+        if (verdict == KeyFrameSeek::Packet::Moved)
+            avcodec_flush_buffers(codec.get());
+        const bool video = verdict == KeyFrameSeek::Packet::Decode && packet->stream_index == index;
         const bool sent = video && avcodec_send_packet(codec.get(), packet.get()) >= 0;
         av_packet_unref(packet.get());
         if (!sent)

@@ -57,6 +57,10 @@ void tryHardware(AVCodecContext *ctx, const AVCodec *codec)
     }
 }
 
+// A key frame this far past a seek's time still starts it: times in
+// milliseconds round the stream's own.
+constexpr int64_t kSeekToleranceUs = 1000;
+
 // Mono reaches both sides at full level, as every other mono source does
 // (the resampler's own up-mix would take it 3 dB down).
 constexpr double kMonoToBoth[2] = {1.0, 1.0};
@@ -78,6 +82,7 @@ MediaDecoder::~MediaDecoder()
 
 void MediaDecoder::close()
 {
+    m_keySeek.detach();
     m_video.reset();
     m_sound.reset();
     m_format.reset();
@@ -147,6 +152,7 @@ bool MediaDecoder::open(const QString &address, const QMap<QString, QString> &op
         close();
         return false;
     }
+    m_keySeek.attach(fmt, m_videoIndex);
     return true;
 }
 
@@ -302,13 +308,23 @@ MediaDecoder::Step MediaDecoder::step(const VideoHandler &video, const SoundHand
     }
     const int ret = av_read_frame(m_format.get(), m_packet.get());
     if (ret == AVERROR_EOF || (ret < 0 && avio_feof(m_format->pb))) {
-        m_draining = true;
+        if (m_keySeek.atEnd() == KeyFrameSeek::Packet::Moved)
+            flushDecoders();
+        else
+            m_draining = true;
         return Step::Ok;
     }
     if (ret == AVERROR(EAGAIN))
         return Step::Ok;
     if (ret < 0)
         return Step::Error;
+    const KeyFrameSeek::Packet verdict = m_keySeek.admit(*m_packet);
+    if (verdict != KeyFrameSeek::Packet::Decode) {
+        if (verdict == KeyFrameSeek::Packet::Moved)
+            flushDecoders();
+        av_packet_unref(m_packet.get());
+        return Step::Ok;
+    }
     if (m_packet->flags & AV_PKT_FLAG_CORRUPT)
         ++m_broken;
     if (m_packet->stream_index == m_videoIndex && m_video)
@@ -323,16 +339,20 @@ bool MediaDecoder::seek(qint64 ms)
 {
     if (!m_format)
         return false;
-    const int64_t ts = av_rescale(qMax<qint64>(0, ms), AV_TIME_BASE, 1000)
-        + (m_format->start_time != AV_NOPTS_VALUE ? m_format->start_time : 0);
-    const int ret = avformat_seek_file(m_format.get(), -1, INT64_MIN, ts, ts, AVSEEK_FLAG_BACKWARD);
+    const bool ok = m_keySeek.seek(qMax<qint64>(0, ms) * 1000, kSeekToleranceUs);
+    flushDecoders();
+    m_draining = false;
+    return ok;
+}
+
+void MediaDecoder::flushDecoders()
+{
     if (m_video)
         avcodec_flush_buffers(m_video.get());
     if (m_sound)
         avcodec_flush_buffers(m_sound.get());
-    m_draining = false;
+    // Fields waiting to be woven belong to the pictures before the jump.
     m_weave.reset();
-    return ret >= 0;
 }
 
 qint64 MediaDecoder::durationMs() const

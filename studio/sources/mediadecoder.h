@@ -2,6 +2,7 @@
 
 #include "common/avholders.h"
 #include "common/deinterlacer.h"
+#include "common/keyframeseek.h"
 
 #include <QMap>
 #include <QString>
@@ -52,7 +53,8 @@ public:
     // Reads one packet and hands out whatever it decodes to. At the end the
     // decoders are drained before End is returned.
     Step step(const VideoHandler &video, const SoundHandler &sound);
-    // Seeks to the key frame at or before ms and forgets buffered data.
+    // Seeks so that the pictures decoded next are whole from the key frame
+    // at or before ms on (0: the file's first packet), and forgets buffered data.
     bool seek(qint64 ms);
 
     bool hasVideo() const { return bool(m_video); }
@@ -73,8 +75,10 @@ private:
     void attachDisplayMatrix(AVFrame *frame) const;
     void deliverVideo(const AVFrame *frame, const VideoHandler &video);
     void deliverWoven(const VideoHandler &video);
+    void flushDecoders();
 
     av::Format m_format;
+    KeyFrameSeek m_keySeek;
     av::Codec m_video;
     av::Codec m_sound;
     int m_videoIndex = -1;

@@ -73,6 +73,8 @@ private slots:
     void durationsEqualFfprobe_data();
     void durationsEqualFfprobe();
     void pictureLooksAQuarterIn();
+    void transportStreamPictureIsWhole_data();
+    void transportStreamPictureIsWhole();
     void pictureInTheFilmsColours_data();
     void pictureInTheFilmsColours();
     void darkOpeningIsSkipped();
@@ -264,6 +266,40 @@ void TestClipLibrary::pictureLooksAQuarterIn()
     // From the start: frames under a mean of 14 are passed over, about frame 6 is taken.
     const int early = qRound(probeBrightness(probeVideo(shortPath).picture) * 48.0 / 49.0 / (2 * 255.0 / 219.0));
     QVERIFY2(early >= 5 && early <= 8, qPrintable(QString::number(early)));
+}
+
+void TestClipLibrary::transportStreamPictureIsWhole_data()
+{
+    QTest::addColumn<QStringList>("encode");
+    const QStringList second{"-g", "25"};
+    QTest::newRow("H.264, key frame every second")
+        << QStringList{"-c:v", "libx264", "-preset", "veryfast"} + second;
+    QTest::newRow("H.264, one key frame") << QStringList{"-c:v", "libx264", "-preset", "veryfast"};
+    QTest::newRow("HEVC, key frame every second")
+        << QStringList{"-c:v", "libx265", "-preset", "veryfast", "-x265-params", "log-level=error"} + second;
+}
+
+// A quarter into a transport stream, whose demuxer lands past key frames,
+// the picture is one of the film's key frames before that time as ffmpeg
+// decodes it, not the next group's nor grey blocks.
+void TestClipLibrary::transportStreamPictureIsWhole()
+{
+    QFETCH(QStringList, encode);
+    const QString path = m_dir.filePath("film.ts");
+    QVERIFY(lavfiClip(path, "testsrc2=s=320x180:r=25:d=8", encode));
+    const VideoProbe probe = probeVideo(path);
+    QVERIFY(!probe.picture.isNull());
+    // Compared small, where the two scalers agree.
+    const auto small = [](const QImage &image) {
+        return image.scaled(64, 36, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+    double best = 0;
+    for (const double seconds : {0.0, 1.0, 2.0}) {
+        const QImage expected = testsupport::frameDecodedAt(path, seconds);
+        QVERIFY(!expected.isNull());
+        best = std::max(best, testsupport::psnr(small(probe.picture), small(expected)));
+    }
+    QVERIFY2(best >= 28, qPrintable(QStringLiteral("%1 dB").arg(best, 0, 'f', 1)));
 }
 
 void TestClipLibrary::pictureInTheFilmsColours_data()

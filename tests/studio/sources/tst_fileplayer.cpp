@@ -1,5 +1,6 @@
 #include "studio/audio/audiocapture.h"
 #include "studio/sources/fileplayer.h"
+#include "studio/sources/frameconvert.h"
 
 #include "tests/support/mediafixtures.h"
 
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -201,6 +203,69 @@ private slots:
         // comes again after it, none lost and none twice.
         const double whole = 0.8 * AudioCapture::kRate * 0.5 * 0.5 / 2;
         QVERIFY2(std::abs(mix.energy() / whole - 1) < 0.03, qPrintable(QString::number(mix.energy() / whole)));
+    }
+
+    void seekShowsTheWholePictureThere_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QStringList>("encode");
+        const QStringList h264 {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"};
+        const QStringList second {"-g", "25"};
+        QTest::newRow("H.264 .ts, key frame every second") << "ts" << h264 + second;
+        QTest::newRow("H.264 .ts, one key frame") << "ts" << h264;
+        QTest::newRow("HEVC .ts, key frame every second")
+            << "ts" << QStringList {"-c:v", "libx265", "-preset", "veryfast", "-x265-params", "log-level=error"} + second;
+        QTest::newRow("MPEG-2 .ts") << "ts" << QStringList {"-c:v", "mpeg2video", "-q:v", "3", "-g", "12"};
+        QTest::newRow("H.264 .mp4, key frame every second") << "mp4" << h264 + second;
+        QTest::newRow("VP9 .webm, key frame every second")
+            << "webm" << QStringList {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8"} + second;
+    }
+    // Sought while paused, forwards into a group of pictures, back, and to
+    // the start (a restart), the player shows the picture at that time as
+    // ffmpeg decodes it from the start: whole, and not the next key frame's.
+    void seekShowsTheWholePictureThere()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QStringList, encode);
+        const QString film = m_dir.filePath(QStringLiteral("seek.") + suffix);
+        QVERIFY(testsupport::runFfmpeg(QStringList {"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=4",
+                                                    "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=4"}
+                                       + encode + QStringList {film}));
+        std::mutex lock;
+        bool armed = false;
+        QImage shown;
+        qint64 shownMs = -1;
+        FrameConverter converter;
+        FilePlayer::Handlers h;
+        h.onFrame = [&](const av::SharedFrame &f, qint64 ms) {
+            std::lock_guard g(lock);
+            if (armed && shownMs < 0) {
+                shown = converter.convert(f.get()).copy();
+                shownMs = ms;
+            }
+        };
+        FilePlayer player(film, false, std::move(h));
+        QTRY_VERIFY(player.isReady());
+        player.pause();
+        QTest::qWait(300);
+        for (const qint64 ms : {2520, 1320, 0}) {
+            {
+                std::lock_guard g(lock);
+                armed = true;
+                shownMs = -1;
+            }
+            player.seek(ms);
+            QTRY_VERIFY_WITH_TIMEOUT([&] {
+                std::lock_guard g(lock);
+                return shownMs >= 0;
+            }(), 10000);
+            std::lock_guard g(lock);
+            armed = false;
+            QCOMPARE(shownMs, ms);
+            const QImage expected = testsupport::frameDecodedAt(film, double(ms) / 1000);
+            const double db = testsupport::psnr(shown, expected);
+            QVERIFY2(db >= 30, qPrintable(QStringLiteral("%1 ms: %2 dB").arg(ms).arg(db, 0, 'f', 1)));
+        }
     }
 };
 

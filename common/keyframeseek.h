@@ -1,0 +1,60 @@
+#pragma once
+
+extern "C" {
+#include <libavcodec/packet.h>
+#include <libavformat/avformat.h>
+}
+
+#include <cstdint>
+
+// Seeks a demuxed file so that decoding forward from there gives whole
+// pictures at once. A demuxer without an index (transport streams) lands at
+// any packet near the time, often past the key frame the pictures there
+// need: the stream's packets are skipped up to its next key frame, and when
+// that one lies after the time the seek steps back, at the latest to the
+// file's start. Both the packets of a seek and those of its step backs go
+// through admit(), so the caller's reading loop stays as it is.
+class KeyFrameSeek
+{
+public:
+    enum class Packet {
+        Decode, // hand it to its decoder
+        Skip,   // drop it: the stream still waits for its key frame
+        Moved,  // drop it: the file was sought again, the decoders are to be flushed
+    };
+
+    // The stream whose pictures are to come out whole; times are in
+    // microseconds from its start. Without one (-1), from the file's start,
+    // and no packet waits.
+    void attach(AVFormatContext *format, int streamIndex);
+    void detach() { attach(nullptr, -1); }
+
+    // Seeks so that the packets read next lead to the picture shown at
+    // timeUs (a key frame up to toleranceUs after it will do). At or before
+    // the start, to the file's first packet, where decoding begins whatever
+    // its flags say: a loop's restart. False when the demuxer cannot seek.
+    bool seek(int64_t timeUs, int64_t toleranceUs = 0);
+    // What to do with a packet read since the last seek.
+    Packet admit(const AVPacket &packet);
+    // The file ended: Moved when that was before the key frame came (the
+    // seek stepped back), Decode when it is the end to drain the decoders at.
+    Packet atEnd();
+    bool waiting() const { return m_waiting; }
+
+private:
+    bool seekFrom(int64_t timeUs);
+    bool rewind();
+    void stepBack();
+    int64_t unitsOf(int64_t timeUs) const;
+
+    AVFormatContext *m_format = nullptr;
+    int m_stream = -1;
+    AVRational m_timeBase{1, AV_TIME_BASE};
+    int64_t m_start = 0; // in stream units
+    int64_t m_targetUs = 0;
+    int64_t m_toleranceUs = 0;
+    int64_t m_backUs = 0;
+    int m_stepsBack = 0;
+    bool m_waiting = false;
+    int64_t m_deadline = 0; // in stream units: past it the wait gives up
+};
