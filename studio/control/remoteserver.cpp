@@ -1,6 +1,7 @@
 #include "studio/control/remoteserver.h"
 
 #include "common/guardedtcpserver.h"
+#include "common/httprequesthead.h"
 #include "studio/model/studioclock.h"
 
 #include <QElapsedTimer>
@@ -79,28 +80,6 @@ bool isProgrammeKey(const QString &id)
                                     QStringLiteral("previewPrev"), QStringLiteral("live"),
                                     QStringLiteral("record"),      QStringLiteral("output")};
     return keys.contains(id);
-}
-
-QByteArray statusText(int status)
-{
-    switch (status) {
-    case 200:
-        return QByteArrayLiteral("OK");
-    case 400:
-        return QByteArrayLiteral("Bad Request");
-    case 401:
-        return QByteArrayLiteral("Unauthorized");
-    case 403:
-        return QByteArrayLiteral("Forbidden");
-    case 404:
-        return QByteArrayLiteral("Not Found");
-    case 413:
-        return QByteArrayLiteral("Payload Too Large");
-    case 429:
-        return QByteArrayLiteral("Too Many Requests");
-    default:
-        return QByteArrayLiteral("Error");
-    }
 }
 
 // Runs over the whole of both texts so the time taken tells nothing of how
@@ -454,29 +433,22 @@ private:
             const qsizetype end = buffer.indexOf("\r\n\r\n");
             if (end < 0)
                 return;
-            const QList<QByteArray> lines = buffer.left(end).split('\n');
-            const QList<QByteArray> words = lines.first().trimmed().split(' ');
-            if (words.size() < 2) {
-                respond(socket, 400, kJson, errorJson(QStringLiteral("bad-request")), false);
-                return;
-            }
-            RemoteRequest request;
-            request.method = words.at(0);
-            request.target = words.at(1);
-            for (qsizetype i = 1; i < lines.size(); ++i) {
-                const qsizetype colon = lines.at(i).indexOf(':');
-                if (colon > 0)
-                    request.headers.insert(lines.at(i).left(colon).trimmed().toLower(),
-                                           lines.at(i).mid(colon + 1).trimmed());
-            }
-            bool ok = false;
-            qint64 length = request.headers.value(QByteArrayLiteral("content-length")).toLongLong(&ok, 10);
-            if (!ok)
-                length = 0;
-            if (quint64(length) > quint64(kMaxBuffer)) {
+            const HttpRequestHead head = readHttpRequestHead(buffer.left(end), kMaxBuffer);
+            if (head.refusal == 413) {
                 respond(socket, 413, kJson, errorJson(QStringLiteral("too-large")), false);
                 return;
             }
+            if (head.refusal != 0) {
+                // Whatever follows a head it cannot delimit is never read as a request.
+                respond(socket, head.refusal, kJson, errorJson(QStringLiteral("bad-request")), false);
+                return;
+            }
+            RemoteRequest request;
+            request.method = head.method;
+            request.target = head.target;
+            for (const auto &[name, value] : head.fields)
+                request.headers.insert(name, value);
+            const qint64 length = head.bodyLength;
             const qsizetype whole = end + 4 + qsizetype(length);
             if (buffer.size() < whole)
                 return;
@@ -499,7 +471,7 @@ private:
     {
         QByteArray out;
         out.reserve(body.size() + 512);
-        out += "HTTP/1.1 " + QByteArray::number(status) + ' ' + statusText(status) + "\r\n";
+        out += "HTTP/1.1 " + QByteArray::number(status) + ' ' + httpReasonPhrase(status) + "\r\n";
         out += "Content-Type: " + contentType + "\r\n";
         out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
         out += "Cache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\nReferrer-Policy: no-referrer\r\n";

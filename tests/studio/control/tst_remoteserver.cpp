@@ -4,6 +4,7 @@
 #include "studio/control/remoteserver.h"
 #include "studio/model/studioclock.h"
 #include "tests/support/httppeer.h"
+#include "tests/support/unreadableframing.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -105,6 +106,8 @@ private slots:
     void stationNotifications();
     void actionsFromStations();
     void locksAndMessages();
+    void unreadableFramingRunsNothing_data();
+    void unreadableFramingRunsNothing();
     void actionThatStopsTheServer();
     void stateBytes_data();
     void stateBytes();
@@ -148,11 +151,11 @@ void TestRemoteServer::reading_data()
     QTest::newRow("65536 buffered bytes") << Chunks{requestOfSize(65536)} << QList<int>{200} << false;
     QTest::newRow("one byte more") << Chunks{requestOfSize(65537)} << QList<int>{413} << true;
     QTest::newRow("negative length") << Chunks{"POST /api/action HTTP/1.1\r\nContent-Length: -1\r\n\r\n"}
-                                     << QList<int>{413} << true;
+                                     << QList<int>{400} << true;
     QTest::newRow("length above the limit")
         << Chunks{"POST /api/action HTTP/1.1\r\nContent-Length: 65537\r\n\r\n"} << QList<int>{413} << true;
     QTest::newRow("length not a number") << Chunks{"GET /manifest.json HTTP/1.1\r\nContent-Length: ten\r\n\r\n"}
-                                         << QList<int>{200} << false;
+                                         << QList<int>{400} << true;
     QTest::newRow("two in one read, a third partial")
         << Chunks{manifest + manifest + "GET /manifest.json HT"} << QList<int>{200, 200} << false;
     QTest::newRow("split header and body") << Chunks{"POST /api/action HTTP/1.1\r\nx-jorv-pin: 482913\r\nContent-Len",
@@ -711,6 +714,30 @@ void TestRemoteServer::locksAndMessages()
     QCOMPARE(list.at(1).messageId, 2);
     studio.server.setStationLocked(QStringLiteral("127.0.0.2/Desk"), false);
     QCOMPARE(peer.ask(action({{"action", "fader"}, {"key", "master"}, {"db", 0}}, desk)).status, 200);
+}
+
+void TestRemoteServer::unreadableFramingRunsNothing_data()
+{
+    testsupport::addUnreadableFramingRows();
+}
+
+void TestRemoteServer::unreadableFramingRunsNothing()
+{
+    QFETCH(QByteArray, framing);
+    QFETCH(int, status);
+    Studio studio;
+    Peer peer(studio.port());
+    // What follows the head holds a whole request of its own: a reader that
+    // takes the body for empty would run it as the next one.
+    const QByteArray inner = action({{"action", "cut"}});
+    peer.send("POST /api/action HTTP/1.1\r\nHost: studio\r\nx-jorv-pin: " + kPin + "\r\n" + framing + "\r\n\r\n"
+              + testsupport::chunkedBody(inner));
+    const QList<Reply> replies = peer.read(2, 1000);
+    QCOMPARE(replies.size(), 1);
+    QCOMPARE(replies.first().status, status);
+    QCOMPARE(replies.first().headers.value("connection"), QByteArray("close"));
+    QVERIFY(peer.closed());
+    QCOMPARE(studio.actions, QStringList());
 }
 
 void TestRemoteServer::actionThatStopsTheServer()
