@@ -709,12 +709,14 @@ private:
             respondJson(socket, 200, QJsonObject{{QStringLiteral("ok"), true}}, keepAlive);
             return;
         }
-        if (station && station->locked) {
+        const Standing standing = station ? Standing{station->locked, {station->role}} : deviceStanding(peer);
+        if (standing.locked) {
             respondJson(socket, 403, QJsonObject{{QStringLiteral("error"), QStringLiteral("station-locked")}},
                         keepAlive);
             return;
         }
-        if (!remoteRoleAllows(station ? station->role : QStringLiteral("director"), action, body)) {
+        if (std::none_of(standing.roles.cbegin(), standing.roles.cend(),
+                         [&](const QString &role) { return remoteRoleAllows(role, action, body); })) {
             respondJson(socket, 403, QJsonObject{{QStringLiteral("error"), QStringLiteral("not-your-part")}},
                         keepAlive);
             return;
@@ -788,9 +790,11 @@ private:
         QHash<QString, RemoteStation> &stations = m_shared->stations;
         const auto quietest = [&stations](const QString &address) {
             auto found = stations.end();
+            // A locked station goes last: its lock must not be pushed out by new names.
             for (auto it = stations.begin(); it != stations.end(); ++it)
                 if ((address.isEmpty() || it->address == address)
-                    && (found == stations.end() || it->lastSeen < found->lastSeen))
+                    && (found == stations.end()
+                        || std::pair(it->locked, it->lastSeen) < std::pair(found->locked, found->lastSeen)))
                     found = it;
             return found;
         };
@@ -801,6 +805,29 @@ private:
                                                      : stations.end();
         if (gone != stations.end())
             stations.erase(gone);
+    }
+
+    struct Standing
+    {
+        bool locked = false;
+        QStringList roles;
+    };
+
+    // A request that names no station is its device's: no more than the
+    // device's stations may, and locked while one of them is. A device with
+    // no station is the director's.
+    Standing deviceStanding(const QString &peer) const
+    {
+        Standing standing;
+        QMutexLocker lock(&m_shared->mutex);
+        for (const RemoteStation &s : std::as_const(m_shared->stations))
+            if (s.address == peer) {
+                standing.locked = standing.locked || s.locked;
+                standing.roles.append(s.role);
+            }
+        if (standing.roles.isEmpty())
+            standing.roles.append(QStringLiteral("director"));
+        return standing;
     }
 
     // A copy of the station the request names, updated; none when unnamed.
@@ -822,8 +849,13 @@ private:
         auto it = m_shared->stations.find(id);
         const bool notify = it == m_shared->stations.end() || it->role != role || at - it->lastSeen > kStationNotifyMs;
         if (it == m_shared->stations.end()) {
+            // A name a locked device makes up is locked too, or a lock would end with a new name.
+            const bool deviceLocked =
+                std::any_of(m_shared->stations.cbegin(), m_shared->stations.cend(),
+                            [&peer](const RemoteStation &s) { return s.address == peer && s.locked; });
             makeRoomForStation(peer);
             it = m_shared->stations.insert(id, RemoteStation());
+            it->locked = deviceLocked;
         }
         it->id = id;
         it->name = name.isEmpty() ? peer : name;
@@ -1166,8 +1198,10 @@ void RemoteServer::sweep()
     {
         QMutexLocker lock(&m_shared->mutex);
         at = m_shared->now();
-        forgotten = int(m_shared->stations.removeIf(
-            [at](const auto &station) { return at - station.value().lastSeen > kStationForgetMs; }));
+        // A lock ends by the director's hand, not by the device keeping quiet under another name.
+        forgotten = int(m_shared->stations.removeIf([at](const auto &station) {
+            return !station.value().locked && at - station.value().lastSeen > kStationForgetMs;
+        }));
         const qsizetype devicesBefore = m_shared->devices.size();
         m_shared->devices.removeIf([at](const auto &device) { return at - device.value() > kDeviceForgetMs; });
         m_shared->lockouts.removeIf([at](const auto &lockout) { return lockout.value() <= at; });
