@@ -3,6 +3,7 @@
 #include "studio/audience/audiencehub.h"
 
 #include "common/guardedtcpserver.h"
+#include "common/httprequesthead.h"
 #include "common/logevent.h"
 #include "studio/model/settingsstore.h"
 
@@ -44,20 +45,9 @@ const char *const kBufferProperty = "buffer";
 const QByteArray kHtml = QByteArrayLiteral("text/html; charset=utf-8");
 const QByteArray kJson = QByteArrayLiteral("application/json; charset=utf-8");
 
-QByteArray reasonOf(int code)
-{
-    switch (code) {
-    case 200: return QByteArrayLiteral("OK");
-    case 403: return QByteArrayLiteral("Forbidden");
-    case 413: return QByteArrayLiteral("Content Too Large");
-    case 429: return QByteArrayLiteral("Too Many Requests");
-    default: return QByteArrayLiteral("Not Found");
-    }
-}
-
 void answer(QTcpSocket *socket, int code, const QByteArray &body, const QByteArray &type = kJson)
 {
-    socket->write("HTTP/1.1 " + QByteArray::number(code) + ' ' + reasonOf(code) + "\r\nContent-Type: " + type
+    socket->write("HTTP/1.1 " + QByteArray::number(code) + ' ' + httpReasonPhrase(code) + "\r\nContent-Type: " + type
                   + "\r\nContent-Length: " + QByteArray::number(body.size())
                   + "\r\nCache-Control: no-store\r\nAccess-Control-Allow-Origin: *\r\nConnection: close\r\n\r\n"
                   + body);
@@ -141,20 +131,22 @@ void AudienceHub::handlePageRequest(QTcpSocket *socket)
         socket->setProperty(kBufferProperty, buffer);
         return;
     }
-    const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
-    const QList<QByteArray> request = lines.value(0).trimmed().split(' ');
-    const QByteArray method = request.value(0);
-    const QByteArray target = request.value(1);
-    qint64 length = 0;
-    for (const QByteArray &line : lines) {
-        const QByteArray lower = line.toLower();
-        if (lower.startsWith("content-length:"))
-            length = lower.mid(15).trimmed().toLongLong();
-    }
-    if (length > kMaxBody || length < 0) {
+    const HttpRequestHead head = readHttpRequestHead(buffer.left(headEnd), kMaxBody);
+    if (head.refusal == 413) {
         socket->abort();
         return;
     }
+    if (head.refusal != 0) {
+        // A body it cannot delimit is never taken as an empty one, nor read
+        // as the next request.
+        disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+        socket->setProperty(kBufferProperty, QByteArray());
+        answer(socket, head.refusal, QByteArrayLiteral("{\"error\":\"bad request\"}"));
+        return;
+    }
+    const QByteArray &method = head.method;
+    const QByteArray &target = head.target;
+    const qint64 length = head.bodyLength;
     if (buffer.size() < headEnd + 4 + length) {
         socket->setProperty(kBufferProperty, buffer);
         return;

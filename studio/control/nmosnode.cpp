@@ -1,6 +1,7 @@
 #include "studio/control/nmosnode.h"
 
 #include "common/guardedtcpserver.h"
+#include "common/httprequesthead.h"
 #include "studio/control/networkaddress.h"
 #include "studio/model/studioclock.h"
 
@@ -14,6 +15,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSysInfo>
 #include <QTcpServer>
@@ -31,6 +33,9 @@ constexpr int kConnections = 48;
 constexpr qint64 kRequestMs = 10000;
 constexpr qint64 kMaxTimerMs = 86400000; // timers are armed a day at a time
 constexpr qint64 kTaiOffsetNs = 37LL * 1000000000LL;
+// Far beyond any schedule, and small enough that now plus it stays a 64-bit
+// count of nanoseconds.
+constexpr qint64 kMaxRequestedSeconds = 4'000'000'000LL;
 constexpr qint64 kNsPerMs = 1000000;
 constexpr qint64 kNsPerS = 1000000000;
 
@@ -45,30 +50,6 @@ QJsonArray strings(const QStringList &list)
     for (const QString &s : list)
         a.append(s);
     return a;
-}
-
-const char *reason(int status)
-{
-    switch (status) {
-    case 200:
-        return "OK";
-    case 202:
-        return "Accepted";
-    case 204:
-        return "No Content";
-    case 400:
-        return "Bad Request";
-    case 403:
-        return "Forbidden";
-    case 404:
-        return "Not Found";
-    case 405:
-        return "Method Not Allowed";
-    case 413:
-        return "Payload Too Large";
-    default:
-        return "Error";
-    }
 }
 
 bool reading(const QByteArray &method)
@@ -299,23 +280,16 @@ void NmosNode::serveHttp(QTcpSocket *socket)
     const qsizetype blank = buffer.indexOf("\r\n\r\n");
     if (blank < 0)
         return;
-    const QList<QByteArray> lines = buffer.left(blank).split('\n');
-    qsizetype length = 0;
-    for (const QByteArray &line : lines) {
-        const qsizetype colon = line.indexOf(':');
-        if (colon < 1)
-            continue;
-        if (line.left(colon).trimmed().toLower() == "content-length") {
-            bool ok = false;
-            const qsizetype n = line.mid(colon + 1).trimmed().toLongLong(&ok);
-            length = ok && n >= 0 ? n : 0;
-        }
-    }
-    if (buffer.size() < blank + 4 + length)
+    const HttpRequestHead request = readHttpRequestHead(buffer.left(blank), kMaxRequestBytes);
+    if (request.refusal == 413) {
+        socket->abort();
         return;
-    const QList<QByteArray> words = lines.value(0).trimmed().split(' ');
-    const QByteArray method = words.value(0).toUpper();
-    QByteArray target = words.value(1);
+    }
+    const qsizetype length = request.bodyLength;
+    if (request.refusal == 0 && buffer.size() < blank + 4 + length)
+        return;
+    const QByteArray method = request.method.toUpper();
+    QByteArray target = request.target;
     // The query is cut before decoding, so an encoded "?" stays part of the path.
     const qsizetype query = target.indexOf('?');
     if (query >= 0)
@@ -326,12 +300,17 @@ void NmosNode::serveHttp(QTcpSocket *socket)
     if (m_server)
         m_server->requestDone(socket);
 
-    int status = 200;
+    int status = request.refusal != 0 ? request.refusal : 200;
     QByteArray answer;
-    if (method != "OPTIONS")
+    if (request.refusal != 0) {
+        // Nothing of a request it cannot delimit is acted on; the connection closes after the answer.
+        disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+        answer = toCompactJson(errorBody(status, QString::fromLatin1(httpReasonPhrase(status))).body);
+    } else if (method != "OPTIONS") {
         answer = handleRequest(method, path, body, &status);
+    }
     const bool head = method == "HEAD";
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n";
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + httpReasonPhrase(status) + "\r\n";
     out += "Content-Type: application/json\r\n";
     out += "Content-Length: " + QByteArray::number(head ? 0 : answer.size()) + "\r\n";
     out += "Access-Control-Allow-Origin: *\r\n";
@@ -432,10 +411,10 @@ NmosNode::Answer NmosNode::connectionApi(const QByteArray &method, const QString
             for (const QJsonValue &e : entries) {
                 const QString id = e.toObject().value(QStringLiteral("id")).toString();
                 const int index = receiverIndex(id);
+                int code = 404;
                 if (index >= 0)
-                    patchStaged(index, e.toObject().value(QStringLiteral("params")).toObject());
-                answers.append(
-                    QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("code"), index >= 0 ? 200 : 404}});
+                    code = patchStaged(index, e.toObject().value(QStringLiteral("params")).toObject()) ? 200 : 400;
+                answers.append(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("code"), code}});
             }
             return {answers};
         }
@@ -479,7 +458,8 @@ NmosNode::Answer NmosNode::connectionApi(const QByteArray &method, const QString
         const QJsonObject patch = doc.object();
         const QString mode =
             patch.value(QStringLiteral("activation")).toObject().value(QStringLiteral("mode")).toString();
-        patchStaged(index, patch);
+        if (!patchStaged(index, patch))
+            return errorBody(400, QStringLiteral("The requested time is not seconds:nanoseconds in range"));
         QJsonObject answer = r.staged;
         if (mode == QLatin1String("activate_immediate"))
             answer.insert(QStringLiteral("activation"), r.active.value(QStringLiteral("activation")));
@@ -523,10 +503,37 @@ QJsonObject NmosNode::active(int index) const
     return index >= 0 && index < kReceiverCount ? m_receivers[index].active : QJsonObject();
 }
 
-void NmosNode::patchStaged(int index, const QJsonObject &patch)
+bool NmosNode::requestedMoment(const QString &mode, const QJsonValue &requested, qint64 *moment) const
+{
+    static const QRegularExpression form(QRegularExpression::anchoredPattern(QStringLiteral("([0-9]+):([0-9]+)")));
+    const QRegularExpressionMatch m = form.match(requested.toString());
+    if (!requested.isString() || !m.hasMatch())
+        return false;
+    bool secondsOk = false;
+    bool nanosOk = false;
+    const qint64 seconds = m.captured(1).toLongLong(&secondsOk);
+    const qint64 nanos = m.captured(2).toLongLong(&nanosOk);
+    if (!secondsOk || !nanosOk || seconds > kMaxRequestedSeconds || nanos >= kNsPerS)
+        return false;
+    const qint64 now = nowNanos();
+    const qint64 base = mode == QLatin1String("activate_scheduled_relative") ? now : -kTaiOffsetNs;
+    // A moment already past is the moment of the request: nothing is scheduled before now.
+    *moment = std::max(base + seconds * kNsPerS + nanos, now);
+    return true;
+}
+
+bool NmosNode::patchStaged(int index, const QJsonObject &patch)
 {
     if (index < 0 || index >= kReceiverCount)
-        return;
+        return false;
+    const QString activationKey = QStringLiteral("activation");
+    const QJsonObject a = patch.value(activationKey).toObject();
+    const QString mode = a.value(QStringLiteral("mode")).toString();
+    const bool scheduled = mode == QLatin1String("activate_scheduled_relative")
+        || mode == QLatin1String("activate_scheduled_absolute");
+    qint64 moment = 0;
+    if (scheduled && !requestedMoment(mode, a.value(QStringLiteral("requested_time")), &moment))
+        return false;
     Receiver &r = m_receivers[index];
     for (const char *key : {"sender_id", "master_enable", "transport_file"}) {
         const QString k = QLatin1String(key);
@@ -546,11 +553,8 @@ void NmosNode::patchStaged(int index, const QJsonObject &patch)
         }
         r.staged.insert(legsKey, legs);
     }
-    const QString activationKey = QStringLiteral("activation");
     if (!patch.contains(activationKey))
-        return;
-    const QJsonObject a = patch.value(activationKey).toObject();
-    const QString mode = a.value(QStringLiteral("mode")).toString();
+        return true;
     if (mode == QLatin1String("activate_immediate")) {
         r.staged.insert(activationKey,
                         QJsonObject{{QStringLiteral("mode"), mode},
@@ -558,14 +562,8 @@ void NmosNode::patchStaged(int index, const QJsonObject &patch)
                                     {QStringLiteral("activation_time"), timeString(nowNanos())}});
         activate(index);
         r.staged.insert(activationKey, emptyActivation());
-    } else if (mode == QLatin1String("activate_scheduled_relative")
-               || mode == QLatin1String("activate_scheduled_absolute")) {
+    } else if (scheduled) {
         const QString requested = a.value(QStringLiteral("requested_time")).toString();
-        const QStringList parts = requested.split(QLatin1Char(':'));
-        const qint64 seconds = leadingInt(parts.value(0));
-        const qint64 nanos = leadingInt(parts.value(1));
-        const qint64 base = mode == QLatin1String("activate_scheduled_relative") ? nowNanos() : -kTaiOffsetNs;
-        const qint64 moment = base + seconds * kNsPerS + nanos;
         const QString activationTime = timeString(moment);
         r.staged.insert(activationKey,
                         QJsonObject{{QStringLiteral("mode"), mode},
@@ -575,6 +573,7 @@ void NmosNode::patchStaged(int index, const QJsonObject &patch)
     } else {
         r.staged.insert(activationKey, emptyActivation());
     }
+    return true;
 }
 
 void NmosNode::armScheduled(int index, qint64 moment, const QString &activationTime)

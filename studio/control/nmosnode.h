@@ -101,7 +101,12 @@ public:
     int receiverIndex(const QString &id) const;
     QJsonObject staged(int index) const;
     QJsonObject active(int index) const;
-    void patchStaged(int index, const QJsonObject &patch);
+    // False, changing nothing, when a scheduled activation's requested time
+    // cannot be read.
+    bool patchStaged(int index, const QJsonObject &patch);
+    // A requested time "seconds:nanoseconds" in the mode's base, as nanoseconds
+    // since the epoch; false for a time of another form or out of range.
+    bool requestedMoment(const QString &mode, const QJsonValue &requested, qint64 *moment) const;
     void activate(int index);
     // A scheduled activation's moment came: it runs when the staged
     // activation still carries that time, and waits on while the moment is

@@ -1,6 +1,7 @@
 #include "studio/control/remoteserver.h"
 
 #include "common/guardedtcpserver.h"
+#include "common/httprequesthead.h"
 #include "studio/model/studioclock.h"
 
 #include <QElapsedTimer>
@@ -79,28 +80,6 @@ bool isProgrammeKey(const QString &id)
                                     QStringLiteral("previewPrev"), QStringLiteral("live"),
                                     QStringLiteral("record"),      QStringLiteral("output")};
     return keys.contains(id);
-}
-
-QByteArray statusText(int status)
-{
-    switch (status) {
-    case 200:
-        return QByteArrayLiteral("OK");
-    case 400:
-        return QByteArrayLiteral("Bad Request");
-    case 401:
-        return QByteArrayLiteral("Unauthorized");
-    case 403:
-        return QByteArrayLiteral("Forbidden");
-    case 404:
-        return QByteArrayLiteral("Not Found");
-    case 413:
-        return QByteArrayLiteral("Payload Too Large");
-    case 429:
-        return QByteArrayLiteral("Too Many Requests");
-    default:
-        return QByteArrayLiteral("Error");
-    }
 }
 
 // Runs over the whole of both texts so the time taken tells nothing of how
@@ -454,29 +433,22 @@ private:
             const qsizetype end = buffer.indexOf("\r\n\r\n");
             if (end < 0)
                 return;
-            const QList<QByteArray> lines = buffer.left(end).split('\n');
-            const QList<QByteArray> words = lines.first().trimmed().split(' ');
-            if (words.size() < 2) {
-                respond(socket, 400, kJson, errorJson(QStringLiteral("bad-request")), false);
-                return;
-            }
-            RemoteRequest request;
-            request.method = words.at(0);
-            request.target = words.at(1);
-            for (qsizetype i = 1; i < lines.size(); ++i) {
-                const qsizetype colon = lines.at(i).indexOf(':');
-                if (colon > 0)
-                    request.headers.insert(lines.at(i).left(colon).trimmed().toLower(),
-                                           lines.at(i).mid(colon + 1).trimmed());
-            }
-            bool ok = false;
-            qint64 length = request.headers.value(QByteArrayLiteral("content-length")).toLongLong(&ok, 10);
-            if (!ok)
-                length = 0;
-            if (quint64(length) > quint64(kMaxBuffer)) {
+            const HttpRequestHead head = readHttpRequestHead(buffer.left(end), kMaxBuffer);
+            if (head.refusal == 413) {
                 respond(socket, 413, kJson, errorJson(QStringLiteral("too-large")), false);
                 return;
             }
+            if (head.refusal != 0) {
+                // Whatever follows a head it cannot delimit is never read as a request.
+                respond(socket, head.refusal, kJson, errorJson(QStringLiteral("bad-request")), false);
+                return;
+            }
+            RemoteRequest request;
+            request.method = head.method;
+            request.target = head.target;
+            for (const auto &[name, value] : head.fields)
+                request.headers.insert(name, value);
+            const qint64 length = head.bodyLength;
             const qsizetype whole = end + 4 + qsizetype(length);
             if (buffer.size() < whole)
                 return;
@@ -499,7 +471,7 @@ private:
     {
         QByteArray out;
         out.reserve(body.size() + 512);
-        out += "HTTP/1.1 " + QByteArray::number(status) + ' ' + statusText(status) + "\r\n";
+        out += "HTTP/1.1 " + QByteArray::number(status) + ' ' + httpReasonPhrase(status) + "\r\n";
         out += "Content-Type: " + contentType + "\r\n";
         out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
         out += "Cache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\nReferrer-Policy: no-referrer\r\n";
@@ -737,12 +709,14 @@ private:
             respondJson(socket, 200, QJsonObject{{QStringLiteral("ok"), true}}, keepAlive);
             return;
         }
-        if (station && station->locked) {
+        const Standing standing = station ? Standing{station->locked, {station->role}} : deviceStanding(peer);
+        if (standing.locked) {
             respondJson(socket, 403, QJsonObject{{QStringLiteral("error"), QStringLiteral("station-locked")}},
                         keepAlive);
             return;
         }
-        if (!remoteRoleAllows(station ? station->role : QStringLiteral("director"), action, body)) {
+        if (std::none_of(standing.roles.cbegin(), standing.roles.cend(),
+                         [&](const QString &role) { return remoteRoleAllows(role, action, body); })) {
             respondJson(socket, 403, QJsonObject{{QStringLiteral("error"), QStringLiteral("not-your-part")}},
                         keepAlive);
             return;
@@ -816,9 +790,11 @@ private:
         QHash<QString, RemoteStation> &stations = m_shared->stations;
         const auto quietest = [&stations](const QString &address) {
             auto found = stations.end();
+            // A locked station goes last: its lock must not be pushed out by new names.
             for (auto it = stations.begin(); it != stations.end(); ++it)
                 if ((address.isEmpty() || it->address == address)
-                    && (found == stations.end() || it->lastSeen < found->lastSeen))
+                    && (found == stations.end()
+                        || std::pair(it->locked, it->lastSeen) < std::pair(found->locked, found->lastSeen)))
                     found = it;
             return found;
         };
@@ -829,6 +805,29 @@ private:
                                                      : stations.end();
         if (gone != stations.end())
             stations.erase(gone);
+    }
+
+    struct Standing
+    {
+        bool locked = false;
+        QStringList roles;
+    };
+
+    // A request that names no station is its device's: no more than the
+    // device's stations may, and locked while one of them is. A device with
+    // no station is the director's.
+    Standing deviceStanding(const QString &peer) const
+    {
+        Standing standing;
+        QMutexLocker lock(&m_shared->mutex);
+        for (const RemoteStation &s : std::as_const(m_shared->stations))
+            if (s.address == peer) {
+                standing.locked = standing.locked || s.locked;
+                standing.roles.append(s.role);
+            }
+        if (standing.roles.isEmpty())
+            standing.roles.append(QStringLiteral("director"));
+        return standing;
     }
 
     // A copy of the station the request names, updated; none when unnamed.
@@ -850,8 +849,13 @@ private:
         auto it = m_shared->stations.find(id);
         const bool notify = it == m_shared->stations.end() || it->role != role || at - it->lastSeen > kStationNotifyMs;
         if (it == m_shared->stations.end()) {
+            // A name a locked device makes up is locked too, or a lock would end with a new name.
+            const bool deviceLocked =
+                std::any_of(m_shared->stations.cbegin(), m_shared->stations.cend(),
+                            [&peer](const RemoteStation &s) { return s.address == peer && s.locked; });
             makeRoomForStation(peer);
             it = m_shared->stations.insert(id, RemoteStation());
+            it->locked = deviceLocked;
         }
         it->id = id;
         it->name = name.isEmpty() ? peer : name;
@@ -1194,8 +1198,10 @@ void RemoteServer::sweep()
     {
         QMutexLocker lock(&m_shared->mutex);
         at = m_shared->now();
-        forgotten = int(m_shared->stations.removeIf(
-            [at](const auto &station) { return at - station.value().lastSeen > kStationForgetMs; }));
+        // A lock ends by the director's hand, not by the device keeping quiet under another name.
+        forgotten = int(m_shared->stations.removeIf([at](const auto &station) {
+            return !station.value().locked && at - station.value().lastSeen > kStationForgetMs;
+        }));
         const qsizetype devicesBefore = m_shared->devices.size();
         m_shared->devices.removeIf([at](const auto &device) { return at - device.value() > kDeviceForgetMs; });
         m_shared->lockouts.removeIf([at](const auto &lockout) { return lockout.value() <= at; });

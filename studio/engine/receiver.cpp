@@ -108,9 +108,9 @@ QString cleanStreamKey(const QString &key)
     return QString(key).remove(other);
 }
 
-QString defaultStreamKey(int index)
+QString makeStreamKey()
 {
-    return QStringLiteral("cam%1").arg(index + 1);
+    return makePassphrase(); // its alphabet is letters and digits, all a stream key may hold
 }
 
 QList<int> listenerPorts(const QList<Scene> &scenes, qint64 exceptSourceId)

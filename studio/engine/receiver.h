@@ -43,8 +43,9 @@ QString makePassphrase();
 bool isValidPassphrase(const QString &passphrase);
 // Letters, digits, "_" and "-" only.
 QString cleanStreamKey(const QString &key);
-// "cam%1" with the layer's index from 1.
-QString defaultStreamKey(int index);
+// A new receiver's stream key: as unguessable as a passphrase, since its
+// listener is open to every address and the key is all a sender must know.
+QString makeStreamKey();
 
 // The listener ports of every receiver layer of every scene, except the layer with `exceptSourceId`.
 QList<int> listenerPorts(const QList<Scene> &scenes, qint64 exceptSourceId = 0);

@@ -3,6 +3,7 @@
 #include "studio/guests/certificates.h"
 #include "studio/guests/pelmoserver.h"
 
+#include "common/httprequesthead.h"
 #include "common/logevent.h"
 
 #include <QDateTime>
@@ -86,20 +87,6 @@ bool wantsMore(int code)
     return code == MBEDTLS_ERR_SSL_WANT_READ || code == MBEDTLS_ERR_SSL_WANT_WRITE;
 }
 
-QByteArray reason(int status)
-{
-    switch (status) {
-    case 200:
-        return "OK";
-    case 404:
-        return "Not Found";
-    case 400:
-        return "Bad Request";
-    default:
-        return "Service Unavailable";
-    }
-}
-
 QByteArray notFound()
 {
     return httpResponse(404, "text/plain", "Not found");
@@ -111,7 +98,7 @@ QByteArray httpResponse(int status, const QByteArray &contentType, const QByteAr
 {
     QByteArray out;
     out.reserve(body.size() + 320);
-    out += "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n";
+    out += "HTTP/1.1 " + QByteArray::number(status) + ' ' + httpReasonPhrase(status) + "\r\n";
     out += "Content-Type: " + contentType + "\r\n";
     out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     out += "Cache-Control: no-store\r\n";
@@ -164,18 +151,12 @@ bool takeRequestBytes(RequestRead *read, const QByteArray &bytes)
         if (end < 0)
             return read->buffer.size() > kMaxHeaderBuffer;
         read->headerEnd = end;
-        for (const QByteArray &raw : read->buffer.left(end).split('\n')) {
-            const QByteArray line = raw.trimmed();
-            if (line.toLower().startsWith("content-length:")) {
-                bool ok = false;
-                const qint64 n = line.mid(line.indexOf(':') + 1).trimmed().toLongLong(&ok);
-                read->bodyLength = ok ? n : 0;
-            }
-        }
-        if (read->bodyLength < 0 || read->bodyLength > kMaxBody) {
-            read->bodyTooLarge = true;
+        const HttpRequestHead head = readHttpRequestHead(read->buffer.left(end), kMaxBody);
+        read->bodyLength = head.bodyLength;
+        read->bodyTooLarge = head.refusal == 413;
+        read->refusal = head.refusal;
+        if (head.refusal != 0)
             return true;
-        }
     }
     return read->buffer.size() >= read->headerEnd + 4 + read->bodyLength || read->buffer.size() > kMaxHeaderBuffer;
 }
@@ -186,6 +167,8 @@ QByteArray respond(Server &server, const RequestRead &read)
     // whatever part of it had arrived.
     if (read.headerEnd <= 0 || read.bodyTooLarge)
         return httpResponse(400, "text/plain", "Bad request");
+    if (read.refusal != 0)
+        return httpResponse(read.refusal, "text/plain", httpReasonPhrase(read.refusal));
     const qsizetype lineEnd = read.buffer.indexOf("\r\n");
     const QList<QByteArray> words = read.buffer.left(lineEnd).split(' ');
     const QByteArray method = words.value(0);

@@ -76,13 +76,15 @@ QByteArray httpResponse(int status, const QByteArray &contentType, const QByteAr
 QByteArray readPage(const QString &resource);
 
 // What arrived of one request: the header end (-1 when none was found), the
-// declared body length, and whether the declared body is over the limit.
+// declared body length, whether the declared body is over the limit, and the
+// status that refuses a head whose framing cannot be read (0 when none).
 struct RequestRead
 {
     QByteArray buffer;
     qsizetype headerEnd = -1;
     qint64 bodyLength = 0;
     bool bodyTooLarge = false;
+    int refusal = 0;
 };
 // Takes more bytes; true once reading should stop.
 bool takeRequestBytes(RequestRead *read, const QByteArray &bytes);

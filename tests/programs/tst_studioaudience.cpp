@@ -40,6 +40,20 @@ bool voteFrom(quint16 port, const QString &address, int option)
     return answer.startsWith("HTTP/1.1 200 OK");
 }
 
+// curl's output and, on its last line, the status of the answer.
+QByteArray curl(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("curl"), QStringList{QStringLiteral("-s"), QStringLiteral("-w"), QStringLiteral("\n%{http_code}")} + args);
+    p.waitForFinished(20000);
+    return p.readAllStandardOutput();
+}
+
+QByteArray statusOf(const QByteArray &output)
+{
+    return output.mid(output.lastIndexOf('\n') + 1);
+}
+
 bool near(const QColor &a, const QColor &b)
 {
     return testsupport::colorsNear(a, b, 24);
@@ -52,6 +66,7 @@ class TestStudioAudience : public QObject
     Q_OBJECT
 private slots:
     void pollOnAirWithPageVotes();
+    void unreadableCommentsAreRefused();
     void badStepsAreTold();
     void refreshStepFetchesAgain_data();
     void refreshStepFetchesAgain();
@@ -121,6 +136,42 @@ void TestStudioAudience::pollOnAirWithPageVotes()
     zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), frame});
     QVERIFY(zbar.waitForFinished(30000));
     QCOMPARE(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), logged);
+}
+
+void TestStudioAudience::unreadableCommentsAreRefused()
+{
+    testsupport::TempDataDir home;
+    const quint16 port = testsupport::redSceneWithAudiencePage(home);
+    QVERIFY(port > 0);
+    QProcess studio;
+    studio.setProcessEnvironment(testsupport::programEnvironment(home));
+    studio.start(QStringLiteral(JORV_BIN_DIR "/Tremola"),
+                 {QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data")), QStringLiteral("--quit-after"),
+                  QStringLiteral("15"), QStringLiteral("--audience-test"), QStringLiteral("poll=Q|A|B@0;air=poll@300")});
+    QVERIFY(studio.waitForStarted(10000));
+    QVERIFY(QTest::qWaitFor(
+        [port] {
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress::LocalHost, port);
+            return probe.waitForConnected(200);
+        },
+        20000));
+    const QString comment = QStringLiteral("http://127.0.0.1:%1/comment").arg(port);
+    const QString body = QStringLiteral("name=Eve&text=smuggled");
+    // A length that is no number in range, and a chunked body, as an HTTP client sends them.
+    QCOMPARE(statusOf(curl({QStringLiteral("-H"), QStringLiteral("Content-Length: 99999999999999999999"),
+                            QStringLiteral("--data-binary"), body, comment})),
+             QByteArray("400"));
+    QCOMPARE(statusOf(curl({QStringLiteral("-H"), QStringLiteral("Transfer-Encoding: chunked"),
+                            QStringLiteral("--data-binary"), body, comment})),
+             QByteArray("411"));
+    // None was taken as a comment, nor used up the address's turn.
+    QCOMPARE(statusOf(curl({QStringLiteral("--data-binary"), QStringLiteral("name=Ann&text=welcome"), comment})),
+             QByteArray("200"));
+    const QByteArray chat = curl({QStringLiteral("http://127.0.0.1:%1/chat.json").arg(port)});
+    QVERIFY2(chat.contains("welcome") && !chat.contains("smuggled"), chat.constData());
+    QVERIFY(studio.waitForFinished(60000));
+    QCOMPARE(studio.exitCode(), 0);
 }
 
 void TestStudioAudience::badStepsAreTold()

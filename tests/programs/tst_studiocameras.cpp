@@ -4,6 +4,7 @@
 // a calling layer shows a remote listener.
 #include "studio/app/database.h"
 #include "studio/engine/receiver.h"
+#include "studio/sources/sourceids.h"
 #include "tests/support/freeport.h"
 #include "tests/support/loopbacksender.h"
 #include "tests/support/mediafixtures.h"
@@ -19,6 +20,7 @@
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 
@@ -96,6 +98,8 @@ private slots:
     void callingLayerShowsARemoteListener();
     void heldReceiverTakesTheCamera_data();
     void heldReceiverTakesTheCamera();
+    void newReceiverLetsInOnlyItsOwnSecret_data();
+    void newReceiverLetsInOnlyItsOwnSecret();
 };
 
 void TestStudioCameras::storedViewShapesTheRecording_data()
@@ -345,6 +349,104 @@ void TestStudioCameras::heldReceiverTakesTheCamera()
     for (const QColor &c : centre)
         blue += testsupport::colorsNear(c, Qt::blue, 40);
     QVERIFY2(blue > 2 * kFps, qPrintable(QString::number(blue)));
+}
+
+void TestStudioCameras::newReceiverLetsInOnlyItsOwnSecret_data()
+{
+    QTest::addColumn<QString>("preset"); // what adds the receiver; none: it is stored before the start
+    QTest::addColumn<bool>("srt");
+    QTest::addColumn<QString>("wrongSecret"); // the stream key or passphrase of the sender turned away
+    QTest::newRow("receiver preset, a sender with cam1") << "receiver" << false << "cam1";
+    QTest::newRow("OBS preset, a caller without a passphrase") << "obs" << true << "";
+    QTest::newRow("stored receiver keeps cam1, another key") << "" << false << "cam2";
+}
+
+void TestStudioCameras::newReceiverLetsInOnlyItsOwnSecret()
+{
+    QFETCH(QString, preset);
+    QFETCH(bool, srt);
+    QFETCH(QString, wrongSecret);
+    testsupport::TempDataDir home;
+    qputenv("JORV_SECRET_KEY_FILE", home.filePath("secret.key").toUtf8());
+    QString listener;
+    {
+        Database db;
+        QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
+        const qint64 id = db.addScene(QStringLiteral("Camera"));
+        db.addSource(id, layer(SourceKind::SolidColor, QRectF(0, 0, 1, 1), Qt::red));
+        if (preset.isEmpty()) {
+            // Made before keys of their own: a camera may have this one already.
+            const int port = testsupport::freeTcpPort();
+            QVERIFY(port > 0);
+            listener = receiver::listenerUrl(false, port, QStringLiteral("cam1"), {});
+            db.addSource(id, layer(SourceKind::Network, QRectF(0, 0, 1, 1), Qt::white, listener));
+        }
+        db.setSetting(QStringLiteral("output/height"), 360);
+    }
+    const QString folder = home.subdir(QStringLiteral("rec"));
+    const QString report = home.filePath(QStringLiteral("layers.txt"));
+    QStringList args{QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data"))};
+    if (!preset.isEmpty())
+        args << QStringLiteral("--ui-test")
+             << QStringLiteral("preset=%1@1000;srcreport=%2@2500").arg(preset, report);
+    QProcess studio;
+    studio.setProcessEnvironment(testsupport::programEnvironment(home));
+    studio.setProcessChannelMode(QProcess::MergedChannels);
+    studio.start(QStringLiteral(JORV_BIN_DIR "/Tremola"), args + recordArgs(folder, 30));
+    QVERIFY(studio.waitForStarted());
+    if (!preset.isEmpty()) {
+        // "scene|layer|address|age" per layer: the receiver is the one the preset added.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile(report).size() > 0, 30000);
+        QFile file(report);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        for (const QByteArray &line : file.readAll().split('\n'))
+            if (isListenerAddress(QString::fromUtf8(line.split('|').value(2))))
+                listener = QString::fromUtf8(line.split('|').value(2));
+        QVERIFY2(!listener.isEmpty(), qPrintable(report));
+    }
+    const int port = QUrl(listener).port();
+    const QString secret = srt ? receiver::srtPassphrase(listener) : receiver::listenerStreamKey(listener);
+    if (!preset.isEmpty()) {
+        QCOMPARE(secret.size(), receiver::kPassphraseLength);
+        QVERIFY(secret != wrongSecret);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(testsupport::listening(quint16(port), srt), 20000);
+    const QString target = srt ? QStringLiteral("srt://127.0.0.1:%1?mode=caller").arg(port)
+                               : QStringLiteral("rtmp://127.0.0.1:%1/live/").arg(port);
+    auto wrong = startSender(target + wrongSecret, Qt::green, srt);
+    if (srt) // the listener refuses the caller's handshake, and the caller gives up
+        QTRY_VERIFY_WITH_TIMEOUT(wrong->state() == QProcess::NotRunning, 15000);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(
+            everythingWritten(home.path()).contains("a sender with another stream key was turned away"), 15000);
+    testsupport::stopSender(wrong);
+    auto right = startSender(srt ? QString(target + "&passphrase=" + secret + "&pbkeylen=16") : QString(target + secret),
+                             Qt::blue, srt);
+    QVERIFY(studio.waitForFinished(90000));
+    testsupport::stopSender(right);
+    const QByteArray printed = studio.readAll();
+    QCOMPARE(studio.exitCode(), 0);
+    {
+        // The receiver's address is kept as it was made.
+        Database db;
+        QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
+        QStringList paths;
+        for (const Scene &scene : db.loadScenes())
+            for (const Source &s : scene.sources)
+                paths << s.path;
+        QVERIFY2(paths.contains(listener), qPrintable(paths.join(QLatin1Char(' '))));
+    }
+    qunsetenv("JORV_SECRET_KEY_FILE");
+    const QString file = firstFile(folder);
+    QVERIFY2(!file.isEmpty(), printed.constData());
+    const QList<QColor> centre = testsupport::pixelTrack(file, QPoint(320, 180));
+    int green = 0, blue = 0;
+    for (const QColor &c : centre) {
+        green += testsupport::colorsNear(c, Qt::green, 40);
+        blue += testsupport::colorsNear(c, Qt::blue, 40);
+    }
+    QCOMPARE(green, 0); // the sender with the guessed secret never reached Program
+    QVERIFY2(blue > kFps, qPrintable(QString::number(blue)));
 }
 
 QTEST_GUILESS_MAIN(TestStudioCameras)

@@ -136,9 +136,8 @@ void CamerasArea::buildServerWindow()
             m_host.showStatus(tr("No camera receiver added: %1.").arg(why), 10000);
             return;
         }
-        const QString key = receiver::defaultStreamKey(int(scene->sources.size()));
         addAddressCamera(tr("Camera %1").arg(scene->sources.size() + 1),
-                         receiver::listenerUrl(false, port, key, QString()), &why);
+                         receiver::listenerUrl(false, port, receiver::makeStreamKey(), QString()), &why);
     };
     m_serverWindow->addAddressCamera = [this](const QString &name, const QString &address, QString *why) {
         return addAddressCamera(name, address, why);

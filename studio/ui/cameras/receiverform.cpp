@@ -132,12 +132,11 @@ QString ReceiverForm::statusText(qint64 ageMs)
     return ageMs >= 0 && ageMs <= receiver::kSendingMs ? tr("The camera is sending.") : tr("Waiting for the camera...");
 }
 
-void ReceiverForm::setListener(const QString &address, int layerIndex)
+void ReceiverForm::setListener(const QString &address)
 {
     if (address.trimmed() != m_address)
         m_stickyStatus.clear();
     m_address = address.trimmed();
-    m_layerIndex = layerIndex;
     refreshReceiver();
 }
 
@@ -177,11 +176,12 @@ void ReceiverForm::applyReceiver(bool newProtocol)
             m_stickyStyle = kRefusedStyle;
         }
     } else {
-        key = receiver::cleanStreamKey(newProtocol ? QString() : m_key->text().trimmed());
+        // A new receiver gets a fresh key as an SRT one gets a fresh passphrase; an emptied key keeps the one before.
+        key = newProtocol ? receiver::makeStreamKey() : receiver::cleanStreamKey(m_key->text().trimmed());
         if (key.isEmpty())
             key = receiver::listenerStreamKey(m_address);
         if (key.isEmpty())
-            key = receiver::defaultStreamKey(m_layerIndex);
+            key = receiver::makeStreamKey();
     }
     const QString address = receiver::listenerUrl(srt, port, key, passphrase);
     if (address == m_address) {

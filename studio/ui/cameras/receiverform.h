@@ -36,8 +36,8 @@ public:
     // The listener ports of every other receiver layer of every scene.
     std::function<QList<int>()> takenPorts;
 
-    // Shows the layer's address (the layer's index in its scene names a default key).
-    void setListener(const QString &address, int layerIndex);
+    // Shows the layer's address.
+    void setListener(const QString &address);
     QString listener() const { return m_address; }
 
     // Rebuilds the address from the widgets; a new protocol probes a port and makes a fresh secret.
@@ -57,7 +57,6 @@ private:
     SettingsStore *m_settings = nullptr;
     std::shared_ptr<const StudioClock> m_clock;
     QString m_address;
-    int m_layerIndex = 0;
     bool m_filling = false;
     QString m_stickyStatus; // a refusal shown until the next change
     QString m_stickyStyle;

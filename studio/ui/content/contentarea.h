@@ -149,17 +149,19 @@ private:
 };
 
 // -- adding content: the rules that need no window --
-// The ports and stream names of the listener sources (kind 7) of every scene.
+// The ports, stream names and layer names of the listener sources (kind 7) of every scene.
 struct ListenerUse
 {
     QSet<int> ports;
     QSet<QString> names;
+    QSet<QString> labels;
 };
 ListenerUse listenerUse(const QList<Scene> &scenes);
 // The first of first..last not used and accepted by isFree; first when none is.
 int pickListenerPort(int first, int last, const QSet<int> &used, const std::function<bool(int port)> &isFree);
-// The first N from 1 whose "cam<N>" is not used.
-int firstFreeCameraNumber(const QSet<QString> &usedNames);
+// The first N from 1 whose "cam<N>" is not used as a stream name, nor
+// "Network camera <N>" as a layer's name (new receivers have keys of their own).
+int firstFreeCameraNumber(const QSet<QString> &usedNames, const QSet<QString> &usedLabels = {});
 // The guest slot of a "guest:<n>" path, 0 for any other path.
 int guestSlotOf(const QString &path);
 // The first guest slot from 1 that no kind-7 source of the scenes holds (may be above 8).

@@ -4,6 +4,7 @@
 
 #include "studio/app/database.h"
 #include "studio/engine/colorkey.h"
+#include "studio/engine/receiver.h"
 #include "studio/graphics/gfx/gfxcatalogue.h"
 #include "studio/graphics/gfx/gfxitem.h"
 #include "studio/graphics/tickerwindow.h"
@@ -46,12 +47,6 @@ constexpr QRectF kGuestRect{0.52, 0.1, 0.44, 0.44};
 
 const char *const kRelayHosts[] = {"vdo.ninja", "obs.ninja"};
 const char kRelayName[] = "VDO.Ninja";
-
-QString receiveAddress(bool srt, int port, const QString &name)
-{
-    return srt ? QStringLiteral("srt://0.0.0.0:%1?mode=listener").arg(port)
-               : QStringLiteral("rtmp://0.0.0.0:%1/live/%2").arg(port).arg(name);
-}
 
 bool tcpPortFree(int port)
 {
@@ -98,6 +93,7 @@ ListenerUse listenerUse(const QList<Scene> &scenes)
                 continue;
             const QUrl url(s.path);
             use.ports.insert(url.port(-1));
+            use.labels.insert(s.name);
             if (!s.path.startsWith(QLatin1String("srt://")))
                 use.names.insert(url.path().section(QLatin1Char('/'), 2, 2));
         }
@@ -112,10 +108,11 @@ int pickListenerPort(int first, int last, const QSet<int> &used, const std::func
     return first;
 }
 
-int firstFreeCameraNumber(const QSet<QString> &usedNames)
+int firstFreeCameraNumber(const QSet<QString> &usedNames, const QSet<QString> &usedLabels)
 {
     int n = 1;
-    while (usedNames.contains(QStringLiteral("cam%1").arg(n)))
+    while (usedNames.contains(QStringLiteral("cam%1").arg(n))
+           || usedLabels.contains(ContentArea::tr("Network camera %1").arg(n)))
         ++n;
     return n;
 }
@@ -468,11 +465,12 @@ bool ContentArea::presetGfxTimer(qint64 sceneId)
 bool ContentArea::presetReceiver(qint64 sceneId)
 {
     const ListenerUse use = listenerUse(m_host.scenes());
-    const int n = firstFreeCameraNumber(use.names);
+    const int n = firstFreeCameraNumber(use.names, use.labels);
     const int port = pickListenerPort(kFirstRtmpPort, kLastRtmpPort, use.ports, tcpPortFree);
+    // The listener is open to every address: its key must be one nobody can guess.
     m_services.database->addSource(sceneId,
                                    sourceOf(SourceKind::Network, tr("Network camera %1").arg(n),
-                                            receiveAddress(false, port, QStringLiteral("cam%1").arg(n))));
+                                            receiver::listenerUrl(false, port, receiver::makeStreamKey(), {})));
     return true;
 }
 
@@ -481,7 +479,7 @@ bool ContentArea::presetObs(qint64 sceneId)
     const int port = pickListenerPort(kFirstSrtPort, kLastSrtPort, listenerUse(m_host.scenes()).ports, udpPortFree);
     m_services.database->addSource(sceneId,
                                    sourceOf(SourceKind::Network, QStringLiteral("OBS Studio"),
-                                            receiveAddress(true, port, {})));
+                                            receiver::listenerUrl(true, port, {}, receiver::makePassphrase())));
     endAdding(0);
     tellContent(false, QStringLiteral("OBS Studio"),
                 tr("In OBS: Settings > Stream > Service: Custom, Server: the SRT address this window shows for the "

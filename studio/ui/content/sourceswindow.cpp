@@ -1146,7 +1146,7 @@ void SourcesWindow::updateFormForKind()
     m_form->setRowVisible(m_receiver, receiving);
     if (receiving) {
         m_receiver->setSettings(m_database);
-        m_receiver->setListener(address, m_currentIndex);
+        m_receiver->setListener(address);
     }
     if (rows.testFlag(FormRow::Window)) {
         if (m_window->count() == 0)

@@ -6,6 +6,7 @@
 #include "tests/support/freeport.h"
 #include "tests/support/loglines.h"
 #include "tests/support/memorysettings.h"
+#include "tests/support/unreadableframing.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -94,6 +95,8 @@ private slots:
     void caps();
     void connectionLife();
     void comments();
+    void unreadableFraming_data();
+    void unreadableFraming();
     void votes();
     void widgets_data();
     void widgets();
@@ -272,6 +275,28 @@ void TestAudiencePage::comments()
     QCOMPARE(closed.body, QByteArray("{\"error\":\"closed\"}"));
     QVERIFY(closed.head.startsWith("HTTP/1.1 403 Forbidden\r\n"));
     m_hub->setCommentsOpen(true);
+}
+
+void TestAudiencePage::unreadableFraming_data()
+{
+    testsupport::addUnreadableFramingRows();
+}
+
+void TestAudiencePage::unreadableFraming()
+{
+    QFETCH(QByteArray, framing);
+    QFETCH(int, status);
+    m_clock += 60000;
+    const qsizetype before = m_hub->comments().size();
+    const Answer a =
+        request({"POST /comment HTTP/1.1\r\nHost: x\r\n" + framing + "\r\n\r\n"
+                 + testsupport::chunkedBody("name=Eve&text=hello")});
+    QCOMPARE(a.code, status);
+    QVERIFY2(a.head.contains("\r\nConnection: close"), a.head.constData());
+    QCOMPARE(m_hub->comments().size(), before); // nothing was acted on
+    // Nor did it use up the address's turn to comment.
+    QCOMPARE(post("/comment", "name=Ann&text=next").code, 200);
+    QCOMPARE(m_hub->comments().size(), before + 1);
 }
 
 void TestAudiencePage::votes()

@@ -3,6 +3,7 @@
 #include "studio/control/nmosnode.h"
 #include "studio/model/studioclock.h"
 #include "tests/support/httppeer.h"
+#include "tests/support/unreadableframing.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -82,6 +83,10 @@ private slots:
     void scheduledActivation();
     void scheduledCancelled();
     void absolutePastFiresNextTurn();
+    void unreadableRequestedTime_data();
+    void unreadableRequestedTime();
+    void unreadableFraming_data();
+    void unreadableFraming();
     void farScheduleWaitsItsMoment();
     void bulk();
     void restoredAtStart();
@@ -317,7 +322,7 @@ void TestNmosNode::requestInPieces()
     testsupport::HttpPeer peer(quint16(m_node->port()));
     const QByteArray body = R"({"master_enable":true,"sender_id":"abcdef0123"})";
     peer.send("PATCH " + receiverPath(3, "staged").toUtf8()
-              + " HTTP/1.1\r\ncontent-LENGTH : " + QByteArray::number(body.size()) + "\r\n\r\n" + body.left(10));
+              + " HTTP/1.1\r\ncontent-LENGTH: " + QByteArray::number(body.size()) + "\r\n\r\n" + body.left(10));
     QVERIFY(peer.read(1, 300).isEmpty()); // waits for the announced bytes
     peer.send(body.mid(10));
     const auto replies = peer.read(2, 1000);
@@ -524,12 +529,85 @@ void TestNmosNode::absolutePastFiresNextTurn()
                    QJsonArray{QJsonObject{{"multicast_ip", "239.1.1.5"}, {"destination_port", 5012}}}},
                   {"activation", QJsonObject{{"mode", "activate_scheduled_absolute"}, {"requested_time", "100:0"}}}};
     int status = 0;
+    const qint64 before = QDateTime::currentMSecsSinceEpoch() / 1000;
     call("PATCH", receiverPath(5, "staged"), QJsonDocument(o).toJson(), &status);
     QCOMPARE(status, 202);
-    QCOMPARE(m_node->staged(4).value("activation").toObject().value("activation_time").toString(),
-             QStringLiteral("63:0")); // 100 s TAI is 63 s UTC
+    // Nothing is scheduled before the request: the activation is now, not 63 s after the epoch.
+    const QString at = m_node->staged(4).value("activation").toObject().value("activation_time").toString();
+    QVERIFY2(at.section(QLatin1Char(':'), 0, 0).toLongLong() >= before, qPrintable(at));
     QVERIFY(!QFile::exists(m_node->sdpPath(5)));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_node->sdpPath(5)), 1000);
+}
+
+void TestNmosNode::unreadableRequestedTime_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QJsonValue>("requested");
+    const QString relative = QStringLiteral("activate_scheduled_relative");
+    const QString absolute = QStringLiteral("activate_scheduled_absolute");
+    QTest::newRow("seconds past 64 bits") << absolute << QJsonValue("99999999999999999999:0");
+    QTest::newRow("negative relative") << relative << QJsonValue("-1:-1");
+    QTest::newRow("a second of nanoseconds") << relative << QJsonValue("1:1000000000");
+    QTest::newRow("seconds out of range") << absolute << QJsonValue("9000000000:0");
+    QTest::newRow("a fraction") << relative << QJsonValue("1.5:0");
+    QTest::newRow("no nanoseconds") << relative << QJsonValue("5");
+    QTest::newRow("three parts") << relative << QJsonValue("1:0:0");
+    QTest::newRow("white space") << relative << QJsonValue(" 1:0");
+    QTest::newRow("a line end") << relative << QJsonValue("1:0\n");
+    QTest::newRow("a number, not text") << relative << QJsonValue(5);
+    QTest::newRow("none") << absolute << QJsonValue(QJsonValue::Null);
+}
+
+void TestNmosNode::unreadableRequestedTime()
+{
+    QFETCH(QString, mode);
+    QFETCH(QJsonValue, requested);
+    const QJsonObject params{{"sender_id", "not-taken"},
+                             {"master_enable", true},
+                             {"transport_params",
+                              QJsonArray{QJsonObject{{"multicast_ip", "239.1.1.9"}, {"destination_port", 5020}}}},
+                             {"activation", QJsonObject{{"mode", mode}, {"requested_time", requested}}}};
+    const QJsonObject stagedBefore = m_node->staged(2);
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(m_node->port());
+    const QByteArray single = curl({"-X", "PATCH", "-H", "Content-Type: application/json", "--data-binary",
+                                    QString::fromUtf8(QJsonDocument(params).toJson(QJsonDocument::Compact)), "-w",
+                                    "\n%{http_code}", base + receiverPath(3, "staged")});
+    QCOMPARE(single.mid(single.lastIndexOf('\n') + 1), QByteArray("400"));
+    QCOMPARE(QJsonDocument::fromJson(single.left(single.lastIndexOf('\n'))).object().value("code").toInt(), 400);
+    const QJsonArray bulk{QJsonObject{{"id", m_node->receiverId(3).toString(QUuid::WithoutBraces)}, {"params", params}}};
+    const QByteArray bulkAnswer =
+        curl({"-X", "POST", "-H", "Content-Type: application/json", "--data-binary",
+              QString::fromUtf8(QJsonDocument(bulk).toJson(QJsonDocument::Compact)),
+              base + "/x-nmos/connection/v1.1/bulk/receivers"});
+    QCOMPARE(QJsonDocument::fromJson(bulkAnswer).array().at(0).toObject().value("code").toInt(), 400);
+    // Nothing of the refused patch was staged, and nothing activates.
+    QCOMPARE(m_node->staged(2), stagedBefore);
+    QTest::qWait(200);
+    QVERIFY(!QFile::exists(m_node->sdpPath(3)));
+    QCOMPARE(m_node->receiverStatus(3), QStringLiteral("nothing connected"));
+}
+
+void TestNmosNode::unreadableFraming_data()
+{
+    testsupport::addUnreadableFramingRows();
+}
+
+void TestNmosNode::unreadableFraming()
+{
+    QFETCH(QByteArray, framing);
+    testsupport::HttpPeer peer(quint16(m_node->port()));
+    peer.send("PATCH " + receiverPath(3, "staged").toUtf8() + " HTTP/1.1\r\nHost: x\r\n" + framing + "\r\n\r\n"
+              + testsupport::chunkedBody(R"({"master_enable":true,"sender_id":"sent-in-chunks"})"));
+    const auto replies = peer.read(2, 1000);
+    QCOMPARE(replies.size(), 1);
+    QTEST(replies[0].status, "status");
+    // Refused for its framing, before its body is read at all.
+    const int status = replies[0].status;
+    QCOMPARE(replies[0].json().value("error").toString(),
+             status == 411 ? QStringLiteral("Length Required")
+                           : status == 501 ? QStringLiteral("Not Implemented") : QStringLiteral("Bad Request"));
+    QVERIFY(peer.closed());
+    QVERIFY(m_node->staged(2).value("sender_id").toString() != QStringLiteral("sent-in-chunks"));
 }
 
 void TestNmosNode::farScheduleWaitsItsMoment()

@@ -4,6 +4,7 @@
 #include "studio/control/remoteserver.h"
 #include "studio/model/studioclock.h"
 #include "tests/support/httppeer.h"
+#include "tests/support/unreadableframing.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -105,6 +106,11 @@ private slots:
     void stationNotifications();
     void actionsFromStations();
     void locksAndMessages();
+    void unnamedRequestsOfAStation_data();
+    void unnamedRequestsOfAStation();
+    void lockHoldsTheDevice();
+    void unreadableFramingRunsNothing_data();
+    void unreadableFramingRunsNothing();
     void actionThatStopsTheServer();
     void stateBytes_data();
     void stateBytes();
@@ -148,11 +154,11 @@ void TestRemoteServer::reading_data()
     QTest::newRow("65536 buffered bytes") << Chunks{requestOfSize(65536)} << QList<int>{200} << false;
     QTest::newRow("one byte more") << Chunks{requestOfSize(65537)} << QList<int>{413} << true;
     QTest::newRow("negative length") << Chunks{"POST /api/action HTTP/1.1\r\nContent-Length: -1\r\n\r\n"}
-                                     << QList<int>{413} << true;
+                                     << QList<int>{400} << true;
     QTest::newRow("length above the limit")
         << Chunks{"POST /api/action HTTP/1.1\r\nContent-Length: 65537\r\n\r\n"} << QList<int>{413} << true;
     QTest::newRow("length not a number") << Chunks{"GET /manifest.json HTTP/1.1\r\nContent-Length: ten\r\n\r\n"}
-                                         << QList<int>{200} << false;
+                                         << QList<int>{400} << true;
     QTest::newRow("two in one read, a third partial")
         << Chunks{manifest + manifest + "GET /manifest.json HT"} << QList<int>{200, 200} << false;
     QTest::newRow("split header and body") << Chunks{"POST /api/action HTTP/1.1\r\nx-jorv-pin: 482913\r\nContent-Len",
@@ -713,6 +719,107 @@ void TestRemoteServer::locksAndMessages()
     QCOMPARE(peer.ask(action({{"action", "fader"}, {"key", "master"}, {"db", 0}}, desk)).status, 200);
 }
 
+void TestRemoteServer::unnamedRequestsOfAStation_data()
+{
+    QTest::addColumn<QByteArray>("station"); // what the device's page names itself
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<QJsonObject>("action"); // sent without the header
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");
+    const QJsonObject cut{{"action", "key"}, {"id", "cut"}};
+    const QJsonObject fader{{"action", "fader"}, {"key", "master"}, {"db", 0}};
+    QTest::newRow("sound: a programme key") << QByteArray("Desk|sound") << false << cut << 403 << "not-your-part";
+    QTest::newRow("sound: its own fader") << QByteArray("Desk|sound") << false << fader << 200 << "";
+    QTest::newRow("graphics: a macro part")
+        << QByteArray("Gfx|graphics") << false << QJsonObject{{"action", "part"}, {"section", "macros"}} << 403
+        << "not-your-part";
+    QTest::newRow("locked sound: its own fader") << QByteArray("Desk|sound") << true << fader << 403
+                                                 << "station-locked";
+    QTest::newRow("locked director: a programme key") << QByteArray("Boss|director") << true << cut << 403
+                                                      << "station-locked";
+    QTest::newRow("director: a programme key") << QByteArray("Boss|director") << false << cut << 200 << "";
+}
+
+void TestRemoteServer::unnamedRequestsOfAStation()
+{
+    QFETCH(QByteArray, station);
+    QFETCH(bool, locked);
+    QFETCH(QJsonObject, action);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    Studio studio;
+    Peer device(studio.port(), QStringLiteral("127.0.0.2"));
+    QCOMPARE(device.ask(request("GET", "/api/state", kPin, station)).status, 200);
+    if (locked)
+        studio.server.setStationLocked(QStringLiteral("127.0.0.2/") + QString::fromLatin1(station.split('|').first()),
+                                       true);
+    // The same device leaves the header out: it stays what the director sees of it.
+    const Reply reply = device.ask(::action(action));
+    QCOMPARE(reply.status, status);
+    QCOMPARE(reply.json().value(QLatin1String("error")).toString(), error);
+    QCOMPARE(studio.actions.size(), status == 200 ? 1 : 0);
+    // Another device that names no station is still the director's.
+    Peer other(studio.port(), QStringLiteral("127.0.0.3"));
+    QCOMPARE(other.ask(::action(action)).status, 200);
+}
+
+void TestRemoteServer::lockHoldsTheDevice()
+{
+    Studio studio;
+    Peer device(studio.port(), QStringLiteral("127.0.0.2"));
+    const QJsonObject cut{{"action", "key"}, {"id", "cut"}};
+    QCOMPARE(device.ask(request("GET", "/api/state", kPin, "Cam|camera")).status, 200);
+    QCOMPARE(device.ask(request("GET", "/api/state", kPin, "Desk|sound")).status, 200);
+    studio.server.setStationLocked(QStringLiteral("127.0.0.2/Desk"), true);
+    // A new name or another role from the locked device is locked as well, and shown so.
+    for (const QByteArray &name : {QByteArray("Desk|director"), QByteArray("Boss|director"), QByteArray("Boss")}) {
+        const Reply reply = device.ask(action(cut, name));
+        QCOMPARE(reply.status, 403);
+        QCOMPARE(reply.json().value(QLatin1String("error")).toString(), QStringLiteral("station-locked"));
+    }
+    QStringList shown;
+    for (const RemoteStation &s : studio.server.stations())
+        shown << s.name + (s.locked ? QStringLiteral(" locked") : QString());
+    QCOMPARE(shown, (QStringList{"Boss locked", "Cam", "Desk locked"}));
+    // A station named before the lock keeps its own part.
+    QCOMPARE(device.ask(action({{"action", "ptz.stop"}}, "Cam|camera")).status, 200);
+    // Keeping quiet for longer than stations are kept does not end the lock.
+    studio.clock->advance(700000);
+    studio.server.sweep();
+    const Reply later = device.ask(action(cut));
+    QCOMPARE(later.status, 403);
+    QCOMPARE(later.json().value(QLatin1String("error")).toString(), QStringLiteral("station-locked"));
+    QCOMPARE(studio.actions, QStringList{"ptz.stop|{\"action\":\"ptz.stop\"}"});
+    // The director's unlock ends it.
+    studio.server.setStationLocked(QStringLiteral("127.0.0.2/Desk"), false);
+    studio.server.setStationLocked(QStringLiteral("127.0.0.2/Boss"), false);
+    QCOMPARE(device.ask(action(cut, "Boss|director")).status, 200);
+}
+
+void TestRemoteServer::unreadableFramingRunsNothing_data()
+{
+    testsupport::addUnreadableFramingRows();
+}
+
+void TestRemoteServer::unreadableFramingRunsNothing()
+{
+    QFETCH(QByteArray, framing);
+    QFETCH(int, status);
+    Studio studio;
+    Peer peer(studio.port());
+    // What follows the head holds a whole request of its own: a reader that
+    // takes the body for empty would run it as the next one.
+    const QByteArray inner = action({{"action", "cut"}});
+    peer.send("POST /api/action HTTP/1.1\r\nHost: studio\r\nx-jorv-pin: " + kPin + "\r\n" + framing + "\r\n\r\n"
+              + testsupport::chunkedBody(inner));
+    const QList<Reply> replies = peer.read(2, 1000);
+    QCOMPARE(replies.size(), 1);
+    QCOMPARE(replies.first().status, status);
+    QCOMPARE(replies.first().headers.value("connection"), QByteArray("close"));
+    QVERIFY(peer.closed());
+    QCOMPARE(studio.actions, QStringList());
+}
+
 void TestRemoteServer::actionThatStopsTheServer()
 {
     Studio studio;
@@ -796,7 +903,7 @@ void TestRemoteServer::stateBuiltOncePerTick()
     QCOMPARE(built, 2);
     // An action shows in the very next state, as the page polls at once after it.
     tbar = 9;
-    QCOMPARE(a.ask(action({{"action", "tbar"}, {"value", 9}})).status, 200);
+    QCOMPARE(a.ask(action({{"action", "tbar"}, {"value", 9}}, "Boss|director")).status, 200);
     QCOMPARE(tbarOf(a, "A|sound"), 9);
     QCOMPARE(built, 3);
     tbar = 10;
@@ -876,7 +983,7 @@ void TestRemoteServer::studioCalledOnTheGuiThread()
     QVERIFY(peer.ask(request("GET", "/", {})).body.contains("data-lang=\"ru\""));
     QCOMPARE(peer.ask(request("GET", "/api/newsroom", kPin, "Ann|journalist")).json(), (QJsonObject{{"for", "Ann"}}));
     // An action handed to the studio is answered before what was sent after it.
-    peer.send(action({{"action", "cut"}}) + request("GET", "/manifest.json"));
+    peer.send(action({{"action", "cut"}}, "Boss|director") + request("GET", "/manifest.json"));
     const QList<Reply> replies = peer.read(2);
     QCOMPARE(replies.size(), 2);
     QCOMPARE(replies.first().json(), (QJsonObject{{"ok", true}}));

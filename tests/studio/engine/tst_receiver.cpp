@@ -219,7 +219,11 @@ void TestReceiver::streamKeys()
 {
     QCOMPARE(cleanStreamKey("my cam!#1"), QStringLiteral("mycam1"));
     QCOMPARE(cleanStreamKey("A_b-9.?/ "), QStringLiteral("A_b-9"));
-    QCOMPARE(defaultStreamKey(2), QStringLiteral("cam3"));
+    // A new key is one a stream key may hold whole, and never the same twice.
+    const QString key = makeStreamKey();
+    QCOMPARE(key.size(), kPassphraseLength);
+    QCOMPARE(cleanStreamKey(key), key);
+    QVERIFY(makeStreamKey() != key);
 }
 
 void TestReceiver::virtualAdapters_data()

@@ -8,6 +8,7 @@
 #include "tests/support/nofreedescriptors.h"
 #include "tests/support/silentholders.h"
 #include "tests/support/tempdatadir.h"
+#include "tests/support/unreadableframing.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -41,6 +42,8 @@ private slots:
     void headerWithoutEndIsRefused();
     void oversizedBodyIsRefusedUnrouted_data();
     void oversizedBodyIsRefusedUnrouted();
+    void unreadableFramingIsRefusedUnrouted_data();
+    void unreadableFramingIsRefusedUnrouted();
     void renewedLinkGetsTheExpiredPage();
     void idleHoldersLeaveGuestsAPlace();
     void placesCountAddresses_data();
@@ -111,7 +114,7 @@ void TestHttpsListener::routes_data()
                                  << QByteArray("This link no longer works.");
     QTest::newRow("outside /g/") << QByteArray("GET / HTTP/1.1") << 404 << QByteArray("text/plain")
                                  << QByteArray("Not found");
-    QTest::newRow("one word") << QByteArray("GET") << 404 << QByteArray("text/plain") << QByteArray("Not found");
+    QTest::newRow("one word") << QByteArray("GET") << 400 << QByteArray("text/plain") << QByteArray("Bad Request");
     QTest::newRow("offer, not SDP") << QByteArray("POST /g/%t/offer HTTP/1.1") << 503
                                     << QByteArray("text/plain; charset=utf-8")
                                     << QByteArray("not a session description");
@@ -205,6 +208,27 @@ void TestHttpsListener::oversizedBodyIsRefusedUnrouted()
     const QByteArray reply =
         ask("POST /g/" + token(1) + "/offer HTTP/1.1\r\nContent-Length: " + length + "\r\n\r\nv=0\r\npart");
     QCOMPARE(statusOf(reply), 400);
+    QVERIFY(!routed);
+    Pelmo::setOfferHandler({});
+}
+
+void TestHttpsListener::unreadableFramingIsRefusedUnrouted_data()
+{
+    testsupport::addUnreadableFramingRows();
+}
+
+void TestHttpsListener::unreadableFramingIsRefusedUnrouted()
+{
+    QFETCH(QByteArray, framing);
+    QFETCH(int, status);
+    bool routed = false;
+    Pelmo::setOfferHandler([&](int, const std::string &, QString *) -> std::string {
+        routed = true;
+        return "v=0\r\n";
+    });
+    const QByteArray reply = ask("POST /g/" + token(2) + "/offer HTTP/1.1\r\nHost: studio\r\n" + framing + "\r\n\r\n"
+                                 + testsupport::chunkedBody("v=0\r\no=- 1 1 IN IP4 0.0.0.0\r\n"));
+    QCOMPARE(statusOf(reply), status);
     QVERIFY(!routed);
     Pelmo::setOfferHandler({});
 }

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTcpServer>
@@ -31,12 +32,12 @@ struct Form
     QSignalSpy changed{&form, &ReceiverForm::addressChanged};
     QList<int> taken;
     qint64 age = -1;
-    explicit Form(const QString &address, int index = 0)
+    explicit Form(const QString &address)
     {
         form.setSettings(&settings);
         form.takenPorts = [this] { return taken; };
         form.lastFrameAge = [this] { return age; };
-        form.setListener(address, index);
+        form.setListener(address);
     }
     template <typename T>
     T *find(const char *name)
@@ -143,10 +144,24 @@ void TestReceiverForm::streamKeys()
     f.typeKey(QString()); // an emptied key keeps the one before
     QCOMPARE(receiver::listenerStreamKey(f.form.listener()), QStringLiteral("mycam1"));
 
-    Form third(receiver::listenerUrl(true, 9010, QString(), QStringLiteral("passphrase12")), 2);
+    // A new RTMP receiver gets a key nobody can guess, shown in the form and its code.
+    Form third(receiver::listenerUrl(true, 9010, QString(), QStringLiteral("passphrase12")));
     third.chooseProtocol(false);
-    QCOMPARE(receiver::listenerStreamKey(third.form.listener()), QStringLiteral("cam3"));
+    const QString key = receiver::listenerStreamKey(third.form.listener());
+    QVERIFY2(QRegularExpression(QStringLiteral("^[%1]{16}$").arg(QString::fromLatin1(receiver::kPassphraseAlphabet))).match(key).hasMatch(),
+             qPrintable(key));
     QCOMPARE(QUrl(third.form.listener()).scheme(), QStringLiteral("rtmp"));
+    QCOMPARE(third.find<QLineEdit>("receiverKey")->text(), key);
+    QVERIFY(third.find<QLabel>("receiverQr")->property("code").toString().endsWith(QLatin1String("/live/") + key));
+    Form fourth(receiver::listenerUrl(true, 9010, QString(), QStringLiteral("passphrase12")));
+    fourth.chooseProtocol(false);
+    QVERIFY(receiver::listenerStreamKey(fourth.form.listener()) != key);
+
+    // A receiver stored before keeps its key through a change of port.
+    Form stored(receiver::listenerUrl(false, 1943, QStringLiteral("cam1"), QString()));
+    stored.find<QSpinBox>("receiverPort")->setValue(1944);
+    QCOMPARE(stored.form.listener(), receiver::listenerUrl(false, 1944, QStringLiteral("cam1"), QString()));
+    QCOMPARE(stored.find<QLineEdit>("receiverKey")->text(), QStringLiteral("cam1"));
 }
 
 void TestReceiverForm::fullRangeKeepsTheAddress()

@@ -178,7 +178,8 @@ void TestMainWindowCameras::serverWindowAddsToPreview()
     QCOMPARE(scenes.first().sources.size(), 2);
     QCOMPARE(scenes.first().sources.at(0).path, QStringLiteral("rtsp://u:pw!@10.0.0.9:554/s"));
     QVERIFY(scenes.first().sources.at(1).path.startsWith(QLatin1String("rtmp://0.0.0.0:")));
-    QVERIFY(scenes.first().sources.at(1).path.endsWith(QLatin1String("/live/cam2")));
+    // A key of its own, not one a sender could guess from the layer's place.
+    QCOMPARE(receiver::listenerStreamKey(scenes.first().sources.at(1).path).size(), receiver::kPassphraseLength);
     server->refresh();
     auto *table = server->findChild<QTableWidget *>("serverCameras");
     QCOMPARE(table->rowCount(), 2);

@@ -2,6 +2,7 @@
 // the port, name and guest-slot picks and the WebRTC links.
 #include "common/logevent.h"
 #include "studio/app/database.h"
+#include "studio/engine/receiver.h"
 #include "studio/app/effectpacks.h"
 #include "studio/engine/colorkey.h"
 #include "studio/graphics/gfx/gfxcatalogue.h"
@@ -115,6 +116,7 @@ private slots:
     void picks_data();
     void picks();
     void receiverOnEveryPortTaken();
+    void newReceiversHaveSecretsOfTheirOwn();
     void webRtcLinks_data();
     void webRtcLinks();
     void noSelectedSceneDoesNothing();
@@ -146,10 +148,10 @@ void TestMainWindowPresets::presetWords_data()
                               << ""
                               << "" << false << "";
     QTest::newRow("receiver") << "receiver" << 1 << 7 << "Network camera 1"
-                              << R"(rtmp://0\.0\.0\.0:\d+/live/cam1)"
+                              << R"(rtmp://0\.0\.0\.0:\d+/live/[A-Za-z0-9]{16})"
                               << "" << true << "";
     QTest::newRow("obs") << "obs" << 1 << 7 << "OBS Studio"
-                         << R"(srt://0\.0\.0\.0:9\d\d\d\?mode=listener)"
+                         << R"(srt://0\.0\.0\.0:9\d\d\d\?mode=listener&passphrase=[A-Za-z0-9]{16}&pbkeylen=16)"
                          << "" << true << "OBS Studio: In OBS: Settings > Stream";
     QTest::newRow("sdi: the first matching card") << "sdi" << 1 << 4 << "DeckLink Mini Recorder"
                                                   << "dl1"
@@ -348,12 +350,44 @@ void TestMainWindowPresets::receiverOnEveryPortTaken()
     studio.window->content()->addSourcePreset(QStringLiteral("receiver"));
     QCOMPARE(studio.added().size(), 1);
     QCOMPARE(studio.added()[0].name, QStringLiteral("Network camera 101"));
-    QCOMPARE(studio.added()[0].path, QStringLiteral("rtmp://0.0.0.0:1935/live/cam101"));
+    QVERIFY2(studio.added()[0].path.startsWith(QLatin1String("rtmp://0.0.0.0:1935/live/")), qPrintable(studio.added()[0].path));
+    QCOMPARE(receiver::listenerStreamKey(studio.added()[0].path).size(), receiver::kPassphraseLength);
     // The guest slot comes after those of other scenes.
     studio.db.addSource(studio.window->sceneState()->scenes().at(1).id, listener(QStringLiteral("guest:1")));
     studio.window->sceneState()->reloadScenes();
     studio.window->content()->addSourcePreset(QStringLiteral("videocall"));
     QCOMPARE(studio.added().last().path, QStringLiteral("guest:2"));
+}
+
+void TestMainWindowPresets::newReceiversHaveSecretsOfTheirOwn()
+{
+    // A receiver made before keeps its key: cameras may have it already.
+    Source old = listener(QStringLiteral("rtmp://0.0.0.0:1935/live/cam1"));
+    old.name = QStringLiteral("Network camera 1");
+    Source oldObs = listener(QStringLiteral("srt://0.0.0.0:9001?mode=listener"));
+    oldObs.name = QStringLiteral("OBS Studio");
+    PresetStudio studio({{old, oldObs}});
+    for (const char *preset : {"receiver", "receiver", "obs", "obs"})
+        studio.window->content()->addSourcePreset(QLatin1String(preset));
+    const QList<Source> added = studio.added();
+    QCOMPARE(added.size(), 4);
+    QCOMPARE(added[0].name, QStringLiteral("Network camera 2"));
+    QCOMPARE(added[1].name, QStringLiteral("Network camera 3"));
+    QStringList secrets;
+    for (const Source &s : added)
+        secrets << (s.path.startsWith(QLatin1String("srt://")) ? receiver::srtPassphrase(s.path)
+                                                               : receiver::listenerStreamKey(s.path));
+    const QRegularExpression unguessable(QStringLiteral("^[%1]{16}$").arg(QString::fromLatin1(receiver::kPassphraseAlphabet)));
+    for (const QString &secret : std::as_const(secrets)) {
+        QVERIFY2(unguessable.match(secret).hasMatch(), qPrintable(secret));
+        QCOMPARE(secrets.count(secret), 1);
+    }
+    QVERIFY(receiver::isValidPassphrase(secrets[2]));
+    // The receivers of the other scene are as they were stored.
+    const QList<Source> before = studio.window->sceneState()->scenes().at(1).sources;
+    QCOMPARE(before.size(), 2);
+    QCOMPARE(before[0].path, old.path);
+    QCOMPARE(before[1].path, oldObs.path);
 }
 
 void TestMainWindowPresets::webRtcLinks_data()

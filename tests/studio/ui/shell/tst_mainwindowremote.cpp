@@ -566,7 +566,7 @@ void TestMainWindowRemote::phoneOverTheNetwork()
     QCOMPARE(refused.json().value("error").toString(), QStringLiteral("not-your-part"));
     QCOMPARE(w->rundown()->currentRow(), 1);
     const testsupport::HttpReply bad =
-        phone.ask(phoneRequest("POST", "/api/action", {}, {{"action", "program"}, {"index", 7}}));
+        phone.ask(phoneRequest("POST", "/api/action", "Boss|director", {{"action", "program"}, {"index", 7}}));
     QCOMPARE(bad.status, 400);
     QCOMPARE(bad.json().value("error").toString(), QStringLiteral("bad-scene"));
     QCOMPARE(

@@ -1,0 +1,80 @@
+// The request head every studio server reads: which heads are served, with
+// what body length, and which are refused with which status.
+#include "common/httprequesthead.h"
+
+#include <QTest>
+
+class TestHttpRequestHead : public QObject
+{
+    Q_OBJECT
+private slots:
+    void framing_data();
+    void framing();
+    void fields();
+};
+
+void TestHttpRequestHead::framing_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<int>("refusal");
+    QTest::addColumn<qint64>("length");
+    const QByteArray post = "POST /comment HTTP/1.1\r\nHost: x\r\n";
+    QTest::newRow("no body") << QByteArray("GET / HTTP/1.1\r\nHost: x") << 0 << qint64(0);
+    QTest::newRow("a length") << post + "Content-Length: 12" << 0 << qint64(12);
+    QTest::newRow("at the limit") << post + "Content-Length: 4096" << 0 << qint64(4096);
+    QTest::newRow("the same length twice") << post + "Content-Length: 7\r\ncontent-length: 7" << 0 << qint64(7);
+    QTest::newRow("LF alone ends lines") << QByteArray("GET / HTTP/1.0\nHost: x") << 0 << qint64(0);
+    QTest::newRow("above the limit") << post + "Content-Length: 4097" << 413 << qint64(0);
+    QTest::newRow("past 64 bits") << post + "Content-Length: 99999999999999999999" << 400 << qint64(0);
+    QTest::newRow("negative") << post + "Content-Length: -1" << 400 << qint64(0);
+    QTest::newRow("signed") << post + "Content-Length: +5" << 400 << qint64(0);
+    QTest::newRow("not a number") << post + "Content-Length: ten" << 400 << qint64(0);
+    QTest::newRow("empty") << post + "Content-Length:" << 400 << qint64(0);
+    QTest::newRow("a list") << post + "Content-Length: 5, 5" << 400 << qint64(0);
+    QTest::newRow("space inside") << post + "Content-Length: 1 2" << 400 << qint64(0);
+    QTest::newRow("hexadecimal") << post + "Content-Length: 0x10" << 400 << qint64(0);
+    QTest::newRow("two lengths") << post + "Content-Length: 5\r\nContent-Length: 6" << 400 << qint64(0);
+    QTest::newRow("chunked") << post + "Transfer-Encoding: chunked" << 411 << qint64(0);
+    QTest::newRow("chunked in capitals") << post + "Transfer-Encoding: CHUNKED" << 411 << qint64(0);
+    QTest::newRow("gzip then chunked") << post + "Transfer-Encoding: gzip, chunked" << 411 << qint64(0);
+    QTest::newRow("another coding") << post + "Transfer-Encoding: gzip" << 501 << qint64(0);
+    QTest::newRow("a coding and a length") << post + "Transfer-Encoding: chunked\r\nContent-Length: 5" << 400
+                                           << qint64(0);
+    QTest::newRow("a coding in HTTP/1.0") << QByteArray("POST / HTTP/1.0\r\nTransfer-Encoding: chunked") << 400
+                                          << qint64(0);
+    QTest::newRow("space before the colon") << post + "Content-Length : 5" << 400 << qint64(0);
+    QTest::newRow("a folded line") << post + "X-Note: a\r\n b" << 400 << qint64(0);
+    QTest::newRow("a line without a colon") << post + "Content-Length 5" << 400 << qint64(0);
+    QTest::newRow("request line alone") << QByteArray("GET") << 400 << qint64(0);
+    QTest::newRow("no version") << QByteArray("GET /") << 400 << qint64(0);
+    QTest::newRow("another version") << QByteArray("GET / HTTP/2.0") << 400 << qint64(0);
+    QTest::newRow("two spaces") << QByteArray("GET  / HTTP/1.1") << 400 << qint64(0);
+    QTest::newRow("a method that is no token") << QByteArray("G(T / HTTP/1.1") << 400 << qint64(0);
+}
+
+void TestHttpRequestHead::framing()
+{
+    QFETCH(QByteArray, head);
+    const HttpRequestHead read = readHttpRequestHead(head, 4096);
+    QTEST(read.refusal, "refusal");
+    QTEST(read.bodyLength, "length");
+}
+
+void TestHttpRequestHead::fields()
+{
+    const HttpRequestHead read =
+        readHttpRequestHead("PATCH /x?y=1 HTTP/1.1\r\nHost:  studio \r\nX-Jorv-Station: A|sound\r\nx-jorv-station: B", 10);
+    QCOMPARE(read.refusal, 0);
+    QCOMPARE(read.method, QByteArray("PATCH"));
+    QCOMPARE(read.target, QByteArray("/x?y=1"));
+    QCOMPARE(read.version, QByteArray("HTTP/1.1"));
+    QCOMPARE(read.field("host"), QByteArray("studio"));
+    QCOMPARE(read.field("x-jorv-station"), QByteArray("B")); // the last of the name
+    QCOMPARE(read.fields.size(), 3);
+    QCOMPARE(read.field("absent"), QByteArray());
+    QCOMPARE(httpReasonPhrase(411), QByteArray("Length Required"));
+    QCOMPARE(httpReasonPhrase(501), QByteArray("Not Implemented"));
+}
+
+QTEST_APPLESS_MAIN(TestHttpRequestHead)
+#include "tst_httprequesthead.moc"
