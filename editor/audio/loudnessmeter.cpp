@@ -46,17 +46,7 @@ void LoudnessMeter::push(const float *samples, int frames)
             m_energy += y2 * y2;
             samplePeak = std::max(samplePeak, std::fabs(in));
 
-            float *h = m_history[ch];
-            const float g = h[0], l = h[1], hh = h[2], a = in;
-            for (const float t : {0.25f, 0.5f, 0.75f}) {
-                const float p = l + t * (hh - g) / 2 + t * t * (g - 2.5f * l + 2 * hh - 0.5f * a)
-                    + t * t * t * (0.5f * (a - g) + 1.5f * (l - hh));
-                truePeak = std::max(truePeak, std::fabs(p));
-            }
-            truePeak = std::max(truePeak, std::fabs(a));
-            h[0] = l;
-            h[1] = hh;
-            h[2] = a;
+            truePeak = std::max(truePeak, m_truePeaks.run(ch, in));
         }
         if (++m_count == kBlockFrames) {
             m_blockPower[m_writeIndex] = m_energy / kBlockFrames;
