@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -13,6 +14,16 @@ constexpr float kAnnexPhases[2][TruePeakMeter::kTaps] = {
     {-0.0291748046875F, 0.0292968750000F, -0.0517578125000F, 0.0891113281250F, -0.1665039062500F, 0.4650878906250F,
      0.7797851562500F, -0.2003173828125F, 0.1015625000000F, -0.0582275390625F, 0.0330810546875F, -0.0189208984375F},
 };
+
+// Four floats in one register (GCC's and Clang's vector extension).
+using Quad = float __attribute__((vector_size(16)));
+
+Quad quadAt(const float *p)
+{
+    Quad q;
+    std::memcpy(&q, p, sizeof q);
+    return q;
+}
 
 // Four times 48 kHz: the density of the Annex's points.
 constexpr int kDenseRate = 192000;
@@ -94,50 +105,83 @@ float TruePeakMeter::peak() const
 
 void TruePeakMeter::push(const float *frames, int count)
 {
-    const int n = channels();
-    for (int f = 0; f < count; ++f)
-        for (int c = 0; c < n; ++c)
-            run(c, frames[size_t(f) * size_t(n) + size_t(c)]);
+    switch (m_factor) {
+    case 4:
+        pushAs<4>(frames, count);
+        break;
+    case 8:
+        pushAs<8>(frames, count);
+        break;
+    default:
+        pushAs<16>(frames, count);
+        break;
+    }
 }
 
 float TruePeakMeter::run(int channel, float x)
 {
+    switch (m_factor) {
+    case 4:
+        return runAs<4>(channel, x);
+    case 8:
+        return runAs<8>(channel, x);
+    default:
+        return runAs<16>(channel, x);
+    }
+}
+
+template <int F>
+float TruePeakMeter::step(float *history, int &pos, float x) const
+{
     // Not a number or infinite would stay in the history for twelve samples and hide every peak.
     if (!std::isfinite(x))
         x = 0.0F;
-    float *history = m_history.data() + size_t(channel) * 2 * kTaps;
-    int &pos = m_positions[size_t(channel)];
     history[pos] = x;
     history[pos + kTaps] = x;
-    float *window = history + pos + 1; // the last twelve, oldest first
+    const float *window = history + pos + 1; // the last twelve, oldest first
     pos = pos + 1 == kTaps ? 0 : pos + 1;
-    const float most = std::max(std::fabs(x), m_factor == 4 ? runFour(window) : runAny(window));
+    // Four phases to a register, each tap's coefficients times the sample
+    // at once; the even and the odd taps are summed apart so the two sums
+    // need not wait for each other.
+    constexpr int kLanes = F / 4;
+    const float *h = m_filter.data();
+    Quad even[kLanes] = {}, odd[kLanes] = {};
+    for (int k = 0; k < kTaps; k += 2) {
+        const Quad a = {window[k], window[k], window[k], window[k]};
+        const Quad b = {window[k + 1], window[k + 1], window[k + 1], window[k + 1]};
+        for (int l = 0; l < kLanes; ++l) {
+            even[l] += quadAt(h + k * F + 4 * l) * a;
+            odd[l] += quadAt(h + (k + 1) * F + 4 * l) * b;
+        }
+    }
+    float most = std::fabs(x);
+    for (int l = 0; l < kLanes; ++l) {
+        const Quad v = even[l] + odd[l];
+        most = std::max({most, std::fabs(v[0]), std::fabs(v[1]), std::fabs(v[2]), std::fabs(v[3])});
+    }
+    return most;
+}
+
+template <int F>
+float TruePeakMeter::runAs(int channel, float x)
+{
+    const float most = step<F>(m_history.data() + size_t(channel) * 2 * kTaps, m_positions[size_t(channel)], x);
     float &peak = m_peaks[size_t(channel)];
     peak = std::max(peak, most);
     return most;
 }
 
-float TruePeakMeter::runFour(float *window) const
+template <int F>
+void TruePeakMeter::pushAs(const float *frames, int count)
 {
-    // The four phases side by side, each summed over its taps in order.
-    const float *h = m_filter.data();
-    float v[4] = {0, 0, 0, 0};
-    for (int k = 0; k < kTaps; ++k)
-        for (int p = 0; p < 4; ++p)
-            v[p] += h[k * 4 + p] * window[k];
-    return std::max(std::max(std::fabs(v[0]), std::fabs(v[1])), std::max(std::fabs(v[2]), std::fabs(v[3])));
-}
-
-float TruePeakMeter::runAny(float *window) const
-{
-    constexpr int kMostPhases = 16;
-    const float *h = m_filter.data();
-    float v[kMostPhases] = {};
-    for (int k = 0; k < kTaps; ++k)
-        for (int p = 0; p < m_factor; ++p)
-            v[p] += h[k * m_factor + p] * window[k];
-    float most = 0;
-    for (int p = 0; p < m_factor; ++p)
-        most = std::max(most, std::fabs(v[p]));
-    return most;
+    const int n = channels();
+    for (int c = 0; c < n; ++c) {
+        float *history = m_history.data() + size_t(c) * 2 * kTaps;
+        int pos = m_positions[size_t(c)];
+        float peak = m_peaks[size_t(c)];
+        for (int f = 0; f < count; ++f)
+            peak = std::max(peak, step<F>(history, pos, frames[size_t(f) * size_t(n) + size_t(c)]));
+        m_positions[size_t(c)] = pos;
+        m_peaks[size_t(c)] = peak;
+    }
 }

@@ -37,8 +37,13 @@ public:
     int oversampling() const { return m_factor; }
 
 private:
-    float runFour(float *window) const;
-    float runAny(float *window) const;
+    // One sample into a channel's history: the largest magnitude of it and its points.
+    template <int F>
+    float step(float *history, int &pos, float x) const;
+    template <int F>
+    float runAs(int channel, float x);
+    template <int F>
+    void pushAs(const float *frames, int count);
 
     int m_rate = 0;
     int m_factor = 4;

@@ -31,6 +31,10 @@ void LoudnessMeter::reset()
 
 void LoudnessMeter::push(const float *samples, int frames)
 {
+    if (frames <= 0)
+        return;
+    m_truePeaks.push(samples, frames);
+    truePeak = std::max(truePeak, m_truePeaks.peak());
     for (int i = 0; i < frames; ++i) {
         for (int ch = 0; ch < 2; ++ch) {
             const float in = samples[2 * i + ch];
@@ -45,8 +49,6 @@ void LoudnessMeter::push(const float *samples, int frames)
             u[1] = m_stage2.b2 * y1 - m_stage2.a2 * y2;
             m_energy += y2 * y2;
             samplePeak = std::max(samplePeak, std::fabs(in));
-
-            truePeak = std::max(truePeak, m_truePeaks.run(ch, in));
         }
         if (++m_count == kBlockFrames) {
             m_blockPower[m_writeIndex] = m_energy / kBlockFrames;

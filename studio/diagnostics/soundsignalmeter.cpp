@@ -198,6 +198,7 @@ void SoundSignalMeter::feed(const float *frames, int count)
     const int n = channels();
     if (n == 0 || count <= 0)
         return;
+    m_truePeaks.push(frames, count);
     for (int f = 0; f < count; ++f) {
         const float *frame = frames + size_t(f) * size_t(n);
         bool silent = true;
@@ -219,8 +220,6 @@ void SoundSignalMeter::feed(const float *frames, int count)
             s.dcSum += x;
             frameEnergy += double(x) * x;
             monoSum += x;
-
-            s.truePeak = std::max(s.truePeak, m_truePeaks.run(i, x));
 
             if (ax >= kClip) {
                 if (++s.clipRun == 3)
@@ -360,14 +359,17 @@ std::vector<SoundSignalMeter::Reading> SoundSignalMeter::readMeters()
 {
     std::vector<Reading> out;
     out.reserve(m_states.size());
-    for (ChannelState &s : m_states) {
-        out.push_back({s.samplePeak, s.count > 0 ? float(std::sqrt(s.energy / s.count)) : 0.0F, s.truePeak});
+    for (size_t i = 0; i < m_states.size(); ++i) {
+        ChannelState &s = m_states[i];
+        const float truePeak = m_truePeaks.peak(int(i));
+        out.push_back({s.samplePeak, s.count > 0 ? float(std::sqrt(s.energy / s.count)) : 0.0F, truePeak});
         s.samplePeakMax = std::max(s.samplePeakMax, s.samplePeak);
-        s.truePeakMax = std::max(s.truePeakMax, s.truePeak);
-        s.samplePeak = s.truePeak = 0;
+        s.truePeakMax = std::max(s.truePeakMax, truePeak);
+        s.samplePeak = 0;
         s.energy = 0;
         s.count = 0;
     }
+    m_truePeaks.clearPeaks();
     return out;
 }
 
@@ -384,8 +386,8 @@ double SoundSignalMeter::loudnessRange() const
 double SoundSignalMeter::truePeakMaxDb() const
 {
     float most = 0;
-    for (const ChannelState &s : m_states)
-        most = std::max({most, s.truePeak, s.truePeakMax});
+    for (size_t i = 0; i < m_states.size(); ++i)
+        most = std::max({most, m_truePeaks.peak(int(i)), m_states[i].truePeakMax});
     return db(most);
 }
 

@@ -116,7 +116,6 @@ private:
         KWeighting weighting;
         double kEnergy = 0;
         float samplePeak = 0;
-        float truePeak = 0;
         double energy = 0;
         int count = 0;
         float samplePeakMax = 0;
