@@ -31,6 +31,10 @@ void LoudnessMeter::reset()
 
 void LoudnessMeter::push(const float *samples, int frames)
 {
+    if (frames <= 0)
+        return;
+    m_truePeaks.push(samples, frames);
+    truePeak = std::max(truePeak, m_truePeaks.peak());
     for (int i = 0; i < frames; ++i) {
         for (int ch = 0; ch < 2; ++ch) {
             const float in = samples[2 * i + ch];
@@ -45,18 +49,6 @@ void LoudnessMeter::push(const float *samples, int frames)
             u[1] = m_stage2.b2 * y1 - m_stage2.a2 * y2;
             m_energy += y2 * y2;
             samplePeak = std::max(samplePeak, std::fabs(in));
-
-            float *h = m_history[ch];
-            const float g = h[0], l = h[1], hh = h[2], a = in;
-            for (const float t : {0.25f, 0.5f, 0.75f}) {
-                const float p = l + t * (hh - g) / 2 + t * t * (g - 2.5f * l + 2 * hh - 0.5f * a)
-                    + t * t * t * (0.5f * (a - g) + 1.5f * (l - hh));
-                truePeak = std::max(truePeak, std::fabs(p));
-            }
-            truePeak = std::max(truePeak, std::fabs(a));
-            h[0] = l;
-            h[1] = hh;
-            h[2] = a;
         }
         if (++m_count == kBlockFrames) {
             m_blockPower[m_writeIndex] = m_energy / kBlockFrames;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/truepeakmeter.h"
+
 #include <vector>
 
 namespace editor {
@@ -17,8 +19,8 @@ public:
     double shortTerm() const;
     double integrated() const;
 
-    // Linear: the largest input sample, and the largest of the samples and
-    // three cubic points between each pair.
+    // Linear: the largest input sample, and the true peak (the largest of
+    // the samples and the points oversampling finds between them).
     float samplePeak = 0;
     float truePeak = 0;
 
@@ -39,7 +41,7 @@ private:
     int m_filled = 0;
     int m_writeIndex = 0;
     std::vector<double> m_gatingBlocks;
-    float m_history[2][3] = {};
+    TruePeakMeter m_truePeaks{2, 48000};
 };
 
 // 20 log10 of the amplitude, or -100 at or below 1e-6.

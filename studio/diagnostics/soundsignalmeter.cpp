@@ -4,52 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <numbers>
 
 namespace {
 
-constexpr int kTaps = 12;
-constexpr int kPhases = 4;
 constexpr float kClip = 0.999F;
 constexpr int kMaxPhasePoints = 1200;
 constexpr int kSpectrumFrames = 4096;
 constexpr size_t kMonoKeep = 4096;
 constexpr size_t kMonoMost = 8192;
 constexpr double kAbsoluteGate = -70.0;
-
-// Tap k of the four phases side by side, oldest tap first.
-using TruePeakFilter = std::array<std::array<float, kPhases>, kTaps>;
-
-TruePeakFilter buildTruePeakFilter()
-{
-    TruePeakFilter h{};
-    for (int p = 0; p < kPhases; ++p) {
-        double sum = 0;
-        std::array<double, kTaps> taps{};
-        for (int k = 0; k < kTaps; ++k) {
-            const double n = p + 4.0 * k;
-            const double t = (n - 23.5) / 4.0;
-            const double sinc = std::abs(t) < 1e-9 ? 1.0 : std::sin(std::numbers::pi * t) / (std::numbers::pi * t);
-            const double window = 0.42 - 0.5 * std::cos(2 * std::numbers::pi * (n + 0.5) / 48.0)
-                + 0.08 * std::cos(4 * std::numbers::pi * (n + 0.5) / 48.0);
-            taps[size_t(k)] = sinc * window;
-            sum += taps[size_t(k)];
-        }
-        // Stored oldest tap first, so the filter runs forward over the last twelve samples.
-        for (int k = 0; k < kTaps; ++k)
-            h[size_t(kTaps - 1 - k)][size_t(p)] = float(taps[size_t(k)] / sum);
-    }
-    return h;
-}
-
-const TruePeakFilter &truePeakFilter()
-{
-    static std::once_flag once;
-    static TruePeakFilter filter;
-    std::call_once(once, [] { filter = buildTruePeakFilter(); });
-    return filter;
-}
 
 double thirdOctaveCentre(int band)
 {
@@ -187,6 +151,7 @@ void SoundSignalMeter::setLayout(const SpeakerLayout &layout)
 void SoundSignalMeter::reset()
 {
     m_states.assign(size_t(std::min<qsizetype>(m_layout.channels.size(), kMaxChannels)), ChannelState{});
+    m_truePeaks.setFormat(int(m_states.size()), kRate);
     m_blockSamples = 0;
     m_blocks.clear();
     m_momentaryPowers.clear();
@@ -233,7 +198,7 @@ void SoundSignalMeter::feed(const float *frames, int count)
     const int n = channels();
     if (n == 0 || count <= 0)
         return;
-    const TruePeakFilter &h = truePeakFilter();
+    m_truePeaks.push(frames, count);
     for (int f = 0; f < count; ++f) {
         const float *frame = frames + size_t(f) * size_t(n);
         bool silent = true;
@@ -255,20 +220,6 @@ void SoundSignalMeter::feed(const float *frames, int count)
             s.dcSum += x;
             frameEnergy += double(x) * x;
             monoSum += x;
-
-            s.history[size_t(s.historyPos)] = x;
-            s.history[size_t(s.historyPos + kTaps)] = x;
-            const float *window = s.history.data() + s.historyPos + 1; // the last twelve, oldest first
-            s.historyPos = s.historyPos + 1 == kTaps ? 0 : s.historyPos + 1;
-            // The four phases side by side, each summed over its taps in order.
-            float v[kPhases] = {0, 0, 0, 0};
-            for (int k = 0; k < kTaps; ++k)
-                for (int p = 0; p < kPhases; ++p)
-                    v[p] += h[size_t(k)][size_t(p)] * window[k];
-            float most = s.truePeak;
-            for (int p = 0; p < kPhases; ++p)
-                most = std::max(most, std::fabs(v[p]));
-            s.truePeak = most;
 
             if (ax >= kClip) {
                 if (++s.clipRun == 3)
@@ -408,14 +359,17 @@ std::vector<SoundSignalMeter::Reading> SoundSignalMeter::readMeters()
 {
     std::vector<Reading> out;
     out.reserve(m_states.size());
-    for (ChannelState &s : m_states) {
-        out.push_back({s.samplePeak, s.count > 0 ? float(std::sqrt(s.energy / s.count)) : 0.0F, s.truePeak});
+    for (size_t i = 0; i < m_states.size(); ++i) {
+        ChannelState &s = m_states[i];
+        const float truePeak = m_truePeaks.peak(int(i));
+        out.push_back({s.samplePeak, s.count > 0 ? float(std::sqrt(s.energy / s.count)) : 0.0F, truePeak});
         s.samplePeakMax = std::max(s.samplePeakMax, s.samplePeak);
-        s.truePeakMax = std::max(s.truePeakMax, s.truePeak);
-        s.samplePeak = s.truePeak = 0;
+        s.truePeakMax = std::max(s.truePeakMax, truePeak);
+        s.samplePeak = 0;
         s.energy = 0;
         s.count = 0;
     }
+    m_truePeaks.clearPeaks();
     return out;
 }
 
@@ -432,8 +386,8 @@ double SoundSignalMeter::loudnessRange() const
 double SoundSignalMeter::truePeakMaxDb() const
 {
     float most = 0;
-    for (const ChannelState &s : m_states)
-        most = std::max({most, s.truePeak, s.truePeakMax});
+    for (size_t i = 0; i < m_states.size(); ++i)
+        most = std::max({most, m_truePeaks.peak(int(i)), m_states[i].truePeakMax});
     return db(most);
 }
 

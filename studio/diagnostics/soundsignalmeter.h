@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/signalmath.h"
+#include "common/truepeakmeter.h"
 
 #include <QList>
 #include <QString>
@@ -114,10 +115,7 @@ private:
     {
         KWeighting weighting;
         double kEnergy = 0;
-        std::array<float, 24> history{}; // the last 12 samples, twice, so the newest 12 lie in a row
-        int historyPos = 0;
         float samplePeak = 0;
-        float truePeak = 0;
         double energy = 0;
         int count = 0;
         float samplePeakMax = 0;
@@ -135,6 +133,7 @@ private:
 
     SpeakerLayout m_layout;
     std::vector<ChannelState> m_states;
+    TruePeakMeter m_truePeaks;
     int m_blockSamples = 0;
     std::deque<double> m_blocks;
     LoudnessHistogram m_momentaryPowers;

@@ -218,6 +218,29 @@ void BM_measureLoudnessPeer(benchmark::State &state)
     state.counters["lufs"] = lufs;
 }
 
+// The loudness meter alone on a minute of 48 kHz stereo noise, fed as the
+// player feeds it: time per sample (each channel's sample counted once).
+void BM_loudnessMeter(benchmark::State &state)
+{
+    constexpr int kFrames = kMixSeconds * 48000;
+    std::vector<float> noise(size_t(kFrames) * 2);
+    std::mt19937 random(3);
+    std::normal_distribution<float> n(0, 0.2f);
+    for (float &v : noise)
+        v = std::clamp(n(random), -1.0f, 1.0f);
+    double peak = 0;
+    for (auto _ : state) {
+        LoudnessMeter meter;
+        for (int at = 0; at < kFrames; at += 1920)
+            meter.push(noise.data() + size_t(at) * 2, std::min(1920, kFrames - at));
+        peak = amplitudeToDb(meter.truePeak);
+    }
+    state.counters["true_peak_dBTP"] = peak;
+    state.counters["seconds_per_sample"] =
+        benchmark::Counter(double(state.iterations()) * kFrames * 2,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // A LADSPA delay run block by block as the mix runs it: time per second of
 // sound and the allocations made while processing (the goal is none).
 void BM_pluginBlocks(benchmark::State &state)
@@ -246,5 +269,6 @@ void BM_pluginBlocks(benchmark::State &state)
 BENCHMARK(BM_pluginBlocks)->Iterations(50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_mixSound)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_mixSoundPeer)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_loudnessMeter)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_measureLoudness)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_measureLoudnessPeer)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -2,9 +2,11 @@
 #include "editor/audio/measureloudness.h"
 #include "editor/audio/vst3host.h"
 #include "editor/audio/wavfile.h"
+#include "editor/export/exporter.h"
 #include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
 #include "tests/support/mediafixtures.h"
+#include "tests/support/peaksignals.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QDir>
@@ -18,6 +20,9 @@
 #include <random>
 
 using namespace editor;
+using testsupport::PeakSignal;
+
+Q_DECLARE_METATYPE(PeakSignal)
 
 namespace {
 
@@ -147,11 +152,44 @@ private slots:
 
     void truePeak()
     {
-        // 12 kHz whose samples fall at ±0.7071: the cubic finds 0.8839 between them.
+        // 12 kHz whose samples fall at ±0.7071 of a crest of 1: 0 dBTP.
         const LoudnessMeter m = measured(sine(12000, 1.0, 4800, M_PI / 4));
         QVERIFY(std::fabs(m.samplePeak - 0.7071f) < 1e-4f);
-        QVERIFY2(std::fabs(m.truePeak - 0.8839f) < 1e-3f, qPrintable(QString::number(m.truePeak)));
-        QVERIFY(std::fabs(amplitudeToDb(m.truePeak) + 1.07) < 0.01);
+        QVERIFY2(std::fabs(amplitudeToDb(m.truePeak)) < 0.1, qPrintable(QString::number(m.truePeak)));
+    }
+
+    // The film's true peak, as the mixer shows it and normalising caps it,
+    // against ebur128's reading of the film's own export (the mix is at
+    // 48 kHz, and a mono clip plays 3 dB down in each of two channels).
+    void filmTruePeakAgainstEbur128_data()
+    {
+        QTest::addColumn<PeakSignal>("signal");
+        for (const PeakSignal &s : testsupport::interSamplePeakSignals())
+            QTest::newRow(qPrintable(s.name)) << s;
+    }
+
+    void filmTruePeakAgainstEbur128()
+    {
+        QFETCH(PeakSignal, signal);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("signal.wav");
+        QVERIFY(testsupport::writeFloatWav(file, signal.frames, signal.channels, signal.rate));
+        Project p = testsupport::pictureAndToneProject(QString(), file);
+        p.clips.removeFirst(); // sound only
+        EncodeSettings film;
+        film.path = dir.filePath("film.wav");
+        film.codec = QStringLiteral("none");
+        film.audioCodec = QStringLiteral("pcm32f");
+        QString message;
+        QVERIFY2(exportRun(p, film, nullptr, {}, &message), qPrintable(message));
+        const double peer = testsupport::ebur128TruePeak(film.path);
+        QVERIFY(std::isfinite(peer));
+        const LoudnessReport r = measureLoudness(p, {});
+        const QString both =
+            QStringLiteral("film %1 dBTP, ebur128 %2").arg(r.truePeakDbtp, 0, 'f', 2).arg(peer, 0, 'f', 1);
+        qInfo().noquote() << signal.name << both;
+        // ebur128 prints one decimal, so its own rounding comes on top.
+        QVERIFY2(std::fabs(r.truePeakDbtp - peer) <= 0.2 + 0.05, qPrintable(both));
     }
 
     void decibels()
@@ -235,9 +273,8 @@ private slots:
                  qPrintable(QStringLiteral("%1 / %2").arg(m.integrated()).arg(peer.integrated)));
         QVERIFY2(std::fabs(amplitudeToDb(m.samplePeak) - peer.samplePeak) < 0.1,
                  qPrintable(QStringLiteral("%1 / %2").arg(amplitudeToDb(m.samplePeak)).arg(peer.samplePeak)));
-        // The cubic estimate reads at most a little above the samples and
-        // below the standard's interpolator.
-        QVERIFY(amplitudeToDb(m.truePeak) <= peer.truePeak + 0.1);
+        QVERIFY2(std::fabs(amplitudeToDb(m.truePeak) - peer.truePeak) < 0.2 + 0.05,
+                 qPrintable(QStringLiteral("%1 / %2").arg(amplitudeToDb(m.truePeak)).arg(peer.truePeak)));
         QVERIFY(amplitudeToDb(m.truePeak) >= amplitudeToDb(m.samplePeak));
     }
 

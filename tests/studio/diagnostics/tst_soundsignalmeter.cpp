@@ -2,6 +2,7 @@
 // samples, the fault detectors, and the bounded loudness histogram against
 // the whole-list form.
 #include "studio/diagnostics/soundsignalmeter.h"
+#include "tests/support/peaksignals.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -106,6 +107,8 @@ Ebur128 ebur128(const std::vector<float> &frames, int channels, const QString &c
 
 } // namespace
 
+Q_DECLARE_METATYPE(testsupport::PeakSignal)
+
 class TestSoundSignalMeter : public QObject
 {
     Q_OBJECT
@@ -114,6 +117,8 @@ private slots:
     void toneReadsMinus20();
     void againstEbur128_data();
     void againstEbur128();
+    void truePeakAgainstEbur128_data();
+    void truePeakAgainstEbur128();
     void faults_data();
     void faults();
     void nonFiniteSamples_data();
@@ -206,6 +211,39 @@ void TestSoundSignalMeter::againstEbur128()
     QVERIFY2(std::abs(m.integratedLufs() - ref.integrated) <= 0.1 + 0.05, qPrintable(both));
     QVERIFY2(std::abs(m.loudnessRange() - ref.range) <= 0.5 + 0.05, qPrintable(both));
     QVERIFY2(std::abs(m.truePeakMaxDb() - ref.truePeak) <= 0.3 + 0.05, qPrintable(both));
+}
+
+void TestSoundSignalMeter::truePeakAgainstEbur128_data()
+{
+    QTest::addColumn<testsupport::PeakSignal>("signal");
+    for (const testsupport::PeakSignal &s : testsupport::interSamplePeakSignals())
+        QTest::newRow(qPrintable(s.name)) << s;
+}
+
+// Peaks between the samples, read against ebur128 on the same file. At 44.1
+// and 48 kHz the points between the samples are the same, so the meter reads
+// 44.1 kHz sound as it would read it resampled.
+void TestSoundSignalMeter::truePeakAgainstEbur128()
+{
+    QFETCH(testsupport::PeakSignal, signal);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("signal.wav"));
+    QVERIFY(testsupport::writeFloatWav(file, signal.frames, signal.channels, signal.rate));
+    const double peer = testsupport::ebur128TruePeak(file);
+    QVERIFY(std::isfinite(peer));
+    SoundSignalMeter m;
+    m.setLayout(signal.channels == 1 ? SpeakerLayout{QStringLiteral("Mono"), {QStringLiteral("C")}, {1}} : layout(0));
+    feed(m, signal.frames);
+    const QString both =
+        QStringLiteral("meter %1 dBTP, ebur128 %2").arg(m.truePeakMaxDb(), 0, 'f', 2).arg(peer, 0, 'f', 1);
+    qInfo().noquote() << signal.name << both;
+    // ebur128 prints one decimal, so its own rounding comes on top.
+    QVERIFY2(std::abs(m.truePeakMaxDb() - peer) <= 0.2 + 0.05, qPrintable(both));
+    // Each channel's reading is its own.
+    const std::vector<SoundSignalMeter::Reading> r = m.readMeters();
+    QCOMPARE(int(r.size()), signal.channels);
+    if (signal.channels == 2)
+        QVERIFY(std::abs(20 * std::log10(r[1].truePeak / r[0].truePeak) - 20 * std::log10(0.8)) < 0.01);
 }
 
 void TestSoundSignalMeter::faults_data()

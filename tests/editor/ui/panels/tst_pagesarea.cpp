@@ -1,5 +1,6 @@
 // The mixer page and the 3D key on their own: a main window, the commands
 // area and stub host callbacks stand in for the editor's window.
+#include "editor/export/exporter.h"
 #include "editor/ui/monitors/monitorpanel.h"
 #include "editor/ui/panels/pagesarea.h"
 #include "editor/ui/shell/commandsarea.h"
@@ -7,6 +8,7 @@
 #include "editor/ui/sound/mixerpanel.h"
 #include "tests/editor/ui/areastubs.h"
 #include "tests/support/mediafixtures.h"
+#include "tests/support/peaksignals.h"
 
 #include <QTemporaryDir>
 
@@ -16,7 +18,13 @@
 #include <QShortcut>
 #include <QTest>
 
+#include <cmath>
+#include <numbers>
+
 using namespace editor;
+using testsupport::PeakSignal;
+
+Q_DECLARE_METATYPE(PeakSignal)
 
 namespace {
 
@@ -35,6 +43,23 @@ struct Stubs : AreaStubs
                                    [this](const QString &folder) { folders.append(folder); }}};
 };
 
+// A film of the sound file alone, four seconds long.
+Project soundFilm(const QString &path)
+{
+    Project p;
+    Media m;
+    m.path = path;
+    m.hasAudio = true;
+    m.durationUs = 4000000;
+    Clip c;
+    c.media = p.addMedia(m);
+    c.id = p.takeId();
+    c.track = p.trackIds(1).first();
+    c.length = 100;
+    p.clips.append(c);
+    return p;
+}
+
 } // namespace
 
 class TstPagesArea : public QObject
@@ -43,6 +68,8 @@ class TstPagesArea : public QObject
 private slots:
     void mixerPageIsMadeOnceWithTheTransportKeys();
     void measuresAndNormalisesTheFilm();
+    void normalisedExportStaysUnderTheCeiling_data();
+    void normalisedExportStaysUnderTheCeiling();
 };
 
 void TstPagesArea::mixerPageIsMadeOnceWithTheTransportKeys()
@@ -88,17 +115,7 @@ void TstPagesArea::measuresAndNormalisesTheFilm()
     // A 4 s tone peaking at -23 dBFS in both channels: about -23 LUFS.
     QTemporaryDir dir;
     QVERIFY(testsupport::makeToneWav(dir.filePath("tone.wav"), 1000, 4.0, std::pow(10.0, -23 / 20.0)));
-    Project p;
-    Media m;
-    m.path = dir.filePath("tone.wav");
-    m.hasAudio = true;
-    m.durationUs = 4000000;
-    Clip c;
-    c.media = p.addMedia(m);
-    c.id = p.takeId();
-    c.track = p.trackIds(1).first();
-    c.length = 100;
-    p.clips.append(c);
+    Project p = soundFilm(dir.filePath("tone.wav"));
     s.undo.replace(p);
     s.area.measureLoudness(false, -14);
     QVERIFY2(panel.filmLoudnessText().startsWith("Film: -23.0 LUFS"), qPrintable(panel.filmLoudnessText()));
@@ -116,6 +133,60 @@ void TstPagesArea::measuresAndNormalisesTheFilm()
     s.area.measureLoudness(true, -14);
     QCOMPARE(s.notices.last(), QStringLiteral("The film is silent; there is nothing to normalise"));
     QCOMPARE(panel.filmLoudnessText(), QStringLiteral("The film is silent."));
+}
+
+void TstPagesArea::normalisedExportStaysUnderTheCeiling_data()
+{
+    QTest::addColumn<PeakSignal>("signal");
+    for (const PeakSignal &s : testsupport::interSamplePeakSignals())
+        QTest::newRow(qPrintable(s.name)) << s;
+}
+
+// Short bursts of a signal with peaks between its samples over a quiet bed:
+// quiet enough that normalising to -14 LUFS is held back by the -1 dBTP
+// ceiling, and the export, read by ebur128, peaks at or under it.
+void TstPagesArea::normalisedExportStaysUnderTheCeiling()
+{
+    QFETCH(PeakSignal, signal);
+    const int frames = 4 * signal.rate;
+    const int period = signal.rate / 5;
+    const int burst = signal.rate / 250;
+    const size_t signalFrames = signal.frames.size() / size_t(signal.channels);
+    std::vector<float> film(size_t(frames) * size_t(signal.channels));
+    for (int i = 0; i < frames; ++i) {
+        const double u = double(i % period) / burst;
+        const double envelope = u < 1 ? 0.5 - 0.5 * std::cos(2 * std::numbers::pi * u) : 0.0;
+        const double bed = 0.03 * std::sin(2 * std::numbers::pi * 1000.0 * i / signal.rate);
+        for (int c = 0; c < signal.channels; ++c)
+            film[size_t(i) * size_t(signal.channels) + size_t(c)] =
+                float(bed + envelope * signal.frames[(size_t(i) % signalFrames) * size_t(signal.channels) + size_t(c)]);
+    }
+    QTemporaryDir dir;
+    QVERIFY(testsupport::writeFloatWav(dir.filePath("bursts.wav"), film, signal.channels, signal.rate));
+
+    Stubs s;
+    MixerPanel panel;
+    s.area.connectMixer(&panel);
+    s.undo.replace(soundFilm(dir.filePath("bursts.wav")));
+    emit panel.measureRequested(true, -14.0);
+    const double gain = s.undo.project().master.volume;
+
+    EncodeSettings settings;
+    settings.path = dir.filePath("film.wav");
+    settings.codec = QStringLiteral("none");
+    settings.audioCodec = QStringLiteral("pcm32f");
+    QString message;
+    QVERIFY2(exportRun(s.undo.project(), settings, nullptr, {}, &message), qPrintable(message));
+    const double peak = testsupport::ebur128TruePeak(settings.path);
+    const QString both = QStringLiteral("%1; master %2 dB, export %3 dBTP")
+                             .arg(s.notices.last())
+                             .arg(gain, 0, 'f', 2)
+                             .arg(peak, 0, 'f', 1);
+    qInfo().noquote() << signal.name << both;
+    QVERIFY2(s.notices.last().startsWith(QStringLiteral("Master level")), qPrintable(both));
+    // The ceiling held the gain back.
+    QVERIFY2(!s.notices.last().endsWith(QStringLiteral("about -14.0 LUFS")), qPrintable(both));
+    QVERIFY2(std::isfinite(peak) && peak <= -1.0, qPrintable(both));
 }
 
 QTEST_MAIN(TstPagesArea)
