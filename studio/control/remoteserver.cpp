@@ -44,6 +44,8 @@ constexpr int kStationsPerAddress = 8;
 // A peer may not hold sockets and buffers without end, nor may all of them
 // together hold the studio's open files.
 constexpr qint64 kStalledRequestMs = 30000;
+// A new connection's first request must be in within this time.
+constexpr qint64 kFirstRequestMs = 10000;
 constexpr int kConnectionsPerPeer = 64;
 constexpr int kConnections = 192;
 
@@ -250,7 +252,8 @@ public:
     bool listen(int port, int *bound)
     {
         m_listener =
-            new GuardedTcpServer({kConnectionsPerPeer, kConnections, kStalledRequestMs, QStringLiteral("Remote")},
+            new GuardedTcpServer(ConnectionLimits::proving(kConnectionsPerPeer, kConnections, kStalledRequestMs,
+                                                           QStringLiteral("Remote"), kFirstRequestMs),
                                  this);
         std::shared_ptr<RemoteShared> shared = m_shared;
         m_listener->setClock([shared] {
@@ -482,6 +485,9 @@ private:
                 return;
             request.body = buffer.mid(end + 4, qsizetype(length));
             buffer.remove(0, whole);
+            // A connection that finds no place is closed unanswered.
+            if (m_listener && !m_listener->prove(socket))
+                return;
             if (m_listener)
                 m_listener->requestDone(socket);
             route(socket, request);
