@@ -44,8 +44,6 @@ constexpr int kStationsPerAddress = 8;
 // A peer may not hold sockets and buffers without end, nor may all of them
 // together hold the studio's open files.
 constexpr qint64 kStalledRequestMs = 30000;
-// A new connection's first request must be in within this time.
-constexpr qint64 kFirstRequestMs = 10000;
 constexpr int kConnectionsPerPeer = 64;
 constexpr int kConnections = 192;
 
@@ -253,7 +251,7 @@ public:
     {
         m_listener =
             new GuardedTcpServer(ConnectionLimits::proving(kConnectionsPerPeer, kConnections, kStalledRequestMs,
-                                                           QStringLiteral("Remote"), kFirstRequestMs),
+                                                           QStringLiteral("Remote"), kStalledRequestMs),
                                  this);
         std::shared_ptr<RemoteShared> shared = m_shared;
         m_listener->setClock([shared] {
