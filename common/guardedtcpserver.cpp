@@ -126,6 +126,18 @@ void GuardedTcpServer::incomingConnection(qintptr descriptor)
     addPendingConnection(socket);
 }
 
+QTcpSocket *GuardedTcpServer::nextPendingConnection()
+{
+    // One given up for a newcomer before its owner took it would never be
+    // heard of again.
+    while (QTcpSocket *socket = QTcpServer::nextPendingConnection()) {
+        if (socket->state() == QAbstractSocket::ConnectedState)
+            return socket;
+        socket->deleteLater();
+    }
+    return nullptr;
+}
+
 void GuardedTcpServer::takeIntoPool(QTcpSocket *socket, const QString &peer, qint64 at)
 {
     const quint64 dropFirst = m_pool.add(quintptr(socket), peer.toUtf8(), at, m_limits.proveMs);

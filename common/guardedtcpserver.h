@@ -101,6 +101,9 @@ public:
     // as plain IPv4, IPv6 by its /64.
     static QString peerKey(const QHostAddress &address);
 
+    // Skips, and deletes, connections closed before they were taken.
+    QTcpSocket *nextPendingConnection() override;
+
 protected:
     void incomingConnection(qintptr descriptor) override;
 

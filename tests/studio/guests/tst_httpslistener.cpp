@@ -476,7 +476,10 @@ void TestHttpsListener::acceptGoesOnAfterRunningOutOfFiles()
     QCOMPARE(lines.size(), 1); // once for the whole run of failed accepts
     QVERIFY2(lines.first().startsWith(QStringLiteral("Guests: ")), qPrintable(lines.first()));
     QCOMPARE(statusOf(ask("GET /g/" + token(1) + " HTTP/1.1\r\n\r\n")), 200);
-    QTRY_COMPARE_WITH_TIMEOUT(pelmo::server().activeConnections.load(), 1, 3000); // the waiting one, now served
+    // The waiting one is accepted now; silent, it is closed at its deadline.
+    char byte = 0;
+    QVERIFY(QTest::qWaitFor([&] { return ::recv(waiting, &byte, 1, MSG_DONTWAIT) == 0; },
+                            pelmo::kConnectionDeadlineMs + 3000));
     ::close(waiting);
     QTRY_COMPARE_WITH_TIMEOUT(pelmo::server().activeConnections.load(), 0, 3000);
 }
