@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -25,12 +26,13 @@ qint64 steadyNow()
 GuardedTcpServer::GuardedTcpServer(const ConnectionLimits &limits, QObject *parent)
     : QTcpServer(parent),
       m_limits(limits),
+      m_pool(ProvingPool::poolSizeFor(std::max(1, limits.pool))),
       m_stalledTimer(new QTimer(this)),
       m_resumeTimer(new QTimer(this))
 {
     m_stalledTimer->setInterval(kStalledCheckMs);
     connect(m_stalledTimer, &QTimer::timeout, this, &GuardedTcpServer::closeStalled);
-    if (m_limits.requestMs > 0)
+    if (m_limits.requestMs > 0 || m_limits.pool > 0)
         m_stalledTimer->start();
     m_resumeTimer->setSingleShot(true);
     m_resumeTimer->setInterval(kAcceptPauseMs);
@@ -64,7 +66,14 @@ QString GuardedTcpServer::peerKey(const QHostAddress &address)
 {
     bool v4 = false;
     const quint32 ip = address.toIPv4Address(&v4);
-    return v4 ? QHostAddress(ip).toString() : address.toString();
+    if (v4)
+        return QHostAddress(ip).toString();
+    if (address.protocol() != QAbstractSocket::IPv6Protocol)
+        return address.toString();
+    // One host may take any number of the addresses of its network.
+    Q_IPV6ADDR network = address.toIPv6Address();
+    std::fill(network.c + 8, network.c + 16, quint8(0));
+    return QHostAddress(network).toString() + QStringLiteral("/64");
 }
 
 qint64 GuardedTcpServer::now() const
@@ -89,6 +98,18 @@ void GuardedTcpServer::incomingConnection(qintptr descriptor)
     const QHostAddress address = socket->peerAddress();
     const QString peer = peerKey(address);
     const qint64 at = now();
+    if (m_limits.pool > 0) {
+        if (m_admit && !m_admit(address)) {
+            ++m_refused;
+            socket->abort();
+            delete socket;
+            return;
+        }
+        takeIntoPool(socket, peer, at);
+        connect(socket, &QObject::destroyed, this, [this](QObject *gone) { forget(gone); });
+        addPendingConnection(socket);
+        return;
+    }
     const bool admitted = (!m_admit || m_admit(address)) && m_perPeer.value(peer) < m_limits.perPeer
         && !(m_limits.barRepeated && m_evictions.barred(peer.toUtf8(), at))
         && (m_sockets.size() < m_limits.total || (m_limits.makeRoom && makeRoom()));
@@ -100,8 +121,43 @@ void GuardedTcpServer::incomingConnection(qintptr descriptor)
     }
     m_sockets.insert(socket, Held{peer, m_limits.requestMs > 0 ? at : -1, ++m_accepted, false, at});
     ++m_perPeer[peer];
+    ++m_places;
     connect(socket, &QObject::destroyed, this, [this](QObject *gone) { forget(gone); });
     addPendingConnection(socket);
+}
+
+QTcpSocket *GuardedTcpServer::nextPendingConnection()
+{
+    // One given up for a newcomer before its owner took it would never be
+    // heard of again.
+    while (QTcpSocket *socket = QTcpServer::nextPendingConnection()) {
+        if (socket->state() == QAbstractSocket::ConnectedState)
+            return socket;
+        socket->deleteLater();
+    }
+    return nullptr;
+}
+
+void GuardedTcpServer::takeIntoPool(QTcpSocket *socket, const QString &peer, qint64 at)
+{
+    const quint64 dropFirst = m_pool.add(quintptr(socket), peer.toUtf8(), at, m_limits.proveMs);
+    if (dropFirst != 0) {
+        ++m_madeRoom;
+        dropUnproven({dropFirst});
+    }
+    m_sockets.insert(socket, Held{peer, -1, ++m_accepted, false, at, false});
+}
+
+void GuardedTcpServer::dropUnproven(const QList<quint64> &ids)
+{
+    for (const quint64 id : ids) {
+        auto *socket = reinterpret_cast<QTcpSocket *>(quintptr(id));
+        if (!m_sockets.contains(socket))
+            continue;
+        // Forgotten first: the owner hears of a disconnection and lets it go.
+        forget(socket);
+        socket->abort();
+    }
 }
 
 void GuardedTcpServer::forget(QObject *socket)
@@ -109,10 +165,43 @@ void GuardedTcpServer::forget(QObject *socket)
     const auto it = m_sockets.find(socket);
     if (it == m_sockets.end())
         return;
-    const auto peer = m_perPeer.find(it->peer);
-    if (peer != m_perPeer.end() && --peer.value() <= 0)
-        m_perPeer.erase(peer);
+    if (it->proven) {
+        const auto peer = m_perPeer.find(it->peer);
+        if (peer != m_perPeer.end() && --peer.value() <= 0)
+            m_perPeer.erase(peer);
+        --m_places;
+    } else {
+        m_pool.remove(quintptr(socket));
+    }
     m_sockets.erase(it);
+}
+
+bool GuardedTcpServer::prove(QTcpSocket *socket)
+{
+    const auto it = m_sockets.find(socket);
+    if (it == m_sockets.end())
+        return false;
+    if (it->proven)
+        return true;
+    // Places go to proven connections only, and are never taken back for a newcomer.
+    if (m_places >= m_limits.total || m_perPeer.value(it->peer) >= m_limits.perPeer) {
+        forget(socket);
+        ++m_refused;
+        socket->abort();
+        return false;
+    }
+    m_pool.remove(quintptr(socket));
+    it->proven = true;
+    it->waitingSince = -1;
+    ++m_perPeer[it->peer];
+    ++m_places;
+    return true;
+}
+
+bool GuardedTcpServer::isProven(QTcpSocket *socket) const
+{
+    const auto it = m_sockets.constFind(socket);
+    return it != m_sockets.cend() && it->proven;
 }
 
 bool GuardedTcpServer::makeRoom()
@@ -141,6 +230,8 @@ bool GuardedTcpServer::makeRoom()
 
 void GuardedTcpServer::requestDone(QTcpSocket *socket)
 {
+    if (!prove(socket))
+        return;
     const auto it = m_sockets.find(socket);
     if (it != m_sockets.end()) {
         it->waitingSince = -1;
@@ -151,15 +242,18 @@ void GuardedTcpServer::requestDone(QTcpSocket *socket)
 void GuardedTcpServer::requestBegun(QTcpSocket *socket)
 {
     const auto it = m_sockets.find(socket);
-    if (it != m_sockets.end() && it->waitingSince < 0 && m_limits.requestMs > 0)
+    // An unproven connection is under the pool's deadline.
+    if (it != m_sockets.end() && it->proven && it->waitingSince < 0 && m_limits.requestMs > 0)
         it->waitingSince = now();
 }
 
 void GuardedTcpServer::closeStalled()
 {
+    const qint64 at = now();
+    if (m_pool.size() > 0)
+        dropUnproven(m_pool.expired(at));
     if (m_limits.requestMs <= 0 || m_sockets.isEmpty())
         return;
-    const qint64 at = now();
     QList<QTcpSocket *> stalled;
     for (auto it = m_sockets.cbegin(); it != m_sockets.cend(); ++it)
         if (it->waitingSince >= 0 && at - it->waitingSince > m_limits.requestMs)

@@ -92,7 +92,9 @@ bool AudienceHub::startAudiencePage()
     if (isPageRunning())
         return true;
     if (!m_pageServer) {
-        m_pageServer = new GuardedTcpServer({kConnectionsPerPeer, kConnections, 0, QStringLiteral("Audience")}, this);
+        m_pageServer = new GuardedTcpServer(ConnectionLimits::proving(kConnectionsPerPeer, kConnections, 0,
+                                                                      QStringLiteral("Audience"), kConnectionLifeMs),
+                                            this);
         connect(m_pageServer, &QTcpServer::newConnection, this, &AudienceHub::acceptPageConnections);
     }
     const quint16 port = pagePort();
@@ -152,6 +154,9 @@ void AudienceHub::handlePageRequest(QTcpSocket *socket)
         return;
     }
     socket->setProperty(kBufferProperty, QByteArray());
+    // A connection that finds no place is closed unanswered.
+    if (m_pageServer && !m_pageServer->prove(socket))
+        return;
     if (m_pageServer)
         m_pageServer->requestDone(socket);
     QString body = QString::fromUtf8(buffer.mid(headEnd + 4, length));
@@ -341,8 +346,9 @@ QJsonObject AudienceHub::recentCommentsJson() const
     }
     out.insert(QStringLiteral("recent"), recent);
     if (m_airMode == int(AirMode::Comment) && m_onAirIndex >= 0 && m_onAirIndex < m_comments.size())
-        out.insert(QStringLiteral("shown"), QJsonObject{{QStringLiteral("author"), m_comments[m_onAirIndex].author},
-                                                        {QStringLiteral("text"), m_comments[m_onAirIndex].text}});
+        out.insert(QStringLiteral("shown"),
+                   QJsonObject{{QStringLiteral("author"), m_comments[m_onAirIndex].author},
+                               {QStringLiteral("text"), m_comments[m_onAirIndex].text}});
     out.insert(QStringLiteral("address"), pageAddress());
     return out;
 }

@@ -209,7 +209,9 @@ bool NmosNode::start(int port, const QString &label, const QUuid &nodeId, const 
         r.active = initialConnection();
         restoreReceiver(i);
     }
-    auto *server = new GuardedTcpServer({kConnectionsPerPeer, kConnections, kRequestMs, QStringLiteral("NMOS")}, this);
+    auto *server = new GuardedTcpServer(ConnectionLimits::proving(kConnectionsPerPeer, kConnections, kRequestMs,
+                                                                  QStringLiteral("NMOS"), kRequestMs),
+                                        this);
     server->setClock([this] { return m_clock->steadyMillis(); });
     server->setPeerFilter(isPrivateNetworkAddress);
     if (!server->listen(QHostAddress::Any, quint16(port))) {
@@ -297,6 +299,9 @@ void NmosNode::serveHttp(QTcpSocket *socket)
     const QString path = QString::fromUtf8(QByteArray::fromPercentEncoding(target));
     const QByteArray body = buffer.mid(blank + 4, length);
     m_buffers.remove(socket);
+    // A connection that finds no place is closed unanswered.
+    if (m_server && !m_server->prove(socket))
+        return;
     if (m_server)
         m_server->requestDone(socket);
 

@@ -22,7 +22,6 @@ constexpr int kMaxLineBytes = 65536;
 // so there is no request time-out; the caps keep a peer from holding the
 // studio's open files.
 constexpr int kConnectionsPerPeer = 8;
-constexpr int kConnectionsPerKind = 32;
 constexpr int kTsl31Bytes = 18;
 constexpr int kTsl50HeaderBytes = 6;
 constexpr int kTsl50MessageHeaderBytes = 6;
@@ -104,8 +103,9 @@ QString PanelServer::listen(int kind, bool on, int port)
     if (!on)
         return {};
     k.port = port;
-    k.server = new GuardedTcpServer(
-        {kConnectionsPerPeer, kConnectionsPerKind, 0, QStringLiteral("Panels"), true, kSilentGraceMs, true}, this);
+    k.server = new GuardedTcpServer(ConnectionLimits::proving(kConnectionsPerPeer, kPlacesPerKind, 0,
+                                                              QStringLiteral("Panels"), kFirstWordsMs),
+                                    this);
     // Panels and scripts live on the studio's own network; a peer from
     // anywhere else is closed unanswered.
     k.server->setPeerFilter(isPrivateNetworkAddress);
@@ -137,6 +137,10 @@ void PanelServer::stop(int kind)
     k.clients.clear();
     k.buffers.clear();
     k.names.clear();
+    // Connections that never spoke go with their listener, unheard.
+    if (k.server)
+        for (QTcpSocket *c : k.server->findChildren<QTcpSocket *>())
+            c->disconnect(this);
     delete k.server;
     k.server = nullptr;
     delete k.udp;
@@ -154,29 +158,34 @@ void PanelServer::acceptConnections(int kind)
 {
     Kind &k = m_kinds[size_t(kind)];
     while (QTcpSocket *c = k.server->nextPendingConnection()) {
-        k.clients.append(c);
         connect(c, &QTcpSocket::readyRead, this, [this, kind, c] {
-            // Once it has spoken, it keeps its place however quiet it is after.
-            m_kinds[size_t(kind)].server->requestDone(c);
+            Kind &k = m_kinds[size_t(kind)];
+            // Once it has spoken, it is a client and keeps its place however quiet it is after.
+            if (!k.clients.contains(c)) {
+                if (!k.server->prove(c))
+                    return; // every place is a client's: closed
+                k.clients.append(c);
+                emit heard(QStringLiteral("%1 connected").arg(peerText(c->peerAddress())));
+                emit clientsChanged();
+            }
             readFrames(kind, c->readAll(), c);
         });
         connect(c, &QTcpSocket::disconnected, this, [this, kind, c] { dropConnection(kind, c); });
         if (kind == RawPanel)
             c->write("list\n");
-        emit heard(QStringLiteral("%1 connected").arg(peerText(c->peerAddress())));
-        emit clientsChanged();
     }
 }
 
 void PanelServer::dropConnection(int kind, QTcpSocket *connection)
 {
     Kind &k = m_kinds[size_t(kind)];
-    k.clients.removeAll(connection);
+    const bool client = k.clients.removeAll(connection) > 0;
     k.buffers.remove(connection);
     k.names.remove(connection);
     connection->disconnect(this);
     connection->deleteLater();
-    emit clientsChanged();
+    if (client)
+        emit clientsChanged();
 }
 
 void PanelServer::readDatagrams(int kind)

@@ -26,9 +26,10 @@ class PanelServer : public QObject
 public:
     enum PanelKind : int { Tsl = 0, RossTalk = 1, RawPanel = 2, Commands = 3 };
     static constexpr int kKindCount = 4;
-    // With a kind full, a newcomer takes the place of a connection that has
-    // said nothing since it connected at least this long ago.
-    static constexpr qint64 kSilentGraceMs = 2000;
+    // A connection is a client, with one of its kind's places, once it has
+    // said something; it has this long to do so.
+    static constexpr qint64 kFirstWordsMs = 10000;
+    static constexpr int kPlacesPerKind = 32;
 
     explicit PanelServer(QObject *parent = nullptr);
     ~PanelServer() override;

@@ -229,7 +229,8 @@ public:
     bool listen(int port, int *bound)
     {
         m_listener =
-            new GuardedTcpServer({kConnectionsPerPeer, kConnections, kStalledRequestMs, QStringLiteral("Remote")},
+            new GuardedTcpServer(ConnectionLimits::proving(kConnectionsPerPeer, kConnections, kStalledRequestMs,
+                                                           QStringLiteral("Remote"), kStalledRequestMs),
                                  this);
         std::shared_ptr<RemoteShared> shared = m_shared;
         m_listener->setClock([shared] {
@@ -454,6 +455,9 @@ private:
                 return;
             request.body = buffer.mid(end + 4, qsizetype(length));
             buffer.remove(0, whole);
+            // A connection that finds no place is closed unanswered.
+            if (m_listener && !m_listener->prove(socket))
+                return;
             if (m_listener)
                 m_listener->requestDone(socket);
             route(socket, request);

@@ -5,6 +5,7 @@
 
 #include "common/httprequesthead.h"
 #include "common/logevent.h"
+#include "common/provingpool.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -16,6 +17,10 @@
 #include <cstring>
 #include <deque>
 #include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include <poll.h>
 
 #include <sys/socket.h>
 
@@ -26,36 +31,46 @@ namespace {
 constexpr int kAcceptPollMs = 250;
 constexpr int kReadChunk = 4096;
 constexpr qsizetype kMaxHeaderBuffer = 70000;
-constexpr uint32_t kReadTimeoutMs = 10000;
 // After a failed accept (out of descriptors, most often) the connection waits
 // in the queue; polling again at once would only spin.
 constexpr int kAcceptPauseMs = 250;
+// Accepted in one turn of the loop at most, so that connections already in
+// the pool are read in between.
+constexpr int kAcceptsPerTurn = 64;
+// A proven connection waiting for a place is looked at again this often.
+constexpr int kWaitingPollMs = 50;
 // Places being given up may still hold their threads a moment.
 constexpr int kPlacesEnding = kMaxConnections / 2;
 
 using Clock = std::chrono::steady_clock;
 
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
 struct Connection
 {
     mbedtls_net_context *net = nullptr;
     mbedtls_ssl_context *ssl = nullptr;
-    Clock::time_point accepted;
     Clock::time_point deadline;
     CertificateChoice choice;
     QByteArray hello;
     bool helloRead = false;
 };
 
-// Reads wait at most 10 s each and never past the connection's one deadline,
-// so a client trickling bytes cannot hold a thread.
+namespace {
+
+// Reads never wait (the loop polls) and end at the connection's one deadline,
+// so a client trickling bytes cannot hold it.
 int receive(void *context, unsigned char *buf, size_t len, uint32_t)
 {
     auto *c = static_cast<Connection *>(context);
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(c->deadline - Clock::now()).count();
-    if (left <= 0)
+    if (Clock::now() >= c->deadline)
         return MBEDTLS_ERR_SSL_TIMEOUT;
-    const uint32_t wait = uint32_t(std::min<qint64>(left, kReadTimeoutMs));
-    const int got = mbedtls_net_recv_timeout(c->net, buf, len, wait);
+    const int got = mbedtls_net_recv(c->net, buf, len);
     if (got > 0 && !c->helloRead) {
         // The certificate is picked once the whole ClientHello record is in,
         // before the library reads it, by the protocol it will agree.
@@ -194,91 +209,124 @@ bool namesValidLink(Server &server, const QByteArray &buffer)
 
 } // namespace
 
-void serveConnection(Server &server, mbedtls_net_context *socket, quint64 place)
+ProvingConnection::ProvingConnection(Server &server, mbedtls_net_context client, const QByteArray &address)
+    : m_server(server),
+      m_client(client),
+      m_address(address),
+      m_accepted(Clock::now()),
+      m_connection(std::make_unique<Connection>())
 {
-    mbedtls_ssl_context ssl;
-    mbedtls_ssl_init(&ssl);
-    Connection c;
-    c.net = socket;
-    c.ssl = &ssl;
-    c.accepted = Clock::now();
-    c.deadline = c.accepted + std::chrono::milliseconds(kConnectionDeadlineMs);
-    if (mbedtls_ssl_setup(&ssl, &server.tlsConfig) != 0) {
-        mbedtls_ssl_free(&ssl);
-        return;
+    m_connection->net = &m_client;
+    m_connection->deadline = m_accepted + std::chrono::milliseconds(kConnectionDeadlineMs);
+}
+
+ProvingConnection::~ProvingConnection()
+{
+    if (m_ssl) {
+        mbedtls_ssl_free(m_ssl.get());
     }
+    mbedtls_net_free(&m_client); // shut down and closed
+}
+
+bool ProvingConnection::setUp()
+{
+    m_ssl = std::make_unique<mbedtls_ssl_context>();
+    mbedtls_ssl_init(m_ssl.get());
+    m_connection->ssl = m_ssl.get();
+    if (mbedtls_ssl_setup(m_ssl.get(), &m_server.tlsConfig) != 0)
+        return false;
     {
-        std::lock_guard g(server.certificateLock);
-        if (server.trustedCertificate && QDateTime::currentSecsSinceEpoch() < server.certificate.expires)
-            c.choice.trusted = server.trustedCertificate;
-        c.choice.challenge = server.challengeCertificate;
+        std::lock_guard g(m_server.certificateLock);
+        if (m_server.trustedCertificate && QDateTime::currentSecsSinceEpoch() < m_server.certificate.expires)
+            m_connection->choice.trusted = m_server.trustedCertificate;
+        m_connection->choice.challenge = m_server.challengeCertificate;
     }
-    mbedtls_ssl_set_bio(&ssl, &c, send, nullptr, receive);
+    mbedtls_ssl_set_bio(m_ssl.get(), m_connection.get(), send, nullptr, receive);
+    return true;
+}
+
+ProvingConnection::Step ProvingConnection::advance()
+{
+    m_wantsWrite = false;
+    // A holder that never sends a byte costs no TLS state.
+    if (!m_ssl && !setUp())
+        return Step::Closed;
     int rc = 0;
-    while ((rc = mbedtls_ssl_handshake(&ssl)) != 0) {
-        if (!wantsMore(rc)) {
-            mbedtls_ssl_free(&ssl);
-            return;
-        }
-    }
-    const char *alpn = mbedtls_ssl_get_alpn_protocol(&ssl);
-    if (alpn && qstrcmp(alpn, "acme-tls/1") == 0) {
-        mbedtls_ssl_close_notify(&ssl);
-        mbedtls_ssl_free(&ssl);
-        return;
-    }
-    RequestRead read;
-    unsigned char chunk[kReadChunk];
-    bool lineSeen = false;
-    for (;;) {
-        rc = mbedtls_ssl_read(&ssl, chunk, sizeof(chunk));
-        if (wantsMore(rc))
-            continue;
-        if (rc <= 0)
+    while (!m_handshaken) {
+        rc = mbedtls_ssl_handshake(m_ssl.get());
+        if (rc == 0) {
+            m_handshaken = true;
+            const char *alpn = mbedtls_ssl_get_alpn_protocol(m_ssl.get());
+            if (alpn && qstrcmp(alpn, "acme-tls/1") == 0) {
+                mbedtls_ssl_close_notify(m_ssl.get());
+                return Step::Closed;
+            }
             break;
-        const bool done = takeRequestBytes(&read, QByteArray(reinterpret_cast<const char *>(chunk), rc));
+        }
+        m_wantsWrite = rc == MBEDTLS_ERR_SSL_WANT_WRITE;
+        return wantsMore(rc) ? Step::More : Step::Closed;
+    }
+    unsigned char chunk[kReadChunk];
+    for (;;) {
+        rc = mbedtls_ssl_read(m_ssl.get(), chunk, sizeof(chunk));
+        if (wantsMore(rc)) {
+            m_wantsWrite = rc == MBEDTLS_ERR_SSL_WANT_WRITE;
+            return Step::More;
+        }
+        // A peer that ends its side early gets the answer to what it sent.
+        if (rc <= 0)
+            return m_read.buffer.isEmpty() ? Step::Closed : Step::Proven;
+        const bool done = takeRequestBytes(&m_read, QByteArray(reinterpret_cast<const char *>(chunk), rc));
         // A guest's browser keeps its place and gets the time a whole offer needs.
-        if (!lineSeen && read.buffer.contains("\r\n")) {
-            lineSeen = true;
-            if (namesValidLink(server, read.buffer)) {
-                server.places.markGuest(place);
-                c.deadline = c.accepted + std::chrono::milliseconds(kGuestDeadlineMs);
+        if (!m_lineSeen && m_read.buffer.contains("\r\n")) {
+            m_lineSeen = true;
+            if (namesValidLink(m_server, m_read.buffer)) {
+                m_guest = true;
+                m_connection->deadline = m_accepted + std::chrono::milliseconds(kGuestDeadlineMs);
             }
         }
         if (done)
-            break;
+            return Step::Proven;
     }
-    const QByteArray response = respond(server, read);
+}
+
+int ProvingConnection::descriptor() const
+{
+    return m_client.fd;
+}
+
+qint64 ProvingConnection::deadlineMs() const
+{
+    return steadyMs()
+        + std::chrono::duration_cast<std::chrono::milliseconds>(m_connection->deadline - Clock::now()).count();
+}
+
+void ProvingConnection::answer()
+{
+    mbedtls_net_set_block(&m_client);
+    const QByteArray response = respond(m_server, m_read);
     qsizetype sent = 0;
     while (sent < response.size()) {
-        rc = mbedtls_ssl_write(&ssl, reinterpret_cast<const unsigned char *>(response.constData()) + sent,
-                               size_t(response.size() - sent));
+        const int rc =
+            mbedtls_ssl_write(m_ssl.get(), reinterpret_cast<const unsigned char *>(response.constData()) + sent,
+                              size_t(response.size() - sent));
         if (wantsMore(rc))
             continue;
         if (rc <= 0)
             break;
         sent += rc;
     }
-    mbedtls_ssl_close_notify(&ssl);
-    mbedtls_ssl_free(&ssl);
+    mbedtls_ssl_close_notify(m_ssl.get());
 }
 
 QByteArray ConnectionPlaces::addressKey(const unsigned char *ip, size_t length)
 {
-    static const unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
-    const char *bytes = reinterpret_cast<const char *>(ip);
-    if (length == 16 && std::memcmp(ip, mapped, sizeof(mapped)) == 0)
-        return QByteArray(bytes + 12, 4);
-    // One subscriber's IPv6 network holds more addresses than could be counted.
-    if (length == 16)
-        return QByteArray(bytes, 8);
-    return QByteArray(bytes, qsizetype(length));
+    return peerKeyOf(ip, length);
 }
 
 ConnectionPlaces::ConnectionPlaces()
-    : m_clock([] {
-          return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
-      })
+    : m_clock(
+        [] { return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count(); })
 {
 }
 
@@ -356,113 +404,108 @@ int ConnectionPlaces::held()
     return int(std::count_if(m_places.cbegin(), m_places.cend(), [](const Place &p) { return !p.released; }));
 }
 
-namespace {
-
-// A connection accepted while every place is young waits here, unserved,
-// until one may be given up: refusing it would let holders that reconnect
-// together keep a guest out for good. Addresses holding few places go first.
-struct Waiting
-{
-    mbedtls_net_context client;
-    QByteArray address;
-    Clock::time_point since;
-};
-
-constexpr size_t kMaxWaiting = kMaxConnections;
-constexpr int kWaitingPollMs = 50;
-
-} // namespace
-
+// Connections are accepted into a proving pool, read by this thread without
+// waiting, and only a connection that has finished its handshake and its
+// request gets a place and a thread of its own to be answered on.
 void Server::acceptLoop()
 {
     bool starved = false;
-    std::deque<Waiting> waiting;
-    const auto waitingFrom = [&waiting](const QByteArray &address) {
-        return int(std::count_if(waiting.cbegin(), waiting.cend(),
-                                 [&](const Waiting &w) { return w.address == address; }));
-    };
-    const auto drop = [&waiting](std::deque<Waiting>::iterator at) {
-        mbedtls_net_free(&at->client); // shut down and closed, no TLS data sent
-        return waiting.erase(at);
+    ProvingPool pool(ProvingPool::poolSizeFor(kProvingPoolSize));
+    std::unordered_map<quint64, std::unique_ptr<ProvingConnection>> proving;
+    std::deque<std::unique_ptr<ProvingConnection>> proven; // waiting for a place
+    quint64 next = 0;
+    std::vector<pollfd> fds;
+    std::vector<quint64> ids;
+    const auto serve = [this](std::unique_ptr<ProvingConnection> connection, quint64 place) {
+        if (connection->namesLink())
+            places.markGuest(place);
+        ++activeConnections;
+        std::thread([this, c = std::move(connection), place]() mutable {
+            c->answer();
+            // Released before the close, so a shut-down never reaches a reused descriptor.
+            places.release(place);
+            c.reset();
+            --activeConnections;
+        }).detach();
     };
     while (!stopping) {
-        for (auto it = waiting.begin(); it != waiting.end();)
-            it = Clock::now() - it->since > std::chrono::milliseconds(kConnectionDeadlineMs) ? drop(it) : it + 1;
-        // The address holding the fewest places first, then the oldest; the
-        // first that finds no place to be given up ends the round.
-        while (!waiting.empty()) {
-            auto next = waiting.begin();
-            int fewest = places.heldBy(next->address);
-            for (auto it = waiting.begin() + 1; it != waiting.end(); ++it)
-                if (const int held = places.heldBy(it->address); held < fewest) {
-                    fewest = held;
-                    next = it;
-                }
+        fds.clear();
+        ids.clear();
+        fds.push_back({listener.fd, POLLIN, 0});
+        ids.push_back(0);
+        for (const auto &[id, connection] : proving) {
+            fds.push_back({connection->descriptor(), short(POLLIN | (connection->wantsWrite() ? POLLOUT : 0)), 0});
+            ids.push_back(id);
+        }
+        const int ready = ::poll(fds.data(), nfds_t(fds.size()), proven.empty() ? kAcceptPollMs : kWaitingPollMs);
+        for (size_t i = 1; ready > 0 && i < fds.size(); ++i) {
+            if (!fds[i].revents)
+                continue;
+            const auto it = proving.find(ids[i]);
+            if (it == proving.end())
+                continue;
+            const ProvingConnection::Step step = it->second->advance();
+            if (step == ProvingConnection::Step::More) {
+                pool.extend(it->first, it->second->deadlineMs());
+                continue;
+            }
+            pool.remove(it->first);
+            if (step == ProvingConnection::Step::Proven)
+                proven.push_back(std::move(it->second));
+            proving.erase(it);
+        }
+        for (const quint64 id : pool.expired(steadyMs())) {
+            pool.remove(id);
+            proving.erase(id);
+        }
+        // Proven connections take the places free, the first come first; one
+        // with none free waits while its deadline lasts.
+        for (auto it = proven.begin(); it != proven.end();) {
             bool full = false;
-            const quint64 place = places.take(next->address, next->client.fd, &full);
-            if (place == 0 && full)
+            const quint64 place = places.take((*it)->address(), (*it)->descriptor(), &full);
+            if (place != 0) {
+                serve(std::move(*it), place);
+                it = proven.erase(it);
+            } else if (!full || steadyMs() > (*it)->deadlineMs()) {
+                it = proven.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (ready <= 0 || !(fds[0].revents & POLLIN))
+            continue;
+        for (int accepted = 0; accepted < kAcceptsPerTurn; ++accepted) {
+            mbedtls_net_context client;
+            mbedtls_net_init(&client);
+            unsigned char ip[16] = {};
+            size_t ipLength = 0;
+            const int rc = mbedtls_net_accept(&listener, &client, ip, sizeof(ip), &ipLength);
+            if (rc == MBEDTLS_ERR_SSL_WANT_READ)
                 break;
-            if (place == 0) {
-                drop(next);
-                continue;
+            if (rc != 0) {
+                if (!starved)
+                    logEvent(LogLevel::Warning, QStringLiteral("Guests"),
+                             QStringLiteral("Guest server: a connection could not be accepted (out of open files?); "
+                                            "trying again"));
+                starved = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(kAcceptPauseMs));
+                break;
             }
-            mbedtls_net_context client = next->client;
-            waiting.erase(next);
-            mbedtls_net_set_block(&client);
-            ++activeConnections;
-            std::thread([this, client, place]() mutable {
-                serveConnection(*this, &client, place);
-                places.release(place);
-                mbedtls_net_free(&client);
-                --activeConnections;
-            }).detach();
-        }
-        if (mbedtls_net_poll(&listener, MBEDTLS_NET_POLL_READ, waiting.empty() ? kAcceptPollMs : kWaitingPollMs)
-            <= 0)
-            continue;
-        mbedtls_net_context client;
-        mbedtls_net_init(&client);
-        unsigned char ip[16] = {};
-        size_t ipLength = 0;
-        if (mbedtls_net_accept(&listener, &client, ip, sizeof(ip), &ipLength) != 0) {
-            if (!starved)
-                logEvent(LogLevel::Warning, QStringLiteral("Guests"),
-                         QStringLiteral("Guest server: a connection could not be accepted (out of open files?); "
-                                        "trying again"));
-            starved = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(kAcceptPauseMs));
-            continue;
-        }
-        starved = false;
-        Waiting newcomer{client, ConnectionPlaces::addressKey(ip, ipLength), Clock::now()};
-        const int mine = waitingFrom(newcomer.address);
-        if (places.heldBy(newcomer.address) + mine >= kConnectionsPerAddress) {
-            mbedtls_net_free(&newcomer.client);
-            continue;
-        }
-        if (waiting.size() >= kMaxWaiting) {
-            // The address holding and waiting with the most gives up its
-            // oldest waiting, unless the newcomer's holds as many.
-            const auto count = [&](const QByteArray &address) {
-                return places.heldBy(address) + waitingFrom(address);
-            };
-            auto most = waiting.begin();
-            int mostCount = count(most->address);
-            for (auto it = waiting.begin() + 1; it != waiting.end(); ++it)
-                if (const int n = count(it->address); n > mostCount) {
-                    most = it;
-                    mostCount = n;
-                }
-            if (mostCount <= count(newcomer.address)) {
-                mbedtls_net_free(&newcomer.client);
-                continue;
+            starved = false;
+            mbedtls_net_set_nonblock(&client);
+            const QByteArray address = ConnectionPlaces::addressKey(ip, ipLength);
+            const quint64 id = ++next;
+            // When the pool is full, the address waiting with the most gives up its oldest.
+            const quint64 dropFirst = pool.add(id, address, steadyMs(), kConnectionDeadlineMs);
+            if (dropFirst != 0) {
+                pool.remove(dropFirst);
+                proving.erase(dropFirst);
             }
-            drop(most);
+            proving.emplace(id, std::make_unique<ProvingConnection>(*this, client, address));
         }
-        waiting.push_back(newcomer);
     }
-    for (auto it = waiting.begin(); it != waiting.end();)
-        it = drop(it);
+    proving.clear();
+    proven.clear();
     mbedtls_net_free(&listener);
 }
 

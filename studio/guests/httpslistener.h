@@ -5,26 +5,32 @@
 #include <QString>
 
 #include <mbedtls/net_sockets.h>
+#include <mbedtls/ssl.h>
 
 #include "common/placekeeping.h"
 
+#include <chrono>
 #include <functional>
 #include <list>
+#include <memory>
 #include <mutex>
 
 namespace pelmo {
 
 class Server;
 
+// Places: connections that have finished their handshake and request, each
+// answered on a thread of its own.
 constexpr int kMaxConnections = 16;
+// Connections still in their handshake or request, read without a thread.
+constexpr int kProvingPoolSize = 1024;
 // The server faces the internet: one address may not hold the guests' places.
 constexpr int kConnectionsPerAddress = 4;
 // Handshake and a request line naming a valid link, from the accept.
 constexpr int kConnectionDeadlineMs = 5000;
 // The whole request of a connection that named a valid link, from the accept.
 constexpr int kGuestDeadlineMs = 15000;
-// A connection this young is in its handshake and first request line and
-// never gives up its place.
+// A place this young never gives way to a newcomer.
 constexpr int kFirstMomentsMs = 2500;
 constexpr qsizetype kMaxBody = 65536;
 
@@ -69,8 +75,6 @@ private:
     RepeatedEvictions m_evictions;
 };
 
-// place 0: served without a place (tests).
-void serveConnection(Server &server, mbedtls_net_context *socket, quint64 place = 0);
 QByteArray route(Server &server, const QByteArray &method, const QByteArray &path, const QByteArray &body);
 QByteArray httpResponse(int status, const QByteArray &contentType, const QByteArray &body);
 QByteArray readPage(const QString &resource);
@@ -90,5 +94,50 @@ struct RequestRead
 bool takeRequestBytes(RequestRead *read, const QByteArray &bytes);
 // The response to what was read.
 QByteArray respond(Server &server, const RequestRead &read);
+
+// The state the TLS library reads and writes through.
+struct Connection;
+
+// One connection on its way to proving itself: its handshake and request
+// are read as bytes arrive, on the accepting thread, without waiting.
+class ProvingConnection
+{
+public:
+    enum class Step { More, Proven, Closed };
+
+    // Takes the non-blocking client; closes it when destroyed.
+    ProvingConnection(Server &server, mbedtls_net_context client, const QByteArray &address);
+    ~ProvingConnection();
+    ProvingConnection(const ProvingConnection &) = delete;
+    ProvingConnection &operator=(const ProvingConnection &) = delete;
+
+    // Reads what has arrived: More while the request is unfinished.
+    Step advance();
+    // Answers the request read, blocking; on a thread of its own.
+    void answer();
+
+    bool wantsWrite() const { return m_wantsWrite; }
+    // The request line named a valid link.
+    bool namesLink() const { return m_guest; }
+    int descriptor() const;
+    const QByteArray &address() const { return m_address; }
+    // Steady milliseconds of the connection's deadline.
+    qint64 deadlineMs() const;
+
+private:
+    bool setUp();
+
+    Server &m_server;
+    mbedtls_net_context m_client;
+    QByteArray m_address;
+    std::chrono::steady_clock::time_point m_accepted;
+    std::unique_ptr<Connection> m_connection;
+    std::unique_ptr<mbedtls_ssl_context> m_ssl;
+    RequestRead m_read;
+    bool m_handshaken = false;
+    bool m_lineSeen = false;
+    bool m_guest = false;
+    bool m_wantsWrite = false;
+};
 
 } // namespace pelmo

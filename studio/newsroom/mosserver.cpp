@@ -8,6 +8,9 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -16,10 +19,9 @@ const QByteArray kEndUtf16BE = QByteArray("\0<\0/\0m\0o\0s\0>", 12);
 const QByteArray kEndUtf16LE = QByteArray("<\0/\0m\0o\0s\0>\0", 12);
 
 // A newsroom system keeps a few connections open per port; a peer may not
-// hold the studio's open files, and a connection must bring its first
-// message, and every message it begins, within a minute.
+// hold the studio's open files, and a connection must bring every message
+// it begins within a minute.
 constexpr int kConnectionsPerPeer = 16;
-constexpr int kConnectionsPerPort = 32;
 constexpr qint64 kMessageMs = 60000;
 
 const QString kNack =
@@ -35,12 +37,27 @@ QString peerText(const QTcpSocket *socket)
     return v4 ? QHostAddress(ip).toString() : address.toString();
 }
 
+// The listener that accepted the socket, its parent.
+GuardedTcpServer *guardOf(QTcpSocket *socket)
+{
+    return qobject_cast<GuardedTcpServer *>(socket->parent());
+}
+
 } // namespace
 
 MosServer::MosServer(Newsroom *newsroom, QObject *parent)
     : QObject(parent),
-      m_newsroom(newsroom)
+      m_newsroom(newsroom),
+      m_activityTimer(new QTimer(this))
 {
+    m_activityTimer->setSingleShot(true);
+    m_activityTimer->setInterval(kActivityMs);
+    connect(m_activityTimer, &QTimer::timeout, this, [this] {
+        if (std::exchange(m_activityPending, false)) {
+            emit activity();
+            m_activityTimer->start();
+        }
+    });
 }
 
 MosServer::~MosServer()
@@ -59,7 +76,8 @@ bool MosServer::start(const QString &mosId, int port, QString *why)
             *why = tr("The MOS port %1 is not between %2 and %3.").arg(port).arg(kMinPort).arg(kMaxPort);
         return false;
     }
-    const ConnectionLimits limits{kConnectionsPerPeer, kConnectionsPerPort, kMessageMs, QStringLiteral("MOS")};
+    const ConnectionLimits limits = ConnectionLimits::proving(kConnectionsPerPeer, kPlacesPerPort, kMessageMs,
+                                                              QStringLiteral("MOS"), kFirstMessageMs);
     m_lower = new GuardedTcpServer(limits, this);
     m_upper = new GuardedTcpServer(limits, this);
     const bool lower = m_lower->listen(QHostAddress::Any, quint16(port));
@@ -92,6 +110,8 @@ void MosServer::stop()
             (*server)->deleteLater();
             *server = nullptr;
         }
+    m_activityPending = false;
+    m_activityTimer->stop();
     emit activity();
 }
 
@@ -104,6 +124,8 @@ QStringList MosServer::peers() const
 {
     QStringList lines;
     for (auto it = m_connections.cbegin(); it != m_connections.cend(); ++it) {
+        if (!it->proven)
+            continue;
         const QString address = peerText(it.key());
         const QString line = it->ncsId.isEmpty() ? address : QStringLiteral("%1 (%2)").arg(address, it->ncsId);
         if (!lines.contains(line))
@@ -112,6 +134,8 @@ QStringList MosServer::peers() const
     return lines;
 }
 
+// A connection costs a record and its socket until its first message is
+// whole; only then is it logged and shown.
 void MosServer::acceptConnections(GuardedTcpServer *server, bool runningOrderPort)
 {
     while (QTcpSocket *socket = server->nextPendingConnection()) {
@@ -128,18 +152,19 @@ void MosServer::acceptConnections(GuardedTcpServer *server, bool runningOrderPor
             const auto after = m_connections.constFind(socket);
             if (!guard || after == m_connections.cend())
                 return;
-            if (after->buffer.size() < arriving)
+            if (after->proven && after->buffer.size() < arriving)
                 guard->requestDone(socket);
             if (!after->buffer.isEmpty())
                 guard->requestBegun(socket);
         });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            const auto it = m_connections.constFind(socket);
+            const bool shown = it != m_connections.cend() && it->proven;
             m_connections.remove(socket);
             socket->deleteLater();
-            emit activity();
+            if (shown)
+                noteActivity();
         });
-        addLog(peerText(socket), QStringLiteral("connect"),
-               runningOrderPort ? tr("Running-order port") : tr("Lower port"), true);
     }
 }
 
@@ -247,7 +272,7 @@ void MosServer::readConnection(QTcpSocket *socket)
     if (it == m_connections.end())
         return;
     it->buffer += socket->readAll();
-    if (it->buffer.size() > kMaxBuffered) {
+    if (it->buffer.size() > (it->proven ? kMaxBuffered : kMaxUnprovenBuffered)) {
         socket->abort();
         return;
     }
@@ -268,6 +293,20 @@ void MosServer::readConnection(QTcpSocket *socket)
             return;
         if (text.isEmpty())
             continue;
+        if (!it->proven) {
+            GuardedTcpServer *guard = guardOf(socket);
+            if (guard && !guard->prove(socket))
+                return; // no place free: closed unanswered
+            it = m_connections.find(socket);
+            if (it == m_connections.end())
+                return;
+            it->proven = true;
+            addLog(peer, QStringLiteral("connect"), it->runningOrderPort ? tr("Running-order port") : tr("Lower port"),
+                   true);
+            it = m_connections.find(socket);
+            if (it == m_connections.end())
+                return;
+        }
         const Encoding encoding = it->encoding;
         const QString reply = handleMessage(text, peer);
         it = m_connections.find(socket);
@@ -435,7 +474,18 @@ void MosServer::addLog(const QString &peer, const QString &what, const QString &
     m_log.prepend({nowMs(), peer, what, detail, ok});
     while (m_log.size() > kMaxLog)
         m_log.removeLast();
+    noteActivity();
+}
+
+void MosServer::noteActivity()
+{
+    // Views redraw a few times a second however busy the ports are.
+    if (m_activityTimer->isActive()) {
+        m_activityPending = true;
+        return;
+    }
     emit activity();
+    m_activityTimer->start();
 }
 
 qint64 MosServer::nowMs() const

@@ -13,6 +13,7 @@
 class GuardedTcpServer;
 class Newsroom;
 class QTcpSocket;
+class QTimer;
 
 // The studio as a MOS device: a newsroom computer system connects to the
 // lower port or the running-order port above it and sends MOS messages,
@@ -23,6 +24,14 @@ class MosServer : public QObject
 public:
     static constexpr const char *kDefaultMosId = "jorv.studio.mos";
     static constexpr int kMaxBuffered = 8 * 1024 * 1024;
+    // What a connection may send before its first message is whole.
+    static constexpr int kMaxUnprovenBuffered = 1024 * 1024;
+    // Connections with a place on each port; others wait for their first message.
+    static constexpr int kPlacesPerPort = 16;
+    // The time a new connection has to send its first whole message.
+    static constexpr qint64 kFirstMessageMs = 10000;
+    // Views are told of activity at most this often.
+    static constexpr int kActivityMs = 250;
     static constexpr int kMaxLog = 80;
     static constexpr int kMinPort = 1;
     // The upper port is this plus one.
@@ -47,6 +56,8 @@ public:
         bool runningOrderPort = false;
         // Where the search for the message end goes on in buffer.
         qsizetype scanned = 0;
+        // Sent a whole message and holds one of the port's places.
+        bool proven = false;
     };
 
     explicit MosServer(Newsroom *newsroom, QObject *parent = nullptr);
@@ -93,6 +104,8 @@ private:
     QString envelope(const QString &ncsId, const QString &body);
     QString roAck(const QString &ncsId, const QString &roId, const QString &status);
     void addLog(const QString &peer, const QString &what, const QString &detail, bool ok);
+    // activity(), at once or at the end of the current quiet time.
+    void noteActivity();
     QString mosNow() const;
     qint64 nowMs() const;
 
@@ -115,4 +128,6 @@ private:
     int m_port = 10540;
     quint32 m_messageCounter = 0;
     QList<LogEntry> m_log;
+    QTimer *m_activityTimer = nullptr;
+    bool m_activityPending = false;
 };

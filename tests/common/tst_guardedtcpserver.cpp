@@ -97,6 +97,9 @@ private slots:
     void unfinishedRequestsTimeOut();
     void peerFilter();
     void acceptSurvivesRunningOutOfFiles();
+    void peerKeys_data();
+    void peerKeys();
+    void placesOnlyForProvenConnections();
 };
 
 void TestGuardedTcpServer::caps_data()
@@ -288,6 +291,92 @@ void TestGuardedTcpServer::acceptSurvivesRunningOutOfFiles()
     for (int fd : raw)
         ::close(fd);
     QVERIFY(log.taken().isEmpty());
+}
+
+void TestGuardedTcpServer::peerKeys_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("IPv4 and its mapped form") << "127.0.0.8"
+                                              << "::ffff:127.0.0.8" << true;
+    QTest::newRow("two IPv4 addresses") << "10.0.0.1"
+                                        << "10.0.0.2" << false;
+    QTest::newRow("two hosts of one IPv6 /64") << "2001:db8:0:1::1"
+                                               << "2001:db8:0:1:ffff:ffff:ffff:fffe" << true;
+    QTest::newRow("two IPv6 /64s") << "2001:db8:0:1::1"
+                                   << "2001:db8:0:2::1" << false;
+    QTest::newRow("loopback and another /64") << "::1"
+                                              << "::1:0:0:0:1" << false;
+}
+
+void TestGuardedTcpServer::peerKeys()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, same);
+    QCOMPARE(GuardedTcpServer::peerKey(QHostAddress(a)) == GuardedTcpServer::peerKey(QHostAddress(b)), same);
+}
+
+// With a proving pool, connections wait there without a place until their
+// first request; places go to proven connections only and are never given
+// up for an unproven one; a full pool drops the oldest of the peer waiting
+// with the most; the unproven are closed at their deadline.
+void TestGuardedTcpServer::placesOnlyForProvenConnections()
+{
+    ConnectionLimits limits = ConnectionLimits::proving(2, 3, 0, QStringLiteral("Test"), 5000);
+    limits.pool = 6;
+    EchoServer echo(limits);
+    const quint16 port = echo.server.serverPort();
+    QCOMPARE(echo.server.poolCapacity(), 6);
+    std::vector<std::unique_ptr<Client>> silent;
+    for (int i = 0; i < 4; ++i) {
+        silent.push_back(std::make_unique<Client>(port, QStringLiteral("127.0.1.%1").arg(i + 1)));
+        QTest::qWait(5); // accepted in the order made
+    }
+    QTRY_COMPARE(echo.server.unprovenCount(), 4);
+    QCOMPARE(echo.server.placesTaken(), 0);
+    // Three proven take the three places; two of them from one peer, its share.
+    Client a(port, QStringLiteral("127.0.2.1"));
+    QCOMPARE(a.ask("ping\n"), QByteArray("ok\n"));
+    Client b(port, QStringLiteral("127.0.2.1"));
+    QCOMPARE(b.ask("ping\n"), QByteArray("ok\n"));
+    Client c(port, QStringLiteral("127.0.2.2"));
+    QCOMPARE(c.ask("ping\n"), QByteArray("ok\n"));
+    QCOMPARE(echo.server.placesTaken(), 3);
+    QCOMPARE(echo.server.connectionsFrom(QHostAddress(QStringLiteral("127.0.2.1"))), 2);
+    // A proven connection with no place free is closed; the silent wait on.
+    Client late(port, QStringLiteral("127.0.2.3"));
+    QCOMPARE(late.ask("ping\n"), QByteArray());
+    QVERIFY(late.closedWithin(3000));
+    QCOMPARE(echo.server.placesTaken(), 3);
+    QCOMPARE(echo.server.unprovenCount(), 4);
+    // The pool full, a newcomer drops the oldest of the peer waiting with the most.
+    silent.push_back(std::make_unique<Client>(port, QStringLiteral("127.0.1.4")));
+    QTest::qWait(5);
+    silent.push_back(std::make_unique<Client>(port, QStringLiteral("127.0.1.5")));
+    QTRY_COMPARE(echo.server.unprovenCount(), 6);
+    silent.push_back(std::make_unique<Client>(port, QStringLiteral("127.0.1.6")));
+    QVERIFY(silent[3]->closedWithin(3000)); // 127.0.1.4 waited with two
+    QCOMPARE(echo.server.madeRoomCount(), quint64(1));
+    silent.push_back(std::make_unique<Client>(port, QStringLiteral("127.0.1.7")));
+    QVERIFY(silent[0]->closedWithin(3000)); // then the oldest of all
+    QVERIFY(!silent[1]->closedWithin(50));
+    QCOMPARE(echo.server.unprovenCount(), 6);
+    for (Client *client : {&a, &b, &c})
+        QVERIFY(!client->closedWithin(0));
+    // At the deadline the unproven are closed, the proven kept.
+    echo.clock += 5000;
+    echo.server.closeStalled();
+    QVERIFY(!silent[1]->closedWithin(100));
+    echo.clock += 1;
+    echo.server.closeStalled();
+    for (size_t i = 1; i < silent.size(); ++i)
+        if (i != 3)
+            QVERIFY(silent[i]->closedWithin(3000));
+    QCOMPARE(echo.server.unprovenCount(), 0);
+    for (Client *client : {&a, &b, &c})
+        QCOMPARE(client->ask("ping\n"), QByteArray("ok\n"));
 }
 
 QTEST_MAIN(TestGuardedTcpServer)

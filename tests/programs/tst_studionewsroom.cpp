@@ -1,20 +1,25 @@
 // The newsroom's MOS link in the real studio program, run unattended: a
 // newsroom system of the tests' own speaks to both ports and its running
 // order is stored, also when the studio is stopped at once; a port taken by
-// another program is logged and leaves nothing listening.
+// another program is logged and leaves nothing listening; silent holders
+// from many addresses keep neither the newsroom system nor the web remote out.
 #include "studio/app/database.h"
+#include "tests/support/freeport.h"
 #include "tests/support/mospeer.h"
 #include "tests/support/programrun.h"
+#include "tests/support/silentholders.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 using testsupport::MosPeer;
@@ -58,6 +63,32 @@ QJsonObject terminateAndRead(QProcess &studio, const testsupport::TempDataDir &h
     return QJsonDocument::fromJson(db.setting(QStringLiteral("news/data")).toByteArray()).object();
 }
 
+void storeRemote(const QString &folder, int port)
+{
+    Database db;
+    QVERIFY(db.open(folder, nullptr));
+    db.setSetting(QStringLiteral("control/remote"),
+                  QJsonDocument(QJsonObject{{"enabled", true}, {"port", port}}).toJson(QJsonDocument::Compact));
+}
+
+// The web remote's page, when it comes whole within the time.
+bool remotePageWithin(int port, int ms)
+{
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, quint16(port));
+    if (!s.waitForConnected(ms))
+        return false;
+    s.write("GET / HTTP/1.1\r\nHost: studio\r\nConnection: close\r\n\r\n");
+    QByteArray got;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms && !got.contains("</html>")) {
+        s.waitForReadyRead(int(std::max<qint64>(1, ms - t.elapsed())));
+        got += s.readAll();
+    }
+    return got.startsWith("HTTP/1.1 200") && got.contains("</html>");
+}
+
 bool connects(int port)
 {
     QTcpSocket s;
@@ -74,6 +105,8 @@ private slots:
     void answersOnBothPorts();
     void storedWhenStoppedAtOnce();
     void takenUpperPort();
+    void silentHoldersKeepNobodyOut_data();
+    void silentHoldersKeepNobodyOut();
 };
 
 void TestStudioNewsroom::answersOnBothPorts()
@@ -171,6 +204,59 @@ void TestStudioNewsroom::takenUpperPort()
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.first().contains(QStringLiteral("  ERROR    newsroom     The MOS ports could not be opened: ")),
              qPrintable(lines.first()));
+}
+
+void TestStudioNewsroom::silentHoldersKeepNobodyOut_data()
+{
+    QTest::addColumn<int>("holders"); // one from each address
+    QTest::newRow("64 from 64") << 64;
+    QTest::newRow("256 from 256") << 256;
+}
+
+// Silent holders that connect again at once when closed, one from each of
+// many addresses, on the MOS port of the real studio: a newsroom system
+// connecting again and again gets its heartbeat answered nine times in ten
+// at the least, and the web remote, whose page waits on the studio's main
+// thread, serves it within a second throughout.
+void TestStudioNewsroom::silentHoldersKeepNobodyOut()
+{
+    QFETCH(int, holders);
+    testsupport::TempDataDir home;
+    const QString data = home.subdir(QStringLiteral("data"));
+    const int port = testsupport::freeMosPortPair();
+    QVERIFY(port > 0);
+    const int remote = testsupport::freeTcpPort();
+    storeMos(data, port);
+    storeRemote(data, remote);
+    QProcess studio;
+    startStudio(studio, home, {QStringLiteral("--quit-after"), QStringLiteral("120")});
+    QVERIFY(studio.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(connects(port), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(remotePageWithin(remote, 1000), 30000);
+    static quint8 group = 60; // each row's holders from addresses of their own
+    testsupport::SilentHolders storm(quint16(port), group, holders, holders, true);
+    group = quint8(group + 2);
+    QTRY_VERIFY_WITH_TIMEOUT(storm.connections() >= holders, 10000);
+    constexpr int kTries = 10;
+    int answered = 0;
+    int pages = 0;
+    for (int i = 0; i < kTries; ++i) {
+        MosPeer ncs;
+        if (ncs.connectTo(port)) {
+            ncs.send(MosPeer::message(QStringLiteral("NCS1"), QStringLiteral("<heartbeat/>")));
+            answered += ncs.replies(1, 3000).size();
+        }
+        pages += remotePageWithin(remote, 1000) ? 1 : 0;
+        QTest::qWait(1000); // the holders connect again meanwhile
+    }
+    const int made = storm.connections();
+    storm.stop();
+    qInfo() << answered << "of" << kTries << "heartbeats answered and" << pages << "remote pages within 1 s beside"
+            << made << "holder connections";
+    studio.terminate();
+    QVERIFY(studio.waitForFinished(30000));
+    QVERIFY(answered >= kTries - kTries / 10);
+    QCOMPARE(pages, kTries);
 }
 
 QTEST_GUILESS_MAIN(TestStudioNewsroom)

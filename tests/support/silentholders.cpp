@@ -19,6 +19,9 @@ constexpr int kMaxConnections = 200000;
 // A holder connects again at once, but not more often than this.
 constexpr auto kReconnectGap = std::chrono::milliseconds(20);
 
+// Addresses a group holds before the next group's are taken.
+constexpr int kAddressesPerGroup = 250;
+
 int connectFrom(quint8 group, int address, quint16 port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -28,7 +31,9 @@ int connectFrom(quint8 group, int address, quint16 port)
     ::setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &one, sizeof(one));
     sockaddr_in from{};
     from.sin_family = AF_INET;
-    from.sin_addr.s_addr = htonl(0x7f000000u | (quint32(group) << 8) | quint32(address));
+    const quint32 inGroup = quint32(address - 1) % kAddressesPerGroup + 1;
+    const quint32 subnet = (quint32(group) + quint32(address - 1) / kAddressesPerGroup) & 0xff;
+    from.sin_addr.s_addr = htonl(0x7f000000u | (subnet << 8) | inGroup);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);

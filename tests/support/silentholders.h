@@ -9,7 +9,8 @@
 namespace testsupport {
 
 // TCP connections that never send a byte, each from a loopback address of
-// its own group (127.0.<group>.<n>, n from 1), on a thread of their own.
+// its own group (127.0.<group>.<n>, n from 1 to 250, then on in the groups
+// above), on a thread of their own.
 // When reconnecting, a holder whose connection ends connects again at once
 // (at most every 20 ms),
 // as a hostile peer would; the holders stop after a bounded time and count.

@@ -179,10 +179,12 @@ private slots:
         QTcpSocket *panel = connectTo(port, this);
         QVERIFY(panel);
         QCOMPARE(readFrom(panel, 5), QByteArray("list\n"));
-        QCOMPARE(rec.take(), QStringList{"heard 127.0.0.1 connected"}); // without "::ffff:"
-        QCOMPARE(server.clients(PanelServer::RawPanel), QStringList{"127.0.0.1"});
+        // It is a client once it has said something.
+        QCOMPARE(rec.take(), QStringList{});
+        QVERIFY(server.clients(PanelServer::RawPanel).isEmpty());
         panel->write("ping\r\n_model=PTZ Pro\nPING\n");
         QCOMPARE(readFrom(panel, 4), QByteArray("ack\n"));
+        QCOMPARE(rec.take().value(0), QStringLiteral("heard 127.0.0.1 connected")); // without "::ffff:"
         QTRY_COMPARE(server.clients(PanelServer::RawPanel), QStringList{"SKAARHOJ PTZ Pro"});
         panel->write("HWC#2=");
         panel->write("Press\n");
@@ -228,21 +230,21 @@ private slots:
         QCOMPARE(server.listen(PanelServer::Commands, true, commands), QString());
         QTcpSocket *r = connectTo(ross, this);
         QVERIFY(r);
-        QCOMPARE(rec.wait(1), QStringList{"heard 127.0.0.1 connected"});
         r->write("gpi   1\r\n\r\nCUE 2\rnext");
         r->write(" page\n");
-        QCOMPARE(rec.wait(9),
-                 (QStringList{"heard RossTalk: gpi   1", "control ross:GPI 1 127", "control ross:GPI 1 0",
-                              "heard RossTalk: CUE 2", "control ross:CUE 2 127", "control ross:CUE 2 0",
-                              "heard RossTalk: next page", "control ross:NEXT PAGE 127", "control ross:NEXT PAGE 0"}));
+        QCOMPARE(rec.wait(10),
+                 (QStringList{"heard 127.0.0.1 connected", "heard RossTalk: gpi   1", "control ross:GPI 1 127",
+                              "control ross:GPI 1 0", "heard RossTalk: CUE 2", "control ross:CUE 2 127",
+                              "control ross:CUE 2 0", "heard RossTalk: next page", "control ross:NEXT PAGE 127",
+                              "control ross:NEXT PAGE 0"}));
         QCOMPARE(readFrom(r, 1), QByteArray()); // nothing written back
 
         QTcpSocket *c = connectTo(commands, this);
         QVERIFY(c);
-        QCOMPARE(rec.wait(1), QStringList{"heard 127.0.0.1 connected"});
         c->write("  fader.master 100  \n/not osc over tcp\n");
-        QCOMPARE(rec.wait(4),
-                 (QStringList{"heard fader.master 100", "command text [fader.master 100] -1", "heard /not osc over tcp",
+        QCOMPARE(rec.wait(5),
+                 (QStringList{"heard 127.0.0.1 connected", "heard fader.master 100",
+                              "command text [fader.master 100] -1", "heard /not osc over tcp",
                               "command text [/not osc over tcp] -1"}));
 
         QUdpSocket udp;
@@ -353,59 +355,88 @@ private slots:
         QCOMPARE(rec.take(), events);
     }
 
-    void silentHoldersGiveWay_data()
+    void silentHoldersTakeNoPlace_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QByteArray>("message");
-        QTest::addColumn<QString>("answer"); // written back, or else heard
-        QTest::newRow("Raw Panel") << int(PanelServer::RawPanel) << QByteArray("ping\n") << "ack\n";
-        QTest::newRow("TSL") << int(PanelServer::Tsl) << QByteArray::fromHex("fe02") + tsl50({{7, 0x0001}})
-                             << "heard TSL: 7 on Program";
-        QTest::newRow("RossTalk") << int(PanelServer::RossTalk) << QByteArray("CUE 2\r\n") << "heard RossTalk: CUE 2";
-        QTest::newRow("command port") << int(PanelServer::Commands) << QByteArray("cut\n") << "heard cut";
+        QTest::addColumn<QString>("answer"); // written back, or else heard; TSL: %1 the try's tally address
+        QTest::addColumn<int>("addresses");
+        QTest::addColumn<int>("holders");
+        QTest::addColumn<int>("tries");
+        const QByteArray ping("ping\n");
+        const QByteArray tally = QByteArray::fromHex("fe02") + tsl50({{7, 0x0001}});
+        QTest::newRow("Raw Panel, 40 from 5") << int(PanelServer::RawPanel) << ping << "ack\n" << 5 << 40 << 4;
+        QTest::newRow("TSL, 40 from 5") << int(PanelServer::Tsl) << tally << "heard TSL: %1 on Program" << 5 << 40 << 4;
+        QTest::newRow("RossTalk, 40 from 5")
+            << int(PanelServer::RossTalk) << QByteArray("CUE 2\r\n") << "heard RossTalk: CUE 2" << 5 << 40 << 4;
+        QTest::newRow("command port, 40 from 5")
+            << int(PanelServer::Commands) << QByteArray("cut\n") << "heard cut" << 5 << 40 << 4;
+        QTest::newRow("Raw Panel, 64 from 64") << int(PanelServer::RawPanel) << ping << "ack\n" << 64 << 64 << 10;
+        QTest::newRow("Raw Panel, 256 from 256") << int(PanelServer::RawPanel) << ping << "ack\n" << 256 << 256 << 10;
+        QTest::newRow("command port, 64 from 64")
+            << int(PanelServer::Commands) << QByteArray("cut\n") << "heard cut" << 64 << 64 << 4;
     }
-    // Connections that never say a word, 8 from each of 5 addresses, hold
-    // more than the 32 places of a kind; a real panel still gets in at once.
-    void silentHoldersGiveWay()
+    // Connections that never say a word and connect again at once when
+    // closed, more of them than a kind's 32 places, from as many addresses:
+    // none becomes a client, and a panel connecting again and again is
+    // answered every time (nine times in ten at the least) and, once it has
+    // spoken, keeps its place.
+    void silentHoldersTakeNoPlace()
     {
         QFETCH(int, kind);
         QFETCH(QByteArray, message);
         QFETCH(QString, answer);
+        QFETCH(int, addresses);
+        QFETCH(int, holders);
+        QFETCH(int, tries);
         PanelServer server;
         const int port = freePort();
         QCOMPARE(server.listen(kind, true, port), QString());
-        testsupport::SilentHolders holders(quint16(port), 20, 5, 40, false);
-        QTRY_COMPARE(server.clients(kind).size(), 32);
-        QTest::qWait(int(PanelServer::kSilentGraceMs) + 200);
+        static quint8 group = 20; // each row's holders from addresses of their own
+        testsupport::SilentHolders storm(quint16(port), group, addresses, holders, true);
+        group = quint8(group + 2);
+        QTRY_VERIFY(storm.connections() >= holders);
         Recorder rec(&server);
-        QElapsedTimer took;
-        took.start();
-        QTcpSocket panel;
-        panel.bind(QHostAddress(QStringLiteral("127.0.0.200")));
-        panel.connectToHost(QHostAddress::LocalHost, quint16(port));
-        QVERIFY(panel.waitForConnected(3000));
-        panel.write(message);
-        QByteArray back;
-        // The bound only keeps a broken server from hanging the test: what counts
-        // is that one holder made room and the panel was answered.
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                back += panel.readAll();
-                return back.contains(answer.toLatin1()) || rec.events.contains(answer);
-            },
-            15000));
-        qInfo() << "answered in" << took.elapsed() << "ms";
-        QCOMPARE(panel.state(), QAbstractSocket::ConnectedState);
-        QTRY_COMPARE(holders.open(), 31); // one silent holder gave way, the others still hold
-        QCOMPARE(server.clients(kind).size(), 32);
         // Once it has spoken, a quiet panel keeps its place.
-        QTest::qWait(int(PanelServer::kSilentGraceMs) + 200);
-        QTcpSocket late;
-        late.bind(QHostAddress(QStringLiteral("127.0.0.201")));
-        late.connectToHost(QHostAddress::LocalHost, quint16(port));
-        QVERIFY(late.waitForConnected(3000));
-        QTRY_COMPARE(holders.open(), 30);
-        QCOMPARE(panel.state(), QAbstractSocket::ConnectedState);
+        QElapsedTimer since;
+        since.start();
+        QTcpSocket quiet;
+        quiet.bind(QHostAddress(QStringLiteral("127.0.0.201")));
+        quiet.connectToHost(QHostAddress::LocalHost, quint16(port));
+        QVERIFY(quiet.waitForConnected(3000));
+        quiet.write(message);
+        QTRY_COMPARE(server.clients(kind).size(), 1);
+        rec.wait(1);
+        int answered = 0;
+        for (int i = 0; i < tries; ++i) {
+            QTcpSocket panel;
+            panel.bind(QHostAddress(QStringLiteral("127.0.0.200")));
+            panel.connectToHost(QHostAddress::LocalHost, quint16(port));
+            if (!panel.waitForConnected(3000))
+                continue;
+            // Tally is heard when it changes: each try another address.
+            const int address = 10 + i;
+            panel.write(kind == PanelServer::Tsl ? QByteArray::fromHex("fe02") + tsl50({{address, 0x0001}}) : message);
+            const QString expected = kind == PanelServer::Tsl ? answer.arg(address) : answer;
+            QByteArray back;
+            // The bound only keeps a broken server from hanging the test.
+            if (QTest::qWaitFor(
+                    [&] {
+                        back += panel.readAll();
+                        return back.contains(expected.toLatin1()) || rec.events.contains(expected);
+                    },
+                    3000))
+                ++answered;
+            rec.take();
+            QVERIFY(server.clients(kind).size() <= 2); // the silent have no place
+            QTest::qWait(1000);                        // the holders connect again meanwhile
+        }
+        const int made = storm.connections();
+        qInfo() << answered << "of" << tries << "answered beside" << made << "holder connections";
+        QVERIFY(answered >= tries - tries / 10);
+        QTest::qWait(int(std::max<qint64>(0, PanelServer::kFirstWordsMs + 1500 - since.elapsed())));
+        QCOMPARE(quiet.state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(server.clients(kind).size(), 1);
     }
 
     // Both transports share one tally state, kept while the kind is off.
@@ -417,10 +448,10 @@ private slots:
         QCOMPARE(server.listen(PanelServer::Tsl, true, port), QString());
         QTcpSocket *sw = connectTo(port, this);
         QVERIFY(sw);
-        QCOMPARE(rec.wait(1), QStringList{"heard 127.0.0.1 connected"});
         sw->write(QByteArray::fromHex("fe02") + tsl50({{7, 0x0001}}));
-        QCOMPARE(rec.wait(3),
-                 (QStringList{"heard TSL: 7 on Program", "control tsl:program:7 127", "control tsl:program:7 0"}));
+        QCOMPARE(rec.wait(4),
+                 (QStringList{"heard 127.0.0.1 connected", "heard TSL: 7 on Program", "control tsl:program:7 127",
+                              "control tsl:program:7 0"}));
         QUdpSocket udp;
         udp.writeDatagram(tsl31(7, 0x01), QHostAddress::LocalHost, quint16(port));
         udp.writeDatagram(tsl31(8, 0x02), QHostAddress::LocalHost, quint16(port));

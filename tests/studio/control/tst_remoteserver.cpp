@@ -456,13 +456,17 @@ void TestRemoteServer::connectionLimitPerPeer()
         QCoreApplication::processEvents(); // let the server take it before the listen queue fills
     }
     QTest::qWait(300);
-    int closed = 0;
-    for (auto &peer : peers)
-        closed += peer->closed(10) ? 1 : 0;
-    QCOMPARE(closed, 1); // the one above 64, unanswered
-    for (auto &peer : peers)
-        if (!peer->closed(0))
-            QCOMPARE(peer->ask(request("GET", "/manifest.json")).status, 200);
+    // Places go to connections as their first request comes: the one above
+    // 64 is closed unanswered.
+    int answered = 0;
+    int refused = 0;
+    for (auto &peer : peers) {
+        const int status = peer->ask(request("GET", "/manifest.json")).status;
+        answered += status == 200 ? 1 : 0;
+        refused += status == 0 && peer->closed() ? 1 : 0;
+    }
+    QCOMPARE(answered, 64);
+    QCOMPARE(refused, 1);
     Peer other(studio.port(), QStringLiteral("127.0.0.5"));
     QCOMPARE(other.ask(request("GET", "/manifest.json")).status, 200);
 }

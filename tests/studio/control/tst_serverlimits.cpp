@@ -1,6 +1,7 @@
-// Every listener of the studio under idle connections: one address above its
-// share and all addresses above the server's total are closed, and a real
-// request from elsewhere is still answered.
+// Every listener of the studio under idle connections: however many, from
+// however many addresses, they hold no place, and real peers are answered;
+// places go to connections that have sent a request, one address holds its
+// share of them and no more, and one is never given up for a newcomer.
 #include "studio/audience/audiencehub.h"
 #include "studio/control/nmosnode.h"
 #include "studio/control/panelserver.h"
@@ -25,8 +26,12 @@ enum class Kind { Remote, Nmos, MosLower, MosUpper, Audience, Panel };
 struct Peer
 {
     Peer(quint16 port, int host)
+        : Peer(port, QStringLiteral("127.0.0.%1").arg(host))
     {
-        socket.bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(host)));
+    }
+    Peer(quint16 port, const QString &address)
+    {
+        socket.bind(QHostAddress(address));
         socket.connectToHost(QHostAddress::LocalHost, port);
         socket.waitForConnected(3000);
     }
@@ -124,7 +129,7 @@ void start(Kind kind, Running *r)
         r->panel->listen(PanelServer::RawPanel, true, port);
         r->port = port;
         r->request = "ping\n";
-        r->marker = "list\n"; // a panel is greeted once it is served
+        r->marker = "ack\n";
         break;
     }
     }
@@ -138,76 +143,87 @@ class TestServerLimits : public QObject
 {
     Q_OBJECT
 private slots:
-    void idleConnectionsPastTheCaps_data();
-    void idleConnectionsPastTheCaps();
+    void idleConnectionsTakeNoPlace_data();
+    void idleConnectionsTakeNoPlace();
 };
 
-void TestServerLimits::idleConnectionsPastTheCaps_data()
+void TestServerLimits::idleConnectionsTakeNoPlace_data()
 {
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<int>("perPeer");
-    QTest::addColumn<int>("total");
-    QTest::addColumn<bool>("makesRoom"); // for a newcomer when full, in the place of the oldest idle one
-    QTest::addColumn<int>("graceMs");    // an idle one this young keeps its place
-    QTest::newRow("web remote") << Kind::Remote << 64 << 192 << true << 0;
-    QTest::newRow("NMOS node") << Kind::Nmos << 16 << 48 << true << 0;
-    QTest::newRow("MOS lower port") << Kind::MosLower << 16 << 32 << true << 0;
-    QTest::newRow("MOS running-order port") << Kind::MosUpper << 16 << 32 << true << 0;
-    QTest::newRow("audience page") << Kind::Audience << 32 << 96 << true << 0;
-    // Panels may rightly be quiet once they have spoken, never before.
-    QTest::newRow("panel server") << Kind::Panel << 8 << 32 << true << int(PanelServer::kSilentGraceMs);
+    QTest::addColumn<int>("places");
+    QTest::newRow("web remote") << Kind::Remote << 64 << 192;
+    QTest::newRow("NMOS node") << Kind::Nmos << 16 << 48;
+    QTest::newRow("MOS lower port") << Kind::MosLower << 16 << 16;
+    QTest::newRow("MOS running-order port") << Kind::MosUpper << 16 << 16;
+    QTest::newRow("audience page") << Kind::Audience << 32 << 96;
+    QTest::newRow("panel server") << Kind::Panel << 8 << 32;
 }
 
-void TestServerLimits::idleConnectionsPastTheCaps()
+void TestServerLimits::idleConnectionsTakeNoPlace()
 {
     QFETCH(Kind, kind);
     QFETCH(int, perPeer);
-    QFETCH(int, total);
-    QFETCH(bool, makesRoom);
-    QFETCH(int, graceMs);
+    QFETCH(int, places);
     Running running;
     start(kind, &running);
     QVERIFY(running.port != 0);
+    // More idle connections than places, one from each address, are all held.
+    const int idleCount = places + 2 * perPeer;
     std::vector<std::unique_ptr<Peer>> idle;
-    const auto open = [&](int host) {
-        idle.push_back(std::make_unique<Peer>(running.port, host));
-        QTest::qWait(2); // taken by the server in the order made
+    for (int i = 0; i < idleCount; ++i) {
+        QTest::qWait(1); // taken by the server before its listen queue fills
+        idle.push_back(
+            std::make_unique<Peer>(running.port, QStringLiteral("127.0.%1.%2").arg(1 + i / 200).arg(1 + i % 200)));
+    }
+    const auto idleOpen = [&idle] {
+        QTest::qWait(100);
+        int open = 0;
+        for (auto &peer : idle)
+            open += peer->closedWithin(0) ? 0 : 1;
+        return open;
     };
-    // One address holds its share and no more.
-    for (int i = 0; i <= perPeer; ++i)
-        open(2);
-    QVERIFY(idle.back()->closedWithin(3000));
-    QVERIFY(!idle.front()->closedWithin(0));
-    idle.pop_back();
-    {
-        Peer real(running.port, 200);
-        QVERIFY(real.ask(running.request, running.marker).contains(running.marker));
+    QCOMPARE(idleOpen(), idleCount);
+    // Real peers: one address is served up to its share, the one above it
+    // is closed unanswered (where connections stay open once answered).
+    std::vector<std::unique_ptr<Peer>> served;
+    bool lastAnswered = false;
+    for (int i = 0; i <= perPeer; ++i) {
+        served.push_back(std::make_unique<Peer>(running.port, 2));
+        lastAnswered = served.back()->ask(running.request, running.marker).contains(running.marker);
+        QVERIFY(lastAnswered || i == perPeer);
     }
-    // Other addresses fill the server.
-    for (int host = 3; int(idle.size()) < total; ++host)
-        for (int i = 0; i < perPeer && int(idle.size()) < total; ++i)
-            open(host);
-    int held = 0;
-    for (auto &peer : idle)
-        held += peer->closedWithin(0) ? 0 : 1;
-    QCOMPARE(held, total);
-    QTest::qWait(graceMs);
-    Peer newcomer(running.port, 201);
-    if (makesRoom) {
-        // Served in the place of the oldest idle connection.
-        QVERIFY(newcomer.ask(running.request, running.marker).contains(running.marker));
-        QVERIFY(idle.front()->closedWithin(3000));
-        QVERIFY(!idle.back()->closedWithin(0));
-    } else {
-        // Panels may rightly be silent: the newcomer is closed unserved.
-        QVERIFY(newcomer.closedWithin(3000));
-        QCOMPARE(newcomer.socket.readAll(), QByteArray());
-        // A held place given up is served again.
-        idle.pop_back();
+    const auto allKept = [&served](size_t count) {
+        bool kept = true;
+        for (size_t i = 0; i < count; ++i)
+            kept = kept && !served[i]->closedWithin(0);
+        return kept;
+    };
+    if (allKept(served.size() - 1)) {
+        QVERIFY(!lastAnswered);
+        QVERIFY(served.back()->closedWithin(3000));
+    }
+    served.pop_back();
+    // Others take the rest of the places.
+    for (int host = 3; int(served.size()) < places; ++host)
+        for (int i = 0; i < perPeer && int(served.size()) < places; ++i) {
+            served.push_back(std::make_unique<Peer>(running.port, host));
+            QVERIFY(served.back()->ask(running.request, running.marker).contains(running.marker));
+        }
+    // A server that closes a connection once it has answered frees its place at once.
+    if (allKept(served.size())) {
+        Peer late(running.port, 250);
+        QVERIFY(!late.ask(running.request, running.marker).contains(running.marker));
+        QVERIFY(late.closedWithin(3000));
+        for (auto &peer : served)
+            QVERIFY(!peer->closedWithin(0));
+        // A place given up is served again.
+        served.pop_back();
         QTest::qWait(50);
-        Peer real(running.port, 202);
-        QVERIFY(real.ask(running.request, running.marker).contains(running.marker));
     }
+    Peer again(running.port, 251);
+    QVERIFY(again.ask(running.request, running.marker).contains(running.marker));
+    QCOMPARE(idleOpen(), idleCount);
 }
 
 QTEST_MAIN(TestServerLimits)

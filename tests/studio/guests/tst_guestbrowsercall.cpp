@@ -6,6 +6,7 @@
 #include "tests/support/silentholders.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 #include <QTimer>
@@ -270,14 +271,19 @@ void TestGuestBrowserCall::browserJoinsBesideHolders()
     NetworkInput::Handlers h;
     h.onPicture = [&pictures](const QImage &) { ++pictures; };
     const std::shared_ptr<Pelmo::Ticket> ticket = Pelmo::attach(2, std::move(h));
+    QElapsedTimer since;
+    since.start();
     testsupport::SilentHolders holders(m_port, 30, 4, 16, true);
-    QTRY_COMPARE_WITH_TIMEOUT(pelmo::server().places.held(), pelmo::kMaxConnections, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(holders.connections() >= 16, 5000);
+    QCOMPARE(pelmo::server().places.held(), 0); // the silent hold no place
     Browser browser;
     QVERIFY2(startBrowser(browser, camera, voice), "the browser did not start");
     browser.open(QStringLiteral("https://127.0.0.1:%1/g/%2#join").arg(m_port).arg(pelmo::server().guest(2).token));
     QTRY_VERIFY_WITH_TIMEOUT(Pelmo::isConnected(2), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(pictures.load() > 10, 10000);
-    QVERIFY(holders.connections() > 16); // they kept at it meanwhile
+    // Closed at their deadline, they connect again.
+    QTest::qWait(int(std::max<qint64>(0, pelmo::kConnectionDeadlineMs + 1500 - since.elapsed())));
+    QVERIFY(holders.connections() > 16);
     QVERIFY(holders.open() > 0);
     qInfo() << "joined beside" << holders.connections() << "holder connections";
 }

@@ -3,6 +3,7 @@
 #include "tests/studio/guests/guestpeers.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
@@ -32,7 +33,7 @@ private slots:
     void cleanupTestCase();
     void joinsAndShowsTheRefusal_data();
     void joinsAndShowsTheRefusal();
-    void joinsWhileIdleHoldersTakeEveryPlace();
+    void joinsBesideIdleHolders();
 
 private:
     testsupport::TempDataDir m_data;
@@ -100,12 +101,13 @@ void TestGuestPages::joinsAndShowsTheRefusal()
     QTRY_VERIFY_WITH_TIMEOUT(m_offers > first, 20000);
 }
 
-void TestGuestPages::joinsWhileIdleHoldersTakeEveryPlace()
+void TestGuestPages::joinsBesideIdleHolders()
 {
     Browser browser;
     QVERIFY2(browser.start(m_chromium, QStringLiteral("en")), "the browser did not start");
-    // Idle connections from many addresses take every place and come back as
-    // soon as the server closes one, as a peer holding the server would.
+    // Idle connections from many addresses, as many as the places, come back
+    // as soon as the server closes one, as a peer holding the server would;
+    // they hold no place.
     std::vector<std::unique_ptr<QTcpSocket>> held;
     int host = 0;
     const auto refill = [&] {
@@ -119,8 +121,13 @@ void TestGuestPages::joinsWhileIdleHoldersTakeEveryPlace()
     };
     for (int i = 0; i < pelmo::kMaxConnections; ++i)
         held.push_back(std::make_unique<QTcpSocket>());
+    QElapsedTimer since;
+    since.start();
     refill();
-    QTRY_COMPARE_WITH_TIMEOUT(pelmo::server().places.held(), pelmo::kMaxConnections, 5000);
+    for (auto &socket : held)
+        QVERIFY(socket->waitForConnected(5000));
+    QTest::qWait(200);
+    QCOMPARE(pelmo::server().places.held(), 0);
     QTimer refiller;
     QObject::connect(&refiller, &QTimer::timeout, &refiller, refill);
     refiller.start(100);
@@ -128,8 +135,10 @@ void TestGuestPages::joinsWhileIdleHoldersTakeEveryPlace()
     browser.open(QStringLiteral("https://127.0.0.1:%1/g/%2#join").arg(m_port).arg(pelmo::server().guest(1).token));
     QTRY_COMPARE_WITH_TIMEOUT(browser.script(QStringLiteral("return document.getElementById('note').textContent;")),
                               QStringLiteral("The studio did not answer: no answer"), 30000);
-    QVERIFY(m_offers > before);             // the page and its offer both got a place
-    QVERIFY(host > pelmo::kMaxConnections); // the holders were there all along
+    QVERIFY(m_offers > before); // the page and its offer both got a place
+    // Closed at their deadline, the holders came back.
+    QTest::qWait(int(std::max<qint64>(0, pelmo::kConnectionDeadlineMs + 1500 - since.elapsed())));
+    QVERIFY(host > pelmo::kMaxConnections);
     refiller.stop();
     held.clear();
 }

@@ -257,27 +257,24 @@ void TestHttpsListener::idleHoldersLeaveGuestsAPlace()
     const auto guestFrom = [&](const QString &from) {
         return statusOf(tlsExchange(m_port, page, m_fingerprint, {QByteArrayLiteral("http/1.1")}, 10000, from).reply);
     };
-    // Twenty idle connections from one host hold its four places; the rest
-    // are closed at once with no TLS data sent.
+    // Idle connections hold neither a place nor a thread: twenty from one
+    // host and four from each of eight more.
     for (int i = 0; i < 20; ++i)
         QVERIFY(hold(QStringLiteral("127.0.0.1")));
-    QTRY_COMPARE_WITH_TIMEOUT(pelmo::server().activeConnections.load(), pelmo::kConnectionsPerAddress, 3000);
-    int closed = 0;
-    for (auto &socket : held)
-        if (socket->state() == QAbstractSocket::UnconnectedState || socket->waitForDisconnected(20)) {
-            ++closed;
-            QCOMPARE(socket->readAll(), QByteArray());
-        }
-    QCOMPARE(closed, 20 - pelmo::kConnectionsPerAddress);
-    QCOMPARE(guestFrom(QStringLiteral("127.0.0.20")), 200);
-    // Idle holders on more addresses take every place; a guest with a valid
-    // link gets the place of the oldest of them.
-    for (int host = 2; pelmo::server().places.held() < pelmo::kMaxConnections && host < 10; ++host)
+    for (int host = 2; host < 10; ++host)
         for (int i = 0; i < pelmo::kConnectionsPerAddress; ++i)
             QVERIFY(hold(QStringLiteral("127.0.0.%1").arg(host)));
-    QTRY_COMPARE_WITH_TIMEOUT(pelmo::server().places.held(), pelmo::kMaxConnections, 3000);
-    QCOMPARE(guestFrom(QStringLiteral("127.0.0.21")), 200);
-    QVERIFY(held.front()->state() == QAbstractSocket::UnconnectedState || held.front()->waitForDisconnected(3000));
+    QTest::qWait(300);
+    QCOMPARE(pelmo::server().activeConnections.load(), 0);
+    QCOMPARE(pelmo::server().places.held(), 0);
+    QCOMPARE(guestFrom(QStringLiteral("127.0.0.20")), 200);
+    QCOMPARE(guestFrom(QStringLiteral("127.0.0.1")), 200);
+    // At their deadline they are closed with no TLS data sent.
+    for (auto &socket : held) {
+        QVERIFY(socket->state() == QAbstractSocket::UnconnectedState
+                || socket->waitForDisconnected(pelmo::kConnectionDeadlineMs + 3000));
+        QCOMPARE(socket->readAll(), QByteArray());
+    }
     held.clear();
     QTRY_COMPARE_WITH_TIMEOUT(pelmo::server().activeConnections.load(), 0, 8000);
     QCOMPARE(statusOf(ask(page)), 200);
@@ -394,35 +391,44 @@ void TestHttpsListener::holdersReconnectingAtOnce_data()
 {
     QTest::addColumn<int>("addresses");
     QTest::addColumn<int>("holders");
-    QTest::newRow("16 holders from 4 addresses") << 4 << 16;
-    QTest::newRow("20 holders from 5 addresses") << 5 << 20;
-    QTest::newRow("40 holders from 16 addresses") << 16 << 40;
+    QTest::addColumn<int>("fetches");
+    QTest::addColumn<int>("served"); // at the least
+    QTest::newRow("16 holders from 4 addresses") << 4 << 16 << 8 << 8;
+    QTest::newRow("20 holders from 5 addresses") << 5 << 20 << 8 << 8;
+    QTest::newRow("40 holders from 16 addresses") << 16 << 40 << 8 << 8;
+    QTest::newRow("64 holders from 64 addresses") << 64 << 64 << 10 << 9;
+    QTest::newRow("256 holders from 256 addresses") << 256 << 256 << 10 << 9;
 }
 
+// Silent holders that connect again at once when closed hold no place and
+// no thread: the guest's fetches are served beside them.
 void TestHttpsListener::holdersReconnectingAtOnce()
 {
     QFETCH(int, addresses);
     QFETCH(int, holders);
+    QFETCH(int, fetches);
+    QFETCH(int, served);
     QTRY_COMPARE_WITH_TIMEOUT(pelmo::server().activeConnections.load(), 0, 8000);
     static quint8 group = 10; // each row's holders start with a clean record
-    testsupport::SilentHolders storm(m_port, ++group, addresses, holders, true);
-    QTRY_COMPARE_WITH_TIMEOUT(pelmo::server().places.held(), pelmo::kMaxConnections, 5000);
+    testsupport::SilentHolders storm(m_port, group, addresses, holders, true);
+    group = quint8(group + 2);
+    QTRY_VERIFY_WITH_TIMEOUT(storm.connections() >= holders, 5000);
+    QTest::qWait(200);
     const QByteArray page = "GET /g/" + token(1) + " HTTP/1.1\r\n\r\n";
-    constexpr int kFetches = 8;
-    int served = 0;
-    for (int i = 0; i < kFetches; ++i) {
+    int ok = 0;
+    for (int i = 0; i < fetches; ++i) {
         QElapsedTimer every;
         every.start();
         const auto got = tlsExchange(m_port, page, m_fingerprint, {QByteArrayLiteral("http/1.1")}, 10000,
                                      QStringLiteral("127.0.0.200"));
-        served += statusOf(got.reply) == 200 ? 1 : 0;
+        ok += statusOf(got.reply) == 200 ? 1 : 0;
         QTest::qWait(int(std::max<qint64>(0, 2000 - every.elapsed())));
     }
     const int made = storm.connections();
     storm.stop();
-    qInfo() << served << "of" << kFetches << "fetches served beside" << made << "holder connections";
+    qInfo() << ok << "of" << fetches << "fetches served beside" << made << "holder connections";
     QVERIFY(made > holders); // they did reconnect
-    QCOMPARE(served, kFetches);
+    QVERIFY(ok >= served);
     // Connections still queued when the holders stopped end too.
     QTest::qWait(1000);
     QTRY_COMPARE_WITH_TIMEOUT(pelmo::server().activeConnections.load(), 0, 8000);
@@ -494,7 +500,10 @@ void TestHttpsListener::acceptGoesOnAfterRunningOutOfFiles()
     QCOMPARE(lines.size(), 1); // once for the whole run of failed accepts
     QVERIFY2(lines.first().startsWith(QStringLiteral("Guests: ")), qPrintable(lines.first()));
     QCOMPARE(statusOf(ask("GET /g/" + token(1) + " HTTP/1.1\r\n\r\n")), 200);
-    QTRY_COMPARE_WITH_TIMEOUT(pelmo::server().activeConnections.load(), 1, 3000); // the waiting one, now served
+    // The waiting one is accepted now; silent, it is closed at its deadline.
+    char byte = 0;
+    QVERIFY(QTest::qWaitFor([&] { return ::recv(waiting, &byte, 1, MSG_DONTWAIT) == 0; },
+                            pelmo::kConnectionDeadlineMs + 3000));
     ::close(waiting);
     QTRY_COMPARE_WITH_TIMEOUT(pelmo::server().activeConnections.load(), 0, 3000);
 }

@@ -5,7 +5,9 @@
 #include "studio/newsroom/mosserver.h"
 #include "studio/newsroom/newsroom.h"
 #include "tests/support/mospeer.h"
+#include "tests/support/silentholders.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -76,6 +78,8 @@ private slots:
     void studioStoryInMosRundown();
     void logCapped();
     void peersListed();
+    void heartbeatBesideSilentHolders_data();
+    void heartbeatBesideSilentHolders();
     void nesting_data();
     void nesting();
     void deepTreeFreed();
@@ -216,7 +220,9 @@ void TestMosServer::sizeAbort()
     QVERIFY(m_mos->start(QString(), port, nullptr));
     MosPeer peer;
     QVERIFY(peer.connectTo(port));
-    QTRY_COMPARE(m_mos->peers().size(), 1);
+    peer.send(ro("NCS1", "<heartbeat/>"));
+    QCOMPARE(peer.replies(1).size(), 1);
+    QCOMPARE(m_mos->peers().size(), 1);
     const int logged = int(m_mos->log().size());
     const QByteArray kib(1024, 'x');
     QByteArray lot = "<mos>";
@@ -229,6 +235,15 @@ void TestMosServer::sizeAbort()
     QVERIFY(peer.pending().isEmpty());
     // Exactly 8 MiB waiting is still kept.
     QCOMPARE(MosServer::kMaxBuffered, 8388608);
+    // Before its first message a connection may send far less.
+    MosPeer fresh;
+    QVERIFY(fresh.connectTo(port));
+    QByteArray start = "<mos>";
+    while (start.size() <= MosServer::kMaxUnprovenBuffered)
+        start += kib;
+    fresh.socket().write(start);
+    QTRY_COMPARE_WITH_TIMEOUT(fresh.socket().state(), QAbstractSocket::UnconnectedState, 10000);
+    QVERIFY(m_mos->peers().isEmpty());
 }
 
 void TestMosServer::portsRefused_data()
@@ -689,7 +704,7 @@ void TestMosServer::logCapped()
     QCOMPARE(m_mos->log().first().what, QStringLiteral("roReq"));
     QSignalSpy activity(m_mos.get(), &MosServer::activity);
     m_mos->handleMessage(ro("N", "<mosReqAll/>"), {});
-    QCOMPARE(activity.size(), 1);
+    QTRY_COMPARE(activity.size(), 1); // views hear of it within a moment
     QCOMPARE(int(m_mos->log().size()), 80);
 }
 
@@ -700,7 +715,12 @@ void TestMosServer::peersListed()
     MosPeer a, b;
     QVERIFY(a.connectTo(port));
     QVERIFY(b.connectTo(port + 1));
-    QTRY_COMPARE(m_mos->peers(), QStringList{"127.0.0.1"});
+    // A connection is listed, and logged, once its first message is in.
+    QTest::qWait(100);
+    QVERIFY(m_mos->peers().isEmpty());
+    b.send(QStringLiteral("<mos><mosID>studio.test</mosID><messageID>1</messageID><heartbeat/></mos>"));
+    QCOMPARE(b.replies(1).size(), 1);
+    QCOMPARE(m_mos->peers(), QStringList{"127.0.0.1"});
     a.send(ro("NCS1", "<heartbeat/>"));
     QCOMPARE(a.replies(1).size(), 1);
     QStringList peers = m_mos->peers();
@@ -715,10 +735,59 @@ void TestMosServer::peersListed()
     QSignalSpy activity(m_mos.get(), &MosServer::activity);
     b.socket().disconnectFromHost();
     QTRY_COMPARE(m_mos->peers(), QStringList{"127.0.0.1 (NCS1)"});
-    QVERIFY(activity.size() >= 1);
+    QTRY_VERIFY(activity.size() >= 1);
     m_mos->stop();
     QVERIFY(m_mos->peers().isEmpty());
     QTRY_COMPARE(a.socket().state(), QAbstractSocket::UnconnectedState);
+}
+
+void TestMosServer::heartbeatBesideSilentHolders_data()
+{
+    QTest::addColumn<int>("holders"); // one from each address
+    QTest::addColumn<int>("port");    // 0 lower, 1 the running-order port
+    QTest::newRow("64 from 64 on the lower port") << 64 << 0;
+    QTest::newRow("256 from 256 on the lower port") << 256 << 0;
+    QTest::newRow("64 from 64 on the running-order port") << 64 << 1;
+}
+
+// Silent connections that connect again at once when closed, more than the
+// places of a port, from as many addresses: a newsroom system connecting
+// again and again gets its heartbeat answered (nine times in ten at the
+// least), the silent are neither listed nor logged, and the views are told
+// of activity a few times a second at most.
+void TestMosServer::heartbeatBesideSilentHolders()
+{
+    QFETCH(int, holders);
+    QFETCH(int, port);
+    const int lower = testsupport::freeMosPortPair();
+    QVERIFY(m_mos->start(QString(), lower, nullptr));
+    QSignalSpy activity(m_mos.get(), &MosServer::activity);
+    QElapsedTimer since;
+    since.start();
+    static quint8 group = 40; // each row's holders from addresses of their own
+    testsupport::SilentHolders storm(quint16(lower + port), group, holders, holders, true);
+    group = quint8(group + 2);
+    QTRY_VERIFY(storm.connections() >= holders);
+    constexpr int kTries = 10;
+    int answered = 0;
+    for (int i = 0; i < kTries; ++i) {
+        MosPeer ncs;
+        if (ncs.connectTo(lower + port)) {
+            ncs.send(ro("NCS1", "<heartbeat/>"));
+            answered += ncs.replies(1, 3000).size();
+        }
+        QTest::qWait(1000); // the holders connect again meanwhile
+    }
+    const int made = storm.connections();
+    storm.stop();
+    qInfo() << answered << "of" << kTries << "heartbeats answered beside" << made << "holder connections";
+    QVERIFY(answered >= kTries - kTries / 10);
+    int connects = 0;
+    for (const MosServer::LogEntry &e : m_mos->log())
+        connects += e.what == QLatin1String("connect") ? 1 : 0;
+    QVERIFY2(connects <= kTries, qPrintable(QString::number(connects)));
+    QVERIFY2(activity.size() <= since.elapsed() / MosServer::kActivityMs + 2,
+             qPrintable(QString::number(activity.size())));
 }
 
 void TestMosServer::nesting_data()
@@ -748,7 +817,10 @@ void TestMosServer::nesting()
     QVERIFY(m_mos->start(QString(), port, nullptr));
     MosPeer peer;
     QVERIFY(peer.connectTo(port));
-    QTRY_COMPARE(m_mos->peers().size(), 1);
+    // Proven first: a deep tree is more than a first message may be.
+    peer.send(ro("NCS1", "<heartbeat/>"));
+    QCOMPARE(peer.replies(1).size(), 1);
+    QCOMPARE(m_mos->peers().size(), 1);
     peer.send(message);
     if (read) {
         const QList<QByteArray> got = peer.replies(1, 10000);
