@@ -2,11 +2,18 @@
 
 #include <QByteArray>
 #include <QDataStream>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+
+// fitWindowToScreens, with the whole frame brought inside when the window was
+// placed with a guessed frame.
+static void fitShownWindow(QWidget *window, const QRect &anchor, bool wholeInside);
 
 namespace {
 
@@ -56,6 +63,63 @@ QRect savedFrame(const QByteArray &saved)
     return in.status() == QDataStream::Ok && magic == kGeometryMagic ? frame : QRect();
 }
 
+// The frame around a top-level window as its window manager draws it; null
+// while the manager has not framed it yet.
+QMargins frameOf(const QWidget *window)
+{
+    const QRect geometry = window->geometry();
+    const QRect frame = window->frameGeometry();
+    return QMargins(geometry.left() - frame.left(), geometry.top() - frame.top(), frame.right() - geometry.right(),
+                    frame.bottom() - geometry.bottom());
+}
+
+const char *const kFrameWatchName = "fitOnceFramed";
+
+// Fits a shown window again once its window manager has framed it: until
+// then its frame was a guess, and a taller title bar than the guess would
+// stand above the screen or push the window's foot below it.
+class FrameWatch : public QObject
+{
+public:
+    FrameWatch(QWidget *window, const QRect &anchor)
+        : QObject(window),
+          m_anchor(anchor)
+    {
+        setObjectName(QLatin1String(kFrameWatchName));
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = static_cast<QWidget *>(watched);
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Paint:
+        case QEvent::WindowActivate:
+            if (frameOf(window).isNull())
+                break;
+            // After the event, which may still be the manager's own placing.
+            QTimer::singleShot(0, window, [kept = QPointer<QWidget>(window), anchor = m_anchor] {
+                if (kept && kept->isVisible())
+                    fitShownWindow(kept, anchor, true);
+            });
+            [[fallthrough]];
+        case QEvent::Hide:
+            window->removeEventFilter(this);
+            deleteLater();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QRect m_anchor;
+};
+
 } // namespace
 
 bool onAScreen(const QRect &frame, const QList<QRect> &available)
@@ -77,8 +141,11 @@ QRect placeWindow(const WindowPlace &window, const QList<QRect> &available, cons
     const int height =
         fitLength(window.geometry.height(), window.minimum.height(), area.height() - m.top() - m.bottom());
     // A window on a screen at its own size stays where it stands, even
-    // partly off it; one made smaller or off every screen comes inside.
-    if (QSize(width, height) == window.geometry.size() && onAScreen(frame, available))
+    // partly off it, as long as its title bar can be reached to move it;
+    // one made smaller, off every screen or with its title bar above the
+    // area comes inside.
+    const bool reached = window.wholeInside ? area.contains(frame) : frame.top() >= area.top();
+    if (QSize(width, height) == window.geometry.size() && onAScreen(frame, available) && reached)
         return frame.marginsRemoved(m);
     const int outerWidth = width + m.left() + m.right();
     const int outerHeight = height + m.top() + m.bottom();
@@ -97,18 +164,26 @@ QList<QRect> availableScreenAreas()
 
 void fitWindowToScreens(QWidget *window, const QRect &anchor)
 {
+    fitShownWindow(window, anchor, false);
+}
+
+static void fitShownWindow(QWidget *window, const QRect &anchor, bool wholeInside)
+{
     if (!window || !window->isWindow())
         return;
     const QRect geometry = window->geometry();
-    const QRect frame = window->frameGeometry();
-    QMargins margins(geometry.left() - frame.left(), geometry.top() - frame.top(), frame.right() - geometry.right(),
-                     frame.bottom() - geometry.bottom());
+    QMargins margins = frameOf(window);
     // Before the window manager has framed it the frame is not known yet:
-    // room is kept for a usual title bar and borders.
+    // room is kept for a usual title bar and borders, and a shown window is
+    // fitted again with its real frame once the manager has put it on.
     const bool framed = window->isVisible() && !margins.isNull();
-    if (!framed && !(window->windowFlags() & Qt::FramelessWindowHint))
+    if (!framed && !(window->windowFlags() & Qt::FramelessWindowHint)) {
         margins = kUsualFrame;
-    const WindowPlace place{geometry, window->minimumSize().expandedTo(window->minimumSizeHint()), margins};
+        if (window->isVisible() && !window->findChild<QObject *>(QLatin1String(kFrameWatchName), Qt::FindDirectChildrenOnly))
+            new FrameWatch(window, anchor);
+    }
+    const WindowPlace place{geometry, window->minimumSize().expandedTo(window->minimumSizeHint()), margins,
+                            wholeInside};
     // A window not shown nor placed yet has no place of its own: one beside
     // the anchor stands for it and only its size is taken, so that it still
     // opens where the system puts it. A place restored or given is kept.
