@@ -4,10 +4,10 @@
 #include <QDataStream>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -73,20 +73,24 @@ QMargins frameOf(const QWidget *window)
                     frame.bottom() - geometry.bottom());
 }
 
-const char *const kFrameWatchName = "fitOnceFramed";
+const char *const kPlacementWatchName = "fitWhilePlaced";
+// How long after a window is shown its manager may still frame and place it.
+constexpr int kPlacingMs = 1500;
 
-// Fits a shown window again once its window manager has framed it: until
-// then its frame was a guess, and a taller title bar than the guess would
-// stand above the screen or push the window's foot below it.
-class FrameWatch : public QObject
+// Fits a shown window again each time its window manager frames or places
+// it, for a moment after it is shown: until then its frame was a guess, and
+// a manager may put a window where its title bar stands above the screen or
+// its foot below it.
+class PlacementWatch : public QObject
 {
 public:
-    FrameWatch(QWidget *window, const QRect &anchor)
+    PlacementWatch(QWidget *window, const QRect &anchor)
         : QObject(window),
           m_anchor(anchor)
     {
-        setObjectName(QLatin1String(kFrameWatchName));
+        setObjectName(QLatin1String(kPlacementWatchName));
         window->installEventFilter(this);
+        QTimer::singleShot(kPlacingMs, this, [this] { deleteLater(); });
     }
 
 protected:
@@ -96,18 +100,21 @@ protected:
         switch (event->type()) {
         case QEvent::Move:
         case QEvent::Resize:
-        case QEvent::Paint:
         case QEvent::WindowActivate:
-            if (frameOf(window).isNull())
+            if (frameOf(window).isNull() || m_due)
                 break;
-            // After the event, which may still be the manager's own placing.
-            QTimer::singleShot(0, window, [kept = QPointer<QWidget>(window), anchor = m_anchor] {
-                if (kept && kept->isVisible())
-                    fitShownWindow(kept, anchor, true);
+            // After the event, which may be one of several the manager sends.
+            m_due = true;
+            QTimer::singleShot(0, this, [this, window] {
+                m_due = false;
+                if (window->isVisible())
+                    fitShownWindow(window, m_anchor, true);
             });
-            [[fallthrough]];
+            break;
         case QEvent::Hide:
+            // The next showing is watched afresh.
             window->removeEventFilter(this);
+            setObjectName(QString());
             deleteLater();
             break;
         default:
@@ -118,6 +125,7 @@ protected:
 
 private:
     QRect m_anchor;
+    bool m_due = false;
 };
 
 } // namespace
@@ -175,13 +183,16 @@ static void fitShownWindow(QWidget *window, const QRect &anchor, bool wholeInsid
     QMargins margins = frameOf(window);
     // Before the window manager has framed it the frame is not known yet:
     // room is kept for a usual title bar and borders, and a shown window is
-    // fitted again with its real frame once the manager has put it on.
+    // fitted again with its real frame as the manager puts it on.
     const bool framed = window->isVisible() && !margins.isNull();
-    if (!framed && !(window->windowFlags() & Qt::FramelessWindowHint)) {
+    const bool decorated = !(window->windowFlags() & Qt::FramelessWindowHint);
+    if (!framed && decorated)
         margins = kUsualFrame;
-        if (window->isVisible() && !window->findChild<QObject *>(QLatin1String(kFrameWatchName), Qt::FindDirectChildrenOnly))
-            new FrameWatch(window, anchor);
-    }
+    // A frame known from an earlier showing does not tell where the manager
+    // puts the window this time.
+    if (window->isVisible() && decorated && !wholeInside
+        && !window->findChild<QObject *>(QLatin1String(kPlacementWatchName), Qt::FindDirectChildrenOnly))
+        new PlacementWatch(window, anchor);
     const WindowPlace place{geometry, window->minimumSize().expandedTo(window->minimumSizeHint()), margins,
                             wholeInside};
     // A window not shown nor placed yet has no place of its own: one beside
@@ -192,6 +203,15 @@ static void fitShownWindow(QWidget *window, const QRect &anchor, bool wholeInsid
     if (!hasPlace)
         placed.geometry.moveCenter(anchor.center());
     const QRect fitted = placeWindow(placed, availableScreenAreas(), anchor.center());
+    // Framed, the place is told to the system even where the program holds
+    // it already: a window the manager placed by itself may stand elsewhere
+    // than the program was told, its title bar above the screen.
+    if (wholeInside && framed && window->windowHandle()) {
+        if (fitted.size() != geometry.size())
+            window->resize(fitted.size());
+        window->windowHandle()->setFramePosition(fitted.topLeft() - QPoint(margins.left(), margins.top()));
+        return;
+    }
     // A window with a place is placed by its inside: a window manager that
     // has not told its frame yet would take a frame's corner for the inside's.
     if (hasPlace && fitted.topLeft() != geometry.topLeft())
