@@ -2,21 +2,27 @@
 // private 1280x800 screen, in each language: every window they open stands
 // whole on the screen with its title bar, each tool window at its first
 // opening and at its second, and the editor's main window after its layouts
-// in every order. The studio program runs its own timed commands; the
-// editor's window is made here, on the same screen.
+// in every order, at the size it opened at; the editor's docks show their
+// words whole. The studio program runs its own timed commands; the editor's
+// window is made here, on the same screen.
 #include "common/look.h"
 #include "common/translator.h"
 #include "editor/app/languagechoice.h"
 #include "editor/app/shellwindow.h"
+#include "editor/ui/panels/panelsarea.h"
 #include "editor/ui/shell/editorlook.h"
 #include "editor/ui/shell/layoutsarea.h"
 #include "tests/editor/ui/windowfixture.h"
 #include "tests/support/programrun.h"
+#include "tests/support/settled.h"
+#include "tests/support/shownwidgets.h"
 #include "tests/support/tempdatadir.h"
 #include "tests/support/windowmanager.h"
 #include "tests/support/xvfbserver.h"
 
 #include <QApplication>
+#include <QDockWidget>
+#include <QHeaderView>
 #include <QMap>
 #include <QProcess>
 #include <QTest>
@@ -148,6 +154,8 @@ private slots:
     void studioWindowsStandWhole();
     void editorLayoutsKeepTheWindow_data() { addLanguages(); }
     void editorLayoutsKeepTheWindow();
+    void editorDocksShowTheirWords_data();
+    void editorDocksShowTheirWords();
 
 private:
     testsupport::WindowManager m_manager;
@@ -220,7 +228,8 @@ void TstWindowsUnderManager::studioWindowsStandWhole()
 
 // The editor's main window opened as the program opens it, then each layout
 // after each other (Standard, Colour, Sound and back, every order): its
-// frame stays on the screen and its size is the size it opened at.
+// frame stays on the screen, its size is the size it opened at, and each dock
+// it shows stands on the screen with no key or label cut.
 void TstWindowsUnderManager::editorLayoutsKeepTheWindow()
 {
     QFETCH(QString, language);
@@ -255,10 +264,71 @@ void TstWindowsUnderManager::editorLayoutsKeepTheWindow()
                              .arg(f.w().height())
                              .arg(opened.width())
                              .arg(opened.height());
+            // Each dock the layout shows stands on the screen with its words whole.
+            const QRect screen = testsupport::screenRect(display());
+            for (QDockWidget *d : f.w().findChildren<QDockWidget *>()) {
+                if (!d->isVisible() || d->visibleRegion().isEmpty() || !d->widget())
+                    continue;
+                const QRect seen(d->mapToGlobal(QPoint(0, 0)), d->size());
+                if (!screen.contains(seen))
+                    wrong << QStringLiteral("%1: %2 at %3").arg(step, d->windowTitle(), rectText(seen));
+                for (const testsupport::CutText &t : testsupport::cutTexts(d->widget()))
+                    wrong << QStringLiteral("%1: %2  (%3 > %4)  [%5]").arg(step, t.text).arg(t.need).arg(t.room).arg(t.where);
+            }
         }
+    wrong.removeDuplicates();
     logFrames(language, watch.frames);
     wrong += watch.outside;
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+}
+
+void TstWindowsUnderManager::editorDocksShowTheirWords_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("dock");
+    for (const char *code : {"en", "ru", "hy"})
+        for (const char *dock : {"subtitles", "quality", "transitions", "effects"})
+            QTest::addRow("%s %s", code, dock) << QString::fromLatin1(code) << QString::fromLatin1(dock);
+}
+
+// A dock opened from the standard layout of the window as the program opens
+// it: no key, label or column title in it is cut.
+void TstWindowsUnderManager::editorDocksShowTheirWords()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, dock);
+    Language installed(language);
+    WindowFixture f;
+    openMainWindow(f.w());
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    f.w().panels()->showDock(dock);
+    QDockWidget *d = f.w().layoutsArea()->dock(dock);
+    QVERIFY(d);
+    // The docks give and take their room over a few passes, and the manager answers the window's own.
+    testsupport::settled([&] { return qMakePair(f.w().size(), d->geometry()); });
+    QVERIFY(d->isVisible() && !d->visibleRegion().isEmpty());
+    QStringList cut;
+    for (const testsupport::CutText &t : testsupport::cutTexts(d->widget()))
+        cut << QStringLiteral("%1  (%2 > %3)  [%4]").arg(t.text).arg(t.need).arg(t.room).arg(t.where);
+    for (QHeaderView *h : d->findChildren<QHeaderView *>()) {
+        if (!h->isVisible() || h->orientation() != Qt::Horizontal || !h->model())
+            continue;
+        const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+        const QFontMetrics fm(h->font());
+        for (int i = 0; i < h->count(); ++i) {
+            const QString text = h->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+            if (h->isSectionHidden(i) || text.isEmpty())
+                continue;
+            // What of the section stands within the header, the rest scrolled or cut away.
+            const int at = h->sectionViewportPosition(i);
+            const int room = std::min(h->sectionSize(i), h->width() - at) - 2 * margin;
+            if (fm.horizontalAdvance(text) > room)
+                cut << QStringLiteral("column %1  (%2 > %3)").arg(text).arg(fm.horizontalAdvance(text)).arg(room);
+        }
+    }
+    cut.removeDuplicates();
+    qInfo().noquote() << language << dock << d->width() << "x" << d->height();
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
 }
 
 // The tests' own windows go to the private screen, under its window manager.
