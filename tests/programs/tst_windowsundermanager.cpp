@@ -40,9 +40,9 @@ constexpr QSize kScreen(1280, 800);
 constexpr int kSettledLooks = 4;
 constexpr int kLookMs = 100;
 // The studio opens each tool window for this long.
-constexpr int kToolWindowMs = 700;
+constexpr int kToolWindowMs = 1000;
 // More than the studio has tool windows.
-constexpr int kMostToolWindows = 40;
+constexpr int kMostToolWindows = 34;
 
 testsupport::XvfbServer *g_screen = nullptr;
 
@@ -221,8 +221,8 @@ void TstWindowsUnderManager::studioWindowsStandWhole()
     }
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     logFrames(language, watch.frames);
-    // The main window, the new virtual studio and at least ten tool windows.
-    QVERIFY2(watch.frames.size() >= 12, qPrintable(QStringList(watch.frames.keys()).join(QStringLiteral(", "))));
+    // The main window, the new virtual studio and most of the tool windows.
+    QVERIFY2(watch.frames.size() >= 20, qPrintable(QStringList(watch.frames.keys()).join(QStringLiteral(", "))));
     QVERIFY2(watch.outside.isEmpty(), qPrintable(watch.outside.join(QLatin1Char('\n'))));
 }
 
