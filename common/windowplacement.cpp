@@ -2,11 +2,18 @@
 
 #include <QByteArray>
 #include <QDataStream>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
+
+// fitWindowToScreens, with the whole frame brought inside when the window was
+// placed with a guessed frame.
+static void fitShownWindow(QWidget *window, const QRect &anchor, bool wholeInside);
 
 namespace {
 
@@ -56,6 +63,71 @@ QRect savedFrame(const QByteArray &saved)
     return in.status() == QDataStream::Ok && magic == kGeometryMagic ? frame : QRect();
 }
 
+// The frame around a top-level window as its window manager draws it; null
+// while the manager has not framed it yet.
+QMargins frameOf(const QWidget *window)
+{
+    const QRect geometry = window->geometry();
+    const QRect frame = window->frameGeometry();
+    return QMargins(geometry.left() - frame.left(), geometry.top() - frame.top(), frame.right() - geometry.right(),
+                    frame.bottom() - geometry.bottom());
+}
+
+const char *const kPlacementWatchName = "fitWhilePlaced";
+// How long after a window is shown its manager may still frame and place it.
+constexpr int kPlacingMs = 1500;
+
+// Fits a shown window again each time its window manager frames or places
+// it, for a moment after it is shown: until then its frame was a guess, and
+// a manager may put a window where its title bar stands above the screen or
+// its foot below it.
+class PlacementWatch : public QObject
+{
+public:
+    PlacementWatch(QWidget *window, const QRect &anchor)
+        : QObject(window),
+          m_anchor(anchor)
+    {
+        setObjectName(QLatin1String(kPlacementWatchName));
+        window->installEventFilter(this);
+        QTimer::singleShot(kPlacingMs, this, [this] { deleteLater(); });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = static_cast<QWidget *>(watched);
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowActivate:
+            if (frameOf(window).isNull() || m_due)
+                break;
+            // After the event, which may be one of several the manager sends.
+            m_due = true;
+            QTimer::singleShot(0, this, [this, window] {
+                m_due = false;
+                if (window->isVisible())
+                    fitShownWindow(window, m_anchor, true);
+            });
+            break;
+        case QEvent::Hide:
+            // The next showing is watched afresh.
+            window->removeEventFilter(this);
+            setObjectName(QString());
+            deleteLater();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QRect m_anchor;
+    bool m_due = false;
+};
+
 } // namespace
 
 bool onAScreen(const QRect &frame, const QList<QRect> &available)
@@ -77,8 +149,11 @@ QRect placeWindow(const WindowPlace &window, const QList<QRect> &available, cons
     const int height =
         fitLength(window.geometry.height(), window.minimum.height(), area.height() - m.top() - m.bottom());
     // A window on a screen at its own size stays where it stands, even
-    // partly off it; one made smaller or off every screen comes inside.
-    if (QSize(width, height) == window.geometry.size() && onAScreen(frame, available))
+    // partly off it, as long as its title bar can be reached to move it;
+    // one made smaller, off every screen or with its title bar above the
+    // area comes inside.
+    const bool reached = window.wholeInside ? area.contains(frame) : frame.top() >= area.top();
+    if (QSize(width, height) == window.geometry.size() && onAScreen(frame, available) && reached)
         return frame.marginsRemoved(m);
     const int outerWidth = width + m.left() + m.right();
     const int outerHeight = height + m.top() + m.bottom();
@@ -97,18 +172,29 @@ QList<QRect> availableScreenAreas()
 
 void fitWindowToScreens(QWidget *window, const QRect &anchor)
 {
+    fitShownWindow(window, anchor, false);
+}
+
+static void fitShownWindow(QWidget *window, const QRect &anchor, bool wholeInside)
+{
     if (!window || !window->isWindow())
         return;
     const QRect geometry = window->geometry();
-    const QRect frame = window->frameGeometry();
-    QMargins margins(geometry.left() - frame.left(), geometry.top() - frame.top(), frame.right() - geometry.right(),
-                     frame.bottom() - geometry.bottom());
+    QMargins margins = frameOf(window);
     // Before the window manager has framed it the frame is not known yet:
-    // room is kept for a usual title bar and borders.
+    // room is kept for a usual title bar and borders, and a shown window is
+    // fitted again with its real frame as the manager puts it on.
     const bool framed = window->isVisible() && !margins.isNull();
-    if (!framed && !(window->windowFlags() & Qt::FramelessWindowHint))
+    const bool decorated = !(window->windowFlags() & Qt::FramelessWindowHint);
+    if (!framed && decorated)
         margins = kUsualFrame;
-    const WindowPlace place{geometry, window->minimumSize().expandedTo(window->minimumSizeHint()), margins};
+    // A frame known from an earlier showing does not tell where the manager
+    // puts the window this time.
+    if (window->isVisible() && decorated && !wholeInside
+        && !window->findChild<QObject *>(QLatin1String(kPlacementWatchName), Qt::FindDirectChildrenOnly))
+        new PlacementWatch(window, anchor);
+    const WindowPlace place{geometry, window->minimumSize().expandedTo(window->minimumSizeHint()), margins,
+                            wholeInside};
     // A window not shown nor placed yet has no place of its own: one beside
     // the anchor stands for it and only its size is taken, so that it still
     // opens where the system puts it. A place restored or given is kept.
@@ -117,6 +203,15 @@ void fitWindowToScreens(QWidget *window, const QRect &anchor)
     if (!hasPlace)
         placed.geometry.moveCenter(anchor.center());
     const QRect fitted = placeWindow(placed, availableScreenAreas(), anchor.center());
+    // Framed, the place is told to the system even where the program holds
+    // it already: a window the manager placed by itself may stand elsewhere
+    // than the program was told, its title bar above the screen.
+    if (wholeInside && framed && window->windowHandle()) {
+        if (fitted.size() != geometry.size())
+            window->resize(fitted.size());
+        window->windowHandle()->setFramePosition(fitted.topLeft() - QPoint(margins.left(), margins.top()));
+        return;
+    }
     // A window with a place is placed by its inside: a window manager that
     // has not told its frame yet would take a frame's corner for the inside's.
     if (hasPlace && fitted.topLeft() != geometry.topLeft())

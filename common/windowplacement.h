@@ -18,6 +18,9 @@ struct WindowPlace
     QRect geometry; // the window without its frame, as it stands
     QSize minimum;  // the smallest it may become
     QMargins frame; // title bar and borders around geometry
+    // Placed by the program with a frame it guessed: the whole frame comes
+    // inside the area, not only enough of it to be reached.
+    bool wholeInside = false;
 };
 
 // Whether a frame rectangle, less 40 pixels left and right and 20 at the

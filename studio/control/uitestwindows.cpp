@@ -15,6 +15,7 @@
 #include "studio/ui/shell/mainwindow.h"
 #include "studio/ui/widgets/previewwidget.h"
 #include "studio/ui/workspace/profilesarea.h"
+#include "studio/ui/workspace/toolwindowregistry.h"
 #include "studio/ui/workspace/toolwindowsarea.h"
 #include "studio/ui/workspace/updatesarea.h"
 #include "studio/ui/workspace/workspacearea.h"
@@ -31,6 +32,8 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -238,6 +241,31 @@ DonationsWindow *donations(MainWindow &w)
     return w.findChild<DonationsWindow *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+// Every tool window of its own, opened in turn as its key opens it, the one
+// before closed, ms apart; then each a second time, as a window opened
+// again may stand elsewhere than the first time.
+void openEveryToolWindow(MainWindow &w, const QString &value)
+{
+    const int ms = std::max(1, uiNumber(value));
+    QStringList names;
+    for (const ToolWindowInfo *info : ToolWindows::all())
+        names << info->name;
+    int step = 0;
+    for (int round = 0; round < 2; ++round)
+        for (const QString &name : std::as_const(names))
+            QTimer::singleShot(ms * step++, &w, [main = QPointer<MainWindow>(&w), name] {
+                if (!main)
+                    return;
+                closeAll(*main, QString());
+                if (QWidget *window = main->toolWindows()->window(name); window && window->isWindow())
+                    main->openToolWindow(window);
+            });
+    QTimer::singleShot(ms * step, &w, [main = QPointer<MainWindow>(&w)] {
+        if (main)
+            closeAll(*main, QString());
+    });
+}
+
 } // namespace
 
 void closeUiTestModalWindows()
@@ -279,6 +307,11 @@ void addUiTestWindowCommands(UiTestCommands &table)
     table.add(Group::Second, QStringLiteral("clickbtn="), clickButton);
     table.add(Group::Second, QStringLiteral("shortcut="), pressShortcut);
     table.add(Group::Second, QStringLiteral("closeall"), closeAll);
+    table.add(Group::Second, QStringLiteral("toolwin="), [](MainWindow &w, const QString &value) {
+        if (QWidget *window = w.toolWindows()->window(value); window && window->isWindow())
+            w.openToolWindow(window);
+    });
+    table.add(Group::Second, QStringLiteral("toolwinall="), openEveryToolWindow);
     table.add(Group::Second, QStringLiteral("windows="), windowsReport);
     table.add(Group::Second, QStringLiteral("toppic="), [](MainWindow &, const QString &value) {
         if (QWidget *modal = QApplication::activeModalWidget())

@@ -326,8 +326,10 @@ QWidget *TitlesWindow::buildStrapPage()
     m_live = line(QStringLiteral("LIVE"));
     m_live->setToolTip(tr("Empty: no LIVE tag"));
     form->addRow(tr("LIVE tag"), m_live);
-    auto *checks = new QHBoxLayout;
-    checks->setSpacing(16);
+    // One above the other: side by side in the longer languages they widened
+    // the window past a laptop's screen.
+    auto *checks = new QVBoxLayout;
+    checks->setSpacing(4);
     m_clock = new QCheckBox(tr("Show the clock"));
     m_clock->setChecked(true);
     m_date = new QCheckBox(tr("Show the date"));
@@ -336,7 +338,6 @@ QWidget *TitlesWindow::buildStrapPage()
     connect(m_date, &QCheckBox::toggled, this, &TitlesWindow::rebuildStrapSource);
     checks->addWidget(m_clock);
     checks->addWidget(m_date);
-    checks->addStretch(1);
     form->addRow(QString(), checks);
     m_cycle = new QSpinBox;
     m_cycle->setRange(2, 600);

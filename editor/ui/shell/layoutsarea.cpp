@@ -4,6 +4,7 @@
 #include "editor/ui/shell/panelbar.h"
 
 #include <QDockWidget>
+#include <QEvent>
 #include <QFrame>
 #include <QMainWindow>
 #include <QMenu>
@@ -33,6 +34,49 @@ constexpr int kMostGivenWidth = 420;
 // The media column and the Presets page give a dock room down to these.
 constexpr int kLeastMediaWidth = 200;
 constexpr int kLeastPageWidth = 320;
+// How long a window manager may take to answer the sizes a layout passes
+// through, the last answer coming after the layout has given the size back.
+constexpr int kHoldSizeMs = 1500;
+const char *const kSizeHoldName = "layoutSizeHold";
+
+// Gives the window the size it had back whenever it leaves it, for a while
+// after a layout: under a window manager each size the window passes
+// through is answered later, and an answer that comes last would keep the
+// widest one. A size the window's least size does not allow is left.
+class SizeHold : public QObject
+{
+public:
+    SizeHold(QWidget *window, const QSize &size)
+        : QObject(window),
+          m_window(window),
+          m_size(size)
+    {
+        setObjectName(QString::fromLatin1(kSizeHoldName));
+        window->installEventFilter(this);
+        QTimer::singleShot(kHoldSizeMs, this, [this] { deleteLater(); });
+        giveBack();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
+            QTimer::singleShot(0, this, [this] { giveBack(); });
+        return false;
+    }
+
+private:
+    void giveBack()
+    {
+        const QSize least = m_window->minimumSize().expandedTo(m_window->minimumSizeHint());
+        if (m_window->size() != m_size && !(m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+            && least.width() <= m_size.width() && least.height() <= m_size.height())
+            m_window->resize(m_size);
+    }
+
+    QWidget *m_window;
+    QSize m_size;
+};
 
 } // namespace
 
@@ -126,8 +170,11 @@ void LayoutsArea::keepWindowSize()
                 m_services.window->setWindowState(m_services.window->windowState() & ~Qt::WindowMaximized);
                 m_services.window->showMaximized();
             }
-        } else if (m_services.window->size() != size) {
-            m_services.window->resize(size);
+        } else {
+            const QString hold = QString::fromLatin1(kSizeHoldName);
+            for (QObject *earlier : m_services.window->findChildren<QObject *>(hold, Qt::FindDirectChildrenOnly))
+                delete earlier;
+            new SizeHold(m_services.window, size);
         }
     });
 }

@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
 
@@ -27,6 +29,30 @@ constexpr int kShots = 4;
 constexpr int kStyles = 5;
 constexpr int kWalls = 4;
 constexpr int kRepaintMs = 40;
+
+// A scroll area as wide as the settings it holds with the bar beside them,
+// so that only its height gives way and nothing is cut at the side.
+class SettingsScroll : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+    QSize minimumSizeHint() const override
+    {
+        return QSize(widthWithBar(widget() ? widget()->minimumSizeHint() : QSize()),
+                     QScrollArea::minimumSizeHint().height());
+    }
+    QSize sizeHint() const override
+    {
+        const QSize inside = widget() ? widget()->sizeHint() : QSize();
+        return QSize(widthWithBar(inside), inside.height() + 2 * frameWidth());
+    }
+
+private:
+    int widthWithBar(const QSize &inside) const
+    {
+        return inside.width() + verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
+    }
+};
 
 QSlider *slider(int lo, int hi, QWidget *parent)
 {
@@ -164,7 +190,11 @@ VirtualStudioWindow::VirtualStudioWindow(QWidget *parent)
     left->addStretch(1);
     outer->addLayout(left);
 
-    auto *right = new QVBoxLayout;
+    // The settings scroll in a window shorter than they are, the window's own
+    // keys staying below them: the window fits a laptop's screen with its title bar.
+    auto *settings = new QWidget(this);
+    auto *right = new QVBoxLayout(settings);
+    right->setContentsMargins(0, 0, 0, 0);
     auto *open3D = new QPushButton(tr("Real 3D studio: camera anywhere, light, shadows, reflections..."), this);
     open3D->setObjectName(QStringLiteral("studioOpen3D"));
     open3D->setMinimumHeight(34);
@@ -268,6 +298,14 @@ VirtualStudioWindow::VirtualStudioWindow(QWidget *parent)
     kf->addRow(keyMore);
     right->addWidget(keyBox);
     right->addStretch(1);
+    auto *scroll = new SettingsScroll(this);
+    scroll->setObjectName(QStringLiteral("studioSettings"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(settings);
+    auto *column = new QVBoxLayout;
+    column->addWidget(scroll, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     m_create = new QPushButton(tr("Create studio"), this);
@@ -277,8 +315,8 @@ VirtualStudioWindow::VirtualStudioWindow(QWidget *parent)
     m_close->setFixedHeight(36);
     buttons->addWidget(m_create);
     buttons->addWidget(m_close);
-    right->addLayout(buttons);
-    outer->addLayout(right, 1);
+    column->addLayout(buttons);
+    outer->addLayout(column, 1);
 
     connect(m_shot, &QComboBox::currentIndexChanged, this, [this] {
         if (m_loading)

@@ -45,6 +45,7 @@ class TestToolWindowPlacement : public QObject
 private slots:
     void placesInsideTheArea_data();
     void placesInsideTheArea();
+    void guessedFrameComesWhollyInside();
     void minimumWinsOverTheArea();
     void onAScreenLeavesAMargin();
     void savedPlaceOffTheScreensIsNotRestored();
@@ -77,6 +78,9 @@ void TestToolWindowPlacement::placesInsideTheArea_data()
         << "cg" << QRect(200, 100, 1500, 900) << titled << large << QRect(200, 100, 1500, 900);
     QTest::newRow("off every screen: to the middle of the main window")
         << "" << QRect(3000, 2000, 600, 400) << none << small << QRect(341, 201, 600, 400);
+    // As a window manager framed a dialog Qt had centred with no frame known.
+    QTest::newRow("title bar above the screen: comes down")
+        << "" << QRect(49, 7, 1180, 760) << QMargins(1, 20, 1, 5) << small << QRect(49, 20, 1180, 760);
     QTest::newRow("a screen at the right")
         << "" << QRect(1400, 50, 800, 600) << none << QRect(1280, 0, 1024, 768) << QRect(1400, 50, 800, 600);
 }
@@ -93,6 +97,20 @@ void TestToolWindowPlacement::placesInsideTheArea()
     QCOMPARE(placed, expected);
     QVERIFY(area.contains(placed.marginsAdded(frame)));
     QVERIFY(placed.width() >= minimum.width() && placed.height() >= minimum.height());
+}
+
+// Placed with a guessed title bar taller than the real one, a window that
+// fits comes wholly inside once its real frame is known; one the operator
+// left partly off the side stays.
+void TestToolWindowPlacement::guessedFrameComesWhollyInside()
+{
+    const QMargins real(1, 20, 1, 5);
+    const QRect small(0, 0, 1280, 800);
+    const QRect guessed = placeWindow({QRect(2, 28, 1276, 770), {}, real, true}, {small}, QPoint(640, 400));
+    QCOMPARE(guessed, QRect(2, 25, 1276, 770));
+    QVERIFY(small.contains(guessed.marginsAdded(real)));
+    const QRect partly(1100, 300, 600, 400);
+    QCOMPARE(placeWindow({partly, QSize(200, 100), real, false}, {small}, QPoint(640, 400)), partly);
 }
 
 void TestToolWindowPlacement::minimumWinsOverTheArea()

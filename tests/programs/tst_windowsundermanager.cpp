@@ -1,0 +1,360 @@
+// The studio and the editor under a real window manager (openbox) on a
+// private 1280x800 screen, in each language: every window they open stands
+// whole on the screen with its title bar, each tool window at its first
+// opening and at its second, and the editor's main window after its layouts
+// in every order, at the size it opened at; the editor's docks show their
+// words whole. The studio program runs its own timed commands; the editor's
+// window is made here, on the same screen.
+#include "common/look.h"
+#include "common/translator.h"
+#include "editor/app/languagechoice.h"
+#include "editor/app/shellwindow.h"
+#include "editor/ui/panels/panelsarea.h"
+#include "editor/ui/shell/editorlook.h"
+#include "editor/ui/shell/layoutsarea.h"
+#include "tests/editor/ui/windowfixture.h"
+#include "tests/support/programrun.h"
+#include "tests/support/settled.h"
+#include "tests/support/shownwidgets.h"
+#include "tests/support/tempdatadir.h"
+#include "tests/support/windowmanager.h"
+#include "tests/support/xvfbserver.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QHeaderView>
+#include <QMap>
+#include <QProcess>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+using namespace editor;
+
+namespace {
+
+constexpr QSize kScreen(1280, 800);
+// A window's state counts once it has stood this many looks in a row: a
+// layout passes through sizes the manager answers moments later.
+constexpr int kSettledLooks = 4;
+constexpr int kLookMs = 100;
+// The studio opens each tool window for this long.
+constexpr int kToolWindowMs = 1000;
+// More than the studio has tool windows.
+constexpr int kMostToolWindows = 34;
+
+testsupport::XvfbServer *g_screen = nullptr;
+
+QByteArray display()
+{
+    return g_screen ? g_screen->display() : QByteArray();
+}
+
+void addLanguages()
+{
+    QTest::addColumn<QString>("language");
+    for (const char *code : {"en", "ru", "hy"})
+        QTest::newRow(code) << QString::fromLatin1(code);
+}
+
+QString rectText(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// What the manager shows of the windows over time: each viewable window's
+// frame once it has stood still, by title.
+class Watch
+{
+public:
+    explicit Watch(std::function<bool(const testsupport::ManagedWindow &)> mine)
+        : m_mine(std::move(mine))
+    {
+    }
+
+    void look()
+    {
+        QMap<quint32, QRect> now;
+        for (const testsupport::ManagedWindow &w : testsupport::managedWindows(display()))
+            if (w.viewable && !w.minimised && m_mine(w)) {
+                now.insert(w.id, w.outer());
+                m_names.insert(w.id, w.name);
+            }
+        for (auto it = now.cbegin(); it != now.cend(); ++it) {
+            Seen &s = m_seen[it.key()];
+            s.looks = s.outer == it.value() ? s.looks + 1 : 1;
+            s.outer = it.value();
+            if (s.looks == kSettledLooks)
+                settle(m_names.value(it.key()), s.outer);
+        }
+        for (auto it = m_seen.begin(); it != m_seen.end();)
+            it = now.contains(it.key()) ? std::next(it) : m_seen.erase(it);
+    }
+
+    // Each window's settled frames that leave the screen, and every frame seen, by title.
+    QStringList outside;
+    QMap<QString, QStringList> frames;
+
+private:
+    struct Seen
+    {
+        QRect outer;
+        int looks = 0;
+    };
+    void settle(const QString &name, const QRect &outer)
+    {
+        const QRect screen = testsupport::screenRect(display());
+        QStringList &list = frames[name];
+        if (!list.contains(rectText(outer)))
+            list << rectText(outer);
+        if (!screen.contains(outer))
+            outside << QStringLiteral("%1: frame %2 on a %3x%4 screen")
+                           .arg(name, rectText(outer))
+                           .arg(screen.width())
+                           .arg(screen.height());
+    }
+
+    std::function<bool(const testsupport::ManagedWindow &)> m_mine;
+    QMap<quint32, Seen> m_seen;
+    QMap<quint32, QString> m_names;
+};
+
+void logFrames(const QString &language, const QMap<QString, QStringList> &frames)
+{
+    for (auto it = frames.cbegin(); it != frames.cend(); ++it)
+        qInfo().noquote() << language << it.key() << it.value().join(QStringLiteral(", "));
+}
+
+struct Language
+{
+    Translator translator;
+    explicit Language(const QString &code) { installLanguage(qApp, code, &translator); }
+    ~Language() { QCoreApplication::removeTranslator(&translator); }
+};
+
+// Waits while the window manager and the window answer each other, looking at what shows.
+void lookFor(Watch &watch, int ms)
+{
+    for (int waited = 0; waited < ms; waited += kLookMs) {
+        QTest::qWait(kLookMs);
+        watch.look();
+    }
+}
+
+} // namespace
+
+class TstWindowsUnderManager : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void studioWindowsStandWhole_data() { addLanguages(); }
+    void studioWindowsStandWhole();
+    void editorLayoutsKeepTheWindow_data() { addLanguages(); }
+    void editorLayoutsKeepTheWindow();
+    void editorDocksShowTheirWords_data();
+    void editorDocksShowTheirWords();
+
+private:
+    testsupport::WindowManager m_manager;
+};
+
+void TstWindowsUnderManager::initTestCase()
+{
+    if (!g_screen)
+        QSKIP("Xvfb is not installed");
+    QString why;
+    QVERIFY2(m_manager.start(display(), &why), qPrintable(why));
+    QCOMPARE(testsupport::screenRect(display()).size(), kScreen);
+    setLookVariant(LookVariant::Editor);
+    applyLook(qApp, false, false);
+    editorStyleSheet(qApp);
+}
+
+void TstWindowsUnderManager::cleanupTestCase()
+{
+    m_manager.stop();
+}
+
+// The studio program opens the new virtual studio, the replay twice and the
+// titles, and then every tool window in turn, twice, each closed before the
+// next opens.
+void TstWindowsUnderManager::studioWindowsStandWhole()
+{
+    QFETCH(QString, language);
+    testsupport::TempDataDir home;
+    const QString picture = home.filePath(QStringLiteral("window.png"));
+    // The windows that gave way first by their own commands, then all.
+    const int toolsFrom = 10000;
+    const int quitAt = toolsFrom + 2 * kMostToolWindows * kToolWindowMs + 1500;
+    const QStringList commands{
+        QStringLiteral("studionew=Studio@1000"),
+        QStringLiteral("closeall@2800"),
+        QStringLiteral("replaywindow=%1@3000").arg(picture),
+        QStringLiteral("closeall@4800"),
+        QStringLiteral("replaywindow=%1@5000").arg(picture),
+        QStringLiteral("closeall@6800"),
+        QStringLiteral("titlewin=%1@7000").arg(picture),
+        QStringLiteral("closeall@8800"),
+        QStringLiteral("toolwinall=%1@%2").arg(kToolWindowMs).arg(toolsFrom),
+        QStringLiteral("quit@%1").arg(quitAt),
+    };
+    QProcessEnvironment e = testsupport::programEnvironment(home);
+    e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    e.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display()));
+    QProcess p;
+    p.setProcessEnvironment(e);
+    p.start(QStringLiteral(JORV_BIN_DIR "/Tremola"),
+            {QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data")), QStringLiteral("--language"), language,
+             QStringLiteral("--ui-test"), commands.join(QLatin1Char(';'))});
+    QVERIFY(p.waitForStarted(10000));
+    const qint64 pid = p.processId();
+    Watch watch([pid](const testsupport::ManagedWindow &w) { return w.pid == pid; });
+    const QDeadlineTimer deadline(quitAt + 90000);
+    while (!p.waitForFinished(kLookMs) && !deadline.hasExpired())
+        watch.look();
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished();
+    }
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    logFrames(language, watch.frames);
+    // The main window, the new virtual studio and most of the tool windows.
+    QVERIFY2(watch.frames.size() >= 20, qPrintable(QStringList(watch.frames.keys()).join(QStringLiteral(", "))));
+    QVERIFY2(watch.outside.isEmpty(), qPrintable(watch.outside.join(QLatin1Char('\n'))));
+}
+
+// The editor's main window opened as the program opens it, then each layout
+// after each other (Standard, Colour, Sound and back, every order): its
+// frame stays on the screen, its size is the size it opened at, and each dock
+// it shows stands on the screen with no key or label cut.
+void TstWindowsUnderManager::editorLayoutsKeepTheWindow()
+{
+    QFETCH(QString, language);
+    Language installed(language);
+    WindowFixture f;
+    const qint64 pid = QCoreApplication::applicationPid();
+    Watch watch([pid](const testsupport::ManagedWindow &w) { return w.pid == pid; });
+    openMainWindow(f.w());
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    lookFor(watch, 1500);
+    const QSize opened = f.w().size();
+    LayoutsArea *layouts = f.w().layoutsArea();
+    const QList<std::pair<const char *, std::function<void()>>> all{
+        {"Standard", [layouts] { layouts->editingLayout(); }},
+        {"Colour", [layouts] { layouts->colourLayout(); }},
+        {"Sound", [layouts] { layouts->soundLayout(); }},
+    };
+    QStringList wrong;
+    // Every layout after every other one, and each after itself.
+    for (const auto &[fromName, from] : all)
+        for (const auto &[toName, to] : all) {
+            from();
+            lookFor(watch, 800);
+            to();
+            lookFor(watch, 2000);
+            const QString step = QStringLiteral("%1 then %2").arg(QLatin1String(fromName), QLatin1String(toName));
+            qInfo().noquote() << language << step << f.w().width() << "x" << f.w().height();
+            if (f.w().size() != opened)
+                wrong << QStringLiteral("%1: %2x%3, opened at %4x%5")
+                             .arg(step)
+                             .arg(f.w().width())
+                             .arg(f.w().height())
+                             .arg(opened.width())
+                             .arg(opened.height());
+            // Each dock the layout shows stands on the screen with its words whole.
+            const QRect screen = testsupport::screenRect(display());
+            for (QDockWidget *d : f.w().findChildren<QDockWidget *>()) {
+                if (!d->isVisible() || d->visibleRegion().isEmpty() || !d->widget())
+                    continue;
+                const QRect seen(d->mapToGlobal(QPoint(0, 0)), d->size());
+                if (!screen.contains(seen))
+                    wrong << QStringLiteral("%1: %2 at %3").arg(step, d->windowTitle(), rectText(seen));
+                for (const testsupport::CutText &t : testsupport::cutTexts(d->widget()))
+                    wrong << QStringLiteral("%1: %2  (%3 > %4)  [%5]").arg(step, t.text).arg(t.need).arg(t.room).arg(t.where);
+            }
+        }
+    wrong.removeDuplicates();
+    logFrames(language, watch.frames);
+    wrong += watch.outside;
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+}
+
+void TstWindowsUnderManager::editorDocksShowTheirWords_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("dock");
+    for (const char *code : {"en", "ru", "hy"})
+        for (const char *dock : {"subtitles", "quality", "transitions", "effects"})
+            QTest::addRow("%s %s", code, dock) << QString::fromLatin1(code) << QString::fromLatin1(dock);
+}
+
+// A dock opened from the standard layout of the window as the program opens
+// it: no key, label or column title in it is cut.
+void TstWindowsUnderManager::editorDocksShowTheirWords()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, dock);
+    Language installed(language);
+    WindowFixture f;
+    openMainWindow(f.w());
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    f.w().panels()->showDock(dock);
+    QDockWidget *d = f.w().layoutsArea()->dock(dock);
+    QVERIFY(d);
+    // The docks give and take their room over a few passes, and the manager answers the window's own.
+    testsupport::settled([&] { return qMakePair(f.w().size(), d->geometry()); });
+    QVERIFY(d->isVisible() && !d->visibleRegion().isEmpty());
+    QStringList cut;
+    for (const testsupport::CutText &t : testsupport::cutTexts(d->widget()))
+        cut << QStringLiteral("%1  (%2 > %3)  [%4]").arg(t.text).arg(t.need).arg(t.room).arg(t.where);
+    for (QHeaderView *h : d->findChildren<QHeaderView *>()) {
+        if (!h->isVisible() || h->orientation() != Qt::Horizontal || !h->model())
+            continue;
+        const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+        const QFontMetrics fm(h->font());
+        for (int i = 0; i < h->count(); ++i) {
+            const QString text = h->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+            if (h->isSectionHidden(i) || text.isEmpty())
+                continue;
+            // What of the section stands within the header, the rest scrolled or cut away.
+            const int at = h->sectionViewportPosition(i);
+            const int room = std::min(h->sectionSize(i), h->width() - at) - 2 * margin;
+            if (fm.horizontalAdvance(text) > room)
+                cut << QStringLiteral("column %1  (%2 > %3)").arg(text).arg(fm.horizontalAdvance(text)).arg(room);
+        }
+    }
+    cut.removeDuplicates();
+    qInfo().noquote() << language << dock << d->width() << "x" << d->height();
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+}
+
+// The tests' own windows go to the private screen, under its window manager.
+int main(int argc, char **argv)
+{
+    std::unique_ptr<testsupport::XvfbServer> screen;
+    if (testsupport::XvfbServer::installed()) {
+        screen = std::make_unique<testsupport::XvfbServer>(kScreen);
+        QString why;
+        if (screen->start(&why)) {
+            qputenv("QT_QPA_PLATFORM", "xcb");
+            qputenv("DISPLAY", screen->display());
+            g_screen = screen.get();
+        } else {
+            qWarning().noquote() << why;
+        }
+    }
+    if (!g_screen)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TstWindowsUnderManager tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    const int code = QTest::qExec(&tc, argc, argv);
+    g_screen = nullptr;
+    return code;
+}
+
+#include "tst_windowsundermanager.moc"
