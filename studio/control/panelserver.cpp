@@ -21,7 +21,6 @@ constexpr int kMaxLineBytes = 65536;
 // Panels stay connected and may be silent for hours once they have spoken,
 // so there is no request time-out; the caps keep a peer from holding the
 // studio's open files.
-constexpr int kConnectionsPerPeer = 8;
 constexpr int kTsl31Bytes = 18;
 constexpr int kTsl50HeaderBytes = 6;
 constexpr int kTsl50MessageHeaderBytes = 6;
@@ -103,7 +102,7 @@ QString PanelServer::listen(int kind, bool on, int port)
     if (!on)
         return {};
     k.port = port;
-    k.server = new GuardedTcpServer(ConnectionLimits::proving(kConnectionsPerPeer, kPlacesPerKind, 0,
+    k.server = new GuardedTcpServer(ConnectionLimits::proving(kPlacesPerPeer, kPlacesPerKind, 0,
                                                               QStringLiteral("Panels"), kFirstWordsMs),
                                     this);
     // Panels and scripts live on the studio's own network; a peer from

@@ -30,6 +30,8 @@ public:
     // said something; it has this long to do so.
     static constexpr qint64 kFirstWordsMs = 10000;
     static constexpr int kPlacesPerKind = 32;
+    // Places one peer (an address, or an IPv6 /64) may hold of a kind.
+    static constexpr int kPlacesPerPeer = 8;
 
     explicit PanelServer(QObject *parent = nullptr);
     ~PanelServer() override;

@@ -46,7 +46,42 @@ int connectFrom(quint8 group, int address, quint16 port)
     return fd;
 }
 
+int connectFromSubnet(const QString &prefix, int address, quint16 port)
+{
+    const int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &one, sizeof(one));
+    // The subnet is routed here but no address of it is set on a device.
+    ::setsockopt(fd, IPPROTO_IP, IP_FREEBIND, &one, sizeof(one));
+    sockaddr_in6 from{};
+    from.sin6_family = AF_INET6;
+    const QByteArray text = (prefix + QString::number(address, 16)).toLatin1();
+    sockaddr_in6 to{};
+    to.sin6_family = AF_INET6;
+    to.sin6_port = htons(port);
+    to.sin6_addr = in6addr_loopback;
+    if (::inet_pton(AF_INET6, text.constData(), &from.sin6_addr) != 1
+        || ::bind(fd, reinterpret_cast<const sockaddr *>(&from), sizeof(from)) != 0
+        || (::connect(fd, reinterpret_cast<const sockaddr *>(&to), sizeof(to)) != 0 && errno != EINPROGRESS)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
+
+SilentHolders::SilentHolders(quint16 port, const QString &ipv6Prefix, int addresses, int holders, bool reconnect)
+    : m_port(port),
+      m_ipv6Prefix(ipv6Prefix),
+      m_addresses(addresses),
+      m_holders(holders),
+      m_reconnect(reconnect),
+      m_thread([this] { run(); })
+{
+}
 
 SilentHolders::SilentHolders(quint16 port, quint8 group, int addresses, int holders, bool reconnect)
     : m_port(port),
@@ -77,7 +112,10 @@ void SilentHolders::run()
     std::vector<Clock::time_point> made(fds.size());
     const auto address = [this](size_t i) { return int(i) % m_addresses + 1; };
     const auto open = [&](size_t i) {
-        fds[i].fd = m_connections.load() < kMaxConnections ? connectFrom(m_group, address(i), m_port) : -1;
+        const bool more = m_connections.load() < kMaxConnections;
+        fds[i].fd = !more                      ? -1
+            : m_ipv6Prefix.isEmpty() ? connectFrom(m_group, address(i), m_port)
+                                     : connectFromSubnet(m_ipv6Prefix, address(i), m_port);
         fds[i].events = POLLIN;
         made[i] = Clock::now();
         if (fds[i].fd >= 0) {

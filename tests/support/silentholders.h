@@ -18,6 +18,11 @@ class SilentHolders
 {
 public:
     SilentHolders(quint16 port, quint8 group, int addresses, int holders, bool reconnect);
+    // The same from addresses of one IPv6 /64 (the prefix, e.g. "fd6a:1::", then
+    // 1, 2, ...) to [::1]: one host that holds many addresses of its network.
+    // The prefix must route to this machine (a local route), as in a private
+    // network namespace.
+    SilentHolders(quint16 port, const QString &ipv6Prefix, int addresses, int holders, bool reconnect);
     ~SilentHolders();
 
     void stop();
@@ -29,7 +34,8 @@ private:
     void run();
 
     quint16 m_port;
-    quint8 m_group;
+    quint8 m_group = 0;
+    QString m_ipv6Prefix;
     int m_addresses;
     int m_holders;
     bool m_reconnect;
