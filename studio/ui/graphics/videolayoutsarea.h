@@ -50,7 +50,8 @@ public:
 
     VideoLayoutsArea(Services services, Host host, QObject *parent = nullptr);
 
-    // The stored animation, background, places, shapes and layout; the engine starts on the layout.
+    // The stored animation, background, places, shapes and layout; the engine
+    // starts on them as they were at quit.
     void load(Database &db);
     // The layout keys' requests come here; showStored then shows what the settings hold.
     void setPanel(VideoLayoutPanel *panel);
@@ -97,6 +98,12 @@ public:
 
 private:
     QColor askColor(const QString &title, const QColor &start);
+    // The layout with its places to the engine.
+    void sendLayout(int animationMs);
+    // The background to the engine and the BG key; a video that cannot be found is dropped.
+    void sendBackground();
+    QImage backgroundPicture() const;
+    void showBackgroundOnKey(const QImage &picture);
     void wireLayoutEditor();
 
     Services m_services;
