@@ -1,5 +1,6 @@
 #include "studio/sources/capturehub.h"
 #include "common/displayturn.h"
+#include "common/picturemark.h"
 
 #include "platform/processsound.h"
 #include "platform/x11capture.h"
@@ -128,8 +129,8 @@ struct HubInput
     bool closed = false;
     FrameConverter converter; // used by the one running conversion only
     // The newest pictures converted from 8-bit 4:2:0 frames (the kind the
-    // encoders take instead), by their cache key: as many as the converter keeps.
-    std::array<std::pair<qint64, av::SharedFrame>, 3> decoded;
+    // encoders take instead), by their marks: as many as the converter keeps.
+    std::array<std::pair<PictureMark, av::SharedFrame>, 3> decoded;
     int decodedNext = 0;
 
     // owners, touched on the hub's thread only
@@ -214,11 +215,11 @@ av::SharedFrame CaptureHub::decodedFrame(const QImage &picture) const
 {
     if (picture.isNull())
         return {};
-    const qint64 key = picture.cacheKey();
+    const PictureMark mark = PictureMark::of(picture);
     QMutexLocker g(&m_mutex);
     for (const InputPtr &in : m_inputs)
         for (const auto &[converted, frame] : in->decoded)
-            if (frame && converted == key)
+            if (frame && converted == mark)
                 return frame;
     return {};
 }
@@ -261,7 +262,7 @@ void CaptureHub::convertLoop(const InputPtr &in)
             ++in->converted;
             // A turned picture is no longer the decoded frame's own.
             if (frame && frame->format == AV_PIX_FMT_YUV420P && DisplayTurn::ofFrame(frame.get()).isNone()) {
-                in->decoded[size_t(in->decodedNext)] = {out.cacheKey(), frame};
+                in->decoded[size_t(in->decodedNext)] = {PictureMark::of(out), frame};
                 in->decodedNext = (in->decodedNext + 1) % int(in->decoded.size());
             }
         }

@@ -1,6 +1,8 @@
 // The monitor's mouse and key edits, driven with real input events.
 #include "studio/ui/widgets/previewwidget.h"
 
+#include "tests/support/onekeypictures.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -230,6 +232,20 @@ void TestPreviewWidget::pictureTakenAgainIsNotPaintedAgain()
     w.takeFrame(picture);
     QVERIFY(busy.load());
     QVERIFY(QTest::qWaitFor([&] { return !busy.load(); }, 2000));
+    // Another picture of the same key (canvases written for days come to
+    // carry one) is painted and shown.
+    const auto [red, blue] = testsupport::picturesOfOneKey(QSize(320, 180), Qt::red, Qt::blue);
+    QCOMPARE(red.cacheKey(), blue.cacheKey());
+    painted.clear();
+    busy = true;
+    w.takeFrame(red);
+    QVERIFY(painted.wait(2000));
+    busy = true;
+    w.takeFrame(blue);
+    QVERIFY(busy.load()); // held until painted
+    QVERIFY(painted.wait(2000));
+    QVERIFY(!busy.load());
+    QCOMPARE(QColor(w.grab().toImage().pixel(middle)), QColor(Qt::blue));
 }
 
 void TestPreviewWidget::sideAreasShowOutlineAndMeter()
