@@ -121,10 +121,12 @@ void PreviewWidget::takeFrame(const QImage &picture)
         return;
     }
     m_image = picture;
-    // A monitor that will not paint soon (hidden, or its window not exposed)
-    // lets go at once, so the engine never holds pictures for it.
+    // A monitor that will not paint soon (hidden, its window not exposed, or
+    // nothing of it left inside its parents) lets go at once, so the engine
+    // never holds pictures for it: every other taker of the engine's
+    // pictures would wait with it.
     const QWindow *shown = window()->windowHandle();
-    if (isVisible() && shown && shown->isExposed()) {
+    if (isVisible() && shown && shown->isExposed() && !visibleRegion().isEmpty()) {
         m_takenShown = mark;
         update(); // the paint clears the flag
     } else {

@@ -57,6 +57,7 @@ private slots:
     void arrowKeysStep();
     void newItemsClearOutOfRangeSelection();
     void busyFlagClearedAfterPaintOrWhileHidden();
+    void busyFlagClearedWhileOutOfSight();
     void pictureTakenAgainIsNotPaintedAgain();
     void sideAreasShowOutlineAndMeter();
     void pictureAsThePainter_data();
@@ -193,6 +194,35 @@ void TestPreviewWidget::busyFlagClearedAfterPaintOrWhileHidden()
     QVERIFY(busy.load()); // until it is painted
     QVERIFY(painted.wait(2000));
     QVERIFY(!busy.load());
+}
+
+void TestPreviewWidget::busyFlagClearedWhileOutOfSight()
+{
+    // Shown in a shown window, but moved wholly outside its parent: no paint comes.
+    QWidget parent;
+    parent.resize(200, 200);
+    auto *w = new PreviewWidget(&parent);
+    w->setGeometry(300, 300, 160, 90);
+    std::atomic<bool> busy{false};
+    w->setBusyFlag(&busy);
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    QVERIFY(w->isVisible());
+    QImage picture(320, 180, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    busy = true;
+    w->takeFrame(picture);
+    QVERIFY(!busy.load());
+    // Back in sight, it paints the picture it holds and takes the next one as before.
+    QSignalSpy painted(w, &PreviewWidget::painted);
+    w->setGeometry(0, 0, 160, 90);
+    QVERIFY(painted.wait(2000));
+    QCOMPARE(QColor(w->grab().toImage().pixel(w->pictureRect().center().toPoint())), QColor(Qt::red));
+    picture.fill(Qt::blue);
+    busy = true;
+    w->takeFrame(picture);
+    QVERIFY(busy.load());
+    QVERIFY(QTest::qWaitFor([&] { return !busy.load(); }, 2000));
 }
 
 void TestPreviewWidget::pictureTakenAgainIsNotPaintedAgain()
