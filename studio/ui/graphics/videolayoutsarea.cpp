@@ -239,8 +239,8 @@ void VideoLayoutsArea::sendBackground()
         : backgroundVideoPath(*m_services.context, m_layoutBackgroundVideo);
     if (video.isEmpty())
         m_layoutBackgroundVideo.clear();
-    m_services.engine->setLayoutBackground(m_layoutBackground, picture,
-                                           video.isEmpty() ? QString() : QStringLiteral("video:") + video,
+    m_backgroundVideoSource = video.isEmpty() ? QString() : QStringLiteral("video:") + video;
+    m_services.engine->setLayoutBackground(m_layoutBackground, picture, m_backgroundVideoSource,
                                            m_layoutBackgroundVideoColor);
     showBackgroundOnKey(picture);
 }

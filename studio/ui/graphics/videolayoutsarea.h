@@ -89,6 +89,8 @@ public:
     QColor layoutBackgroundColor() const { return m_layoutBackground; }
     QString layoutBackgroundFile() const { return m_layoutBackgroundFile; }
     QString layoutBackgroundVideo() const { return m_layoutBackgroundVideo; }
+    // The background video's source as the engine reads it ("video:" and its path), empty without one.
+    QString backgroundVideoSource() const { return m_backgroundVideoSource; }
     QColor layoutBackgroundVideoColor() const { return m_layoutBackgroundVideoColor; }
     // Replaces the colour dialog (tests); an invalid colour is a cancel.
     void setColorAsker(std::function<QColor(const QString &title, const QColor &start)> ask)
@@ -114,6 +116,7 @@ private:
     QColor m_layoutBackground = Qt::black;
     QString m_layoutBackgroundFile;
     QString m_layoutBackgroundVideo;
+    QString m_backgroundVideoSource;
     QColor m_layoutBackgroundVideoColor{30, 90, 216};
     std::array<VideoLayout::Places, kLayouts> m_layoutPlaces;
     VideoLayout::EditedShapes m_layoutShapes;

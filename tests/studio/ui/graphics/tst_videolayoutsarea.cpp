@@ -177,6 +177,9 @@ void TestVideoLayoutsArea::storedBackgroundVideoOnTheKey()
     a.make();
     const bool found = shown == QColor(Qt::green);
     QCOMPARE(a.area->layoutBackgroundVideo(), found ? video : QString());
+    // The inputs open the video the engine reads.
+    QCOMPARE(a.area->backgroundVideoSource(),
+             found ? QStringLiteral("video:") + QDir(folder).filePath(video) : QString());
     QCOMPARE(a.db.setting(QStringLiteral("layout/backgroundVideo")).toString(), found ? video : QString());
     QVERIFY(a.backgroundKeyPixels(shown) > 20);
     QCOMPARE(a.backgroundKeyPixels(found ? QColor(Qt::red) : QColor(Qt::green)), 0);
