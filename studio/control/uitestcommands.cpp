@@ -50,7 +50,7 @@ const QStringList &secondGroupOrder()
         "gfxpic= shortcut= schedadd= schedday= schedwin= introadd= introplay= introstop introwindow= "
         "introgallery= intropic= scenemenu= teletake= telemark= teleair= telewindow= micadd= micremove= "
         "mixer= tickerscreen= screen3= place= framepic= placesreport= toppic= mainpic= pagereset= ticker= "
-        "tickerdesign= tickertext= tickerwindow= programmenu= second=")
+        "tickerdesign= tickertext= tickerwindow= programmenu= monitorpic= second=")
                                         .split(QLatin1Char(' '));
     return order;
 }

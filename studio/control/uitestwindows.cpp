@@ -220,6 +220,14 @@ void programMenu(MainWindow &w, const QString &value)
     popup->close();
 }
 
+// The picture a monitor holds to paint, "program" or "preview" and a file.
+void monitorPicture(MainWindow &w, const QString &value)
+{
+    const UiFields f(value);
+    PreviewWidget *monitor = f.text(0) == QLatin1String("preview") ? w.previewMonitor() : w.programMonitor();
+    monitor->image().save(f.rest(1));
+}
+
 void newMacro(MainWindow &w, const QString &value)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(value.toUtf8());
@@ -319,6 +327,7 @@ void addUiTestWindowCommands(UiTestCommands &table)
     });
     table.add(Group::Second, QStringLiteral("scenemenu="), sceneMenu);
     table.add(Group::Second, QStringLiteral("programmenu="), programMenu);
+    table.add(Group::Second, QStringLiteral("monitorpic="), monitorPicture);
     table.add(Group::Second, QStringLiteral("ws="),
               [](MainWindow &w, const QString &value) { w.profiles()->profileCommand(value); });
 }

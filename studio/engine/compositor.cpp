@@ -733,7 +733,7 @@ QImage Compositor::keyedPicture(const Source &source, const QImage &raw, const Q
     target = target.expandedTo(QSize(1, 1));
 
     KeyedEntry &entry = keyedPictures[source.id];
-    if (entry.pictureKey == raw.cacheKey() && entry.keyText == source.text && entry.size == target)
+    if (entry.picture == PictureMark::of(raw) && entry.keyText == source.text && entry.size == target)
         return entry.keyed;
     const ColorKey key = ColorKey::fromString(source.text);
     QImage keyed;
@@ -753,7 +753,7 @@ QImage Compositor::keyedPicture(const Source &source, const QImage &raw, const Q
         keyed = raw;
         applyColorKey(keyed, key);
     }
-    entry.pictureKey = raw.cacheKey();
+    entry.picture = PictureMark::of(raw);
     entry.keyText = source.text;
     entry.size = target;
     entry.keyed = keyed;

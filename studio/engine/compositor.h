@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/picturemark.h"
 #include "studio/model/scene.h"
 #include "studio/engine/colorkey.h"
 #include "studio/engine/compositorhooks.h"
@@ -60,7 +61,7 @@ struct TitleState
 
 struct KeyedEntry
 {
-    qint64 pictureKey = 0;
+    PictureMark picture;
     QString keyText;
     QSize size;
     QImage keyed;

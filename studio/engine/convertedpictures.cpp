@@ -1,6 +1,7 @@
 #include "studio/engine/convertedpictures.h"
 
 #include "common/avholders.h"
+#include "common/picturemark.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -12,7 +13,7 @@ constexpr int kLineAlign = 32;
 
 struct ConvertedPictures::Entry
 {
-    qint64 picture = 0;
+    PictureMark picture;
     Shape shape;
     // Held while the conversion runs, so an encoder asking for the same
     // picture meanwhile waits for it instead of converting again.
@@ -68,7 +69,7 @@ int ConvertedPictures::take(const QImage &picture, int width, int height, int fo
                             AVFrame *out)
 {
     const Shape shape{width, height, format};
-    const qint64 key = picture.cacheKey();
+    const PictureMark key = PictureMark::of(picture);
     std::shared_ptr<Entry> entry;
     {
         std::lock_guard lock(m_mutex);

@@ -271,9 +271,10 @@ void ReplayBuffer::add(const QImage &picture, qint64 ms, av::SharedFrame decoded
         return;
     if (picture.depth() == 32 && !picture.isNull()) {
         // A still handed on as it is comes back as the very same picture.
-        if (picture.cacheKey() == m_lastKey && ms - m_lastHashMs < kStillRepeatMs)
+        const PictureMark mark = PictureMark::of(picture);
+        if (mark == m_last && ms - m_lastHashMs < kStillRepeatMs)
             return;
-        m_lastKey = picture.cacheKey();
+        m_last = mark;
         const int step = std::max(1, picture.height() / kSampledRows);
         quint64 hash = kFnvOffset;
         for (int r = step / 2; r < picture.height(); r += step) {

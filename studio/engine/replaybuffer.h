@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/avholders.h"
+#include "common/picturemark.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -109,7 +110,7 @@ private:
     const std::shared_ptr<ReplayBudget> m_budget;
     qint64 m_lastHash = 0;
     qint64 m_lastHashMs = 0;
-    qint64 m_lastKey = 0; // the picture last sampled, unchanged while its key stays
+    PictureMark m_last; // the picture last sampled, unchanged while its mark stays
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -1,6 +1,7 @@
 #include "studio/engine/virtualset.h"
 
 #include "common/bands.h"
+#include "common/picturemark.h"
 #include "studio/engine/virtualsetrows.h"
 
 #include <QCoreApplication>
@@ -1711,7 +1712,7 @@ bool paintInPlace(QPainter &painter, const VirtualSet &s, const QSize &size, qin
     const QTransform device = painter.deviceTransform();
     const QList<QRectF> screens = s.screenRects();
     SetFrame &f = setFrame(key);
-    if (f.base.cacheKey() != base.cacheKey() || f.tops.size() != screens.size()) {
+    if (PictureMark::of(f.base) != PictureMark::of(base) || f.tops.size() != screens.size()) {
         f = SetFrame{key, {}, base, {}, {}, {}}; // a kept frame of another base starts again
         for (qsizetype i = 0; i < screens.size(); ++i)
             f.tops.append(screenTop(s, screens[i], i == 0, device));
@@ -1983,7 +1984,7 @@ QImage VirtualSet::frame(const QSize &size, qint64 timeMs) const
         p.setRenderHint(QPainter::Antialiasing);
     };
     FrameParts parts;
-    if (f.picture.isNull() || !f.picture.isDetached() || f.base.cacheKey() != base.cacheKey()) {
+    if (f.picture.isNull() || !f.picture.isDetached() || PictureMark::of(f.base) != PictureMark::of(base)) {
         // The caller still holds the last frame, or the set is new here.
         f.picture = base.copy();
         f.base = base;

@@ -1,6 +1,7 @@
 #include "studio/sources/capturehub.h"
 #include "common/displayturn.h"
 #include "common/hdrtosdr.h"
+#include "common/picturemark.h"
 
 #include "platform/processsound.h"
 #include "platform/x11capture.h"
@@ -129,8 +130,8 @@ struct HubInput
     bool closed = false;
     FrameConverter converter; // used by the one running conversion only
     // The newest pictures converted from 8-bit 4:2:0 frames (the kind the
-    // encoders take instead), by their cache key: as many as the converter keeps.
-    std::array<std::pair<qint64, av::SharedFrame>, 3> decoded;
+    // encoders take instead), by their marks: as many as the converter keeps.
+    std::array<std::pair<PictureMark, av::SharedFrame>, 3> decoded;
     int decodedNext = 0;
 
     // owners, touched on the hub's thread only
@@ -215,11 +216,11 @@ av::SharedFrame CaptureHub::decodedFrame(const QImage &picture) const
 {
     if (picture.isNull())
         return {};
-    const qint64 key = picture.cacheKey();
+    const PictureMark mark = PictureMark::of(picture);
     QMutexLocker g(&m_mutex);
     for (const InputPtr &in : m_inputs)
         for (const auto &[converted, frame] : in->decoded)
-            if (frame && converted == key)
+            if (frame && converted == mark)
                 return frame;
     return {};
 }
@@ -263,7 +264,7 @@ void CaptureHub::convertLoop(const InputPtr &in)
             // A turned or tone-mapped picture is no longer the decoded frame's own.
             if (frame && frame->format == AV_PIX_FMT_YUV420P && DisplayTurn::ofFrame(frame.get()).isNone()
                 && !isHdrFrame(frame.get())) {
-                in->decoded[size_t(in->decodedNext)] = {out.cacheKey(), frame};
+                in->decoded[size_t(in->decodedNext)] = {PictureMark::of(out), frame};
                 in->decodedNext = (in->decodedNext + 1) % int(in->decoded.size());
             }
         }

@@ -31,7 +31,7 @@ inline SceneStateArea::Host quietSceneStateHost(const BroadcastSettings *setting
     h.replayAngleInputs = [] { return QSet<QString>(); };
     h.pageControlSource = [] { return QString(); };
     h.overlaySources = [] { return QList<Source>(); };
-    h.layoutBackgroundVideo = [] { return QString(); };
+    h.layoutBackgroundSource = [] { return QString(); };
     h.storedSettings = [settings]() -> const BroadcastSettings & { return *settings; };
     h.sceneRecording = [](qint64) { return false; };
     h.jobOutputs = [] { return QList<OutputConfig>(); };

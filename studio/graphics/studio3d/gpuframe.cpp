@@ -1,5 +1,6 @@
 #include "studio/graphics/studio3d/gpuworker.h"
 
+#include "common/picturemark.h"
 #include "studio/graphics/studio3d/software.h"
 
 #include <QElapsedTimer>
@@ -403,7 +404,7 @@ QImage Worker::render(const Studio3D::RenderRequest &request)
     // Live pictures: one upload per distinct picture, shared by the screens showing it.
     m_frameScreenTextures.clear();
     QHash<QString, std::vector<Studio3D::Triangle>> screenShapes;
-    QHash<qint64, GLuint> uploaded;
+    QHash<PictureMark, GLuint> uploaded;
     for (auto it = request.screenPictures.cbegin(); it != request.screenPictures.cend(); ++it) {
         const QString &name = it.key();
         const QImage &picture = it.value();
@@ -417,7 +418,7 @@ QImage Worker::render(const Studio3D::RenderRequest &request)
         const auto look = request.partLooks.constFind(name);
         if (look != request.partLooks.constEnd() && !look->shown)
             continue;
-        const qint64 key = picture.cacheKey();
+        const PictureMark key = PictureMark::of(picture);
         if (!uploaded.contains(key)) {
             GLuint &texture = m_screenTextures[name];
             uploadPicture(texture, picture);

@@ -67,7 +67,13 @@ void VideoLayoutsArea::load(Database &db)
             m_layoutShapes.set(layout, &frame);
     }
     m_videoLayout = std::clamp(db.setting(QStringLiteral("layout/video"), 0).toInt(), 0, kLayouts - 1);
-    m_services.engine->setVideoLayout(m_videoLayout, 0, VideoLayout::kIdentityPlaces);
+    // What was kept goes on air as it was at quit, without an animation.
+    m_services.engine->layout().setShapes(m_layoutShapes);
+    sendLayout(0);
+    const bool hadVideo = !m_layoutBackgroundVideo.isEmpty();
+    sendBackground();
+    if (hadVideo && m_layoutBackgroundVideo.isEmpty())
+        m_services.database->setSetting(QStringLiteral("layout/backgroundVideo"), QString());
 }
 
 void VideoLayoutsArea::setPanel(VideoLayoutPanel *panel)
@@ -91,14 +97,12 @@ void VideoLayoutsArea::setPanel(VideoLayoutPanel *panel)
 
 void VideoLayoutsArea::showStored()
 {
-    m_services.engine->layout().setShapes(m_layoutShapes);
     m_layoutKeysPanel->setShapeSource([this](int layout) { return videoLayoutFrames(layout, m_layoutShapes); });
     m_layoutKeysPanel->backgroundVideos = [this] { return backgroundVideoNames(*m_services.context); };
     for (int layout = 0; layout < VideoLayoutPanel::kLayouts; ++layout)
         m_layoutKeysPanel->showPlaces(layout, m_layoutPlaces[size_t(layout)]);
     m_layoutKeysPanel->showAnimation(m_layoutAnimationMs);
-    m_layoutKeysPanel->showBackground(m_layoutBackground,
-                                      m_layoutBackgroundFile.isEmpty() ? QImage() : QImage(m_layoutBackgroundFile));
+    showBackgroundOnKey(backgroundPicture());
     connect(m_layoutKeysPanel, &VideoLayoutPanel::secondSceneChosen, this, &VideoLayoutsArea::refreshLayoutPanel);
     connect(m_layoutKeysPanel, &VideoLayoutPanel::videoSceneChosen, this, &VideoLayoutsArea::refreshLayoutPanel);
     connect(m_layoutKeysPanel, &VideoLayoutPanel::animationChosen, this, &VideoLayoutsArea::refreshLayoutPanel);
@@ -109,8 +113,7 @@ void VideoLayoutsArea::setVideoLayout(int layout, bool animate)
     m_videoLayout = std::clamp(layout, 0, kLayouts - 1);
     if (m_layoutKeysPanel)
         m_layoutKeysPanel->setCurrentLayout(m_videoLayout);
-    m_services.engine->setVideoLayout(m_videoLayout, animate ? m_layoutAnimationMs : 0,
-                                      m_layoutPlaces[size_t(m_videoLayout)]);
+    sendLayout(animate ? m_layoutAnimationMs : 0);
     m_services.database->setSetting(QStringLiteral("layout/video"), m_videoLayout);
     m_host.refreshInputs();
 }
@@ -120,12 +123,14 @@ void VideoLayoutsArea::setLayoutPlaces(int layout, const VideoLayout::Places &pl
     if (layout < 0 || layout >= kLayouts)
         return;
     m_layoutPlaces[size_t(layout)] = places;
+    if (m_layoutKeysPanel)
+        m_layoutKeysPanel->showPlaces(layout, places);
     QStringList texts;
     for (int p : places)
         texts.append(QString::number(p));
     m_services.database->setSetting(QStringLiteral("layout/places%1").arg(layout), texts.join(QLatin1Char(',')));
     if (layout == m_videoLayout)
-        m_services.engine->setVideoLayout(m_videoLayout, m_layoutAnimationMs, places);
+        sendLayout(m_layoutAnimationMs);
 }
 
 void VideoLayoutsArea::setLayoutAnimation(int ms)
@@ -208,22 +213,44 @@ void VideoLayoutsArea::chooseVideoBackground(const QString &path)
     applyLayoutBackground();
 }
 
-void VideoLayoutsArea::applyLayoutBackground()
+void VideoLayoutsArea::sendLayout(int animationMs)
 {
-    const QImage picture = m_layoutBackgroundFile.isEmpty() ? QImage() : QImage(m_layoutBackgroundFile);
+    m_services.engine->setVideoLayout(m_videoLayout, animationMs, m_layoutPlaces[size_t(m_videoLayout)]);
+}
+
+QImage VideoLayoutsArea::backgroundPicture() const
+{
+    return m_layoutBackgroundFile.isEmpty() ? QImage() : QImage(m_layoutBackgroundFile);
+}
+
+void VideoLayoutsArea::showBackgroundOnKey(const QImage &picture)
+{
+    if (m_layoutKeysPanel)
+        m_layoutKeysPanel->showBackground(m_layoutBackgroundVideo.isEmpty() ? m_layoutBackground
+                                                                            : m_layoutBackgroundVideoColor,
+                                          picture);
+}
+
+void VideoLayoutsArea::sendBackground()
+{
+    const QImage picture = backgroundPicture();
     const QString video = m_layoutBackgroundVideo.isEmpty()
         ? QString()
         : backgroundVideoPath(*m_services.context, m_layoutBackgroundVideo);
     if (video.isEmpty())
         m_layoutBackgroundVideo.clear();
-    m_services.engine->setLayoutBackground(m_layoutBackground, picture,
-                                           video.isEmpty() ? QString() : QStringLiteral("video:") + video,
+    m_backgroundVideoSource = video.isEmpty() ? QString() : QStringLiteral("video:") + video;
+    m_services.engine->setLayoutBackground(m_layoutBackground, picture, m_backgroundVideoSource,
                                            m_layoutBackgroundVideoColor);
+    showBackgroundOnKey(picture);
+}
+
+void VideoLayoutsArea::applyLayoutBackground()
+{
+    sendBackground();
     m_services.database->setSetting(QStringLiteral("layout/backgroundVideoColor"), m_layoutBackgroundVideoColor.name());
     m_services.database->setSetting(QStringLiteral("layout/backgroundVideo"), m_layoutBackgroundVideo);
     m_host.refreshInputs();
-    if (m_layoutKeysPanel)
-        m_layoutKeysPanel->showBackground(video.isEmpty() ? m_layoutBackground : m_layoutBackgroundVideoColor, picture);
     m_services.database->setSetting(QStringLiteral("layout/backgroundColor"), m_layoutBackground.name());
     m_services.database->setSetting(QStringLiteral("layout/backgroundFile"), m_layoutBackgroundFile);
 }

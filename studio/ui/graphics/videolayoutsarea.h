@@ -50,7 +50,8 @@ public:
 
     VideoLayoutsArea(Services services, Host host, QObject *parent = nullptr);
 
-    // The stored animation, background, places, shapes and layout; the engine starts on the layout.
+    // The stored animation, background, places, shapes and layout; the engine
+    // starts on them as they were at quit.
     void load(Database &db);
     // The layout keys' requests come here; showStored then shows what the settings hold.
     void setPanel(VideoLayoutPanel *panel);
@@ -88,6 +89,8 @@ public:
     QColor layoutBackgroundColor() const { return m_layoutBackground; }
     QString layoutBackgroundFile() const { return m_layoutBackgroundFile; }
     QString layoutBackgroundVideo() const { return m_layoutBackgroundVideo; }
+    // The background video's source as the engine reads it ("video:" and its path), empty without one.
+    QString backgroundVideoSource() const { return m_backgroundVideoSource; }
     QColor layoutBackgroundVideoColor() const { return m_layoutBackgroundVideoColor; }
     // Replaces the colour dialog (tests); an invalid colour is a cancel.
     void setColorAsker(std::function<QColor(const QString &title, const QColor &start)> ask)
@@ -97,6 +100,12 @@ public:
 
 private:
     QColor askColor(const QString &title, const QColor &start);
+    // The layout with its places to the engine.
+    void sendLayout(int animationMs);
+    // The background to the engine and the BG key; a video that cannot be found is dropped.
+    void sendBackground();
+    QImage backgroundPicture() const;
+    void showBackgroundOnKey(const QImage &picture);
     void wireLayoutEditor();
 
     Services m_services;
@@ -107,6 +116,7 @@ private:
     QColor m_layoutBackground = Qt::black;
     QString m_layoutBackgroundFile;
     QString m_layoutBackgroundVideo;
+    QString m_backgroundVideoSource;
     QColor m_layoutBackgroundVideoColor{30, 90, 216};
     std::array<VideoLayout::Places, kLayouts> m_layoutPlaces;
     VideoLayout::EditedShapes m_layoutShapes;

@@ -376,8 +376,8 @@ void SceneStateArea::refreshInputs()
                 wanted.insert(id);
     for (const Scene *outer : {program, preview})
         wanted += nestedSceneInputs(outer, m_scenes);
-    if (const QString video = m_host.layoutBackgroundVideo(); !video.isEmpty())
-        wanted.insert(QStringLiteral("video:") + video);
+    if (const QString video = m_host.layoutBackgroundSource(); !video.isEmpty())
+        wanted.insert(video);
     // With the multiview on Screen 2 every scene is drawn.
     const bool multiview = m_host.multiviewOpen();
     QSet<QString> recordedPages;

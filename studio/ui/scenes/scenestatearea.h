@@ -78,7 +78,7 @@ public:
         std::function<QSet<QString>()> replayAngleInputs;
         std::function<QString()> pageControlSource; // empty while the page control is closed
         std::function<QList<Source>()> overlaySources;
-        std::function<QString()> layoutBackgroundVideo;
+        std::function<QString()> layoutBackgroundSource; // the layouts' background video, as the engine reads it
         std::function<const BroadcastSettings &()> storedSettings;
         std::function<bool(qint64 sceneId)> sceneRecording;
         std::function<QList<OutputConfig>()> jobOutputs; // every job's, in job order

@@ -107,7 +107,7 @@ SceneStateArea *MainWindow::makeSceneStateArea()
         return control && control->isVisible() ? control->sourceId() : QString();
     };
     host.overlaySources = [this] { return m_overlays->overlaySources(); };
-    host.layoutBackgroundVideo = [this] { return m_videoLayouts->layoutBackgroundVideo(); };
+    host.layoutBackgroundSource = [this] { return m_videoLayouts->backgroundVideoSource(); };
     host.storedSettings = [this]() -> const BroadcastSettings & { return m_settingsArea->settings(); };
     host.sceneRecording = [this](qint64 sceneId) { return m_recordings->sceneRecording(sceneId); };
     host.jobOutputs = [this] {

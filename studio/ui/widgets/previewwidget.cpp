@@ -113,21 +113,24 @@ void PreviewWidget::setBusyFlag(std::atomic<bool> *busy)
 void PreviewWidget::takeFrame(const QImage &picture)
 {
     // The engine draws faster than most sources change: the very picture
-    // taken already while shown (any change to it gives a new key) is on
-    // screen or about to be, and needs no paint.
-    if (!picture.isNull() && picture.cacheKey() == m_image.cacheKey() && m_image.cacheKey() == m_takenShownKey) {
+    // taken already while shown, unchanged since, is on screen or about to
+    // be, and needs no paint.
+    const PictureMark mark = PictureMark::of(picture);
+    if (!picture.isNull() && mark == m_takenShown) {
         releaseBusy();
         return;
     }
     m_image = picture;
-    // A monitor that will not paint soon (hidden, or its window not exposed)
-    // lets go at once, so the engine never holds pictures for it.
+    // A monitor that will not paint soon (hidden, its window not exposed, or
+    // nothing of it left inside its parents) lets go at once, so the engine
+    // never holds pictures for it: every other taker of the engine's
+    // pictures would wait with it.
     const QWindow *shown = window()->windowHandle();
-    if (isVisible() && shown && shown->isExposed()) {
-        m_takenShownKey = picture.cacheKey();
+    if (isVisible() && shown && shown->isExposed() && !visibleRegion().isEmpty()) {
+        m_takenShown = mark;
         update(); // the paint clears the flag
     } else {
-        m_takenShownKey = 0;
+        m_takenShown = {};
         releaseBusy();
     }
 }
@@ -141,7 +144,7 @@ void PreviewWidget::releaseBusy()
 void PreviewWidget::hideEvent(QHideEvent *event)
 {
     releaseBusy(); // a picture that arrived before the hide is never painted
-    m_takenShownKey = 0;
+    m_takenShown = {};
     QWidget::hideEvent(event);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/picturemark.h"
+
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -90,5 +92,5 @@ private:
     QPointF m_pressPos;
     QRectF m_pressRect;
     std::atomic<bool> *m_busy = nullptr;
-    qint64 m_takenShownKey = 0; // the picture last taken while shown
+    PictureMark m_takenShown; // the picture last taken while shown
 };

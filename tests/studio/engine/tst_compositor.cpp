@@ -5,6 +5,7 @@
 #include "studio/sources/sourceids.h"
 #include "tests/studio/engine/testcardkind.h"
 #include "tests/support/firstdifference.h"
+#include "tests/support/onekeypictures.h"
 
 #include <QCryptographicHash>
 #include <QPainter>
@@ -216,6 +217,7 @@ private slots:
     void emptySizeKeepsOneCanvas();
     void cachedImageKeepsMissingFile();
     void keyedPictureReused();
+    void keyedPictureOfAnotherPictureOfOneKey();
     void keyedCameraDrawn();
     void keyedCameraScaledToItsLayer_data();
     void keyedCameraScaledToItsLayer();
@@ -541,6 +543,18 @@ void TestCompositor::keyedPictureReused()
     cam.visible = false;
     c.pruneState(sceneOf(1, {cam}));
     QVERIFY(c.keyedPictures.isEmpty());
+}
+
+void TestCompositor::keyedPictureOfAnotherPictureOfOneKey()
+{
+    // A camera's pictures, written for days, come to carry one key: each is keyed afresh.
+    const auto [grey, blue] = testsupport::picturesOfOneKey(QSize(64, 36), Qt::gray, Qt::blue);
+    QCOMPARE(grey.cacheKey(), blue.cacheKey());
+    Compositor c(nullptr);
+    Source cam = source(1, 4);
+    cam.text = QStringLiteral("key:#00b140");
+    QCOMPARE(QColor(c.keyedPicture(cam, grey, QSize(64, 36)).pixel(32, 18)), QColor(Qt::gray));
+    QCOMPARE(QColor(c.keyedPicture(cam, blue, QSize(64, 36)).pixel(32, 18)), QColor(Qt::blue));
 }
 
 void TestCompositor::keyedCameraDrawn()

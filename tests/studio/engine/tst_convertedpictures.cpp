@@ -2,6 +2,7 @@
 
 #include "encodertesthelpers.h"
 #include "studio/engine/streamencoder.h"
+#include "tests/support/onekeypictures.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
@@ -23,6 +24,16 @@ QImage picture(int n)
     QPainter p(&img);
     p.fillRect(n * 7 % 300, 40, 20, 160, Qt::white);
     return img;
+}
+
+// A conversion that counts its calls and writes the picture's first blue level.
+ConvertedPictures::Convert countedConvert(int &calls)
+{
+    return [&calls](const QImage &source, AVFrame *into) {
+        ++calls;
+        into->data[0][0] = uint8_t(source.pixel(0, 0) & 0xff);
+        return 0;
+    };
 }
 
 // The MD5 of a file's video packets as written.
@@ -81,6 +92,7 @@ class TestConvertedPictures : public QObject
     Q_OBJECT
 private slots:
     void onePerPictureAndShape();
+    void picturesOfOneKeyConvertedEach();
     void encodersShareAndKeepTheirPackets();
 };
 
@@ -88,11 +100,7 @@ void TestConvertedPictures::onePerPictureAndShape()
 {
     ConvertedPictures pictures;
     int calls = 0;
-    const ConvertedPictures::Convert convert = [&calls](const QImage &source, AVFrame *into) {
-        ++calls;
-        into->data[0][0] = uint8_t(source.pixel(0, 0) & 0xff);
-        return 0;
-    };
+    const ConvertedPictures::Convert convert = countedConvert(calls);
     const QImage a = picture(1);
     AVFrame *first = av_frame_alloc();
     AVFrame *second = av_frame_alloc();
@@ -123,6 +131,25 @@ void TestConvertedPictures::onePerPictureAndShape()
     const QImage b = picture(2);
     QCOMPARE(pictures.take(b, 320, 240, AV_PIX_FMT_YUV420P, failing, second), AVERROR(EINVAL));
     QCOMPARE(pictures.take(b, 320, 240, AV_PIX_FMT_YUV420P, convert, second), AVERROR(EINVAL));
+    av_frame_free(&first);
+    av_frame_free(&second);
+}
+
+void TestConvertedPictures::picturesOfOneKeyConvertedEach()
+{
+    // A recording takes what Program shows, not a conversion of the picture before.
+    const auto [red, blue] = testsupport::picturesOfOneKey(QSize(320, 240), Qt::red, Qt::blue);
+    QCOMPARE(red.cacheKey(), blue.cacheKey());
+    ConvertedPictures pictures;
+    int calls = 0;
+    const ConvertedPictures::Convert convert = countedConvert(calls);
+    AVFrame *first = av_frame_alloc();
+    AVFrame *second = av_frame_alloc();
+    QCOMPARE(pictures.take(red, 320, 240, AV_PIX_FMT_YUV420P, convert, first), 0);
+    QCOMPARE(pictures.take(blue, 320, 240, AV_PIX_FMT_YUV420P, convert, second), 0);
+    QCOMPARE(calls, 2);
+    QCOMPARE(int(first->data[0][0]), 0x00);
+    QCOMPARE(int(second->data[0][0]), 0xff);
     av_frame_free(&first);
     av_frame_free(&second);
 }

@@ -1,6 +1,7 @@
 #include "studio/engine/replaybuffer.h"
 #include "studio/sources/frameconvert.h"
 #include "tests/support/mediafixtures.h"
+#include "tests/support/onekeypictures.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -168,6 +169,19 @@ private slots:
         }
         const int kept = int(b.frames(0, 100000).size());
         QVERIFY2(kept >= 4 && kept <= 5, qPrintable(QString::number(kept)));
+    }
+
+    void picturesOfOneKeyAreBothKept()
+    {
+        // Canvases written for days carry one key: the second is no repeat.
+        const auto [red, blue] = testsupport::picturesOfOneKey(QSize(320, 180), Qt::red, Qt::blue);
+        QCOMPARE(red.cacheKey(), blue.cacheKey());
+        ReplayBuffer b(1080, 2);
+        b.setEnabled(true);
+        b.add(red, 0);
+        b.add(blue, 33);
+        settle(b);
+        QCOMPARE(int(b.frames(0, 100000).size()), 2);
     }
 
     void stillSeenWhileOffIsKeptFromTheStart()

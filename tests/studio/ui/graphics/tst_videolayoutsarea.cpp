@@ -5,7 +5,10 @@
 #include "studio/ui/graphics/layouteditor.h"
 #include "studio/ui/widgets/videolayoutpanel.h"
 #include "tests/support/studioareaservices.h"
+#include "tests/support/studiolayers.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -38,7 +41,43 @@ struct Area : testsupport::StudioAreaServices
         area->showStored();
         area->refreshLayoutPanel();
     }
+
+    // Program blue, the second picture green, after the layout's change has run.
+    QImage program()
+    {
+        const auto scene = [](qint64 id, const QColor &color) {
+            Scene s;
+            s.id = id;
+            s.sources = {testsupport::solidLayer(color)};
+            return s;
+        };
+        engine.programCompositor.setScene(scene(1, Qt::blue));
+        engine.setLaneScene(1, scene(2, Qt::green));
+        for (qint64 now = 0; now <= 2000; now += 40)
+            engine.stepLayout(now);
+        return engine.compose(QSize(64, 36), 2000, std::nullopt, 0, true);
+    }
+
+    // How many pixels of the BG key are the colour.
+    int backgroundKeyPixels(const QColor &color)
+    {
+        auto *key = panel.findChild<BackgroundKey *>();
+        if (!key)
+            return -1;
+        key->resize(64, 48);
+        const QImage shown = key->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                n += QColor(shown.pixel(x, y)) == color;
+        return n;
+    }
 };
+
+QColor at(const QImage &picture, double x, double y)
+{
+    return picture.pixelColor(int(x * picture.width()), int(y * picture.height()));
+}
 
 } // namespace
 
@@ -47,6 +86,11 @@ class TestVideoLayoutsArea : public QObject
     Q_OBJECT
 private slots:
     void storedValuesShownOnTheKeys();
+    void storedChoiceOnAirAtStart_data();
+    void storedChoiceOnAirAtStart();
+    void storedBackgroundVideoOnTheKey_data();
+    void storedBackgroundVideoOnTheKey();
+    void placesShownOnTheKeys();
     void keysChooseAndStore();
     void shapeStoredAndRemoved();
 };
@@ -66,6 +110,94 @@ void TestVideoLayoutsArea::storedValuesShownOnTheKeys()
     QCOMPARE(a.area->layoutPlaces(5), VideoLayout::kIdentityPlaces);
     QCOMPARE(a.area->layoutBackgroundColor(), QColor(Qt::black));
     QCOMPARE(a.area->layoutBackgroundVideoColor(), QColor(QStringLiteral("#102030")));
+}
+
+void TestVideoLayoutsArea::storedChoiceOnAirAtStart_data()
+{
+    QTest::addColumn<bool>("picture");
+    QTest::addColumn<QString>("places");
+    QTest::addColumn<QColor>("left");
+    QTest::addColumn<QColor>("right");
+    QTest::newRow("a colour, the pictures swapped") << false << "1,0,2,3" << QColor(Qt::green) << QColor(Qt::blue);
+    QTest::newRow("a picture, the pictures in their places") << true << "" << QColor(Qt::blue) << QColor(Qt::green);
+}
+
+void TestVideoLayoutsArea::storedChoiceOnAirAtStart()
+{
+    QFETCH(bool, picture);
+    QFETCH(QString, places);
+    QFETCH(QColor, left);
+    QFETCH(QColor, right);
+    Area a;
+    // Layout 2 puts the two pictures side by side across the middle half, the background above and below.
+    a.db.setSetting(QStringLiteral("layout/video"), 1);
+    a.db.setSetting(QStringLiteral("layout/places1"), places);
+    if (picture) {
+        const QString file = a.dir.filePath(QStringLiteral("red.png"));
+        QImage red(32, 18, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(file));
+        a.db.setSetting(QStringLiteral("layout/backgroundFile"), file);
+    } else {
+        a.db.setSetting(QStringLiteral("layout/backgroundColor"), QStringLiteral("#ff0000"));
+    }
+    a.make();
+    const QImage program = a.program();
+    QCOMPARE(at(program, 0.5, 0.1), QColor(Qt::red));
+    QCOMPARE(at(program, 0.5, 0.9), QColor(Qt::red));
+    QCOMPARE(at(program, 0.25, 0.5), left);
+    QCOMPARE(at(program, 0.75, 0.5), right);
+    // The keys show what is on air.
+    QCOMPARE(a.panel.currentLayout(), 1);
+    QCOMPARE(a.panel.places(1), a.area->layoutPlaces(1));
+    QVERIFY(a.backgroundKeyPixels(Qt::red) > 20);
+}
+
+void TestVideoLayoutsArea::storedBackgroundVideoOnTheKey_data()
+{
+    QTest::addColumn<QString>("video");
+    QTest::addColumn<QColor>("shown");
+    QTest::newRow("a video found: its colour") << "mine.mp4" << QColor(Qt::green);
+    QTest::newRow("a video gone: dropped, the colour") << "gone.mp4" << QColor(Qt::red);
+}
+
+void TestVideoLayoutsArea::storedBackgroundVideoOnTheKey()
+{
+    QFETCH(QString, video);
+    QFETCH(QColor, shown);
+    Area a;
+    const QString folder = a.dir.subdir(QStringLiteral("backgrounds"));
+    a.context.setBackgroundsFolder(folder);
+    QFile mine(QDir(folder).filePath(QStringLiteral("mine.mp4")));
+    QVERIFY(mine.open(QIODevice::WriteOnly));
+    mine.close();
+    a.db.setSetting(QStringLiteral("layout/backgroundColor"), QStringLiteral("#ff0000"));
+    a.db.setSetting(QStringLiteral("layout/backgroundVideo"), video);
+    a.db.setSetting(QStringLiteral("layout/backgroundVideoColor"), QStringLiteral("#00ff00"));
+    a.make();
+    const bool found = shown == QColor(Qt::green);
+    QCOMPARE(a.area->layoutBackgroundVideo(), found ? video : QString());
+    // The inputs open the video the engine reads.
+    QCOMPARE(a.area->backgroundVideoSource(),
+             found ? QStringLiteral("video:") + QDir(folder).filePath(video) : QString());
+    QCOMPARE(a.db.setting(QStringLiteral("layout/backgroundVideo")).toString(), found ? video : QString());
+    QVERIFY(a.backgroundKeyPixels(shown) > 20);
+    QCOMPARE(a.backgroundKeyPixels(found ? QColor(Qt::red) : QColor(Qt::green)), 0);
+}
+
+void TestVideoLayoutsArea::placesShownOnTheKeys()
+{
+    Area a;
+    a.make();
+    a.area->setLayoutPlaces(3, {2, 1, 0, 3});
+    QCOMPARE(a.panel.places(3), (VideoLayout::Places{2, 1, 0, 3}));
+    // Places of a layout not on air are kept for it; on air they move the pictures.
+    a.area->setVideoLayout(1, false);
+    a.area->setLayoutPlaces(1, {1, 0, 2, 3});
+    QCOMPARE(a.panel.places(1), (VideoLayout::Places{1, 0, 2, 3}));
+    const QImage program = a.program();
+    QCOMPARE(at(program, 0.25, 0.5), QColor(Qt::green));
+    QCOMPARE(at(program, 0.75, 0.5), QColor(Qt::blue));
 }
 
 void TestVideoLayoutsArea::keysChooseAndStore()

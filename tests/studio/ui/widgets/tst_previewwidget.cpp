@@ -1,6 +1,8 @@
 // The monitor's mouse and key edits, driven with real input events.
 #include "studio/ui/widgets/previewwidget.h"
 
+#include "tests/support/onekeypictures.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -55,6 +57,7 @@ private slots:
     void arrowKeysStep();
     void newItemsClearOutOfRangeSelection();
     void busyFlagClearedAfterPaintOrWhileHidden();
+    void busyFlagClearedWhileOutOfSight();
     void pictureTakenAgainIsNotPaintedAgain();
     void sideAreasShowOutlineAndMeter();
     void pictureAsThePainter_data();
@@ -193,6 +196,35 @@ void TestPreviewWidget::busyFlagClearedAfterPaintOrWhileHidden()
     QVERIFY(!busy.load());
 }
 
+void TestPreviewWidget::busyFlagClearedWhileOutOfSight()
+{
+    // Shown in a shown window, but moved wholly outside its parent: no paint comes.
+    QWidget parent;
+    parent.resize(200, 200);
+    auto *w = new PreviewWidget(&parent);
+    w->setGeometry(300, 300, 160, 90);
+    std::atomic<bool> busy{false};
+    w->setBusyFlag(&busy);
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    QVERIFY(w->isVisible());
+    QImage picture(320, 180, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    busy = true;
+    w->takeFrame(picture);
+    QVERIFY(!busy.load());
+    // Back in sight, it paints the picture it holds and takes the next one as before.
+    QSignalSpy painted(w, &PreviewWidget::painted);
+    w->setGeometry(0, 0, 160, 90);
+    QVERIFY(painted.wait(2000));
+    QCOMPARE(QColor(w->grab().toImage().pixel(w->pictureRect().center().toPoint())), QColor(Qt::red));
+    picture.fill(Qt::blue);
+    busy = true;
+    w->takeFrame(picture);
+    QVERIFY(busy.load());
+    QVERIFY(QTest::qWaitFor([&] { return !busy.load(); }, 2000));
+}
+
 void TestPreviewWidget::pictureTakenAgainIsNotPaintedAgain()
 {
     std::atomic<bool> busy{false};
@@ -230,6 +262,20 @@ void TestPreviewWidget::pictureTakenAgainIsNotPaintedAgain()
     w.takeFrame(picture);
     QVERIFY(busy.load());
     QVERIFY(QTest::qWaitFor([&] { return !busy.load(); }, 2000));
+    // Another picture of the same key (canvases written for days come to
+    // carry one) is painted and shown.
+    const auto [red, blue] = testsupport::picturesOfOneKey(QSize(320, 180), Qt::red, Qt::blue);
+    QCOMPARE(red.cacheKey(), blue.cacheKey());
+    painted.clear();
+    busy = true;
+    w.takeFrame(red);
+    QVERIFY(painted.wait(2000));
+    busy = true;
+    w.takeFrame(blue);
+    QVERIFY(busy.load()); // held until painted
+    QVERIFY(painted.wait(2000));
+    QVERIFY(!busy.load());
+    QCOMPARE(QColor(w.grab().toImage().pixel(middle)), QColor(Qt::blue));
 }
 
 void TestPreviewWidget::sideAreasShowOutlineAndMeter()
