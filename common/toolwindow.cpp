@@ -4,13 +4,19 @@
 
 #include <QWidget>
 
+void makeOwnWindow(QWidget *window)
+{
+    // Only before it is shown: a new type re-creates a shown window hidden.
+    if (window && !window->isVisible() && window->windowType() == Qt::Dialog && !window->isModal()
+        && window->parentWidget())
+        window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
+}
+
 void showToolWindow(QWidget *window)
 {
     if (!window || !window->isWindow())
         return;
-    // Only before it is shown: a new type re-creates a shown window hidden.
-    if (!window->isVisible() && window->windowType() == Qt::Dialog && !window->isModal() && window->parentWidget())
-        window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
+    makeOwnWindow(window);
     if (window->isMinimized())
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();

@@ -9,3 +9,7 @@ class QWidget;
 // fitted to the screens by its owner's frame, raised and active. Modal
 // dialogs keep their type.
 void showToolWindow(QWidget *window);
+
+// Makes a hidden dialog with a parent a window of its own (see above); what
+// showToolWindow does first, for owners that keep a tool window's flags.
+void makeOwnWindow(QWidget *window);

@@ -276,6 +276,8 @@ void WorkspaceArea::addSection(const QString &name, const QString &title, QWidge
 
 void WorkspaceArea::addToolWindowSection(const QString &name, const QString &title, QWidget *widget)
 {
+    // The flags it goes back to from Screen 3 or the workspace are those of its own window.
+    makeOwnWindow(widget);
     addSection(name, title, widget,
                name == kTickerSection && m_tickerOnScreen3 ? SectionPlace::Screen3 : SectionPlace::Home);
     m_toolWindowFlags.insert(widget, widget->windowFlags());
