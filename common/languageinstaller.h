@@ -31,11 +31,12 @@ public:
     // when the policy lists it, else the policy's fallback.
     QString choose(const QString &option, const QString &stored, const QLocale &system = QLocale::system()) const;
 
-    // Loads and installs the translator for the code (never for an empty
-    // code or one without a catalogue; for "en" only the forms of counted
-    // words, which count as no catalogue) and publishes the code as the
+    // Loads and installs the translator for the code (never for one without
+    // a catalogue; for "en" or an empty code, English, only the forms of
+    // counted words, which count as no catalogue) and publishes the code as the
     // application property uiLanguage as the policy says. True when the
-    // translator of another language than English was installed.
+    // translator of another language than English was installed. Qt's own
+    // words follow the same language where Qt has them.
     bool install(QCoreApplication *app, const QString &code, Translator *translator) const;
 
 private:

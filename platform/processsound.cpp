@@ -245,6 +245,16 @@ ProcessSoundCapture::~ProcessSoundCapture()
     stop();
 }
 
+QString ProcessSoundCapture::serverAddress()
+{
+    // The sound server library's own order: the variable, else the user's runtime folder.
+    if (const QString server = qEnvironmentVariable("PULSE_SERVER"); !server.isEmpty())
+        return server;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return runtime.isEmpty() ? QStringLiteral("unix:/run/user/%1/pulse/native").arg(getuid())
+                             : QStringLiteral("unix:%1/pulse/native").arg(runtime);
+}
+
 bool ProcessSoundCapture::start(QString *why)
 {
     if (d->loop)

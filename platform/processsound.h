@@ -23,6 +23,8 @@ public:
 
     // Connects to the sound server; false with the reason when there is none.
     bool start(QString *why = nullptr);
+    // The address of the sound server start() connects to.
+    static QString serverAddress();
     void stop();
     bool isRunning() const;
     // How many of this process's playback streams are being recorded.

@@ -1,5 +1,7 @@
 #include "studio/app/helpwindow.h"
 
+#include "common/toolwindow.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QHBoxLayout>
@@ -160,7 +162,5 @@ void HelpWindow::showPage(const QString &anchor)
             }
         }
     }
-    show();
-    raise();
-    activateWindow();
+    showToolWindow(this);
 }

@@ -2,6 +2,7 @@
 
 #include "common/logevent.h"
 #include "common/look.h"
+#include "common/toolwindow.h"
 #include "platform/secretstore.h"
 #include "studio/app/database.h"
 #include "studio/control/remoteserver.h"
@@ -133,9 +134,7 @@ QJsonValue ControlWindow::secretToStore(const QString &key, const QString &membe
 void ControlWindow::showPage(int page)
 {
     m_w.pages->setCurrentRow(page);
-    show();
-    raise();
-    activateWindow();
+    showToolWindow(this);
 }
 
 QPixmap ControlWindow::pagePicture(int page)

@@ -1,5 +1,6 @@
 #include "studio/control/custompanels.h"
 
+#include "common/toolwindow.h"
 #include "studio/control/ownwindow.h"
 
 #include <QColorDialog>
@@ -170,9 +171,7 @@ void CustomPanels::newPanel()
         save();
         rebuild();
     }
-    show();
-    raise();
-    activateWindow();
+    showToolWindow(this);
 }
 
 void CustomPanels::restore()
@@ -456,8 +455,7 @@ void CustomPanels::openOwnWindow(int panel)
     if (m_ownWindows.size() <= panel)
         m_ownWindows.resize(panel + 1);
     if (OwnWindow *live = m_ownWindows[panel]) {
-        live->show();
-        live->raise();
+        showToolWindow(live);
         return;
     }
     auto *own = new OwnWindow(parentWidget());

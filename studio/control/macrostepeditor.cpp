@@ -79,7 +79,7 @@ void MacrosWindow::buildStepRow(int r)
     QWidget *table = m_steps->viewport();
 
     QDoubleSpinBox *wait = numberBox(0, kMaxWaitSeconds, 1, 0.5, table);
-    wait->setSuffix(QStringLiteral(" s"));
+    wait->setSuffix(tr(" s"));
     wait->setValue(s->waitMs / 1000.0);
     connect(wait, &QDoubleSpinBox::valueChanged, this, [this, m, r](double seconds) {
         if (MacroStep *step = stepAt(m, r)) {
@@ -155,7 +155,7 @@ void MacrosWindow::buildStepRow(int r)
         db->setValue(s->value);
         QDoubleSpinBox *time = numberBox(0, MacroStep::kMaxSeconds, 1, 0.5, table);
         time->setPrefix(tr("in "));
-        time->setSuffix(QStringLiteral(" s"));
+        time->setSuffix(tr(" s"));
         time->setToolTip(tr("How long the fader takes to get there; 0 is at once"));
         time->setValue(s->seconds);
         connect(db, &QDoubleSpinBox::valueChanged, this, [this, m, r](double value) {

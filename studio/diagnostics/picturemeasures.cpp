@@ -14,6 +14,7 @@ constexpr int kThumbHeight = 18;
 constexpr double kBlackMean = 20;
 constexpr double kBlackDeviation = 6;
 constexpr double kStillChange = 0.15;
+constexpr int kDrawnAlpha = 128; // a see-through pixel at least half covered counts as drawn
 
 int gray(QRgb p)
 {
@@ -26,27 +27,37 @@ void analysePicture(VideoState &state, const QImage &picture, qint64 nowMs)
 {
     if (picture.isNull())
         return;
-    const QImage thumb = picture.scaled(kThumbWidth, kThumbHeight, Qt::IgnoreAspectRatio, Qt::FastTransformation)
-                             .convertToFormat(QImage::Format_RGB32);
+    const QImage small = picture.scaled(kThumbWidth, kThumbHeight, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QImage thumb = small.convertToFormat(QImage::Format_RGB32);
+    // A see-through picture (a web widget over the scene) is judged by what
+    // it draws: where it lets the scene through is no black.
+    const bool seeThrough = small.hasAlphaChannel();
+    const QImage alpha = seeThrough ? small.convertToFormat(QImage::Format_ARGB32) : QImage();
     const bool compare = !state.previous.isNull();
     double sum = 0, squares = 0, difference = 0;
+    int drawn = 0;
     for (int y = 0; y < kThumbHeight; ++y) {
         const auto *row = reinterpret_cast<const QRgb *>(thumb.constScanLine(y));
+        const auto *shown = seeThrough ? reinterpret_cast<const QRgb *>(alpha.constScanLine(y)) : nullptr;
         const auto *before = compare ? reinterpret_cast<const QRgb *>(state.previous.constScanLine(y)) : nullptr;
         for (int x = 0; x < kThumbWidth; ++x) {
-            const double luma = luma709(qRed(row[x]), qGreen(row[x]), qBlue(row[x]));
-            sum += luma;
-            squares += luma * luma;
             if (before)
                 difference += std::abs(gray(row[x]) - gray(before[x]));
+            if (shown && qAlpha(shown[x]) < kDrawnAlpha)
+                continue;
+            const QRgb p = shown ? shown[x] : row[x];
+            const double luma = luma709(qRed(p), qGreen(p), qBlue(p));
+            sum += luma;
+            squares += luma * luma;
+            ++drawn;
         }
     }
     const double n = kThumbWidth * kThumbHeight;
-    state.mean = sum / n;
-    state.deviation = std::sqrt(std::max(0.0, squares / n - state.mean * state.mean));
+    state.mean = drawn ? sum / drawn : 0;
+    state.deviation = drawn ? std::sqrt(std::max(0.0, squares / drawn - state.mean * state.mean)) : 0;
     state.change = compare ? difference / n : 255.0;
     state.previous = thumb;
-    if (state.mean < kBlackMean && state.deviation < kBlackDeviation) {
+    if (drawn > 0 && state.mean < kBlackMean && state.deviation < kBlackDeviation) {
         if (state.blackSinceMs == 0)
             state.blackSinceMs = nowMs;
     } else {

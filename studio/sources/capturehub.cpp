@@ -937,8 +937,18 @@ void CaptureHub::setPageSoundSources(const QSet<QString> &ids)
     QString error;
     if (!m_pageSound->start(&error)) {
         m_pageSound.reset();
-        emit inputNotice(tr("The sound of web pages cannot be recorded: %1").arg(error));
+        // Tried again with each change of what is on air: told once until it works.
+        const QString notice =
+            tr("The sound of web pages cannot be recorded: the sound server at %1 does not answer (%2). Start the "
+               "sound server (PulseAudio, or PipeWire with its PulseAudio service); the studio tries again when "
+               "the scene on air changes.")
+                .arg(platform::ProcessSoundCapture::serverAddress(), error);
+        if (notice != m_pageSoundNotice)
+            emit inputNotice(notice);
+        m_pageSoundNotice = notice;
+        return;
     }
+    m_pageSoundNotice.clear();
 }
 
 // ---- cameras -------------------------------------------------------------------

@@ -222,6 +222,7 @@ private:
     QSet<QString> m_pageWanted, m_pagePreview, m_pageRecordings, m_pageSoundSources;
     bool m_pageSoundSilent = false;
     std::unique_ptr<platform::ProcessSoundCapture> m_pageSound;
+    QString m_pageSoundNotice; // the failure to record it told last
     QStringList m_knownCameras;
     bool m_grabNoticeGiven = false;
 };

@@ -13,6 +13,8 @@ private slots:
     void choose();
     void publishes_data();
     void publishes();
+    void qtWordsFollow_data();
+    void qtWordsFollow();
 };
 
 namespace {
@@ -118,6 +120,39 @@ void TestLanguageInstaller::englishCountsTheirWords()
     QCOMPARE(QCoreApplication::translate("AudienceWindow", "Open: %n vote(s)", nullptr, 1), QStringLiteral("Open: 1 vote"));
     QCOMPARE(QCoreApplication::translate("AudienceWindow", "Open: %n vote(s)", nullptr, 2), QStringLiteral("Open: 2 votes"));
     QCOMPARE(QCoreApplication::translate("TransitionsArea", "Cut"), QStringLiteral("Cut"));
+    QCoreApplication::removeTranslator(&translator);
+}
+
+void TestLanguageInstaller::qtWordsFollow_data()
+{
+    QTest::addColumn<QStringList>("codes");
+    QTest::addColumn<QString>("lookIn");
+    QTest::addColumn<QString>("files");
+    // Qt's own file dialog in the language where Qt has its words, English
+    // where it has none (Armenian), and English again after another language.
+    QTest::newRow("ru") << QStringList{"ru"} << "Перейти к:"
+                        << "1 файл";
+    QTest::newRow("hy") << QStringList{"hy"} << "Look in:"
+                        << "1 ֆայլ";
+    QTest::newRow("ru, then en") << QStringList{"ru", "en"} << "Look in:"
+                                 << "1 file";
+    QTest::newRow("ru, then none") << QStringList{"ru", ""} << "Look in:"
+                                   << "1 file";
+}
+
+void TestLanguageInstaller::qtWordsFollow()
+{
+    QFETCH(QStringList, codes);
+    QFETCH(QString, lookIn);
+    QFETCH(QString, files);
+    LanguagePolicy policy;
+    policy.program = QStringLiteral("editor");
+    Translator translator;
+    for (const QString &code : codes)
+        LanguageInstaller(policy).install(QCoreApplication::instance(), code, &translator);
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), lookIn);
+    // With no language chosen either: counted words in their English forms.
+    QCOMPARE(QCoreApplication::translate("editor::MediaLibrary", "%n file(s)", nullptr, 1), files);
     QCoreApplication::removeTranslator(&translator);
 }
 

@@ -128,6 +128,15 @@ void TstTranslator::programWordsReplaceShared_data()
                                  << "studio"
                                  << "Cancel"
                                  << "Отмена";
+    // A clock source, a clock graphic and the clock of a programme are a clock, never a running time.
+    QTest::newRow("ru studio clock") << "ru"
+                                     << "studio"
+                                     << "Clock"
+                                     << "Часы";
+    QTest::newRow("ru editor clock") << "ru"
+                                     << "editor"
+                                     << "Clock"
+                                     << "Часы";
     QTest::newRow("own key not a text") << "ru"
                                         << "studio"
                                         << "studio|Cut"

@@ -177,6 +177,41 @@ QJsonObject catalogue(const QString &language)
     return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
 }
 
+// A text marked for translation and the source file that marks it.
+struct MarkedText
+{
+    QString file;
+    QString text;
+};
+
+// The marked texts of the program's sources under the roots, the self-test
+// reports left out; empty when a root holds no source or a file cannot be read.
+QList<MarkedText> programTexts(const QStringList &roots)
+{
+    const QString sourceDir = QStringLiteral(JORV_SOURCE_DIR "/");
+    QList<MarkedText> texts;
+    for (const QString &root : roots) {
+        QStringList files;
+        QDirIterator it(sourceDir + root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next().mid(sourceDir.size());
+        files.sort();
+        if (files.isEmpty())
+            return {};
+        for (const QString &name : std::as_const(files)) {
+            if (isReportSource(name))
+                continue;
+            QFile f(sourceDir + name);
+            if (!f.open(QIODevice::ReadOnly))
+                return {};
+            for (const QString &text : markedTexts(QString::fromUtf8(f.readAll())))
+                texts.append({name, text});
+        }
+    }
+    return texts;
+}
+
 } // namespace
 
 class TestProgramTexts : public QObject
@@ -187,6 +222,8 @@ private slots:
     void scannerReadsMarks();
     void everyTextTranslated_data();
     void everyTextTranslated();
+    void countedTextsHaveTheirForms_data();
+    void countedTextsHaveTheirForms();
 };
 
 void TestProgramTexts::scannerReadsMarks_data()
@@ -244,39 +281,57 @@ void TestProgramTexts::everyTextTranslated()
     const QJsonObject table = catalogue(language);
     QVERIFY(!table.isEmpty());
     const QString own = program.isEmpty() ? QString() : program + u'|';
-    const QString sourceDir = QStringLiteral(JORV_SOURCE_DIR "/");
 
     int seen = 0;
     QStringList missing;
-    for (const QString &root : roots) {
-        QStringList files;
-        QDirIterator it(sourceDir + root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files << it.next().mid(sourceDir.size());
-        files.sort();
-        QVERIFY2(!files.isEmpty(), qPrintable(root));
-        for (const QString &name : std::as_const(files)) {
-            if (isReportSource(name))
-                continue;
-            QFile f(sourceDir + name);
-            QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(name));
-            for (const QString &text : markedTexts(QString::fromUtf8(f.readAll()))) {
-                ++seen;
-                if (isReadingKey(text))
-                    continue;
-                const bool found = isTranslated(table.value(text))
-                    || (!own.isEmpty() && isTranslated(table.value(own + text)));
-                if (!found)
-                    missing << name + QStringLiteral(": ") + text;
-            }
-        }
+    for (const auto &[name, text] : programTexts(roots)) {
+        ++seen;
+        if (isReadingKey(text))
+            continue;
+        const bool found =
+            isTranslated(table.value(text)) || (!own.isEmpty() && isTranslated(table.value(own + text)));
+        if (!found)
+            missing << name + QStringLiteral(": ") + text;
     }
     QVERIFY2(seen > 2000, qPrintable(QString::number(seen)));
     missing.removeDuplicates();
     QVERIFY2(missing.isEmpty(),
              qPrintable(QStringLiteral("%1 texts in no %2 catalogue:\n").arg(missing.size()).arg(language)
                         + missing.mid(0, 40).join(u'\n')));
+}
+
+void TestProgramTexts::countedTextsHaveTheirForms_data()
+{
+    QTest::addColumn<QStringList>("roots");
+    QTest::newRow("editor") << QStringList{QStringLiteral("editor"), QStringLiteral("common")};
+    QTest::newRow("studio") << QStringList{QStringLiteral("studio"), QStringLiteral("common")};
+}
+
+// A text that counts ("%n file(s)") takes its count through %n, and English
+// has its one and many forms for it, so that no "(s)" is ever shown.
+void TestProgramTexts::countedTextsHaveTheirForms()
+{
+    QFETCH(QStringList, roots);
+    const QJsonObject english = catalogue(QStringLiteral("en"));
+    static const QRegularExpression counted(QStringLiteral("\\w\\(s\\)"));
+    int seen = 0;
+    QStringList wrong;
+    QStringList checked;
+    for (const auto &[name, text] : programTexts(roots)) {
+        if (!text.contains(counted) || checked.contains(text))
+            continue;
+        checked << text;
+        ++seen;
+        const QJsonArray forms = english.value(text).toArray();
+        if (!text.contains(QLatin1String("%n")))
+            wrong << text + QStringLiteral(": its count is no %n");
+        else if (forms.size() != 2 || !isTranslated(forms)
+                 || std::any_of(forms.begin(), forms.end(),
+                                [](const QJsonValue &f) { return f.toString().contains(counted); }))
+            wrong << text + QStringLiteral(": no English forms");
+    }
+    QVERIFY(seen > 5);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(TestProgramTexts)

@@ -259,7 +259,7 @@ void TestStudioUnattended::recordsProgram()
 
     QString missing;
     QVERIFY2(inOrder(eventLog(home),
-                     {QStringLiteral("Recording started: 1 file(s) in %1").arg(folder),
+                     {QStringLiteral("Recording started: 1 file in %1").arg(folder),
                       QStringLiteral("Files closed in "), QStringLiteral("Recording stopped after ")},
                      &missing),
              qPrintable(missing));

@@ -143,7 +143,7 @@ QWidget *effectRow(EffectControls &panel, const QString &id)
     seconds->setRange(0.1, 20.0);
     seconds->setSingleStep(0.1);
     seconds->setDecimals(1);
-    seconds->setSuffix(QStringLiteral(" s"));
+    seconds->setSuffix(tr(" s"));
     seconds->setToolTip(tr("How long it lasts; for the ones that keep going, one round"));
     auto *strength = new QSpinBox;
     strength->setObjectName(QStringLiteral("strength"));

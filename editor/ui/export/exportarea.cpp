@@ -1,5 +1,6 @@
 #include "editor/ui/export/exportarea.h"
 
+#include "common/toolwindow.h"
 #include "editor/export/containerformat.h"
 #include "editor/export/exportdialog.h"
 #include "editor/export/exporter.h"
@@ -14,8 +15,6 @@
 #include "editor/export/videotools.h"
 #include "editor/ui/shell/filesarea.h"
 #include "editor/ui/shell/undoarea.h"
-
-#include "common/windowplacement.h"
 
 #include <QApplication>
 #include <QDir>
@@ -120,10 +119,7 @@ void ExportArea::showRenderQueue()
         m_renderQueueWindow = new RenderQueueWindow(m_renderQueue, *m_services.settings, m_services.window);
         m_renderQueueWindow->addProjectFiles = [this] { addProjectFiles(); };
     }
-    m_renderQueueWindow->show();
-    fitWindowToScreens(m_renderQueueWindow, m_services.window->frameGeometry());
-    m_renderQueueWindow->raise();
-    m_renderQueueWindow->activateWindow();
+    showToolWindow(m_renderQueueWindow);
 }
 
 void ExportArea::addProjectFiles()

@@ -1,5 +1,6 @@
 #include "editor/ui/help/helparea.h"
 
+#include "common/toolwindow.h"
 #include "editor/app/updater.h"
 #include "editor/export/studiolink.h"
 #include "editor/model/editorcontext.h"
@@ -168,9 +169,7 @@ void HelpArea::showUserGuide()
         connect(m_featureList, &FeatureList::guideRequested, this,
                 [this](const QString &section) { openUserGuide(section); });
     }
-    m_featureList->show();
-    m_featureList->raise();
-    m_featureList->activateWindow();
+    showToolWindow(m_featureList);
 }
 
 void HelpArea::openUserGuide(const QString &section)

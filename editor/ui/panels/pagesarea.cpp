@@ -1,5 +1,6 @@
 #include "editor/ui/panels/pagesarea.h"
 
+#include "common/toolwindow.h"
 #include "editor/audio/measureloudness.h"
 #include "editor/render/player.h"
 #include "editor/ui/monitors/monitorpanel.h"
@@ -166,9 +167,7 @@ void PagesArea::showMixerPage(int track, int bus)
     m_mixerPage->setProject(m_services.undo->project());
     if (track >= 0)
         m_mixerPage->select(track, bus);
-    m_mixerPage->show();
-    m_mixerPage->raise();
-    m_mixerPage->activateWindow();
+    showToolWindow(m_mixerPage);
 }
 
 } // namespace editor

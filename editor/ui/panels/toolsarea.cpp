@@ -1,5 +1,6 @@
 #include "editor/ui/panels/toolsarea.h"
 
+#include "common/toolwindow.h"
 #include "editor/catalog/toolcatalogue.h"
 #include "editor/library/effectslibrary.h"
 #include "editor/model/editorcontext.h"
@@ -148,9 +149,7 @@ void ToolsArea::openClipTool(const QString &tool, int clipId)
         return;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(false);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    showToolWindow(dialog);
 }
 
 std::function<Project()> ToolsArea::currentProjectCallback()

@@ -6,6 +6,7 @@
 #include "editor/app/keyboardshortcuts.h"
 #include "editor/catalog/namedicons.h"
 #include "editor/catalog/toolcatalogue.h"
+#include "editor/ui/effects/effectcontrols.h"
 #include "editor/ui/help/helparea.h"
 #include "editor/ui/panels/panelsarea.h"
 #include "editor/ui/panels/toolsarea.h"
@@ -238,8 +239,10 @@ void BarsArea::buildMenuBar(QWidget *menuWidget)
     QMenu *effects = bar->addMenu(tr("Effects"));
     m_services.layouts->addPanelAction(effects, m_services.panels->effectsDock(), tr("Effect controls"));
     m_services.layouts->addPanelAction(effects, m_services.panels->flexDock(), tr("Flex warp"));
-    effects->addAction(tr("Effects library"), this,
-                       [this] { m_services.layouts->openDock(m_services.panels->effectsDock()); });
+    effects->addAction(tr("Effects library"), this, [this] {
+        m_services.layouts->openDock(m_services.panels->effectsDock());
+        m_services.panels->effectControls()->showLibrary(true);
+    });
     effects->addAction(tr("Presets"), this, [this] { m_services.layouts->showLibraryPage(true, 0); });
     effects->addAction(tr("Transitions"), this, [this] { m_services.layouts->showLibraryPage(true, 1); });
     addMenuRows(effects, rows(kEffectsTail));

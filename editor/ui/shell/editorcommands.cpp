@@ -1,6 +1,7 @@
 // The window's own commands: a new project and the marketplace.
 #include "editor/ui/shell/editorwindow.h"
 
+#include "common/toolwindow.h"
 #include "editor/library/marketplacewindow.h"
 
 #include "editor/render/player.h"
@@ -47,9 +48,7 @@ void EditorWindow::openMarketplace()
         window = new MarketplaceWindow(m_dataFolder, this);
         window->setWindowFlag(Qt::Window);
     }
-    window->show();
-    window->raise();
-    window->activateWindow();
+    showToolWindow(window);
 }
 
 } // namespace editor

@@ -2,6 +2,7 @@
 // selection, playhead, new layers and settings file.
 #include "editor/ui/shell/editorwindow.h"
 
+#include "common/toolwindow.h"
 #include "editor/ui/library/generatedarea.h"
 #include "editor/ui/library/motionkitwindow.h"
 #include "editor/ui/shell/undoarea.h"
@@ -13,8 +14,7 @@ namespace editor {
 void EditorWindow::openMotionKit()
 {
     for (MotionKitWindow *open : findChildren<MotionKitWindow *>(QStringLiteral("motionKit"))) {
-        open->raise();
-        open->activateWindow();
+        showToolWindow(open);
         return;
     }
     MotionKitWindow::Hooks hooks;

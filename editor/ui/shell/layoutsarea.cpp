@@ -415,6 +415,21 @@ void LayoutsArea::foldPanels()
     }
 }
 
+bool LayoutsArea::inFront(QDockWidget *dock) const
+{
+    if (!dock->isVisible())
+        return false;
+    // The main window's tab bars name their docks by address in each tab's data.
+    for (QTabBar *bar : m_services.window->findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!bar->isVisible())
+            continue;
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabData(i).value<quintptr>() == quintptr(dock))
+                return i == bar->currentIndex();
+    }
+    return true;
+}
+
 void LayoutsArea::setPanelFolded(QDockWidget *dock, bool folded)
 {
     auto *bar = static_cast<PanelBar *>(dock->titleBarWidget());
@@ -583,7 +598,8 @@ void LayoutsArea::fillPanelsMenu(QMenu *menu)
             continue;
         QAction *a = menu->addAction(d->windowTitle());
         a->setCheckable(true);
-        a->setChecked(d->isVisible());
+        // A panel behind another's tab is ticked off: choosing it brings it forward.
+        a->setChecked(inFront(d));
         QObject::connect(a, &QAction::toggled, m_services.window, [this, d](bool on) {
             if (on)
                 openDock(d);

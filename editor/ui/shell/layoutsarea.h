@@ -116,6 +116,8 @@ public:
     void restoreDockWidths(const QList<QDockWidget *> &docks, int programWidth, int otherWidth);
     void fillWindowsMenu(QMenu *menu);
     void fillPanelsMenu(QMenu *menu);
+    // Shown and not behind another panel's tab.
+    bool inFront(QDockWidget *dock) const;
     QAction *addPanelAction(QMenu *menu, QDockWidget *dock, const QString &text);
     // Saves the window's geometry and dock state (also done when the program quits).
     void saveLayout();

@@ -1,6 +1,7 @@
 #include "editor/ui/sound/mixerpanel.h"
 
 #include "common/look.h"
+#include "common/toolwindow.h"
 #include "editor/audio/vst3host.h"
 #include "editor/graphics/motion/cliplabels.h"
 #include "editor/ui/sound/consoleknob.h"
@@ -1071,8 +1072,7 @@ QWidget *MixerPanel::openPlugin(int track, int bus, int index)
     const PluginSlot slot = chain.at(index);
     const QString key = QStringLiteral("%1/%2/%3").arg(stripCode(track, bus)).arg(index).arg(slot.cid);
     if (QWidget *open = m_pluginWindows.value(key)) {
-        open->raise();
-        open->activateWindow();
+        showToolWindow(open);
         return open;
     }
     // Code a project names is loaded only from the plug-in folders; the
@@ -1144,8 +1144,7 @@ QWidget *MixerPanel::openMasterPlugin()
         m_pluginWindow = w;
     }
     m_pluginWindow->setWindowTitle(QStringLiteral("%1 \u00b7 %2").arg(name, tr("Master")));
-    m_pluginWindow->show();
-    m_pluginWindow->raise();
+    showToolWindow(m_pluginWindow);
     return m_pluginWindow;
 }
 

@@ -1,6 +1,7 @@
 #include "studio/ui/content/sourceswindow.h"
 
 #include "common/look.h"
+#include "common/toolwindow.h"
 #include "studio/app/database.h"
 #include "studio/engine/receiver.h"
 #include "studio/engine/virtualset.h"
@@ -419,9 +420,7 @@ void SourcesWindow::showPage(int page)
 {
     m_pageList->setCurrentRow(isPageOffered(page) ? page : General);
     syncPages();
-    show();
-    raise();
-    activateWindow();
+    showToolWindow(this);
 }
 
 QPixmap SourcesWindow::grabPage(int page)
@@ -992,7 +991,7 @@ QWidget *SourcesWindow::buildSourceForm()
     m_seconds = static_cast<QDoubleSpinBox *>(named(new QDoubleSpinBox(page), "slideSeconds"));
     m_seconds->setRange(0, 600);
     m_seconds->setDecimals(1);
-    m_seconds->setSuffix(QStringLiteral(" s"));
+    m_seconds->setSuffix(::tr(" s"));
     m_seconds->setSpecialValueText(::tr("By hand"));
     m_seconds->setToolTip(::tr("How long each picture stays. At 0, the pictures move only with Previous and Next."));
     m_form->addRow(::tr("Each picture"), m_seconds);
@@ -1349,9 +1348,7 @@ void SourcesWindow::editChromaKey()
         return;
     ChromaKeyWindow *w = chromaKeyWindow();
     w->editKey(m_sources[m_currentIndex]);
-    w->show();
-    w->raise();
-    w->activateWindow();
+    showToolWindow(w);
 }
 
 void SourcesWindow::loadForm()

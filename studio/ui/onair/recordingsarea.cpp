@@ -245,7 +245,7 @@ bool RecordingsArea::startRecording(QString *why)
     adoptJob(OutputJob::Recording, outputs);
     m_host.showRecordingState();
     logEvent(LogLevel::Info, QStringLiteral("record"),
-             tr("Recording started: %1 file(s) in %2").arg(runs.size()).arg(QDir::toNativeSeparators(folder)));
+             tr("Recording started: %n file(s) in %1", nullptr, int(runs.size())).arg(QDir::toNativeSeparators(folder)));
     emit recordingStarted(m_recordingFiles.value(0));
     return true;
 }

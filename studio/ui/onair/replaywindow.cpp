@@ -1,6 +1,7 @@
 #include "studio/ui/onair/replaywindow.h"
 
 #include "common/look.h"
+#include "common/toolwindow.h"
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
 #include "studio/model/studioclock.h"
@@ -185,7 +186,7 @@ ReplayWindow::ReplayWindow(Database *database, LiveEngine *engine, QWidget *pare
     m_secondsBox = new QSpinBox;
     m_secondsBox->setRange(10, 300);
     m_secondsBox->setSingleStep(10);
-    m_secondsBox->setSuffix(QStringLiteral(" s"));
+    m_secondsBox->setSuffix(tr(" s"));
     m_secondsBox->setValue(setting(QStringLiteral("replay/seconds"), 60).toInt());
     m_smoothBox = new QCheckBox(tr("Smooth"));
     m_smoothBox->setToolTip(tr("Program is drawn and kept at 50 or 60 frames a second, so replays and slow motion move "
@@ -440,9 +441,7 @@ void ReplayWindow::drawOnReplay()
     const qint64 t = item ? item->data(Qt::UserRole).toLongLong() : -1;
     TelestratorWindow *window = telestrator();
     window->take(t);
-    window->show();
-    window->raise();
-    window->activateWindow();
+    showToolWindow(window);
 }
 
 void ReplayWindow::setSpillFolder(const QString &folder)

@@ -1,6 +1,7 @@
 #include "studio/ui/scenes/transitionpicker.h"
 
 #include "common/look.h"
+#include "common/toolwindow.h"
 #include "studio/engine/transitionlibrary.h"
 #include "studio/ui/widgets/previewwidget.h"
 
@@ -238,9 +239,7 @@ void TransitionPicker::showFor(int style, int durationMs)
     m_search->clear();
     setDuration(durationMs);
     selectStyle(style);
-    show();
-    raise();
-    activateWindow();
+    showToolWindow(this);
     m_list->setFocus();
 }
 

@@ -7,11 +7,14 @@
 #include "studio/ui/control/shortcutsarea.h"
 #include "studio/ui/graphics/graphicsarea.h"
 #include "studio/ui/scenes/cornerkeeper.h"
+#include "studio/ui/sound/audioinputsarea.h"
 #include "studio/ui/sound/audiomixerpanel.h"
 #include "studio/ui/sound/mixertoolswindow.h"
+#include "studio/ui/sound/sounddeskarea.h"
 #include "studio/ui/sound/surroundwindow.h"
 
 #include <QFrame>
+#include <QMenu>
 #include <QToolButton>
 
 QWidget *MainWindow::buildMixerPanel()
@@ -19,7 +22,17 @@ QWidget *MainWindow::buildMixerPanel()
     QBoxLayout *layout = nullptr;
     QFrame *card = makeCard(tr("Audio Mixer"), &layout);
     card->setObjectName(QStringLiteral("mixerCard"));
-    layout->addWidget(m_soundDesk->makeMixerPanel());
+    AudioMixerPanel *panel = m_soundDesk->makeMixerPanel();
+    layout->addWidget(panel);
+    // Both device menus are filled afresh each time they open: devices come and go.
+    panel->headphonesMenu = new QMenu(panel);
+    connect(panel->headphonesMenu, &QMenu::aboutToShow, m_soundDesk,
+            [this, menu = panel->headphonesMenu] { m_soundDesk->fillHeadphonesMenu(menu); });
+    auto *inputsMenu = new QMenu(panel);
+    inputsMenu->setObjectName(QStringLiteral("inputsMenu"));
+    connect(inputsMenu, &QMenu::aboutToShow, m_audioInputs,
+            [this, inputsMenu] { m_audioInputs->fillAudioInputMenu(inputsMenu); });
+    panel->setInputsMenu(inputsMenu);
     auto cornerKey = [this, card](const char *name, const QString &text, const QString &tip, auto window) {
         auto *key = new QToolButton(card);
         key->setObjectName(QString::fromLatin1(name));

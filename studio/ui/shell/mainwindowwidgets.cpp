@@ -1,5 +1,6 @@
 #include "studio/ui/shell/mainwindow.h"
 
+#include "common/toolwindow.h"
 #include "studio/captions/captionhub.h"
 #include "studio/ui/cameras/guestsarea.h"
 #include "studio/ui/control/unattendedarea.h"
@@ -49,7 +50,6 @@
 #include "studio/ui/widgets/wholetextkey.h"
 #include "studio/ui/workspace/extrascreenwindow.h"
 #include "studio/ui/workspace/restartarea.h"
-#include "common/windowplacement.h"
 #include "studio/ui/workspace/toolwindowregistry.h"
 #include "studio/ui/workspace/toolwindowsarea.h"
 #include "studio/ui/workspace/workspacearea.h"
@@ -421,10 +421,5 @@ void MainWindow::openToolWindow(QWidget *window)
                    kOnScreen3MessageMs);
         return;
     }
-    if (window->isMinimized())
-        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-    window->show();
-    fitWindowToScreens(window, frameGeometry());
-    window->raise();
-    window->activateWindow();
+    showToolWindow(window);
 }

@@ -1,6 +1,7 @@
 #include "studio/ui/sound/audioconsole.h"
 
 #include "common/look.h"
+#include "common/toolwindow.h"
 #include "studio/ui/sound/consoleknob.h"
 #include "studio/ui/sound/consolemeter.h"
 
@@ -390,9 +391,7 @@ void AudioConsole::setKnob(const QString &key, const QString &knobKey, int value
 void AudioConsole::openChannel(const QString &key)
 {
     m_channel = key;
-    show();
-    raise();
-    activateWindow();
+    showToolWindow(this);
     auto it = m_strips.constFind(key);
     if (it == m_strips.cend() || !scrollingKeys().contains(key))
         return;

@@ -122,7 +122,7 @@ void AudioConsole::buildProcessing(Strip &strip, const QString &key, const QStri
 
     // 2. INPUT.
     if (!compact) {
-        layout->addWidget(makeSectionLabel(QStringLiteral("INPUT")));
+        layout->addWidget(makeSectionLabel(tr("INPUT")));
         auto *g = makeGrid();
         place(g, knob("trim"), 0);
         place(g, knob("gate"), 1);
@@ -138,7 +138,7 @@ void AudioConsole::buildProcessing(Strip &strip, const QString &key, const QStri
         layout->addLayout(g);
     }
     // 3. CLEAN or SYNC.
-    layout->addWidget(makeSectionLabel(compact ? QStringLiteral("SYNC") : QStringLiteral("CLEAN")));
+    layout->addWidget(makeSectionLabel(compact ? tr("SYNC") : tr("CLEAN")));
     {
         auto *g = makeGrid();
         if (compact) {
@@ -152,7 +152,7 @@ void AudioConsole::buildProcessing(Strip &strip, const QString &key, const QStri
     }
     // 4. MIX.
     if (!compact) {
-        layout->addWidget(makeSectionLabel(QStringLiteral("MIX")));
+        layout->addWidget(makeSectionLabel(tr("MIX")));
         auto *g = makeGrid();
         place(g, knob("auto"), 0);
         place(g, knob("duck"), 1);
@@ -164,7 +164,7 @@ void AudioConsole::buildProcessing(Strip &strip, const QString &key, const QStri
         layout->addLayout(g);
     }
     // 5. EQ.
-    layout->addWidget(makeSectionLabel(QStringLiteral("EQ")));
+    layout->addWidget(makeSectionLabel(tr("EQ")));
     {
         auto *g = makeGrid();
         place(g, knob("high"), 0);
@@ -179,7 +179,7 @@ void AudioConsole::buildProcessing(Strip &strip, const QString &key, const QStri
         layout->addWidget(strip.equalizer);
     }
     // 6. DYNAMICS.
-    layout->addWidget(makeSectionLabel(QStringLiteral("DYNAMICS")));
+    layout->addWidget(makeSectionLabel(tr("DYNAMICS")));
     {
         auto *g = makeGrid();
         place(g, knob("comp"), 0);
@@ -188,7 +188,7 @@ void AudioConsole::buildProcessing(Strip &strip, const QString &key, const QStri
         layout->addLayout(g);
     }
     // 7. OUTPUT.
-    layout->addWidget(makeSectionLabel(QStringLiteral("OUTPUT")));
+    layout->addWidget(makeSectionLabel(tr("OUTPUT")));
     {
         auto *row = new QHBoxLayout;
         row->setSpacing(2);

@@ -23,6 +23,9 @@ constexpr float kFallPerCall = 0.05f;
 const QColor kCutFace(232, 230, 224);
 // The keys stand right of the scene's number, however narrow the tile.
 constexpr int kKeysLeft = 22;
+constexpr int kNameBandHeight = 20;
+constexpr int kNameInset = 6;
+const QColor kNameBand(0, 0, 0, 170);
 
 // The fonts are made once: a thumbnail paints many times a second.
 const QFont &fontOf(int pixelSize, int weight, double spacing)
@@ -57,6 +60,7 @@ void SceneThumbnail::setScene(const QString &name, bool onProgram, bool onPrevie
 {
     m_hasScene = true;
     m_name = name;
+    setToolTip(name);
     m_onProgram = onProgram;
     m_onPreview = onPreview;
     setCursor(Qt::PointingHandCursor);
@@ -70,6 +74,7 @@ void SceneThumbnail::clear()
     m_onPreview = false;
     m_picture = QImage();
     m_name.clear();
+    setToolTip(QString());
     m_level = 0;
     unsetCursor();
     update();
@@ -161,6 +166,26 @@ void SceneThumbnail::mousePressEvent(QMouseEvent *event)
         emit clicked();
 }
 
+int SceneThumbnail::nameRoomBesideKeys() const
+{
+    const QRect cut = cutButtonRect();
+    const QRect rec = recordButtonRect();
+    return (width() - kMeterWidth) - (cut.isNull() ? 0 : kCutWidth) - (rec.isNull() ? 0 : rec.width() + 4)
+        - (m_showProgramButtons ? 131 : 35);
+}
+
+bool SceneThumbnail::nameOverPicture() const
+{
+    return QFontMetrics(fontOf(13, 600, 0)).horizontalAdvance(m_name) > nameRoomBesideKeys();
+}
+
+QString SceneThumbnail::shownName() const
+{
+    const QFontMetrics metrics(fontOf(13, 600, 0));
+    const int room = nameOverPicture() ? width() - kMeterWidth - 2 * kNameInset : nameRoomBesideKeys();
+    return metrics.elidedText(m_name, Qt::ElideRight, std::max(0, room));
+}
+
 void SceneThumbnail::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -206,11 +231,16 @@ void SceneThumbnail::paintEvent(QPaintEvent *)
 
     const QRect cut = cutButtonRect();
     const QRect rec = recordButtonRect();
-    const int nameWidth = caption.width() - (cut.isNull() ? 0 : kCutWidth) - (rec.isNull() ? 0 : rec.width() + 4)
-                          - (m_showProgramButtons ? 131 : 35);
-    p.setPen(tally::text());
-    p.drawText(caption.adjusted(25, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(captionFont).elidedText(m_name, Qt::ElideRight, std::max(0, nameWidth)));
+    if (nameOverPicture()) {
+        // Scenes named alike ("Camera A", "Camera B") stay apart by more than a letter.
+        const QRect band(0, 0, w - kMeterWidth, kNameBandHeight);
+        p.fillRect(band, kNameBand);
+        p.setPen(tally::text());
+        p.drawText(band.adjusted(kNameInset, 0, -kNameInset, 0), Qt::AlignLeft | Qt::AlignVCenter, shownName());
+    } else {
+        p.setPen(tally::text());
+        p.drawText(caption.adjusted(25, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, shownName());
+    }
 
     p.setRenderHint(QPainter::Antialiasing);
     const QFont &buttonFont = fontOf(10, 700, 0.4);

@@ -34,6 +34,10 @@ public:
     int number() const { return m_number; }
     bool hasScene() const { return m_hasScene; }
     QString name() const { return m_name; }
+    // The name as drawn: beside the keys when it fits there whole, else over
+    // the top of the picture, where the tile's whole width holds it.
+    QString shownName() const;
+    bool nameOverPicture() const;
     bool onProgram() const { return m_onProgram; }
     bool onPreview() const { return m_onPreview; }
     float level() const { return m_level; }
@@ -56,6 +60,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    int nameRoomBesideKeys() const;
     float m_level = 0;
     bool m_showProgramButtons = false;
     bool m_showRecordButton = true;

@@ -2,6 +2,7 @@
 
 #include "common/logevent.h"
 #include "common/look.h"
+#include "common/toolwindow.h"
 #include "studio/app/database.h"
 #include "studio/app/studiooptions.h"
 #include "studio/app/updater.h"
@@ -388,7 +389,5 @@ void UpdatesArea::showWhatsNew(bool automatic)
         logEvent(LogLevel::Info, QStringLiteral("studio"), QStringLiteral("What's new shown"));
     }
     m_whatsNew->move(window->frameGeometry().center() - m_whatsNew->rect().center());
-    m_whatsNew->show();
-    m_whatsNew->raise();
-    m_whatsNew->activateWindow();
+    showToolWindow(m_whatsNew);
 }

@@ -5,6 +5,7 @@
 
 #include "common/logevent.h"
 #include "common/look.h"
+#include "common/toolwindow.h"
 #include "studio/app/database.h"
 #include "studio/app/unattendedrun.h"
 #include "studio/audience/audiencehub.h"
@@ -275,6 +276,8 @@ void WorkspaceArea::addSection(const QString &name, const QString &title, QWidge
 
 void WorkspaceArea::addToolWindowSection(const QString &name, const QString &title, QWidget *widget)
 {
+    // The flags it goes back to from Screen 3 or the workspace are those of its own window.
+    makeOwnWindow(widget);
     addSection(name, title, widget,
                name == kTickerSection && m_tickerOnScreen3 ? SectionPlace::Screen3 : SectionPlace::Home);
     m_toolWindowFlags.insert(widget, widget->windowFlags());
@@ -435,8 +438,7 @@ void WorkspaceArea::placeSection(const QString &name, SectionPlace place, bool s
             screen->showPage(widget);
             showScreen3();
         } else if (place == SectionPlace::Frame && section->frame) {
-            section->frame->show();
-            section->frame->raise();
+            showToolWindow(section->frame);
         }
         return;
     }
@@ -475,10 +477,8 @@ void WorkspaceArea::placeSection(const QString &name, SectionPlace place, bool s
         }
         section->frame->layout()->addWidget(widget);
         widget->show();
-        if (!m_quietPlacement) {
-            section->frame->show();
-            section->frame->raise();
-        }
+        if (!m_quietPlacement)
+            showToolWindow(section->frame);
         break;
     }
     case SectionPlace::Screen3:
@@ -494,11 +494,8 @@ void WorkspaceArea::placeSection(const QString &name, SectionPlace place, bool s
     case SectionPlace::Home: {
         if (toolWindow) {
             widget->setParent(m_services.window, m_toolWindowFlags.value(widget, Qt::Window));
-            if (!m_quietPlacement && !m_workspaceReleasing && !m_host.windowClosing()) {
-                widget->show();
-                widget->raise();
-                widget->activateWindow();
-            }
+            if (!m_quietPlacement && !m_workspaceReleasing && !m_host.windowClosing())
+                showToolWindow(widget);
             break;
         }
         const QList<QWidget *> order = m_homeOrder.value(section->home);

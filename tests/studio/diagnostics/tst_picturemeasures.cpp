@@ -9,6 +9,8 @@ class TestPictureMeasures : public QObject
     Q_OBJECT
 private slots:
     void blackAndStill();
+    void seeThroughPictures_data();
+    void seeThroughPictures();
     void aspect_data();
     void aspect();
     void format_data();
@@ -55,6 +57,39 @@ void TestPictureMeasures::blackAndStill()
     QVERIFY(s.change > 0.9);
     QCOMPARE(s.stillSinceMs, qint64(0));
     QCOMPARE(s.mean, 0.2126 * 101 + 0.7152 * 101 + 0.0722 * 101);
+}
+
+void TestPictureMeasures::seeThroughPictures_data()
+{
+    QTest::addColumn<QImage>("picture");
+    QTest::addColumn<bool>("black");
+    QImage empty(640, 360, QImage::Format_ARGB32_Premultiplied);
+    empty.fill(Qt::transparent);
+    // An empty comments widget lets the whole scene through: no black.
+    QTest::newRow("empty widget") << empty << false;
+    QImage dark = empty;
+    dark.fill(QColor(0, 0, 0, 255));
+    QTest::newRow("widget drawing black") << dark << true;
+    QImage words = empty;
+    for (int y = 120; y < 240; ++y)
+        for (int x = 0; x < 640; ++x)
+            words.setPixelColor(x, y, QColor(230, 230, 230));
+    QTest::newRow("light words over nothing") << words << false;
+    QImage barsOnNothing = empty;
+    for (int y = 0; y < 360; ++y)
+        for (int x = 0; x < 320; ++x)
+            barsOnNothing.setPixelColor(x, y, Qt::black);
+    QTest::newRow("black half over nothing") << barsOnNothing << true;
+}
+
+void TestPictureMeasures::seeThroughPictures()
+{
+    QFETCH(QImage, picture);
+    QFETCH(bool, black);
+    VideoState s;
+    analysePicture(s, picture, 1000);
+    analysePicture(s, picture, 5000);
+    QCOMPARE(s.blackSinceMs != 0, black);
 }
 
 void TestPictureMeasures::aspect_data()

@@ -606,6 +606,28 @@ private slots:
         QVERIFY(qAbs(t.meanInterval - mean) < 0.01);
         QVERIFY(qAbs(t.measuredRate() - 1000.0 / mean) < 0.01);
     }
+
+    // With no sound server the pages' sound cannot be taken: the notice names
+    // the server's address and what to do, once however often it is tried.
+    void pageSoundWithoutASoundServerIsToldOnce()
+    {
+        const QByteArray before = qgetenv("PULSE_SERVER");
+        const QString nowhere = m_dir.filePath(QStringLiteral("no-server"));
+        qputenv("PULSE_SERVER", QByteArray("unix:") + nowhere.toUtf8());
+        CaptureHub hub(nullptr);
+        QSignalSpy notices(&hub, &CaptureHub::inputNotice);
+        const QSet<QString> page{QStringLiteral("browser:https://a.example/")};
+        hub.setPageSoundSources(page);
+        hub.setPageSoundSources({QStringLiteral("camera:x")});
+        hub.setPageSoundSources(page);
+        hub.setPageSoundSources(page);
+        qputenv("PULSE_SERVER", before);
+        QCOMPARE(notices.count(), 1);
+        const QString text = notices.first().first().toString();
+        QVERIFY2(text.contains(QStringLiteral("the sound server at unix:") + nowhere + QStringLiteral(" does not answer")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Start the sound server")), qPrintable(text));
+    }
 };
 
 QTEST_MAIN(TestCaptureHub)

@@ -2,11 +2,17 @@
 #include "tests/editor/ui/windowfixture.h"
 
 #include "editor/catalog/toolcatalogue.h"
+#include "editor/ui/effects/effectcontrols.h"
+#include "editor/library/effectslibrary.h"
+#include "editor/ui/panels/panelsarea.h"
+#include "editor/ui/shell/undoarea.h"
 #include "editor/ui/shell/panelbar.h"
 #include "editor/ui/timeline/timelinewidget.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QDockWidget>
 #include <QFrame>
 #include <QMenu>
@@ -36,6 +42,10 @@ private slots:
     void choosingATabOpensItsSequence();
     void menuBar();
     void menuEntriesRunTheirCommands();
+    void windowsMenuBringsAPanelForward_data();
+    void windowsMenuBringsAPanelForward();
+    void effectsLibraryOpensTheLibrary();
+    void renderQueueBackFromMinimised();
 };
 
 namespace {
@@ -53,6 +63,28 @@ QMenu *topMenu(EditorWindow &w, const QString &title)
     for (QAction *a : bar->actions())
         if (a->text() == title)
             return a->menu();
+    return nullptr;
+}
+
+// Whether a dock is shown and not behind another dock's tab.
+bool inFront(EditorWindow &w, QDockWidget *dock)
+{
+    if (!dock->isVisible())
+        return false;
+    for (QTabBar *bar : w.findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly))
+        for (int i = 0; bar->isVisible() && i < bar->count(); ++i)
+            if (bar->tabData(i).value<quintptr>() == quintptr(dock))
+                return i == bar->currentIndex();
+    return true;
+}
+
+QAction *windowsEntry(EditorWindow &w, const QString &title)
+{
+    QMenu *windows = topMenu(w, QStringLiteral("Windows"));
+    emit windows->aboutToShow();
+    for (QAction *a : windows->actions())
+        if (a->text() == title)
+            return a;
     return nullptr;
 }
 
@@ -377,6 +409,93 @@ void TstEditorBars::menuEntriesRunTheirCommands()
     f.w().editorSettings().setValue(QStringLiteral("keyboard/marker"), QStringLiteral("F6"));
     f.open();
     QCOMPARE(menuAction(f.w(), QStringLiteral("menu:marker"))->text(), QStringLiteral("Add a marker\tF6"));
+}
+
+void TstEditorBars::windowsMenuBringsAPanelForward_data()
+{
+    QTest::addColumn<QString>("behind");
+    QTest::addColumn<QString>("front");
+    // The editing layout keeps Transitions behind the Media tab.
+    QTest::newRow("Transitions behind Media") << QStringLiteral("transitions") << QStringLiteral("media");
+    QTest::newRow("Media behind Transitions") << QStringLiteral("media") << QStringLiteral("transitions");
+}
+
+// A panel behind another's tab is brought forward by its Windows entry, not
+// closed; a panel in front is closed by it.
+void TstEditorBars::windowsMenuBringsAPanelForward()
+{
+    QFETCH(QString, behind);
+    QFETCH(QString, front);
+    WindowFixture f;
+    f.w().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    QDockWidget *back = f.w().layoutsArea()->dock(behind);
+    QDockWidget *ahead = f.w().layoutsArea()->dock(front);
+    QVERIFY(back && ahead);
+    ahead->raise();
+    QTRY_VERIFY(inFront(f.w(), ahead));
+    QVERIFY(!back->isHidden());
+    QVERIFY(!inFront(f.w(), back));
+
+    QAction *entry = windowsEntry(f.w(), back->windowTitle());
+    QVERIFY(entry);
+    QVERIFY(!entry->isChecked());
+    entry->trigger();
+    QTRY_VERIFY(inFront(f.w(), back));
+    QVERIFY(!ahead->isHidden());
+
+    entry = windowsEntry(f.w(), back->windowTitle());
+    QVERIFY(entry->isChecked());
+    entry->trigger();
+    QTRY_VERIFY(back->isHidden());
+}
+
+// Effects > Effects library shows the library page of the effect controls.
+void TstEditorBars::effectsLibraryOpensTheLibrary()
+{
+    WindowFixture f;
+    f.w().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    // A selected clip: the panel shows its controls until the library is asked for.
+    Project p;
+    const int32_t clip = put(p, addFile(p, 500), V1, 0, 100);
+    f.w().undoArea()->commit(p, QStringLiteral("Place"));
+    f.w().panels()->timeline()->setSelection({clip});
+    EffectControls *controls = f.w().panels()->effectControls();
+    QDockWidget *dock = f.w().layoutsArea()->dock(QStringLiteral("effects"));
+    f.w().layoutsArea()->openDock(dock);
+    QTRY_VERIFY(controls->isShowingControls());
+    QAction *library = nullptr;
+    for (QAction *a : topMenu(f.w(), QStringLiteral("Effects"))->actions())
+        if (a->text() == QLatin1String("Effects library"))
+            library = a;
+    QVERIFY(library);
+    library->trigger();
+    QTRY_VERIFY(inFront(f.w(), dock));
+    QVERIFY(!controls->isShowingControls());
+    QVERIFY(controls->library()->isVisible());
+}
+
+// The render queue window, minimised, comes back with its menu entry.
+void TstEditorBars::renderQueueBackFromMinimised()
+{
+    const QString entry = QStringLiteral("menu:renderQueue");
+    WindowFixture f;
+    f.w().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    QAction *action = menuAction(f.w(), entry);
+    QVERIFY2(action, qPrintable(entry));
+    action->trigger();
+    QWidget *opened = nullptr;
+    for (QWidget *t : QApplication::topLevelWidgets())
+        if (t != &f.w() && t->isVisible() && t->isWindow() && qobject_cast<QDialog *>(t))
+            opened = t;
+    QVERIFY(opened);
+    opened->setWindowState(opened->windowState() | Qt::WindowMinimized);
+    QVERIFY(opened->isMinimized());
+    action->trigger();
+    QTRY_VERIFY(!opened->isMinimized());
+    QVERIFY(opened->isVisible());
 }
 
 QTEST_MAIN(TstEditorBars)

@@ -1,6 +1,7 @@
 // The replay window over a real replay store filled with synthetic frames,
 // driven on a manual clock; what it sends on air is read from the engine's
 // replay stage.
+#include "common/translator.h"
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/liveengineclock.h"
@@ -24,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -225,6 +227,39 @@ private slots:
         QCOMPARE(rig.onAir(), onAir);
         if (onAir.isEmpty() && in >= 0)
             QCOMPARE(rig.keepLabel()->text(), QStringLiteral("The chosen part is too short."));
+    }
+
+    void secondsInTheLanguage_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("length");
+        QTest::newRow("en") << "en" << "60 s" << "10 s";
+        QTest::newRow("ru") << "ru" << "60 с" << "10 с";
+        QTest::newRow("hy") << "hy" << "60 վ" << "10 վ";
+    }
+
+    // The seconds kept and the replay lengths read in the window's language.
+    void secondsInTheLanguage()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, kept);
+        QFETCH(QString, length);
+        testsupport::TempDataDir dir;
+        Translator translator;
+        QVERIFY(translator.load(code, QStringLiteral("studio")) || code == QLatin1String("en"));
+        QCoreApplication::installTranslator(&translator);
+        LiveEngine engine(nullptr, nullptr);
+        ReplayWindow window(nullptr, &engine);
+        QCoreApplication::removeTranslator(&translator);
+        QStringList seconds;
+        for (QSpinBox *box : window.findChildren<QSpinBox *>())
+            seconds << box->text();
+        QVERIFY2(seconds.contains(kept), qPrintable(seconds.join(u'|')));
+        QStringList keys;
+        for (QToolButton *b : window.findChildren<QToolButton *>())
+            keys << b->text();
+        QVERIFY2(keys.contains(length), qPrintable(keys.join(u'|')));
     }
 
     void emptyStoreChangesNothing()

@@ -21,6 +21,7 @@
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QApplication>
 #include <QAudioDevice>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -34,6 +35,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -73,6 +75,7 @@ private slots:
     void addInputMenuMarksTheMicrophone();
     void inputsOpenAndSplit();
     void inputReconnectsAfterItsSourceReturns();
+    void mixerMicrophoneKey();
 };
 
 void TestMainWindowAudio::channelList()
@@ -621,6 +624,86 @@ void TestMainWindowAudio::inputReconnectsAfterItsSourceReturns()
     module = pactl(load);
     QTRY_VERIFY_WITH_TIMEOUT(w.audioInputs()->openAudioInputs().contains(4), AudioInputsArea::kInputCheckMs + 1500);
     pactl({QStringLiteral("unload-module"), module});
+}
+
+// The compact mixer's "+ Microphone" key: its menu lists the connected
+// inputs (or says there is none), a choice adds a strip, and that strip's own
+// menu removes it again. Also run with no sound server at all.
+void TestMainWindowAudio::mixerMicrophoneKey()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    MainWindow w(&db);
+    auto *panel = w.findChild<AudioMixerPanel *>();
+    QVERIFY(panel);
+    auto *key = panel->findChild<QToolButton *>(QStringLiteral("addMicrophone"));
+    QVERIFY(key);
+    QMenu *menu = key->menu();
+    QVERIFY(menu);
+    emit menu->aboutToShow();
+    QStringList texts;
+    for (QAction *a : menu->actions())
+        texts << a->text();
+    QCOMPARE(texts.last(), QStringLiteral("Audio inputs..."));
+    // The headphones key has its device menu too.
+    QVERIFY(panel->headphonesButton() && panel->headphonesButton()->menu());
+    emit panel->headphonesButton()->menu()->aboutToShow();
+    QCOMPARE(panel->headphonesButton()->menu()->actions().value(0)->text(), QStringLiteral("Off"));
+
+    const QList<QAudioDevice> devices = QMediaDevices::audioInputs();
+    if (devices.isEmpty()) {
+        QCOMPARE(texts, (QStringList{QStringLiteral("No microphone is connected"), QString(),
+                                     QStringLiteral("Audio inputs...")}));
+        QVERIFY(!menu->actions().first()->isEnabled());
+        return;
+    }
+    QVERIFY(!texts.contains(QStringLiteral("No microphone is connected")));
+    // A device free for a new strip; one with many channels offers them as one stereo channel first.
+    QAction *entry = nullptr;
+    for (QAction *a : menu->actions())
+        for (const QAudioDevice &d : devices)
+            if (!entry && a->isEnabled() && a->text() == d.description())
+                entry = a;
+    QVERIFY2(entry, qPrintable(texts.join(QLatin1Char('|'))));
+    QAction *choice = entry->menu() ? entry->menu()->actions().value(0) : entry;
+    QVERIFY(choice);
+    const QString device = entry->text();
+    const auto inputStrips = [panel] {
+        QStringList keys;
+        for (int row : {0, 1})
+            for (const QString &k : panel->rowKeys(row))
+                if (k.startsWith(QLatin1String("input:")))
+                    keys << k;
+        return keys;
+    };
+    QVERIFY(inputStrips().isEmpty());
+    choice->trigger();
+    QTRY_COMPARE(inputStrips().size(), 1);
+    QCOMPARE(panel->stripName(inputStrips().first())->text(), device);
+    // Now in use: offered greyed.
+    emit menu->aboutToShow();
+    for (QAction *a : menu->actions())
+        if (a->text() == device)
+            QVERIFY(!a->isEnabled());
+
+    // The strip's own menu, opened as a right click does, removes it.
+    QString offered;
+    QTimer::singleShot(0, this, [&offered] {
+        auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!popup)
+            return;
+        for (QAction *a : popup->actions()) {
+            offered += a->text();
+            if (a->text() == QLatin1String("Remove this microphone"))
+                a->trigger();
+        }
+        popup->close();
+    });
+    emit panel->stripMenuRequested(inputStrips().first(), panel->mapToGlobal(QPoint(10, 10)));
+    QCOMPARE(offered, QStringLiteral("Remove this microphone"));
+    QTRY_VERIFY(inputStrips().isEmpty());
+    QCOMPARE(w.audioInputs()->audioInputList().size(), 0);
 }
 
 QTEST_MAIN(TestMainWindowAudio)

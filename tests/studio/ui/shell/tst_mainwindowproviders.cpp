@@ -59,7 +59,7 @@ private slots:
         QTest::newRow("one of three keyless")
             << Destinations{{1, ""}, {2, "  "}, {3, "abc"}} << "1 of 3 destinations have no stream key."
             << int(Level::Warning) << "Paste the stream key in Live settings.";
-        QTest::newRow("two ready") << Destinations{{2, "k1"}, {0, "k2"}} << "2 destination(s) ready."
+        QTest::newRow("two ready") << Destinations{{2, "k1"}, {0, "k2"}} << "2 destinations ready."
                                    << int(Level::Good) << "";
     }
     void destinations()

@@ -1,3 +1,4 @@
+#include "common/translator.h"
 #include "studio/audio/stripprocessing.h"
 #include "studio/ui/sound/audioconsole.h"
 #include "studio/ui/sound/consoleknob.h"
@@ -72,6 +73,8 @@ class TestAudioConsole : public QObject
 {
     Q_OBJECT
 private slots:
+    void sectionTitlesInTheLanguage_data();
+    void sectionTitlesInTheLanguage();
     void stripNameFitsItsStrip_data();
     void stripNameFitsItsStrip();
     void rebuildKeepsFixedStripsRightAndSkipsSameKeys();
@@ -128,6 +131,46 @@ void TestAudioConsole::stripNameFitsItsStrip()
         QVERIFY(QFontMetrics(label.shownFont()).horizontalAdvance(shown) <= label.shownRoom());
         QVERIFY(label.shownRoom() < width);
     }
+}
+
+void TestAudioConsole::sectionTitlesInTheLanguage_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QStringList>("titles");
+    // The master's compact strip and a channel's full one, top to bottom.
+    QTest::newRow("ru master") << "ru" << "master"
+                               << QStringList{"СИНХР.", "ЭКВ", "ДИНАМИКА", "ВЫХОД"};
+    QTest::newRow("hy master") << "hy" << "master"
+                               << QStringList{"ՀԱՄԱԺԱՄ.", "ԷՔՎ", "ԴԻՆԱՄԻԿԱ", "ԵԼՔ"};
+    QTest::newRow("ru channel") << "ru" << "microphone"
+                                << QStringList{"ВХОД", "ОЧИСТКА", "МИКС", "ЭКВ", "ДИНАМИКА", "ВЫХОД"};
+    QTest::newRow("hy channel") << "hy" << "microphone"
+                                << QStringList{"ՄՈՒՏՔ", "ՄԱՔՐՈՒՄ", "ԽԱՌՆՈՒՄ", "ԷՔՎ", "ԴԻՆԱՄԻԿԱ", "ԵԼՔ"};
+}
+
+void TestAudioConsole::sectionTitlesInTheLanguage()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, key);
+    QFETCH(QStringList, titles);
+    Translator translator;
+    QVERIFY(translator.load(code, QStringLiteral("studio")));
+    QCoreApplication::installTranslator(&translator);
+    AudioConsole c;
+    c.setChannels(desk(), {});
+    QCoreApplication::removeTranslator(&translator);
+    // The section titles are the strip's labels in upper case, in layout order.
+    QStringList shown;
+    QList<QLabel *> labels = c.strip(key)->frame->findChildren<QLabel *>();
+    std::sort(labels.begin(), labels.end(), [frame = c.strip(key)->frame](QLabel *a, QLabel *b) {
+        return a->mapTo(frame, QPoint()).y() < b->mapTo(frame, QPoint()).y();
+    });
+    for (QLabel *l : labels)
+        if (titles.contains(l->text()) || l->text() == l->text().toUpper())
+            shown << l->text();
+    for (const QString &t : titles)
+        QVERIFY2(shown.contains(t), qPrintable(shown.join(u'|')));
 }
 
 void TestAudioConsole::rebuildKeepsFixedStripsRightAndSkipsSameKeys()

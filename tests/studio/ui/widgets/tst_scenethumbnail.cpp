@@ -1,6 +1,7 @@
 // Scene thumbnails and their strip, rendered offscreen and probed by pixel.
 #include "studio/ui/scenes/thumbnailstrip.h"
 #include "studio/ui/widgets/scenethumbnail.h"
+#include "tests/support/readwords.h"
 
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -45,6 +46,8 @@ private slots:
     void tally();
     void recordButtonMovesCut();
     void gridTileButtons();
+    void namesStandApart_data();
+    void namesStandApart();
     void narrowTileShowsItsKeysWhole_data();
     void narrowTileShowsItsKeysWhole();
     void clicks_data();
@@ -147,6 +150,45 @@ void TestSceneThumbnail::narrowTileShowsItsKeysWhole_data()
         QTest::addRow("bank %d", width) << false << width;
     for (int width : {124, 150, 161, 162, 260})
         QTest::addRow("grid %d", width) << true << width;
+}
+
+void TestSceneThumbnail::namesStandApart_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("overPicture");
+    QTest::addColumn<QString>("shown"); // whole, or the start before the ellipsis
+    // The bank's tiles at 1280 px hold CUT and REC beside the number: a name
+    // that does not fit there goes over the picture, the tile's width for it.
+    QTest::newRow("Camera A at 1280 px") << 152 << "Camera A" << true << "Camera A";
+    QTest::newRow("Camera B at 1280 px") << 152 << "Camera B" << true << "Camera B";
+    QTest::newRow("short name beside the keys") << 152 << "Tv" << false << "Tv";
+    QTest::newRow("wide tile") << 320 << "Camera A" << false << "Camera A";
+    QTest::newRow("long name as far as it fits") << 152 << "Interview with the mayor of the city" << true
+                                                 << "Interview with";
+}
+
+void TestSceneThumbnail::namesStandApart()
+{
+    QFETCH(int, width);
+    QFETCH(QString, name);
+    QFETCH(bool, overPicture);
+    QFETCH(QString, shown);
+    SceneThumbnail t(1);
+    t.setShowRecordButton(true);
+    t.setScene(name, false, false);
+    t.resize(width, 86);
+    QCOMPARE(t.nameOverPicture(), overPicture);
+    if (shown == name)
+        QCOMPARE(t.shownName(), shown);
+    else
+        QVERIFY2(t.shownName().startsWith(shown) && t.shownName().endsWith(QChar(0x2026)), qPrintable(t.shownName()));
+    QCOMPARE(t.toolTip(), name);
+    if (overPicture && shown == name) {
+        // What the viewer reads in the band over the picture.
+        const QImage image = shot(t);
+        QCOMPARE(testsupport::readLightWords(image, QRect(0, 0, width - 10, 20)), name);
+    }
 }
 
 void TestSceneThumbnail::narrowTileShowsItsKeysWhole()
