@@ -106,8 +106,11 @@ function(jorv_add_test name)
   # OMP_THREAD_LIMIT: tesseract, which reads words back, spins its OpenMP
   # threads, and beside many tests on a busy machine one reading then took
   # over 30 s instead of a fraction of one.
+  # QTEST_FUNCTION_TIMEOUT: Qt Test's own watchdog (5 minutes a function)
+  # would end a long test on a busy machine before its TIMEOUT does.
+  math(EXPR _jorv_watchdog_ms "${A_TIMEOUT} * 1000")
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false;JORV_PELMO_BIND=127.0.0.1;OMP_THREAD_LIMIT=1")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false;JORV_PELMO_BIND=127.0.0.1;OMP_THREAD_LIMIT=1;QTEST_FUNCTION_TIMEOUT=${_jorv_watchdog_ms}")
   # SERIAL: one test at a time among those sharing the test peers (sound
   # server sinks, fixed ports, timing against real programs). LOCK names a
   # narrower group, such as the stream tests that only talk to their own

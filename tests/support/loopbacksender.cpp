@@ -1,5 +1,6 @@
 #include "tests/support/loopbacksender.h"
 
+#include "tests/support/childdies.h"
 #include "tests/support/mediafixtures.h"
 
 namespace testsupport {
@@ -10,6 +11,7 @@ std::unique_ptr<QProcess> startLoopbackSender(const QString &url, const QString 
     p->setProcessChannelMode(quiet ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
     if (quiet)
         p->setStandardErrorFile(QProcess::nullDevice());
+    endWithTheTest(*p);
     p->start(findProgram(QStringLiteral("ffmpeg")),
              {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
               QStringLiteral("-re"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), picture,

@@ -3,6 +3,8 @@
 // Headless Chromium driven through chromedriver by plain WebDriver requests
 // on 127.0.0.1. Each call waits for its answer in a nested event loop, so a
 // server on the test's own thread goes on answering the browser.
+#include "tests/support/childdies.h"
+
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -38,6 +40,7 @@ public:
         m_port = probe.serverPort();
         probe.close();
         m_driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        endWithTheTest(m_driver);
         m_driver.start(driver, {QStringLiteral("--port=%1").arg(m_port)});
         if (!m_driver.waitForStarted(5000)) {
             *why = QStringLiteral("chromedriver did not start");

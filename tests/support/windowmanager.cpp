@@ -1,5 +1,7 @@
 #include "windowmanager.h"
 
+#include "tests/support/childdies.h"
+
 #include <QDeadlineTimer>
 #include <QStandardPaths>
 #include <QThread>
@@ -126,7 +128,10 @@ bool WindowManager::start(const QByteArray &display, QString *why)
     e.insert(QStringLiteral("HOME"), m_home.path());
     e.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path());
     m_process.setProcessEnvironment(e);
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Its words would go to CTest's own output, which stays open while it runs.
+    m_process.setStandardOutputFile(QProcess::nullDevice());
+    m_process.setStandardErrorFile(QProcess::nullDevice());
+    endWithTheTest(m_process);
     m_process.start(program, {QStringLiteral("--sm-disable")});
     if (!m_process.waitForStarted(5000)) {
         if (why)

@@ -1,5 +1,7 @@
 #include "xvfbserver.h"
 
+#include "tests/support/childdies.h"
+
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
@@ -34,6 +36,7 @@ bool XvfbServer::start(QString *why)
         return false;
     }
     const QString screen = QStringLiteral("%1x%2x24").arg(m_size.width()).arg(m_size.height());
+    endWithTheTest(m_process);
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         m_process.start(program,
                         {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
