@@ -608,6 +608,11 @@ void TestNmosNode::unreadableFraming()
                            : status == 501 ? QStringLiteral("Not Implemented") : QStringLiteral("Bad Request"));
     QVERIFY(peer.closed());
     QVERIFY(m_node->staged(2).value("sender_id").toString() != QStringLiteral("sent-in-chunks"));
+    // A sender still writing a large body gets the refusal too.
+    QCOMPARE(testsupport::refusalUnderLargeBody(
+                 quint16(m_node->port()),
+                 "PATCH " + receiverPath(3, "staged").toUtf8() + " HTTP/1.1\r\nHost: x\r\n" + framing + "\r\n\r\n"),
+             status);
 }
 
 void TestNmosNode::farScheduleWaitsItsMoment()
