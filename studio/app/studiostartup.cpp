@@ -121,8 +121,8 @@ int tellHolder(const SingleInstance::Holder &holder, const QString &dataFolder)
                          QDir::toNativeSeparators(SingleInstance::serverName(dataFolder)))
                 + QLatin1Char('\n')
                 + QCoreApplication::translate("SingleInstance",
-                                              "Check that this folder can be written to, or start the studio with "
-                                              "another data folder."));
+                                              "Check that the folder of that socket can be written to, or start the "
+                                              "studio with another data folder."));
         return 1;
     }
     const QString process = holder.pid > 0 ? QString::number(holder.pid) : QStringLiteral("?");
