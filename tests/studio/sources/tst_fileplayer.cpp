@@ -219,6 +219,15 @@ private slots:
         QTest::newRow("H.264 .mp4, key frame every second") << "mp4" << h264 + second;
         QTest::newRow("VP9 .webm, key frame every second")
             << "webm" << QStringList {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8"} + second;
+        const QStringList hevc {"-c:v", "libx265", "-preset", "veryfast", "-x265-params", "log-level=error"};
+        const QStringList m2ts {"-f", "mpegts", "-mpegts_m2ts_mode", "1"};
+        QTest::newRow("H.264 .m2ts") << "m2ts" << h264 + second + m2ts;
+        QTest::newRow("HEVC .mts, key frame every second") << "mts" << hevc + second + m2ts;
+        QTest::newRow("HEVC .mp4") << "mp4" << hevc + QStringList {"-tag:v", "hvc1"};
+        QTest::newRow("MPEG-2 .mkv") << "mkv" << QStringList {"-c:v", "mpeg2video", "-q:v", "3", "-g", "12"};
+        // FFmpeg carries AV1 and ProRes in no transport stream it can read back.
+        QTest::newRow("AV1 .mkv") << "mkv" << QStringList {"-c:v", "libsvtav1", "-preset", "12"} + second;
+        QTest::newRow("ProRes .mov") << "mov" << QStringList {"-c:v", "prores"};
     }
     // Sought while paused, forwards into a group of pictures, back, and to
     // the start (a restart), the player shows the picture at that time as
