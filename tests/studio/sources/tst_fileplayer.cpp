@@ -228,6 +228,16 @@ private slots:
         // x264's default group at 25 a second: ten seconds.
         QTest::newRow("H.264 .ts, key frame every ten seconds")
             << "ts" << h264 + QStringList {"-g", "250"} << 30 << QList<qint64> {12000, 14960, 0};
+        const QStringList hevc {"-c:v", "libx265", "-preset", "veryfast", "-x265-params", "log-level=error"};
+        const QStringList m2ts {"-f", "mpegts", "-mpegts_m2ts_mode", "1"};
+        QTest::newRow("H.264 .m2ts") << "m2ts" << h264 + second + m2ts << 4 << times;
+        QTest::newRow("HEVC .mts, key frame every second") << "mts" << hevc + second + m2ts << 4 << times;
+        QTest::newRow("HEVC .mp4") << "mp4" << hevc + QStringList {"-tag:v", "hvc1"} << 4 << times;
+        QTest::newRow("MPEG-2 .mkv") << "mkv" << QStringList {"-c:v", "mpeg2video", "-q:v", "3", "-g", "12"} << 4
+                                     << times;
+        // FFmpeg carries AV1 and ProRes in no transport stream it can read back.
+        QTest::newRow("AV1 .mkv") << "mkv" << QStringList {"-c:v", "libsvtav1", "-preset", "12"} + second << 4 << times;
+        QTest::newRow("ProRes .mov") << "mov" << QStringList {"-c:v", "prores"} << 4 << times;
     }
     // Sought while paused, forwards into a group of pictures, back, and to
     // the start (a restart), the player shows the picture at that time as
