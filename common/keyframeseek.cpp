@@ -9,10 +9,15 @@ namespace {
 constexpr int64_t kStepBackUs = 1000000;
 // Step backs tried before a seek settles for the file's start.
 constexpr int kStepsBack = 8;
-// How far past a seek's time packets may go without a key frame before
-// decoding starts from the file's start instead (files with one key frame,
-// or key frames the demuxer does not flag, would otherwise be read to their end).
+// How far past a seek's time packets may go without a key frame before the
+// seek steps back (files with one key frame, or key frames the demuxer does
+// not flag, would otherwise be read to their end); measured from the time,
+// so that a landing stepped back reads as far as the first one did.
 constexpr int64_t kKeyWaitUs = 5000000;
+// How far past the time other streams' packets are handed out while the key
+// frame is awaited: what a demuxer interleaves before it. Beyond, they wait,
+// so a reader that paces itself on its sound is not held up by a long wait.
+constexpr int64_t kOthersAheadUs = 1000000;
 
 } // namespace
 
@@ -29,6 +34,8 @@ void KeyFrameSeek::attach(AVFormatContext *format, int streamIndex)
         m_start = s->start_time != AV_NOPTS_VALUE ? s->start_time : 0;
     }
     m_waiting = false;
+    m_moved = false;
+    m_handed.assign(format ? format->nb_streams : 0, AV_NOPTS_VALUE);
 }
 
 int64_t KeyFrameSeek::unitsOf(int64_t timeUs) const
@@ -44,6 +51,10 @@ bool KeyFrameSeek::seek(int64_t timeUs, int64_t toleranceUs)
     m_toleranceUs = std::max<int64_t>(0, toleranceUs);
     m_backUs = 0;
     m_stepsBack = 0;
+    m_moved = false;
+    std::fill(m_handed.begin(), m_handed.end(), AV_NOPTS_VALUE);
+    m_deadline = unitsOf(m_targetUs + m_toleranceUs + kKeyWaitUs);
+    m_othersUntil = unitsOf(m_targetUs + m_toleranceUs + kOthersAheadUs);
     return seekFrom(timeUs);
 }
 
@@ -55,7 +66,6 @@ bool KeyFrameSeek::seekFrom(int64_t timeUs)
         return rewind();
     const bool ok = av_seek_frame(m_format, m_stream, unitsOf(timeUs), AVSEEK_FLAG_BACKWARD) >= 0;
     m_waiting = m_stream >= 0;
-    m_deadline = unitsOf(timeUs + kKeyWaitUs);
     return ok;
 }
 
@@ -74,6 +84,7 @@ bool KeyFrameSeek::rewind()
 
 void KeyFrameSeek::stepBack()
 {
+    m_moved = true;
     m_backUs = m_backUs == 0 ? kStepBackUs : m_backUs * 2;
     if (++m_stepsBack > kStepsBack || m_targetUs - m_backUs <= 0)
         rewind();
@@ -83,13 +94,13 @@ void KeyFrameSeek::stepBack()
 
 KeyFrameSeek::Packet KeyFrameSeek::admit(const AVPacket &packet)
 {
+    if (!m_waiting && !m_moved)
+        return Packet::Decode;
+    const int64_t at = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
+    if (packet.stream_index != m_stream)
+        return admitOther(packet, at);
     if (!m_waiting)
         return Packet::Decode;
-    // Other streams wait too: what they would give before the key frame is
-    // dropped anyway, and a step back would give it twice.
-    if (packet.stream_index != m_stream)
-        return Packet::Skip;
-    const int64_t at = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
     if (packet.flags & AV_PKT_FLAG_KEY) {
         if (at == AV_NOPTS_VALUE || at <= unitsOf(m_targetUs + m_toleranceUs)) {
             m_waiting = false;
@@ -99,11 +110,29 @@ KeyFrameSeek::Packet KeyFrameSeek::admit(const AVPacket &packet)
         return Packet::Moved;
     }
     if (at != AV_NOPTS_VALUE && at > m_deadline) {
-        // No key frame near the time: decode from the file's start.
-        rewind();
+        // No key frame near the time: look further back.
+        stepBack();
         return Packet::Moved;
     }
     return Packet::Skip;
+}
+
+KeyFrameSeek::Packet KeyFrameSeek::admitOther(const AVPacket &packet, int64_t at)
+{
+    // The sound at the time often lies before the key frame in the file:
+    // it is handed out, and the caller cuts what is early. A landing stepped
+    // back reads again what an earlier one handed out: that is dropped.
+    if (packet.stream_index < 0 || size_t(packet.stream_index) >= m_handed.size() || at == AV_NOPTS_VALUE)
+        return m_waiting ? Packet::Skip : Packet::Decode;
+    int64_t &handed = m_handed[size_t(packet.stream_index)];
+    if (m_moved && handed != AV_NOPTS_VALUE && at <= handed)
+        return Packet::Skip;
+    if (m_waiting && av_compare_ts(at, m_format->streams[packet.stream_index]->time_base, m_othersUntil,
+                                   m_timeBase) > 0)
+        return Packet::Skip;
+    if (m_waiting || handed != AV_NOPTS_VALUE)
+        handed = handed == AV_NOPTS_VALUE ? at : std::max(handed, at);
+    return Packet::Decode;
 }
 
 KeyFrameSeek::Packet KeyFrameSeek::atEnd()

@@ -6,21 +6,26 @@ extern "C" {
 }
 
 #include <cstdint>
+#include <vector>
 
 // Seeks a demuxed file so that decoding forward from there gives whole
 // pictures at once. A demuxer without an index (transport streams) lands at
 // any packet near the time, often past the key frame the pictures there
 // need: the stream's packets are skipped up to its next key frame, and when
-// that one lies after the time the seek steps back, at the latest to the
-// file's start. Both the packets of a seek and those of its step backs go
-// through admit(), so the caller's reading loop stays as it is.
+// that one lies after the time, or none comes soon after it, the seek steps
+// back, at the latest to the file's start. Other streams' packets near the
+// time are handed out meanwhile, each once across the step backs, for the
+// caller to cut what comes before the time. Both the packets of a seek and
+// those of its step backs go through admit(), so the caller's reading loop
+// stays as it is.
 class KeyFrameSeek
 {
 public:
     enum class Packet {
         Decode, // hand it to its decoder
         Skip,   // drop it: the stream still waits for its key frame
-        Moved,  // drop it: the file was sought again, the decoders are to be flushed
+        Moved,  // drop it: the file was sought again, the picture's decoder is to be flushed
+                // (other streams go on where they were: what they had is not handed out again)
     };
 
     // The stream whose pictures are to come out whole; times are in
@@ -45,6 +50,7 @@ private:
     bool seekFrom(int64_t timeUs);
     bool rewind();
     void stepBack();
+    Packet admitOther(const AVPacket &packet, int64_t at);
     int64_t unitsOf(int64_t timeUs) const;
 
     AVFormatContext *m_format = nullptr;
@@ -56,5 +62,8 @@ private:
     int64_t m_backUs = 0;
     int m_stepsBack = 0;
     bool m_waiting = false;
-    int64_t m_deadline = 0; // in stream units: past it the wait gives up
+    bool m_moved = false; // stepped back since the seek
+    int64_t m_deadline = 0; // in stream units: past it the wait steps back
+    int64_t m_othersUntil = 0; // in stream units: other streams wait past it
+    std::vector<int64_t> m_handed; // by stream: the latest time handed out since the seek
 };

@@ -4,10 +4,15 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <utility>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -22,6 +27,7 @@ constexpr int kLockWaitMs = 15000;
 const QByteArray kActivate = "activate\n";
 const QByteArray kShown = "shown\n";
 const QByteArray kNoWindow = "no window\n";
+const QByteArray kStarting = "starting\n";
 // How long a later copy waits for an answer, and for a holder without a
 // window (one whose window has just closed and that is stopping its jobs, or
 // one still starting) to end or to show its window.
@@ -82,6 +88,77 @@ QByteArray answerOf(QLocalSocket &socket, int waitMs)
 }
 } // namespace
 
+// Listens for later copies on a thread of its own, so a copy whose own
+// thread is busy starting still answers. Until the owner can bring a window
+// forward the answer is that it is starting; after that each call is put to
+// the owner's thread and its answer written here.
+class SingleInstanceAnswerer : public QObject
+{
+public:
+    enum State { Starting, AskedWhileStarting, Ready };
+
+    explicit SingleInstanceAnswerer(SingleInstance *owner) : m_owner(owner) {}
+
+    // On the answerer's thread.
+    bool listen(const QString &name)
+    {
+        // No socket options: with them Qt listens through a temporary file that
+        // is renamed into place, which would replace a live copy's socket.
+        auto *server = new QLocalServer(this);
+        if (!server->listen(name)) {
+            delete server;
+            return false;
+        }
+        connect(server, &QLocalServer::newConnection, this, [this, server] {
+            while (QLocalSocket *socket = server->nextPendingConnection()) {
+                const quint64 call = ++m_lastCall;
+                m_calls.insert(call, socket);
+                connect(socket, &QLocalSocket::disconnected, this, [this, socket, call] {
+                    m_calls.remove(call);
+                    socket->deleteLater();
+                });
+                connect(socket, &QLocalSocket::readyRead, this, [this, socket, call] {
+                    if (socket->readAll().contains("activate"))
+                        take(call);
+                });
+            }
+        });
+        return true;
+    }
+
+    void reply(quint64 call, const QByteArray &answer)
+    {
+        QLocalSocket *socket = m_calls.value(call);
+        if (!socket)
+            return;
+        socket->write(answer);
+        socket->disconnectFromServer(); // once the answer is written
+    }
+
+    // On the owner's thread: whether a later copy asked while this one was starting.
+    bool becomeReady() { return m_state.exchange(Ready) == AskedWhileStarting; }
+
+private:
+    void take(quint64 call)
+    {
+        int state = m_state.load();
+        while (state != Ready && !m_state.compare_exchange_weak(state, AskedWhileStarting)) {
+        }
+        if (state != Ready) {
+            reply(call, kStarting);
+            return;
+        }
+        QMetaObject::invokeMethod(
+            m_owner, [owner = m_owner, answerer = this, call] { owner->answer(answerer, call); },
+            Qt::QueuedConnection);
+    }
+
+    SingleInstance *m_owner;
+    std::atomic<int> m_state{Starting};
+    quint64 m_lastCall = 0;
+    QHash<quint64, QLocalSocket *> m_calls;
+};
+
 SingleInstance::SingleInstance(const QString &dataFolder, QObject *parent)
     : QObject(parent),
       m_name(serverName(dataFolder)),
@@ -89,15 +166,43 @@ SingleInstance::SingleInstance(const QString &dataFolder, QObject *parent)
 {
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    release();
+}
 
 void SingleInstance::release()
 {
     if (!m_server)
         return;
-    m_server->close();
-    delete m_server;
-    m_server = nullptr;
+    SingleInstanceAnswerer *server = std::exchange(m_server, nullptr);
+    // Its sockets go on their own thread, which never waits for this one.
+    QMetaObject::invokeMethod(server, [server] { delete server; }, Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+}
+
+void SingleInstance::setBringForward(std::function<bool()> bringForward)
+{
+    m_bringForward = std::move(bringForward);
+    // A copy that was told this one is starting left it to show its window.
+    if (m_server && m_server->becomeReady())
+        QTimer::singleShot(0, this, [this] {
+            if (m_bringForward)
+                m_bringForward();
+        });
+}
+
+void SingleInstance::answer(SingleInstanceAnswerer *answerer, quint64 call)
+{
+    if (answerer != m_server) // released meanwhile
+        return;
+    const bool shown = m_bringForward && m_bringForward();
+    QMetaObject::invokeMethod(
+        answerer, [answerer, call, shown] { answerer->reply(call, shown ? kShown : kNoWindow); },
+        Qt::QueuedConnection);
 }
 
 QString SingleInstance::serverName(const QString &dataFolder)
@@ -113,26 +218,23 @@ QString SingleInstance::serverName(const QString &dataFolder)
 
 bool SingleInstance::listen()
 {
-    // No socket options: with them Qt listens through a temporary file that
-    // is renamed into place, which would replace a live copy's socket.
-    auto *server = new QLocalServer(this);
-    if (!server->listen(m_name)) {
-        delete server;
+    auto *thread = new QThread;
+    auto *server = new SingleInstanceAnswerer(this);
+    server->moveToThread(thread);
+    thread->start();
+    bool listening = false;
+    QMetaObject::invokeMethod(
+        server, [server, &listening, name = m_name] { listening = server->listen(name); },
+        Qt::BlockingQueuedConnection);
+    if (!listening) {
+        QMetaObject::invokeMethod(server, [server] { delete server; }, Qt::BlockingQueuedConnection);
+        thread->quit();
+        thread->wait();
+        delete thread;
         return false;
     }
+    m_thread = thread;
     m_server = server;
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (!socket->readAll().contains("activate"))
-                    return;
-                const bool shown = m_bringForward && m_bringForward();
-                socket->write(shown ? kShown : kNoWindow);
-                socket->disconnectFromServer(); // once the answer is written
-            });
-        }
-    });
     return true;
 }
 
@@ -144,9 +246,11 @@ bool SingleInstance::claim()
     for (;;) {
         m_holder = Holder();
         const Look found = look();
-        if (found != Look::Held)
+        if (found != Look::Held) {
+            m_holder.unusable = found == Look::Unusable;
             return found == Look::Listening;
-        if (m_holder.shown || deadline.hasExpired())
+        }
+        if (m_holder.shown || m_holder.starting || deadline.hasExpired())
             return false;
         QThread::msleep(kLookAgainMs);
     }
@@ -170,6 +274,7 @@ SingleInstance::Look SingleInstance::look()
         const QByteArray answer = answerOf(socket, qMin(kAnswerMs, m_holderWaitMs));
         m_holder.answered = answer.endsWith('\n');
         m_holder.shown = answer == kShown;
+        m_holder.starting = answer == kStarting;
         socket.disconnectFromServer();
         return Look::Held;
     }

@@ -108,8 +108,23 @@ void noticeHeldBack(StartupGuard &guard, QWidget *window, bool unattended)
 // came forward, or the operator learns which process holds the folder.
 int tellHolder(const SingleInstance::Holder &holder, const QString &dataFolder)
 {
-    if (holder.shown)
+    // A copy still starting shows its window, brought forward, once it is made.
+    if (holder.shown || holder.starting)
         return 0;
+    if (holder.unusable) {
+        showFatalMessage(
+            QStringLiteral("JORV Tremola"),
+            QCoreApplication::translate("SingleInstance",
+                                        "JORV Tremola cannot start on the data folder %1: no other copy holds it, "
+                                        "but the studio cannot make its local socket %2.")
+                    .arg(QDir::toNativeSeparators(dataFolder),
+                         QDir::toNativeSeparators(SingleInstance::serverName(dataFolder)))
+                + QLatin1Char('\n')
+                + QCoreApplication::translate("SingleInstance",
+                                              "Check that the folder of that socket can be written to, or start the "
+                                              "studio with another data folder."));
+        return 1;
+    }
     const QString process = holder.pid > 0 ? QString::number(holder.pid) : QStringLiteral("?");
     const QString text = holder.answered
         ? QCoreApplication::translate("SingleInstance",

@@ -4,6 +4,7 @@
 
 #include "common/guardedtcpserver.h"
 #include "common/httprequesthead.h"
+#include "common/refusalclose.h"
 #include "common/logevent.h"
 #include "studio/model/settingsstore.h"
 
@@ -45,13 +46,14 @@ const char *const kBufferProperty = "buffer";
 const QByteArray kHtml = QByteArrayLiteral("text/html; charset=utf-8");
 const QByteArray kJson = QByteArrayLiteral("application/json; charset=utf-8");
 
-void answer(QTcpSocket *socket, int code, const QByteArray &body, const QByteArray &type = kJson)
+void answer(QTcpSocket *socket, int code, const QByteArray &body, const QByteArray &type = kJson, bool close = true)
 {
     socket->write("HTTP/1.1 " + QByteArray::number(code) + ' ' + httpReasonPhrase(code) + "\r\nContent-Type: " + type
                   + "\r\nContent-Length: " + QByteArray::number(body.size())
                   + "\r\nCache-Control: no-store\r\nAccess-Control-Allow-Origin: *\r\nConnection: close\r\n\r\n"
                   + body);
-    socket->disconnectFromHost();
+    if (close)
+        socket->disconnectFromHost();
 }
 
 // What the path holds, when it is a regular file of at most maxBytes. It is
@@ -124,17 +126,18 @@ void AudienceHub::acceptPageConnections()
 void AudienceHub::handlePageRequest(QTcpSocket *socket)
 {
     QByteArray buffer = socket->property(kBufferProperty).toByteArray() + socket->readAll();
-    if (buffer.size() > kMaxRequest) {
+    const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+    // A head it refuses is answered however much of the body came with it.
+    if (headEnd < 0 ? buffer.size() > kMaxRequest : headEnd > kMaxRequest) {
         socket->abort();
         return;
     }
-    const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
     if (headEnd < 0) {
         socket->setProperty(kBufferProperty, buffer);
         return;
     }
     const HttpRequestHead head = readHttpRequestHead(buffer.left(headEnd), kMaxBody);
-    if (head.refusal == 413) {
+    if (head.refusal == 413 || (head.refusal == 0 && buffer.size() > kMaxRequest)) {
         socket->abort();
         return;
     }
@@ -143,7 +146,8 @@ void AudienceHub::handlePageRequest(QTcpSocket *socket)
         // as the next request.
         disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
         socket->setProperty(kBufferProperty, QByteArray());
-        answer(socket, head.refusal, QByteArrayLiteral("{\"error\":\"bad request\"}"));
+        answer(socket, head.refusal, QByteArrayLiteral("{\"error\":\"bad request\"}"), kJson, false);
+        closeAfterRefusal(socket);
         return;
     }
     const QByteArray &method = head.method;

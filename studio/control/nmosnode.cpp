@@ -2,6 +2,7 @@
 
 #include "common/guardedtcpserver.h"
 #include "common/httprequesthead.h"
+#include "common/refusalclose.h"
 #include "studio/control/networkaddress.h"
 #include "studio/model/studioclock.h"
 
@@ -275,15 +276,16 @@ void NmosNode::serveHttp(QTcpSocket *socket)
 {
     QByteArray &buffer = m_buffers[socket];
     buffer.append(socket->readAll());
-    if (buffer.size() > kMaxRequestBytes) {
+    const qsizetype blank = buffer.indexOf("\r\n\r\n");
+    // A head it refuses is answered however much of the body came with it.
+    if (blank < 0 ? buffer.size() > kMaxRequestBytes : blank > kMaxRequestBytes) {
         socket->abort();
         return;
     }
-    const qsizetype blank = buffer.indexOf("\r\n\r\n");
     if (blank < 0)
         return;
     const HttpRequestHead request = readHttpRequestHead(buffer.left(blank), kMaxRequestBytes);
-    if (request.refusal == 413) {
+    if (request.refusal == 413 || (request.refusal == 0 && buffer.size() > kMaxRequestBytes)) {
         socket->abort();
         return;
     }
@@ -299,11 +301,13 @@ void NmosNode::serveHttp(QTcpSocket *socket)
     const QString path = QString::fromUtf8(QByteArray::fromPercentEncoding(target));
     const QByteArray body = buffer.mid(blank + 4, length);
     m_buffers.remove(socket);
-    // A connection that finds no place is closed unanswered.
-    if (m_server && !m_server->prove(socket))
-        return;
-    if (m_server)
+    // Only a request it could read proves the connection; one that then
+    // finds no place is closed unanswered.
+    if (m_server && request.refusal == 0) {
+        if (!m_server->prove(socket))
+            return;
         m_server->requestDone(socket);
+    }
 
     int status = request.refusal != 0 ? request.refusal : 200;
     QByteArray answer;
@@ -326,7 +330,10 @@ void NmosNode::serveHttp(QTcpSocket *socket)
     if (!head)
         out += answer;
     socket->write(out);
-    socket->disconnectFromHost();
+    if (request.refusal != 0)
+        closeAfterRefusal(socket);
+    else
+        socket->disconnectFromHost();
 }
 
 QByteArray NmosNode::handleRequest(const QByteArray &method, const QString &path, const QByteArray &body, int *status)

@@ -713,7 +713,9 @@ private:
             respondJson(socket, 200, QJsonObject{{QStringLiteral("ok"), true}}, keepAlive);
             return;
         }
-        const Standing standing = station ? Standing{station->locked, {station->role}} : deviceStanding(peer);
+        // A lock holds the whole device, whatever name or role it gives.
+        const Standing standing =
+            station ? Standing{station->locked || deviceStanding(peer).locked, {station->role}} : deviceStanding(peer);
         if (standing.locked) {
             respondJson(socket, 403, QJsonObject{{QStringLiteral("error"), QStringLiteral("station-locked")}},
                         keepAlive);
@@ -1177,7 +1179,12 @@ void RemoteServer::setStationLocked(const QString &id, bool locked)
         const auto it = m_shared->stations.find(id);
         if (it == m_shared->stations.end())
             return;
-        it->locked = locked;
+        // The lock is the device's: every name it has given is locked or freed
+        // at once, so one lift frees it and names made up meanwhile go as any.
+        const QString address = it->address;
+        for (RemoteStation &station : m_shared->stations)
+            if (station.address == address)
+                station.locked = locked;
     }
     emit stationsChanged();
 }

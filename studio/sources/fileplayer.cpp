@@ -171,6 +171,9 @@ void FilePlayer::run()
     while (!m_stop) {
         quint64 commandsSeen;
         bool dropSound = false;
+        // Sought outside the lock: a seek may read on and seek again, and
+        // the commands of the interface's thread must not wait for it.
+        qint64 seekTo = -1;
         {
             std::unique_lock g(m_lock);
             if (wasPlaying && !m_playing) {
@@ -199,7 +202,7 @@ void FilePlayer::run()
             if (m_seekTo >= 0) {
                 const qint64 target = m_seekTo;
                 m_seekTo = -1;
-                decoder.seek(target);
+                seekTo = target;
                 pictures.clear();
                 sounds.clear();
                 handedSound.clear();
@@ -223,6 +226,8 @@ void FilePlayer::run()
             }
             commandsSeen = m_commands;
         }
+        if (seekTo >= 0)
+            decoder.seek(seekTo);
         if (dropSound) {
             if (m_handlers.onSoundDropped)
                 m_handlers.onSoundDropped();
@@ -241,13 +246,12 @@ void FilePlayer::run()
 
         if (pictures.empty() && sounds.empty()) {
             if (decodedAll) {
-                std::lock_guard g(m_lock);
+                std::unique_lock g(m_lock);
                 showNext = false;
                 const bool empty = passFromStart && !handedOut;
                 if (m_loop && m_seekTo < 0 && !empty) {
                     // The next pass starts where this one's sound ends.
                     const auto endAt = wallBase + std::chrono::milliseconds(passEnd - mediaBase);
-                    decoder.seek(0);
                     decodedAll = false;
                     passFromStart = true;
                     handedOut = false;
@@ -256,6 +260,8 @@ void FilePlayer::run()
                     passEnd = 0;
                     mediaBase = 0;
                     wallBase = std::max(Clock::now(), endAt);
+                    g.unlock();
+                    decoder.seek(0);
                 } else if (!m_loop || empty) {
                     m_playing = false;
                     wasPlaying = false; // the sound plays out

@@ -309,7 +309,7 @@ MediaDecoder::Step MediaDecoder::step(const VideoHandler &video, const SoundHand
     const int ret = av_read_frame(m_format.get(), m_packet.get());
     if (ret == AVERROR_EOF || (ret < 0 && avio_feof(m_format->pb))) {
         if (m_keySeek.atEnd() == KeyFrameSeek::Packet::Moved)
-            flushDecoders();
+            flushPictures();
         else
             m_draining = true;
         return Step::Ok;
@@ -321,7 +321,7 @@ MediaDecoder::Step MediaDecoder::step(const VideoHandler &video, const SoundHand
     const KeyFrameSeek::Packet verdict = m_keySeek.admit(*m_packet);
     if (verdict != KeyFrameSeek::Packet::Decode) {
         if (verdict == KeyFrameSeek::Packet::Moved)
-            flushDecoders();
+            flushPictures();
         av_packet_unref(m_packet.get());
         return Step::Ok;
     }
@@ -347,10 +347,15 @@ bool MediaDecoder::seek(qint64 ms)
 
 void MediaDecoder::flushDecoders()
 {
-    if (m_video)
-        avcodec_flush_buffers(m_video.get());
+    flushPictures();
     if (m_sound)
         avcodec_flush_buffers(m_sound.get());
+}
+
+void MediaDecoder::flushPictures()
+{
+    if (m_video)
+        avcodec_flush_buffers(m_video.get());
     // Fields waiting to be woven belong to the pictures before the jump.
     m_weave.reset();
 }

@@ -76,6 +76,8 @@ private:
     void deliverVideo(const AVFrame *frame, const VideoHandler &video);
     void deliverWoven(const VideoHandler &video);
     void flushDecoders();
+    // A seek stepped back: the sound goes on where it was.
+    void flushPictures();
 
     av::Format m_format;
     KeyFrameSeek m_keySeek;

@@ -72,6 +72,8 @@ class TestKeyFrameSeek : public QObject
 private slots:
     void landsOnTheKeyFrameBefore_data();
     void landsOnTheKeyFrameBefore();
+    void longGroupsStepBackWithTheirSound_data();
+    void longGroupsStepBackWithTheirSound();
 };
 
 void TestKeyFrameSeek::landsOnTheKeyFrameBefore_data()
@@ -167,6 +169,99 @@ void TestKeyFrameSeek::landsOnTheKeyFrameBefore()
                                 .arg(l.pts == AV_NOPTS_VALUE ? -1 : l.pts - start)
                                 .arg(wanted - start)));
     }
+}
+
+void TestKeyFrameSeek::longGroupsStepBackWithTheirSound_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QStringList>("encode");
+    QTest::addColumn<int>("ms");
+    const QStringList tenSeconds{"-g", "250"}; // x264's default group at 25 a second
+    const QStringList second{"-g", "25"};
+    // Each fragment's sound before its pictures, as cameras write.
+    const QStringList soundFirst = testsupport::soundFirstFragments();
+    QTest::newRow(".ts, 10 s groups, 2 s in") << "ts" << tenSeconds << 12000;
+    QTest::newRow(".ts, 10 s groups, 5 s in") << "ts" << tenSeconds << 14960;
+    QTest::newRow(".ts, 10 s groups, 9 s in") << "ts" << tenSeconds << 19000;
+    QTest::newRow(".ts, 1 s groups") << "ts" << second << 12520;
+    QTest::newRow(".ts, 1 s groups, at a key frame") << "ts" << second << 12000;
+    QTest::newRow(".mp4, 10 s groups") << "mp4" << tenSeconds << 12000;
+    QTest::newRow(".mp4, 1 s groups") << "mp4" << second << 12520;
+    QTest::newRow(".mp4, 1 s groups, at a key frame") << "mp4" << second << 12000;
+    QTest::newRow(".mp4, sound first, at a key frame") << "mp4" << second + soundFirst << 12000;
+    QTest::newRow(".mp4, sound first") << "mp4" << second + soundFirst << 12520;
+}
+
+// In a 30 s film whose key frames are far apart, a seek reaches the key
+// frame before the time by stepping back, not from the file's start; the
+// sound is handed out from the time on, once and in order.
+void TestKeyFrameSeek::longGroupsStepBackWithTheirSound()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QStringList, encode);
+    QFETCH(int, ms);
+    if (testsupport::findProgram(QStringLiteral("ffmpeg")).isEmpty())
+        QSKIP("ffmpeg is not installed");
+    const QString film = testsupport::seekFilm(m_dir.path(), suffix, 30, encode);
+    QVERIFY(!film.isEmpty());
+    Opened o = openFilm(film);
+    QVERIFY(o.format && o.video >= 0);
+    const int sound = av_find_best_stream(o.format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    QVERIFY(sound >= 0);
+    const AVStream *st = o.format->streams[o.video];
+    const AVStream *ss = o.format->streams[sound];
+    const int64_t at = st->start_time + av_rescale_q(ms, AVRational{1, 1000}, st->time_base);
+    int64_t wanted = AV_NOPTS_VALUE;
+    {
+        av::Packet packet(av_packet_alloc());
+        while (av_read_frame(o.format.get(), packet.get()) >= 0) {
+            if (packet->stream_index == o.video && (packet->flags & AV_PKT_FLAG_KEY) && packet->pts <= at)
+                wanted = std::max(wanted, packet->pts);
+            av_packet_unref(packet.get());
+        }
+    }
+    QVERIFY(wanted != AV_NOPTS_VALUE && wanted > st->start_time);
+
+    KeyFrameSeek seek;
+    seek.attach(o.format.get(), o.video);
+    QVERIFY(seek.seek(int64_t(ms) * 1000, 1000));
+    // Read on as a player does, until the picture and two seconds of sound are at hand.
+    const int64_t soundAt = ss->start_time + av_rescale_q(ms, AVRational{1, 1000}, ss->time_base);
+    const int64_t soundUntil = soundAt + av_rescale_q(2000, AVRational{1, 1000}, ss->time_base);
+    int64_t picture = AV_NOPTS_VALUE;
+    bool key = false;
+    QList<QPair<int64_t, int64_t>> sounds; // pts, duration
+    av::Packet packet(av_packet_alloc());
+    int moves = 0;
+    while (picture == AV_NOPTS_VALUE || sounds.isEmpty() || sounds.last().first < soundUntil) {
+        QVERIFY(av_read_frame(o.format.get(), packet.get()) >= 0);
+        const KeyFrameSeek::Packet verdict = seek.admit(*packet);
+        moves += verdict == KeyFrameSeek::Packet::Moved;
+        if (verdict == KeyFrameSeek::Packet::Decode) {
+            if (packet->stream_index == o.video && picture == AV_NOPTS_VALUE) {
+                picture = packet->pts;
+                key = packet->flags & AV_PKT_FLAG_KEY;
+            }
+            // What ends before the time is the caller's to cut.
+            if (packet->stream_index == sound && packet->pts + packet->duration > soundAt)
+                sounds.append({packet->pts, packet->duration});
+        }
+        av_packet_unref(packet.get());
+    }
+    QVERIFY(key);
+    QVERIFY2(picture == wanted, qPrintable(QStringLiteral("first picture at %1 ms, the key frame before at %2 ms")
+                                               .arg(av_rescale_q(picture - st->start_time, st->time_base, {1, 1000}))
+                                               .arg(av_rescale_q(wanted - st->start_time, st->time_base, {1, 1000}))));
+    QVERIFY2(moves <= 5, qPrintable(QString::number(moves)));
+    QVERIFY2(sounds.first().first <= soundAt,
+             qPrintable(QStringLiteral("sound from %1 ms")
+                            .arg(av_rescale_q(sounds.first().first - ss->start_time, ss->time_base, {1, 1000}))));
+    for (qsizetype i = 1; i < sounds.size(); ++i)
+        QVERIFY2(sounds[i].first == sounds[i - 1].first + sounds[i - 1].second,
+                 qPrintable(QStringLiteral("sound packet %1 at %2 after one at %3")
+                                .arg(i)
+                                .arg(sounds[i].first)
+                                .arg(sounds[i - 1].first)));
 }
 
 QTEST_GUILESS_MAIN(TestKeyFrameSeek)

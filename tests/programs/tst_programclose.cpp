@@ -3,6 +3,7 @@
 // air, and a later start finds the running copy's window or says which
 // process holds the data folder.
 #include "studio/app/database.h"
+#include "studio/app/singleinstance.h"
 #include "studio/app/studiooptions.h"
 #include "tests/support/audiencehome.h"
 #include "tests/support/programrun.h"
@@ -15,6 +16,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -241,6 +243,7 @@ private slots:
     void closingEndsEditor();
     void secondStartBringsWindowForward();
     void secondStartTellsWhoHoldsTheFolder();
+    void folderWhoseSocketCannotBeMadeTold();
 
 private:
     std::optional<testsupport::XvfbServer> m_screen;
@@ -376,6 +379,35 @@ void TestProgramClose::secondStartTellsWhoHoldsTheFolder()
     // Going on, the first copy still ends by its window.
     QVERIFY(closeAndTime(first, display, *window) >= 0);
     QCOMPARE(stopLines(home), 1);
+}
+
+// Nothing runs on the folder, but the socket that keeps later copies off it
+// cannot be made: the studio says that, not that a copy does not answer.
+void TestProgramClose::folderWhoseSocketCannotBeMadeTold()
+{
+    testsupport::TempDataDir home;
+    QVERIFY(makeStudio(home, OnAir::Nothing));
+    const QString runtime = home.subdir(QStringLiteral("run"));
+    QVERIFY(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const QString data = QFileInfo(home.subdir(QStringLiteral("data"))).canonicalFilePath();
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    const QString socket = SingleInstance::serverName(data);
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    QVERIFY(socket.startsWith(runtime));
+    QVERIFY(QDir().mkdir(socket)); // a folder where the socket must go
+    QProcess studio;
+    QProcessEnvironment environment = testsupport::programEnvironment(home);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    studio.setProcessEnvironment(environment);
+    const testsupport::ProgramRun run = testsupport::runToEnd(
+        studio, QStringLiteral(JORV_BIN_DIR "/Tremola"), {QStringLiteral("--data-dir"), data}, 60000);
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("JORV Tremola cannot start on the data folder %1: no other copy holds it, "
+                                             "but the studio cannot make its local socket %2.")
+                                  .arg(data, socket)),
+             qPrintable(run.err));
+    QVERIFY2(!run.err.contains(QStringLiteral("does not answer")), qPrintable(run.err));
 }
 
 QTEST_MAIN(TestProgramClose)

@@ -392,7 +392,9 @@ void TestStudioCameras::newReceiverLetsInOnlyItsOwnSecret()
     QProcess studio;
     studio.setProcessEnvironment(testsupport::programEnvironment(home));
     studio.setProcessChannelMode(QProcess::MergedChannels);
-    studio.start(QStringLiteral(JORV_BIN_DIR "/Tremola"), args + recordArgs(folder, 30));
+    // The test ends the run once the right sender has been on; the studio's
+    // own end only bounds a run that hangs.
+    studio.start(QStringLiteral(JORV_BIN_DIR "/Tremola"), args + recordArgs(folder, 240));
     QVERIFY(studio.waitForStarted());
     if (!preset.isEmpty()) {
         // "scene|layer|address|age" per layer: the receiver is the one the preset added.
@@ -422,6 +424,11 @@ void TestStudioCameras::newReceiverLetsInOnlyItsOwnSecret()
     testsupport::stopSender(wrong);
     auto right = startSender(srt ? QString(target + "&passphrase=" + secret + "&pbkeylen=16") : QString(target + secret),
                              Qt::blue, srt);
+    // A sender let in keeps sending; its pictures reach Program within a second or two.
+    QTest::qWait(10000);
+    QCOMPARE(studio.state(), QProcess::Running);
+    // A termination signal ends the run as its own end does: the recording closes whole.
+    studio.terminate();
     QVERIFY(studio.waitForFinished(90000));
     testsupport::stopSender(right);
     const QByteArray printed = studio.readAll();

@@ -2,6 +2,7 @@
 
 #include "common/avholders.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -370,6 +371,27 @@ bool runFfmpeg(const QStringList &args)
         && QProcess::execute(ffmpeg,
                              QStringList{QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error")} + args)
         == 0;
+}
+
+QString seekFilm(const QString &folder, const QString &suffix, int seconds, const QStringList &encode)
+{
+    QString name = QStringLiteral("film-%1s%2.%3").arg(seconds).arg(encode.join(QString())).arg(suffix);
+    name.remove(QLatin1Char('+'));
+    const QString path = QDir(folder).filePath(name);
+    if (QFile::exists(path))
+        return path;
+    const QString length = QString::number(seconds);
+    const bool made = runFfmpeg(
+        QStringList{"-f", "lavfi", "-i", "testsrc2=size=160x90:rate=25:duration=" + length, "-f", "lavfi", "-i",
+                    "sine=frequency=440:sample_rate=48000:duration=" + length, "-c:v", "libx264", "-preset",
+                    "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac"}
+        + encode + QStringList{path});
+    return made ? path : QString();
+}
+
+QStringList soundFirstFragments()
+{
+    return {"-map", "1:a", "-map", "0:v", "-movflags", "+frag_keyframe+empty_moov"};
 }
 
 QJsonObject probe(const QString &pathOrUrl, const QStringList &extraArgs, int timeoutMs)

@@ -77,6 +77,12 @@ bool makePicture(const QString &path, const QImage &picture, QString *error = nu
 QString findProgram(const QString &name);
 // Runs ffmpeg quietly with these arguments, overwriting its outputs; true when it succeeds.
 bool runFfmpeg(const QStringList &args);
+// A small H.264 film of test pictures at 25 a second with a 440 Hz AAC tone,
+// made once in folder for these further options (group length, muxing);
+// its path, empty on failure.
+QString seekFilm(const QString &folder, const QString &suffix, int seconds, const QStringList &encode);
+// Muxing options for an MP4 whose fragments each hold their sound before their pictures.
+QStringList soundFirstFragments();
 // ffprobe -show_streams -show_format as JSON; empty object on failure.
 QJsonObject probe(const QString &pathOrUrl, const QStringList &extraArgs = {}, int timeoutMs = 30000);
 

@@ -51,6 +51,8 @@ private slots:
     void holderWithoutWindowNamed_data();
     void holderWithoutWindowNamed();
     void endingHolderLeavesFolder();
+    void startingHolderShowsItsWindowLater();
+    void unusableSocketTold();
     void staleSocketTakenOver();
     void simultaneousStartsLeaveOneCopy();
     void sharedTempFolderNotTrusted();
@@ -150,6 +152,53 @@ void TestSingleInstance::endingHolderLeavesFolder()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QVERIFY(claimed);
     QVERIFY(future.result());
+}
+
+// A later copy during a slow start (the first copy's thread busy, no window
+// yet) learns that the first one is starting, and that one's window comes
+// forward once it can.
+void TestSingleInstance::startingHolderShowsItsWindowLater()
+{
+    testsupport::TempDataDir dir;
+    SingleInstance first(dir.path());
+    QVERIFY(first.claim());
+    auto future = QtConcurrent::run([&] {
+        SingleInstance second(dir.path());
+        second.setHolderWait(5000);
+        const bool claimed = second.claim();
+        return std::make_pair(claimed, second.holder());
+    });
+    future.waitForFinished(); // this thread runs no loop meanwhile, as a starting copy's does not
+    QCOMPARE(future.result().first, false);
+    const SingleInstance::Holder holder = future.result().second;
+    QVERIFY(holder.answered);
+    QVERIFY(holder.starting);
+    QVERIFY(!holder.shown);
+    int asked = 0;
+    first.setBringForward([&asked] {
+        ++asked;
+        return true;
+    });
+    QTRY_COMPARE(asked, 1);
+    QTest::qWait(100);
+    QCOMPARE(asked, 1);
+}
+
+// A folder nobody holds whose socket cannot be made is told as such, not as a
+// copy that does not answer.
+void TestSingleInstance::unusableSocketTold()
+{
+    testsupport::TempDataDir dir;
+    const QString name = SingleInstance::serverName(dir.path());
+    QVERIFY(QDir().mkdir(name)); // a folder where the socket must go
+    SingleInstance copy(dir.path());
+    copy.setHolderWait(500);
+    const bool claimed = copy.claim();
+    QDir().rmdir(name);
+    QVERIFY(!claimed);
+    QVERIFY(copy.holder().unusable);
+    QVERIFY(!copy.holder().answered);
+    QCOMPARE(copy.holder().pid, qint64(0));
 }
 
 void TestSingleInstance::staleSocketTakenOver()

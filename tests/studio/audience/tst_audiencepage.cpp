@@ -297,6 +297,9 @@ void TestAudiencePage::unreadableFraming()
     // Nor did it use up the address's turn to comment.
     QCOMPARE(post("/comment", "name=Ann&text=next").code, 200);
     QCOMPARE(m_hub->comments().size(), before + 1);
+    // A sender still writing a large body gets the refusal too.
+    QCOMPARE(testsupport::refusalUnderLargeBody(m_port, "POST /comment HTTP/1.1\r\nHost: x\r\n" + framing + "\r\n\r\n"),
+             status);
 }
 
 void TestAudiencePage::votes()

@@ -16,6 +16,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 const QUuid kNodeId(QStringLiteral("0d8f6b3e-5c2a-4e57-9a1b-3c4d5e6f7a8b"));
 
@@ -87,6 +95,7 @@ private slots:
     void unreadableRequestedTime();
     void unreadableFraming_data();
     void unreadableFraming();
+    void refusedRequestsGiveTheirPlaces();
     void farScheduleWaitsItsMoment();
     void bulk();
     void restoredAtStart();
@@ -608,6 +617,46 @@ void TestNmosNode::unreadableFraming()
                            : status == 501 ? QStringLiteral("Not Implemented") : QStringLiteral("Bad Request"));
     QVERIFY(peer.closed());
     QVERIFY(m_node->staged(2).value("sender_id").toString() != QStringLiteral("sent-in-chunks"));
+    // A sender still writing a large body gets the refusal too.
+    QCOMPARE(testsupport::refusalUnderLargeBody(
+                 quint16(m_node->port()),
+                 "PATCH " + receiverPath(3, "staged").toUtf8() + " HTTP/1.1\r\nHost: x\r\n" + framing + "\r\n\r\n"),
+             status);
+}
+
+// A connection refused for its framing has proven nothing: while its peer,
+// sending on, keeps it open, it does not keep a real peer out.
+void TestNmosNode::refusedRequestsGiveTheirPlaces()
+{
+    const QByteArray refused = "GET /x-nmos/ HTTP/1.1\r\nHost: x\r\nContent-Length: -1\r\n\r\n";
+    std::vector<int> held;
+    // Every place taken: 16 from each of three addresses, none ever read or closed.
+    for (int address = 2; address <= 4; ++address)
+        for (int i = 0; i < 16; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in from{};
+            from.sin_family = AF_INET;
+            from.sin_addr.s_addr = htonl((127u << 24) | (9u << 8) | unsigned(address));
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(quint16(m_node->port()));
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            QVERIFY(::bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from) == 0);
+            QVERIFY(::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to) == 0);
+            QCOMPARE(::send(fd, refused.constData(), size_t(refused.size()), 0), ssize_t(refused.size()));
+            held.push_back(fd);
+        }
+    const auto answered = [&held] {
+        char byte = 0;
+        return std::all_of(held.cbegin(), held.cend(),
+                           [&byte](int fd) { return ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 1; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(answered(), 10000);
+    testsupport::HttpPeer peer(quint16(m_node->port()), QStringLiteral("127.0.9.5"));
+    const auto reply = peer.ask("GET /x-nmos/ HTTP/1.1\r\nHost: x\r\n\r\n");
+    for (const int fd : held)
+        ::close(fd);
+    QCOMPARE(reply.status, 200);
 }
 
 void TestNmosNode::farScheduleWaitsItsMoment()

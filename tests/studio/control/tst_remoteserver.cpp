@@ -775,29 +775,37 @@ void TestRemoteServer::lockHoldsTheDevice()
     QCOMPARE(device.ask(request("GET", "/api/state", kPin, "Cam|camera")).status, 200);
     QCOMPARE(device.ask(request("GET", "/api/state", kPin, "Desk|sound")).status, 200);
     studio.server.setStationLocked(QStringLiteral("127.0.0.2/Desk"), true);
-    // A new name or another role from the locked device is locked as well, and shown so.
-    for (const QByteArray &name : {QByteArray("Desk|director"), QByteArray("Boss|director"), QByteArray("Boss")}) {
+    // Any name of the locked device, new or had before, in any role, is locked as well, and shown so.
+    for (const QByteArray &name : {QByteArray("Desk|director"), QByteArray("Cam|director"), QByteArray("Cam|camera"),
+                                   QByteArray("Boss|director"), QByteArray("Boss")}) {
         const Reply reply = device.ask(action(cut, name));
         QCOMPARE(reply.status, 403);
         QCOMPARE(reply.json().value(QLatin1String("error")).toString(), QStringLiteral("station-locked"));
     }
-    QStringList shown;
-    for (const RemoteStation &s : studio.server.stations())
-        shown << s.name + (s.locked ? QStringLiteral(" locked") : QString());
-    QCOMPARE(shown, (QStringList{"Boss locked", "Cam", "Desk locked"}));
-    // A station named before the lock keeps its own part.
-    QCOMPARE(device.ask(action({{"action", "ptz.stop"}}, "Cam|camera")).status, 200);
+    QCOMPARE(device.ask(action({{"action", "ptz.stop"}}, "Cam|camera")).status, 403);
+    const auto shown = [&studio] {
+        QStringList names;
+        for (const RemoteStation &s : studio.server.stations())
+            names << s.name + (s.locked ? QStringLiteral(" locked") : QString());
+        return names;
+    };
+    QCOMPARE(shown(), (QStringList{"Boss locked", "Cam locked", "Desk locked"}));
     // Keeping quiet for longer than stations are kept does not end the lock.
     studio.clock->advance(700000);
     studio.server.sweep();
     const Reply later = device.ask(action(cut));
     QCOMPARE(later.status, 403);
     QCOMPARE(later.json().value(QLatin1String("error")).toString(), QStringLiteral("station-locked"));
-    QCOMPARE(studio.actions, QStringList{"ptz.stop|{\"action\":\"ptz.stop\"}"});
-    // The director's unlock ends it.
+    QCOMPARE(studio.actions, QStringList());
+    // One lift by the director frees the whole device, on any of its names.
     studio.server.setStationLocked(QStringLiteral("127.0.0.2/Desk"), false);
-    studio.server.setStationLocked(QStringLiteral("127.0.0.2/Boss"), false);
+    QCOMPARE(shown(), (QStringList{"Boss", "Cam", "Desk"}));
     QCOMPARE(device.ask(action(cut, "Boss|director")).status, 200);
+    QCOMPARE(device.ask(action({{"action", "ptz.stop"}}, "Cam|camera")).status, 200);
+    // Freed, the names it made up while locked are forgotten like any other.
+    studio.clock->advance(700000);
+    studio.server.sweep();
+    QCOMPARE(shown(), QStringList());
 }
 
 void TestRemoteServer::unreadableFramingRunsNothing_data()

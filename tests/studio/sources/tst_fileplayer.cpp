@@ -209,16 +209,35 @@ private slots:
     {
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QStringList>("encode");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QList<qint64>>("times");
         const QStringList h264 {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"};
         const QStringList second {"-g", "25"};
-        QTest::newRow("H.264 .ts, key frame every second") << "ts" << h264 + second;
-        QTest::newRow("H.264 .ts, one key frame") << "ts" << h264;
+        const QList<qint64> times {2520, 1320, 0};
+        QTest::newRow("H.264 .ts, key frame every second") << "ts" << h264 + second << 4 << times;
+        QTest::newRow("H.264 .ts, one key frame") << "ts" << h264 << 4 << times;
         QTest::newRow("HEVC .ts, key frame every second")
-            << "ts" << QStringList {"-c:v", "libx265", "-preset", "veryfast", "-x265-params", "log-level=error"} + second;
-        QTest::newRow("MPEG-2 .ts") << "ts" << QStringList {"-c:v", "mpeg2video", "-q:v", "3", "-g", "12"};
-        QTest::newRow("H.264 .mp4, key frame every second") << "mp4" << h264 + second;
+            << "ts" << QStringList {"-c:v", "libx265", "-preset", "veryfast", "-x265-params", "log-level=error"} + second
+            << 4 << times;
+        QTest::newRow("MPEG-2 .ts") << "ts" << QStringList {"-c:v", "mpeg2video", "-q:v", "3", "-g", "12"} << 4
+                                    << times;
+        QTest::newRow("H.264 .mp4, key frame every second") << "mp4" << h264 + second << 4 << times;
         QTest::newRow("VP9 .webm, key frame every second")
-            << "webm" << QStringList {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8"} + second;
+            << "webm" << QStringList {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8"} + second << 4
+            << times;
+        // x264's default group at 25 a second: ten seconds.
+        QTest::newRow("H.264 .ts, key frame every ten seconds")
+            << "ts" << h264 + QStringList {"-g", "250"} << 30 << QList<qint64> {12000, 14960, 0};
+        const QStringList hevc {"-c:v", "libx265", "-preset", "veryfast", "-x265-params", "log-level=error"};
+        const QStringList m2ts {"-f", "mpegts", "-mpegts_m2ts_mode", "1"};
+        QTest::newRow("H.264 .m2ts") << "m2ts" << h264 + second + m2ts << 4 << times;
+        QTest::newRow("HEVC .mts, key frame every second") << "mts" << hevc + second + m2ts << 4 << times;
+        QTest::newRow("HEVC .mp4") << "mp4" << hevc + QStringList {"-tag:v", "hvc1"} << 4 << times;
+        QTest::newRow("MPEG-2 .mkv") << "mkv" << QStringList {"-c:v", "mpeg2video", "-q:v", "3", "-g", "12"} << 4
+                                     << times;
+        // FFmpeg carries AV1 and ProRes in no transport stream it can read back.
+        QTest::newRow("AV1 .mkv") << "mkv" << QStringList {"-c:v", "libsvtav1", "-preset", "12"} + second << 4 << times;
+        QTest::newRow("ProRes .mov") << "mov" << QStringList {"-c:v", "prores"} << 4 << times;
     }
     // Sought while paused, forwards into a group of pictures, back, and to
     // the start (a restart), the player shows the picture at that time as
@@ -227,10 +246,14 @@ private slots:
     {
         QFETCH(QString, suffix);
         QFETCH(QStringList, encode);
+        QFETCH(int, seconds);
+        QFETCH(QList<qint64>, times);
         const QString film = m_dir.filePath(QStringLiteral("seek.") + suffix);
-        QVERIFY(testsupport::runFfmpeg(QStringList {"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=4",
-                                                    "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=4"}
-                                       + encode + QStringList {film}));
+        QVERIFY(testsupport::runFfmpeg(
+            QStringList {"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=320x180:rate=25:duration=%1").arg(seconds),
+                         "-f", "lavfi", "-i",
+                         QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds)}
+            + encode + QStringList {film}));
         std::mutex lock;
         bool armed = false;
         QImage shown;
@@ -248,7 +271,7 @@ private slots:
         QTRY_VERIFY(player.isReady());
         player.pause();
         QTest::qWait(300);
-        for (const qint64 ms : {2520, 1320, 0}) {
+        for (const qint64 ms : std::as_const(times)) {
             {
                 std::lock_guard g(lock);
                 armed = true;

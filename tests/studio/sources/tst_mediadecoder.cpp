@@ -1,6 +1,7 @@
 // The sound of a surround file played by the studio: folded to stereo as
 // ffmpeg -ac 2 folds it, a loud file below full scale. An interlaced film's
 // pictures woven whole, one for each frame at its own time, on every pass.
+// After a seek the sound starts at the time, unbroken.
 #include "studio/sources/mediadecoder.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/soundcheck.h"
@@ -21,6 +22,8 @@ private slots:
     void surroundFoldsAsFfmpeg();
     void wovenOnePictureForEachFrame_data();
     void wovenOnePictureForEachFrame();
+    void soundStartsAtTheSeek_data();
+    void soundStartsAtTheSeek();
 
 private:
     QTemporaryDir m_dir;
@@ -121,6 +124,66 @@ void TestMediaDecoder::wovenOnePictureForEachFrame()
         QCOMPARE(times, expected);
         QCOMPARE(combed, interlaced && !weave ? kFrames : 0);
         QVERIFY(decoder.seek(0));
+    }
+}
+
+void TestMediaDecoder::soundStartsAtTheSeek_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QStringList>("encode");
+    QTest::addColumn<int>("ms");
+    const QStringList tenSeconds{"-g", "250"};
+    const QStringList second{"-g", "25"};
+    const QStringList soundFirst = testsupport::soundFirstFragments();
+    QTest::newRow(".ts, 10 s groups") << "ts" << tenSeconds << 12000;
+    QTest::newRow(".ts, 1 s groups") << "ts" << second << 12000;
+    QTest::newRow(".mp4, 10 s groups") << "mp4" << tenSeconds << 12000;
+    QTest::newRow(".mp4, sound first, at a key frame") << "mp4" << second + soundFirst << 12000;
+    QTest::newRow(".mp4, sound first") << "mp4" << second + soundFirst << 12520;
+}
+
+// What a player keeps after a seek (nothing that ends before the time):
+// the sound from the time on within one sound frame, each frame once, in order.
+void TestMediaDecoder::soundStartsAtTheSeek()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QStringList, encode);
+    QFETCH(int, ms);
+    if (testsupport::findProgram(QStringLiteral("ffmpeg")).isEmpty())
+        QSKIP("ffmpeg is not installed");
+    const QString film = testsupport::seekFilm(m_dir.path(), suffix, 30, encode);
+    QVERIFY(!film.isEmpty());
+    MediaDecoder decoder;
+    QString error;
+    QVERIFY2(decoder.open(film, MediaDecoder::localFileOptions(), {}, &error), qPrintable(error));
+    QVERIFY(decoder.hasSound());
+    QVERIFY(decoder.seek(ms));
+    struct Piece
+    {
+        qint64 ms;
+        int frames;
+    };
+    QList<Piece> sound;
+    qint64 picture = -1;
+    const auto onVideo = [&](const AVFrame *, qint64 at) {
+        if (picture < 0)
+            picture = at;
+    };
+    const auto onSound = [&](const float *, int frames, qint64 at) {
+        if (at + 1 >= ms)
+            sound.append({at, frames});
+    };
+    while ((picture < 0 || sound.isEmpty() || sound.last().ms < ms + 2000)
+           && decoder.step(onVideo, onSound) == MediaDecoder::Step::Ok) {
+    }
+    QVERIFY(picture >= 0 && !sound.isEmpty());
+    constexpr int kAacFrame = 1024;
+    QVERIFY2(sound.first().ms <= ms + kAacFrame * 1000 / MediaDecoder::kSoundRate,
+             qPrintable(QStringLiteral("sound from %1 ms").arg(sound.first().ms)));
+    for (qsizetype i = 1; i < sound.size(); ++i) {
+        const qint64 next = sound[i - 1].ms + qint64(sound[i - 1].frames) * 1000 / MediaDecoder::kSoundRate;
+        QVERIFY2(std::abs(sound[i].ms - next) <= 1,
+                 qPrintable(QStringLiteral("sound at %1 ms after %2 ms").arg(sound[i].ms).arg(sound[i - 1].ms)));
     }
 }
 
