@@ -398,16 +398,24 @@ void TestMediaReader::deviceTypes()
     QCOMPARE(hardwareDeviceTypes(setting), types);
 }
 
-void TestMediaReader::sameFramesWithAndWithoutHardware()
+// A context whose readers follow performance, set to decode on the processor.
+static std::shared_ptr<EditorContext> processorContext(const std::shared_ptr<FixedPerformance> &performance)
 {
-    // Without a usable device the hardware request falls back to the processor
-    // silently; with one, the pixels must agree within rounding.
-    const auto performance = std::make_shared<FixedPerformance>();
     const auto context = std::make_shared<EditorContext>();
     context->setPerformance(performance);
     PerformanceSettings s = performance->settings();
     s.decode = QStringLiteral("off");
     performance->setSettings(s);
+    return context;
+}
+
+void TestMediaReader::sameFramesWithAndWithoutHardware()
+{
+    // Without a usable device the hardware request falls back to the processor
+    // silently; with one, the pixels must agree within rounding.
+    const auto performance = std::make_shared<FixedPerformance>();
+    const auto context = processorContext(performance);
+    PerformanceSettings s = performance->settings();
     MediaReader cpu(context);
     QVERIFY(cpu.open(m_hd, false));
     QVERIFY(!cpu.isHardware());
@@ -441,12 +449,7 @@ void TestMediaReader::sameFramesWithAndWithoutHardware()
 // after jumps back and forth.
 void TestMediaReader::sameFramesOnOneThread()
 {
-    const auto performance = std::make_shared<FixedPerformance>();
-    const auto context = std::make_shared<EditorContext>();
-    context->setPerformance(performance);
-    PerformanceSettings s = performance->settings();
-    s.decode = QStringLiteral("off");
-    performance->setSettings(s);
+    const auto context = processorContext(std::make_shared<FixedPerformance>());
     MediaReader threaded(context);
     MediaReader single(context);
     single.setOneThreadUpToHd(true);
