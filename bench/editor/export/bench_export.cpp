@@ -8,8 +8,9 @@
 // read at every tenth, run on our exporter only. The finished edit (twelve
 // pieces, eleven dissolves, a look file on each, a lower-third picture over
 // all) beside the same pieces as cuts and melt's export of it, in one run,
-// by the exporter and by the editor program from the saved projects.
-// Run pinned, e.g. taskset -c 0-7.
+// by the exporter and by the editor program from the saved projects; the
+// program's exports of both beside libx264 alone on the very pictures it
+// encodes, with the ratios. Run pinned, e.g. taskset -c 0-7.
 #include "bench/support/benchmedia.h"
 #include "bench/support/benchsupport.h"
 #include "editor/effects/transitioninstall.h"
