@@ -4,9 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRandomGenerator>
+
+#include <algorithm>
 
 namespace benchsupport {
 
@@ -124,6 +127,42 @@ const QImage &rampWithNoisePicture()
         return p;
     }();
     return picture;
+}
+
+QImage lowerThirdPicture()
+{
+    QImage canvas(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter p(&canvas);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRect band = lowerThirdBand();
+    p.fillRect(band, QColor(10, 30, 90, 170));
+    p.fillRect(QRect(band.topLeft(), QSize(12, band.height())), QColor(240, 180, 20, 230));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(64);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(QColor(255, 255, 255, 235));
+    p.drawText(band.adjusted(50, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Evening news"));
+    p.end();
+    return canvas;
+}
+
+QByteArray warmLookText(int n)
+{
+    QByteArray text = "TITLE \"warm\"\nLUT_3D_SIZE " + QByteArray::number(n) + "\n";
+    const double last = n - 1;
+    const auto curve = [](double v) { return std::clamp(0.02 + 0.96 * v * v * (3 - 2 * v), 0.0, 1.0); };
+    for (int b = 0; b < n; ++b)
+        for (int g = 0; g < n; ++g)
+            for (int r = 0; r < n; ++r) {
+                const double R = curve(r / last), G = curve(g / last), B = curve(b / last);
+                const double luma = 0.2126 * R + 0.7152 * G + 0.0722 * B;
+                text += QByteArray::number(std::clamp(luma + (R - luma) * 0.85 + 0.03, 0.0, 1.0), 'f', 6) + ' '
+                    + QByteArray::number(luma + (G - luma) * 0.85, 'f', 6) + ' '
+                    + QByteArray::number(std::clamp(luma + (B - luma) * 0.85 - 0.03, 0.0, 1.0), 'f', 6) + '\n';
+            }
+    return text;
 }
 
 } // namespace benchsupport

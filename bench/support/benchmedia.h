@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -33,5 +35,17 @@ QImage stripePatternPicture();
 QImage gradientPicture(const QColor &from, const QColor &to);
 // red rising left to right, blue top to bottom, green noise (the same every run).
 const QImage &rampWithNoisePicture();
+
+// A full-frame picture, transparent but for a translucent band with a name in
+// the lower third (premultiplied ARGB); lowerThirdBand: the band's place.
+QImage lowerThirdPicture();
+constexpr QRect lowerThirdBand()
+{
+    return QRect(120, 800, 1100, 150);
+}
+
+// The text of a warm, slightly crushed .cube look of n points per axis, as a
+// grading tool writes it.
+QByteArray warmLookText(int n);
 
 } // namespace benchsupport

@@ -556,7 +556,10 @@ bool MediaReader::openVideoDecoder(bool allowHardware)
     av::Codec ctx(avcodec_alloc_context3(decoder));
     if (!ctx || avcodec_parameters_to_context(ctx.get(), par) < 0)
         return false;
-    ctx->thread_count = std::clamp(settings.threads, 0, 64);
+    const bool light = par->codec_id == AV_CODEC_ID_H264 || par->codec_id == AV_CODEC_ID_MPEG2VIDEO
+                       || par->codec_id == AV_CODEC_ID_MPEG4;
+    const bool oneThread = m_oneThreadUpToHd && light && int64_t(par->width) * par->height <= int64_t(1920) * 1088;
+    ctx->thread_count = oneThread ? 1 : std::clamp(settings.threads, 0, 64);
     ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (avcodec_open2(ctx.get(), decoder, nullptr) < 0)
         return false;

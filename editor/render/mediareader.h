@@ -87,6 +87,12 @@ public:
 
     // HDR frames are mapped to SDR BT.709 unless kept for an HDR film.
     void setKeepHdr(bool keep) { m_keepHdr = keep; }
+    // Files of a light codec (H.264, MPEG-2, MPEG-4) up to full HD opened
+    // after this decode on one thread, whatever the settings: for readers
+    // that decode side by side beside an encoder, where frame threads only
+    // add a picture in flight per thread, wake-ups and a refill after every
+    // seek, and take processor time from the encoder.
+    void setOneThreadUpToHd(bool on) { m_oneThreadUpToHd = on; }
 
     bool isStill() const { return !m_still.isNull(); }
     bool isHardware() const { return m_hardware; }
@@ -147,6 +153,7 @@ private:
     int64_t m_transferUs = -1; // the frame m_transfer holds for frame()
     QSize m_pictureSize;
     bool m_keepHdr = false;
+    bool m_oneThreadUpToHd = false;
     std::unique_ptr<HdrToSdr> m_toSdr;
     std::unique_ptr<Deinterlacer> m_deinterlace;
 };

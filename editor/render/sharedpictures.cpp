@@ -86,6 +86,8 @@ QImage SharedPictures::picture(const QString &path, int64_t frame, int fps, QSiz
             Cursor *c = nullptr;
             if (f->cursors.size() < kReadersPerFile) {
                 auto reader = std::make_unique<MediaReader>(m_context);
+                // The workers already decode side by side, a file each.
+                reader->setOneThreadUpToHd(true);
                 if (!reader->open(path, isStillImageFile(path))) {
                     f->failed = true;
                     return {};

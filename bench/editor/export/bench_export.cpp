@@ -8,8 +8,10 @@
 // read at every tenth, run on our exporter only. The finished edit (twelve
 // pieces, eleven dissolves, a look file on each, a lower-third picture over
 // all) beside the same pieces as cuts and melt's export of it, in one run,
-// by the exporter and by the editor program from the saved projects.
-// Run pinned, e.g. taskset -c 0-7.
+// by the exporter and by the editor program from the saved projects; the
+// program's exports of both beside libx264 alone on the very pictures it
+// encodes, with the ratios. Run pinned, e.g. taskset -c 0-7.
+#include "bench/support/benchmedia.h"
 #include "bench/support/benchsupport.h"
 #include "editor/effects/transitioninstall.h"
 #include "editor/export/exporter.h"
@@ -327,46 +329,17 @@ int64_t pieceIn(int k)
     return int64_t(k / kClips) * kPieceStep;
 }
 
-// A warm, slightly crushed look of 17 points per axis, as a grading tool writes it.
 QString makeLook(const QString &path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    if (!f.open(QIODevice::WriteOnly) || f.write(benchsupport::warmLookText(kLookPoints)) < 0)
         return {};
-    QByteArray text = "TITLE \"warm\"\nLUT_3D_SIZE " + QByteArray::number(kLookPoints) + "\n";
-    const double last = kLookPoints - 1;
-    for (int b = 0; b < kLookPoints; ++b)
-        for (int g = 0; g < kLookPoints; ++g)
-            for (int r = 0; r < kLookPoints; ++r) {
-                const auto curve = [](double v) { return std::clamp(0.02 + 0.96 * v * v * (3 - 2 * v), 0.0, 1.0); };
-                const double R = curve(r / last), G = curve(g / last), B = curve(b / last);
-                const double luma = 0.2126 * R + 0.7152 * G + 0.0722 * B;
-                text += QByteArray::number(std::clamp(luma + (R - luma) * 0.85 + 0.03, 0.0, 1.0), 'f', 6) + ' '
-                    + QByteArray::number(luma + (G - luma) * 0.85, 'f', 6) + ' '
-                    + QByteArray::number(std::clamp(luma + (B - luma) * 0.85 - 0.03, 0.0, 1.0), 'f', 6) + '\n';
-            }
-    f.write(text);
     return path;
 }
 
-// A full-frame picture, transparent but for a translucent band with a name in
-// the lower third.
 QString makeLowerThird(const QString &path)
 {
-    QImage canvas(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
-    QPainter p(&canvas);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(QRect(120, 800, 1100, 150), QColor(10, 30, 90, 170));
-    p.fillRect(QRect(120, 800, 12, 150), QColor(240, 180, 20, 230));
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(64);
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(QColor(255, 255, 255, 235));
-    p.drawText(QRect(170, 800, 1050, 150), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Evening news"));
-    p.end();
-    return canvas.save(path) ? path : QString();
+    return benchsupport::lowerThirdPicture().save(path) ? path : QString();
 }
 
 struct FinishedFiles
@@ -621,25 +594,50 @@ double programExport(benchmark::State &state, const QString &program, const QStr
                      out);
 }
 
-void BM_FinishedEditProgram(benchmark::State &state)
+QString editorProgram()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/JorvEditor");
+}
+
+// The two pieces projects saved as the editor writes them, and the program's data folder.
+struct SavedPieces
+{
+    QString cuts;
+    QString finished;
+    QString dataDir;
+};
+
+SavedPieces savedPieces()
 {
     Media3 &m = media();
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/JorvEditor");
-    if (!m.ok || finishedFiles().look.isEmpty() || finishedFiles().title.isEmpty() || !QFile::exists(program)) {
-        state.SkipWithError("no program or clips");
-        return;
-    }
-    const bool withMelt = !QStandardPaths::findExecutable(QStringLiteral("melt")).isEmpty();
     const auto save = [&m](const editor::Project &project, const QString &name) {
         const QString path = m.dir.filePath(name);
         QFile file(path);
         return file.open(QIODevice::WriteOnly) && file.write(project.writeDocument()) > 0 ? path : QString();
     };
+    SavedPieces saved{save(piecesProject(false), QStringLiteral("pieces-cuts.jorvedit")),
+                      save(piecesProject(true), QStringLiteral("pieces-finished.jorvedit")),
+                      m.dir.filePath(QStringLiteral("program-data"))};
+    if (saved.cuts.isEmpty() || saved.finished.isEmpty() || !QDir().mkpath(saved.dataDir))
+        return {};
+    return saved;
+}
+
+void BM_FinishedEditProgram(benchmark::State &state)
+{
+    Media3 &m = media();
+    const QString program = editorProgram();
+    if (!m.ok || finishedFiles().look.isEmpty() || finishedFiles().title.isEmpty() || !QFile::exists(program)) {
+        state.SkipWithError("no program or clips");
+        return;
+    }
+    const bool withMelt = !QStandardPaths::findExecutable(QStringLiteral("melt")).isEmpty();
     const editor::Project finished = piecesProject(true);
-    const QString cutsPath = save(piecesProject(false), QStringLiteral("pieces-cuts.jorvedit"));
-    const QString finishedPath = save(finished, QStringLiteral("pieces-finished.jorvedit"));
-    const QString dataDir = m.dir.filePath(QStringLiteral("program-data"));
-    if (cutsPath.isEmpty() || finishedPath.isEmpty() || !QDir().mkpath(dataDir)) {
+    const SavedPieces saved = savedPieces();
+    const QString &cutsPath = saved.cuts;
+    const QString &finishedPath = saved.finished;
+    const QString &dataDir = saved.dataDir;
+    if (cutsPath.isEmpty()) {
         state.SkipWithError("cannot write the projects");
         return;
     }
@@ -656,6 +654,96 @@ void BM_FinishedEditProgram(benchmark::State &state)
             return;
     }
     state.counters["frames"] = frames;
+}
+
+// libx264 alone on the very pictures the editor program hands its encoder:
+// the program's own lossless export of the film, unpacked to raw 4:2:0
+// pictures beforehand (read from the page cache, they cost the encoder
+// next to nothing), encoded with the yt-1080 preset's settings and the
+// threads libx264 picks for itself, as the exporter lets it.
+QStringList x264AloneArgs(const QString &raw, int frames, const QString &out)
+{
+    return QStringList{"-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", "1920x1080", "-r", "25"}
+    + QStringList{"-i", raw, "-frames:v", QString::number(frames), "-c:v", "libx264", "-preset", "medium"}
+    + QStringList{"-b:v", "10000k", "-maxrate", "15000k", "-bufsize", "20000k", "-g", "50", "-bf", "3"}
+    + QStringList{"-threads", "0", "-pix_fmt", "yuv420p", "-an", out};
+}
+
+// The film the program exports from project with the ffv1-mkv preset, as
+// raw 4:2:0 pictures at raw; false when either step failed.
+bool unpackedPictures(const QString &project, const QString &dataDir, const QString &mkv, const QString &raw)
+{
+    QFile::remove(mkv);
+    QFile::remove(raw);
+    QProcess lossless;
+    lossless.setStandardOutputFile(QProcess::nullDevice());
+    lossless.setStandardErrorFile(QProcess::nullDevice());
+    lossless.start(editorProgram(),
+                   {QStringLiteral("--data-dir"), dataDir, QStringLiteral("--preset"), QStringLiteral("ffv1-mkv"),
+                    QStringLiteral("--export"), mkv, project});
+    if (!lossless.waitForFinished(-1) || lossless.exitCode() != 0)
+        return false;
+    const int code =
+        QProcess::execute(QStringLiteral("ffmpeg"),
+                          {"-v", "error", "-y", "-i", mkv, "-an", "-f", "rawvideo", "-pix_fmt", "yuv420p", raw});
+    QFile::remove(mkv);
+    return code == 0;
+}
+
+// Our export of the cuts and of the finished edit beside libx264 alone on
+// the same pictures and beside melt, taken in turn in each repetition so a
+// machine whose pace drifts slows both sides of a ratio alike. Run pinned
+// (taskset -c 9-14): every process inherits the cores.
+void BM_FinishedEditVsX264(benchmark::State &state)
+{
+    Media3 &m = media();
+    const QString program = editorProgram();
+    if (!m.ok || finishedFiles().look.isEmpty() || finishedFiles().title.isEmpty() || !QFile::exists(program)) {
+        state.SkipWithError("no program or clips");
+        return;
+    }
+    const SavedPieces saved = savedPieces();
+    if (saved.cuts.isEmpty()) {
+        state.SkipWithError("cannot write the projects");
+        return;
+    }
+    const int frames = int(piecesProject(true).endFrame());
+    const QString cutsRaw = m.dir.filePath(QStringLiteral("pieces-cuts.yuv"));
+    const QString finishedRaw = m.dir.filePath(QStringLiteral("pieces-finished.yuv"));
+    const QString mkv = m.dir.filePath(QStringLiteral("pieces-lossless.mkv"));
+    // Unpacked once for every repetition; the temporary folder goes at exit.
+    static const bool unpacked = unpackedPictures(saved.cuts, saved.dataDir, mkv, cutsRaw)
+        && unpackedPictures(saved.finished, saved.dataDir, mkv, finishedRaw);
+    if (!unpacked) {
+        state.SkipWithError("the lossless exports could not be unpacked");
+        return;
+    }
+    const bool withMelt = !QStandardPaths::findExecutable(QStringLiteral("melt")).isEmpty();
+    const QString ours = m.dir.filePath(QStringLiteral("vs-ours.mp4"));
+    const QString alone = m.dir.filePath(QStringLiteral("vs-x264.mp4"));
+    const QString meltOut = m.dir.filePath(QStringLiteral("vs-melt.mp4"));
+    const auto x264 = [&](const QString &raw) {
+        return timedTool(state, QStringLiteral("ffmpeg"), x264AloneArgs(raw, frames, alone), alone);
+    };
+    for (auto _ : state) {
+        const double cutsOurs = programExport(state, program, saved.cuts, ours, saved.dataDir);
+        const double cutsAlone = cutsOurs < 0 ? -1 : x264(cutsRaw);
+        const double finishedOurs =
+            cutsAlone < 0 ? -1 : programExport(state, program, saved.finished, ours, saved.dataDir);
+        const double finishedAlone = finishedOurs < 0 ? -1 : x264(finishedRaw);
+        const double meltSeconds = finishedAlone < 0 || !withMelt ? 0 : meltExport(state, meltOut);
+        if (finishedAlone < 0 || meltSeconds < 0)
+            break;
+        state.SetIterationTime(finishedOurs);
+        state.counters["cutsFps"] = frames / cutsOurs;
+        state.counters["cutsX264Fps"] = frames / cutsAlone;
+        state.counters["cutsRatio"] = cutsAlone / cutsOurs;
+        state.counters["finishedFps"] = frames / finishedOurs;
+        state.counters["finishedX264Fps"] = frames / finishedAlone;
+        state.counters["finishedRatio"] = finishedAlone / finishedOurs;
+        if (meltSeconds > 0)
+            state.counters["meltFps"] = frames / meltSeconds;
+    }
 }
 
 // The finished edit's pictures, encoded losslessly, as one digest: a change
@@ -782,6 +870,7 @@ BENCHMARK(BM_JorvExportDissolvesLookTitle)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FinishedEdit)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FinishedEditProgram)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FinishedEditVsX264)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FinishedEditFrames)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JorvExportTenMinutes)->Iterations(1)->Repetitions(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

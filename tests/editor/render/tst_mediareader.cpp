@@ -40,6 +40,7 @@ private slots:
     void deviceTypes_data();
     void deviceTypes();
     void sameFramesWithAndWithoutHardware();
+    void sameFramesOnOneThread();
     void smallVideoNeverUsesHardware();
     void frameLengthFromTheRate_data();
     void frameLengthFromTheRate();
@@ -397,16 +398,24 @@ void TestMediaReader::deviceTypes()
     QCOMPARE(hardwareDeviceTypes(setting), types);
 }
 
-void TestMediaReader::sameFramesWithAndWithoutHardware()
+// A context whose readers follow performance, set to decode on the processor.
+static std::shared_ptr<EditorContext> processorContext(const std::shared_ptr<FixedPerformance> &performance)
 {
-    // Without a usable device the hardware request falls back to the processor
-    // silently; with one, the pixels must agree within rounding.
-    const auto performance = std::make_shared<FixedPerformance>();
     const auto context = std::make_shared<EditorContext>();
     context->setPerformance(performance);
     PerformanceSettings s = performance->settings();
     s.decode = QStringLiteral("off");
     performance->setSettings(s);
+    return context;
+}
+
+void TestMediaReader::sameFramesWithAndWithoutHardware()
+{
+    // Without a usable device the hardware request falls back to the processor
+    // silently; with one, the pixels must agree within rounding.
+    const auto performance = std::make_shared<FixedPerformance>();
+    const auto context = processorContext(performance);
+    PerformanceSettings s = performance->settings();
     MediaReader cpu(context);
     QVERIFY(cpu.open(m_hd, false));
     QVERIFY(!cpu.isHardware());
@@ -433,6 +442,25 @@ void TestMediaReader::sameFramesWithAndWithoutHardware()
     MediaReader again(context);
     QVERIFY(again.open(m_hd, false));
     QVERIFY(activeHardwareDecoders() >= 0);
+}
+
+// A reader told to decode a light HD file on one thread shows every frame
+// as a reader with the settings' frame threads does, read on in order and
+// after jumps back and forth.
+void TestMediaReader::sameFramesOnOneThread()
+{
+    const auto context = processorContext(std::make_shared<FixedPerformance>());
+    MediaReader threaded(context);
+    MediaReader single(context);
+    single.setOneThreadUpToHd(true);
+    QVERIFY(threaded.open(m_hd, false));
+    QVERIFY(single.open(m_hd, false));
+    for (int f : {0, 1, 2, 3, 8, 9, 4, 5, 0, 7}) {
+        const QImage a = threaded.picture(f * 40000, QSize(1280, 720));
+        const QImage b = single.picture(f * 40000, QSize(1280, 720));
+        QVERIFY(!a.isNull());
+        QVERIFY2(a == b, qPrintable(QStringLiteral("frame %1").arg(f)));
+    }
 }
 
 void TestMediaReader::smallVideoNeverUsesHardware()
