@@ -212,14 +212,16 @@ bool managed(const QByteArray &display, quint32 id)
 
 // Closes the window through the manager, as its close key does; the
 // milliseconds from the first request to the program's end, or -1 when it
-// still runs kGoneMs after its window left the screen. openbox now and then
-// drops a close request: a window still there is asked again, as a user
+// still runs kGoneMs after its window left the screen. Now and then a close
+// request never reaches the program's X connection (seen on a busy machine,
+// through openbox and sent to the window alike, for up to some 20 s): a
+// window still there is asked again each second for a minute, as a user
 // presses the key again.
 qint64 closeAndTime(Started &program, const QByteArray &display, const testsupport::ManagedWindow &window)
 {
     QElapsedTimer clock;
     clock.start();
-    for (int ask = 0; ask < 20 && managed(display, window.id); ++ask) {
+    for (int ask = 0; ask < 60 && managed(display, window.id); ++ask) {
         testsupport::requestClose(display, window.id);
         for (int look = 0; look < 10 && managed(display, window.id); ++look)
             if (program.process().waitForFinished(100))
