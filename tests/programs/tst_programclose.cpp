@@ -210,21 +210,19 @@ bool managed(const QByteArray &display, quint32 id)
     return false;
 }
 
-// Closes the window through the manager, as its close key does; the
-// milliseconds from the first request to the program's end, or -1 when it
-// still runs kGoneMs after its window left the screen. openbox now and then
-// drops a close request: a window still there is asked again, as a user
-// presses the key again.
+// Closes the window through the manager, as its close key does, once; the
+// milliseconds from the request to the program's end, or -1 when the window
+// is still there kGoneMs after the request or the program still runs kGoneMs
+// after its window left the screen.
 qint64 closeAndTime(Started &program, const QByteArray &display, const testsupport::ManagedWindow &window)
 {
     QElapsedTimer clock;
     clock.start();
-    for (int ask = 0; ask < 20 && managed(display, window.id); ++ask) {
-        testsupport::requestClose(display, window.id);
-        for (int look = 0; look < 10 && managed(display, window.id); ++look)
-            if (program.process().waitForFinished(100))
-                return clock.elapsed();
-    }
+    if (!testsupport::requestClose(display, window.id))
+        return -1;
+    while (managed(display, window.id) && clock.elapsed() < kGoneMs)
+        if (program.process().waitForFinished(100))
+            return clock.elapsed();
     if (managed(display, window.id) || !program.process().waitForFinished(kGoneMs))
         return -1;
     return clock.elapsed();

@@ -80,6 +80,14 @@ struct Connection
     xcb_screen_t *screen = nullptr;
 };
 
+// True once the server has taken in every request sent so far: a connection
+// that closes at once may leave the last of them unread.
+bool settled(const Connection &x)
+{
+    Reply<xcb_get_input_focus_reply_t> sync(xcb_get_input_focus_reply(x.c, xcb_get_input_focus(x.c), nullptr));
+    return sync != nullptr;
+}
+
 bool managerRuns(const Connection &x)
 {
     const QList<quint32> check =
@@ -231,7 +239,7 @@ bool requestClose(const QByteArray &display, quint32 window)
         ev.data.data32[1] = XCB_CURRENT_TIME;
         xcb_send_event(x.c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&ev));
     }
-    return xcb_flush(x.c) > 0;
+    return settled(x);
 }
 
 bool requestMinimise(const QByteArray &display, quint32 window)
@@ -241,7 +249,7 @@ bool requestMinimise(const QByteArray &display, quint32 window)
         return false;
     constexpr quint32 kIconicState = 3;
     askManager(x, window, "WM_CHANGE_STATE", kIconicState, 0);
-    return xcb_flush(x.c) > 0;
+    return settled(x);
 }
 
 } // namespace testsupport

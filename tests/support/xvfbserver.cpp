@@ -37,6 +37,9 @@ bool XvfbServer::start(QString *why)
     }
     const QString screen = QStringLiteral("%1x%2x24").arg(m_size.width()).arg(m_size.height());
     endWithTheTest(m_process);
+    // Its log goes nowhere: a pipe nobody reads fills, and the server then
+    // stops at its next line, every window on it with it.
+    m_process.setStandardErrorFile(QProcess::nullDevice());
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         m_process.start(program,
                         {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
