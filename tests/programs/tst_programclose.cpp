@@ -82,17 +82,10 @@ bool makeStudio(const testsupport::TempDataDir &home, OnAir onAir)
     return true;
 }
 
-QString eventLog(const testsupport::TempDataDir &home)
-{
-    QFile f(QDir(home.subdir(QStringLiteral("data/logs")))
-                .filePath(QStringLiteral("events-%1.log").arg(QDate::currentDate().toString(Qt::ISODate))));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
 int stopLines(const testsupport::TempDataDir &home)
 {
     int n = 0;
-    for (const QString &line : eventLog(home).split(QLatin1Char('\n')))
+    for (const QString &line : testsupport::studioEventLog(home).split(QLatin1Char('\n')))
         if (line.trimmed().endsWith(QLatin1String(" stops")))
             ++n;
     return n;
@@ -347,7 +340,7 @@ void TestProgramClose::secondStartBringsWindowForward()
     QCOMPARE(again.code, 0);
     QTRY_VERIFY_WITH_TIMEOUT(shownWindow(display, first.pid(), title), 10000);
     // Only one studio ran on the folder.
-    QCOMPARE(eventLog(home).count(QStringLiteral(" started.")), 1);
+    QCOMPARE(testsupport::studioEventLog(home).count(QStringLiteral(" started.")), 1);
 
     QVERIFY(closeAndTime(first, display, *window) >= 0);
     QCOMPARE(stopLines(home), 1);

@@ -69,13 +69,6 @@ QString recordProgram(const testsupport::TempDataDir &home)
     return files.isEmpty() ? QString() : QDir(folder).filePath(files.first());
 }
 
-QString eventLog(const testsupport::TempDataDir &home)
-{
-    QFile f(QDir(home.subdir(QStringLiteral("data/logs")))
-                .filePath(QStringLiteral("events-%1.log").arg(QDate::currentDate().toString(Qt::ISODate))));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
 // Every picture ffmpeg makes of a film through that filter, from..to seconds.
 QList<QImage> pictures(const QString &file, const QString &filter, double from, double to)
 {
@@ -209,7 +202,7 @@ void TestStudioFilms::hdrMappedOnProgram()
                                     .arg(want.blue())));
     }
     // Said once, with the file and its colours.
-    const QString log = eventLog(home);
+    const QString log = testsupport::studioEventLog(home);
     QCOMPARE(log.count(QStringLiteral("shown mapped to SDR")), hdr ? 1 : 0);
     if (hdr)
         QVERIFY2(log.contains(QStringLiteral("The video file %1 is %2;").arg(film, colours)), qPrintable(log));

@@ -35,13 +35,6 @@ void storeMos(const QString &folder, int port)
                       .toJson(QJsonDocument::Compact));
 }
 
-QString eventLog(const testsupport::TempDataDir &home)
-{
-    QFile f(QDir(home.subdir(QStringLiteral("data")))
-                .filePath(QStringLiteral("logs/events-%1.log").arg(QDate::currentDate().toString(Qt::ISODate))));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
 // Starts the real studio on the data folder under home, with more options after it.
 void startStudio(QProcess &studio, const testsupport::TempDataDir &home, const QStringList &more = {})
 {
@@ -191,14 +184,14 @@ void TestStudioNewsroom::takenUpperPort()
     QProcess studio;
     startStudio(studio, home, {QStringLiteral("--quit-after"), QStringLiteral("60")});
     QVERIFY(studio.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(eventLog(home).contains(QStringLiteral("The MOS ports could not be opened: ")), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(testsupport::studioEventLog(home).contains(QStringLiteral("The MOS ports could not be opened: ")), 30000);
     QVERIFY(!connects(port));
     QTcpServer lower;
     QVERIFY(lower.listen(QHostAddress::Any, quint16(port))); // the studio holds nothing
     studio.terminate();
     QVERIFY(studio.waitForFinished(30000));
     QStringList lines;
-    for (const QString &line : eventLog(home).split(QLatin1Char('\n')))
+    for (const QString &line : testsupport::studioEventLog(home).split(QLatin1Char('\n')))
         if (line.contains(QStringLiteral("MOS ports")))
             lines << line;
     QCOMPARE(lines.size(), 1);

@@ -107,13 +107,6 @@ Recorded recordProgram(const testsupport::TempDataDir &home, const QProcessEnvir
     return out;
 }
 
-QString eventLog(const testsupport::TempDataDir &home)
-{
-    QFile f(QDir(home.subdir(QStringLiteral("data/logs")))
-                .filePath(QStringLiteral("events-%1.log").arg(QDate::currentDate().toString(Qt::ISODate))));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
 QJsonObject startMark(const testsupport::TempDataDir &home)
 {
     QFile f(QDir(home.subdir(QStringLiteral("data"))).filePath(QStringLiteral("startup.json")));
@@ -264,7 +257,7 @@ void TestStudioWebPage::superuserPageOnProgram()
     QVERIFY(r.centre.size() > 60);
     QVERIFY2(testsupport::colorsNear(r.centre.last(), QColor(0, 255, 0), 40), qPrintable(r.centre.last().name()));
     // Said once.
-    QCOMPARE(eventLog(home).count(QStringLiteral("web pages start without the browser sandbox")), 1);
+    QCOMPARE(testsupport::studioEventLog(home).count(QStringLiteral("web pages start without the browser sandbox")), 1);
 }
 
 void TestStudioWebPage::refusedEngineKeepsStudioOnAir()
@@ -283,7 +276,7 @@ void TestStudioWebPage::refusedEngineKeepsStudioOnAir()
     QVERIFY2(!testsupport::colorsNear(refused.centre.last(), QColor(0, 255, 0), 40),
              qPrintable(refused.centre.last().name()));
     // The source tells why, in the engine's own words.
-    const QString log = eventLog(home);
+    const QString log = testsupport::studioEventLog(home);
     QVERIFY2(log.contains(QStringLiteral("The web page %1 cannot be shown: Running as root without --no-sandbox")
                               .arg(home.filePath(QStringLiteral("scores.html")))),
              qPrintable(log));
@@ -333,7 +326,7 @@ void TestStudioWebPage::earlyEndsHoldPagesBack()
     QVERIFY(held.centre.size() > 60);
     QVERIFY2(!testsupport::colorsNear(held.centre.last(), QColor(0, 255, 0), 40),
              qPrintable(held.centre.last().name()));
-    const QString log = eventLog(home);
+    const QString log = testsupport::studioEventLog(home);
     QVERIFY2(log.contains(QStringLiteral("Web pages, web panels and widgets are held back")), qPrintable(log));
     QVERIFY2(log.contains(QStringLiteral("cannot be shown: held back")), qPrintable(log));
     // It ended cleanly: no start is marked in progress, the hold stays until brought back.
@@ -374,7 +367,7 @@ void TestStudioWebPage::widgetKeepsScreenAndProgram()
         QVERIFY2(!w.startsWith(QLatin1Char(' ')), qPrintable(again.seen.join(QStringLiteral(", "))));
     QVERIFY2(testsupport::colorsNear(again.outside, red, 40), qPrintable(again.outside.name()));
     // The saved widget is a demand for the page it reads: served at both starts.
-    QCOMPARE(eventLog(home).count(QStringLiteral("Audience page at ")), 2);
+    QCOMPARE(testsupport::studioEventLog(home).count(QStringLiteral("Audience page at ")), 2);
 }
 
 void TestStudioWebPage::busyWidgetPortIsTold()
@@ -397,7 +390,7 @@ void TestStudioWebPage::busyWidgetPortIsTold()
     const auto r = testsupport::runProgram(QStringLiteral("Tremola"), {QStringLiteral("--quit-after"), QStringLiteral("6")},
                                            home, 60000);
     QCOMPARE(r.code, 0);
-    const QString log = eventLog(home);
+    const QString log = testsupport::studioEventLog(home);
     QCOMPARE(log.count(QStringLiteral("The widget Comments has nothing to show: The audience page is off: port %1 is "
                                       "used by another program.")
                            .arg(port)),

@@ -1,5 +1,7 @@
 #include "tests/support/programrun.h"
 
+#include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -71,6 +73,13 @@ ProgramRun runToEndMeasured(QProcess &p, const QString &path, const QStringList 
             r.peakKib = kib;
     }
     return r;
+}
+
+QString studioEventLog(const TempDataDir &home)
+{
+    QFile f(QDir(home.subdir(QStringLiteral("data/logs")))
+                .filePath(QStringLiteral("events-%1.log").arg(QDate::currentDate().toString(Qt::ISODate))));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
 } // namespace testsupport

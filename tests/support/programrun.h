@@ -30,6 +30,9 @@ ProgramRun runToEndMeasured(QProcess &p, const QString &path, const QStringList 
 // settings under `home` (so the studio's inbox too), no update feed.
 QProcessEnvironment programEnvironment(const TempDataDir &home);
 
+// Today's event log the studio wrote under home's "data" folder; empty when there is none.
+QString studioEventLog(const TempDataDir &home);
+
 ProgramRun runProgram(const QString &program, const QStringList &args, const TempDataDir &home,
                       int timeoutMs = 60000);
 // runProgram under /usr/bin/time, which notes the program's peak memory.
