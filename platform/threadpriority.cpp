@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+
+#include <dirent.h>
+#include <sched.h>
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -12,11 +16,6 @@
 
 namespace platform {
 namespace {
-
-id_t currentThreadId()
-{
-    return id_t(::syscall(SYS_gettid));
-}
 
 int niceOf(id_t who)
 {
@@ -30,7 +29,7 @@ int niceOf(id_t who)
 
 bool setCurrentThreadNice(int nice, QString *why)
 {
-    if (::setpriority(PRIO_PROCESS, currentThreadId(), nice) == 0)
+    if (::setpriority(PRIO_PROCESS, id_t(currentThreadId()), nice) == 0)
         return true;
     if (why)
         *why = QString::fromLocal8Bit(std::strerror(errno));
@@ -39,7 +38,7 @@ bool setCurrentThreadNice(int nice, QString *why)
 
 int currentThreadNice()
 {
-    return niceOf(currentThreadId());
+    return niceOf(id_t(currentThreadId()));
 }
 
 int programNice()
@@ -50,6 +49,59 @@ int programNice()
 bool setCurrentThreadNiceFromProgram(int steps, QString *why)
 {
     return setCurrentThreadNice(std::min(19, programNice() + std::max(0, steps)), why);
+}
+
+bool setCurrentThreadIdle(bool idle, QString *why)
+{
+    // 0 is the calling thread; the nice value stays as it is.
+    const sched_param none{};
+    if (::sched_setscheduler(0, idle ? SCHED_IDLE : SCHED_OTHER, &none) == 0)
+        return true;
+    if (why)
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+
+std::vector<int> programThreadIds()
+{
+    std::vector<int> ids;
+    if (DIR *tasks = ::opendir("/proc/self/task")) {
+        while (const dirent *entry = ::readdir(tasks))
+            if (const int id = std::atoi(entry->d_name); id > 0)
+                ids.push_back(id);
+        ::closedir(tasks);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+int currentThreadId()
+{
+    return int(::syscall(SYS_gettid));
+}
+
+bool setThreadIdle(int threadId, bool idle)
+{
+    const sched_param none{};
+    return threadId > 0 && ::sched_setscheduler(pid_t(threadId), idle ? SCHED_IDLE : SCHED_OTHER, &none) == 0;
+}
+
+bool currentThreadIdle()
+{
+    return ::sched_getscheduler(0) == SCHED_IDLE;
+}
+
+NormalShareScope::NormalShareScope()
+    : m_wasIdle(currentThreadIdle())
+{
+    if (m_wasIdle)
+        setCurrentThreadIdle(false);
+}
+
+NormalShareScope::~NormalShareScope()
+{
+    if (m_wasIdle)
+        setCurrentThreadIdle(true);
 }
 
 } // namespace platform

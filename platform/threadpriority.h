@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 class QString;
 
 namespace platform {
@@ -21,5 +23,32 @@ int programNice();
 // 19), whatever it inherited from the thread that started it, e.g. a raised
 // frame thread.
 bool setCurrentThreadNiceFromProgram(int steps, QString *why = nullptr);
+
+// Idle share: the calling thread runs only on a processor nothing else of
+// normal share wants (SCHED_IDLE), or back at its normal share with its own
+// nice value. Unlike a nice value, both ways are open to any program; a
+// thread made meanwhile keeps the share of its maker.
+bool setCurrentThreadIdle(bool idle, QString *why = nullptr);
+bool currentThreadIdle();
+
+// The ids of the program's threads, and the same share for one of them (a
+// thread a library made, which cannot be asked to set its own).
+std::vector<int> programThreadIds();
+int currentThreadId();
+bool setThreadIdle(int threadId, bool idle);
+
+// Takes the calling thread out of the idle share for its lifetime, so that
+// threads it makes meanwhile (a decoder's) run at the normal share.
+class NormalShareScope
+{
+public:
+    NormalShareScope();
+    ~NormalShareScope();
+    NormalShareScope(const NormalShareScope &) = delete;
+    NormalShareScope &operator=(const NormalShareScope &) = delete;
+
+private:
+    bool m_wasIdle;
+};
 
 } // namespace platform

@@ -13,6 +13,7 @@
 #include "editor/render/renderer.h"
 #include "editor/render/sharedpictures.h"
 #include "editor/subtitles/subtitledrawing.h"
+#include "platform/threadpriority.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,10 +53,21 @@ const QString kStopped = QStringLiteral("Export was stopped.");
 
 // Frames rendered ahead of the encoder, shared by the render workers.
 constexpr int kFramesAhead = 8;
+// Decoded frames handed on as they are, ahead of the encoder: only held
+// references to the decoder's own pictures, so more of them, to a budget.
+constexpr int kPassedAhead = 32;
+constexpr qint64 kPassedAheadBytes = 128ll << 20;
 constexpr int kMaxWorkers = 4;
-// Frames before the workers reach a clip's first frame that its file is
-// opened and brought there: more than a seek through a group of pictures takes.
-constexpr int kPrimeLead = 25;
+// Seconds of the film before the workers reach a clip's first frame that its
+// file is opened and brought there: a seek decodes up to a whole group of
+// pictures (two seconds is common), on a machine the encoder keeps busy.
+constexpr int kPrimeLeadSeconds = 3;
+// Frames ready ahead of the encoder from which a thread making the next
+// takes only processors the encoder leaves idle: libx264 keeps about three
+// quarters of them busy, and pictures made in its gaps cost it nothing.
+// Nearer the encoder, the thread makes its frame at the normal share, so the
+// encoder is not kept waiting.
+constexpr int kIdleLead = kFramesAhead - 2;
 // Pictures above this many pixels (4K UHD) are encoded by slice threads.
 constexpr int64_t kLargestFrameThreaded = int64_t(3840) * 2160;
 // Files the pass-through keeps open at a time (a cut back to a file just left
@@ -668,13 +680,16 @@ public:
             m_mark.load(s.watermarkImage);
         m_burnsSubtitles = std::any_of(project.subtitles.cbegin(), project.subtitles.cend(),
                                        [](const SubtitleTrack &t) { return t.burnIn && !t.cues.isEmpty(); });
-        m_slots.resize(kFramesAhead);
+        const qint64 frameBytes = std::max<qint64>(
+            av_image_get_buffer_size(format, std::max(s.size.width(), 1), std::max(s.size.height(), 1), 1), 1);
+        m_passedAhead = int(std::clamp<qint64>(kPassedAheadBytes / frameBytes, kFramesAhead, kPassedAhead));
+        // A slot's own picture is made when a frame is first rendered into it.
+        m_slots.resize(size_t(m_passedAhead));
         for (Slot &slot : m_slots) {
             slot.frame.reset(av_frame_alloc());
             slot.frame->format = format;
             slot.frame->width = s.size.width();
             slot.frame->height = s.size.height();
-            av_frame_get_buffer(slot.frame.get(), 0);
             slot.passed.reset(av_frame_alloc());
         }
         if (passThrough && m_reframe.renderSize() == s.size && s.watermarkText.trimmed().isEmpty() && m_mark.isNull()
@@ -705,6 +720,7 @@ public:
             if (c.transition.isSet())
                 longest = std::max(longest, c.transition.length);
         m_keepAfterEnd = longest + 2 * std::max<int64_t>(project.fps, 1) + 1;
+        m_primeLead = int64_t(std::ceil(kPrimeLeadSeconds * std::max<int64_t>(project.fps, 1) / step));
         for (int w = 0; w < workers; ++w)
             m_threads.emplace_back([this, w, workers] { work(w, workers); });
         if (m_shared)
@@ -728,9 +744,15 @@ public:
     AVFrame *frame(int64_t i)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        Slot &slot = m_slots[size_t(i % kFramesAhead)];
+        Slot &slot = m_slots[size_t(i % m_passedAhead)];
         const auto ready = [&] { return m_stop || !m_error.isEmpty() || (slot.ready && slot.index == i); };
         if (!ready()) {
+            // The threads making the frames ahead take the normal share
+            // again, whatever else the machine runs; they take the idle one
+            // anew at their next frame when far enough ahead.
+            for (const int id : m_idleThreads)
+                platform::setThreadIdle(id, false);
+            m_idleThreads.clear();
             const auto since = std::chrono::steady_clock::now();
             m_changed.wait(lock, ready);
             m_waited += std::chrono::steady_clock::now() - since;
@@ -740,12 +762,12 @@ public:
         return slot.usesPassed ? slot.passed.get() : slot.frame.get();
     }
 
-    // The encoder is done with frame i; its slot takes frame i + kFramesAhead.
+    // The encoder is done with frame i; its slot takes frame i + m_passedAhead.
     void release(int64_t i)
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_slots[size_t(i % kFramesAhead)].ready = false;
+            m_slots[size_t(i % m_passedAhead)].ready = false;
             m_released = i + 1;
         }
         m_changed.notify_all();
@@ -806,12 +828,36 @@ private:
         return out;
     }
 
-    // Waits until frame i may take its slot; false when the export stops.
-    bool waitForSlot(int64_t i)
+    // The share of the processors the calling thread, and the threads that
+    // decode for it (helpers), take for making frame i: the idle share from
+    // idleFrom frames ahead of the encoder (see kIdleLead), else the normal
+    // one; a negative idleFrom always takes the normal share (for drawing
+    // that may start threads of Qt's own, which would keep it).
+    void takeShare(int64_t i, int idleFrom, const std::vector<int> *helpers = nullptr)
+    {
+        const int self = platform::currentThreadId();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const bool idle = idleFrom >= 0 && i - m_released >= idleFrom;
+        const auto note = [this, idle](int id) {
+            m_idleThreads.erase(std::remove(m_idleThreads.begin(), m_idleThreads.end(), id), m_idleThreads.end());
+            if (idle)
+                m_idleThreads.push_back(id);
+        };
+        if (platform::setCurrentThreadIdle(idle) || !idle)
+            note(self);
+        if (helpers)
+            for (const int id : *helpers)
+                if (platform::setThreadIdle(id, idle) || !idle)
+                    note(id);
+    }
+
+    // Waits until frame i may take its slot, at most `ahead` frames before
+    // the encoder; false when the export stops.
+    bool waitForSlot(int64_t i, int ahead)
     {
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_changed.wait(lock, [&] { return m_stop || i < m_released + kFramesAhead; });
+            m_changed.wait(lock, [&] { return m_stop || i < m_released + ahead; });
             if (m_stop)
                 return false;
         }
@@ -850,7 +896,12 @@ private:
         pastClipsRemoved(0, &trimAt);
         for (size_t k = size_t(w); k < m_rendered.size(); k += size_t(workers)) {
             const int64_t i = m_rendered[k];
-            if (!waitForSlot(i) || !render(renderer, sws, trimAt, i))
+            if (!waitForSlot(i, kFramesAhead))
+                return;
+            // A lone worker draws with Qt's threads, which would keep its share.
+            if (workers > 1)
+                takeShare(i, kIdleLead);
+            if (!render(renderer, sws, trimAt, i))
                 return;
         }
     }
@@ -873,7 +924,7 @@ private:
             last = sequenceFrame;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
-                m_changed.wait(lock, [&] { return m_stop || i < m_released + kFramesAhead + kPrimeLead; });
+                m_changed.wait(lock, [&] { return m_stop || i < m_released + kFramesAhead + m_primeLead; });
                 if (m_stop)
                     return;
                 if (i < m_released + kFramesAhead)
@@ -917,11 +968,10 @@ private:
         }
         burnSubtitles(picture, sequenceFrame);
         drawWatermark(picture, m_settings, m_mark);
-        Slot &slot = m_slots[size_t(i % kFramesAhead)];
+        Slot &slot = m_slots[size_t(i % m_passedAhead)];
         slot.usesPassed = false;
         av_frame_unref(slot.passed.get());
-        // The encoder may still hold the slot's last buffers.
-        if (av_frame_make_writable(slot.frame.get()) < 0) {
+        if (!writableSlotPicture(slot)) {
             fail(QStringLiteral("The picture could not be converted."));
             return false;
         }
@@ -962,7 +1012,7 @@ private:
         av::Sws renderSws;
         int64_t trimAt = 0;
         for (int64_t i : frames) {
-            if (!waitForSlot(i))
+            if (!waitForSlot(i, m_passedAhead))
                 return;
             const int64_t sequenceFrame = sequenceFrameOf(i);
             const Clip *clip = m_plan->clipAt(sequenceFrame);
@@ -979,11 +1029,13 @@ private:
                 std::rotate(found, found + 1, readers.end());
             }
             MediaReader *reader = readers.back().second.get();
+            // Its decoder's threads decode at this thread's share.
+            takeShare(i, kIdleLead, reader ? &reader->decoderThreads() : nullptr);
             // A turned film's frames are stored lying down: only its pictures are shown upright.
             const AVFrame *decoded = reader && !reader->turnsPictures()
                 ? reader->frame(m_plan->sourceUs(*clip, sequenceFrame))
                 : nullptr;
-            Slot &slot = m_slots[size_t(i % kFramesAhead)];
+            Slot &slot = m_slots[size_t(i % m_passedAhead)];
             if (decodedFrameFits(decoded, m_settings.size, keepsHdr()) && handOver(decoded, slot, scaler)) {
                 ++m_passedCount;
                 publish(slot, i);
@@ -993,6 +1045,8 @@ private:
                 renderer = makeRenderer();
                 pastClipsRemoved(0, &trimAt);
             }
+            // Drawn here as a lone worker draws, with Qt's threads.
+            takeShare(i, -1, reader ? &reader->decoderThreads() : nullptr);
             if (!render(*renderer, renderSws, trimAt, i))
                 return;
         }
@@ -1027,7 +1081,7 @@ private:
             slot.usesPassed = true;
             return true;
         }
-        if (av_frame_make_writable(slot.frame.get()) < 0)
+        if (!writableSlotPicture(slot))
             return false;
         scaler.reset(sws_getCachedContext(scaler.release(), decoded->width, decoded->height,
                                           AVPixelFormat(decoded->format), width, height, m_format, SWS_BILINEAR,
@@ -1039,6 +1093,14 @@ private:
         av_frame_unref(slot.passed.get());
         slot.usesPassed = false;
         return true;
+    }
+
+    // The slot's own picture, made at its first use; the encoder may still
+    // hold its last buffers.
+    static bool writableSlotPicture(Slot &slot)
+    {
+        AVFrame *f = slot.frame.get();
+        return f->buf[0] ? av_frame_make_writable(f) >= 0 : av_frame_get_buffer(f, 0) >= 0;
     }
 
     // Frame i is in its slot for the encoder.
@@ -1057,6 +1119,7 @@ private:
     const EncodeSettings &m_settings;
     const ExportServices &m_services;
     int64_t m_keepAfterEnd = 0; // frames a clip stays after its end
+    int64_t m_primeLead = 0;    // output frames: see kPrimeLeadSeconds
     double m_step;              // sequence frames per output frame
     int64_t m_total;
     const std::atomic<bool> *m_cancel;
@@ -1066,6 +1129,8 @@ private:
     bool m_burnsSubtitles = false;
     std::unique_ptr<PassThroughPlan> m_plan;
     std::vector<int64_t> m_rendered; // the frames the workers render, in order
+    int m_passedAhead = kFramesAhead; // slots: frames ahead of the encoder, passed ones the furthest
+    std::vector<int> m_idleThreads;   // under m_mutex: those in the idle share (see takeShare)
     std::vector<Slot> m_slots;
     std::shared_ptr<SharedPictures> m_shared;
     std::vector<std::unique_ptr<Renderer>> m_renderers;

@@ -7,6 +7,7 @@
 #include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
 #include "editor/render/picturepool.h"
+#include "platform/threadpriority.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -26,6 +27,7 @@ extern "C" {
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <iterator>
 
 namespace editor {
 
@@ -538,6 +540,10 @@ bool MediaReader::openHardwareDecoder(const AVCodec *decoder, const QString &dec
 
 bool MediaReader::openVideoDecoder(bool allowHardware)
 {
+    // The decoder's threads keep the share of the thread that makes them: a
+    // reader opened by a thread in the idle share must not decode in it.
+    const platform::NormalShareScope normalShare;
+    m_decoderThreads.clear();
     const AVStream *s = m_format->streams[m_streamIndex];
     const AVCodecParameters *par = s->codecpar;
     const AVCodec *decoder = avcodec_find_decoder(par->codec_id);
@@ -561,8 +567,12 @@ bool MediaReader::openVideoDecoder(bool allowHardware)
     const bool oneThread = m_oneThreadUpToHd && light && int64_t(par->width) * par->height <= int64_t(1920) * 1088;
     ctx->thread_count = oneThread ? 1 : std::clamp(settings.threads, 0, 64);
     ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    const std::vector<int> before = platform::programThreadIds();
     if (avcodec_open2(ctx.get(), decoder, nullptr) < 0)
         return false;
+    const std::vector<int> after = platform::programThreadIds();
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                        std::back_inserter(m_decoderThreads));
     m_codec = std::move(ctx);
     m_context->performance().noteDecoderUse(false, QStringLiteral("cpu"));
     return true;

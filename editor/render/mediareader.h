@@ -93,6 +93,13 @@ public:
     // add a picture in flight per thread, wake-ups and a refill after every
     // seek, and take processor time from the encoder.
     void setOneThreadUpToHd(bool on) { m_oneThreadUpToHd = on; }
+    // The threads the software decoder made of its own when it was opened
+    // (at the normal share; they last until the reader goes or falls back
+    // from the graphics card), for a user that decodes ahead of need and
+    // gives them the idle share while far enough ahead
+    // (platform::setThreadIdle). Threads another thread made at the same
+    // moment may be among them.
+    const std::vector<int> &decoderThreads() const { return m_decoderThreads; }
 
     bool isStill() const { return !m_still.isNull(); }
     bool isHardware() const { return m_hardware; }
@@ -154,6 +161,7 @@ private:
     QSize m_pictureSize;
     bool m_keepHdr = false;
     bool m_oneThreadUpToHd = false;
+    std::vector<int> m_decoderThreads; // made by the software decoder when opened
     std::unique_ptr<HdrToSdr> m_toSdr;
     std::unique_ptr<Deinterlacer> m_deinterlace;
 };

@@ -51,6 +51,7 @@ private slots:
     void threadNiceIsPerThread();
     void setFromTheProgram_data();
     void setFromTheProgram();
+    void idleShareBothWays();
 };
 
 void TestThreadPriority::threadNiceIsPerThread()
@@ -113,6 +114,43 @@ void TestThreadPriority::setFromTheProgram()
     QCOMPARE(lowered, std::min(19, program + steps));
     QCOMPARE(makerAfter, program + makerOffset);
     QCOMPARE(platform::currentThreadNice(), program);
+}
+
+// The idle share is left as freely as it is taken, keeps the nice value,
+// passes to threads made meanwhile, and a normal-share scope keeps it from
+// the threads made inside it.
+void TestThreadPriority::idleShareBothWays()
+{
+    const int nice = platform::currentThreadNice();
+    bool took = false, left = false;
+    bool idle = false, childIdle = false, inScope = true, scopedChildIdle = true, afterScope = false, back = true;
+    int niceWhileIdle = -100;
+    std::thread worker([&] {
+        took = platform::setCurrentThreadIdle(true);
+        idle = platform::currentThreadIdle();
+        niceWhileIdle = platform::currentThreadNice();
+        std::thread([&] { childIdle = platform::currentThreadIdle(); }).join();
+        {
+            const platform::NormalShareScope normal;
+            inScope = platform::currentThreadIdle();
+            std::thread([&] { scopedChildIdle = platform::currentThreadIdle(); }).join();
+        }
+        afterScope = platform::currentThreadIdle();
+        QString why;
+        left = platform::setCurrentThreadIdle(false, &why);
+        back = platform::currentThreadIdle();
+    });
+    worker.join();
+    QVERIFY2(took, "this machine refuses the idle share");
+    QVERIFY(idle);
+    QCOMPARE(niceWhileIdle, nice);
+    QVERIFY(childIdle);
+    QVERIFY(!inScope);
+    QVERIFY(!scopedChildIdle);
+    QVERIFY(afterScope);
+    QVERIFY(left);
+    QVERIFY(!back);
+    QVERIFY(!platform::currentThreadIdle());
 }
 
 QTEST_MAIN(TestThreadPriority)

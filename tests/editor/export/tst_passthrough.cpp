@@ -3,12 +3,18 @@
 #include "editor/export/exporter.h"
 #include "tests/support/mediafixtures.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
+#include <vector>
+
+#include <sched.h>
 
 using namespace editor;
 
@@ -95,6 +101,56 @@ double meanDifference(const QImage &a, const QImage &b, double *psnr)
     *psnr = squares == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / (squares / count));
     return sum / count;
 }
+
+// Up to four of the processors this thread may use, for it and the threads
+// it makes from now on; the old set comes back when it goes.
+class FewProcessors
+{
+public:
+    FewProcessors()
+    {
+        sched_getaffinity(0, sizeof m_old, &m_old);
+        cpu_set_t few;
+        CPU_ZERO(&few);
+        for (int cpu = 0; cpu < CPU_SETSIZE && m_count < 4; ++cpu)
+            if (CPU_ISSET(cpu, &m_old)) {
+                CPU_SET(cpu, &few);
+                ++m_count;
+            }
+        sched_setaffinity(0, sizeof few, &few);
+    }
+    ~FewProcessors() { sched_setaffinity(0, sizeof m_old, &m_old); }
+    int count() const { return m_count; }
+
+private:
+    cpu_set_t m_old;
+    int m_count = 0;
+};
+
+// Threads of the normal share that keep every processor busy, as another
+// program can.
+class BusyMachine
+{
+public:
+    explicit BusyMachine(int threads)
+    {
+        for (int i = 0; i < threads; ++i)
+            m_threads.emplace_back([this] {
+                while (!m_stop.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    ~BusyMachine()
+    {
+        m_stop = true;
+        for (std::thread &t : m_threads)
+            t.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
 
 } // namespace
 
@@ -264,6 +320,57 @@ private slots:
         QVERIFY(!exportFilm(project, QSize(640, 360), true, &counts).isEmpty());
         QCOMPARE(counts.renderedFrames, rendered);
         QCOMPARE(counts.passedFrames + counts.renderedFrames, project.endFrame());
+    }
+
+    // Frames made ahead of the encoder in processor time nothing else wants
+    // are made at the normal share as soon as the encoder would wait: beside
+    // a program that keeps every processor busy the film still comes, with
+    // every frame.
+    void aBusyMachineDoesNotStarveTheFilm_data()
+    {
+        QTest::addColumn<bool>("rendered");
+        QTest::newRow("decoded frames passed on") << false;
+        QTest::newRow("rendered frames") << true;
+    }
+
+    void aBusyMachineDoesNotStarveTheFilm()
+    {
+        QFETCH(bool, rendered);
+        Project project = cutsProject();
+        const int64_t frames = 150;
+        project.clips.clear();
+        for (int64_t start = 0; start < frames; start += kSourceFrames) {
+            Clip c;
+            c.id = project.takeId();
+            c.media = project.media.constFirst().id;
+            c.track = project.trackIds(0).constFirst();
+            c.start = start;
+            c.length = std::min<int64_t>(kSourceFrames, frames - start);
+            if (rendered)
+                c.fx->params[Contrast].value = 15;
+            project.clips.append(c);
+        }
+        const FewProcessors few;
+        const BusyMachine busy(2 * few.count());
+        QElapsedTimer clock;
+        clock.start();
+        ExportCounts counts;
+        const QString path = exportFilm(project, project.size, true, &counts);
+        const qint64 ms = clock.elapsed();
+        QVERIFY(!path.isEmpty());
+        QCOMPARE(counts.passedFrames + counts.renderedFrames, frames);
+        QCOMPARE(counts.renderedFrames, rendered ? frames : 0);
+        // Starved, the frames made in the idle share would take minutes.
+        QVERIFY2(ms < 60000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+        QCOMPARE(testsupport::probe(path, {"-count_frames", "-show_streams"})
+                     .value("streams")
+                     .toArray()
+                     .first()
+                     .toObject()
+                     .value("nb_read_frames")
+                     .toString()
+                     .toLongLong(),
+                 frames);
     }
 
 private:

@@ -1,17 +1,21 @@
 #include "editor/model/editorcontext.h"
 #include "editor/render/audiodecoder.h"
 #include "editor/render/mediareader.h"
+#include "platform/threadpriority.h"
 #include "tests/support/mediafixtures.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImageWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <memory>
+#include <thread>
 
 using namespace editor;
 
@@ -41,6 +45,8 @@ private slots:
     void deviceTypes();
     void sameFramesWithAndWithoutHardware();
     void sameFramesOnOneThread();
+    void decoderThreadsKeepTheNormalShare();
+    void decoderThreadsAreKnown();
     void smallVideoNeverUsesHardware();
     void frameLengthFromTheRate_data();
     void frameLengthFromTheRate();
@@ -461,6 +467,87 @@ void TestMediaReader::sameFramesOnOneThread()
         QVERIFY(!a.isNull());
         QVERIFY2(a == b, qPrintable(QStringLiteral("frame %1").arg(f)));
     }
+}
+
+namespace {
+
+// Threads of this process, and those of them in the idle share.
+QStringList programThreads()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+int idleThreads()
+{
+    int idle = 0;
+    for (const QString &tid : programThreads())
+        if (sched_getscheduler(tid.toInt()) == SCHED_IDLE)
+            ++idle;
+    return idle;
+}
+
+} // namespace
+
+// A reader opened by a thread in the idle share (an export's worker far
+// ahead of its encoder) decodes on threads of the normal share: the
+// worker's share is its own, and a decoder left idle would starve beside
+// any busy program.
+void TestMediaReader::decoderThreadsKeepTheNormalShare()
+{
+    if (QThread::idealThreadCount() < 2)
+        QSKIP("FFmpeg makes no decoder threads on one processor");
+    const auto context = processorContext(std::make_shared<FixedPerformance>());
+    bool madeIdle = false, read = false, stillIdle = false;
+    qsizetype made = -1;
+    int idle = -1;
+    const int idleBefore = idleThreads();
+    std::thread opener([&] {
+        madeIdle = platform::setCurrentThreadIdle(true);
+        const qsizetype before = programThreads().size();
+        MediaReader reader(context);
+        read = reader.open(m_hd, false) && !reader.picture(3 * 40000, QSize(1280, 720)).isNull()
+            && !reader.picture(0, QSize(1280, 720)).isNull();
+        made = programThreads().size() - before;
+        idle = idleThreads();
+        stillIdle = platform::currentThreadIdle();
+    });
+    opener.join();
+    QVERIFY2(madeIdle, "this machine refuses the idle share");
+    QVERIFY(read);
+    QVERIFY2(made > 0, "the decoder made no threads of its own");
+    QVERIFY(stillIdle);
+    // The opener alone.
+    QCOMPARE(idle, idleBefore + 1);
+}
+
+// The decoder's own threads are known, for a user far ahead of need to
+// give them the idle share; a seek keeps them and the share they were given.
+void TestMediaReader::decoderThreadsAreKnown()
+{
+    if (QThread::idealThreadCount() < 2)
+        QSKIP("FFmpeg makes no decoder threads on one processor");
+    const auto context = processorContext(std::make_shared<FixedPerformance>());
+    const int idleBefore = idleThreads();
+    const QStringList before = programThreads();
+    MediaReader reader(context);
+    QVERIFY(reader.open(m_ramp, false));
+    QVERIFY(!reader.picture(100 * 40000, QSize(320, 240)).isNull());
+    const std::vector<int> made = reader.decoderThreads();
+    QVERIFY2(!made.empty(), "the decoder made no threads of its own");
+    for (const int id : made) {
+        QVERIFY(!before.contains(QString::number(id)));
+        QVERIFY(programThreads().contains(QString::number(id)));
+        QVERIFY(platform::setThreadIdle(id, true));
+    }
+    QCOMPARE(idleThreads(), idleBefore + int(made.size()));
+    QVERIFY(!platform::currentThreadIdle());
+    // Back to an earlier frame: a seek.
+    QVERIFY(!reader.picture(10 * 40000, QSize(320, 240)).isNull());
+    QVERIFY(reader.decoderThreads() == made);
+    QCOMPARE(idleThreads(), idleBefore + int(made.size()));
+    for (const int id : made)
+        QVERIFY(platform::setThreadIdle(id, false));
+    QCOMPARE(idleThreads(), idleBefore);
 }
 
 void TestMediaReader::smallVideoNeverUsesHardware()
