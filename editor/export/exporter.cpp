@@ -68,6 +68,8 @@ constexpr int kPrimeLeadSeconds = 3;
 // Nearer the encoder, the thread makes its frame at the normal share, so the
 // encoder is not kept waiting.
 constexpr int kIdleLead = kFramesAhead - 2;
+// Seconds of the film made at the normal share after the encoder had to wait.
+constexpr int kIdleBackOffSeconds = 2;
 // Pictures above this many pixels (4K UHD) are encoded by slice threads.
 constexpr int64_t kLargestFrameThreaded = int64_t(3840) * 2160;
 // Files the pass-through keeps open at a time (a cut back to a file just left
@@ -721,6 +723,7 @@ public:
                 longest = std::max(longest, c.transition.length);
         m_keepAfterEnd = longest + 2 * std::max<int64_t>(project.fps, 1) + 1;
         m_primeLead = int64_t(std::ceil(kPrimeLeadSeconds * std::max<int64_t>(project.fps, 1) / step));
+        m_idleBackOff = int64_t(std::ceil(kIdleBackOffSeconds * std::max<int64_t>(project.fps, 1) / step));
         for (int w = 0; w < workers; ++w)
             m_threads.emplace_back([this, w, workers] { work(w, workers); });
         if (m_shared)
@@ -753,6 +756,10 @@ public:
             for (const int id : m_idleThreads)
                 platform::setThreadIdle(id, false);
             m_idleThreads.clear();
+            // A machine busy with other programs leaves the encoder no idle
+            // time to draw in: for a while every frame is made at the normal
+            // share, as it would be if there were no idle share at all.
+            m_normalUntil = std::max(m_normalUntil, i + m_idleBackOff);
             const auto since = std::chrono::steady_clock::now();
             m_changed.wait(lock, ready);
             m_waited += std::chrono::steady_clock::now() - since;
@@ -837,7 +844,7 @@ private:
     {
         const int self = platform::currentThreadId();
         std::lock_guard<std::mutex> lock(m_mutex);
-        const bool idle = idleFrom >= 0 && i - m_released >= idleFrom;
+        const bool idle = idleFrom >= 0 && i - m_released >= idleFrom && i >= m_normalUntil;
         const auto note = [this, idle](int id) {
             m_idleThreads.erase(std::remove(m_idleThreads.begin(), m_idleThreads.end(), id), m_idleThreads.end());
             if (idle)
@@ -1131,6 +1138,8 @@ private:
     std::vector<int64_t> m_rendered; // the frames the workers render, in order
     int m_passedAhead = kFramesAhead; // slots: frames ahead of the encoder, passed ones the furthest
     std::vector<int> m_idleThreads;   // under m_mutex: those in the idle share (see takeShare)
+    int64_t m_normalUntil = 0;        // under m_mutex: no idle share for frames before it
+    int64_t m_idleBackOff = 0;        // frames made at the normal share after the encoder waited
     std::vector<Slot> m_slots;
     std::shared_ptr<SharedPictures> m_shared;
     std::vector<std::unique_ptr<Renderer>> m_renderers;
