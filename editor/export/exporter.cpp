@@ -39,6 +39,7 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -722,8 +723,11 @@ public:
             if (c.transition.isSet())
                 longest = std::max(longest, c.transition.length);
         m_keepAfterEnd = longest + 2 * std::max<int64_t>(project.fps, 1) + 1;
-        m_primeLead = int64_t(std::ceil(kPrimeLeadSeconds * std::max<int64_t>(project.fps, 1) / step));
-        m_idleBackOff = int64_t(std::ceil(kIdleBackOffSeconds * std::max<int64_t>(project.fps, 1) / step));
+        const auto outputFrames = [&](int seconds) {
+            return int64_t(std::ceil(seconds * std::max<int64_t>(project.fps, 1) / step));
+        };
+        m_primeLead = outputFrames(kPrimeLeadSeconds);
+        m_idleBackOff = outputFrames(kIdleBackOffSeconds);
         for (int w = 0; w < workers; ++w)
             m_threads.emplace_back([this, w, workers] { work(w, workers); });
         if (m_shared)
@@ -753,8 +757,9 @@ public:
             // The threads making the frames ahead take the normal share
             // again, whatever else the machine runs; they take the idle one
             // anew at their next frame when far enough ahead.
-            for (const int id : m_idleThreads)
-                platform::setThreadIdle(id, false);
+            for (const auto &[maker, threads] : m_idleThreads)
+                for (const int id : threads)
+                    platform::setThreadIdle(id, false);
             m_idleThreads.clear();
             // A machine busy with other programs leaves the encoder no idle
             // time to draw in: for a while every frame is made at the normal
@@ -845,17 +850,16 @@ private:
         const int self = platform::currentThreadId();
         std::lock_guard<std::mutex> lock(m_mutex);
         const bool idle = idleFrom >= 0 && i - m_released >= idleFrom && i >= m_normalUntil;
-        const auto note = [this, idle](int id) {
-            m_idleThreads.erase(std::remove(m_idleThreads.begin(), m_idleThreads.end(), id), m_idleThreads.end());
-            if (idle)
-                m_idleThreads.push_back(id);
-        };
-        if (platform::setCurrentThreadIdle(idle) || !idle)
-            note(self);
+        // Only the helpers of this frame are kept: those of a file the thread
+        // left decode nothing until it reads that file again.
+        std::vector<int> &mine = m_idleThreads[self];
+        mine.clear();
+        if (platform::setCurrentThreadIdle(idle) && idle)
+            mine.push_back(self);
         if (helpers)
             for (const int id : *helpers)
-                if (platform::setThreadIdle(id, idle) || !idle)
-                    note(id);
+                if (platform::setThreadIdle(id, idle) && idle)
+                    mine.push_back(id);
     }
 
     // Waits until frame i may take its slot, at most `ahead` frames before
@@ -1137,7 +1141,8 @@ private:
     std::unique_ptr<PassThroughPlan> m_plan;
     std::vector<int64_t> m_rendered; // the frames the workers render, in order
     int m_passedAhead = kFramesAhead; // slots: frames ahead of the encoder, passed ones the furthest
-    std::vector<int> m_idleThreads;   // under m_mutex: those in the idle share (see takeShare)
+    // Under m_mutex: threads in the idle share, by the pipeline thread that put them there (see takeShare).
+    std::map<int, std::vector<int>> m_idleThreads;
     int64_t m_normalUntil = 0;        // under m_mutex: no idle share for frames before it
     int64_t m_idleBackOff = 0;        // frames made at the normal share after the encoder waited
     std::vector<Slot> m_slots;
