@@ -36,6 +36,9 @@ void KeyFrameSeek::attach(AVFormatContext *format, int streamIndex)
     m_waiting = false;
     m_moved = false;
     m_handed.assign(format ? format->nb_streams : 0, AV_NOPTS_VALUE);
+    m_targetUs = m_toleranceUs = 0;
+    m_shownUntil = m_start;
+    m_shownFrom = AV_NOPTS_VALUE;
 }
 
 int64_t KeyFrameSeek::unitsOf(int64_t timeUs) const
@@ -55,6 +58,8 @@ bool KeyFrameSeek::seek(int64_t timeUs, int64_t toleranceUs)
     std::fill(m_handed.begin(), m_handed.end(), AV_NOPTS_VALUE);
     m_deadline = unitsOf(m_targetUs + m_toleranceUs + kKeyWaitUs);
     m_othersUntil = unitsOf(m_targetUs + m_toleranceUs + kOthersAheadUs);
+    m_shownUntil = unitsOf(m_targetUs + m_toleranceUs);
+    m_shownFrom = AV_NOPTS_VALUE;
     return seekFrom(timeUs);
 }
 
@@ -85,6 +90,7 @@ bool KeyFrameSeek::rewind()
 void KeyFrameSeek::stepBack()
 {
     m_moved = true;
+    m_shownFrom = AV_NOPTS_VALUE; // the decoder is flushed of what it had
     m_backUs = m_backUs == 0 ? kStepBackUs : m_backUs * 2;
     if (++m_stepsBack > kStepsBack || m_targetUs - m_backUs <= 0)
         rewind();
@@ -133,6 +139,26 @@ KeyFrameSeek::Packet KeyFrameSeek::admitOther(const AVPacket &packet, int64_t at
     if (m_waiting || handed != AV_NOPTS_VALUE)
         handed = handed == AV_NOPTS_VALUE ? at : std::max(handed, at);
     return Packet::Decode;
+}
+
+void KeyFrameSeek::prepareDecoder(AVCodecContext *decoder, const AVPacket &packet)
+{
+    if (!decoder || packet.stream_index != m_stream)
+        return;
+    const AVCodecID codec = decoder->codec_id;
+    // These decoders skip only pictures no other is made from (AVDISCARD_NONREF).
+    if ((codec != AV_CODEC_ID_H264 && codec != AV_CODEC_ID_HEVC && codec != AV_CODEC_ID_MPEG2VIDEO
+         && codec != AV_CODEC_ID_MPEG1VIDEO && codec != AV_CODEC_ID_MPEG4)
+        || decoder->field_order != AV_FIELD_PROGRESSIVE)
+        return;
+    bool unseen = false;
+    if (packet.pts != AV_NOPTS_VALUE) {
+        unseen = m_shownFrom != AV_NOPTS_VALUE && packet.pts < m_shownFrom;
+        if (!unseen && packet.pts <= m_shownUntil)
+            m_shownFrom = m_shownFrom == AV_NOPTS_VALUE ? packet.pts : std::max(m_shownFrom, packet.pts);
+    }
+    // Frame threads take the setting with each packet.
+    decoder->skip_frame = unseen ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
 }
 
 KeyFrameSeek::Packet KeyFrameSeek::atEnd()

@@ -1,6 +1,7 @@
 #pragma once
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavcodec/packet.h>
 #include <libavformat/avformat.h>
 }
@@ -45,6 +46,14 @@ public:
     // seek stepped back), Decode when it is the end to drain the decoders at.
     Packet atEnd();
     bool waiting() const { return m_waiting; }
+    // Called with each video packet admitted for decoding, just before it
+    // goes to its decoder: lets the decoder skip the picture when nobody is
+    // shown it, one before the time when a picture after it, but not after
+    // the time, was already handed out (decoding order runs ahead of showing
+    // order), and when no other picture is made from it. Only for decoders
+    // that know which pictures others are made from, and progressive
+    // pictures (interlaced ones are deinterlaced with their neighbours).
+    void prepareDecoder(AVCodecContext *decoder, const AVPacket &packet);
 
 private:
     bool seekFrom(int64_t timeUs);
@@ -65,5 +74,7 @@ private:
     bool m_moved = false; // stepped back since the seek
     int64_t m_deadline = 0; // in stream units: past it the wait steps back
     int64_t m_othersUntil = 0; // in stream units: other streams wait past it
+    int64_t m_shownUntil = 0;  // in stream units: the latest picture the time shows
+    int64_t m_shownFrom = AV_NOPTS_VALUE; // in stream units: the latest handed out up to m_shownUntil
     std::vector<int64_t> m_handed; // by stream: the latest time handed out since the seek
 };

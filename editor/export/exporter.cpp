@@ -52,12 +52,14 @@ namespace {
 
 const QString kStopped = QStringLiteral("Export was stopped.");
 
-// Frames rendered ahead of the encoder, shared by the render workers.
-constexpr int kFramesAhead = 8;
-// Decoded frames handed on as they are, ahead of the encoder: only held
-// references to the decoder's own pictures, so more of them, to a budget.
-constexpr int kPassedAhead = 32;
-constexpr qint64 kPassedAheadBytes = 128ll << 20;
+// Frames the render workers draw at once at most, from the first of theirs
+// not yet drawn: the decoded pictures they share are kept for that many.
+constexpr int kDrawnAtOnce = 8;
+// Frames made ahead of the encoder, to a budget of their pictures: a
+// dissolve or a clip's start costs more than the encoder's pace allows, and
+// frames made meanwhile in its idle time carry it over them.
+constexpr int kMostAhead = 32;
+constexpr qint64 kAheadBytes = 128ll << 20;
 constexpr int kMaxWorkers = 4;
 // Seconds of the film before the workers reach a clip's first frame that its
 // file is opened and brought there: a seek decodes up to a whole group of
@@ -68,7 +70,7 @@ constexpr int kPrimeLeadSeconds = 3;
 // quarters of them busy, and pictures made in its gaps cost it nothing.
 // Nearer the encoder, the thread makes its frame at the normal share, so the
 // encoder is not kept waiting.
-constexpr int kIdleLead = kFramesAhead - 2;
+constexpr int kIdleLead = 6;
 // Seconds of the film made at the normal share after the encoder had to wait.
 constexpr int kIdleBackOffSeconds = 2;
 // Pictures above this many pixels (4K UHD) are encoded by slice threads.
@@ -685,9 +687,9 @@ public:
                                        [](const SubtitleTrack &t) { return t.burnIn && !t.cues.isEmpty(); });
         const qint64 frameBytes = std::max<qint64>(
             av_image_get_buffer_size(format, std::max(s.size.width(), 1), std::max(s.size.height(), 1), 1), 1);
-        m_passedAhead = int(std::clamp<qint64>(kPassedAheadBytes / frameBytes, kFramesAhead, kPassedAhead));
+        m_ahead = int(std::clamp<qint64>(kAheadBytes / frameBytes, kDrawnAtOnce, kMostAhead));
         // A slot's own picture is made when a frame is first rendered into it.
-        m_slots.resize(size_t(m_passedAhead));
+        m_slots.resize(size_t(m_ahead));
         for (Slot &slot : m_slots) {
             slot.frame.reset(av_frame_alloc());
             slot.frame->format = format;
@@ -707,6 +709,7 @@ public:
                 m_rendered.push_back(i);
         }
         const int64_t toRender = int64_t(m_rendered.size());
+        m_drawn.assign(m_rendered.size(), false);
         const int workers = toRender == 0
             ? 0
             : int(std::clamp<int64_t>(std::min<int64_t>(usableCores() / 2, toRender), 1, kMaxWorkers));
@@ -714,8 +717,8 @@ public:
         // for all of them, not once by each (every worker would otherwise
         // decode every frame to show a quarter of them).
         if (workers > 1)
-            m_shared = std::make_shared<SharedPictures>(services.context, kFramesAhead + 1,
-                                                        kSharedReaders * (kFramesAhead + 1));
+            m_shared = std::make_shared<SharedPictures>(services.context, kDrawnAtOnce + 1,
+                                                        kSharedReaders * (kDrawnAtOnce + 1));
         for (int w = 0; w < workers; ++w)
             m_renderers.push_back(makeRenderer());
         int64_t longest = 0;
@@ -751,7 +754,7 @@ public:
     AVFrame *frame(int64_t i)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        Slot &slot = m_slots[size_t(i % m_passedAhead)];
+        Slot &slot = m_slots[size_t(i % m_ahead)];
         const auto ready = [&] { return m_stop || !m_error.isEmpty() || (slot.ready && slot.index == i); };
         if (!ready()) {
             // The threads making the frames ahead take the normal share
@@ -774,12 +777,12 @@ public:
         return slot.usesPassed ? slot.passed.get() : slot.frame.get();
     }
 
-    // The encoder is done with frame i; its slot takes frame i + m_passedAhead.
+    // The encoder is done with frame i; its slot takes frame i + m_ahead.
     void release(int64_t i)
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_slots[size_t(i % m_passedAhead)].ready = false;
+            m_slots[size_t(i % m_ahead)].ready = false;
             m_released = i + 1;
         }
         m_changed.notify_all();
@@ -862,13 +865,17 @@ private:
                     mine.push_back(id);
     }
 
-    // Waits until frame i may take its slot, at most `ahead` frames before
-    // the encoder; false when the export stops.
-    bool waitForSlot(int64_t i, int ahead)
+    // Waits until frame i may take its slot, at most m_ahead frames before
+    // the encoder, and for a worker's frame (the drawn-th the workers
+    // render) until it lies within kDrawnAtOnce of the first not yet drawn;
+    // false when the export stops.
+    bool waitForSlot(int64_t i, int64_t drawn = -1)
     {
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_changed.wait(lock, [&] { return m_stop || i < m_released + ahead; });
+            m_changed.wait(lock, [&] {
+                return m_stop || (i < m_released + m_ahead && drawn < m_firstUndrawn + kDrawnAtOnce);
+            });
             if (m_stop)
                 return false;
         }
@@ -907,14 +914,27 @@ private:
         pastClipsRemoved(0, &trimAt);
         for (size_t k = size_t(w); k < m_rendered.size(); k += size_t(workers)) {
             const int64_t i = m_rendered[k];
-            if (!waitForSlot(i, kFramesAhead))
+            if (!waitForSlot(i, int64_t(k)))
                 return;
             // A lone worker draws with Qt's threads, which would keep its share.
             if (workers > 1)
                 takeShare(i, kIdleLead);
             if (!render(renderer, sws, trimAt, i))
                 return;
+            drew(k);
         }
+    }
+
+    // The workers' k-th frame is drawn.
+    void drew(size_t k)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_drawn[k] = true;
+            while (m_firstUndrawn < int64_t(m_drawn.size()) && m_drawn[size_t(m_firstUndrawn)])
+                ++m_firstUndrawn;
+        }
+        m_changed.notify_all();
     }
 
     // The first picture of each clip decoded into the shared pictures before
@@ -935,10 +955,10 @@ private:
             last = sequenceFrame;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
-                m_changed.wait(lock, [&] { return m_stop || i < m_released + kFramesAhead + m_primeLead; });
+                m_changed.wait(lock, [&] { return m_stop || i < m_released + m_ahead + m_primeLead; });
                 if (m_stop)
                     return;
-                if (i < m_released + kFramesAhead)
+                if (i < m_released + m_ahead)
                     continue; // a worker may have it already
             }
             if (!renderer)
@@ -979,7 +999,7 @@ private:
         }
         burnSubtitles(picture, sequenceFrame);
         drawWatermark(picture, m_settings, m_mark);
-        Slot &slot = m_slots[size_t(i % m_passedAhead)];
+        Slot &slot = m_slots[size_t(i % m_ahead)];
         slot.usesPassed = false;
         av_frame_unref(slot.passed.get());
         if (!writableSlotPicture(slot)) {
@@ -1023,7 +1043,7 @@ private:
         av::Sws renderSws;
         int64_t trimAt = 0;
         for (int64_t i : frames) {
-            if (!waitForSlot(i, m_passedAhead))
+            if (!waitForSlot(i))
                 return;
             const int64_t sequenceFrame = sequenceFrameOf(i);
             const Clip *clip = m_plan->clipAt(sequenceFrame);
@@ -1046,7 +1066,7 @@ private:
             const AVFrame *decoded = reader && !reader->turnsPictures()
                 ? reader->frame(m_plan->sourceUs(*clip, sequenceFrame))
                 : nullptr;
-            Slot &slot = m_slots[size_t(i % m_passedAhead)];
+            Slot &slot = m_slots[size_t(i % m_ahead)];
             if (decodedFrameFits(decoded, m_settings.size, keepsHdr()) && handOver(decoded, slot, scaler)) {
                 ++m_passedCount;
                 publish(slot, i);
@@ -1140,7 +1160,9 @@ private:
     bool m_burnsSubtitles = false;
     std::unique_ptr<PassThroughPlan> m_plan;
     std::vector<int64_t> m_rendered; // the frames the workers render, in order
-    int m_passedAhead = kFramesAhead; // slots: frames ahead of the encoder, passed ones the furthest
+    std::vector<bool> m_drawn;       // under m_mutex: by position in m_rendered
+    int64_t m_firstUndrawn = 0;      // under m_mutex: the first position not drawn
+    int m_ahead = kDrawnAtOnce; // slots: frames made ahead of the encoder
     // Under m_mutex: threads in the idle share, by the pipeline thread that put them there (see takeShare).
     std::map<int, std::vector<int>> m_idleThreads;
     int64_t m_normalUntil = 0;        // under m_mutex: no idle share for frames before it

@@ -648,8 +648,10 @@ bool MediaReader::receiveFrame()
                 const KeyFrameSeek::Packet verdict = m_keySeek.admit(*m_packet);
                 if (verdict == KeyFrameSeek::Packet::Moved)
                     forgetDecoded();
-                else if (verdict == KeyFrameSeek::Packet::Decode && m_packet->stream_index == m_streamIndex)
+                else if (verdict == KeyFrameSeek::Packet::Decode && m_packet->stream_index == m_streamIndex) {
+                    m_keySeek.prepareDecoder(m_codec.get(), *m_packet);
                     avcodec_send_packet(m_codec.get(), m_packet.get());
+                }
                 av_packet_unref(m_packet.get());
             }
             continue;

@@ -14,9 +14,12 @@ PictureBuffers &store()
         PictureBuffers::Rules rules;
         // Below this a picture is not worth keeping; above it, a 1080p frame is 8 MB.
         rules.leastBytes = qsizetype(1) << 20;
-        // Buffers waiting at a time: the frames a few renderers have in hand.
-        rules.perSize = 8;
-        rules.count = 8;
+        // Buffers waiting at a time: those an export's workers, the decoded
+        // pictures they share and their dissolves let go of between frames
+        // (with fewer, a 1080p export faults in a gigabyte of new pages).
+        rules.perSize = 32;
+        rules.count = 32;
+        rules.maxBytes = qint64(256) << 20;
         rules.exactSizes = true;
         rules.alignment = 64;
         return new PictureBuffers(rules);

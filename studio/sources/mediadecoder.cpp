@@ -327,10 +327,12 @@ MediaDecoder::Step MediaDecoder::step(const VideoHandler &video, const SoundHand
     }
     if (m_packet->flags & AV_PKT_FLAG_CORRUPT)
         ++m_broken;
-    if (m_packet->stream_index == m_videoIndex && m_video)
+    if (m_packet->stream_index == m_videoIndex && m_video) {
+        m_keySeek.prepareDecoder(m_video.get(), *m_packet);
         decodeFrom(m_video.get(), m_packet.get(), video, sound);
-    else if (m_packet->stream_index == m_soundIndex && m_sound)
+    } else if (m_packet->stream_index == m_soundIndex && m_sound) {
         decodeFrom(m_sound.get(), m_packet.get(), video, sound);
+    }
     av_packet_unref(m_packet.get());
     return Step::Ok;
 }

@@ -45,6 +45,8 @@ private slots:
     void deviceTypes();
     void sameFramesWithAndWithoutHardware();
     void sameFramesOnOneThread();
+    void seeksShowWhatPlayingShows_data();
+    void seeksShowWhatPlayingShows();
     void decoderThreadsKeepTheNormalShare();
     void decoderThreadsAreKnown();
     void smallVideoNeverUsesHardware();
@@ -466,6 +468,60 @@ void TestMediaReader::sameFramesOnOneThread()
         const QImage b = single.picture(f * 40000, QSize(1280, 720));
         QVERIFY(!a.isNull());
         QVERIFY2(a == b, qPrintable(QStringLiteral("frame %1").arg(f)));
+    }
+}
+
+void TestMediaReader::seeksShowWhatPlayingShows_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("encode");
+    const QStringList h264{"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "50"};
+    QTest::newRow("H.264 .mp4, B-frames in a pyramid") << "pyramid.mp4" << h264;
+    QTest::newRow("H.264 .ts, B-frames made from nothing else")
+        << "flat.ts" << h264 + QStringList{"-x264-params", "b-pyramid=none"};
+    QTest::newRow("HEVC .mp4") << "hevc.mp4"
+                               << QStringList{"-c:v", "libx265", "-x265-params", "log-level=error:keyint=50"};
+    QTest::newRow("MPEG-2 .ts") << "mpeg2.ts" << QStringList{"-c:v", "mpeg2video", "-q:v", "3", "-bf", "2", "-g", "30"};
+    QTest::newRow("MPEG-4 .mp4") << "mpeg4.mp4" << QStringList{"-c:v", "mpeg4", "-q:v", "3", "-bf", "2", "-g", "30"};
+}
+
+// Pictures reached by seeks (forwards, backwards, into a group of pictures
+// and at its key frame, after a frame's time and within the tolerance
+// before it) are the very ones a reader playing the film from its start
+// shows, on frame threads and on one.
+void TestMediaReader::seeksShowWhatPlayingShows()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, encode);
+    if (testsupport::findProgram(QStringLiteral("ffmpeg")).isEmpty())
+        QSKIP("ffmpeg is not installed");
+    const QString file = path(name);
+    QVERIFY(testsupport::runFfmpeg(QStringList{"-f", "lavfi", "-i", "testsrc2=size=160x90:rate=25:duration=4"} + encode
+                                   + QStringList{file}));
+    const QSize size(160, 90);
+    MediaReader playing;
+    QVERIFY(playing.open(file, false));
+    QList<QImage> played;
+    for (int f = 0; f < 100; ++f)
+        played.append(playing.picture(qint64(f) * 40000, size));
+    MediaReader threaded;
+    MediaReader single;
+    single.setOneThreadUpToHd(true);
+    QVERIFY(threaded.open(file, false));
+    QVERIFY(single.open(file, false));
+    for (const int f : {61, 40, 99, 12, 13, 75, 49, 50, 0, 88, 26, 3}) {
+        for (const qint64 off : {qint64(5000), qint64(-1500)}) {
+            const qint64 at = std::max<qint64>(0, qint64(f) * 40000 + off);
+            const QString where = QStringLiteral("frame %1 at %2 us").arg(f).arg(at);
+            MediaReader *readers[] = {&threaded, &single};
+            for (MediaReader *reader : readers) {
+                const QImage p = reader->picture(at, size);
+                QVERIFY2(!p.isNull() && p == played[f], qPrintable(where));
+            }
+            // Back to a time well before, so that the next one is sought.
+            threaded.picture(0, size);
+            single.picture(0, size);
+        }
     }
 }
 

@@ -6,6 +6,12 @@
 #include "tests/support/mediafixtures.h"
 #include "tests/support/soundcheck.h"
 
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include <QMap>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -24,6 +30,8 @@ private slots:
     void wovenOnePictureForEachFrame();
     void soundStartsAtTheSeek_data();
     void soundStartsAtTheSeek();
+    void seekDecodesOnlyWhatIsShownOrNeeded_data();
+    void seekDecodesOnlyWhatIsShownOrNeeded();
 
 private:
     QTemporaryDir m_dir;
@@ -185,6 +193,85 @@ void TestMediaDecoder::soundStartsAtTheSeek()
         QVERIFY2(std::abs(sound[i].ms - next) <= 1,
                  qPrintable(QStringLiteral("sound at %1 ms after %2 ms").arg(sound[i].ms).arg(sound[i - 1].ms)));
     }
+}
+
+namespace {
+
+// A picture's bytes, plane by plane, row by row (not the padding).
+QByteArray pictureBytes(const AVFrame *f)
+{
+    QByteArray out;
+    const AVPixFmtDescriptor *d = av_pix_fmt_desc_get(AVPixelFormat(f->format));
+    for (int plane = 0; d && plane < 3 && f->data[plane]; ++plane) {
+        const int w = plane == 0 ? f->width : AV_CEIL_RSHIFT(f->width, d->log2_chroma_w);
+        const int h = plane == 0 ? f->height : AV_CEIL_RSHIFT(f->height, d->log2_chroma_h);
+        for (int y = 0; y < h; ++y)
+            out.append(reinterpret_cast<const char *>(f->data[plane] + qsizetype(y) * f->linesize[plane]), w);
+    }
+    return out;
+}
+
+} // namespace
+
+void TestMediaDecoder::seekDecodesOnlyWhatIsShownOrNeeded_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("encode");
+    QTest::addColumn<int>("ms");
+    const QStringList flat{"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "50",
+                           "-bf",  "3",       "-x264-params", "b-pyramid=none"};
+    QTest::newRow("H.264 .mp4") << "flat.mp4" << flat << 1600;
+    QTest::newRow("H.264 .ts, between two frames") << "flat.ts" << flat << 1620;
+    QTest::newRow("MPEG-2 .ts") << "mpeg2.ts" << QStringList{"-c:v", "mpeg2video", "-q:v", "3", "-bf", "2", "-g", "50"}
+                                << 1600;
+}
+
+// After a seek into a group of pictures, the pictures from the time on are
+// those a plain read decodes; of those before it, which nobody is shown,
+// the ones no other picture is made from (here most) are not decoded.
+void TestMediaDecoder::seekDecodesOnlyWhatIsShownOrNeeded()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, encode);
+    QFETCH(int, ms);
+    if (testsupport::findProgram(QStringLiteral("ffmpeg")).isEmpty())
+        QSKIP("ffmpeg is not installed");
+    const QString film = m_dir.filePath(name);
+    QVERIFY(testsupport::runFfmpeg(QStringList{"-f", "lavfi", "-i", "testsrc2=size=160x90:rate=25:duration=4"} + encode
+                                   + QStringList{film}));
+    QMap<qint64, QByteArray> plain;
+    {
+        MediaDecoder decoder;
+        QString error;
+        QVERIFY2(decoder.open(film, MediaDecoder::localFileOptions(), {}, &error), qPrintable(error));
+        const auto keep = [&](const AVFrame *f, qint64 at) { plain.insert(at, pictureBytes(f)); };
+        while (decoder.step(keep, {}) == MediaDecoder::Step::Ok) {
+        }
+    }
+    QCOMPARE(plain.size(), 100);
+    MediaDecoder decoder;
+    QString error;
+    QVERIFY2(decoder.open(film, MediaDecoder::localFileOptions(), {}, &error), qPrintable(error));
+    QVERIFY(decoder.seek(ms));
+    int before = 0;
+    QList<qint64> after;
+    const auto check = [&](const AVFrame *f, qint64 at) {
+        if (at + 1 < ms) {
+            ++before;
+            return;
+        }
+        after.append(at);
+        QVERIFY2(plain.value(at) == pictureBytes(f), qPrintable(QStringLiteral("picture at %1 ms").arg(at)));
+    };
+    while (after.size() < 10 && decoder.step(check, {}) == MediaDecoder::Step::Ok) {
+    }
+    QCOMPARE(after.size(), 10);
+    // The first shown is the one at the time (the plain read's first from it on).
+    QCOMPARE(after.first(), plain.lowerBound(ms - 1).key());
+    for (qsizetype i = 1; i < after.size(); ++i)
+        QCOMPARE(after[i], std::next(plain.find(after[i - 1])).key());
+    // 40 pictures lie between the key frame at 0 and the time; most are B-frames.
+    QVERIFY2(before > 0 && before < 20, qPrintable(QStringLiteral("%1 pictures before the time").arg(before)));
 }
 
 QTEST_GUILESS_MAIN(TestMediaDecoder)
