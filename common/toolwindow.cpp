@@ -19,8 +19,13 @@ void showToolWindow(QWidget *window)
     makeOwnWindow(window);
     if (window->isMinimized())
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-    window->show();
     const QWidget *owner = window->parentWidget() ? window->parentWidget()->window() : window;
+    // Sized to the screen before it is shown: the window manager frames and
+    // places a window at the size it is mapped at, and a fit sent after that
+    // may come late on a busy machine, the foot of the window below the screen.
+    if (!window->isVisible())
+        fitWindowToScreens(window, owner->frameGeometry());
+    window->show();
     fitWindowToScreens(window, owner->frameGeometry());
     window->raise();
     window->activateWindow();

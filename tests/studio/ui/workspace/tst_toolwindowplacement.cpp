@@ -1,5 +1,6 @@
 // Where tool windows open: a table over a fake available area, with the
 // minimums of the real live and CG windows.
+#include "common/toolwindow.h"
 #include "common/windowplacement.h"
 
 #include "studio/engine/ui/livewindow.h"
@@ -7,6 +8,7 @@
 #include "tests/support/memorysettings.h"
 
 #include <QDataStream>
+#include <QEvent>
 #include <QTest>
 #include <QWidget>
 
@@ -50,6 +52,7 @@ private slots:
     void onAScreenLeavesAMargin();
     void savedPlaceOffTheScreensIsNotRestored();
     void hiddenRestoredWindowComesInside();
+    void toolWindowIsShownAtItsFittedSize();
 };
 
 void TestToolWindowPlacement::placesInsideTheArea_data()
@@ -170,6 +173,47 @@ void TestToolWindowPlacement::hiddenRestoredWindowComesInside()
                             .arg(window.y())
                             .arg(window.width())
                             .arg(window.height())));
+}
+
+namespace {
+
+// The size a window has as it is shown, before the system maps it.
+class SizeAtShow : public QObject
+{
+public:
+    QSize size;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && size.isEmpty())
+            size = static_cast<QWidget *>(watched)->size();
+        return false;
+    }
+};
+
+} // namespace
+
+// A tool window taller and wider than the screen is already of a size that
+// fits, frame and all, when it is shown: a window manager frames it at the
+// size it is mapped at, and a fit sent after may come late.
+void TestToolWindowPlacement::toolWindowIsShownAtItsFittedSize()
+{
+    const QRect screen = availableScreenAreas().value(0);
+    QVERIFY(screen.width() > 500 && screen.height() > 300);
+    QWidget window(nullptr, Qt::Window);
+    window.resize(screen.width() + 300, screen.height() + 200);
+    SizeAtShow seen;
+    window.installEventFilter(&seen);
+    showToolWindow(&window);
+    QVERIFY(window.isVisible());
+    QVERIFY(!seen.size.isEmpty());
+    QVERIFY2(seen.size.width() < screen.width() && seen.size.height() < screen.height(),
+             qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                            .arg(seen.size.width())
+                            .arg(seen.size.height())
+                            .arg(screen.width())
+                            .arg(screen.height())));
 }
 
 QTEST_MAIN(TestToolWindowPlacement)
