@@ -20,10 +20,12 @@ void showToolWindow(QWidget *window)
     if (window->isMinimized())
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     const QWidget *owner = window->parentWidget() ? window->parentWidget()->window() : window;
-    // Sized to the screen before it is shown: the window manager frames and
-    // places a window at the size it is mapped at, and a fit sent after that
-    // may come late on a busy machine, the foot of the window below the screen.
-    if (!window->isVisible())
+    // One of no place of its own is sized to the screen before it is shown:
+    // the window manager frames and places a window at the size it is mapped
+    // at, and a fit sent after may come late on a busy machine, the window's
+    // foot below the screen. One given a place (restored, or moved there) is
+    // fitted where it stands once shown, with its frame.
+    if (!window->isVisible() && !window->testAttribute(Qt::WA_Moved))
         fitWindowToScreens(window, owner->frameGeometry());
     window->show();
     fitWindowToScreens(window, owner->frameGeometry());
