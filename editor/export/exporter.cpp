@@ -919,10 +919,34 @@ private:
             // A lone worker draws with Qt's threads, which would keep its share.
             if (workers > 1)
                 takeShare(i, kIdleLead);
+            if (k < size_t(workers) && !firstPicturesInOrder(renderer, k))
+                return;
             if (!render(renderer, sws, trimAt, i))
                 return;
             drew(k);
         }
+    }
+
+    // The film's first pictures decoded before the workers' other first
+    // frames ask for theirs: asked for at once in any order, each file would
+    // be opened and sought again for every one the reader had passed (and
+    // the encoder waits for the first); false when the export stops.
+    bool firstPicturesInOrder(Renderer &renderer, size_t k)
+    {
+        if (!m_shared)
+            return true;
+        if (k == 0) {
+            renderer.primeSharedPictures(sequenceFrameOf(m_rendered[0]));
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_firstPrimed = true;
+            }
+            m_changed.notify_all();
+            return true;
+        }
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_stop || m_firstPrimed; });
+        return !m_stop;
     }
 
     // The workers' k-th frame is drawn.
@@ -1162,6 +1186,7 @@ private:
     std::vector<int64_t> m_rendered; // the frames the workers render, in order
     std::vector<bool> m_drawn;       // under m_mutex: by position in m_rendered
     int64_t m_firstUndrawn = 0;      // under m_mutex: the first position not drawn
+    bool m_firstPrimed = false;      // under m_mutex: see firstPicturesInOrder
     int m_ahead = kDrawnAtOnce; // slots: frames made ahead of the encoder
     // Under m_mutex: threads in the idle share, by the pipeline thread that put them there (see takeShare).
     std::map<int, std::vector<int>> m_idleThreads;
