@@ -961,13 +961,16 @@ private:
     // The film's first pictures decoded before the workers' other first
     // frames ask for theirs: asked for at once in any order, each file would
     // be opened and sought again for every one the reader had passed (and
-    // the encoder waits for the first); false when the export stops.
+    // the encoder waits for the first); false when the export stops. The
+    // encoder takes its first frames faster than one thread decodes them,
+    // and all the workers wait on these files alone: they decode on frame
+    // threads.
     bool firstPicturesInOrder(Renderer &renderer, size_t k)
     {
         if (!m_shared)
             return true;
         if (k == 0) {
-            renderer.primeSharedPictures(sequenceFrameOf(m_rendered[0]));
+            renderer.primeSharedPictures(sequenceFrameOf(m_rendered[0]), true);
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_firstPrimed = true;
