@@ -235,9 +235,10 @@ public:
             entry = kept;
         }
         const std::lock_guard<std::mutex> making(entry->making);
+        QImage made = entry->made ? QImage() : make();
+        // Copies are taken under the table's lock (see dropUnheld).
+        QMutexLocker lock(&m_mutex);
         if (!entry->made) {
-            QImage made = make();
-            QMutexLocker lock(&m_mutex);
             entry->picture = std::move(made);
             entry->made = true;
             // A picture that could not be made is tried anew by the next reader.
@@ -245,7 +246,6 @@ public:
             if (entry->picture.isNull() && it != m_pictures.cend() && it.value() == entry)
                 m_pictures.erase(it);
         }
-        QMutexLocker lock(&m_mutex);
         return entry->picture;
     }
 
