@@ -731,6 +731,7 @@ public:
         };
         m_primeLead = outputFrames(kPrimeLeadSeconds);
         m_idleBackOff = outputFrames(kIdleBackOffSeconds);
+        countTwoPictureFrames();
         for (int w = 0; w < workers; ++w)
             m_threads.emplace_back([this, w, workers] { work(w, workers); });
         if (m_shared)
@@ -843,16 +844,46 @@ private:
         return out;
     }
 
+    // The output frames a transition draws two pictures for, counted up to
+    // each frame: such a frame costs about two of any other.
+    void countTwoPictureFrames()
+    {
+        const int64_t length = m_project.endFrame();
+        std::vector<bool> mixed(size_t(std::max<int64_t>(length, 0)), false);
+        for (const Clip &c : m_project.clips)
+            if (c.transition.isSet())
+                for (int64_t f = std::max<int64_t>(c.start, 0);
+                     f < std::min(length, c.start + std::min(c.length, c.transition.length)); ++f)
+                    mixed[size_t(f)] = true;
+        m_twoPicturesBefore.assign(size_t(m_total + 1), 0);
+        for (int64_t i = 0; i < m_total; ++i) {
+            const int64_t f = sequenceFrameOf(i);
+            m_twoPicturesBefore[size_t(i + 1)] =
+                m_twoPicturesBefore[size_t(i)] + (f >= 0 && f < length && mixed[size_t(f)] ? 1 : 0);
+        }
+    }
+
+    // The frames of [from, to) a transition draws two pictures for.
+    int64_t twoPictureFrames(int64_t from, int64_t to) const
+    {
+        const auto at = [this](int64_t i) { return m_twoPicturesBefore[size_t(std::clamp<int64_t>(i, 0, m_total))]; };
+        return at(to) - at(from);
+    }
+
     // The share of the processors the calling thread, and the threads that
     // decode for it (helpers), take for making frame i: the idle share from
     // idleFrom frames ahead of the encoder (see kIdleLead), else the normal
     // one; a negative idleFrom always takes the normal share (for drawing
-    // that may start threads of Qt's own, which would keep it).
+    // that may start threads of Qt's own, which would keep it). Before a
+    // transition the lead must also hold the extra frames of its mix: made
+    // in the idle share the frames ahead would run out within it, and the
+    // encoder wait.
     void takeShare(int64_t i, int idleFrom, const std::vector<int> *helpers = nullptr)
     {
         const int self = platform::currentThreadId();
         std::lock_guard<std::mutex> lock(m_mutex);
-        const bool idle = idleFrom >= 0 && i - m_released >= idleFrom && i >= m_normalUntil;
+        const int64_t lead = std::min<int64_t>(idleFrom + twoPictureFrames(i, i + m_ahead), m_ahead - 1);
+        const bool idle = idleFrom >= 0 && i - m_released >= lead && i >= m_normalUntil;
         // Only the helpers of this frame are kept: those of a file the thread
         // left decode nothing until it reads that file again.
         std::vector<int> &mine = m_idleThreads[self];
@@ -919,10 +950,37 @@ private:
             // A lone worker draws with Qt's threads, which would keep its share.
             if (workers > 1)
                 takeShare(i, kIdleLead);
+            if (k < size_t(workers) && !firstPicturesInOrder(renderer, k))
+                return;
             if (!render(renderer, sws, trimAt, i))
                 return;
             drew(k);
         }
+    }
+
+    // The film's first pictures decoded before the workers' other first
+    // frames ask for theirs: asked for at once in any order, each file would
+    // be opened and sought again for every one the reader had passed (and
+    // the encoder waits for the first); false when the export stops. The
+    // encoder takes its first frames faster than one thread decodes them,
+    // and all the workers wait on these files alone: they decode on frame
+    // threads.
+    bool firstPicturesInOrder(Renderer &renderer, size_t k)
+    {
+        if (!m_shared)
+            return true;
+        if (k == 0) {
+            renderer.primeSharedPictures(sequenceFrameOf(m_rendered[0]), true);
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_firstPrimed = true;
+            }
+            m_changed.notify_all();
+            return true;
+        }
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_stop || m_firstPrimed; });
+        return !m_stop;
     }
 
     // The workers' k-th frame is drawn.
@@ -1162,6 +1220,8 @@ private:
     std::vector<int64_t> m_rendered; // the frames the workers render, in order
     std::vector<bool> m_drawn;       // under m_mutex: by position in m_rendered
     int64_t m_firstUndrawn = 0;      // under m_mutex: the first position not drawn
+    std::vector<int64_t> m_twoPicturesBefore; // by output frame: see countTwoPictureFrames
+    bool m_firstPrimed = false;      // under m_mutex: see firstPicturesInOrder
     int m_ahead = kDrawnAtOnce; // slots: frames made ahead of the encoder
     // Under m_mutex: threads in the idle share, by the pipeline thread that put them there (see takeShare).
     std::map<int, std::vector<int>> m_idleThreads;

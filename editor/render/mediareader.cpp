@@ -28,6 +28,8 @@ extern "C" {
 #include <atomic>
 #include <cmath>
 #include <iterator>
+#include <memory>
+#include <mutex>
 
 namespace editor {
 
@@ -217,31 +219,34 @@ public:
         return stills;
     }
 
-    // The picture kept under key, else made (outside the lock) and kept.
+    // The picture kept under key, else made and kept. Readers asking for it
+    // while it is made wait for that one: an export's workers all open the
+    // film's stills at its first frame, and would each decode every one.
     template <typename Make>
     QImage picture(const QString &key, Make make)
     {
+        std::shared_ptr<Entry> entry;
         {
             QMutexLocker lock(&m_mutex);
             dropUnheld();
-            const auto it = m_pictures.constFind(key);
-            if (it != m_pictures.cend())
-                return it.value();
+            std::shared_ptr<Entry> &kept = m_pictures[key];
+            if (!kept)
+                kept = std::make_shared<Entry>();
+            entry = kept;
         }
-        QImage made = make();
-        if (made.isNull())
-            return made;
+        const std::lock_guard<std::mutex> making(entry->making);
+        QImage made = entry->made ? QImage() : make();
+        // Copies are taken under the table's lock (see dropUnheld).
         QMutexLocker lock(&m_mutex);
-        // Made twice at once: the first kept serves both.
-        return *m_pictures.insert(key, m_pictures.value(key, made));
-    }
-
-    void dropUnheld()
-    {
-        // Only here are copies taken from the table, under the lock: one
-        // that only the table holds cannot gain a holder meanwhile.
-        for (auto it = m_pictures.begin(); it != m_pictures.end();)
-            it = it.value().isDetached() ? m_pictures.erase(it) : std::next(it);
+        if (!entry->made) {
+            entry->picture = std::move(made);
+            entry->made = true;
+            // A picture that could not be made is tried anew by the next reader.
+            const auto it = m_pictures.constFind(key);
+            if (entry->picture.isNull() && it != m_pictures.cend() && it.value() == entry)
+                m_pictures.erase(it);
+        }
+        return entry->picture;
     }
 
     void release()
@@ -251,8 +256,23 @@ public:
     }
 
 private:
+    struct Entry
+    {
+        std::mutex making; // held while the picture is made
+        bool made = false; // under the table's mutex, as the picture
+        QImage picture;
+    };
+
+    void dropUnheld()
+    {
+        // Only under the lock are copies taken from the table: one that only
+        // the table holds cannot gain a holder meanwhile.
+        for (auto it = m_pictures.begin(); it != m_pictures.end();)
+            it = it.value()->made && it.value()->picture.isDetached() ? m_pictures.erase(it) : std::next(it);
+    }
+
     QMutex m_mutex;
-    QHash<QString, QImage> m_pictures;
+    QHash<QString, std::shared_ptr<Entry>> m_pictures;
 };
 
 } // namespace

@@ -214,7 +214,7 @@ void Renderer::prepareClip(const Clip &clip, qint64 frame, qint64 now)
     m_decoders->start(QRunnable::create([task] { (*task)(); }));
 }
 
-void Renderer::primeSharedPictures(qint64 frame)
+void Renderer::primeSharedPictures(qint64 frame, bool onThreads)
 {
     if (!m_shared || size.isEmpty() || frame < 0)
         return;
@@ -227,7 +227,7 @@ void Renderer::primeSharedPictures(qint64 frame)
         int64_t us = 0;
         int64_t sourceFrame = 0;
         if (media && plainVideoTime(*clip, frame, &us, &sourceFrame))
-            m_shared->picture(pathFor(*media), sourceFrame, std::max(m_project.fps, 1), size);
+            m_shared->picture(pathFor(*media), sourceFrame, std::max(m_project.fps, 1), size, onThreads);
     }
 }
 

@@ -121,8 +121,9 @@ public:
     void waitForPrepared(qint64 frame);
     // With shared pictures: decodes there the picture each clip shows at
     // `frame`, so that renderers drawing a clip's first frames later find its
-    // file open and at its place instead of all waiting on the seek.
-    void primeSharedPictures(qint64 frame);
+    // file open and at its place instead of all waiting on the seek. A file
+    // opened for it decodes on frame threads when onThreads (see SharedPictures).
+    void primeSharedPictures(qint64 frame, bool onThreads = false);
     // The live pose of the 3D panel in place of the camera clips; null: none.
     // Nested renderers see it while this one composes.
     void setCameraOverride(const CameraPose *pose);

@@ -49,7 +49,7 @@ QImage SharedPictures::decode(Cursor &cursor, int64_t frame, int fps)
     return picture;
 }
 
-QImage SharedPictures::picture(const QString &path, int64_t frame, int fps, QSize size)
+QImage SharedPictures::picture(const QString &path, int64_t frame, int fps, QSize size, bool onThreads)
 {
     if (path.isEmpty() || size.isEmpty())
         return {};
@@ -87,7 +87,7 @@ QImage SharedPictures::picture(const QString &path, int64_t frame, int fps, QSiz
             if (f->cursors.size() < kReadersPerFile) {
                 auto reader = std::make_unique<MediaReader>(m_context);
                 // The workers already decode side by side, a file each.
-                reader->setOneThreadUpToHd(true);
+                reader->setOneThreadUpToHd(!onThreads);
                 if (!reader->open(path, isStillImageFile(path))) {
                     f->failed = true;
                     return {};

@@ -2,6 +2,7 @@
 
 #include "common/bands.h"
 #include "common/poolthread.h"
+#include "common/readonce.h"
 #include "editor/graphics/broadcast/broadcastctx.h"
 #include "editor/graphics/broadcast/broadcastkinds.h"
 #include "editor/graphics/broadcast/broadcastpainters.h"
@@ -57,15 +58,9 @@ QRectF insetBy(const QRectF &r, double f)
     return r.adjusted(r.width() * f, r.height() * f, -r.width() * f, -r.height() * f);
 }
 
-struct LogoCache
+ReadOnce<QImage> &logoCache()
 {
-    QMutex mutex;
-    QHash<QString, QImage> pictures;
-};
-
-LogoCache &logoCache()
-{
-    static LogoCache cache;
+    static ReadOnce<QImage> cache(kLogoCacheEntries);
     return cache;
 }
 
@@ -187,21 +182,7 @@ QImage logoPicture(const QString &path)
 {
     if (path.isEmpty())
         return {};
-    LogoCache &cache = logoCache();
-    {
-        QMutexLocker lock(&cache.mutex);
-        const auto it = cache.pictures.constFind(path);
-        if (it != cache.pictures.constEnd())
-            return *it;
-    }
-    // Read outside the lock: other threads' frames do not wait for the disk.
-    const QImage picture = readLogo(path);
-    QMutexLocker lock(&cache.mutex);
-    if (cache.pictures.size() >= kLogoCacheEntries)
-        cache.pictures.clear();
-    // A failed read is remembered too, so a bad path is not retried each frame.
-    cache.pictures.insert(path, picture);
-    return picture;
+    return logoCache().value(path, [&path] { return readLogo(path); });
 }
 
 std::pair<QString, QString> splitLabelValue(const QString &line)

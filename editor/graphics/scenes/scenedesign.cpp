@@ -1,16 +1,15 @@
 #include "editor/graphics/scenes/scenedesign.h"
 
+#include "common/readonce.h"
 #include "editor/library/textdesign.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QImageReader>
 #include <QJsonDocument>
 #include <QMutex>
 #include <QSaveFile>
-#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -54,16 +53,9 @@ Registry &registry()
     return r;
 }
 
-struct LogoCache
+ReadOnce<QImage> &logoCache()
 {
-    QMutex mutex;
-    QHash<QString, QImage> pictures;
-    QSet<QString> reading;
-};
-
-LogoCache &logoCache()
-{
-    static LogoCache c;
+    static ReadOnce<QImage> c(kMaxCachedLogos + 1);
     return c;
 }
 
@@ -323,37 +315,10 @@ QImage SceneDesign::logoPicture(const QString &path)
 {
     if (path.isEmpty())
         return {};
-    LogoCache &cache = logoCache();
-    {
-        QMutexLocker lock(&cache.mutex);
-        const auto it = cache.pictures.constFind(path);
-        if (it != cache.pictures.constEnd())
-            return *it;
-        // Another thread is reading it: nothing until it is in.
-        if (cache.reading.contains(path))
-            return {};
-        cache.reading.insert(path);
-    }
-    // Read outside the lock, regular files only, with the size checked first:
-    // a FIFO must not stall the render threads, nor a huge PNG take gigabytes.
-    QImage picture;
-    if (QFileInfo(path).isFile()) {
-        QImageReader reader(path);
-        const QSize size = reader.size();
-        if (size.isValid() && qint64(size.width()) * size.height() <= kMaxLogoPixels) {
-            if (size.width() > kMaxLogoSide || size.height() > kMaxLogoSide)
-                reader.setScaledSize(size.scaled(kMaxLogoSide, kMaxLogoSide, Qt::KeepAspectRatio));
-            picture = reader.read();
-        }
-    }
-    if (!picture.isNull())
-        picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QMutexLocker lock(&cache.mutex);
-    cache.reading.remove(path);
-    if (cache.pictures.size() > kMaxCachedLogos)
-        cache.pictures.clear();
-    cache.pictures.insert(path, picture);
-    return picture;
+    return logoCache().value(path, [&path] {
+        const QImage picture = readPictureWithin(path, kMaxLogoPixels, kMaxLogoSide);
+        return picture.isNull() ? picture : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    });
 }
 
 std::optional<SceneDesign> SceneDesign::find(const QString &id)

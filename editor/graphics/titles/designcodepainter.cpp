@@ -2,16 +2,15 @@
 
 #include "common/fontfallback.h"
 #include "common/poolthread.h"
+#include "common/readonce.h"
 #include "editor/graphics/titles/columnpaint.h"
 #include "editor/graphics/titles/pathparts.h"
 #include "editor/library/textdesign.h"
 #include "editor/model/generators.h"
 #include "editor/model/project.h"
 
-#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QHash>
-#include <QImageReader>
 #include <QJsonDocument>
 #include <QLinearGradient>
 #include <QMutex>
@@ -19,8 +18,6 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QRadialGradient>
-#include <QSet>
-#include <QWaitCondition>
 
 #include <algorithm>
 #include <cmath>
@@ -631,40 +628,8 @@ void DesignPainter::paintImage(const DesignCode::Layer &layer, int copy, int cou
 
 QImage loadDesignImage(const QString &path)
 {
-    static QMutex mutex;
-    static QWaitCondition readDone;
-    static QHash<QString, QImage> cache;
-    static QSet<QString> reading;
-    {
-        QMutexLocker lock(&mutex);
-        // One reader per path: the others wait for its picture, or their
-        // frames would be drawn without it.
-        while (reading.contains(path))
-            readDone.wait(&mutex);
-        const auto it = cache.constFind(path);
-        if (it != cache.constEnd())
-            return *it;
-        reading.insert(path);
-    }
-    // Read outside the lock, regular files only: a FIFO, a device or a slow
-    // share must not stall the other render threads.
-    QImage picture;
-    if (QFileInfo(path).isFile()) {
-        QImageReader reader(path);
-        const QSize size = reader.size();
-        if (size.isValid() && qint64(size.width()) * size.height() <= kMaxPicturePixels) {
-            if (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide)
-                reader.setScaledSize(size.scaled(kMaxPictureSide, kMaxPictureSide, Qt::KeepAspectRatio));
-            picture = reader.read();
-        }
-    }
-    QMutexLocker lock(&mutex);
-    reading.remove(path);
-    if (cache.size() > kMaxCachedPictures)
-        cache.clear();
-    cache.insert(path, picture);
-    readDone.wakeAll();
-    return picture;
+    static ReadOnce<QImage> cache(kMaxCachedPictures + 1);
+    return cache.value(path, [&path] { return readPictureWithin(path, kMaxPicturePixels, kMaxPictureSide); });
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "editor/export/pictureconvert.h"
 #include "editor/model/editorcontext.h"
 #include "editor/render/renderer.h"
+#include "tests/support/fileopens.h"
 #include "tests/support/mediafixtures.h"
 
 #include <QPainter>
@@ -65,6 +66,18 @@ class TestFinishedExport : public QObject
     QTemporaryDir m_dir;
     Project m_project;
     std::shared_ptr<EditorContext> m_context = std::make_shared<EditorContext>();
+
+    // The film at its own size and rate, without sound, in ffv1.
+    EncodeSettings lossless(const QString &name) const
+    {
+        EncodeSettings s;
+        s.path = m_dir.filePath(name);
+        s.size = m_project.size;
+        s.fps = 25;
+        s.codec = QStringLiteral("ffv1");
+        s.audioCodec = QStringLiteral("none");
+        return s;
+    }
 
 private slots:
     void initTestCase()
@@ -141,12 +154,7 @@ private slots:
 
     void everyFrameIsTheRenderersPicture()
     {
-        EncodeSettings s;
-        s.path = m_dir.filePath(QStringLiteral("finished.mkv"));
-        s.size = m_project.size;
-        s.fps = 25;
-        s.codec = QStringLiteral("ffv1");
-        s.audioCodec = QStringLiteral("none");
+        const EncodeSettings s = lossless(QStringLiteral("finished.mkv"));
         ExportServices services;
         services.context = m_context;
         QString message;
@@ -160,6 +168,31 @@ private slots:
         for (int i = 0; i < m_project.endFrame(); ++i) {
             const QByteArray want = converted(renderer.renderFrame(i));
             QVERIFY2(want == film.mid(i * frameBytes, frameBytes), qPrintable(QStringLiteral("frame %1").arg(i)));
+        }
+    }
+
+    // The workers all start at the film's first frames at once: its file is
+    // opened once and read from there, not opened and sought again for each
+    // frame the first reader had gone past before another asked for it.
+    void theFirstFileIsOpenedOnce()
+    {
+        Project film = m_project;
+        film.clips.removeIf([&](const Clip &c) { return c.start > 0 || c.track != film.trackIds(0).constFirst(); });
+        QCOMPARE(film.clips.size(), 1);
+        const QString clip = film.mediaById(film.clips.constFirst().media)->path;
+        const EncodeSettings s = lossless(QStringLiteral("first.mkv"));
+        ExportServices services;
+        services.context = m_context;
+        ExportCounts counts;
+        services.counts = &counts;
+        for (int round = 0; round < 8; ++round) {
+            QFile::remove(s.path);
+            testsupport::FileOpens opens(clip);
+            QVERIFY(opens.isWatching());
+            QString message;
+            QVERIFY2(exportRun(film, s, nullptr, {}, &message, services), qPrintable(message));
+            QCOMPARE(counts.renderedFrames, film.endFrame());
+            QCOMPARE(opens.count(), 1);
         }
     }
 };

@@ -14,6 +14,9 @@
 #include <sched.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
+#include <ctime>
 #include <memory>
 #include <thread>
 
@@ -27,6 +30,7 @@ private slots:
     void initTestCase();
     void stillKeepsAlphaOnlyWhenAsked();
     void readersOfOneStillShareItsPictures();
+    void stillOpenedByManyAtOnceIsReadOnce();
     void framesByTime_data();
     void framesByTime();
     void backwardsAndLongJumps();
@@ -143,6 +147,55 @@ void TestMediaReader::readersOfOneStillShareItsPictures()
     QCOMPARE(QColor(c.pixel(160, 120)), QColor(10, 20, 230));
     // The reader that was open before keeps showing what it read.
     QCOMPARE(second.picture(0, QSize(640, 240)).constBits(), b.constBits());
+}
+
+// An export's workers all open the film's stills at its first frame: the
+// first decodes each, the others wait for its picture (taking no processor
+// time of their own).
+void TestMediaReader::stillOpenedByManyAtOnceIsReadOnce()
+{
+    // Noise, so that decoding it takes a while and the readers open together.
+    QImage noise(2400, 1600, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < noise.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            row[x] = 0xFF000000u | (seed >> 8);
+        }
+    }
+    const QString file = path(QStringLiteral("many-at-once.png"));
+    QVERIFY(testsupport::makePicture(file, noise));
+
+    constexpr int kReaders = 4;
+    std::vector<std::unique_ptr<MediaReader>> readers;
+    for (int i = 0; i < kReaders; ++i)
+        readers.push_back(std::make_unique<MediaReader>());
+    std::vector<char> opened(kReaders, 0);
+    std::vector<double> cpuSeconds(kReaders, 0);
+    std::atomic<int> waiting{kReaders};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kReaders; ++i)
+        threads.emplace_back([&, i] {
+            for (--waiting; waiting.load() > 0;)
+                std::this_thread::yield();
+            timespec from{}, to{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &from);
+            opened[size_t(i)] = readers[size_t(i)]->open(file, false);
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &to);
+            cpuSeconds[size_t(i)] = double(to.tv_sec - from.tv_sec) + (to.tv_nsec - from.tv_nsec) * 1e-9;
+        });
+    for (std::thread &t : threads)
+        t.join();
+    for (int i = 0; i < kReaders; ++i)
+        QVERIFY(opened[size_t(i)]);
+    const double most = *std::max_element(cpuSeconds.begin(), cpuSeconds.end());
+    const auto decoded = std::count_if(cpuSeconds.begin(), cpuSeconds.end(), [most](double s) { return s > most / 2; });
+    QVERIFY2(decoded == 1, qPrintable(QStringLiteral("%1 of %2 readers decoded the still").arg(decoded).arg(kReaders)));
+    const QImage first = readers[0]->picture(0, noise.size());
+    QCOMPARE(first.convertToFormat(QImage::Format_RGB32), noise);
+    for (int i = 1; i < kReaders; ++i)
+        QCOMPARE(readers[size_t(i)]->picture(0, noise.size()).constBits(), first.constBits());
 }
 
 void TestMediaReader::framesByTime_data()

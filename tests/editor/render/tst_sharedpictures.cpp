@@ -29,23 +29,29 @@ private slots:
     }
 
     // Several threads drawing nearby frames in any order, at two places of
-    // the film at once: each picture is the one a reader of its own gives.
+    // the film at once, its readers decoding on one thread or on frame
+    // threads: each picture is the one a reader of its own gives.
     void sameAsAReaderOfItsOwn_data()
     {
         QTest::addColumn<QList<int>>("frames");
-        QTest::newRow("in order") << QList<int>{0, 1, 2, 3, 4, 5, 6, 7};
-        QTest::newRow("workers apart") << QList<int>{3, 0, 2, 1, 7, 4, 6, 5, 8};
-        QTest::newRow("two places") << QList<int>{30, 2, 31, 3, 32, 4, 33, 5};
-        QTest::newRow("back and far") << QList<int>{40, 41, 10, 11, 50, 12};
+        QTest::addColumn<bool>("onThreads");
+        for (const bool threads : {false, true}) {
+            const char *const how = threads ? "frame threads" : "one thread";
+            QTest::addRow("in order, %s", how) << QList<int>{0, 1, 2, 3, 4, 5, 6, 7} << threads;
+            QTest::addRow("workers apart, %s", how) << QList<int>{3, 0, 2, 1, 7, 4, 6, 5, 8} << threads;
+            QTest::addRow("two places, %s", how) << QList<int>{30, 2, 31, 3, 32, 4, 33, 5} << threads;
+            QTest::addRow("back and far, %s", how) << QList<int>{40, 41, 10, 11, 50, 12} << threads;
+        }
     }
 
     void sameAsAReaderOfItsOwn()
     {
         QFETCH(QList<int>, frames);
+        QFETCH(bool, onThreads);
         const QSize size(160, 96);
         SharedPictures shared({}, 9, 18);
-        const QList<QImage> got =
-            QtConcurrent::blockingMapped(frames, [&](int frame) { return shared.picture(m_film, frame, 25, size); });
+        const QList<QImage> got = QtConcurrent::blockingMapped(
+            frames, [&](int frame) { return shared.picture(m_film, frame, 25, size, onThreads); });
         for (qsizetype i = 0; i < frames.size(); ++i) {
             const QImage want = decodeVideoFrame(m_film, frameToUs(frames[i], 25), size);
             QVERIFY(!want.isNull());

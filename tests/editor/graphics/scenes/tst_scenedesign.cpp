@@ -10,6 +10,10 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace editor;
 
 Q_DECLARE_METATYPE(editor::SceneDesign)
@@ -60,6 +64,36 @@ private slots:
         SceneDesign::logoPicture(dir.filePath(QStringLiteral("eighteenth.png")));
         QCOMPARE(SceneDesign::logoPicture(first).size(), QSize(2, 2));
         QVERIFY(SceneDesign::logoPicture(QString()).isNull());
+    }
+
+    // Threads drawing side by side (an export's workers) that ask for a logo
+    // while another reads it wait for it: none draws its frame without it.
+    void logoAskedForAtOnceReachesEveryone()
+    {
+        QTemporaryDir dir;
+        QImage noise(1800, 1200, QImage::Format_RGB32);
+        quint32 seed = 99;
+        for (int y = 0; y < noise.height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(noise.scanLine(y));
+            for (int x = 0; x < noise.width(); ++x)
+                row[x] = 0xFF000000u | ((seed = seed * 1664525u + 1013904223u) >> 8);
+        }
+        const QString path = dir.filePath(QStringLiteral("busy-logo.png"));
+        QVERIFY(noise.save(path));
+        constexpr int kThreads = 4;
+        std::vector<QImage> got(kThreads);
+        std::atomic<int> waiting{kThreads};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i)
+            threads.emplace_back([&, i] {
+                for (--waiting; waiting.load() > 0;)
+                    std::this_thread::yield();
+                got[size_t(i)] = SceneDesign::logoPicture(path);
+            });
+        for (std::thread &t : threads)
+            t.join();
+        for (const QImage &picture : got)
+            QCOMPARE(picture.size(), noise.size());
     }
 
     void newRecord()
