@@ -12,16 +12,18 @@
 // A picture file as drawing threads may read it: a regular file only (a FIFO,
 // a device or a slow share must not stall them), of at most maxPixels before
 // it is decoded (a huge PNG must not take gigabytes), decoded to fit a square
-// of maxSide; null otherwise.
-inline QImage readPictureWithin(const QString &path, qint64 maxPixels, int maxSide)
+// of maxSide (0: as large as it is) and upright as its orientation tag says
+// (as a phone stores a photo taken turned); null otherwise.
+inline QImage readPictureWithin(const QString &path, qint64 maxPixels, int maxSide = 0)
 {
     if (!QFileInfo(path).isFile())
         return {};
     QImageReader reader(path);
+    reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (!size.isValid() || qint64(size.width()) * size.height() > maxPixels)
         return {};
-    if (size.width() > maxSide || size.height() > maxSide)
+    if (maxSide > 0 && (size.width() > maxSide || size.height() > maxSide))
         reader.setScaledSize(size.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
     return reader.read();
 }

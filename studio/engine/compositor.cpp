@@ -718,6 +718,8 @@ QImage Compositor::cachedImage(const QString &path)
         return *it;
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
+    // Upright as its orientation tag says, as the editor shows the same photo.
+    reader.setAutoTransform(true);
     const QImage picture = reader.read();
     imageFiles.insert(path, picture);
     return picture;

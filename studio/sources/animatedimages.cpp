@@ -166,6 +166,7 @@ QImage AnimatedImages::firstFrame(const QString &path)
         return first;
     }
     QImageReader r(path);
+    r.setAutoTransform(true);
     return r.read();
 }
 

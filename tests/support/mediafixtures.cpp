@@ -2,6 +2,7 @@
 
 #include "common/avholders.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -355,6 +356,38 @@ bool makeToneWav(const QString &path, double hz, double seconds, double amplitud
 bool makePicture(const QString &path, const QImage &picture, QString *error)
 {
     if (!picture.save(path))
+        return fail(error, QStringLiteral("cannot write ") + path);
+    return true;
+}
+
+QImage redLeftBlueRight(QSize size)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width() / 2; ++x)
+            picture.setPixelColor(x, y, Qt::red);
+    return picture;
+}
+
+bool makeTaggedJpeg(const QString &path, const QImage &picture, int orientation, QString *error)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "JPEG", 95) || !jpeg.startsWith("\xFF\xD8"))
+        return fail(error, QStringLiteral("cannot make a JPEG"));
+    // APP1 "Exif": a big-endian TIFF header and one IFD entry, Orientation (SHORT).
+    QByteArray exif("Exif\0\0MM\0\x2A\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01", 24);
+    exif += char(0);
+    exif += char(orientation);
+    exif += QByteArray(6, '\0'); // the value's padding, then no next IFD
+    QByteArray app1("\xFF\xE1", 2);
+    app1 += char((exif.size() + 2) >> 8);
+    app1 += char((exif.size() + 2) & 0xFF);
+    app1 += exif;
+    jpeg.insert(2, app1);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(jpeg) != jpeg.size())
         return fail(error, QStringLiteral("cannot write ") + path);
     return true;
 }

@@ -72,6 +72,13 @@ bool makeToneWav(const QString &path, double hz, double seconds, double amplitud
                  int sampleRate = 48000, int channels = 2, QString *error = nullptr);
 // Writes a picture file (format from the suffix).
 bool makePicture(const QString &path, const QImage &picture, QString *error = nullptr);
+// A picture red in its left half and blue in its right: which way it was
+// turned shows at a glance.
+QImage redLeftBlueRight(QSize size);
+// Writes the picture as a JPEG as a phone stores a photo taken turned: the
+// pixels as they are, with an EXIF orientation tag (6: to be turned a
+// quarter clockwise for showing).
+bool makeTaggedJpeg(const QString &path, const QImage &picture, int orientation, QString *error = nullptr);
 
 // Full path of a program on PATH ("ffmpeg", "ffprobe"), empty if missing.
 QString findProgram(const QString &name);

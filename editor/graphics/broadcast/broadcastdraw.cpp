@@ -11,10 +11,8 @@
 #include "editor/model/generators.h"
 #include "editor/model/project.h"
 
-#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QHash>
-#include <QImageReader>
 #include <QLinearGradient>
 #include <QMutex>
 #include <QPainterPath>
@@ -120,17 +118,8 @@ void onPool(const BroadcastCtx &c, const std::function<void()> &work)
 
 QImage readLogo(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return {};
-    QImageReader reader(path);
-    const QSize size = reader.size();
-    if (!size.isValid() || qint64(size.width()) * size.height() > kLogoMaxPixels)
-        return {};
-    QImage picture = reader.read();
-    if (picture.isNull())
-        return {};
-    return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage picture = readPictureWithin(path, kLogoMaxPixels);
+    return picture.isNull() ? picture : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 } // namespace

@@ -748,11 +748,8 @@ void TestMediaReader::orientedJpegComesOutUpright()
     QImage wide(60, 20, QImage::Format_RGB32);
     wide.fill(Qt::white);
     const QString file = path(QStringLiteral("turned.jpg"));
-    QImageWriter writer(file);
-    if (!writer.supportsOption(QImageIOHandler::ImageTransformation))
-        QSKIP("this Qt cannot write an orientation tag");
-    writer.setTransformation(QImageIOHandler::TransformationRotate90);
-    QVERIFY(writer.write(wide));
+    // Stored lying, with the tag a phone writes (Qt's own writer turns the pixels instead).
+    QVERIFY(testsupport::makeTaggedJpeg(file, wide, 6));
     MediaReader reader;
     QVERIFY(reader.open(file, false));
     QCOMPARE(reader.picture(0, QSize(200, 200)).size(), QSize(66, 200));

@@ -5,6 +5,7 @@
 #include "studio/sources/sourceids.h"
 #include "tests/studio/engine/testcardkind.h"
 #include "tests/support/firstdifference.h"
+#include "tests/support/mediafixtures.h"
 #include "tests/support/onekeypictures.h"
 
 #include <QCryptographicHash>
@@ -207,6 +208,7 @@ private slots:
     void builtinKinds();
     void registeredKindIsOpenedAndDrawn();
     void emptySceneIsBlack();
+    void turnedPhotoStandsUpright();
     void passThrough();
     void passThroughNeedsEveryCondition_data();
     void passThroughNeedsEveryCondition();
@@ -324,6 +326,22 @@ void TestCompositor::emptySceneIsBlack()
     QCOMPARE(picture.size(), QSize(32, 18));
     QCOMPARE(picture.format(), QImage::Format_RGB32);
     QCOMPARE(picture.pixel(5, 5), qRgb(0, 0, 0));
+}
+
+// A photo a phone stored turned, with its orientation tag: the image source
+// shows it upright, as the editor shows the same file.
+void TestCompositor::turnedPhotoStandsUpright()
+{
+    QTemporaryDir dir;
+    const QImage photo = testsupport::redLeftBlueRight(QSize(60, 30));
+    Source image = source(1, int(SourceKind::Image));
+    image.path = dir.filePath(QStringLiteral("turned.jpg"));
+    QVERIFY(testsupport::makeTaggedJpeg(image.path, photo, 6));
+    Compositor c(nullptr);
+    const QImage shown = imageLayerPicture(c, image, 0);
+    QCOMPARE(shown.size(), QSize(30, 60));
+    QVERIFY(QColor(shown.pixel(15, 10)).red() > 200 && QColor(shown.pixel(15, 10)).blue() < 60);
+    QVERIFY(QColor(shown.pixel(15, 50)).blue() > 200 && QColor(shown.pixel(15, 50)).red() < 60);
 }
 
 void TestCompositor::passThrough()

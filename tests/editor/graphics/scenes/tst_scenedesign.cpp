@@ -1,6 +1,7 @@
 // The scene record: reading, writing and checking documents and files, the
 // colour lookup, the logo cache and the registry of kept scenes.
 #include "editor/graphics/scenes/scenedesign.h"
+#include "tests/support/mediafixtures.h"
 
 #include <QFile>
 #include <QImage>
@@ -94,6 +95,21 @@ private slots:
             t.join();
         for (const QImage &picture : got)
             QCOMPARE(picture.size(), noise.size());
+    }
+
+    // A photo a phone stored turned, with its orientation tag: the logo
+    // stands upright, as the studio and the editor's media show it.
+    void turnedPhotoLogoStandsUpright()
+    {
+        QTemporaryDir dir;
+        const QImage photo = testsupport::redLeftBlueRight(QSize(60, 30));
+        const QString path = dir.filePath(QStringLiteral("turned.jpg"));
+        QVERIFY(testsupport::makeTaggedJpeg(path, photo, 6));
+        const QImage logo = SceneDesign::logoPicture(path);
+        QCOMPARE(logo.size(), QSize(30, 60));
+        // Turned a quarter clockwise: the left half is now on top.
+        QVERIFY(QColor(logo.pixel(15, 10)).red() > 200 && QColor(logo.pixel(15, 10)).blue() < 60);
+        QVERIFY(QColor(logo.pixel(15, 50)).blue() > 200 && QColor(logo.pixel(15, 50)).red() < 60);
     }
 
     void newRecord()
