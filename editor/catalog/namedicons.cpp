@@ -1,5 +1,6 @@
 #include "editor/catalog/namedicons.h"
 
+#include <QFile>
 #include <QHash>
 #include <QImage>
 #include <QLinearGradient>
@@ -601,7 +602,9 @@ QPixmap brandPixmap(int size)
 {
     size = qMax(1, size);
     const QString path = size <= 64 ? QStringLiteral(":/brand/jorv-64.png") : QStringLiteral(":/brand/jorv.png");
-    QImage art(path);
+    // Asked for at every start, batch runs too: a missing resource must not
+    // send the image reader through every format plugin in search of it.
+    const QImage art = QFile::exists(path) ? QImage(path) : QImage();
     if (!art.isNull())
         return QPixmap::fromImage(art.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 

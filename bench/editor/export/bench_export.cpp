@@ -711,13 +711,6 @@ void BM_FinishedEditVsX264(benchmark::State &state)
     const QString cutsRaw = m.dir.filePath(QStringLiteral("pieces-cuts.yuv"));
     const QString finishedRaw = m.dir.filePath(QStringLiteral("pieces-finished.yuv"));
     const QString mkv = m.dir.filePath(QStringLiteral("pieces-lossless.mkv"));
-    // Unpacked once for every repetition; the temporary folder goes at exit.
-    static const bool unpacked = unpackedPictures(saved.cuts, saved.dataDir, mkv, cutsRaw)
-        && unpackedPictures(saved.finished, saved.dataDir, mkv, finishedRaw);
-    if (!unpacked) {
-        state.SkipWithError("the lossless exports could not be unpacked");
-        return;
-    }
     const bool withMelt = !QStandardPaths::findExecutable(QStringLiteral("melt")).isEmpty();
     const QString ours = m.dir.filePath(QStringLiteral("vs-ours.mp4"));
     const QString alone = m.dir.filePath(QStringLiteral("vs-x264.mp4"));
@@ -725,6 +718,22 @@ void BM_FinishedEditVsX264(benchmark::State &state)
     const auto x264 = [&](const QString &raw) {
         return timedTool(state, QStringLiteral("ffmpeg"), x264AloneArgs(raw, frames, alone), alone);
     };
+    // Unpacked once for every repetition; the temporary folder goes at exit.
+    // Then written out, and every run taken once untimed: the kernel writing
+    // the 9 GB of pictures back, and the first run of each program reading
+    // its libraries and clips back from the disk after them, slowed the first
+    // repetition alone.
+    static const bool unpacked = [&] {
+        const bool ok = unpackedPictures(saved.cuts, saved.dataDir, mkv, cutsRaw)
+            && unpackedPictures(saved.finished, saved.dataDir, mkv, finishedRaw);
+        ::sync();
+        return ok && programExport(state, program, saved.cuts, ours, saved.dataDir) >= 0 && x264(cutsRaw) >= 0
+            && programExport(state, program, saved.finished, ours, saved.dataDir) >= 0 && x264(finishedRaw) >= 0;
+    }();
+    if (!unpacked) {
+        state.SkipWithError("the lossless exports could not be unpacked");
+        return;
+    }
     for (auto _ : state) {
         const double cutsOurs = programExport(state, program, saved.cuts, ours, saved.dataDir);
         const double cutsAlone = cutsOurs < 0 ? -1 : x264(cutsRaw);
