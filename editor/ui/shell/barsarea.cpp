@@ -32,6 +32,7 @@
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QDockWidget>
+#include <QFile>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -200,7 +201,9 @@ QWidget *BarsArea::buildHeaderBar()
     const QString notice = tr("JORV Editor by Quennic");
     auto *mark = new QLabel;
     const qreal ratio = m_services.window->devicePixelRatioF();
-    QPixmap brand(QStringLiteral(":/brand/jorv-64.png"));
+    // A missing resource would send the image reader through every format plugin.
+    const QString brandPath = QStringLiteral(":/brand/jorv-64.png");
+    QPixmap brand = QFile::exists(brandPath) ? QPixmap(brandPath) : QPixmap();
     if (!brand.isNull()) {
         brand = brand.scaled(qRound(24 * ratio), qRound(24 * ratio), Qt::KeepAspectRatio, Qt::SmoothTransformation);
         brand.setDevicePixelRatio(ratio);

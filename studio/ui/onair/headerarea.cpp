@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -152,7 +153,9 @@ QWidget *HeaderArea::build()
     version->setCursor(Qt::PointingHandCursor);
     auto *brand = new QToolButton(header);
     brand->setObjectName(QStringLiteral("brandMark"));
-    brand->setIcon(QIcon(QStringLiteral(":/brand/jorv-64.png")));
+    // A missing resource would send the image reader through every format plugin.
+    if (const QString path = QStringLiteral(":/brand/jorv-64.png"); QFile::exists(path))
+        brand->setIcon(QIcon(path));
     brand->setIconSize(QSize(24, 24));
     brand->setFixedSize(24, 24);
     brand->setAutoRaise(true);
