@@ -719,10 +719,10 @@ void BM_FinishedEditVsX264(benchmark::State &state)
         return timedTool(state, QStringLiteral("ffmpeg"), x264AloneArgs(raw, frames, alone), alone);
     };
     // Unpacked once for every repetition; the temporary folder goes at exit.
-    // Then written out, and every run taken once untimed: the kernel writing
-    // the 9 GB of pictures back, and the first run of each program reading
-    // its libraries and clips back from the disk after them, slowed the first
-    // repetition alone.
+    // Then written out, not left going to the disk during the timed runs, and
+    // every run taken once untimed: after the setup's 9 GB of writes the
+    // first export read the program's libraries and clips back from the disk
+    // and alone ran slow.
     static const bool unpacked = [&] {
         const bool ok = unpackedPictures(saved.cuts, saved.dataDir, mkv, cutsRaw)
             && unpackedPictures(saved.finished, saved.dataDir, mkv, finishedRaw);
