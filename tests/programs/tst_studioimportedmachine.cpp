@@ -146,6 +146,31 @@ void TestStudioImportedMachine::hostileFileSwitchesNothingOn()
     for (const char *key : {"record/folder", "sceneRec/folder", "iso/folder", "playout/folders"})
         QVERIFY2(!db.setting(QString::fromLatin1(key)).toStringList().join(',').contains(outside), key);
     QVERIFY2(filesUnder(outside).isEmpty(), qPrintable(filesUnder(outside).join(',')));
+
+    // The same settings made on this computer do switch those listeners on:
+    // the ports above were free to take.
+    {
+        Database other;
+        QVERIFY(other.open(home.filePath(QStringLiteral("other")), nullptr));
+        for (const char *key : {"control/remote", "control/panels", "control/signals", "news/data"})
+            db.setSetting(QString::fromLatin1(key), other.setting(QString::fromLatin1(key)));
+    }
+    db.close();
+    QProcess again;
+    again.setProcessEnvironment(testsupport::programEnvironment(home));
+    again.start(QStringLiteral(JORV_BIN_DIR "/Tremola"), {QStringLiteral("--data-dir"), data});
+    QVERIFY(again.waitForStarted());
+    QDeadlineTimer started(90000);
+    while (!started.hasExpired() && !testsupport::listening(hostile[0], false) && again.state() == QProcess::Running)
+        QThread::msleep(200);
+    QThread::msleep(3000);
+    for (quint16 port : {hostile[0], hostile[1], hostile[2], hostile[3]})
+        QVERIFY2(testsupport::listening(port, false), qPrintable(QStringLiteral("port %1 does not listen").arg(port)));
+    again.terminate();
+    if (!again.waitForFinished(30000)) {
+        again.kill();
+        again.waitForFinished();
+    }
 }
 
 QTEST_MAIN(TestStudioImportedMachine)
