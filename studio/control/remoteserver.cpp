@@ -102,21 +102,6 @@ QString peerText(const QTcpSocket *socket)
     return socket->peerAddress().toString();
 }
 
-// Who guesses: an IPv4 address, or the /64 of an IPv6 one, whose addresses
-// one machine may take in turn.
-QString guesserOf(const QString &peer)
-{
-    const QHostAddress address(peer);
-    bool isV4 = false;
-    address.toIPv4Address(&isV4);
-    if (isV4 || address.protocol() != QAbstractSocket::IPv6Protocol)
-        return peer;
-    Q_IPV6ADDR bytes = address.toIPv6Address();
-    for (int i = 8; i < 16; ++i)
-        bytes[i] = 0;
-    return QHostAddress(bytes).toString() + QStringLiteral("/64");
-}
-
 } // namespace
 
 bool isLocalNetworkAddress(const QHostAddress &address)
@@ -129,6 +114,21 @@ bool isLocalNetworkAddress(const QHostAddress &address)
             || in(0xa9fe0000u, 16) || in(0x64400000u, 10);
     }
     return address.isLoopback() || address.isLinkLocal() || address.isUniqueLocalUnicast();
+}
+
+// Who guesses: an IPv4 address, or the /64 of an IPv6 one, whose addresses
+// one machine may take in turn.
+QString remoteGuesserOf(const QString &peer)
+{
+    const QHostAddress address(peer);
+    bool isV4 = false;
+    address.toIPv4Address(&isV4);
+    if (isV4 || address.protocol() != QAbstractSocket::IPv6Protocol)
+        return peer;
+    Q_IPV6ADDR bytes = address.toIPv6Address();
+    for (int i = 8; i < 16; ++i)
+        bytes[i] = 0;
+    return QHostAddress(bytes).toString() + QStringLiteral("/64");
 }
 
 bool remoteRoleAllows(const QString &role, const QString &action, const QJsonObject &body)
@@ -770,7 +770,7 @@ private:
     bool checkPin(const QString &peer, const RemoteRequest &request, QByteArray *refusal, QString *role)
     {
         const QString given = QString::fromUtf8(request.headers.value(QByteArrayLiteral("x-jorv-pin")));
-        const QString guesser = guesserOf(peer);
+        const QString guesser = remoteGuesserOf(peer);
         QMutexLocker lock(&m_shared->mutex);
         const qint64 at = m_shared->now();
         const bool proven = m_shared->proven.contains(peer);

@@ -59,6 +59,9 @@ struct RemoteStationPin
 // Peers the remote admits: private, carrier-grade NAT and link-local IPv4
 // (mapped forms included), IPv6 loopback, link-local and unique-local.
 bool isLocalNetworkAddress(const QHostAddress &address);
+// Who a wrong PIN counts against: the IPv4 address itself, or the /64 of an
+// IPv6 address ("prefix::/64"), whose addresses one machine may take in turn.
+QString remoteGuesserOf(const QString &peer);
 // Whether a station of a role may run an action with its body.
 bool remoteRoleAllows(const QString &role, const QString &action, const QJsonObject &body);
 

@@ -30,6 +30,14 @@ QStringList mainwindow::mixerChannelKeys(const QList<QPair<QString, QString>> &m
     return keys;
 }
 
+QString mainwindow::mixerChannelNamed(const QList<QPair<QString, QString>> &mixerList, const QString &named)
+{
+    for (const QString &k : mixerChannelKeys(mixerList))
+        if (k == named || publicCaptureId(k) == named)
+            return k;
+    return {};
+}
+
 RemoteArea::RemoteArea(Services services, Host host, QObject *parent)
     : QObject(parent),
       m_services(services),
@@ -161,14 +169,9 @@ QString RemoteArea::runRemoteAction(const QString &action, const QJsonObject &re
         return {};
     }
     if (action == QLatin1String("fader") || action == QLatin1String("mute")) {
-        // The remote knows a channel by its public id; macros may name it in full.
-        const QString asked = request.value(QLatin1String("key")).toString();
-        QString key;
-        for (const QString &k : mixerChannelKeys(m_services.soundDesk->recordingChannels()))
-            if (k == asked || publicCaptureId(k) == asked) {
-                key = k;
-                break;
-            }
+        // The remote knows a channel by its public id; older macros name it in full.
+        const QString key =
+            mixerChannelNamed(m_services.soundDesk->recordingChannels(), request.value(QLatin1String("key")).toString());
         if (key.isEmpty())
             return QStringLiteral("unknown-channel");
         if (action == QLatin1String("fader")) {

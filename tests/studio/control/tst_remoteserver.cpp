@@ -103,6 +103,8 @@ private slots:
     void pinAndLockouts();
     void guessingOverManyAddresses();
     void guessersDoNotKeepOthersOut();
+    void guesserOfAnAddress_data();
+    void guesserOfAnAddress();
     void roleComesFromTheCredential_data();
     void roleComesFromTheCredential();
     void requestsWithoutPinDoNotLock();
@@ -394,6 +396,24 @@ void TestRemoteServer::guessersDoNotKeepOthersOut()
     QCOMPARE(phone.ask(request("GET", "/api/state")).status, 200);
     Peer desk(studio.port(), QStringLiteral("127.0.5.2"));
     QCOMPARE(desk.ask(request("GET", "/api/state", kSoundPin)).status, 200);
+}
+
+void TestRemoteServer::guesserOfAnAddress_data()
+{
+    QTest::addColumn<QString>("peer");
+    QTest::addColumn<QString>("guesser");
+    QTest::newRow("IPv4") << "192.168.1.20" << "192.168.1.20";
+    QTest::newRow("IPv4 mapped") << "::ffff:192.168.1.20" << "::ffff:192.168.1.20";
+    QTest::newRow("IPv6 of a /64") << "fd00:1:2:3:aaaa:bbbb:cccc:dddd" << "fd00:1:2:3::/64";
+    QTest::newRow("another address of the same /64") << "fd00:1:2:3::9" << "fd00:1:2:3::/64";
+    QTest::newRow("link-local") << "fe80::1234:5678" << "fe80::/64";
+}
+
+void TestRemoteServer::guesserOfAnAddress()
+{
+    QFETCH(QString, peer);
+    QFETCH(QString, guesser);
+    QCOMPARE(remoteGuesserOf(peer), guesser);
 }
 
 void TestRemoteServer::roleComesFromTheCredential_data()
