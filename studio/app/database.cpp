@@ -727,7 +727,7 @@ bool Database::exportStudio(const QString &path, QString *error)
     QTemporaryDir staging(QDir(m_folder).filePath(QStringLiteral(".export-XXXXXX")));
     const QString dbCopy = staging.filePath(QString::fromLatin1(kDatabaseName));
     const QString notePath = staging.filePath(QString::fromLatin1(kNoteName));
-    if (!staging.isValid() || !copyTo(dbCopy, nullptr)) {
+    if (!staging.isValid() || !copyTo(dbCopy, nullptr) || !PendingStudio::forgetMachine(dbCopy)) {
         if (error)
             *error = failure;
         return false;

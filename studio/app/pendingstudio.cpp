@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -85,25 +86,37 @@ bool objectOf(const QVariant &value, QJsonObject *object)
 
 using SettingsMap = QHash<QString, QVariant>;
 
-SettingsMap fileSettings(const QString &path)
+// Runs one statement on a database file through a connection of its own.
+bool onFile(const QString &path, bool readOnly, const std::function<bool(QSqlQuery &)> &run)
 {
     static QAtomicInt counter;
-    SettingsMap values;
     const QString conn = QStringLiteral("machine-%1").arg(counter.fetchAndAddRelaxed(1));
+    bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (readOnly)
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         db.setDatabaseName(path);
         if (db.open()) {
             QSqlQuery q(db);
-            if (q.exec(QStringLiteral("SELECT key, value FROM settings"))) {
-                while (q.next())
-                    values.insert(q.value(0).toString(), q.value(1));
-            }
+            ok = run(q);
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(conn);
+    return ok;
+}
+
+SettingsMap fileSettings(const QString &path)
+{
+    SettingsMap values;
+    onFile(path, true, [&values](QSqlQuery &q) {
+        if (!q.exec(QStringLiteral("SELECT key, value FROM settings")))
+            return false;
+        while (q.next())
+            values.insert(q.value(0).toString(), q.value(1));
+        return true;
+    });
     return values;
 }
 
@@ -409,4 +422,13 @@ void PendingStudio::markMachine(SettingsStore &store)
 {
     if (store.setting(QString::fromLatin1(kMachineKey)).toString().isEmpty())
         store.setSetting(QString::fromLatin1(kMachineKey), QUuid::createUuid().toString(QUuid::WithoutBraces));
+}
+
+bool PendingStudio::forgetMachine(const QString &databaseFile)
+{
+    return onFile(databaseFile, false, [](QSqlQuery &q) {
+        q.prepare(QStringLiteral("DELETE FROM settings WHERE key = ?"));
+        q.addBindValue(QString::fromLatin1(kMachineKey));
+        return execOrWarn(q);
+    });
 }

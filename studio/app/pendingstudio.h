@@ -43,6 +43,9 @@ public:
     static bool sameMachine(const QString &databaseFile, const SettingsStore &own);
     // Gives a studio its machine mark when it has none yet.
     static void markMachine(SettingsStore &store);
+    // Takes the mark out of a copy that leaves the machine (a studio file),
+    // so that no copy made from it passes for this machine's own.
+    static bool forgetMachine(const QString &databaseFile);
 };
 
 inline bool preparePendingStudio(const QString &folder, const QString &databaseFile,

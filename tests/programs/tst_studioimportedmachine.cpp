@@ -13,10 +13,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QThread>
+
 
 namespace {
 
@@ -51,6 +52,19 @@ QByteArray remoteAnswer(quint16 port, const QByteArray &pin)
             break;
     }
     return answer + socket.readAll();
+}
+
+// A free port whose next one is free too (MOS listens on both).
+quint16 freePortPair()
+{
+    for (int i = 0; i < 50; ++i) {
+        QTcpServer first;
+        QTcpServer second;
+        if (first.listen(QHostAddress::Any, 0) && first.serverPort() < 65535
+            && second.listen(QHostAddress::Any, first.serverPort() + 1))
+            return first.serverPort();
+    }
+    return 0;
 }
 
 } // namespace
@@ -93,13 +107,21 @@ void TestStudioImportedMachine::hostileFileSwitchesNothingOn()
         QString why;
         QVERIFY2(other.exportStudio(file, &why), qPrintable(why));
     }
-    // This studio: its own web remote on its own port and PIN.
+    // This studio: its own web remote, command port, NMOS and MOS on ports of its own.
+    const quint16 ownCommands = testsupport::freeTcpPort();
+    const quint16 ownNmos = testsupport::freeTcpPort();
+    const quint16 ownMos = freePortPair();
+    QVERIFY(ownCommands && ownNmos && ownMos);
     {
         Database own;
         QVERIFY(own.open(data, nullptr));
         own.addScene(QStringLiteral("Ours"));
         own.setSetting(QStringLiteral("control/remote"),
                        json({{"enabled", true}, {"port", ownRemote}, {"pin", "482913"}}));
+        own.setSetting(QStringLiteral("control/panels"),
+                       json({{"commands", QJsonObject{{"on", true}, {"port", ownCommands}}}}));
+        own.setSetting(QStringLiteral("control/signals"), json({{"nmos", true}, {"nmosPort", ownNmos}}));
+        own.setSetting(QStringLiteral("news/data"), json({{"mosOn", true}, {"mosPort", ownMos}}));
     }
 
     const testsupport::ProgramRun import =
@@ -111,29 +133,20 @@ void TestStudioImportedMachine::hostileFileSwitchesNothingOn()
     QVERIFY(QFileInfo::exists(QDir(data).filePath(QStringLiteral("pending.db"))));
 
     // The next start puts the imported studio in place.
-    QProcess studio;
-    studio.setProcessEnvironment(testsupport::programEnvironment(home));
-    studio.start(QStringLiteral(JORV_BIN_DIR "/Tremola"), {QStringLiteral("--data-dir"), data});
-    QVERIFY(studio.waitForStarted());
-    QDeadlineTimer deadline(90000);
-    while (!deadline.hasExpired() && !testsupport::listening(ownRemote, false) && studio.state() == QProcess::Running)
-        QThread::msleep(200);
-    QVERIFY2(testsupport::listening(ownRemote, false), "this studio's own web remote does not listen");
-    // The other listeners start with the window; give them time to.
-    QThread::msleep(3000);
-    for (quint16 port : std::as_const(hostile))
-        QVERIFY2(!testsupport::listening(port, false) && !testsupport::listening(port, true),
-                 qPrintable(QStringLiteral("port %1 listens").arg(port)));
-    QVERIFY(!testsupport::listening(hostile[3] + 1, false));
-    // The file's PIN is not this studio's.
-    const QByteArray refused = remoteAnswer(ownRemote, "111111");
-    QVERIFY2(refused.startsWith("HTTP/1.1 401") || refused.startsWith("HTTP/1.1 403"), refused.constData());
-    const QByteArray served = remoteAnswer(ownRemote, "482913");
-    QVERIFY2(served.startsWith("HTTP/1.1 200"), served.left(200).constData());
-    studio.terminate();
-    if (!studio.waitForFinished(30000)) {
-        studio.kill();
-        studio.waitForFinished();
+    {
+        testsupport::RunningProgram studio(QStringLiteral("Tremola"), {}, home);
+        QVERIFY(studio.started());
+        // Once this studio's own listeners are up, the file's would be too.
+        QVERIFY2(studio.untilListening({ownRemote, ownCommands, ownNmos, ownMos, quint16(ownMos + 1)}, 90000),
+                 "this studio's own listeners do not all listen");
+        for (quint16 port : std::as_const(hostile))
+            QVERIFY2(!testsupport::listening(port, false) && !testsupport::listening(port, true),
+                     qPrintable(QStringLiteral("port %1 listens").arg(port)));
+        // The file's PIN is not this studio's.
+        const QByteArray refused = remoteAnswer(ownRemote, "111111");
+        QVERIFY2(refused.startsWith("HTTP/1.1 401") || refused.startsWith("HTTP/1.1 403"), refused.constData());
+        const QByteArray served = remoteAnswer(ownRemote, "482913");
+        QVERIFY2(served.startsWith("HTTP/1.1 200"), served.left(200).constData());
     }
 
     // The imported scenes are open; the machine's settings are its own.
@@ -146,31 +159,6 @@ void TestStudioImportedMachine::hostileFileSwitchesNothingOn()
     for (const char *key : {"record/folder", "sceneRec/folder", "iso/folder", "playout/folders"})
         QVERIFY2(!db.setting(QString::fromLatin1(key)).toStringList().join(',').contains(outside), key);
     QVERIFY2(filesUnder(outside).isEmpty(), qPrintable(filesUnder(outside).join(',')));
-
-    // The same settings made on this computer do switch those listeners on:
-    // the ports above were free to take.
-    {
-        Database other;
-        QVERIFY(other.open(home.filePath(QStringLiteral("other")), nullptr));
-        for (const char *key : {"control/remote", "control/panels", "control/signals", "news/data"})
-            db.setSetting(QString::fromLatin1(key), other.setting(QString::fromLatin1(key)));
-    }
-    db.close();
-    QProcess again;
-    again.setProcessEnvironment(testsupport::programEnvironment(home));
-    again.start(QStringLiteral(JORV_BIN_DIR "/Tremola"), {QStringLiteral("--data-dir"), data});
-    QVERIFY(again.waitForStarted());
-    QDeadlineTimer started(90000);
-    while (!started.hasExpired() && !testsupport::listening(hostile[0], false) && again.state() == QProcess::Running)
-        QThread::msleep(200);
-    QThread::msleep(3000);
-    for (quint16 port : {hostile[0], hostile[1], hostile[2], hostile[3]})
-        QVERIFY2(testsupport::listening(port, false), qPrintable(QStringLiteral("port %1 does not listen").arg(port)));
-    again.terminate();
-    if (!again.waitForFinished(30000)) {
-        again.kill();
-        again.waitForFinished();
-    }
 }
 
 QTEST_MAIN(TestStudioImportedMachine)

@@ -14,7 +14,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTcpSocket>
 #include <QTest>
 #include <QThread>
@@ -72,15 +71,6 @@ QStringList holders(const QString &folder)
     return found;
 }
 
-void stop(QProcess &studio)
-{
-    studio.terminate();
-    if (!studio.waitForFinished(30000)) {
-        studio.kill();
-        studio.waitForFinished();
-    }
-}
-
 } // namespace
 
 class TestStudioSecretsInClear : public QObject
@@ -124,14 +114,9 @@ void TestStudioSecretsInClear::showLeavesNoSecretInClear()
     // Only that older setting holds a secret in clear now.
     QVERIFY(!holders(data).isEmpty());
 
-    QProcess studio;
-    studio.setProcessEnvironment(testsupport::programEnvironment(home));
-    studio.start(QStringLiteral(JORV_BIN_DIR "/Tremola"), {QStringLiteral("--data-dir"), data});
-    QVERIFY(studio.waitForStarted());
-    QDeadlineTimer deadline(90000);
-    while (!deadline.hasExpired() && !testsupport::listening(remote, false) && studio.state() == QProcess::Running)
-        QThread::msleep(200);
-    QVERIFY2(testsupport::listening(remote, false), "the web remote does not listen");
+    testsupport::RunningProgram studio(QStringLiteral("Tremola"), {}, home);
+    QVERIFY(studio.started());
+    QVERIFY2(studio.untilListening({remote, nmos}, 90000), "the web remote or NMOS does not listen");
 
     QByteArrayList answers;
     QStringList networkKeys;
@@ -176,7 +161,7 @@ void TestStudioSecretsInClear::showLeavesNoSecretInClear()
                                "/x-nmos/node/v1.3/flows", "/x-nmos/node/v1.3/senders", "/x-nmos/node/v1.3/receivers"})
         answers << ask(nmos, "GET", target);
     QThread::msleep(1500); // the settings are saved 400 ms after the last change
-    stop(studio);
+    studio.stop();
 
     // The studio file and a backup of the show.
     const QString file = home.filePath(QStringLiteral("show.jorvstudio"));

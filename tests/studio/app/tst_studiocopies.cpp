@@ -611,6 +611,20 @@ void TestStudioCopies::studioFileOffersName()
     QCOMPARE(offers, QStringList({"The web remote on port 9001, with the file's PIN", "The control port 9002 (commands)",
                                   "The file's switcher password", "NMOS on port 9003", "MOS on ports 9004 and 9005",
                                   "Recordings written to /srv/elsewhere"}));
+    // A studio file never passes for a copy of this machine: it has no mark.
+    const QByteArray mark = db.setting("studio/machine").toString().toLatin1();
+    QVERIFY(!mark.isEmpty());
+    const QString ours = dir.filePath("ours.jorvstudio");
+    QVERIFY(db.exportStudio(ours, &error));
+    {
+        QFile f(ours);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(!f.readAll().contains(mark));
+        QVERIFY(db.copyTo(dir.filePath("copy.db"), &error));
+        QFile copy(dir.filePath("copy.db"));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QVERIFY(copy.readAll().contains(mark)); // the mark is there to be missed
+    }
     // The same values here offer nothing.
     giveTheirs(db, "/srv/elsewhere");
     QVERIFY(db.studioFileOffers(file, &offers, &error));
