@@ -50,6 +50,7 @@ const MachineSetting kMachineSettings[] = {
     {"news/data", {"mosOn", "mosPort", "mosId"}},
     {"audience/pagePort", {}},
     {"receiver/internet", {}},
+    {"output/external", {}},
     {"receiver/publicHost", {}},
     {"record/folder", {}},
     {"sceneRec/folder", {}},
@@ -169,6 +170,8 @@ QStringList describe(const QString &key, const QJsonObject &file, const QJsonObj
             lines << PendingStudio::tr("MOS on ports %1 and %2").arg(number("mosPort", 0)).arg(number("mosPort", 0) + 1);
     } else if (key == QLatin1String("audience/pagePort")) {
         lines << PendingStudio::tr("The audience page on port %1").arg(fileValue.toInt());
+    } else if (key == QLatin1String("output/external")) {
+        lines << PendingStudio::tr("The file's program outputs to the network");
     } else if (key == QLatin1String("receiver/internet")) {
         if (fileValue.toBool())
             lines << PendingStudio::tr("Cameras from the internet");

@@ -87,6 +87,7 @@ void giveTheirs(Database &db, const QString &folder)
     db.setSetting("control/signals", compact({{"nmos", true}, {"nmosPort", 9003}, {"registry", "reg.example"}}));
     db.setSetting("news/data", compact({{"mosOn", true}, {"mosPort", 9004}, {"wpm", 150}}));
     db.setSetting("record/folder", folder);
+    db.setSetting("output/external", QByteArray(R"({"outputs":[{"url":"srt://203.0.113.9:9000"}]})"));
 }
 
 } // namespace
@@ -582,6 +583,7 @@ void TestStudioCopies::machineSettingsStayOwn()
         QCOMPARE(signalsSet.value("nmos").toBool(), true);
         QCOMPARE(news.value("mosOn").toBool(), true);
         QCOMPARE(db.setting("record/folder").toString(), QString("/srv/elsewhere"));
+        QVERIFY(db.setting("output/external").toByteArray().contains("203.0.113.9"));
     } else {
         QCOMPARE(remote, QJsonObject({{"enabled", false}, {"port", 8740}, {"pin", "482913"}}));
         QVERIFY(!panels.contains("commands"));
@@ -590,6 +592,7 @@ void TestStudioCopies::machineSettingsStayOwn()
         QVERIFY(!signalsSet.contains("nmosPort"));
         QVERIFY(!news.contains("mosOn"));
         QVERIFY(!db.setting("record/folder").isValid());
+        QVERIFY(!db.setting("output/external").isValid());
     }
 }
 
@@ -610,7 +613,7 @@ void TestStudioCopies::studioFileOffersName()
     QVERIFY2(db.studioFileOffers(file, &offers, &error), qPrintable(error));
     QCOMPARE(offers, QStringList({"The web remote on port 9001, with the file's PIN", "The control port 9002 (commands)",
                                   "The file's switcher password", "NMOS on port 9003", "MOS on ports 9004 and 9005",
-                                  "Recordings written to /srv/elsewhere"}));
+                                  "The file's program outputs to the network", "Recordings written to /srv/elsewhere"}));
     // A studio file never passes for a copy of this machine: it has no mark.
     const QByteArray mark = db.setting("studio/machine").toString().toLatin1();
     QVERIFY(!mark.isEmpty());
