@@ -6,6 +6,11 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -83,6 +88,7 @@ private slots:
     void importShowsWhatTheFileSwitchesOn_data();
     void importShowsWhatTheFileSwitchesOn();
     void restoreNamesBothTimes();
+    void theBoxLeavesTheChoiceOff();
 };
 
 void TestProfilesArea::commandsReachTheStudio_data()
@@ -199,6 +205,44 @@ void TestProfilesArea::restoreNamesBothTimes()
              qPrintable(asked));
     // Answered no: nothing waits for the next start.
     QVERIFY(!QFile::exists(a.dir.filePath(QStringLiteral("data/pending.db"))));
+}
+
+void TestProfilesArea::theBoxLeavesTheChoiceOff()
+{
+    Area a;
+    const QString file = a.dir.filePath(QStringLiteral("theirs.jorvstudio"));
+    {
+        Database theirs;
+        QVERIFY(theirs.open(a.dir.subdir(QStringLiteral("theirs")), nullptr));
+        theirs.setSetting(QStringLiteral("control/signals"), QByteArray(R"({"nmos":true,"nmosPort":9003})"));
+        QVERIFY(theirs.exportStudio(file, nullptr));
+    }
+    QStringList calls;
+    ProfilesArea area({.database = &a.db, .window = &a.window},
+                      {.studioIdle = [] { return true; },
+                       .askQuestion = [](const QString &, const QString &) { return true; },
+                       .inform = [](const QString &, const QString &) {},
+                       .informsWarnings = [] { return false; },
+                       .restartWithOptions = [&calls](const QString &message) { calls << message; }});
+    area.setStudioFileDialogs(nullptr, [file](const QString &, const QString &, bool) { return file; });
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        seen = true;
+        QVERIFY(box->text().contains(QStringLiteral("- NMOS on port 9003")));
+        QVERIFY(box->checkBox() && !box->checkBox()->isChecked());
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+        box->button(QMessageBox::Yes)->click();
+    });
+    QMenu menu;
+    area.addStudioMenus(&menu);
+    a.action(&menu, QStringLiteral("Import a studio from a file..."))->trigger();
+    QVERIFY(seen);
+    QCOMPARE(calls.size(), 1);
+    QFile note(a.dir.filePath(QStringLiteral("data/pending.json")));
+    QVERIFY(note.open(QIODevice::ReadOnly));
+    QVERIFY(!QJsonDocument::fromJson(note.readAll()).object().contains(QStringLiteral("machine")));
 }
 
 QTEST_MAIN(TestProfilesArea)
