@@ -769,8 +769,8 @@ bool Database::exportStudio(const QString &path, QString *error)
     return true;
 }
 
-bool Database::unpackStudioFile(QFile &file, const QString &staging, QList<StudioFile::Item> *media,
-                                QString *oldMedia, QString *error) const
+bool Database::unpackStudioFile(QFile &file, const QString &staging, QList<StudioFile::Item> *media, QString *oldMedia,
+                                QString *error) const
 {
     const QString shown = QDir::toNativeSeparators(file.fileName());
     auto fail = [&](const QString &text) {

@@ -143,10 +143,13 @@ QStringList describe(const QString &key, const QJsonObject &file, const QJsonObj
 {
     QStringList lines;
     const auto changed = [&](const char *member) {
-        return file.contains(QLatin1String(member)) && file.value(QLatin1String(member)) != own.value(QLatin1String(member));
+        return file.contains(QLatin1String(member))
+            && file.value(QLatin1String(member)) != own.value(QLatin1String(member));
     };
     const auto on = [&](const char *member) { return isOn(file.value(QLatin1String(member))); };
-    const auto number = [&](const char *member, int fallback) { return file.value(QLatin1String(member)).toInt(fallback); };
+    const auto number = [&](const char *member, int fallback) {
+        return file.value(QLatin1String(member)).toInt(fallback);
+    };
     if (key == QLatin1String("control/remote")) {
         if (on("enabled") && (changed("enabled") || changed("port") || changed("pin") || changed("stations")))
             lines << PendingStudio::tr("The web remote on port %1, with the file's PIN").arg(number("port", 8740));
@@ -167,7 +170,8 @@ QStringList describe(const QString &key, const QJsonObject &file, const QJsonObj
             lines << PendingStudio::tr("GPI over UDP on port %1").arg(number("gpiUdp", 0));
     } else if (key == QLatin1String("news/data")) {
         if (on("mosOn") && (changed("mosOn") || changed("mosPort")))
-            lines << PendingStudio::tr("MOS on ports %1 and %2").arg(number("mosPort", 0)).arg(number("mosPort", 0) + 1);
+            lines
+                << PendingStudio::tr("MOS on ports %1 and %2").arg(number("mosPort", 0)).arg(number("mosPort", 0) + 1);
     } else if (key == QLatin1String("audience/pagePort")) {
         lines << PendingStudio::tr("The audience page on port %1").arg(fileValue.toInt());
     } else if (key == QLatin1String("output/external")) {
@@ -374,20 +378,18 @@ PendingStudio::Outcome PendingStudio::apply(const QString &folder)
     QFile::remove(pendingNote);
     outcome.applied = true;
     const QString why = note.value(QStringLiteral("why")).toString();
+    const bool tookMachine = note.value(QStringLiteral("machine")).toString() == QLatin1String("file");
+    const QString machine = !tookMachine ? tr("This computer's remote control, ports and folders stay as they were.")
+        : why == QLatin1String("backup") ? tr("The remote control, ports and folders are as they were in the backup.")
+                                         : tr("The remote control, ports and folders are the file's.");
     if (why == QLatin1String("profile"))
         outcome.message = tr("Studio profile %1 is open.").arg(note.value(QStringLiteral("profile")).toString());
-    else if (why == QLatin1String("backup") && note.value(QStringLiteral("machine")).toString() == QLatin1String("file"))
-        outcome.message = tr("The backup is open, with the remote control, ports and folders it had. The studio as it "
-                             "was before is kept in the backups.");
     else if (why == QLatin1String("backup"))
-        outcome.message = tr("The backup is open; this computer's remote control, ports and folders stay as they "
-                             "were. The studio as it was before is kept in the backups.");
-    else if (note.value(QStringLiteral("machine")).toString() == QLatin1String("file"))
-        outcome.message = tr("The imported studio is open, with the remote control, ports and folders of the file. "
-                             "The previous one is kept in the backups.");
+        outcome.message =
+            tr("The backup is open. The studio as it was before is kept in the backups.") + QLatin1Char(' ') + machine;
     else
-        outcome.message = tr("The imported studio is open; this computer's remote control, ports and folders stay "
-                             "as they were. The previous one is kept in the backups.");
+        outcome.message =
+            tr("The imported studio is open. The previous one is kept in the backups.") + QLatin1Char(' ') + machine;
     return outcome;
 }
 
@@ -407,8 +409,8 @@ QStringList PendingStudio::machineOffers(const QString &databaseFile, const Sett
         objectOf(mine.value(key), &ownObject);
         if (json) {
             lines << describe(key, fileObject, ownObject, value);
-        } else if (bytesOf(value) != bytesOf(mine.value(key)) && !bytesOf(value).isEmpty()
-                   && bytesOf(value) != "false" && bytesOf(value) != "0") {
+        } else if (bytesOf(value) != bytesOf(mine.value(key)) && !bytesOf(value).isEmpty() && bytesOf(value) != "false"
+                   && bytesOf(value) != "0") {
             lines << describe(key, {}, {}, value);
         }
     }

@@ -8,15 +8,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHeaderView>
-#include <QJsonArray>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSet>
-#include <QLineEdit>
 #include <QSpinBox>
 #include <QTime>
 #include <QTreeWidget>
@@ -114,7 +114,8 @@ QWidget *ControlWindow::buildRemotePage()
     for (const QJsonValue &v : stored.value(QLatin1String("stations")).toArray()) {
         const QJsonObject o = v.toObject();
         bool failed = false;
-        const QString stationPin = platform::SecretStore::unprotectText(o.value(QLatin1String("pin")).toString(), &failed);
+        const QString stationPin =
+            platform::SecretStore::unprotectText(o.value(QLatin1String("pin")).toString(), &failed);
         const QString role = o.value(QLatin1String("role")).toString();
         if (!failed && stationPin.size() == kPinLength
             && std::any_of(std::begin(kStationRoles), std::end(kStationRoles),
@@ -165,7 +166,8 @@ QWidget *ControlWindow::buildRemotePage()
           tr("The PIN above is the director's and works every key. A station given a PIN of its own works only its "
              "own keys, whatever its page says it is."),
           tr("Only devices of the local network are let in, and a device that enters a wrong PIN five times waits a "
-             "minute. Where a firewall runs on this computer (ufw, firewalld), let the remote's port through for the local "
+             "minute. Where a firewall runs on this computer (ufw, firewalld), let the remote's port through for the "
+             "local "
              "network.")}) {
         auto *hint = new QLabel(text);
         hint->setWordWrap(true);
@@ -192,7 +194,8 @@ QWidget *ControlWindow::buildRemotePage()
         while (taken.contains(fresh))
             fresh = drawPin();
         const QString role = stationRole->currentData().toString();
-        const QString name = stationName->text().trimmed().isEmpty() ? stationRoleName(role) : stationName->text().trimmed();
+        const QString name =
+            stationName->text().trimmed().isEmpty() ? stationRoleName(role) : stationName->text().trimmed();
         addStationRow(m_w.remoteStations, name, role, fresh);
         stationName->clear();
         applyRemoteSettings();

@@ -865,8 +865,8 @@ private:
     // Its role is the credential's; the director's credential may take a
     // narrower role word for a station's page. A role word that is none of
     // the roles is refused (unknownRole), never taken for the director.
-    std::optional<RemoteStation> stationOf(const QString &peer, const RemoteRequest &request,
-                                           const QString &credential, bool *unknownRole)
+    std::optional<RemoteStation> stationOf(const QString &peer, const RemoteRequest &request, const QString &credential,
+                                           bool *unknownRole)
     {
         const QByteArray header = request.headers.value(QByteArrayLiteral("x-jorv-station"));
         if (header.isEmpty())
@@ -880,8 +880,7 @@ private:
             *unknownRole = true;
             return std::nullopt;
         }
-        const QString role =
-            credential == QLatin1String("director") && !asked.isEmpty() ? asked : credential;
+        const QString role = credential == QLatin1String("director") && !asked.isEmpty() ? asked : credential;
         const QString id = peer + QLatin1Char('/') + name;
         QMutexLocker lock(&m_shared->mutex);
         const qint64 at = m_shared->now();

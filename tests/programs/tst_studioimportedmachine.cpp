@@ -18,7 +18,6 @@
 #include <QTest>
 #include <QThread>
 
-
 namespace {
 
 QByteArray json(const QJsonObject &o)
@@ -126,8 +125,8 @@ void TestStudioImportedMachine::hostileFileSwitchesNothingOn()
 
     const testsupport::ProgramRun import =
         testsupport::runProgram(QStringLiteral("Tremola"),
-                                {QStringLiteral("--quit-after"), QStringLiteral("4"), QStringLiteral("--workspace-test"),
-                                 QStringLiteral("import:") + file},
+                                {QStringLiteral("--quit-after"), QStringLiteral("4"),
+                                 QStringLiteral("--workspace-test"), QStringLiteral("import:") + file},
                                 home, 90000);
     QVERIFY2(import.code == 0, qPrintable(import.err));
     QVERIFY(QFileInfo::exists(QDir(data).filePath(QStringLiteral("pending.db"))));

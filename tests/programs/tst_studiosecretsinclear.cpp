@@ -36,8 +36,8 @@ QByteArray ask(quint16 port, const QByteArray &method, const QByteArray &target,
     socket.connectToHost(QStringLiteral("127.0.0.1"), port);
     if (!socket.waitForConnected(5000))
         return {};
-    QByteArray request = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Jorv-Pin: " + kPin
-        + "\r\nConnection: close\r\n";
+    QByteArray request =
+        method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Jorv-Pin: " + kPin + "\r\nConnection: close\r\n";
     if (!body.isEmpty())
         request += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
     socket.write(request + "\r\n" + body);
@@ -103,13 +103,16 @@ void TestStudioSecretsInClear::showLeavesNoSecretInClear()
         Source field;
         field.kind = int(SourceKind::Network);
         field.name = QStringLiteral("Field camera");
-        field.path = QStringLiteral("srt://0.0.0.0:%1?mode=listener&passphrase=").arg(srt) + QString::fromLatin1(kPassphrase);
+        field.path =
+            QStringLiteral("srt://0.0.0.0:%1?mode=listener&passphrase=").arg(srt) + QString::fromLatin1(kPassphrase);
         QVERIFY(db.addSource(scene, field) > 0);
-        db.setSetting(QStringLiteral("control/remote"), json({{"enabled", true}, {"port", remote}, {"pin", QString::fromLatin1(kPin)}}));
+        db.setSetting(QStringLiteral("control/remote"),
+                      json({{"enabled", true}, {"port", remote}, {"pin", QString::fromLatin1(kPin)}}));
         db.setSetting(QStringLiteral("control/signals"), json({{"nmos", true}, {"nmosPort", nmos}}));
         // An older studio kept the field camera's fader under its full address.
         db.setSetting(QStringLiteral("audio/channels"),
-                      json({{QStringLiteral("network:") + field.path, QJsonObject{{"gain", -20.0}, {"muted", false}}}}));
+                      json(
+                          {{QStringLiteral("network:") + field.path, QJsonObject{{"gain", -20.0}, {"muted", false}}}}));
     }
     // Only that older setting holds a secret in clear now.
     QVERIFY(!holders(data).isEmpty());
@@ -167,7 +170,8 @@ void TestStudioSecretsInClear::showLeavesNoSecretInClear()
     const QString file = home.filePath(QStringLiteral("show.jorvstudio"));
     const testsupport::ProgramRun copies =
         testsupport::runProgram(QStringLiteral("Tremola"),
-                                {QStringLiteral("--quit-after"), QStringLiteral("4"), QStringLiteral("--workspace-test"),
+                                {QStringLiteral("--quit-after"), QStringLiteral("4"),
+                                 QStringLiteral("--workspace-test"),
                                  QStringLiteral("export:") + file + QStringLiteral(",backup")},
                                 home, 90000);
     QVERIFY2(copies.code == 0, qPrintable(copies.err));
@@ -179,7 +183,8 @@ void TestStudioSecretsInClear::showLeavesNoSecretInClear()
     // The faders were kept, by the cameras' public ids.
     Database db;
     QVERIFY(db.open(data, nullptr));
-    const QJsonObject channels = QJsonDocument::fromJson(db.setting(QStringLiteral("audio/channels")).toByteArray()).object();
+    const QJsonObject channels =
+        QJsonDocument::fromJson(db.setting(QStringLiteral("audio/channels")).toByteArray()).object();
     for (const QString &key : std::as_const(networkKeys))
         QCOMPARE(channels.value(key).toObject().value(QLatin1String("gain")).toDouble(), -9.0);
     qunsetenv("JORV_SECRET_KEY_FILE");

@@ -170,8 +170,8 @@ QString RemoteArea::runRemoteAction(const QString &action, const QJsonObject &re
     }
     if (action == QLatin1String("fader") || action == QLatin1String("mute")) {
         // The remote knows a channel by its public id; older macros name it in full.
-        const QString key =
-            mixerChannelNamed(m_services.soundDesk->recordingChannels(), request.value(QLatin1String("key")).toString());
+        const QString key = mixerChannelNamed(m_services.soundDesk->recordingChannels(),
+                                              request.value(QLatin1String("key")).toString());
         if (key.isEmpty())
             return QStringLiteral("unknown-channel");
         if (action == QLatin1String("fader")) {

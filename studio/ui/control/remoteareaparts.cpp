@@ -1,7 +1,7 @@
 // The web remote's "more" tab: one registered description per section of the
 // studio, what its controls show and what a use of one of them does.
-#include "studio/ui/control/remotearea.h"
 #include "studio/sources/sourceids.h"
+#include "studio/ui/control/remotearea.h"
 #include "studio/ui/shell/mainwindow_p.h"
 
 #include "studio/audio/audiofxsettings.h"

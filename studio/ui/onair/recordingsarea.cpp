@@ -517,7 +517,8 @@ bool RecordingsArea::startIso(const QStringList &items, const QString &folder, Q
             const Source *found = nullptr;
             for (const Scene &scene : std::as_const(scenes())) {
                 for (const Source &source : scene.sources)
-                    if (const QString capture = sourceCaptureId(source); capture == id || publicCaptureId(capture) == id) {
+                    if (const QString capture = sourceCaptureId(source);
+                        capture == id || publicCaptureId(capture) == id) {
                         found = &source;
                         break;
                     }

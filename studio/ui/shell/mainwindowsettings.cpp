@@ -3,12 +3,12 @@
 #include "studio/ui/scenes/transitionsarea.h"
 #include "studio/ui/scenes/scenekeysarea.h"
 #include "studio/ui/shell/mainwindow.h"
-#include "studio/sources/sourceids.h"
 
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/control/custompanels.h"
 #include "studio/engine/liveengine.h"
+#include "studio/sources/sourceids.h"
 #include "studio/ui/control/macrosarea.h"
 #include "studio/ui/graphics/graphicsarea.h"
 #include "studio/ui/sound/audiomixerpanel.h"
@@ -73,7 +73,8 @@ void MainWindow::addSettingsParts()
              },
          .settings =
              [this](QList<QPair<QString, QVariant>> *values) {
-                 values->append({QStringLiteral("audio/channels"), compact(byPublicIds(m_soundDesk->channelGainsJson()))});
+                 values->append(
+                     {QStringLiteral("audio/channels"), compact(byPublicIds(m_soundDesk->channelGainsJson()))});
              }});
     // The window state: splitters, sections, each scene's effects, the screens and the graphics.
     m_settingsArea->addPart({.state = [this](QList<QPair<QString, QVariant>> *values) {

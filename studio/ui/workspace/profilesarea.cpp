@@ -7,8 +7,8 @@
 #include "studio/ui/control/unattendedswitches.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QActionGroup>
+#include <QCheckBox>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>

@@ -81,9 +81,10 @@ QJsonObject objectAt(const Database &db, const char *key)
 void giveTheirs(Database &db, const QString &folder)
 {
     db.setSetting("control/remote", compact({{"enabled", true}, {"port", 9001}, {"pin", "111111"}}));
-    db.setSetting("control/panels", compact({{"commands", QJsonObject{{"on", true}, {"port", 9002}}},
-                                             {"switcherPassword", "theirs"},
-                                             {"atem", true}}));
+    db.setSetting("control/panels",
+                  compact({{"commands", QJsonObject{{"on", true}, {"port", 9002}}},
+                           {"switcherPassword", "theirs"},
+                           {"atem", true}}));
     db.setSetting("control/signals", compact({{"nmos", true}, {"nmosPort", 9003}, {"registry", "reg.example"}}));
     db.setSetting("news/data", compact({{"mosOn", true}, {"mosPort", 9004}, {"wpm", 150}}));
     db.setSetting("record/folder", folder);
@@ -271,8 +272,9 @@ void TestStudioCopies::restoreBackupEndToEnd()
         QCOMPARE(note.value("why").toString(), QString("backup"));
     }
     const PendingStudio::Outcome out = PendingStudio::apply(dir.path());
-    QCOMPARE(out.message, QString("The backup is open, with the remote control, ports and folders it had. The studio as "
-                                  "it was before is kept in the backups."));
+    QCOMPARE(out.message,
+             QString("The backup is open. The studio as it was before is kept in the backups. The remote "
+                     "control, ports and folders are as they were in the backup."));
     Database db;
     QVERIFY(db.open(dir.path(), nullptr));
     QCOMPARE(db.loadScenes().size(), 1);
@@ -343,8 +345,9 @@ void TestStudioCopies::exportImportEndToEnd()
         QCOMPARE(db.loadScenes().first().name, QString("Old"));
     }
     const PendingStudio::Outcome out = PendingStudio::apply(second);
-    QCOMPARE(out.message, QString("The imported studio is open; this computer's remote control, ports and folders stay "
-                                  "as they were. The previous one is kept in the backups."));
+    QCOMPARE(out.message,
+             QString("The imported studio is open. The previous one is kept in the backups. This "
+                     "computer's remote control, ports and folders stay as they were."));
     Database db;
     QVERIFY(db.open(second, nullptr));
     const QList<Scene> scenes = db.loadScenes();
@@ -611,9 +614,10 @@ void TestStudioCopies::studioFileOffersName()
     QVERIFY(db.open(dir.subdir("ours"), nullptr));
     QStringList offers;
     QVERIFY2(db.studioFileOffers(file, &offers, &error), qPrintable(error));
-    QCOMPARE(offers, QStringList({"The web remote on port 9001, with the file's PIN", "The control port 9002 (commands)",
-                                  "The file's switcher password", "NMOS on port 9003", "MOS on ports 9004 and 9005",
-                                  "The file's program outputs to the network", "Recordings written to /srv/elsewhere"}));
+    QCOMPARE(offers,
+             QStringList({"The web remote on port 9001, with the file's PIN", "The control port 9002 (commands)",
+                          "The file's switcher password", "NMOS on port 9003", "MOS on ports 9004 and 9005",
+                          "The file's program outputs to the network", "Recordings written to /srv/elsewhere"}));
     // A studio file never passes for a copy of this machine: it has no mark.
     const QByteArray mark = db.setting("studio/machine").toString().toLatin1();
     QVERIFY(!mark.isEmpty());

@@ -402,11 +402,16 @@ void TestRemoteServer::guesserOfAnAddress_data()
 {
     QTest::addColumn<QString>("peer");
     QTest::addColumn<QString>("guesser");
-    QTest::newRow("IPv4") << "192.168.1.20" << "192.168.1.20";
-    QTest::newRow("IPv4 mapped") << "::ffff:192.168.1.20" << "::ffff:192.168.1.20";
-    QTest::newRow("IPv6 of a /64") << "fd00:1:2:3:aaaa:bbbb:cccc:dddd" << "fd00:1:2:3::/64";
-    QTest::newRow("another address of the same /64") << "fd00:1:2:3::9" << "fd00:1:2:3::/64";
-    QTest::newRow("link-local") << "fe80::1234:5678" << "fe80::/64";
+    QTest::newRow("IPv4") << "192.168.1.20"
+                          << "192.168.1.20";
+    QTest::newRow("IPv4 mapped") << "::ffff:192.168.1.20"
+                                 << "::ffff:192.168.1.20";
+    QTest::newRow("IPv6 of a /64") << "fd00:1:2:3:aaaa:bbbb:cccc:dddd"
+                                   << "fd00:1:2:3::/64";
+    QTest::newRow("another address of the same /64") << "fd00:1:2:3::9"
+                                                     << "fd00:1:2:3::/64";
+    QTest::newRow("link-local") << "fe80::1234:5678"
+                                << "fe80::/64";
 }
 
 void TestRemoteServer::guesserOfAnAddress()
@@ -428,27 +433,28 @@ void TestRemoteServer::roleComesFromTheCredential_data()
     const QJsonObject ftb{{"action", "key"}, {"id", "ftb"}};
     const QJsonObject fader{{"action", "fader"}, {"key", "master"}, {"db", 0}};
     const QJsonObject ptz{{"action", "ptz.stop"}};
-    QTest::newRow("camera PIN naming itself director: cut") << kCameraPin << QByteArray("Cam op|director") << cut << 403
-                                                            << "not-your-part";
+    QTest::newRow("camera PIN naming itself director: cut")
+        << kCameraPin << QByteArray("Cam op|director") << cut << 403 << "not-your-part";
     QTest::newRow("camera PIN naming itself director: Program")
         << kCameraPin << QByteArray("Cam op|director") << program << 403 << "not-your-part";
-    QTest::newRow("camera PIN, no header: fade to black") << kCameraPin << QByteArray() << ftb << 403 << "not-your-part";
+    QTest::newRow("camera PIN, no header: fade to black")
+        << kCameraPin << QByteArray() << ftb << 403 << "not-your-part";
     QTest::newRow("camera PIN: its own keys") << kCameraPin << QByteArray("Cam op|camera") << ptz << 200 << "";
-    QTest::newRow("camera PIN naming itself sound: a fader") << kCameraPin << QByteArray("Cam op|sound") << fader << 403
-                                                             << "not-your-part";
+    QTest::newRow("camera PIN naming itself sound: a fader")
+        << kCameraPin << QByteArray("Cam op|sound") << fader << 403 << "not-your-part";
     QTest::newRow("sound PIN: its fader") << kSoundPin << QByteArray() << fader << 200 << "";
     QTest::newRow("sound PIN: the PTZ") << kSoundPin << QByteArray("Desk") << ptz << 403 << "not-your-part";
     QTest::newRow("graphics PIN: cut") << kGraphicsPin << QByteArray("Gfx|graphics") << cut << 403 << "not-your-part";
-    QTest::newRow("director PIN, unknown role: cut") << kPin << QByteArray("|bogusrole") << cut << 403
-                                                     << "unknown-role";
-    QTest::newRow("director PIN, capital role: cut") << kPin << QByteArray("Desk|Sound") << cut << 403
-                                                     << "unknown-role";
+    QTest::newRow("director PIN, unknown role: cut")
+        << kPin << QByteArray("|bogusrole") << cut << 403 << "unknown-role";
+    QTest::newRow("director PIN, capital role: cut")
+        << kPin << QByteArray("Desk|Sound") << cut << 403 << "unknown-role";
     QTest::newRow("station PIN, unknown role: its own keys")
         << kCameraPin << QByteArray("Cam op|bogusrole") << ptz << 403 << "unknown-role";
     QTest::newRow("a PIN made for an unknown role") << QByteArray("300004") << QByteArray() << cut << 401 << "pin";
     QTest::newRow("director PIN: cut") << kPin << QByteArray("Boss|director") << cut << 200 << "";
-    QTest::newRow("director PIN on a sound page: cut") << kPin << QByteArray("Desk|sound") << cut << 403
-                                                       << "not-your-part";
+    QTest::newRow("director PIN on a sound page: cut")
+        << kPin << QByteArray("Desk|sound") << cut << 403 << "not-your-part";
 }
 
 void TestRemoteServer::roleComesFromTheCredential()
@@ -838,16 +844,16 @@ void TestRemoteServer::unnamedRequestsOfAStation_data()
     QTest::addColumn<QString>("error");
     const QJsonObject cut{{"action", "key"}, {"id", "cut"}};
     const QJsonObject fader{{"action", "fader"}, {"key", "master"}, {"db", 0}};
-    QTest::newRow("sound: a programme key") << kSoundPin << QByteArray("Desk|sound") << false << cut << 403
-                                            << "not-your-part";
+    QTest::newRow("sound: a programme key")
+        << kSoundPin << QByteArray("Desk|sound") << false << cut << 403 << "not-your-part";
     QTest::newRow("sound: its own fader") << kSoundPin << QByteArray("Desk|sound") << false << fader << 200 << "";
     QTest::newRow("graphics: a macro part")
         << kGraphicsPin << QByteArray("Gfx|graphics") << false << QJsonObject{{"action", "part"}, {"section", "macros"}}
         << 403 << "not-your-part";
-    QTest::newRow("locked sound: its own fader") << kSoundPin << QByteArray("Desk|sound") << true << fader << 403
-                                                 << "station-locked";
-    QTest::newRow("locked director: a programme key") << kPin << QByteArray("Boss|director") << true << cut << 403
-                                                      << "station-locked";
+    QTest::newRow("locked sound: its own fader")
+        << kSoundPin << QByteArray("Desk|sound") << true << fader << 403 << "station-locked";
+    QTest::newRow("locked director: a programme key")
+        << kPin << QByteArray("Boss|director") << true << cut << 403 << "station-locked";
     QTest::newRow("director: a programme key") << kPin << QByteArray("Boss|director") << false << cut << 200 << "";
 }
 

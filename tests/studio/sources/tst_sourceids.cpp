@@ -7,9 +7,9 @@
 
 #include <QColor>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -199,9 +199,12 @@ private slots:
                                        << "network:srt://cam.example:9000?streamid=****&latency=120";
         QTest::newRow("camera password") << "network:rtsp://admin:Pw9x@10.0.0.5:554/stream1"
                                          << "network:rtsp://admin:****@10.0.0.5:554/stream1";
-        QTest::newRow("plain address") << "network:udp://239.1.1.1:5000" << "network:udp://239.1.1.1:5000";
-        QTest::newRow("a file") << "/home/me/Videos/a.mp4" << "/home/me/Videos/a.mp4";
-        QTest::newRow("a word") << "microphone" << "microphone";
+        QTest::newRow("plain address") << "network:udp://239.1.1.1:5000"
+                                       << "network:udp://239.1.1.1:5000";
+        QTest::newRow("a file") << "/home/me/Videos/a.mp4"
+                                << "/home/me/Videos/a.mp4";
+        QTest::newRow("a word") << "microphone"
+                                << "microphone";
     }
     void publicId()
     {

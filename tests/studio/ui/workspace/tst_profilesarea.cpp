@@ -8,16 +8,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QLocale>
 #include <QJsonObject>
+#include <QLocale>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -155,7 +155,8 @@ void TestProfilesArea::importShowsWhatTheFileSwitchesOn()
     {
         Database theirs;
         QVERIFY(theirs.open(a.dir.subdir(QStringLiteral("theirs")), nullptr));
-        theirs.setSetting(QStringLiteral("control/remote"), QByteArray(R"({"enabled":true,"port":9001,"pin":"111111"})"));
+        theirs.setSetting(QStringLiteral("control/remote"),
+                          QByteArray(R"({"enabled":true,"port":9001,"pin":"111111"})"));
         QVERIFY(theirs.exportStudio(file, nullptr));
     }
     QString asked;
@@ -185,16 +186,15 @@ void TestProfilesArea::restoreNamesBothTimes()
     Area a;
     QVERIFY(a.db.backup(QStringLiteral("by-hand"), nullptr));
     QString asked;
-    a.area = std::make_unique<ProfilesArea>(
-        ProfilesArea::Services{.database = &a.db, .window = &a.window},
-        ProfilesArea::Host{.studioIdle = [] { return true; },
-                           .askQuestion =
-                               [&asked](const QString &, const QString &text) {
-                                   asked = text;
-                                   return false;
-                               },
-                           .inform = [](const QString &, const QString &) {},
-                           .informsWarnings = [] { return true; }});
+    a.area = std::make_unique<ProfilesArea>(ProfilesArea::Services{.database = &a.db, .window = &a.window},
+                                            ProfilesArea::Host{.studioIdle = [] { return true; },
+                                                               .askQuestion =
+                                                                   [&asked](const QString &, const QString &text) {
+                                                                       asked = text;
+                                                                       return false;
+                                                                   },
+                                                               .inform = [](const QString &, const QString &) {},
+                                                               .informsWarnings = [] { return true; }});
     QMenu menu;
     a.area->addStudioMenus(&menu);
     const QString text = ProfilesArea::backupText(a.db.backupNames().first());
