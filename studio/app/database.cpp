@@ -238,6 +238,7 @@ bool Database::open(const QString &folder, QString *error)
         return false;
     }
     protectClearSecrets();
+    PendingStudio::markMachine(*this);
     return true;
 }
 
@@ -593,7 +594,7 @@ bool Database::dailyBackup(QString *error)
     return backup(QStringLiteral("daily"), error);
 }
 
-bool Database::restoreBackup(const QString &name, QString *error)
+bool Database::restoreBackup(const QString &name, QString *error, bool takeMachine)
 {
     const QString plain = QFileInfo(name).fileName();
     const QString path = QDir(QDir(m_folder).filePath(QStringLiteral("backups"))).filePath(plain);
@@ -602,7 +603,35 @@ bool Database::restoreBackup(const QString &name, QString *error)
             *error = tr("The backup %1 is no longer there.").arg(plain);
         return false;
     }
-    return PendingStudio::prepare(m_folder, path, QJsonObject{{QStringLiteral("why"), QStringLiteral("backup")}}, error);
+    QJsonObject note{{QStringLiteral("why"), QStringLiteral("backup")}};
+    if (takeMachine || PendingStudio::sameMachine(path, *this))
+        note.insert(QStringLiteral("machine"), QStringLiteral("file"));
+    return PendingStudio::prepare(m_folder, path, note, error);
+}
+
+QStringList Database::backupOffers(const QString &name) const
+{
+    const QString path = QDir(QDir(m_folder).filePath(QStringLiteral("backups"))).filePath(QFileInfo(name).fileName());
+    if (!isSqliteFile(path))
+        return {};
+    return PendingStudio::machineOffers(path, *this);
+}
+
+bool Database::backupIsOwn(const QString &name) const
+{
+    const QString path = QDir(QDir(m_folder).filePath(QStringLiteral("backups"))).filePath(QFileInfo(name).fileName());
+    return isSqliteFile(path) && PendingStudio::sameMachine(path, *this);
+}
+
+QDateTime Database::lastChanged() const
+{
+    QDateTime newest = QFileInfo(filePath()).lastModified();
+    for (const char *side : {"-wal", "-journal"}) {
+        const QFileInfo info(filePath() + QLatin1String(side));
+        if (info.exists() && info.lastModified() > newest)
+            newest = info.lastModified();
+    }
+    return newest;
 }
 
 QString Database::profileSafeName(const QString &name)
@@ -698,7 +727,7 @@ bool Database::exportStudio(const QString &path, QString *error)
     QTemporaryDir staging(QDir(m_folder).filePath(QStringLiteral(".export-XXXXXX")));
     const QString dbCopy = staging.filePath(QString::fromLatin1(kDatabaseName));
     const QString notePath = staging.filePath(QString::fromLatin1(kNoteName));
-    if (!staging.isValid() || !copyTo(dbCopy, nullptr)) {
+    if (!staging.isValid() || !copyTo(dbCopy, nullptr) || !PendingStudio::forgetMachine(dbCopy)) {
         if (error)
             *error = failure;
         return false;
@@ -740,15 +769,15 @@ bool Database::exportStudio(const QString &path, QString *error)
     return true;
 }
 
-bool Database::importStudio(const QString &path, QString *error)
+bool Database::unpackStudioFile(QFile &file, const QString &staging, QList<StudioFile::Item> *media, QString *oldMedia,
+                                QString *error) const
 {
-    const QString shown = QDir::toNativeSeparators(path);
+    const QString shown = QDir::toNativeSeparators(file.fileName());
     auto fail = [&](const QString &text) {
         if (error)
             *error = text;
         return false;
     };
-    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fail(tr("The file %1 could not be opened.").arg(shown));
     const QString notStudio = tr("The file %1 is not a studio file.").arg(shown);
@@ -761,7 +790,7 @@ bool Database::importStudio(const QString &path, QString *error)
     // path that climbs out, an absolute name, a stray file) refuses the file.
     const StudioFile::Item *dbItem = nullptr;
     const StudioFile::Item *noteItem = nullptr;
-    QList<const StudioFile::Item *> mediaItems;
+    media->clear();
     QSet<QString> seen;
     qint64 total = 0;
     for (const StudioFile::Item &item : items) {
@@ -774,7 +803,7 @@ bool Database::importStudio(const QString &path, QString *error)
         else if (item.name == QLatin1String(kNoteName))
             noteItem = &item;
         else if (item.name.startsWith(QLatin1String("media/")) && isPlainFileName(item.name.mid(6)))
-            mediaItems.append(&item);
+            media->append(item);
         else
             return fail(notStudio);
     }
@@ -785,11 +814,8 @@ bool Database::importStudio(const QString &path, QString *error)
         || total > kMaxImportedTotal || total > file.size())
         return fail(notStudio);
 
-    QTemporaryDir staging(QDir(m_folder).filePath(QStringLiteral(".import-XXXXXX")));
-    if (!staging.isValid())
-        return fail(tr("The studio could not be prepared in %1.").arg(QDir::toNativeSeparators(m_folder)));
-    const QString stagedDb = staging.filePath(QString::fromLatin1(kDatabaseName));
-    const QString stagedNote = staging.filePath(QString::fromLatin1(kNoteName));
+    const QString stagedDb = QDir(staging).filePath(QString::fromLatin1(kDatabaseName));
+    const QString stagedNote = QDir(staging).filePath(QString::fromLatin1(kNoteName));
     if (!StudioFile::extract(&file, *dbItem, stagedDb) || !StudioFile::extract(&file, *noteItem, stagedNote))
         return fail(damaged);
     QFile noteFile(stagedNote);
@@ -802,6 +828,45 @@ bool Database::importStudio(const QString &path, QString *error)
         return fail(tr("The file %1 was made by a newer JORV Tremola.").arg(shown));
     if (!checkIntegrity(stagedDb, nullptr))
         return fail(damaged);
+    *oldMedia = QDir::cleanPath(note.value(QStringLiteral("mediaFolder")).toString());
+    return true;
+}
+
+bool Database::studioFileOffers(const QString &path, QStringList *offers, QString *error)
+{
+    offers->clear();
+    QFile file(path);
+    QTemporaryDir staging(QDir(m_folder).filePath(QStringLiteral(".import-XXXXXX")));
+    if (!staging.isValid()) {
+        if (error)
+            *error = tr("The studio could not be prepared in %1.").arg(QDir::toNativeSeparators(m_folder));
+        return false;
+    }
+    QList<StudioFile::Item> media;
+    QString oldMedia;
+    if (!unpackStudioFile(file, staging.path(), &media, &oldMedia, error))
+        return false;
+    *offers = PendingStudio::machineOffers(staging.filePath(QString::fromLatin1(kDatabaseName)), *this);
+    return true;
+}
+
+bool Database::importStudio(const QString &path, QString *error, bool takeMachine)
+{
+    auto fail = [&](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    QFile file(path);
+    const QString damaged = tr("The studio file %1 is damaged.").arg(QDir::toNativeSeparators(path));
+    QTemporaryDir staging(QDir(m_folder).filePath(QStringLiteral(".import-XXXXXX")));
+    if (!staging.isValid())
+        return fail(tr("The studio could not be prepared in %1.").arg(QDir::toNativeSeparators(m_folder)));
+    const QString stagedDb = staging.filePath(QString::fromLatin1(kDatabaseName));
+    QList<StudioFile::Item> mediaItems;
+    QString oldMedia;
+    if (!unpackStudioFile(file, staging.path(), &mediaItems, &oldMedia, error))
+        return false;
 
     // Media: each file lands in this studio's media folder; a different file
     // that already has the name gets a new one, and the sources follow.
@@ -809,10 +874,10 @@ bool Database::importStudio(const QString &path, QString *error)
     QHash<QString, QString> renamed;
     if (!mediaItems.isEmpty() && !QDir().mkpath(media))
         return fail(tr("The studio could not be prepared in %1.").arg(QDir::toNativeSeparators(m_folder)));
-    for (const StudioFile::Item *item : mediaItems) {
-        const QString name = item->name.mid(6);
+    for (const StudioFile::Item &item : std::as_const(mediaItems)) {
+        const QString name = item.name.mid(6);
         const QString temp = uniqueTemp(media, QStringLiteral("import"));
-        if (!StudioFile::extract(&file, *item, temp))
+        if (!StudioFile::extract(&file, item, temp))
             return fail(damaged);
         QString finalName = name;
         const QFileInfo base(name);
@@ -833,7 +898,6 @@ bool Database::importStudio(const QString &path, QString *error)
     }
 
     // Point the sources that used the exporting studio's media at ours.
-    const QString oldMedia = QDir::cleanPath(note.value(QStringLiteral("mediaFolder")).toString());
     {
         const QString conn = QStringLiteral("import-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
         bool ok = true;
@@ -868,5 +932,8 @@ bool Database::importStudio(const QString &path, QString *error)
         if (!ok)
             return fail(damaged);
     }
-    return PendingStudio::prepare(m_folder, stagedDb, QJsonObject{{QStringLiteral("why"), QStringLiteral("import")}}, error);
+    QJsonObject note{{QStringLiteral("why"), QStringLiteral("import")}};
+    if (takeMachine)
+        note.insert(QStringLiteral("machine"), QStringLiteral("file"));
+    return PendingStudio::prepare(m_folder, stagedDb, note, error);
 }

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "studio/app/studiofile.h"
 #include "studio/model/scene.h"
 #include "studio/model/settingsstore.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+class QFile;
 class QSqlQuery;
 
 // The studio database "studio.db" in the data folder: scenes, sources and the
@@ -69,7 +72,16 @@ public:
     // The first backup of the day, labelled "daily"; false when one was
     // already made today or the copy failed (*error then says why).
     bool dailyBackup(QString *error);
-    bool restoreBackup(const QString &name, QString *error);
+    // A backup of this machine brings back the remote control, ports and
+    // folders it had; another machine's keeps this machine's own unless
+    // takeMachine.
+    bool restoreBackup(const QString &name, QString *error, bool takeMachine = false);
+    // What going back to the backup switches on or points elsewhere, one
+    // line each; empty when it changes none of them.
+    QStringList backupOffers(const QString &name) const;
+    bool backupIsOwn(const QString &name) const;
+    // When the studio open now was last written.
+    QDateTime lastChanged() const;
 
     bool saveProfile(const QString &name, QString *error);
     bool openProfile(const QString &currentName, const QString &chosenName, QString *error);
@@ -80,7 +92,12 @@ public:
     static QString profileFileName(const QString &name);
 
     bool exportStudio(const QString &path, QString *error);
-    bool importStudio(const QString &path, QString *error);
+    // The studio file's remote control, ports, PINs, secrets and folders are
+    // taken only when takeMachine is true; else this machine keeps its own.
+    bool importStudio(const QString &path, QString *error, bool takeMachine = false);
+    // What the file would switch on or point elsewhere, one line each; false
+    // with error when it is no studio file.
+    bool studioFileOffers(const QString &path, QStringList *offers, QString *error);
 
     // Copies the open database to a new file (which must not exist).
     bool copyTo(const QString &path, QString *error) const;
@@ -91,6 +108,9 @@ public:
 
 private:
     bool createTables(QString *error);
+    // Checks a studio file and unpacks its database and note into staging.
+    bool unpackStudioFile(QFile &file, const QString &staging, QList<StudioFile::Item> *media, QString *oldMedia,
+                          QString *error) const;
     // Network addresses an older studio stored with their secret in clear
     // are written back protected.
     void protectClearSecrets();

@@ -1,15 +1,22 @@
 #include "studio/app/pendingstudio.h"
 #include "studio/app/database.h"
+#include "studio/model/settingsstore.h"
 
+#include <QAtomicInt>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+
+#include <functional>
+#include <iterator>
 
 namespace {
 
@@ -17,10 +24,211 @@ const char kPendingDb[] = "pending.db";
 const char kPendingNote[] = "pending.json";
 constexpr qint64 kMaxNoteBytes = 64 * 1024;
 
+const char kMachineKey[] = "studio/machine";
+
 // Settings that belong to the operator's machine rather than to a studio.
 bool carriedOver(const QString &key)
 {
-    return key.startsWith(QLatin1String("ui/")) || key.startsWith(QLatin1String("update/"));
+    return key.startsWith(QLatin1String("ui/")) || key.startsWith(QLatin1String("update/"))
+        || key == QLatin1String(kMachineKey);
+}
+
+// What this machine opens to the network, the credentials that let others
+// in, its secrets and the folders it writes to: a studio file or another
+// machine's copy never brings them. Members name the JSON members of a
+// setting that are the machine's; none, the whole setting is.
+struct MachineSetting
+{
+    const char *key;
+    const char *members[8];
+};
+
+const MachineSetting kMachineSettings[] = {
+    {"control/remote", {}},
+    {"control/panels", {"tsl", "ross", "skaarhoj", "commands", "switcherPassword"}},
+    {"control/signals", {"nmos", "nmosPort", "gpiUdp", "nodeId"}},
+    {"news/data", {"mosOn", "mosPort", "mosId"}},
+    {"audience/pagePort", {}},
+    {"receiver/internet", {}},
+    {"output/external", {}},
+    {"receiver/publicHost", {}},
+    {"record/folder", {}},
+    {"sceneRec/folder", {}},
+    {"iso/folder", {}},
+    {"playout/folders", {}},
+    {"social/youtubeSecret", {}},
+    {"social/kickKey", {}},
+    {"social/twitchPass", {}},
+};
+
+bool wholeSetting(const MachineSetting &m)
+{
+    return m.members[0] == nullptr;
+}
+
+QByteArray bytesOf(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8();
+}
+
+// The setting as a JSON object; false when it is stored but is none.
+bool objectOf(const QVariant &value, QJsonObject *object)
+{
+    *object = {};
+    if (!value.isValid())
+        return true;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytesOf(value), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return false;
+    *object = doc.object();
+    return true;
+}
+
+using SettingsMap = QHash<QString, QVariant>;
+
+// Runs one statement on a database file through a connection of its own.
+bool onFile(const QString &path, bool readOnly, const std::function<bool(QSqlQuery &)> &run)
+{
+    static QAtomicInt counter;
+    const QString conn = QStringLiteral("machine-%1").arg(counter.fetchAndAddRelaxed(1));
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        if (readOnly)
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = run(q);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+    return ok;
+}
+
+SettingsMap fileSettings(const QString &path)
+{
+    SettingsMap values;
+    onFile(path, true, [&values](QSqlQuery &q) {
+        if (!q.exec(QStringLiteral("SELECT key, value FROM settings")))
+            return false;
+        while (q.next())
+            values.insert(q.value(0).toString(), q.value(1));
+        return true;
+    });
+    return values;
+}
+
+SettingsMap ownSettings(const SettingsStore &own)
+{
+    SettingsMap values;
+    for (const MachineSetting &m : kMachineSettings) {
+        const QString key = QString::fromLatin1(m.key);
+        const QVariant value = own.setting(key);
+        if (value.isValid())
+            values.insert(key, value);
+    }
+    return values;
+}
+
+bool isOn(const QJsonValue &v)
+{
+    return v.isBool() ? v.toBool() : v.isDouble() ? v.toDouble() != 0 : !v.toString().isEmpty();
+}
+
+// One line per thing the file's value switches on or points elsewhere.
+QStringList describe(const QString &key, const QJsonObject &file, const QJsonObject &own, const QVariant &fileValue)
+{
+    QStringList lines;
+    const auto changed = [&](const char *member) {
+        return file.contains(QLatin1String(member))
+            && file.value(QLatin1String(member)) != own.value(QLatin1String(member));
+    };
+    const auto on = [&](const char *member) { return isOn(file.value(QLatin1String(member))); };
+    const auto number = [&](const char *member, int fallback) {
+        return file.value(QLatin1String(member)).toInt(fallback);
+    };
+    if (key == QLatin1String("control/remote")) {
+        if (on("enabled") && (changed("enabled") || changed("port") || changed("pin") || changed("stations")))
+            lines << PendingStudio::tr("The web remote on port %1, with the file's PIN").arg(number("port", 8740));
+    } else if (key == QLatin1String("control/panels")) {
+        for (const char *kind : {"tsl", "ross", "skaarhoj", "commands"}) {
+            const QJsonObject panel = file.value(QLatin1String(kind)).toObject();
+            if (changed(kind) && panel.value(QLatin1String("on")).toBool())
+                lines << PendingStudio::tr("The control port %1 (%2)")
+                             .arg(panel.value(QLatin1String("port")).toInt())
+                             .arg(QLatin1String(kind));
+        }
+        if (changed("switcherPassword") && on("switcherPassword"))
+            lines << PendingStudio::tr("The file's switcher password");
+    } else if (key == QLatin1String("control/signals")) {
+        if (on("nmos") && (changed("nmos") || changed("nmosPort")))
+            lines << PendingStudio::tr("NMOS on port %1").arg(number("nmosPort", 0));
+        if (changed("gpiUdp") && on("gpiUdp"))
+            lines << PendingStudio::tr("GPI over UDP on port %1").arg(number("gpiUdp", 0));
+    } else if (key == QLatin1String("news/data")) {
+        if (on("mosOn") && (changed("mosOn") || changed("mosPort")))
+            lines
+                << PendingStudio::tr("MOS on ports %1 and %2").arg(number("mosPort", 0)).arg(number("mosPort", 0) + 1);
+    } else if (key == QLatin1String("audience/pagePort")) {
+        lines << PendingStudio::tr("The audience page on port %1").arg(fileValue.toInt());
+    } else if (key == QLatin1String("output/external")) {
+        lines << PendingStudio::tr("The file's program outputs to the network");
+    } else if (key == QLatin1String("receiver/internet")) {
+        if (fileValue.toBool())
+            lines << PendingStudio::tr("Cameras from the internet");
+    } else if (key == QLatin1String("receiver/publicHost")) {
+        lines << PendingStudio::tr("The public address %1").arg(fileValue.toString());
+    } else if (key.endsWith(QLatin1String("/folder"))) {
+        lines << PendingStudio::tr("Recordings written to %1").arg(fileValue.toString());
+    } else if (key == QLatin1String("playout/folders")) {
+        lines << PendingStudio::tr("The playout folders %1").arg(fileValue.toStringList().join(QStringLiteral(", ")));
+    } else {
+        lines << PendingStudio::tr("The file's account keys (%1)").arg(key);
+    }
+    return lines;
+}
+
+void removeSetting(Database &db, const QString &key)
+{
+    QSqlQuery q(db.connection());
+    q.prepare(QStringLiteral("DELETE FROM settings WHERE key = ?"));
+    q.addBindValue(key);
+    execOrWarn(q);
+}
+
+// The machine's own values go into the incoming studio; what this machine
+// did not have is taken out, so it stays off.
+void keepMachineSettings(Database &incoming, const SettingsMap &old)
+{
+    for (const MachineSetting &m : kMachineSettings) {
+        const QString key = QString::fromLatin1(m.key);
+        if (wholeSetting(m)) {
+            if (old.contains(key))
+                incoming.setSetting(key, old.value(key));
+            else
+                removeSetting(incoming, key);
+            continue;
+        }
+        const QVariant stored = incoming.setting(key);
+        QJsonObject in;
+        QJsonObject was;
+        // A value that is no object is left for its reader, which takes its defaults.
+        if (!objectOf(stored, &in))
+            continue;
+        objectOf(old.value(key), &was);
+        for (const char *const *member = m.members; member < std::end(m.members) && *member; ++member) {
+            const QString name = QString::fromLatin1(*member);
+            if (was.contains(name))
+                in.insert(name, was.value(name));
+            else
+                in.remove(name);
+        }
+        if (stored.isValid() || !in.isEmpty())
+            incoming.setSetting(key, QJsonDocument(in).toJson(QJsonDocument::Compact));
+    }
 }
 
 bool renameOver(const QString &from, const QString &to)
@@ -104,6 +312,7 @@ PendingStudio::Outcome PendingStudio::apply(const QString &folder)
     // The old studio is kept before anything changes; without that copy
     // nothing is replaced.
     QList<QPair<QString, QVariant>> carried;
+    SettingsMap oldSettings;
     if (QFileInfo::exists(studioDb)) {
         Database old;
         QString error;
@@ -113,6 +322,7 @@ PendingStudio::Outcome PendingStudio::apply(const QString &folder)
             QSqlQuery q(old.connection());
             if (q.exec(QStringLiteral("SELECT key, value FROM settings"))) {
                 while (q.next()) {
+                    oldSettings.insert(q.value(0).toString(), q.value(1));
                     if (carriedOver(q.value(0).toString()))
                         carried.append({q.value(0).toString(), q.value(1)});
                 }
@@ -148,6 +358,8 @@ PendingStudio::Outcome PendingStudio::apply(const QString &folder)
         if (ok) {
             for (const auto &kv : std::as_const(carried))
                 incoming.setSetting(kv.first, kv.second);
+            if (note.value(QStringLiteral("machine")).toString() != QLatin1String("file"))
+                keepMachineSettings(incoming, oldSettings);
             if (note.value(QStringLiteral("why")).toString() == QLatin1String("profile"))
                 incoming.setSetting(QStringLiteral("studio/profile"), note.value(QStringLiteral("profile")).toString());
             incoming.close();
@@ -166,11 +378,62 @@ PendingStudio::Outcome PendingStudio::apply(const QString &folder)
     QFile::remove(pendingNote);
     outcome.applied = true;
     const QString why = note.value(QStringLiteral("why")).toString();
+    const bool tookMachine = note.value(QStringLiteral("machine")).toString() == QLatin1String("file");
+    const QString machine = !tookMachine ? tr("This computer's remote control, ports and folders stay as they were.")
+        : why == QLatin1String("backup") ? tr("The remote control, ports and folders are as they were in the backup.")
+                                         : tr("The remote control, ports and folders are the file's.");
     if (why == QLatin1String("profile"))
         outcome.message = tr("Studio profile %1 is open.").arg(note.value(QStringLiteral("profile")).toString());
     else if (why == QLatin1String("backup"))
-        outcome.message = tr("The backup is open. The studio as it was before is kept in the backups.");
+        outcome.message =
+            tr("The backup is open. The studio as it was before is kept in the backups.") + QLatin1Char(' ') + machine;
     else
-        outcome.message = tr("The imported studio is open. The previous one is kept in the backups.");
+        outcome.message =
+            tr("The imported studio is open. The previous one is kept in the backups.") + QLatin1Char(' ') + machine;
     return outcome;
+}
+
+QStringList PendingStudio::machineOffers(const QString &databaseFile, const SettingsStore &own)
+{
+    const SettingsMap file = fileSettings(databaseFile);
+    const SettingsMap mine = ownSettings(own);
+    QStringList lines;
+    for (const MachineSetting &m : kMachineSettings) {
+        const QString key = QString::fromLatin1(m.key);
+        if (!file.contains(key))
+            continue;
+        const QVariant value = file.value(key);
+        QJsonObject fileObject;
+        QJsonObject ownObject;
+        const bool json = objectOf(value, &fileObject) && (!wholeSetting(m) || key == QLatin1String("control/remote"));
+        objectOf(mine.value(key), &ownObject);
+        if (json) {
+            lines << describe(key, fileObject, ownObject, value);
+        } else if (bytesOf(value) != bytesOf(mine.value(key)) && !bytesOf(value).isEmpty() && bytesOf(value) != "false"
+                   && bytesOf(value) != "0") {
+            lines << describe(key, {}, {}, value);
+        }
+    }
+    return lines;
+}
+
+bool PendingStudio::sameMachine(const QString &databaseFile, const SettingsStore &own)
+{
+    const QString mark = own.setting(QString::fromLatin1(kMachineKey)).toString();
+    return !mark.isEmpty() && fileSettings(databaseFile).value(QString::fromLatin1(kMachineKey)).toString() == mark;
+}
+
+void PendingStudio::markMachine(SettingsStore &store)
+{
+    if (store.setting(QString::fromLatin1(kMachineKey)).toString().isEmpty())
+        store.setSetting(QString::fromLatin1(kMachineKey), QUuid::createUuid().toString(QUuid::WithoutBraces));
+}
+
+bool PendingStudio::forgetMachine(const QString &databaseFile)
+{
+    return onFile(databaseFile, false, [](QSqlQuery &q) {
+        q.prepare(QStringLiteral("DELETE FROM settings WHERE key = ?"));
+        q.addBindValue(QString::fromLatin1(kMachineKey));
+        return execOrWarn(q);
+    });
 }

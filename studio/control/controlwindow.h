@@ -337,6 +337,8 @@ private:
         QLabel *remoteAddresses = nullptr;
         QLabel *remoteStatus = nullptr;
         QLabel *remoteGuessing = nullptr;
+        // One row per station PIN: name, role, PIN; the role word and PIN in the item's data.
+        QTreeWidget *remoteStations = nullptr;
         // Switchers and panels
         QCheckBox *atemOn = nullptr;
         QLineEdit *atemHost = nullptr;

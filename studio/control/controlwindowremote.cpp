@@ -4,15 +4,22 @@
 #include "common/look.h"
 #include "platform/secretstore.h"
 #include "studio/control/remoteserver.h"
+#include "studio/control/stationswindow.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSpinBox>
 #include <QTime>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -31,6 +38,28 @@ QString drawPin()
 {
     const quint64 r = QRandomGenerator::system()->generate();
     return QString::number(100000 + r * 900000 / (quint64(1) << 32));
+}
+
+// The roles a station PIN can give; the director's is the PIN above.
+const char *const kStationRoles[] = {"sound", "graphics", "playout", "camera", "replay", "journalist"};
+constexpr int kRoleData = Qt::UserRole;
+constexpr int kPinData = Qt::UserRole + 1;
+
+void addStationRow(QTreeWidget *list, const QString &name, const QString &role, const QString &pin)
+{
+    auto *item = new QTreeWidgetItem(list, {name, stationRoleName(role), pin});
+    item->setData(0, kRoleData, role);
+    item->setData(0, kPinData, pin);
+}
+
+QList<RemoteStationPin> stationPinsOf(const QTreeWidget *list)
+{
+    QList<RemoteStationPin> pins;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = list->topLevelItem(i);
+        pins.append({item->text(0), item->data(0, kRoleData).toString(), item->data(0, kPinData).toString()});
+    }
+    return pins;
 }
 
 } // namespace
@@ -75,6 +104,45 @@ QWidget *ControlWindow::buildRemotePage()
     pinRow->addStretch();
     form->addRow(tr("PIN"), pinRow);
 
+    // Each station's own PIN: its role comes from the PIN, never from what the phone says.
+    m_w.remoteStations = new QTreeWidget;
+    m_w.remoteStations->setObjectName(QStringLiteral("remoteStations"));
+    m_w.remoteStations->setHeaderLabels({tr("Station"), tr("Role"), tr("PIN")});
+    m_w.remoteStations->setRootIsDecorated(false);
+    m_w.remoteStations->setFixedHeight(130);
+    m_w.remoteStations->header()->setSectionResizeMode(QHeaderView::Stretch);
+    for (const QJsonValue &v : stored.value(QLatin1String("stations")).toArray()) {
+        const QJsonObject o = v.toObject();
+        bool failed = false;
+        const QString stationPin =
+            platform::SecretStore::unprotectText(o.value(QLatin1String("pin")).toString(), &failed);
+        const QString role = o.value(QLatin1String("role")).toString();
+        if (!failed && stationPin.size() == kPinLength
+            && std::any_of(std::begin(kStationRoles), std::end(kStationRoles),
+                           [&role](const char *r) { return role == QLatin1String(r); }))
+            addStationRow(m_w.remoteStations, o.value(QLatin1String("name")).toString(), role, stationPin);
+    }
+    auto *stationName = new QLineEdit;
+    stationName->setObjectName(QStringLiteral("remoteStationName"));
+    stationName->setPlaceholderText(tr("Name, for example Sound desk"));
+    auto *stationRole = new QComboBox;
+    stationRole->setObjectName(QStringLiteral("remoteStationRole"));
+    for (const char *role : kStationRoles)
+        stationRole->addItem(stationRoleName(QLatin1String(role)), QLatin1String(role));
+    auto *addStation = new QPushButton(tr("Give a PIN"));
+    addStation->setObjectName(QStringLiteral("remoteStationAdd"));
+    auto *removeStation = new QPushButton(tr("Take the PIN back"));
+    removeStation->setObjectName(QStringLiteral("remoteStationRemove"));
+    auto *stationRow = new QHBoxLayout;
+    stationRow->addWidget(stationName, 1);
+    stationRow->addWidget(stationRole);
+    stationRow->addWidget(addStation);
+    stationRow->addWidget(removeStation);
+    auto *stationBox = new QVBoxLayout;
+    stationBox->addWidget(m_w.remoteStations);
+    stationBox->addLayout(stationRow);
+    form->addRow(tr("Station PINs"), stationBox);
+
     m_w.remoteAddresses = new QLabel;
     m_w.remoteAddresses->setObjectName(QStringLiteral("remoteAddresses"));
     m_w.remoteAddresses->setFont(uiFont(18, 600));
@@ -95,8 +163,11 @@ QWidget *ControlWindow::buildRemotePage()
              "in the browser and enter the PIN. Scenes, transitions, the T-bar, going live and recording, graphics, "
              "replay, the audio faders and the PTZ cameras can then be worked from there. To keep it like an app, "
              "choose \"Add to Home screen\" in the browser."),
+          tr("The PIN above is the director's and works every key. A station given a PIN of its own works only its "
+             "own keys, whatever its page says it is."),
           tr("Only devices of the local network are let in, and a device that enters a wrong PIN five times waits a "
-             "minute. Where a firewall runs on this computer (ufw, firewalld), let the remote's port through for the local "
+             "minute. Where a firewall runs on this computer (ufw, firewalld), let the remote's port through for the "
+             "local "
              "network.")}) {
         auto *hint = new QLabel(text);
         hint->setWordWrap(true);
@@ -113,6 +184,24 @@ QWidget *ControlWindow::buildRemotePage()
     });
     connect(newPin, &QPushButton::clicked, this, [this] {
         newRemotePin();
+        applyRemoteSettings();
+    });
+    connect(addStation, &QPushButton::clicked, this, [this, stationName, stationRole] {
+        QSet<QString> taken{remotePin()};
+        for (const RemoteStationPin &p : stationPinsOf(m_w.remoteStations))
+            taken.insert(p.pin);
+        QString fresh = drawPin();
+        while (taken.contains(fresh))
+            fresh = drawPin();
+        const QString role = stationRole->currentData().toString();
+        const QString name =
+            stationName->text().trimmed().isEmpty() ? stationRoleName(role) : stationName->text().trimmed();
+        addStationRow(m_w.remoteStations, name, role, fresh);
+        stationName->clear();
+        applyRemoteSettings();
+    });
+    connect(removeStation, &QPushButton::clicked, this, [this] {
+        delete m_w.remoteStations->currentItem();
         applyRemoteSettings();
     });
     return page;
@@ -150,8 +239,9 @@ void ControlWindow::newRemotePin()
 
 void ControlWindow::showRemoteGuessing()
 {
-    m_w.remoteGuessing->setText(tr("Many wrong PINs were tried at %1, from several addresses. Devices that have not "
-                                   "entered the PIN yet wait a minute. Choose a new PIN if this was not you.")
+    m_w.remoteGuessing->setText(tr("Many wrong PINs were tried at %1, from several addresses. The addresses that tried "
+                                   "them wait a minute; other devices still come in. Choose a new PIN if this was not "
+                                   "you.")
                                     .arg(QTime::currentTime().toString(QStringLiteral("HH:mm"))));
     m_w.remoteGuessing->setVisible(true);
 }
@@ -160,11 +250,27 @@ void ControlWindow::applyRemoteSettings()
 {
     const int port = m_w.remotePort->value();
     const QJsonValue pin = secretToStore(kRemoteKey, QStringLiteral("pin"), remotePin(), &m_remotePinProblem);
+    // Station PINs are kept protected like the director's; one that cannot
+    // be is not stored, and works until the studio closes.
+    const QList<RemoteStationPin> stationPins = stationPinsOf(m_w.remoteStations);
+    QJsonArray stations;
+    for (const RemoteStationPin &p : stationPins) {
+        QString protectedPin;
+        QString why;
+        if (platform::SecretStore::protectText(p.pin, &protectedPin, &why))
+            stations.append(QJsonObject{{QStringLiteral("name"), p.name},
+                                        {QStringLiteral("role"), p.role},
+                                        {QStringLiteral("pin"), protectedPin}});
+        else if (m_remotePinProblem.isEmpty())
+            m_remotePinProblem = why;
+    }
     storeJson(kRemoteKey,
               QJsonObject{{QStringLiteral("enabled"), m_w.remoteOn->isChecked()},
                           {QStringLiteral("port"), port},
-                          {QStringLiteral("pin"), pin}});
+                          {QStringLiteral("pin"), pin},
+                          {QStringLiteral("stations"), stations}});
     m_remoteServer->setPin(remotePin());
+    m_remoteServer->setStationPins(stationPins);
     m_remoteError.clear();
     if (!m_w.remoteOn->isChecked())
         m_remoteServer->stop();

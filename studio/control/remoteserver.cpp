@@ -30,7 +30,8 @@ constexpr qint64 kStationNotifyMs = 6000;
 constexpr qint64 kLockoutMs = 60000;
 constexpr int kFailuresBeforeLockout = 5;
 // Guesses spread over many addresses: wrong PINs of all addresses within a
-// minute, after which addresses that have not shown the PIN wait a minute.
+// minute, after which the guessers (addresses, and IPv6 /64s) that have not
+// shown the PIN wait a minute; a device that did not guess is still heard.
 constexpr int kWrongPinsPerMinute = 20;
 constexpr qint64 kWrongPinWindowMs = 60000;
 constexpr qint64 kGuessLockMs = 60000;
@@ -115,6 +116,21 @@ bool isLocalNetworkAddress(const QHostAddress &address)
     return address.isLoopback() || address.isLinkLocal() || address.isUniqueLocalUnicast();
 }
 
+// Who guesses: an IPv4 address, or the /64 of an IPv6 one, whose addresses
+// one machine may take in turn.
+QString remoteGuesserOf(const QString &peer)
+{
+    const QHostAddress address(peer);
+    bool isV4 = false;
+    address.toIPv4Address(&isV4);
+    if (isV4 || address.protocol() != QAbstractSocket::IPv6Protocol)
+        return peer;
+    Q_IPV6ADDR bytes = address.toIPv6Address();
+    for (int i = 8; i < 16; ++i)
+        bytes[i] = 0;
+    return QHostAddress(bytes).toString() + QStringLiteral("/64");
+}
+
 bool remoteRoleAllows(const QString &role, const QString &action, const QJsonObject &body)
 {
     if (role == QLatin1String("director"))
@@ -179,9 +195,11 @@ struct RemoteShared
 {
     QMutex mutex;
     std::shared_ptr<const StudioClock> clock = StudioClock::system();
-    QString pin;
-    QHash<QString, int> failures;
-    QHash<QString, qint64> lockouts; // end of each address's lockout
+    QString pin; // the director's
+    QList<RemoteStationPin> stationPins;
+    QHash<QString, int> failures;    // by address, and by /64 for IPv6
+    QHash<QString, qint64> lockouts; // end of each address's (or /64's) lockout
+    QHash<QString, qint64> guessed;  // last wrong PIN of each guesser
     QHash<QString, qint64> devices;  // last request that passed the PIN
     QHash<QString, qint64> proven;   // last right PIN, kept far longer than a device
     QList<qint64> wrongPins;         // of every address, within the window
@@ -656,11 +674,17 @@ private:
             return;
         }
         QByteArray refusal;
-        if (!checkPin(peer, request, &refusal)) {
+        QString role;
+        if (!checkPin(peer, request, &refusal, &role)) {
             respond(socket, refusal.contains("locked") ? 429 : 401, kJson, refusal, keepAlive);
             return;
         }
-        const std::optional<RemoteStation> station = stationOf(peer, request);
+        bool unknownRole = false;
+        const std::optional<RemoteStation> station = stationOf(peer, request, role, &unknownRole);
+        if (unknownRole) {
+            respond(socket, 403, kJson, errorJson(QStringLiteral("unknown-role")), keepAlive);
+            return;
+        }
         if (get && path == QLatin1String("/api/state")) {
             if (!tryState(socket, station, keepAlive, false))
                 park(socket, [this, socket, station, keepAlive](bool accept) {
@@ -689,14 +713,14 @@ private:
             return;
         }
         if (request.method == "POST" && path == QLatin1String("/api/action")) {
-            routeAction(socket, station, peer, request, keepAlive);
+            routeAction(socket, station, role, peer, request, keepAlive);
             return;
         }
         respond(socket, 404, kJson, errorJson(QStringLiteral("not-found")), keepAlive);
     }
 
-    void routeAction(QTcpSocket *socket, const std::optional<RemoteStation> &station, const QString &peer,
-                     const RemoteRequest &request, bool keepAlive)
+    void routeAction(QTcpSocket *socket, const std::optional<RemoteStation> &station, const QString &credential,
+                     const QString &peer, const RemoteRequest &request, bool keepAlive)
     {
         QJsonObject body = QJsonDocument::fromJson(request.body).object();
         const QString action = body.value(QLatin1String("action")).toString();
@@ -706,23 +730,22 @@ private:
             const QString text = body.value(QLatin1String("text")).toString().left(kSayLength).trimmed();
             if (!text.isEmpty()) {
                 const QString name = station ? station->name : peer;
-                const QString role = station ? station->role : QStringLiteral("director");
+                const QString role = station ? station->role : credential;
                 RemoteServer *server = m_server;
                 toGui([server, name, role, text] { emit server->stationSaid(name, role, text); });
             }
             respondJson(socket, 200, QJsonObject{{QStringLiteral("ok"), true}}, keepAlive);
             return;
         }
-        // A lock holds the whole device, whatever name or role it gives.
-        const Standing standing =
-            station ? Standing{station->locked || deviceStanding(peer).locked, {station->role}} : deviceStanding(peer);
-        if (standing.locked) {
+        // A lock holds the whole device, whatever name it gives; the role is
+        // the station's, which its credential gave.
+        const bool locked = (station && station->locked) || deviceLocked(peer);
+        if (locked) {
             respondJson(socket, 403, QJsonObject{{QStringLiteral("error"), QStringLiteral("station-locked")}},
                         keepAlive);
             return;
         }
-        if (std::none_of(standing.roles.cbegin(), standing.roles.cend(),
-                         [&](const QString &role) { return remoteRoleAllows(role, action, body); })) {
+        if (!remoteRoleAllows(station ? station->role : credential, action, body)) {
             respondJson(socket, 403, QJsonObject{{QStringLiteral("error"), QStringLiteral("not-your-part")}},
                         keepAlive);
             return;
@@ -743,19 +766,31 @@ private:
         });
     }
 
-    bool checkPin(const QString &peer, const RemoteRequest &request, QByteArray *refusal)
+    // The role is the credential's: the director's PIN or a station's.
+    bool checkPin(const QString &peer, const RemoteRequest &request, QByteArray *refusal, QString *role)
     {
         const QString given = QString::fromUtf8(request.headers.value(QByteArrayLiteral("x-jorv-pin")));
+        const QString guesser = remoteGuesserOf(peer);
         QMutexLocker lock(&m_shared->mutex);
         const qint64 at = m_shared->now();
         const bool proven = m_shared->proven.contains(peer);
-        // While guessing is seen, a PIN from an address that has not shown
-        // it is not even compared, so spreading guesses finds nothing.
-        if (m_shared->lockouts.value(peer, at) > at || (!proven && m_shared->guessLockUntil > at)) {
+        // While guessing is seen, a PIN from a guesser that has not shown it
+        // is not even compared, so spreading guesses finds little; a device
+        // that did not guess is heard.
+        const bool guessedLately = at - m_shared->guessed.value(guesser, at - kWrongPinWindowMs) < kWrongPinWindowMs;
+        if (m_shared->lockouts.value(peer, at) > at || (!proven && m_shared->lockouts.value(guesser, at) > at)
+            || (!proven && guessedLately && m_shared->guessLockUntil > at)) {
             *refusal = errorJson(QStringLiteral("locked"));
             return false;
         }
-        if (!m_shared->pin.isEmpty() && samePin(given, m_shared->pin)) {
+        QString found;
+        if (!m_shared->pin.isEmpty() && samePin(given, m_shared->pin))
+            found = QStringLiteral("director");
+        for (const RemoteStationPin &station : std::as_const(m_shared->stationPins))
+            if (!station.pin.isEmpty() && samePin(given, station.pin) && found.isEmpty())
+                found = station.role;
+        if (!found.isEmpty()) {
+            *role = found;
             m_shared->failures.remove(peer);
             m_shared->proven.insert(peer, at);
             const bool known = m_shared->devices.contains(peer);
@@ -772,9 +807,14 @@ private:
         // A page open before its PIN was entered is no guess.
         if (given.isEmpty())
             return false;
-        if (++m_shared->failures[peer] >= kFailuresBeforeLockout) {
-            m_shared->failures.remove(peer);
-            m_shared->lockouts.insert(peer, at + kLockoutMs);
+        m_shared->guessed.insert(guesser, at);
+        for (const QString &who : {peer, guesser}) {
+            if (++m_shared->failures[who] >= kFailuresBeforeLockout) {
+                m_shared->failures.remove(who);
+                m_shared->lockouts.insert(who, at + kLockoutMs);
+            }
+            if (guesser == peer)
+                break;
         }
         QList<qint64> &wrong = m_shared->wrongPins;
         wrong.removeIf([at](qint64 when) { return at - when >= kWrongPinWindowMs; });
@@ -813,31 +853,20 @@ private:
             stations.erase(gone);
     }
 
-    struct Standing
+    // While one of the device's stations is locked, so is every request of the device.
+    bool deviceLocked(const QString &peer) const
     {
-        bool locked = false;
-        QStringList roles;
-    };
-
-    // A request that names no station is its device's: no more than the
-    // device's stations may, and locked while one of them is. A device with
-    // no station is the director's.
-    Standing deviceStanding(const QString &peer) const
-    {
-        Standing standing;
         QMutexLocker lock(&m_shared->mutex);
-        for (const RemoteStation &s : std::as_const(m_shared->stations))
-            if (s.address == peer) {
-                standing.locked = standing.locked || s.locked;
-                standing.roles.append(s.role);
-            }
-        if (standing.roles.isEmpty())
-            standing.roles.append(QStringLiteral("director"));
-        return standing;
+        return std::any_of(m_shared->stations.cbegin(), m_shared->stations.cend(),
+                           [&peer](const RemoteStation &s) { return s.address == peer && s.locked; });
     }
 
     // A copy of the station the request names, updated; none when unnamed.
-    std::optional<RemoteStation> stationOf(const QString &peer, const RemoteRequest &request)
+    // Its role is the credential's; the director's credential may take a
+    // narrower role word for a station's page. A role word that is none of
+    // the roles is refused (unknownRole), never taken for the director.
+    std::optional<RemoteStation> stationOf(const QString &peer, const RemoteRequest &request, const QString &credential,
+                                           bool *unknownRole)
     {
         const QByteArray header = request.headers.value(QByteArrayLiteral("x-jorv-station"));
         if (header.isEmpty())
@@ -846,9 +875,12 @@ private:
         const QString name = QUrl::fromPercentEncoding(text.section(QLatin1Char('|'), 0, 0).toLatin1())
                                  .trimmed()
                                  .left(kStationNameLength);
-        QString role = text.section(QLatin1Char('|'), 1, 1).trimmed();
-        if (!roleWords().contains(role))
-            role = QStringLiteral("director");
+        const QString asked = text.section(QLatin1Char('|'), 1, 1).trimmed();
+        if (!asked.isEmpty() && !roleWords().contains(asked)) {
+            *unknownRole = true;
+            return std::nullopt;
+        }
+        const QString role = credential == QLatin1String("director") && !asked.isEmpty() ? asked : credential;
         const QString id = peer + QLatin1Char('/') + name;
         QMutexLocker lock(&m_shared->mutex);
         const qint64 at = m_shared->now();
@@ -934,6 +966,23 @@ QString RemoteServer::pin() const
 {
     QMutexLocker lock(&m_shared->mutex);
     return m_shared->pin;
+}
+
+void RemoteServer::setStationPins(const QList<RemoteStationPin> &pins)
+{
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->stationPins.clear();
+    // A station's role is one of the roles: another would be refused anyway.
+    for (const RemoteStationPin &p : pins)
+        if (roleWords().contains(p.role) && !p.pin.isEmpty())
+            m_shared->stationPins.append(p);
+    m_shared->proven.clear();
+}
+
+QList<RemoteStationPin> RemoteServer::stationPins() const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    return m_shared->stationPins;
 }
 
 void RemoteServer::setPin(const QString &pin)
@@ -1216,6 +1265,7 @@ void RemoteServer::sweep()
         const qsizetype devicesBefore = m_shared->devices.size();
         m_shared->devices.removeIf([at](const auto &device) { return at - device.value() > kDeviceForgetMs; });
         m_shared->lockouts.removeIf([at](const auto &lockout) { return lockout.value() <= at; });
+        m_shared->guessed.removeIf([at](const auto &guess) { return at - guess.value() >= kWrongPinWindowMs; });
         m_shared->proven.removeIf([at](const auto &proof) { return at - proof.value() > kProvenForgetMs; });
         m_shared->wrongPins.removeIf([at](qint64 when) { return at - when >= kWrongPinWindowMs; });
         devices = int(m_shared->devices.size());

@@ -47,9 +47,21 @@ struct RemoteStation
     int messageId = 0;
 };
 
+// A PIN the director made for one station: whoever shows it works as that
+// role, whatever the phone says of itself.
+struct RemoteStationPin
+{
+    QString name;
+    QString role;
+    QString pin;
+};
+
 // Peers the remote admits: private, carrier-grade NAT and link-local IPv4
 // (mapped forms included), IPv6 loopback, link-local and unique-local.
 bool isLocalNetworkAddress(const QHostAddress &address);
+// Who a wrong PIN counts against: the IPv4 address itself, or the /64 of an
+// IPv6 address ("prefix::/64"), whose addresses one machine may take in turn.
+QString remoteGuesserOf(const QString &peer);
 // Whether a station of a role may run an action with its body.
 bool remoteRoleAllows(const QString &role, const QString &action, const QJsonObject &body);
 
@@ -90,8 +102,13 @@ public:
     // Takes effect with the next request; an empty PIN admits nobody. A
     // changed PIN forgets which addresses had shown the old one.
     void setPin(const QString &pin);
+    // The stations' own PINs; a role that is none of the role words is
+    // dropped. The director's PIN is setPin's.
+    void setStationPins(const QList<RemoteStationPin> &pins);
+    QList<RemoteStationPin> stationPins() const;
     // Wrong PINs from all addresses together used up their budget of a
-    // minute: only addresses that have shown the right PIN are heard for now.
+    // minute: addresses (IPv6: /64s) that guessed and have not shown a right
+    // PIN are not heard for now; others are.
     bool guessingLocked() const;
     // How often that has happened since the server was made.
     int guessingSeen() const;

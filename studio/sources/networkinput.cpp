@@ -84,9 +84,10 @@ QString maskedNetworkAddress(const QString &address)
     if (!url.password().isEmpty())
         url.setPassword(QStringLiteral("****"));
     QString text = url.toString();
-    static const QRegularExpression passphrase(QStringLiteral("passphrase=[^&]*"));
-    text.replace(passphrase, QStringLiteral("passphrase=****"));
-    if (text.startsWith(QLatin1String("rtmp://0.0.0.0")) && url.path().count(QLatin1Char('/')) >= 2)
+    static const QRegularExpression secret(QStringLiteral("(passphrase|streamid)=[^&]*"));
+    text.replace(secret, QStringLiteral("\\1=****"));
+    // rtmp://host/app/<key>, the studio's own listener or another server.
+    if (text.startsWith(QLatin1String("rtmp")) && url.path().count(QLatin1Char('/')) >= 2)
         text = text.section(QLatin1Char('/'), 0, 3) + QLatin1Char('/') + QStringLiteral("****");
     return text;
 }

@@ -2,10 +2,12 @@
 
 #include "platform/x11capture.h"
 #include "studio/model/sourcekind.h"
+#include "studio/sources/networkinput.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
@@ -27,6 +29,34 @@ QString sourceCaptureId(int kind, const QString &path, bool clearPage)
     const QString &prefix = clearPage && !info->clearCapturePrefix.isEmpty() ? info->clearCapturePrefix
                                                                               : info->capturePrefix;
     return prefix.isEmpty() ? QString() : prefix + path;
+}
+
+QString publicCaptureId(const QString &captureId)
+{
+    const qsizetype mark = captureId.indexOf(QLatin1String("://"));
+    if (mark < 0)
+        return captureId;
+    const qsizetype schemeStart = captureId.lastIndexOf(QLatin1Char(':'), mark - 1) + 1;
+    return captureId.left(schemeStart) + maskedNetworkAddress(captureId.mid(schemeStart));
+}
+
+QJsonObject byCaptureIds(const QJsonObject &byPublicId, const QStringList &captureIds)
+{
+    QHash<QString, QString> captureOf;
+    for (const QString &id : captureIds)
+        captureOf.insert(publicCaptureId(id), id);
+    QJsonObject out;
+    for (auto it = byPublicId.begin(); it != byPublicId.end(); ++it)
+        out.insert(captureOf.value(it.key(), it.key()), it.value());
+    return out;
+}
+
+QJsonObject byPublicIds(const QJsonObject &byCaptureId)
+{
+    QJsonObject out;
+    for (auto it = byCaptureId.begin(); it != byCaptureId.end(); ++it)
+        out.insert(publicCaptureId(it.key()), it.value());
+    return out;
 }
 
 QString screenId(const QScreen *screen)

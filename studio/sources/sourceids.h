@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,17 @@ QString sourceCaptureId(const S &source)
         clear = clear || source.text == QLatin1String("transparent");
     return sourceCaptureId(int(source.kind), source.path, clear);
 }
+
+// The capture id as it may be shown, stored or sent: an address without its
+// password, SRT passphrase or stream id, and an RTMP address without its
+// stream key. Ids without an address are themselves.
+QString publicCaptureId(const QString &captureId);
+// Channel settings kept by public id, keyed again by the capture ids they
+// stand for; a key that is none of their public ids stays as it is (an older
+// studio's full address among them).
+QJsonObject byCaptureIds(const QJsonObject &byPublicId, const QStringList &captureIds);
+// The other way: the same settings keyed by public id.
+QJsonObject byPublicIds(const QJsonObject &byCaptureId);
 
 // Name, "#" and the number of earlier screens of the same name.
 QString screenId(const QScreen *screen);

@@ -1,10 +1,15 @@
 #include "tests/support/programrun.h"
+#include "tests/support/freeport.h"
 
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
 
 namespace testsupport {
 
@@ -80,6 +85,51 @@ QString studioEventLog(const TempDataDir &home)
     QFile f(QDir(home.subdir(QStringLiteral("data/logs")))
                 .filePath(QStringLiteral("events-%1.log").arg(QDate::currentDate().toString(Qt::ISODate))));
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+RunningProgram::RunningProgram(const QString &program, const QStringList &args, const TempDataDir &home)
+    : m_process(std::make_unique<QProcess>())
+{
+    m_process->setProcessEnvironment(programEnvironment(home));
+    m_process->start(QStringLiteral(JORV_BIN_DIR "/") + program,
+                     QStringList{QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data"))} + args);
+}
+
+RunningProgram::~RunningProgram()
+{
+    stop();
+}
+
+bool RunningProgram::started()
+{
+    return m_process->waitForStarted();
+}
+
+bool RunningProgram::running() const
+{
+    return m_process->state() == QProcess::Running;
+}
+
+bool RunningProgram::untilListening(const QList<quint16> &ports, int ms)
+{
+    const auto all = [&ports] {
+        return std::all_of(ports.cbegin(), ports.cend(), [](quint16 port) { return listening(port, false); });
+    };
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired() && !all() && running())
+        QThread::msleep(200);
+    return all();
+}
+
+void RunningProgram::stop()
+{
+    if (m_process->state() == QProcess::NotRunning)
+        return;
+    m_process->terminate();
+    if (!m_process->waitForFinished(30000)) {
+        m_process->kill();
+        m_process->waitForFinished();
+    }
 }
 
 } // namespace testsupport

@@ -2,8 +2,11 @@
 
 #include "tests/support/tempdatadir.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 class QProcess;
 class QProcessEnvironment;
@@ -38,5 +41,26 @@ ProgramRun runProgram(const QString &program, const QStringList &args, const Tem
 // runProgram under /usr/bin/time, which notes the program's peak memory.
 ProgramRun runProgramMeasured(const QString &program, const QStringList &args, const TempDataDir &home,
                               int timeoutMs = 60000);
+
+// One of the built programs running offscreen with runProgram's home and
+// data folder until the test is done with it: ended then, also when a check
+// fails on the way.
+class RunningProgram
+{
+public:
+    RunningProgram(const QString &program, const QStringList &args, const TempDataDir &home);
+    ~RunningProgram();
+    RunningProgram(const RunningProgram &) = delete;
+    RunningProgram &operator=(const RunningProgram &) = delete;
+    bool started();
+    bool running() const;
+    // Whether every port has a TCP listener before the program ends or ms pass.
+    bool untilListening(const QList<quint16> &ports, int ms);
+    // Ends it (a polite end first) and waits.
+    void stop();
+
+private:
+    std::unique_ptr<QProcess> m_process;
+};
 
 } // namespace testsupport

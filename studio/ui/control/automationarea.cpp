@@ -60,6 +60,10 @@ void AutomationArea::meterTick()
         QHash<QString, float> levels = m_host.currentLevels();
         for (auto it = m_testVoiceLevels.cbegin(); it != m_testVoiceLevels.cend(); ++it)
             levels.insert(it.key(), it.value());
+        // Rules name a camera's channel by its public id; an older rule by its full address.
+        for (const QString &key : levels.keys())
+            if (const QString shown = publicCaptureId(key); shown != key)
+                levels.insert(shown, levels.value(key));
         m_director->takeLevels(levels);
     }
 }
@@ -93,7 +97,7 @@ void AutomationArea::wireDirector(QPushButton *directorOnOff)
         const QList<QPair<QString, QString>> channels = m_host.mixerChannels();
         for (const auto &[key, name] : channels)
             if (key != QLatin1String("master") && key != QLatin1String("headphones"))
-                list.append({key, name});
+                list.append({publicCaptureId(key), name}); // stored with the rules
         return list;
     };
     m_director->scenes = [this] {

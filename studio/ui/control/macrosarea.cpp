@@ -2,6 +2,7 @@
 // actions (controllers, panels, the command port, tally), the typed control
 // commands macros are made of, and running and stopping macros.
 #include "studio/ui/control/macrosarea.h"
+#include "studio/sources/sourceids.h"
 #include "studio/ui/shell/mainwindow_p.h"
 
 #include "common/logevent.h"
@@ -199,15 +200,15 @@ QString MacrosArea::runControlCommand(const MacroStep &step, int generation)
         return {};
     }
     case MacroStepKind::Fader: {
-        if (!mixerChannelKeys(m_services.soundDesk->recordingChannels()).contains(step.text))
+        const QString key = mixerChannelNamed(m_services.soundDesk->recordingChannels(), step.text);
+        if (key.isEmpty())
             return QStringLiteral("no mixer channel %1").arg(step.text);
         const double target = std::clamp(step.value, kFaderMinDb, kFaderMaxDb);
         if (step.seconds <= 0) {
-            m_services.soundDesk->setChannelGain(step.text, target,
-                                                 m_services.soundDesk->channelGains().value(step.text).muted);
+            m_services.soundDesk->setChannelGain(key, target, m_services.soundDesk->channelGains().value(key).muted);
             return {};
         }
-        m_services.soundDesk->glideChannel(step.text, target, step.seconds * 1000, generation);
+        m_services.soundDesk->glideChannel(key, target, step.seconds * 1000, generation);
         return {};
     }
     case MacroStepKind::Mute:
@@ -311,7 +312,7 @@ MacrosArea::MacroChoices MacrosArea::macroChoices() const
             choices.keys.insert(shortcut->key().toString(QKeySequence::PortableText), label);
     }
     for (const SoundDeskArea::MixerChannel &c : m_services.soundDesk->mixerChannels())
-        choices.channels.append({c.key, c.name});
+        choices.channels.append({publicCaptureId(c.key), c.name}); // stored with the macro
     for (const QJsonValue &name : m_services.soundDesk->snapshotList())
         choices.snapshots.append({name.toString(), name.toString()});
     for (int n = 1; n <= 9; ++n) {

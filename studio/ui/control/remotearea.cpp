@@ -1,6 +1,7 @@
 // What the web remote may do and see: actions by name, the studio's state,
 // the sections of its "more" tab and small pictures of Program and Preview.
 #include "studio/ui/control/remotearea.h"
+#include "studio/sources/sourceids.h"
 #include "studio/ui/shell/mainwindow_p.h"
 
 #include "studio/control/remoteparts.h"
@@ -27,6 +28,14 @@ QStringList mainwindow::mixerChannelKeys(const QList<QPair<QString, QString>> &m
         if (key != QLatin1String("headphones") && !keys.contains(key))
             keys << key;
     return keys;
+}
+
+QString mainwindow::mixerChannelNamed(const QList<QPair<QString, QString>> &mixerList, const QString &named)
+{
+    for (const QString &k : mixerChannelKeys(mixerList))
+        if (k == named || publicCaptureId(k) == named)
+            return k;
+    return {};
 }
 
 RemoteArea::RemoteArea(Services services, Host host, QObject *parent)
@@ -160,8 +169,10 @@ QString RemoteArea::runRemoteAction(const QString &action, const QJsonObject &re
         return {};
     }
     if (action == QLatin1String("fader") || action == QLatin1String("mute")) {
-        const QString key = request.value(QLatin1String("key")).toString();
-        if (!mixerChannelKeys(m_services.soundDesk->recordingChannels()).contains(key))
+        // The remote knows a channel by its public id; older macros name it in full.
+        const QString key = mixerChannelNamed(m_services.soundDesk->recordingChannels(),
+                                              request.value(QLatin1String("key")).toString());
+        if (key.isEmpty())
             return QStringLiteral("unknown-channel");
         if (action == QLatin1String("fader")) {
             const double db = std::clamp(request.value(QLatin1String("db")).toDouble(0), kFaderMinDb, kFaderMaxDb);
@@ -214,8 +225,9 @@ QJsonObject RemoteArea::remoteState() const
     for (const QString &key : mixerChannelKeys(recordingChannels)) {
         const SoundDeskArea::ChannelState state = gains.value(key, SoundDeskArea::ChannelState{kDefaultGainDb, false});
         channels.append(
-            QJsonObject{{QStringLiteral("key"), key},
-                        {QStringLiteral("name"), key == QLatin1String("master") ? tr("Master") : names.value(key, key)},
+            QJsonObject{{QStringLiteral("key"), publicCaptureId(key)},
+                        {QStringLiteral("name"),
+                         key == QLatin1String("master") ? tr("Master") : names.value(key, publicCaptureId(key))},
                         {QStringLiteral("db"), state.db},
                         {QStringLiteral("muted"), state.muted},
                         {QStringLiteral("level"), double(remoteLevels.value(key, 0.0f))}});

@@ -1,5 +1,6 @@
 // The web remote's "more" tab: one registered description per section of the
 // studio, what its controls show and what a use of one of them does.
+#include "studio/sources/sourceids.h"
 #include "studio/ui/control/remotearea.h"
 #include "studio/ui/shell/mainwindow_p.h"
 
@@ -323,7 +324,7 @@ QList<QPair<QString, QString>> RemoteArea::fxChannels() const
     for (const auto &[key, name] : recording)
         names.insert(key, name);
     for (const QString &key : mixerChannelKeys(recording))
-        channels.append({key, key == QLatin1String("master") ? tr("Master") : names.value(key, key)});
+        channels.append({key, key == QLatin1String("master") ? tr("Master") : names.value(key, publicCaptureId(key))});
     return channels;
 }
 

@@ -422,7 +422,9 @@ QList<IsoChoice> RecordingsArea::isoItems() const
             if (!offeredClean(source.kind) || id.isEmpty() || seen.contains(id))
                 continue;
             seen.insert(id);
-            items.append({QStringLiteral("input:") + id, QStringLiteral("%1 (%2)").arg(source.name, scene.name), 1});
+            // Chosen items are stored: the public id, without a stream key or passphrase.
+            items.append({QStringLiteral("input:") + publicCaptureId(id),
+                          QStringLiteral("%1 (%2)").arg(source.name, scene.name), 1});
         }
     for (const Scene &scene : std::as_const(scenes()))
         items.append({QStringLiteral("scene:%1").arg(scene.id), scene.name, 2});
@@ -515,7 +517,8 @@ bool RecordingsArea::startIso(const QStringList &items, const QString &folder, Q
             const Source *found = nullptr;
             for (const Scene &scene : std::as_const(scenes())) {
                 for (const Source &source : scene.sources)
-                    if (sourceCaptureId(source) == id) {
+                    if (const QString capture = sourceCaptureId(source);
+                        capture == id || publicCaptureId(capture) == id) {
                         found = &source;
                         break;
                     }

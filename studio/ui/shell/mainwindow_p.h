@@ -18,6 +18,9 @@ constexpr double kDefaultGainDb = -6; // a channel without a stored state
 // The mixer's channels as the remote and the control commands see them: the
 // master, then the mixer's other channels in its order, without the headphones.
 QStringList mixerChannelKeys(const QList<QPair<QString, QString>> &mixerList);
+// The channel of mixerChannelKeys named by its key or by its public id (a
+// camera's address without its secrets); empty when none is.
+QString mixerChannelNamed(const QList<QPair<QString, QString>> &mixerList, const QString &named);
 
 constexpr int kSceneIdRole = Qt::UserRole + 42;
 constexpr int kOnAirRole = Qt::UserRole + 40;

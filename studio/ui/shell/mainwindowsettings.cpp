@@ -8,6 +8,7 @@
 #include "studio/audio/audiocapture.h"
 #include "studio/control/custompanels.h"
 #include "studio/engine/liveengine.h"
+#include "studio/sources/sourceids.h"
 #include "studio/ui/control/macrosarea.h"
 #include "studio/ui/graphics/graphicsarea.h"
 #include "studio/ui/sound/audiomixerpanel.h"
@@ -33,6 +34,17 @@ QString compact(const QJsonObject &o)
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
+// What the channel settings are kept by is public ids (no stream key or
+// passphrase in clear); the desk keys them by these capture ids.
+QStringList captureIdsOf(const Database &db)
+{
+    QStringList captures;
+    for (const Scene &scene : db.loadScenes())
+        for (const Source &s : scene.sources)
+            captures << sourceCaptureId(s);
+    return captures;
+}
+
 } // namespace
 
 void MainWindow::addSettingsParts()
@@ -40,8 +52,9 @@ void MainWindow::addSettingsParts()
     // The parts load and give their values in this order: the keys of a save
     // and the side effects of the load keep it.
     m_settingsArea->addPart({.load = [this](Database &db) {
-        m_soundDesk->loadChannelFx(objectOf(db.setting(QStringLiteral("audio/fx"))));
-        m_soundDesk->loadRoutes(objectOf(db.setting(QStringLiteral("audio/routes"))));
+        const QStringList captures = captureIdsOf(db);
+        m_soundDesk->loadChannelFx(byCaptureIds(objectOf(db.setting(QStringLiteral("audio/fx"))), captures));
+        m_soundDesk->loadRoutes(byCaptureIds(objectOf(db.setting(QStringLiteral("audio/routes"))), captures));
         m_soundDesk->loadBusDevices({db.setting(QStringLiteral("audio/busA"), QString()).toString(),
                                      db.setting(QStringLiteral("audio/busB"), QString()).toString()});
     }});
@@ -55,11 +68,13 @@ void MainWindow::addSettingsParts()
     m_settingsArea->addPart(
         {.load =
              [this](Database &db) {
-                 m_soundDesk->loadChannelGains(objectOf(db.setting(QStringLiteral("audio/channels"))));
+                 m_soundDesk->loadChannelGains(
+                     byCaptureIds(objectOf(db.setting(QStringLiteral("audio/channels"))), captureIdsOf(db)));
              },
          .settings =
              [this](QList<QPair<QString, QVariant>> *values) {
-                 values->append({QStringLiteral("audio/channels"), compact(m_soundDesk->channelGainsJson())});
+                 values->append(
+                     {QStringLiteral("audio/channels"), compact(byPublicIds(m_soundDesk->channelGainsJson()))});
              }});
     // The window state: splitters, sections, each scene's effects, the screens and the graphics.
     m_settingsArea->addPart({.state = [this](QList<QPair<QString, QVariant>> *values) {

@@ -1,4 +1,5 @@
 #include "studio/ui/sound/mixertoolswindow.h"
+#include "studio/sources/sourceids.h"
 
 #include "common/look.h"
 #include "studio/app/database.h"
@@ -360,9 +361,10 @@ void MixerToolsWindow::currentMix(const QString &name)
         return;
     QJsonObject gains;
     QJsonObject routeBits;
+    // Kept by public id: a camera's stream key or passphrase is not stored.
     for (const Named &c : channels()) {
-        gains.insert(c.key, QJsonArray{gainOf(c.key), isMuted(c.key)});
-        routeBits.insert(c.key, routesOf(c.key));
+        gains.insert(publicCaptureId(c.key), QJsonArray{gainOf(c.key), isMuted(c.key)});
+        routeBits.insert(publicCaptureId(c.key), routesOf(c.key));
     }
     m_snapshots.insert(name, QJsonObject{{QStringLiteral("gains"), gains}, {QStringLiteral("routes"), routeBits}});
     writeSettings();
@@ -394,9 +396,16 @@ void MixerToolsWindow::deleteSnapshot(const QString &name)
 
 void MixerToolsWindow::recallSnapshot(const QString &name)
 {
-    const QJsonObject snapshot = m_snapshots.value(name).toObject();
+    QJsonObject snapshot = m_snapshots.value(name).toObject();
     if (snapshot.isEmpty() || !setGain || !setMuted || !gainOf || !isMuted)
         return;
+    if (channels) {
+        QStringList keys;
+        for (const Named &c : channels())
+            keys << c.key;
+        for (const char *part : {"gains", "routes"})
+            snapshot.insert(QLatin1String(part), byCaptureIds(snapshot.value(QLatin1String(part)).toObject(), keys));
+    }
     if (setRoutes) {
         const QHash<QString, int> bits = snapshotRoutes(snapshot);
         for (auto it = bits.cbegin(); it != bits.cend(); ++it)

@@ -348,7 +348,7 @@ void SoundDeskArea::saveChannelFx()
     for (auto it = m_channelFx.cbegin(); it != m_channelFx.cend(); ++it)
         all.insert(it.key(), audioFxToJson(it.value()));
     m_database->setSetting(QStringLiteral("audio/fx"),
-                           QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact)));
+                           QString::fromUtf8(QJsonDocument(byPublicIds(all)).toJson(QJsonDocument::Compact)));
 }
 
 void SoundDeskArea::fillHeadphonesMenu(QMenu *menu)
@@ -530,7 +530,7 @@ void SoundDeskArea::storeAudioRoutes()
     for (auto it = m_audioRoutes.cbegin(); it != m_audioRoutes.cend(); ++it)
         routes.insert(it.key(), it.value());
     m_database->setSetting(QStringLiteral("audio/routes"),
-                           QString::fromUtf8(QJsonDocument(routes).toJson(QJsonDocument::Compact)));
+                           QString::fromUtf8(QJsonDocument(byPublicIds(routes)).toJson(QJsonDocument::Compact)));
     m_database->setSetting(QStringLiteral("audio/busA"), m_busDevices[0]);
     m_database->setSetting(QStringLiteral("audio/busB"), m_busDevices[1]);
 }

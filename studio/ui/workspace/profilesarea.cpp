@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCheckBox>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
@@ -44,6 +45,28 @@ void ProfilesArea::setStudioFileDialogs(std::function<bool(const QString &, cons
 {
     m_askText = std::move(askText);
     m_chooseFile = std::move(chooseFile);
+}
+
+void ProfilesArea::setChoiceDialog(std::function<int(const QString &, const QString &, const QString &)> ask)
+{
+    m_askChoice = std::move(ask);
+}
+
+int ProfilesArea::askWithChoice(const QString &title, const QString &text, const QString &choice)
+{
+    if (m_askChoice)
+        return m_askChoice(title, text, choice);
+    // Without a person at the box the choice stays off.
+    if (m_host.informsWarnings())
+        return m_host.askQuestion(title, text) ? 1 : 0;
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, m_services.window);
+    box.setDefaultButton(QMessageBox::No);
+    auto *tick = new QCheckBox(choice, &box);
+    tick->setChecked(false);
+    box.setCheckBox(tick);
+    if (box.exec() != QMessageBox::Yes)
+        return 0;
+    return tick->isChecked() ? 2 : 1;
 }
 
 void ProfilesArea::warn(const QString &title, const QString &text)
@@ -188,13 +211,33 @@ void ProfilesArea::addStudioMenus(QMenu *menu)
             ? m_chooseFile(title, documentsFolder(), false)
             : QFileDialog::getOpenFileName(m_services.window, title, documentsFolder(),
                                            tr("JORV studio (*.%1)").arg(QLatin1String(kStudioSuffix)));
-        if (path.isEmpty()
-            || !m_host.askQuestion(title,
-                                   tr("The studio in the file takes the place of the one open now. The one open now "
-                                      "is kept in the backups. Continue?")))
+        if (path.isEmpty())
             return;
         QString why;
-        if (!db->importStudio(path, &why)) {
+        QStringList offers;
+        if (!db->studioFileOffers(path, &offers, &why)) {
+            warn(title, why);
+            return;
+        }
+        const QString question = tr("The studio in the file takes the place of the one open now. The one open now "
+                                    "is kept in the backups. Continue?");
+        bool takeMachine = false;
+        if (offers.isEmpty()) {
+            if (!m_host.askQuestion(title, question))
+                return;
+        } else {
+            const int answer = askWithChoice(
+                title,
+                question + QStringLiteral("\n\n")
+                    + tr("The file would also switch on, on this computer:\n%1\nThis computer keeps its own "
+                         "unless you tick the box.")
+                          .arg(QStringLiteral("- ") + offers.join(QStringLiteral("\n- "))),
+                tr("Switch these on as the file has them"));
+            if (answer == 0)
+                return;
+            takeMachine = answer == 2;
+        }
+        if (!db->importStudio(path, &why, takeMachine)) {
             warn(title, why);
             return;
         }
@@ -221,14 +264,38 @@ void ProfilesArea::addStudioMenus(QMenu *menu)
     for (const QString &name : names) {
         const QString text = backupText(name);
         backups->addAction(text, this, [this, db, name, text] {
-            if (!studioMayChange()
-                || !m_host.askQuestion(tr("Backups"),
-                                       tr("Go back to the studio as it was on %1? The studio as it is now is "
-                                          "kept in the backups.")
-                                           .arg(text)))
+            if (!studioMayChange())
                 return;
+            // The backup is older than what is open now: both times are named.
+            QString question = tr("Go back to the studio as it was on %1? The studio as it is now is kept in the "
+                                  "backups.")
+                                   .arg(text)
+                + QStringLiteral("\n\n")
+                + tr("The studio open now was last changed on %1.")
+                      .arg(QLocale().toString(db->lastChanged(), QLocale::ShortFormat));
+            const QStringList offers = db->backupOffers(name);
+            const QString list = QStringLiteral("- ") + offers.join(QStringLiteral("\n- "));
+            bool takeMachine = false;
+            if (offers.isEmpty() || db->backupIsOwn(name)) {
+                if (!offers.isEmpty())
+                    question += QStringLiteral("\n\n")
+                        + tr("This computer's backup also brings back what it had switched on:\n%1").arg(list);
+                if (!m_host.askQuestion(tr("Backups"), question))
+                    return;
+            } else {
+                const int answer = askWithChoice(
+                    tr("Backups"),
+                    question + QStringLiteral("\n\n")
+                        + tr("The backup was made on another computer and would also switch on:\n%1\nThis computer "
+                             "keeps its own unless you tick the box.")
+                              .arg(list),
+                    tr("Switch these on as the backup has them"));
+                if (answer == 0)
+                    return;
+                takeMachine = answer == 2;
+            }
             QString why;
-            if (!db->restoreBackup(name, &why)) {
+            if (!db->restoreBackup(name, &why, takeMachine)) {
                 warn(tr("Backups"), why);
                 return;
             }

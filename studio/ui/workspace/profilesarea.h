@@ -64,12 +64,19 @@ public:
     setStudioFileDialogs(std::function<bool(const QString &title, const QString &label, QString *text)> askText,
                          std::function<QString(const QString &title, const QString &proposed, bool save)> chooseFile);
 
+    // The answer to a question with one choice to tick, off by default:
+    // 0 for no, 1 for yes, 2 for yes with the choice ticked; without it, a
+    // message box with a check box.
+    void setChoiceDialog(std::function<int(const QString &title, const QString &text, const QString &choice)> ask);
+
 private:
     bool studioMayChange();
+    int askWithChoice(const QString &title, const QString &text, const QString &choice);
     void warn(const QString &title, const QString &text);
 
     Services m_services;
     Host m_host;
     std::function<bool(const QString &, const QString &, QString *)> m_askText;
     std::function<QString(const QString &, const QString &, bool)> m_chooseFile;
+    std::function<int(const QString &, const QString &, const QString &)> m_askChoice;
 };

@@ -1152,6 +1152,10 @@ QImage WorkspaceArea::workspacePicture(const QString &name)
         return m_workspaceProgramPicture;
     if (name == QLatin1String("preview"))
         return m_workspacePreviewPicture;
+    for (const Scene &scene : m_host.scenes())
+        for (const Source &s : scene.sources)
+            if (const QString id = sourceCaptureId(s); !id.isEmpty() && publicCaptureId(id) == name)
+                return m_services.hub->sourcePicture(id);
     return m_services.hub->sourcePicture(name);
 }
 
@@ -1297,7 +1301,9 @@ QList<WorkspaceStudio::Input> WorkspaceArea::workspaceInputs() const
             if (id.isEmpty() || listed.contains(id))
                 continue;
             listed.insert(id);
-            inputs.append({id, s.name.isEmpty() ? s.path : s.name, program.contains(id), preview.contains(id)});
+            // Panels keep and show the public id: no stream key or passphrase.
+            inputs.append({publicCaptureId(id), s.name.isEmpty() ? publicCaptureId(id) : s.name, program.contains(id),
+                           preview.contains(id)});
         }
     return inputs;
 }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -66,6 +67,30 @@ QByteArray shareLastEntry(QByteArray zip, int copies)
     return zip.left(start) + central + tail;
 }
 
+QByteArray compact(const QJsonObject &o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject objectAt(const Database &db, const char *key)
+{
+    return QJsonDocument::fromJson(db.setting(QString::fromLatin1(key)).toByteArray()).object();
+}
+
+// Listeners, a PIN, a password and folders, as another machine would have them.
+void giveTheirs(Database &db, const QString &folder)
+{
+    db.setSetting("control/remote", compact({{"enabled", true}, {"port", 9001}, {"pin", "111111"}}));
+    db.setSetting("control/panels",
+                  compact({{"commands", QJsonObject{{"on", true}, {"port", 9002}}},
+                           {"switcherPassword", "theirs"},
+                           {"atem", true}}));
+    db.setSetting("control/signals", compact({{"nmos", true}, {"nmosPort", 9003}, {"registry", "reg.example"}}));
+    db.setSetting("news/data", compact({{"mosOn", true}, {"mosPort", 9004}, {"wpm", 150}}));
+    db.setSetting("record/folder", folder);
+    db.setSetting("output/external", QByteArray(R"({"outputs":[{"url":"srt://203.0.113.9:9000"}]})"));
+}
+
 } // namespace
 
 class TestStudioCopies : public QObject
@@ -89,6 +114,9 @@ private slots:
     void damagedPendingMovedAside();
     void swapWaitsForTheBackup();
     void prepareFailureText();
+    void machineSettingsStayOwn_data();
+    void machineSettingsStayOwn();
+    void studioFileOffersName();
 };
 
 void TestStudioCopies::profileSafeName_data()
@@ -244,7 +272,9 @@ void TestStudioCopies::restoreBackupEndToEnd()
         QCOMPARE(note.value("why").toString(), QString("backup"));
     }
     const PendingStudio::Outcome out = PendingStudio::apply(dir.path());
-    QCOMPARE(out.message, QString("The backup is open. The studio as it was before is kept in the backups."));
+    QCOMPARE(out.message,
+             QString("The backup is open. The studio as it was before is kept in the backups. The remote "
+                     "control, ports and folders are as they were in the backup."));
     Database db;
     QVERIFY(db.open(dir.path(), nullptr));
     QCOMPARE(db.loadScenes().size(), 1);
@@ -315,7 +345,9 @@ void TestStudioCopies::exportImportEndToEnd()
         QCOMPARE(db.loadScenes().first().name, QString("Old"));
     }
     const PendingStudio::Outcome out = PendingStudio::apply(second);
-    QCOMPARE(out.message, QString("The imported studio is open. The previous one is kept in the backups."));
+    QCOMPARE(out.message,
+             QString("The imported studio is open. The previous one is kept in the backups. This "
+                     "computer's remote control, ports and folders stay as they were."));
     Database db;
     QVERIFY(db.open(second, nullptr));
     const QList<Scene> scenes = db.loadScenes();
@@ -476,6 +508,135 @@ void TestStudioCopies::prepareFailureText()
     QString error;
     QVERIFY(!PendingStudio::prepare(dir.path(), dir.filePath("nothing.db"), QJsonObject(), &error));
     QCOMPARE(error, QString("The studio could not be prepared in %1.").arg(QDir::toNativeSeparators(dir.path())));
+}
+
+void TestStudioCopies::machineSettingsStayOwn_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("takesTheirs");
+    QTest::newRow("import") << "import" << false;
+    QTest::newRow("import, chosen") << "import chosen" << true;
+    QTest::newRow("another machine's backup") << "foreign backup" << false;
+    QTest::newRow("another machine's backup, chosen") << "foreign backup chosen" << true;
+    QTest::newRow("this machine's backup") << "own backup" << true;
+}
+
+void TestStudioCopies::machineSettingsStayOwn()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, takesTheirs);
+    testsupport::TempDataDir dir;
+    const QString theirsFolder = dir.subdir("theirs");
+    const QString file = dir.filePath("theirs.jorvstudio");
+    QString error;
+    {
+        Database theirs;
+        QVERIFY(theirs.open(theirsFolder, nullptr));
+        theirs.addScene("Theirs");
+        giveTheirs(theirs, "/srv/elsewhere");
+        QVERIFY(theirs.exportStudio(file, &error));
+        QVERIFY(theirs.backup("by-hand", &error));
+    }
+    const QString ours = dir.subdir("ours");
+    {
+        Database db;
+        QVERIFY(db.open(ours, nullptr));
+        db.addScene("Ours");
+        const auto ownSettings = [&db] {
+            QSqlQuery q(db.connection());
+            QVERIFY(q.exec("DELETE FROM settings WHERE key IN ('control/panels', 'news/data', 'record/folder')"));
+            db.setSetting("control/remote", compact({{"enabled", false}, {"port", 8740}, {"pin", "482913"}}));
+            db.setSetting("control/signals", compact({{"nmos", false}, {"registry", "ours.example"}}));
+        };
+        ownSettings();
+        if (how == "own backup") {
+            giveTheirs(db, "/srv/elsewhere");
+            QVERIFY(db.backup("by-hand", &error));
+            ownSettings();
+            QVERIFY(db.backupIsOwn(db.backupNames().first()));
+            QVERIFY(db.restoreBackup(db.backupNames().first(), &error));
+        } else if (how.startsWith("foreign backup")) {
+            const QString theirBackup = QDir(QDir(theirsFolder).filePath("backups")).entryList({"*.db"}).first();
+            QVERIFY(QDir().mkpath(QDir(ours).filePath("backups")));
+            QVERIFY(QFile::copy(QDir(theirsFolder).filePath("backups/" + theirBackup),
+                                QDir(ours).filePath("backups/" + theirBackup)));
+            QVERIFY(!db.backupIsOwn(theirBackup));
+            QVERIFY(!db.backupOffers(theirBackup).isEmpty());
+            QVERIFY(db.restoreBackup(theirBackup, &error, how.endsWith("chosen")));
+        } else {
+            QVERIFY2(db.importStudio(file, &error, how.endsWith("chosen")), qPrintable(error));
+        }
+    }
+    QVERIFY(PendingStudio::apply(ours).applied);
+    Database db;
+    QVERIFY(db.open(ours, nullptr));
+    const QJsonObject remote = objectAt(db, "control/remote");
+    const QJsonObject panels = objectAt(db, "control/panels");
+    const QJsonObject signalsSet = objectAt(db, "control/signals");
+    const QJsonObject news = objectAt(db, "news/data");
+    // What belongs to the studio itself always comes with it.
+    QCOMPARE(panels.value("atem").toBool(), true);
+    QCOMPARE(news.value("wpm").toInt(), 150);
+    QCOMPARE(signalsSet.value("registry").toString(), QString("reg.example"));
+    if (takesTheirs) {
+        QCOMPARE(remote.value("pin").toString(), QString("111111"));
+        QCOMPARE(remote.value("enabled").toBool(), true);
+        QCOMPARE(panels.value("commands").toObject().value("on").toBool(), true);
+        QCOMPARE(panels.value("switcherPassword").toString(), QString("theirs"));
+        QCOMPARE(signalsSet.value("nmos").toBool(), true);
+        QCOMPARE(news.value("mosOn").toBool(), true);
+        QCOMPARE(db.setting("record/folder").toString(), QString("/srv/elsewhere"));
+        QVERIFY(db.setting("output/external").toByteArray().contains("203.0.113.9"));
+    } else {
+        QCOMPARE(remote, QJsonObject({{"enabled", false}, {"port", 8740}, {"pin", "482913"}}));
+        QVERIFY(!panels.contains("commands"));
+        QVERIFY(!panels.contains("switcherPassword"));
+        QCOMPARE(signalsSet.value("nmos").toBool(true), false);
+        QVERIFY(!signalsSet.contains("nmosPort"));
+        QVERIFY(!news.contains("mosOn"));
+        QVERIFY(!db.setting("record/folder").isValid());
+        QVERIFY(!db.setting("output/external").isValid());
+    }
+}
+
+void TestStudioCopies::studioFileOffersName()
+{
+    testsupport::TempDataDir dir;
+    const QString file = dir.filePath("theirs.jorvstudio");
+    QString error;
+    {
+        Database theirs;
+        QVERIFY(theirs.open(dir.subdir("theirs"), nullptr));
+        giveTheirs(theirs, "/srv/elsewhere");
+        QVERIFY(theirs.exportStudio(file, &error));
+    }
+    Database db;
+    QVERIFY(db.open(dir.subdir("ours"), nullptr));
+    QStringList offers;
+    QVERIFY2(db.studioFileOffers(file, &offers, &error), qPrintable(error));
+    QCOMPARE(offers,
+             QStringList({"The web remote on port 9001, with the file's PIN", "The control port 9002 (commands)",
+                          "The file's switcher password", "NMOS on port 9003", "MOS on ports 9004 and 9005",
+                          "The file's program outputs to the network", "Recordings written to /srv/elsewhere"}));
+    // A studio file never passes for a copy of this machine: it has no mark.
+    const QByteArray mark = db.setting("studio/machine").toString().toLatin1();
+    QVERIFY(!mark.isEmpty());
+    const QString ours = dir.filePath("ours.jorvstudio");
+    QVERIFY(db.exportStudio(ours, &error));
+    {
+        QFile f(ours);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(!f.readAll().contains(mark));
+        QVERIFY(db.copyTo(dir.filePath("copy.db"), &error));
+        QFile copy(dir.filePath("copy.db"));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QVERIFY(copy.readAll().contains(mark)); // the mark is there to be missed
+    }
+    // The same values here offer nothing.
+    giveTheirs(db, "/srv/elsewhere");
+    QVERIFY(db.studioFileOffers(file, &offers, &error));
+    QCOMPARE(offers, QStringList());
+    QVERIFY(!db.studioFileOffers(dir.filePath("missing.jorvstudio"), &offers, &error));
 }
 
 QTEST_GUILESS_MAIN(TestStudioCopies)

@@ -7,13 +7,17 @@
 #include "tests/support/loglines.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -41,6 +45,7 @@ private slots:
     void secretThatCannotBeProtected_data();
     void secretThatCannotBeProtected();
     void guessingIsShown();
+    void stationPins();
 
 private:
     QJsonObject stored() const
@@ -239,6 +244,59 @@ void TestControlWindowRemote::guessingIsShown()
     QVERIFY2(note->text().startsWith(QLatin1String("Many wrong PINs were tried at ")), qPrintable(note->text()));
     window.newRemotePin();
     QVERIFY(note->isHidden());
+}
+
+void TestControlWindowRemote::stationPins()
+{
+    QString pin;
+    {
+        ControlWindow window(m_db.get());
+        window.setRemoteSettings(true, freePort());
+        window.applyRemoteSettings();
+        QVERIFY(window.remoteServer()->isListening());
+        auto *name = window.findChild<QLineEdit *>(QStringLiteral("remoteStationName"));
+        auto *role = window.findChild<QComboBox *>(QStringLiteral("remoteStationRole"));
+        auto *add = window.findChild<QPushButton *>(QStringLiteral("remoteStationAdd"));
+        QVERIFY(name && role && add);
+        name->setText(QStringLiteral("Cam op"));
+        role->setCurrentIndex(role->findData(QStringLiteral("camera")));
+        add->click();
+        const QList<RemoteStationPin> pins = window.remoteServer()->stationPins();
+        QCOMPARE(pins.size(), 1);
+        QCOMPARE(pins.first().name, QStringLiteral("Cam op"));
+        QCOMPARE(pins.first().role, QStringLiteral("camera"));
+        pin = pins.first().pin;
+        QCOMPARE(pin.size(), 6);
+        QVERIFY(pin != window.remotePin());
+        // The station's PIN works only its own keys, whatever its page says it is.
+        const quint16 port = quint16(window.remoteServer()->port());
+        testsupport::HttpPeer phone(port, QStringLiteral("127.0.0.2"));
+        const QByteArray cut = R"({"action":"key","id":"cut"})";
+        const testsupport::HttpReply refused = phone.ask("POST /api/action HTTP/1.1\r\nx-jorv-pin: " + pin.toLatin1()
+                                                         + "\r\nx-jorv-station: Cam%20op|director\r\nContent-Length: "
+                                                         + QByteArray::number(cut.size()) + "\r\n\r\n" + cut);
+        QCOMPARE(refused.status, 403);
+        const testsupport::HttpReply state = phone.ask("GET /api/state HTTP/1.1\r\nx-jorv-pin: " + pin.toLatin1()
+                                                       + "\r\nx-jorv-station: Cam%20op|director\r\n\r\n");
+        QCOMPARE(state.status, 200);
+        QCOMPARE(state.json().value("station").toObject().value("role").toString(), QStringLiteral("camera"));
+    }
+    // Kept protected, never in clear, and back at the next start.
+    QVERIFY(!m_db->setting(QStringLiteral("control/remote")).toString().contains(pin));
+    const QJsonArray stations = stored().value(QLatin1String("stations")).toArray();
+    QCOMPARE(stations.size(), 1);
+    QVERIFY(platform::SecretStore::isProtected(
+        QByteArray::fromBase64(stations.first().toObject().value("pin").toString().toLatin1())));
+    ControlWindow again(m_db.get());
+    QCOMPARE(again.remoteServer()->stationPins().size(), 1);
+    QCOMPARE(again.remoteServer()->stationPins().first().pin, pin);
+    // Taking it back refuses it.
+    auto *list = again.findChild<QTreeWidget *>(QStringLiteral("remoteStations"));
+    QVERIFY(list && list->topLevelItemCount() == 1);
+    list->setCurrentItem(list->topLevelItem(0));
+    again.findChild<QPushButton *>(QStringLiteral("remoteStationRemove"))->click();
+    QVERIFY(again.remoteServer()->stationPins().isEmpty());
+    QCOMPARE(stored().value(QLatin1String("stations")).toArray().size(), 0);
 }
 
 QTEST_MAIN(TestControlWindowRemote)

@@ -40,10 +40,15 @@ QByteArray request(const QByteArray &method, const QByteArray &target, const QBy
     return out + "\r\n" + body;
 }
 
-QByteArray action(const QJsonObject &body, const QByteArray &station = {})
+QByteArray action(const QJsonObject &body, const QByteArray &station = {}, const QByteArray &pin = kPin)
 {
-    return request("POST", "/api/action", kPin, station, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    return request("POST", "/api/action", pin, station, QJsonDocument(body).toJson(QJsonDocument::Compact));
 }
+
+// The stations' own PINs, as the director made them.
+const QByteArray kSoundPin = QByteArrayLiteral("300001");
+const QByteArray kGraphicsPin = QByteArrayLiteral("300002");
+const QByteArray kCameraPin = QByteArrayLiteral("300003");
 
 // A request whose bytes number exactly the given size.
 QByteArray requestOfSize(qsizetype size)
@@ -62,6 +67,10 @@ struct Studio
     {
         server.setClock(clock);
         server.setPin(QString::fromLatin1(kPin));
+        server.setStationPins({{QStringLiteral("Desk"), QStringLiteral("sound"), QString::fromLatin1(kSoundPin)},
+                               {QStringLiteral("Gfx"), QStringLiteral("graphics"), QString::fromLatin1(kGraphicsPin)},
+                               {QStringLiteral("Cam op"), QStringLiteral("camera"), QString::fromLatin1(kCameraPin)},
+                               {QStringLiteral("Nobody"), QStringLiteral("bogusrole"), QStringLiteral("300004")}});
         server.actionHandler = [this](const QString &name, const QJsonObject &body) {
             actions << name + QLatin1Char('|') + QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
             return name == QLatin1String("nope") ? QStringLiteral("unknown-action") : QString();
@@ -93,6 +102,11 @@ private slots:
     void routes();
     void pinAndLockouts();
     void guessingOverManyAddresses();
+    void guessersDoNotKeepOthersOut();
+    void guesserOfAnAddress_data();
+    void guesserOfAnAddress();
+    void roleComesFromTheCredential_data();
+    void roleComesFromTheCredential();
     void requestsWithoutPinDoNotLock();
     void devicesAndSweep();
     void portInUse();
@@ -336,28 +350,128 @@ void TestRemoteServer::guessingOverManyAddresses()
             refused += status == 429 ? 1 : 0;
         }
     }
-    QCOMPARE(compared, 20); // the budget of a minute for every address together
-    QCOMPARE(refused, 80 - 20);
+    // The budget of a minute for every address together, then one guess
+    // from each address that had not guessed yet.
+    QCOMPARE(compared, 20 + 30);
+    QCOMPARE(refused, 30);
     QCOMPARE(seen.size(), 1);
     QVERIFY(studio.server.guessingLocked());
     QCOMPARE(studio.server.guessingSeen(), 1);
-    // Not even the right PIN is heard from a new address meanwhile ...
+    // A guesser is not heard meanwhile, not even with the right PIN ...
+    Peer guesser(studio.port(), QStringLiteral("127.0.1.1"));
+    QCOMPARE(guesser.ask(request("GET", "/api/state")).status, 429);
+    // ... but a new device that did not guess is, and so is the phone.
     Peer newcomer(studio.port(), QStringLiteral("127.0.2.1"));
-    QCOMPARE(newcomer.ask(request("GET", "/api/state")).status, 429);
-    // ... but the phone that had shown it goes on working.
+    QCOMPARE(newcomer.ask(request("GET", "/api/state")).status, 200);
     QCOMPARE(phone.ask(request("GET", "/api/state")).status, 200);
     studio.clock->advance(60000);
     studio.server.sweep();
     QVERIFY(!studio.server.guessingLocked());
-    QCOMPARE(newcomer.ask(request("GET", "/api/state")).status, 200);
-    // A new PIN forgets who had shown the old one.
+    QCOMPARE(guesser.ask(request("GET", "/api/state")).status, 200);
+    // A new PIN forgets who had shown the old one, not who never guessed.
     studio.server.setPin(QStringLiteral("771204"));
     for (int host = 0; host < 20; ++host) {
-        Peer guesser(studio.port(), QStringLiteral("127.0.3.%1").arg(host + 1));
-        QCOMPARE(guesser.ask(request("GET", "/api/state", "000000")).status, 401);
+        Peer other(studio.port(), QStringLiteral("127.0.3.%1").arg(host + 1));
+        QCOMPARE(other.ask(request("GET", "/api/state", "000000")).status, 401);
     }
     QCOMPARE(seen.size(), 2);
-    QCOMPARE(phone.ask(request("GET", "/api/state", "771204")).status, 429);
+    QCOMPARE(phone.ask(request("GET", "/api/state", "771204")).status, 200);
+}
+
+void TestRemoteServer::guessersDoNotKeepOthersOut()
+{
+    Studio studio;
+    // 20 wrong PINs within a minute from four addresses: each is locked ...
+    for (int host = 0; host < 4; ++host) {
+        Peer guesser(studio.port(), QStringLiteral("127.0.4.%1").arg(host + 1));
+        for (int guess = 0; guess < 5; ++guess)
+            QCOMPARE(guesser.ask(request("GET", "/api/state", QByteArray::number(200000 + host * 5 + guess))).status,
+                     401);
+        QCOMPARE(guesser.ask(request("GET", "/api/state")).status, 429);
+    }
+    QVERIFY(studio.server.guessingLocked());
+    // ... and a new device from another address comes in at its first try,
+    // with the director's PIN or a station's.
+    Peer phone(studio.port(), QStringLiteral("127.0.5.1"));
+    QCOMPARE(phone.ask(request("GET", "/api/state")).status, 200);
+    Peer desk(studio.port(), QStringLiteral("127.0.5.2"));
+    QCOMPARE(desk.ask(request("GET", "/api/state", kSoundPin)).status, 200);
+}
+
+void TestRemoteServer::guesserOfAnAddress_data()
+{
+    QTest::addColumn<QString>("peer");
+    QTest::addColumn<QString>("guesser");
+    QTest::newRow("IPv4") << "192.168.1.20"
+                          << "192.168.1.20";
+    QTest::newRow("IPv4 mapped") << "::ffff:192.168.1.20"
+                                 << "::ffff:192.168.1.20";
+    QTest::newRow("IPv6 of a /64") << "fd00:1:2:3:aaaa:bbbb:cccc:dddd"
+                                   << "fd00:1:2:3::/64";
+    QTest::newRow("another address of the same /64") << "fd00:1:2:3::9"
+                                                     << "fd00:1:2:3::/64";
+    QTest::newRow("link-local") << "fe80::1234:5678"
+                                << "fe80::/64";
+}
+
+void TestRemoteServer::guesserOfAnAddress()
+{
+    QFETCH(QString, peer);
+    QFETCH(QString, guesser);
+    QCOMPARE(remoteGuesserOf(peer), guesser);
+}
+
+void TestRemoteServer::roleComesFromTheCredential_data()
+{
+    QTest::addColumn<QByteArray>("pin");
+    QTest::addColumn<QByteArray>("station");
+    QTest::addColumn<QJsonObject>("action");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");
+    const QJsonObject cut{{"action", "key"}, {"id", "cut"}};
+    const QJsonObject program{{"action", "program"}, {"index", 1}};
+    const QJsonObject ftb{{"action", "key"}, {"id", "ftb"}};
+    const QJsonObject fader{{"action", "fader"}, {"key", "master"}, {"db", 0}};
+    const QJsonObject ptz{{"action", "ptz.stop"}};
+    QTest::newRow("camera PIN naming itself director: cut")
+        << kCameraPin << QByteArray("Cam op|director") << cut << 403 << "not-your-part";
+    QTest::newRow("camera PIN naming itself director: Program")
+        << kCameraPin << QByteArray("Cam op|director") << program << 403 << "not-your-part";
+    QTest::newRow("camera PIN, no header: fade to black")
+        << kCameraPin << QByteArray() << ftb << 403 << "not-your-part";
+    QTest::newRow("camera PIN: its own keys") << kCameraPin << QByteArray("Cam op|camera") << ptz << 200 << "";
+    QTest::newRow("camera PIN naming itself sound: a fader")
+        << kCameraPin << QByteArray("Cam op|sound") << fader << 403 << "not-your-part";
+    QTest::newRow("sound PIN: its fader") << kSoundPin << QByteArray() << fader << 200 << "";
+    QTest::newRow("sound PIN: the PTZ") << kSoundPin << QByteArray("Desk") << ptz << 403 << "not-your-part";
+    QTest::newRow("graphics PIN: cut") << kGraphicsPin << QByteArray("Gfx|graphics") << cut << 403 << "not-your-part";
+    QTest::newRow("director PIN, unknown role: cut")
+        << kPin << QByteArray("|bogusrole") << cut << 403 << "unknown-role";
+    QTest::newRow("director PIN, capital role: cut")
+        << kPin << QByteArray("Desk|Sound") << cut << 403 << "unknown-role";
+    QTest::newRow("station PIN, unknown role: its own keys")
+        << kCameraPin << QByteArray("Cam op|bogusrole") << ptz << 403 << "unknown-role";
+    QTest::newRow("a PIN made for an unknown role") << QByteArray("300004") << QByteArray() << cut << 401 << "pin";
+    QTest::newRow("director PIN: cut") << kPin << QByteArray("Boss|director") << cut << 200 << "";
+    QTest::newRow("director PIN on a sound page: cut")
+        << kPin << QByteArray("Desk|sound") << cut << 403 << "not-your-part";
+}
+
+void TestRemoteServer::roleComesFromTheCredential()
+{
+    QFETCH(QByteArray, pin);
+    QFETCH(QByteArray, station);
+    QFETCH(QJsonObject, action);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    Studio studio;
+    Peer device(studio.port(), QStringLiteral("127.0.0.2"));
+    const Reply reply = device.ask(::action(action, station, pin));
+    QCOMPARE(reply.status, status);
+    QCOMPARE(reply.json().value(QLatin1String("error")).toString(), error);
+    QCOMPARE(studio.actions.size(), status == 200 ? 1 : 0);
+    if (status == 403 && error == QLatin1String("unknown-role"))
+        QVERIFY(studio.server.stations().isEmpty());
 }
 
 void TestRemoteServer::requestsWithoutPinDoNotLock()
@@ -581,9 +695,6 @@ void TestRemoteServer::stationHeader_data()
     QTest::newRow("no bar") << QByteArray("Desk") << "Desk"
                             << "director"
                             << "/Desk";
-    QTest::newRow("capital role") << QByteArray("Desk|Sound") << "Desk"
-                                  << "director"
-                                  << "/Desk";
     QTest::newRow("trimmed") << QByteArray(" Desk | graphics |x") << "Desk"
                              << "graphics"
                              << "/Desk";
@@ -725,6 +836,7 @@ void TestRemoteServer::locksAndMessages()
 
 void TestRemoteServer::unnamedRequestsOfAStation_data()
 {
+    QTest::addColumn<QByteArray>("pin");     // the station's credential
     QTest::addColumn<QByteArray>("station"); // what the device's page names itself
     QTest::addColumn<bool>("locked");
     QTest::addColumn<QJsonObject>("action"); // sent without the header
@@ -732,20 +844,22 @@ void TestRemoteServer::unnamedRequestsOfAStation_data()
     QTest::addColumn<QString>("error");
     const QJsonObject cut{{"action", "key"}, {"id", "cut"}};
     const QJsonObject fader{{"action", "fader"}, {"key", "master"}, {"db", 0}};
-    QTest::newRow("sound: a programme key") << QByteArray("Desk|sound") << false << cut << 403 << "not-your-part";
-    QTest::newRow("sound: its own fader") << QByteArray("Desk|sound") << false << fader << 200 << "";
+    QTest::newRow("sound: a programme key")
+        << kSoundPin << QByteArray("Desk|sound") << false << cut << 403 << "not-your-part";
+    QTest::newRow("sound: its own fader") << kSoundPin << QByteArray("Desk|sound") << false << fader << 200 << "";
     QTest::newRow("graphics: a macro part")
-        << QByteArray("Gfx|graphics") << false << QJsonObject{{"action", "part"}, {"section", "macros"}} << 403
-        << "not-your-part";
-    QTest::newRow("locked sound: its own fader") << QByteArray("Desk|sound") << true << fader << 403
-                                                 << "station-locked";
-    QTest::newRow("locked director: a programme key") << QByteArray("Boss|director") << true << cut << 403
-                                                      << "station-locked";
-    QTest::newRow("director: a programme key") << QByteArray("Boss|director") << false << cut << 200 << "";
+        << kGraphicsPin << QByteArray("Gfx|graphics") << false << QJsonObject{{"action", "part"}, {"section", "macros"}}
+        << 403 << "not-your-part";
+    QTest::newRow("locked sound: its own fader")
+        << kSoundPin << QByteArray("Desk|sound") << true << fader << 403 << "station-locked";
+    QTest::newRow("locked director: a programme key")
+        << kPin << QByteArray("Boss|director") << true << cut << 403 << "station-locked";
+    QTest::newRow("director: a programme key") << kPin << QByteArray("Boss|director") << false << cut << 200 << "";
 }
 
 void TestRemoteServer::unnamedRequestsOfAStation()
 {
+    QFETCH(QByteArray, pin);
     QFETCH(QByteArray, station);
     QFETCH(bool, locked);
     QFETCH(QJsonObject, action);
@@ -753,16 +867,16 @@ void TestRemoteServer::unnamedRequestsOfAStation()
     QFETCH(QString, error);
     Studio studio;
     Peer device(studio.port(), QStringLiteral("127.0.0.2"));
-    QCOMPARE(device.ask(request("GET", "/api/state", kPin, station)).status, 200);
+    QCOMPARE(device.ask(request("GET", "/api/state", pin, station)).status, 200);
     if (locked)
         studio.server.setStationLocked(QStringLiteral("127.0.0.2/") + QString::fromLatin1(station.split('|').first()),
                                        true);
-    // The same device leaves the header out: it stays what the director sees of it.
-    const Reply reply = device.ask(::action(action));
+    // The same device leaves the header out: its credential still decides.
+    const Reply reply = device.ask(::action(action, {}, pin));
     QCOMPARE(reply.status, status);
     QCOMPARE(reply.json().value(QLatin1String("error")).toString(), error);
     QCOMPARE(studio.actions.size(), status == 200 ? 1 : 0);
-    // Another device that names no station is still the director's.
+    // Another device with the director's PIN that names no station is the director.
     Peer other(studio.port(), QStringLiteral("127.0.0.3"));
     QCOMPARE(other.ask(::action(action)).status, 200);
 }

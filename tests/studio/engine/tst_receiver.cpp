@@ -164,6 +164,10 @@ void TestReceiver::masked_data()
     QTest::newRow("srt passphrase") << listenerUrl(true, 9001, {}, "secretsecret1")
                                     << "srt://0.0.0.0:9001?mode=listener&passphrase=****&pbkeylen=16";
     QTest::newRow("rtmp listener key") << listenerUrl(false, 1935, "mykey77", {}) << "rtmp://0.0.0.0:1935/live/****";
+    QTest::newRow("rtmp server key") << "rtmp://a.example/live/mykey77"
+                                     << "rtmp://a.example/live/****";
+    QTest::newRow("srt stream id") << "srt://cam.example:9000?streamid=mine&latency=120"
+                                   << "srt://cam.example:9000?streamid=****&latency=120";
     QTest::newRow("nothing secret") << "rtsp://10.0.0.9/stream"
                                     << "rtsp://10.0.0.9/stream";
 }

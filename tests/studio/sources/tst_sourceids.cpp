@@ -7,6 +7,8 @@
 
 #include <QColor>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QScreen>
 #include <QTest>
 
@@ -183,6 +185,48 @@ private slots:
         QCOMPARE(screenId(nullptr), QString());
     }
 
+    void publicId_data()
+    {
+        QTest::addColumn<QString>("capture");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("RTMP listener key") << "network:rtmp://0.0.0.0:1935/live/Kq7Zp2Lx9Wm4Rt8B"
+                                           << "network:rtmp://0.0.0.0:1935/live/****";
+        QTest::newRow("RTMP server key") << "network:rtmp://a.example/app/Kq7Zp2Lx9Wm4Rt8B"
+                                         << "network:rtmp://a.example/app/****";
+        QTest::newRow("SRT passphrase") << "network:srt://0.0.0.0:9000?mode=listener&passphrase=Hq8sLw2Zr5Tn1Vb7"
+                                        << "network:srt://0.0.0.0:9000?mode=listener&passphrase=****";
+        QTest::newRow("SRT stream id") << "network:srt://cam.example:9000?streamid=secret&latency=120"
+                                       << "network:srt://cam.example:9000?streamid=****&latency=120";
+        QTest::newRow("camera password") << "network:rtsp://admin:Pw9x@10.0.0.5:554/stream1"
+                                         << "network:rtsp://admin:****@10.0.0.5:554/stream1";
+        QTest::newRow("plain address") << "network:udp://239.1.1.1:5000"
+                                       << "network:udp://239.1.1.1:5000";
+        QTest::newRow("a file") << "/home/me/Videos/a.mp4"
+                                << "/home/me/Videos/a.mp4";
+        QTest::newRow("a word") << "microphone"
+                                << "microphone";
+    }
+    void publicId()
+    {
+        QFETCH(QString, capture);
+        QFETCH(QString, shown);
+        QCOMPARE(publicCaptureId(capture), shown);
+    }
+    void rekeyedChannels()
+    {
+        const QString rtmp = QStringLiteral("network:rtmp://0.0.0.0:1935/live/Kq7Zp2Lx9Wm4Rt8B");
+        const QString srt = QStringLiteral("network:srt://0.0.0.0:9000?mode=listener&passphrase=Hq8sLw2Zr5Tn1Vb7");
+        const QJsonObject desk{{rtmp, 1}, {srt, 2}, {"master", 3}};
+        const QJsonObject stored = byPublicIds(desk);
+        const QByteArray text = QJsonDocument(stored).toJson();
+        QVERIFY(!text.contains("Kq7Zp2Lx9Wm4Rt8B") && !text.contains("Hq8sLw2Zr5Tn1Vb7"));
+        QCOMPARE(byCaptureIds(stored, {rtmp, srt}), desk);
+        // An older studio kept the full address: it is read as it is, and stored again without its secret.
+        const QJsonObject older{{rtmp, 1}, {"master", 3}};
+        QCOMPARE(byCaptureIds(older, {rtmp, srt}), older);
+        QCOMPARE(byPublicIds(byCaptureIds(older, {rtmp, srt})),
+                 QJsonObject({{"network:rtmp://0.0.0.0:1935/live/****", 1}, {"master", 3}}));
+    }
     void spout()
     {
         QVERIFY(spoutSenderNames().isEmpty());

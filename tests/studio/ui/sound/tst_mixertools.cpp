@@ -21,12 +21,13 @@ struct Desk
     QHash<QString, int> routes;
     QList<std::pair<QString, bool>> muteCalls;
     qint64 program = 5;
+    QStringList keys{QStringLiteral("master"), QStringLiteral("mic"), QStringLiteral("cam")};
 
     void fill(MixerToolsWindow &w)
     {
         w.channels = [this] {
             QList<MixerToolsWindow::Named> out;
-            for (const QString &k : {QStringLiteral("master"), QStringLiteral("mic"), QStringLiteral("cam")})
+            for (const QString &k : std::as_const(keys))
                 out.append({k, k.toUpper()});
             return out;
         };
@@ -76,6 +77,7 @@ private slots:
     void mutesAtTheEndUnmutesFirst();
     void snapshotsStoredAndDeletedWithBindings();
     void sceneFollowSkipsTheFirstReading();
+    void snapshotsKeepNoPassphrase();
     void routingMatrixSendsBits();
     void transferCurve_data();
     void transferCurve();
@@ -167,6 +169,24 @@ void TestMixerTools::snapshotsStoredAndDeletedWithBindings()
     MixerToolsWindow again(&f.db);
     QCOMPARE(again.snapshotNames(), QStringList{QStringLiteral("break")});
     QCOMPARE(again.sceneBinding(7), QStringLiteral("break"));
+}
+
+void TestMixerTools::snapshotsKeepNoPassphrase()
+{
+    Fixture f;
+    const QString field = QStringLiteral("network:srt://0.0.0.0:9000?mode=listener&passphrase=Hq8sLw2Zr5Tn1Vb7");
+    f.desk.keys << field;
+    f.desk.gains.insert(field, -17.5);
+    f.window->currentMix(QStringLiteral("show"));
+    QVERIFY(!f.db.setting(QStringLiteral("audio/snapshots")).toString().contains(QStringLiteral("Hq8sLw2Zr5Tn1Vb7")));
+    // Recalled, the camera's own channel gets its level back.
+    f.desk.gains.insert(field, 0.0);
+    MixerToolsWindow again(&f.db);
+    again.setClock(f.clock);
+    f.desk.fill(again);
+    again.recallSnapshot(QStringLiteral("show"));
+    f.clock->advance(5000);
+    QTRY_COMPARE(f.desk.gains.value(field), -17.5);
 }
 
 void TestMixerTools::sceneFollowSkipsTheFirstReading()

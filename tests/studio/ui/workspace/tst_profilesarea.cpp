@@ -6,9 +6,18 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -76,6 +85,10 @@ private slots:
     void commandsReachTheStudio_data();
     void commandsReachTheStudio();
     void menuWaitsForAnIdleStudio();
+    void importShowsWhatTheFileSwitchesOn_data();
+    void importShowsWhatTheFileSwitchesOn();
+    void restoreNamesBothTimes();
+    void theBoxLeavesTheChoiceOff();
 };
 
 void TestProfilesArea::commandsReachTheStudio_data()
@@ -120,6 +133,116 @@ void TestProfilesArea::menuWaitsForAnIdleStudio()
     a.calls.clear();
     a.action(&menu, QStringLiteral("Make a backup now"))->trigger();
     QCOMPARE(a.calls, QStringList{"status The backup is made."});
+}
+
+void TestProfilesArea::importShowsWhatTheFileSwitchesOn_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("pending");
+    QTest::addColumn<QString>("machine");
+    QTest::newRow("no") << 0 << false << QString();
+    QTest::newRow("yes, box left off") << 1 << true << QString();
+    QTest::newRow("yes, box ticked") << 2 << true << QStringLiteral("file");
+}
+
+void TestProfilesArea::importShowsWhatTheFileSwitchesOn()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, pending);
+    QFETCH(QString, machine);
+    Area a;
+    const QString file = a.dir.filePath(QStringLiteral("theirs.jorvstudio"));
+    {
+        Database theirs;
+        QVERIFY(theirs.open(a.dir.subdir(QStringLiteral("theirs")), nullptr));
+        theirs.setSetting(QStringLiteral("control/remote"),
+                          QByteArray(R"({"enabled":true,"port":9001,"pin":"111111"})"));
+        QVERIFY(theirs.exportStudio(file, nullptr));
+    }
+    QString asked;
+    QString choice;
+    a.area->setStudioFileDialogs(nullptr, [file](const QString &, const QString &, bool) { return file; });
+    a.area->setChoiceDialog([&](const QString &, const QString &text, const QString &box) {
+        asked = text;
+        choice = box;
+        return answer;
+    });
+    QMenu menu;
+    a.area->addStudioMenus(&menu);
+    a.action(&menu, QStringLiteral("Import a studio from a file..."))->trigger();
+    QVERIFY2(asked.contains(QStringLiteral("- The web remote on port 9001, with the file's PIN")), qPrintable(asked));
+    QCOMPARE(choice, QStringLiteral("Switch these on as the file has them"));
+    const QString data = a.dir.filePath(QStringLiteral("data"));
+    QCOMPARE(QFile::exists(QDir(data).filePath(QStringLiteral("pending.db"))), pending);
+    if (pending) {
+        QFile note(QDir(data).filePath(QStringLiteral("pending.json")));
+        QVERIFY(note.open(QIODevice::ReadOnly));
+        QCOMPARE(QJsonDocument::fromJson(note.readAll()).object().value(QStringLiteral("machine")).toString(), machine);
+    }
+}
+
+void TestProfilesArea::restoreNamesBothTimes()
+{
+    Area a;
+    QVERIFY(a.db.backup(QStringLiteral("by-hand"), nullptr));
+    QString asked;
+    a.area = std::make_unique<ProfilesArea>(ProfilesArea::Services{.database = &a.db, .window = &a.window},
+                                            ProfilesArea::Host{.studioIdle = [] { return true; },
+                                                               .askQuestion =
+                                                                   [&asked](const QString &, const QString &text) {
+                                                                       asked = text;
+                                                                       return false;
+                                                                   },
+                                                               .inform = [](const QString &, const QString &) {},
+                                                               .informsWarnings = [] { return true; }});
+    QMenu menu;
+    a.area->addStudioMenus(&menu);
+    const QString text = ProfilesArea::backupText(a.db.backupNames().first());
+    a.action(&menu, text)->trigger();
+    QVERIFY2(asked.contains(text), qPrintable(asked));
+    QVERIFY2(asked.contains(QStringLiteral("The studio open now was last changed on %1.")
+                                .arg(QLocale().toString(a.db.lastChanged(), QLocale::ShortFormat))),
+             qPrintable(asked));
+    // Answered no: nothing waits for the next start.
+    QVERIFY(!QFile::exists(a.dir.filePath(QStringLiteral("data/pending.db"))));
+}
+
+void TestProfilesArea::theBoxLeavesTheChoiceOff()
+{
+    Area a;
+    const QString file = a.dir.filePath(QStringLiteral("theirs.jorvstudio"));
+    {
+        Database theirs;
+        QVERIFY(theirs.open(a.dir.subdir(QStringLiteral("theirs")), nullptr));
+        theirs.setSetting(QStringLiteral("control/signals"), QByteArray(R"({"nmos":true,"nmosPort":9003})"));
+        QVERIFY(theirs.exportStudio(file, nullptr));
+    }
+    QStringList calls;
+    ProfilesArea area({.database = &a.db, .window = &a.window},
+                      {.studioIdle = [] { return true; },
+                       .askQuestion = [](const QString &, const QString &) { return true; },
+                       .inform = [](const QString &, const QString &) {},
+                       .informsWarnings = [] { return false; },
+                       .restartWithOptions = [&calls](const QString &message) { calls << message; }});
+    area.setStudioFileDialogs(nullptr, [file](const QString &, const QString &, bool) { return file; });
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        seen = true;
+        QVERIFY(box->text().contains(QStringLiteral("- NMOS on port 9003")));
+        QVERIFY(box->checkBox() && !box->checkBox()->isChecked());
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+        box->button(QMessageBox::Yes)->click();
+    });
+    QMenu menu;
+    area.addStudioMenus(&menu);
+    a.action(&menu, QStringLiteral("Import a studio from a file..."))->trigger();
+    QVERIFY(seen);
+    QCOMPARE(calls.size(), 1);
+    QFile note(a.dir.filePath(QStringLiteral("data/pending.json")));
+    QVERIFY(note.open(QIODevice::ReadOnly));
+    QVERIFY(!QJsonDocument::fromJson(note.readAll()).object().contains(QStringLiteral("machine")));
 }
 
 QTEST_MAIN(TestProfilesArea)
