@@ -101,16 +101,20 @@ SyncResult matchOnsets(const std::vector<float> &ea, const std::vector<float> &e
             any = true;
         }
     }
-    if (!any || best < 0.15)
+    if (!any || best < 0.15) {
+        result.miss = SyncMiss::NoMatch;
         return result;
+    }
     std::optional<double> runnerUp;
     for (int lag = -range; lag <= range; ++lag) {
         const auto &s = scores[size_t(lag + range)];
         if (s && std::abs(lag - bestLag) > 10 && (!runnerUp || *s > *runnerUp))
             runnerUp = s;
     }
-    if (runnerUp && best < 1.3 * *runnerUp)
+    if (runnerUp && best < 1.3 * *runnerUp) {
+        result.miss = SyncMiss::Repeats;
         return result;
+    }
     result.found = true;
     result.offset = std::llround(double(bestLag) * fps / kBlocksPerSecond);
     return result;
@@ -119,11 +123,11 @@ SyncResult matchOnsets(const std::vector<float> &ea, const std::vector<float> &e
 SyncResult syncBySound(const Project &project, const Clip &a, const Clip &b, double maxSeconds)
 {
     if (retimed(a) || retimed(b))
-        return {};
+        return {0, false, SyncMiss::Retimed};
     const std::vector<float> ea = onsetEnvelope(project, a, 600.0);
     const std::vector<float> eb = onsetEnvelope(project, b, 120.0);
     if (ea.size() < size_t(kBlocksPerSecond) || eb.size() < size_t(kBlocksPerSecond))
-        return {};
+        return {0, false, SyncMiss::NoSound};
     const int fps = std::max(project.fps, 1);
     const int64_t expected = std::llround(double(b.start - a.start) / fps * kBlocksPerSecond);
     const int range = int(maxSeconds * kBlocksPerSecond);

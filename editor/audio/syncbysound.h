@@ -8,10 +8,20 @@ namespace editor {
 class Project;
 struct Clip;
 
+// Why no move was found, for telling the user.
+enum class SyncMiss {
+    None,
+    Retimed, // a clip plays at another speed, reversed or ramped
+    NoSound, // less than a second of readable sound
+    NoMatch, // nothing alike within the search range (or silence)
+    Repeats, // the sound repeats: several moves fit about as well
+};
+
 struct SyncResult
 {
     int64_t offset = 0; // frames to add to clip B's start
     bool found = false;
+    SyncMiss miss = SyncMiss::None;
 };
 
 // One value per 5 ms of the clip's used sound (at most maxSeconds): the rise
