@@ -409,7 +409,7 @@ void ClipEditsArea::makeMulticamClip(int mode)
     m_services.undo->commit(next, tr("Multi-camera clip"));
     m_services.timeline->setSelection({});
     if (unsynced.isEmpty())
-        m_host.showStatus(tr("Multi-camera clip of %n camera(s) made", nullptr, int(cameras.size())));
+        m_host.showStatus(tr("Multi-camera clip made: %1 cameras").arg(cameras.size()));
     else
         m_host.showStatus(tr("Multi-camera clip made; kept where they were and marked \"%1\": %2")
                               .arg(mark, unsynced.join(QStringLiteral(", "))));
