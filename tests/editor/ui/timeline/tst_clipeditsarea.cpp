@@ -5,6 +5,7 @@
 #include "editor/ui/effects/effectcontrols.h"
 #include "editor/ui/monitors/monitorpanel.h"
 #include "editor/ui/monitors/monitorsarea.h"
+#include "editor/ui/monitors/videoview.h"
 #include "editor/ui/timeline/clipeditsarea.h"
 #include "editor/ui/timeline/multicampanel.h"
 #include "editor/ui/timeline/timelinewidget.h"
@@ -183,13 +184,38 @@ void TstClipEditsArea::multicamBySoundNamesWhatItCouldNotSync()
 
 void TstClipEditsArea::falseColourMarksTheProgram()
 {
+    // A grey ramp on the program monitor: each grey shows its brightness band.
+    const QList<QPair<int, QColor>> bands = {{0, QColor(128, 0, 170)},   {6, QColor(128, 0, 170)},
+                                             {7, QColor(30, 70, 230)},   {102, QColor(60, 190, 70)},
+                                             {250, QColor(250, 140, 30)}, {255, QColor(235, 30, 30)}};
+    QImage ramp(int(bands.size()) * 40, 60, QImage::Format_RGB32);
+    for (qsizetype i = 0; i < bands.size(); ++i)
+        for (int y = 0; y < ramp.height(); ++y)
+            for (int x = 0; x < 40; ++x)
+                ramp.setPixel(int(i) * 40 + x, y, qRgb(bands.at(i).first, bands.at(i).first, bands.at(i).first));
     Stubs s;
+    VideoView *view = s.program.view();
+    view->resize(ramp.size());
+    view->setFrameSize(ramp.size());
+    view->setPicture(ramp);
+    // The middle of a band, wherever the monitor's layout put the picture.
+    const auto shown = [view, &ramp](qsizetype band) {
+        const QImage grab = view->grab().toImage();
+        const QRectF r = view->pictureRect();
+        const double x = r.left() + (double(band) * 40 + 20) / ramp.width() * r.width();
+        return grab.pixelColor(int(x), int(r.center().y()));
+    };
+    QVERIFY(testsupport::colorsNear(shown(3), QColor(102, 102, 102), 2));
     s.area.setFalseColour(true);
     QVERIFY(s.program.guides() & 16);
     QVERIFY(s.colorPanel.isFalseColourChecked());
+    for (qsizetype i = 0; i < bands.size(); ++i)
+        QVERIFY2(testsupport::colorsNear(shown(i), bands.at(i).second, 2),
+                 qPrintable(QStringLiteral("grey %1 shows %2").arg(bands.at(i).first).arg(shown(i).name())));
     s.area.setFalseColour(false);
     QVERIFY(!(s.program.guides() & 16));
     QCOMPARE(s.notices.last(), QStringLiteral("False colour off"));
+    QVERIFY(testsupport::colorsNear(shown(3), QColor(102, 102, 102), 2));
 }
 
 namespace {
