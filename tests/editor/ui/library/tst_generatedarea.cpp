@@ -172,6 +172,13 @@ void TstGeneratedArea::shopPackDrawsAsItsKind()
         for (int x = 0; x < shown.width(); x += 4)
             lit += qGray(shown.pixel(x, y)) > 40;
     QVERIFY2(lit > 50, qPrintable(QString::number(lit)));
+
+    // Uninstalled, the pack leaves My effects; the clip made with it lacks nothing.
+    QStringList names;
+    QVERIFY2(uninstallCatalogueEntry(lantern, data, &names, &why), qPrintable(why));
+    QCOMPARE(names.size(), 2);
+    QVERIFY(!s.context->myEffects()->find(warm->id));
+    QCOMPARE(testsupport::renderedByProgram(s.dir, applied, middle), shown);
 }
 
 void TstGeneratedArea::designFilesOpen()
