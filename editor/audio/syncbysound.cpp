@@ -3,6 +3,8 @@
 #include "editor/model/project.h"
 #include "editor/render/audiodecoder.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -21,6 +23,23 @@ bool retimed(const Clip &c)
 }
 
 } // namespace
+
+QString syncMissText(SyncMiss miss)
+{
+    const auto tr = [](const char *text) { return QCoreApplication::translate("editor::SyncBySound", text); };
+    switch (miss) {
+    case SyncMiss::Retimed:
+        return tr("it plays at another speed");
+    case SyncMiss::NoSound:
+        return tr("it has less than a second of sound");
+    case SyncMiss::Repeats:
+        return tr("its sound repeats, so several places match");
+    case SyncMiss::NoMatch:
+    case SyncMiss::None:
+        break;
+    }
+    return tr("no sound like the first clip's within 10 seconds");
+}
 
 std::vector<float> onsetEnvelope(const Project &project, const Clip &clip, double maxSeconds)
 {

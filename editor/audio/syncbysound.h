@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +18,9 @@ enum class SyncMiss {
     NoMatch, // nothing alike within the search range (or silence)
     Repeats, // the sound repeats: several moves fit about as well
 };
+
+// Why, in the user's words: "its sound repeats, so several places match".
+QString syncMissText(SyncMiss miss);
 
 struct SyncResult
 {

@@ -55,22 +55,6 @@ const Clip *multicamClipAt(const Project &project, qint64 at)
     return nullptr;
 }
 
-QString syncMissText(SyncMiss miss)
-{
-    switch (miss) {
-    case SyncMiss::Retimed:
-        return ClipEditsArea::tr("it plays at another speed");
-    case SyncMiss::NoSound:
-        return ClipEditsArea::tr("it has less than a second of sound");
-    case SyncMiss::Repeats:
-        return ClipEditsArea::tr("its sound repeats, so several places match");
-    case SyncMiss::NoMatch:
-    case SyncMiss::None:
-        break;
-    }
-    return ClipEditsArea::tr("no sound like the first camera's within 10 seconds");
-}
-
 QString refusalText(const QString &reason)
 {
     if (reason == QLatin1String("multicam"))
