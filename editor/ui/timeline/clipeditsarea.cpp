@@ -395,8 +395,9 @@ void ClipEditsArea::makeMulticamClip(int mode)
     if (unsynced.isEmpty())
         m_host.showStatus(tr("Multi-camera clip made: %1 cameras").arg(cameras.size()));
     else
-        m_host.showStatus(tr("Multi-camera clip made; kept where they were and marked \"%1\": %2")
-                              .arg(mark, unsynced.join(QStringLiteral(", "))));
+        // The cameras first: a long notice is cut at its end.
+        m_host.showStatus(tr("%1: kept where they were and marked \"%2\"; the multi-camera clip is made")
+                              .arg(unsynced.join(QStringLiteral(", ")), mark));
 }
 
 void ClipEditsArea::breakApartSelected()

@@ -313,9 +313,9 @@ void TimelineCommandsArea::syncBySound()
     if (!unmatched.isEmpty())
         m_services.panels->timeline()->setSelection(unmatchedIds);
     m_host.showStatus(!unmatched.isEmpty()
-                          ? tr("%1 synced; not matched, left where they were and selected: %2")
-                                .arg(synced)
+                          ? tr("%1: not matched, left where they were and selected; %2 synced")
                                 .arg(unmatched.join(QStringLiteral(", ")))
+                                .arg(synced)
                           : tr("%n clip(s) synced by sound", nullptr, synced));
 }
 

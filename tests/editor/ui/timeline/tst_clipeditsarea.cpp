@@ -142,7 +142,7 @@ void TstClipEditsArea::multicamBySoundNamesWhatItCouldNotSync()
 
     // Said: the third camera, and why; the second was matched.
     const QString said = s.notices.last();
-    QVERIFY2(said.contains(QStringLiteral("cam3.mkv (")) && !said.contains(QStringLiteral("cam2.mkv")),
+    QVERIFY2(said.startsWith(QStringLiteral("cam3.mkv (")) && !said.contains(QStringLiteral("cam2.mkv")),
              qPrintable(said));
     const Project &made = s.undo.project();
     const Clip *multicam = made.clipAt(made.trackIds(0).at(0), 0);

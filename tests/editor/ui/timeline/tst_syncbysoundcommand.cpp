@@ -63,7 +63,7 @@ void TstSyncBySoundCommand::namesWhatItCouldNotMatch()
     QCOMPARE(after.clip(ids.at(2))->start, 100);
     QCOMPARE(f.w().panels()->timeline()->selection(), QSet<int32_t>{ids.at(2)});
     const QString said = f.w().bars()->statusText();
-    QVERIFY2(said.startsWith(QStringLiteral("1 synced;")) && said.contains(QStringLiteral("beat.mkv (")), qPrintable(said));
+    QVERIFY2(said.startsWith(QStringLiteral("beat.mkv (")) && said.endsWith(QStringLiteral("; 1 synced")), qPrintable(said));
 }
 
 QTEST_MAIN(TstSyncBySoundCommand)
