@@ -387,7 +387,11 @@ void ClipEditsArea::makeMulticamClip(int mode)
     const int32_t made =
         next.makeMulticam(cameras, positions, tr("Multi-camera %1").arg(project().sequenceList().size()), {});
     if (made == 0) {
-        m_host.showStatus(tr("The multi-camera clip could not be made: another clip on its locked track is in the way"));
+        // The clip takes the first camera's place; a lock there keeps the track's other clips.
+        const Track *t = project().track(project().clip(cameras.first())->track);
+        m_host.showStatus(t && t->locked
+                              ? tr("The multi-camera clip could not be made: another clip on its locked track is in the way")
+                              : tr("The multi-camera clip could not be made"));
         return;
     }
     m_services.undo->commit(next, tr("Multi-camera clip"));
