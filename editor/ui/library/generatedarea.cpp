@@ -18,21 +18,6 @@
 
 namespace editor {
 
-namespace {
-
-// The motion graphic a pack names by its category and its place there (the
-// shop's packs name it no other way); -1 when it names none that exists.
-int packMotionKind(const EffectPack &pack)
-{
-    if (pack.motionCategory < 0)
-        return -1;
-    int first = 0;
-    const int count = MotionGraphics::kindsIn(pack.motionCategory, &first);
-    const int place = std::max(0, pack.motionVariant);
-    return place < count ? first + place : -1;
-}
-
-} // namespace
 
 GeneratedArea::GeneratedArea(Services services, Host host) : m_services(services), m_host(std::move(host)) {}
 
