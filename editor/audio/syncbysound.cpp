@@ -3,6 +3,8 @@
 #include "editor/model/project.h"
 #include "editor/render/audiodecoder.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -21,6 +23,23 @@ bool retimed(const Clip &c)
 }
 
 } // namespace
+
+QString syncMissText(SyncMiss miss)
+{
+    const auto tr = [](const char *text) { return QCoreApplication::translate("editor::SyncBySound", text); };
+    switch (miss) {
+    case SyncMiss::Retimed:
+        return tr("it plays at another speed");
+    case SyncMiss::NoSound:
+        return tr("it has less than a second of sound");
+    case SyncMiss::Repeats:
+        return tr("its sound repeats, so several places match");
+    case SyncMiss::NoMatch:
+    case SyncMiss::None:
+        break;
+    }
+    return tr("no sound like the first clip's within 10 seconds");
+}
 
 std::vector<float> onsetEnvelope(const Project &project, const Clip &clip, double maxSeconds)
 {
@@ -101,16 +120,20 @@ SyncResult matchOnsets(const std::vector<float> &ea, const std::vector<float> &e
             any = true;
         }
     }
-    if (!any || best < 0.15)
+    if (!any || best < 0.15) {
+        result.miss = SyncMiss::NoMatch;
         return result;
+    }
     std::optional<double> runnerUp;
     for (int lag = -range; lag <= range; ++lag) {
         const auto &s = scores[size_t(lag + range)];
         if (s && std::abs(lag - bestLag) > 10 && (!runnerUp || *s > *runnerUp))
             runnerUp = s;
     }
-    if (runnerUp && best < 1.3 * *runnerUp)
+    if (runnerUp && best < 1.3 * *runnerUp) {
+        result.miss = SyncMiss::Repeats;
         return result;
+    }
     result.found = true;
     result.offset = std::llround(double(bestLag) * fps / kBlocksPerSecond);
     return result;
@@ -119,11 +142,11 @@ SyncResult matchOnsets(const std::vector<float> &ea, const std::vector<float> &e
 SyncResult syncBySound(const Project &project, const Clip &a, const Clip &b, double maxSeconds)
 {
     if (retimed(a) || retimed(b))
-        return {};
+        return {0, false, SyncMiss::Retimed};
     const std::vector<float> ea = onsetEnvelope(project, a, 600.0);
     const std::vector<float> eb = onsetEnvelope(project, b, 120.0);
     if (ea.size() < size_t(kBlocksPerSecond) || eb.size() < size_t(kBlocksPerSecond))
-        return {};
+        return {0, false, SyncMiss::NoSound};
     const int fps = std::max(project.fps, 1);
     const int64_t expected = std::llround(double(b.start - a.start) / fps * kBlocksPerSecond);
     const int range = int(maxSeconds * kBlocksPerSecond);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 #include <vector>
 
@@ -8,10 +10,23 @@ namespace editor {
 class Project;
 struct Clip;
 
+// Why no move was found, for telling the user.
+enum class SyncMiss {
+    None,
+    Retimed, // a clip plays at another speed, reversed or ramped
+    NoSound, // less than a second of readable sound
+    NoMatch, // nothing alike within the search range (or silence)
+    Repeats, // the sound repeats: several moves fit about as well
+};
+
+// Why, in the user's words: "its sound repeats, so several places match".
+QString syncMissText(SyncMiss miss);
+
 struct SyncResult
 {
     int64_t offset = 0; // frames to add to clip B's start
     bool found = false;
+    SyncMiss miss = SyncMiss::None;
 };
 
 // One value per 5 ms of the clip's used sound (at most maxSeconds): the rise

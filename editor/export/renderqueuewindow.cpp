@@ -73,7 +73,12 @@ RenderQueueWindow::RenderQueueWindow(RenderQueue *queue, QSettings &settings, QW
         {tr("Start rendering"), "play", {}, [this] { m_queue->start(); }},
         {tr("Pause after this film"), "pause", {}, [this] { m_queue->pauseAfterCurrent(); }},
         {tr("Stop this film"), "close", {}, [this] { m_queue->stopCurrent(); }},
-        {tr("Render again"), "undo", {}, [this] { m_queue->renderAgain(selectedId()); }},
+        // Asked for again, the film renders: a queue that is off is switched on.
+        {tr("Render again"), "undo", {}, [this] {
+             m_queue->renderAgain(selectedId());
+             if (!m_queue->isRunning())
+                 m_queue->start();
+         }},
         {tr("Remove"), "trash", {}, [this] { m_queue->removeJob(selectedId()); }},
         {QStringLiteral("\u2191"), nullptr, tr("Earlier"), [this] { m_queue->moveJob(selectedId(), -1); }},
         {QStringLiteral("\u2193"), nullptr, tr("Later"), [this] { m_queue->moveJob(selectedId(), +1); }},

@@ -378,4 +378,39 @@ bool installCatalogueEntry(const CatalogueEntry &entry, const CatalogueSource &s
     return true;
 }
 
+bool uninstallCatalogueEntry(const CatalogueEntry &entry, const QString &dataFolder, QStringList *names,
+                             QString *why)
+{
+    QStringList taken;
+    QStringList stayed;
+    if (entry.isMap()) {
+        const QDir maps(QDir(dataFolder).filePath(QStringLiteral("maps")));
+        QStringList files = ownMaps(maps.path(), entry.id);
+        // Maps kept before they carried their entry sit under the entry's name.
+        for (int i = 0; i < entry.parts.size(); ++i) {
+            const QString old = maps.filePath(mapFileName(entry, i));
+            if (QFileInfo::exists(old) && mapShopId(old).isEmpty() && !files.contains(mapFileName(entry, i)))
+                files.append(mapFileName(entry, i));
+        }
+        for (const QString &file : std::as_const(files))
+            (QFile::remove(maps.filePath(file)) ? taken : stayed).append(file);
+    } else {
+        const std::shared_ptr<MyEffects> mine = MyEffects::at(QDir(dataFolder).filePath(QStringLiteral("effects")));
+        for (const EffectPack &p : mine->installed()) {
+            if (p.shopId != entry.id)
+                continue;
+            mine->remove(p.id);
+            (QFileInfo::exists(p.file) ? stayed : taken).append(p.name);
+        }
+        mine->forget();
+    }
+    if (names)
+        *names = taken;
+    if (!stayed.isEmpty())
+        return failWith(why, tr("These files could not be removed: %1").arg(stayed.join(QStringLiteral(", "))));
+    if (taken.isEmpty())
+        return failWith(why, tr("%1 is not installed.").arg(entry.name));
+    return true;
+}
+
 } // namespace editor

@@ -76,4 +76,11 @@ private:
 bool installCatalogueEntry(const CatalogueEntry &entry, const CatalogueSource &source, const QString &dataFolder,
                            QStringList *names, QString *why, const InstallBounds &bounds = {});
 
+// Takes the entry's packs out of "effects" or its maps out of "maps"; what a
+// project already took from a pack (its settings, its look in
+// "effects/looks") stays. False, with *why, when a file stays behind or
+// nothing of the entry is there. *names receives the names taken out.
+bool uninstallCatalogueEntry(const CatalogueEntry &entry, const QString &dataFolder, QStringList *names,
+                             QString *why);
+
 } // namespace editor

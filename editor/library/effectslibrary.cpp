@@ -19,10 +19,12 @@
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QSet>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QToolButton>
@@ -193,7 +195,52 @@ EffectsLibrary::EffectsLibrary(QWidget *parent, int mode)
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { onTreeClick(item); });
     connect(m_list, &QListWidget::itemActivated, this,
             [this](QListWidgetItem *item) { activateRow(m_list->row(item)); });
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        QListWidgetItem *item = m_list->itemAt(at);
+        if (QMenu *menu = item ? cardMenu(m_list->row(item), this) : nullptr) {
+            menu->exec(m_list->viewport()->mapToGlobal(at));
+            delete menu;
+        }
+    });
+    auto *deleteKey = new QShortcut(QKeySequence::Delete, m_list, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(deleteKey, &QShortcut::activated, this, [this] { deleteMyTransition(currentRow()); });
     buildTree();
+}
+
+namespace {
+
+const QLatin1String kMyTransitionKey("transition:custom:");
+
+} // namespace
+
+QMenu *EffectsLibrary::cardMenu(int row, QWidget *parent)
+{
+    if (!dragKey(row).startsWith(kMyTransitionKey) || !m_myTransitions)
+        return nullptr;
+    auto *menu = new QMenu(parent);
+    QAction *remove = menu->addAction(tr("Delete from My transitions"));
+    remove->setShortcut(QKeySequence::Delete);
+    connect(remove, &QAction::triggered, this, [this, row] { deleteMyTransition(row); });
+    return menu;
+}
+
+bool EffectsLibrary::deleteMyTransition(int row)
+{
+    const QString key = dragKey(row);
+    if (!key.startsWith(kMyTransitionKey) || !m_myTransitions)
+        return false;
+    const QString name = row >= 0 && row < m_list->count() ? m_list->item(row)->text() : QString();
+    QString why;
+    if (!m_myTransitions->remove(key.mid(int(qstrlen("transition:"))), &why)) {
+        showStatus(tr("%1 could not be deleted: %2").arg(name, why));
+        return false;
+    }
+    const QString folder = m_folder;
+    buildTree();
+    showFolder(folder);
+    showStatus(tr("%1 deleted from My transitions").arg(name));
+    return true;
 }
 
 void EffectsLibrary::setPage(int page)

@@ -11,6 +11,7 @@
 class QBoxLayout;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QListWidget;
 class QToolButton;
 class QTreeWidget;
@@ -115,6 +116,12 @@ public:
     bool isFavourite(const QString &key) const;
     // Stars or unstars the key and keeps the stars beside My effects.
     void toggleFavourite(const QString &key);
+    // The card's menu: "Delete from My transitions" on one of the user's own
+    // transitions; null for a card with nothing to offer. The caller owns it.
+    QMenu *cardMenu(int row, QWidget *parent);
+    // Deletes the row's transition from My transitions and lists the rest;
+    // false for a card that is not one of them or a file that cannot be written.
+    bool deleteMyTransition(int row);
     // A line under the cards, empty hides it.
     void showStatus(const QString &text);
     QString statusText() const;

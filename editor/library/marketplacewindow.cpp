@@ -65,12 +65,16 @@ MarketplaceWindow::MarketplaceWindow(const QString &dataFolder, QWidget *parent)
     m_cancel = new QPushButton(tr("Cancel"));
     m_cancel->setObjectName(QStringLiteral("cancelInstall"));
     m_cancel->setEnabled(false);
+    m_uninstall = new QPushButton(tr("Uninstall"));
+    m_uninstall->setObjectName(QStringLiteral("uninstall"));
+    m_uninstall->setEnabled(false);
     m_status = new QLabel;
     m_status->setObjectName(QStringLiteral("status"));
     m_status->setWordWrap(true);
     row->addWidget(m_back);
     row->addWidget(m_status, 1);
     row->addWidget(m_cancel);
+    row->addWidget(m_uninstall);
     row->addWidget(m_install);
     column->addLayout(row);
     if (!m_catalogueError.isEmpty())
@@ -95,6 +99,7 @@ MarketplaceWindow::MarketplaceWindow(const QString &dataFolder, QWidget *parent)
     connect(m_cards->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &MarketplaceWindow::updateInstallKey);
     connect(m_cancel, &QPushButton::clicked, this, &MarketplaceWindow::cancelInstall);
+    connect(m_uninstall, &QPushButton::clicked, this, [this] { uninstallEntry(keyEntry()); });
     resize(960, 640);
     rebuildCards();
 }
@@ -239,6 +244,33 @@ bool MarketplaceWindow::installEntry(int index)
     return true;
 }
 
+bool MarketplaceWindow::uninstallEntry(int index)
+{
+    if (m_installing || index < 0 || index >= m_entries.size())
+        return false;
+    const CatalogueEntry entry = m_entries[index];
+    QString why;
+    if (!uninstallCatalogueEntry(entry, m_dataFolder, nullptr, &why)) {
+        setStatus(tr("%1 was not uninstalled: %2").arg(entry.name, why));
+        updateInstallKey();
+        return false;
+    }
+    const QModelIndex current = m_cards->currentIndex();
+    rebuildCards();
+    if (current.isValid() && current.row() < m_model->rowCount())
+        m_cards->setCurrentIndex(m_model->index(current.row()));
+    updateInstallKey();
+    setStatus(entry.isMap() ? tr("%1 is uninstalled.").arg(entry.name)
+                            : tr("%1 is uninstalled. Clips made with it keep their settings and looks.")
+                                  .arg(entry.name));
+    return true;
+}
+
+bool MarketplaceWindow::uninstallOffered() const
+{
+    return m_uninstall->isEnabled();
+}
+
 void MarketplaceWindow::cancelInstall()
 {
     if (m_installing)
@@ -301,6 +333,7 @@ void MarketplaceWindow::updateInstallKey()
     const bool done = entry >= 0 && entry < m_entries.size() && isEntryInstalled(m_entries[entry], m_dataFolder);
     m_install->setText(done ? tr("Installed") : tr("Install"));
     m_install->setEnabled(!done && !m_installing);
+    m_uninstall->setEnabled(done && !m_installing);
 }
 
 void MarketplaceWindow::setStatus(const QString &text)

@@ -58,6 +58,10 @@ public:
     bool isInstalling() const { return m_installing; }
     // Whether the Install key offers to install (false: off, reading Installed).
     bool installOffered() const;
+    // Takes an installed entry's packs or maps out of the data folder again;
+    // true when it was installed and is not now. The Uninstall key does it.
+    bool uninstallEntry(int index);
+    bool uninstallOffered() const;
     // Stops the running install at once; nothing of it is left behind.
     void cancelInstall();
     QString statusText() const;
@@ -94,6 +98,7 @@ private:
     QPushButton *m_back = nullptr;
     QPushButton *m_install = nullptr;
     QPushButton *m_cancel = nullptr;
+    QPushButton *m_uninstall = nullptr;
 };
 
 } // namespace editor

@@ -23,6 +23,62 @@ qsizetype soundOf(const Project& p, const Clip& picture)
     return found;
 }
 
+// Where a multicam sequence's angle has pictures: from its first picture's
+// start to its last picture's end. False when the angle has none.
+bool anglePictures(const Project& p, int32_t mediaId, int angle, int64_t& from, int64_t& to)
+{
+    const Media* m = p.mediaById(mediaId);
+    if (!m)
+        return false;
+    const QList<Track>* tracks = &p.tracks;
+    const ClipList* clips = &p.clips;
+    if (m->sequence != p.sequenceId) {
+        tracks = nullptr;
+        for (const Sequence& s : p.sequences) {
+            if (s.id == m->sequence) {
+                tracks = &s.tracks;
+                clips = &s.clips;
+            }
+        }
+        if (!tracks)
+            return false;
+    }
+    int32_t trackId = 0;
+    int seen = 0;
+    for (const Track& t : *tracks) {
+        if (t.kind == 0 && seen++ == angle)
+            trackId = t.id;
+    }
+    from = UnboundedFrames;
+    to = 0;
+    for (const Clip& c : *clips) {
+        if (c.track == trackId && trackId != 0) {
+            from = std::min(from, c.start);
+            to = std::max(to, clipEnd(c));
+        }
+    }
+    return from < to;
+}
+
+// A cut showing an angle ends where that angle's pictures end, it and its
+// linked parts alike, so that nothing past them plays black.
+void endWithPictures(Project& p, int32_t clipId, int64_t picturesEnd)
+{
+    const Clip* c = p.clip(clipId);
+    if (!c || c->sourceFrameAt(double(clipEnd(*c))) <= double(picturesEnd))
+        return;
+    const int64_t start = c->start;
+    const int64_t length = c->length;
+    const int64_t cut = std::max<int64_t>(1, subFrames(c->sequenceFrameAt(double(picturesEnd)), start));
+    if (cut >= length)
+        return;
+    for (int32_t id : p.withLinked({clipId})) {
+        Clip* part = p.clip(id);
+        if (part && part->start == start && part->length == length)
+            part->length = cut;
+    }
+}
+
 } // namespace
 
 int32_t Project::makeMulticam(const QList<int32_t>& clipIds, const QList<int64_t>& syncPositions,
@@ -36,15 +92,15 @@ int32_t Project::makeMulticam(const QList<int32_t>& clipIds, const QList<int64_t
     labels.erase(std::unique(labels.begin(), labels.end()), labels.end());
     if (!cameraLabels.isEmpty() && labels.size() < 2)
         return 0;
-    // Every camera and its sound must be free to leave the open sequence, and
-    // each clip goes into the new sequence once: a picture that is another
-    // camera's sound, or a sound two cameras share, would be copied twice.
+    // Cameras on locked tracks are taken like any other, but each clip goes
+    // into the new sequence once: a picture that is another camera's sound,
+    // or a sound two cameras share, would be copied twice.
     QSet<int32_t> seen;
     for (int32_t id : clipIds) {
         const Clip* c = clip(id);
         // Cameras are picture clips: a sound clip here would put the multicam
         // clip's picture and sound on one sound track, over each other.
-        if (!c || seen.contains(id) || lockedTrack(*this, c->track) || trackKind(*this, c->track) != 0)
+        if (!c || seen.contains(id) || trackKind(*this, c->track) != 0)
             return 0;
         seen.insert(id);
     }
@@ -53,10 +109,11 @@ int32_t Project::makeMulticam(const QList<int32_t>& clipIds, const QList<int64_t
         if (s < 0)
             continue;
         const Clip& sound = clips.at(s);
-        if (lockedTrack(*this, sound.track) || seen.contains(sound.id))
+        if (seen.contains(sound.id))
             return 0;
         seen.insert(sound.id);
     }
+    const Project before = *this;
 
     QList<int> angles;
     for (qsizetype i = 0; i < count; ++i)
@@ -124,9 +181,40 @@ int32_t Project::makeMulticam(const QList<int32_t>& clipIds, const QList<int64_t
         if (!audio.isEmpty() && editableTrack(*this, audio.first()))
             soundTrack = audio.first();
     }
-    const int64_t length = std::max<int64_t>(1, sequenceLength(sequence));
-    const QList<int32_t> placed = placeMedia(sequenceMedia(sequence), 0, length, first, videoTrack, soundTrack, false);
-    return placed.isEmpty() ? 0 : placed.first();
+    // The clip shows the first camera: it spans that camera's pictures and
+    // no more, so the cut never plays black past them.
+    int64_t from = 0;
+    int64_t to = 1;
+    const int32_t media = sequenceMedia(sequence);
+    if (!anglePictures(*this, media, 0, from, to)) {
+        from = 0;
+        to = std::max<int64_t>(1, sequenceLength(sequence));
+    }
+    const int64_t at = addFrames(first, from);
+    const int64_t length = to - from;
+    // The multicam clip takes the cameras' place even on a locked track, as
+    // long as the lock keeps every other clip of that track as it is.
+    QList<int32_t> lifted;
+    for (int32_t t : {videoTrack, soundTrack}) {
+        if (t == 0 || !lockedTrack(*this, t))
+            continue;
+        for (const Clip& c : std::as_const(clips)) {
+            if (c.track == t && c.start < addFrames(at, length) && at < clipEnd(c)) {
+                *this = before;
+                return 0;
+            }
+        }
+        track(t)->locked = false;
+        lifted.append(t);
+    }
+    const QList<int32_t> placed = placeMedia(media, from, length, at, videoTrack, soundTrack, false);
+    for (int32_t t : std::as_const(lifted))
+        track(t)->locked = true;
+    if (placed.isEmpty()) {
+        *this = before;
+        return 0;
+    }
+    return placed.first();
 }
 
 bool Project::switchAngle(int32_t clipId, int64_t frame, int32_t angle)
@@ -134,13 +222,21 @@ bool Project::switchAngle(int32_t clipId, int64_t frame, int32_t angle)
     const Clip* c = clip(clipId);
     if (!c || angle < 0 || angle >= angleCount(c->media) || lockedTrack(*this, c->track))
         return false;
-    if (c->start < frame && frame < clipEnd(*c)) {
+    // A camera is shown only where it has pictures, and the cut ends with them.
+    int64_t from = 0;
+    int64_t to = 0;
+    const bool inside = c->start < frame && frame < clipEnd(*c);
+    const double shown = c->sourceFrameAt(double(inside ? frame : c->start));
+    if (!anglePictures(*this, c->media, angle, from, to) || shown < double(from) - 0.000001 || shown >= double(to))
+        return false;
+    if (inside) {
         const int32_t trackId = c->track;
         if (!splitClip(clipId, frame))
             return false;
         for (Clip& part : clips) {
             if (part.track == trackId && part.start == frame) {
                 part.angle = angle;
+                endWithPictures(*this, part.id, to);
                 return true;
             }
         }
@@ -149,6 +245,7 @@ bool Project::switchAngle(int32_t clipId, int64_t frame, int32_t angle)
     if (c->angle == angle)
         return false;
     clip(clipId)->angle = angle;
+    endWithPictures(*this, clipId, to);
     return true;
 }
 

@@ -22,8 +22,10 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace testsupport {
 namespace {
@@ -320,10 +322,12 @@ bool makeTwoCameras(const QString &first, const QString &second, QString *error)
     return makeVideo(second, spec, error);
 }
 
-bool makeToneWav(const QString &path, double hz, double seconds, double amplitude,
-                 int sampleRate, int channels, QString *error)
+namespace {
+
+// A 16-bit PCM WAV file of `frames` sample frames, every channel alike.
+bool writeMonoWav(const QString &path, qint64 frames, int sampleRate, int channels,
+                  const std::function<double(qint64)> &sample, QString *error)
 {
-    const qint64 frames = qint64(seconds * sampleRate);
     const quint32 dataBytes = quint32(frames * channels * 2);
     QByteArray out;
     out.reserve(44 + int(dataBytes));
@@ -342,8 +346,7 @@ bool makeToneWav(const QString &path, double hz, double seconds, double amplitud
     out.append("data");
     u32(dataBytes);
     for (qint64 i = 0; i < frames; ++i) {
-        const double v = amplitude * std::sin(2 * M_PI * hz * double(i) / sampleRate);
-        const qint16 s = qint16(qBound(-32768.0, std::round(v * 32767.0), 32767.0));
+        const qint16 s = qint16(qBound(-32768.0, std::round(sample(i) * 32767.0), 32767.0));
         for (int c = 0; c < channels; ++c)
             u16(quint16(s));
     }
@@ -351,6 +354,54 @@ bool makeToneWav(const QString &path, double hz, double seconds, double amplitud
     if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size())
         return fail(error, QStringLiteral("cannot write ") + path);
     return true;
+}
+
+} // namespace
+
+bool makeToneWav(const QString &path, double hz, double seconds, double amplitude,
+                 int sampleRate, int channels, QString *error)
+{
+    return writeMonoWav(
+        path, qint64(seconds * sampleRate), sampleRate, channels,
+        [=](qint64 i) { return amplitude * std::sin(2 * M_PI * hz * double(i) / sampleRate); }, error);
+}
+
+bool makeEventFilm(const QString &path, const QColor &colour, double seconds, double late, bool periodic,
+                   QString *error)
+{
+    constexpr int kRate = 48000;
+    const qint64 total = qint64((seconds + late) * kRate);
+    std::vector<float> event(size_t(total), 0.0f);
+    // One event: every camera hears the same clicks over the same floor.
+    QRandomGenerator floor(11);
+    QRandomGenerator random(7);
+    for (float &v : event)
+        v = 0.001f * float(floor.bounded(2.0) - 1.0);
+    for (double t = 0.1; t < seconds + late; t += periodic ? 0.5 : 0.12 + random.bounded(0.58)) {
+        const qint64 at = qint64(t * kRate);
+        for (qint64 j = 0; j < 960 && at + j < total; ++j)
+            event[size_t(at + j)] += 0.7f * float(random.bounded(2.0) - 1.0) * std::exp(-float(j) / 200.0f);
+    }
+    const qint64 skip = qint64(late * kRate);
+    const QString wav = path + QStringLiteral(".wav");
+    const QString picture = path + QStringLiteral(".pictures.mkv");
+    VideoSpec spec;
+    spec.frames = int(std::lround(seconds * spec.fps));
+    spec.painter = [&spec, colour](int) {
+        QImage i(spec.width, spec.height, QImage::Format_RGB32);
+        i.fill(colour);
+        return i;
+    };
+    const bool made = writeMonoWav(wav, qint64(seconds * kRate), kRate, 2,
+                                   [&](qint64 i) { return double(event[size_t(std::min(total - 1, i + skip))]); },
+                                   error)
+        && makeVideo(picture, spec, error)
+        && (runFfmpeg({QStringLiteral("-i"), picture, QStringLiteral("-i"), wav, QStringLiteral("-c:v"),
+                       QStringLiteral("copy"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), path})
+            || fail(error, QStringLiteral("ffmpeg could not join ") + path));
+    QFile::remove(wav);
+    QFile::remove(picture);
+    return made;
 }
 
 bool makePicture(const QString &path, const QImage &picture, QString *error)

@@ -70,6 +70,12 @@ bool write3DFixtures(const QString &folder, bool corpus = false);
 // Writes a 16-bit PCM WAV file of a sine tone.
 bool makeToneWav(const QString &path, double hz, double seconds, double amplitude,
                  int sampleRate = 48000, int channels = 2, QString *error = nullptr);
+// A 320 x 240 film at 25 a second, all of one colour, with the sound of one
+// event of clicks as a camera started `late` seconds after the first heard
+// it (periodic: a click every half second, which matches itself at many
+// moves), as 16-bit PCM in a Matroska file.
+bool makeEventFilm(const QString &path, const QColor &colour, double seconds, double late, bool periodic,
+                   QString *error = nullptr);
 // Writes a picture file (format from the suffix).
 bool makePicture(const QString &path, const QImage &picture, QString *error = nullptr);
 // A picture red in its left half and blue in its right: which way it was

@@ -55,7 +55,8 @@ QPen pathPen(const Scene &s)
 
 QString caption(const Scene &s, int scene)
 {
-    return s.c.line(scene + 1, QString());
+    // Scene k shows the clip's (k + 1)-th line: lines are counted from 0.
+    return s.c.line(scene, QString());
 }
 
 void handDrawn(Scene &s)

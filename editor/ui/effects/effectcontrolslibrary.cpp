@@ -15,6 +15,7 @@
 #include "editor/presets/preset.h"
 #include "editor/render/placement.h"
 #include "editor/export/videotools.h"
+#include "editor/ui/library/generatedclips.h"
 #include "editor/ui/library/graphickinds.h"
 
 #include <QCoreApplication>
@@ -417,9 +418,15 @@ void EffectControls::applyLook(const QString &id)
         return;
     }
     const QString looks = mine ? mine->folder() + QStringLiteral("/looks") : QString();
+    const int shownKind = clip->fx->overlay;
     if (!pack->applyTo(*clip, next, looks)) {
         emit message(tr("%1 has nothing for this clip: it carries only picture effects").arg(pack->name));
         return;
+    }
+    // A shop pack names its motion graphic by its place only: the clip shows that one.
+    if (const int motion = packMotionKind(*pack); motion >= 0 && pack->effectiveKind() == QLatin1String("motion")) {
+        followSample(*clip, MotionGraphics::sampleText(shownKind), MotionGraphics::sampleText(motion));
+        clip->fx->overlay = motion;
     }
     if (pack->video && pack->audio && target == m_pictureClipId && m_soundClipId && m_soundClipId != m_pictureClipId) {
         if (Clip *sound = next.clip(m_soundClipId))

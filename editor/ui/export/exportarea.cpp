@@ -119,7 +119,30 @@ void ExportArea::showRenderQueue()
         m_renderQueueWindow = new RenderQueueWindow(m_renderQueue, *m_services.settings, m_services.window);
         m_renderQueueWindow->addProjectFiles = [this] { addProjectFiles(); };
     }
+    // Over a modal dialog (the Export dialog) the queue window goes with that
+    // dialog, which would otherwise shut it out of every click and key; it
+    // comes back to the main window when the dialog closes.
+    QWidget *modal = QApplication::activeModalWidget();
+    QWidget *owner = modal && modal != m_renderQueueWindow ? modal : m_services.window;
+    if (m_renderQueueWindow->parentWidget() != owner) {
+        m_renderQueueWindow->setParent(owner, m_renderQueueWindow->windowFlags());
+        if (auto *dialog = qobject_cast<QDialog *>(owner)) {
+            connect(dialog, &QDialog::finished, this, [this, dialog] {
+                if (m_renderQueueWindow && m_renderQueueWindow->parentWidget() == dialog) {
+                    const bool shown = m_renderQueueWindow->isVisible();
+                    m_renderQueueWindow->setParent(m_services.window, m_renderQueueWindow->windowFlags());
+                    if (shown)
+                        showToolWindow(m_renderQueueWindow);
+                }
+            });
+        }
+    }
     showToolWindow(m_renderQueueWindow);
+}
+
+RenderQueueWindow *ExportArea::renderQueueWindow() const
+{
+    return m_renderQueueWindow.data();
 }
 
 void ExportArea::addProjectFiles()

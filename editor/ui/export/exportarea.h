@@ -70,7 +70,7 @@ public:
     RenderQueue *renderQueue() const { return m_renderQueue; }
     // The render queue window, made on first use; shown, raised and activated.
     void showRenderQueue();
-    RenderQueueWindow *renderQueueWindow() const { return m_renderQueueWindow; }
+    RenderQueueWindow *renderQueueWindow() const;
     // The "Send to Tremola" and GIF dialogs while they are open.
     ExportDialog *exportDialog() const;
     GifDialog *gifDialog() const;
@@ -115,7 +115,8 @@ private:
     Services m_services;
     Host m_host;
     RenderQueue *m_renderQueue = nullptr;
-    RenderQueueWindow *m_renderQueueWindow = nullptr;
+    // Guarded: a dialog it was lent to may take it down with it.
+    QPointer<RenderQueueWindow> m_renderQueueWindow;
     QPointer<QDialog> m_exportDialog;
     QPointer<QDialog> m_gifDialog;
     Exporter *m_reviewExporter = nullptr;

@@ -18,21 +18,6 @@
 
 namespace editor {
 
-namespace {
-
-// The motion graphic a pack names by its category and its place there (the
-// shop's packs name it no other way); -1 when it names none that exists.
-int packMotionKind(const EffectPack &pack)
-{
-    if (pack.motionCategory < 0)
-        return -1;
-    int first = 0;
-    const int count = MotionGraphics::kindsIn(pack.motionCategory, &first);
-    const int place = std::max(0, pack.motionVariant);
-    return place < count ? first + place : -1;
-}
-
-} // namespace
 
 GeneratedArea::GeneratedArea(Services services, Host host) : m_services(services), m_host(std::move(host)) {}
 
@@ -71,10 +56,12 @@ void GeneratedArea::addGenerator(const QString &kind, int variant)
         media = next.addMedia(m);
     }
     const int64_t start = m_host.playhead();
-    // A pack keeps its own length, counted in the sequence's frames.
+    // A pack keeps its own length, counted in the sequence's frames; one
+    // that holds none (the shop's packs name only a kind) lasts as the kind.
     const int64_t length =
-        pack ? std::max<int64_t>(1, std::llround(double(pack->length) * next.fps / std::max(1, pack->fps)))
-             : generatedLength(description.seconds(in), next.fps);
+        pack && pack->length > 1
+            ? std::max<int64_t>(1, std::llround(double(pack->length) * next.fps / std::max(1, pack->fps)))
+            : generatedLength(description.seconds(in), next.fps);
     const int32_t track = generatedTrack(next, start, length);
     const QList<int32_t> placed = next.placeMedia(media, 0, length, start, track, 0, false);
     if (placed.isEmpty())

@@ -1,5 +1,7 @@
 #include "editor/ui/library/generatedclips.h"
 
+#include "editor/library/effectpack.h"
+
 #include "editor/effects/drawingreplay.h"
 #include "editor/library/textdesign.h"
 #include "editor/ui/library/graphickinds.h"
@@ -159,6 +161,16 @@ int32_t generatedTrack(Project &project, int64_t start, int64_t length)
         }
     }
     return project.addTrack(0);
+}
+
+int packMotionKind(const EffectPack &pack)
+{
+    if (pack.motionCategory < 0)
+        return -1;
+    int first = 0;
+    const int count = MotionGraphics::kindsIn(pack.motionCategory, &first);
+    const int place = std::max(0, pack.motionVariant);
+    return place < count ? first + place : -1;
 }
 
 } // namespace editor

@@ -13,6 +13,8 @@
 
 namespace editor {
 
+class EffectPack;
+
 // The broadcast designer's settings taken as a template for a new graphic.
 using BroadcastTemplate = DesignerTemplate;
 
@@ -51,6 +53,10 @@ const GeneratedKind &generatedKind(const QString &id);
 // Frames of a new clip: seconds × fps rounded half away from zero, at least 1;
 // five seconds exactly without a length of its own.
 int64_t generatedLength(std::optional<double> seconds, int fps);
+
+// The motion graphic a pack names by its category and its place there (the
+// shop's packs name it no other way); -1 when it names none that exists.
+int packMotionKind(const EffectPack &pack);
 
 // The video track a new generated clip of that span goes on: never the
 // first; the first free, unlocked one from the second on; else a new track.

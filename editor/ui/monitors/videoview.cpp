@@ -1,6 +1,7 @@
 #include "editor/ui/monitors/videoview.h"
 
 #include "common/look.h"
+#include "editor/effects/gradeexport.h"
 #include "editor/subtitles/subtitledrawing.h"
 #include "editor/ui/monitors/monitortools.h"
 
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace editor {
@@ -186,7 +188,8 @@ void VideoView::paintEvent(QPaintEvent *)
         const QRect target(ri.left() + (ri.width() - fit.width()) / 2, ri.top() + (ri.height() - fit.height()) / 2,
                            fit.width(), fit.height());
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(target, m_picture);
+        // False colour stands in for the picture; the guides still go over it.
+        p.drawImage(target, guides & 16 ? falseColourPicture() : m_picture);
         if (m_compareMode == 1) {
             p.save();
             p.setClipRect(QRect(target.left(), target.top(), target.width() / 2, target.height()));
@@ -242,6 +245,18 @@ void VideoView::paintEvent(QPaintEvent *)
         p.drawPolygon(m_highlight, Qt::OddEvenFill);
         p.setBrush(Qt::NoBrush);
     }
+}
+
+const QImage &VideoView::falseColourPicture()
+{
+    if (m_falseColour.isNull() || m_falseColourOf != m_picture.cacheKey()) {
+        // At most 960 pixels wide: enough for a monitor, cheap for every frame.
+        const int width = std::min(960, m_picture.width());
+        const int height = std::max(1, int(std::lround(double(width) * m_picture.height() / m_picture.width())));
+        m_falseColour = falseColor(m_picture, QSize(width, height));
+        m_falseColourOf = m_picture.cacheKey();
+    }
+    return m_falseColour;
 }
 
 void VideoView::paintGuides(QPainter &p, const QRectF &r) const

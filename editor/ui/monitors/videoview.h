@@ -81,8 +81,12 @@ protected:
 
 private:
     void paintGuides(QPainter &p, const QRectF &r) const;
+    const QImage &falseColourPicture();
 
     QImage m_picture;
+    // The shown frame's false colours, made once per frame.
+    QImage m_falseColour;
+    qint64 m_falseColourOf = 0;
     QSize m_frameSize{1920, 1080};
     QString m_placeholder;
     QList<ViewCue> m_subtitles;

@@ -322,12 +322,28 @@ void ClipEditsArea::makeMulticamClip(int mode)
         m_host.showStatus(tr("Select the clips of two or more cameras"));
         return;
     }
+    // Cameras the sync could not place stay where they were, named with why.
+    QStringList unsynced;
+    QList<int32_t> unsyncedIds;
+    const auto cameraName = [this](int32_t id) {
+        const Clip *c = project().clip(id);
+        const Media *m = c ? project().mediaById(c->media) : nullptr;
+        return m ? QFileInfo(m->path).fileName() : tr("Clip %1").arg(id);
+    };
     QList<int64_t> positions;
     if (mode == 2) {
         int unplaced = 0;
         if (!project().alignByTimecode(cameras, positions, unplaced)) {
             m_host.showStatus(tr("The clips have no timecode to sync by"));
             return;
+        }
+        for (int32_t id : std::as_const(cameras)) {
+            const Clip *c = project().clip(id);
+            const Media *m = c ? project().mediaById(c->media) : nullptr;
+            if (!m || timecodeSeconds(m->timecode, m->fps) < 0) {
+                unsynced.append(tr("%1 (its file has no timecode)").arg(cameraName(id)));
+                unsyncedIds.append(id);
+            }
         }
     } else if (mode == 1) {
         // Every other camera is matched against the first camera's sound.
@@ -343,8 +359,12 @@ void ClipEditsArea::makeMulticamClip(int mode)
             int64_t start = c->start;
             if (id != first->id) {
                 const SyncResult r = syncBySound(project(), *first, *c, kSearchSeconds);
-                if (r.found)
+                if (r.found) {
                     start += r.offset;
+                } else {
+                    unsynced.append(QStringLiteral("%1 (%2)").arg(cameraName(id), syncMissText(r.miss)));
+                    unsyncedIds.append(id);
+                }
             }
             positions.append(start);
         }
@@ -354,14 +374,34 @@ void ClipEditsArea::makeMulticamClip(int mode)
             positions.append(project().clip(id)->start);
     }
     Project next = project();
+    // The marker goes with the camera into the multi-camera sequence, where
+    // the user lines it up by hand.
+    const QString mark = mode == 2 ? tr("Not synced by timecode") : tr("Not synced by sound");
+    for (int32_t id : std::as_const(unsyncedIds)) {
+        Clip *c = next.clip(id);
+        c->markers.removeIf([c](const Marker &m) { return m.frame == c->in; });
+        c->markers.append(Marker{c->in, mark});
+        std::sort(c->markers.begin(), c->markers.end(),
+                  [](const Marker &a, const Marker &b) { return a.frame < b.frame; });
+    }
     const int32_t made =
         next.makeMulticam(cameras, positions, tr("Multi-camera %1").arg(project().sequenceList().size()), {});
     if (made == 0) {
-        m_host.showStatus(tr("The multi-camera clip could not be made"));
+        // The clip takes the first camera's place; a lock there keeps the track's other clips.
+        const Track *t = project().track(project().clip(cameras.first())->track);
+        m_host.showStatus(t && t->locked
+                              ? tr("The multi-camera clip could not be made: another clip on its locked track is in the way")
+                              : tr("The multi-camera clip could not be made"));
         return;
     }
     m_services.undo->commit(next, tr("Multi-camera clip"));
     m_services.timeline->setSelection({});
+    if (unsynced.isEmpty())
+        m_host.showStatus(tr("Multi-camera clip made: %1 cameras").arg(cameras.size()));
+    else
+        // The cameras first: a long notice is cut at its end.
+        m_host.showStatus(tr("%1: kept where they were and marked \"%2\"; the multi-camera clip is made")
+                              .arg(unsynced.join(QStringLiteral(", ")), mark));
 }
 
 void ClipEditsArea::breakApartSelected()
@@ -705,8 +745,16 @@ void ClipEditsArea::switchCamera(int angle)
         return;
     }
     Project next = project();
-    if (angle < 0 || angle >= project().angleCount(found->media) || !next.switchAngle(found->id, at, angle)) {
+    if (angle < 0 || angle >= project().angleCount(found->media)) {
         m_host.showStatus(tr("There is no camera %1").arg(angle + 1));
+        return;
+    }
+    if (!next.switchAngle(found->id, at, angle)) {
+        const Track *t = project().track(found->track);
+        if (t && t->locked)
+            m_host.showStatus(tr("The multi-camera clip's track is locked"));
+        else if (found->angle != angle || (found->start < at && at < found->start + found->length))
+            m_host.showStatus(tr("Camera %1 has no pictures here").arg(angle + 1));
         return;
     }
     m_services.undo->commit(next, tr("Camera %1").arg(angle + 1));

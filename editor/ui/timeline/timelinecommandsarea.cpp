@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QProgressDialog>
 #include <QSettings>
 #include <QTimer>
@@ -276,8 +277,11 @@ void TimelineCommandsArea::syncBySound()
     if (!reference)
         return;
     Project next = current;
-    int synced = 0, failed = 0;
+    int synced = 0;
     QSet<int32_t> moved;
+    // The clips left where they were, named with why, and left selected.
+    QStringList unmatched;
+    QSet<int32_t> unmatchedIds;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     for (qsizetype i = 1; i < ids.size(); ++i) {
         const Clip *clip = current.clip(ids.at(i));
@@ -285,7 +289,10 @@ void TimelineCommandsArea::syncBySound()
             continue;
         const SyncResult r = editor::syncBySound(current, *reference, *clip, kSearchSeconds);
         if (!r.found) {
-            ++failed;
+            const Media *m = current.mediaById(clip->media);
+            unmatched.append(QStringLiteral("%1 (%2)").arg(m ? QFileInfo(m->path).fileName() : QString::number(clip->id),
+                                                          syncMissText(r.miss)));
+            unmatchedIds.insert(clip->id);
             continue;
         }
         ++synced;
@@ -303,8 +310,13 @@ void TimelineCommandsArea::syncBySound()
     QApplication::restoreOverrideCursor();
     if (!moved.isEmpty())
         m_services.undo->commit(next, tr("Sync by sound"));
-    m_host.showStatus(failed > 0 ? tr("%1 synced, %2 could not be matched").arg(synced).arg(failed)
-                                 : tr("%n clip(s) synced by sound", nullptr, synced));
+    if (!unmatched.isEmpty())
+        m_services.panels->timeline()->setSelection(unmatchedIds);
+    m_host.showStatus(!unmatched.isEmpty()
+                          ? tr("%1: not matched, left where they were and selected; %2 synced")
+                                .arg(unmatched.join(QStringLiteral(", ")))
+                                .arg(synced)
+                          : tr("%n clip(s) synced by sound", nullptr, synced));
 }
 
 // Shot changes of each selected picture clip, found in its media file from

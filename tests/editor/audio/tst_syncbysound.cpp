@@ -117,18 +117,20 @@ private slots:
     void refused_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("silent") << "silent";
-        QTest::newRow("faster") << "faster";
-        QTest::newRow("reversed") << "reversed";
-        QTest::newRow("ramp") << "ramp";
-        QTest::newRow("short") << "short";
-        QTest::newRow("metronome") << "metronome";
-        QTest::newRow("missing media") << "missing";
+        QTest::addColumn<int>("miss");
+        QTest::newRow("silent") << "silent" << int(SyncMiss::NoMatch);
+        QTest::newRow("faster") << "faster" << int(SyncMiss::Retimed);
+        QTest::newRow("reversed") << "reversed" << int(SyncMiss::Retimed);
+        QTest::newRow("ramp") << "ramp" << int(SyncMiss::Retimed);
+        QTest::newRow("short") << "short" << int(SyncMiss::NoSound);
+        QTest::newRow("metronome") << "metronome" << int(SyncMiss::Repeats);
+        QTest::newRow("missing media") << "missing" << int(SyncMiss::NoSound);
     }
 
     void refused()
     {
         QFETCH(QString, kind);
+        QFETCH(int, miss);
         Fixture f;
         f.project.fps = 25;
         const std::vector<float> a = kind == "metronome" ? clicks(
@@ -157,7 +159,9 @@ private slots:
             cb.reverse = true;
         if (kind == "ramp")
             cb.ramp = {QPointF(0, 1), QPointF(1, 2)};
-        QVERIFY(!syncBySound(f.project, ca, cb, 10.0).found);
+        const SyncResult r = syncBySound(f.project, ca, cb, 10.0);
+        QVERIFY(!r.found);
+        QCOMPARE(int(r.miss), miss);
         // Either side retimed is refused alike.
         if (kind == "faster")
             QVERIFY(!syncBySound(f.project, cb, ca, 10.0).found);

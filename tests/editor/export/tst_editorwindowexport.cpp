@@ -24,6 +24,7 @@ private slots:
     void opensOnTheRememberedFolder_data();
     void opensOnTheRememberedFolder();
     void queuedFilmsShowTheQueue();
+    void queueStaysInReachOverTheDialog();
     void videoToolJoinsMyVideoTools();
 };
 
@@ -88,6 +89,54 @@ void TstEditorWindowExport::queuedFilmsShowTheQueue()
     QVERIFY(f.w().exportArea()->renderQueueWindow());
     QVERIFY(f.w().exportArea()->renderQueueWindow()->isVisible());
     f.w().exportArea()->renderQueue()->stopCurrent();
+}
+
+void TstEditorWindowExport::queueStaysInReachOverTheDialog()
+{
+    WindowFixture f;
+    f.w().editorSettings().setValue("lastExportFolder", f.dir.filePath("films"));
+    f.w().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    // A long motion graphic: it is still rendering when Stop is pressed.
+    Project p;
+    p.size = QSize(1920, 1080);
+    Media graphic;
+    graphic.generator = QStringLiteral("motion");
+    graphic.hasVideo = true;
+    const int32_t media = p.addMedia(graphic);
+    const int32_t clip = testsupport::put(p, media, testsupport::V1, 0, 25 * 120);
+    p.clip(clip)->fx->overlay = 145;
+    f.w().undoArea()->commit(p, QStringLiteral("Start"));
+    f.w().exportArea()->openRenderDialog(QString());
+    RenderDialog *d = f.w().findChild<RenderDialog *>();
+    QVERIFY(d && d->isModal());
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    QTest::mouseClick(d->queueButton(), Qt::LeftButton);
+    RenderQueue *queue = f.w().exportArea()->renderQueue();
+    QCOMPARE(queue->jobs().size(), 1);
+    QTRY_VERIFY(!queue->currentId().isEmpty());
+    const QString id = queue->currentId();
+    RenderQueueWindow *w = f.w().exportArea()->renderQueueWindow();
+    QVERIFY(w && w->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+
+    // The queue's keys answer the mouse with the dialog still open, and Stop
+    // stops the film: clicked through its window, as the window system
+    // hands a click over, so a window the dialog blocks does not get it.
+    QPushButton *stop = w->button("Stop this film");
+    QVERIFY(stop->isEnabled());
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, stop->mapTo(w, stop->rect().center()));
+    QTRY_COMPARE_WITH_TIMEOUT(queue->job(id)->state, RenderState::Stopped, 60000);
+    QVERIFY(!QFile::exists(queue->job(id)->settings.path));
+    QVERIFY(d->isVisible());
+
+    // The dialog closes; the queue window stays, and stays the same window.
+    d->reject();
+    QTRY_VERIFY(!f.w().findChild<RenderDialog *>());
+    QCOMPARE(f.w().exportArea()->renderQueueWindow(), w);
+    f.w().exportArea()->showRenderQueue();
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->window()->parentWidget(), &f.w());
 }
 
 void TstEditorWindowExport::videoToolJoinsMyVideoTools()

@@ -65,6 +65,7 @@ private slots:
     void progressChangesOnlyTheStateColumn();
     void notifySwitchIsStored();
     void addProjectFilesRunsItsAction();
+    void renderAgainRendersTheFilm();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -240,6 +241,29 @@ void TestRenderQueueWindow::addProjectFilesRunsItsAction()
     w.addProjectFiles = [&runs] { ++runs; };
     w.button("Add project files...")->click();
     QCOMPARE(runs, 1);
+}
+
+void TestRenderQueueWindow::renderAgainRendersTheFilm()
+{
+    // A film rendered before, its file since gone, and the queue off.
+    testsupport::VideoSpec spec;
+    spec.width = 160;
+    spec.height = 90;
+    spec.frames = 25;
+    QVERIFY(testsupport::makeVideo(m_dir->filePath("clip.mkv"), spec));
+    const Project project = testsupport::filmProject(m_dir->filePath("clip.mkv"), QSize(160, 90), 25, false);
+    QJsonObject stored = storedJob("a", 2, m_dir->path());
+    stored.insert("project", QString::fromUtf8(project.writeDocument()));
+    stored.insert("settings", settingsForFormat(m_dir->filePath("a.mp4"), project).toJson());
+    makeQueue({stored});
+    RenderQueueWindow w(m_queue.get(), *m_settings);
+    QVERIFY(!m_queue->isRunning());
+    w.selectJob("a");
+    w.button("Render again")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(m_queue->job("a")->state, RenderState::Ready, 60000);
+    QVERIFY(QFile::exists(m_dir->filePath("a.mp4")));
+    const QJsonObject format = testsupport::probe(m_dir->filePath("a.mp4")).value("format").toObject();
+    QVERIFY2(format.value("duration").toString().toDouble() > 0.9, qPrintable(format.value("duration").toString()));
 }
 
 QTEST_MAIN(TestRenderQueueWindow)

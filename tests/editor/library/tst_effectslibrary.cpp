@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 
 #include <QRegularExpression>
+#include <QMenu>
 #include <QTest>
 
 using namespace editor;
@@ -32,6 +33,8 @@ private slots:
     void presetsPageListsNames();
     void oneTextCard();
     void transitionStyles();
+    void deleteFromMyTransitions_data();
+    void deleteFromMyTransitions();
     void usingARow_data();
     void usingARow();
     void myEffectsFolder();
@@ -270,6 +273,61 @@ void TestEffectsLibrary::transitionStyles()
     QVERIFY(none->add("Later", own));
     later.show();
     QVERIFY(later.folderKeys().contains("tgroup:My transitions"));
+}
+
+void TestEffectsLibrary::deleteFromMyTransitions_data()
+{
+    QTest::addColumn<bool>("byKey"); // the Delete key, else the card's menu
+    QTest::newRow("card menu") << false;
+    QTest::newRow("Delete key") << true;
+}
+
+void TestEffectsLibrary::deleteFromMyTransitions()
+{
+    QFETCH(bool, byKey);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("transitions.json");
+    auto mine = std::make_shared<MyTransitionsStore>();
+    mine->setFile(file);
+    Transition own;
+    own.kind = "dissolve";
+    own.length = 12;
+    QVERIFY(mine->add("Keep", own));
+    QVERIFY(mine->add("Drop", own));
+    EffectsLibrary library(nullptr, 1);
+    library.setMyTransitions(mine);
+    library.showTransitions(true);
+    library.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&library));
+    // The catalogue's own transitions offer nothing to delete.
+    QVERIFY(!library.cardMenu(0, &library));
+    QCOMPARE(library.deleteMyTransition(0), false);
+
+    library.showFolder("tgroup:My transitions");
+    QCOMPARE(library.rowCount(), 2);
+    auto *cards = library.findChild<QListWidget *>("libraryCards");
+    const QList<QListWidgetItem *> found = cards->findItems(QStringLiteral("Drop"), Qt::MatchExactly);
+    QCOMPARE(found.size(), 1);
+    const int drop = cards->row(found.first());
+    library.selectRow(drop);
+    if (byKey) {
+        cards->setFocus();
+        QTest::keyClick(cards, Qt::Key_Delete);
+    } else {
+        std::unique_ptr<QMenu> menu(library.cardMenu(drop, &library));
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("Delete from My transitions"));
+        menu->actions().first()->trigger();
+    }
+    // The file keeps only the other one, and the card is gone.
+    QFile saved(file);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray text = saved.readAll();
+    QVERIFY2(text.contains("Keep") && !text.contains("Drop"), text.constData());
+    library.showFolder("tgroup:My transitions");
+    QCOMPARE(library.rowCount(), 1);
+    QCOMPARE(library.statusText(), QStringLiteral("Drop deleted from My transitions"));
 }
 
 void TestEffectsLibrary::usingARow_data()

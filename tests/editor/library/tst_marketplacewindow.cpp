@@ -97,6 +97,8 @@ private slots:
     void tabsAndOpening();
     void installOnceThenSaysSo();
     void installedEntriesAreMarked();
+    void uninstallTakesTheEntryOut_data();
+    void uninstallTakesTheEntryOut();
     void cardsShowWholeNames_data();
     void cardsShowWholeNames();
     void installNotePromisesOnlyTheEditor();
@@ -263,6 +265,49 @@ void TestMarketplaceWindow::installedEntriesAreMarked()
     again.selectEntry(desk);
     QCOMPARE(cardText(again, desk), QString("DESK 9 news graphics\nInstalled"));
     QVERIFY(!again.installOffered());
+}
+
+void TestMarketplaceWindow::uninstallTakesTheEntryOut_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("files"); // the kind of file the entry installs there
+    QTest::newRow("a pack") << "jorv-lantern" << "effects" << "*.jvpxf";
+    QTest::newRow("a map") << "jorv-map-europe" << "maps" << "*.jvpmap";
+}
+
+// The Uninstall key takes an installed entry out of the data folder: its
+// files are gone, another entry's stay, and it is offered at its price again.
+void TestMarketplaceWindow::uninstallTakesTheEntryOut()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, folder);
+    QFETCH(QString, files);
+    MarketplaceWindow w(m_dir->path());
+    auto *uninstall = w.findChild<QPushButton *>("uninstall");
+    QVERIFY(uninstall);
+    const int entry = indexOf(w, id);
+    const int other = indexOf(w, "jorv-quorlen");
+    QVERIFY(w.installEntry(other));
+    const QDir there(m_dir->filePath(folder));
+    const QStringList before = there.entryList({files}, QDir::Files);
+    w.selectEntry(entry);
+    QVERIFY(!uninstall->isEnabled());
+    QVERIFY(!w.uninstallEntry(entry));
+    QVERIFY(w.installEntry(entry));
+    QVERIFY(there.entryList({files}, QDir::Files).size() > before.size());
+    w.selectEntry(entry);
+    QVERIFY(uninstall->isEnabled());
+    QTest::mouseClick(uninstall, Qt::LeftButton);
+    QCOMPARE(there.entryList({files}, QDir::Files), before);
+    QVERIFY2(w.statusText().contains("is uninstalled"), qPrintable(w.statusText()));
+    QVERIFY(!uninstall->isEnabled());
+    QVERIFY(w.installOffered());
+    QVERIFY(!cardText(w, entry).endsWith("\nInstalled"));
+    QVERIFY(isEntryInstalled(w.entries()[other], m_dir->path()));
+    QCOMPARE(MyEffects::at(m_dir->filePath("effects"))->installed().size(), qsizetype(9));
+    // And it can be installed again.
+    QVERIFY(w.installEntry(entry));
 }
 
 void TestMarketplaceWindow::cardsShowWholeNames_data()

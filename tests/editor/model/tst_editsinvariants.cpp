@@ -35,7 +35,7 @@ int32_t largestId(const Project& p)
 }
 
 // What is wrong with `after`, empty when nothing; `before` is the state the edit started from.
-QString fault(const Project& before, const Project& after, bool sameSequence)
+QString fault(const Project& before, const Project& after, bool sameSequence, bool takesCameras)
 {
     QSet<int32_t> ids;
     for (qsizetype i = 0; i < after.clips.size(); ++i) {
@@ -65,23 +65,37 @@ QString fault(const Project& before, const Project& after, bool sameSequence)
                 return QStringLiteral("clips %1 and %2 run into each other").arg(a.id).arg(b.id);
         }
     }
+    // A multi-camera clip takes its cameras from locked tracks too: each one
+    // gone is in the clip's sequence, and the clip itself takes their place.
+    const auto takenAsCamera = [&](int32_t id) {
+        for (const editor::Sequence& s : after.sequences) {
+            if (!s.multicam || !std::any_of(s.clips.cbegin(), s.clips.cend(), [id](const Clip& c) { return c.id == id; }))
+                continue;
+            for (const editor::Sequence& old : before.sequences) {
+                if (old.id == s.id)
+                    return false;
+            }
+            return true;
+        }
+        return false;
+    };
     for (const Track& t : before.tracks) {
         if (!t.locked)
             continue;
-        qsizetype count = 0;
-        for (const Clip& c : after.clips)
-            count += c.track == t.id;
         for (const Clip& c : before.clips) {
             if (c.track != t.id)
                 continue;
-            --count;
             const Clip* now = after.clip(c.id);
+            if (!now && takesCameras && takenAsCamera(c.id))
+                continue;
             if (!now || now->track != c.track || now->start != c.start || now->length != c.length || now->in != c.in
                 || now->speed != c.speed)
                 return QStringLiteral("clip %1 on a locked track changed").arg(c.id);
         }
-        if (count != 0)
-            return QStringLiteral("a clip was put on a locked track");
+        for (const Clip& c : after.clips) {
+            if (c.track == t.id && !before.clip(c.id) && !(takesCameras && after.angleCount(c.media) > 0))
+                return QStringLiteral("a clip was put on a locked track");
+        }
     }
     return {};
 }
@@ -194,7 +208,7 @@ void TestEditsInvariants::randomEditsKeepTheTimelineSound()
             const Project before = r.p;
             const auto& [name, step] = steps().at(r.n(int(steps().size())));
             step(r);
-            QString wrong = fault(before, r.p, before.sequenceId == r.p.sequenceId);
+            QString wrong = fault(before, r.p, before.sequenceId == r.p.sequenceId, name == QLatin1String("multicam"));
             if (wrong.isEmpty())
                 r.p.checkConsistency(&wrong);
             if (!wrong.isEmpty())

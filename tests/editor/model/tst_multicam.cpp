@@ -42,6 +42,9 @@ private slots:
     void refusals_data();
     void refusals();
     void switchAngle();
+    void cutsEndWithTheirPictures();
+    void lockedTracks_data();
+    void lockedTracks();
     void alignByTimecode();
 };
 
@@ -56,9 +59,10 @@ void TestMulticam::twoClips()
     QCOMPARE(mc.angle, 0);
     QCOMPARE(p.angleCount(mc.media), 2);
     QVERIFY(p.mediaById(mc.media)->generator == QStringLiteral("sequence"));
-    // The sound part lies on the first camera's sound track.
+    // The sound part lies on the first camera's sound track; both end with
+    // the first camera's pictures, not with the later camera's sound.
     QCOMPARE(p.withLinked({id}).size(), 2);
-    QCOMPARE(cut(p), QStringLiteral("V1:100-315@0 A1:100-315@0"));
+    QCOMPARE(cut(p), QStringLiteral("V1:100-300@0 A1:100-300@0"));
 
     const Sequence* s = stored(p, mc.media);
     QVERIFY(s);
@@ -128,8 +132,9 @@ void TestMulticam::refusals_data()
                                                   << QList<int32_t>() << false;
     QTest::newRow("a sound clip first") << QList<int32_t>({12, 8}) << QList<qint64>({0, 0}) << QList<int32_t>()
                                         << false;
-    QTest::newRow("locked sound track") << QList<int32_t>({8, 11}) << QList<qint64>({0, 0}) << QList<int32_t>()
-                                        << true;
+    // Locked tracks give up the cameras, but the lock keeps the track's other clips.
+    QTest::newRow("locked track, another clip in the way") << QList<int32_t>({8, 11}) << QList<qint64>({100, 160})
+                                                           << QList<int32_t>() << true;
 }
 
 void TestMulticam::refusals()
@@ -139,8 +144,10 @@ void TestMulticam::refusals()
     QFETCH(QList<int32_t>, labels);
     QFETCH(bool, locked);
     Project p = twoCameras();
-    if (locked)
-        lock(p, A1);
+    if (locked) {
+        put(p, addFile(p, 100), V1, 250, 40);
+        lock(p, V1);
+    }
     const Project before = p;
     QList<int64_t> positions(sync.cbegin(), sync.cend());
     QCOMPARE(p.makeMulticam(ids, positions, QStringLiteral("x"), labels), 0);
@@ -172,6 +179,55 @@ void TestMulticam::switchAngle()
     QVERIFY(!p.switchAngle(id, 10, -1));
     lock(p, V1);
     QVERIFY(!p.switchAngle(id, 10, 4));
+}
+
+void TestMulticam::cutsEndWithTheirPictures()
+{
+    // The first camera starts 30 frames later on the common time line and
+    // the second ends 30 frames sooner.
+    Project p;
+    const int32_t f = addFile(p, 1000);
+    const int32_t a = p.takeId();
+    const int32_t one = put(p, f, V1, 0, 100, 0, a);
+    put(p, f, A1, 0, 100, 0, a);
+    const int32_t two = put(p, f, V2, 0, 100);
+    const int32_t id = p.makeMulticam({one, two}, {30, 0}, QStringLiteral("Cams"), {});
+    QVERIFY(id != 0);
+    // The clip spans the first camera's pictures: no black head or tail.
+    QCOMPARE(cut(p), QStringLiteral("V1:30-130@30 A1:30-130@30"));
+    // The second camera has no pictures from frame 100 of the time line on.
+    const Project before = p;
+    QVERIFY(!p.switchAngle(id, 110, 1));
+    QCOMPARE(p, before);
+    // Cut to it at 80: the cut ends where its pictures end, sound with it.
+    QVERIFY(p.switchAngle(id, 80, 1));
+    QCOMPARE(cut(p), QStringLiteral("V1:30-80@30 V1:80-100@80 A1:30-80@30 A1:80-100@80"));
+    QCOMPARE(p.clipAt(V1, 80)->angle, 1);
+    CHECK_CONSISTENT(p);
+}
+
+void TestMulticam::lockedTracks_data()
+{
+    QTest::addColumn<QList<int32_t>>("locked");
+    QTest::newRow("pictures' track") << QList<int32_t>({V1});
+    QTest::newRow("sounds' track") << QList<int32_t>({A1});
+    QTest::newRow("both") << QList<int32_t>({V1, A1});
+}
+
+void TestMulticam::lockedTracks()
+{
+    // Cameras on locked tracks are taken like any other; the clip made of
+    // them takes their place and the tracks stay locked.
+    QFETCH(QList<int32_t>, locked);
+    Project p = twoCameras();
+    for (int32_t t : locked)
+        lock(p, t);
+    const int32_t id = p.makeMulticam({8, 11}, {100, 160}, QStringLiteral("Cameras"), {});
+    QVERIFY(id != 0);
+    QCOMPARE(cut(p), QStringLiteral("V1:100-300@0 A1:100-300@0"));
+    for (int32_t t : locked)
+        QVERIFY(p.track(t)->locked);
+    CHECK_CONSISTENT(p);
 }
 
 void TestMulticam::alignByTimecode()

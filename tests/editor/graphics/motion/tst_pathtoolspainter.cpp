@@ -3,6 +3,8 @@
 
 #include "editor/graphics/motion/motiongraphics.h"
 #include "editor/model/project.h"
+#include "tests/support/readwords.h"
+#include "tests/support/wordreader.h"
 
 #include <QtConcurrent>
 #include <QtTest>
@@ -20,6 +22,8 @@ private slots:
     void fallbackWords_data();
     void fallbackWords();
     void shortAndLongClips();
+    void captionsAtTheirScenes_data();
+    void captionsAtTheirScenes();
 };
 
 namespace {
@@ -123,6 +127,36 @@ void TestPathToolsPainter::shortAndLongClips()
     QCOMPARE(draw(size, 0.8 + 0.4, QString(), 75), draw(size, 2.0 + 1.0, QString(), 350));
     // A 28 s clip has 4 s scenes.
     QCOMPARE(draw(size, 4.0 * 2 + 2.0, QString(), 700), draw(size, 2.0 * 2 + 1.0, QString(), 350));
+}
+
+void TestPathToolsPainter::captionsAtTheirScenes_data()
+{
+    // The moment, the strip of the picture (fractions of its height) and the words read there.
+    QTest::addColumn<double>("t");
+    QTest::addColumn<double>("top");
+    QTest::addColumn<double>("bottom");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("scene 0: the first line") << 1.0 << 0.33 << 0.47 << "Still drawing paths by hand";
+    QTest::newRow("scene 1: the second line") << 3.0 << 0.78 << 0.9 << "Draw it once";
+    QTest::newRow("scene 3: the fourth line") << 7.0 << 0.12 << 0.24 << "Fly along the path";
+    QTest::newRow("scene 5: the sixth line") << 11.0 << 0.18 << 0.3 << "Space them along the path";
+    QTest::newRow("scene 6: the closing title") << 13.4 << 0.36 << 0.64 << "JORV EDITOR";
+}
+
+void TestPathToolsPainter::captionsAtTheirScenes()
+{
+    QFETCH(double, t);
+    QFETCH(double, top);
+    QFETCH(double, bottom);
+    QFETCH(QString, words);
+    const QSize size(960, 540);
+    QImage image = draw(size, t, MotionGraphics::sampleText(kPathTools)).convertToFormat(QImage::Format_RGB32);
+    // The closing title is dark ink on the colour wipe: turned light on dark for the reader.
+    if (t > 12)
+        image.invertPixels();
+    const QRect strip(0, int(top * size.height()), size.width(), int((bottom - top) * size.height()));
+    const QString read = testsupport::readLightWords(image, strip, 2, 6);
+    QVERIFY2(testsupport::readsAs(read, words), qPrintable(read));
 }
 
 QTEST_MAIN(TestPathToolsPainter)

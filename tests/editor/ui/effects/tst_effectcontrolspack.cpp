@@ -1,5 +1,6 @@
 // Whole-clip actions of the effect controls: paste with keys moved by the in
 // points, reset, and saving an effect pack the library's reader opens again.
+#include "editor/graphics/motion/motiongraphics.h"
 #include "editor/library/effectpack.h"
 #include "editor/library/myeffects.h"
 #include "editor/model/editorcontext.h"
@@ -75,6 +76,7 @@ private slots:
     void savePackNames_data();
     void savePackNames();
     void savePackRefusals();
+    void shopMotionPackOnAMotionClip();
     void applyingAPack_data();
     void applyingAPack();
 };
@@ -326,6 +328,39 @@ void TestEffectControlsPack::applyingAPack()
     }
     if (soundChanged)
         QCOMPARE(after.clip(sound)->fx->params[Volume].value, -12.0);
+}
+
+void TestEffectControlsPack::shopMotionPackOnAMotionClip()
+{
+    // A motion graphic on the timeline, and a shop pack naming another by its place only.
+    Bench b;
+    EffectPack pack;
+    pack.id = QStringLiteral("shop:lantern:0");
+    pack.name = QStringLiteral("Lantern");
+    pack.video = true;
+    pack.kind = QStringLiteral("motion");
+    pack.motionCategory = 3;
+    pack.motionVariant = 0;
+    QString why;
+    QVERIFY2(pack.write(b.dir.subdir(QStringLiteral("out")) + QStringLiteral("/lantern.jvpxf"),
+                        b.context->myEffects().get(), &why),
+             qPrintable(why));
+    int first = 0;
+    MotionGraphics::kindsIn(3, &first);
+    const int before = first == 0 ? 1 : 0;
+    Media graphic;
+    graphic.generator = QStringLiteral("motion");
+    graphic.hasVideo = true;
+    const int32_t clip = put(b.project, b.project.addMedia(graphic), V1, 0, 100);
+    b.project.clip(clip)->fx->overlay = before;
+    b.project.clip(clip)->fx->text = MotionGraphics::sampleText(before);
+    b.panel->setProject(b.project, {clip});
+    b.panel->applyLook(pack.id);
+    QCOMPARE(b.lastMessage(), QStringLiteral("Applied: Lantern"));
+    const Clip &after = *b.lastEdit().clip(clip);
+    // It shows the pack's graphic with that graphic's own words.
+    QCOMPARE(after.fx->overlay, first);
+    QCOMPARE(after.fx->text, MotionGraphics::sampleText(first));
 }
 
 QTEST_MAIN(TestEffectControlsPack)

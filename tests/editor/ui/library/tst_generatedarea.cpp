@@ -5,10 +5,13 @@
 
 #include "editor/graphics/motion/motiongraphics.h"
 #include "editor/graphics/scenes/scenedesign.h"
+#include "editor/library/catalogue.h"
+#include "editor/library/catalogueinstaller.h"
 #include "editor/library/designcode.h"
 #include "editor/library/mydesigns.h"
 #include "editor/library/myeffects.h"
 #include "editor/library/textdesign.h"
+#include "tests/support/renderoverstill.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,6 +45,7 @@ private slots:
     void lookPackGoesToTheEffectControls();
     void motionPackDrawsTheKindOfItsPlace_data();
     void motionPackDrawsTheKindOfItsPlace();
+    void shopPackDrawsAsItsKind();
     void designFilesOpen();
     void sceneFilesOpen();
 };
@@ -124,6 +128,57 @@ void TstGeneratedArea::motionPackDrawsTheKindOfItsPlace()
     QCOMPARE(clip->start, qint64(10));
     QCOMPARE(clip->length, qint64(50));
     QVERIFY(s.undo.project().checkConsistency());
+}
+
+void TstGeneratedArea::shopPackDrawsAsItsKind()
+{
+    // "Lantern · warm" installed from the shop names only a motion graphic's place.
+    Stubs s;
+    const QString data = s.dir.path();
+    CatalogueEntry lantern;
+    for (const CatalogueEntry &e : builtInTestCatalogue())
+        if (e.id == QLatin1String("jorv-lantern"))
+            lantern = e;
+    QVERIFY(!lantern.id.isEmpty());
+    QString why;
+    QVERIFY2(installCatalogueEntry(lantern, CatalogueSource::folder(marketplaceTestFolder(data)), data, nullptr, &why),
+             qPrintable(why));
+    s.context->setMyEffects(MyEffects::at(QDir(data).filePath(QStringLiteral("effects"))));
+    std::optional<EffectPack> warm;
+    for (const EffectPack &p : s.context->myEffects()->installed())
+        if (p.name == QStringLiteral("Lantern · warm"))
+            warm = p;
+    QVERIFY(warm);
+    int first = 0;
+    MotionGraphics::kindsIn(warm->motionCategory, &first);
+    const int kind = first + warm->motionVariant;
+
+    s.area.applyLibraryItem(warm->id);
+    const Project applied = s.undo.project();
+    QCOMPARE(applied.clips.size(), 1);
+    const Clip &clip = applied.clips.at(0);
+    // As long as the kind itself, not one frame.
+    QCOMPARE(clip.length, qint64(std::llround(MotionGraphics::seconds(kind) * applied.fps)));
+
+    // It draws what the kind draws when added by itself, and draws something.
+    Stubs plain;
+    plain.area.addGenerator(QStringLiteral("motion"), kind);
+    const qint64 middle = clip.length / 2;
+    const QImage shown = testsupport::renderedByProgram(s.dir, applied, middle);
+    QVERIFY(!shown.isNull());
+    QCOMPARE(shown, testsupport::renderedByProgram(s.dir, plain.undo.project(), middle));
+    int lit = 0;
+    for (int y = 0; y < shown.height(); y += 4)
+        for (int x = 0; x < shown.width(); x += 4)
+            lit += qGray(shown.pixel(x, y)) > 40;
+    QVERIFY2(lit > 50, qPrintable(QString::number(lit)));
+
+    // Uninstalled, the pack leaves My effects; the clip made with it lacks nothing.
+    QStringList names;
+    QVERIFY2(uninstallCatalogueEntry(lantern, data, &names, &why), qPrintable(why));
+    QCOMPARE(names.size(), 2);
+    QVERIFY(!s.context->myEffects()->find(warm->id));
+    QCOMPARE(testsupport::renderedByProgram(s.dir, applied, middle), shown);
 }
 
 void TstGeneratedArea::designFilesOpen()

@@ -5,11 +5,15 @@
 #include "editor/ui/effects/effectcontrols.h"
 #include "editor/ui/monitors/monitorpanel.h"
 #include "editor/ui/monitors/monitorsarea.h"
+#include "editor/ui/monitors/videoview.h"
 #include "editor/ui/timeline/clipeditsarea.h"
 #include "editor/ui/timeline/multicampanel.h"
 #include "editor/ui/timeline/timelinewidget.h"
+#include "editor/export/exporter.h"
 #include "tests/editor/ui/areastubs.h"
+#include "tests/support/mediafixtures.h"
 
+#include <QJsonObject>
 #include <QTest>
 
 using namespace editor;
@@ -48,6 +52,7 @@ class TstClipEditsArea : public QObject
     Q_OBJECT
 private slots:
     void refusalsSayWhy();
+    void multicamBySoundNamesWhatItCouldNotSync();
     void falseColourMarksTheProgram();
     void sourceEditsHonourThePatches_data();
     void sourceEditsHonourThePatches();
@@ -83,15 +88,134 @@ void TstClipEditsArea::refusalsSayWhy()
     QVERIFY(!s.area.takeTransitionFromLibrary()); // no clip took it: no settings to show
 }
 
+void TstClipEditsArea::multicamBySoundNamesWhatItCouldNotSync()
+{
+    // Three cameras of one event, all placed at 0: the second started
+    // 1.52 s after the first (38 frames), the third heard only a beat.
+    Stubs s;
+    const struct {
+        QString name;
+        QColor colour;
+        double late;
+        bool periodic;
+    } cameras[] = {{QStringLiteral("cam1.mkv"), Qt::red, 0, false},
+                   {QStringLiteral("cam2.mkv"), Qt::green, 1.52, false},
+                   {QStringLiteral("cam3.mkv"), Qt::blue, 0, true}};
+    Project p = s.undo.project();
+    p.size = QSize(320, 240);
+    p.fps = 25;
+    while (p.trackIds(0).size() < 3)
+        p.addTrack(0);
+    while (p.trackIds(1).size() < 3)
+        p.addTrack(1);
+    QList<int32_t> pictures;
+    for (int i = 0; i < 3; ++i) {
+        const QString path = s.dir.filePath(cameras[i].name);
+        QString error;
+        QVERIFY2(testsupport::makeEventFilm(path, cameras[i].colour, 15, cameras[i].late, cameras[i].periodic, &error),
+                 qPrintable(error));
+        Media m;
+        m.path = path;
+        m.hasVideo = true;
+        m.hasAudio = true;
+        m.size = QSize(320, 240);
+        m.fps = 25;
+        m.durationUs = 15000000;
+        const int32_t media = p.addMedia(m);
+        const int32_t link = p.takeId();
+        for (int kind : {0, 1}) {
+            Clip c;
+            c.id = p.takeId();
+            c.media = media;
+            c.track = p.trackIds(kind).at(i);
+            c.length = 375;
+            c.link = link;
+            p.clips.append(c);
+            if (kind == 0)
+                pictures.append(c.id);
+        }
+    }
+    p.sortClips();
+    s.undo.commit(p, QStringLiteral("Cameras"));
+    s.timeline.setSelection(QSet<int32_t>(pictures.cbegin(), pictures.cend()));
+    s.area.makeMulticamClip(1);
+
+    // Said: the third camera, and why; the second was matched.
+    const QString said = s.notices.last();
+    QVERIFY2(said.startsWith(QStringLiteral("cam3.mkv (")) && !said.contains(QStringLiteral("cam2.mkv")),
+             qPrintable(said));
+    const Project &made = s.undo.project();
+    const Clip *multicam = made.clipAt(made.trackIds(0).at(0), 0);
+    QVERIFY(multicam && made.angleCount(multicam->media) == 3);
+    // The clip ends with the first camera's pictures, not with the moved second camera.
+    QCOMPARE(multicam->length, 375);
+    const Sequence *inside = nullptr;
+    for (const Sequence &q : made.sequences)
+        if (q.id == made.mediaById(multicam->media)->sequence)
+            inside = &q;
+    QVERIFY(inside);
+    for (const Clip &c : inside->clips) {
+        if (c.id == pictures.at(1))
+            QVERIFY2(std::abs(c.start - 38) <= 1, qPrintable(QString::number(c.start)));
+        if (c.id == pictures.at(2)) {
+            // Kept where it was, and marked for the user to line up.
+            QCOMPARE(c.start, 0);
+            QCOMPARE(c.markers.size(), 1);
+            QCOMPARE(c.markers.first().name, QStringLiteral("Not synced by sound"));
+        }
+    }
+
+    // The film made of it lasts as long as the first camera and ends on its pictures.
+    EncodeSettings settings;
+    settings.path = s.dir.filePath(QStringLiteral("multicam.mp4"));
+    settings.size = QSize(320, 240);
+    settings.fps = 25;
+    settings.videoKbps = 1000;
+    QString message;
+    QVERIFY2(exportRun(made, settings, nullptr, {}, &message), qPrintable(message));
+    const QJsonObject probe = testsupport::probe(settings.path);
+    const double seconds = probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+    QVERIFY2(std::abs(seconds - 15.0) < 0.1, qPrintable(QString::number(seconds)));
+    const QImage last = testsupport::frameDecodedAt(settings.path, 14.9);
+    QVERIFY(!last.isNull());
+    QVERIFY2(testsupport::colorsNear(last.pixelColor(last.rect().center()), Qt::red, 40),
+             qPrintable(last.pixelColor(last.rect().center()).name()));
+}
+
 void TstClipEditsArea::falseColourMarksTheProgram()
 {
+    // A grey ramp on the program monitor: each grey shows its brightness band.
+    const QList<QPair<int, QColor>> bands = {{0, QColor(128, 0, 170)},   {6, QColor(128, 0, 170)},
+                                             {7, QColor(30, 70, 230)},   {102, QColor(60, 190, 70)},
+                                             {250, QColor(250, 140, 30)}, {255, QColor(235, 30, 30)}};
+    QImage ramp(int(bands.size()) * 40, 60, QImage::Format_RGB32);
+    for (qsizetype i = 0; i < bands.size(); ++i)
+        for (int y = 0; y < ramp.height(); ++y)
+            for (int x = 0; x < 40; ++x)
+                ramp.setPixel(int(i) * 40 + x, y, qRgb(bands.at(i).first, bands.at(i).first, bands.at(i).first));
     Stubs s;
+    VideoView *view = s.program.view();
+    view->resize(ramp.size());
+    view->setFrameSize(ramp.size());
+    view->setPicture(ramp);
+    // The middle of a band, wherever the monitor's layout put the picture.
+    const auto shown = [view, &ramp](qsizetype band) {
+        const QImage grab = view->grab().toImage();
+        const QRectF r = view->pictureRect();
+        const double x = r.left() + (double(band) * 40 + 20) / ramp.width() * r.width();
+        return grab.pixelColor(int(x), int(r.center().y()));
+    };
+    QVERIFY(testsupport::colorsNear(shown(3), QColor(102, 102, 102), 2));
     s.area.setFalseColour(true);
     QVERIFY(s.program.guides() & 16);
     QVERIFY(s.colorPanel.isFalseColourChecked());
+    for (qsizetype i = 0; i < bands.size(); ++i)
+        QVERIFY2(testsupport::colorsNear(shown(i), bands.at(i).second, 2),
+                 qPrintable(QStringLiteral("grey %1 shows %2").arg(bands.at(i).first).arg(shown(i).name())));
     s.area.setFalseColour(false);
     QVERIFY(!(s.program.guides() & 16));
     QCOMPARE(s.notices.last(), QStringLiteral("False colour off"));
+    QVERIFY(testsupport::colorsNear(shown(3), QColor(102, 102, 102), 2));
 }
 
 namespace {
