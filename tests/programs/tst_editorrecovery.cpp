@@ -8,12 +8,15 @@
 #include "tests/support/windowmanager.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
 
+#include <algorithm>
+#include <list>
 #include <optional>
 
 #include <csignal>
@@ -144,6 +147,7 @@ private slots:
     void cleanupTestCase();
     void newestWorkSurvivesAKill_data();
     void newestWorkSurvivesAKill();
+    void twoEditorsOnOneFolderKeepTheirOwnWork();
 
 private:
     std::optional<testsupport::ManagedScreen> m_screen;
@@ -240,6 +244,73 @@ void TestEditorRecovery::newestWorkSurvivesAKill()
     QCOMPARE(next.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(markersIn(film), edits);
     QVERIFY(!QFileInfo::exists(copy));
+}
+
+namespace {
+
+// Markers in each recovery copy of the data folder.
+QList<int> copiesIn(const QString &data)
+{
+    QList<int> out;
+    for (const QString &name :
+         QDir(data).entryList({QStringLiteral("autosave*.jorvedit")}, QDir::Files, QDir::Name))
+        out.append(markersIn(data + QLatin1Char('/') + name));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+// Two editors open on one data folder, each on its own project, both killed:
+// each one's work comes back, under its own project, to the editors started next.
+void TestEditorRecovery::twoEditorsOnOneFolderKeepTheirOwnWork()
+{
+    const QByteArray display = m_screen->display();
+    testsupport::TempDataDir home;
+    const QString data = home.subdir(QStringLiteral("data"));
+    const QStringList films{home.filePath(QStringLiteral("one.jorvedit")), home.filePath(QStringLiteral("two.jorvedit"))};
+    {
+        QString why;
+        for (const QString &film : films)
+            QVERIFY2(editor::writeProjectFile(film, editor::Project(), why), qPrintable(why));
+        QSettings ini(data + QStringLiteral("/editor.ini"), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("keyboard/marker"), QStringLiteral("F8"));
+    }
+    {
+        Editor first(home, display, {films.at(0)});
+        QVERIFY(first.main());
+        Editor second(home, display, {films.at(1)});
+        QVERIFY(second.main());
+        // One marker in the first project, two in the second, autosaved and never saved.
+        QVERIFY(first.press(kKeyF8));
+        QVERIFY(second.press(kKeyF8));
+        QVERIFY(second.press(kKeyF8));
+        QVERIFY2(waitFor([&] { return copiesIn(data) == QList<int>({1, 2}); }), "each editor keeps a copy of its own");
+        QVERIFY(first.kill());
+        QVERIFY(second.kill());
+    }
+    QCOMPARE(markersIn(films.at(0)), 0);
+    QCOMPARE(markersIn(films.at(1)), 0);
+
+    // Each editor started next takes one copy back and saves it where it came
+    // from: the first the first one's, as it took the first copy's place.
+    std::list<Editor> next;
+    for (int i = 0; i < 2; ++i) {
+        Editor &e = next.emplace_back(home, display, QStringList());
+        QVERIFY(e.main());
+        QVERIFY2(waitFor([&] { return e.question().has_value(); }), "no recovery was offered");
+        QVERIFY(testsupport::sendKey(display, e.question()->id, kKeyY));
+        QVERIFY(waitFor([&] { return !e.question(); }));
+        QVERIFY(e.press(kKeyS, kControl));
+        QVERIFY(waitFor([&] { return markersIn(films.at(i)) == i + 1; }));
+    }
+    QCOMPARE(markersIn(films.at(0)), 1);
+    QCOMPARE(markersIn(films.at(1)), 2);
+    for (Editor &e : next) {
+        QVERIFY(testsupport::requestClose(display, e.main()));
+        QVERIFY(e.process().waitForFinished(kAppearMs));
+    }
+    QVERIFY(copiesIn(data).isEmpty());
 }
 
 QTEST_MAIN(TestEditorRecovery)
