@@ -74,6 +74,8 @@ int FilesArea::autosaveIntervalMs()
 
 void FilesArea::claimCopy()
 {
+    if (m_services.dataFolder.isEmpty())
+        return;
     // A copy whose editor is gone (its lock left by a crash) is free again,
     // and so found by the next editor that starts on the folder.
     for (int n = 1; n <= kMaxCopies; ++n) {
