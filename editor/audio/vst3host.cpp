@@ -126,7 +126,8 @@ QList<Vst3Info> scanVst3(const QStringList &folders, QStringList *errors)
                     *why == QLatin1String("load")
                         ? trHost(QT_TRANSLATE_NOOP("editor::Vst3", "The plug-in file could not be loaded: %1"))
                               .arg(path)
-                        : trHost(QT_TRANSLATE_NOOP("editor::Vst3", "This is not a VST3 plug-in: %1")).arg(path));
+                        : trHost(QT_TRANSLATE_NOOP("editor::Vst3", "This is not a %1 plug-in: %2"))
+                              .arg(f->name(), path));
             for (const platform::PluginClassInfo &c : classes)
                 out.append({c.path, c.cid, c.name, c.vendor, c.subCategories});
         }
@@ -166,7 +167,8 @@ std::unique_ptr<Vst3Instance> Vst3Instance::load(const QString &path, const QStr
                 ? trHost(QT_TRANSLATE_NOOP("editor::Vst3", "The plug-in file could not be loaded: %1"))
                       .arg(QDir::cleanPath(path))
                 : why == QLatin1String("factory")
-                ? trHost(QT_TRANSLATE_NOOP("editor::Vst3", "This is not a VST3 plug-in: %1")).arg(QDir::cleanPath(path))
+                ? trHost(QT_TRANSLATE_NOOP("editor::Vst3", "This is not a %1 plug-in: %2"))
+                      .arg(format->name(), QDir::cleanPath(path))
                 : trHost(QT_TRANSLATE_NOOP("editor::Vst3", "The plug-in could not be started."));
         return nullptr;
     }

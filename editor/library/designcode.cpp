@@ -119,8 +119,13 @@ DesignCode DesignCode::fromJson(const QJsonObject &o)
     const QJsonObject palette = o.value(QStringLiteral("palette")).toObject();
     for (auto it = palette.begin(); it != palette.end(); ++it) {
         const QColor colour(it->toString());
-        if (colour.isValid() && c.palette.size() < kMaxPalette)
-            c.palette.insert(it.key().left(kMaxKey), colour);
+        const QString key = it.key().left(kMaxKey);
+        if (colour.isValid() && c.palette.size() < kMaxPalette) {
+            c.palette.insert(key, colour);
+            c.unreadableColours.remove(key);
+        } else if (!colour.isValid() && !c.palette.contains(key) && c.unreadableColours.size() < kMaxPalette) {
+            c.unreadableColours.insert(key, it->isString() ? it->toString().left(kMaxWord) : QString());
+        }
     }
     for (const QJsonValue &entry : o.value(QStringLiteral("layers")).toArray()) {
         if (c.layers.size() >= kMaxLayers)
@@ -131,8 +136,10 @@ DesignCode DesignCode::fromJson(const QJsonObject &o)
         l.text = text(lo, "text", QString(), kMaxText);
         l.font = text(lo, "font", QString(), kMaxFont);
         l.align = text(lo, "align", QStringLiteral("center"), kMaxAlign);
-        l.colour = text(lo, "colour",
-                        l.tool == QLatin1String("text") ? QStringLiteral("text") : QStringLiteral("accent"), kMaxKey);
+        // An empty colour is the tool's own, as the writer leaves it out.
+        l.colour = text(lo, "colour", QString(), kMaxKey);
+        if (l.colour.isEmpty())
+            l.colour = l.tool == QLatin1String("text") ? QStringLiteral("text") : QStringLiteral("accent");
         l.colour2 = text(lo, "colour2", QString(), kMaxKey);
         l.shape = text(lo, "shape", QString(), kMaxShape);
         l.image = text(lo, "image", QString(), kMaxImage);
@@ -310,6 +317,9 @@ QStringList DesignCode::check(const DesignCode &code)
     const QStringList knownEases = eases();
     const QStringList knownLoops = loops();
     const QStringList words = paletteWords();
+    for (auto it = code.unreadableColours.begin(); it != code.unreadableColours.end(); ++it)
+        problems.append(tr("Palette: the colour \"%1\" of \"%2\" cannot be read; it is left out.")
+                            .arg(it.value(), it.key()));
     for (int i = 0; i < code.layers.size(); ++i) {
         const Layer &l = code.layers.at(i);
         const QString prefix = tr("Layer %1").arg(i + 1) + QStringLiteral(": ");

@@ -102,6 +102,9 @@ public:
     double length = 5.0;
     QMap<QString, QString> words;
     QMap<QString, QColor> palette;
+    // Palette entries as read that name no colour (key, text): left out of
+    // the palette and of what is written, and said by check.
+    QMap<QString, QString> unreadableColours;
     QList<Layer> layers;
     QJsonObject recipe;
 
@@ -121,7 +124,8 @@ public:
     static bool load(const QString &path, DesignCode &code, QString *why) { return load(path, &code, why); }
     static bool save(const DesignCode &code, const QString &path, QString *why);
 
-    // Problems in layer order, each after its "Layer N: " prefix.
+    // Palette colours that could not be read, then problems in layer order,
+    // each after its "Layer N: " prefix.
     static QStringList check(const DesignCode &code);
     bool isAnimated() const;
     static QString kindName(const QString &kind);

@@ -10,6 +10,7 @@
 #include "editor/audio/wavfile.h"
 #include "editor/model/document.h"
 #include "editor/render/renderer.h"
+#include "platform/pluginformat.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -163,11 +164,14 @@ QByteArray bytesOf(const QList<T> &values)
 }
 
 // The plug-in host with the test effect in "testplugins" beside the program.
-void vst3Checks(const QString &folder, const QString &sine440, int &failures)
+// Each line names the standard the effect was run by, as the host found it.
+void pluginChecks(const QString &folder, const QString &sine440, int &failures)
 {
     const QString effects = QCoreApplication::applicationDirPath() + QStringLiteral("/testplugins");
     if (!QFileInfo(effects).isDir()) {
-        printLine(QStringLiteral("skip VST3 checks: the test effect is only beside the program in the build folder"));
+        printLine(QStringLiteral("skip plug-in checks (%1): the test effect is only beside the program in the build "
+                                 "folder")
+                      .arg(pluginFormatNames()));
         return;
     }
     const QStringList scanned{effects};
@@ -175,9 +179,13 @@ void vst3Checks(const QString &folder, const QString &sine440, int &failures)
     const QList<Vst3Info> found = scanVst3(scanned, &errors);
     const auto effect = std::find_if(found.begin(), found.end(),
                                      [](const Vst3Info &i) { return i.name == QLatin1String(kTestEffect); });
-    checkLine(
-        failures, effect != found.end(),
-        QStringLiteral("VST3: the test effect is found (%1 found, %2 failed)").arg(found.size()).arg(errors.size()));
+    const platform::PluginFormat *format = effect != found.end() ? platform::pluginFormatOf(effect->cid) : nullptr;
+    const QString host = format ? format->name() : pluginFormatNames();
+    checkLine(failures, effect != found.end(),
+              QStringLiteral("%1: the test effect is found (%2 found, %3 failed)")
+                  .arg(host)
+                  .arg(found.size())
+                  .arg(errors.size()));
     if (effect == found.end())
         return;
 
@@ -196,9 +204,9 @@ void vst3Checks(const QString &folder, const QString &sine440, int &failures)
     QByteArray saved;
 
     QList<Check> checks = {
-        {QStringLiteral("VST3 on a track: its Gain at 0.5x halves the sound"),
+        {QStringLiteral("%1 on a track: its Gain at 0.5x halves the sound").arg(host),
          [&] { p.track(track)->plugins.append(slot); }, [&](QString &) { return isNear(level(), kA / 2, 0.002); }},
-        {QStringLiteral("VST3: a copy with its controls opens "),
+        {QStringLiteral("%1: a copy with its controls opens ").arg(host),
          [&] { instance = Vst3Instance::load(effect->path, effect->cid, true, &why); },
          [&](QString &label) {
              label += why;
@@ -209,14 +217,14 @@ void vst3Checks(const QString &folder, const QString &sine440, int &failures)
     if (instance) {
         runChecks(failures,
                   {
-                      {QStringLiteral("VST3: its parameters are listed and named"),
+                      {QStringLiteral("%1: its parameters are listed and named").arg(host),
                        {},
                        [&](QString &) {
                            const QList<Vst3Param> params = instance->parameters();
                            return params.size() == 1 && params.first().title == QLatin1String("Gain")
                                && instance->parameterText(1, 0.25) == QLatin1String("0.50");
                        }},
-                      {QStringLiteral("VST3: its saved state comes back (1.5x)"),
+                      {QStringLiteral("%1: its saved state comes back (1.5x)").arg(host),
                        [&] {
                            instance->setParameter(1, 0.75);
                            std::vector<float> silence(64 * 2, 0.0f);
@@ -233,7 +241,7 @@ void vst3Checks(const QString &folder, const QString &sine440, int &failures)
 
     runChecks(failures,
               {
-                  {QStringLiteral("VST3 on a bus"),
+                  {QStringLiteral("%1 on a bus").arg(host),
                    [&] {
                        p.track(track)->plugins.clear();
                        Bus bus;
@@ -243,7 +251,7 @@ void vst3Checks(const QString &folder, const QString &sine440, int &failures)
                        p.track(track)->bus = bus.id;
                    },
                    [&](QString &) { return isNear(level(), kA / 2, 0.002); }},
-                  {QStringLiteral("VST3 on the master"),
+                  {QStringLiteral("%1 on the master").arg(host),
                    [&] {
                        p.track(track)->bus = 0;
                        p.buses.clear();
@@ -251,18 +259,18 @@ void vst3Checks(const QString &folder, const QString &sine440, int &failures)
                        writeFile(QDir(folder).absoluteFilePath(QStringLiteral("vst-demo.jorvedit")), p.writeDocument());
                    },
                    [&](QString &) { return isNear(level(), kA / 2, 0.002); }},
-                  {QStringLiteral("VST3 effects are saved in the project"),
+                  {QStringLiteral("%1 effects are saved in the project").arg(host),
                    {},
                    [&](QString &) {
                        const std::optional<Project> copy = readBack(p);
                        return copy && copy->master.plugins.size() == 1 && copy->master.plugins.first() == slot;
                    }},
-                  {QStringLiteral("a VST3 effect turned off is skipped"), [&] { p.master.plugins.first().on = false; },
+                  {QStringLiteral("a %1 effect turned off is skipped").arg(host), [&] { p.master.plugins.first().on = false; },
                    [&](QString &) { return isNear(level(), kA, 0.002); }},
-                  {QStringLiteral("a missing VST3 effect does not stop the sound"),
+                  {QStringLiteral("a missing %1 effect does not stop the sound").arg(host),
                    [&] {
                        PluginSlot missing = slot;
-                       missing.path = QDir(folder).absoluteFilePath(QStringLiteral("missing.vst3"));
+                       missing.path = QDir(folder).absoluteFilePath(QFileInfo(effect->path).fileName().prepend(QStringLiteral("missing-")));
                        p.master.plugins = {missing};
                    },
                    [&](QString &) { return isNear(level(), kA, 0.002); }},
@@ -641,7 +649,7 @@ int audioTest(const QString &folder, const QHash<QString, StereoGenerator> &repl
                   {QStringLiteral("and refuses silence"), {}, [&](QString &) { return !sync(silence).found; }},
               });
 
-    vst3Checks(folder, sine440, failures);
+    pluginChecks(folder, sine440, failures);
 
     // Surround upmix, the expander and recordings.
     runChecks(

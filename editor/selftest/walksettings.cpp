@@ -11,12 +11,11 @@ void walkSettings(WalkRun &run)
     SettingsWatch seen;
     watchSettingsWindow(*run.window, seen);
     run.window->runCommand(QStringLiteral("settings"));
+    // Every group of the window, in its order, and no other: the updates page comes last.
     const QStringList groups{QStringLiteral("general"), QStringLiteral("editing"), QStringLiteral("performance"),
-                             QStringLiteral("sound"), QStringLiteral("windows")};
+                             QStringLiteral("sound"),   QStringLiteral("windows"), QStringLiteral("updates")};
     run.check(seen.shown && !seen.missed, QStringLiteral("Ctrl+, opens Settings"));
-    // The page list may hold further groups after these (the updates page).
-    run.check(seen.pages.mid(0, groups.size()) == groups,
-              QStringLiteral("Settings has its groups: ") + seen.pages.join(QStringLiteral(", ")));
+    run.check(seen.pages == groups, QStringLiteral("Settings has its groups: ") + seen.pages.join(QStringLiteral(", ")));
     run.check(seen.stripFollowsBox,
               QStringLiteral("a setting is used at once, without Apply (the frames strip shows)"));
 }

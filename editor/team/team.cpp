@@ -11,6 +11,10 @@
 #include <QSaveFile>
 #include <QUuid>
 
+#include <cerrno>
+
+#include <signal.h>
+
 namespace editor {
 
 namespace {
@@ -49,6 +53,11 @@ QString nowText()
 constexpr qint64 kGuardStaleSeconds = 10;
 const QString kLockFile = QStringLiteral("lock.json");
 const QString kLockGuard = QStringLiteral("lock.json.taking");
+
+bool processGone(qint64 pid)
+{
+    return pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
 
 } // namespace
 
@@ -357,7 +366,7 @@ QString Team::lockedBy() const
     return lockInForce().value(QStringLiteral("user")).toString();
 }
 
-bool Team::takeLock(bool force, QString *before)
+bool Team::takeLock(bool force, QString *before, bool *reclaimed)
 {
     // Taking is read, decide, write: one editor at a time does it, under a
     // guard file made by an exclusive create.
@@ -376,7 +385,14 @@ bool Team::takeLock(bool force, QString *before)
     // same name holds it as much as anyone else does.
     const QJsonObject held = lockInForce();
     const bool ours = !held.isEmpty() && held.value(QStringLiteral("session")).toString() == m_session;
-    const QString holder = ours ? QString() : held.value(QStringLiteral("user")).toString();
+    // A run of this user's editor on this machine that ended without letting
+    // go leaves its lock in force for a while; its process tells it is gone.
+    const qint64 pid = held.value(QStringLiteral("pid")).toInteger();
+    const bool leftBehind = !ours && !held.isEmpty()
+        && held.value(QStringLiteral("user")).toString().compare(m_user, Qt::CaseInsensitive) == 0
+        && held.value(QStringLiteral("machine")).toString() == QHostInfo::localHostName()
+        && pid != QCoreApplication::applicationPid() && processGone(pid);
+    const QString holder = ours || leftBehind ? QString() : held.value(QStringLiteral("user")).toString();
     *before = holder;
     bool taken = false;
     if (holder.isEmpty() || force) {
@@ -385,6 +401,7 @@ bool Team::takeLock(bool force, QString *before)
         taken = back.value(QStringLiteral("user")).toString() == m_user
             && back.value(QStringLiteral("session")).toString() == m_session;
     }
+    *reclaimed = taken && leftBehind;
     QFile own(guard.fileName());
     if (own.open(QIODevice::ReadOnly) && own.readAll() == m_session.toUtf8()) {
         own.close();
@@ -399,7 +416,8 @@ void Team::writeLock()
                   QJsonObject{{QStringLiteral("user"), m_user},
                               {QStringLiteral("machine"), QHostInfo::localHostName()},
                               {QStringLiteral("beat"), nowText()},
-                              {QStringLiteral("session"), m_session}});
+                              {QStringLiteral("session"), m_session},
+                              {QStringLiteral("pid"), QCoreApplication::applicationPid()}});
 }
 
 bool Team::startEditing(bool force)
@@ -407,10 +425,12 @@ bool Team::startEditing(bool force)
     if (m_folder.isEmpty() || !can(CanEdit))
         return false;
     QString holder;
-    if (!takeLock(force, &holder))
+    bool reclaimed = false;
+    if (!takeLock(force, &holder, &reclaimed))
         return false;
     m_editing = true;
     m_lostTo.clear();
+    m_reclaimed = reclaimed;
     if (!holder.isEmpty())
         log(tr("Took over editing from %1").arg(holder));
     emit changed();
@@ -450,6 +470,11 @@ bool Team::confirmLock()
 QString Team::takeLostNotice()
 {
     return std::exchange(m_lostTo, QString());
+}
+
+bool Team::takeReclaimedNotice()
+{
+    return std::exchange(m_reclaimed, false);
 }
 
 void Team::log(const QString &what)

@@ -146,6 +146,9 @@ public:
     // here and the holder's name is kept for one notice (takeLostNotice).
     bool confirmLock();
     QString takeLostNotice();
+    // True once after editing began by taking back the lock this user's
+    // editor left on this machine when it ended without letting go.
+    bool takeReclaimedNotice();
 
     void log(const QString &what);
 
@@ -185,8 +188,9 @@ private:
     void watchFolder();
     // The lock file's record while its beat is fresh, else empty.
     QJsonObject lockInForce() const;
-    // before: the holder it was taken from, empty when free or this editor's own.
-    bool takeLock(bool force, QString *before);
+    // before: the holder it was taken from, empty when free or this editor's own;
+    // reclaimed: the lock was one a crashed run of this user's editor left here.
+    bool takeLock(bool force, QString *before, bool *reclaimed);
     void writeLock();
     void fileChanged(const QString &path);
     void refresh();
@@ -209,6 +213,7 @@ private:
     // Tells this editor's lock from another of the same user name.
     QString m_session;
     QString m_lostTo;
+    bool m_reclaimed = false;
 };
 
 using TeamRole = Team::Role;

@@ -99,13 +99,28 @@ QString Newsroom::handleAction(const QString &by, const QString &action, const Q
     if (action == QLatin1String("nr.save")) {
         if (!editor && story->status == QLatin1String("approved"))
             return QStringLiteral("approved");
+        // "was": the words the page opened the story with. A field the page
+        // left as it was is not put back over words saved since; one changed
+        // on both sides is refused unless the page was told and saves over it.
+        const QJsonObject was = request.value(QStringLiteral("was")).toObject();
+        const auto untouched = [&](const SavedField &f, const QString &value) {
+            return was.contains(QLatin1String(f.key)) && value == text(was, f.key).left(f.max);
+        };
+        if (!request.value(QStringLiteral("over")).toBool(false))
+            for (const SavedField &f : kSavedFields) {
+                const QString value = text(request, f.key).left(f.max);
+                if (request.contains(QLatin1String(f.key)) && was.contains(QLatin1String(f.key))
+                    && !untouched(f, value) && story->*f.field != text(was, f.key).left(f.max)
+                    && story->*f.field != value)
+                    return QStringLiteral("changed");
+            }
         bool wordsChanged = false;
         for (const SavedField &f : kSavedFields) {
             if (!request.contains(QLatin1String(f.key)))
                 continue;
             const QString value = text(request, f.key).left(f.max);
             QString &field = story->*f.field;
-            if (value == field)
+            if (value == field || untouched(f, value))
                 continue;
             field = value;
             wordsChanged = wordsChanged || f.field == &News::Story::slug || f.field == &News::Story::script;

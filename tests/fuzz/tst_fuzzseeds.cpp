@@ -29,10 +29,18 @@ namespace {
 // what it made of a refused one.
 using Reader = std::function<bool(const QString &path, const QByteArray &bytes, QString *why)>;
 
+// Read, and written once and for all: the second write gives the first's bytes.
 bool designCode(const QString &, const QByteArray &bytes, QString *why)
 {
     editor::DesignCode code;
-    return editor::DesignCode::parse(bytes, &code, why);
+    if (!editor::DesignCode::parse(bytes, &code, why))
+        return false;
+    const QByteArray written = editor::DesignCode::toBytes(code);
+    editor::DesignCode again;
+    if (!editor::DesignCode::parse(written, &again, why))
+        return false;
+    *why = QStringLiteral("the second write differs");
+    return editor::DesignCode::toBytes(again) == written;
 }
 
 bool formula(const QString &, const QByteArray &bytes, QString *why)

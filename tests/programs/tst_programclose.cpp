@@ -237,24 +237,20 @@ private slots:
     void folderWhoseSocketCannotBeMadeTold();
 
 private:
-    std::optional<testsupport::XvfbServer> m_screen;
-    std::optional<testsupport::WindowManager> m_manager;
+    std::optional<testsupport::ManagedScreen> m_screen;
 };
 
 void TestProgramClose::init()
 {
-    if (!testsupport::XvfbServer::installed() || !testsupport::WindowManager::installed())
+    if (!testsupport::ManagedScreen::installed())
         QSKIP("Xvfb and openbox are needed");
     m_screen.emplace(QSize(1280, 800));
     QString why;
     QVERIFY2(m_screen->start(&why), qPrintable(why));
-    m_manager.emplace();
-    QVERIFY2(m_manager->start(m_screen->display(), &why), qPrintable(why));
 }
 
 void TestProgramClose::cleanup()
 {
-    m_manager.reset();
     m_screen.reset();
 }
 

@@ -208,6 +208,8 @@ QList<ManagedWindow> managedWindows(const QByteArray &display)
         const QList<quint32> f = x.cardinals(id, extents, XCB_ATOM_CARDINAL);
         if (f.size() == 4)
             w.frame = QMargins(int(f[0]), int(f[2]), int(f[1]), int(f[3]));
+        const QList<quint32> over = x.cardinals(id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW);
+        w.transientFor = over.isEmpty() ? 0 : over.first();
         out.append(w);
     }
     return out;
@@ -249,6 +251,60 @@ bool requestMinimise(const QByteArray &display, quint32 window)
         return false;
     constexpr quint32 kIconicState = 3;
     askManager(x, window, "WM_CHANGE_STATE", kIconicState, 0);
+    return settled(x);
+}
+
+bool requestActivate(const QByteArray &display, quint32 window)
+{
+    Connection x(display);
+    if (!x.c)
+        return false;
+    // 2: asked for by a pager or a user's tool, which the manager obeys.
+    askManager(x, window, "_NET_ACTIVE_WINDOW", 2, XCB_CURRENT_TIME);
+    return settled(x);
+}
+
+quint32 activeWindow(const QByteArray &display)
+{
+    Connection x(display);
+    if (!x.c)
+        return 0;
+    const QList<quint32> active = x.cardinals(x.screen->root, x.atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    return active.isEmpty() ? 0 : active.first();
+}
+
+bool sendKey(const QByteArray &display, quint32 window, quint32 keysym, quint16 modifiers)
+{
+    Connection x(display);
+    if (!x.c)
+        return false;
+    const xcb_setup_t *setup = xcb_get_setup(x.c);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    Reply<xcb_get_keyboard_mapping_reply_t> map(xcb_get_keyboard_mapping_reply(
+        x.c, xcb_get_keyboard_mapping(x.c, setup->min_keycode, uint8_t(count)), nullptr));
+    if (!map)
+        return false;
+    const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(map.get());
+    const int per = map->keysyms_per_keycode;
+    xcb_keycode_t code = 0;
+    for (int i = 0; i < count && code == 0; ++i)
+        if (syms[i * per] == keysym)
+            code = xcb_keycode_t(setup->min_keycode + i);
+    if (code == 0)
+        return false;
+    for (const uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
+        xcb_key_press_event_t ev;
+        std::memset(&ev, 0, sizeof ev);
+        ev.response_type = type;
+        ev.detail = code;
+        ev.time = XCB_CURRENT_TIME;
+        ev.root = x.screen->root;
+        ev.event = window;
+        ev.state = modifiers;
+        ev.same_screen = 1;
+        xcb_send_event(x.c, 0, window, type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                       reinterpret_cast<const char *>(&ev));
+    }
     return settled(x);
 }
 

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "tests/support/xvfbserver.h"
+
 namespace testsupport {
 
 class WindowManager
@@ -32,6 +34,20 @@ private:
     QProcess m_process;
 };
 
+// A private screen with the manager on it, as a user's desktop is.
+class ManagedScreen
+{
+public:
+    static bool installed() { return XvfbServer::installed() && WindowManager::installed(); }
+    explicit ManagedScreen(QSize size) : m_screen(size) {}
+    bool start(QString *why = nullptr) { return m_screen.start(why) && m_manager.start(m_screen.display(), why); }
+    QByteArray display() const { return m_screen.display(); }
+
+private:
+    XvfbServer m_screen;
+    WindowManager m_manager; // stopped before its screen
+};
+
 struct ManagedWindow
 {
     quint32 id = 0;
@@ -41,6 +57,7 @@ struct ManagedWindow
     bool minimised = false;
     QRect area;        // the window's own area, in screen coordinates
     QMargins frame;    // the manager's frame around it (title bar on top)
+    quint32 transientFor = 0; // the window a dialog stands over, 0 for a window of its own
     QRect outer() const { return area.marginsAdded(frame); }
 };
 
@@ -53,5 +70,12 @@ QRect screenRect(const QByteArray &display);
 bool requestClose(const QByteArray &display, quint32 window);
 // Asks the manager to minimise `window`, as its minimise button does.
 bool requestMinimise(const QByteArray &display, quint32 window);
+// Asks the manager to give `window` the focus, as a click on it does.
+bool requestActivate(const QByteArray &display, quint32 window);
+// The window that has the focus, 0 when none.
+quint32 activeWindow(const QByteArray &display);
+// A key pressed and let go in `window`: an X key symbol ('s', 0xffbe for
+// F1...) and X modifier masks (1 Shift, 4 Control, 8 Alt).
+bool sendKey(const QByteArray &display, quint32 window, quint32 keysym, quint16 modifiers = 0);
 
 } // namespace testsupport

@@ -97,7 +97,7 @@ void PanelsArea::startAutosave()
 {
     auto *autosaveTimer = new QTimer(m_services.window);
     connect(autosaveTimer, &QTimer::timeout, m_services.window, [this] { m_areas.files->autosave(); });
-    autosaveTimer->start(FilesArea::kAutosaveMs);
+    autosaveTimer->start(FilesArea::autosaveIntervalMs());
 }
 
 void PanelsArea::startDiskChecks()

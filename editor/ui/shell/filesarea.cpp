@@ -6,10 +6,14 @@
 #include "editor/model/editorcontext.h"
 #include "editor/ui/shell/undoarea.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSaveFile>
@@ -25,12 +29,78 @@ constexpr int kRecentLimit = 10;
 // The kinds whose readers come with their own designers.
 const char *const kDesignSuffixes[] = {"jvcode", "jvscene", "jvpxf", "jvbps"};
 
+// Editors running at once on one data folder, each with its recovery copy.
+constexpr int kMaxCopies = 16;
+
+QString copyFile(const QString &dataFolder, int copy)
+{
+    return dataFolder
+        + (copy == 1 ? QStringLiteral("/autosave.jorvedit") : QStringLiteral("/autosave-%1.jorvedit").arg(copy));
+}
+
+// The project file as the copy last saw it: a later write of it changes this.
+QString stampOf(const QFileInfo &file)
+{
+    return QStringLiteral("%1 %2").arg(file.lastModified().toMSecsSinceEpoch()).arg(file.size());
+}
+
+QByteArray copyDigest(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+QString when(const QDateTime &time)
+{
+    return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
 } // namespace
 
 FilesArea::FilesArea(Services services, Host host)
     : m_services(std::move(services)),
       m_host(std::move(host))
 {
+    claimCopy();
+}
+
+FilesArea::~FilesArea() = default;
+
+int FilesArea::autosaveIntervalMs()
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("JORV_TEST_AUTOSAVE_MS", &ok);
+    return ok && ms > 0 ? ms : kAutosaveMs;
+}
+
+void FilesArea::claimCopy()
+{
+    if (m_services.dataFolder.isEmpty())
+        return;
+    // A copy whose editor is gone (its lock left by a crash) is free again,
+    // and so found by the next editor that starts on the folder.
+    for (int n = 1; n <= kMaxCopies; ++n) {
+        auto lock = std::make_unique<QLockFile>(copyFile(m_services.dataFolder, n) + QStringLiteral(".lock"));
+        lock->setStaleLockTime(0);
+        if (lock->tryLock(0)) {
+            m_copy = n;
+            m_copyLock = std::move(lock);
+            return;
+        }
+    }
+    // A folder where no lock can be made keeps the one copy.
+    m_copy = 1;
+}
+
+QString FilesArea::copyKey(const QString &name) const
+{
+    return QStringLiteral("autosave/") + name + (m_copy == 1 ? QString() : QStringLiteral("-%1").arg(m_copy));
+}
+
+void FilesArea::dropCopy()
+{
+    QFile::remove(autosavePath());
+    m_services.settings->remove(copyKey(QStringLiteral("copy")));
+    m_services.settings->sync();
 }
 
 QString FilesArea::projectFolder() const
@@ -58,6 +128,8 @@ bool FilesArea::save()
         m_host.showStatus(tr("The project could not be saved to %1.").arg(QDir::toNativeSeparators(m_filePath)));
         return false;
     }
+    // The file now holds all the work: a copy left from before it is older.
+    dropCopy();
     rememberRecent(m_filePath);
     m_host.updateTitle(false);
     m_host.showStatus(tr("Saved the project"));
@@ -173,27 +245,63 @@ void FilesArea::rememberRecent(const QString &path)
 
 QString FilesArea::autosavePath() const
 {
-    return m_services.dataFolder + QStringLiteral("/autosave.jorvedit");
+    return copyFile(m_services.dataFolder, m_copy);
 }
 
 void FilesArea::recoverAutosave()
 {
-    if (!QFileInfo::exists(autosavePath()))
+    const QFileInfo copy(autosavePath());
+    QFile file(copy.filePath());
+    if (!copy.isFile() || !file.open(QIODevice::ReadOnly))
         return;
-    const int answer = m_host.ask(QStringLiteral("JORV Editor"),
-                                  tr("The editor closed without saving last time. Recover that project?"),
-                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+    // One more byte than a project may have, so the reader refuses a larger one.
+    const QByteArray bytes = file.read(MaxProjectDocumentBytes + 1);
+    file.close();
+    QSettings &settings = *m_services.settings;
+    // What the copy was made from: its record names the project file and how
+    // that file was then, and holds only for the copy it was written with; a
+    // copy a former version left has only the path and its time to go by.
+    const QString recordText = settings.value(copyKey(QStringLiteral("copy"))).toString();
+    const QJsonObject record = QJsonDocument::fromJson(recordText.toUtf8()).object();
+    QString path;
+    bool newer = true;
+    if (recordText.isEmpty()) {
+        path = settings.value(copyKey(QStringLiteral("path"))).toString();
+        const QFileInfo saved(path);
+        newer = path.isEmpty() || !saved.isFile() || copy.lastModified() > saved.lastModified();
+    } else if (record.value(QStringLiteral("digest")).toString() == QString::fromLatin1(copyDigest(bytes))) {
+        path = record.value(QStringLiteral("path")).toString();
+        const QString stamp = record.value(QStringLiteral("saved")).toString();
+        newer = path.isEmpty() || !QFileInfo(path).isFile() || stamp.isEmpty() || stamp == stampOf(QFileInfo(path));
+    }
+    const QFileInfo saved(path);
+    const bool both = !path.isEmpty() && saved.isFile();
+    if (!newer) {
+        // The file was written after the copy was made: it holds the later work.
+        dropCopy();
+        m_host.showStatus(tr("The recovery copy from %1 was older than %2, saved at %3, which stays as it is")
+                              .arg(when(copy.lastModified()), QDir::toNativeSeparators(path),
+                                   when(saved.lastModified())));
+        return;
+    }
+    const QString question = both
+        ? tr("The editor closed without saving last time. Its recovery copy from %1 holds work newer than %2, saved "
+             "at %3. Recover that copy?")
+              .arg(when(copy.lastModified()), QDir::toNativeSeparators(path), when(saved.lastModified()))
+        : tr("The editor closed without saving last time. Recover that project?");
+    const int answer =
+        m_host.ask(QStringLiteral("JORV Editor"), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
     if (answer != QMessageBox::Yes) {
-        QFile::remove(autosavePath());
+        dropCopy();
         return;
     }
     Project recovered;
     QString why;
-    if (!readProjectFile(autosavePath(), recovered, why)) {
+    if (!readProjectDocument(bytes, recovered, why)) {
         m_host.showStatus(tr("The project could not be opened: %1").arg(why));
         return;
     }
-    replaceProject(recovered, m_services.settings->value(QStringLiteral("autosave/path")).toString());
+    replaceProject(recovered, path);
     m_host.updateTitle(true);
 }
 
@@ -201,15 +309,28 @@ void FilesArea::autosave()
 {
     if (!m_services.undo->isModified())
         return;
+    const QByteArray bytes = m_services.undo->project().writeDocument();
+    QSettings &settings = *m_services.settings;
+    // The record goes first: a crash before the copy is complete leaves a
+    // record that fits no copy, and an unplaced copy is never put under a path.
+    const QFileInfo saved(m_filePath);
+    const QJsonObject record{
+        {QStringLiteral("digest"), QString::fromLatin1(copyDigest(bytes))},
+        {QStringLiteral("path"), m_filePath},
+        {QStringLiteral("saved"), !m_filePath.isEmpty() && saved.isFile() ? stampOf(saved) : QString()}};
+    settings.setValue(copyKey(QStringLiteral("copy")),
+                      QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
+    settings.sync();
     // Written whole beside the old copy and swapped in only when complete,
-    // so a crash mid-write keeps the last recovery copy and its path.
+    // so a crash mid-write keeps the last recovery copy.
     QSaveFile file(autosavePath());
     if (!file.open(QIODevice::WriteOnly))
         return;
-    file.write(m_services.undo->project().writeDocument());
+    file.write(bytes);
     if (!file.commit())
         return;
-    m_services.settings->setValue(QStringLiteral("autosave/path"), m_filePath);
+    settings.setValue(copyKey(QStringLiteral("path")), m_filePath);
+    settings.sync();
 }
 
 void FilesArea::recentMenu(QMenu *menu)

@@ -161,6 +161,8 @@ void TeamArea::teamChanged()
 {
     if (const QString by = m_team->takeLostNotice(); !by.isEmpty())
         m_host.showStatus(tr("%1 took over editing; you now watch this project").arg(by));
+    if (m_team->takeReclaimedNotice())
+        m_host.showStatus(tr("You edit again: the editing lock your editor left when it stopped unexpectedly is yours"));
     if (!m_team->user().isEmpty())
         m_services.settings->setValue(QStringLiteral("team/name"), m_team->user());
     m_host.setReadOnly(!m_team->folder().isEmpty() && !m_team->can(Team::kChangeEdit));

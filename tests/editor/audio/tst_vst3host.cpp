@@ -131,17 +131,22 @@ private slots:
         QVERIFY(broken.open(QIODevice::WriteOnly));
         broken.write("not a library");
         broken.close();
+        // A library that loads but is no effect of the standard that reads it.
+        QVERIFY(QFile::copy(QStringLiteral("/usr/lib/x86_64-linux-gnu/libz.so.1"), dir.filePath("plain.so")));
         QStringList errors;
         QVERIFY(scanVst3({dir.path()}, &errors).isEmpty());
         errors.sort();
-        QCOMPARE(errors.size(), 3);
+        QCOMPARE(errors.size(), 4);
         QCOMPARE(errors.at(0),
                  QStringLiteral("The plug-in file could not be loaded: %1").arg(dir.filePath("broken.so")));
-        QCOMPARE(errors.at(1),
-                 QStringLiteral("VST 3 plug-ins cannot be loaded in this build: %1").arg(dir.filePath("A.vst3")));
+        QCOMPARE(errors.at(1), QStringLiteral("This is not a LADSPA plug-in: %1").arg(dir.filePath("plain.so")));
         QCOMPARE(errors.at(2),
+                 QStringLiteral("VST 3 plug-ins cannot be loaded in this build: %1").arg(dir.filePath("A.vst3")));
+        QCOMPARE(errors.at(3),
                  QStringLiteral("VST 3 plug-ins cannot be loaded in this build: %1").arg(dir.filePath("B.VST3")));
         QString why;
+        QVERIFY(!Vst3Instance::load(dir.filePath("plain.so"), "ladspa:1", false, &why));
+        QCOMPARE(why, QStringLiteral("This is not a LADSPA plug-in: %1").arg(dir.filePath("plain.so")));
         QVERIFY(!Vst3Instance::load(dir.filePath("broken.so"), "ladspa:1", false, &why));
         QCOMPARE(why, QStringLiteral("The plug-in file could not be loaded: %1").arg(dir.filePath("broken.so")));
         QVERIFY(!Vst3Instance::load(kDelay, "CAFE", false, &why));

@@ -29,6 +29,8 @@ private slots:
     void writingRules();
     void limits();
     void bytesRoundTrip();
+    void writtenOnceAndForAll_data();
+    void writtenOnceAndForAll();
     void check_data();
     void check();
     void animated_data();
@@ -304,6 +306,43 @@ void TestDesignCode::bytesRoundTrip()
     QVERIFY2(DesignCode::parse(bytes, back, &why), qPrintable(why));
     QCOMPARE(back, c);
     QCOMPARE(DesignCode::toBytes(back), bytes);
+}
+
+void TestDesignCode::writtenOnceAndForAll_data()
+{
+    QTest::addColumn<QString>("seed");
+    QTest::addColumn<QStringList>("said");
+    // The first found by fuzzing: a text layer's colour left empty.
+    QTest::newRow("an empty colour") << "empty-colour.json" << QStringList();
+    QTest::newRow("an unreadable palette colour")
+        << "unreadable-palette-colour.json"
+        << QStringList{"Palette: the colour \"#ff00/0\" of \"accent\" cannot be read; it is left out."};
+}
+
+// Whatever the reader takes, the writer writes the same bytes every time
+// after the first; what it cannot read is said, then left out for good.
+void TestDesignCode::writtenOnceAndForAll()
+{
+    QFETCH(QString, seed);
+    QFETCH(QStringList, said);
+    QFile f(QStringLiteral(JORV_SOURCE_DIR "/fuzz/designs/corpus/designcode/") + seed);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    DesignCode first;
+    QString why;
+    QVERIFY2(DesignCode::parse(f.readAll(), first, &why), qPrintable(why));
+    // The fuzzer's setting stays what it is, and is said each time.
+    const QStringList always{QStringLiteral("Layer 2: the setting \"length\" is not known.")};
+    QCOMPARE(DesignCode::check(first), said + always);
+    const QByteArray written = DesignCode::toBytes(first);
+    DesignCode second;
+    QVERIFY2(DesignCode::parse(written, second, &why), qPrintable(why));
+    QCOMPARE(DesignCode::toBytes(second), written);
+    QCOMPARE(DesignCode::check(second), always);
+    QVERIFY(!written.contains("#ff00/0"));
+    // The empty colour is the text tool's own, on the first reading as on every later one.
+    QCOMPARE(first.layers.at(1).colour, QStringLiteral("text"));
+    QCOMPARE(second.layers.at(1).colour, QStringLiteral("text"));
+    QVERIFY(!second.palette.contains(QStringLiteral("accent")));
 }
 
 void TestDesignCode::check_data()

@@ -6,6 +6,7 @@
 #include "tests/support/mediafixtures.h"
 #include "tests/support/streamcapture.h"
 
+#include <QLibrary>
 #include <QtEndian>
 #include <QtTest>
 
@@ -127,13 +128,17 @@ void TstAudioTest::theProgramPassesEveryCheckTwice()
     QCOMPARE(m_run.lines.last(), QStringLiteral("all audio checks passed"));
     QCOMPARE(lines.first(), QStringLiteral("ok   a sound plays as it is (0.1414)"));
     QVERIFY(lines.contains(QStringLiteral("ok   sync by sound finds the recorder 33 frames late (33)")));
-    QVERIFY(lines.contains(QStringLiteral("ok   VST3: the test effect is found (1 found, 0 failed)")));
+    // The lines name the standard the effect is a module of: it hands out a LADSPA descriptor.
+    QLibrary module(kTestPlugins + QStringLiteral("/jorv-test-gain.so"));
+    QVERIFY2(module.resolve("ladspa_descriptor"), qPrintable(module.errorString()));
+    QVERIFY(lines.contains(QStringLiteral("ok   LADSPA: the test effect is found (1 found, 0 failed)")));
+    QVERIFY(lines.filter(QStringLiteral("VST")).isEmpty());
     // A load without an error ends its label with the blank before the error text.
-    QVERIFY(lines.contains(QStringLiteral("ok   VST3: a copy with its controls opens ")));
+    QVERIFY(lines.contains(QStringLiteral("ok   LADSPA: a copy with its controls opens ")));
     // The plug-in block sits between sync and surround.
     const qsizetype silence = lines.indexOf(QStringLiteral("ok   and refuses silence"));
-    QCOMPARE(lines.at(silence + 1), QStringLiteral("ok   VST3: the test effect is found (1 found, 0 failed)"));
-    QCOMPARE(lines.at(silence + 10), QStringLiteral("ok   a missing VST3 effect does not stop the sound"));
+    QCOMPARE(lines.at(silence + 1), QStringLiteral("ok   LADSPA: the test effect is found (1 found, 0 failed)"));
+    QCOMPARE(lines.at(silence + 10), QStringLiteral("ok   a missing LADSPA effect does not stop the sound"));
     QVERIFY(lines.at(silence + 11).startsWith(QLatin1String("ok   5.1: the LFE keeps 40 Hz (")));
 
     // The editor's loudness reading agrees with ffmpeg's.
@@ -266,7 +271,8 @@ void TstAudioTest::withoutTheTestEffectOneChangedSoundFails()
     QCOMPARE(testsupport::countStarting(checks, QStringLiteral("FAIL ")), 1);
     QVERIFY(lineStarting(checks, QStringLiteral("FAIL ")).startsWith(QLatin1String("FAIL pitch correction: 448 -> ")));
     const qsizetype skip = lines.indexOf(
-        QStringLiteral("skip VST3 checks: the test effect is only beside the program in the build folder"));
+        QStringLiteral("skip plug-in checks (LADSPA, LV2): the test effect is only beside the program in the build "
+                       "folder"));
     QVERIFY(skip > 0);
     QCOMPARE(lines.at(skip - 1), QStringLiteral("ok   and refuses silence"));
     QVERIFY(lines.at(skip + 1).startsWith(QLatin1String("ok   5.1: ")));
@@ -282,9 +288,10 @@ void TstAudioTest::theEffectFolderBesideACopiedProgram_data()
     QTest::addColumn<QString>("foundLine");
     // An unreadable module beside it is counted, not blamed.
     QTest::newRow("the effect and a broken module")
-        << true << 0 << 39 << "ok   VST3: the test effect is found (1 found, 1 failed)";
+        << true << 0 << 39 << "ok   LADSPA: the test effect is found (1 found, 1 failed)";
+    // With no effect found, every standard the host could have run it by.
     QTest::newRow("only a broken module")
-        << false << 1 << 30 << "FAIL VST3: the test effect is found (0 found, 1 failed)";
+        << false << 1 << 30 << "FAIL LADSPA, LV2: the test effect is found (0 found, 1 failed)";
 }
 
 void TstAudioTest::theEffectFolderBesideACopiedProgram()

@@ -366,7 +366,7 @@ void TstMouseTest::walksTheWindow()
     };
     const QStringList later{
         QStringLiteral("ok   Ctrl+, opens Settings"),
-        QStringLiteral("ok   Settings has its groups: general, editing, performance, sound, windows"),
+        QStringLiteral("ok   Settings has its groups: general, editing, performance, sound, windows, updates"),
         QStringLiteral("ok   a setting is used at once, without Apply (the frames strip shows)"),
         QStringLiteral("ok   every tool leads to a command, window, setting or effect: "),
         QStringLiteral("ok   Shift+F2 lists the tools: 6 groups, "),

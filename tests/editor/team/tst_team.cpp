@@ -4,8 +4,10 @@
 #include "tests/support/teamfolder.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHostInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -49,6 +51,8 @@ private slots:
     void aTakenOverLockIsNeverRewritten();
     void twoEditorsOfOneNameNeverBothEdit();
     void aGuardOfAnotherTakerKeepsOut();
+    void aLockLeftByACrashIsTakenBack_data();
+    void aLockLeftByACrashIsTakenBack();
     void startTeamMakesTheFolder();
     void saveTeamKeepsTheOwnerWhole();
     void ownSavesAreNotAnotherMembers_data();
@@ -375,6 +379,64 @@ void TstTeam::aGuardOfAnotherTakerKeepsOut()
     QVERIFY(team.startEditing(false));
     QVERIFY(!QFileInfo::exists(guard));
     QCOMPARE(lockUser(folder), QStringLiteral("Aram"));
+}
+
+// Whose lock it is, where, and whether its editor still runs.
+enum class Holder { GoneHere, RunningHere, GoneElsewhere, AnotherMemberGoneHere, FormerVersionHere, ThisEditor };
+
+void TstTeam::aLockLeftByACrashIsTakenBack_data()
+{
+    QTest::addColumn<Holder>("holder");
+    QTest::addColumn<bool>("takenBack");
+    QTest::newRow("mine, here, its editor gone") << Holder::GoneHere << true;
+    QTest::newRow("mine, here, its editor still running") << Holder::RunningHere << false;
+    QTest::newRow("mine, on another machine") << Holder::GoneElsewhere << false;
+    QTest::newRow("another member's, here, gone") << Holder::AnotherMemberGoneHere << false;
+    QTest::newRow("mine, from a version that names no process") << Holder::FormerVersionHere << false;
+    QTest::newRow("another editor of mine in this process") << Holder::ThisEditor << false;
+}
+
+void TstTeam::aLockLeftByACrashIsTakenBack()
+{
+    QFETCH(Holder, holder);
+    QFETCH(bool, takenBack);
+    TempDataDir dir;
+    const QString film = dir.filePath(QStringLiteral("film.jorvedit"));
+    const QString folder =
+        writeTeam(film, {QStringLiteral("Aram"), QStringLiteral("owner"), QStringLiteral("Lilit"), QStringLiteral("editor")});
+    // A process that has ended, and one that still runs.
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    QVERIFY(ended.waitForStarted());
+    const qint64 gone = ended.processId();
+    QVERIFY(ended.waitForFinished());
+    QProcess running;
+    running.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    QVERIFY(running.waitForStarted());
+    QJsonObject lock{{QStringLiteral("user"), holder == Holder::AnotherMemberGoneHere ? QStringLiteral("Lilit")
+                                                                                        : QStringLiteral("aram")},
+                     {QStringLiteral("machine"),
+                      holder == Holder::GoneElsewhere ? QStringLiteral("elsewhere") : QHostInfo::localHostName()},
+                     {QStringLiteral("beat"), isoTime(20)},
+                     {QStringLiteral("session"), QStringLiteral("a run before")}};
+    if (holder != Holder::FormerVersionHere)
+        lock.insert(QStringLiteral("pid"), holder == Holder::RunningHere ? running.processId()
+                                               : holder == Holder::ThisEditor ? QCoreApplication::applicationPid()
+                                                                              : gone);
+    QVERIFY(writeTeamJson(folder + QStringLiteral("/lock.json"), lock));
+
+    Team team;
+    team.setUser(QStringLiteral("Aram"));
+    team.setProject(film);
+    running.kill();
+    running.waitForFinished();
+    QCOMPARE(team.isEditing(), takenBack);
+    QCOMPARE(team.takeReclaimedNotice(), takenBack);
+    QVERIFY(!team.takeReclaimedNotice());
+    QCOMPARE(team.mayEdit(nullptr), takenBack);
+    QCOMPARE(lockUser(folder), takenBack ? QStringLiteral("Aram") : lock.value(QStringLiteral("user")).toString());
+    // Taking back one's own lock is no take-over from another member.
+    QVERIFY(!whats(team).join(QLatin1Char('|')).contains(QStringLiteral("Took over")));
 }
 
 void TstTeam::startTeamMakesTheFolder()

@@ -46,6 +46,7 @@ private slots:
     void directionKeyRelease();
     void talkMessageShowsOnce();
     void newsroomPage();
+    void newsroomSavesKeepWordsSavedMeanwhile();
     void newPinOnTheStudio();
     void tooManyWrongPins(); // last: the lockout holds this computer's address for a minute
 
@@ -187,6 +188,59 @@ void TestRemotePagesBrowser::newsroomPage()
     m_browser->type(m_browser->elements("#pin").value(0), kPin);
     m_browser->click(m_browser->elements("#signinButton").value(0));
     QTRY_COMPARE_WITH_TIMEOUT(m_browser->elements(".story .slug").size(), 1, kWaitMs);
+}
+
+// A journalist's save never puts back words the desk saved while the story
+// was open on the page: a field left as opened keeps the desk's words, and a
+// field changed on both sides is saved over only when the journalist agrees.
+void TestRemotePagesBrowser::newsroomSavesKeepWordsSavedMeanwhile()
+{
+    Newsroom *news = m_window->newsroomLink()->newsroom();
+    if (!news->personByName(QStringLiteral("Ann"))) {
+        News::Person ann;
+        ann.id = QStringLiteral("p1");
+        ann.name = QStringLiteral("Ann");
+        news->staff().append(ann);
+    }
+    News::Rundown *show = news->addRundown(QStringLiteral("Late"), QDate::currentDate(), QTime(22, 0), 900);
+    News::Story *story = news->addStory(show, -1, QStringLiteral("Dam"), QStringLiteral("Ann"));
+    story->reporter = QStringLiteral("Ann");
+    story->script = QStringLiteral("first");
+    const QString id = story->id;
+    const auto stored = [news, id] { return news->findStory(id) ? *news->findStory(id) : News::Story(); };
+
+    m_browser->open(page() + QStringLiteral("newsroom"));
+    if (QTest::qWaitFor([this] { return shown("signin"); }, 3000)) {
+        m_browser->type(m_browser->elements("#name").value(0), QStringLiteral("Ann"));
+        m_browser->type(m_browser->elements("#pin").value(0), kPin);
+        m_browser->click(m_browser->elements("#signinButton").value(0));
+    }
+    const QString row = QStringLiteral(".story[data-story=\"%1\"]").arg(id);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_browser->elements(row).isEmpty(), kWaitMs);
+    tap(row);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_browser->elements("#field-notes").isEmpty(), kWaitMs);
+    // The desk saves other words while the page shows "first".
+    news->findStory(id)->script = QStringLiteral("the desk's words");
+    news->touch();
+    m_browser->type(m_browser->elements("#field-notes").value(0), QStringLiteral("call back"));
+    m_browser->click(m_browser->elements("#editor button").value(1)); // Save
+    QTRY_COMPARE_WITH_TIMEOUT(stored().notes, QStringLiteral("call back"), kWaitMs);
+    QCOMPARE(stored().script, QStringLiteral("the desk's words"));
+
+    // Both change the script: the journalist is asked, and a no saves nothing.
+    js("window.asked = 0; window.confirm = () => { ++window.asked; return false; }; return '';");
+    m_browser->type(m_browser->elements("#field-script").value(0), QStringLiteral(" and mine"));
+    m_browser->click(m_browser->elements("#editor button").value(1));
+    QTRY_COMPARE_WITH_TIMEOUT(js("return String(window.asked)"), QStringLiteral("1"), kWaitMs);
+    QCOMPARE(stored().script, QStringLiteral("the desk's words"));
+    QVERIFY(m_browser->text(m_browser->elements("#error").value(0)).startsWith(QLatin1String("Someone saved")));
+    const QString mine = js("return document.getElementById('field-script').value");
+    QCOMPARE(mine, QStringLiteral("first and mine")); // the journalist's words are still there
+    // A yes saves them over the desk's.
+    js("window.confirm = () => { ++window.asked; return true; }; return '';");
+    m_browser->click(m_browser->elements("#editor button").value(1));
+    QTRY_COMPARE_WITH_TIMEOUT(stored().script, mine, kWaitMs);
+    QCOMPARE(js("return String(window.asked)"), QStringLiteral("2"));
 }
 
 // A phone working with the kept PIN is told that the studio drew a new one,

@@ -59,6 +59,8 @@ private slots:
     void newStories_data();
     void newStories();
     void saves();
+    void savesNeverPutBackWhatWasSavedMeanwhile_data();
+    void savesNeverPutBackWhatWasSavedMeanwhile();
     void stateForAStranger();
     void stateForAProducer();
 };
@@ -286,6 +288,54 @@ void TestNewsroomRemote::saves()
     d.news.handleAction("Ann Lee", "nr.status", {{"story", d.ids["mine"]}, {"status", "ready"}});
     QCOMPARE(notices.size(), 2);
     QCOMPARE(d.news.findStory(d.ids["mine"])->versions.size(), mineVersions + 1);
+}
+
+void TestNewsroomRemote::savesNeverPutBackWhatWasSavedMeanwhile_data()
+{
+    // Ann's page opened "mine" with the script "first" and the notes "n0";
+    // Pia has since saved the script "Pia's".
+    QTest::addColumn<QJsonObject>("fields");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("notes");
+    const QJsonObject was{{"script", "first"}, {"notes", "n0"}};
+    QTest::newRow("only the notes changed on the page")
+        << QJsonObject{{"script", "first"}, {"notes", "mine"}, {"was", was}} << "" << "Pia's" << "mine";
+    QTest::newRow("the script changed on both sides")
+        << QJsonObject{{"script", "Ann's"}, {"notes", "mine"}, {"was", was}} << "changed" << "Pia's" << "n0";
+    QTest::newRow("saved over them by the user's choice")
+        << QJsonObject{{"script", "Ann's"}, {"notes", "n0"}, {"was", was}, {"over", true}} << "" << "Ann's" << "n0";
+    QTest::newRow("the same words on both sides")
+        << QJsonObject{{"script", "Pia's"}, {"notes", "n0"}, {"was", was}} << "" << "Pia's" << "n0";
+    QTest::newRow("a page that sends no words as opened")
+        << QJsonObject{{"script", "Ann's"}, {"notes", "n0"}} << "" << "Ann's" << "n0";
+}
+
+void TestNewsroomRemote::savesNeverPutBackWhatWasSavedMeanwhile()
+{
+    QFETCH(QJsonObject, fields);
+    QFETCH(QString, answer);
+    QFETCH(QString, script);
+    QFETCH(QString, notes);
+    Desk d;
+    const QString mine = d.ids["mine"];
+    News::Story *s = d.news.findStory(mine);
+    s->script = QStringLiteral("first");
+    s->notes = QStringLiteral("n0");
+    QCOMPARE(d.news.handleAction("Pia", "nr.save", {{"story", mine}, {"script", "Pia's"}}), QString());
+    const qint64 piaSaved = s->modified;
+    const int versions = int(s->versions.size());
+    d.clock->advance(1000);
+    fields.insert("story", mine);
+    QCOMPARE(d.news.handleAction("Ann Lee", "nr.save", fields), answer);
+    QCOMPARE(s->script, script);
+    QCOMPARE(s->notes, notes);
+    // A refused save changes nothing, not even who saved last.
+    if (!answer.isEmpty()) {
+        QCOMPARE(s->modified, piaSaved);
+        QCOMPARE(s->modifiedBy, QStringLiteral("Pia"));
+        QCOMPARE(s->versions.size(), versions);
+    }
 }
 
 void TestNewsroomRemote::stateForAStranger()

@@ -97,7 +97,10 @@ private slots:
         QCOMPARE(w->objectName(), QStringLiteral("settingsWindow"));
         QCOMPARE(currentPage(w.get()), shown);
         auto *pages = w->findChild<QListWidget *>(QStringLiteral("settingsPages"));
-        QCOMPARE(pages->count(), 6);
+        QStringList ids;
+        for (int i = 0; i < pages->count(); ++i)
+            ids << pages->item(i)->data(Qt::UserRole).toString();
+        QCOMPARE(ids, (QStringList{"general", "editing", "performance", "sound", "windows", "updates"}));
         QCOMPARE(w->findChild<QStackedWidget *>()->currentIndex(), pages->currentRow());
     }
 

@@ -5,6 +5,8 @@
 #include "tests/editor/ui/areastubs.h"
 #include "tests/support/teamfolder.h"
 
+#include <QHostInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -43,6 +45,7 @@ class TstTeamArea : public QObject
 private slots:
     void withoutTeamWorkEveryoneEdits();
     void theHeartbeatKeepsTheWindowsClock();
+    void aLockLeftByACrashIsTakenBackWithAWord();
 };
 
 void TstTeamArea::withoutTeamWorkEveryoneEdits()
@@ -90,6 +93,31 @@ void TstTeamArea::theHeartbeatKeepsTheWindowsClock()
     s.now += Team::kBeatMs;
     team->pulse();
     QCOMPARE(changed.size(), 2);
+}
+
+// The user's own editor ended here without letting go of the lock: opening
+// the project again lets the user edit it at once, and says why.
+void TstTeamArea::aLockLeftByACrashIsTakenBackWithAWord()
+{
+    Stubs s(QStringLiteral("Ani"));
+    s.area->connectTeam();
+    const QString film = s.dir.filePath(QStringLiteral("film.jorvedit"));
+    const QString folder = testsupport::writeTeam(film, {QStringLiteral("Ani"), QStringLiteral("owner")});
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    QVERIFY(ended.waitForStarted());
+    const qint64 gone = ended.processId();
+    QVERIFY(ended.waitForFinished());
+    testsupport::writeTeamJson(folder + QStringLiteral("/lock.json"),
+                               QJsonObject{{QStringLiteral("user"), QStringLiteral("Ani")},
+                                           {QStringLiteral("machine"), QHostInfo::localHostName()},
+                                           {QStringLiteral("beat"), testsupport::isoTime(15)},
+                                           {QStringLiteral("session"), QStringLiteral("the crashed run")},
+                                           {QStringLiteral("pid"), gone}});
+    s.area->team()->setProject(film);
+    QVERIFY(s.area->canEdit());
+    QCOMPARE(s.notices.filter(QStringLiteral("You edit again")).size(), 1);
+    QCOMPARE(s.readOnly, 0);
 }
 
 QTEST_MAIN(TstTeamArea)
