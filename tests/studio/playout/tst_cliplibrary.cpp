@@ -108,6 +108,7 @@ void TestClipLibrary::videoFiles_data()
     QTest::newRow("last suffix") << "/x/a.b.mkv" << true;
     QTest::newRow("partial download") << "/x/clip.mp4.part" << false;
     QTest::newRow("m2ts") << "/x/match.M2ts" << true;
+    QTest::newRow("AVCHD mts") << "/x/00001.MTS" << true;
     QTest::newRow("no suffix") << "/x/mp4" << false;
     QTest::newRow("picture") << "/x/still.png" << false;
     QTest::newRow("pattern letters only") << "/x/a.p4" << false;
@@ -118,7 +119,7 @@ void TestClipLibrary::videoFiles()
     QFETCH(QString, path);
     QFETCH(bool, video);
     QCOMPARE(isVideoFile(path), video);
-    QCOMPARE(videoPatterns().size(), 13);
+    QCOMPARE(videoPatterns().size(), 14); // the library's 13 and the AVCHD camera's .mts
     QCOMPARE(videoPatterns().first(), QStringLiteral("*.mp4"));
 }
 

@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -62,6 +63,7 @@ class TestPlayoutWindow : public QObject
 private slots:
     void clipsPlayOverProgramThenTheSceneReturns();
     void tableAndKeysShowTheRundown();
+    void filmsComeInByWhatTheyHold();
 };
 
 void TestPlayoutWindow::clipsPlayOverProgramThenTheSceneReturns()
@@ -141,6 +143,39 @@ void TestPlayoutWindow::tableAndKeysShowTheRundown()
     QVERIFY(it != keys.end());
     QCOMPARE((*it)->text(), QStringLiteral("3  a long name of thirty \n00:00:01"));
     QVERIFY((*it)->styleSheet().contains(QStringLiteral("#c62828")));
+}
+
+// Films of any ending the studio's reader plays go into the rundown and onto
+// a key; words do not, and the window says which file and why.
+void TestPlayoutWindow::filmsComeInByWhatTheyHold()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    const QString folder = dir.subdir(QStringLiteral("clips"));
+    const QString mpg = folder + QStringLiteral("/News.mpg");
+    const QString vob = folder + QStringLiteral("/VTS_01_1.VOB");
+    const QString take = folder + QStringLiteral("/take");
+    const QString words = folder + QStringLiteral("/running order.txt");
+    QVERIFY(testsupport::makeMediaForm(mpg, QStringLiteral("mpg")));
+    QVERIFY(testsupport::makeMediaForm(vob, QStringLiteral("vob")));
+    QVERIFY(testsupport::makeMediaForm(take, QStringLiteral("m2ts")));
+    QFile text(words);
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("1. News\n2. Weather\n");
+    text.close();
+    MainWindow w(&db);
+    PlayoutWindow *playout = w.playoutWindow();
+    playout->addClips({mpg, words, vob, take}, -1);
+    QCOMPARE(playout->rundownTable()->rowCount(), 3);
+    QCOMPARE(playout->player().rundown().items().size(), 3);
+    QVERIFY(playout->library().waitForProbes(20000));
+    QCOMPARE(playout->rundownTable()->item(0, 3)->text(), QStringLiteral("00:00:01"));
+    auto *said = playout->findChild<QMessageBox *>(QStringLiteral("playoutRefused"));
+    QVERIFY(said);
+    QVERIFY2(said->text().contains(QStringLiteral("running order.txt (")), qPrintable(said->text()));
+    QVERIFY(!said->text().contains(QStringLiteral("News.mpg")));
+    said->close();
 }
 
 QTEST_MAIN(TestPlayoutWindow)
