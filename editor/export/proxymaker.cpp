@@ -62,9 +62,8 @@ void ProxyMaker::make(const QList<Media> &media, double fps, const QString &proj
 {
     // Never the machine's shared temporary folder: a proxy there is gone (or
     // another user's) after a restart.
-    const QString folder = dataFolder.isEmpty()
-        ? QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
-        : dataFolder;
+    const QString folder =
+        dataFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) : dataFolder;
     for (const Media &m : media)
         request(m, m.fps > 0 ? m.fps : fps, proxyPath(m, projectPath, folder));
 }
@@ -139,7 +138,8 @@ void ProxyMaker::work()
         const QFileInfo made(job.path), source(media.path);
         if (!placed) {
             message = QStringLiteral("The file could not be read");
-        } else if (made.isFile() && made.size() > 0 && source.isFile() && made.lastModified() >= source.lastModified()) {
+        } else if (made.isFile() && made.size() > 0 && source.isFile()
+                   && made.lastModified() >= source.lastModified()) {
             ok = true; // made before, as the exporter names a file only once it is complete
         } else {
             QDir().mkpath(QFileInfo(job.path).absolutePath());

@@ -224,9 +224,7 @@ QByteArray writeEbuStl(const QList<SubtitleCue> &cues, double rate, const QStrin
 
     // Placed cues ending together are written back as the cumulative set they
     // were read from: first (1), inside (2) and last (3).
-    const auto inSet = [&](qsizetype i) {
-        return i >= 0 && i < cues.size() && cues.at(i).place >= 0;
-    };
+    const auto inSet = [&](qsizetype i) { return i >= 0 && i < cues.size() && cues.at(i).place >= 0; };
     const auto together = [&](qsizetype i, qsizetype j) {
         return inSet(i) && inSet(j) && cues.at(i).end == cues.at(j).end;
     };
@@ -265,9 +263,9 @@ QByteArray writeEbuStl(const QList<SubtitleCue> &cues, double rate, const QStrin
         putTime(tti, 5, c.start, rate, F);
         putTime(tti, 9, c.end, rate, F);
         const int n = int(rows.size());
-        tti[13] = char(c.place >= 0    ? 1 + (c.place * (kRows - 1) + 500) / 1000
-                       : c.position == 1 ? 1
-                                         : (c.position == 2 ? 12 - n : 23 - 2 * n));
+        tti[13] = char(c.place >= 0          ? 1 + (c.place * (kRows - 1) + 500) / 1000
+                           : c.position == 1 ? 1
+                                             : (c.position == 2 ? 12 - n : 23 - 2 * n));
         tti[14] = 2;
         tti[15] = 0;
         tti.replace(16, kTextBytes, field);

@@ -517,9 +517,10 @@ void PlayoutWindow::addClips(const QStringList &paths, int at)
 void PlayoutWindow::tellRefused(const QStringList &files)
 {
     // Not modal: a drop must not hold the playout while it is on air.
-    auto *box = new QMessageBox(QMessageBox::Information, tr("Playout"),
-                                tr("Only video files can go into the playout: %1").arg(files.join(QStringLiteral(", "))),
-                                QMessageBox::Ok, this);
+    auto *box =
+        new QMessageBox(QMessageBox::Information, tr("Playout"),
+                        tr("Only video files can go into the playout: %1").arg(files.join(QStringLiteral(", "))),
+                        QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("playoutRefused"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

@@ -27,11 +27,10 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
@@ -42,6 +41,7 @@
 #include <QListWidget>
 #include <QMediaDevices>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -1277,8 +1277,8 @@ void SourcesWindow::chooseFile()
     const int kind = typeKind();
     QString filter = ::tr("Images and animations (*.png *.jpg *.jpeg *.bmp *.gif *.apng *.mov *.webm)");
     const MediaFileKind wanted = kind == int(SourceKind::VideoFile) ? MediaFileKind::Video
-        : kind == int(SourceKind::SoundFile)                       ? MediaFileKind::Sound
-                                                                   : MediaFileKind::None;
+        : kind == int(SourceKind::SoundFile)                        ? MediaFileKind::Sound
+                                                                    : MediaFileKind::None;
     if (wanted != MediaFileKind::None)
         filter = MediaFiles::chooserFilter(wanted);
     const QString file = QFileDialog::getOpenFileName(this, ::tr("Choose file"), m_file->text(), filter);

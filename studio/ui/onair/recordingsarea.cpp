@@ -216,8 +216,8 @@ bool RecordingsArea::startRecording(QString *why)
         run.encoder = settings.encoder;
         run.adaptive = false;
         run.audioChannels = item.kind == OutputConfig::Program ? m_host.recordingSoundChannels() : 2;
-        run.title = item.kind == OutputConfig::Program ? programSceneName(scenes(), m_host.programSceneId())
-                                                       : item.scene.name;
+        run.title =
+            item.kind == OutputConfig::Program ? programSceneName(scenes(), m_host.programSceneId()) : item.scene.name;
         if (item.soundMode != 2)
             takeSceneSound(run, item.scene, item.soundMode);
         auto *encoder = new StreamEncoder(m_services.audio, this);

@@ -126,9 +126,8 @@ private slots:
         } else {
             EncodeSettings s = presetSettings(*findExportPreset("web-720"), project);
             s.size = size;
-            QVERIFY2(writeWebFiles(folder + "/film.mp4", project, s, QImage(pictureSequenceName(png).replace(
-                                                                        "%06d", "000000")),
-                                   &message),
+            QVERIFY2(writeWebFiles(folder + "/film.mp4", project, s,
+                                   QImage(pictureSequenceName(png).replace("%06d", "000000")), &message),
                      qPrintable(message));
             jpeg = folder + "/film-poster.jpg";
         }
@@ -159,7 +158,8 @@ private slots:
         QFETCH(bool, film);
         const ExportPreset *p = findExportPreset(preset);
         QVERIFY(p);
-        Project project = testsupport::pictureAndToneProject(m_dir.filePath("pictures.mkv"), m_dir.filePath("tone.wav"));
+        Project project =
+            testsupport::pictureAndToneProject(m_dir.filePath("pictures.mkv"), m_dir.filePath("tone.wav"));
         if (!film)
             project.clips.removeIf([&](const Clip &c) { return project.trackIds(0).contains(c.track); });
         EncodeSettings s = presetSettings(*p, project);
@@ -169,8 +169,8 @@ private slots:
         s.path = m_dir.filePath("sound-" + preset + "." + suffix);
         QString message;
         QVERIFY2(exportRun(project, s, nullptr, {}, &message), qPrintable(message));
-        QStringList args{"-i", m_dir.filePath("tone.wav"), "-c:a", ffmpegEncoder(s.audioCodec, p->container),
-                         "-ar", QString::number(s.sampleRate), "-ac", QString::number(s.channels)};
+        QStringList args{"-i",  m_dir.filePath("tone.wav"),    "-c:a", ffmpegEncoder(s.audioCodec, p->container),
+                         "-ar", QString::number(s.sampleRate), "-ac",  QString::number(s.channels)};
         if (s.audioKbps > 0 && !s.audioCodec.startsWith(QLatin1String("pcm")))
             args << "-b:a" << QString::number(s.audioKbps) + "k";
         const QString reference = m_dir.filePath("ffmpeg-" + preset + "." + suffix);

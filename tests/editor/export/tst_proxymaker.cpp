@@ -121,8 +121,8 @@ private slots:
         QTest::newRow("50") << "testsrc=size=320x180:rate=50:duration=1" << 0 << "50/1" << QSize(320, 180);
         QTest::newRow("23.976") << "testsrc=size=256x144:rate=24000/1001:duration=2" << 0 << "24000/1001"
                                 << QSize(256, 144);
-        QTest::newRow("portrait phone film") << "testsrc=size=320x180:rate=30:duration=1" << 90 << "30/1"
-                                             << QSize(180, 320);
+        QTest::newRow("portrait phone film")
+            << "testsrc=size=320x180:rate=30:duration=1" << 90 << "30/1" << QSize(180, 320);
     }
     void atTheSourcesRateAndShape()
     {
@@ -135,12 +135,14 @@ private slots:
         if (rotate != 0)
             QVERIFY(testsupport::makeTurnedFilm(source, lavfi, rotate, 0));
         else
-            QVERIFY(testsupport::runFfmpeg({"-f", "lavfi", "-i", lavfi, "-c:v", "libx264", "-pix_fmt", "yuv420p", source}));
+            QVERIFY(
+                testsupport::runFfmpeg({"-f", "lavfi", "-i", lavfi, "-c:v", "libx264", "-pix_fmt", "yuv420p", source}));
         const MediaInfo info = openMediaFile(source);
         QVERIFY2(info.ok, qPrintable(info.error));
         Media m = mediaFromInfo(source, info);
         m.id = 3;
-        const QJsonObject wanted = testsupport::probe(source, {"-count_frames"}).value("streams").toArray().first().toObject();
+        const QJsonObject wanted =
+            testsupport::probe(source, {"-count_frames"}).value("streams").toArray().first().toObject();
 
         const QString data = dir.filePath("data");
         ProxyMaker maker;
@@ -151,7 +153,8 @@ private slots:
         const QString proxy = done.at(0).at(1).toString();
         QCOMPARE(proxy, ProxyMaker::proxyPath(m, QString(), data));
         QVERIFY(proxy.startsWith(data + "/proxies/"));
-        const QJsonObject v = testsupport::probe(proxy, {"-count_frames"}).value("streams").toArray().first().toObject();
+        const QJsonObject v =
+            testsupport::probe(proxy, {"-count_frames"}).value("streams").toArray().first().toObject();
         QCOMPARE(v.value("r_frame_rate").toString(), rate);
         QCOMPARE(v.value("nb_read_frames").toString().toInt(), wanted.value("nb_read_frames").toString().toInt());
         QCOMPARE(QSize(v.value("width").toInt(), v.value("height").toInt()), ProxyMaker::proxySize(shown));
@@ -159,8 +162,8 @@ private slots:
         const QImage first = testsupport::frameDecodedAt(proxy, 0);
         const QImage original = testsupport::frameDecodedAt(source, 0);
         QVERIFY(!first.isNull() && !original.isNull());
-        const double db = testsupport::psnr(first, original.scaled(first.size(), Qt::IgnoreAspectRatio,
-                                                                   Qt::SmoothTransformation));
+        const double db =
+            testsupport::psnr(first, original.scaled(first.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         QVERIFY2(db > 22, qPrintable(QString::number(db, 'f', 1) + " dB"));
 
         // Asked for again (a restart, a second editor) it is found, not made again.

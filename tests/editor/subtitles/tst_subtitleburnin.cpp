@@ -165,8 +165,12 @@ private slots:
         // The first row's top and the second's never move; each set grows downward only.
         const auto say = [&] {
             return qPrintable(QStringLiteral("lit rows %1-%2, %3-%4, %5-%6")
-                                  .arg(whole[0].top()).arg(whole[0].bottom()).arg(whole[1].top())
-                                  .arg(whole[1].bottom()).arg(whole[2].top()).arg(whole[2].bottom()));
+                                  .arg(whole[0].top())
+                                  .arg(whole[0].bottom())
+                                  .arg(whole[1].top())
+                                  .arg(whole[1].bottom())
+                                  .arg(whole[2].top())
+                                  .arg(whole[2].bottom()));
         };
         QVERIFY2(qAbs(whole[1].top() - whole[0].top()) <= 1 && qAbs(whole[2].top() - whole[0].top()) <= 1, say());
         QVERIFY2(whole[1].bottom() > whole[0].bottom() + 10 && whole[2].bottom() > whole[1].bottom() + 10, say());
@@ -192,7 +196,8 @@ private:
     {
         if (m_cumulative.isEmpty()) {
             using testsupport::handTti;
-            const QByteArray file = testsupport::handGsi() + handTti(0, 0xFF, 1, {0, 0, 0, 5}, {0, 0, 1, 20}, "MORNING", 18)
+            const QByteArray file = testsupport::handGsi()
+                + handTti(0, 0xFF, 1, {0, 0, 0, 5}, {0, 0, 1, 20}, "MORNING", 18)
                 + handTti(1, 0xFF, 2, {0, 0, 0, 15}, {0, 0, 1, 20}, "WEATHER", 20)
                 + handTti(2, 0xFF, 3, {0, 0, 1, 5}, {0, 0, 1, 20}, "REPORT", 22);
             QList<SubtitleCue> cues;

@@ -27,28 +27,42 @@ private slots:
         QTest::addColumn<QString>("form"); // as makeMediaForm makes it; "text", "empty", "folder", "x"
         QTest::addColumn<MediaFileKind>("kind");
         using K = MediaFileKind;
-        QTest::newRow("MPEG-2 program stream") << "programme.mpg" << "mpg" << K::Video;
-        QTest::newRow("AVCHD .mts") << "00001.MTS" << "mts" << K::Video;
-        QTest::newRow("Blu-ray .m2ts") << "00002.m2ts" << "m2ts" << K::Video;
-        QTest::newRow("DVD .vob, read by content") << "VTS_01_1.VOB" << "vob" << K::Video;
-        QTest::newRow("a film without an ending") << "take" << "mts" << K::Video;
-        QTest::newRow("a film under another ending") << "camera.bin" << "mp4" << K::Video;
-        QTest::newRow("sound under another ending") << "voice.snd" << "wav" << K::Sound;
-        QTest::newRow("a picture under another ending") << "photo.pic" << "png" << K::Picture;
-        QTest::newRow("a known ending is taken as it stands") << "broken.mp4" << "x" << K::Video;
-        QTest::newRow("text") << "notes.txt" << "text" << K::None;
-        QTest::newRow("garbage") << "data.bin" << "x" << K::None;
-        QTest::newRow("empty") << "empty.dat" << "empty" << K::None;
-        QTest::newRow("a folder with a film's ending") << "trip.mov" << "folder" << K::None;
-        QTest::newRow("missing") << "gone.xyz" << "missing" << K::None;
+        QTest::newRow("MPEG-2 program stream") << "programme.mpg"
+                                               << "mpg" << K::Video;
+        QTest::newRow("AVCHD .mts") << "00001.MTS"
+                                    << "mts" << K::Video;
+        QTest::newRow("Blu-ray .m2ts") << "00002.m2ts"
+                                       << "m2ts" << K::Video;
+        QTest::newRow("DVD .vob, read by content") << "VTS_01_1.VOB"
+                                                   << "vob" << K::Video;
+        QTest::newRow("a film without an ending") << "take"
+                                                  << "mts" << K::Video;
+        QTest::newRow("a film under another ending") << "camera.bin"
+                                                     << "mp4" << K::Video;
+        QTest::newRow("sound under another ending") << "voice.snd"
+                                                    << "wav" << K::Sound;
+        QTest::newRow("a picture under another ending") << "photo.pic"
+                                                        << "png" << K::Picture;
+        QTest::newRow("a known ending is taken as it stands") << "broken.mp4"
+                                                              << "x" << K::Video;
+        QTest::newRow("text") << "notes.txt"
+                              << "text" << K::None;
+        QTest::newRow("garbage") << "data.bin"
+                                 << "x" << K::None;
+        QTest::newRow("empty") << "empty.dat"
+                               << "empty" << K::None;
+        QTest::newRow("a folder with a film's ending") << "trip.mov"
+                                                       << "folder" << K::None;
+        QTest::newRow("missing") << "gone.xyz"
+                                 << "missing" << K::None;
     }
     void kinds()
     {
         QFETCH(QString, name);
         QFETCH(QString, form);
         QFETCH(MediaFileKind, kind);
-        const QString path = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'))
-            + QLatin1Char('/') + name;
+        const QString path =
+            m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_')) + QLatin1Char('/') + name;
         QVERIFY(QDir().mkpath(QFileInfo(path).path()));
         if (form == QLatin1String("folder")) {
             QVERIFY(QDir().mkpath(path));

@@ -171,14 +171,22 @@ void TestContentArea::droppedFormsComeInByWhatTheyHold_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("form"); // "text": words, not a film
     QTest::addColumn<int>("kind");     // -1: refused
-    QTest::newRow("MPEG-2 program stream") << "News.mpg" << "mpg" << int(SourceKind::VideoFile);
-    QTest::newRow("AVCHD .mts") << "00001.MTS" << "mts" << int(SourceKind::VideoFile);
-    QTest::newRow(".m2ts") << "00002.m2ts" << "m2ts" << int(SourceKind::VideoFile);
-    QTest::newRow("DVD .vob") << "VTS_01_1.VOB" << "vob" << int(SourceKind::VideoFile);
-    QTest::newRow("a film without an ending") << "take" << "mts" << int(SourceKind::VideoFile);
-    QTest::newRow("sound under another ending") << "voice.snd" << "wav" << int(SourceKind::SoundFile);
-    QTest::newRow("a picture under another ending") << "logo.pic" << "png" << int(SourceKind::Image);
-    QTest::newRow("words") << "running order.txt" << "text" << -1;
+    QTest::newRow("MPEG-2 program stream") << "News.mpg"
+                                           << "mpg" << int(SourceKind::VideoFile);
+    QTest::newRow("AVCHD .mts") << "00001.MTS"
+                                << "mts" << int(SourceKind::VideoFile);
+    QTest::newRow(".m2ts") << "00002.m2ts"
+                           << "m2ts" << int(SourceKind::VideoFile);
+    QTest::newRow("DVD .vob") << "VTS_01_1.VOB"
+                              << "vob" << int(SourceKind::VideoFile);
+    QTest::newRow("a film without an ending") << "take"
+                                              << "mts" << int(SourceKind::VideoFile);
+    QTest::newRow("sound under another ending") << "voice.snd"
+                                                << "wav" << int(SourceKind::SoundFile);
+    QTest::newRow("a picture under another ending") << "logo.pic"
+                                                    << "png" << int(SourceKind::Image);
+    QTest::newRow("words") << "running order.txt"
+                           << "text" << -1;
 }
 
 // Whatever its name, a file the studio's reader reads becomes the layer it
@@ -218,9 +226,12 @@ void TestContentArea::chosenFilmsComeInByWhatTheyHold_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("form");
     QTest::addColumn<bool>("taken");
-    QTest::newRow("MPEG-2 program stream") << "News.mpg" << "mpg" << true;
-    QTest::newRow("a film under another ending") << "take.bin" << "m2ts" << true;
-    QTest::newRow("sound is no film") << "voice.snd" << "wav" << false;
+    QTest::newRow("MPEG-2 program stream") << "News.mpg"
+                                           << "mpg" << true;
+    QTest::newRow("a film under another ending") << "take.bin"
+                                                 << "m2ts" << true;
+    QTest::newRow("sound is no film") << "voice.snd"
+                                      << "wav" << false;
 }
 
 // The video file kind's chooser offers every file and takes what holds moving pictures.
