@@ -1281,13 +1281,19 @@ void SourcesWindow::chooseFile()
                                                                     : MediaFileKind::None;
     if (wanted != MediaFileKind::None)
         filter = MediaFiles::chooserFilter(wanted);
-    const QString file = QFileDialog::getOpenFileName(this, ::tr("Choose file"), m_file->text(), filter);
+    const QString file = m_pickFile ? m_pickFile(::tr("Choose file"), filter)
+                                    : QFileDialog::getOpenFileName(this, ::tr("Choose file"), m_file->text(), filter);
     if (file.isEmpty())
         return;
     QString why;
     if (wanted != MediaFileKind::None && !MediaFiles::takes(file, wanted, &why)) {
-        QMessageBox::warning(this, ::tr("Choose file"),
-                             ::tr("%1 cannot be used here: %2").arg(QFileInfo(file).fileName(), why));
+        // Not modal: the form stays in reach while the refusal is read.
+        auto *box = new QMessageBox(QMessageBox::Warning, ::tr("Choose file"),
+                                    ::tr("%1 cannot be used here: %2").arg(QFileInfo(file).fileName(), why),
+                                    QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("fileRefused"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
         return;
     }
     m_file->setText(file);
