@@ -408,6 +408,10 @@ bool runFfmpeg(const QStringList &args)
 
 bool makeMediaForm(const QString &path, const QString &form)
 {
+    if (form == QLatin1String("text")) {
+        QFile words(path);
+        return words.open(QIODevice::WriteOnly) && words.write("Running order\n1. News\n2. Weather\n") > 0;
+    }
     const QStringList pictures{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1"};
     const QStringList tone{"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=1"};
     const QStringList h264{"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac"};

@@ -68,11 +68,9 @@ private slots:
             QVERIFY(QDir().mkpath(path));
         } else if (form != QLatin1String("missing")) {
             QFile f(path);
-            if (form == QLatin1String("text") || form == QLatin1String("x") || form == QLatin1String("empty")) {
+            if (form == QLatin1String("x") || form == QLatin1String("empty")) {
                 QVERIFY(f.open(QIODevice::WriteOnly));
-                if (form == QLatin1String("text"))
-                    f.write("Running order\n1. News\n2. Weather\n");
-                else if (form == QLatin1String("x"))
+                if (form == QLatin1String("x"))
                     f.write(QByteArray(4096, 'x'));
             } else {
                 QVERIFY(testsupport::makeMediaForm(path, form));

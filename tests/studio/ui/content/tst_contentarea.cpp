@@ -198,13 +198,7 @@ void TestContentArea::droppedFormsComeInByWhatTheyHold()
     QFETCH(int, kind);
     Fixture f;
     const QString path = f.dir.filePath(name);
-    if (form == QLatin1String("text")) {
-        QFile words(path);
-        QVERIFY(words.open(QIODevice::WriteOnly));
-        words.write("1. News\n2. Weather\n");
-    } else {
-        QVERIFY(testsupport::makeMediaForm(path, form));
-    }
+    QVERIFY(testsupport::makeMediaForm(path, form));
     f.area->addDroppedFiles({QUrl::fromLocalFile(path)});
     const QList<Source> layers = f.db.loadScenes().first().sources;
     if (kind < 0) {

@@ -196,10 +196,7 @@ void TestPlayoutWindow::filmsComeInByWhatTheyHold()
     QVERIFY(testsupport::makeMediaForm(mpg, QStringLiteral("mpg")));
     QVERIFY(testsupport::makeMediaForm(vob, QStringLiteral("vob")));
     QVERIFY(testsupport::makeMediaForm(take, QStringLiteral("m2ts")));
-    QFile text(words);
-    QVERIFY(text.open(QIODevice::WriteOnly));
-    text.write("1. News\n2. Weather\n");
-    text.close();
+    QVERIFY(testsupport::makeMediaForm(words, QStringLiteral("text")));
     MainWindow w(&db);
     PlayoutWindow *playout = w.playoutWindow();
     playout->addClips({mpg, words, vob, take}, -1);

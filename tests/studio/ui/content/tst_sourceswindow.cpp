@@ -278,13 +278,7 @@ void TestSourcesWindow::chosenFilmIsTakenByWhatItHolds()
     QFETCH(bool, taken);
     testsupport::TempDataDir dir;
     const QString path = dir.filePath(name);
-    if (form == QLatin1String("text")) {
-        QFile words(path);
-        QVERIFY(words.open(QIODevice::WriteOnly));
-        words.write("1. News\n2. Weather\n");
-    } else {
-        QVERIFY(testsupport::makeMediaForm(path, form));
-    }
+    QVERIFY(testsupport::makeMediaForm(path, form));
     Window t;
     t.w.selectLayer(2); // the video
     QStringList filters;
