@@ -10,7 +10,7 @@ struct Reference
 
 constexpr Reference kReferences[] = {
     {"amp", u'&'},       {"lt", u'<'},        {"gt", u'>'},
-    {"lrm", u'\u200E'},  {"rlm", u'\u200F'},  {"nbsp", u' '},
+    {"lrm", u'\u200E'},  {"rlm", u'\u200F'},  {"nbsp", u'\u00A0'},
 };
 
 constexpr qsizetype kLongestNumeric = 10; // "#x10FFFF" and a few leading zeros

@@ -1079,10 +1079,11 @@ private:
             return false;
         }
         if (!alpha) {
-            // Full-range RGB into the encoder's studio-range YUV, BT.709.
-            const int *coeffs = sws_getCoefficients(SWS_CS_ITU709);
-            sws_setColorspaceDetails(sws.get(), coeffs, 1, coeffs, m_format == AV_PIX_FMT_YUVJ444P ? 1 : 0, 0, 1 << 16,
-                                     1 << 16);
+            // Full-range RGB into the encoder's studio-range YUV, BT.709; a
+            // JPEG is read as JFIF says, BT.601 at full range.
+            const bool jpeg = m_format == AV_PIX_FMT_YUVJ444P;
+            const int *coeffs = sws_getCoefficients(jpeg ? SWS_CS_ITU601 : SWS_CS_ITU709);
+            sws_setColorspaceDetails(sws.get(), coeffs, 1, coeffs, jpeg ? 1 : 0, 0, 1 << 16, 1 << 16);
         }
         const uint8_t *src[1] = {picture.constBits()};
         const int stride[1] = {int(picture.bytesPerLine())};
@@ -1247,7 +1248,10 @@ bool writeSound(Renderer &mixer, AudioOut &a, int64_t end, bool flush, std::vect
 {
     AVCodecContext *c = a.codec.get();
     mix.resize(size_t(kMixChunk) * 2);
+    // An encoder that takes a short last frame ends the sound where the film
+    // ends; only the others have it filled with silence.
     const bool variable = (c->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) || c->frame_size == 0;
+    const bool shortLast = variable || (c->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME);
     auto drain = [&](bool last) {
         AVFrame *f = a.frame.get();
         const int full = f->nb_samples;
@@ -1260,7 +1264,7 @@ bool writeSound(Renderer &mixer, AudioOut &a, int64_t end, bool flush, std::vect
             if (got <= 0)
                 break;
             if (got < full) {
-                if (variable)
+                if (variable || (last && shortLast))
                     f->nb_samples = got;
                 else
                     av_samples_set_silence(f->data, got, full - got, f->ch_layout.nb_channels,

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
+#include <QStandardPaths>
 
 #include <cmath>
 
@@ -37,7 +38,7 @@ ProxyMaker::~ProxyMaker()
     m_thread.join();
 }
 
-void ProxyMaker::request(const Media &media, int fps, const QString &path)
+void ProxyMaker::request(const Media &media, double fps, const QString &path)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -57,11 +58,14 @@ int ProxyMaker::pendingCount() const
     return int(m_queue.size()) + (m_currentMediaId != 0 ? 1 : 0);
 }
 
-void ProxyMaker::make(const QList<Media> &media, int fps, const QString &projectPath, const QString &dataFolder)
+void ProxyMaker::make(const QList<Media> &media, double fps, const QString &projectPath, const QString &dataFolder)
 {
-    const QString folder = dataFolder.isEmpty() ? QDir::tempPath() : dataFolder;
+    // Never the machine's shared temporary folder: a proxy there is gone (or
+    // another user's) after a restart.
+    const QString folder =
+        dataFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) : dataFolder;
     for (const Media &m : media)
-        request(m, fps, proxyPath(m, projectPath, folder));
+        request(m, m.fps > 0 ? m.fps : fps, proxyPath(m, projectPath, folder));
 }
 
 QString ProxyMaker::proxyPath(const Media &media, const QString &projectPath, const QString &dataFolder)
@@ -105,9 +109,13 @@ void ProxyMaker::work()
             },
             Qt::QueuedConnection);
 
+        // The 1000/1001 rates (23.976, 29.97, 59.94) run as they are; the
+        // sequence counts the whole rate above them.
+        const int whole = std::max(1, int(std::ceil(job.fps - 0.01)));
+        const bool ntsc = job.fps > 1 && std::fabs(job.fps - whole * 1000.0 / 1001.0) < 0.005;
         Project project;
         project.size = proxySize(job.media.size);
-        project.fps = std::max(1, job.fps);
+        project.fps = ntsc ? whole : std::max(1, int(std::lround(job.fps)));
         Media media = job.media;
         media.proxy.clear();
         project.media.append(media);
@@ -127,8 +135,12 @@ void ProxyMaker::work()
         }
         bool ok = false;
         QString message;
+        const QFileInfo made(job.path), source(media.path);
         if (!placed) {
             message = QStringLiteral("The file could not be read");
+        } else if (made.isFile() && made.size() > 0 && source.isFile()
+                   && made.lastModified() >= source.lastModified()) {
+            ok = true; // made before, as the exporter names a file only once it is complete
         } else {
             QDir().mkpath(QFileInfo(job.path).absolutePath());
             EncodeSettings s;
@@ -136,6 +148,7 @@ void ProxyMaker::work()
             s.container = QStringLiteral("mp4");
             s.size = project.size;
             s.fps = project.fps;
+            s.ntsc = ntsc;
             s.codec = QStringLiteral("h264");
             s.rateMode = QStringLiteral("quality");
             s.quality = 55;

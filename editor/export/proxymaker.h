@@ -21,21 +21,24 @@ public:
     struct Job
     {
         Media media;
-        int fps = 25;
+        double fps = 25;
         QString path;
     };
 
     explicit ProxyMaker(QObject *parent = nullptr);
     ~ProxyMaker() override;
 
-    // Queues a proxy unless one for the same media is queued or being made.
-    void request(const Media &media, int fps, const QString &path);
+    // Queues a proxy at that rate unless one for the same media is queued or
+    // being made; a finished proxy newer than its source is taken as it is.
+    void request(const Media &media, double fps, const QString &path);
     // Queued proxies plus the one being made.
     int pendingCount() const;
     int waiting() const { return pendingCount(); }
-    // Requests for several entries, at the given rate, into the proxy
-    // folder of the project (or of the data folder while it is unsaved).
-    void make(const QList<Media> &media, int fps = 25, const QString &projectPath = {}, const QString &dataFolder = {});
+    // Requests for several entries, each at its own rate (the given one when
+    // the file gives none), into the proxy folder of the project (or of the
+    // data folder while it is unsaved).
+    void make(const QList<Media> &media, double fps = 25, const QString &projectPath = {},
+              const QString &dataFolder = {});
 
     static QString proxyPath(const Media &media, const QString &projectPath, const QString &dataFolder);
     // The proxy's picture size for a source size.

@@ -172,6 +172,7 @@ struct SubtitleCue {
     int64_t end = 0;
     QString text;
     int32_t position = -1; // -1 = the track's
+    int32_t place = -1;    // 0..1000: its first row's height down the picture as its file put it; -1 by position
 
     bool operator==(const SubtitleCue& o) const = default;
 };

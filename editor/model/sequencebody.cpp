@@ -314,6 +314,8 @@ SubtitleCue readCue(const QJsonObject& o)
     c.text = readString(o, "text");
     if (o.contains(QLatin1String("position")))
         c.position = readInt(o, "position", 0, 0, 2);
+    if (o.contains(QLatin1String("place")))
+        c.place = readInt(o, "place", -1, 0, 1000);
     return c;
 }
 
@@ -343,6 +345,8 @@ QJsonObject writeSubtitleTrack(const SubtitleTrack& t)
         };
         if (c.position >= 0)
             o.insert(QStringLiteral("position"), c.position);
+        if (c.place >= 0)
+            o.insert(QStringLiteral("place"), c.place);
         cues.append(o);
     }
     return QJsonObject {

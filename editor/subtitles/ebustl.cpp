@@ -18,6 +18,7 @@ constexpr int kGsiBytes = 1024;
 constexpr int kTtiBytes = 128;
 constexpr int kTextBytes = 112;
 constexpr int kMaxRows = 3;
+constexpr int kRows = 23; // the teletext rows a vertical position counts
 constexpr char kRowBreak = char(0x8A);
 constexpr char kFiller = char(0x8F);
 constexpr unsigned char kLastBlock = 0xFF;
@@ -221,9 +222,16 @@ QByteArray writeEbuStl(const QList<SubtitleCue> &cues, double rate, const QStrin
                    });
     }
 
+    // Placed cues ending together are written back as the cumulative set they
+    // were read from: first (1), inside (2) and last (3).
+    const auto inSet = [&](qsizetype i) { return i >= 0 && i < cues.size() && cues.at(i).place >= 0; };
+    const auto together = [&](qsizetype i, qsizetype j) {
+        return inSet(i) && inSet(j) && cues.at(i).end == cues.at(j).end;
+    };
     QByteArray blocks;
     int count = 0;
-    for (const SubtitleCue &c : cues) {
+    for (qsizetype i = 0; i < cues.size(); ++i) {
+        const SubtitleCue &c = cues.at(i);
         QStringList rows;
         for (const QString &row : c.text.trimmed().split(QLatin1Char('\n'))) {
             if (!row.trimmed().isEmpty())
@@ -250,11 +258,14 @@ QByteArray writeEbuStl(const QList<SubtitleCue> &cues, double rate, const QStrin
         tti[1] = char(count & 0xFF);
         tti[2] = char((count >> 8) & 0xFF);
         tti[3] = char(0xFF);
-        tti[4] = 0;
+        const bool afterOne = together(i - 1, i), beforeOne = together(i, i + 1);
+        tti[4] = char(!afterOne && !beforeOne ? 0 : (!afterOne ? 1 : (beforeOne ? 2 : 3)));
         putTime(tti, 5, c.start, rate, F);
         putTime(tti, 9, c.end, rate, F);
         const int n = int(rows.size());
-        tti[13] = char(c.position == 1 ? 1 : (c.position == 2 ? 12 - n : 23 - 2 * n));
+        tti[13] = char(c.place >= 0          ? 1 + (c.place * (kRows - 1) + 500) / 1000
+                           : c.position == 1 ? 1
+                                             : (c.position == 2 ? 12 - n : 23 - 2 * n));
         tti[14] = 2;
         tti[15] = 0;
         tti.replace(16, kTextBytes, field);
@@ -279,7 +290,7 @@ QByteArray writeEbuStl(const QList<SubtitleCue> &cues, double rate, const QStrin
     putField(gsi, 243, 5, total);
     putField(gsi, 248, 3, "001");
     putField(gsi, 251, 2, "40");
-    putField(gsi, 253, 2, "23");
+    putField(gsi, 253, 2, QByteArray::number(kRows));
     putField(gsi, 255, 1, "1");
     putField(gsi, 256, 8, "00000000");
     putField(gsi, 264, 8, "00000000");
@@ -298,6 +309,10 @@ bool readEbuStl(const QByteArray &bytes, double rate, QList<SubtitleCue> *cues, 
     }
     const int F = bytes.mid(3, 8) == "STL30.01" ? 30 : 25;
     const bool cyrillic = bytes.mid(12, 2) == "01";
+    // The rows a vertical position counts (teletext's 23 unless the file says).
+    bool rowsRead = false;
+    const int rows = bytes.mid(253, 2).toInt(&rowsRead);
+    const int rowCount = rowsRead && rows >= 2 && rows <= 99 ? rows : kRows;
 
     // A subtitle spread over extension blocks is one text field: a row may
     // continue, blanks included, across the block boundary.
@@ -324,6 +339,10 @@ bool readEbuStl(const QByteArray &bytes, double rate, QList<SubtitleCue> *cues, 
             cue.end = std::max<qint64>(readTime(block, 9, rate, F), cue.start + 1);
             const int vertical = static_cast<unsigned char>(block.at(13));
             cue.position = vertical >= 1 && vertical <= 7 ? 1 : -1;
+            // The rows of a cumulative set are shown together, each at the
+            // height the file gives it, so none moves as the next arrives.
+            if (static_cast<unsigned char>(block.at(4)) != 0)
+                cue.place = (std::clamp(vertical, 1, rowCount) - 1) * 1000 / (rowCount - 1);
             cue.text = rows.join(QLatin1Char('\n'));
             read.append(cue);
         }

@@ -31,10 +31,11 @@ QList<ShownSubtitle> subtitlesShownAt(const SubtitleTrack &track, qint64 frame)
     std::stable_sort(due.begin(), due.end(), [](const SubtitleCue *a, const SubtitleCue *b) { return a->start < b->start; });
     QList<ShownSubtitle> shown;
     for (const SubtitleCue *c : std::as_const(due)) {
+        const int position = c->place >= 0 ? kPlacedPosition + c->place : c->position;
         auto it = std::find_if(shown.begin(), shown.end(),
-                               [c](const ShownSubtitle &s) { return s.position == c->position; });
+                               [position](const ShownSubtitle &s) { return s.position == position; });
         if (it == shown.end()) {
-            shown.append({c->text, c->position, frame - c->start, c->end - frame});
+            shown.append({c->text, position, frame - c->start, c->end - frame});
             continue;
         }
         it->text += QLatin1Char('\n') + c->text;

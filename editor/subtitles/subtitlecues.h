@@ -19,10 +19,15 @@ struct SubtitleLanguage
 // Index of the first cue in list order with start <= frame < end; -1 when none.
 int subtitleIndexAt(const SubtitleTrack &track, qint64 frame);
 
+// A shown position from kPlacedPosition up is a cue's place (its first row
+// that many thousandths down the picture) rather than one of the track's.
+constexpr int kPlacedPosition = 1000;
+
 // What a track shows at a frame: every cue due then, those of one place
-// joined into one block, earlier cues above later ones (the rows of a
-// cumulative set build down as the file places them). Elapsed and remaining
-// time are frames from the block's first start and to its last end.
+// joined into one block, earlier cues above later ones; a cue its file
+// placed stands at its own place (the rows of a cumulative set stay where
+// they came in). Elapsed and remaining time are frames from the block's
+// first start and to its last end.
 struct ShownSubtitle
 {
     QString text;

@@ -255,7 +255,10 @@ void drawSubtitle(QPainter &painter, const QRectF &rect, const QString &text, co
     const int n = int(lines.size());
     const double M = rect.height() * style.margin / 1000.0;
     double firstTop;
-    if (position == 1)
+    if (position >= kPlacedPosition)
+        firstTop =
+            rect.top() + M + (rect.height() - 2 * M - n * L) * std::min(position - kPlacedPosition, 1000) / 1000.0;
+    else if (position == 1)
         firstTop = rect.top() + M;
     else if (position == 2)
         firstTop = rect.center().y() - n * L / 2;

@@ -11,7 +11,8 @@ class QPainter;
 
 namespace editor {
 
-// Paints one cue over the picture area rect. position -1 takes the style's;
+// Paints one cue over the picture area rect. position -1 takes the style's,
+// one from kPlacedPosition (subtitlecues.h) up is a place a file gave;
 // elapsed and remaining are seconds since the cue's start and until its end,
 // a negative one drawing the cue whole. Any thread; the painter's state is kept.
 void drawSubtitle(QPainter &painter, const QRectF &rect, const QString &text, const SubtitleStyle &style, int position,

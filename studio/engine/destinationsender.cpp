@@ -3,6 +3,7 @@
 #include "common/logevent.h"
 #include "studio/sources/sourceids.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QSslSocket>
@@ -204,6 +205,13 @@ bool DestinationSender::open(QString *why)
     }
     avcodec_parameters_from_context(m_soundStream->codecpar, m_format.sound);
     m_soundStream->time_base = AVRational{1, 48000};
+    if (m_isFile) {
+        // Other programs show a recording's date and name from these tags.
+        const QByteArray created = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toLatin1();
+        av_dict_set(&muxer->metadata, "creation_time", created.constData(), 0);
+        if (!m_format.title.trimmed().isEmpty())
+            av_dict_set(&muxer->metadata, "title", m_format.title.trimmed().toUtf8().constData(), 0);
+    }
 
     const bool listener = isListenerAddress(address);
     m_deadlineMs = monotonicMs() + (listener ? kListenerDeadlineMs : kConnectDeadlineMs);

@@ -31,6 +31,7 @@ public:
         const AVCodecContext *video = nullptr;
         const AVCodecContext *sound = nullptr;
         QString timecode; // written into files when not empty
+        QString title;    // written into files when not empty
         int fps = 30;
     };
     // The owner's end of the run: set when it is to end, and the moment from

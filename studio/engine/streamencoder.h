@@ -63,6 +63,7 @@ struct EncoderSettings
     QString encoder = QStringLiteral("auto");
     qint64 startMs = 0;
     QString timecode;
+    QString title; // the recording's title tag: the scene or show it holds
     bool ownSound = false;
     QList<QString> soundSources;
     bool withMicrophones = false;

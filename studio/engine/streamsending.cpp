@@ -96,7 +96,7 @@ QString redactedAddress(const QString &address)
 void StreamEncoder::startSender(int index, const EncoderSettings::Destination &destination)
 {
     DestinationSender::Format format{m_codecs->video.get(), m_codecs->sound.get(), m_settings.timecode,
-                                     m_settings.fps};
+                                     m_settings.title, m_settings.fps};
     DestinationSender::Events events;
     events.changed = [this](int i, State state, const QString &detail) { emit destinationChanged(i, state, detail); };
     events.opened = [this] {

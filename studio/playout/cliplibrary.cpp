@@ -2,6 +2,7 @@
 
 #include "studio/model/settingsstore.h"
 #include "studio/model/studiocontext.h"
+#include "studio/playout/mediafilecheck.h"
 #include "studio/playout/rundown.h"
 
 #include <QCoreApplication>
@@ -52,21 +53,13 @@ qint64 readLength(const QJsonValue &v)
 
 const QStringList &videoPatterns()
 {
-    static const QStringList patterns = {QStringLiteral("*.mp4"),  QStringLiteral("*.mov"),  QStringLiteral("*.mkv"),
-                                         QStringLiteral("*.avi"),  QStringLiteral("*.mxf"),  QStringLiteral("*.ts"),
-                                         QStringLiteral("*.m2ts"), QStringLiteral("*.webm"), QStringLiteral("*.m4v"),
-                                         QStringLiteral("*.wmv"),  QStringLiteral("*.mpg"),  QStringLiteral("*.mpeg"),
-                                         QStringLiteral("*.flv")};
+    static const QStringList patterns = MediaFiles::patterns(MediaFileKind::Video).split(QLatin1Char(' '));
     return patterns;
 }
 
 bool isVideoFile(const QString &path)
 {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix.isEmpty())
-        return false;
-    return std::any_of(videoPatterns().begin(), videoPatterns().end(),
-                       [&](const QString &p) { return QStringView(p).mid(2) == suffix; });
+    return MediaFiles::kindOfEnding(path) == MediaFileKind::Video;
 }
 
 QStringList videoPathsFromMime(const QMimeData *data)

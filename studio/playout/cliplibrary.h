@@ -15,7 +15,7 @@ class QMimeData;
 class SettingsStore;
 class StudioContext;
 
-// The video file patterns of the library, in their fixed order ("*.mp4", ...).
+// The video endings the studio knows (MediaFiles), as patterns in their fixed order ("*.mp4", ...).
 const QStringList &videoPatterns();
 // By name alone: the last suffix, in any case, is one of the patterns'.
 bool isVideoFile(const QString &path);

@@ -3,6 +3,7 @@
 #include "studio/model/settingsstore.h"
 #include "studio/model/studioclock.h"
 #include "studio/playout/cliplibrary.h"
+#include "studio/playout/mediafilecheck.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -43,7 +44,7 @@ QStringList Rundown::addClips(const QStringList &paths, int at, const LengthOf &
     int row = (at < 0 || at > size()) ? size() : at;
     QStringList added;
     for (const QString &path : paths) {
-        if (!isVideoFile(path))
+        if (MediaFiles::check(path).kind != MediaFileKind::Video)
             continue;
         Item item;
         item.path = path;

@@ -457,6 +457,36 @@ bool runFfmpeg(const QStringList &args)
         == 0;
 }
 
+bool makeMediaForm(const QString &path, const QString &form)
+{
+    if (form == QLatin1String("text")) {
+        QFile words(path);
+        return words.open(QIODevice::WriteOnly) && words.write("Running order\n1. News\n2. Weather\n") > 0;
+    }
+    const QStringList pictures{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1"};
+    const QStringList tone{"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=1"};
+    const QStringList h264{"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac"};
+    const QStringList mpeg2{"-c:v", "mpeg2video", "-c:a", "mp2"};
+    QStringList args;
+    if (form == QLatin1String("mpg"))
+        args = pictures + tone + mpeg2 + QStringList{"-f", "mpeg"};
+    else if (form == QLatin1String("vob"))
+        args = pictures + tone + mpeg2 + QStringList{"-f", "vob"};
+    else if (form == QLatin1String("mts"))
+        args = pictures + tone + h264 + QStringList{"-f", "mpegts"};
+    else if (form == QLatin1String("m2ts"))
+        args = pictures + tone + h264 + QStringList{"-mpegts_m2ts_mode", "1", "-f", "mpegts"};
+    else if (form == QLatin1String("mp4"))
+        args = pictures + tone + h264 + QStringList{"-f", "mp4"};
+    else if (form == QLatin1String("wav"))
+        args = tone + QStringList{"-c:a", "pcm_s16le", "-f", "wav"};
+    else if (form == QLatin1String("png"))
+        args = pictures + QStringList{"-frames:v", "1", "-c:v", "png", "-f", "image2", "-update", "1"};
+    else
+        return false;
+    return runFfmpeg(args << path);
+}
+
 QString seekFilm(const QString &folder, const QString &suffix, int seconds, const QStringList &encode)
 {
     QString name = QStringLiteral("film-%1s%2.%3").arg(seconds).arg(encode.join(QString())).arg(suffix);

@@ -94,6 +94,13 @@ bool runFfmpeg(const QStringList &args);
 // made once in folder for these further options (group length, muxing);
 // its path, empty on failure.
 QString seekFilm(const QString &folder, const QString &suffix, int seconds, const QStringList &encode);
+// One second of test pictures and tone written by ffmpeg in one of the forms
+// cameras, discs and tools write, whatever the path's ending: "mpg" (MPEG-2
+// program stream), "vob" (DVD), "mts" and "m2ts" (H.264 and AAC in an MPEG
+// transport stream, as AVCHD cameras record), "mp4", "wav" (sound only) or
+// "png" (one picture); or "text", a few lines of words that are none of them.
+// True when the file was made.
+bool makeMediaForm(const QString &path, const QString &form);
 // Muxing options for an MP4 whose fragments each hold their sound before their pictures.
 QStringList soundFirstFragments();
 // ffprobe -show_streams -show_format as JSON; empty object on failure.

@@ -165,7 +165,7 @@ Project sampleProject()
     sub.style.teletext = true;
     sub.style.appear = 3;
     sub.style.appearMs = 900;
-    sub.cues = {{0, 25, "Hello", -1}, {30, 60, "World", 1}};
+    sub.cues = {{0, 25, "Hello", -1}, {30, 60, "World", 1, 400}};
 
     const int32_t stored = p.addSequence("Stored", false);
     p.sequences.last().markIn = 3;

@@ -418,7 +418,10 @@ SubtitlePanel::SubtitlePanel(QWidget *parent)
         if (row < 0)
             return;
         const int position = m_cuePosition->itemData(i).toInt();
-        editTrack(tr("Subtitle position"), [row, position](SubtitleTrack &t) { t.cues[row].position = position; });
+        editTrack(tr("Subtitle position"), [row, position](SubtitleTrack &t) {
+            t.cues[row].position = position;
+            t.cues[row].place = -1; // the chosen place, not the file's
+        });
     });
     connect(moveAllButton, &QPushButton::clicked, this, &SubtitlePanel::moveAll);
     connect(firstButton, &QPushButton::clicked, this, &SubtitlePanel::firstAtPlayhead);

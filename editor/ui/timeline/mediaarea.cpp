@@ -290,10 +290,7 @@ void MediaArea::removeMedia(int mediaId)
 void MediaArea::requestProxy(int mediaId, bool make)
 {
     if (make) {
-        QList<Media> media;
-        if (const Media *m = project().mediaById(mediaId))
-            media.append(*m);
-        m_services.proxyMaker->make(media);
+        makeProxies({mediaId});
         return;
     }
     Project copy = project();

@@ -6,6 +6,7 @@
 #include "studio/app/presentations.h"
 #include "studio/engine/colorkey.h"
 #include "studio/model/studiocontext.h"
+#include "studio/playout/mediafilecheck.h"
 #include "studio/ui/content/effectpackswindow.h"
 #include "studio/ui/widgets/sourcelooks.h"
 
@@ -20,29 +21,26 @@
 namespace {
 
 constexpr int kWidgetAddedMs = 8000;
+constexpr int kRefusedFileMs = 10000;
 
 struct DroppedKind
 {
+    MediaFileKind file;
     SourceKind kind;
-    std::initializer_list<const char *> suffixes;
     bool imported; // copied into the studio's media folder first
 };
 
 const DroppedKind kDroppedKinds[] = {
-    {SourceKind::Image, {"png", "jpg", "jpeg", "bmp"}, true},
-    {SourceKind::VideoFile, {"mp4", "mov", "mkv", "avi", "webm", "ts"}, false},
-    {SourceKind::SoundFile, {"mp3", "wav", "m4a", "aac", "flac", "ogg", "wma"}, false},
+    {MediaFileKind::Picture, SourceKind::Image, true},
+    {MediaFileKind::Video, SourceKind::VideoFile, false},
+    {MediaFileKind::Sound, SourceKind::SoundFile, false},
 };
 
-const DroppedKind *droppedKind(const QFileInfo &file)
+const DroppedKind *droppedKind(MediaFileKind file)
 {
-    if (!file.isFile())
-        return nullptr;
-    const QString suffix = file.suffix().toLower();
     for (const DroppedKind &k : kDroppedKinds)
-        for (const char *s : k.suffixes)
-            if (suffix == QLatin1String(s))
-                return &k;
+        if (k.file == file)
+            return &k;
     return nullptr;
 }
 
@@ -194,6 +192,15 @@ void ContentArea::addWidgetToScene(const QString &title, const QString &address)
     m_host.showStatus(tr("%1 added to the scene %2.").arg(title, sceneName), kWidgetAddedMs);
 }
 
+bool ContentArea::takesChosenFile(const QString &file, MediaFileKind wanted)
+{
+    QString why;
+    if (MediaFiles::takes(file, wanted, &why))
+        return true;
+    m_host.showStatus(tr("%1 cannot be added: %2").arg(QFileInfo(file).fileName(), why), kRefusedFileMs);
+    return false;
+}
+
 void ContentArea::addDroppedFiles(const QList<QUrl> &urls)
 {
     const Scene *scene = m_host.selectedScene();
@@ -204,9 +211,11 @@ void ContentArea::addDroppedFiles(const QList<QUrl> &urls)
     int added = 0;
     for (const QUrl &url : urls) {
         const QFileInfo file(url.toLocalFile());
-        const DroppedKind *kind = droppedKind(file);
+        const MediaFileCheck check = file.fileName().isEmpty() ? MediaFileCheck{} : MediaFiles::check(file.filePath());
+        const DroppedKind *kind = droppedKind(check.kind);
         if (!kind) {
-            refused.append(file.fileName().isEmpty() ? url.toString() : file.fileName());
+            const QString name = file.fileName().isEmpty() ? url.toString() : file.fileName();
+            refused.append(check.why.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, check.why));
             continue;
         }
         Source s;
@@ -224,5 +233,5 @@ void ContentArea::addDroppedFiles(const QList<QUrl> &urls)
     }
     if (!refused.isEmpty())
         m_host.showStatus(tr("Only pictures and videos can be added: %1").arg(refused.join(QStringLiteral(", "))),
-                          10000);
+                          kRefusedFileMs);
 }

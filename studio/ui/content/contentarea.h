@@ -2,6 +2,7 @@
 
 #include "studio/app/effectpacks.h"
 #include "studio/model/scene.h"
+#include "studio/playout/mediafilecheck.h"
 
 #include <QList>
 #include <QObject>
@@ -128,6 +129,9 @@ public:
 private:
     // After an addition: the scenes reloaded, the panels refreshed and the sources window on that page.
     void endAdding(int page);
+    // Whether a chosen file holds what a source of that file kind plays; a
+    // refusal is said with the file's name and why.
+    bool takesChosenFile(const QString &file, MediaFileKind wanted);
     Services m_services;
     Host m_host;
     EffectPacksWindow *m_effectPacksWindow = nullptr;

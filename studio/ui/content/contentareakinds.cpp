@@ -119,8 +119,8 @@ void ContentArea::addSource(int kind)
          }},
         {SourceKind::VideoFile,
          [](ContentArea &w, Source &s, qint64) {
-             const QString file = w.askOpenFile(tr("Choose file"), tr("Videos (*.mp4 *.mov *.mkv *.avi *.webm *.ts)"));
-             if (file.isEmpty())
+             const QString file = w.askOpenFile(tr("Choose file"), MediaFiles::chooserFilter(MediaFileKind::Video));
+             if (file.isEmpty() || !w.takesChosenFile(file, MediaFileKind::Video))
                  return Next::End;
              s.name = QFileInfo(file).completeBaseName();
              s.path = file;
@@ -149,7 +149,8 @@ void ContentArea::addSource(int kind)
         {SourceKind::SoundFile,
          [](ContentArea &w, Source &s, qint64 sceneId) {
              QStringList files = w.askOpenFiles(tr("Choose up to %1 sound files").arg(kSoundFilesAtOnce),
-                                                tr("Sound files (*.mp3 *.wav *.m4a *.aac *.flac *.ogg *.wma)"));
+                                                MediaFiles::chooserFilter(MediaFileKind::Sound));
+             files.removeIf([&w](const QString &file) { return !w.takesChosenFile(file, MediaFileKind::Sound); });
              if (files.isEmpty())
                  return Next::End;
              if (files.size() > kSoundFilesAtOnce) {

@@ -5,6 +5,7 @@
 #include "studio/app/database.h"
 #include "studio/model/studiocontext.h"
 #include "studio/playout/cliplibrary.h"
+#include "studio/playout/mediafilecheck.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPixmapCache>
 #include <QPushButton>
@@ -45,6 +47,17 @@ const QString kPlainKey = QStringLiteral("QPushButton { text-align: left; paddin
 const QString kShownBank = QStringLiteral("QPushButton { background: #f5a623; color: #0d0d0f; font-weight: bold; }");
 constexpr int kPadNameChars = 22;
 
+// The local files of dragged data, in order; what they hold decides on the drop.
+QStringList localPathsFromMime(const QMimeData *data)
+{
+    QStringList paths;
+    if (data)
+        for (const QUrl &url : data->urls())
+            if (url.isLocalFile())
+                paths << url.toLocalFile();
+    return paths;
+}
+
 // The rundown table: dropped video files land before the row under the drop.
 class DropTable : public QTableWidget
 {
@@ -59,14 +72,14 @@ protected:
     {
         const int row = rowAt(e->position().toPoint().y());
         if (onDrop)
-            onDrop(videoPathsFromMime(e->mimeData()), row);
+            onDrop(localPathsFromMime(e->mimeData()), row);
         e->acceptProposedAction();
     }
 
 private:
     static void acceptVideo(QDropEvent *e)
     {
-        if (!videoPathsFromMime(e->mimeData()).isEmpty()) {
+        if (!localPathsFromMime(e->mimeData()).isEmpty()) {
             e->setDropAction(e->proposedAction());
             e->accept();
         }
@@ -102,12 +115,12 @@ public:
 protected:
     void dragEnterEvent(QDragEnterEvent *e) override
     {
-        if (!videoPathsFromMime(e->mimeData()).isEmpty())
+        if (!localPathsFromMime(e->mimeData()).isEmpty())
             e->acceptProposedAction();
     }
     void dropEvent(QDropEvent *e) override
     {
-        const QStringList paths = videoPathsFromMime(e->mimeData());
+        const QStringList paths = localPathsFromMime(e->mimeData());
         if (!paths.isEmpty() && onDrop)
             onDrop(paths.first());
         e->acceptProposedAction();
@@ -432,8 +445,8 @@ QWidget *PlayoutWindow::buildPadsPane()
         connect(key, &QWidget::customContextMenuRequested, this, [this, key, i](const QPoint &at) {
             QMenu menu(this);
             menu.addAction(tr("Choose a file..."), this, [this, i] {
-                const QString file = QFileDialog::getOpenFileName(
-                    this, tr("Instant clip"), QString(), tr("Videos (%1)").arg(videoPatterns().join(QLatin1Char(' '))));
+                const QString file = QFileDialog::getOpenFileName(this, tr("Instant clip"), QString(),
+                                                                  MediaFiles::chooserFilter(MediaFileKind::Video));
                 if (!file.isEmpty())
                     dropOnPad(i, file);
             });
@@ -465,6 +478,11 @@ QWidget *PlayoutWindow::buildPadsPane()
 
 void PlayoutWindow::dropOnPad(int key, const QString &path)
 {
+    QString why;
+    if (!path.isEmpty() && !MediaFiles::takes(path, MediaFileKind::Video, &why)) {
+        tellRefused({QStringLiteral("%1 (%2)").arg(QFileInfo(path).fileName(), why)});
+        return;
+    }
     if (!m_player->setPad(key, path))
         return;
     if (!path.isEmpty())
@@ -485,8 +503,27 @@ void PlayoutWindow::addClips(const QStringList &paths, int at)
         paths, at, [this](const QString &path) { return m_library->lengthOf(path); });
     for (const QString &path : added)
         m_library->requestProbe(path);
+    QStringList refused;
+    QString why;
+    for (const QString &path : paths)
+        if (!added.contains(path) && !MediaFiles::takes(path, MediaFileKind::Video, &why))
+            refused << QStringLiteral("%1 (%2)").arg(QFileInfo(path).fileName(), why);
+    if (!refused.isEmpty())
+        tellRefused(refused);
     m_player->rundown().save(*m_database);
     refreshRundown();
+}
+
+void PlayoutWindow::tellRefused(const QStringList &files)
+{
+    // Not modal: a drop must not hold the playout while it is on air.
+    auto *box =
+        new QMessageBox(QMessageBox::Information, tr("Playout"),
+                        tr("Only video files can go into the playout: %1").arg(files.join(QStringLiteral(", "))),
+                        QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("playoutRefused"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void PlayoutWindow::addBlock(const QString &text)

@@ -69,6 +69,8 @@ private:
     void tick();
     int selectedRow() const;
     void dropOnPad(int key, const QString &path);
+    // Says which files were not taken, and why, without holding the window.
+    void tellRefused(const QStringList &files);
 
     const StudioContext &m_context;
     Database *m_database;

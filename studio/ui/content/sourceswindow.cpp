@@ -8,6 +8,7 @@
 #include "studio/graphics/titles/titlelook.h"
 #include "studio/model/sourcekind.h"
 #include "studio/model/subtitlelook.h"
+#include "studio/playout/mediafilecheck.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/cameras/receiverform.h"
@@ -26,8 +27,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -40,6 +41,7 @@
 #include <QListWidget>
 #include <QMediaDevices>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -1274,13 +1276,26 @@ void SourcesWindow::chooseFile()
 {
     const int kind = typeKind();
     QString filter = ::tr("Images and animations (*.png *.jpg *.jpeg *.bmp *.gif *.apng *.mov *.webm)");
-    if (kind == int(SourceKind::VideoFile))
-        filter = ::tr("Videos (*.mp4 *.mov *.mkv *.avi *.webm *.ts)");
-    else if (kind == int(SourceKind::SoundFile))
-        filter = ::tr("Sound files (*.mp3 *.wav *.m4a *.aac *.flac *.ogg *.wma)");
-    const QString file = QFileDialog::getOpenFileName(this, ::tr("Choose file"), m_file->text(), filter);
+    const MediaFileKind wanted = kind == int(SourceKind::VideoFile) ? MediaFileKind::Video
+        : kind == int(SourceKind::SoundFile)                        ? MediaFileKind::Sound
+                                                                    : MediaFileKind::None;
+    if (wanted != MediaFileKind::None)
+        filter = MediaFiles::chooserFilter(wanted);
+    const QString file = m_pickFile ? m_pickFile(::tr("Choose file"), filter)
+                                    : QFileDialog::getOpenFileName(this, ::tr("Choose file"), m_file->text(), filter);
     if (file.isEmpty())
         return;
+    QString why;
+    if (wanted != MediaFileKind::None && !MediaFiles::takes(file, wanted, &why)) {
+        // Not modal: the form stays in reach while the refusal is read.
+        auto *box = new QMessageBox(QMessageBox::Warning, ::tr("Choose file"),
+                                    ::tr("%1 cannot be used here: %2").arg(QFileInfo(file).fileName(), why),
+                                    QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("fileRefused"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+        return;
+    }
     m_file->setText(file);
     applyForm();
 }

@@ -111,6 +111,8 @@ public:
     QList<QComboBox *> trackBoxes() const { return m_trackBoxes; }
     // Replaces the file dialog of "Sound file..." (an empty answer cancels).
     void setSoundFilePicker(std::function<QString()> pick) { m_pickSoundFile = std::move(pick); }
+    // Replaces the file dialog of the layer's "Browse..." (title, filter; an empty answer cancels).
+    void setFilePicker(std::function<QString(const QString &, const QString &)> pick) { m_pickFile = std::move(pick); }
     VideoControls *videoControls() const { return m_videoControls; }
     static constexpr int kSoundTracks = 6;
     // The key window of the selected layer, made on first use.
@@ -188,6 +190,7 @@ private:
     ColorKey m_key;
     QList<QComboBox *> m_trackBoxes;
     std::function<QString()> m_pickSoundFile;
+    std::function<QString(const QString &, const QString &)> m_pickFile;
 
     // Frame.
     QListWidget *m_pageList = nullptr;

@@ -43,6 +43,15 @@ bool keyedLive(int kind)
     return offeredClean(kind) || kind == int(SourceKind::VideoFile);
 }
 
+// The name a Program recording carries: the scene on Program as it starts.
+QString programSceneName(const QList<Scene> &scenes, qint64 programId)
+{
+    for (const Scene &scene : scenes)
+        if (scene.id == programId)
+            return scene.name;
+    return {};
+}
+
 // The scene's own sound for a recording that does not take the on-air
 // sound: its inputs, with the microphones when the mode asks for them.
 void takeSceneSound(EncoderSettings &run, const Scene &scene, int soundMode)
@@ -207,6 +216,8 @@ bool RecordingsArea::startRecording(QString *why)
         run.encoder = settings.encoder;
         run.adaptive = false;
         run.audioChannels = item.kind == OutputConfig::Program ? m_host.recordingSoundChannels() : 2;
+        run.title =
+            item.kind == OutputConfig::Program ? programSceneName(scenes(), m_host.programSceneId()) : item.scene.name;
         if (item.soundMode != 2)
             takeSceneSound(run, item.scene, item.soundMode);
         auto *encoder = new StreamEncoder(m_services.audio, this);
@@ -342,6 +353,7 @@ void RecordingsArea::startSceneRecording(int row)
     run.encoder = settings.encoder;
     run.adaptive = false;
     run.audioChannels = 2; // never the surround channels
+    run.title = scene.name;
     if (settings.sceneRecSound != 2)
         takeSceneSound(run, scene, settings.sceneRecSound);
     auto *encoder = new StreamEncoder(m_services.audio, this);
@@ -485,6 +497,7 @@ bool RecordingsArea::startIso(const QStringList &items, const QString &folder, Q
         run.startMs = startMs;
         // Files with their own sound are stereo; Program as in the programme recording.
         run.audioChannels = kind == OutputConfig::Program ? m_host.recordingSoundChannels() : 2;
+        run.title = kind == OutputConfig::Program ? programSceneName(scenes(), m_host.programSceneId()) : scene.name;
         if (ownSound)
             ownSound(run);
         auto *encoder = new StreamEncoder(m_services.audio, this);

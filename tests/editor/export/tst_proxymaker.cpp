@@ -1,5 +1,6 @@
 // The proxy maker: names, sizes, one job per media, and a real proxy.
 #include "editor/export/proxymaker.h"
+#include "editor/render/mediareader.h"
 #include "tests/support/mediafixtures.h"
 
 #include <QDir>
@@ -104,6 +105,76 @@ private slots:
         QCOMPARE(v.value("height").toInt(), 540);
         QCOMPARE(v.value("nb_read_frames").toString().toInt(), 25);
         QCOMPARE(probe.value("streams").toArray().size(), 1);
+    }
+
+    // "Make a proxy" as the media panel asks for it: at the source's own
+    // rate and shape whatever the sequence's, into the data folder of an
+    // unsaved project, and taken as it is when asked for again.
+    void atTheSourcesRateAndShape_data()
+    {
+        QTest::addColumn<QString>("lavfi");
+        QTest::addColumn<int>("rotate");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QSize>("shown");
+        QTest::newRow("29.97") << "testsrc=size=320x240:rate=30000/1001:duration=2" << 0 << "30000/1001"
+                               << QSize(320, 240);
+        QTest::newRow("50") << "testsrc=size=320x180:rate=50:duration=1" << 0 << "50/1" << QSize(320, 180);
+        QTest::newRow("23.976") << "testsrc=size=256x144:rate=24000/1001:duration=2" << 0 << "24000/1001"
+                                << QSize(256, 144);
+        QTest::newRow("portrait phone film")
+            << "testsrc=size=320x180:rate=30:duration=1" << 90 << "30/1" << QSize(180, 320);
+    }
+    void atTheSourcesRateAndShape()
+    {
+        QFETCH(QString, lavfi);
+        QFETCH(int, rotate);
+        QFETCH(QString, rate);
+        QFETCH(QSize, shown);
+        QTemporaryDir dir;
+        const QString source = dir.filePath("take.mp4");
+        if (rotate != 0)
+            QVERIFY(testsupport::makeTurnedFilm(source, lavfi, rotate, 0));
+        else
+            QVERIFY(
+                testsupport::runFfmpeg({"-f", "lavfi", "-i", lavfi, "-c:v", "libx264", "-pix_fmt", "yuv420p", source}));
+        const MediaInfo info = openMediaFile(source);
+        QVERIFY2(info.ok, qPrintable(info.error));
+        Media m = mediaFromInfo(source, info);
+        m.id = 3;
+        const QJsonObject wanted =
+            testsupport::probe(source, {"-count_frames"}).value("streams").toArray().first().toObject();
+
+        const QString data = dir.filePath("data");
+        ProxyMaker maker;
+        QSignalSpy done(&maker, &ProxyMaker::done);
+        maker.make({m}, 25, QString(), data);
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 60000);
+        QVERIFY2(done.at(0).at(2).toBool(), qPrintable(done.at(0).at(3).toString()));
+        const QString proxy = done.at(0).at(1).toString();
+        QCOMPARE(proxy, ProxyMaker::proxyPath(m, QString(), data));
+        QVERIFY(proxy.startsWith(data + "/proxies/"));
+        const QJsonObject v =
+            testsupport::probe(proxy, {"-count_frames"}).value("streams").toArray().first().toObject();
+        QCOMPARE(v.value("r_frame_rate").toString(), rate);
+        QCOMPARE(v.value("nb_read_frames").toString().toInt(), wanted.value("nb_read_frames").toString().toInt());
+        QCOMPARE(QSize(v.value("width").toInt(), v.value("height").toInt()), ProxyMaker::proxySize(shown));
+        // The picture fills the proxy as the source shows it: no bars, not turned.
+        const QImage first = testsupport::frameDecodedAt(proxy, 0);
+        const QImage original = testsupport::frameDecodedAt(source, 0);
+        QVERIFY(!first.isNull() && !original.isNull());
+        const double db =
+            testsupport::psnr(first, original.scaled(first.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        QVERIFY2(db > 22, qPrintable(QString::number(db, 'f', 1) + " dB"));
+
+        // Asked for again (a restart, a second editor) it is found, not made again.
+        const QDateTime madeAt = QFileInfo(proxy).lastModified();
+        ProxyMaker again;
+        QSignalSpy doneAgain(&again, &ProxyMaker::done);
+        again.make({m}, 25, QString(), data);
+        QTRY_COMPARE_WITH_TIMEOUT(doneAgain.size(), 1, 60000);
+        QVERIFY(doneAgain.at(0).at(2).toBool());
+        QCOMPARE(doneAgain.at(0).at(1).toString(), proxy);
+        QCOMPARE(QFileInfo(proxy).lastModified(), madeAt);
     }
 
     // At a project rate of 0 the proxy runs at one frame a second and lasts

@@ -176,6 +176,42 @@ private slots:
                         cue(50, 60, "e\nf")}));
     }
 
+    // The rows of a cumulative set keep the vertical positions the file gives
+    // them, in that order, and are written back at the same positions.
+    void cumulativeRowsKeepTheirPositions_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QList<int>>("positions");
+        QTest::newRow("teletext rows near the bottom") << handGsi() << QList<int>{18, 20, 22};
+        QTest::newRow("rows at the top") << handGsi() << QList<int>{1, 3, 5};
+        QTest::newRow("out of the rows given") << handGsi() << QList<int>{0, 12, 40};
+    }
+    void cumulativeRowsKeepTheirPositions()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(QList<int>, positions);
+        const QByteArray file = header + handTti(0, 0xFF, 1, {0, 0, 1, 0}, {0, 0, 4, 0}, "First", positions[0])
+            + handTti(1, 0xFF, 2, {0, 0, 2, 0}, {0, 0, 4, 0}, "Second", positions[1])
+            + handTti(2, 0xFF, 3, {0, 0, 3, 0}, {0, 0, 4, 0}, "Third", positions[2]);
+        const QList<SubtitleCue> read = readBack(file, 25);
+        QCOMPARE(read.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(read[i].place >= 0 && read[i].place <= 1000);
+            if (i > 0)
+                QVERIFY2(read[i].place > read[i - 1].place, qPrintable(QString::number(read[i].place)));
+        }
+        int replaced = 0;
+        const QByteArray written = writeEbuStl(read, 25, "t", "en", false, &replaced);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(int(block(written, i).at(13)), std::clamp(positions[i], 1, 23));
+        const QList<SubtitleCue> again = readBack(written, 25);
+        QCOMPARE(again.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(again[i].place, read[i].place);
+        QCOMPARE(written.mid(kGsi + 4, 1) + written.mid(kGsi + kTti + 4, 1) + written.mid(kGsi + 2 * kTti + 4, 1),
+                 bytes({1, 2, 3}));
+    }
+
     void longTextCut()
     {
         int replaced = 0;

@@ -133,24 +133,7 @@ private slots:
     {
         QFETCH(int, frame);
         QFETCH(QStringList, words);
-        if (m_cumulative.isEmpty()) {
-            using testsupport::handTti;
-            const QByteArray file = testsupport::handGsi() + handTti(0, 0xFF, 1, {0, 0, 0, 5}, {0, 0, 1, 20}, "MORNING", 18)
-                + handTti(1, 0xFF, 2, {0, 0, 0, 15}, {0, 0, 1, 20}, "WEATHER", 20)
-                + handTti(2, 0xFF, 3, {0, 0, 1, 5}, {0, 0, 1, 20}, "REPORT", 22);
-            QList<SubtitleCue> cues;
-            QString why;
-            QVERIFY2(readEbuStl(file, 25, &cues, &why), qPrintable(why));
-            QCOMPARE(cues.size(), 3);
-            Project p = m_project;
-            for (SubtitleTrack &t : p.subtitles)
-                t.burnIn = false;
-            const int track = p.addSubtitleTrack(QStringLiteral("Cumulative"), QStringLiteral("en"));
-            p.subtitleTrack(track)->burnIn = true;
-            p.subtitleTrack(track)->cues = cues;
-            m_cumulative = exportedLuma(p, QStringLiteral("cumulative.mkv"));
-            QCOMPARE(m_cumulative.size(), qsizetype(kW) * kH * kFrames);
-        }
+        QVERIFY(!cumulative().isEmpty());
         QImage picture(reinterpret_cast<const uchar *>(m_cumulative.constData()) + qsizetype(frame) * kW * kH, kW, kH,
                        kW, QImage::Format_Grayscale8);
         QRect lit;
@@ -161,6 +144,38 @@ private slots:
         QVERIFY(!lit.isNull());
         const QString read = testsupport::readLightWords(picture, lit.adjusted(-8, -8, 8, 8) & picture.rect(), 3, 6);
         QCOMPARE(read, words.join(QLatin1Char(' ')));
+    }
+
+    // Each row stays at the height its file gives it while the later rows
+    // come in below it.
+    void cumulativeRowsKeepTheirPlaces()
+    {
+        QVERIFY(!cumulative().isEmpty());
+        QList<QRect> whole;
+        for (int frame : {10, 20, 32}) {
+            const uchar *plane = reinterpret_cast<const uchar *>(m_cumulative.constData()) + qsizetype(frame) * kW * kH;
+            QRect lit;
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x)
+                    if (plane[y * kW + x] > 100)
+                        lit |= QRect(x, y, 1, 1);
+            QVERIFY(!lit.isNull());
+            whole.append(lit);
+        }
+        // The first row's top and the second's never move; each set grows downward only.
+        const auto say = [&] {
+            return qPrintable(QStringLiteral("lit rows %1-%2, %3-%4, %5-%6")
+                                  .arg(whole[0].top())
+                                  .arg(whole[0].bottom())
+                                  .arg(whole[1].top())
+                                  .arg(whole[1].bottom())
+                                  .arg(whole[2].top())
+                                  .arg(whole[2].bottom()));
+        };
+        QVERIFY2(qAbs(whole[1].top() - whole[0].top()) <= 1 && qAbs(whole[2].top() - whole[0].top()) <= 1, say());
+        QVERIFY2(whole[1].bottom() > whole[0].bottom() + 10 && whole[2].bottom() > whole[1].bottom() + 10, say());
+        // Rows 18 to 22 of 23 are in the lower part of the picture, inside it.
+        QVERIFY2(whole[0].top() > kH / 2 && whole[2].bottom() < kH - 4, say());
     }
 
     void fadeHalfBright()
@@ -175,6 +190,33 @@ private slots:
     }
 
 private:
+    // The film of a cumulative set of three rows at vertical positions 18,
+    // 20 and 22 coming in at frames 5, 15 and 30, one grey plane a frame.
+    const QByteArray &cumulative()
+    {
+        if (m_cumulative.isEmpty()) {
+            using testsupport::handTti;
+            const QByteArray file = testsupport::handGsi()
+                + handTti(0, 0xFF, 1, {0, 0, 0, 5}, {0, 0, 1, 20}, "MORNING", 18)
+                + handTti(1, 0xFF, 2, {0, 0, 0, 15}, {0, 0, 1, 20}, "WEATHER", 20)
+                + handTti(2, 0xFF, 3, {0, 0, 1, 5}, {0, 0, 1, 20}, "REPORT", 22);
+            QList<SubtitleCue> cues;
+            QString why;
+            if (!readEbuStl(file, 25, &cues, &why))
+                return m_cumulative;
+            Project p = m_project;
+            for (SubtitleTrack &t : p.subtitles)
+                t.burnIn = false;
+            const int track = p.addSubtitleTrack(QStringLiteral("Cumulative"), QStringLiteral("en"));
+            p.subtitleTrack(track)->burnIn = true;
+            p.subtitleTrack(track)->cues = cues;
+            m_cumulative = exportedLuma(p, QStringLiteral("cumulative.mkv"));
+            if (m_cumulative.size() != qsizetype(kW) * kH * kFrames)
+                m_cumulative.clear();
+        }
+        return m_cumulative;
+    }
+
     // The project exported as H.264 and read back by FFmpeg, one grey plane a frame; empty on failure.
     QByteArray exportedLuma(const Project &p, const QString &name)
     {

@@ -86,7 +86,7 @@ private slots:
         QTest::newRow("tags, WebVTT entities read")
             << QByteArray("WEBVTT\n\n00:01.000 --> 00:02.000\n<I>Sa</I> <v.loud Anna>said</v> &amp; &lt;x&gt;"
                           "&nbsp;y\n")
-            << "vtt" << 1.0 << QList{cue(1, 2, "Sa said & <x> y")};
+            << "vtt" << 1.0 << QList{cue(1, 2, QStringLiteral("Sa said & <x>\u00A0y"))};
         QTest::newRow("WebVTT direction marks")
             << QByteArray("WEBVTT\n\n00:01.000 --> 00:02.000\n&lrm;(laughs)&rlm; &#x200F;!\n")
             << "vtt" << 1.0 << QList{cue(1, 2, QStringLiteral("\u200E(laughs)\u200F \u200F!"))};

@@ -99,8 +99,7 @@ private slots:
                                   << "Top";
         QTest::newRow("braces without backslash") << "{kept}"
                                                   << "{kept}";
-        QTest::newRow("entities in order") << "&amp;lt; &gt; a&nbsp;b"
-                                           << "< > a b";
+        QTest::newRow("entities in order") << "&amp;lt; &gt; a&nbsp;b" << QStringLiteral("< > a\u00A0b");
         QTest::newRow("direction marks") << "&lrm;<i>Hi</i>&rlm; &#8207;!"
                                          << QStringLiteral("\u200EHi\u200F \u200F!");
         QTest::newRow("only tags") << "<b></b>"

@@ -5,7 +5,9 @@
 
 #include <QBuffer>
 #include <QColorSpace>
+#include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -126,6 +128,38 @@ Difference differenceOf(const QImage &a, const QImage &b)
         }
     d.mean = total / (3.0 * a.width() * a.height());
     return d;
+}
+
+// Colour bars and a grey ramp as decoded video holds them (studio range 4:2:0):
+// where BT.601 and BT.709 weights and the two ranges part.
+av::SharedFrame decodedBars(int w, int h, AVColorSpace colorspace)
+{
+    AVFrame *f = av_frame_alloc();
+    f->width = w;
+    f->height = h;
+    f->format = AV_PIX_FMT_YUV420P;
+    f->colorspace = colorspace;
+    if (av_frame_get_buffer(f, 0) < 0) {
+        av_frame_free(&f);
+        return {};
+    }
+    // Y, U, V of white, yellow, cyan, green, magenta, red, blue and black bars.
+    static const int bars[8][3] = {{235, 128, 128}, {210, 16, 146}, {170, 166, 16}, {145, 54, 34},
+                                   {106, 202, 222}, {81, 90, 240},  {41, 240, 110}, {16, 128, 128}};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            f->data[0][y * f->linesize[0] + x] =
+                uint8_t(y < h * 2 / 3 ? bars[x * 8 / w][0] : 16 + x * 219 / std::max(1, w - 1));
+    for (int y = 0; y < (h + 1) / 2; ++y)
+        for (int x = 0; x < (w + 1) / 2; ++x) {
+            const bool barRow = 2 * y < h * 2 / 3;
+            f->data[1][y * f->linesize[1] + x] = uint8_t(barRow ? bars[2 * x * 8 / w][1] : 128);
+            f->data[2][y * f->linesize[2] + x] = uint8_t(barRow ? bars[2 * x * 8 / w][2] : 128);
+        }
+    return av::SharedFrame(f, [](const AVFrame *frame) {
+        AVFrame *p = const_cast<AVFrame *>(frame);
+        av_frame_free(&p);
+    });
 }
 
 void settle(const ReplayBuffer &b)
@@ -301,6 +335,47 @@ private slots:
         QVERIFY2(direct.mean <= usual.mean + 0.5, qPrintable(both));
         QVERIFY2(direct.worstSquare <= usual.worstSquare + 2.0, qPrintable(both));
         QVERIFY2(std::abs(viaFrame.size() - viaPicture.size()) < viaPicture.size() / 5, qPrintable(both));
+    }
+
+    // A replay frame as another program reads it (ffmpeg's JPEG decoder),
+    // against the PNG of the picture it stands for: the colours JPEG readers
+    // show, from the picture and straight from a decoded frame alike.
+    void framesLookAsTheirPngTwin_data()
+    {
+        QTest::addColumn<int>("colorspace");
+        QTest::addColumn<bool>("fromFrame");
+        QTest::newRow("from the picture") << int(AVCOL_SPC_BT709) << false;
+        QTest::newRow("from a BT.709 frame") << int(AVCOL_SPC_BT709) << true;
+        QTest::newRow("from a BT.601 frame") << int(AVCOL_SPC_SMPTE170M) << true;
+    }
+    void framesLookAsTheirPngTwin()
+    {
+        QFETCH(int, colorspace);
+        QFETCH(bool, fromFrame);
+        const QSize size(640, 360);
+        const av::SharedFrame frame = decodedBars(size.width(), size.height(), AVColorSpace(colorspace));
+        QVERIFY(frame);
+        FrameConverter converter;
+        const QImage shown = converter.convert(frame.get());
+        QCOMPARE(shown.size(), size);
+        ReplayBuffer buffer(1080, 1);
+        buffer.setEnabled(true);
+        if (fromFrame)
+            buffer.add(shown, 10, frame);
+        else
+            buffer.add(shown, 10);
+        settle(buffer);
+        QTemporaryDir dir;
+        const QString jpeg = dir.filePath("frame.jpg"), png = dir.filePath("twin.png");
+        QFile file(jpeg);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(buffer.frameAt(10).jpeg);
+        file.close();
+        QVERIFY(shown.save(png, "PNG"));
+        const QImage read = testsupport::frameDecodedAt(jpeg, 0), twin = testsupport::frameDecodedAt(png, 0);
+        QCOMPARE(read.size(), size);
+        const double db = testsupport::psnr(read, twin);
+        QVERIFY2(db >= 40, qPrintable(QString::number(db, 'f', 1) + " dB"));
     }
 
     void otherFramesAreNotUsed_data()

@@ -8,6 +8,7 @@
 #include "studio/sources/frameconvert.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QPainter>
@@ -345,6 +346,33 @@ private slots:
         enc.stop();
         QCOMPARE(streamOf(testsupport::probe(path), "video").value("tags").toObject().value("timecode").toString(),
                  QString("10:00:00:25"));
+    }
+
+    void recordingCarriesDateAndTitle_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        for (const char *suffix : {"mp4", "mov", "mkv"})
+            QTest::newRow(suffix) << suffix;
+    }
+    // Another program's reading of a recording: when it was made and what it holds.
+    void recordingCarriesDateAndTitle()
+    {
+        QFETCH(QString, suffix);
+        const QString path = m_dir.filePath("dated." + suffix);
+        StreamEncoder enc(toneSource());
+        EncoderSettings s = oneDestination("file", path, QSize(160, 90));
+        s.title = QStringLiteral("Вечерние новости");
+        const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-2);
+        enc.start(s);
+        QVERIFY(waitForState(enc, StreamEncoder::Live));
+        pushFrames(enc, 5, s.size, 30);
+        enc.stop();
+        const QDateTime after = QDateTime::currentDateTimeUtc().addSecs(2);
+        const QJsonObject tags = testsupport::probe(path).value("format").toObject().value("tags").toObject();
+        QCOMPARE(tags.value("title").toString(), s.title);
+        const QDateTime created = QDateTime::fromString(tags.value("creation_time").toString(), Qt::ISODateWithMs);
+        QVERIFY2(created.isValid() && created >= before && created <= after,
+                 qPrintable(tags.value("creation_time").toString()));
     }
 
     void ownSoundFollowsItsSources()

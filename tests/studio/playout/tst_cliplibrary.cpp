@@ -85,6 +85,7 @@ private slots:
     void hostileFiles_data();
     void hostileFiles();
     void measuresOnlyOnIdleCores();
+    void cameraAndDiscFilmsAreListed();
 
 private:
     QTemporaryDir m_dir;
@@ -108,6 +109,7 @@ void TestClipLibrary::videoFiles_data()
     QTest::newRow("last suffix") << "/x/a.b.mkv" << true;
     QTest::newRow("partial download") << "/x/clip.mp4.part" << false;
     QTest::newRow("m2ts") << "/x/match.M2ts" << true;
+    QTest::newRow("AVCHD mts") << "/x/00001.MTS" << true;
     QTest::newRow("no suffix") << "/x/mp4" << false;
     QTest::newRow("picture") << "/x/still.png" << false;
     QTest::newRow("pattern letters only") << "/x/a.p4" << false;
@@ -118,7 +120,7 @@ void TestClipLibrary::videoFiles()
     QFETCH(QString, path);
     QFETCH(bool, video);
     QCOMPARE(isVideoFile(path), video);
-    QCOMPARE(videoPatterns().size(), 13);
+    QCOMPARE(videoPatterns().size(), 14); // the library's 13 and the AVCHD camera's .mts
     QCOMPARE(videoPatterns().first(), QStringLiteral("*.mp4"));
 }
 
@@ -558,6 +560,38 @@ void TestClipLibrary::measuresOnlyOnIdleCores()
     ::close(writer); // end of file: the measurement gives up
     QVERIFY(lib.waitForProbes(10000));
     QCOMPARE(lib.info(pipe).ms, 0);
+}
+
+// The films cameras and discs write are listed and measured like any other;
+// their pictures, written as JPEG, look as the PNG of the same picture when
+// another program reads them.
+void TestClipLibrary::cameraAndDiscFilmsAreListed()
+{
+    const QString root = m_dir.filePath("camera");
+    QVERIFY(QDir().mkpath(root));
+    QVERIFY(testsupport::makeMediaForm(root + "/programme.mpg", "mpg"));
+    QVERIFY(testsupport::makeMediaForm(root + "/00001.MTS", "mts"));
+    QVERIFY(lavfiClip(root + "/smooth.m2ts", "gradients=s=320x180:r=25:d=2:speed=0.00001",
+                      {"-c:v", "libx264", "-qp", "0", "-f", "mpegts", "-mpegts_m2ts_mode", "1"}));
+    touch(root + "/notes.txt");
+    StudioContext context;
+    context.setDataFolder(m_dir.filePath("data-camera"));
+    MemorySettings settings;
+    ClipLibrary lib(context, settings);
+    QVERIFY(lib.addFolder(root));
+    lib.rescan();
+    QCOMPARE(lib.files(), QStringList({root + "/00001.MTS", root + "/programme.mpg", root + "/smooth.m2ts"}));
+    QVERIFY(lib.waitForProbes(60000));
+    for (const QString &file : lib.files())
+        QVERIFY2(lib.info(file).ms >= 900, qPrintable(file));
+    const QString jpeg = lib.info(root + "/smooth.m2ts").pic;
+    QVERIFY(jpeg.endsWith(".jpg"));
+    const QString png = m_dir.filePath("smooth-twin.png");
+    QVERIFY(probeVideo(root + "/smooth.m2ts").picture.save(png, "PNG"));
+    const QImage read = testsupport::frameDecodedAt(jpeg, 0), twin = testsupport::frameDecodedAt(png, 0);
+    QVERIFY(!read.isNull() && read.size() == twin.size());
+    const double db = testsupport::psnr(read, twin);
+    QVERIFY2(db >= 40, qPrintable(QString::number(db, 'f', 1) + " dB"));
 }
 
 QTEST_GUILESS_MAIN(TestClipLibrary)

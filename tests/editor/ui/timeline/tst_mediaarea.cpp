@@ -1,5 +1,6 @@
 // Media into the project on their own: the undo and files areas with stub
 // host callbacks stand in for the window.
+#include "editor/export/proxymaker.h"
 #include "editor/model/editorcontext.h"
 #include "editor/render/mediareader.h"
 #include "editor/ui/shell/filesarea.h"
@@ -8,6 +9,7 @@
 #include "tests/support/mediafixtures.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QJsonArray>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTest>
@@ -30,7 +32,8 @@ struct Stubs
                   UndoArea::Host{[] { return true; }, [this](bool modified) { undo.setModified(modified); }, [] {},
                                  [this](const QString &text) { notices.append(text); }, [](const QString &) {}}};
     FilesArea files{FilesArea::Services{nullptr, &context, &settings, &undo, dir.path()}, FilesArea::Host{}};
-    MediaArea media{MediaArea::Services{nullptr, &settings, &undo, &files, nullptr, dir.path()}, host()};
+    ProxyMaker proxies;
+    MediaArea media{MediaArea::Services{nullptr, &settings, &undo, &files, &proxies, dir.path()}, host()};
 
     MediaArea::Host host()
     {
@@ -42,6 +45,8 @@ struct Stubs
         h.selection = [this] { return selected; };
         h.select = [this](const QSet<int32_t> &clips) { selected = clips; };
         h.removingMedia = [this](int mediaId, const Project &) { released.append(mediaId); };
+        h.updateTitle = [](bool) {};
+        h.projectChanged = [] {};
         return h;
     }
 
@@ -72,6 +77,7 @@ private slots:
     void usedMediaGoesOnlyWhenTheUserSaysSo();
     void dropKeepsSoundOfOtherTracks_data();
     void dropKeepsSoundOfOtherTracks();
+    void proxyOfOneFileIsKeptAtItsRate();
 };
 
 void TstMediaArea::placedFilmIsOneStepAndSelected()
@@ -193,6 +199,30 @@ void TstMediaArea::dropKeepsSoundOfOtherTracks()
     }
     QString why;
     QVERIFY2(after.checkConsistency(&why), qPrintable(why));
+}
+
+// "Make a proxy" on one film of an unsaved 25 fps sequence: the proxy is made
+// in the data folder at the film's own 29.97 a second and becomes its proxy.
+void TstMediaArea::proxyOfOneFileIsKeptAtItsRate()
+{
+    Stubs s;
+    const QString film = s.dir.filePath(QStringLiteral("ntsc.mp4"));
+    QVERIFY(testsupport::runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=30000/1001:duration=1", "-c:v",
+                                    "libx264", "-pix_fmt", "yuv420p", film}));
+    QVERIFY(s.media.openFileArguments({film}));
+    const int id = s.undo.project().media.constFirst().id;
+    QObject::connect(&s.proxies, &ProxyMaker::done, &s.proxies,
+                     [&s](int media, const QString &path, bool ok, const QString &message) {
+                         s.media.proxyFinished(media, path, ok, message);
+                     });
+    s.media.requestProxy(id, true);
+    QTRY_VERIFY_WITH_TIMEOUT(!s.undo.project().mediaById(id)->proxy.isEmpty(), 60000);
+    const QString proxy = s.undo.project().mediaById(id)->proxy;
+    QVERIFY2(proxy.startsWith(s.dir.filePath(QStringLiteral("proxies/"))), qPrintable(proxy));
+    const QJsonObject v = testsupport::probe(proxy).value("streams").toArray().first().toObject();
+    QCOMPARE(v.value("r_frame_rate").toString(), QStringLiteral("30000/1001"));
+    QCOMPARE(v.value("width").toInt(), 160);
+    QCOMPARE(v.value("height").toInt(), 120);
 }
 
 QTEST_MAIN(TstMediaArea)

@@ -8,6 +8,7 @@
 #include "studio/model/studiocontext.h"
 #include "studio/ui/content/effectpackswindow.h"
 #include "studio/ui/content/sourceswindow.h"
+#include "tests/support/mediafixtures.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QDir>
@@ -84,6 +85,10 @@ private slots:
     void refusedWithoutAChangeableScene();
     void packsWindowMadeOnce();
     void droppedFilesBecomeLayers();
+    void droppedFormsComeInByWhatTheyHold_data();
+    void droppedFormsComeInByWhatTheyHold();
+    void chosenFilmsComeInByWhatTheyHold_data();
+    void chosenFilmsComeInByWhatTheyHold();
     void widgetPageOverTheScene();
     void presetIntoTheSelectedScene_data();
     void presetIntoTheSelectedScene();
@@ -152,12 +157,103 @@ void TestContentArea::droppedFilesBecomeLayers()
     const QString notes = f.dir.filePath(QStringLiteral("notes.pdf"));
     QFile(notes).open(QIODevice::WriteOnly);
     f.area->addDroppedFiles({QUrl::fromLocalFile(picture), QUrl::fromLocalFile(notes)});
-    QCOMPARE(f.calls, QStringList({"reload", "panels", "Only pictures and videos can be added: notes.pdf"}));
+    QCOMPARE(f.calls,
+             QStringList({"reload", "panels", "Only pictures and videos can be added: notes.pdf (the file is empty)"}));
     const QList<Source> layers = f.db.loadScenes().first().sources;
     QCOMPARE(layers.size(), 1);
     QCOMPARE(layers.first().kind, int(SourceKind::Image));
     QCOMPARE(layers.first().name, QStringLiteral("Logo"));
     QVERIFY(layers.first().path != picture); // copied into the media folder
+}
+
+void TestContentArea::droppedFormsComeInByWhatTheyHold_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("form"); // "text": words, not a film
+    QTest::addColumn<int>("kind");     // -1: refused
+    QTest::newRow("MPEG-2 program stream") << "News.mpg"
+                                           << "mpg" << int(SourceKind::VideoFile);
+    QTest::newRow("AVCHD .mts") << "00001.MTS"
+                                << "mts" << int(SourceKind::VideoFile);
+    QTest::newRow(".m2ts") << "00002.m2ts"
+                           << "m2ts" << int(SourceKind::VideoFile);
+    QTest::newRow("DVD .vob") << "VTS_01_1.VOB"
+                              << "vob" << int(SourceKind::VideoFile);
+    QTest::newRow("a film without an ending") << "take"
+                                              << "mts" << int(SourceKind::VideoFile);
+    QTest::newRow("sound under another ending") << "voice.snd"
+                                                << "wav" << int(SourceKind::SoundFile);
+    QTest::newRow("a picture under another ending") << "logo.pic"
+                                                    << "png" << int(SourceKind::Image);
+    QTest::newRow("words") << "running order.txt"
+                           << "text" << -1;
+}
+
+// Whatever its name, a file the studio's reader reads becomes the layer it
+// plays as; any other is named with the reason.
+void TestContentArea::droppedFormsComeInByWhatTheyHold()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, form);
+    QFETCH(int, kind);
+    Fixture f;
+    const QString path = f.dir.filePath(name);
+    QVERIFY(testsupport::makeMediaForm(path, form));
+    f.area->addDroppedFiles({QUrl::fromLocalFile(path)});
+    const QList<Source> layers = f.db.loadScenes().first().sources;
+    if (kind < 0) {
+        QVERIFY(layers.isEmpty());
+        QCOMPARE(f.calls.size(), 1);
+        const QString prefix = QStringLiteral("Only pictures and videos can be added: %1 (").arg(name);
+        QVERIFY2(f.calls.first().startsWith(prefix) && f.calls.first().endsWith(')')
+                     && f.calls.first().size() > prefix.size() + 5,
+                 qPrintable(f.calls.first()));
+        return;
+    }
+    QCOMPARE(layers.size(), 1);
+    QCOMPARE(layers.first().kind, kind);
+    QCOMPARE(f.calls, QStringList({"reload", "panels"}));
+}
+
+void TestContentArea::chosenFilmsComeInByWhatTheyHold_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("MPEG-2 program stream") << "News.mpg"
+                                           << "mpg" << true;
+    QTest::newRow("a film under another ending") << "take.bin"
+                                                 << "m2ts" << true;
+    QTest::newRow("sound is no film") << "voice.snd"
+                                      << "wav" << false;
+}
+
+// The video file kind's chooser offers every file and takes what holds moving pictures.
+void TestContentArea::chosenFilmsComeInByWhatTheyHold()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, form);
+    QFETCH(bool, taken);
+    Fixture f;
+    const QString path = f.dir.filePath(name);
+    QVERIFY(testsupport::makeMediaForm(path, form));
+    QStringList filters;
+    ContentArea::ContentDialogs dialogs;
+    dialogs.openFile = [&](const QString &, const QString &filter) {
+        filters << filter;
+        return path;
+    };
+    f.area->setContentDialogs(dialogs);
+    f.area->addSource(int(SourceKind::VideoFile));
+    QCOMPARE(filters.size(), 1);
+    QVERIFY2(filters.first().contains("*.mpg") && filters.first().contains("*.mts")
+                 && filters.first().endsWith("All files (*)"),
+             qPrintable(filters.first()));
+    const QList<Source> layers = f.db.loadScenes().first().sources;
+    QCOMPARE(layers.size(), taken ? 1 : 0);
+    if (!taken)
+        QVERIFY2(f.calls.contains(QStringLiteral("%1 cannot be added: it holds no moving picture").arg(name)),
+                 qPrintable(f.calls.join(" | ")));
 }
 
 void TestContentArea::widgetPageOverTheScene()

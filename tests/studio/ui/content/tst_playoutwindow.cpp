@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -42,6 +43,22 @@ QString solidClip(const QString &folder, const QString &name, const QColor &c)
     return testsupport::makeVideo(path, spec, &why) ? path : QString();
 }
 
+// A one-second clip of one colour in the form a camera or disc writes:
+// "mp4", "mpg" (an MPEG-2 program stream) or "mts" (H.264 in a transport
+// stream, here under a name without an ending).
+QString formClip(const QString &folder, const QString &name, const QColor &c, const QString &form)
+{
+    if (form == QLatin1String("mp4"))
+        return solidClip(folder, name, c);
+    const QString path = folder + QLatin1Char('/') + name + (form == QLatin1String("mpg") ? ".mpg" : "");
+    const QString colour = QStringLiteral("color=c=0x%1:s=320x240:r=25:d=1").arg(c.name().mid(1));
+    const QStringList codec = form == QLatin1String("mpg")
+        ? QStringList{"-c:v", "mpeg2video", "-q:v", "2", "-f", "mpeg"}
+        : QStringList{"-c:v", "libx264", "-pix_fmt", "yuv420p", "-f", "mpegts"};
+    return testsupport::runFfmpeg(QStringList{"-f", "lavfi", "-i", colour} + codec + QStringList{path}) ? path
+                                                                                                       : QString();
+}
+
 // Which of the colours the picture's centre is near, or "" for none.
 QString nameOf(const QImage &picture)
 {
@@ -60,26 +77,42 @@ class TestPlayoutWindow : public QObject
 {
     Q_OBJECT
 private slots:
+    void clipsPlayOverProgramThenTheSceneReturns_data();
     void clipsPlayOverProgramThenTheSceneReturns();
     void tableAndKeysShowTheRundown();
+    void filmsComeInByWhatTheyHold();
 };
+
+void TestPlayoutWindow::clipsPlayOverProgramThenTheSceneReturns_data()
+{
+    QTest::addColumn<QString>("greenForm");
+    QTest::addColumn<QString>("blueForm");
+    QTest::newRow("mp4") << "mp4"
+                         << "mp4";
+    QTest::newRow("a disc's MPEG-2 and a camera's file without an ending") << "mpg"
+                                                                           << "mts";
+}
 
 void TestPlayoutWindow::clipsPlayOverProgramThenTheSceneReturns()
 {
+    QFETCH(QString, greenForm);
+    QFETCH(QString, blueForm);
     testsupport::TempDataDir dir;
     Database db;
     QVERIFY(db.open(dir.path(), nullptr));
     db.addSource(db.addScene(QStringLiteral("red")), colour(Qt::red));
     db.setSetting(QStringLiteral("output/height"), 360);
-    const QString green = solidClip(dir.subdir(QStringLiteral("clips")), QStringLiteral("green"), Qt::green);
-    const QString blue = solidClip(dir.subdir(QStringLiteral("clips")), QStringLiteral("blue"), Qt::blue);
+    const QString green = formClip(dir.subdir(QStringLiteral("clips")), QStringLiteral("green"), Qt::green, greenForm);
+    const QString blue = formClip(dir.subdir(QStringLiteral("clips")), QStringLiteral("blue"), Qt::blue, blueForm);
     QVERIFY(!green.isEmpty() && !blue.isEmpty());
 
     MainWindow w(&db);
     PlayoutWindow *playout = w.playoutWindow();
     QVERIFY(playout);
     QStringList seen;
-    connect(w.engine(), &LiveEngine::programFrameReady, this, [&seen](const QImage &frame) {
+    // Frames still queued when the test ends go with this, not to a gone list.
+    QObject frames;
+    connect(w.engine(), &LiveEngine::programFrameReady, &frames, [&seen](const QImage &frame) {
         const QString name = nameOf(frame);
         if (!name.isEmpty() && (seen.isEmpty() || seen.last() != name))
             seen << name;
@@ -95,12 +128,17 @@ void TestPlayoutWindow::clipsPlayOverProgramThenTheSceneReturns()
     QTRY_COMPARE_WITH_TIMEOUT(seen.last(), QStringLiteral("red"), 5000);
     QCOMPARE(seen, (QStringList{"red", "green", "blue", "red"}));
 
-    // The measured lengths went into the stored rundown.
+    // The measured lengths went into the stored rundown: each file's length
+    // as ffprobe reads it (a small program stream says less than it plays).
     const QJsonArray stored = QJsonDocument::fromJson(db.setting(QStringLiteral("playout/rundown")).toByteArray()).array();
     QCOMPARE(stored.size(), 2);
     for (const QJsonValue &row : stored) {
         const qint64 ms = row.toObject().value(QStringLiteral("ms")).toVariant().toLongLong();
-        QVERIFY2(ms >= 900 && ms <= 1100, qPrintable(QString::number(ms)));
+        const QString path = row.toObject().value(QStringLiteral("path")).toString();
+        const qint64 probed = qRound64(
+            testsupport::probe(path).value("format").toObject().value("duration").toString().toDouble() * 1000);
+        QVERIFY2(probed > 0 && std::abs(ms - probed) <= 100,
+                 qPrintable(QStringLiteral("%1: %2 ms, ffprobe %3").arg(path).arg(ms).arg(probed)));
     }
 }
 
@@ -141,6 +179,36 @@ void TestPlayoutWindow::tableAndKeysShowTheRundown()
     QVERIFY(it != keys.end());
     QCOMPARE((*it)->text(), QStringLiteral("3  a long name of thirty \n00:00:01"));
     QVERIFY((*it)->styleSheet().contains(QStringLiteral("#c62828")));
+}
+
+// Films of any ending the studio's reader plays go into the rundown and onto
+// a key; words do not, and the window says which file and why.
+void TestPlayoutWindow::filmsComeInByWhatTheyHold()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    const QString folder = dir.subdir(QStringLiteral("clips"));
+    const QString mpg = folder + QStringLiteral("/News.mpg");
+    const QString vob = folder + QStringLiteral("/VTS_01_1.VOB");
+    const QString take = folder + QStringLiteral("/take");
+    const QString words = folder + QStringLiteral("/running order.txt");
+    QVERIFY(testsupport::makeMediaForm(mpg, QStringLiteral("mpg")));
+    QVERIFY(testsupport::makeMediaForm(vob, QStringLiteral("vob")));
+    QVERIFY(testsupport::makeMediaForm(take, QStringLiteral("m2ts")));
+    QVERIFY(testsupport::makeMediaForm(words, QStringLiteral("text")));
+    MainWindow w(&db);
+    PlayoutWindow *playout = w.playoutWindow();
+    playout->addClips({mpg, words, vob, take}, -1);
+    QCOMPARE(playout->rundownTable()->rowCount(), 3);
+    QCOMPARE(playout->player().rundown().items().size(), 3);
+    QVERIFY(playout->library().waitForProbes(20000));
+    QCOMPARE(playout->rundownTable()->item(0, 3)->text(), QStringLiteral("00:00:01"));
+    auto *said = playout->findChild<QMessageBox *>(QStringLiteral("playoutRefused"));
+    QVERIFY(said);
+    QVERIFY2(said->text().contains(QStringLiteral("running order.txt (")), qPrintable(said->text()));
+    QVERIFY(!said->text().contains(QStringLiteral("News.mpg")));
+    said->close();
 }
 
 QTEST_MAIN(TestPlayoutWindow)

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -18,6 +19,7 @@
 #include "studio/app/database.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/content/chromakeywindow.h"
+#include "tests/support/mediafixtures.h"
 #include "tests/support/soundcheck.h"
 #include "tests/support/tempdatadir.h"
 
@@ -79,6 +81,8 @@ private slots:
     void labels();
     void typeChangeEmptiesThePath();
     void imageLayerShowsItsFile();
+    void chosenFilmIsTakenByWhatItHolds_data();
+    void chosenFilmIsTakenByWhatItHolds();
     void pagesFollowTheKind();
     void addMenuNamesKindsByNumber();
     void lostCameraKeepsItsId();
@@ -246,6 +250,62 @@ void TestSourcesWindow::imageLayerShowsItsFile()
     auto *file = t.find<QLineEdit>("sourceFile");
     QVERIFY(file->isVisibleTo(&t.w));
     QCOMPARE(file->text(), QStringLiteral("/b.png"));
+}
+
+void TestSourcesWindow::chosenFilmIsTakenByWhatItHolds_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("form"); // "text": words
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("MPEG-2 program stream") << "News.mpg"
+                                           << "mpg" << true;
+    QTest::newRow("AVCHD .mts") << "00001.MTS"
+                                << "mts" << true;
+    QTest::newRow("a camera's file without an ending") << "00002"
+                                                       << "m2ts" << true;
+    QTest::newRow("words") << "notes.txt"
+                           << "text" << false;
+    QTest::newRow("sound is no film") << "voice.snd"
+                                      << "wav" << false;
+}
+
+// The video layer's "Browse..." offers every file and takes one the studio's
+// reader plays as a film, whatever its name; another is refused by name with why.
+void TestSourcesWindow::chosenFilmIsTakenByWhatItHolds()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, form);
+    QFETCH(bool, taken);
+    testsupport::TempDataDir dir;
+    const QString path = dir.filePath(name);
+    QVERIFY(testsupport::makeMediaForm(path, form));
+    Window t;
+    t.w.selectLayer(2); // the video
+    QStringList filters;
+    t.w.setFilePicker([&](const QString &, const QString &filter) {
+        filters << filter;
+        return path;
+    });
+    const QList<QPushButton *> buttons = t.w.findChildren<QPushButton *>();
+    const auto browse = std::find_if(buttons.begin(), buttons.end(),
+                                     [](QPushButton *b) { return b->text() == QStringLiteral("Browse..."); });
+    QVERIFY(browse != buttons.end());
+    (*browse)->click();
+    QCOMPARE(filters.size(), 1);
+    QVERIFY2(filters.first().contains("*.mts") && filters.first().endsWith("All files (*)"),
+             qPrintable(filters.first()));
+    auto *refused = t.w.findChild<QMessageBox *>(QStringLiteral("fileRefused"));
+    if (taken) {
+        QVERIFY(!refused);
+        QCOMPARE(t.changed.size(), 1);
+        QCOMPARE(t.changed.first().at(1).value<Source>().path, path);
+        return;
+    }
+    QCOMPARE(t.changed.size(), 0);
+    QVERIFY(refused);
+    QVERIFY2(refused->text().startsWith(name + " cannot be used here: ") && refused->text().size() > name.size() + 25,
+             qPrintable(refused->text()));
+    refused->close();
 }
 
 void TestSourcesWindow::pagesFollowTheKind()

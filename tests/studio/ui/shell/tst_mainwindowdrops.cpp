@@ -101,7 +101,7 @@ void TestMainWindowDrops::droppedFilesBecomeSources()
         {QUrl::fromLocalFile(picture), QUrl::fromLocalFile(pdf), QUrl::fromLocalFile(dir.path())});
     QCOMPARE(w.sceneState()->scenes().first().sources.size(), 3);
     QCOMPARE(w.statusBar()->currentMessage(),
-             QStringLiteral("Only pictures and videos can be added: notes.pdf, %1")
+             QStringLiteral("Only pictures and videos can be added: notes.pdf (the file is empty), %1 (a folder)")
                  .arg(QFileInfo(dir.path()).fileName()));
 }
 
@@ -142,8 +142,11 @@ void TestMainWindowDrops::dropSuffixes()
     const QList<Source> sources = w.sceneState()->scenes().first().sources;
     if (kind < 0) {
         QCOMPARE(sources.size(), 0);
-        QCOMPARE(w.statusBar()->currentMessage(),
-                 QStringLiteral("Only pictures and videos can be added: %1").arg(file));
+        // Named with why: one byte is no picture, film or sound.
+        const QString said = w.statusBar()->currentMessage();
+        QVERIFY2(said.startsWith(QStringLiteral("Only pictures and videos can be added: %1 (").arg(file))
+                     && said.endsWith(QLatin1Char(')')),
+                 qPrintable(said));
         return;
     }
     QCOMPARE(sources.size(), 1);
@@ -182,7 +185,10 @@ void TestMainWindowDrops::mixedDropAddsOnlyWhatIsKnown()
         names << source.name;
     QCOMPARE(names.size(), 2);
     QVERIFY(names.contains(QStringLiteral("a")) && names.contains(QStringLiteral("c")));
-    QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Only pictures and videos can be added: b.gif, trip.mov"));
+    const QString said = w.statusBar()->currentMessage();
+    QVERIFY2(said.startsWith(QStringLiteral("Only pictures and videos can be added: b.gif ("))
+                 && said.endsWith(QStringLiteral("), trip.mov (a folder)")),
+             qPrintable(said));
 }
 
 void TestMainWindowDrops::sourcesByKind_data()

@@ -1,0 +1,190 @@
+// Exports as other programs read them: a JPEG's colours as ffmpeg decodes
+// it against the PNG of the same picture, and a sound's length as ffmpeg
+// decodes it against ffmpeg's own encode of the same sound.
+#include "editor/export/containerformat.h"
+#include "editor/export/encodesettings.h"
+#include "editor/export/exporter.h"
+#include "editor/export/exportpreset.h"
+#include "editor/export/filmsidecars.h"
+#include "tests/support/mediafixtures.h"
+#include "tests/support/projectbuilder.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace editor;
+
+namespace {
+
+constexpr int kSoundFrames = 50; // 2.000 s at 25 a second
+
+// Saturated bars, greys and a ramp: where BT.601 and BT.709 weights part.
+QImage colourBars(QSize size)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    QPainter p(&picture);
+    const QColor bars[] = {QColor(255, 255, 255), QColor(255, 255, 0), QColor(0, 255, 255), QColor(0, 255, 0),
+                           QColor(255, 0, 255),   QColor(255, 0, 0),   QColor(0, 0, 255),   QColor(0, 215, 0),
+                           QColor(255, 23, 0),    QColor(40, 40, 40)};
+    const int n = int(std::size(bars));
+    for (int i = 0; i < n; ++i)
+        p.fillRect(QRect(i * size.width() / n, 0, size.width() / n + 1, size.height() * 2 / 3), bars[i]);
+    QLinearGradient ramp(0, 0, size.width(), 0);
+    ramp.setColorAt(0, Qt::black);
+    ramp.setColorAt(0.5, QColor(200, 60, 20));
+    ramp.setColorAt(1, Qt::white);
+    p.fillRect(QRect(0, size.height() * 2 / 3, size.width(), size.height()), ramp);
+    return picture;
+}
+
+// The sound of a file as ffmpeg decodes it (trimming what the file says
+// to trim): samples of one channel.
+qint64 decodedSamples(const QString &path)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(testsupport::findProgram("ffmpeg"),
+                 {"-v", "error", "-i", path, "-map", "0:a:0", "-ac", "1", "-f", "s16le", "-"});
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0)
+        return -1;
+    return ffmpeg.readAllStandardOutput().size() / 2;
+}
+
+// ffmpeg's encoder for an export's sound key.
+QString ffmpegEncoder(const QString &key, const QString &container)
+{
+    if (key == QLatin1String("mp3"))
+        return QStringLiteral("libmp3lame");
+    if (key == QLatin1String("opus"))
+        return QStringLiteral("libopus");
+    const bool big = container == QLatin1String("aiff");
+    if (key == QLatin1String("pcm16"))
+        return big ? QStringLiteral("pcm_s16be") : QStringLiteral("pcm_s16le");
+    if (key == QLatin1String("pcm24"))
+        return big ? QStringLiteral("pcm_s24be") : QStringLiteral("pcm_s24le");
+    if (key == QLatin1String("pcm32f"))
+        return QStringLiteral("pcm_f32le");
+    return key;
+}
+
+} // namespace
+
+class TestExportReadBack : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY2(!testsupport::findProgram("ffmpeg").isEmpty(), "ffmpeg is needed");
+        QVERIFY(testsupport::makePicture(m_dir.filePath("bars.png"), colourBars(QSize(320, 180))));
+        QVERIFY(testsupport::makeToneWav(m_dir.filePath("tone.wav"), 440, kSoundFrames / 25.0, 0.4));
+        testsupport::VideoSpec spec;
+        spec.width = 320;
+        spec.height = 180;
+        spec.frames = kSoundFrames;
+        QVERIFY(testsupport::makeVideo(m_dir.filePath("pictures.mkv"), spec));
+    }
+
+    void jpegLooksAsItsPngTwin_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::newRow("picture sequence") << "sequence";
+        QTest::newRow("web film poster") << "poster";
+    }
+
+    // Each JPEG the editor writes, decoded by ffmpeg, against the PNG the
+    // editor writes of the same frame.
+    void jpegLooksAsItsPngTwin()
+    {
+        QFETCH(QString, writer);
+        const QSize size(320, 180);
+        const Project project = testsupport::stillsOnTracks(size, {{m_dir.filePath("bars.png"), size}}, 3);
+        const QString folder = m_dir.filePath(writer);
+        QVERIFY(QDir().mkpath(folder));
+        EncodeSettings png = presetSettings(*findExportPreset("seq-png"), project);
+        png.container = QStringLiteral("sequence");
+        png.audioCodec = QStringLiteral("none");
+        png.path = folder + "/twin.png";
+        QString message;
+        QVERIFY2(exportRun(project, png, nullptr, {}, &message), qPrintable(message));
+        const QImage twin = testsupport::frameDecodedAt(pictureSequenceName(png).replace("%06d", "000000"), 0);
+        QCOMPARE(twin.size(), size);
+        QVERIFY2(testsupport::psnr(twin, colourBars(size)) > 45, "the PNG is the picture");
+        QString jpeg;
+        if (writer == QLatin1String("sequence")) {
+            EncodeSettings s = presetSettings(*findExportPreset("seq-jpeg"), project);
+            s.container = QStringLiteral("sequence");
+            s.audioCodec = QStringLiteral("none");
+            s.path = folder + "/film.jpg";
+            QVERIFY2(exportRun(project, s, nullptr, {}, &message), qPrintable(message));
+            jpeg = pictureSequenceName(s).replace("%06d", "000000");
+        } else {
+            EncodeSettings s = presetSettings(*findExportPreset("web-720"), project);
+            s.size = size;
+            QVERIFY2(writeWebFiles(folder + "/film.mp4", project, s,
+                                   QImage(pictureSequenceName(png).replace("%06d", "000000")), &message),
+                     qPrintable(message));
+            jpeg = folder + "/film-poster.jpg";
+        }
+        const QImage read = testsupport::frameDecodedAt(jpeg, 0);
+        QCOMPARE(read.size(), size);
+        const double db = testsupport::psnr(read, twin);
+        QVERIFY2(db >= 40, qPrintable(QString::number(db, 'f', 1) + " dB"));
+    }
+
+    void soundEndsWithTheFilm_data()
+    {
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<bool>("film");
+        for (const ExportPreset &p : exportPresets())
+            if (p.settings.codec == QLatin1String("none") && p.settings.audioCodec != QLatin1String("none"))
+                QTest::newRow(qPrintable(p.id)) << p.id << false;
+        // A film's own sound track, in the containers that trim it.
+        for (const char *id : {"yt-1080", "prores-hq", "ffv1-mkv", "vp9", "h264-ts"})
+            if (findExportPreset(id))
+                QTest::newRow(id) << QString::fromLatin1(id) << true;
+    }
+
+    // The export's sound is as long as ffmpeg's own encode of the same
+    // sound with the same encoder into the same container.
+    void soundEndsWithTheFilm()
+    {
+        QFETCH(QString, preset);
+        QFETCH(bool, film);
+        const ExportPreset *p = findExportPreset(preset);
+        QVERIFY(p);
+        Project project =
+            testsupport::pictureAndToneProject(m_dir.filePath("pictures.mkv"), m_dir.filePath("tone.wav"));
+        if (!film)
+            project.clips.removeIf([&](const Clip &c) { return project.trackIds(0).contains(c.track); });
+        EncodeSettings s = presetSettings(*p, project);
+        s.container = p->container;
+        s.size = QSize(320, 180);
+        const QString suffix = outputSuffix(p->container, s.videoCodec());
+        s.path = m_dir.filePath("sound-" + preset + "." + suffix);
+        QString message;
+        QVERIFY2(exportRun(project, s, nullptr, {}, &message), qPrintable(message));
+        QStringList args{"-i",  m_dir.filePath("tone.wav"),    "-c:a", ffmpegEncoder(s.audioCodec, p->container),
+                         "-ar", QString::number(s.sampleRate), "-ac",  QString::number(s.channels)};
+        if (s.audioKbps > 0 && !s.audioCodec.startsWith(QLatin1String("pcm")))
+            args << "-b:a" << QString::number(s.audioKbps) + "k";
+        const QString reference = m_dir.filePath("ffmpeg-" + preset + "." + suffix);
+        args << reference;
+        QVERIFY(testsupport::runFfmpeg(args));
+        const qint64 want = decodedSamples(reference);
+        QVERIFY(want > 0);
+        const qint64 got = decodedSamples(s.path);
+        QVERIFY2(got == want, qPrintable(QStringLiteral("%1 samples, ffmpeg's own encode %2").arg(got).arg(want)));
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QTEST_GUILESS_MAIN(TestExportReadBack)
+#include "tst_exportreadback.moc"
