@@ -175,8 +175,6 @@ QWidget *AudienceWindow::buildCommentsTab()
     m_twitchChannel->setPlaceholderText(tr("Twitch channel"));
     auto *disconnectButton = new QPushButton(tr("Disconnect"));
     disconnectButton->setObjectName(QStringLiteral("chatDisconnect"));
-    disconnectButton->setEnabled(false); // until a chat is connected
-    m_chatDisconnect = disconnectButton;
     grid->addWidget(new QLabel(QStringLiteral("YouTube")), 0, 0);
     grid->addWidget(m_youTubeKey, 0, 1);
     grid->addWidget(m_youTubeVideo, 0, 2);
@@ -326,10 +324,6 @@ void AudienceWindow::fillStatus()
     if (const QString page = m_audienceHub->pageStatus(); !page.isEmpty())
         parts << page;
     m_chatStatus->setText(parts.isEmpty() ? tr("No chat connected.") : parts.join(QStringLiteral("   \u00b7   ")));
-    bool anyChat = false;
-    for (int platform = 1; platform <= AudienceHub::kPlatforms && !anyChat; ++platform)
-        anyChat = m_audienceHub->isConnected(platform);
-    m_chatDisconnect->setEnabled(anyChat);
     const bool running = m_audienceHub->isPageRunning();
     {
         const QSignalBlocker blocker(m_pageBox);

@@ -78,7 +78,6 @@ private:
     QLineEdit *m_youTubeVideo = nullptr;
     QLineEdit *m_twitchChannel = nullptr;
     QLabel *m_chatStatus = nullptr;
-    QPushButton *m_chatDisconnect = nullptr;
     QListWidget *m_commentList = nullptr;
     QCheckBox *m_pageBox = nullptr;
     QCheckBox *m_pageCommentsBox = nullptr;

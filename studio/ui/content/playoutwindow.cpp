@@ -114,6 +114,14 @@ protected:
     }
 };
 
+// What a block row does, for the user who expects it to start its clips at its time.
+QString blockTip()
+{
+    return QCoreApplication::translate("PlayoutWindow",
+                                       "A block's time plans the rundown: the Starts column shows whether its clips "
+                                       "come late or early. Nothing starts, stops or waits at that time.");
+}
+
 QLabel *makeReadout(const QString &caption, const QColor &colour, QWidget *parent, QBoxLayout *row)
 {
     auto *frame = new QFrame(parent);
@@ -182,6 +190,10 @@ PlayoutWindow::PlayoutWindow(const StudioContext &context, Database *database, c
     m_clipLeft = makeReadout(tr("CLIP LEFT"), kClipLeftColour, this, top);
     m_blockLeft = makeReadout(tr("BLOCK LEFT"), QColor(245, 166, 35), this, top);
     m_endsAt = makeReadout(tr("RUNDOWN ENDS AT"), QColor(120, 190, 255), this, top);
+    // The end counts the clips back to back: a block's time holds none back.
+    m_endsAt->parentWidget()->setToolTip(
+        tr("When the clips left have played one after another, from now or from the clip on air. Block times "
+           "hold no clip back: the rundown starts with PLAY, and each clip goes on to the next with Automatic."));
     m_time = makeReadout(tr("TIME"), QColor(20, 200, 90), this, top);
     top->addSpacing(12);
     m_status = new QLabel(this);
@@ -355,6 +367,7 @@ QWidget *PlayoutWindow::buildRundownPane()
         return b;
     };
     QPushButton *newBlock = editButton(tr("New block..."));
+    newBlock->setToolTip(blockTip());
     QPushButton *up = editButton(tr("Up"));
     QPushButton *down = editButton(tr("Down"));
     QPushButton *remove = editButton(tr("Remove"));
@@ -560,6 +573,8 @@ void PlayoutWindow::refreshRundown()
                 cell->setIcon(thumbnailIcon(*m_library, item.path));
             cell->setBackground(background);
             cell->setForeground(text);
+            if (item.block)
+                cell->setToolTip(blockTip());
             m_table->setItem(i, c, cell);
         }
         if (item.block)

@@ -428,7 +428,10 @@ void TestAudienceWindow::chatConnect()
     auto *channel = f.find<QLineEdit>("twitchChannel");
     auto *connectButton = f.find<QPushButton>("chatConnect");
     auto *disconnectButton = f.find<QPushButton>("chatDisconnect");
-    QVERIFY(!disconnectButton->isEnabled()); // nothing to disconnect
+    // It ends every platform's chat, also those connected elsewhere, so it is never greyed.
+    QVERIFY(disconnectButton->isEnabled());
+    disconnectButton->click();
+    QCOMPARE(status->text(), QStringLiteral("No chat connected."));
     channel->setText(QStringLiteral("somechannel"));
     connectButton->click();
     QVERIFY(f.audience.isConnected(2));
@@ -451,8 +454,8 @@ void TestAudienceWindow::chatConnect()
     QVERIFY(f.audience.isConnected(2));
     disconnectButton->click();
     QVERIFY(!f.audience.isConnected(2));
-    QTRY_VERIFY(!disconnectButton->isEnabled());
-    QCOMPARE(status->text(), QStringLiteral("No chat connected."));
+    QTRY_COMPARE(status->text(), QStringLiteral("No chat connected."));
+    QVERIFY(disconnectButton->isEnabled());
 }
 
 void TestAudienceWindow::pollBars_data()

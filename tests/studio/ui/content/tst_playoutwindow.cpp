@@ -123,6 +123,12 @@ void TestPlayoutWindow::tableAndKeysShowTheRundown()
     QCOMPARE(table->columnSpan(1, 0), 5);
     QVERIFY(table->item(1, 0)->text().startsWith(QStringLiteral("Block 21:00:00   [00:00:01]")));
     QCOMPARE(table->item(1, 0)->background().color(), QColor(29, 78, 150));
+    // A block says that its time starts nothing, and so does the studio's key to the window.
+    QVERIFY(table->item(1, 0)->toolTip().endsWith(QStringLiteral("Nothing starts, stops or waits at that time.")));
+    auto *key = w.findChild<QPushButton *>(QStringLiteral("playoutKey"));
+    QVERIFY(key);
+    QVERIFY(key->toolTip().contains(QStringLiteral("from PLAY")));
+    QVERIFY(!key->toolTip().contains(QStringLiteral("by the clock")));
     QCOMPARE(table->item(2, 4)->text(), QStringLiteral("news"));
     QCOMPARE(table->item(2, 3)->text(), QStringLiteral("00:00:01"));
 
