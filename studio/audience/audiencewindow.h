@@ -49,6 +49,8 @@ public:
     void loadSourceForm(int index);
     void saveSourceForm();
     void fillValues();
+    // Greys the keys that have nothing to act on now: no comment chosen, nothing on air, no votes, no source.
+    void greyKeys();
     void onDataChanged();
     void addSource();
     void removeSource();
