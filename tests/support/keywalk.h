@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDockWidget>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -193,16 +194,26 @@ private:
         for (QWidget *top : QApplication::topLevelWidgets())
             if (isOwnWindow(top) && !before.windows.contains(top)) {
                 m_opened << top->windowTitle();
-                top->close();
+                // A panel taken out of its window goes back in, so that its keys stay to be pressed.
+                if (auto *dock = qobject_cast<QDockWidget *>(top))
+                    dock->setFloating(false);
+                else
+                    top->close();
             }
         if (m_home && !m_home->isVisible())
             m_home->show();
+        // A panel the press closed opens again, its keys to be pressed too.
+        for (const QPointer<QDockWidget> &dock : std::as_const(m_docksShown))
+            if (dock && !dock->isVisible())
+                dock->show();
         QCoreApplication::processEvents();
     }
 
     void judge(const Seen &before, const QString &where, const QString &text, const QString &window)
     {
         ++m_pressed;
+        if (qEnvironmentVariableIsSet("JORV_KEYWALK_TRACE"))
+            qInfo().noquote() << "pressed" << window << "|" << text << "at" << where;
         // Let queued work and zero timers run: their effect is the key's too.
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
@@ -222,19 +233,38 @@ private:
         return key->isCheckable() && key->isChecked() && (key->autoExclusive() || key->group());
     }
 
+    // False for a key pressed already or left alone; else what the user sees before the press.
+    bool begin(const QString &where, const QString &text, Seen *before)
+    {
+        const QString id = where + QLatin1Char('\n') + text;
+        if (m_done.contains(id) || (m_skipped && m_skipped(where, text)))
+            return false;
+        m_done.insert(id);
+        clearMessages();
+        *before = seen();
+        m_closedDuringPress = 0;
+        m_docksShown.clear();
+        if (m_home)
+            for (QDockWidget *dock : m_home->findChildren<QDockWidget *>())
+                if (dock->isVisible())
+                    m_docksShown << dock;
+        return true;
+    }
+
     void press(QAbstractButton *key)
     {
         if (chosen(key))
             return;
         const QString where = windowName(key->window()) + QStringLiteral(" ") + widgetPath(key);
-        const QString text = drawnText(key->text(), false).isEmpty() ? key->toolTip() : drawnText(key->text(), false);
-        const QString id = where + QLatin1Char('\n') + text;
-        if (m_done.contains(id) || (m_skipped && m_skipped(where, text)))
+        QString text = drawnText(key->text(), false);
+        if (text.isEmpty())
+            text = key->toolTip().section(u'\n', 0, 0);
+        if (text.isEmpty())
+            text = key->objectName().isEmpty() ? key->accessibleName() : key->objectName();
+        Seen before;
+        // Keys without a name of their own are told apart by themselves.
+        if (!begin(where + QString::number(quintptr(key), 16), text, &before))
             return;
-        m_done.insert(id);
-        clearMessages();
-        const Seen before = seen();
-        m_closedDuringPress = 0;
         QPointer<QAbstractButton> guard(key);
         QMenu *menu = nullptr;
         if (auto *p = qobject_cast<QPushButton *>(key))
@@ -270,13 +300,9 @@ private:
                 triggerMenu(a->menu(), where + QStringLiteral(" > ") + text, depth + 1);
                 continue;
             }
-            const QString id = where + QStringLiteral(" menu\n") + text;
-            if (m_done.contains(id) || (m_skipped && m_skipped(where, text)))
+            Seen before;
+            if (!begin(where + QStringLiteral(" menu"), text, &before))
                 continue;
-            m_done.insert(id);
-            clearMessages();
-            const Seen before = seen();
-            m_closedDuringPress = 0;
             a->trigger();
             judge(before, where + QStringLiteral(" menu"), text, where.section(u' ', 0, 0));
         }
@@ -297,6 +323,7 @@ private:
     std::function<bool(const QString &, const QString &)> m_skipped;
     QTimer m_closer;
     QPointer<QWidget> m_home;
+    QList<QPointer<QDockWidget>> m_docksShown;
     QSet<QString> m_done;
     QStringList m_silent;
     QStringList m_silentKeys;
