@@ -32,6 +32,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QThread>
 #include <QTimer>
 
 #include <functional>
@@ -77,6 +78,10 @@ public:
                 for (QAction *a : bar->actions())
                     triggerMenu(a->menu(), windowName(window) + QStringLiteral(" menu bar > ") + drawnText(a->text(), false), 0);
     }
+
+    // The windows and the dialogs that do not block a press stay open as the
+    // presses leave them, to see the program end with all of them open.
+    void setLeaveOpen(bool on) { m_leaveOpen = on; }
 
     // "where | key" of every key and entry that changed nothing.
     QStringList silent() const { return m_silent; }
@@ -177,7 +182,12 @@ private:
             ++m_closedDuringPress;
             popup->close();
         }
-        if (QWidget *modal = QApplication::activeModalWidget()) {
+        QWidget *modal = QApplication::activeModalWidget();
+        // Left open, a dialog that does not hold the walk up stays: only one
+        // that runs its own event loop (the walk is in none of its own) is closed.
+        if (modal && m_leaveOpen && QThread::currentThread()->loopLevel() == 0)
+            modal = nullptr;
+        if (modal) {
             ++m_closedDuringPress;
             m_opened << modal->windowTitle();
             if (auto *dialog = qobject_cast<QDialog *>(modal))
@@ -197,7 +207,7 @@ private:
                 // A panel taken out of its window goes back in, so that its keys stay to be pressed.
                 if (auto *dock = qobject_cast<QDockWidget *>(top))
                     dock->setFloating(false);
-                else
+                else if (!m_leaveOpen)
                     top->close();
             }
         if (m_home && !m_home->isVisible())
@@ -330,6 +340,7 @@ private:
     QStringList m_opened;
     int m_pressed = 0;
     int m_closedDuringPress = 0;
+    bool m_leaveOpen = false;
     QMutex m_mutex;
     int m_logged = 0;
     QString m_lastLine;

@@ -8,6 +8,7 @@
 #include "tests/support/keywalk.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QMessageBox>
 #include <QSet>
 #include <QTest>
 
@@ -19,6 +20,7 @@ class TestEditorWindowKeys : public QObject
 private slots:
     void everyKeyDoesSomething_data();
     void everyKeyDoesSomething();
+    void endsWithWhatTheKeysLeftOpen();
 };
 
 namespace {
@@ -162,6 +164,31 @@ void TestEditorWindowKeys::everyKeyDoesSomething()
     QVERIFY2(silent.isEmpty(), qPrintable(QStringLiteral("%1 keys change nothing: %2")
                                               .arg(silent.size())
                                               .arg(silent.join(QStringLiteral("; ")))));
+}
+
+// Every window and dialog the keys open left open, the editor closes as its
+// window's close key does and goes: nothing reaches what is already gone.
+void TestEditorWindowKeys::endsWithWhatTheKeysLeftOpen()
+{
+    testsupport::TempDataDir dir;
+    auto context = std::make_shared<editor::EditorContext>();
+    auto window = std::make_unique<editor::EditorWindow>(dir.path(), context);
+    window->resize(1600, 900);
+    editor::Project p;
+    testsupport::put(p, testsupport::addFile(p, 100), testsupport::V1, 0, 50);
+    window->undoArea()->commit(p, QStringLiteral("Place"));
+    {
+        testsupport::KeyWalk walk(skipped);
+        walk.setLeaveOpen(true);
+        walk.walk(window.get());
+        qInfo("%d keys and entries pressed", walk.pressed());
+    }
+    // The changes are let go as a user who quits without saving does.
+    context->registerQuestionAsker([](QWidget *, const QString &, const QString &, int, int) {
+        return int(QMessageBox::Discard);
+    });
+    QVERIFY(window->close());
+    window.reset();
 }
 
 QTEST_MAIN(TestEditorWindowKeys)

@@ -3,15 +3,19 @@
 // window, a state, a message), or it is greyed.
 #include "common/look.h"
 #include "studio/ui/workspace/toolwindowregistry.h"
+#include "studio/ui/workspace/shutdownarea.h"
 #include "studio/ui/workspace/toolwindowsarea.h"
 
 #include "tests/support/keywalk.h"
 #include "tests/support/studiowindow.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+
+#include <memory>
 
 class TestMainWindowKeys : public QObject
 {
@@ -19,6 +23,7 @@ class TestMainWindowKeys : public QObject
 private slots:
     void initTestCase();
     void everyKeyDoesSomething();
+    void endsWithWhatTheKeysLeftOpen();
 };
 
 namespace {
@@ -114,6 +119,32 @@ void TestMainWindowKeys::everyKeyDoesSomething()
             silent << keys[i];
     }
     QVERIFY2(silent.isEmpty(), qPrintable(QStringLiteral("%1 keys change nothing: %2").arg(silent.size()).arg(silent.join(QStringLiteral("; ")))));
+}
+
+// Every window and dialog the keys open left open, the studio closes as its
+// window's close key does and goes: nothing reaches what is already gone.
+void TestMainWindowKeys::endsWithWhatTheKeysLeftOpen()
+{
+    auto s = std::make_unique<testsupport::StudioWindow>();
+    QVERIFY(s->window);
+    s->window->resize(1600, 900);
+    {
+        testsupport::KeyWalk walk(skipped);
+        walk.setLeaveOpen(true);
+        walk.walk(s->window.get());
+        for (const ToolWindowInfo *info : ToolWindows::all())
+            if (QWidget *tool = s->window->toolWindows()->window(info->name); tool && tool->isWindow())
+                walk.walk(tool);
+        int open = 0;
+        for (const QWidget *top : QApplication::topLevelWidgets())
+            open += top->isVisible();
+        qInfo("%d windows and dialogs open at the end", open);
+        QVERIFY(open > 10);
+    }
+    // On air or recording by now: the question is answered as an operator who quits does.
+    s->window->shutdown()->setCloseAnswers([](const QString &, const QString &) { return int(QMessageBox::Yes); });
+    QVERIFY(s->window->close());
+    s.reset();
 }
 
 QTEST_MAIN(TestMainWindowKeys)
