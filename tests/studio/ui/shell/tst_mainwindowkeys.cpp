@@ -7,6 +7,7 @@
 #include "studio/ui/workspace/toolwindowsarea.h"
 
 #include "tests/support/keywalk.h"
+#include "tests/support/studiolayers.h"
 #include "tests/support/studiowindow.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ class TestMainWindowKeys : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void everyKeyDoesSomething_data();
     void everyKeyDoesSomething();
     void endsWithWhatTheKeysLeftOpen();
 };
@@ -92,10 +94,26 @@ void TestMainWindowKeys::initTestCase()
     applyLook(qobject_cast<QApplication *>(qApp), false, false);
 }
 
+void TestMainWindowKeys::everyKeyDoesSomething_data()
+{
+    QTest::addColumn<int>("scenes");
+    QTest::newRow("a fresh studio") << 0;
+    QTest::newRow("three scenes") << 3;
+}
+
 void TestMainWindowKeys::everyKeyDoesSomething()
 {
+    QFETCH(int, scenes);
     testsupport::StudioWindow s;
     QVERIFY(s.window);
+    if (scenes > 0) {
+        // Made before the window reads them: a window of its own on the same folder.
+        s.window.reset();
+        for (int i = 0; i < scenes; ++i)
+            s.db.addSource(s.db.addScene(QStringLiteral("Scene %1").arg(i + 1)),
+                           testsupport::solidLayer(QColor::fromHsv(120 * i, 200, 200)));
+        s.window = std::make_unique<MainWindow>(&s.db, &s.context);
+    }
     s.window->resize(1600, 900);
     testsupport::KeyWalk walk(skipped);
     walk.walk(s.window.get());
