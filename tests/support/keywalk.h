@@ -18,10 +18,10 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -76,7 +76,8 @@ public:
         if (auto *main = qobject_cast<QMainWindow *>(window); main && main->menuWidget())
             if (auto *bar = qobject_cast<QMenuBar *>(main->menuWidget()))
                 for (QAction *a : bar->actions())
-                    triggerMenu(a->menu(), windowName(window) + QStringLiteral(" menu bar > ") + drawnText(a->text(), false), 0);
+                    triggerMenu(a->menu(),
+                                windowName(window) + QStringLiteral(" menu bar > ") + drawnText(a->text(), false), 0);
     }
 
     // The windows and the dialogs that do not block a press stay open as the
@@ -118,7 +119,8 @@ private:
         out += widgetPath(w);
         out += w->isEnabled() ? QStringLiteral(" on") : QStringLiteral(" off");
         if (auto *b = qobject_cast<const QAbstractButton *>(w))
-            out += QStringLiteral(" [%1|%2|%3|%4]").arg(b->text()).arg(b->isChecked()).arg(b->toolTip(), b->styleSheet());
+            out +=
+                QStringLiteral(" [%1|%2|%3|%4]").arg(b->text()).arg(b->isChecked()).arg(b->toolTip(), b->styleSheet());
         else if (auto *l = qobject_cast<const QLabel *>(w))
             out += QStringLiteral(" [%1]").arg(l->pixmap().isNull() ? l->text() : QStringLiteral("picture"));
         else if (auto *e = qobject_cast<const QLineEdit *>(w))
@@ -164,8 +166,8 @@ private:
             if (!isOwnWindow(top))
                 continue;
             s.windows.insert(top);
-            s.state += QStringLiteral("window %1 %2\n").arg(QString::fromLatin1(top->metaObject()->className()),
-                                                          top->windowTitle());
+            s.state += QStringLiteral("window %1 %2\n")
+                           .arg(QString::fromLatin1(top->metaObject()->className()), top->windowTitle());
             for (const QWidget *w : top->findChildren<QWidget *>())
                 if (w->window() == top && w->isVisible())
                     describe(w, s.state);

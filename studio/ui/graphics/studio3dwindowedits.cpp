@@ -669,8 +669,8 @@ void Studio3DWindow::syncCameraControls()
         lens = placed.lens;
     }
     if (model) {
-        const QString chosen = !m_setup.camera.isEmpty() || model->cameras.isEmpty() ? m_setup.camera
-                                                                                     : model->cameras.first().name;
+        const QString chosen =
+            !m_setup.camera.isEmpty() || model->cameras.isEmpty() ? m_setup.camera : model->cameras.first().name;
         m_cameraStatus->setText(m_setup.free ? tr("Free camera: placed here") : tr("Studio camera: %1").arg(chosen));
     }
     m_lens->setValue(lens);

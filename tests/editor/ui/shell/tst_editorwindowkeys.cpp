@@ -4,8 +4,8 @@
 #include "editor/model/editorcontext.h"
 #include "editor/ui/shell/editorwindow.h"
 #include "editor/ui/shell/undoarea.h"
-#include "tests/support/projectbuilder.h"
 #include "tests/support/keywalk.h"
+#include "tests/support/projectbuilder.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QMessageBox>
@@ -161,9 +161,10 @@ void TestEditorWindowKeys::everyKeyDoesSomething()
         if (!kKnownSilent().contains(keys[i].section(u'\n', 0, 0).trimmed()))
             silent << keys[i];
     }
-    QVERIFY2(silent.isEmpty(), qPrintable(QStringLiteral("%1 keys change nothing: %2")
-                                              .arg(silent.size())
-                                              .arg(silent.join(QStringLiteral("; ")))));
+    QVERIFY2(silent.isEmpty(),
+             qPrintable(QStringLiteral("%1 keys change nothing: %2")
+                            .arg(silent.size())
+                            .arg(silent.join(QStringLiteral("; ")))));
 }
 
 // Every window and dialog the keys open left open, the editor closes as its
@@ -184,9 +185,8 @@ void TestEditorWindowKeys::endsWithWhatTheKeysLeftOpen()
         qInfo("%d keys and entries pressed", walk.pressed());
     }
     // The changes are let go as a user who quits without saving does.
-    context->registerQuestionAsker([](QWidget *, const QString &, const QString &, int, int) {
-        return int(QMessageBox::Discard);
-    });
+    context->registerQuestionAsker(
+        [](QWidget *, const QString &, const QString &, int, int) { return int(QMessageBox::Discard); });
     QVERIFY(window->close());
     window.reset();
 }

@@ -165,9 +165,9 @@ void TestPlayoutWindow::keysGreyWhileTheyCannotAct()
                 return k;
         return nullptr;
     };
-    const QStringList transport{QStringLiteral("▶  PLAY"), QStringLiteral("❚❚  PAUSE"), QStringLiteral("■  STOP"),
-                                QStringLiteral("NEXT  ▶▶"), QStringLiteral("Up"), QStringLiteral("Down"),
-                                QStringLiteral("Remove"), QStringLiteral("Clear"), QStringLiteral("To rundown")};
+    const QStringList transport{QStringLiteral("▶  PLAY"),  QStringLiteral("❚❚  PAUSE"), QStringLiteral("■  STOP"),
+                                QStringLiteral("NEXT  ▶▶"), QStringLiteral("Up"),        QStringLiteral("Down"),
+                                QStringLiteral("Remove"),   QStringLiteral("Clear"),     QStringLiteral("To rundown")};
     for (const QString &text : transport) {
         QVERIFY2(key(text), qPrintable(text));
         QVERIFY2(!key(text)->isEnabled(), qPrintable(text)); // an empty rundown: nothing to act on

@@ -133,9 +133,9 @@ void TestHeaderArea::liveKeySaysWhatAPressDoes()
     };
     // A broadcast started, ended, and one that failed while connecting.
     const Step steps[] = {
-        {StreamEncoder::Idle, "Go Live", false},     {StreamEncoder::Connecting, "Cancel", false},
-        {StreamEncoder::Live, "End Live", true},     {StreamEncoder::Stopping, "End Live", false},
-        {StreamEncoder::Idle, "Go Live", false},     {StreamEncoder::Connecting, "Cancel", false},
+        {StreamEncoder::Idle, "Go Live", false},   {StreamEncoder::Connecting, "Cancel", false},
+        {StreamEncoder::Live, "End Live", true},   {StreamEncoder::Stopping, "End Live", false},
+        {StreamEncoder::Idle, "Go Live", false},   {StreamEncoder::Connecting, "Cancel", false},
         {StreamEncoder::Failed, "Go Live", false},
     };
     for (const Step &s : steps) {

@@ -7,12 +7,12 @@
 #include "tests/support/nosecretkey.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
-#include <QGuiApplication>
-#include <QCheckBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>

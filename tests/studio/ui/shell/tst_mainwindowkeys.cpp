@@ -2,8 +2,8 @@
 // window, on every page, pressed as a user would: each shows something (a
 // window, a state, a message), or it is greyed.
 #include "common/look.h"
-#include "studio/ui/workspace/toolwindowregistry.h"
 #include "studio/ui/workspace/shutdownarea.h"
+#include "studio/ui/workspace/toolwindowregistry.h"
 #include "studio/ui/workspace/toolwindowsarea.h"
 
 #include "tests/support/keywalk.h"
@@ -45,28 +45,42 @@ const QSet<QString> &kKnownSilent()
 {
     static const QSet<QString> keys{
         // Open a folder or the program's page through the desktop, which a test cannot see.
-        QStringLiteral("MainWindow | Open the backups folder"), QStringLiteral("audiencewindow | Open the widgets folder"),
-        QStringLiteral("MainWindow | JORV Tremola N"), QStringLiteral("MainWindow | vN"),
+        QStringLiteral("MainWindow | Open the backups folder"),
+        QStringLiteral("audiencewindow | Open the widgets folder"),
+        QStringLiteral("MainWindow | JORV Tremola N"),
+        QStringLiteral("MainWindow | vN"),
         QStringLiteral("MainWindow | \u25b6  Subscribe"),
         // Screen 3 and its places need a third screen, which the test has not.
         QStringLiteral("MainWindow | On Screen 3"),
         // Choices that are already in force on a fresh studio (not marked as chosen in their menu).
-        QStringLiteral("MainWindow | Standard"), QStringLiteral("MainWindow | Program"),
-        QStringLiteral("MainWindow | Preview"), QStringLiteral("MainWindow | Program and Preview rows"),
+        QStringLiteral("MainWindow | Standard"),
+        QStringLiteral("MainWindow | Program"),
+        QStringLiteral("MainWindow | Preview"),
+        QStringLiteral("MainWindow | Program and Preview rows"),
         QStringLiteral("playoutwindow | 1"), // the bank shown
         // Act on a list or a selection that is empty on a fresh studio, and say nothing.
-        QStringLiteral("ZoomWindow | Put on air as a scene"), QStringLiteral("ZoomWindow | Refresh"),
-        QStringLiteral("captionswindow | Clear"), QStringLiteral("captionswindow | On air"),
-        QStringLiteral("captionswindow | Remove"), QStringLiteral("captionswindow | Remove file"),
-        QStringLiteral("captionswindow | \u25b6"), QStringLiteral("captionswindow | \u25c0"),
-        QStringLiteral("cgwindow | Delete field"), QStringLiteral("cgwindow | Up"),
-        QStringLiteral("socialChatWindow | Clear the list"), QStringLiteral("socialChatWindow | Connect"),
-        QStringLiteral("socialChatWindow | Connect all"), QStringLiteral("socialChatWindow | Hide"),
-        QStringLiteral("socialChatWindow | Next on air"), QStringLiteral("socialChatWindow | Off air"),
-        QStringLiteral("socialChatWindow | On air"), QStringLiteral("socialChatWindow | Remove"),
+        QStringLiteral("ZoomWindow | Put on air as a scene"),
+        QStringLiteral("ZoomWindow | Refresh"),
+        QStringLiteral("captionswindow | Clear"),
+        QStringLiteral("captionswindow | On air"),
+        QStringLiteral("captionswindow | Remove"),
+        QStringLiteral("captionswindow | Remove file"),
+        QStringLiteral("captionswindow | \u25b6"),
+        QStringLiteral("captionswindow | \u25c0"),
+        QStringLiteral("cgwindow | Delete field"),
+        QStringLiteral("cgwindow | Up"),
+        QStringLiteral("socialChatWindow | Clear the list"),
+        QStringLiteral("socialChatWindow | Connect"),
+        QStringLiteral("socialChatWindow | Connect all"),
+        QStringLiteral("socialChatWindow | Hide"),
+        QStringLiteral("socialChatWindow | Next on air"),
+        QStringLiteral("socialChatWindow | Off air"),
+        QStringLiteral("socialChatWindow | On air"),
+        QStringLiteral("socialChatWindow | Remove"),
         QStringLiteral("socialChatWindow | To the queue"),
         // Surround formats and channels without a surround device.
-        QStringLiteral("surroundWindow | 5.1"), QStringLiteral("surroundWindow | 7.1"),
+        QStringLiteral("surroundWindow | 5.1"),
+        QStringLiteral("surroundWindow | 7.1"),
         QStringLiteral("surroundWindow | Front"),
     };
     static const QSet<QString> all = [] {
@@ -133,7 +147,10 @@ void TestMainWindowKeys::everyKeyDoesSomething()
         if (!kKnownSilent().contains(key) && !kKnownSilent().contains(withoutVersion(key)))
             silent << keys[i];
     }
-    QVERIFY2(silent.isEmpty(), qPrintable(QStringLiteral("%1 keys change nothing: %2").arg(silent.size()).arg(silent.join(QStringLiteral("; ")))));
+    QVERIFY2(silent.isEmpty(),
+             qPrintable(QStringLiteral("%1 keys change nothing: %2")
+                            .arg(silent.size())
+                            .arg(silent.join(QStringLiteral("; ")))));
 }
 
 // Every window and dialog the keys open left open, the studio closes as its
