@@ -2,6 +2,10 @@
 // window, on every page, pressed as a user would: each shows something (a
 // window, a state, a message), or it is greyed.
 #include "common/look.h"
+#include "studio/graphics/subtitlespanel.h"
+#include "studio/graphics/titleswindow.h"
+#include "studio/ui/content/sourceswindow.h"
+#include "studio/ui/graphics/graphicsarea.h"
 #include "studio/ui/workspace/shutdownarea.h"
 #include "studio/ui/workspace/toolwindowregistry.h"
 #include "studio/ui/workspace/toolwindowsarea.h"
@@ -12,6 +16,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
@@ -26,6 +31,7 @@ private slots:
     void everyKeyDoesSomething_data();
     void everyKeyDoesSomething();
     void endsWithWhatTheKeysLeftOpen();
+    void subtitlesKeyOpensTheTitlesWindow();
 };
 
 namespace {
@@ -177,6 +183,32 @@ void TestMainWindowKeys::endsWithWhatTheKeysLeftOpen()
     s->window->shutdown()->setCloseAnswers([](const QString &, const QString &) { return int(QMessageBox::Yes); });
     QVERIFY(s->window->close());
     s.reset();
+}
+
+// A subtitles layer's key in the sources window opens the titles window on its subtitles page.
+void TestMainWindowKeys::subtitlesKeyOpensTheTitlesWindow()
+{
+    testsupport::StudioWindow s;
+    s.window.reset();
+    Source layer;
+    layer.kind = int(SourceKind::Subtitles);
+    layer.name = QStringLiteral("Subtitles");
+    s.db.addSource(s.db.addScene(QStringLiteral("Talk")), layer);
+    s.window = std::make_unique<MainWindow>(&s.db, &s.context);
+    s.window->show();
+    SourcesWindow *sources = s.window->sourcesWindow();
+    s.window->openToolWindow(sources);
+    sources->selectLayer(0);
+    QPushButton *key = nullptr;
+    for (QPushButton *b : sources->findChildren<QPushButton *>())
+        if (b->text() == QLatin1String("Subtitles...") && b->isVisible())
+            key = b;
+    QVERIFY(key);
+    TitlesWindow *titles = s.window->graphics()->titlesWindow();
+    QVERIFY(titles && !titles->isVisible());
+    key->click();
+    QTRY_VERIFY(titles->isVisible());
+    QVERIFY(titles->subtitlesPanel()->isVisible());
 }
 
 QTEST_MAIN(TestMainWindowKeys)
