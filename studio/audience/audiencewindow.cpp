@@ -175,8 +175,6 @@ QWidget *AudienceWindow::buildCommentsTab()
     m_twitchChannel->setPlaceholderText(tr("Twitch channel"));
     auto *disconnectButton = new QPushButton(tr("Disconnect"));
     disconnectButton->setObjectName(QStringLiteral("chatDisconnect"));
-    disconnectButton->setEnabled(false); // until a chat is connected
-    m_chatDisconnect = disconnectButton;
     grid->addWidget(new QLabel(QStringLiteral("YouTube")), 0, 0);
     grid->addWidget(m_youTubeKey, 0, 1);
     grid->addWidget(m_youTubeVideo, 0, 2);
@@ -234,8 +232,14 @@ QWidget *AudienceWindow::buildCommentsTab()
 
     connect(connectButton, &QPushButton::clicked, this, &AudienceWindow::connectChats);
     connect(disconnectButton, &QPushButton::clicked, this, [this] {
-        if (m_audienceHub)
-            m_audienceHub->disconnectAll();
+        if (!m_audienceHub)
+            return;
+        bool anyChat = false;
+        for (int platform = 1; platform <= AudienceHub::kPlatforms; ++platform)
+            anyChat = anyChat || m_audienceHub->isConnected(platform);
+        m_audienceHub->disconnectAll();
+        if (!anyChat)
+            m_chatStatus->setText(tr("No chat was connected: there was nothing to disconnect."));
     });
     connect(m_pageBox, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_audienceHub)
@@ -260,6 +264,7 @@ QWidget *AudienceWindow::buildCommentsTab()
     });
     connect(commentAir, &QPushButton::clicked, this, &AudienceWindow::putCommentOnAir);
     connect(m_commentList, &QListWidget::itemDoubleClicked, this, &AudienceWindow::putCommentOnAir);
+    connect(m_commentList, &QListWidget::currentRowChanged, this, &AudienceWindow::greyKeys);
     connect(takeOff, &QPushButton::clicked, this, [this] {
         if (m_audienceHub)
             m_audienceHub->takeOffAir();
@@ -280,6 +285,9 @@ void AudienceWindow::connectChats()
         m_audienceHub->connectYouTubeVideo(m_youTubeKey->text(), m_youTubeVideo->text());
     // An empty channel lets Twitch go.
     m_audienceHub->connectTwitch(m_twitchChannel->text());
+    if (m_youTubeKey->text().trimmed().isEmpty() && m_youTubeVideo->text().trimmed().isEmpty()
+        && m_twitchChannel->text().trimmed().isEmpty())
+        m_chatStatus->setText(tr("Nothing to connect: enter the YouTube API key and live video, or a Twitch channel."));
 }
 
 void AudienceWindow::putCommentOnAir()
@@ -287,6 +295,29 @@ void AudienceWindow::putCommentOnAir()
     const int row = m_commentList->currentRow();
     if (m_audienceHub && row >= 0)
         m_audienceHub->setAir(int(AirMode::Comment), row);
+}
+
+void AudienceWindow::greyKeys()
+{
+    const auto grey = [this](const char *name, bool can) {
+        if (auto *key = findChild<QPushButton *>(QLatin1String(name)))
+            key->setEnabled(can);
+    };
+    const bool hub = m_audienceHub != nullptr;
+    const bool onAir = hub && m_audienceHub->airMode() != int(AirMode::Off);
+    grey("commentAir", hub && m_commentList && m_commentList->currentRow() >= 0);
+    grey("commentTakeOff", onAir);
+    grey("pollTakeOff", onAir);
+    grey("commentsClear", hub && m_commentList && m_commentList->count() > 0);
+    bool votes = false;
+    for (int v : hub ? m_audienceHub->votes() : QList<int>())
+        votes = votes || v > 0;
+    grey("pollZero", votes);
+    const int sources = m_dataHub ? int(m_dataHub->sources().size()) : 0;
+    const int source = m_sourceList ? m_sourceList->currentRow() : -1;
+    grey("sourceRefreshAll", sources > 0);
+    for (const char *name : {"sourceRefreshNow", "sourceRowBack", "sourceRowOn"})
+        grey(name, source >= 0 && source < sources);
 }
 
 void AudienceWindow::fillComments()
@@ -309,6 +340,7 @@ void AudienceWindow::fillComments()
         m_commentList->scrollToBottom();
     else
         m_commentList->setCurrentRow(std::min(row, m_commentList->count() - 1));
+    greyKeys();
 }
 
 void AudienceWindow::fillStatus()
@@ -326,16 +358,13 @@ void AudienceWindow::fillStatus()
     if (const QString page = m_audienceHub->pageStatus(); !page.isEmpty())
         parts << page;
     m_chatStatus->setText(parts.isEmpty() ? tr("No chat connected.") : parts.join(QStringLiteral("   \u00b7   ")));
-    bool anyChat = false;
-    for (int platform = 1; platform <= AudienceHub::kPlatforms && !anyChat; ++platform)
-        anyChat = m_audienceHub->isConnected(platform);
-    m_chatDisconnect->setEnabled(anyChat);
     const bool running = m_audienceHub->isPageRunning();
     {
         const QSignalBlocker blocker(m_pageBox);
         m_pageBox->setChecked(running);
     }
     m_pageAddress->setText(running ? m_audienceHub->pageAddress() : tr("off"));
+    greyKeys();
 }
 
 // --- Poll -------------------------------------------------------------------
@@ -453,6 +482,7 @@ void AudienceWindow::fillPoll()
     m_pollResult->setText(m_audienceHub->pollOpen() ? tr("Open: %n vote(s)", nullptr, total)
                                                     : tr("Closed: %n vote(s)", nullptr, total));
     m_pollAir->setStyleSheet(m_audienceHub->airMode() == int(AirMode::Poll) ? kOnAirStyle : QString());
+    greyKeys();
 }
 
 // --- Live data --------------------------------------------------------------
@@ -574,6 +604,7 @@ QWidget *AudienceWindow::buildLiveDataTab()
             m_dataHub->refreshAll();
     });
     connect(m_sourceList, &QListWidget::currentRowChanged, this, &AudienceWindow::loadSourceForm);
+    connect(m_sourceList, &QListWidget::currentRowChanged, this, &AudienceWindow::greyKeys);
     connect(m_name, &QLineEdit::editingFinished, this, &AudienceWindow::saveSourceForm);
     connect(m_address, &QLineEdit::editingFinished, this, &AudienceWindow::saveSourceForm);
     connect(m_kind, &QComboBox::currentIndexChanged, this, &AudienceWindow::saveSourceForm);
@@ -619,6 +650,7 @@ void AudienceWindow::fillSourceList()
     if (m_sourceList->count() > 0)
         m_sourceList->setCurrentRow(std::min(std::max(row, 0), m_sourceList->count() - 1));
     loadSourceForm(m_sourceList->currentRow());
+    greyKeys();
 }
 
 void AudienceWindow::loadSourceForm(int index)

@@ -49,6 +49,8 @@ public:
     void loadSourceForm(int index);
     void saveSourceForm();
     void fillValues();
+    // Greys the keys that have nothing to act on now: no comment chosen, nothing on air, no votes, no source.
+    void greyKeys();
     void onDataChanged();
     void addSource();
     void removeSource();
@@ -78,7 +80,6 @@ private:
     QLineEdit *m_youTubeVideo = nullptr;
     QLineEdit *m_twitchChannel = nullptr;
     QLabel *m_chatStatus = nullptr;
-    QPushButton *m_chatDisconnect = nullptr;
     QListWidget *m_commentList = nullptr;
     QCheckBox *m_pageBox = nullptr;
     QCheckBox *m_pageCommentsBox = nullptr;

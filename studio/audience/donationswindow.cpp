@@ -131,6 +131,7 @@ void DonationsWindow::buildLayout()
     m_entryEdit->setPlaceholderText(
         tr("Paste a link or a token: a YouTube, Twitch, Kick or Rumble channel, a Streamlabs or StreamElements token"));
     QPushButton *add = button(tr("Add"), this);
+    add->setObjectName(QStringLiteral("donationAdd"));
     entryRow->addWidget(m_entryEdit, 1);
     entryRow->addWidget(add);
     v->addLayout(entryRow);
@@ -195,6 +196,7 @@ void DonationsWindow::buildLayout()
     m_currency->setMaximumWidth(70);
     m_currency->setToolTip(tr("Shown with the amounts of the goal: $, €, ֏, ₽, USD..."));
     QPushButton *zero = button(tr("Start from zero"), this);
+    zero->setObjectName(QStringLiteral("donationZero"));
     goalRow->addWidget(m_goalTitle, 2);
     goalRow->addWidget(new QLabel(tr("Raised"), this));
     goalRow->addWidget(m_raised);
@@ -268,6 +270,9 @@ void DonationsWindow::buildLayout()
     connect(m_target, &QDoubleSpinBox::valueChanged, this, &DonationsWindow::saveGoal);
     connect(m_raised, &QDoubleSpinBox::valueChanged, this, &DonationsWindow::saveGoal);
     connect(zero, &QPushButton::clicked, this, [this] { m_raised->setValue(0); });
+    connect(m_raised, &QDoubleSpinBox::valueChanged, this, &DonationsWindow::greyKeys);
+    connect(m_table, &QTableWidget::itemSelectionChanged, this, &DonationsWindow::greyKeys);
+    connect(m_linkList, &QListWidget::currentRowChanged, this, &DonationsWindow::greyKeys);
     connect(put, &QPushButton::clicked, this, [this] {
         const int row = m_table->currentRow();
         if (row >= 0 && row < m_queue.size() && !m_onAir)
@@ -315,8 +320,27 @@ void DonationsWindow::loadSettings()
     }
 }
 
+void DonationsWindow::greyKeys()
+{
+    if (!m_entryEdit || !m_linkList || !m_raised || !m_table)
+        return;
+    const auto grey = [this](const char *name, bool can) {
+        if (auto *key = findChild<QPushButton *>(QLatin1String(name)))
+            key->setEnabled(can);
+    };
+    const QString entry = m_entryEdit->text().trimmed();
+    grey("donationAdd", !entry.isEmpty() && DonationHub::recognise(entry) != NotRecognised);
+    grey("donationRemove", m_linkList->currentRow() >= 0 && m_linkList->currentRow() < m_links.size());
+    grey("donationZero", m_raised->value() > 0);
+    const int row = m_table->currentRow();
+    const bool chosen = row >= 0 && row < m_queue.size();
+    grey("donationPutOnAir", chosen && !m_onAir);
+    grey("donationSkip", chosen && m_queue.at(m_queue.size() - 1 - row).state == DonationState::Waiting);
+}
+
 void DonationsWindow::entryEdited(const QString &text)
 {
+    greyKeys();
     if (text.trimmed().isEmpty()) {
         m_recognised->clear();
         return;
@@ -430,6 +454,7 @@ void DonationsWindow::refreshLinks()
     }
     if (row >= 0)
         m_linkList->setCurrentRow(std::min(row, m_linkList->count() - 1));
+    greyKeys();
 }
 
 void DonationsWindow::removeSelectedLink()
@@ -512,6 +537,7 @@ void DonationsWindow::refreshTable()
             ++shown;
     m_table->resizeColumnToContents(0);
     m_count->setText(tr("%n donation(s), %1 shown", nullptr, int(m_queue.size())).arg(shown));
+    greyKeys();
 }
 
 void DonationsWindow::showNext()

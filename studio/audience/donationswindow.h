@@ -108,6 +108,8 @@ signals:
 
 private:
     void buildLayout();
+    // Greys the keys with nothing to act on: no entry recognised, nothing chosen, nothing raised.
+    void greyKeys();
     void loadSettings();
     void connectLink(const QString &entry);
     void refreshLinks();

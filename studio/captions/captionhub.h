@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -189,7 +190,8 @@ private:
     void appendLanguageSamples(int bus, const QVector<float> &samples);
 
     SettingsStore *m_database = nullptr;
-    AudioCapture *m_audio = nullptr;
+    // The main window's sound capture, a sibling deleted before this at teardown.
+    QPointer<AudioCapture> m_audio;
     QNetworkAccessManager *m_network = nullptr;
     QTimer *m_tickTimer = nullptr;
     std::shared_ptr<const StudioClock> m_clock;

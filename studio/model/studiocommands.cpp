@@ -68,6 +68,7 @@ QList<StudioCommand> makeTable()
         {"vcamShot4", QT_TRANSLATE_NOOP("StudioCommand", "Virtual camera: shot 4"), "Alt+4", V},
         {"vcamShot5", QT_TRANSLATE_NOOP("StudioCommand", "Virtual camera: shot 5"), "Alt+5", V},
         {"vcamShot6", QT_TRANSLATE_NOOP("StudioCommand", "Virtual camera: shot 6"), "Alt+6", V},
+        {"quit", QT_TRANSLATE_NOOP("StudioCommand", "Quit"), "Ctrl+Q", W},
         {"settings", QT_TRANSLATE_NOOP("StudioCommand", "Settings"), "Ctrl+,", W},
         {"liveSettings", QT_TRANSLATE_NOOP("StudioCommand", "Live settings"), "Ctrl+L", W},
         {"recordSettings", QT_TRANSLATE_NOOP("StudioCommand", "Record settings"), "Ctrl+Alt+R", W},

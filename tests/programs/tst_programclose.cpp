@@ -5,6 +5,7 @@
 #include "studio/app/database.h"
 #include "studio/app/singleinstance.h"
 #include "studio/app/studiooptions.h"
+#include "studio/ui/toolwindows/builtintoolwindows.h"
 #include "tests/support/audiencehome.h"
 #include "tests/support/programrun.h"
 #include "tests/support/studiolayers.h"
@@ -127,11 +128,12 @@ QProcessEnvironment onScreen(const testsupport::TempDataDir &home, const QByteAr
 class Started
 {
 public:
-    Started(const QString &program, const testsupport::TempDataDir &home, const QByteArray &display)
+    Started(const QString &program, const testsupport::TempDataDir &home, const QByteArray &display,
+            const QStringList &more = {})
     {
         m_process.setProcessEnvironment(onScreen(home, display));
         m_process.start(QStringLiteral(JORV_BIN_DIR "/") + program,
-                        {QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data"))});
+                        QStringList{QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data"))} + more);
         m_process.waitForStarted(10000);
     }
     ~Started()
@@ -232,6 +234,7 @@ private slots:
     void closingEndsStudio_data();
     void closingEndsStudio();
     void closingEndsEditor();
+    void closingWithEveryToolWindowOpenEndsStudio();
     void secondStartBringsWindowForward();
     void secondStartTellsWhoHoldsTheFolder();
     void folderWhoseSocketCannotBeMadeTold();
@@ -308,6 +311,45 @@ void TestProgramClose::closingEndsEditor()
         QCOMPARE(editor.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(editor.process().exitCode(), 0);
     }
+}
+
+// Every tool window open at once, the main window is closed: the studio ends
+// as a studio ends, with nothing reaching what was already gone.
+void TestProgramClose::closingWithEveryToolWindowOpenEndsStudio()
+{
+    const QByteArray display = m_screen->display();
+    testsupport::TempDataDir home;
+    QVERIFY(makeStudio(home, OnAir::Nothing));
+    QStringList commands;
+    registerBuiltinToolWindows();
+    for (const ToolWindowInfo *info : ToolWindows::all())
+        commands << QStringLiteral("toolwin=%1@%2").arg(info->name).arg(1000 + 150 * commands.size());
+    QVERIFY(commands.size() > 20);
+    Started studio(QStringLiteral("Tremola"), home, display, {QStringLiteral("--ui-test"), commands.join(u';')});
+    const auto window = windowOnScreen(display, studio.pid(), kStudioTitle);
+    QVERIFY(window);
+    const auto shown = [&] {
+        int n = 0;
+        for (const testsupport::ManagedWindow &w : testsupport::managedWindows(display))
+            n += w.pid == studio.pid() && w.viewable;
+        return n;
+    };
+    // Most tool windows are windows of their own; some stand in the main window's sections.
+    QTRY_VERIFY_WITH_TIMEOUT(shown() >= int(commands.size()) / 2, 60000);
+    int before = -1;
+    while (shown() != before) { // the last ones settle
+        before = shown();
+        QTest::qWait(1000);
+    }
+    qInfo("%d windows on the screen", before);
+    const qint64 ms = closeAndTime(studio, display, *window);
+    QVERIFY2(ms >= 0, "the studio still runs after its window was closed");
+    QCOMPARE(studio.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(studio.process().exitCode(), 0);
+    QCOMPARE(stopLines(home), 1);
+    const QString err = QString::fromLocal8Bit(studio.process().readAllStandardError());
+    for (const char *report : {"AddressSanitizer", "runtime error:", "Received signal"})
+        QVERIFY2(!err.contains(QLatin1String(report)), qPrintable(err.right(4000)));
 }
 
 void TestProgramClose::secondStartBringsWindowForward()

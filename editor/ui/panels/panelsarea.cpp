@@ -143,8 +143,8 @@ void PanelsArea::connectPanels(const Areas &areas)
     connect(m_panels.library, &EffectsLibrary::pageChanged, m_services.window,
             [this] { m_services.layouts->updateLibraryTitle(); });
     // Packs bought or written by another program reach the library while it is open.
-    connect(new EffectPackWatcher(m_services.context->myEffects(), m_services.window), &EffectPackWatcher::packsChanged,
-            m_panels.library, &EffectsLibrary::reloadPacks);
+    auto *packs = new EffectPackWatcher(m_services.context->myEffects(), m_services.window);
+    connect(packs, &EffectPackWatcher::packsChanged, m_panels.library, &EffectsLibrary::reloadPacks);
     connect(m_panels.threeD, &ThreeDPanel::edit, m_services.window, mergedCommit());
     connect(m_panels.threeD, &ThreeDPanel::message, m_services.window, m_host.showStatus);
     connect(m_panels.threeD, &ThreeDPanel::playRequested, m_services.window, [this](bool play) {

@@ -207,8 +207,7 @@ void ReceiverForm::openInternetSetup()
 {
     if (!m_settings)
         return;
-    QDialog *dialog = ReceiverInternet::open(this, m_settings, m_address, m_clock);
-    connect(dialog, &QObject::destroyed, this, [this] { refreshReceiver(); });
+    ReceiverInternet::open(this, m_settings, m_address, m_clock, [this] { refreshReceiver(); });
 }
 
 void ReceiverForm::refreshReceiver()

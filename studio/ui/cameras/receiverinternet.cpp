@@ -24,9 +24,11 @@ constexpr int kFindPollMs = 100;
 } // namespace
 
 ReceiverInternet *ReceiverInternet::open(QWidget *parent, SettingsStore *settings, const QString &listener,
-                                         std::shared_ptr<const StudioClock> clock)
+                                         std::shared_ptr<const StudioClock> clock, std::function<void()> closed)
 {
     auto *dialog = new ReceiverInternet(parent, settings, listener, std::move(clock));
+    if (closed)
+        connect(dialog, &QDialog::finished, dialog, [closed = std::move(closed)] { closed(); });
     dialog->refreshAdvice();
     dialog->refreshFirewall();
     dialog->QDialog::open();
@@ -87,13 +89,16 @@ ReceiverInternet::ReceiverInternet(QWidget *parent, SettingsStore *settings, con
     box->addWidget(buttons);
 
     connect(m_host, &QLineEdit::editingFinished, this, &ReceiverInternet::saveAddress);
-    connect(buttons, &QDialogButtonBox::rejected, this, [this] {
-        saveAddress();
-        close();
-    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QWidget::close);
     connect(m_find, &QPushButton::clicked, this, &ReceiverInternet::findAddress);
     m_findWatch = new QTimer(this);
     m_findWatch->setInterval(kFindPollMs);
+}
+
+void ReceiverInternet::done(int result)
+{
+    saveAddress();
+    QDialog::done(result);
 }
 
 void ReceiverInternet::saveAddress()

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -24,13 +25,19 @@ public:
     static constexpr const char *kDefaultService = "https://api.ipify.org";
 
     // Builds the dialog, opens it window-modal and returns at once; it deletes itself when closed.
+    // `closed` runs when the user closes it, never while its parent is being torn down
+    // (a dialog deleted as a child outlives the parent's own members).
     static ReceiverInternet *open(QWidget *parent, SettingsStore *settings, const QString &listener,
-                                  std::shared_ptr<const StudioClock> clock = {});
+                                  std::shared_ptr<const StudioClock> clock = {}, std::function<void()> closed = {});
 
     void saveAddress();
     void refreshAdvice();
     void refreshFirewall();
     void findAddress();
+
+protected:
+    // However it is closed, the address typed is kept.
+    void done(int result) override;
 
 private:
     ReceiverInternet(QWidget *parent, SettingsStore *settings, const QString &listener,

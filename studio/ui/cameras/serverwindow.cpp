@@ -334,8 +334,7 @@ void ServerWindow::openInternetSetup()
         }
     if (!m_settings)
         return;
-    QDialog *dialog = ReceiverInternet::open(this, m_settings, listener, m_clock);
-    connect(dialog, &QObject::destroyed, this, [this] { refresh(); });
+    ReceiverInternet::open(this, m_settings, listener, m_clock, [this] { refresh(); });
 }
 
 void ServerWindow::refresh()

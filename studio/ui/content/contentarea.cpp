@@ -178,8 +178,10 @@ void ContentArea::addPresentation()
 void ContentArea::addWidgetToScene(const QString &title, const QString &address)
 {
     const Scene *scene = m_host.selectedScene();
-    if (!scene)
+    if (!scene) {
+        m_host.showStatus(tr("%1 was not added: there is no scene in Preview.").arg(title), kWidgetAddedMs);
         return;
+    }
     const qint64 sceneId = scene->id;
     const QString sceneName = scene->name;
     Source s;

@@ -127,6 +127,14 @@ protected:
     }
 };
 
+// What a block row does, for the user who expects it to start its clips at its time.
+QString blockTip()
+{
+    return QCoreApplication::translate("PlayoutWindow",
+                                       "A block's time plans the rundown: the Starts column shows whether its clips "
+                                       "come late or early. Nothing starts, stops or waits at that time.");
+}
+
 QLabel *makeReadout(const QString &caption, const QColor &colour, QWidget *parent, QBoxLayout *row)
 {
     auto *frame = new QFrame(parent);
@@ -195,6 +203,10 @@ PlayoutWindow::PlayoutWindow(const StudioContext &context, Database *database, c
     m_clipLeft = makeReadout(tr("CLIP LEFT"), kClipLeftColour, this, top);
     m_blockLeft = makeReadout(tr("BLOCK LEFT"), QColor(245, 166, 35), this, top);
     m_endsAt = makeReadout(tr("RUNDOWN ENDS AT"), QColor(120, 190, 255), this, top);
+    // The end counts the clips back to back: a block's time holds none back.
+    m_endsAt->parentWidget()->setToolTip(
+        tr("When the clips left have played one after another, from now or from the clip on air. Block times "
+           "hold no clip back: the rundown starts with PLAY, and each clip goes on to the next with Automatic."));
     m_time = makeReadout(tr("TIME"), QColor(20, 200, 90), this, top);
     top->addSpacing(12);
     m_status = new QLabel(this);
@@ -283,6 +295,9 @@ QWidget *PlayoutWindow::buildLibraryPane()
     auto *toRundown = new QPushButton(tr("To rundown"), pane);
     for (QPushButton *b : {addFolder, removeFolder, toRundown})
         b->setAutoDefault(false);
+    m_removeFolder = removeFolder;
+    m_toRundown = toRundown;
+    connect(list, &QListWidget::itemSelectionChanged, this, &PlayoutWindow::refreshKeys);
     row->addWidget(addFolder, 0, 0);
     row->addWidget(removeFolder, 0, 1);
     row->addWidget(toRundown, 1, 0, 1, 2);
@@ -290,6 +305,7 @@ QWidget *PlayoutWindow::buildLibraryPane()
 
     connect(m_search, &QLineEdit::textChanged, this, &PlayoutWindow::refreshLibrary);
     connect(m_folderList, &QComboBox::currentIndexChanged, this, &PlayoutWindow::refreshLibrary);
+    connect(m_folderList, &QComboBox::currentIndexChanged, this, &PlayoutWindow::refreshKeys);
     connect(list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
         if (item->flags() != Qt::NoItemFlags)
             addClips({item->data(Qt::UserRole).toString()}, -1);
@@ -332,6 +348,7 @@ QWidget *PlayoutWindow::buildRundownPane()
     table->setContextMenuPolicy(Qt::CustomContextMenu);
     table->onDrop = [this](const QStringList &paths, int row) { addClips(paths, row); };
     connect(table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { playFrom(row); });
+    connect(table, &QTableWidget::itemSelectionChanged, this, &PlayoutWindow::refreshKeys);
     v->addWidget(table, 1);
 
     auto *transport = new QHBoxLayout;
@@ -368,10 +385,19 @@ QWidget *PlayoutWindow::buildRundownPane()
         return b;
     };
     QPushButton *newBlock = editButton(tr("New block..."));
+    newBlock->setToolTip(blockTip());
     QPushButton *up = editButton(tr("Up"));
     QPushButton *down = editButton(tr("Down"));
     QPushButton *remove = editButton(tr("Remove"));
     QPushButton *clear = editButton(tr("Clear"));
+    m_play = play;
+    m_pause = pause;
+    m_stopKey = stopKey;
+    m_nextKey = nextKey;
+    m_up = up;
+    m_down = down;
+    m_remove = remove;
+    m_clear = clear;
     edit->addStretch();
     v->addLayout(edit);
     // The switches on a row of their own, so the pane keeps a narrow least width in every language.
@@ -429,6 +455,7 @@ QWidget *PlayoutWindow::buildPadsPane()
     v->addWidget(title);
     auto *hint = new QLabel(tr("Drag a clip onto a key. A key plays at once over the rundown."), pane);
     hint->setWordWrap(true);
+    m_padHint = hint;
     v->addWidget(hint);
     auto *grid = new QGridLayout;
     grid->setSpacing(6);
@@ -441,7 +468,8 @@ QWidget *PlayoutWindow::buildPadsPane()
         key->setAcceptDrops(true);
         key->setContextMenuPolicy(Qt::CustomContextMenu);
         key->onDrop = [this, i](const QString &path) { dropOnPad(i, path); };
-        connect(key, &QPushButton::clicked, this, [this, i] { playPad(i); });
+        // An empty key stays pressable, for it takes drops; it says what it needs.
+        connect(key, &QPushButton::clicked, this, [this, i] { pressPad(i); });
         connect(key, &QWidget::customContextMenuRequested, this, [this, key, i](const QPoint &at) {
             QMenu menu(this);
             menu.addAction(tr("Choose a file..."), this, [this, i] {
@@ -474,6 +502,45 @@ QWidget *PlayoutWindow::buildPadsPane()
     connect(m_back, &QCheckBox::toggled, this, [this](bool on) { m_player->setBackToRundown(on); });
     v->addWidget(m_back);
     return pane;
+}
+
+void PlayoutWindow::pressPad(int key)
+{
+    if (m_player->padPath(key).isEmpty()) {
+        m_padHint->setText(tr("Key %1 holds no clip yet: drag one from the library onto it, or right-click it to "
+                              "choose a file.")
+                               .arg(key + 1));
+        return;
+    }
+    m_padHint->setText(tr("Drag a clip onto a key. A key plays at once over the rundown."));
+    playPad(key);
+}
+
+void PlayoutWindow::refreshKeys()
+{
+    if (!m_play || !m_removeFolder)
+        return;
+    const Rundown &rundown = m_player->rundown();
+    bool anyClip = false;
+    for (const Rundown::Item &item : rundown.items())
+        anyClip = anyClip || !item.block;
+    const bool onAir = m_player->onAir();
+    const int r = selectedRow();
+    const int current = m_player->current();
+    const int size = int(rundown.size());
+    m_play->setEnabled(anyClip || m_player->paused());
+    m_pause->setEnabled(onAir);
+    m_stopKey->setEnabled(onAir);
+    m_nextKey->setEnabled(onAir || anyClip);
+    m_up->setEnabled(r > 0 && r != current && r != current + 1);
+    m_down->setEnabled(r >= 0 && r < size - 1 && r != current && r + 1 != current);
+    m_remove->setEnabled(r >= 0 && r != current);
+    m_clear->setEnabled(size > 0);
+    m_removeFolder->setEnabled(m_folderList->currentIndex() >= 1);
+    bool picked = false;
+    for (const QListWidgetItem *item : m_libraryList->selectedItems())
+        picked = picked || item->flags() != Qt::NoItemFlags;
+    m_toRundown->setEnabled(picked);
 }
 
 void PlayoutWindow::dropOnPad(int key, const QString &path)
@@ -597,6 +664,8 @@ void PlayoutWindow::refreshRundown()
                 cell->setIcon(thumbnailIcon(*m_library, item.path));
             cell->setBackground(background);
             cell->setForeground(text);
+            if (item.block)
+                cell->setToolTip(blockTip());
             m_table->setItem(i, c, cell);
         }
         if (item.block)
@@ -607,6 +676,7 @@ void PlayoutWindow::refreshRundown()
     m_table->setColumnWidth(3, 90);
     if (remembered >= 0 && remembered < rundown.size())
         m_table->selectRow(remembered);
+    refreshKeys();
 }
 
 void PlayoutWindow::refreshPads()
@@ -646,6 +716,7 @@ void PlayoutWindow::tick()
     m_status->setStyleSheet(r.statusOnAir ? QStringLiteral("color: #ff5a5a;") : QString());
     if (r.refreshTable && isVisible())
         refreshRundown();
+    refreshKeys();
 }
 
 QStringList PlayoutWindow::readoutTexts() const

@@ -67,6 +67,9 @@ private:
     QWidget *buildRundownPane();
     QWidget *buildPadsPane();
     void tick();
+    // Greys the keys that cannot act on what the window holds now.
+    void refreshKeys();
+    void pressPad(int key);
     int selectedRow() const;
     void dropOnPad(int key, const QString &path);
     // Says which files were not taken, and why, without holding the window.
@@ -89,5 +92,17 @@ private:
     QCheckBox *m_loop = nullptr;
     QCheckBox *m_back = nullptr;
     QList<QPushButton *> m_padKeys;
+    // Greyed while they cannot act on what the window holds.
+    QPushButton *m_play = nullptr;
+    QPushButton *m_pause = nullptr;
+    QPushButton *m_stopKey = nullptr;
+    QPushButton *m_nextKey = nullptr;
+    QPushButton *m_up = nullptr;
+    QPushButton *m_down = nullptr;
+    QPushButton *m_remove = nullptr;
+    QPushButton *m_clear = nullptr;
+    QPushButton *m_removeFolder = nullptr;
+    QPushButton *m_toRundown = nullptr;
+    QLabel *m_padHint = nullptr;
     QList<QPushButton *> m_bankButtons;
 };

@@ -305,6 +305,7 @@ void Studio3DWindow::buildWidgets()
     auto *columnGrid = new QGridLayout(column);
     columnGrid->setColumnStretch(1, 1);
     m_cameraStatus = new QLabel;
+    m_cameraStatus->setObjectName(QStringLiteral("studio3DCameraStatus"));
     m_cameraStatus->setFont(uiFont(12, 600));
     m_cameraStatus->setWordWrap(true);
     columnGrid->addWidget(m_cameraStatus, 0, 0, 1, 3);

@@ -668,6 +668,11 @@ void Studio3DWindow::syncCameraControls()
         Studio3D::placeFreeCamera(*model, m_setup.camera, placed);
         lens = placed.lens;
     }
+    if (model) {
+        const QString chosen =
+            !m_setup.camera.isEmpty() || model->cameras.isEmpty() ? m_setup.camera : model->cameras.first().name;
+        m_cameraStatus->setText(m_setup.free ? tr("Free camera: placed here") : tr("Studio camera: %1").arg(chosen));
+    }
     m_lens->setValue(lens);
     m_motion->setCurrentIndex(std::clamp(m_setup.motion, 0, m_motion->count() - 1));
 

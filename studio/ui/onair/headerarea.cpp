@@ -330,14 +330,22 @@ void HeaderArea::showAirLamp(StreamEncoder::State state)
         {StreamEncoder::Live, QT_TR_NOOP("ON AIR"), kRed},
         {StreamEncoder::Stopping, QT_TR_NOOP("STOPPING"), kBrass},
     };
+    // The live key says what a press does now: cancel the connecting, end the
+    // broadcast (the one state it is lit in), or go live. Stopping keeps its
+    // word while the key is greyed.
+    if (state == StreamEncoder::Connecting)
+        m_header.goLive->setText(tr("Cancel"));
+    else if (state == StreamEncoder::Live)
+        m_header.goLive->setText(tr("End Live"));
+    else if (state != StreamEncoder::Stopping)
+        m_header.goLive->setText(tr("Go Live"));
+    setLit(m_header.goLive, state == StreamEncoder::Live);
     for (const Look &l : looks)
         if (l.state == state) {
             m_header.airLamp->setText(tr(l.word), l.color);
-            setLit(m_header.goLive, true);
             return;
         }
     m_header.airLamp->setText(tr("OFF AIR"));
-    setLit(m_header.goLive, false);
 }
 
 void HeaderArea::showRecordingState()

@@ -8,6 +8,8 @@
 #include "studio/audio/audiocapture.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/scenesender.h"
+#include "studio/engine/spoutsender.h"
+#include "studio/sources/ndi.h"
 #include "studio/ui/onair/outputswindow.h"
 #include "studio/ui/onair/programscreen.h"
 #include "studio/ui/scenes/scenestatearea.h"
@@ -324,6 +326,19 @@ void OutputsArea::fillOutputMenu(QMenu *menu)
 void OutputsArea::setSendScenes(bool on)
 {
     SceneSender *sender = m_services.sceneSender;
+    QString noNdi;
+    if (on && !SpoutSender::isAvailable() && !ndiAvailable(&noNdi)) {
+        // Neither way can carry a picture here: no slot is started, and the
+        // setting is cleared so that no later start claims to send.
+        sender->setEnabled(false);
+        m_services.database->setSetting(QStringLiteral("jorv3d/sendScenes"), false);
+        const QString why = tr("Nothing can be sent to JORV 3D on this system: Spout needs Direct3D 11, which it does "
+                               "not have, and NDI\u00ae cannot start. %1")
+                                .arg(noNdi);
+        logEvent(LogLevel::Warning, QStringLiteral("studio"), why);
+        m_host.showStatus(why, 15000);
+        return;
+    }
     const BroadcastSettings &settings = m_host.settings();
     sender->setFormat(canvasOfHeight(settings.height), settings.fps);
     sender->setEnabled(on);

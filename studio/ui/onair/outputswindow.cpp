@@ -8,6 +8,7 @@
 #include "studio/engine/receiver.h"
 #include "studio/engine/streamencoder.h"
 #include "studio/sources/sourceids.h"
+#include "studio/ui/cameras/receiverinternet.h"
 #include "studio/ui/onair/programscreen.h"
 
 #include <QApplication>
@@ -767,5 +768,6 @@ void OutputWindow::openInternetSetup()
     const int row = m_table->currentRow();
     if (row < 0 || row >= m_outputs.network.size())
         return;
-    emit internetSetupRequested(m_outputs.network.at(row).address.trimmed());
+    ReceiverInternet::open(this, m_db, m_outputs.network.at(row).address.trimmed(), {},
+                           [this] { updateReceiverBox(); });
 }

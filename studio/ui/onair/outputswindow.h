@@ -109,7 +109,7 @@ public:
     void addOutput(const QString &name, const QString &address);
     // One entry of the Add menu.
     void addFromMenu(int entry);
-    // The owner runs it when the internet setup it opened has gone.
+    // Runs again when the internet setup it opened has been closed.
     void updateReceiverBox();
     // How often the controls were rewritten from the record.
     int refreshCount() const { return m_refreshCount; }
@@ -121,8 +121,6 @@ public:
 signals:
     void toggleRequested();
     void changed();
-    // "Internet setup..." was pressed for the selected row's address.
-    void internetSetupRequested(const QString &address);
 
 private:
     void refresh();

@@ -373,11 +373,6 @@ void RecordingsArea::startSceneRecording(int row)
     record.owned = true;
     m_sceneRecordingRuns.insert(id, record);
     encoder->start(run);
-    if (!m_sceneRecordingTimer) {
-        m_sceneRecordingTimer = new QTimer(this);
-        connect(m_sceneRecordingTimer, &QTimer::timeout, this, [this] { emit sceneRecordingsTicked(); });
-    }
-    m_sceneRecordingTimer->start(kSceneRecordingTickMs);
     adoptJob(OutputJob::SceneRecording, {OutputConfig{.encoder = encoder}}, id);
     logEvent(LogLevel::Info, QStringLiteral("record"),
              tr("Scene recording started: %1").arg(QDir::toNativeSeparators(path)));
@@ -827,6 +822,12 @@ void RecordingsArea::adoptJob(OutputJob job, const QList<OutputConfig> &outputs,
                 m_sceneRecordings.insert(sceneId, c.encoder);
         updateEngineOutputs(); // rebuilds the scene-recording outputs
         refreshInputs();
+        if (!m_sceneRecordingTimer) {
+            m_sceneRecordingTimer = new QTimer(this);
+            connect(m_sceneRecordingTimer, &QTimer::timeout, this, [this] { emit sceneRecordingsTicked(); });
+        }
+        m_sceneRecordingTimer->start(kSceneRecordingTickMs);
+        emit sceneRecordingsTicked();
         return;
     }
     if (job == OutputJob::Iso && m_jobOutputs[size_t(job)].isEmpty() && !outputs.isEmpty()) {

@@ -40,7 +40,6 @@ namespace {
 
 constexpr int kTileIntervalMs = 1000;
 constexpr QSize kTileSize{192, 108};
-constexpr int kRecordingClockMs = 1000;
 constexpr int kRundownPages = 6;
 // A scene added from its menu stays on air this long in the playlist.
 constexpr int kPlaylistSeconds = 10;
@@ -81,14 +80,6 @@ ThumbnailStrip *RundownArea::buildSceneBank(int count)
                 [this, i] { m_services.engine->thumbnailBusy[size_t(i)].exchange(false); });
     }
     m_bank->setVisibleCount(count);
-    // The REC buttons' elapsed times move on while a scene records by itself.
-    auto *clocks = new QTimer(m_bank);
-    clocks->setInterval(kRecordingClockMs);
-    connect(clocks, &QTimer::timeout, this, [this] {
-        if (m_host.anySceneRecording() || !m_sceneRecordingStart.isEmpty())
-            refreshRecordingClocks();
-    });
-    clocks->start();
     connect(m_services.engine, &LiveEngine::thumbnailReady, this, [this](int index, const QImage &frame) {
         if (index < 0 || index >= m_sceneThumbnails.size())
             return;

@@ -19,6 +19,7 @@
 #include "studio/engine/receiver.h"
 #include "studio/engine/scenesender.h"
 #include "studio/engine/streamencoder.h"
+#include "studio/graphics/titleswindow.h"
 #include "studio/guests/pelmo.h"
 #include "studio/model/studiocontext.h"
 #include "studio/sources/browserinput.h"
@@ -214,6 +215,13 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
         if (BrowserInput *page = m_hub->browserInput(key))
             page->reload();
     });
+    // A subtitles layer's key opens the titles window on its subtitles page.
+    connect(m_sourcesWindow, &SourcesWindow::subtitlesRequested, this, [this] {
+        if (TitlesWindow *titles = m_graphics->titlesWindow()) {
+            titles->showSubtitlesPage();
+            openToolWindow(titles);
+        }
+    });
     connect(m_sourcesWindow, &SourcesWindow::browserResetRequested, this,
             [this](const QString &key, const QString &address) {
                 m_hub->pageCommand(key, address);
@@ -231,12 +239,11 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
         m_settingsArea->requestSave();
     });
 
-    auto *autoTimer = new QTimer(this);
-    autoTimer->setSingleShot(true);
-    autoTimer->setInterval(kAutoCorrectMs);
-    connect(autoTimer, &QTimer::timeout, this,
-            [this] { m_effectsDialog->autoCorrect(m_previewMonitor->image()); });
-    connect(m_effectsDialog, &EffectsDialog::autoRequested, autoTimer, qOverload<>(&QTimer::start));
+    // Each click corrects from the picture Preview shows its own 350 ms later.
+    connect(m_effectsDialog, &EffectsDialog::autoRequested, this, [this] {
+        QTimer::singleShot(kAutoCorrectMs, m_effectsDialog,
+                           [this] { m_effectsDialog->autoCorrect(m_previewMonitor->image()); });
+    });
 
     m_sections = makeSplitter(Qt::Vertical, QStringLiteral("sections5"));
     m_work = makeSplitter(Qt::Horizontal, QStringLiteral("work1"));

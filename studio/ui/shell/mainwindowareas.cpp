@@ -107,6 +107,8 @@ void MainWindow::buildAreas()
     host.montageKey = [this] { return findChild<QPushButton *>(QStringLiteral("editorRecKey")); };
     host.openEditor = [this](const QString &project) { return m_editorLink->openEditorProgram(project); };
     m_recordings = new RecordingsArea(services, std::move(host), this);
+    // The REC buttons' times move on with the recordings' own clock and go out when one stops.
+    connect(m_recordings, &RecordingsArea::sceneRecordingsTicked, m_rundownArea, &RundownArea::refreshRecordingClocks);
     m_editorLink = makeEditorLinkArea();
     m_commandMenu = makeCommandMenuArea();
 

@@ -68,6 +68,8 @@ void MainWindow::buildShortcuts()
     const auto on = [this](const char *id, auto action) {
         connect(m_shortcuts->commandShortcut(QLatin1String(id)), &QShortcut::activated, this, action);
     };
+    // As the window's own close key: what is on air or recording is asked about first.
+    on("quit", [this] { close(); });
     on("previewNext", [this] {
         if (const int row = m_shortcuts->steppedPreviewRow(1); row >= 0)
             m_sceneState->selectRow(row);

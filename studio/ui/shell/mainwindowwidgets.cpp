@@ -244,7 +244,8 @@ QWidget *MainWindow::buildControlPanel()
         9, 0, 1, opens(cg));
     auto *playout = new PlayoutWindow(*m_context, m_database, m_database->folder(), this);
     wirePlayout(playout);
-    key(tr("Playout"), "playoutKey", tr("Clips on air by the clock: a library, a rundown in blocks and instant clips"),
+    key(tr("Playout"), "playoutKey",
+        tr("Clips on air over Program from PLAY, one after another: a library, a rundown in blocks and instant clips"),
         9, 1, 1, opens(playout));
     auto *stats = new StatsWindow(this);
     auto *diagnostics = new DiagnosticsWindow(stats, m_database->folder(), this);

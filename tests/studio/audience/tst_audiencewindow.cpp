@@ -102,6 +102,7 @@ class TestAudienceWindow : public QObject
     Q_OBJECT
     testsupport::EnglishForms m_english; // as the studio starts in English
 private slots:
+    void keysGreyWithNothingToActOn();
     void formByKind_data();
     void formByKind();
     void nameIsCleaned_data();
@@ -421,6 +422,27 @@ void TestAudienceWindow::comments()
     QCOMPARE(f.find<QLabel>("chatStatus")->text(), QStringLiteral("No chat connected."));
 }
 
+void TestAudienceWindow::keysGreyWithNothingToActOn()
+{
+    Fixture f;
+    const auto on = [&f](const char *name) { return f.find<QPushButton>(name)->isEnabled(); };
+    for (const char *name : {"commentAir", "commentTakeOff", "commentsClear", "pollZero", "pollTakeOff",
+                             "sourceRefreshAll", "sourceRefreshNow", "sourceRowBack", "sourceRowOn"})
+        QVERIFY2(!on(name), name);
+    f.audience.addComment(2, QStringLiteral("Ann"), QStringLiteral("first"));
+    QVERIFY(on("commentsClear"));
+    QVERIFY(!on("commentAir")); // no comment chosen yet
+    f.find<QListWidget>("commentList")->setCurrentRow(0);
+    QVERIFY(on("commentAir"));
+    f.find<QPushButton>("commentAir")->click();
+    QVERIFY(on("commentTakeOff"));
+    QVERIFY(on("pollTakeOff"));
+    f.find<QPushButton>("commentTakeOff")->click();
+    QVERIFY(!on("commentTakeOff"));
+    f.find<QPushButton>("commentsClear")->click();
+    QVERIFY(!on("commentsClear"));
+}
+
 void TestAudienceWindow::chatConnect()
 {
     Fixture f;
@@ -428,7 +450,14 @@ void TestAudienceWindow::chatConnect()
     auto *channel = f.find<QLineEdit>("twitchChannel");
     auto *connectButton = f.find<QPushButton>("chatConnect");
     auto *disconnectButton = f.find<QPushButton>("chatDisconnect");
-    QVERIFY(!disconnectButton->isEnabled()); // nothing to disconnect
+    // It ends every platform's chat, also those connected elsewhere, so it is never greyed.
+    QVERIFY(disconnectButton->isEnabled());
+    disconnectButton->click();
+    QCOMPARE(status->text(), QStringLiteral("No chat was connected: there was nothing to disconnect."));
+    // Connect with every field empty says what it needs.
+    connectButton->click();
+    QCOMPARE(status->text(),
+             QStringLiteral("Nothing to connect: enter the YouTube API key and live video, or a Twitch channel."));
     channel->setText(QStringLiteral("somechannel"));
     connectButton->click();
     QVERIFY(f.audience.isConnected(2));
@@ -451,8 +480,8 @@ void TestAudienceWindow::chatConnect()
     QVERIFY(f.audience.isConnected(2));
     disconnectButton->click();
     QVERIFY(!f.audience.isConnected(2));
-    QTRY_VERIFY(!disconnectButton->isEnabled());
-    QCOMPARE(status->text(), QStringLiteral("No chat connected."));
+    QTRY_COMPARE(status->text(), QStringLiteral("No chat connected."));
+    QVERIFY(disconnectButton->isEnabled());
 }
 
 void TestAudienceWindow::pollBars_data()

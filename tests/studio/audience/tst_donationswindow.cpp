@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
@@ -101,6 +102,7 @@ class TestDonationsWindow : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void keysGreyWithNothingToActOn();
     void duplicates_data();
     void duplicates();
     void blockedWords();
@@ -207,6 +209,29 @@ void TestDonationsWindow::pauseAndAutomatic()
     d.child<QCheckBox>("donationAuto")->setChecked(true);
     QCOMPARE(d.states().last(), DonationState::OnAir);
     QCOMPARE(d.gfx.calls.size(), 3);
+}
+
+void TestDonationsWindow::keysGreyWithNothingToActOn()
+{
+    testsupport::MemorySettings settings;
+    settings.values.insert("donations/auto", false);
+    Desk d(&settings, nullptr);
+    const auto on = [&d](const char *name) { return d.child<QPushButton>(name)->isEnabled(); };
+    for (const char *name : {"donationAdd", "donationRemove", "donationPutOnAir", "donationSkip", "donationZero"})
+        QVERIFY2(!on(name), name);
+    d.child<QLineEdit>("donationEntry")->setText(QStringLiteral("not a channel"));
+    QVERIFY(!on("donationAdd"));
+    d.child<QLineEdit>("donationEntry")->setText(QStringLiteral("https://www.twitch.tv/someone"));
+    QVERIFY(on("donationAdd"));
+    d.window.addDonation("Streamlabs", "A", "$1", "", 1);
+    QVERIFY(!on("donationPutOnAir")); // none chosen yet
+    d.choose(0);
+    QVERIFY(on("donationPutOnAir"));
+    QVERIFY(on("donationSkip"));
+    d.child<QDoubleSpinBox>("donationRaised")->setValue(5);
+    QVERIFY(on("donationZero"));
+    d.child<QPushButton>("donationZero")->click();
+    QVERIFY(!on("donationZero"));
 }
 
 void TestDonationsWindow::putOnAirAndSkip()

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFormLayout>
@@ -22,6 +23,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -73,6 +76,7 @@ private slots:
     void statusAge_data();
     void statusAge();
     void overTheInternet();
+    void internetDialogClosedOrLeftOpen();
     void qrCodeReadsBack();
     void sourcesWindowShowsItForListeners();
     void receiveRowInTheForm();
@@ -219,6 +223,24 @@ void TestReceiverForm::overTheInternet()
     QVERIFY2(hint.startsWith(QLatin1String("RTMP has no password")) && hint.contains(QLatin1String("use SRT with a password")),
              qPrintable(hint));
     QVERIFY(rtmp.find<QLabel>("hint")->styleSheet().contains(QLatin1String("#e0b040")));
+}
+
+void TestReceiverForm::internetDialogClosedOrLeftOpen()
+{
+    auto f = std::make_unique<Form>(receiver::listenerUrl(true, 9013, QString(), QString()));
+    f->settings.values.insert("receiver/internet", true);
+    f->form.refreshReceiver();
+    f->find<QPushButton>("receiverInternet")->click();
+    auto *dialog = f->form.findChild<QDialog *>("receiverInternetDialog");
+    QVERIFY(dialog && dialog->isVisible());
+    // Closed by its window's close key, the address typed reaches the form at once.
+    dialog->findChild<QLineEdit *>("publicHost")->setText(QStringLiteral("studio.example.org"));
+    QVERIFY(dialog->close());
+    QCOMPARE(f->find<QLineEdit>("receiverServer")->text(), QStringLiteral("srt://studio.example.org:9013"));
+    // Left open while the studio quits, it goes with the form and touches nothing of it.
+    f->find<QPushButton>("receiverInternet")->click();
+    QVERIFY(f->form.findChild<QDialog *>("receiverInternetDialog"));
+    f.reset();
 }
 
 void TestReceiverForm::qrCodeReadsBack()

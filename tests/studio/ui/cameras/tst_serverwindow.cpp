@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +13,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QUrl>
+
+#include <memory>
 
 namespace {
 
@@ -54,6 +57,7 @@ private slots:
     void protocolSetsThePort();
     void tableMasksAndCopyIsClear();
     void whatToTypeOverTheInternet();
+    void internetDialogClosedOrLeftOpen();
 };
 
 void TestServerWindow::ipCameraAddresses_data()
@@ -211,6 +215,22 @@ void TestServerWindow::whatToTypeOverTheInternet()
     QCOMPARE(rig.window.findChild<QLabel *>("serverInternetAddress")->text(), QStringLiteral("studio.example.org"));
     rig.settings.values.insert("receiver/internet", false);
     QCOMPARE(rig.window.whatToType(srt), QStringLiteral("srt://%1:9005").arg(receiver::lanAddresses()));
+}
+
+void TestServerWindow::internetDialogClosedOrLeftOpen()
+{
+    auto rig = std::make_unique<Rig>();
+    rig->settings.values.insert("receiver/internet", true);
+    rig->window.findChild<QPushButton *>("serverInternet")->click();
+    auto *dialog = rig->window.findChild<QDialog *>("receiverInternetDialog");
+    QVERIFY(dialog && dialog->isVisible());
+    dialog->findChild<QLineEdit *>("publicHost")->setText(QStringLiteral("studio.example.org"));
+    QVERIFY(dialog->close());
+    QCOMPARE(rig->window.findChild<QLabel *>("serverInternetAddress")->text(), QStringLiteral("studio.example.org"));
+    // Left open while the studio quits, it goes with the window and touches nothing of it.
+    rig->window.findChild<QPushButton *>("serverInternet")->click();
+    QVERIFY(rig->window.findChild<QDialog *>("receiverInternetDialog"));
+    rig.reset();
 }
 
 QTEST_MAIN(TestServerWindow)

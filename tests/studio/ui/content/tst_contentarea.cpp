@@ -262,8 +262,10 @@ void TestContentArea::widgetPageOverTheScene()
     f.selected = -1;
     f.area->addWidgetToScene(QStringLiteral("Chat column"),
                              QStringLiteral("http://127.0.0.1:8792/widgets/comments.html"));
-    QVERIFY(f.calls.isEmpty());
+    // With no scene in Preview the key says why nothing was added.
+    QCOMPARE(f.calls, QStringList({"Chat column was not added: there is no scene in Preview."}));
     QVERIFY(f.db.loadScenes().first().sources.isEmpty());
+    f.calls.clear();
     f.selected = 0;
     f.area->addWidgetToScene(QStringLiteral("Chat column"),
                              QStringLiteral("http://127.0.0.1:8792/widgets/comments.html"));

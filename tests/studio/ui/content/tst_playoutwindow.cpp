@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
@@ -81,6 +82,7 @@ private slots:
     void clipsPlayOverProgramThenTheSceneReturns();
     void tableAndKeysShowTheRundown();
     void filmsComeInByWhatTheyHold();
+    void keysGreyWhileTheyCannotAct();
 };
 
 void TestPlayoutWindow::clipsPlayOverProgramThenTheSceneReturns_data()
@@ -209,6 +211,45 @@ void TestPlayoutWindow::filmsComeInByWhatTheyHold()
     QVERIFY2(said->text().contains(QStringLiteral("running order.txt (")), qPrintable(said->text()));
     QVERIFY(!said->text().contains(QStringLiteral("News.mpg")));
     said->close();
+}
+
+void TestPlayoutWindow::keysGreyWhileTheyCannotAct()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    const QString a = solidClip(dir.subdir(QStringLiteral("clips")), QStringLiteral("a"), Qt::green);
+    MainWindow w(&db);
+    PlayoutWindow *playout = w.playoutWindow();
+    const auto key = [playout](const QString &text) -> QPushButton * {
+        for (QPushButton *k : playout->findChildren<QPushButton *>())
+            if (k->text() == text)
+                return k;
+        return nullptr;
+    };
+    const QStringList transport{QStringLiteral("▶  PLAY"),  QStringLiteral("❚❚  PAUSE"), QStringLiteral("■  STOP"),
+                                QStringLiteral("NEXT  ▶▶"), QStringLiteral("Up"),        QStringLiteral("Down"),
+                                QStringLiteral("Remove"),   QStringLiteral("Clear"),     QStringLiteral("To rundown")};
+    for (const QString &text : transport) {
+        QVERIFY2(key(text), qPrintable(text));
+        QVERIFY2(!key(text)->isEnabled(), qPrintable(text)); // an empty rundown: nothing to act on
+    }
+    playout->addClips({a}, -1);
+    QVERIFY(key(QStringLiteral("▶  PLAY"))->isEnabled());
+    QVERIFY(key(QStringLiteral("Clear"))->isEnabled());
+    QVERIFY(!key(QStringLiteral("■  STOP"))->isEnabled());
+    playout->rundownTable()->selectRow(0);
+    QVERIFY(key(QStringLiteral("Remove"))->isEnabled());
+    QVERIFY(!key(QStringLiteral("Up"))->isEnabled()); // the first row goes no higher
+
+    // An empty instant key says what it needs, for it stays open to drops.
+    QPushButton *pad = key(QStringLiteral("1\nempty"));
+    QVERIFY(pad && pad->isEnabled());
+    pad->click();
+    bool told = false;
+    for (const QLabel *l : playout->findChildren<QLabel *>())
+        told = told || l->text().startsWith(QStringLiteral("Key 1 holds no clip yet"));
+    QVERIFY(told);
 }
 
 QTEST_MAIN(TestPlayoutWindow)

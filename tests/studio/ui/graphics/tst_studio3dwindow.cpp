@@ -209,6 +209,7 @@ private slots:
     void zoom();
     void shots();
     void virtualCameras();
+    void cameraStatusNamesTheCamera();
     void peopleRows_data();
     void peopleRows();
     void pendingEditsReachTheScene();
@@ -539,6 +540,22 @@ void TestStudio3DWindow::virtualCameras()
     QVERIFY(!f.main.calls.join(' ').contains(QLatin1String("tie 1 ")));
     // The stored cameras were already made: the model's camera is not added again.
     QCOMPARE(Studio3D::readSetup(f.main.scenes[0].sources[0].text).cams.size(), 3);
+}
+
+void TestStudio3DWindow::cameraStatusNamesTheCamera()
+{
+    Fixture f;
+    f.inPreview();
+    auto *status = f.find<QLabel>(QStringLiteral("studio3DCameraStatus"));
+    QVERIFY(status);
+    // No camera chosen yet: the model's first is the one seen from.
+    QCOMPARE(status->text(), QStringLiteral("Studio camera: Cam A"));
+    QVERIFY(f.window->ensureFreeCamera());
+    QCOMPARE(status->text(), QStringLiteral("Free camera: placed here"));
+    auto *camera = f.find<QComboBox>(QStringLiteral("studio3DCamera"));
+    emit camera->activated(camera->findText(QStringLiteral("Cam A")));
+    QCOMPARE(status->text(), QStringLiteral("Studio camera: Cam A"));
+    QVERIFY(!f.window->workingSetup().free);
 }
 
 void TestStudio3DWindow::peopleRows_data()

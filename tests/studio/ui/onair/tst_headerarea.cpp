@@ -59,6 +59,7 @@ class TestHeaderArea : public QObject
 private slots:
     void narrowWindowHidesTheYieldingItemsInOrder();
     void recordKeyStartsAndStopsOnTheNextTurn();
+    void liveKeySaysWhatAPressDoes();
 };
 
 void TestHeaderArea::narrowWindowHidesTheYieldingItemsInOrder()
@@ -118,6 +119,30 @@ void TestHeaderArea::recordKeyStartsAndStopsOnTheNextTurn()
 
     h.area->goLiveKey()->click();
     QCOMPARE(h.calls.last(), QStringLiteral("live"));
+}
+
+void TestHeaderArea::liveKeySaysWhatAPressDoes()
+{
+    Header h;
+    QPushButton *live = h.area->goLiveKey();
+    struct Step
+    {
+        StreamEncoder::State state;
+        const char *text;
+        bool lit;
+    };
+    // A broadcast started, ended, and one that failed while connecting.
+    const Step steps[] = {
+        {StreamEncoder::Idle, "Go Live", false},   {StreamEncoder::Connecting, "Cancel", false},
+        {StreamEncoder::Live, "End Live", true},   {StreamEncoder::Stopping, "End Live", false},
+        {StreamEncoder::Idle, "Go Live", false},   {StreamEncoder::Connecting, "Cancel", false},
+        {StreamEncoder::Failed, "Go Live", false},
+    };
+    for (const Step &s : steps) {
+        h.area->showAirLamp(s.state);
+        QCOMPARE(live->text(), QString::fromLatin1(s.text));
+        QCOMPARE(live->property("lit").toBool(), s.lit);
+    }
 }
 
 QTEST_MAIN(TestHeaderArea)

@@ -7,7 +7,9 @@
 #include "studio/engine/liveengine.h"
 #include "studio/engine/scenesender.h"
 #include "studio/model/studiocontext.h"
+#include "studio/sources/ndi.h"
 #include "studio/ui/onair/outputswindow.h"
+#include "tests/support/loglines.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QAction>
@@ -133,6 +135,24 @@ void TestOutputsArea::outputKeyMenuSendsTheScenes()
     QVERIFY(titles.contains(QStringLiteral("Screen  -  Program (off)")));
     QAction *send = menu.actions()[titles.size() - 3];
     QVERIFY(!send->isChecked());
+    testsupport::LogLines log;
+    QString noNdi;
+    if (!ndiAvailable(&noNdi)) {
+        // Spout cannot run here either: the press says that nothing goes out, and why.
+        send->trigger();
+        QVERIFY(!m_sender->isEnabled());
+        QVERIFY(!m_db->setting(QStringLiteral("jorv3d/sendScenes")).toBool());
+        const QString why = QStringLiteral("Nothing can be sent to JORV 3D on this system: Spout needs Direct3D 11, "
+                                           "which it does not have, and NDI\u00ae cannot start. ")
+            + noNdi;
+        QCOMPARE(m_calls.last(), QStringLiteral("status ") + why);
+        const QStringList lines = log.taken();
+        QCOMPARE(lines, QStringList{QStringLiteral("studio: ") + why});
+        QVERIFY(!lines.join(u' ').contains(QStringLiteral("are sent to")));
+        menu.actions().last()->trigger();
+        QCOMPARE(m_calls.last(), QStringLiteral("output window"));
+        return;
+    }
     send->trigger();
     QVERIFY(m_sender->isEnabled());
     QCOMPARE(m_sender->size(), QSize(1280, 720));

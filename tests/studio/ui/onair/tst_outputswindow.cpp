@@ -7,11 +7,12 @@
 #include "tests/support/nosecretkey.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QGuiApplication>
-#include <QCheckBox>
+#include <QDialog>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -332,24 +333,36 @@ void TstOutputsWindow::overTheInternetAsksForSetup()
     w->addOutput(QStringLiteral("S"), QStringLiteral("srt://0.0.0.0:9150?mode=listener"));
     auto *internetSetup = w->findChild<QPushButton *>("internetSetup");
     QVERIFY(internetSetup->isHidden());
-    QSignalSpy asked(w.get(), &OutputWindow::internetSetupRequested);
     auto *where = w->findChild<QComboBox *>("serverWhere");
     where->setCurrentIndex(1);
     emit where->activated(1);
-    QCOMPARE(asked.count(), 1);
-    QCOMPARE(asked.at(0).at(0).toString(), QStringLiteral("srt://0.0.0.0:9150?mode=listener"));
+    // With no public host yet, the setup opens by itself for the row's port.
+    auto *setup = w->findChild<QDialog *>("receiverInternetDialog");
+    QVERIFY(setup);
+    QVERIFY(setup->isVisible());
     QVERIFY(m_db->setting("receiver/internet").toBool());
     QVERIFY(!internetSetup->isHidden());
     QCOMPARE(field(w.get(), "receiverAddress"), QStringLiteral("srt://(internet address):9150"));
 
-    m_db->setSetting("receiver/publicHost", QStringLiteral(" studio.example.org "));
-    w->updateReceiverBox();
+    // The host typed there reaches the box when the setup is closed.
+    auto *host = setup->findChild<QLineEdit *>("publicHost");
+    QVERIFY(host);
+    host->setText(QStringLiteral(" studio.example.org "));
+    QVERIFY(setup->close());
     QCOMPARE(field(w.get(), "receiverAddress"), QStringLiteral("srt://studio.example.org:9150"));
+    QTRY_VERIFY(!w->findChild<QDialog *>("receiverInternetDialog"));
 
     emit where->activated(0);
-    QCOMPARE(asked.count(), 1);
+    QVERIFY(!w->findChild<QDialog *>("receiverInternetDialog"));
     QVERIFY(internetSetup->isHidden());
     QVERIFY(!field(w.get(), "receiverAddress").contains("example"));
+
+    // The key opens it again; the window can go while it is open.
+    emit where->activated(1);
+    QVERIFY(!w->findChild<QDialog *>("receiverInternetDialog"));
+    internetSetup->click();
+    QVERIFY(w->findChild<QDialog *>("receiverInternetDialog"));
+    w.reset();
 }
 
 void TstOutputsWindow::setRowSourceEdges()

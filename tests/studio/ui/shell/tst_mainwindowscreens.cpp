@@ -34,6 +34,7 @@
 #include <QListWidget>
 #include <QMutex>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimeZone>
@@ -79,6 +80,7 @@ private slots:
     void sceneTickerBecomesTheMainTicker();
     void scenesSubtitlesStandAboveTheBands();
     void autoCorrectionReachesProgram();
+    void eachAutoClickCorrects();
     void extraScreensOpenAndClose();
     void extraScreensUnderWayland_data();
     void extraScreensUnderWayland();
@@ -556,6 +558,24 @@ void TestMainWindowScreens::autoCorrectionReachesProgram()
     const QJsonObject stored =
         QJsonDocument::fromJson(s.db.setting(QStringLiteral("effects/%1").arg(s.ids[0])).toByteArray()).object();
     QCOMPARE(SceneEffects::fromJson(stored), expected);
+}
+
+void TestMainWindowScreens::eachAutoClickCorrects()
+{
+    Studio s(2);
+    auto w = s.window();
+    auto *dialog = w->findChild<EffectsDialog *>();
+    auto *key = dialog->findChild<QPushButton *>(QStringLiteral("autoCorrect"));
+    QVERIFY(key);
+    QSignalSpy changed(dialog, &EffectsDialog::effectsChanged);
+    // Two clicks with no turn of the event loop between them: well within the wait.
+    key->click();
+    key->click();
+    QCOMPARE(changed.count(), 2); // each click's own reset
+    // Then one correction from Preview for each click, not one for both.
+    QTRY_COMPARE(changed.count(), 4);
+    QTest::qWait(700);
+    QCOMPARE(changed.count(), 4);
 }
 
 void TestMainWindowScreens::extraScreensOpenAndClose()

@@ -64,12 +64,13 @@ private slots:
     void runCommandForms();
     void subtitleAndStoryKeys_data();
     void subtitleAndStoryKeys();
+    void quitKeyClosesTheWindow();
 };
 
 void TestMainWindowShortcuts::theTable()
 {
     const QList<StudioCommand> &table = studioCommands();
-    QCOMPARE(table.size(), 69);
+    QCOMPARE(table.size(), 70);
     QCOMPARE(QLatin1String(table.first().id), QLatin1String("cut"));
     QCOMPARE(QLatin1String(table[44].id), QLatin1String("vcamShot1"));
     QCOMPARE(QLatin1String(table[49].defaultKey), QLatin1String("Alt+6"));
@@ -81,7 +82,7 @@ void TestMainWindowShortcuts::theTable()
     QSet<QString> unique;
     for (const StudioCommand &c : table)
         unique.insert(QLatin1String(c.id));
-    QCOMPARE(unique.size(), 69);
+    QCOMPARE(unique.size(), 70);
 }
 
 void TestMainWindowShortcuts::freshStudioKeys()
@@ -247,6 +248,17 @@ void TestMainWindowShortcuts::subtitleAndStoryKeys()
         got.append(args.at(0).toInt());
     QCOMPARE(got, steps);
     QCOMPARE(w->rundown()->currentRow(), 1);
+}
+
+void TestMainWindowShortcuts::quitKeyClosesTheWindow()
+{
+    Studio s(2);
+    auto w = s.shown();
+    QCOMPARE(w->shortcuts()->commandShortcut(QStringLiteral("quit"))->key(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    // Not a key of the remote or the macros: only the operator at the window quits.
+    QVERIFY(!studioCommandIds().contains(QStringLiteral("quit")));
+    QTest::keyClick(w.get(), Qt::Key_Q, Qt::ControlModifier);
+    QTRY_VERIFY(!w->isVisible());
 }
 
 QTEST_MAIN(TestMainWindowShortcuts)

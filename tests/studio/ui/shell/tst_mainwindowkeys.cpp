@@ -1,0 +1,215 @@
+// Every key and menu entry of the studio's main window and of each tool
+// window, on every page, pressed as a user would: each shows something (a
+// window, a state, a message), or it is greyed.
+#include "common/look.h"
+#include "studio/graphics/subtitlespanel.h"
+#include "studio/graphics/titleswindow.h"
+#include "studio/ui/content/sourceswindow.h"
+#include "studio/ui/graphics/graphicsarea.h"
+#include "studio/ui/workspace/shutdownarea.h"
+#include "studio/ui/workspace/toolwindowregistry.h"
+#include "studio/ui/workspace/toolwindowsarea.h"
+
+#include "tests/support/keywalk.h"
+#include "tests/support/studiolayers.h"
+#include "tests/support/studiowindow.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+
+#include <memory>
+
+class TestMainWindowKeys : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void everyKeyDoesSomething_data();
+    void everyKeyDoesSomething();
+    void endsWithWhatTheKeysLeftOpen();
+    void subtitlesKeyOpensTheTitlesWindow();
+};
+
+namespace {
+
+// Keys the walk leaves alone, and why.
+bool skipped(const QString &, const QString &text)
+{
+    // Ending the studio ends the walk; the quit keys have tests of their own.
+    static const QStringList ending{QStringLiteral("Quit"), QStringLiteral("Restart now"),
+                                    QStringLiteral("Restart the studio")};
+    return ending.contains(text);
+}
+
+// Keys of an empty studio that act on nothing yet and say nothing; each is to
+// be greyed or to say why. The walk fails on any other.
+const QSet<QString> &kKnownSilent()
+{
+    static const QSet<QString> keys{
+        // Open a folder or the program's page through the desktop, which a test cannot see.
+        QStringLiteral("MainWindow | Open the backups folder"),
+        QStringLiteral("audiencewindow | Open the widgets folder"),
+        QStringLiteral("MainWindow | JORV Tremola N"),
+        QStringLiteral("MainWindow | vN"),
+        QStringLiteral("MainWindow | \u25b6  Subscribe"),
+        // Screen 3 and its places need a third screen, which the test has not.
+        QStringLiteral("MainWindow | On Screen 3"),
+        // Choices that are already in force on a fresh studio (not marked as chosen in their menu).
+        QStringLiteral("MainWindow | Standard"),
+        QStringLiteral("MainWindow | Program"),
+        QStringLiteral("MainWindow | Preview"),
+        QStringLiteral("MainWindow | Program and Preview rows"),
+        QStringLiteral("playoutwindow | 1"), // the bank shown
+        // Act on a list or a selection that is empty on a fresh studio, and say nothing.
+        QStringLiteral("ZoomWindow | Put on air as a scene"),
+        QStringLiteral("ZoomWindow | Refresh"),
+        QStringLiteral("captionswindow | Clear"),
+        QStringLiteral("captionswindow | On air"),
+        QStringLiteral("captionswindow | Remove"),
+        QStringLiteral("captionswindow | Remove file"),
+        QStringLiteral("captionswindow | \u25b6"),
+        QStringLiteral("captionswindow | \u25c0"),
+        QStringLiteral("cgwindow | Delete field"),
+        QStringLiteral("cgwindow | Up"),
+        QStringLiteral("socialChatWindow | Clear the list"),
+        QStringLiteral("socialChatWindow | Connect"),
+        QStringLiteral("socialChatWindow | Connect all"),
+        QStringLiteral("socialChatWindow | Hide"),
+        QStringLiteral("socialChatWindow | Next on air"),
+        QStringLiteral("socialChatWindow | Off air"),
+        QStringLiteral("socialChatWindow | On air"),
+        QStringLiteral("socialChatWindow | Remove"),
+        QStringLiteral("socialChatWindow | To the queue"),
+        // Surround formats and channels without a surround device.
+        QStringLiteral("surroundWindow | 5.1"),
+        QStringLiteral("surroundWindow | 7.1"),
+        QStringLiteral("surroundWindow | Front"),
+    };
+    static const QSet<QString> all = [] {
+        QSet<QString> out = keys;
+        // The master control window's cards, one a ready-made scene, which a fresh studio has not made yet.
+        for (int n = 1; n <= 24; ++n)
+            out.insert(QStringLiteral("mastercontrolwindow | %1").arg(n));
+        return out;
+    }();
+    return all;
+}
+
+// A version in a key's text, as the list has it.
+QString withoutVersion(QString key)
+{
+    static const QRegularExpression version(QStringLiteral("\\d+(\\.\\d+)+"));
+    return key.replace(version, QStringLiteral("N"));
+}
+
+} // namespace
+
+void TestMainWindowKeys::initTestCase()
+{
+    setLookVariant(LookVariant::Studio);
+    applyLook(qobject_cast<QApplication *>(qApp), false, false);
+}
+
+void TestMainWindowKeys::everyKeyDoesSomething_data()
+{
+    QTest::addColumn<int>("scenes");
+    QTest::newRow("a fresh studio") << 0;
+    QTest::newRow("three scenes") << 3;
+}
+
+void TestMainWindowKeys::everyKeyDoesSomething()
+{
+    QFETCH(int, scenes);
+    testsupport::StudioWindow s;
+    QVERIFY(s.window);
+    if (scenes > 0) {
+        // Made before the window reads them: a window of its own on the same folder.
+        s.window.reset();
+        for (int i = 0; i < scenes; ++i)
+            s.db.addSource(s.db.addScene(QStringLiteral("Scene %1").arg(i + 1)),
+                           testsupport::solidLayer(QColor::fromHsv(120 * i, 200, 200)));
+        s.window = std::make_unique<MainWindow>(&s.db, &s.context);
+    }
+    s.window->resize(1600, 900);
+    testsupport::KeyWalk walk(skipped);
+    walk.walk(s.window.get());
+    for (const ToolWindowInfo *info : ToolWindows::all())
+        if (QWidget *tool = s.window->toolWindows()->window(info->name); tool && tool->isWindow()) {
+            walk.walk(tool);
+            tool->hide();
+        }
+    qInfo("%d keys and entries pressed; %lld windows and dialogs opened", walk.pressed(),
+          qlonglong(walk.opened().size()));
+    QStringList silent;
+    const QStringList keys = walk.silentKeys();
+    const QStringList paths = walk.silent();
+    for (int i = 0; i < keys.size(); ++i) {
+        qInfo().noquote() << "changes nothing:" << keys[i] << "   at" << paths[i];
+        const QString key = keys[i].section(u'\n', 0, 0).trimmed();
+        if (!kKnownSilent().contains(key) && !kKnownSilent().contains(withoutVersion(key)))
+            silent << keys[i];
+    }
+    QVERIFY2(silent.isEmpty(),
+             qPrintable(QStringLiteral("%1 keys change nothing: %2")
+                            .arg(silent.size())
+                            .arg(silent.join(QStringLiteral("; ")))));
+}
+
+// Every window and dialog the keys open left open, the studio closes as its
+// window's close key does and goes: nothing reaches what is already gone.
+void TestMainWindowKeys::endsWithWhatTheKeysLeftOpen()
+{
+    auto s = std::make_unique<testsupport::StudioWindow>();
+    QVERIFY(s->window);
+    s->window->resize(1600, 900);
+    {
+        testsupport::KeyWalk walk(skipped);
+        walk.setLeaveOpen(true);
+        walk.walk(s->window.get());
+        for (const ToolWindowInfo *info : ToolWindows::all())
+            if (QWidget *tool = s->window->toolWindows()->window(info->name); tool && tool->isWindow())
+                walk.walk(tool);
+        int open = 0;
+        for (const QWidget *top : QApplication::topLevelWidgets())
+            open += top->isVisible();
+        qInfo("%d windows and dialogs open at the end", open);
+        QVERIFY(open > 10);
+    }
+    // On air or recording by now: the question is answered as an operator who quits does.
+    s->window->shutdown()->setCloseAnswers([](const QString &, const QString &) { return int(QMessageBox::Yes); });
+    QVERIFY(s->window->close());
+    s.reset();
+}
+
+// A subtitles layer's key in the sources window opens the titles window on its subtitles page.
+void TestMainWindowKeys::subtitlesKeyOpensTheTitlesWindow()
+{
+    testsupport::StudioWindow s;
+    s.window.reset();
+    Source layer;
+    layer.kind = int(SourceKind::Subtitles);
+    layer.name = QStringLiteral("Subtitles");
+    s.db.addSource(s.db.addScene(QStringLiteral("Talk")), layer);
+    s.window = std::make_unique<MainWindow>(&s.db, &s.context);
+    s.window->show();
+    SourcesWindow *sources = s.window->sourcesWindow();
+    s.window->openToolWindow(sources);
+    sources->selectLayer(0);
+    QPushButton *key = nullptr;
+    for (QPushButton *b : sources->findChildren<QPushButton *>())
+        if (b->text() == QLatin1String("Subtitles...") && b->isVisible())
+            key = b;
+    QVERIFY(key);
+    TitlesWindow *titles = s.window->graphics()->titlesWindow();
+    QVERIFY(titles && !titles->isVisible());
+    key->click();
+    QTRY_VERIFY(titles->isVisible());
+    QVERIFY(titles->subtitlesPanel()->isVisible());
+}
+
+QTEST_MAIN(TestMainWindowKeys)
+#include "tst_mainwindowkeys.moc"

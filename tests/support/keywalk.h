@@ -1,0 +1,351 @@
+#pragma once
+
+// Presses every key and menu entry a user can reach in a window, on each of
+// its pages, and tells which of them changed nothing the user can see: no
+// window or menu opened or closed, no text, tick, choice, value or greying
+// changed, no status message and no line in the event log. Dialogs a press
+// opens are closed again at once (counted as its effect), as are the windows
+// it opens, so that the walk goes on from the same place.
+#include "common/logevent.h"
+#include "tests/support/shownwidgets.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMutex>
+#include <QPointer>
+#include <QSet>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QThread>
+#include <QTimer>
+
+#include <functional>
+
+namespace testsupport {
+
+class KeyWalk : public LogSink
+{
+public:
+    // `skipped` says of a key or entry (its path and text) that the walk must
+    // not press it: one that ends the program, say.
+    explicit KeyWalk(std::function<bool(const QString &where, const QString &text)> skipped = {})
+        : m_skipped(std::move(skipped))
+    {
+        installLogSink(this);
+        m_closer.setInterval(30);
+        QObject::connect(&m_closer, &QTimer::timeout, [this] { closeWhatOpened(); });
+        m_closer.start();
+        // What a key puts on the clipboard is its effect, though nothing on screen shows it.
+        QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &m_closer,
+                         [this] { ++m_closedDuringPress; });
+    }
+    ~KeyWalk() override { installLogSink(nullptr); }
+    KeyWalk(const KeyWalk &) = delete;
+    KeyWalk &operator=(const KeyWalk &) = delete;
+
+    void addEvent(const QDateTime &, LogLevel, const QString &area, const QString &text) override
+    {
+        QMutexLocker lock(&m_mutex);
+        ++m_logged;
+        m_lastLine = area + QStringLiteral(": ") + text;
+    }
+
+    // Shows the window, walks its pages and presses what each shows.
+    void walk(QWidget *window)
+    {
+        window->show();
+        QCoreApplication::processEvents();
+        m_home = QPointer<QWidget>(window);
+        forEachPage(window, [this](QWidget *part) { pressAll(part); });
+        if (auto *main = qobject_cast<QMainWindow *>(window); main && main->menuWidget())
+            if (auto *bar = qobject_cast<QMenuBar *>(main->menuWidget()))
+                for (QAction *a : bar->actions())
+                    triggerMenu(a->menu(),
+                                windowName(window) + QStringLiteral(" menu bar > ") + drawnText(a->text(), false), 0);
+    }
+
+    // The windows and the dialogs that do not block a press stay open as the
+    // presses leave them, to see the program end with all of them open.
+    void setLeaveOpen(bool on) { m_leaveOpen = on; }
+
+    // "where | key" of every key and entry that changed nothing.
+    QStringList silent() const { return m_silent; }
+    // The same keys as "window | key", to compare with a list.
+    QStringList silentKeys() const { return m_silentKeys; }
+    int pressed() const { return m_pressed; }
+    // The titles of the dialogs and windows the presses opened.
+    QStringList opened() const { return m_opened; }
+
+private:
+    struct Seen
+    {
+        QString state;
+        QSet<QWidget *> windows;
+        int logged = 0;
+    };
+
+public:
+    // A window by its object name, else its class: its title may carry a version or a file name.
+    static QString windowName(const QWidget *w)
+    {
+        return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+    }
+
+private:
+    static bool isOwnWindow(const QWidget *w)
+    {
+        return w->isWindow() && w->isVisible() && !qobject_cast<const QMenu *>(w)
+            && !w->inherits("QComboBoxPrivateContainer") && !w->inherits("QTipLabel");
+    }
+
+    static void describe(const QWidget *w, QString &out)
+    {
+        out += widgetPath(w);
+        out += w->isEnabled() ? QStringLiteral(" on") : QStringLiteral(" off");
+        if (auto *b = qobject_cast<const QAbstractButton *>(w))
+            out +=
+                QStringLiteral(" [%1|%2|%3|%4]").arg(b->text()).arg(b->isChecked()).arg(b->toolTip(), b->styleSheet());
+        else if (auto *l = qobject_cast<const QLabel *>(w))
+            out += QStringLiteral(" [%1]").arg(l->pixmap().isNull() ? l->text() : QStringLiteral("picture"));
+        else if (auto *e = qobject_cast<const QLineEdit *>(w))
+            out += QStringLiteral(" [%1]").arg(e->text());
+        else if (auto *c = qobject_cast<const QComboBox *>(w))
+            out += QStringLiteral(" [%1/%2]").arg(c->currentIndex()).arg(c->count());
+        else if (auto *s = qobject_cast<const QAbstractSlider *>(w))
+            out += QStringLiteral(" [%1]").arg(s->value());
+        else if (auto *s = qobject_cast<const QAbstractSpinBox *>(w))
+            out += QStringLiteral(" [%1]").arg(s->text());
+        else if (auto *t = qobject_cast<const QTabBar *>(w))
+            out += QStringLiteral(" [%1/%2]").arg(t->currentIndex()).arg(t->count());
+        else if (auto *s = qobject_cast<const QStackedWidget *>(w))
+            out += QStringLiteral(" [%1]").arg(s->currentIndex());
+        else if (auto *v = qobject_cast<const QAbstractItemView *>(w); v && v->model()) {
+            const QAbstractItemModel *m = v->model();
+            out += QStringLiteral(" [%1x%2 %3:%4]")
+                       .arg(m->rowCount())
+                       .arg(m->columnCount())
+                       .arg(v->currentIndex().row())
+                       .arg(v->currentIndex().column());
+            for (int r = 0; r < std::min(m->rowCount(), 50); ++r)
+                out += QLatin1Char(' ') + m->index(r, 0).data().toString() + QLatin1Char('/')
+                    + m->index(r, 0).data(Qt::CheckStateRole).toString();
+        } else if (auto *bar = qobject_cast<const QStatusBar *>(w))
+            out += QStringLiteral(" [%1]").arg(bar->currentMessage());
+        out += QLatin1Char('\n');
+    }
+
+    // A message shown again by the next key is its message too: each press starts from none.
+    static void clearMessages()
+    {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                for (QStatusBar *bar : top->findChildren<QStatusBar *>())
+                    bar->clearMessage();
+    }
+
+    Seen seen()
+    {
+        Seen s;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (!isOwnWindow(top))
+                continue;
+            s.windows.insert(top);
+            s.state += QStringLiteral("window %1 %2\n")
+                           .arg(QString::fromLatin1(top->metaObject()->className()), top->windowTitle());
+            for (const QWidget *w : top->findChildren<QWidget *>())
+                if (w->window() == top && w->isVisible())
+                    describe(w, s.state);
+        }
+        QMutexLocker lock(&m_mutex);
+        s.logged = m_logged;
+        return s;
+    }
+
+    // Dialogs and menus a press opened stand over it; each is closed, and counts.
+    void closeWhatOpened()
+    {
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            ++m_closedDuringPress;
+            popup->close();
+        }
+        QWidget *modal = QApplication::activeModalWidget();
+        // Left open, a dialog that does not hold the walk up stays: only one
+        // that runs its own event loop (the walk is in none of its own) is closed.
+        if (modal && m_leaveOpen && QThread::currentThread()->loopLevel() == 0)
+            modal = nullptr;
+        if (modal) {
+            ++m_closedDuringPress;
+            m_opened << modal->windowTitle();
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        }
+    }
+
+    // Hides what the press left open beside the window walked, and shows it again when the press closed it.
+    void tidy(const Seen &before)
+    {
+        closeWhatOpened();
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (isOwnWindow(top) && !before.windows.contains(top)) {
+                m_opened << top->windowTitle();
+                // A panel taken out of its window goes back in, so that its keys stay to be pressed.
+                if (auto *dock = qobject_cast<QDockWidget *>(top))
+                    dock->setFloating(false);
+                else if (!m_leaveOpen)
+                    top->close();
+            }
+        if (m_home && !m_home->isVisible())
+            m_home->show();
+        // A panel the press closed opens again, its keys to be pressed too.
+        for (const QPointer<QDockWidget> &dock : std::as_const(m_docksShown))
+            if (dock && !dock->isVisible())
+                dock->show();
+        QCoreApplication::processEvents();
+    }
+
+    void judge(const Seen &before, const QString &where, const QString &text, const QString &window)
+    {
+        ++m_pressed;
+        if (qEnvironmentVariableIsSet("JORV_KEYWALK_TRACE"))
+            qInfo().noquote() << "pressed" << window << "|" << text << "at" << where;
+        // Let queued work and zero timers run: their effect is the key's too.
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        const Seen after = seen();
+        const bool changed = m_closedDuringPress > 0 || after.windows != before.windows || after.state != before.state
+            || after.logged != before.logged;
+        if (!changed) {
+            m_silent << where + QStringLiteral(" | ") + text;
+            m_silentKeys << window + QStringLiteral(" | ") + text;
+        }
+        tidy(before);
+    }
+
+    // A choice already chosen: pressing it again rightly changes nothing.
+    static bool chosen(const QAbstractButton *key)
+    {
+        return key->isCheckable() && key->isChecked() && (key->autoExclusive() || key->group());
+    }
+
+    // False for a key pressed already or left alone; else what the user sees before the press.
+    bool begin(const QString &where, const QString &text, Seen *before)
+    {
+        const QString id = where + QLatin1Char('\n') + text;
+        if (m_done.contains(id) || (m_skipped && m_skipped(where, text)))
+            return false;
+        m_done.insert(id);
+        clearMessages();
+        *before = seen();
+        m_closedDuringPress = 0;
+        m_docksShown.clear();
+        if (m_home)
+            for (QDockWidget *dock : m_home->findChildren<QDockWidget *>())
+                if (dock->isVisible())
+                    m_docksShown << dock;
+        return true;
+    }
+
+    void press(QAbstractButton *key)
+    {
+        if (chosen(key))
+            return;
+        const QString where = windowName(key->window()) + QStringLiteral(" ") + widgetPath(key);
+        QString text = drawnText(key->text(), false);
+        if (text.isEmpty())
+            text = key->toolTip().section(u'\n', 0, 0);
+        if (text.isEmpty())
+            text = key->objectName().isEmpty() ? key->accessibleName() : key->objectName();
+        Seen before;
+        // Keys without a name of their own are told apart by themselves.
+        if (!begin(where + QString::number(quintptr(key), 16), text, &before))
+            return;
+        QPointer<QAbstractButton> guard(key);
+        QMenu *menu = nullptr;
+        if (auto *p = qobject_cast<QPushButton *>(key))
+            menu = p->menu();
+        if (auto *t = qobject_cast<QToolButton *>(key))
+            menu = t->menu();
+        const QString window = windowName(key->window());
+        key->click();
+        judge(before, where, text, window);
+        if (guard && menu)
+            triggerMenu(menu, where, 0);
+    }
+
+    void triggerMenu(QMenu *menu, const QString &where, int depth)
+    {
+        if (!menu || depth > 3)
+            return;
+        // A menu fills itself as it is about to show.
+        emit menu->aboutToShow();
+        const QList<QPointer<QAction>> actions = [menu] {
+            QList<QPointer<QAction>> list;
+            for (QAction *a : menu->actions())
+                list << a;
+            return list;
+        }();
+        for (const QPointer<QAction> &a : actions) {
+            if (!a || a->isSeparator() || !a->isVisible() || !a->isEnabled())
+                continue;
+            if (a->isChecked() && a->actionGroup() && a->actionGroup()->isExclusive())
+                continue; // chosen already
+            const QString text = drawnText(a->text(), false);
+            if (a->menu()) {
+                triggerMenu(a->menu(), where + QStringLiteral(" > ") + text, depth + 1);
+                continue;
+            }
+            Seen before;
+            if (!begin(where + QStringLiteral(" menu"), text, &before))
+                continue;
+            a->trigger();
+            judge(before, where + QStringLiteral(" menu"), text, where.section(u' ', 0, 0));
+        }
+    }
+
+    void pressAll(QWidget *part)
+    {
+        QList<QPointer<QAbstractButton>> keys;
+        for (QWidget *w : partWidgets(part))
+            if (auto *b = qobject_cast<QAbstractButton *>(w);
+                b && b->window() == part->window() && b->isVisible() && b->isEnabled())
+                keys << b;
+        for (const QPointer<QAbstractButton> &key : keys)
+            if (key && key->isVisible() && key->isEnabled())
+                press(key);
+    }
+
+    std::function<bool(const QString &, const QString &)> m_skipped;
+    QTimer m_closer;
+    QPointer<QWidget> m_home;
+    QList<QPointer<QDockWidget>> m_docksShown;
+    QSet<QString> m_done;
+    QStringList m_silent;
+    QStringList m_silentKeys;
+    QStringList m_opened;
+    int m_pressed = 0;
+    int m_closedDuringPress = 0;
+    bool m_leaveOpen = false;
+    QMutex m_mutex;
+    int m_logged = 0;
+    QString m_lastLine;
+};
+
+} // namespace testsupport
