@@ -1,5 +1,6 @@
 #include "studio/graphics/introitem.h"
 
+#include "common/keptaside.h"
 #include "common/logevent.h"
 #include "studio/model/settingsstore.h"
 
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -58,16 +58,12 @@ QString textOf(const QJsonObject &o, const char *key)
 // database before the first save replaces them.
 void keepAside(const QByteArray &stored, const QString &folder)
 {
-    const QString path =
-        QDir(folder).filePath(QStringLiteral("intro-items-%1.txt")
-                                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
-    QSaveFile file(path);
-    const bool kept = QDir().mkpath(folder) && file.open(QIODevice::WriteOnly) && file.write(stored) == stored.size()
-        && file.commit();
+    const QString kept = ::keepAside(folder, QStringLiteral("intro-items"), QStringLiteral("txt"),
+                                     QDateTime::currentDateTime(), stored);
     logEvent(LogLevel::Warning, QStringLiteral("studio"),
-             kept
-                 ? tr("The stored intro list could not be read; it was kept in %1.").arg(QDir::toNativeSeparators(path))
-                 : tr("The stored intro list could not be read, nor kept in %1.").arg(QDir::toNativeSeparators(path)));
+             !kept.isEmpty()
+                 ? tr("The stored intro list could not be read; it was kept in %1.").arg(QDir::toNativeSeparators(kept))
+                 : tr("The stored intro list could not be read, nor kept in %1.").arg(QDir::toNativeSeparators(folder)));
 }
 
 } // namespace

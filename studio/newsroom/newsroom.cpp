@@ -1,6 +1,7 @@
 #include "studio/newsroom/newsroom.h"
 
 #include "common/avholders.h"
+#include "common/keptaside.h"
 #include "common/logevent.h"
 #include "studio/app/database.h"
 #include "studio/model/studioclock.h"
@@ -214,17 +215,16 @@ void Newsroom::keepUnreadable(const QString &key, const QByteArray &bytes)
 {
     if (!m_database || m_database->folder().isEmpty())
         return;
-    const QString name = QStringLiteral("%1-unread-%2.json")
-                             .arg(QString(key).replace(QLatin1Char('/'), QLatin1Char('-')),
-                                  QDateTime::fromMSecsSinceEpoch(nowMs()).toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    const QString path = QDir(m_database->folder()).filePath(name);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
+    QString why;
+    const QString path = ::keepAside(m_database->folder(),
+                                     QString(key).replace(QLatin1Char('/'), QLatin1Char('-')) + QStringLiteral("-unread"),
+                                     QStringLiteral("json"), QDateTime::fromMSecsSinceEpoch(nowMs()), bytes, &why);
+    if (!path.isEmpty())
         logEvent(LogLevel::Warning, kArea,
                  tr("The stored newsroom value %1 could not be read; it was kept in %2").arg(key, path));
     else
         logEvent(LogLevel::Warning, kArea,
-                 tr("The stored newsroom value %1 could not be read nor kept aside: %2").arg(key, file.errorString()));
+                 tr("The stored newsroom value %1 could not be read nor kept aside: %2").arg(key, why));
 }
 
 void Newsroom::load()

@@ -1,11 +1,14 @@
 #include "studio/workspace/workspacewindow.h"
 
+#include "common/keptaside.h"
+#include "common/logevent.h"
 #include "studio/workspace/workspacecontent.h"
 #include "studio/workspace/workspacepanel.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -268,9 +271,17 @@ void WorkspaceWindow::loadWorkspaces()
 {
     QJsonObject root;
     QFile file(m_filePath);
-    // A file past the cap counts as broken.
-    if (!m_filePath.isEmpty() && file.open(QIODevice::ReadOnly) && file.size() <= kMaxFileBytes)
-        root = QJsonDocument::fromJson(file.read(kMaxFileBytes + 1)).object();
+    if (!m_filePath.isEmpty() && file.open(QIODevice::ReadOnly)) {
+        // A file past the cap counts as broken.
+        QJsonParseError error{};
+        const QJsonDocument doc = file.size() <= kMaxFileBytes ? QJsonDocument::fromJson(file.read(kMaxFileBytes + 1), &error)
+                                                               : QJsonDocument();
+        file.close();
+        if (doc.isObject())
+            root = doc.object();
+        else if (file.size() > 0)
+            keepUnreadableFile();
+    }
     m_workspaces = root.value(QStringLiteral("workspaces")).toArray();
     m_geometry = QByteArray::fromBase64(root.value(QStringLiteral("geometry")).toString().toLatin1());
     if (m_workspaces.isEmpty())
@@ -291,6 +302,22 @@ void WorkspaceWindow::loadWorkspaces()
         restoreGeometry(m_geometry);
     if (m_built)
         buildGrid();
+}
+
+// An unreadable file is moved aside before the next save writes the
+// defaults over it, and the log says where it went.
+void WorkspaceWindow::keepUnreadableFile()
+{
+    const QFileInfo info(m_filePath);
+    const QString aside = asidePath(info.absolutePath(), info.completeBaseName() + QStringLiteral("-unread"),
+                                    info.suffix(), QDateTime::currentDateTime());
+    if (QFile::rename(m_filePath, aside))
+        logEvent(LogLevel::Warning, QStringLiteral("Workspace"),
+                 tr("The workspaces file could not be read; it was kept in %1 and the workspaces start afresh.")
+                     .arg(QDir::toNativeSeparators(aside)));
+    else
+        logEvent(LogLevel::Warning, QStringLiteral("Workspace"),
+                 tr("The workspaces file %1 could not be read, nor kept aside.").arg(QDir::toNativeSeparators(m_filePath)));
 }
 
 void WorkspaceWindow::workspaceJson()

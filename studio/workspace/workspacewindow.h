@@ -45,6 +45,7 @@ public:
 
     void saveWorkspaces();
     void loadWorkspaces();
+    void keepUnreadableFile();
     void workspaceJson();
     void switchTo(const QString &name);
     void setGrid(const QString &grid);

@@ -178,25 +178,40 @@ void TestWorkspaceWindow::defaultWorkspaceFirstStart()
 void TestWorkspaceWindow::brokenFiles_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("not JSON") << QByteArray("{workspaces: nope");
-    QTest::newRow("no workspace") << QByteArray(R"({"current":"A","workspaces":[]})");
-    QTest::newRow("an array") << QByteArray("[1,2]");
+    QTest::addColumn<bool>("keptAside");
+    QTest::newRow("not JSON") << QByteArray("{workspaces: nope") << true;
+    QTest::newRow("no workspace") << QByteArray(R"({"current":"A","workspaces":[]})") << false;
+    QTest::newRow("an array") << QByteArray("[1,2]") << true;
     // Past 16 MiB the file counts as broken, however well formed.
     QByteArray big = R"({"current":"Big","workspaces":[{"name":"Big","grid":"1","panels":[]}],"pad":")";
     big += QByteArray(16 * 1024 * 1024, 'x');
     big += "\"}";
-    QTest::newRow("larger than 16 MiB") << big;
+    QTest::newRow("larger than 16 MiB") << big << true;
 }
 
+// A file that cannot be read starts the defaults, and what it held is kept
+// whole beside it before the defaults are saved over its name.
 void TestWorkspaceWindow::brokenFiles()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(bool, keptAside);
     testsupport::TempDataDir dir;
     writeFile(dir.filePath("workspaces.json"), bytes);
-    WorkspaceWindow window(FakeStudio().record(dir.path()));
-    QCOMPARE(window.currentName(), QStringLiteral("Workspace 1"));
-    QCOMPARE(window.workspaces().size(), 1);
-    QCOMPARE(window.chooser()->count(), 1);
+    {
+        WorkspaceWindow window(FakeStudio().record(dir.path()));
+        QCOMPARE(window.currentName(), QStringLiteral("Workspace 1"));
+        QCOMPARE(window.workspaces().size(), 1);
+        QCOMPARE(window.chooser()->count(), 1);
+        window.saveWorkspaces();
+    }
+    QCOMPARE(readFile(dir.filePath("workspaces.json")).value("current").toString(), QStringLiteral("Workspace 1"));
+    const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("workspaces-unread-*.json")}, QDir::Files);
+    QCOMPARE(aside.size(), keptAside ? 1 : 0);
+    if (keptAside) {
+        QFile kept(dir.filePath(aside.first()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QVERIFY(kept.readAll() == bytes);
+    }
 }
 
 void TestWorkspaceWindow::gridPresetsAndButtons()
