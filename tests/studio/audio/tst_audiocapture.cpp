@@ -427,8 +427,14 @@ private slots:
         for (int p = 0; p < 2; ++p) {
             for (int i = 0; i < kPart; ++i)
                 part[size_t(i) * 2] = part[size_t(i) * 2 + 1] = float(0.1 * std::sin(step * (p * kPart + i)));
+            // A part plays from where the mix stands when it comes: on a busy
+            // machine that is later than this thread meant, so the listening
+            // runs until the part has had its whole time and run out.
+            const qint64 fedAt = std::max<qint64>(a.mixPosition(), qint64(heard.size() / 2));
+            if (p == 1)
+                qInfo("the second part came at frame %lld", fedAt);
             a.feedSource("video:file", part.data(), kPart, 2, 48000, true);
-            listenTo(qint64(p + 2) * kPart); // the part has played and run out
+            listenTo(std::max<qint64>(qint64(p + 2) * kPart, fedAt + kPart + AudioCapture::kFedLeadFrames));
         }
         QVERIFY(heard.size() / 2 >= size_t(3 * kPart));
         // A sine of 0.1 at 997 Hz moves at most 0.013 from one frame to the next.
