@@ -136,6 +136,9 @@ SoundDeskArea::SoundDeskArea(Services services, Host host, QObject *parent)
       m_audio(services.audio),
       m_hub(services.hub)
 {
+    // A source that cannot open says so on its strip.
+    if (m_hub)
+        connect(m_hub, &CaptureHub::captureError, this, &SoundDeskArea::rebuildMixer);
 }
 
 AudioMixerPanel *SoundDeskArea::makeMixerPanel()
@@ -431,6 +434,11 @@ void SoundDeskArea::rebuildMixer()
             names.insert(c.key, c.name);
         }
     m_audio->setChannelNames(names);
+    // The strip of a source that cannot open says so (its recording keeps the plain name).
+    for (QList<MixerChannel> *shown : {&m_mixerChannels, &m_consoleChannels})
+        for (MixerChannel &c : *shown)
+            if (m_hub && !m_hub->inputProblem(c.key).isEmpty())
+                c.name = tr("%1 (cannot open)").arg(c.name);
     showSoundDeskChannels();
 }
 

@@ -4,12 +4,14 @@
 
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
+#include "studio/engine/kinds/builtinsourcekinds.h"
 #include "studio/model/studiocontext.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/content/sourceswindow.h"
 #include "studio/ui/sound/audioconsole.h"
 #include "studio/ui/sound/audiomixerpanel.h"
+#include "studio/ui/sound/consolemeter.h"
 #include "studio/ui/sound/equalizerdialog.h"
 #include "tests/support/soundfeed.h"
 #include "tests/support/studiolayers.h"
@@ -106,6 +108,7 @@ class TestSoundDeskArea : public QObject
 private slots:
     void gainsStoredAndLoaded();
     void channelListAndMeterTick();
+    void stripOfAnInputThatCannotOpen();
     void duckingUnderAQuietIntro();
     void consoleCommands();
     void makesItsWindows();
@@ -126,6 +129,29 @@ void TestSoundDeskArea::gainsStoredAndLoaded()
     again.area->loadChannelGains(stored);
     QCOMPARE(again.area->channelGains(), desk.area->channelGains());
     QVERIFY(again.hub.pageSoundSilent());
+}
+
+// A scene's microphone whose input is gone: its strip says so, and its
+// recorded track keeps the plain name.
+void TestSoundDeskArea::stripOfAnInputThatCannotOpen()
+{
+    registerBuiltinSourceKinds();
+    Desk desk;
+    Scene scene;
+    scene.id = 8;
+    scene.name = QStringLiteral("Talk");
+    scene.sources.append(testsupport::namedLayer(SourceKind::SceneMicrophone, QStringLiteral("Desk mic"),
+                                                 QStringLiteral("no_such_input_%1").arg(QCoreApplication::applicationPid())));
+    desk.scenes = {scene};
+    const QString id = sourceCaptureId(scene.sources.first());
+    desk.area->rebuildMixer();
+    QCOMPARE(desk.area->mixerChannels().last().name, QStringLiteral("Talk: Desk mic"));
+    desk.hub.setWanted({id});
+    QTRY_COMPARE(desk.area->mixerChannels().last().name, QStringLiteral("Talk: Desk mic (cannot open)"));
+    QCOMPARE(desk.area->mixerPanel()->stripName(id)->text(), QStringLiteral("Talk: Desk mic (cannot open)"));
+    QCOMPARE(desk.area->consoleChannels().at(desk.area->mixerChannels().size() - 1).name,
+             QStringLiteral("Talk: Desk mic (cannot open)"));
+    QCOMPARE(desk.area->recordingChannels().last(), (QPair<QString, QString>{id, QStringLiteral("Talk: Desk mic")}));
 }
 
 void TestSoundDeskArea::channelListAndMeterTick()
