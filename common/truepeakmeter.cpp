@@ -44,9 +44,8 @@ float annexTap(int p, int k)
 // The Annex's phases fall an eighth, three eighths... of a sample after the
 // taps; the finer filters for low rates are windowed sincs of the same span,
 // a Kaiser window (beta 5) keeping them flat to three quarters of the band.
-// The fine reading's is longer (beta 8) with its cut a little past half the
-// rate, so it is flat to half the rate: what lies there may read a little
-// high, never low. Each phase is scaled to unity gain by the caller.
+// The fine reading's is eight times as long (beta 7), flat to about 0.47 of
+// the rate. Each phase is scaled to unity gain by the caller.
 double designedTap(int factor, int taps, double beta, double cut, int p, int k)
 {
     const int length = factor * taps;
@@ -58,12 +57,13 @@ double designedTap(int factor, int taps, double beta, double cut, int p, int k)
 }
 
 constexpr double kAnnexBeta = 5.0;
-constexpr double kFineBeta = 8.0;
+constexpr double kFineBeta = 7.0;
 constexpr double kAnnexCut = 1.0;
 constexpr double kFineCut = 1.0;
-// The fine reading runs around every sample the Annex reads within this of
-// the fine peak so far: the Annex reads full-band sound well under 6 dB low.
-constexpr float kFineGate = 0.5F;
+// The fine reading runs around every sample the Annex reads within 2 dB of
+// the fine peak so far: the Annex reads full-band sound at most about 1.7 dB
+// under it.
+constexpr float kFineGate = 0.79F;
 
 // The filter of `factor` phases of `taps` taps, tap k of every phase side by
 // side, the oldest sample's tap first; tap(p, k) in the Annex's order.
@@ -114,7 +114,8 @@ void TruePeakMeter::setFormat(int channels, int rate)
         m_fineFilter = designedFilter(kFineFactor, kFineTaps, kFineBeta, kFineCut);
     m_fineHistory.assign(m_fine ? size_t(n) * 2 * kFineTaps : 0, 0.0F);
     m_finePositions.assign(m_fine ? size_t(n) : 0, 0);
-    m_fineDue.assign(m_fine ? size_t(n) : 0, 0);
+    m_fineWait.assign(m_fine ? size_t(n) : 0, 0);
+    m_fineLeft.assign(m_fine ? size_t(n) : 0, 0);
     m_finePeaks.assign(m_fine ? size_t(n) : 0, 0.0F);
 }
 
@@ -124,7 +125,8 @@ void TruePeakMeter::reset()
     std::fill(m_positions.begin(), m_positions.end(), 0);
     std::fill(m_fineHistory.begin(), m_fineHistory.end(), 0.0F);
     std::fill(m_finePositions.begin(), m_finePositions.end(), 0);
-    std::fill(m_fineDue.begin(), m_fineDue.end(), 0);
+    std::fill(m_fineWait.begin(), m_fineWait.end(), 0);
+    std::fill(m_fineLeft.begin(), m_fineLeft.end(), 0);
     clearPeaks();
 }
 
@@ -143,8 +145,8 @@ double TruePeakMeter::ceilingDb(int channel) const
 {
     // Sixteen points a sample miss up to 0.04 dB of a crest near half the rate.
     constexpr double kGridDb = 0.05;
-    constexpr double kSpreadPerDb = 0.2;
-    constexpr double kMostSpreadDb = 0.3;
+    constexpr double kSpreadPerDb = 0.3;
+    constexpr double kMostSpreadDb = 0.4;
     const float fine = finePeak(channel);
     if (fine <= 1e-6F)
         return -100.0;
@@ -249,19 +251,35 @@ void TruePeakMeter::runFine(int channel, float x, float annex)
     float *history = m_fineHistory.data() + c * 2 * kFineTaps;
     int &pos = m_finePositions[c];
     float &peak = m_finePeaks[c];
-    int &due = m_fineDue[c];
-    if (annex >= peak * kFineGate)
-        due = kFineTaps; // the points around this sample lie up to half the span behind
-    if (due > 0) {
-        --due;
+    // The samples still to wait and then to read finely (one window that
+    // only grows), counted from the next sample.
+    int &wait = m_fineWait[c];
+    int &left = m_fineLeft[c];
+    if (wait == 0 && left > 0) {
+        --left;
         peak = std::max(peak, step<kFineFactor, kFineTaps>(m_fineFilter.data(), history, pos, x));
-        return;
+    } else {
+        wait = std::max(wait - 1, 0);
+        if (!std::isfinite(x))
+            x = 0.0F;
+        history[pos] = x;
+        history[pos + kFineTaps] = x;
+        pos = pos + 1 == kFineTaps ? 0 : pos + 1;
     }
-    if (!std::isfinite(x))
-        x = 0.0F;
-    history[pos] = x;
-    history[pos + kFineTaps] = x;
-    pos = pos + 1 == kFineTaps ? 0 : pos + 1;
+    if (annex < peak * kFineGate)
+        return;
+    // The Annex read the points around the sample half its span back; the
+    // fine points around it come half the fine span later: read those, and
+    // a few samples either side.
+    constexpr int kMargin = 4;
+    constexpr int kAhead = kFineTaps / 2 - kTaps / 2 - 1 - kMargin;
+    constexpr int kLength = 2 * kMargin + 1;
+    if (left == 0) {
+        wait = kAhead;
+        left = kLength;
+    } else {
+        left = std::max(wait + left, kAhead + kLength) - wait;
+    }
 }
 
 template <int F>

@@ -14,14 +14,14 @@
 // The Annex's short filter reads full-band sound (clipped noise, hard edges)
 // up to about 1 dB under its band-limited peak, which other meters find. With
 // the fine reading on, a second reading interpolates sixteen times with a
-// long windowed sinc flat to half the rate: the peak a delivery ceiling
-// obeys. It runs only near the loudest points so far, so it costs
-// little once a programme's peak is known.
+// windowed sinc eight times as long: the peak a delivery ceiling obeys. It
+// runs only near the loudest points so far, so it costs little once a
+// programme's peak is known.
 class TruePeakMeter
 {
 public:
     static constexpr int kTaps = 12; // a phase's taps
-    static constexpr int kFineTaps = 128;
+    static constexpr int kFineTaps = 96;
     static constexpr int kFineFactor = 16;
     static constexpr int kMaxChannels = 16;
 
@@ -52,8 +52,8 @@ public:
     // its sixteen points can miss of a crest (0.05 dB) and by how far long
     // reconstructions of such sound still disagree about it. They agree on
     // tones; the more of a peak lies between the Annex's points (clipped
-    // full-band sound), the less they do: 0.2 dB for each dB the fine reading
-    // finds over the Annex's, at most 0.3 dB in all. -100 without sound.
+    // full-band sound), the less they do: 0.3 dB for each dB the fine reading
+    // finds over the Annex's, at most 0.4 dB in all. -100 without sound.
     double ceilingDb(int channel) const;
     double ceilingDb() const;
     void clearPeaks();
@@ -87,6 +87,7 @@ private:
     std::vector<float> m_fineFilter;
     std::vector<float> m_fineHistory;
     std::vector<int> m_finePositions;
-    std::vector<int> m_fineDue;
+    std::vector<int> m_fineWait;
+    std::vector<int> m_fineLeft;
     std::vector<float> m_finePeaks;
 };
