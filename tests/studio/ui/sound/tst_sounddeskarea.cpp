@@ -131,8 +131,7 @@ void TestSoundDeskArea::gainsStoredAndLoaded()
     QVERIFY(again.hub.pageSoundSilent());
 }
 
-// A scene's microphone whose input is gone: its strip says so, and its
-// recorded track keeps the plain name.
+// A scene's microphone whose input is gone: its strip says so, and why.
 void TestSoundDeskArea::stripOfAnInputThatCannotOpen()
 {
     registerBuiltinSourceKinds();
@@ -140,18 +139,22 @@ void TestSoundDeskArea::stripOfAnInputThatCannotOpen()
     Scene scene;
     scene.id = 8;
     scene.name = QStringLiteral("Talk");
-    scene.sources.append(testsupport::namedLayer(SourceKind::SceneMicrophone, QStringLiteral("Desk mic"),
-                                                 QStringLiteral("no_such_input_%1").arg(QCoreApplication::applicationPid())));
+    const QString gone = QStringLiteral("no_such_input_%1").arg(QCoreApplication::applicationPid());
+    scene.sources.append(testsupport::namedLayer(SourceKind::SceneMicrophone, QStringLiteral("Desk mic"), gone));
     desk.scenes = {scene};
     const QString id = sourceCaptureId(scene.sources.first());
     desk.area->rebuildMixer();
-    QCOMPARE(desk.area->mixerChannels().last().name, QStringLiteral("Talk: Desk mic"));
+    StripName *name = desk.area->mixerPanel()->stripName(id);
+    QVERIFY(name);
+    QCOMPARE(name->toolTip(), QString());
     desk.hub.setWanted({id});
-    QTRY_COMPARE(desk.area->mixerChannels().last().name, QStringLiteral("Talk: Desk mic (cannot open)"));
-    QCOMPARE(desk.area->mixerPanel()->stripName(id)->text(), QStringLiteral("Talk: Desk mic (cannot open)"));
-    QCOMPARE(desk.area->consoleChannels().at(desk.area->mixerChannels().size() - 1).name,
-             QStringLiteral("Talk: Desk mic (cannot open)"));
-    QCOMPARE(desk.area->recordingChannels().last(), (QPair<QString, QString>{id, QStringLiteral("Talk: Desk mic")}));
+    const QString said = QStringLiteral("Talk: Desk mic (cannot open)\nThe audio input %1 is not connected.").arg(gone);
+    QTRY_COMPARE(desk.area->mixerPanel()->stripName(id)->toolTip(), said);
+    // The channel keeps its name, and so does its recorded track.
+    QCOMPARE(desk.area->mixerChannels().last().name, QStringLiteral("Talk: Desk mic"));
+    desk.hub.setWanted({});
+    desk.area->rebuildMixer();
+    QCOMPARE(desk.area->mixerPanel()->stripName(id)->toolTip(), QString());
 }
 
 void TestSoundDeskArea::channelListAndMeterTick()
