@@ -43,24 +43,62 @@ float annexTap(int p, int k)
 
 // The Annex's phases fall an eighth, three eighths... of a sample after the
 // taps; the finer filters for low rates are windowed sincs of the same span,
-// a Kaiser window (beta 5) keeping them flat to three quarters of the band,
-// each phase scaled to unity gain.
-double designedTap(int factor, int p, int k)
+// a Kaiser window (beta 5) keeping them flat to three quarters of the band.
+// The fine reading's is eight times as long (beta 7), flat to about 0.47 of
+// the rate. Each phase is scaled to unity gain by the caller.
+double designedTap(int factor, int taps, double beta, double cut, int p, int k)
 {
-    constexpr double kBeta = 5.0;
-    const int length = factor * TruePeakMeter::kTaps;
+    const int length = factor * taps;
     const double n = p + double(factor) * k;
-    const double t = (n - (length - 1) / 2.0) / factor;
+    const double t = cut * (n - (length - 1) / 2.0) / factor;
     const double sinc = std::abs(t) < 1e-9 ? 1.0 : std::sin(std::numbers::pi * t) / (std::numbers::pi * t);
     const double x = (n - (length - 1) / 2.0) / (length / 2.0);
-    return sinc * std::cyl_bessel_i(0.0, kBeta * std::sqrt(std::max(0.0, 1 - x * x))) / std::cyl_bessel_i(0.0, kBeta);
+    return sinc * std::cyl_bessel_i(0.0, beta * std::sqrt(std::max(0.0, 1 - x * x))) / std::cyl_bessel_i(0.0, beta);
+}
+
+constexpr double kAnnexBeta = 5.0;
+constexpr double kFineBeta = 7.0;
+constexpr double kAnnexCut = 1.0;
+constexpr double kFineCut = 1.0;
+// The fine reading runs around every sample the Annex reads within 2 dB of
+// the fine peak so far: the Annex reads full-band sound at most about 1.7 dB
+// under it.
+constexpr float kFineGate = 0.79F;
+
+// The filter of `factor` phases of `taps` taps, tap k of every phase side by
+// side, the oldest sample's tap first; tap(p, k) in the Annex's order.
+template <class Tap>
+std::vector<float> polyphase(int factor, int taps, Tap tap)
+{
+    std::vector<float> filter(size_t(factor) * size_t(taps), 0.0F);
+    for (int p = 0; p < factor; ++p)
+        for (int k = 0; k < taps; ++k)
+            filter[size_t(taps - 1 - k) * size_t(factor) + size_t(p)] = tap(p, k);
+    return filter;
+}
+
+std::vector<float> designedFilter(int factor, int taps, double beta, double cut)
+{
+    return polyphase(factor, taps, [&](int p, int k) {
+        double sum = 0;
+        for (int j = 0; j < taps; ++j)
+            sum += designedTap(factor, taps, beta, cut, p, j);
+        return float(designedTap(factor, taps, beta, cut, p, k) / sum);
+    });
 }
 
 } // namespace
 
-TruePeakMeter::TruePeakMeter(int channels, int rate)
+TruePeakMeter::TruePeakMeter(int channels, int rate, bool fine)
+    : m_fine(fine)
 {
     setFormat(channels, rate);
+}
+
+void TruePeakMeter::setFine(bool on)
+{
+    m_fine = on;
+    setFormat(channels(), m_rate);
 }
 
 void TruePeakMeter::setFormat(int channels, int rate)
@@ -68,31 +106,69 @@ void TruePeakMeter::setFormat(int channels, int rate)
     const int n = std::clamp(channels, 0, kMaxChannels);
     m_rate = rate;
     m_factor = factorFor(rate);
-    m_filter.assign(size_t(m_factor) * kTaps, 0.0F);
-    for (int p = 0; p < m_factor; ++p) {
-        double sum = 0;
-        for (int k = 0; k < kTaps; ++k)
-            sum += designedTap(m_factor, p, k);
-        for (int k = 0; k < kTaps; ++k) {
-            const float tap = m_factor == 4 ? annexTap(p, k) : float(designedTap(m_factor, p, k) / sum);
-            m_filter[size_t(kTaps - 1 - k) * size_t(m_factor) + size_t(p)] = tap;
-        }
-    }
+    m_filter = m_factor == 4 ? polyphase(4, kTaps, annexTap) : designedFilter(m_factor, kTaps, kAnnexBeta, kAnnexCut);
     m_history.assign(size_t(n) * 2 * kTaps, 0.0F);
     m_positions.assign(size_t(n), 0);
     m_peaks.assign(size_t(n), 0.0F);
+    if (m_fine && m_fineFilter.empty())
+        m_fineFilter = designedFilter(kFineFactor, kFineTaps, kFineBeta, kFineCut);
+    m_fineHistory.assign(m_fine ? size_t(n) * 2 * kFineTaps : 0, 0.0F);
+    m_finePositions.assign(m_fine ? size_t(n) : 0, 0);
+    m_fineWait.assign(m_fine ? size_t(n) : 0, 0);
+    m_fineLeft.assign(m_fine ? size_t(n) : 0, 0);
+    m_finePeaks.assign(m_fine ? size_t(n) : 0, 0.0F);
 }
 
 void TruePeakMeter::reset()
 {
     std::fill(m_history.begin(), m_history.end(), 0.0F);
     std::fill(m_positions.begin(), m_positions.end(), 0);
+    std::fill(m_fineHistory.begin(), m_fineHistory.end(), 0.0F);
+    std::fill(m_finePositions.begin(), m_finePositions.end(), 0);
+    std::fill(m_fineWait.begin(), m_fineWait.end(), 0);
+    std::fill(m_fineLeft.begin(), m_fineLeft.end(), 0);
     clearPeaks();
 }
 
 void TruePeakMeter::clearPeaks()
 {
     std::fill(m_peaks.begin(), m_peaks.end(), 0.0F);
+    std::fill(m_finePeaks.begin(), m_finePeaks.end(), 0.0F);
+}
+
+float TruePeakMeter::finePeak(int channel) const
+{
+    return m_fine ? std::max(m_finePeaks[size_t(channel)], m_peaks[size_t(channel)]) : 0.0F;
+}
+
+double TruePeakMeter::ceilingDb(int channel) const
+{
+    // Sixteen points a sample miss up to 0.04 dB of a crest near half the rate.
+    constexpr double kGridDb = 0.05;
+    constexpr double kSpreadPerDb = 0.3;
+    constexpr double kMostSpreadDb = 0.4;
+    const float fine = finePeak(channel);
+    if (fine <= 1e-6F)
+        return -100.0;
+    const double fineDb = 20.0 * std::log10(double(fine));
+    const double annexDb = 20.0 * std::log10(std::max(double(peak(channel)), 1e-6));
+    return fineDb + std::clamp(kGridDb + kSpreadPerDb * (fineDb - annexDb), 0.0, kMostSpreadDb);
+}
+
+double TruePeakMeter::ceilingDb() const
+{
+    double most = -100.0;
+    for (int c = 0; c < channels(); ++c)
+        most = std::max(most, ceilingDb(c));
+    return most;
+}
+
+float TruePeakMeter::finePeak() const
+{
+    float most = 0;
+    for (int c = 0; c < channels(); ++c)
+        most = std::max(most, finePeak(c));
+    return most;
 }
 
 float TruePeakMeter::peak() const
@@ -130,23 +206,30 @@ float TruePeakMeter::run(int channel, float x)
     }
 }
 
-template <int F>
-float TruePeakMeter::step(float *history, int &pos, float x) const
+void TruePeakMeter::flush()
 {
-    // Not a number or infinite would stay in the history for twelve samples and hide every peak.
+    for (int c = 0; c < channels(); ++c)
+        for (int i = 0; i < (m_fine ? kFineTaps : kTaps); ++i)
+            run(c, 0.0F);
+}
+
+template <int F, int T>
+float TruePeakMeter::step(const float *filter, float *history, int &pos, float x)
+{
+    // Not a number or infinite would stay in the history for a filter's span and hide every peak.
     if (!std::isfinite(x))
         x = 0.0F;
     history[pos] = x;
-    history[pos + kTaps] = x;
-    const float *window = history + pos + 1; // the last twelve, oldest first
-    pos = pos + 1 == kTaps ? 0 : pos + 1;
+    history[pos + T] = x;
+    const float *window = history + pos + 1; // the last T, oldest first
+    pos = pos + 1 == T ? 0 : pos + 1;
     // Four phases to a register, each tap's coefficients times the sample
     // at once; the even and the odd taps are summed apart so the two sums
     // need not wait for each other.
     constexpr int kLanes = F / 4;
-    const float *h = m_filter.data();
+    const float *h = filter;
     Quad even[kLanes] = {}, odd[kLanes] = {};
-    for (int k = 0; k < kTaps; k += 2) {
+    for (int k = 0; k < T; k += 2) {
         const Quad a = {window[k], window[k], window[k], window[k]};
         const Quad b = {window[k + 1], window[k + 1], window[k + 1], window[k + 1]};
         for (int l = 0; l < kLanes; ++l) {
@@ -162,12 +245,52 @@ float TruePeakMeter::step(float *history, int &pos, float x) const
     return most;
 }
 
+void TruePeakMeter::runFine(int channel, float x, float annex)
+{
+    const size_t c = size_t(channel);
+    float *history = m_fineHistory.data() + c * 2 * kFineTaps;
+    int &pos = m_finePositions[c];
+    float &peak = m_finePeaks[c];
+    // The samples still to wait and then to read finely (one window that
+    // only grows), counted from the next sample.
+    int &wait = m_fineWait[c];
+    int &left = m_fineLeft[c];
+    if (wait == 0 && left > 0) {
+        --left;
+        peak = std::max(peak, step<kFineFactor, kFineTaps>(m_fineFilter.data(), history, pos, x));
+    } else {
+        wait = std::max(wait - 1, 0);
+        if (!std::isfinite(x))
+            x = 0.0F;
+        history[pos] = x;
+        history[pos + kFineTaps] = x;
+        pos = pos + 1 == kFineTaps ? 0 : pos + 1;
+    }
+    if (annex < peak * kFineGate)
+        return;
+    // The Annex read the points around the sample half its span back; the
+    // fine points around it come half the fine span later: read those, and
+    // a few samples either side.
+    constexpr int kMargin = 4;
+    constexpr int kAhead = kFineTaps / 2 - kTaps / 2 - 1 - kMargin;
+    constexpr int kLength = 2 * kMargin + 1;
+    if (left == 0) {
+        wait = kAhead;
+        left = kLength;
+    } else {
+        left = std::max(wait + left, kAhead + kLength) - wait;
+    }
+}
+
 template <int F>
 float TruePeakMeter::runAs(int channel, float x)
 {
-    const float most = step<F>(m_history.data() + size_t(channel) * 2 * kTaps, m_positions[size_t(channel)], x);
+    const float most =
+        step<F, kTaps>(m_filter.data(), m_history.data() + size_t(channel) * 2 * kTaps, m_positions[size_t(channel)], x);
     float &peak = m_peaks[size_t(channel)];
     peak = std::max(peak, most);
+    if (m_fine)
+        runFine(channel, x, most);
     return most;
 }
 
@@ -175,12 +298,18 @@ template <int F>
 void TruePeakMeter::pushAs(const float *frames, int count)
 {
     const int n = channels();
+    const float *filter = m_filter.data();
     for (int c = 0; c < n; ++c) {
         float *history = m_history.data() + size_t(c) * 2 * kTaps;
         int pos = m_positions[size_t(c)];
         float peak = m_peaks[size_t(c)];
-        for (int f = 0; f < count; ++f)
-            peak = std::max(peak, step<F>(history, pos, frames[size_t(f) * size_t(n) + size_t(c)]));
+        for (int f = 0; f < count; ++f) {
+            const float x = frames[size_t(f) * size_t(n) + size_t(c)];
+            const float most = step<F, kTaps>(filter, history, pos, x);
+            peak = std::max(peak, most);
+            if (m_fine)
+                runFine(c, x, most);
+        }
         m_positions[size_t(c)] = pos;
         m_peaks[size_t(c)] = peak;
     }

@@ -62,6 +62,12 @@ void LoudnessMeter::push(const float *samples, int frames)
     }
 }
 
+void LoudnessMeter::finish()
+{
+    m_truePeaks.flush();
+    truePeak = std::max(truePeak, m_truePeaks.peak());
+}
+
 double LoudnessMeter::meanOfLast(int blocks) const
 {
     const int n = std::min(blocks, m_filled);
@@ -119,8 +125,9 @@ double LoudnessReport::normaliseGain(double targetLufs, double ceilingDbtp) cons
     if (!measured)
         return 0;
     double g = targetLufs - integratedLufs;
-    if (truePeakDbtp + g > ceilingDbtp)
-        g = ceilingDbtp - truePeakDbtp;
+    const double peak = std::max(truePeakDbtp, ceilingPeakDbtp);
+    if (peak + g > ceilingDbtp)
+        g = ceilingDbtp - peak;
     return g;
 }
 

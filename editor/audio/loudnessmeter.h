@@ -15,6 +15,8 @@ public:
     LoudnessMeter();
     void reset();
     void push(const float *samples, int frames);
+    // Counts the peaks between the last samples: at the end of the sound.
+    void finish();
     double momentary() const;
     double shortTerm() const;
     double integrated() const;
@@ -23,6 +25,8 @@ public:
     // the samples and the points oversampling finds between them).
     float samplePeak = 0;
     float truePeak = 0;
+    // dB, what a delivery ceiling keeps under (TruePeakMeter::ceilingDb).
+    double ceilingDb() const { return m_truePeaks.ceilingDb(); }
 
 private:
     struct Stage
@@ -41,7 +45,7 @@ private:
     int m_filled = 0;
     int m_writeIndex = 0;
     std::vector<double> m_gatingBlocks;
-    TruePeakMeter m_truePeaks{2, 48000};
+    TruePeakMeter m_truePeaks{2, 48000, true};
 };
 
 // 20 log10 of the amplitude, or -100 at or below 1e-6.
@@ -53,9 +57,12 @@ struct LoudnessReport
     double truePeakDbtp = -100;
     double maxShortTermLufs = -70;
     bool measured = false;
+    // The peak a ceiling obeys, read finer than the shown true peak; -100
+    // when unread (then the true peak stands for it).
+    double ceilingPeakDbtp = -100;
 
-    // The gain to the target, or less when the true peak would pass the
-    // ceiling; 0 when nothing was measured.
+    // The gain to the target, or less when the peak would pass the ceiling
+    // (the larger of the two peak readings); 0 when nothing was measured.
     double normaliseGain(double targetLufs, double ceilingDbtp) const;
 };
 

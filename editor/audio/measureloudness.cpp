@@ -8,11 +8,16 @@
 namespace editor {
 
 namespace {
-constexpr int kChunkFrames = 24000; // half a second
-} // namespace
 
-LoudnessReport measureLoudness(const Project &project, const std::function<bool(double)> &progress,
-                               std::shared_ptr<const EditorContext> context)
+constexpr int kChunkFrames = 24000; // half a second
+// The mix is cut at full scale, so a film that reaches it is measured again
+// this much quieter: its peaks over full scale count once the gain is lower.
+constexpr double kHeadroomDb = 20.0;
+constexpr float kFullScale = 0.999F;
+
+// One pass over the film; *cancelled when progress said stop.
+LoudnessReport measureOnce(const Project &project, const std::function<bool(double)> &progress,
+                           std::shared_ptr<const EditorContext> context, float *samplePeak, bool *cancelled)
 {
     const int64_t samplesPerFrame = 48000 / std::max(project.fps, 1);
     const int64_t total = project.endFrame() * samplesPerFrame;
@@ -34,14 +39,40 @@ LoudnessReport measureLoudness(const Project &project, const std::function<bool(
         maxShortTerm = std::max(maxShortTerm, meter.shortTerm());
         if (progress && !progress(double(offset + chunk) / double(total))) {
             report.maxShortTermLufs = maxShortTerm;
+            *cancelled = true;
             return report;
         }
     }
+    meter.finish();
     report.integratedLufs = meter.integrated();
     report.truePeakDbtp = amplitudeToDb(meter.truePeak);
+    report.ceilingPeakDbtp = meter.ceilingDb();
     report.maxShortTermLufs = maxShortTerm;
     report.measured = report.integratedLufs > -70;
+    *samplePeak = meter.samplePeak;
     return report;
+}
+
+} // namespace
+
+LoudnessReport measureLoudness(const Project &project, const std::function<bool(double)> &progress,
+                               std::shared_ptr<const EditorContext> context)
+{
+    float samplePeak = 0;
+    bool cancelled = false;
+    LoudnessReport report = measureOnce(project, progress, context, &samplePeak, &cancelled);
+    if (cancelled || !report.measured || samplePeak < kFullScale)
+        return report;
+    Project quieter = project;
+    quieter.master.volume -= kHeadroomDb;
+    LoudnessReport heard = measureOnce(quieter, progress, context, &samplePeak, &cancelled);
+    if (cancelled || !heard.measured)
+        return report;
+    heard.integratedLufs += kHeadroomDb;
+    heard.truePeakDbtp += kHeadroomDb;
+    heard.ceilingPeakDbtp += kHeadroomDb;
+    heard.maxShortTermLufs += kHeadroomDb;
+    return heard;
 }
 
 } // namespace editor

@@ -1,4 +1,7 @@
 #include "editor/library/effectslibrary.h"
+#include "common/look.h"
+#include "editor/audio/soundpresets.h"
+#include "editor/audio/soundpreview.h"
 #include "editor/effects/mytransitions.h"
 #include "editor/effects/transitioncatalogue.h"
 #include "editor/graphics/broadcast/broadcastkinds.h"
@@ -749,6 +752,18 @@ QImage EffectsLibrary::drawCard(const QString &key, const QString &title, const 
         if (const std::optional<SceneDesign> scene = SceneDesign::find(key.mid(8))) {
             const double length = std::max(scene->length, 0.1);
             const QImage picture = SceneDesign::preview(*scene, size.expandedTo(QSize(1, 1)), 0.55 * length, length);
+            pictures.insert(cacheKey, picture);
+            return picture;
+        }
+    }
+    // A ready-made sound shows what it does to a voice, as its settings card does.
+    if (key.startsWith(QLatin1String("preset:"))) {
+        if (const SoundPreset *sound = findSoundPreset(key.mid(7))) {
+            QImage picture = soundPreviewPicture(sound->fx, size.expandedTo(QSize(1, 1)));
+            QPainter p(&picture);
+            p.setPen(LookColors::text);
+            p.drawText(picture.rect().adjusted(6, 4, -6, -4), Qt::AlignBottom | Qt::AlignLeft | Qt::TextWordWrap, title);
+            p.end();
             pictures.insert(cacheKey, picture);
             return picture;
         }

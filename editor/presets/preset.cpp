@@ -253,7 +253,7 @@ const CategoryRow kCategories[] = {
     {QT_TRANSLATE_NOOP("editor::Presets", "Color looks"), buildLooks},
     {QT_TRANSLATE_NOOP("editor::Presets", "VFX"), buildVfx},
     {QT_TRANSLATE_NOOP("editor::Presets", "Sound"), buildSound},
-    {QT_TRANSLATE_NOOP("editor::Presets", "Audio effects"), nullptr},
+    {QT_TRANSLATE_NOOP("editor::Presets", "Audio effects"), buildReadyMadeSounds},
     {QT_TRANSLATE_NOOP("editor::Presets", "Image and video animation"), buildAnimate},
     {QT_TRANSLATE_NOOP("editor::Presets", "Camera animation"), buildCamera},
 };

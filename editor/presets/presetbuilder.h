@@ -29,6 +29,7 @@ void buildGreenScreen(Builder &b);
 void buildLooks(Builder &b);
 void buildVfx(Builder &b);
 void buildSound(Builder &b);
+void buildReadyMadeSounds(Builder &b);
 void buildAnimate(Builder &b);
 void buildCamera(Builder &b);
 

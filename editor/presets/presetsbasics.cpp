@@ -1,5 +1,7 @@
 #include "editor/presets/presetbuilder.h"
 
+#include "editor/audio/soundpresets.h"
+
 #include <algorithm>
 
 namespace editor {
@@ -159,6 +161,22 @@ void buildSound(Builder &b)
 {
     b.add(QStringLiteral("soundIn"), 6, t("Sound fades in"), [](C &c) { c.rampIn(Volume, -60, 0, 2); }, true);
     b.add(QStringLiteral("soundOut"), 6, t("Sound fades out"), [](C &c) { c.rampOut(Volume, 0, -60, 1); }, true);
+}
+
+// Every ready-made sound, by its own identifier: applying it copies its
+// settings and names it as the clip's sound look.
+void buildReadyMadeSounds(Builder &b)
+{
+    for (const SoundPreset &sound : soundPresetList()) {
+        const AudioFxSettings fx = sound.fx;
+        const QString id = sound.id;
+        b.add(id, 7, sound.group + QStringLiteral(" · ") + sound.title,
+              [fx, id](C &c) {
+                  c.anim.sound = fx;
+                  c.anim.soundLook = id;
+              },
+              true);
+    }
 }
 
 } // namespace editor

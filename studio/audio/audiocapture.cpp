@@ -1642,9 +1642,16 @@ void AudioCapture::setSurroundTrack(bool on)
     m_state->surroundTrack = on;
 }
 
-bool AudioCapture::startTrackRecording(const QString &folder, QString *error)
+bool AudioCapture::startTrackRecording(const QString &folder, QString *error, qint64 timeReference)
 {
     stopTrackRecording();
+    QDateTime began;
+    {
+        QMutexLocker lock(&m_mutex);
+        began = m_clock->localNow();
+    }
+    if (timeReference < 0)
+        timeReference = qint64(began.time().msecsSinceStartOfDay()) * kRate / 1000;
     return startOnEngine(m_recordingTracks, error, [&](QString &message) {
         if (folder.isEmpty() || !QDir().mkpath(folder)) {
             message = tr("The folder %1 could not be created.").arg(folder);
@@ -1667,7 +1674,7 @@ bool AudioCapture::startTrackRecording(const QString &folder, QString *error)
         auto openOne = [&](const QString &fileName, int channels) -> std::unique_ptr<WavWriter> {
             auto w = std::make_unique<WavWriter>();
             const QString path = dir.filePath(fileName);
-            if (!w->open(path, channels, kRate)) {
+            if (!w->open(path, channels, kRate, timeReference, began)) {
                 message = tr("The file %1 could not be written.").arg(path);
                 return nullptr;
             }

@@ -138,7 +138,10 @@ public:
     QVector<float> surroundLevels();
 
     // --- Tracks and meters -------------------------------------------------------
-    bool startTrackRecording(const QString &folder, QString *error);
+    // Every file is stamped with its start: timeReference counts the 48 kHz
+    // samples from midnight to the first (the start timecode of the
+    // recording it belongs to); -1 takes the time of day now.
+    bool startTrackRecording(const QString &folder, QString *error, qint64 timeReference = -1);
     // Whether a track recording started later adds the surround file while
     // the layout is 5.1 or 7.1; on until the owner says otherwise.
     void setSurroundTrack(bool on);

@@ -16,10 +16,34 @@ void put32(QByteArray &b, quint32 v) { char c[4]; qToLittleEndian(v, c); b.appen
 
 } // namespace
 
-QByteArray wavHeader(int channels, int rate, qint64 frames)
+QByteArray bextChunk(qint64 timeReference, const QDateTime &origination, const QString &description)
+{
+    constexpr int kBextBytes = 602; // the fixed fields of version 1, no coding history
+    const auto field = [](QByteArray &b, const QByteArray &text, int size) {
+        b.append(text.left(size));
+        b.append(QByteArray(size - int(std::min<qsizetype>(text.size(), size)), '\0'));
+    };
+    QByteArray b;
+    b.append("bext");
+    put32(b, kBextBytes);
+    field(b, description.toUtf8(), 256);
+    field(b, QByteArrayLiteral("Tremola"), 32);            // originator
+    field(b, QByteArray(), 32);                             // originator reference
+    field(b, origination.toString(QStringLiteral("yyyy-MM-dd")).toLatin1(), 10);
+    field(b, origination.toString(QStringLiteral("HH:mm:ss")).toLatin1(), 8);
+    const quint64 reference = quint64(std::max<qint64>(0, timeReference));
+    put32(b, quint32(reference & 0xFFFFFFFFu));
+    put32(b, quint32(reference >> 32));
+    put16(b, 1);                // version
+    field(b, QByteArray(), 64); // no UMID
+    field(b, QByteArray(), 190); // loudness fields unset and the reserved bytes
+    return b;
+}
+
+QByteArray wavHeader(int channels, int rate, qint64 frames, const QByteArray &bext)
 {
     const bool extensible = channels > 2;
-    const qint64 headerBytes = extensible ? kExtensibleHeader : kPlainHeader;
+    const qint64 headerBytes = (extensible ? kExtensibleHeader : kPlainHeader) + bext.size();
     // Past 4 GiB the 32-bit sizes cannot tell the truth: both stop at the
     // largest whole frame that still fits, so readers play that much.
     const qint64 block = qint64(channels) * 2;
@@ -48,6 +72,7 @@ QByteArray wavHeader(int channels, int rate, qint64 frames)
                                                0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
         b.append(reinterpret_cast<const char *>(guid), 16);
     }
+    b.append(bext);
     b.append("data");
     put32(b, data);
     return b;
@@ -58,9 +83,19 @@ WavWriter::~WavWriter()
     close();
 }
 
+bool WavWriter::open(const QString &path, int channels, int rate, qint64 timeReference, const QDateTime &origination)
+{
+    if (!open(path, channels, rate))
+        return false;
+    m_bext = bextChunk(timeReference, origination, QString());
+    const QByteArray h = wavHeader(channels, rate, 0, m_bext);
+    return m_file.seek(0) && m_file.write(h) == h.size();
+}
+
 bool WavWriter::open(const QString &path, int channels, int rate)
 {
     close();
+    m_bext.clear();
     if (channels < 1 || channels > 8 || rate <= 0)
         return false;
     m_channels = channels;
@@ -94,7 +129,7 @@ bool WavWriter::close()
     if (!m_file.isOpen())
         return true;
     bool ok = m_file.seek(0);
-    const QByteArray h = wavHeader(m_channels, m_rate, m_frames);
+    const QByteArray h = wavHeader(m_channels, m_rate, m_frames, m_bext);
     ok = ok && m_file.write(h) == h.size();
     ok = m_file.flush() && ok;
     m_file.close();

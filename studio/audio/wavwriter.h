@@ -6,9 +6,16 @@
 
 #include <cstdint>
 
+#include <QDateTime>
+
 // The header of a 16-bit PCM WAV file holding `frames` frames: the
-// extensible form for more than two channels.
-QByteArray wavHeader(int channels, int rate, qint64 frames);
+// extensible form for more than two channels. A broadcast extension chunk
+// (bextChunk) goes between the format and the sound.
+QByteArray wavHeader(int channels, int rate, qint64 frames, const QByteArray &bext = {});
+
+// A broadcast wave extension chunk, version 1: the time reference counts the
+// samples from midnight to the file's first; origination is when it began.
+QByteArray bextChunk(qint64 timeReference, const QDateTime &origination, const QString &description);
 
 // A 16-bit PCM WAV file written in pieces. The header is written at open with
 // zero sizes and patched on close, so a stopped recording reads correctly.
@@ -21,6 +28,9 @@ public:
     WavWriter &operator=(const WavWriter &) = delete;
 
     bool open(const QString &path, int channels, int rate);
+    // Also stamps the file with its start: the samples from midnight to its
+    // first and when it began (see bextChunk).
+    bool open(const QString &path, int channels, int rate, qint64 timeReference, const QDateTime &origination);
     // Interleaved float samples, clamped to -1..1.
     bool write(const float *interleaved, int frames);
     bool close();
@@ -34,4 +44,5 @@ private:
     int m_channels = 0;
     int m_rate = 0;
     qint64 m_frames = 0;
+    QByteArray m_bext;
 };

@@ -70,7 +70,7 @@ SoundStatus judgeSound(const SoundSignalMeter &meter, const LoudnessTarget &targ
 {
     SoundStatus s;
     const double integrated = meter.integratedLufs();
-    const double truePeak = meter.truePeakMaxDb();
+    const double truePeak = meter.ceilingPeakMaxDb();
     const qint64 t = meter.samples() * 1000 / SoundSignalMeter::kRate;
     const auto line = [&s](SoundSeverity severity, const QString &text) { addStatusLine(&s.lines, &s.worst, severity, text); };
     if (integrated <= -98 || t <= 10000) {

@@ -152,6 +152,7 @@ void SoundSignalMeter::reset()
 {
     m_states.assign(size_t(std::min<qsizetype>(m_layout.channels.size(), kMaxChannels)), ChannelState{});
     m_truePeaks.setFormat(int(m_states.size()), kRate);
+    m_ceilingPeaks.setFormat(int(m_states.size()), kRate);
     m_blockSamples = 0;
     m_blocks.clear();
     m_momentaryPowers.clear();
@@ -199,6 +200,7 @@ void SoundSignalMeter::feed(const float *frames, int count)
     if (n == 0 || count <= 0)
         return;
     m_truePeaks.push(frames, count);
+    m_ceilingPeaks.push(frames, count);
     for (int f = 0; f < count; ++f) {
         const float *frame = frames + size_t(f) * size_t(n);
         bool silent = true;
@@ -387,8 +389,13 @@ double SoundSignalMeter::truePeakMaxDb() const
 {
     float most = 0;
     for (size_t i = 0; i < m_states.size(); ++i)
-        most = std::max({most, m_truePeaks.peak(int(i)), m_states[i].truePeakMax});
+        most = std::max({most, m_truePeaks.peak(int(i)), m_states[i].truePeakMax, m_ceilingPeaks.finePeak(int(i))});
     return db(most);
+}
+
+double SoundSignalMeter::ceilingPeakMaxDb() const
+{
+    return std::max(truePeakMaxDb(), m_ceilingPeaks.ceilingDb());
 }
 
 double SoundSignalMeter::samplePeakMaxDb() const

@@ -92,6 +92,8 @@ public:
     double integratedLufs() const;
     double loudnessRange() const;
     double truePeakMaxDb() const;
+    // What a delivery limit keeps under since the reset (TruePeakMeter::ceilingDb).
+    double ceilingPeakMaxDb() const;
     double samplePeakMaxDb() const;
     double dcOffsetDb() const;
     std::vector<std::pair<double, double>> phasePoints() const;
@@ -134,6 +136,9 @@ private:
     SpeakerLayout m_layout;
     std::vector<ChannelState> m_states;
     TruePeakMeter m_truePeaks;
+    // The finer reading of the largest peak since the reset, which a
+    // delivery limit obeys (cleared only by reset, so it runs near the peak only).
+    TruePeakMeter m_ceilingPeaks{2, 48000, true};
     int m_blockSamples = 0;
     std::deque<double> m_blocks;
     LoudnessHistogram m_momentaryPowers;

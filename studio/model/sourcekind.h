@@ -5,6 +5,7 @@
 #include <QFlags>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -42,6 +43,10 @@ struct SourceKindInfo
     QString capturePrefix;
     QString clearCapturePrefix; // a web page drawn over a transparent background
     bool captureIsPath = false; // the path itself is the capture id
+    // Paths equal to one of these, or beginning with one that ends in ':',
+    // are capture ids themselves (the mixer's own channels); other paths
+    // take the prefix.
+    QStringList pathIsCaptureFor;
     Open open; // empty: the hub's own opener for the prefix
     Draw draw; // empty: the layer draws nothing
 

@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QScreen>
+#include <QThread>
 #include <QVideoFrame>
 #include <QVideoSink>
 
@@ -128,6 +129,7 @@ struct HubInput
     double frameRate = 0;
     bool hasVideoCodec = true;
     bool closed = false;
+    QString problem; // why it cannot open or play, for where the source is set up
     FrameConverter converter; // used by the one running conversion only
     // The newest pictures converted from 8-bit 4:2:0 frames (the kind the
     // encoders take instead), by their marks: as many as the converter keeps.
@@ -535,12 +537,31 @@ void CaptureOpening::keep(std::shared_ptr<void> owner)
 
 void CaptureOpening::fail(const QString &message)
 {
-    m_hub.reportError(message);
+    m_hub.failInput(m_input.get(), message);
 }
 
 void CaptureHub::reportError(const QString &message)
 {
     QMetaObject::invokeMethod(this, [this, message] { emit captureError(message); }, Qt::QueuedConnection);
+}
+
+void CaptureHub::failInput(HubInput *in, const QString &message)
+{
+    {
+        QMutexLocker g(&m_mutex);
+        in->problem = message;
+    }
+    if (QThread::currentThread() == thread())
+        emit captureError(message);
+    else
+        reportError(message);
+}
+
+QString CaptureHub::inputProblem(const QString &captureId) const
+{
+    QMutexLocker g(&m_mutex);
+    const auto it = m_inputs.constFind(captureId);
+    return it == m_inputs.cend() ? QString() : (*it)->problem;
 }
 
 void CaptureHub::openFile(const InputPtr &in, const QString &path)
@@ -562,8 +583,8 @@ void CaptureHub::openFile(const InputPtr &in, const QString &path)
         if (SourceSound *s = m_sound.load())
             s->drop(raw->id);
     };
-    h.onError = [this, path](const QString &why) {
-        reportError(tr("The video file %1 cannot be played: %2").arg(path, why));
+    h.onError = [this, raw, path](const QString &why) {
+        failInput(raw, tr("The video file %1 cannot be played: %2").arg(path, why));
     };
     const bool loop = !m_playOnce.contains(in->id);
     in->player = std::make_unique<FilePlayer>(path, loop, std::move(h));
@@ -599,11 +620,11 @@ void CaptureHub::openNetwork(const InputPtr &in, const QString &address)
         if (ok && slot >= 1 && slot <= kGuestSlots)
             openGuest(in, slot);
         else
-            emit captureError(tr("The address %1 is not a stream the studio can receive.").arg(maskedNetworkAddress(address)));
+            failInput(in.get(), tr("The address %1 is not a stream the studio can receive.").arg(maskedNetworkAddress(address)));
         return;
     }
     if (!isSupportedNetworkAddress(address, m_context->nmosFolder)) {
-        emit captureError(tr("The address %1 is not a stream the studio can receive.").arg(maskedNetworkAddress(address)));
+        failInput(in.get(), tr("The address %1 is not a stream the studio can receive.").arg(maskedNetworkAddress(address)));
         return;
     }
     // The input is handed the session file itself: the hub knows the NMOS folder.
@@ -625,7 +646,7 @@ void CaptureHub::openGuest(const InputPtr &in, int slot)
     else if (!link.start(&error) && error.isEmpty())
         error = tr("the guest-call server did not start");
     if (!error.isEmpty()) {
-        emit captureError(tr("Video call: the studio could not open its port (%1).").arg(error));
+        failInput(in.get(), tr("Video call: the studio could not open its port (%1).").arg(error));
         return;
     }
     // These run on the guest's decoding thread: they copy what they keep and return.
@@ -645,7 +666,7 @@ void CaptureHub::openNdi(const InputPtr &in, const QString &name)
 {
     QString reason;
     if (!ndiAvailable(&reason)) {
-        emit captureError(reason);
+        failInput(in.get(), reason);
         return;
     }
     HubInput *raw = in.get();
@@ -663,7 +684,7 @@ void CaptureHub::openCamera(const InputPtr &in, const QString &device)
         if (QString::fromUtf8(c.id()) == device || c.description() == device)
             found = c;
     if (found.isNull()) {
-        emit captureError(tr("The camera %1 is not connected.").arg(device));
+        failInput(in.get(), tr("The camera %1 is not connected.").arg(device));
         return;
     }
     HubInput *raw = in.get();
@@ -680,8 +701,8 @@ void CaptureHub::openCamera(const InputPtr &in, const QString &device)
             i.framePixelFormat = QVideoFrameFormat::pixelFormatToString(frame.pixelFormat());
         });
     }, Qt::DirectConnection);
-    connect(in->camera.get(), &QCamera::errorOccurred, this, [this, device](QCamera::Error, const QString &why) {
-        emit captureError(tr("The camera %1 cannot be opened: %2").arg(device, why));
+    connect(in->camera.get(), &QCamera::errorOccurred, this, [this, raw, device](QCamera::Error, const QString &why) {
+        failInput(raw, tr("The camera %1 cannot be opened: %2").arg(device, why));
     });
     in->camera->start();
 }
@@ -706,7 +727,7 @@ void CaptureHub::openScreen(const InputPtr &in, const QString &screen)
         return;
     }
     if (area.isEmpty()) {
-        emit captureError(tr("The screen %1 is not connected.").arg(screen));
+        failInput(in.get(), tr("The screen %1 is not connected.").arg(screen));
         return;
     }
     HubInput *raw = in.get();
@@ -810,7 +831,7 @@ void CaptureHub::setPlayOnceIds(const QSet<QString> &ids)
 void CaptureHub::openBrowser(const InputPtr &in, const QString &address, bool clear)
 {
     if (!browserFactory()) {
-        emit captureError(tr("Web pages cannot be shown in this build: %1").arg(address));
+        failInput(in.get(), tr("Web pages cannot be shown in this build: %1").arg(address));
         return;
     }
     HubInput *raw = in.get();
@@ -833,8 +854,8 @@ void CaptureHub::openBrowser(const InputPtr &in, const QString &address, bool cl
         m_pageStates.insert(id, state);
         savePageStates();
     });
-    connect(page, &BrowserInput::failed, this, [this, address](const QString &why) {
-        emit captureError(tr("The web page %1 cannot be shown: %2").arg(address, why));
+    connect(page, &BrowserInput::failed, this, [this, raw, address](const QString &why) {
+        failInput(raw, tr("The web page %1 cannot be shown: %2").arg(address, why));
     });
     applyPageDemand(*in);
 }

@@ -159,6 +159,9 @@ public:
     void setPageSoundSources(const QSet<QString> &ids);
 
     void rescanCameras();
+    // Why the open input cannot open or play, empty while it works; said again
+    // by captureError when it changes.
+    QString inputProblem(const QString &captureId) const;
 
 signals:
     void captureError(const QString &message);
@@ -200,6 +203,7 @@ private:
     void scheduleLocked(const InputPtr &in);
     void convertLoop(const InputPtr &in);
     void reportError(const QString &message);
+    void failInput(HubInput *in, const QString &message);
     // Says once per file that an HDR film is shown mapped to SDR.
     void noticeHdrFile(const QString &path, const AVFrame *frame);
     qint64 now() const { return m_clock.elapsed(); }

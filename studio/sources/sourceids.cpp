@@ -26,6 +26,9 @@ QString sourceCaptureId(int kind, const QString &path, bool clearPage)
         return {};
     if (info->captureIsPath)
         return path;
+    for (const QString &own : info->pathIsCaptureFor)
+        if (path == own || (own.endsWith(QLatin1Char(':')) && path.startsWith(own)))
+            return path;
     const QString &prefix = clearPage && !info->clearCapturePrefix.isEmpty() ? info->clearCapturePrefix
                                                                               : info->capturePrefix;
     return prefix.isEmpty() ? QString() : prefix + path;

@@ -64,6 +64,46 @@ private slots:
             QVERIFY(std::abs(dbOf(m.peak(1)) - dbOf(m.peak(0)) - dbOf(0.8F)) < 0.01);
     }
 
+    // The reading a delivery ceiling obeys: on full-band sound, where the
+    // Annex's short filter reads low, never under ebur128 by more than its
+    // rounding and 0.2 dB; with the spread of reconstructions the ceiling
+    // allows for, never under a sixteen-times soxr reading.
+    void fineReadingIsNotLow_data()
+    {
+        QTest::addColumn<PeakSignal>("signal");
+        for (const PeakSignal &s : testsupport::fullBandPeakSignals())
+            QTest::newRow(qPrintable(s.name)) << s;
+        for (const PeakSignal &s : testsupport::interSamplePeakSignals())
+            QTest::newRow(qPrintable(s.name)) << s;
+    }
+    void fineReadingIsNotLow()
+    {
+        QFETCH(PeakSignal, signal);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("signal.wav"));
+        QVERIFY(testsupport::writeFloatWav(file, signal.frames, signal.channels, signal.rate));
+        const double ebur128 = testsupport::ebur128TruePeak(file);
+        const double soxr = testsupport::soxr16TruePeak(file);
+        QVERIFY(std::isfinite(ebur128) && std::isfinite(soxr));
+        TruePeakMeter m(signal.channels, signal.rate, true);
+        m.push(signal.frames.data(), int(signal.frames.size()) / signal.channels);
+        const double fine = dbOf(m.finePeak());
+        const QString all = QStringLiteral("fine %1 dBTP, Annex %2, ebur128 %3, soxr x16 %4")
+                                .arg(fine, 0, 'f', 2)
+                                .arg(dbOf(m.peak()), 0, 'f', 2)
+                                .arg(ebur128, 0, 'f', 1)
+                                .arg(soxr, 0, 'f', 2);
+        qInfo().noquote() << signal.name << all;
+        QVERIFY2(fine >= ebur128 - 0.2 - 0.05, qPrintable(all));
+        QVERIFY2(m.ceilingDb() >= soxr, qPrintable(all + QStringLiteral(", ceiling %1").arg(m.ceilingDb())));
+        QVERIFY(m.finePeak() >= m.peak());
+        // Sample by sample it reads the same.
+        TruePeakMeter every(signal.channels, signal.rate, true);
+        for (size_t i = 0; i < signal.frames.size(); ++i)
+            every.run(int(i % size_t(signal.channels)), signal.frames[i]);
+        QCOMPARE(every.finePeak(), m.finePeak());
+    }
+
     void oversampling_data()
     {
         QTest::addColumn<int>("rate");

@@ -93,6 +93,38 @@ std::vector<PeakSignal> interSamplePeakSignals()
     };
 }
 
+std::vector<PeakSignal> fullBandPeakSignals()
+{
+    using std::numbers::pi;
+    std::vector<PeakSignal> out;
+    for (const int rate : {44100, 48000}) {
+        const QString at = rate == 48000 ? QStringLiteral(", 48 kHz") : QStringLiteral(", 44.1 kHz");
+        out.push_back(signal(QStringLiteral("0.26 fs") + at, rate, 2, [](double t, int, int r) {
+            return 0.9 * std::sin(2 * pi * 0.26 * r * t + pi / 5);
+        }));
+        out.push_back(signal(QStringLiteral("0.46 fs") + at, rate, 2, [](double t, int, int r) {
+            return 0.9 * std::sin(2 * pi * 0.46 * r * t + pi / 7);
+        }));
+        out.push_back(signal(QStringLiteral("square") + at, rate, 2, [](double t, int, int) {
+            return std::sin(2 * pi * 1000.0 * t) >= 0 ? 0.7 : -0.7;
+        }));
+        out.push_back(signal(QStringLiteral("clipped white noise") + at, rate, 2, [](double, int i, int) {
+            // The same draw for the same sample, whatever the rate.
+            std::mt19937 random(unsigned(i) * 2654435761u + 7u);
+            return std::clamp(std::normal_distribution<double>(0, 1.2)(random), -1.0, 1.0);
+        }));
+        out.push_back(signal(QStringLiteral("clipped drum hits") + at, rate, 2, [](double t, int i, int) {
+            // Four hits a second: a falling 80 Hz body and a short noise crack, driven 12 dB into the clip.
+            const double since = std::fmod(t, 0.25);
+            std::mt19937 random(unsigned(i) * 2246822519u + 3u);
+            const double crack = std::normal_distribution<double>(0, 1)(random) * std::exp(-since / 0.008);
+            const double body = std::sin(2 * pi * 80 * since) * std::exp(-since / 0.06);
+            return std::clamp(4.0 * (body + 0.6 * crack), -1.0, 1.0);
+        }));
+    }
+    return out;
+}
+
 bool writeFloatWav(const QString &path, const std::vector<float> &frames, int channels, int rate)
 {
     QTemporaryDir dir;
@@ -124,6 +156,32 @@ double ebur128TruePeak(const QString &file)
     const QString summary = log.mid(log.lastIndexOf(QStringLiteral("Summary:")));
     const QRegularExpressionMatch m =
         QRegularExpression(QStringLiteral(R"(True peak:\s+Peak:\s+(-?[0-9.]+|-inf))")).match(summary);
+    if (!m.hasMatch())
+        return std::nan("");
+    return m.captured(1) == QLatin1String("-inf") ? -HUGE_VAL : m.captured(1).toDouble();
+}
+
+double soxr16TruePeak(const QString &file)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                            QStringLiteral("stream=sample_rate"), QStringLiteral("-of"),
+                                            QStringLiteral("csv=p=0"), file});
+    if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
+        return std::nan("");
+    const int rate = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().toInt();
+    if (rate <= 0)
+        return std::nan("");
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"),
+            {QStringLiteral("-hide_banner"), QStringLiteral("-nostats"), QStringLiteral("-i"), file,
+             QStringLiteral("-af"),
+             QStringLiteral("aformat=sample_fmts=dbl,aresample=%1:resampler=soxr:precision=28,aformat=sample_fmts=dbl,astats=measure_perchannel=none").arg(rate * 16),
+             QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        return std::nan("");
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral(R"(Peak level dB:\s*(-?[0-9.]+|-inf))")).match(QString::fromUtf8(p.readAllStandardError()));
     if (!m.hasMatch())
         return std::nan("");
     return m.captured(1) == QLatin1String("-inf") ? -HUGE_VAL : m.captured(1).toDouble();

@@ -21,11 +21,20 @@ struct PeakSignal
 // 48 kHz, mono and stereo; each two seconds with 10 ms fades.
 std::vector<PeakSignal> interSamplePeakSignals();
 
+// Full-band sound, whose peaks a short interpolator reads low: sines near a
+// quarter and near half the rate, white noise and drum hits driven into the
+// clip, a square wave; at 44.1 and 48 kHz, stereo (the second channel at 0.8).
+std::vector<PeakSignal> fullBandPeakSignals();
+
 // A float WAV of the frames, written by ffmpeg.
 bool writeFloatWav(const QString &path, const std::vector<float> &frames, int channels, int rate);
 
 // ebur128's true peak of a file (its summary's "Peak:", dBFS to one
 // decimal); NaN when unread.
 double ebur128TruePeak(const QString &file);
+
+// The peak of a file's sound read sixteen times oversampled by soxr
+// (ffmpeg's aresample, then astats), dBFS; NaN when unread.
+double soxr16TruePeak(const QString &file);
 
 } // namespace testsupport

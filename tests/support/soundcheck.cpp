@@ -1,5 +1,7 @@
 #include "tests/support/soundcheck.h"
 
+#include "tests/support/childdies.h"
+
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -167,6 +169,45 @@ bool NullSink::recordMonitor(const QString &file, double seconds, int channels) 
              QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), file});
     return p.waitForFinished(int(seconds * 1000) + 20000) && p.exitStatus() == QProcess::NormalExit
         && p.exitCode() == 0;
+}
+
+ToneInput::ToneInput(const QString &name, double amplitude, double hz)
+    : m_name(name),
+      m_sink(name + QStringLiteral("_play"), 2)
+{
+    if (!m_sink.loaded())
+        return;
+    m_source = pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+                      QStringLiteral("master=") + m_sink.name() + QStringLiteral(".monitor"),
+                      QStringLiteral("source_name=") + name})
+                   .trimmed();
+    if (m_source.isEmpty())
+        return;
+    const QString wave = QStringLiteral("%1*sin(2*PI*%2*t)").arg(amplitude).arg(hz);
+    m_player = std::make_unique<QProcess>();
+    m_player->setStandardErrorFile(QProcess::nullDevice());
+    endWithTheTest(*m_player);
+    m_player->start(QStringLiteral("ffmpeg"),
+                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-re"), QStringLiteral("-f"),
+                     QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     QStringLiteral("aevalsrc=%1|%1:s=48000").arg(wave), QStringLiteral("-f"),
+                     QStringLiteral("pulse"), QStringLiteral("-device"), m_sink.name(), QStringLiteral("tone")});
+    m_player->waitForStarted();
+}
+
+ToneInput::~ToneInput()
+{
+    if (m_player) {
+        m_player->kill();
+        m_player->waitForFinished(5000);
+    }
+    if (!m_source.isEmpty())
+        pactl({QStringLiteral("unload-module"), m_source});
+}
+
+bool ToneInput::running() const
+{
+    return m_player && m_player->state() == QProcess::Running && m_sink.waitForPlayer(5000);
 }
 
 } // namespace testsupport

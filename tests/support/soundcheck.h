@@ -5,6 +5,10 @@
 // monitors recorded.
 #include <QString>
 
+#include <memory>
+
+class QProcess;
+
 namespace testsupport {
 
 struct SoundLevels
@@ -62,6 +66,27 @@ public:
 private:
     QString m_name;
     QString m_module;
+};
+
+// An input of the test sound server that hears a sine of that amplitude and
+// pitch on both channels, played by ffmpeg into a null sink of its own, for
+// as long as this lives.
+class ToneInput
+{
+public:
+    ToneInput(const QString &name, double amplitude, double hz);
+    ~ToneInput();
+    ToneInput(const ToneInput &) = delete;
+    ToneInput &operator=(const ToneInput &) = delete;
+    bool running() const;
+    // The input's device id.
+    QString name() const { return m_name; }
+
+private:
+    QString m_name;
+    NullSink m_sink;
+    QString m_source;
+    std::unique_ptr<QProcess> m_player;
 };
 
 } // namespace testsupport

@@ -131,11 +131,7 @@ void PagesArea::measureLoudness(bool normalise, double targetLufs)
         return;
     }
     constexpr double kCeilingDbtp = -1.0;
-    // The meter's four points a sample can miss up to about 0.2 dB of a peak
-    // (a hard-edged square wave, a tone near half the rate): a film made for
-    // the ceiling must not pass it on a finer reader.
-    constexpr double kUnderReadDb = 0.2;
-    const double gain = report.normaliseGain(targetLufs, kCeilingDbtp - kUnderReadDb);
+    const double gain = report.normaliseGain(targetLufs, kCeilingDbtp);
     Project next = m_services.undo->project();
     next.master.volume = std::clamp(next.master.volume + gain, -60.0, 12.0);
     m_services.undo->commit(next, tr("Normalise loudness"));

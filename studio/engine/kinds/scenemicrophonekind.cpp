@@ -1,6 +1,11 @@
 #include "studio/engine/kinds/builtinsourcekinds.h"
 
-// A microphone heard only in this scene: its channel key is the capture id.
+#include "studio/audio/soundinputreader.h"
+#include "studio/sources/capturehub.h"
+
+// A microphone heard only in this scene. One of the mixer's own channels
+// ("microphone", "input:...") keeps its channel key as the capture id; any
+// other input of the sound server is opened for the scene by its id.
 SourceKindInfo sceneMicrophoneKind()
 {
     SourceKindInfo k;
@@ -8,6 +13,16 @@ SourceKindInfo sceneMicrophoneKind()
     k.stored = int(SourceKind::SceneMicrophone);
     k.name = QT_TRANSLATE_NOOP("SourceKind", "Microphone of this scene");
     k.flags = SourceKindFlag::Sound;
-    k.captureIsPath = true;
+    k.capturePrefix = QStringLiteral("mic:");
+    k.pathIsCaptureFor = {QStringLiteral("microphone"), QStringLiteral("input:")};
+    k.open = [](CaptureOpening &opening) {
+        QString error;
+        auto reader = SoundInputReader::open(opening.address(), opening.soundFeed(), &error);
+        if (!reader) {
+            opening.fail(error);
+            return;
+        }
+        opening.keep(std::move(reader));
+    };
     return k;
 }

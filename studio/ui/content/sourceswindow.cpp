@@ -337,6 +337,33 @@ QString SourcesWindow::receiverAddress(const QString &listener, const QString &h
 void SourcesWindow::setHub(CaptureHub *hub)
 {
     m_hub = hub;
+    if (hub)
+        connect(hub, &CaptureHub::captureError, this, &SourcesWindow::refreshProblems);
+}
+
+void SourcesWindow::refreshProblems()
+{
+    const QList<int> onTrack = soundTrackSlots(m_sources, kSoundTracks);
+    const qsizetype n = m_sources.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const Source &s = m_sources[i];
+        const QString problem = m_hub ? m_hub->inputProblem(sourceCaptureId(s)) : QString();
+        if (QListWidgetItem *item = m_layers ? m_layers->item(int(n - 1 - i)) : nullptr) {
+            const QString label = layerLabel(s);
+            const QString kind = SourceFormSections::typeLabel(s.kind);
+            const QString tip = kind.isEmpty() ? s.name : s.name + QStringLiteral(" — ") + kind;
+            item->setText(problem.isEmpty() ? label : ::tr("%1 (cannot open)").arg(label));
+            item->setToolTip(problem.isEmpty() ? tip : tip + QLatin1Char('\n') + problem);
+        }
+        for (int t = 0; t < m_trackProblems.size(); ++t)
+            if (t < onTrack.size() && onTrack[t] == int(i))
+                m_trackProblems[t]->setText(problem);
+    }
+    for (int t = 0; t < m_trackProblems.size(); ++t)
+        if (t >= onTrack.size() || onTrack[t] < 0)
+            m_trackProblems[t]->clear();
+    for (QLabel *label : std::as_const(m_trackProblems))
+        label->setVisible(!label->text().isEmpty());
 }
 
 void SourcesWindow::setProviders(std::function<SceneChoices()> otherScenes,
@@ -507,6 +534,7 @@ void SourcesWindow::rebuildLayers()
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled);
         item->setCheckState(s.visible ? Qt::Checked : Qt::Unchecked);
     }
+    refreshProblems();
     m_filling = was;
 }
 
@@ -790,6 +818,13 @@ QWidget *SourcesWindow::buildAudioPage()
         form->addRow(::tr("Track %1").arg(t + 1), box);
         connect(box, &QComboBox::activated, this, [this, t](int entry) { soundTrackChosen(t, entry); });
         m_trackBoxes.append(box);
+        auto *problem = new QLabel(page);
+        problem->setObjectName(QStringLiteral("audioTrackProblem%1").arg(t + 1));
+        problem->setWordWrap(true);
+        problem->setStyleSheet(QStringLiteral("color: %1;").arg(LookColors::red.name()));
+        problem->hide();
+        form->addRow(QString(), problem);
+        m_trackProblems.append(problem);
     }
     return page;
 }
@@ -1496,6 +1531,7 @@ void SourcesWindow::relabelCurrent()
         item->setText(layerLabel(s));
         item->setCheckState(s.visible ? Qt::Checked : Qt::Unchecked);
     }
+    refreshProblems();
     m_filling = was;
 }
 

@@ -107,6 +107,8 @@ public:
     void place(int placement);
     // The Audio page: six tracks of sound files and this scene's microphones.
     void refreshSoundTracks();
+    // Says by each layer and sound track whose input cannot open why.
+    void refreshProblems();
     void soundTrackChosen(int track, int entry);
     QList<QComboBox *> trackBoxes() const { return m_trackBoxes; }
     // Replaces the file dialog of "Sound file..." (an empty answer cancels).
@@ -189,6 +191,7 @@ private:
     QColor m_color = Qt::white;
     ColorKey m_key;
     QList<QComboBox *> m_trackBoxes;
+    QList<QLabel *> m_trackProblems; // under each track: why its input cannot open
     std::function<QString()> m_pickSoundFile;
     std::function<QString(const QString &, const QString &)> m_pickFile;
 

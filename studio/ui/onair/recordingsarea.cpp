@@ -583,12 +583,14 @@ bool RecordingsArea::startIso(const QStringList &items, const QString &folder, Q
                 showMultitrack(true);
             // The WAV files begin again at the common start.
             if (m_isoSound)
-                QTimer::singleShot(kIsoLeadMs, this, [this, sound] {
+                QTimer::singleShot(kIsoLeadMs, this, [this, sound, timecode, fps] {
                     if (!m_isoSound || !m_services.audio->recordingTracks())
                         return;
                     m_services.audio->stopTrackRecording();
                     QString again;
-                    m_isoSound = m_services.audio->startTrackRecording(sound, &again);
+                    // Stamped with the start timecode the films and the cut list carry.
+                    const qint64 samples = isoTimecodeFrame(timecode, fps) * AudioCapture::kRate / std::max(1, fps);
+                    m_isoSound = m_services.audio->startTrackRecording(sound, &again, samples);
                 });
         }
     }

@@ -9,6 +9,7 @@
 #include "studio/audio/surround.h"
 #include "studio/model/studiocontext.h"
 #include "studio/sources/capturehub.h"
+#include "studio/ui/sound/consolemeter.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/content/sourceswindow.h"
 #include "studio/ui/sound/audioconsole.h"
@@ -136,6 +137,9 @@ SoundDeskArea::SoundDeskArea(Services services, Host host, QObject *parent)
       m_audio(services.audio),
       m_hub(services.hub)
 {
+    // A source that cannot open says so on its strip.
+    if (m_hub)
+        connect(m_hub, &CaptureHub::captureError, this, &SoundDeskArea::rebuildMixer);
 }
 
 AudioMixerPanel *SoundDeskArea::makeMixerPanel()
@@ -716,6 +720,13 @@ void SoundDeskArea::showSoundDeskChannels()
         return;
     m_mixerPanel->setChannels(shownChannels(m_mixerChannels));
     m_console->setChannels(shownChannels(m_consoleChannels), m_channelFx);
+    // The strip of a source that cannot open says so, and why.
+    for (const MixerChannel &c : std::as_const(m_mixerChannels))
+        if (StripName *name = m_mixerPanel->stripName(c.key)) {
+            const QString problem = m_hub ? m_hub->inputProblem(c.key) : QString();
+            name->setToolTip(problem.isEmpty() ? QString()
+                                               : tr("%1 (cannot open)").arg(c.name) + QLatin1Char('\n') + problem);
+        }
     // The same keys keep the strips: their states still follow the stored ones.
     for (const MixerChannel &c : std::as_const(m_mixerChannels)) {
         m_mixerPanel->setChannel(c.key, c.gain, c.muted);

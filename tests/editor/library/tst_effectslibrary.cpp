@@ -1,3 +1,5 @@
+#include "editor/audio/soundpresets.h"
+#include "editor/audio/soundpreview.h"
 #include "editor/effects/mytransitions.h"
 #include "editor/effects/transitioncatalogue.h"
 #include "editor/graphics/composer/designbrain.h"
@@ -19,6 +21,8 @@
 #include <QMenu>
 #include <QTest>
 
+#include <cstring>
+
 using namespace editor;
 
 class TestEffectsLibrary : public QObject
@@ -32,6 +36,7 @@ private slots:
     void cardsAndRows();
     void presetsPageListsNames();
     void oneTextCard();
+    void readyMadeSoundCards();
     void transitionStyles();
     void deleteFromMyTransitions_data();
     void deleteFromMyTransitions();
@@ -134,7 +139,7 @@ void TestEffectsLibrary::folderTree()
     QVERIFY(!keys.contains("jorvpresets"));
     QCOMPARE(keys.last(), QString("mypacks"));
     QVERIFY(keys.contains("group:1"));
-    QVERIFY(!keys.contains("group:7")); // no audio effects yet
+    QVERIFY(keys.contains("group:7")); // the ready-made sounds
     QCOMPARE(library.headings(), QStringList{"Presets"});
     // The text lives on the Presets page only.
     const QStringList embedded = EffectsLibrary(nullptr, 0).folderKeys();
@@ -193,6 +198,48 @@ static int lightPixels(const QImage &picture)
         for (int x = 0; x < picture.width(); x += 3)
             n += qGray(picture.pixel(x, y)) > 40 ? 1 : 0;
     return n;
+}
+
+// Every ready-made sound's card shows what it does to the test voice: the
+// picture the sound settings card draws for those settings, with the title
+// over its foot.
+void TestEffectsLibrary::readyMadeSoundCards()
+{
+    EffectsLibrary library(nullptr, 0);
+    library.showFolder("group:7");
+    const QList<SoundPreset> &sounds = soundPresetList();
+    QCOMPARE(library.rowCount(), int(sounds.size()));
+    const QSize size = library.cardSize();
+    QCOMPARE(size, QSize(160, 90));
+    const auto accent = [](const QImage &picture) {
+        int n = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                n += c.red() > 200 && c.green() > 130 && c.green() < 200 && c.blue() < 80 ? 1 : 0;
+            }
+        return n;
+    };
+    QSet<QByteArray> seen;
+    for (const int row : {0, 1, int(sounds.size()) / 2, int(sounds.size()) - 1}) {
+        QCOMPARE(library.dragKey(row), QStringLiteral("preset:") + sounds.at(row).id);
+        const QImage card = library.itemPicture(row).convertToFormat(QImage::Format_ARGB32);
+        const QImage own = soundPreviewPicture(sounds.at(row).fx, size).convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(card.size(), size);
+        // Above the title the card is the settings card's picture, pixel for pixel.
+        for (int y = 0; y < size.height() / 2; ++y)
+            QVERIFY2(std::memcmp(card.constScanLine(y), own.constScanLine(y), size_t(size.width()) * 4) == 0,
+                     qPrintable(QStringLiteral("%1, row %2").arg(sounds.at(row).id).arg(y)));
+        // The processed wave is drawn in the accent colour.
+        QVERIFY2(accent(card) > 40, qPrintable(sounds.at(row).id));
+        seen.insert(QByteArray(reinterpret_cast<const char *>(card.constBits()), card.sizeInBytes()));
+    }
+    QCOMPARE(seen.size(), 4); // each sound its own picture
+    // Applying a card applies that sound.
+    QSignalSpy chosen(&library, &EffectsLibrary::presetChosen);
+    library.activateRow(1);
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.first().first().toString(), sounds.at(1).id);
 }
 
 void TestEffectsLibrary::oneTextCard()

@@ -1,4 +1,5 @@
 #include "editor/model/project.h"
+#include "editor/audio/soundpresets.h"
 #include "editor/presets/preset.h"
 
 #include <QTest>
@@ -411,7 +412,19 @@ void TestPresets::catalogueShape()
         ids.insert(p.id);
         QVERIFY(!p.name.isEmpty());
     }
-    QCOMPARE(counts, (QList<int>{13, 150, 150, 6, 8, 8, 2, 0, 62, 22}));
+    QCOMPARE(counts, (QList<int>{13, 150, 150, 6, 8, 8, 2, 207, 62, 22}));
+    // Each ready-made sound is a preset of its own identifier: applying it
+    // copies its settings and names it as the clip's sound look.
+    const QList<SoundPreset> &sounds = soundPresetList();
+    for (const SoundPreset &sound : sounds) {
+        const Preset *p = findPreset(sound.id);
+        QVERIFY2(p && p->category == 7, qPrintable(sound.id));
+        QCOMPARE(p->name, sound.group + QStringLiteral(" · ") + sound.title);
+        Setup s = setup(100);
+        p->apply(s.clip, s.project);
+        QVERIFY2(s.clip.fx->sound == sound.fx, qPrintable(sound.id));
+        QCOMPARE(s.clip.fx->soundLook, sound.id);
+    }
 }
 
 void TestPresets::golden2d()

@@ -427,8 +427,14 @@ private slots:
         for (int p = 0; p < 2; ++p) {
             for (int i = 0; i < kPart; ++i)
                 part[size_t(i) * 2] = part[size_t(i) * 2 + 1] = float(0.1 * std::sin(step * (p * kPart + i)));
+            // A part plays from where the mix stands when it comes: on a busy
+            // machine that is later than this thread meant, so the listening
+            // runs until the part has had its whole time and run out.
+            const qint64 fedAt = std::max<qint64>(a.mixPosition(), qint64(heard.size() / 2));
+            if (p == 1)
+                qInfo("the second part came at frame %lld", fedAt);
             a.feedSource("video:file", part.data(), kPart, 2, 48000, true);
-            listenTo(qint64(p + 2) * kPart); // the part has played and run out
+            listenTo(std::max<qint64>(qint64(p + 2) * kPart, fedAt + kPart + AudioCapture::kFedLeadFrames));
         }
         QVERIFY(heard.size() / 2 >= size_t(3 * kPart));
         // A sine of 0.1 at 997 Hz moves at most 0.013 from one frame to the next.
@@ -707,36 +713,50 @@ private slots:
         a->setChannelNames({{"video:1", "Clip/../One"}, {"browser:page", "Microphone"}});
         const QString folder = dir.filePath("tracks");
         QString error;
-        QVERIFY2(a->startTrackRecording(folder, &error), qPrintable(error));
+        // Started at 23:00:00:00: the samples from midnight to the first.
+        constexpr qint64 kStart = 23LL * 3600 * 48000;
+        QVERIFY2(a->startTrackRecording(folder, &error, kStart), qPrintable(error));
         QVERIFY(a->recordingTracks());
         QCOMPARE(a->trackFolder(), folder);
         read(*a, key, 48000);
         a->stopTrackRecording();
         QVERIFY(!a->recordingTracks());
         a->stopTrackRecording();
+        // The sound follows the broadcast extension chunk after the format.
+        constexpr int kHeader = 44 + 8 + 602;
         for (const QString name : {"Master.wav", "Microphone.wav", "Clip____One.wav", "Microphone 2.wav"}) {
             QFile f(folder + "/" + name);
             QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(name));
             const QByteArray b = f.readAll();
-            QCOMPARE(b.size(), 44 + 48000 * 4);
+            QCOMPARE(b.size(), kHeader + 48000 * 4);
             QCOMPARE(qFromLittleEndian<quint32>(b.constData() + 4), quint32(b.size() - 8));
-            QCOMPARE(qFromLittleEndian<quint32>(b.constData() + 40), quint32(48000 * 4));
+            QCOMPARE(b.mid(36, 4), QByteArray("bext"));
+            QCOMPARE(b.mid(kHeader - 8, 4), QByteArray("data"));
+            QCOMPARE(qFromLittleEndian<quint32>(b.constData() + kHeader - 4), quint32(48000 * 4));
         }
         {
             QFile mic(folder + "/Microphone.wav");
             QVERIFY(mic.open(QIODevice::ReadOnly));
             const QByteArray b = mic.readAll();
             // The microphone's -6 dB fader: 0.25 × 0.5011872 in 16 bits.
-            QCOMPARE(qFromLittleEndian<qint16>(b.constData() + 44), qint16(std::lround(0.25 * 0.5011872 * 32767)));
+            QCOMPARE(qFromLittleEndian<qint16>(b.constData() + kHeader),
+                     qint16(std::lround(0.25 * 0.5011872 * 32767)));
         }
         const QString ffprobe = QStandardPaths::findExecutable("ffprobe");
-        if (!ffprobe.isEmpty()) {
+        if (ffprobe.isEmpty())
+            QSKIP("ffprobe is needed to read the files back");
+        for (const QString name : {"Master.wav", "Microphone.wav"}) {
             QProcess p;
-            p.start(ffprobe, {"-v", "error", "-show_entries", "stream=channels,sample_rate,duration_ts", "-of",
-                              "csv=p=0", folder + "/Master.wav"});
+            p.start(ffprobe, {"-v", "error", "-show_entries",
+                              "stream=channels,sample_rate,duration_ts:format_tags=time_reference", "-of",
+                              "default=nw=1", folder + "/" + name});
             QVERIFY(p.waitForFinished(30000));
             QCOMPARE(p.exitCode(), 0);
-            QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QString("48000,2,48000"));
+            const QString seen = QString::fromUtf8(p.readAllStandardOutput());
+            for (const QString &line : {QStringLiteral("sample_rate=48000"), QStringLiteral("channels=2"),
+                                        QStringLiteral("duration_ts=48000"),
+                                        QStringLiteral("TAG:time_reference=%1").arg(kStart)})
+                QVERIFY2(seen.contains(line), qPrintable(seen));
         }
     }
 
@@ -774,9 +794,10 @@ private slots:
                 return -3;
             return b.size() - headerBytes;
         };
-        QCOMPARE(dataBytes("Master.wav", 44, 2), qint64(14400 * 4));
-        QCOMPARE(dataBytes("Surround 2.wav", 44, 2), qint64(14400 * 4));
-        QCOMPARE(dataBytes("Surround.wav", 68, 6), qint64(14400 * 12));
+        constexpr int kBext = 8 + 602;
+        QCOMPARE(dataBytes("Master.wav", 44 + kBext, 2), qint64(14400 * 4));
+        QCOMPARE(dataBytes("Surround 2.wav", 44 + kBext, 2), qint64(14400 * 4));
+        QCOMPARE(dataBytes("Surround.wav", 68 + kBext, 6), qint64(14400 * 12));
     }
 
     void trackRecordingFailures()

@@ -216,8 +216,11 @@ void TestSoundSignalMeter::againstEbur128()
 void TestSoundSignalMeter::truePeakAgainstEbur128_data()
 {
     QTest::addColumn<testsupport::PeakSignal>("signal");
+    QTest::addColumn<bool>("fullBand");
     for (const testsupport::PeakSignal &s : testsupport::interSamplePeakSignals())
-        QTest::newRow(qPrintable(s.name)) << s;
+        QTest::newRow(qPrintable(s.name)) << s << false;
+    for (const testsupport::PeakSignal &s : testsupport::fullBandPeakSignals())
+        QTest::newRow(qPrintable(QStringLiteral("full band: ") + s.name)) << s << true;
 }
 
 // Peaks between the samples, read against ebur128 on the same file. At 44.1
@@ -226,6 +229,7 @@ void TestSoundSignalMeter::truePeakAgainstEbur128_data()
 void TestSoundSignalMeter::truePeakAgainstEbur128()
 {
     QFETCH(testsupport::PeakSignal, signal);
+    QFETCH(bool, fullBand);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("signal.wav"));
     QVERIFY(testsupport::writeFloatWav(file, signal.frames, signal.channels, signal.rate));
@@ -237,8 +241,18 @@ void TestSoundSignalMeter::truePeakAgainstEbur128()
     const QString both =
         QStringLiteral("meter %1 dBTP, ebur128 %2").arg(m.truePeakMaxDb(), 0, 'f', 2).arg(peer, 0, 'f', 1);
     qInfo().noquote() << signal.name << both;
-    // ebur128 prints one decimal, so its own rounding comes on top.
-    QVERIFY2(std::abs(m.truePeakMaxDb() - peer) <= 0.2 + 0.05, qPrintable(both));
+    // ebur128 prints one decimal, so its own rounding comes on top. On
+    // full-band sound ebur128 itself reads low: the meter is then at or
+    // above it, and what the limit obeys at or above a sixteen-times soxr
+    // reading.
+    if (fullBand) {
+        QVERIFY2(m.truePeakMaxDb() >= peer - 0.2 - 0.05, qPrintable(both));
+        const double soxr = testsupport::soxr16TruePeak(file);
+        QVERIFY2(m.ceilingPeakMaxDb() >= soxr,
+                 qPrintable(both + QStringLiteral(", soxr x16 %1").arg(soxr)));
+    } else {
+        QVERIFY2(std::abs(m.truePeakMaxDb() - peer) <= 0.2 + 0.05, qPrintable(both));
+    }
     // Each channel's reading is its own.
     const std::vector<SoundSignalMeter::Reading> r = m.readMeters();
     QCOMPARE(int(r.size()), signal.channels);

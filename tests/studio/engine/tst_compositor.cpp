@@ -295,9 +295,9 @@ void TestCompositor::builtinKinds()
     QCOMPARE(SourceKinds::byId(id), kind);
     QCOMPARE(int(kind->flags), flags);
     QVERIFY(!kind->displayName().isEmpty());
-    // Every prefix a built-in kind writes is one the hub opens.
+    // Every prefix a built-in kind writes is one the hub or the kind's own opener opens.
     for (const QString &prefix : {kind->capturePrefix, kind->clearCapturePrefix})
-        QVERIFY2(prefix.isEmpty() || CaptureHub::opensPrefix(prefix), qPrintable(prefix));
+        QVERIFY2(prefix.isEmpty() || kind->open || CaptureHub::opensPrefix(prefix), qPrintable(prefix));
 }
 
 void TestCompositor::registeredKindIsOpenedAndDrawn()

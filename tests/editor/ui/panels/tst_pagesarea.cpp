@@ -140,11 +140,14 @@ void TstPagesArea::normalisedExportStaysUnderTheCeiling_data()
     QTest::addColumn<PeakSignal>("signal");
     for (const PeakSignal &s : testsupport::interSamplePeakSignals())
         QTest::newRow(qPrintable(s.name)) << s;
+    for (const PeakSignal &s : testsupport::fullBandPeakSignals())
+        QTest::newRow(qPrintable(QStringLiteral("full band: ") + s.name)) << s;
 }
 
 // Short bursts of a signal with peaks between its samples over a quiet bed:
 // quiet enough that normalising to -14 LUFS is held back by the -1 dBTP
-// ceiling, and the export, read by ebur128, peaks at or under it.
+// ceiling, and the export, read by ebur128 and sixteen times oversampled by
+// soxr, peaks at or under it.
 void TstPagesArea::normalisedExportStaysUnderTheCeiling()
 {
     QFETCH(PeakSignal, signal);
@@ -178,15 +181,18 @@ void TstPagesArea::normalisedExportStaysUnderTheCeiling()
     QString message;
     QVERIFY2(exportRun(s.undo.project(), settings, nullptr, {}, &message), qPrintable(message));
     const double peak = testsupport::ebur128TruePeak(settings.path);
-    const QString both = QStringLiteral("%1; master %2 dB, export %3 dBTP")
+    const double fine = testsupport::soxr16TruePeak(settings.path);
+    const QString both = QStringLiteral("%1; master %2 dB, export %3 dBTP, soxr x16 %4")
                              .arg(s.notices.last())
                              .arg(gain, 0, 'f', 2)
-                             .arg(peak, 0, 'f', 1);
+                             .arg(peak, 0, 'f', 1)
+                             .arg(fine, 0, 'f', 2);
     qInfo().noquote() << signal.name << both;
     QVERIFY2(s.notices.last().startsWith(QStringLiteral("Master level")), qPrintable(both));
     // The ceiling held the gain back.
     QVERIFY2(!s.notices.last().endsWith(QStringLiteral("about -14.0 LUFS")), qPrintable(both));
     QVERIFY2(std::isfinite(peak) && peak <= -1.0, qPrintable(both));
+    QVERIFY2(std::isfinite(fine) && fine <= -1.0, qPrintable(both));
 }
 
 QTEST_MAIN(TstPagesArea)

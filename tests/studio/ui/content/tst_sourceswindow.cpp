@@ -17,6 +17,8 @@
 #include <QToolButton>
 
 #include "studio/app/database.h"
+#include "studio/engine/kinds/builtinsourcekinds.h"
+#include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/content/chromakeywindow.h"
 #include "tests/support/mediafixtures.h"
@@ -89,6 +91,7 @@ private slots:
     void lostScreenKeepsItsId();
     void soundTracksTakeFreeTracks();
     void soundTrackChoices();
+    void inputThatCannotOpenIsSaid();
     void chosenSoundIsCopiedIntoTheMedia();
     void soundServerInputIsAMicrophone();
     void keyWindowEditsTheLayer();
@@ -423,6 +426,36 @@ void TestSourcesWindow::soundTracksTakeFreeTracks()
                  QStringLiteral("mic:microphone"));
         QCOMPARE(box->itemData(box->count() - 1).toString(), QStringLiteral("pickfile"));
     }
+}
+
+// A scene's microphone whose input is gone: its layer and its sound track
+// say so in the window where it was chosen.
+void TestSourcesWindow::inputThatCannotOpenIsSaid()
+{
+    registerBuiltinSourceKinds();
+    CaptureHub hub(nullptr);
+    Window t;
+    t.w.setHub(&hub);
+    withMicrophone(t.w);
+    const QString gone = QStringLiteral("no_such_input_%1").arg(QCoreApplication::applicationPid());
+    QList<Source> layers = trackLayers();
+    layers.last().path = gone;
+    t.w.setScene(QStringLiteral("Show"), layers, 0);
+    auto *said = t.w.findChild<QLabel *>(QStringLiteral("audioTrackProblem5"));
+    QVERIFY(said);
+    QVERIFY(said->isHidden());
+    hub.setWanted({sourceCaptureId(layers.last())});
+    const QString why = QStringLiteral("The audio input %1 is not connected.").arg(gone);
+    QTRY_COMPARE(said->text(), why);
+    QVERIFY(!said->isHidden());
+    QListWidgetItem *item = t.layers->item(0); // the front layer is the first row
+    QCOMPARE(item->text(), QStringLiteral("Old mic (cannot open)"));
+    QVERIFY(item->toolTip().endsWith(why));
+    QVERIFY(!t.layers->item(1)->text().contains(QStringLiteral("cannot open")));
+    hub.setWanted({});
+    t.w.setScene(QStringLiteral("Show"), layers, 0);
+    QVERIFY(said->isHidden());
+    QCOMPARE(t.layers->item(0)->text(), QStringLiteral("Old mic"));
 }
 
 void TestSourcesWindow::soundTrackChoices()

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QProcess>
 #include <QTest>
 
 #include <memory>
@@ -209,6 +210,17 @@ void TestMainWindowIso::soundAlone()
     QCOMPARE(readAll(QDir(folder).filePath(QStringLiteral("ISO.txt"))),
              QStringLiteral("JORV ISO\nStart timecode: 10:00:01:12\nFrame rate: 25\n\n"
                             "Sound: each mixer channel as a WAV file, from the same start\n"));
+    // Each WAV carries that start as the samples from midnight to its first.
+    const qint64 start = ((10LL * 3600 + 1) * 25 + 12) * 48000 / 25;
+    for (const QString &wav : wavs) {
+        QProcess probe;
+        probe.start(QStringLiteral("ffprobe"),
+                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                     QStringLiteral("format_tags=time_reference"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
+                     QDir(folder).filePath(QStringLiteral("Sound/") + wav)});
+        QVERIFY(probe.waitForFinished(30000));
+        QCOMPARE(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), QString::number(start));
+    }
     QVERIFY(!readAll(QDir(folder).filePath(QStringLiteral("Program cuts.edl"))).contains(QStringLiteral("001")));
 }
 

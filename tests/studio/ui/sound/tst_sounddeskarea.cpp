@@ -4,12 +4,14 @@
 
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
+#include "studio/engine/kinds/builtinsourcekinds.h"
 #include "studio/model/studiocontext.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/content/sourceswindow.h"
 #include "studio/ui/sound/audioconsole.h"
 #include "studio/ui/sound/audiomixerpanel.h"
+#include "studio/ui/sound/consolemeter.h"
 #include "studio/ui/sound/equalizerdialog.h"
 #include "tests/support/soundfeed.h"
 #include "tests/support/studiolayers.h"
@@ -106,6 +108,7 @@ class TestSoundDeskArea : public QObject
 private slots:
     void gainsStoredAndLoaded();
     void channelListAndMeterTick();
+    void stripOfAnInputThatCannotOpen();
     void duckingUnderAQuietIntro();
     void consoleCommands();
     void makesItsWindows();
@@ -126,6 +129,32 @@ void TestSoundDeskArea::gainsStoredAndLoaded()
     again.area->loadChannelGains(stored);
     QCOMPARE(again.area->channelGains(), desk.area->channelGains());
     QVERIFY(again.hub.pageSoundSilent());
+}
+
+// A scene's microphone whose input is gone: its strip says so, and why.
+void TestSoundDeskArea::stripOfAnInputThatCannotOpen()
+{
+    registerBuiltinSourceKinds();
+    Desk desk;
+    Scene scene;
+    scene.id = 8;
+    scene.name = QStringLiteral("Talk");
+    const QString gone = QStringLiteral("no_such_input_%1").arg(QCoreApplication::applicationPid());
+    scene.sources.append(testsupport::namedLayer(SourceKind::SceneMicrophone, QStringLiteral("Desk mic"), gone));
+    desk.scenes = {scene};
+    const QString id = sourceCaptureId(scene.sources.first());
+    desk.area->rebuildMixer();
+    StripName *name = desk.area->mixerPanel()->stripName(id);
+    QVERIFY(name);
+    QCOMPARE(name->toolTip(), QString());
+    desk.hub.setWanted({id});
+    const QString said = QStringLiteral("Talk: Desk mic (cannot open)\nThe audio input %1 is not connected.").arg(gone);
+    QTRY_COMPARE(desk.area->mixerPanel()->stripName(id)->toolTip(), said);
+    // The channel keeps its name, and so does its recorded track.
+    QCOMPARE(desk.area->mixerChannels().last().name, QStringLiteral("Talk: Desk mic"));
+    desk.hub.setWanted({});
+    desk.area->rebuildMixer();
+    QCOMPARE(desk.area->mixerPanel()->stripName(id)->toolTip(), QString());
 }
 
 void TestSoundDeskArea::channelListAndMeterTick()

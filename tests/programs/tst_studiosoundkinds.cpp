@@ -1,0 +1,256 @@
+// Every sound a scene or the mixer carries, in the real studio program: a
+// tone from each kind of source is heard in the programme recording and in
+// the stream at its fader's level, measured by ffmpeg's astats and ebur128;
+// a microphone that cannot open is said in the event log with its name.
+#include "studio/app/database.h"
+#include "studio/audio/audiofxsettings.h"
+#include "tests/support/freeport.h"
+#include "tests/support/loopbacksender.h"
+#include "tests/support/mediafixtures.h"
+#include "tests/support/programrun.h"
+#include "tests/support/soundcheck.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kFaderDb = -6.0;
+constexpr double kToneAmplitude = 0.2;  // -13.98 dBFS
+constexpr double kSenderAmplitude = 0.125; // ffmpeg's sine source, which the loopback sender sends
+constexpr double kSineRmsDb = -3.01;     // a sine's RMS under its peak
+constexpr double kWithin = 1.0;
+
+QString text(const QJsonValue &v)
+{
+    return QString::fromUtf8(v.isArray() ? QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)
+                                         : QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+}
+
+double db(double amplitude)
+{
+    return 20.0 * std::log10(amplitude);
+}
+
+// The recording's or the stream's sound as a plain WAV from its start.
+QString asWav(const QString &file, const QString &wav)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                                       QStringLiteral("-i"), file, QStringLiteral("-vn"), QStringLiteral("-c:a"),
+                                       QStringLiteral("pcm_s16le"), wav});
+    return p.waitForFinished(60000) && p.exitCode() == 0 ? wav : QString();
+}
+
+Source layer(SourceKind kind, const QString &name, const QString &path)
+{
+    Source s;
+    s.kind = int(kind);
+    s.name = name;
+    s.path = path;
+    s.rect = QRectF(0, 0, 1, 1);
+    s.visible = true;
+    return s;
+}
+
+} // namespace
+
+class TestStudioSoundKinds : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void heardAtItsFader_data();
+    void heardAtItsFader();
+    void missingMicrophoneIsSaid();
+};
+
+void TestStudioSoundKinds::initTestCase()
+{
+    if (testsupport::findProgram(QStringLiteral("ffmpeg")).isEmpty())
+        QSKIP("ffmpeg is needed");
+    if (!testsupport::testSoundServer())
+        QSKIP("needs the test sound server (JORV_TEST_PULSE=1)");
+}
+
+void TestStudioSoundKinds::heardAtItsFader_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("sound file") << "soundfile";
+    QTest::newRow("video file's sound") << "videofile";
+    QTest::newRow("scene's microphone track") << "scenetrack";
+    QTest::newRow("scene microphone layer on a mixer input") << "scenelayer";
+    QTest::newRow("mixer microphone") << "mixermic";
+    QTest::newRow("mixer input") << "mixerinput";
+    QTest::newRow("network camera's sound") << "network";
+}
+
+// One scene on Program carries the tone; its channel is at -6 dB, the master
+// at 0 dB with its processing off.
+void TestStudioSoundKinds::heardAtItsFader()
+{
+    QFETCH(QString, kind);
+    testsupport::TempDataDir home;
+    const QString device = QStringLiteral("tone_in_%1").arg(QCoreApplication::applicationPid());
+    std::unique_ptr<testsupport::ToneInput> input;
+    std::unique_ptr<QProcess> sender;
+    const bool fromDevice = kind.startsWith(QLatin1String("scene")) || kind.startsWith(QLatin1String("mixer"));
+    if (fromDevice) {
+        input = std::make_unique<testsupport::ToneInput>(device, kToneAmplitude, 997);
+        QVERIFY2(input->running(), "the test sound server did not play the tone");
+    }
+    double amplitude = kToneAmplitude;
+    QString channel;
+    {
+        Database db;
+        QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
+        const qint64 scene = db.addScene(QStringLiteral("Sound"));
+        const QJsonArray oneInput{QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("device"), device},
+                                              {QStringLiteral("split"), false}}};
+        if (kind == QLatin1String("soundfile") || kind == QLatin1String("videofile")) {
+            const QString file = home.filePath(kind == QLatin1String("soundfile") ? QStringLiteral("tone.wav")
+                                                                                 : QStringLiteral("tone.mp4"));
+            testsupport::VideoSpec spec;
+            spec.width = 160;
+            spec.height = 90;
+            spec.frames = 25 * 20;
+            spec.withTone = true;
+            spec.toneHz = 997;
+            spec.toneAmplitude = kToneAmplitude;
+            QString error;
+            if (kind == QLatin1String("soundfile")) {
+                QProcess p;
+                p.start(QStringLiteral("ffmpeg"),
+                        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                         QStringLiteral("lavfi"), QStringLiteral("-i"),
+                         QStringLiteral("aevalsrc=%1*sin(2*PI*997*t)|%1*sin(2*PI*997*t):s=48000:d=20")
+                             .arg(kToneAmplitude),
+                         QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), file});
+                QVERIFY(p.waitForFinished(60000) && p.exitCode() == 0);
+                db.addSource(scene, layer(SourceKind::SoundFile, QStringLiteral("Tone"), file));
+                channel = QStringLiteral("video:") + file;
+            } else {
+                QVERIFY2(testsupport::makeVideo(file, spec, &error), qPrintable(error));
+                db.addSource(scene, layer(SourceKind::VideoFile, QStringLiteral("Tone"), file));
+                channel = file;
+            }
+        } else if (kind == QLatin1String("scenetrack")) {
+            // What the scene's Audio tab stores for a sound server input it lists.
+            db.addSource(scene, layer(SourceKind::SceneMicrophone, QStringLiteral("Desk mic"), device));
+            channel = QStringLiteral("mic:") + device;
+        } else if (kind == QLatin1String("scenelayer")) {
+            db.setSetting(QStringLiteral("control/audioInputs"), text(oneInput));
+            db.addSource(scene, layer(SourceKind::SceneMicrophone, QStringLiteral("Guest mic"), QStringLiteral("input:1")));
+            channel = QStringLiteral("input:1");
+        } else if (kind == QLatin1String("mixerinput")) {
+            db.setSetting(QStringLiteral("control/audioInputs"), text(oneInput));
+            channel = QStringLiteral("input:1");
+        } else if (kind == QLatin1String("mixermic")) {
+            db.setSetting(QStringLiteral("output/mic"), true);
+            db.setSetting(QStringLiteral("output/micDevice"), device);
+            channel = QStringLiteral("microphone");
+        } else if (kind == QLatin1String("network")) {
+            const QString address = QStringLiteral("udp://127.0.0.1:%1").arg(testsupport::freeUdpPort());
+            sender = testsupport::startLoopbackSender(address, QStringLiteral("testsrc2=size=320x180:rate=25"), true,
+                                                      true);
+            db.addSource(scene, layer(SourceKind::Network, QStringLiteral("Camera"), address));
+            channel = QStringLiteral("network:") + address;
+            amplitude = kSenderAmplitude;
+        }
+        if (kind.startsWith(QLatin1String("mixer"))) {
+            Source colour = layer(SourceKind::SolidColor, QStringLiteral("Blue"), QString());
+            colour.color = Qt::blue;
+            db.addSource(scene, colour);
+        }
+        db.setSetting(QStringLiteral("output/height"), 240);
+        const QJsonObject fader{{QStringLiteral("gain"), kFaderDb}, {QStringLiteral("muted"), false}};
+        const QJsonObject unity{{QStringLiteral("gain"), 0.0}, {QStringLiteral("muted"), false}};
+        // The mixer's microphone hears the shared null sink, where other tests play.
+        const QJsonObject mutedMic{{QStringLiteral("gain"), 0.0}, {QStringLiteral("muted"), true}};
+        QJsonObject channels{{QStringLiteral("master"), unity}, {QStringLiteral("microphone"), mutedMic}};
+        channels.insert(channel, fader);
+        db.setSetting(QStringLiteral("audio/channels"), text(channels));
+        AudioFxSettings flat;
+        flat.on = false;
+        const QJsonObject fx{{QStringLiteral("master"), audioFxToJson(flat)}, {channel, audioFxToJson(flat)}};
+        db.setSetting(QStringLiteral("audio/fx"), text(fx));
+    }
+
+    const int port = testsupport::freeUdpPort();
+    const QString received = home.filePath(QStringLiteral("received.ts"));
+    QProcess listener;
+    listener.start(QStringLiteral("ffmpeg"),
+                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"),
+                    QStringLiteral("udp://127.0.0.1:%1").arg(port), QStringLiteral("-t"), QStringLiteral("4"),
+                    QStringLiteral("-c"), QStringLiteral("copy"), received});
+    QVERIFY(listener.waitForStarted());
+    const auto run = testsupport::runProgram(
+        QStringLiteral("Tremola"),
+        {QStringLiteral("--test-record"), QStringLiteral("program"), QStringLiteral("--record-dir"),
+         home.subdir(QStringLiteral("rec")), QStringLiteral("--record-after"), QStringLiteral("0"),
+         QStringLiteral("--test-stream"), QStringLiteral("udp://127.0.0.1:%1").arg(port), QStringLiteral("--height"),
+         QStringLiteral("240"), QStringLiteral("--live-after"), QStringLiteral("1"), QStringLiteral("--quit-after"),
+         QStringLiteral("9")},
+        home, 120000);
+    testsupport::stopSender(sender);
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    QVERIFY(listener.waitForFinished(20000));
+    const QString folder = home.subdir(QStringLiteral("rec"));
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+
+    const double peak = db(amplitude) + kFaderDb;
+    const struct
+    {
+        const char *what;
+        QString wav;
+        double from, to;
+    } heard[] = {
+        {"recording", asWav(QDir(folder).filePath(files.first()), home.filePath(QStringLiteral("rec.wav"))), 3.0, 6.0},
+        {"stream", asWav(received, home.filePath(QStringLiteral("stream.wav"))), 1.0, 3.0},
+    };
+    for (const auto &h : heard) {
+        QVERIFY2(!h.wav.isEmpty(), h.what);
+        const testsupport::SoundLevels l = testsupport::measureSound(h.wav, h.from, h.to);
+        qInfo("%s: peak %.2f dBFS, RMS %.2f dBFS, %.2f LUFS (wanted peak %.2f)", h.what, l.peak, l.rms, l.loudness,
+              peak);
+        QVERIFY2(std::abs(l.peak - peak) <= kWithin, qPrintable(QStringLiteral("%1 %2").arg(h.what).arg(l.peak)));
+        QVERIFY2(std::abs(l.rms - (peak + kSineRmsDb)) <= kWithin,
+                 qPrintable(QStringLiteral("%1 %2").arg(h.what).arg(l.rms)));
+        // Both channels carry the tone: near 1 kHz the loudness reads as the peak.
+        QVERIFY2(std::abs(l.loudness - peak) <= kWithin + 0.5,
+                 qPrintable(QStringLiteral("%1 %2").arg(h.what).arg(l.loudness)));
+    }
+}
+
+// A scene's microphone whose input is gone is said by its name, and no file
+// of that name is looked for.
+void TestStudioSoundKinds::missingMicrophoneIsSaid()
+{
+    testsupport::TempDataDir home;
+    const QString device = QStringLiteral("gone_mic_%1").arg(QCoreApplication::applicationPid());
+    {
+        Database db;
+        QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
+        db.addSource(db.addScene(QStringLiteral("Sound")),
+                     layer(SourceKind::SceneMicrophone, QStringLiteral("Desk mic"), device));
+        db.setSetting(QStringLiteral("output/height"), 240);
+    }
+    const auto run = testsupport::runProgram(QStringLiteral("Tremola"),
+                                             {QStringLiteral("--quit-after"), QStringLiteral("4")}, home, 60000);
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    const QString log = testsupport::studioEventLog(home);
+    QVERIFY2(log.contains(QStringLiteral("The audio input %1 is not connected.").arg(device)), qPrintable(log));
+    QVERIFY2(!log.contains(QStringLiteral("cannot be played")), qPrintable(log));
+}
+
+QTEST_GUILESS_MAIN(TestStudioSoundKinds)
+#include "tst_studiosoundkinds.moc"
