@@ -131,7 +131,9 @@ QWidget *GfxWindow::buildEditorForm()
     m_accentButton->setObjectName(QStringLiteral("gfxAccent"));
     m_color2Button = plainButton(tr("Second colour"), form);
     m_color2Button->setObjectName(QStringLiteral("gfxColor2"));
-    auto *defaults = plainButton(tr("Default words and colours"), form);
+    // Beside the colour keys: a shorter word where a language's whole one is too long for the row.
+    auto *defaults = plainButton(tr("Default words and colours", "beside the colours"), form);
+    defaults->setToolTip(tr("Default words and colours"));
     defaults->setObjectName(QStringLiteral("gfxDefaults"));
     connect(m_accentButton, &QPushButton::clicked, this, [this] { pickColor(false); });
     connect(m_color2Button, &QPushButton::clicked, this, [this] { pickColor(true); });
