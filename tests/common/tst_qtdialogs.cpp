@@ -45,6 +45,19 @@ int inkWidth(QWidget &key)
     return right < left ? 0 : right - left + 1;
 }
 
+// Qt's own dialog shown in detail, once it lists the one file of its folder; null if not.
+QTreeView *shownDetails(QFileDialog &dialog)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.show();
+    auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!QTest::qWaitForWindowExposed(&dialog) || !details)
+        return nullptr;
+    const bool listed = QTest::qWaitFor([details] { return details->model()->rowCount(details->rootIndex()) == 1; });
+    return listed ? details : nullptr;
+}
+
 } // namespace
 
 class TstQtDialogs : public QObject
@@ -69,13 +82,8 @@ void TstQtDialogs::fileDialogWhole()
     file.write("x");
     file.close();
     QFileDialog dialog(nullptr, QStringLiteral("Open project"), folder.path());
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setViewMode(QFileDialog::Detail);
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    QTreeView *details = shownDetails(dialog);
     QVERIFY(details);
-    QTRY_COMPARE(details->model()->rowCount(details->rootIndex()), 1);
     QTest::qWait(100);
     QVERIFY2(dialog.screen()->availableGeometry().contains(dialog.frameGeometry()),
              qPrintable(QStringLiteral("%1x%2").arg(dialog.width()).arg(dialog.height())));
@@ -159,14 +167,9 @@ void TstQtDialogs::fileDialogInTheLanguage()
     file.write(QByteArray(3000, 'x'));
     file.close();
     QFileDialog dialog(nullptr, QString(), folder.path());
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setViewMode(QFileDialog::Detail);
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    QTreeView *details = shownDetails(dialog);
     QVERIFY(details);
-    QTRY_COMPARE(details->model()->rowCount(details->rootIndex()), 1);
     QStringList english;
     for (const char *name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"}) {
         auto *label = dialog.findChild<QLabel *>(QLatin1String(name));
