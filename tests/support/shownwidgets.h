@@ -110,6 +110,9 @@ inline QList<ShownText> shownTexts(const QWidget *root)
     for (const QWidget *w : partWidgets(root)) {
         if (w->window() != window || !w->isVisible())
             continue;
+        // A widget that draws its own text says what it draws.
+        if (w->metaObject()->indexOfProperty("shownText") >= 0 || w->property("shownText").isValid())
+            add(w->property("shownText").toString(), w);
         if (auto *b = qobject_cast<const QAbstractButton *>(w)) {
             add(drawnText(b->text(), false), w);
             if (auto *p = qobject_cast<const QPushButton *>(w))

@@ -219,7 +219,7 @@ QWidget *AudioMixerPanel::buildStrip(const MixerChannel &c)
                                tr("Hear the broadcast in the headphones (lets go of the channels listened to alone)"),
                                true, kAmber, kInk);
         connect(m_listen, &QToolButton::clicked, this, &AudioMixerPanel::listenToBroadcast);
-        m_auto = stripButton(QStringLiteral("AUTO"),
+        m_auto = stripButton(tr("AUTO"),
                              tr("Even level: loud and quiet scenes come out of Master at one level, the peaks held "
                                 "under -1 dB"),
                              true, kGreen, kInk);

@@ -3,6 +3,7 @@
 #include "common/look.h"
 #include "studio/engine/layerbands.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -551,5 +552,5 @@ void PreviewWidget::paintMeter(QPainter &p, const QRect &r)
         const int y = bottom - int(std::lround(barHeight * (value + 60) / 60.0)) - 6;
         p.drawText(QRect(xs[0] + bar, y, 26, 12), Qt::AlignCenter, QString::number(value));
     }
-    p.drawText(QRect(r.left(), r.top(), r.width(), 12), Qt::AlignCenter, QStringLiteral("dB"));
+    p.drawText(QRect(r.left(), r.top(), r.width(), 12), Qt::AlignCenter, QCoreApplication::translate("PreviewWidget", "dB"));
 }
