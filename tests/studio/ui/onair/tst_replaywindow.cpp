@@ -501,6 +501,36 @@ private slots:
         QCOMPARE(monitor->badgeText, QStringLiteral("LIVE"));
     }
 
+    // The monitor's badge reads in the window's language, coloured by what it says.
+    void monitorBadgeInTheLanguage_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("live");
+        QTest::addColumn<QString>("cue");
+        QTest::newRow("ru") << "ru" << QStringLiteral("ПРЯМОЙ") << QStringLiteral("МЕТКА");
+        QTest::newRow("hy") << "hy" << QStringLiteral("ՈՒՂԻՂ") << QStringLiteral("ՆՇՈՒՄ");
+    }
+    void monitorBadgeInTheLanguage()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, live);
+        QFETCH(QString, cue);
+        Translator translator;
+        QVERIFY(translator.load(code, QStringLiteral("studio")));
+        QCoreApplication::installTranslator(&translator);
+        Rig rig;
+        QVERIFY(rig.ready());
+        rig.window->show();
+        rig.window->refresh();
+        ReplayMonitor *monitor = rig.window->monitor();
+        QCOMPARE(monitor->badgeText, live);
+        QCOMPARE(monitor->badgeColour, QColor(0xf5, 0xa6, 0x23));
+        rig.window->timeline()->onCue(6000);
+        QCOMPARE(monitor->badgeText, cue);
+        QVERIFY(monitor->width() >= 480 && monitor->height() >= 270);
+        QCoreApplication::removeTranslator(&translator);
+    }
+
     // In the real program: the scenes' sources are offered as angles, and
     // the last seconds of Program go on air at half speed under the tag.
     void inTheProgram()
