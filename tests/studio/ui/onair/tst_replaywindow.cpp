@@ -14,6 +14,7 @@
 #include "tests/support/freeport.h"
 #include "tests/support/loopbacksender.h"
 #include "tests/support/mediafixtures.h"
+#include "tests/support/studiowindow.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QAbstractButton>
@@ -515,9 +516,8 @@ private slots:
         QFETCH(QString, code);
         QFETCH(QString, live);
         QFETCH(QString, cue);
-        Translator translator;
-        QVERIFY(translator.load(code, QStringLiteral("studio")));
-        QCoreApplication::installTranslator(&translator);
+        testsupport::StudioLanguage installed(code);
+        QVERIFY(!installed.translator.isEmpty());
         Rig rig;
         QVERIFY(rig.ready());
         rig.window->show();
@@ -528,7 +528,6 @@ private slots:
         rig.window->timeline()->onCue(6000);
         QCOMPARE(monitor->badgeText, cue);
         QVERIFY(monitor->width() >= 480 && monitor->height() >= 270);
-        QCoreApplication::removeTranslator(&translator);
     }
 
     // In the real program: the scenes' sources are offered as angles, and
