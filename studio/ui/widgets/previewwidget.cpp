@@ -489,14 +489,8 @@ void PreviewWidget::paintSideAreas(QPainter &p, const QRectF &available, const Q
         QPen pen(border(), 1, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
+        // The outline alone: its size in pixels is nothing an operator reads.
         p.drawRect(a);
-        const QFont font = uiFont(10, 600, 0.5);
-        const QString text = QStringLiteral("%1×%2").arg(areas[i].first.width()).arg(areas[i].first.height());
-        if (QFontMetrics(font).horizontalAdvance(text) + 6 < a.width()) {
-            p.setFont(font);
-            p.setPen(secondary());
-            p.drawText(a, Qt::AlignCenter, text);
-        }
     }
 }
 
