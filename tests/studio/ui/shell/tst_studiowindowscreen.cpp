@@ -5,6 +5,7 @@
 #include "common/look.h"
 #include "studio/ui/shell/mainwindow.h"
 #include "studio/ui/onair/headerarea.h"
+#include "studio/ui/workspace/settingsdialog.h"
 #include "studio/ui/workspace/toolwindowregistry.h"
 #include "studio/ui/workspace/toolwindowsarea.h"
 
@@ -274,6 +275,8 @@ private slots:
     void playoutLibraryHintWhole();
     void everyKeyReachable_data();
     void everyKeyReachable();
+    void settingsDialogFits_data() { addLanguages(); }
+    void settingsDialogFits();
 };
 
 void TstStudioWindowScreen::initTestCase()
@@ -425,6 +428,36 @@ void TstStudioWindowScreen::everyKeyReachable()
             if (!w->contains(k.key()))
                 wrong << QStringLiteral("%1: %2 (only here)").arg(w.key(), k.key());
     }
+    QCOMPARE(logged(wrong), 0);
+}
+
+// The settings dialog as the studio opens it, with a few scenes to record:
+// it stands within the work area and every page shows its keys whole, none
+// below its foot out of reach.
+void TstStudioWindowScreen::settingsDialogFits()
+{
+    QFETCH(QString, language);
+    testsupport::StudioLanguage installed(language);
+    testsupport::StudioWindow studio;
+    QVERIFY(showMainWindow(studio));
+    QList<Scene> scenes;
+    for (int i = 1; i <= 6; ++i)
+        scenes.append({i, QStringLiteral("Scene %1").arg(i), {}, {}});
+    SettingsDialog dialog(BroadcastSettings{}, scenes, false, studio.window.get());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCoreApplication::processEvents();
+    qInfo().noquote() << placeOf(&dialog);
+    auto *pages = dialog.findChild<QListWidget *>();
+    QVERIFY(pages);
+    QStringList wrong;
+    for (int page = 0; page < pages->count(); ++page) {
+        pages->setCurrentRow(page);
+        QCoreApplication::processEvents();
+        for (const QString &fault : faults(studio, &dialog))
+            wrong << QStringLiteral("%1: %2").arg(pages->item(page)->text(), fault);
+    }
+    wrong.removeDuplicates();
     QCOMPARE(logged(wrong), 0);
 }
 
