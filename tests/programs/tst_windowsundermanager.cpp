@@ -308,7 +308,7 @@ void TstWindowsUnderManager::editorDocksShowTheirWords()
     testsupport::settled([&] { return qMakePair(f.w().size(), d->geometry()); });
     QVERIFY(d->isVisible() && !d->visibleRegion().isEmpty());
     QStringList cut;
-    for (const testsupport::CutText &t : testsupport::cutTexts(d->widget()))
+    for (const testsupport::CutText &t : testsupport::cutTexts(d->widget()) + testsupport::cutComboTexts(d->widget()))
         cut << QStringLiteral("%1  (%2 > %3)  [%4]").arg(t.text).arg(t.need).arg(t.room).arg(t.where);
     for (QHeaderView *h : d->findChildren<QHeaderView *>()) {
         if (!h->isVisible() || h->orientation() != Qt::Horizontal || !h->model())
