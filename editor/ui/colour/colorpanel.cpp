@@ -1,4 +1,5 @@
 #include "editor/ui/colour/colorpanel.h"
+#include "editor/ui/widgets/entrytip.h"
 
 #include "common/colorwheel.h"
 #include "common/look.h"
@@ -31,12 +32,6 @@
 namespace editor {
 
 namespace {
-
-// A list's tool tip: the entry it shows, then what the list is for.
-void leadTipWithEntry(QComboBox *box)
-{
-    box->setToolTip(box->currentText() + QStringLiteral("\n\n") + box->property("explanation").toString());
-}
 
 constexpr int kWheelFirstIds[3] = {LiftR, GammaR, GainR};
 constexpr int kPrimaryIds[] = {Exposure,    Contrast, Highlights, Shadows,  Brightness, Saturation,
@@ -145,10 +140,8 @@ void ColorPanel::build()
     }
     m_camera->addItems(spaces);
     // The entry shown leads the tool tip: a long one a narrow dock cuts is read whole on hovering.
-    m_camera->setProperty("explanation", tr("Colour management: the colour the camera recorded in. Log footage is "
-                                            "turned into a Rec.709 picture with its highlights kept"));
-    leadTipWithEntry(m_camera);
-    connect(m_camera, &QComboBox::currentIndexChanged, this, [this] { leadTipWithEntry(m_camera); });
+    tipWithEntry(m_camera, tr("Colour management: the colour the camera recorded in. Log footage is turned into a "
+                              "Rec.709 picture with its highlights kept"));
     connect(m_camera, &QComboBox::activated, this, [this](int index) {
         editClip([index](Clip &c) { c.fx->inputSpace = index; }, tr("Camera colour"), QString());
     });
@@ -501,7 +494,7 @@ void ColorPanel::refresh()
     m_curves->setCurves(c ? c->fx->curves : CurveEditor::Curves{});
     m_camera->setItemText(0, recordedAsText(media));
     m_camera->setCurrentIndex(c ? c->fx->inputSpace : 0);
-    leadTipWithEntry(m_camera); // the entry's words change with the clip
+    refreshEntryTip(m_camera); // the entry's words change with the clip
     m_secondary->setChecked(c && c->fx->secondary);
     m_matte->setChecked(c && c->fx->secondaryMatte);
     m_broadcast->setChecked(m_project.broadcastSafe);
