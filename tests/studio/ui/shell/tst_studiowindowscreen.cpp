@@ -182,6 +182,26 @@ int logged(const QStringList &lines)
     return int(lines.size());
 }
 
+// Whether a key does anything when pressed: a menu, an action, or someone
+// listening to it. A picture drawn as a key (the brand mark) is no key.
+struct Listened : QObject
+{
+    using QObject::receivers;
+};
+
+bool doesSomething(const QAbstractButton *b)
+{
+    const auto receivers = &Listened::receivers;
+    if (auto *p = qobject_cast<const QPushButton *>(b); p && p->menu())
+        return true;
+    if (auto *t = qobject_cast<const QToolButton *>(b); t && (t->menu() || t->defaultAction()))
+        return true;
+    for (const char *signal : {SIGNAL(clicked(bool)), SIGNAL(toggled(bool)), SIGNAL(pressed()), SIGNAL(released())})
+        if ((b->*receivers)(signal) > 0)
+            return true;
+    return false;
+}
+
 // A key's name as a menu entry offering it would read: no symbol before it.
 QString keyName(const QAbstractButton *b)
 {
@@ -193,14 +213,15 @@ QString keyName(const QAbstractButton *b)
 
 // What a user can reach in the part of a window, as counts by where it
 // stands (class and object names, the same in every language): each shown
-// key, and each shown entry of the menus its keys and menu bar open. A key
+// key that does something, and each shown entry of the menus its keys and
+// menu bar open. A key
 // hidden for want of room is reached when a menu offers it under its name.
 void addReachable(QWidget *root, QMap<QString, int> &out)
 {
     QMultiMap<QString, QString> hidden; // a hidden key's name, where it stands
     for (QAbstractButton *b : root->findChildren<QAbstractButton *>())
         if (b->window() == root->window() && b->isHidden() && b->parentWidget() && b->parentWidget()->isVisible()
-            && !keyName(b).isEmpty())
+            && !keyName(b).isEmpty() && doesSomething(b))
             hidden.insert(keyName(b), testsupport::widgetPath(b));
     const auto addMenu = [&out, &hidden](QMenu *menu, const QString &where) {
         if (!menu)
@@ -217,7 +238,7 @@ void addReachable(QWidget *root, QMap<QString, int> &out)
     for (QWidget *w : testsupport::partWidgets(root)) {
         if (w->window() != root->window() || !w->isVisible())
             continue;
-        if (qobject_cast<QAbstractButton *>(w)) {
+        if (auto *b = qobject_cast<QAbstractButton *>(w); b && doesSomething(b)) {
             const QString where = testsupport::widgetPath(w);
             ++out[QStringLiteral("key ") + where];
             if (auto *p = qobject_cast<QPushButton *>(w))
