@@ -1,12 +1,17 @@
 #include "common/qtdialogs.h"
 
+#include "common/uilocale.h"
 #include "common/windowplacement.h"
 
+#include <QAbstractProxyModel>
 #include <QApplication>
+#include <QDateTime>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIcon>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 
 namespace {
@@ -16,6 +21,40 @@ namespace {
 const char kIconTheme[] = "Adwaita";
 // Room for the name, size, kind and whole date columns.
 constexpr QSize kFileDialogSize(1000, 620);
+
+// The columns of the size and the date change, in the file dialog's model.
+constexpr int kSizeColumn = 1;
+constexpr int kDateColumn = 3;
+
+// Qt writes the sizes and dates of the file dialog in the system's language;
+// this writes them in the interface's.
+class LocalDatesDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.column() != kSizeColumn && index.column() != kDateColumn)
+            return;
+        QModelIndex source = index;
+        const QAbstractItemModel *model = index.model();
+        while (auto *proxy = qobject_cast<const QAbstractProxyModel *>(model)) {
+            source = proxy->mapToSource(source);
+            model = proxy->sourceModel();
+        }
+        auto *files = qobject_cast<const QFileSystemModel *>(model);
+        if (!files)
+            return;
+        const QFileInfo info = files->fileInfo(source);
+        if (index.column() == kDateColumn)
+            option->text = uiLocale().toString(info.lastModified(), QLocale::ShortFormat);
+        else if (!info.isDir())
+            option->text = uiLocale().formattedDataSize(info.size());
+    }
+};
 
 class QtDialogSizer : public QObject
 {
@@ -37,9 +76,12 @@ protected:
         fitWindowToScreens(dialog, parent ? parent->frameGeometry() : QRect());
         // The size, kind and date columns as wide as what they show, whatever
         // widths were saved last time; the name takes the rest.
-        if (auto *details = dialog->findChild<QTreeView *>(QStringLiteral("treeView")))
+        if (auto *details = dialog->findChild<QTreeView *>(QStringLiteral("treeView"))) {
             for (int column = 1; column < details->header()->count(); ++column)
                 details->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+            if (!qApp->property("uiLanguage").toString().isEmpty())
+                details->setItemDelegate(new LocalDatesDelegate(details));
+        }
         return false;
     }
 };

@@ -75,11 +75,16 @@ bool Translator::load(const QString &code, const QString &program)
     return true;
 }
 
-QString Translator::translate(const char *, const char *sourceText, const char *, int n) const
+QString Translator::translate(const char *, const char *sourceText, const char *disambiguation, int n) const
 {
     if (!sourceText || isEmpty())
         return QString();
     const QString key = QString::fromUtf8(sourceText);
+    if (disambiguation && *disambiguation) {
+        const QString where = QString::fromUtf8(disambiguation) + QLatin1Char('|') + key;
+        if (const auto it = m_table.constFind(where); it != m_table.cend())
+            return *it;
+    }
     // Qt puts the count in place of %n afterwards.
     if (const auto forms = m_forms.constFind(key); forms != m_forms.cend())
         return forms->value(std::min(pluralForm(m_code, std::max(n, 0)), int(forms->size()) - 1));

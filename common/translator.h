@@ -8,7 +8,9 @@
 // Interface translator: one flat table from English source text to the
 // translation, read from the catalogue ":/i18n/<code>.json". Both programs
 // share that catalogue; an entry keyed "<program>|<text>" gives one program
-// its own word for a text the other program means differently. A text with
+// its own word for a text the other program means differently, and one keyed
+// "<disambiguation>|<text>" gives the text its own word where it is marked
+// with that disambiguation (a short one where room is short). A text with
 // a count (%n) may have a list of its forms instead, in the order of the
 // language's plural rule (English and Armenian: one, other; Russian: one,
 // few, many).

@@ -1,14 +1,23 @@
 // Qt's own file dialog in the programs' look on a 1280x800 screen under a
 // title bar: its tool keys show their icons at a readable size, it opens
 // within the work area, and its size, kind and date columns show whole.
+#include "common/languageinstaller.h"
 #include "common/look.h"
+#include "common/translator.h"
+#include "common/uilocale.h"
 #include "tests/support/offscreenscreen.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QImage>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +45,19 @@ int inkWidth(QWidget &key)
     return right < left ? 0 : right - left + 1;
 }
 
+// Qt's own dialog shown in detail, once it lists the one file of its folder; null if not.
+QTreeView *shownDetails(QFileDialog &dialog)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.show();
+    auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!QTest::qWaitForWindowExposed(&dialog) || !details)
+        return nullptr;
+    const bool listed = QTest::qWaitFor([details] { return details->model()->rowCount(details->rootIndex()) == 1; });
+    return listed ? details : nullptr;
+}
+
 } // namespace
 
 class TstQtDialogs : public QObject
@@ -44,6 +66,10 @@ class TstQtDialogs : public QObject
 private slots:
     void initTestCase() { applyLook(qApp, false, false); }
     void fileDialogWhole();
+    void fileDialogInTheLanguage_data();
+    void fileDialogInTheLanguage();
+    void messageKeysInTheLanguage_data();
+    void messageKeysInTheLanguage();
 };
 
 void TstQtDialogs::fileDialogWhole()
@@ -56,13 +82,8 @@ void TstQtDialogs::fileDialogWhole()
     file.write("x");
     file.close();
     QFileDialog dialog(nullptr, QStringLiteral("Open project"), folder.path());
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setViewMode(QFileDialog::Detail);
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    QTreeView *details = shownDetails(dialog);
     QVERIFY(details);
-    QTRY_COMPARE(details->model()->rowCount(details->rootIndex()), 1);
     QTest::qWait(100);
     QVERIFY2(dialog.screen()->availableGeometry().contains(dialog.frameGeometry()),
              qPrintable(QStringLiteral("%1x%2").arg(dialog.width()).arg(dialog.height())));
@@ -80,6 +101,111 @@ void TstQtDialogs::fileDialogWhole()
             faults << QStringLiteral("column %1 beyond the view").arg(column);
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+}
+
+namespace {
+
+// The text a view's delegate draws in a cell.
+struct DrawnCell : QStyledItemDelegate
+{
+    using QStyledItemDelegate::initStyleOption;
+};
+
+QString drawnCell(QAbstractItemView *view, const QModelIndex &index)
+{
+    auto *delegate = qobject_cast<QStyledItemDelegate *>(view->itemDelegateForIndex(index));
+    if (!delegate)
+        return index.data().toString();
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    const auto init = &DrawnCell::initStyleOption;
+    (delegate->*init)(&option, index);
+    return option.text;
+}
+
+// A language installed as the programs install it, for as long as it lives.
+struct Installed
+{
+    Translator translator;
+    explicit Installed(const QString &code)
+    {
+        LanguagePolicy policy;
+        policy.publishWithoutCatalogue = true;
+        LanguageInstaller(policy).install(qApp, code, &translator);
+    }
+    ~Installed()
+    {
+        QCoreApplication::removeTranslator(&translator);
+        qApp->setProperty("uiLanguage", QVariant());
+    }
+};
+
+void addLanguages()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("ru") << "ru";
+    QTest::newRow("hy") << "hy";
+}
+
+} // namespace
+
+void TstQtDialogs::fileDialogInTheLanguage_data()
+{
+    addLanguages();
+}
+
+// Qt's file dialog speaks the interface's language, Armenian too, which Qt
+// has no words for: its labels and keys, and the date of a file in the
+// interface's own form.
+void TstQtDialogs::fileDialogInTheLanguage()
+{
+    QFETCH(QString, language);
+    Installed installed(language);
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("take.mov")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(3000, 'x'));
+    file.close();
+    QFileDialog dialog(nullptr, QString(), folder.path());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    QTreeView *details = shownDetails(dialog);
+    QVERIFY(details);
+    QStringList english;
+    for (const char *name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"}) {
+        auto *label = dialog.findChild<QLabel *>(QLatin1String(name));
+        QVERIFY2(label, name);
+        if (QRegularExpression(QStringLiteral("[A-Za-z]{2,}")).match(label->text()).hasMatch())
+            english << label->text();
+    }
+    for (QPushButton *key : dialog.findChild<QDialogButtonBox *>()->findChildren<QPushButton *>())
+        if (QRegularExpression(QStringLiteral("[A-Za-z]{2,}")).match(key->text()).hasMatch())
+            english << key->text();
+    for (int column = 0; column < details->header()->count(); ++column) {
+        const QString title = details->model()->headerData(column, Qt::Horizontal).toString();
+        if (QRegularExpression(QStringLiteral("[A-Za-z]{2,}")).match(title).hasMatch())
+            english << title;
+    }
+    QVERIFY2(english.isEmpty(), qPrintable(english.join(QStringLiteral(", "))));
+    const QModelIndex row = details->model()->index(0, 0, details->rootIndex());
+    const QDateTime modified = QFileInfo(file.fileName()).lastModified();
+    QCOMPARE(drawnCell(details, row.siblingAtColumn(3)), uiLocale().toString(modified, QLocale::ShortFormat));
+    QCOMPARE(drawnCell(details, row.siblingAtColumn(1)), uiLocale().formattedDataSize(3000));
+}
+
+void TstQtDialogs::messageKeysInTheLanguage_data()
+{
+    addLanguages();
+}
+
+// A question's Yes and No keys in the interface's language.
+void TstQtDialogs::messageKeysInTheLanguage()
+{
+    QFETCH(QString, language);
+    Installed installed(language);
+    QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+    for (QAbstractButton *key : box.buttons())
+        QVERIFY2(!QRegularExpression(QStringLiteral("[A-Za-z]{2,}")).match(key->text()).hasMatch(),
+                 qPrintable(key->text()));
 }
 
 JORV_TEST_MAIN_ON_SCREEN(TstQtDialogs, 1280, 775)

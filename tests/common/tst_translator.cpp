@@ -26,6 +26,7 @@ private slots:
     void countsTakeTheLanguagesForms();
     void editorsApartInTheStudio_data();
     void editorsApartInTheStudio();
+    void markedTextsTakeTheirOwnWord();
 };
 
 void TstTranslator::knownTextIsTranslated_data()
@@ -280,6 +281,17 @@ void TstTranslator::editorsApartInTheStudio()
     const QString editor = t.translate(nullptr, "Editor");
     QVERIFY(!editor.isEmpty());
     QVERIFY(editor != t.translate(nullptr, "Video editor"));
+}
+
+// A text marked with a disambiguation takes the entry keyed with it, and
+// elsewhere its usual word; a disambiguation without an entry changes nothing.
+void TstTranslator::markedTextsTakeTheirOwnWord()
+{
+    Translator t;
+    QVERIFY(t.load(QStringLiteral("ru"), QStringLiteral("studio")));
+    QCOMPARE(t.translate("HeaderArea", "Output settings", "header"), QStringLiteral("Настр. вывода"));
+    QCOMPARE(t.translate("OutputsWindow", "Output settings"), QStringLiteral("Настройки вывода"));
+    QCOMPARE(t.translate("HeaderArea", "Cancel", "header"), QStringLiteral("Отмена"));
 }
 
 QTEST_GUILESS_MAIN(TstTranslator)

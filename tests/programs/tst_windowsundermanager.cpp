@@ -142,6 +142,29 @@ void lookFor(Watch &watch, int ms)
     }
 }
 
+// The column titles of the part's shown tables that their sections cut.
+QStringList cutColumns(QWidget *part)
+{
+    QStringList cut;
+    for (QHeaderView *h : part->findChildren<QHeaderView *>()) {
+        if (h->window() != part->window() || !h->isVisible() || h->orientation() != Qt::Horizontal || !h->model())
+            continue;
+        const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+        const QFontMetrics fm(h->font());
+        for (int i = 0; i < h->count(); ++i) {
+            const QString text = h->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+            if (h->isSectionHidden(i) || text.isEmpty())
+                continue;
+            // What of the section stands within the header, the rest scrolled or cut away.
+            const int at = h->sectionViewportPosition(i);
+            const int room = std::min(h->sectionSize(i), h->width() - at) - 2 * margin;
+            if (fm.horizontalAdvance(text) > room)
+                cut << QStringLiteral("column %1  (%2 > %3)").arg(text).arg(fm.horizontalAdvance(text)).arg(room);
+        }
+    }
+    return cut;
+}
+
 } // namespace
 
 class TstWindowsUnderManager : public QObject
@@ -287,7 +310,7 @@ void TstWindowsUnderManager::editorDocksShowTheirWords_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("dock");
     for (const char *code : {"en", "ru", "hy"})
-        for (const char *dock : {"subtitles", "quality", "transitions", "effects"})
+        for (const char *dock : {"subtitles", "quality", "transitions", "effects", "colour", "media"})
             QTest::addRow("%s %s", code, dock) << QString::fromLatin1(code) << QString::fromLatin1(dock);
 }
 
@@ -308,24 +331,12 @@ void TstWindowsUnderManager::editorDocksShowTheirWords()
     testsupport::settled([&] { return qMakePair(f.w().size(), d->geometry()); });
     QVERIFY(d->isVisible() && !d->visibleRegion().isEmpty());
     QStringList cut;
-    for (const testsupport::CutText &t : testsupport::cutTexts(d->widget()))
-        cut << QStringLiteral("%1  (%2 > %3)  [%4]").arg(t.text).arg(t.need).arg(t.room).arg(t.where);
-    for (QHeaderView *h : d->findChildren<QHeaderView *>()) {
-        if (!h->isVisible() || h->orientation() != Qt::Horizontal || !h->model())
-            continue;
-        const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
-        const QFontMetrics fm(h->font());
-        for (int i = 0; i < h->count(); ++i) {
-            const QString text = h->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
-            if (h->isSectionHidden(i) || text.isEmpty())
-                continue;
-            // What of the section stands within the header, the rest scrolled or cut away.
-            const int at = h->sectionViewportPosition(i);
-            const int room = std::min(h->sectionSize(i), h->width() - at) - 2 * margin;
-            if (fm.horizontalAdvance(text) > room)
-                cut << QStringLiteral("column %1  (%2 > %3)").arg(text).arg(fm.horizontalAdvance(text)).arg(room);
-        }
-    }
+    // Each page of the dock as a user turns to it.
+    testsupport::forEachPage(d->widget(), [&cut](QWidget *part) {
+        for (const testsupport::CutText &t : testsupport::cutTexts(part) + testsupport::cutComboTexts(part))
+            cut << QStringLiteral("%1  (%2 > %3)  [%4]").arg(t.text).arg(t.need).arg(t.room).arg(t.where);
+        cut += cutColumns(part);
+    });
     cut.removeDuplicates();
     qInfo().noquote() << language << dock << d->width() << "x" << d->height();
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));

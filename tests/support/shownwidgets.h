@@ -21,6 +21,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionTab>
 #include <QStyleOptionToolButton>
 #include <QTabBar>
@@ -111,6 +112,9 @@ inline QList<ShownText> shownTexts(const QWidget *root)
     for (const QWidget *w : partWidgets(root)) {
         if (w->window() != window || !w->isVisible())
             continue;
+        // A widget that draws its own text says what it draws.
+        if (w->metaObject()->indexOfProperty("shownText") >= 0 || w->property("shownText").isValid())
+            add(w->property("shownText").toString(), w);
         if (auto *b = qobject_cast<const QAbstractButton *>(w)) {
             add(drawnText(b->text(), false), w);
             if (auto *p = qobject_cast<const QPushButton *>(w))
@@ -344,6 +348,33 @@ inline QList<CutText> cutTexts(const QWidget *root)
         if (text.isEmpty() || need <= room || deliberatelyElided(text, w))
             continue;
         out.append({text, widgetPath(w), need, room});
+    }
+    return out;
+}
+
+// The visible drop-down lists of the part of a window whose shown entry is
+// wider than the room the style leaves it, unless the list's tool tip leads
+// with the whole entry.
+inline QList<CutText> cutComboTexts(const QWidget *root)
+{
+    QList<CutText> out;
+    for (QWidget *w : partWidgets(root)) {
+        auto *c = qobject_cast<QComboBox *>(w);
+        if (!c || c->window() != root->window() || !c->isVisible() || c->isEditable() || c->currentText().isEmpty())
+            continue;
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        opt.editable = false;
+        opt.currentText = c->currentText();
+        opt.currentIcon = c->itemIcon(c->currentIndex());
+        opt.iconSize = c->iconSize();
+        int room = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c).width();
+        if (!opt.currentIcon.isNull())
+            room -= c->iconSize().width() + 4;
+        room -= clippedWidth(c);
+        const int need = QFontMetrics(c->font()).horizontalAdvance(c->currentText());
+        if (need > room && !c->toolTip().startsWith(c->currentText()))
+            out.append({c->currentText(), widgetPath(c), need, room});
     }
     return out;
 }

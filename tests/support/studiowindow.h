@@ -7,14 +7,11 @@
 #include "studio/app/database.h"
 #include "studio/app/datafolder.h"
 #include "studio/model/studiocontext.h"
-#include "studio/ui/scenes/transitionsarea.h"
 #include "studio/ui/shell/mainwindow.h"
 #include "tests/support/shownwidgets.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QCoreApplication>
-#include <QSet>
-#include <QToolButton>
 
 #include <memory>
 
@@ -32,21 +29,9 @@ struct StudioWindow
         if (db.open(dir.path(), nullptr))
             window = std::make_unique<MainWindow>(&db, &context);
     }
-    // The texts cut in a part of the window, less the transition slots' keys:
-    // a slot names its style on one line cut at 92 pixels, the whole name
-    // leading its tool tip, and within its key's room that is no cut.
-    QList<CutText> cutTextsOf(QWidget *part) const
-    {
-        QSet<QString> slotKeys;
-        for (int i = 0; window && i < 3; ++i)
-            if (const QToolButton *key = window->transitions()->libraryKey(i))
-                slotKeys.insert(widgetPath(key) + QLatin1Char('\n') + key->text());
-        QList<CutText> out;
-        for (const CutText &t : cutTexts(part))
-            if (!(t.need <= 92 && t.need <= t.room && slotKeys.contains(t.where + QLatin1Char('\n') + t.text)))
-                out << t;
-        return out;
-    }
+    // The texts cut in a part of the window; the transition slots' keys
+    // name their styles whole too.
+    QList<CutText> cutTextsOf(QWidget *part) const { return cutTexts(part); }
 };
 
 // The language's catalogue, for as long as it lives; "en" installs none.

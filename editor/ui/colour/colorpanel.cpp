@@ -1,4 +1,5 @@
 #include "editor/ui/colour/colorpanel.h"
+#include "editor/ui/widgets/entrytip.h"
 
 #include "common/colorwheel.h"
 #include "common/look.h"
@@ -138,8 +139,9 @@ void ColorPanel::build()
         spaces[5] = tr("Video levels 16-235 to full");
     }
     m_camera->addItems(spaces);
-    m_camera->setToolTip(tr("Colour management: the colour the camera recorded in. Log footage is turned into a "
-                            "Rec.709 picture with its highlights kept"));
+    // The entry shown leads the tool tip: a long one a narrow dock cuts is read whole on hovering.
+    tipWithEntry(m_camera, tr("Colour management: the colour the camera recorded in. Log footage is turned into a "
+                              "Rec.709 picture with its highlights kept"));
     connect(m_camera, &QComboBox::activated, this, [this](int index) {
         editClip([index](Clip &c) { c.fx->inputSpace = index; }, tr("Camera colour"), QString());
     });
@@ -492,6 +494,7 @@ void ColorPanel::refresh()
     m_curves->setCurves(c ? c->fx->curves : CurveEditor::Curves{});
     m_camera->setItemText(0, recordedAsText(media));
     m_camera->setCurrentIndex(c ? c->fx->inputSpace : 0);
+    refreshEntryTip(m_camera); // the entry's words change with the clip
     m_secondary->setChecked(c && c->fx->secondary);
     m_matte->setChecked(c && c->fx->secondaryMatte);
     m_broadcast->setChecked(m_project.broadcastSafe);

@@ -1,4 +1,5 @@
 #include "editor/ui/panels/subtitlepanel.h"
+#include "editor/ui/widgets/entrytip.h"
 
 #include "common/flowlayout.h"
 #include "common/look.h"
@@ -154,7 +155,7 @@ SubtitlePanel::SubtitlePanel(QWidget *parent)
     auto *trackRow = new FlowLayout;
     m_tracks = new QComboBox(this);
     named(m_tracks, "subtitleTracks");
-    m_tracks->setToolTip(tr("Subtitle tracks of this sequence, one per language"));
+    tipWithEntry(m_tracks, tr("Subtitle tracks of this sequence, one per language"));
     auto *newTrackButton = new WrappingKey(tr("New track"), this);
     named(newTrackButton, "subtitleNewTrack");
     auto *trackButton = new QPushButton(tr("Track..."), this);
@@ -181,9 +182,9 @@ SubtitlePanel::SubtitlePanel(QWidget *parent)
     named(m_openClosed, "subtitleOpen");
     m_openClosed->addItem(tr("Closed captions (viewers turn them on)"), false);
     m_openClosed->addItem(tr("Open captions (burned into the picture)"), true);
-    m_openClosed->setToolTip(
-        tr("Closed: written into the film as a subtitle stream in its language. Open: drawn on the picture for "
-           "everyone"));
+    tipWithEntry(m_openClosed,
+                 tr("Closed: written into the film as a subtitle stream in its language. Open: drawn on the picture "
+                    "for everyone"));
     auto *previewRow = new WrappingCheckBox(tr("Show on the program monitor"), QStringLiteral("subtitlePreview"), this);
     m_preview = previewRow->box();
     m_preview->setChecked(true);

@@ -497,7 +497,8 @@ void LiveWindow::refreshTile(int i)
                          .arg(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()))
                          .arg(shortSide(q))
                          .arg(q.fps)
-                         .arg(bitrateText(q.kbps));
+                         .arg(q.kbps < 1000 ? tr("%1 kbps").arg(q.kbps)
+                                            : tr("%1 Mbps").arg(QString::number(q.kbps / 1000.0, 'g', 3)));
     if (d.ownPicture())
         format += QStringLiteral(" · ") + tr("own picture");
     t.format->setText(format);

@@ -543,7 +543,9 @@ void SourcesWindow::setScene(const QString &name, const QList<Source> &sources, 
     const int kept = m_currentIndex;
     m_name = name;
     m_sources = sources;
-    setWindowTitle(QCoreApplication::translate("SourcesWindow", "Sources - %1").arg(name));
+    // With no scene there is no name to give after the dash.
+    setWindowTitle(name.isEmpty() ? QCoreApplication::translate("SourcesWindow", "Sources")
+                                  : QCoreApplication::translate("SourcesWindow", "Sources - %1").arg(name));
     rebuildLayers();
     refreshSoundTracks();
     preloadSetPictures();

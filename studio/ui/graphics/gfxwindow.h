@@ -132,6 +132,7 @@ private:
     QList<QPushButton *> m_familyButtons;
     GfxPreview *m_preview = nullptr;
     QLabel *m_titleLabel = nullptr;
+    QLabel *m_cutNote = nullptr;
     std::array<QLabel *, 3> m_fieldLabels{};
     std::array<QLineEdit *, 3> m_fieldEdits{};
     std::array<QWidget *, 3> m_partsBoxes{};

@@ -131,7 +131,9 @@ QWidget *GfxWindow::buildEditorForm()
     m_accentButton->setObjectName(QStringLiteral("gfxAccent"));
     m_color2Button = plainButton(tr("Second colour"), form);
     m_color2Button->setObjectName(QStringLiteral("gfxColor2"));
-    auto *defaults = plainButton(tr("Default words and colours"), form);
+    // Beside the colour keys: a shorter word where a language's whole one is too long for the row.
+    auto *defaults = plainButton(tr("Default words and colours", "beside the colours"), form);
+    defaults->setToolTip(tr("Default words and colours"));
     defaults->setObjectName(QStringLiteral("gfxDefaults"));
     connect(m_accentButton, &QPushButton::clicked, this, [this] { pickColor(false); });
     connect(m_color2Button, &QPushButton::clicked, this, [this] { pickColor(true); });
@@ -142,8 +144,13 @@ QWidget *GfxWindow::buildEditorForm()
     });
     grid->addWidget(m_accentButton, 3, 1);
     grid->addWidget(m_color2Button, 3, 2);
-    // On a row of its own below the animation, for its long name.
-    grid->addWidget(defaults, 6, 1, 1, 2);
+    grid->addWidget(defaults, 3, 3);
+    // Said under the form when a text was longer than the graphic keeps.
+    m_cutNote = new QLabel(form);
+    m_cutNote->setObjectName(QStringLiteral("gfxCutNote"));
+    m_cutNote->setWordWrap(true);
+    m_cutNote->hide();
+    grid->addWidget(m_cutNote, 6, 0, 1, 4);
 
     m_staysLabel = new QLabel(tr("Stays"), form);
     m_staysSpin = new QSpinBox(form);
@@ -263,6 +270,7 @@ void GfxWindow::loadEditor()
     const int type = item.type;
     const int s = gfxSectionOf(type);
     m_titleLabel->setText(gfxTemplateName(type));
+    m_cutNote->hide();
     const QString texts[3] = {item.text1, item.text2, item.text3};
     // The third text first: the columns of a field-1 table may come from it.
     if (m_fieldEdits[2]->text() != texts[2])
@@ -398,9 +406,24 @@ void GfxWindow::applyEditor()
     if (m_loading)
         return;
     GfxItem &item = storedItem(m_currentType);
-    item.text1 = gfxCapText(item.type, 0, m_fieldEdits[0]->text());
-    item.text2 = gfxCapText(item.type, 1, m_fieldEdits[1]->text());
-    item.text3 = gfxCapText(item.type, 2, m_fieldEdits[2]->text());
+    // A text longer than the graphic keeps is cut where it is written, and the form says so.
+    QStringList cut;
+    for (int f = 0; f < 3; ++f) {
+        QLineEdit *edit = m_fieldEdits[size_t(f)];
+        const QString kept = gfxCapText(item.type, f, edit->text());
+        if (kept.size() == edit->text().size())
+            continue;
+        edit->setText(kept);
+        const QString label = m_fieldLabels[size_t(f)]->text();
+        cut << tr("%1: only the first %2 characters are kept, the rest was cut off.")
+                   .arg(label.isEmpty() ? tr("Text %1").arg(f + 1) : label)
+                   .arg(kept.size());
+    }
+    m_cutNote->setText(cut.join(QLatin1Char('\n')));
+    m_cutNote->setVisible(!cut.isEmpty());
+    item.text1 = m_fieldEdits[0]->text();
+    item.text2 = m_fieldEdits[1]->text();
+    item.text3 = m_fieldEdits[2]->text();
     item.durationMs = m_staysSpin->value() * 1000;
     item.entrance = std::max(0, m_entranceCombo->currentIndex());
     item.exit = std::max(0, m_exitCombo->currentIndex());
@@ -428,7 +451,7 @@ void GfxWindow::setFieldText(int field, const QString &text)
 {
     if (field < 0 || field > 2)
         return;
-    m_fieldEdits[size_t(field)]->setText(gfxCapText(m_currentType, field, text));
+    m_fieldEdits[size_t(field)]->setText(text);
     applyEditor();
 }
 

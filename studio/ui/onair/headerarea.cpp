@@ -44,8 +44,12 @@ constexpr int kRecLampWidth = 52;
 constexpr int kRecordTickMs = 1000;
 constexpr int kAskSubscribedMs = 600;
 constexpr int kStatusTickMs = 1000;
-constexpr int kTightKeyPadding = 3; // beside the text of a key made tight, on each side
+constexpr int kTightKeyPadding = 2; // beside the text of a key made tight, on each side
 constexpr int kKeyFrame = 1;
+constexpr int kSpacing = 4;
+constexpr int kTightSpacing = 2;
+constexpr int kSideMargin = 6;
+constexpr int kTightSideMargin = 3;
 constexpr int kKeyAir = 2;
 const QColor kRed(232, 32, 46);
 const QColor kBrass(245, 166, 35);
@@ -164,8 +168,8 @@ QWidget *HeaderArea::build()
     brand->setToolTip(product);
 
     auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(6, 2, 6, 2);
-    row->setSpacing(4);
+    row->setContentsMargins(kSideMargin, 2, kSideMargin, 2);
+    row->setSpacing(kSpacing);
     for (QWidget *w : std::initializer_list<QWidget *>{brand, m_header.wordmark, version, m_header.airLamp,
                                                        m_header.recLamp, m_header.status, m_header.statusDetail,
                                                        m_header.cpu, m_header.gpu, m_header.ram})
@@ -177,11 +181,11 @@ QWidget *HeaderArea::build()
     m_header.goLive = headerKey(tr("Go Live"), "goLive", {116}, QString());
     connect(m_header.goLive, &QPushButton::clicked, this, [this] { m_host.goLiveButton(); });
     auto *liveSettings =
-        headerKey(tr("Live settings"), "liveSettings", {0, 28, 116},
+        headerKey(tr("Live settings", "header"), "liveSettings", {0, 28, 116},
                   tr("Where the broadcast goes: switch each destination on or off, before or during the broadcast"));
     connect(liveSettings, &QPushButton::clicked, this, [this] { m_host.showLiveWindow(); });
     auto *recordSettings = headerKey(
-        tr("Record settings"), "recordSettings", {0, 28, 116},
+        tr("Record settings", "header"), "recordSettings", {0, 28, 116},
         tr("What is recorded and where: the folder, the format, the quality, Program, Preview and separate scenes"));
     auto *help = new HelpWindow(m_services.window);
     auto *information = headerKey(tr("Information"), "information", {0, 28, 0},
@@ -190,7 +194,7 @@ QWidget *HeaderArea::build()
     auto *f1 = new QShortcut(QKeySequence::HelpContents, m_services.window);
     f1->setContext(Qt::WindowShortcut);
     connect(f1, &QShortcut::activated, information, &QPushButton::click);
-    auto *outputSettings = headerKey(tr("Output settings"), "outputSettings", {0, 36, 116},
+    auto *outputSettings = headerKey(tr("Output settings", "header"), "outputSettings", {0, 36, 116},
                                      tr("What Output sends and where: other computers and devices over the network "
                                         "(SRT, UDP, RTP, RTMP) and a screen"));
     outputSettings->setMenu(new QMenu(outputSettings));
@@ -233,13 +237,13 @@ QWidget *HeaderArea::build()
     });
     m_header.subscribeWanted = !m_services.database->setting(QStringLiteral("ui/subscribed"), false).toBool();
     subscribe->setVisible(m_header.subscribeWanted);
-    // Narrow windows hide these first: keys whose actions the Parts menu and
-    // F1 still reach, then the brand mark, which does nothing, then the
-    // version key.
+    // Narrow windows hide these first: the Subscribe key, then the brand
+    // mark, which does nothing, then keys whose actions the Parts menu and F1
+    // still reach, then the version key.
     m_header.yielding = {{subscribe, tr("Subscribe")},
+                         {brand, QString()},
                          {server, tr("Server")},
                          {information, tr("Information")},
-                         {brand, QString()},
                          {version, tr("Check for updates")}};
     for (QWidget *w : std::initializer_list<QWidget *>{subscribe, server, parts, settingsKey, information,
                                                        outputSettings, output, recordSettings, m_header.record,
@@ -273,9 +277,13 @@ void HeaderArea::fitHeader()
     for (QPushButton *key : m_header.goLive->parentWidget()->findChildren<QPushButton *>())
         if (key->property("keyMargin").isValid())
             sized.append(key);
-    const auto setTight = [&sized](bool tight) {
+    const auto setTight = [&sized, row](bool tight) {
         for (QPushButton *key : sized)
             sizeHeaderKey(key, tight);
+        // The tight look also draws the header's items closer together and nearer its ends.
+        row->setSpacing(tight ? kTightSpacing : kSpacing);
+        const int side = tight ? kTightSideMargin : kSideMargin;
+        row->setContentsMargins(side, 2, side, 2);
     };
     const auto tooWide = [this, row] {
         row->invalidate();

@@ -4,9 +4,15 @@
 
 #include <QPainter>
 
+namespace {
+// Room for the picture with its angle, time and badge legible.
+constexpr QSize kMinimumSize(480, 270);
+} // namespace
+
 ReplayMonitor::ReplayMonitor(QWidget *parent)
     : QWidget(parent)
 {
+    setMinimumSize(kMinimumSize);
 }
 
 QRectF ReplayMonitor::pictureArea() const

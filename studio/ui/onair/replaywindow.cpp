@@ -322,7 +322,7 @@ ReplayWindow::ReplayWindow(Database *database, LiveEngine *engine, QWidget *pare
     m_timeline->onCue = [this](qint64 t) {
         stopPreview();
         m_cueTime = t;
-        showFrame(t, QStringLiteral("CUE"));
+        showFrame(t, tr("CUE"));
     };
     m_timeline->onChoose = [this](qint64 from, qint64 to) {
         m_inTime = from;
@@ -533,7 +533,7 @@ void ReplayWindow::cueMark(QListWidgetItem *item)
         return;
     stopPreview();
     m_cueTime = item->data(Qt::UserRole).toLongLong();
-    showFrame(m_cueTime, QStringLiteral("CUE"));
+    showFrame(m_cueTime, tr("CUE"));
     showChoice();
 }
 
@@ -724,7 +724,7 @@ void ReplayWindow::previewTick()
         stopPreview();
         return;
     }
-    showFrame(qint64(m_previewPos), QStringLiteral("PREVIEW"));
+    showFrame(qint64(m_previewPos), tr("PREVIEW"));
     m_timeline->playhead = qint64(m_previewPos);
     m_timeline->update();
 }
@@ -822,7 +822,7 @@ void ReplayWindow::chooseAngle(int n)
     m_angleButtons->button(m_angle)->setChecked(true);
     stopPreview();
     if (m_cueTime >= 0)
-        showFrame(m_cueTime, QStringLiteral("CUE"));
+        showFrame(m_cueTime, tr("CUE"));
     showChoice();
 }
 
@@ -936,7 +936,7 @@ void ReplayWindow::refresh()
     if (!isVisible())
         return;
     if (!m_previewing && m_cueTime < 0)
-        showFrame(store().range().last, m_replayOnAir ? QStringLiteral("ON AIR") : QStringLiteral("LIVE"));
+        showFrame(store().range().last, m_replayOnAir ? tr("ON AIR") : tr("LIVE", "badge"));
     showChoice();
     if (!m_keepBox->isChecked()) {
         setKeepMessage(tr("Nothing is being kept."));
@@ -959,9 +959,10 @@ void ReplayWindow::showFrame(qint64 t, const QString &label)
         picture = QImage::fromData(frame.jpeg, "JPG");
         m_lastShownFrame = frame.ms;
     }
-    const QColor badge = label == QLatin1String("ON AIR") ? QColor(0xe8, 0x20, 0x2e)
-        : label == QLatin1String("PREVIEW")               ? kPreviewColour
-                                                          : QColor(0xf5, 0xa6, 0x23);
+    // The label comes translated, as the badge shows it.
+    const QColor badge = label == tr("ON AIR") ? QColor(0xe8, 0x20, 0x2e)
+        : label == tr("PREVIEW")               ? kPreviewColour
+                                               : QColor(0xf5, 0xa6, 0x23);
     if (frame.jpeg.isEmpty()) {
         m_monitor->image = QImage();
         m_monitor->angleText = angleName(m_angle);

@@ -2,6 +2,7 @@
 
 #include "studio/ui/widgets/tallycolors.h"
 
+#include <QCoreApplication>
 #include <QAbstractItemView>
 #include <QPainter>
 #include <QPixmap>
@@ -13,7 +14,8 @@ void drawTag(QPainter *p, const QRect &r, bool onProgram)
     p->fillRect(r, onProgram ? tally::kRed : tally::kGreen);
     p->setFont(uiFont(11, 700, 1));
     p->setPen(onProgram ? QColor(Qt::white) : tally::kInk);
-    p->drawText(r, Qt::AlignCenter, onProgram ? QStringLiteral("PGM") : QStringLiteral("PVW"));
+    p->drawText(r, Qt::AlignCenter, onProgram ? QCoreApplication::translate("RundownDelegate", "PGM")
+                                                 : QCoreApplication::translate("RundownDelegate", "PVW"));
 }
 
 } // namespace

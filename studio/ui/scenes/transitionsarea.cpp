@@ -39,6 +39,7 @@ constexpr int kTbarWidth = 36;
 constexpr int kTbarRange = 1000;
 constexpr int kClockTickMs = 100;
 constexpr int kSlotTextWidth = 92;
+constexpr int kSlotTwoLinePx = 10;
 constexpr int kLengths[] = {250, 500, 1000, 2000, 3000};
 
 struct TakeWord
@@ -51,6 +52,33 @@ struct TakeWord
 constexpr TakeWord kTakeWords[] = {
     {"cut", -1, -1}, {"fade", 0, -1}, {"move", 1, -1}, {"stinger1", 2, 0}, {"stinger2", 2, 1},
 };
+
+// The whole name on a slot key: one line in the panel's letters where it
+// fits, else two lines in smaller ones, broken where the lines are most even.
+QString slotKeyText(QToolButton *key, const QString &whole)
+{
+    key->setStyleSheet(QString());
+    key->ensurePolished();
+    const int spaces = int(whole.count(QLatin1Char(' ')));
+    if (QFontMetrics(key->font()).horizontalAdvance(whole) <= kSlotTextWidth || spaces == 0)
+        return whole;
+    key->setStyleSheet(QStringLiteral("QToolButton { font-size: %1px; }").arg(kSlotTwoLinePx));
+    QFont small = key->font();
+    small.setPixelSize(kSlotTwoLinePx);
+    const QFontMetrics fm(small);
+    QString best;
+    int bestWidth = 0;
+    for (int i = 1; i <= spaces; ++i) {
+        const QString first = whole.section(QLatin1Char(' '), 0, i - 1);
+        const QString second = whole.section(QLatin1Char(' '), i);
+        const int width = std::max(fm.horizontalAdvance(first), fm.horizontalAdvance(second));
+        if (best.isEmpty() || width < bestWidth) {
+            best = first + QLatin1Char('\n') + second;
+            bestWidth = width;
+        }
+    }
+    return best;
+}
 
 QString libraryKeySuffix(int slot)
 {
@@ -294,9 +322,7 @@ void TransitionsArea::refreshLibrarySlotButton(int slot)
     const QString family = tr(registry[style].family);
     const QString name = tr(registry[style].name);
     const QString whole = QStringLiteral("%1 %2").arg(family, name);
-    // One line in the panel's own letters; the tool tip holds the whole name.
-    key->ensurePolished();
-    key->setText(QFontMetrics(key->font()).elidedText(whole, Qt::ElideRight, kSlotTextWidth));
+    key->setText(slotKeyText(key, whole));
     key->setToolTip(tr("%1. Click to run it, or choose another from the arrow.").arg(whole));
 }
 

@@ -287,12 +287,17 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     setCentralWidget(central);
     setMinimumSize(kMinimumSize);
     setAcceptDrops(true);
-    // Shown only while it says something, always at one height.
+    // Shown only while it says something, always at one height; its room
+    // stays kept while it is silent, so no key moves under the pointer.
     statusBar()->setSizeGripEnabled(false);
     statusBar()->setFixedHeight(statusBar()->fontMetrics().height() + kStatusLinePadding);
-    statusBar()->hide();
+    const auto keepStatusRoom = [this, inner](bool shown) {
+        inner->setContentsMargins(6, 6, 6, 4 + (shown ? 0 : statusBar()->height()));
+        statusBar()->setVisible(shown);
+    };
+    keepStatusRoom(false);
     connect(statusBar(), &QStatusBar::messageChanged, this,
-            [this](const QString &text) { statusBar()->setVisible(!text.isEmpty()); });
+            [keepStatusRoom](const QString &text) { keepStatusRoom(!text.isEmpty()); });
     QTimer::singleShot(kAboutLineMs, this, [this] {
         showStatus(tr("JORV Tremola %1: live production studio.").arg(versionText()), kAboutMessageMs);
     });

@@ -128,9 +128,9 @@ void MainWindow::buildShortcuts()
     on("slideNext", [this] { m_commandMenu->stepSlides(1); });
     on("slidePrev", [this] { m_commandMenu->stepSlides(-1); });
     on("introStop", [this] { m_engine->stopIntro(); });
-    on("liveSettings", [this] { ShortcutsArea::clickIfEnabled(buttonNamed(m_header->widget(), tr("Live settings"))); });
+    on("liveSettings", [this] { ShortcutsArea::clickIfEnabled(buttonNamed(m_header->widget(), tr("Live settings", "header"))); });
     on("recordSettings",
-       [this] { ShortcutsArea::clickIfEnabled(buttonNamed(m_header->widget(), tr("Record settings"))); });
+       [this] { ShortcutsArea::clickIfEnabled(buttonNamed(m_header->widget(), tr("Record settings", "header"))); });
     on("outputSettings", [this] { openToolWindow(m_outputs->outputWindow()); });
     on("sourcesWindow", [this] { openToolWindow(m_sourcesWindow); });
     const QList<QPair<const char *, QString>> panelKeys{{"titlesWindow", tr("Titles")},

@@ -203,7 +203,7 @@ void AudioConsole::buildStrip(const MixerChannel &channel, const AudioFxSettings
     buttons->addWidget(s.mute);
     QToolButton *rec = nullptr;
     if (master) {
-        rec = makeConsoleToggle(QStringLiteral("REC"),
+        rec = makeConsoleToggle(tr("REC"),
                                 tr("Record every channel and the master to WAV files of their own, to mix "
                                    "again after the show"),
                                 kRed, Qt::white);

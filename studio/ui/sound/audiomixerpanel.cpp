@@ -70,7 +70,8 @@ AudioMixerPanel::AudioMixerPanel(QWidget *parent)
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A second row of strips below a short panel's foot is scrolled to.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto *inner = new QWidget;
     auto *column = new QVBoxLayout(inner);
     column->setContentsMargins(0, 0, 0, 0);
@@ -219,7 +220,7 @@ QWidget *AudioMixerPanel::buildStrip(const MixerChannel &c)
                                tr("Hear the broadcast in the headphones (lets go of the channels listened to alone)"),
                                true, kAmber, kInk);
         connect(m_listen, &QToolButton::clicked, this, &AudioMixerPanel::listenToBroadcast);
-        m_auto = stripButton(QStringLiteral("AUTO"),
+        m_auto = stripButton(tr("AUTO"),
                              tr("Even level: loud and quiet scenes come out of Master at one level, the peaks held "
                                 "under -1 dB"),
                              true, kGreen, kInk);

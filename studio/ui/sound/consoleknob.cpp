@@ -81,11 +81,16 @@ void ConsoleKnob::wheelEvent(QWheelEvent *event)
     event->accept();
 }
 
+QFont ConsoleKnob::labelFont()
+{
+    return uiFont(10, 600, 0.6);
+}
+
 void ConsoleKnob::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setFont(uiFont(10, 600, 0.6));
+    p.setFont(labelFont());
     p.setPen(LookColors::muted);
     p.drawText(QRect(0, 0, kWidth, 12), Qt::AlignCenter, m_label);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QString>
 #include <QWidget>
 
@@ -11,6 +12,10 @@
 class ConsoleKnob : public QWidget
 {
     Q_OBJECT
+    // The name it draws above the dial, in which letters and in how much room.
+    Q_PROPERTY(QString shownText READ label)
+    Q_PROPERTY(QFont shownFont READ labelFont)
+    Q_PROPERTY(int shownRoom READ width)
 public:
     ConsoleKnob(const QString &label, const QString &toolTip, int minimum, int maximum, int initial,
                 const QColor &colour, QWidget *parent = nullptr);
@@ -27,6 +32,7 @@ public:
     int home() const { return m_home; }
     int step() const { return m_step; }
     QString label() const { return m_label; }
+    static QFont labelFont();
     QString valueText() const;
 
 signals:

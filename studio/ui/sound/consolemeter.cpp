@@ -2,6 +2,7 @@
 
 #include "common/look.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
@@ -208,7 +209,8 @@ int StripGains::faderValue(double gainDb)
 
 QString StripGains::gainText(int faderValue)
 {
-    return faderValue < kFaderMin + 1 ? QStringLiteral("off") : QString::number(faderValue);
+    return faderValue < kFaderMin + 1 ? QCoreApplication::translate("StripGains", "off", "short")
+                                      : QString::number(faderValue);
 }
 
 void StripGains::wire(QObject *owner, const QString &key, QSlider *fader, QToolButton *mute, QLabel *label,

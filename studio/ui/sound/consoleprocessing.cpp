@@ -82,12 +82,31 @@ void AudioConsole::buildProcessing(Strip &strip, const QString &key, const QStri
         };
         return tr(tips.value(QLatin1String(knobKey)));
     };
+    // The knobs' short names, each within its knob in every language.
+    auto label = [](const char *knobKey) -> QString {
+        static const QHash<QString, const char *> labels = {
+            {QStringLiteral("trim"), QT_TR_NOOP("TRIM")},   {QStringLiteral("gate"), QT_TR_NOOP("GATE")},
+            {QStringLiteral("denoise"), QT_TR_NOOP("NR")},  {QStringLiteral("deess"), QT_TR_NOOP("DE-S")},
+            {QStringLiteral("sync"), QT_TR_NOOP("DELAY")},  {QStringLiteral("auto"), QT_TR_NOOP("AUTO")},
+            {QStringLiteral("duck"), QT_TR_NOOP("DUCK")},   {QStringLiteral("high"), QT_TR_NOOP("HI")},
+            {QStringLiteral("mid"), QT_TR_NOOP("MID")},     {QStringLiteral("low"), QT_TR_NOOP("LO")},
+            {QStringLiteral("comp"), QT_TR_NOOP("COMP")},   {QStringLiteral("ratio"), QT_TR_NOOP("RATIO")},
+            {QStringLiteral("makeup"), QT_TR_NOOP("GAIN")}, {QStringLiteral("pan"), QT_TR_NOOP("PAN")},
+        };
+        const char *word = labels.value(QLatin1String(knobKey));
+        return word ? tr(word) : tr("FX", "knob");
+    };
     auto knob = [&](const char *knobKey) {
         const StripKnob *k = stripKnob(QLatin1String(knobKey));
-        auto *w = new ConsoleKnob(QLatin1String(k->label), tip(knobKey), k->minimum, k->maximum, k->home,
-                                  knobColor(k->color));
+        auto *w = new ConsoleKnob(label(knobKey), tip(knobKey), k->minimum, k->maximum, k->home, knobColor(k->color));
         const QString kk = QLatin1String(knobKey);
-        w->setFormatter([kk](int v) { return stripKnobText(kk, v); });
+        w->setFormatter([kk](int v) {
+            // The engine's words for a value, in the interface's language.
+            if (kk == QLatin1String("sync"))
+                return tr("%1 ms").arg(v);
+            const QString text = stripKnobText(kk, v);
+            return text == QLatin1String("off") ? tr("off", "short") : text;
+        });
         w->setStep(k->step);
         strip.knobs.insert(kk, w);
         const bool switchOn = k->switchesOn;
@@ -117,8 +136,8 @@ void AudioConsole::buildProcessing(Strip &strip, const QString &key, const QStri
     top->addWidget(strip.preset, 3);
     layout->addLayout(top);
 
-    strip.highPass = makeConsoleToggle(QStringLiteral("HPF"), tr("Cut rumble below 80 Hz"), kGreen, kInk);
-    strip.limiter = makeConsoleToggle(QStringLiteral("LIMIT"), tr("Hold peaks under -1 dB"), kRed, Qt::white);
+    strip.highPass = makeConsoleToggle(tr("HPF"), tr("Cut rumble below 80 Hz"), kGreen, kInk);
+    strip.limiter = makeConsoleToggle(tr("LIMIT"), tr("Hold peaks under -1 dB"), kRed, Qt::white);
 
     // 2. INPUT.
     if (!compact) {
@@ -128,7 +147,7 @@ void AudioConsole::buildProcessing(Strip &strip, const QString &key, const QStri
         place(g, knob("gate"), 1);
         auto *col = new QVBoxLayout;
         col->setSpacing(2);
-        strip.mono = makeConsoleToggle(QStringLiteral("MONO"),
+        strip.mono = makeConsoleToggle(tr("MONO"),
                                        tr("Left and right summed: for a microphone heard on one side only"),
                                        LookColors::text, kInk);
         strip.mono->setObjectName(QStringLiteral("mono:") + key);
@@ -157,7 +176,7 @@ void AudioConsole::buildProcessing(Strip &strip, const QString &key, const QStri
         place(g, knob("auto"), 0);
         place(g, knob("duck"), 1);
         strip.voice =
-            makeConsoleToggle(QStringLiteral("VOICE"),
+            makeConsoleToggle(tr("VOICE"),
                               tr("A voice: while it speaks, the channels with DUCK go quieter"), kAmber, kInk);
         strip.voice->setObjectName(QStringLiteral("voice:") + key);
         g->addWidget(strip.voice, 0, 2, Qt::AlignVCenter);

@@ -3,6 +3,7 @@
 #include "common/look.h"
 #include "studio/engine/layerbands.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -488,14 +489,8 @@ void PreviewWidget::paintSideAreas(QPainter &p, const QRectF &available, const Q
         QPen pen(border(), 1, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
+        // The outline alone: its size in pixels is nothing an operator reads.
         p.drawRect(a);
-        const QFont font = uiFont(10, 600, 0.5);
-        const QString text = QStringLiteral("%1×%2").arg(areas[i].first.width()).arg(areas[i].first.height());
-        if (QFontMetrics(font).horizontalAdvance(text) + 6 < a.width()) {
-            p.setFont(font);
-            p.setPen(secondary());
-            p.drawText(a, Qt::AlignCenter, text);
-        }
     }
 }
 
@@ -551,5 +546,5 @@ void PreviewWidget::paintMeter(QPainter &p, const QRect &r)
         const int y = bottom - int(std::lround(barHeight * (value + 60) / 60.0)) - 6;
         p.drawText(QRect(xs[0] + bar, y, 26, 12), Qt::AlignCenter, QString::number(value));
     }
-    p.drawText(QRect(r.left(), r.top(), r.width(), 12), Qt::AlignCenter, QStringLiteral("dB"));
+    p.drawText(QRect(r.left(), r.top(), r.width(), 12), Qt::AlignCenter, QCoreApplication::translate("PreviewWidget", "dB"));
 }

@@ -2,6 +2,7 @@
 
 #include "studio/ui/widgets/tallycolors.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
@@ -270,9 +271,9 @@ void SceneThumbnail::paintEvent(QPaintEvent *)
         roundedButton(p, pgm, tally::kRed, Qt::NoPen);
         p.setFont(fontOf(11, 700, 0.6));
         p.setPen(tally::kInk);
-        p.drawText(pvw, Qt::AlignCenter, QStringLiteral("PVW"));
+        p.drawText(pvw, Qt::AlignCenter, QCoreApplication::translate("SceneThumbnail", "PVW"));
         p.setPen(Qt::white);
-        p.drawText(pgm, Qt::AlignCenter, QStringLiteral("PGM"));
+        p.drawText(pgm, Qt::AlignCenter, QCoreApplication::translate("SceneThumbnail", "PGM"));
     }
 
     p.setRenderHint(QPainter::Antialiasing, false);

@@ -2,6 +2,7 @@
 
 #include "common/look.h"
 
+#include <QCoreApplication>
 #include <QActionGroup>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -405,7 +406,7 @@ QMenu *VideoLayoutPanel::keyMenu(int i)
 
 void VideoLayoutPanel::showScenes(const QStringList &names, int secondRow, int video3Row, int video4Row)
 {
-    m_secondKey->setLabel(secondRow < 0 ? QStringLiteral("PVW") : QString::number(secondRow + 1));
+    m_secondKey->setLabel(secondRow < 0 ? QCoreApplication::translate("VideoLayoutPanel", "PVW") : QString::number(secondRow + 1));
     m_secondKey->setToolTip(tr("Scene that joins the one on air: %1")
                                 .arg(secondRow < 0 ? tr("Same as the Preview row") : names.value(secondRow)));
     QMenu *menu = m_secondKey->menu();

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -167,7 +168,14 @@ void SettingsDialog::buildRecordingPage(const QList<Scene> &scenes)
     soundForm->addRow(explain);
     layout->addWidget(sound);
 
-    m_rec.tabs->addTab(tab, tr("Record key"));
+    // Its settings scroll where a small screen has no room for them all.
+    auto *scroll = new QScrollArea(m_rec.tabs);
+    scroll->setObjectName(QStringLiteral("recordKeyScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(tab);
+    m_rec.tabs->addTab(scroll, tr("Record key"));
     m_rec.tabs->addTab(buildSceneRecordingTab(), tr("REC of the screens above"));
 }
 

@@ -172,6 +172,8 @@ void TstColorPanel::cameraColourNamesWhatTheFileIs()
     page.setProject(p, {video});
     QCOMPARE(camera->itemText(0), first);
     QCOMPARE(camera->currentIndex(), 0);
+    // Cut by a narrow dock, the entry is read whole on hovering.
+    QVERIFY2(camera->toolTip().startsWith(first + QLatin1Char('\n')), qPrintable(camera->toolTip()));
     // No clip: the plain entry.
     page.setProject(Project(), {});
     QCOMPARE(camera->itemText(0), QStringLiteral("Rec.709 (as recorded)"));

@@ -117,6 +117,11 @@ private slots:
         auto *tracks = f.find<QComboBox>("subtitleTracks");
         QCOMPARE(tracks->count(), 1);
         QCOMPARE(tracks->itemText(0), QStringLiteral("No subtitles yet: New track or Speech to text"));
+        // Cut by a narrow dock, the shown entries are read whole on hovering.
+        for (const char *name : {"subtitleTracks", "subtitleOpen"}) {
+            auto *list = f.find<QComboBox>(name);
+            QVERIFY2(list->toolTip().startsWith(list->currentText() + QLatin1Char('\n')), name);
+        }
         QCOMPARE(f.find<QLabel>("status")->text(), QString());
         QCOMPARE(f.panel.currentTrack, 0);
         for (const char *name : {"subtitleTrackMenu", "subtitleLanguage", "subtitleOpen", "subtitleImport",

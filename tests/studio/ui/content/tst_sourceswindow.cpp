@@ -124,6 +124,9 @@ void TestSourcesWindow::emptySceneSelectsNothing()
     QCOMPARE(t.find<QDoubleSpinBox>("positionWidth")->value(), 100.0);
     QCOMPARE(t.changed.size() + t.selected.size() + t.moved.size(), 0);
     QCOMPARE(t.w.windowTitle(), QStringLiteral("Sources - Empty"));
+    // No scene at all: no dash with nothing after it.
+    t.w.setScene(QString(), {}, -1);
+    QCOMPARE(t.w.windowTitle(), QStringLiteral("Sources"));
 }
 
 void TestSourcesWindow::indexOutsideSelectsFrontLayer()

@@ -380,6 +380,67 @@ private slots:
         QCOMPARE(w->storedItem(13), GfxItem::defaults(13));
     }
 
+    // "Default words and colours" stands on the colours' row, after the two colour keys.
+    void defaultsBesideTheColours()
+    {
+        Studio studio;
+        auto w = studio.window();
+        w->resize(1100, 700);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->selectType(1205);
+        auto *accent = child<QPushButton>(*w, QStringLiteral("gfxAccent"));
+        auto *second = child<QPushButton>(*w, QStringLiteral("gfxColor2"));
+        auto *defaults = child<QPushButton>(*w, QStringLiteral("gfxDefaults"));
+        QVERIFY(accent && second && defaults && defaults->isVisible());
+        QCOMPARE(defaults->geometry().center().y(), accent->geometry().center().y());
+        QVERIFY(accent->geometry().right() < second->geometry().left());
+        QVERIFY(second->geometry().right() < defaults->geometry().left());
+        const QFontMetrics fm(defaults->font());
+        QVERIFY(defaults->width() >= fm.horizontalAdvance(defaults->text()));
+    }
+
+    // A text longer than the graphic keeps is cut to the limit, and the form says so
+    // with the limit; a text within it says nothing.
+    void cutTextsAreSaid_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("a title's name") << 1205 << 0 << 900 << int(GfxItem::kMaxText);
+        QTest::newRow("a ticker's running text") << 1300 << 0 << 5000 << int(GfxItem::kMaxRunningText);
+        QTest::newRow("at the limit") << 1205 << 0 << int(GfxItem::kMaxText) << int(GfxItem::kMaxText);
+    }
+    void cutTextsAreSaid()
+    {
+        QFETCH(int, type);
+        QFETCH(int, field);
+        QFETCH(int, length);
+        QFETCH(int, kept);
+        Studio studio;
+        auto w = studio.window();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->selectType(type);
+        auto *note = child<QLabel>(*w, QStringLiteral("gfxCutNote"));
+        QVERIFY(note);
+        QVERIFY(!note->isVisible());
+        auto *edit = child<QLineEdit>(*w, QStringLiteral("gfxText%1").arg(field));
+        // Pasted over what it held, as a user does.
+        edit->selectAll();
+        edit->insert(QString(length, QLatin1Char('y')));
+        const GfxItem &item = w->storedItem(type);
+        QCOMPARE((field == 0 ? item.text1 : item.text2).size(), kept);
+        QCOMPARE(edit->text().size(), kept);
+        QCOMPARE(note->isVisible(), length > kept);
+        if (length > kept)
+            QVERIFY2(note->text().contains(QString::number(kept)), qPrintable(note->text()));
+        // Another design starts without the word.
+        w->selectType(1105);
+        QVERIFY(!note->isVisible());
+    }
+
     void sportControls_data()
     {
         QTest::addColumn<int>("type");

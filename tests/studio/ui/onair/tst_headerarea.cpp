@@ -65,7 +65,7 @@ private slots:
 void TestHeaderArea::narrowWindowHidesTheYieldingItemsInOrder()
 {
     Header h;
-    const QStringList order{"subscribe", "serverButton", "information", "brandMark", "versionKey"};
+    const QStringList order{"subscribe", "brandMark", "serverButton", "information", "versionKey"};
     QList<QWidget *> items;
     for (const QString &name : order)
         items << h.window.findChild<QWidget *>(name);

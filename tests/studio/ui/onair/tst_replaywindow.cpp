@@ -14,6 +14,7 @@
 #include "tests/support/freeport.h"
 #include "tests/support/loopbacksender.h"
 #include "tests/support/mediafixtures.h"
+#include "tests/support/studiowindow.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QAbstractButton>
@@ -499,6 +500,34 @@ private slots:
         rig.window->followLive();
         rig.window->refresh();
         QCOMPARE(monitor->badgeText, QStringLiteral("LIVE"));
+    }
+
+    // The monitor's badge reads in the window's language, coloured by what it says.
+    void monitorBadgeInTheLanguage_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("live");
+        QTest::addColumn<QString>("cue");
+        QTest::newRow("ru") << "ru" << QStringLiteral("ПРЯМОЙ") << QStringLiteral("МЕТКА");
+        QTest::newRow("hy") << "hy" << QStringLiteral("ՈՒՂԻՂ") << QStringLiteral("ՆՇՈՒՄ");
+    }
+    void monitorBadgeInTheLanguage()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, live);
+        QFETCH(QString, cue);
+        testsupport::StudioLanguage installed(code);
+        QVERIFY(!installed.translator.isEmpty());
+        Rig rig;
+        QVERIFY(rig.ready());
+        rig.window->show();
+        rig.window->refresh();
+        ReplayMonitor *monitor = rig.window->monitor();
+        QCOMPARE(monitor->badgeText, live);
+        QCOMPARE(monitor->badgeColour, QColor(0xf5, 0xa6, 0x23));
+        rig.window->timeline()->onCue(6000);
+        QCOMPARE(monitor->badgeText, cue);
+        QVERIFY(monitor->width() >= 480 && monitor->height() >= 270);
     }
 
     // In the real program: the scenes' sources are offered as angles, and

@@ -80,7 +80,7 @@ class TestTransitionsArea : public QObject
     Q_OBJECT
 private slots:
     void storedSlotsReadBackAndSave();
-    void slotKeyNamesTheStyleOnOneLine();
+    void slotKeyNamesTheStyleWhole();
     void tbarInHand();
     void takeWordsAskTheTakes_data();
     void takeWordsAskTheTakes();
@@ -126,9 +126,10 @@ void TestTransitionsArea::storedSlotsReadBackAndSave()
     QCOMPARE(p.takes[0][2], 1);
 }
 
-// A slot's key reads "<category> <name>" on one line, cut at 92 pixels; its
-// tool tip holds the whole text.
-void TestTransitionsArea::slotKeyNamesTheStyleOnOneLine()
+// A slot's key reads "<category> <name>" whole: on one line where it fits
+// 92 pixels, else on two lines in smaller letters, each within the key; its
+// tool tip holds the whole text too.
+void TestTransitionsArea::slotKeyNamesTheStyleWhole()
 {
     const QList<TransitionStyle> &registry = transitionRegistry();
     const auto whole = [&registry](int style) {
@@ -139,21 +140,26 @@ void TestTransitionsArea::slotKeyNamesTheStyleOnOneLine()
     p.make();
     p.area->load(p.db);
     QToolButton *key = p.area->libraryKey(0);
-    const QFontMetrics fm(key->font());
+    key->window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(key->window()));
+    const QFontMetrics usual(key->font());
     int longest = 0;
     for (int i = 1; i < int(registry.size()); ++i)
-        if (fm.horizontalAdvance(whole(i)) > fm.horizontalAdvance(whole(longest)))
+        if (usual.horizontalAdvance(whole(i)) > usual.horizontalAdvance(whole(longest)))
             longest = i;
-    QVERIFY2(fm.horizontalAdvance(whole(longest)) > 92, qPrintable(whole(longest)));
+    QVERIFY2(usual.horizontalAdvance(whole(longest)) > 92, qPrintable(whole(longest)));
     for (const int style : {0, longest}) {
         p.area->setLibrarySlot(0, style, 1000);
+        QCoreApplication::processEvents();
         const QString text = key->text();
-        QCOMPARE(text, fm.elidedText(whole(style), Qt::ElideRight, 92));
-        QVERIFY(!text.contains(QLatin1Char('\n')));
-        QVERIFY(fm.horizontalAdvance(text) <= 92);
+        QCOMPARE(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')), whole(style));
+        const QFontMetrics fm(key->font());
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            QVERIFY2(fm.horizontalAdvance(line) <= key->contentsRect().width(), qPrintable(line));
+        QVERIFY(text.count(QLatin1Char('\n')) * fm.lineSpacing() + fm.height() <= key->height());
         QCOMPARE(key->toolTip(), QStringLiteral("%1. Click to run it, or choose another from the arrow.").arg(whole(style)));
     }
-    QVERIFY(key->text().endsWith(QChar(0x2026)));
+    QVERIFY(key->text().contains(QLatin1Char('\n')));
 }
 
 void TestTransitionsArea::tbarInHand()

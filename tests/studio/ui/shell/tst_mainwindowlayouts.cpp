@@ -174,6 +174,8 @@ void TestMainWindowLayouts::statusLineShownWhileItSpeaks()
     w->showStatus(QStringLiteral("The scenes of the template are added at the end of the list."), 5000);
     QCoreApplication::processEvents();
     QVERIFY(w->statusBar()->isVisible());
+    // Its room was kept: no key moved for it.
+    QCOMPARE(keyPlaces(*w), quiet);
     // The line is tall enough for its words, and one height for every message.
     const int height = w->statusBar()->height();
     QVERIFY(height >= w->statusBar()->fontMetrics().height());

@@ -77,8 +77,7 @@ const Kept kKept[] = {
     {"[a-z]+://.*(\\n[a-z]+://.*)*|/.*", nullptr, "addresses, one a line, and folders"},
     {"#[0-9A-Fa-f]{6}", nullptr, "colour values"},
     {".+ \\(\\d+ ch\\)", "surroundDevice", "the sound devices, named as the sound server names them"},
-    {"M|H|AUTO|FX|EQ|HPF|MONO|VOICE|LIMIT|REC|SYNC|DYNAMICS|OUTPUT|DELAY|HI|MID|LO|COMP|RATIO|GAIN|PAN",
-     "audioconsole|mixerPanel", "the sound desk's knob labels, switches, strip letters and section titles"},
+    {"M|H|FX|EQ", "audioconsole|mixerPanel", "the sound desk's strip letters and its FX and EQ keys"},
 };
 
 // The platform names but "Custom server" are shown as the platforms write them.

@@ -4,6 +4,8 @@
 // or label it shows is cut at the side or below.
 #include "common/look.h"
 #include "studio/ui/shell/mainwindow.h"
+#include "studio/ui/onair/headerarea.h"
+#include "studio/ui/workspace/settingsdialog.h"
 #include "studio/ui/workspace/toolwindowregistry.h"
 #include "studio/ui/workspace/toolwindowsarea.h"
 
@@ -14,6 +16,11 @@
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QListWidget>
+#include <QMap>
+#include <QMultiMap>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -175,6 +182,103 @@ int logged(const QStringList &lines)
     return int(lines.size());
 }
 
+// Whether a key does anything when pressed: a menu, an action, or someone
+// listening to it. A picture drawn as a key (the brand mark) is no key.
+struct Listened : QObject
+{
+    using QObject::receivers;
+};
+
+bool doesSomething(const QAbstractButton *b)
+{
+    const auto receivers = &Listened::receivers;
+    if (auto *p = qobject_cast<const QPushButton *>(b); p && p->menu())
+        return true;
+    if (auto *t = qobject_cast<const QToolButton *>(b); t && (t->menu() || t->defaultAction()))
+        return true;
+    for (const char *signal : {SIGNAL(clicked(bool)), SIGNAL(toggled(bool)), SIGNAL(pressed()), SIGNAL(released())})
+        if ((b->*receivers)(signal) > 0)
+            return true;
+    return false;
+}
+
+// A key's name as a menu entry offering it would read: no symbol before it.
+QString keyName(const QAbstractButton *b)
+{
+    QString text = testsupport::drawnText(b->text(), false);
+    while (!text.isEmpty() && !text.front().isLetterOrNumber())
+        text.remove(0, 1);
+    return text;
+}
+
+// What a user can reach in the part of a window, as counts by where it
+// stands (class and object names, the same in every language): each shown
+// key that does something, and each shown entry of the menus its keys and
+// menu bar open. A key
+// hidden for want of room is reached when a menu offers it under its name.
+void addReachable(QWidget *root, QMap<QString, int> &out)
+{
+    QMultiMap<QString, QString> hidden; // a hidden key's name, where it stands
+    for (QAbstractButton *b : root->findChildren<QAbstractButton *>())
+        if (b->window() == root->window() && b->isHidden() && b->parentWidget() && b->parentWidget()->isVisible()
+            && !keyName(b).isEmpty() && doesSomething(b))
+            hidden.insert(keyName(b), testsupport::widgetPath(b));
+    const auto addMenu = [&out, &hidden](QMenu *menu, const QString &where) {
+        if (!menu)
+            return;
+        // Menus filled as they open are filled now, as a click would.
+        QMetaObject::invokeMethod(menu, "aboutToShow", Qt::DirectConnection);
+        for (QAction *a : menu->actions()) {
+            if (a->isSeparator() || !a->isVisible() || a->text().isEmpty())
+                continue;
+            const QString stands = hidden.value(testsupport::drawnText(a->text(), false));
+            ++out[stands.isEmpty() ? QStringLiteral("entry of ") + where : QStringLiteral("key ") + stands];
+        }
+    };
+    for (QWidget *w : testsupport::partWidgets(root)) {
+        if (w->window() != root->window() || !w->isVisible())
+            continue;
+        if (auto *b = qobject_cast<QAbstractButton *>(w); b && doesSomething(b)) {
+            const QString where = testsupport::widgetPath(w);
+            ++out[QStringLiteral("key ") + where];
+            if (auto *p = qobject_cast<QPushButton *>(w))
+                addMenu(p->menu(), where);
+            if (auto *t = qobject_cast<QToolButton *>(w))
+                addMenu(t->menu(), where);
+        } else if (auto *bar = qobject_cast<QMenuBar *>(w)) {
+            for (QAction *a : bar->actions())
+                if (a->isVisible())
+                    addMenu(a->menu(), testsupport::widgetPath(w));
+        }
+    }
+}
+
+// Every window's reachable keys and entries, over all its pages, by window.
+QMap<QString, QMap<QString, int>> reachableKeys(testsupport::StudioWindow &studio)
+{
+    QMap<QString, QMap<QString, int>> out;
+    const auto walk = [&out](const QString &name, QWidget *w) {
+        QMap<QString, int> &keys = out[name];
+        testsupport::forEachPage(w, [&keys](QWidget *part) {
+            QMap<QString, int> page;
+            addReachable(part, page);
+            // A key seen on several pages counts as often as one page shows it.
+            for (auto it = page.cbegin(); it != page.cend(); ++it)
+                keys[it.key()] = std::max(keys.value(it.key()), it.value());
+        });
+    };
+    walk(QStringLiteral("main window"), studio.window.get());
+    for (const ToolWindowInfo *info : ToolWindows::all()) {
+        QWidget *w = openedToolWindow(studio, info->name);
+        if (!w)
+            continue;
+        QCoreApplication::processEvents();
+        walk(info->name, w);
+        w->hide();
+    }
+    return out;
+}
+
 } // namespace
 
 class TstStudioWindowScreen : public QObject
@@ -190,6 +294,10 @@ private slots:
     void gfxSectionsKeepTheWindowStill();
     void playoutLibraryHintWhole_data() { addLanguages(); }
     void playoutLibraryHintWhole();
+    void everyKeyReachable_data();
+    void everyKeyReachable();
+    void settingsDialogFits_data() { addLanguages(); }
+    void settingsDialogFits();
 };
 
 void TstStudioWindowScreen::initTestCase()
@@ -303,6 +411,75 @@ void TstStudioWindowScreen::playoutLibraryHintWhole()
         }
     }
     QCOMPARE(hints, 1);
+}
+
+void TstStudioWindowScreen::everyKeyReachable_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const char *code : {"ru", "hy"})
+        QTest::newRow(code) << QString::fromLatin1(code);
+}
+
+// Every key and menu entry a window offers in English it offers in the
+// other languages too: none is hidden for lack of room.
+void TstStudioWindowScreen::everyKeyReachable()
+{
+    QFETCH(QString, language);
+    const auto reached = [](const QString &code) {
+        testsupport::StudioLanguage installed(code);
+        testsupport::StudioWindow studio;
+        if (!showMainWindow(studio))
+            return QMap<QString, QMap<QString, int>>();
+        QTest::qWait(1500); // the header fits itself once the window has settled
+        return reachableKeys(studio);
+    };
+    const QMap<QString, QMap<QString, int>> english = reached(QStringLiteral("en"));
+    const QMap<QString, QMap<QString, int>> other = reached(language);
+    QVERIFY(english.size() >= 10);
+    QStringList wrong;
+    for (auto w = english.cbegin(); w != english.cend(); ++w) {
+        const QMap<QString, int> there = other.value(w.key());
+        for (auto k = w->cbegin(); k != w->cend(); ++k)
+            if (there.value(k.key()) != k.value())
+                wrong << QStringLiteral("%1: %2 (%3 in English, %4 here)")
+                             .arg(w.key(), k.key())
+                             .arg(k.value())
+                             .arg(there.value(k.key()));
+        for (auto k = there.cbegin(); k != there.cend(); ++k)
+            if (!w->contains(k.key()))
+                wrong << QStringLiteral("%1: %2 (only here)").arg(w.key(), k.key());
+    }
+    QCOMPARE(logged(wrong), 0);
+}
+
+// The settings dialog as the studio opens it, with a few scenes to record:
+// it stands within the work area and every page shows its keys whole, none
+// below its foot out of reach.
+void TstStudioWindowScreen::settingsDialogFits()
+{
+    QFETCH(QString, language);
+    testsupport::StudioLanguage installed(language);
+    testsupport::StudioWindow studio;
+    QVERIFY(showMainWindow(studio));
+    QList<Scene> scenes;
+    for (int i = 1; i <= 6; ++i)
+        scenes.append({i, QStringLiteral("Scene %1").arg(i), {}, {}});
+    SettingsDialog dialog(BroadcastSettings{}, scenes, false, studio.window.get());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCoreApplication::processEvents();
+    qInfo().noquote() << placeOf(&dialog);
+    auto *pages = dialog.findChild<QListWidget *>();
+    QVERIFY(pages);
+    QStringList wrong;
+    for (int page = 0; page < pages->count(); ++page) {
+        pages->setCurrentRow(page);
+        QCoreApplication::processEvents();
+        for (const QString &fault : faults(studio, &dialog))
+            wrong << QStringLiteral("%1: %2").arg(pages->item(page)->text(), fault);
+    }
+    wrong.removeDuplicates();
+    QCOMPARE(logged(wrong), 0);
 }
 
 JORV_TEST_MAIN_ON_SCREEN(TstStudioWindowScreen, 1280, 775)

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -35,6 +37,7 @@ class TestAudioMixerPanel : public QObject
 private slots:
     void rowsSplitWithTheExtraOnTop_data();
     void rowsSplitWithTheExtraOnTop();
+    void secondRowReachedOnAShortPanel();
     void faderRoundsWithoutWritingOver_data();
     void faderRoundsWithoutWritingOver();
     void sameKeysKeepStrips();
@@ -68,6 +71,29 @@ void TestAudioMixerPanel::rowsSplitWithTheExtraOnTop()
     QVERIFY(!p.rowKeys(0).contains(QStringLiteral("master")) && !p.rowKeys(1).contains(QStringLiteral("master")));
     QVERIFY(p.autoLevelButton() && p.broadcastListenButton());
     QCOMPARE(p.meterKeys().size(), others + 1);
+}
+
+// On a panel too short for both rows the second is scrolled to: every strip
+// stands within the view or a bar scrolls it in.
+void TestAudioMixerPanel::secondRowReachedOnAShortPanel()
+{
+    AudioMixerPanel p;
+    p.setChannels(channels(3));
+    p.resize(900, 150);
+    p.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&p));
+    auto *scroll = p.findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    for (const QString &key : p.rowKeys(1)) {
+        QWidget *strip = nullptr;
+        for (QWidget *w : scroll->widget()->findChildren<QWidget *>(QStringLiteral("strip")))
+            if (w->findChild<QWidget *>(QStringLiteral("fader:") + key))
+                strip = w;
+        QVERIFY2(strip, qPrintable(key));
+        const QRect seen(strip->mapTo(scroll->viewport(), QPoint(0, 0)), strip->size());
+        QVERIFY2(scroll->viewport()->rect().contains(seen) || scroll->verticalScrollBar()->isVisible(),
+                 qPrintable(key));
+    }
 }
 
 void TestAudioMixerPanel::faderRoundsWithoutWritingOver_data()

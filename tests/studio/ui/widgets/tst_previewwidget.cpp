@@ -294,6 +294,11 @@ void TestPreviewWidget::sideAreasShowOutlineAndMeter()
         outline += shot.pixelColor(x, 6) == QColor(70, 70, 76) ? 1 : 0;
     QVERIFY(outline > 10);
     QVERIFY(outline < int(p.left()) - 16); // dashed, not solid
+    // Within the outline nothing is written, no size in pixels either.
+    const QColor ground = shot.pixelColor(int(p.left()) / 2, 200);
+    for (int y = 20; y < 380; ++y)
+        for (int x = 12; x < int(p.left()) - 12; ++x)
+            QVERIFY2(shot.pixelColor(x, y) == ground, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
     // Right: the meter's dark bars.
     const int right = int(p.right()) + 1;
     const QRect area(right + 8, 6, 900 - right - 16, 400 - 12);
