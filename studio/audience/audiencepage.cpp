@@ -192,8 +192,14 @@ void AudienceHub::handlePageRequest(QTcpSocket *socket)
         else
             answer(socket, 404, QByteArrayLiteral("{\"error\":\"not found\"}"));
     } else if (method == "POST" && path == "/vote") {
-        vote(form.queryItemValue(field, QUrl::FullyDecoded).toInt(),
-             QStringLiteral("page:%1:%2").arg(m_pollRound).arg(peer));
+        // One vote a browser, and one an address (a /64 for IPv6, which one
+        // host may fill with addresses of its own).
+        static const QRegularExpression tokenForm(QStringLiteral("^[A-Za-z0-9_-]{8,64}$"));
+        const QString token = form.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
+        QStringList voter{QStringLiteral("page:%1:%2").arg(m_pollRound).arg(GuardedTcpServer::peerKey(socket->peerAddress()))};
+        if (tokenForm.match(token).hasMatch())
+            voter.append(QStringLiteral("page:%1:token:%2").arg(m_pollRound).arg(token));
+        vote(form.queryItemValue(field, QUrl::FullyDecoded).toInt(), voter);
         answer(socket, 200, pollStateJson());
     } else if (method == "POST" && path == "/comment") {
         const qint64 now = this->now();

@@ -38,9 +38,11 @@ struct Answer
 
 // Sends the pieces to the page on the port with pauses between them and reads
 // until the server closes.
-Answer request(quint16 port, const QList<QByteArray> &pieces, int pauseMs = 30)
+Answer request(quint16 port, const QList<QByteArray> &pieces, int pauseMs = 30, const QString &from = {})
 {
     QTcpSocket socket;
+    if (!from.isEmpty() && !socket.bind(QHostAddress(from)))
+        return {};
     socket.connectToHost(QHostAddress::LocalHost, port);
     Answer a;
     if (!socket.waitForConnected(3000))
@@ -98,6 +100,8 @@ private slots:
     void unreadableFraming_data();
     void unreadableFraming();
     void votes();
+    void oneVoteEach_data();
+    void oneVoteEach();
     void widgets_data();
     void widgets();
     void guardedWidgetFiles_data();
@@ -328,6 +332,37 @@ void TestAudiencePage::votes()
     state = QJsonDocument::fromJson(post("/vote", "option=x").body).object();
     QCOMPARE(state.value("votes").toArray(), (QJsonArray{1, 0, 0}));
     QCOMPARE(state.value("round").toInt(), m_hub->pollRound());
+    m_hub->closePoll();
+}
+
+void TestAudiencePage::oneVoteEach_data()
+{
+    // Each vote as "address token" (token "-": none sent).
+    QTest::addColumn<QStringList>("votes");
+    QTest::addColumn<int>("counted");
+    QTest::newRow("two browsers on one address") << QStringList{"127.0.0.21 browserAAAA", "127.0.0.21 browserBBBB"} << 1;
+    QTest::newRow("one browser from two addresses") << QStringList{"127.0.0.22 browserAAAA", "127.0.0.23 browserAAAA"}
+                                                    << 1;
+    QTest::newRow("two browsers, two addresses") << QStringList{"127.0.0.24 browserAAAA", "127.0.0.25 browserBBBB"} << 2;
+    QTest::newRow("no token, two addresses") << QStringList{"127.0.0.26 -", "127.0.0.27 -"} << 2;
+    QTest::newRow("a token of another form is not one") << QStringList{"127.0.0.28 a+b", "127.0.0.29 a+b"} << 2;
+}
+
+void TestAudiencePage::oneVoteEach()
+{
+    QFETCH(QStringList, votes);
+    QFETCH(int, counted);
+    m_hub->openPoll("Q", {"A", "B"});
+    for (const QString &v : votes) {
+        const QString from = v.section(QLatin1Char(' '), 0, 0);
+        const QString token = v.section(QLatin1Char(' '), 1);
+        const QByteArray body = "option=1" + (token == QLatin1String("-") ? QByteArray() : "&token=" + token.toUtf8());
+        const Answer a = ::request(m_port, {"POST /vote HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(body.size())
+                                      + "\r\n\r\n" + body},
+                                 30, from);
+        QCOMPARE(a.code, 200);
+    }
+    QCOMPARE(m_hub->totalVotes(), counted);
     m_hub->closePoll();
 }
 
