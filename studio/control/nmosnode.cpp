@@ -1,6 +1,7 @@
 #include "studio/control/nmosnode.h"
 
 #include "common/guardedtcpserver.h"
+#include "common/httpanswers.h"
 #include "common/httprequesthead.h"
 #include "common/refusalclose.h"
 #include "studio/control/networkaddress.h"
@@ -26,6 +27,9 @@
 #include <cmath>
 
 namespace {
+
+// What the node's HTTP side serves; other methods are refused before the router.
+const QList<QByteArray> kServedMethods{"GET", "HEAD", "OPTIONS", "PATCH", "POST"};
 constexpr int kHeartbeatMs = 5000;
 constexpr int kRegistryTimeoutMs = 4000;
 constexpr qsizetype kMaxRequestBytes = 262144;
@@ -388,42 +392,45 @@ void NmosNode::serveHttp(QTcpSocket *socket)
 {
     QByteArray &buffer = m_buffers[socket];
     buffer.append(socket->readAll());
-    const qsizetype blank = buffer.indexOf("\r\n\r\n");
+    qsizetype headLength = 0;
+    qsizetype bodyAt = 0;
+    const bool whole = findHttpHeadEnd(buffer, &headLength, &bodyAt);
     // A head it refuses is answered however much of the body came with it.
-    if (blank < 0 ? buffer.size() > kMaxRequestBytes : blank > kMaxRequestBytes) {
+    if (!whole ? buffer.size() > kMaxRequestBytes : headLength > kMaxRequestBytes) {
         socket->abort();
         return;
     }
-    if (blank < 0)
+    if (!whole)
         return;
-    const HttpRequestHead request = readHttpRequestHead(buffer.left(blank), kMaxRequestBytes);
-    if (request.refusal == 413 || (request.refusal == 0 && buffer.size() > kMaxRequestBytes)) {
+    const HttpRequestHead request = readHttpRequestHead(buffer.left(headLength), kMaxRequestBytes);
+    const int refusal = httpRefusalOf(request, kServedMethods);
+    if (refusal == 0 && buffer.size() > kMaxRequestBytes) {
         socket->abort();
         return;
     }
     const qsizetype length = request.bodyLength;
-    if (request.refusal == 0 && buffer.size() < blank + 4 + length)
+    if (refusal == 0 && buffer.size() < bodyAt + length)
         return;
-    const QByteArray method = request.method.toUpper();
+    const QByteArray method = request.method;
     QByteArray target = request.target;
     // The query is cut before decoding, so an encoded "?" stays part of the path.
     const qsizetype query = target.indexOf('?');
     if (query >= 0)
         target.truncate(query);
     const QString path = QString::fromUtf8(QByteArray::fromPercentEncoding(target));
-    const QByteArray body = buffer.mid(blank + 4, length);
+    const QByteArray body = buffer.mid(bodyAt, length);
     m_buffers.remove(socket);
     // Only a request it could read proves the connection; one that then
     // finds no place is closed unanswered.
-    if (m_server && request.refusal == 0) {
+    if (m_server && refusal == 0) {
         if (!m_server->prove(socket))
             return;
         m_server->requestDone(socket);
     }
 
-    int status = request.refusal != 0 ? request.refusal : 200;
+    int status = refusal != 0 ? refusal : 200;
     QByteArray answer;
-    if (request.refusal != 0) {
+    if (refusal != 0) {
         // Nothing of a request it cannot delimit is acted on; the connection closes after the answer.
         disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
         answer = toCompactJson(errorBody(status, QString::fromLatin1(httpReasonPhrase(status))).body);
@@ -432,17 +439,18 @@ void NmosNode::serveHttp(QTcpSocket *socket)
     }
     const bool head = method == "HEAD";
     QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + httpReasonPhrase(status) + "\r\n";
+    out += httpRefusalFields(status, kServedMethods);
     out += "Content-Type: application/json\r\n";
     out += "Content-Length: " + QByteArray::number(head ? 0 : answer.size()) + "\r\n";
     out += "Access-Control-Allow-Origin: *\r\n";
-    out += "Access-Control-Allow-Methods: GET, PUT, POST, PATCH, HEAD, OPTIONS, DELETE\r\n";
+    out += "Access-Control-Allow-Methods: GET, PATCH, POST, HEAD, OPTIONS\r\n";
     out += "Access-Control-Allow-Headers: Content-Type, Accept\r\n";
     out += "Access-Control-Max-Age: 3600\r\n";
     out += "Connection: close\r\n\r\n";
     if (!head)
         out += answer;
     socket->write(out);
-    if (request.refusal != 0)
+    if (refusal != 0)
         closeAfterRefusal(socket);
     else
         socket->disconnectFromHost();

@@ -3,6 +3,7 @@
 #include "studio/control/nmosnode.h"
 #include "studio/model/studioclock.h"
 #include "tests/support/httppeer.h"
+#include "tests/support/sharedanswers.h"
 #include "tests/support/unreadableframing.h"
 
 #include <QCryptographicHash>
@@ -97,6 +98,8 @@ private slots:
     void patchOutsideTheSchema();
     void unreadableFraming_data();
     void unreadableFraming();
+    void sharedAnswers_data();
+    void sharedAnswers();
     void refusedRequestsGiveTheirPlaces();
     void farScheduleWaitsItsMoment();
     void bulk();
@@ -299,7 +302,7 @@ void TestNmosNode::httpLayer()
     }
     {
         testsupport::HttpPeer peer(quint16(m_node->port()));
-        peer.send("HEAD /x-nmos/node/v1.3/self HTTP/1.1\r\n\r\n");
+        peer.send("HEAD /x-nmos/node/v1.3/self HTTP/1.1\r\nHost: x\r\n\r\n");
         QVERIFY(peer.closed());
         const QByteArray raw = peer.unread();
         QVERIFY2(raw.startsWith("HTTP/1.1 200 OK\r\n"), raw.constData());
@@ -308,21 +311,22 @@ void TestNmosNode::httpLayer()
     }
     {
         testsupport::HttpPeer peer(quint16(m_node->port()));
-        peer.send("OPTIONS /no/such/thing HTTP/1.1\r\n\r\n");
+        peer.send("OPTIONS /no/such/thing HTTP/1.1\r\nHost: x\r\n\r\n");
         QVERIFY(peer.closed());
         const QByteArray raw = peer.unread();
         QVERIFY(raw.startsWith("HTTP/1.1 200 OK\r\n"));
-        QVERIFY(raw.contains("Access-Control-Allow-Methods: GET, PUT, POST, PATCH, HEAD, OPTIONS, DELETE\r\n"));
+        // What it serves, and nothing it refuses.
+        QVERIFY(raw.contains("Access-Control-Allow-Methods: GET, PATCH, POST, HEAD, OPTIONS\r\n"));
         QVERIFY(raw.contains("Access-Control-Allow-Headers: Content-Type, Accept\r\n"));
         QVERIFY(raw.contains("Access-Control-Max-Age: 3600\r\n"));
         QVERIFY(raw.endsWith("Content-Length: 0\r\nAccess-Control-Allow-Origin: *\r\n"
-                             "Access-Control-Allow-Methods: GET, PUT, POST, PATCH, HEAD, OPTIONS, DELETE\r\n"
+                             "Access-Control-Allow-Methods: GET, PATCH, POST, HEAD, OPTIONS\r\n"
                              "Access-Control-Allow-Headers: Content-Type, Accept\r\nAccess-Control-Max-Age: 3600\r\n"
                              "Connection: close\r\n\r\n"));
     }
     {
         testsupport::HttpPeer peer(quint16(m_node->port()));
-        const auto reply = peer.ask("POST /x-nmos/node/v1.3/self HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}");
+        const auto reply = peer.ask("POST /x-nmos/node/v1.3/self HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\n{}");
         QCOMPARE(reply.status, 405);
         QCOMPARE(reply.body, QByteArray(R"({"code":405,"debug":null,"error":"Method not allowed"})"));
     }
@@ -333,7 +337,7 @@ void TestNmosNode::requestInPieces()
     testsupport::HttpPeer peer(quint16(m_node->port()));
     const QByteArray body = R"({"master_enable":true,"sender_id":"abcdef01-2345-4678-89ab-cdef01234567"})";
     peer.send("PATCH " + receiverPath(3, "staged").toUtf8()
-              + " HTTP/1.1\r\ncontent-LENGTH: " + QByteArray::number(body.size()) + "\r\n\r\n" + body.left(10));
+              + " HTTP/1.1\r\nHost: x\r\ncontent-LENGTH: " + QByteArray::number(body.size()) + "\r\n\r\n" + body.left(10));
     QVERIFY(peer.read(1, 300).isEmpty()); // waits for the announced bytes
     peer.send(body.mid(10));
     const auto replies = peer.read(2, 1000);
@@ -345,10 +349,11 @@ void TestNmosNode::requestInPieces()
 void TestNmosNode::oversizedRequestIsCut()
 {
     testsupport::HttpPeer peer(quint16(m_node->port()));
-    peer.send("PATCH " + receiverPath(3, "staged").toUtf8() + " HTTP/1.1\r\nContent-Length: 300000\r\n\r\n"
+    peer.send("PATCH " + receiverPath(3, "staged").toUtf8() + " HTTP/1.1\r\nHost: x\r\nContent-Length: 300000\r\n\r\n"
               + QByteArray(300000, 'x'));
+    // Told why before it closes, the body unread.
     QVERIFY(peer.closed());
-    QCOMPARE(peer.unread(), QByteArray());
+    QVERIFY2(peer.unread().startsWith("HTTP/1.1 413 "), peer.unread().left(40).constData());
 }
 
 void TestNmosNode::curlClient()
@@ -663,6 +668,22 @@ void TestNmosNode::patchOutsideTheSchema()
     if (!bad.isEmpty())
         QVERIFY2(!active.contains(bad), active.constData());
     QVERIFY(!QFile::exists(m_node->sdpPath(6)));
+}
+
+void TestNmosNode::sharedAnswers_data()
+{
+    testsupport::addSharedAnswerRows();
+}
+
+void TestNmosNode::sharedAnswers()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(int, status);
+    QFETCH(bool, allow);
+    testsupport::HttpPeer peer(quint16(m_node->port()));
+    peer.send(request);
+    QVERIFY(peer.closed());
+    testsupport::checkSharedAnswer(peer.unread(), status, allow);
 }
 
 void TestNmosNode::unreadableFraming_data()
