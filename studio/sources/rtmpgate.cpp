@@ -70,17 +70,20 @@ class RtmpGateWorker : public QObject
 {
 public:
     RtmpGateWorker(std::shared_ptr<RtmpGateShared> shared, QString host, quint16 port, QString key, int proveMs)
-        : m_shared(std::move(shared)), m_host(std::move(host)), m_port(port), m_key(std::move(key)), m_proveMs(proveMs)
+        : m_shared(std::move(shared)),
+          m_host(std::move(host)),
+          m_port(port),
+          m_key(std::move(key)),
+          m_proveMs(proveMs)
     {
     }
 
     bool listen(QString *why)
     {
         if (!m_server) {
-            m_server = new GuardedTcpServer(
-                ConnectionLimits::proving(RtmpGate::kPlacesPerPeer, RtmpGate::kPlaces, 0, QStringLiteral("Sources"),
-                                          m_proveMs),
-                this);
+            m_server = new GuardedTcpServer(ConnectionLimits::proving(RtmpGate::kPlacesPerPeer, RtmpGate::kPlaces, 0,
+                                                                      QStringLiteral("Sources"), m_proveMs),
+                                            this);
             connect(m_server, &QTcpServer::newConnection, this, [this] { takeNew(); });
         }
         if (m_server->isListening())
@@ -209,7 +212,9 @@ private:
 };
 
 RtmpPublisher::RtmpPublisher(int fd, std::unique_ptr<RtmpSession> session, QByteArray unsent)
-    : m_fd(fd), m_session(std::move(session)), m_unsent(std::move(unsent))
+    : m_fd(fd),
+      m_session(std::move(session)),
+      m_unsent(std::move(unsent))
 {
 }
 
@@ -284,7 +289,8 @@ RtmpGate::RtmpGate(const QString &host, quint16 port, const QString &streamKey, 
 RtmpGate::~RtmpGate()
 {
     RtmpGateWorker *worker = m_worker;
-    QMetaObject::invokeMethod(worker, [worker] { delete worker; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [worker] { delete worker; }, Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
     delete m_thread;
@@ -295,8 +301,8 @@ bool RtmpGate::listen(QString *why)
     bool ok = false;
     QString reason;
     RtmpGateWorker *worker = m_worker;
-    QMetaObject::invokeMethod(worker, [worker, &ok, &reason] { ok = worker->listen(&reason); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [worker, &ok, &reason] { ok = worker->listen(&reason); }, Qt::BlockingQueuedConnection);
     {
         std::lock_guard<std::mutex> g(m_shared->lock);
         m_shared->listening = ok;

@@ -94,7 +94,8 @@ class AmfReader
 {
 public:
     AmfReader(const QByteArray &body, qsizetype at)
-        : m_body(body), m_pos(at)
+        : m_body(body),
+          m_pos(at)
     {
     }
     qsizetype position() const { return m_pos; }
@@ -125,13 +126,19 @@ public:
             return false;
         const char type = m_body.at(m_pos++);
         switch (type) {
-        case 0: return advance(8);
-        case 1: return advance(1);
-        case 2: return has(2) && advance(2 + qFromBigEndian<quint16>(m_body.constData() + m_pos));
-        case 3: return properties(depth);
+        case 0:
+            return advance(8);
+        case 1:
+            return advance(1);
+        case 2:
+            return has(2) && advance(2 + qFromBigEndian<quint16>(m_body.constData() + m_pos));
+        case 3:
+            return properties(depth);
         case 5:
-        case 6: return true;
-        case 8: return advance(4) && properties(depth);
+        case 6:
+            return true;
+        case 8:
+            return advance(4) && properties(depth);
         case 10: {
             if (!has(4))
                 return false;
@@ -142,11 +149,15 @@ public:
                     return false;
             return true;
         }
-        case 11: return advance(10);
+        case 11:
+            return advance(10);
         case 12:
-        case 15: return has(4) && advance(4 + qint64(be32(m_body.constData() + m_pos)));
-        case 16: return has(2) && advance(2 + qFromBigEndian<quint16>(m_body.constData() + m_pos)) && properties(depth);
-        default: return false;
+        case 15:
+            return has(4) && advance(4 + qint64(be32(m_body.constData() + m_pos)));
+        case 16:
+            return has(2) && advance(2 + qFromBigEndian<quint16>(m_body.constData() + m_pos)) && properties(depth);
+        default:
+            return false;
         }
     }
     // The names of an object's or array's properties, to the end mark.
@@ -609,6 +620,7 @@ void RtmpSession::sendStatus(const char *level, const char *code, const QString 
 {
     send(kCommandStream, kCommand, kPublishedStreamId,
          amfString("onStatus") + amfNumber(0) + amfNull()
-             + amfObject({{"level", amfString(level)}, {"code", amfString(code)},
+             + amfObject({{"level", amfString(level)},
+                          {"code", amfString(code)},
                           {"description", amfString(description.toUtf8())}}));
 }

@@ -21,8 +21,8 @@ inline void addSharedAnswerRows()
     QTest::newRow("PUT, not served") << QByteArray("PUT / HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\n{}") << 405
                                      << true;
     QTest::newRow("HTTP/1.1 without a host") << QByteArray("GET / HTTP/1.1\r\n\r\n") << 400 << false;
-    QTest::newRow("a body without a length") << QByteArray("POST / HTTP/1.1\r\nHost: x\r\n\r\nname=a&text=b") << 411
-                                             << false;
+    QTest::newRow("a body without a length")
+        << QByteArray("POST / HTTP/1.1\r\nHost: x\r\n\r\nname=a&text=b") << 411 << false;
     QTest::newRow("a 2 GiB length claim")
         << QByteArray("POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 2147483648\r\n\r\n") << 413 << false;
     QTest::newRow("lines ending in LF alone") << QByteArray("GET / HTTP/1.1\nHost: x\n\n") << -1 << false;

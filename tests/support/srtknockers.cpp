@@ -26,13 +26,22 @@ constexpr auto kKnockGap = std::chrono::milliseconds(300);
 QByteArray induction(quint32 socketId)
 {
     const quint32 words[] = {
-        0x80000000u, 0, 0, 0,   // control, handshake; info, time, to socket 0
-        4, 2,                   // version 4 for the induction, extension field 2
+        0x80000000u,
+        0,
+        0,
+        0, // control, handshake; info, time, to socket 0
+        4,
+        2,                                                   // version 4 for the induction, extension field 2
         QRandomGenerator::global()->generate() & 0x7fffffff, // first sequence number
-        1500, 8192,             // packet size, flow window
-        1,                      // induction
-        socketId, 0,            // the caller's socket, no cookie yet
-        0x0100007f, 0, 0, 0,    // the peer's address
+        1500,
+        8192, // packet size, flow window
+        1,    // induction
+        socketId,
+        0, // the caller's socket, no cookie yet
+        0x0100007f,
+        0,
+        0,
+        0, // the peer's address
     };
     QByteArray out;
     for (const quint32 w : words) {
@@ -61,7 +70,10 @@ int socketFrom(quint8 group, int address)
 } // namespace
 
 SrtKnockers::SrtKnockers(quint16 port, quint8 group, int addresses)
-    : m_port(port), m_group(group), m_addresses(addresses), m_thread([this] { run(); })
+    : m_port(port),
+      m_group(group),
+      m_addresses(addresses),
+      m_thread([this] { run(); })
 {
 }
 
@@ -97,8 +109,8 @@ void SrtKnockers::run()
             next = Clock::now() + kKnockGap;
             for (const pollfd &p : fds) {
                 const QByteArray packet = induction(QRandomGenerator::global()->generate() & 0x3fffffff);
-                if (::sendto(p.fd, packet.constData(), size_t(packet.size()), 0, reinterpret_cast<const sockaddr *>(&to),
-                             sizeof(to))
+                if (::sendto(p.fd, packet.constData(), size_t(packet.size()), 0,
+                             reinterpret_cast<const sockaddr *>(&to), sizeof(to))
                     > 0)
                     ++m_knocks;
             }

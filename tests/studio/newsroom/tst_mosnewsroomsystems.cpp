@@ -31,8 +31,8 @@ QString enterPrivateNetwork()
         return QStringLiteral("a network namespace of its own needs the superuser");
     if (::unshare(CLONE_NEWNET) != 0)
         return QStringLiteral("no network namespace: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-    for (const char *command : {"ip link set lo up", "ip addr add 198.51.100.7/24 dev lo", "ip addr add 10.1.2.3/24 dev lo",
-                                "ip addr add 198.51.100.9/24 dev lo"})
+    for (const char *command : {"ip link set lo up", "ip addr add 198.51.100.7/24 dev lo",
+                                "ip addr add 10.1.2.3/24 dev lo", "ip addr add 198.51.100.9/24 dev lo"})
         if (std::system(command) != 0)
             return QStringLiteral("'%1' failed").arg(QLatin1String(command));
     return {};

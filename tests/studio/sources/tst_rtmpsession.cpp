@@ -62,7 +62,12 @@ QByteArray handshake()
 QByteArray publishing(const QByteArray &key)
 {
     const QByteArray null(1, '\x05');
-    return handshake() + command("connect", 1, QByteArray("\x03\x00\x03" "app", 6) + amfString("live") + QByteArray("\x00\x00\x09", 3))
+    return handshake()
+        + command("connect", 1,
+                  QByteArray("\x03\x00\x03"
+                             "app",
+                             6)
+                      + amfString("live") + QByteArray("\x00\x00\x09", 3))
         + command("releaseStream", 2, null + amfString(key)) + command("createStream", 3, null)
         + command("publish", 4, null + amfString(key) + amfString("live"), 1);
 }
