@@ -39,6 +39,15 @@ struct OutputClose
 struct BufferUnref { void operator()(AVBufferRef *b) const { av_buffer_unref(&b); } };
 struct FilterGraphFree { void operator()(AVFilterGraph *g) const { avfilter_graph_free(&g); } };
 struct FilterInOutFree { void operator()(AVFilterInOut *io) const { avfilter_inout_free(&io); } };
+// A context reading through the owner's callback, with its buffer.
+struct IoContextFree
+{
+    void operator()(AVIOContext *io) const
+    {
+        av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+};
 
 using Format = std::unique_ptr<AVFormatContext, FormatClose>;
 using Codec = std::unique_ptr<AVCodecContext, CodecFree>;
@@ -50,6 +59,7 @@ using Output = std::unique_ptr<AVFormatContext, OutputClose>;
 using Buffer = std::unique_ptr<AVBufferRef, BufferUnref>;
 using FilterGraph = std::unique_ptr<AVFilterGraph, FilterGraphFree>;
 using FilterInOut = std::unique_ptr<AVFilterInOut, FilterInOutFree>;
+using IoContext = std::unique_ptr<AVIOContext, IoContextFree>;
 
 // A decoded picture shared between threads, holding its own reference to
 // the buffers so the decoder may reuse its frame.

@@ -1,5 +1,6 @@
 #include "common/httprequesthead.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -70,6 +71,20 @@ QByteArray HttpRequestHead::field(const QByteArray &lowerName) const
     return {};
 }
 
+bool findHttpHeadEnd(const QByteArray &bytes, qsizetype *headLength, qsizetype *bodyStart)
+{
+    for (qsizetype i = bytes.indexOf('\n'); i >= 0; i = bytes.indexOf('\n', i + 1)) {
+        const char next = i + 1 < bytes.size() ? bytes.at(i + 1) : '\0';
+        const bool crlf = next == '\r' && i + 2 < bytes.size() && bytes.at(i + 2) == '\n';
+        if (next != '\n' && !crlf)
+            continue;
+        *headLength = i > 0 && bytes.at(i - 1) == '\r' ? i - 1 : i;
+        *bodyStart = i + (crlf ? 3 : 2);
+        return true;
+    }
+    return false;
+}
+
 HttpRequestHead readHttpRequestHead(const QByteArray &bytes, qint64 maxBody)
 {
     HttpRequestHead head;
@@ -103,6 +118,11 @@ HttpRequestHead readHttpRequestHead(const QByteArray &bytes, qint64 maxBody)
         head.fields.append({name.toLower(), line.mid(colon + 1).trimmed()});
     }
 
+    // An HTTP/1.1 request names exactly one host.
+    if (head.version == "HTTP/1.1"
+        && std::count_if(head.fields.cbegin(), head.fields.cend(), [](const auto &f) { return f.first == "host"; }) != 1)
+        return refused(head, 400);
+
     bool lengthSeen = false;
     qint64 length = 0;
     bool codingSeen = false;
@@ -127,6 +147,10 @@ HttpRequestHead readHttpRequestHead(const QByteArray &bytes, qint64 maxBody)
             return refused(head, 400);
         return refused(head, lastCoding == "chunked" ? 411 : 501);
     }
+    // A body is delimited by its length, or there is none; a method that
+    // carries one without it cannot be read for sure.
+    if (!lengthSeen && (head.method == "POST" || head.method == "PUT" || head.method == "PATCH"))
+        return refused(head, 411);
     if (length > maxBody)
         return refused(head, 413);
     head.bodyLength = length;

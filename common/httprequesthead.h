@@ -17,13 +17,19 @@ struct HttpRequestHead
     QList<QPair<QByteArray, QByteArray>> fields;
     qint64 bodyLength = 0;
     // 0 when the request may be served; otherwise the status that refuses
-    // it: 400 (unreadable), 411 (a chunked body), 413 (a body above the
+    // it: 400 (unreadable, or HTTP/1.1 without one Host), 411 (a chunked
+    // body, or a POST, PUT or PATCH without a length), 413 (a body above the
     // limit) or 501 (another transfer coding).
     int refusal = 0;
 
     // The value of the last field of that lower-case name; empty when none.
     QByteArray field(const QByteArray &lowerName) const;
 };
+
+// Where the head ends in the bytes received so far: the head's length and
+// where the body begins, after the blank line (CR LF CR LF, or LF alone as
+// some clients end lines); false while the blank line has not come.
+bool findHttpHeadEnd(const QByteArray &bytes, qsizetype *headLength, qsizetype *bodyStart);
 
 // Reads the bytes before the blank line (lines end in CR LF or LF alone);
 // maxBody is the largest body the server takes.

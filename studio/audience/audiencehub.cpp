@@ -336,9 +336,18 @@ void AudienceHub::setPoll(const QStringList &options, const QList<int> &votes)
 
 void AudienceHub::vote(int option, const QString &voterKey)
 {
-    if (!m_pollOpen || option < 0 || option >= m_options.size() || m_voters.contains(voterKey))
+    vote(option, QStringList{voterKey});
+}
+
+void AudienceHub::vote(int option, const QStringList &voterKeys)
+{
+    if (!m_pollOpen || option < 0 || option >= m_options.size() || voterKeys.isEmpty())
         return;
-    m_voters.insert(voterKey);
+    for (const QString &key : voterKeys)
+        if (m_voters.contains(key))
+            return;
+    for (const QString &key : voterKeys)
+        m_voters.insert(key);
     ++m_votes[option];
     emit pollChanged();
     if (m_airMode == int(AirMode::Poll))

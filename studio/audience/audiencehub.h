@@ -151,6 +151,8 @@ public:
     // Poll.
     void openPoll(const QString &question, const QStringList &options);
     void vote(int option, const QString &voterKey);
+    // One vote under every key at once: none of them may have voted.
+    void vote(int option, const QStringList &voterKeys);
     void closePoll();
     void resetVotes();
     int totalVotes() const;

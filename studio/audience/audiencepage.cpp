@@ -3,6 +3,7 @@
 #include "studio/audience/audiencehub.h"
 
 #include "common/guardedtcpserver.h"
+#include "common/httpanswers.h"
 #include "common/httprequesthead.h"
 #include "common/refusalclose.h"
 #include "common/logevent.h"
@@ -46,9 +47,13 @@ const char *const kBufferProperty = "buffer";
 const QByteArray kHtml = QByteArrayLiteral("text/html; charset=utf-8");
 const QByteArray kJson = QByteArrayLiteral("application/json; charset=utf-8");
 
+// What the page serves; other methods are refused before its routes.
+const QList<QByteArray> kServedMethods{"GET", "POST"};
+
 void answer(QTcpSocket *socket, int code, const QByteArray &body, const QByteArray &type = kJson, bool close = true)
 {
-    socket->write("HTTP/1.1 " + QByteArray::number(code) + ' ' + httpReasonPhrase(code) + "\r\nContent-Type: " + type
+    socket->write("HTTP/1.1 " + QByteArray::number(code) + ' ' + httpReasonPhrase(code) + "\r\n"
+                  + httpRefusalFields(code, kServedMethods) + "Content-Type: " + type
                   + "\r\nContent-Length: " + QByteArray::number(body.size())
                   + "\r\nCache-Control: no-store\r\nAccess-Control-Allow-Origin: *\r\nConnection: close\r\n\r\n"
                   + body);
@@ -126,34 +131,37 @@ void AudienceHub::acceptPageConnections()
 void AudienceHub::handlePageRequest(QTcpSocket *socket)
 {
     QByteArray buffer = socket->property(kBufferProperty).toByteArray() + socket->readAll();
-    const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+    qsizetype headEnd = 0;
+    qsizetype bodyAt = 0;
+    const bool whole = findHttpHeadEnd(buffer, &headEnd, &bodyAt);
     // A head it refuses is answered however much of the body came with it.
-    if (headEnd < 0 ? buffer.size() > kMaxRequest : headEnd > kMaxRequest) {
+    if (!whole ? buffer.size() > kMaxRequest : headEnd > kMaxRequest) {
         socket->abort();
         return;
     }
-    if (headEnd < 0) {
+    if (!whole) {
         socket->setProperty(kBufferProperty, buffer);
         return;
     }
     const HttpRequestHead head = readHttpRequestHead(buffer.left(headEnd), kMaxBody);
-    if (head.refusal == 413 || (head.refusal == 0 && buffer.size() > kMaxRequest)) {
+    const int refusal = httpRefusalOf(head, kServedMethods);
+    if (refusal == 0 && buffer.size() > kMaxRequest) {
         socket->abort();
         return;
     }
-    if (head.refusal != 0) {
+    if (refusal != 0) {
         // A body it cannot delimit is never taken as an empty one, nor read
         // as the next request.
         disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
         socket->setProperty(kBufferProperty, QByteArray());
-        answer(socket, head.refusal, QByteArrayLiteral("{\"error\":\"bad request\"}"), kJson, false);
+        answer(socket, refusal, QByteArrayLiteral("{\"error\":\"bad request\"}"), kJson, false);
         closeAfterRefusal(socket);
         return;
     }
     const QByteArray &method = head.method;
     const QByteArray &target = head.target;
     const qint64 length = head.bodyLength;
-    if (buffer.size() < headEnd + 4 + length) {
+    if (buffer.size() < bodyAt + length) {
         socket->setProperty(kBufferProperty, buffer);
         return;
     }
@@ -163,7 +171,7 @@ void AudienceHub::handlePageRequest(QTcpSocket *socket)
         return;
     if (m_pageServer)
         m_pageServer->requestDone(socket);
-    QString body = QString::fromUtf8(buffer.mid(headEnd + 4, length));
+    QString body = QString::fromUtf8(buffer.mid(bodyAt, length));
     body.replace(QLatin1Char('+'), QLatin1Char(' '));
     const QUrlQuery form(body);
     const QString peer = socket->peerAddress().toString();
@@ -192,8 +200,14 @@ void AudienceHub::handlePageRequest(QTcpSocket *socket)
         else
             answer(socket, 404, QByteArrayLiteral("{\"error\":\"not found\"}"));
     } else if (method == "POST" && path == "/vote") {
-        vote(form.queryItemValue(field, QUrl::FullyDecoded).toInt(),
-             QStringLiteral("page:%1:%2").arg(m_pollRound).arg(peer));
+        // One vote a browser, and one an address (a /64 for IPv6, which one
+        // host may fill with addresses of its own).
+        static const QRegularExpression tokenForm(QStringLiteral("^[A-Za-z0-9_-]{8,64}$"));
+        const QString token = form.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
+        QStringList voter{QStringLiteral("page:%1:%2").arg(m_pollRound).arg(GuardedTcpServer::peerKey(socket->peerAddress()))};
+        if (tokenForm.match(token).hasMatch())
+            voter.append(QStringLiteral("page:%1:token:%2").arg(m_pollRound).arg(token));
+        vote(form.queryItemValue(field, QUrl::FullyDecoded).toInt(), voter);
         answer(socket, 200, pollStateJson());
     } else if (method == "POST" && path == "/comment") {
         const qint64 now = this->now();

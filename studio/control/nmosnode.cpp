@@ -1,6 +1,7 @@
 #include "studio/control/nmosnode.h"
 
 #include "common/guardedtcpserver.h"
+#include "common/httpanswers.h"
 #include "common/httprequesthead.h"
 #include "common/refusalclose.h"
 #include "studio/control/networkaddress.h"
@@ -23,8 +24,12 @@
 #include <QTcpSocket>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
+
+// What the node's HTTP side serves; other methods are refused before the router.
+const QList<QByteArray> kServedMethods{"GET", "HEAD", "OPTIONS", "PATCH", "POST"};
 constexpr int kHeartbeatMs = 5000;
 constexpr int kRegistryTimeoutMs = 4000;
 constexpr qsizetype kMaxRequestBytes = 262144;
@@ -63,6 +68,117 @@ qint64 leadingInt(const QString &text)
     bool ok = false;
     const qint64 v = text.toLongLong(&ok);
     return ok ? v : 0;
+}
+
+// Whether a value is text of that form, or null where null is allowed.
+bool textOrNull(const QJsonValue &v, bool nullAllowed, const QRegularExpression *form = nullptr)
+{
+    if (v.isNull())
+        return nullAllowed;
+    return v.isString() && (!form || form->match(v.toString()).hasMatch());
+}
+
+bool portOrAuto(const QJsonValue &v)
+{
+    if (v.isString())
+        return v.toString() == QLatin1String("auto");
+    const double port = v.toDouble(-1);
+    return v.isDouble() && port >= 0 && port <= 65535 && port == std::floor(port);
+}
+
+// One RTP leg of a patch: the members the connection API knows, each of its type.
+bool legFits(const QJsonObject &leg, QString *why)
+{
+    for (auto it = leg.begin(); it != leg.end(); ++it) {
+        const QString &k = it.key();
+        const QJsonValue &v = it.value();
+        bool fits = false;
+        if (k == QLatin1String("source_ip") || k == QLatin1String("multicast_ip"))
+            fits = textOrNull(v, true);
+        else if (k == QLatin1String("interface_ip") || k == QLatin1String("fec_destination_ip")
+                 || k == QLatin1String("rtcp_destination_ip") || k == QLatin1String("fec_mode"))
+            fits = v.isString();
+        else if (k == QLatin1String("destination_port") || k == QLatin1String("rtcp_destination_port")
+                 || k == QLatin1String("fec1D_destination_port") || k == QLatin1String("fec2D_destination_port"))
+            fits = portOrAuto(v);
+        else if (k == QLatin1String("rtp_enabled") || k == QLatin1String("fec_enabled")
+                 || k == QLatin1String("rtcp_enabled"))
+            fits = v.isBool();
+        if (!fits) {
+            *why = QStringLiteral("\"transport_params\" member \"%1\" is not allowed or not of its type").arg(k);
+            return false;
+        }
+    }
+    return true;
+}
+
+// A PATCH of a receiver's staged parameters as the connection API's schema
+// has it, so that nothing a controller could not mean is staged or made active.
+bool stagePatchFits(const QJsonObject &patch, QString *why)
+{
+    static const QRegularExpression uuid(QRegularExpression::anchoredPattern(
+        QStringLiteral("[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}")));
+    static const QRegularExpression moment(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+:[0-9]+")));
+    static const QStringList modes{QStringLiteral("activate_immediate"), QStringLiteral("activate_scheduled_relative"),
+                                   QStringLiteral("activate_scheduled_absolute")};
+    for (auto it = patch.begin(); it != patch.end(); ++it) {
+        const QString &k = it.key();
+        const QJsonValue &v = it.value();
+        if (k == QLatin1String("sender_id")) {
+            if (!textOrNull(v, true, &uuid)) {
+                *why = QStringLiteral("\"sender_id\" is neither a UUID nor null");
+                return false;
+            }
+        } else if (k == QLatin1String("master_enable")) {
+            if (!v.isBool()) {
+                *why = QStringLiteral("\"master_enable\" is not true or false");
+                return false;
+            }
+        } else if (k == QLatin1String("activation")) {
+            const QJsonObject a = v.toObject();
+            const QJsonValue mode = a.value(QStringLiteral("mode"));
+            const bool modeFits = mode.isUndefined() || mode.isNull() || (mode.isString() && modes.contains(mode.toString()));
+            const QJsonValue requested = a.value(QStringLiteral("requested_time"));
+            const bool timeFits = requested.isUndefined() || textOrNull(requested, true, &moment);
+            const QStringList keys = a.keys();
+            const bool onlyKnown = std::all_of(keys.cbegin(), keys.cend(), [](const QString &key) {
+                return key == QLatin1String("mode") || key == QLatin1String("requested_time");
+            });
+            if (!v.isObject() || !modeFits || !timeFits || !onlyKnown) {
+                *why = QStringLiteral("\"activation\" is not an object of a known mode and a requested time");
+                return false;
+            }
+        } else if (k == QLatin1String("transport_file")) {
+            const QJsonObject f = v.toObject();
+            const QJsonValue data = f.value(QStringLiteral("data"));
+            const QJsonValue type = f.value(QStringLiteral("type"));
+            // Both texts, or both null.
+            const bool fits = v.isObject() && f.size() == 2
+                && ((data.isString() && type.isString()) || (data.isNull() && type.isNull()));
+            if (!fits) {
+                *why = QStringLiteral("\"transport_file\" is not {\"data\": text, \"type\": text} or both null");
+                return false;
+            }
+        } else if (k == QLatin1String("transport_params")) {
+            const QJsonArray legs = v.toArray();
+            if (!v.isArray() || legs.size() > 2) {
+                *why = QStringLiteral("\"transport_params\" is not a list of one or two legs");
+                return false;
+            }
+            for (const QJsonValue &leg : legs) {
+                if (!leg.isObject()) {
+                    *why = QStringLiteral("\"transport_params\" holds something other than objects");
+                    return false;
+                }
+                if (!legFits(leg.toObject(), why))
+                    return false;
+            }
+        } else {
+            *why = QStringLiteral("\"%1\" is not a member of a receiver's parameters").arg(k);
+            return false;
+        }
+    }
+    return true;
 }
 } // namespace
 
@@ -276,42 +392,45 @@ void NmosNode::serveHttp(QTcpSocket *socket)
 {
     QByteArray &buffer = m_buffers[socket];
     buffer.append(socket->readAll());
-    const qsizetype blank = buffer.indexOf("\r\n\r\n");
+    qsizetype headLength = 0;
+    qsizetype bodyAt = 0;
+    const bool whole = findHttpHeadEnd(buffer, &headLength, &bodyAt);
     // A head it refuses is answered however much of the body came with it.
-    if (blank < 0 ? buffer.size() > kMaxRequestBytes : blank > kMaxRequestBytes) {
+    if (!whole ? buffer.size() > kMaxRequestBytes : headLength > kMaxRequestBytes) {
         socket->abort();
         return;
     }
-    if (blank < 0)
+    if (!whole)
         return;
-    const HttpRequestHead request = readHttpRequestHead(buffer.left(blank), kMaxRequestBytes);
-    if (request.refusal == 413 || (request.refusal == 0 && buffer.size() > kMaxRequestBytes)) {
+    const HttpRequestHead request = readHttpRequestHead(buffer.left(headLength), kMaxRequestBytes);
+    const int refusal = httpRefusalOf(request, kServedMethods);
+    if (refusal == 0 && buffer.size() > kMaxRequestBytes) {
         socket->abort();
         return;
     }
     const qsizetype length = request.bodyLength;
-    if (request.refusal == 0 && buffer.size() < blank + 4 + length)
+    if (refusal == 0 && buffer.size() < bodyAt + length)
         return;
-    const QByteArray method = request.method.toUpper();
+    const QByteArray method = request.method;
     QByteArray target = request.target;
     // The query is cut before decoding, so an encoded "?" stays part of the path.
     const qsizetype query = target.indexOf('?');
     if (query >= 0)
         target.truncate(query);
     const QString path = QString::fromUtf8(QByteArray::fromPercentEncoding(target));
-    const QByteArray body = buffer.mid(blank + 4, length);
+    const QByteArray body = buffer.mid(bodyAt, length);
     m_buffers.remove(socket);
     // Only a request it could read proves the connection; one that then
     // finds no place is closed unanswered.
-    if (m_server && request.refusal == 0) {
+    if (m_server && refusal == 0) {
         if (!m_server->prove(socket))
             return;
         m_server->requestDone(socket);
     }
 
-    int status = request.refusal != 0 ? request.refusal : 200;
+    int status = refusal != 0 ? refusal : 200;
     QByteArray answer;
-    if (request.refusal != 0) {
+    if (refusal != 0) {
         // Nothing of a request it cannot delimit is acted on; the connection closes after the answer.
         disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
         answer = toCompactJson(errorBody(status, QString::fromLatin1(httpReasonPhrase(status))).body);
@@ -320,17 +439,18 @@ void NmosNode::serveHttp(QTcpSocket *socket)
     }
     const bool head = method == "HEAD";
     QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + httpReasonPhrase(status) + "\r\n";
+    out += httpRefusalFields(status, kServedMethods);
     out += "Content-Type: application/json\r\n";
     out += "Content-Length: " + QByteArray::number(head ? 0 : answer.size()) + "\r\n";
     out += "Access-Control-Allow-Origin: *\r\n";
-    out += "Access-Control-Allow-Methods: GET, PUT, POST, PATCH, HEAD, OPTIONS, DELETE\r\n";
+    out += "Access-Control-Allow-Methods: GET, PATCH, POST, HEAD, OPTIONS\r\n";
     out += "Access-Control-Allow-Headers: Content-Type, Accept\r\n";
     out += "Access-Control-Max-Age: 3600\r\n";
     out += "Connection: close\r\n\r\n";
     if (!head)
         out += answer;
     socket->write(out);
-    if (request.refusal != 0)
+    if (refusal != 0)
         closeAfterRefusal(socket);
     else
         socket->disconnectFromHost();
@@ -470,8 +590,9 @@ NmosNode::Answer NmosNode::connectionApi(const QByteArray &method, const QString
         const QJsonObject patch = doc.object();
         const QString mode =
             patch.value(QStringLiteral("activation")).toObject().value(QStringLiteral("mode")).toString();
-        if (!patchStaged(index, patch))
-            return errorBody(400, QStringLiteral("The requested time is not seconds:nanoseconds in range"));
+        QString why;
+        if (!patchStaged(index, patch, &why))
+            return errorBody(400, why);
         QJsonObject answer = r.staged;
         if (mode == QLatin1String("activate_immediate"))
             answer.insert(QStringLiteral("activation"), r.active.value(QStringLiteral("activation")));
@@ -534,18 +655,27 @@ bool NmosNode::requestedMoment(const QString &mode, const QJsonValue &requested,
     return true;
 }
 
-bool NmosNode::patchStaged(int index, const QJsonObject &patch)
+bool NmosNode::patchStaged(int index, const QJsonObject &patch, QString *why)
 {
+    QString fault;
     if (index < 0 || index >= kReceiverCount)
         return false;
+    if (!stagePatchFits(patch, &fault)) {
+        if (why)
+            *why = fault;
+        return false;
+    }
     const QString activationKey = QStringLiteral("activation");
     const QJsonObject a = patch.value(activationKey).toObject();
     const QString mode = a.value(QStringLiteral("mode")).toString();
     const bool scheduled = mode == QLatin1String("activate_scheduled_relative")
         || mode == QLatin1String("activate_scheduled_absolute");
     qint64 moment = 0;
-    if (scheduled && !requestedMoment(mode, a.value(QStringLiteral("requested_time")), &moment))
+    if (scheduled && !requestedMoment(mode, a.value(QStringLiteral("requested_time")), &moment)) {
+        if (why)
+            *why = QStringLiteral("The requested time is not seconds:nanoseconds in range");
         return false;
+    }
     Receiver &r = m_receivers[index];
     for (const char *key : {"sender_id", "master_enable", "transport_file"}) {
         const QString k = QLatin1String(key);

@@ -101,9 +101,11 @@ public:
     int receiverIndex(const QString &id) const;
     QJsonObject staged(int index) const;
     QJsonObject active(int index) const;
-    // False, changing nothing, when a scheduled activation's requested time
-    // cannot be read.
-    bool patchStaged(int index, const QJsonObject &patch);
+    // False, changing nothing, when the patch does not fit the connection
+    // API's schema (a mode it does not know, a member of another type or
+    // unknown) or a scheduled activation's requested time cannot be read;
+    // `why` then says which.
+    bool patchStaged(int index, const QJsonObject &patch, QString *why = nullptr);
     // A requested time "seconds:nanoseconds" in the mode's base, as nanoseconds
     // since the epoch; false for a time of another form or out of range.
     bool requestedMoment(const QString &mode, const QJsonValue &requested, qint64 *moment) const;

@@ -1,6 +1,7 @@
 #include "studio/control/remoteserver.h"
 
 #include "common/guardedtcpserver.h"
+#include "common/httpanswers.h"
 #include "common/httprequesthead.h"
 #include "studio/model/studioclock.h"
 
@@ -21,6 +22,9 @@
 #include <optional>
 
 namespace {
+
+// What the web remote serves; other methods are refused before its routes.
+const QList<QByteArray> kRemoteMethods{"GET", "POST"};
 
 constexpr int kSweepMs = 2000;
 constexpr qsizetype kMaxBuffer = 65536;
@@ -449,17 +453,19 @@ private:
             // Time runs against the peer only while a request of its own is unfinished.
             if (m_listener && !buffer.isEmpty())
                 m_listener->requestBegun(socket);
-            const qsizetype end = buffer.indexOf("\r\n\r\n");
-            if (end < 0)
+            qsizetype end = 0;
+            qsizetype bodyAt = 0;
+            if (!findHttpHeadEnd(buffer, &end, &bodyAt))
                 return;
             const HttpRequestHead head = readHttpRequestHead(buffer.left(end), kMaxBuffer);
-            if (head.refusal == 413) {
+            const int refusal = httpRefusalOf(head, kRemoteMethods);
+            if (refusal == 413) {
                 respond(socket, 413, kJson, errorJson(QStringLiteral("too-large")), false);
                 return;
             }
-            if (head.refusal != 0) {
+            if (refusal != 0) {
                 // Whatever follows a head it cannot delimit is never read as a request.
-                respond(socket, head.refusal, kJson, errorJson(QStringLiteral("bad-request")), false);
+                respond(socket, refusal, kJson, errorJson(QStringLiteral("bad-request")), false);
                 return;
             }
             RemoteRequest request;
@@ -468,10 +474,10 @@ private:
             for (const auto &[name, value] : head.fields)
                 request.headers.insert(name, value);
             const qint64 length = head.bodyLength;
-            const qsizetype whole = end + 4 + qsizetype(length);
+            const qsizetype whole = bodyAt + qsizetype(length);
             if (buffer.size() < whole)
                 return;
-            request.body = buffer.mid(end + 4, qsizetype(length));
+            request.body = buffer.mid(bodyAt, qsizetype(length));
             buffer.remove(0, whole);
             // A connection that finds no place is closed unanswered.
             if (m_listener && !m_listener->prove(socket))
@@ -494,6 +500,7 @@ private:
         QByteArray out;
         out.reserve(body.size() + 512);
         out += "HTTP/1.1 " + QByteArray::number(status) + ' ' + httpReasonPhrase(status) + "\r\n";
+        out += httpRefusalFields(status, kRemoteMethods);
         out += "Content-Type: " + contentType + "\r\n";
         out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
         out += "Cache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\nReferrer-Policy: no-referrer\r\n";

@@ -3,6 +3,7 @@
 #include "studio/guests/certificates.h"
 #include "studio/guests/pelmoserver.h"
 
+#include "common/httpanswers.h"
 #include "common/httprequesthead.h"
 #include "common/logevent.h"
 #include "common/provingpool.h"
@@ -31,6 +32,8 @@ namespace {
 constexpr int kAcceptPollMs = 250;
 constexpr int kReadChunk = 4096;
 constexpr qsizetype kMaxHeaderBuffer = 70000;
+// What the guests' pages serve; other methods are refused before the routes.
+const QList<QByteArray> kServedMethods{"GET", "POST"};
 // After a failed accept (out of descriptors, most often) the connection waits
 // in the queue; polling again at once would only spin.
 constexpr int kAcceptPauseMs = 250;
@@ -114,6 +117,7 @@ QByteArray httpResponse(int status, const QByteArray &contentType, const QByteAr
     QByteArray out;
     out.reserve(body.size() + 320);
     out += "HTTP/1.1 " + QByteArray::number(status) + ' ' + httpReasonPhrase(status) + "\r\n";
+    out += httpRefusalFields(status, kServedMethods);
     out += "Content-Type: " + contentType + "\r\n";
     out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     out += "Cache-Control: no-store\r\n";
@@ -162,33 +166,33 @@ bool takeRequestBytes(RequestRead *read, const QByteArray &bytes)
 {
     read->buffer.append(bytes);
     if (read->headerEnd < 0) {
-        const qsizetype end = read->buffer.indexOf("\r\n\r\n");
-        if (end < 0)
+        qsizetype end = 0;
+        qsizetype bodyAt = 0;
+        if (!findHttpHeadEnd(read->buffer, &end, &bodyAt))
             return read->buffer.size() > kMaxHeaderBuffer;
         read->headerEnd = end;
+        read->bodyAt = bodyAt;
         const HttpRequestHead head = readHttpRequestHead(read->buffer.left(end), kMaxBody);
         read->bodyLength = head.bodyLength;
-        read->bodyTooLarge = head.refusal == 413;
-        read->refusal = head.refusal;
-        if (head.refusal != 0)
+        read->refusal = httpRefusalOf(head, kServedMethods);
+        if (read->refusal != 0)
             return true;
     }
-    return read->buffer.size() >= read->headerEnd + 4 + read->bodyLength || read->buffer.size() > kMaxHeaderBuffer;
+    return read->buffer.size() >= read->bodyAt + read->bodyLength || read->buffer.size() > kMaxHeaderBuffer;
 }
 
 QByteArray respond(Server &server, const RequestRead &read)
 {
     // A declared body over the limit is refused whole, never routed with
     // whatever part of it had arrived.
-    if (read.headerEnd <= 0 || read.bodyTooLarge)
+    if (read.headerEnd <= 0)
         return httpResponse(400, "text/plain", "Bad request");
     if (read.refusal != 0)
         return httpResponse(read.refusal, "text/plain", httpReasonPhrase(read.refusal));
-    const qsizetype lineEnd = read.buffer.indexOf("\r\n");
-    const QList<QByteArray> words = read.buffer.left(lineEnd).split(' ');
+    const QList<QByteArray> words = read.buffer.left(read.buffer.indexOf('\n')).trimmed().split(' ');
     const QByteArray method = words.value(0);
     const QByteArray path = words.value(1);
-    const QByteArray body = read.buffer.mid(read.headerEnd + 4, read.bodyLength);
+    const QByteArray body = read.buffer.mid(read.bodyAt, read.bodyLength);
     return route(server, method, path, body);
 }
 
@@ -197,7 +201,7 @@ namespace {
 // Whether the request line that has arrived names a valid link, as route reads it.
 bool namesValidLink(Server &server, const QByteArray &buffer)
 {
-    const QByteArray path = buffer.left(buffer.indexOf("\r\n")).split(' ').value(1);
+    const QByteArray path = buffer.left(buffer.indexOf('\n')).trimmed().split(' ').value(1);
     if (!path.startsWith("/g/"))
         return false;
     QByteArray token = path.mid(3).split('/').value(0);

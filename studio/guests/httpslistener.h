@@ -86,8 +86,8 @@ struct RequestRead
 {
     QByteArray buffer;
     qsizetype headerEnd = -1;
+    qsizetype bodyAt = -1; // past the blank line
     qint64 bodyLength = 0;
-    bool bodyTooLarge = false;
     int refusal = 0;
 };
 // Takes more bytes; true once reading should stop.

@@ -1,10 +1,13 @@
 #include "studio/newsroom/mosserver.h"
 
 #include "common/guardedtcpserver.h"
+#include "common/logevent.h"
+#include "studio/control/networkaddress.h"
 #include "studio/newsroom/newsroom.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -23,6 +26,10 @@ const QByteArray kEndUtf16LE = QByteArray("<\0/\0m\0o\0s\0>\0", 12);
 // it begins within a minute.
 constexpr int kConnectionsPerPeer = 16;
 constexpr qint64 kMessageMs = 60000;
+// A refused address is logged again only after this long, and the memory
+// of the ones logged is bounded.
+constexpr qint64 kRefusalLogGapMs = 60000;
+constexpr int kRefusalsRemembered = 4096;
 
 const QString kNack =
     QStringLiteral("<mosAck><objID></objID><objRev>0</objRev><status>NACK</status><statusDescription>Not supported"
@@ -80,6 +87,8 @@ bool MosServer::start(const QString &mosId, int port, QString *why)
                                                               QStringLiteral("MOS"), kFirstMessageMs);
     m_lower = new GuardedTcpServer(limits, this);
     m_upper = new GuardedTcpServer(limits, this);
+    for (GuardedTcpServer *server : {m_lower, m_upper})
+        server->setPeerFilter([this](const QHostAddress &address) { return admits(address); });
     const bool lower = m_lower->listen(QHostAddress::Any, quint16(port));
     const bool upper = lower && m_upper->listen(QHostAddress::Any, quint16(port + 1));
     if (!upper) {
@@ -467,6 +476,44 @@ QString MosServer::roAck(const QString &ncsId, const QString &roId, const QStrin
     return envelope(ncsId,
                     QStringLiteral("<roAck><roID>%1</roID><roStatus>%2</roStatus></roAck>")
                         .arg(mosEscape(roId), mosEscape(status)));
+}
+
+bool MosServer::admits(const QHostAddress &address)
+{
+    const QStringList systems = m_newsroom ? m_newsroom->mosSystems() : QStringList();
+    bool known = false;
+    for (const QString &system : systems) {
+        const bool subnet = system.contains(QLatin1Char('/'));
+        known = subnet ? address.isInSubnet(QHostAddress::parseSubnet(system))
+                       : address.isEqual(QHostAddress(system), QHostAddress::TolerantConversion);
+        if (!known && subnet) {
+            // An IPv4 network also holds the mapped forms of its addresses.
+            bool v4 = false;
+            const quint32 plain = address.toIPv4Address(&v4);
+            known = v4 && QHostAddress(plain).isInSubnet(QHostAddress::parseSubnet(system));
+        }
+        if (known)
+            break;
+    }
+    // With none set, the private network is where a newsroom system may be.
+    if (systems.isEmpty() ? isPrivateNetworkAddress(address) : known)
+        return true;
+    bool v4 = false;
+    const quint32 plain = address.toIPv4Address(&v4);
+    const QString peer = v4 ? QHostAddress(plain).toString() : address.toString();
+    const qint64 now = nowMs();
+    const auto last = m_refusedAt.constFind(peer);
+    if (last != m_refusedAt.cend() && now - last.value() < kRefusalLogGapMs)
+        return false;
+    if (m_refusedAt.size() >= kRefusalsRemembered)
+        m_refusedAt.clear();
+    m_refusedAt.insert(peer, now);
+    const QString text = systems.isEmpty()
+        ? tr("Refused a connection from %1: not in this studio's private network").arg(peer)
+        : tr("Refused a connection from %1: not a newsroom system set for this studio").arg(peer);
+    addLog(peer, QStringLiteral("refused"), text, false);
+    logEvent(LogLevel::Warning, QStringLiteral("MOS"), text);
+    return false;
 }
 
 void MosServer::addLog(const QString &peer, const QString &what, const QString &detail, bool ok)

@@ -12,6 +12,7 @@
 
 class GuardedTcpServer;
 class Newsroom;
+class QHostAddress;
 class QTcpSocket;
 class QTimer;
 
@@ -63,7 +64,9 @@ public:
     explicit MosServer(Newsroom *newsroom, QObject *parent = nullptr);
     ~MosServer() override;
 
-    // Listens on port and port + 1 on every address; false with the failing listener's reason.
+    // Listens on port and port + 1 on every address, for the newsroom
+    // systems the newsroom names (any of the private network when it names
+    // none); false with the failing listener's reason.
     bool start(const QString &mosId, int port, QString *why);
     void stop();
     bool isListening() const;
@@ -98,6 +101,9 @@ signals:
     void activity();
 
 private:
+    // Whether a peer may connect: one of the newsroom systems set, or with
+    // none set, a peer of the private network; a refused peer is logged.
+    bool admits(const QHostAddress &address);
     void acceptConnections(GuardedTcpServer *server, bool runningOrderPort);
     void readConnection(QTcpSocket *socket);
     QString dispatch(const MosElement &root, const QString &peer);
@@ -125,6 +131,7 @@ private:
     GuardedTcpServer *m_upper = nullptr;
     QHash<QTcpSocket *, Connection> m_connections;
     QString m_mosId;
+    QHash<QString, qint64> m_refusedAt; // peer, last logged
     int m_port = 10540;
     quint32 m_messageCounter = 0;
     QList<LogEntry> m_log;

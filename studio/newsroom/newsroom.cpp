@@ -122,6 +122,7 @@ struct Newsroom::Snapshot
     bool mosOn = false;
     QString mosId;
     int mosPort = kDefaultMosPort;
+    QStringList mosSystems;
 };
 
 Newsroom::Newsroom(Database *database, std::shared_ptr<const StudioClock> clock, QObject *parent)
@@ -242,6 +243,10 @@ void Newsroom::load()
     m_mosOn = data.value(QStringLiteral("mosOn")).toBool(false);
     m_mosId = data.value(QStringLiteral("mosId")).toString();
     m_mosPort = data.value(QStringLiteral("mosPort")).toInt(kDefaultMosPort);
+    m_mosSystems.clear();
+    for (const QJsonValue &v : data.value(QStringLiteral("mosSystems")).toArray())
+        if (!v.toString().trimmed().isEmpty())
+            m_mosSystems.append(v.toString().trimmed());
     auto each = [&data](const char *key, auto f) {
         for (const QJsonValue &v : data.value(QLatin1String(key)).toArray())
             f(v.toObject());
@@ -264,7 +269,7 @@ Newsroom::Snapshot Newsroom::snapshot() const
 {
     // The lists are shared, not copied, until the GUI thread changes them.
     return {m_rundowns, m_earlierShows, m_staff, m_headlines, m_graphics, m_clips,
-            m_wpm,      m_me,           m_mosOn, m_mosId,     m_mosPort};
+            m_wpm,      m_me,           m_mosOn, m_mosId,     m_mosPort, m_mosSystems};
 }
 
 QPair<QByteArray, QByteArray> Newsroom::serialize(const Snapshot &s)
@@ -275,7 +280,7 @@ QPair<QByteArray, QByteArray> Newsroom::serialize(const Snapshot &s)
             a.append(News::toJson(item));
         return a;
     };
-    const QJsonObject data{{QStringLiteral("wpm"), s.wpm},
+    QJsonObject data{{QStringLiteral("wpm"), s.wpm},
                            {QStringLiteral("me"), s.me},
                            {QStringLiteral("mosOn"), s.mosOn},
                            {QStringLiteral("mosId"), s.mosId},
@@ -285,6 +290,8 @@ QPair<QByteArray, QByteArray> Newsroom::serialize(const Snapshot &s)
                            {QStringLiteral("headlines"), array(s.headlines)},
                            {QStringLiteral("graphics"), array(s.graphics)},
                            {QStringLiteral("clips"), array(s.clips)}};
+    if (!s.mosSystems.isEmpty())
+        data.insert(QStringLiteral("mosSystems"), QJsonArray::fromStringList(s.mosSystems));
     return {QJsonDocument(data).toJson(QJsonDocument::Compact),
             QJsonDocument(News::toJson(s.earlierShows)).toJson(QJsonDocument::Compact)};
 }

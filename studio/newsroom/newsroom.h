@@ -72,6 +72,10 @@ public:
     void setMosId(const QString &id) { m_mosId = id; }
     int mosPort() const { return m_mosPort; }
     void setMosPort(int port) { m_mosPort = port; }
+    // The newsroom systems (addresses) whose running orders are taken; none:
+    // any of the private network.
+    QStringList mosSystems() const { return m_mosSystems; }
+    void setMosSystems(const QStringList &addresses) { m_mosSystems = addresses; }
 
     // Milliseconds since 1970 UTC by the newsroom's clock.
     qint64 nowMs() const;
@@ -151,6 +155,7 @@ private:
     bool m_mosOn = false;
     QString m_mosId;
     int m_mosPort = kDefaultMosPort;
+    QStringList m_mosSystems;
     Database *m_database = nullptr;
     std::shared_ptr<const StudioClock> m_clock;
     QTimer *m_saveTimer = nullptr;

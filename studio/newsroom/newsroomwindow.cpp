@@ -200,12 +200,20 @@ QWidget *NewsroomWindow::buildMosPage()
     m_mosPort = new QSpinBox(page);
     m_mosPort->setObjectName(QStringLiteral("mosPort"));
     m_mosPort->setRange(1024, 65000);
+    m_mosSystems = new QLineEdit(page);
+    m_mosSystems->setObjectName(QStringLiteral("mosSystems"));
+    m_mosSystems->setPlaceholderText(tr("Any computer of this private network"));
+    m_mosSystems->setToolTip(tr("The addresses (or networks such as 10.1.2.0/24) of the newsroom systems whose "
+                                "running orders are taken, separated by commas. Others are refused and named in "
+                                "the log."));
     if (m_newsroom) {
         m_mosId->setText(m_newsroom->mosId());
         m_mosPort->setValue(m_newsroom->mosPort());
+        m_mosSystems->setText(m_newsroom->mosSystems().join(QStringLiteral(", ")));
     }
     form->addRow(tr("MOS ID of this studio"), m_mosId);
     form->addRow(tr("Lower port"), m_mosPort);
+    form->addRow(tr("Newsroom systems"), m_mosSystems);
     QPushButton *apply = makeButton(tr("Apply"));
     apply->setObjectName(QStringLiteral("mosApply"));
     connect(apply, &QPushButton::clicked, this, &NewsroomWindow::applyMosSettings);
@@ -229,6 +237,11 @@ void NewsroomWindow::applyMosSettings()
     m_newsroom->setMosOn(m_mosOn->isChecked());
     m_newsroom->setMosId(m_mosId->text().trimmed());
     m_newsroom->setMosPort(m_mosPort->value());
+    QStringList systems;
+    for (const QString &part : m_mosSystems->text().split(QLatin1Char(',')))
+        if (!part.trimmed().isEmpty())
+            systems.append(part.trimmed());
+    m_newsroom->setMosSystems(systems);
     m_newsroom->touch();
     if (m_newsroom->mosOn()) {
         QString why;

@@ -253,6 +253,7 @@ private:
     QCheckBox *m_mosOn = nullptr;
     QLineEdit *m_mosId = nullptr;
     QSpinBox *m_mosPort = nullptr;
+    QLineEdit *m_mosSystems = nullptr;
     QLabel *m_mosState = nullptr;
     QTableWidget *m_mosLog = nullptr;
     QComboBox *m_kind = nullptr;

@@ -12,6 +12,7 @@ extern "C" {
 #include <QThread>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -107,6 +108,7 @@ bool MediaDecoder::open(const QString &address, const QMap<QString, QString> &op
     AVFormatContext *fmt = avformat_alloc_context();
     fmt->interrupt_callback.callback = interruptCallback;
     fmt->interrupt_callback.opaque = &m_interrupted;
+    fmt->pb = std::exchange(m_customInput, nullptr);
     AVDictionary *dict = nullptr;
     for (auto it = options.begin(); it != options.end(); ++it)
         av_dict_set(&dict, it.key().toUtf8().constData(), it.value().toUtf8().constData(), 0);

@@ -39,6 +39,9 @@ public:
     {
         return {{QStringLiteral("protocol_whitelist"), QStringLiteral("file")}};
     }
+    // The next open reads through this context (the caller's, who keeps it
+    // past close()) instead of opening the address.
+    void setCustomInput(AVIOContext *io) { m_customInput = io; }
     // Forces a demuxer by FFmpeg name for the next open ("apng" for PNG files).
     void setInputFormat(const char *name) { m_inputFormat = name; }
     // Interlaced films are handed out as whole pictures, woven by bwdif one
@@ -103,6 +106,7 @@ private:
     int m_broken = 0;
     std::function<bool()> m_interrupted;
     const char *m_inputFormat = nullptr;
+    AVIOContext *m_customInput = nullptr;
     bool m_weaveFields = false;
     Deinterlacer m_weave;
     av::Frame m_woven;

@@ -2,6 +2,7 @@
 
 #include "studio/sources/frameconvert.h"
 #include "studio/sources/mediadecoder.h"
+#include "studio/sources/rtmpgate.h"
 #include "studio/sources/sourceids.h"
 
 #include <QElapsedTimer>
@@ -22,22 +23,11 @@ extern "C" {
 
 namespace {
 
-// The RTMP listener running on this thread, waiting for its own stream key.
-struct PublishWatch
-{
-    std::atomic<bool> wrongKey {false};
-};
-thread_local PublishWatch *t_watch = nullptr;
-
 std::atomic<QString (*)(const QString &)> g_redact {nullptr};
 std::once_flag g_logOnce;
 
 void studioLog(void *avcl, int level, const char *format, va_list args)
 {
-    if (t_watch && format && std::strncmp(format, "Unexpected stream", 17) == 0) {
-        t_watch->wrongKey = true;
-        return;
-    }
     if (level > av_log_get_level())
         return;
     static thread_local int prefix = 1;
@@ -75,6 +65,37 @@ bool tcpPortListening(int port)
 
 // How often a listener waiting for its peer looks at its port.
 constexpr qint64 kPortLookMs = 200;
+// Notices of senders turned away: the first at once, then at most one a
+// minute counting the others, so peers that knock again and again cannot
+// flood the event log.
+constexpr qint64 kNoticeGapMs = 60000;
+constexpr int kIoBufferBytes = 64 * 1024;
+
+// A listener's RTMP stream key: the last part of its path, none without one.
+QString listenerKey(const QUrl &url)
+{
+    const QString path = url.path();
+    return path.count(QLatin1Char('/')) >= 2 ? path.section(QLatin1Char('/'), -1) : QString();
+}
+
+struct NoticeTally
+{
+    qint64 last = -1;
+    int pending = 0;
+};
+
+// What the demuxer reads from a camera that published to the gate.
+struct PublisherInput
+{
+    RtmpPublisher *publisher = nullptr;
+    std::function<bool()> interrupted;
+};
+
+int readPublisher(void *opaque, uint8_t *buffer, int size)
+{
+    auto *in = static_cast<PublisherInput *>(opaque);
+    return in->publisher->read(buffer, size, in->interrupted, NetworkInput::kPeerSilentMs);
+}
 
 } // namespace
 
@@ -141,8 +162,9 @@ void NetworkInput::run()
     const bool listener = isListenerAddress(m_address) || QUrlQuery(QUrl(target)).hasQueryItem(QStringLiteral("listen"));
     QMap<QString, QString> options;
     QString protocol;
-    bool rtmpListener = false;
     bool tcpListener = false;
+    std::unique_ptr<RtmpGate> gate;
+    const int port = QUrl(target).port();
     if (sdp) {
         target = nmosReceiverSdp(m_address);
         options.insert(QStringLiteral("protocol_whitelist"), QStringLiteral("file,udp,rtp,crypto,data"));
@@ -154,11 +176,12 @@ void NetworkInput::run()
         options.insert(QStringLiteral("protocol_whitelist"),
                        QStringLiteral("rtsp,rtsps,srt,rtmp,rtmps,rtmpt,rtmpts,udp,rtp,srtp,tcp,tls,http,https,"
                                       "httpproxy,hls,crypto,data"));
-        if (scheme == QLatin1String("rtmp") && listener) {
-            options.insert(QStringLiteral("listen"), QStringLiteral("1"));
-            rtmpListener = true;
-        }
-        if (listener) {
+        if (scheme == QLatin1String("rtmp") && listener && port > 0) {
+            // The studio's own accepting side: FFmpeg's listener takes one
+            // peer at a time and any stream name.
+            const QUrl url(target);
+            gate = std::make_unique<RtmpGate>(url.host(), quint16(port), listenerKey(url), kPeerDeadlineMs);
+        } else if (listener) {
             // Reads of the peer's connection give up after this much silence.
             options.insert(QStringLiteral("rw_timeout"), QString::number(qint64(kPeerSilentMs) * 1000));
             tcpListener = scheme != QLatin1String("srt");
@@ -167,16 +190,10 @@ void NetworkInput::run()
             options.insert(QStringLiteral("rtsp_flags"), QStringLiteral("prefer_tcp"));
     }
 
-    PublishWatch watch;
-    if (rtmpListener) {
-        installFfmpegLog();
-        t_watch = &watch;
-    }
     std::atomic<qint64> activity {0};
     std::atomic<bool> opened {false};
     QElapsedTimer clock;
     clock.start();
-    const int port = QUrl(target).port();
     // Of the current attempt: whether the port was seen listening, when a
     // peer took it, and whether that peer was dropped.
     bool sawListening = false;
@@ -200,7 +217,7 @@ void NetworkInput::run()
         return peerSince >= 0 && now - peerSince > kPeerDeadlineMs;
     };
     const auto interrupted = [&]() -> bool {
-        if (m_stop || watch.wrongKey || tooSlow)
+        if (m_stop || tooSlow)
             return true;
         const qint64 idle = clock.elapsed() - activity;
         if (opened)
@@ -223,6 +240,47 @@ void NetworkInput::run()
             m_handlers.onConnection(present);
     };
 
+    NoticeTally wrongKeys, drops, seconds;
+    // `text` says it for one, or for the number given.
+    const auto tell = [&](NoticeTally &tally, int count, const std::function<QString(int)> &text) {
+        tally.pending += count;
+        const qint64 now = clock.elapsed();
+        if (tally.pending == 0 || (tally.last >= 0 && now - tally.last < kNoticeGapMs))
+            return;
+        tally.last = now;
+        if (m_handlers.onRefused)
+            m_handlers.onRefused(text(tally.pending));
+        tally.pending = 0;
+    };
+    const auto tellDropped = [&](int count, int withinMs) {
+        m_dropped += count;
+        tell(drops, count, [&](int n) {
+            return n == 1 ? QStringLiteral("port %1: a peer that did not start sending within %2 s was dropped")
+                                .arg(port)
+                                .arg(withinMs / 1000)
+                          : QStringLiteral("port %1: %2 peers that did not start sending within %3 s were dropped")
+                                .arg(port)
+                                .arg(n)
+                                .arg(withinMs / 1000);
+        });
+    };
+    // What the gate turned away since the last look.
+    const auto tellGate = [&] {
+        const RtmpGate::Tally t = gate->takeTally();
+        m_refused += t.wrongKey + t.secondOne;
+        tell(wrongKeys, t.wrongKey, [&](int n) {
+            return n == 1 ? QStringLiteral("port %1: a sender with another stream key was turned away").arg(port)
+                          : QStringLiteral("port %1: %2 senders with another stream key were turned away").arg(port).arg(n);
+        });
+        tell(seconds, t.secondOne, [&](int n) {
+            return n == 1 ? QStringLiteral("port %1: a second sender was turned away while a camera was sending").arg(port)
+                          : QStringLiteral("port %1: %2 more senders were turned away while a camera was sending")
+                                .arg(port)
+                                .arg(n);
+        });
+        tellDropped(t.dropped, kPeerDeadlineMs);
+    };
+
     int retryMs = 0;
     int broken = 0;
     FrameConverter converter;
@@ -238,10 +296,37 @@ void NetworkInput::run()
         tooSlow = false;
         opening = &decoder;
         bool wasOpened = false;
+        bool inputOpen = false;
         QString error;
+        std::unique_ptr<RtmpPublisher> publisher;
+        PublisherInput publisherInput;
+        av::IoContext io;
         if (!sdp && target.isEmpty()) {
             // nothing to open; fall through to the retry wait
-        } else if (decoder.open(target, options, interrupted, &error)) {
+        } else if (gate) {
+            if (gate->isListening() || gate->listen(&error)) {
+                while (!m_stop && !publisher) {
+                    publisher = gate->take(kWaitStepMs);
+                    tellGate();
+                }
+            }
+            if (publisher) {
+                gate->setBusy(true);
+                activity = clock.elapsed();
+                publisherInput.publisher = publisher.get();
+                publisherInput.interrupted = interrupted;
+                io.reset(avio_alloc_context(static_cast<unsigned char *>(av_malloc(kIoBufferBytes)), kIoBufferBytes, 0,
+                                            &publisherInput, readPublisher, nullptr, nullptr));
+                if (io) {
+                    decoder.setCustomInput(io.get());
+                    decoder.setInputFormat("flv");
+                    inputOpen = decoder.open(QStringLiteral("rtmp"), {}, interrupted, &error);
+                }
+            }
+        } else {
+            inputOpen = decoder.open(target, options, interrupted, &error);
+        }
+        if (inputOpen) {
             opened = true;
             wasOpened = true;
             activity = clock.elapsed();
@@ -256,8 +341,6 @@ void NetworkInput::run()
             info.frameRate = decoder.nominalRate();
             const int brokenBefore = broken;
             const auto onVideo = [&](const AVFrame *f, qint64) {
-                if (watch.wrongKey)
-                    return; // nothing of a turned-away sender goes on air
                 activity = clock.elapsed();
                 info.width = f->width;
                 info.height = f->height;
@@ -275,8 +358,6 @@ void NetworkInput::run()
                 report(true);
             };
             const auto onSound = [&](const float *s, int frames, qint64) {
-                if (watch.wrongKey)
-                    return;
                 activity = clock.elapsed();
                 if (m_handlers.onSound)
                     m_handlers.onSound(s, frames);
@@ -288,6 +369,8 @@ void NetworkInput::run()
                 activity = clock.elapsed();
                 broken = brokenBefore + decoder.brokenCount();
                 const qint64 now = clock.elapsed();
+                if (gate && now - lastInfo >= 1000)
+                    tellGate();
                 if (now - lastInfo >= 1000) {
                     lastInfo = now;
                     info.kbps = decoder.bytesRead() * 8 / qMax<qint64>(1, now - openedAt);
@@ -299,43 +382,32 @@ void NetworkInput::run()
         }
         opening = nullptr;
         decoder.close();
+        io.reset();
+        const bool publisherSilent = publisher && publisher->timedOut();
+        publisher.reset();
+        if (gate)
+            gate->setBusy(false);
         opened = false;
         if (m_stop)
             break;
-        if (watch.wrongKey.exchange(false)) {
-            // The sender named another key: closed before a picture, and the listener waits again.
-            ++m_refused;
-            if (m_handlers.onRefused)
-                m_handlers.onRefused(QStringLiteral("port %1: a sender with another stream key was turned away")
-                                         .arg(QUrl(target).port()));
-            retryMs = 0;
-            if (!waitOrStop(kWaitStepMs))
-                break;
-            continue;
-        }
         const bool heldUnopened = peerSince >= 0 && !decoder.inputWasOpened();
         if (listener && !wasOpened
-            && (tooSlow || heldUnopened || error == av::errorText(AVERROR(ETIMEDOUT)))) {
+            && (tooSlow || heldUnopened || publisherSilent || error == av::errorText(AVERROR(ETIMEDOUT)))) {
             // A peer took the listener and never got through its handshake, or
             // fell silent: it listens again at once. Failures after that (a
             // stream that cannot be decoded) wait as any other retry.
-            ++m_dropped;
-            if (m_handlers.onRefused)
-                m_handlers.onRefused(
-                    QStringLiteral("port %1: a peer that did not start sending within %2 s was dropped")
-                        .arg(port)
-                        .arg((tooSlow ? kPeerDeadlineMs : kPeerSilentMs) / 1000));
+            tellDropped(1, tooSlow ? kPeerDeadlineMs : kPeerSilentMs);
             retryMs = 0;
             if (!waitOrStop(kWaitStepMs))
                 break;
             continue;
         }
         report(false);
-        retryMs = nextRetryMs(retryMs, delivered);
+        // The gate listens throughout: the next camera is taken at once.
+        retryMs = gate && gate->isListening() ? kWaitStepMs : nextRetryMs(retryMs, delivered);
         if (!waitOrStop(retryMs))
             break;
     }
-    t_watch = nullptr;
 }
 
 std::unique_ptr<NetworkInput> startNetworkInput(const QString &address, NetworkInput::Handlers handlers)

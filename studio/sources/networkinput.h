@@ -53,7 +53,9 @@ public:
     static constexpr int kConnectMs = 10000;
     // A listener drops a peer that has not finished its handshake and
     // publish this long after it connected, or that stays silent this long,
-    // and listens again.
+    // and listens again. An RTMP listener holds any number of such peers at
+    // once, each under this deadline, and takes the camera that publishes
+    // under its stream key.
     static constexpr int kPeerDeadlineMs = 4000;
     static constexpr int kPeerSilentMs = 3000;
 
@@ -93,10 +95,7 @@ private:
 QString maskedNetworkAddress(const QString &address);
 
 // FFmpeg's one log callback for the process. Lines pass through `redact`
-// (the last one given) before they reach stderr. FFmpeg's RTMP listener only
-// warns when a sender publishes another stream name; that warning is taken by
-// the receiver on the thread that logged it, which turns the sender away, and
-// is never printed, since it holds both keys.
+// (the last one given) before they reach stderr.
 void installFfmpegLog(QString (*redact)(const QString &line) = nullptr);
 
 // Starts receiving an address (URL or SDP file; the hub turns "nmos:N" into its file first).

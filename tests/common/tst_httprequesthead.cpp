@@ -2,6 +2,8 @@
 // what body length, and which are refused with which status.
 #include "common/httprequesthead.h"
 
+#include "common/httpanswers.h"
+
 #include <QTest>
 
 class TestHttpRequestHead : public QObject
@@ -10,6 +12,10 @@ class TestHttpRequestHead : public QObject
 private slots:
     void framing_data();
     void framing();
+    void headEnd_data();
+    void headEnd();
+    void methods_data();
+    void methods();
     void fields();
 };
 
@@ -48,8 +54,60 @@ void TestHttpRequestHead::framing_data()
     QTest::newRow("request line alone") << QByteArray("GET") << 400 << qint64(0);
     QTest::newRow("no version") << QByteArray("GET /") << 400 << qint64(0);
     QTest::newRow("another version") << QByteArray("GET / HTTP/2.0") << 400 << qint64(0);
-    QTest::newRow("two spaces") << QByteArray("GET  / HTTP/1.1") << 400 << qint64(0);
-    QTest::newRow("a method that is no token") << QByteArray("G(T / HTTP/1.1") << 400 << qint64(0);
+    QTest::newRow("two spaces") << QByteArray("GET  / HTTP/1.1\r\nHost: x") << 400 << qint64(0);
+    QTest::newRow("a method that is no token") << QByteArray("G(T / HTTP/1.1\r\nHost: x") << 400 << qint64(0);
+    QTest::newRow("HTTP/1.1 without a host") << QByteArray("GET / HTTP/1.1") << 400 << qint64(0);
+    QTest::newRow("HTTP/1.1 with two hosts") << QByteArray("GET / HTTP/1.1\r\nHost: a\r\nHost: b") << 400 << qint64(0);
+    QTest::newRow("HTTP/1.0 needs no host") << QByteArray("GET / HTTP/1.0") << 0 << qint64(0);
+    QTest::newRow("a POST without a length") << post.chopped(2) << 411 << qint64(0);
+    QTest::newRow("a PUT without a length") << QByteArray("PUT / HTTP/1.1\r\nHost: x") << 411 << qint64(0);
+    QTest::newRow("a PATCH without a length") << QByteArray("PATCH / HTTP/1.0") << 411 << qint64(0);
+    QTest::newRow("a POST of nothing") << post + "Content-Length: 0" << 0 << qint64(0);
+}
+
+void TestHttpRequestHead::headEnd_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qsizetype>("head"); // -1: not whole yet
+    QTest::addColumn<qsizetype>("body");
+    QTest::newRow("CR LF") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\nbody") << qsizetype(23) << qsizetype(27);
+    QTest::newRow("LF alone") << QByteArray("GET / HTTP/1.1\nHost: x\n\nbody") << qsizetype(22) << qsizetype(24);
+    QTest::newRow("LF then CR LF") << QByteArray("GET / HTTP/1.1\nHost: x\n\r\nbody") << qsizetype(22) << qsizetype(25);
+    QTest::newRow("not yet") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n") << qsizetype(-1) << qsizetype(-1);
+    QTest::newRow("a CR alone is no line end") << QByteArray("GET / HTTP/1.1\r\r\r\r") << qsizetype(-1) << qsizetype(-1);
+}
+
+void TestHttpRequestHead::headEnd()
+{
+    QFETCH(QByteArray, bytes);
+    qsizetype head = -1;
+    qsizetype body = -1;
+    if (!findHttpHeadEnd(bytes, &head, &body))
+        head = body = -1;
+    QTEST(head, "head");
+    QTEST(body, "body");
+}
+
+void TestHttpRequestHead::methods_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<int>("refusal");
+    QTest::addColumn<QByteArray>("fields");
+    QTest::newRow("served") << QByteArray("GET") << 0 << QByteArray();
+    QTest::newRow("a method HTTP does not have") << QByteArray("FOO") << 501 << QByteArray();
+    QTest::newRow("in small letters") << QByteArray("get") << 501 << QByteArray();
+    QTest::newRow("one of HTTP, not served") << QByteArray("DELETE") << 405 << QByteArray("Allow: GET, POST\r\n");
+    QTest::newRow("TRACE") << QByteArray("TRACE") << 405 << QByteArray("Allow: GET, POST\r\n");
+}
+
+void TestHttpRequestHead::methods()
+{
+    QFETCH(QByteArray, method);
+    const QList<QByteArray> served{"GET", "POST"};
+    const HttpRequestHead head = readHttpRequestHead(method + " / HTTP/1.1\r\nHost: x", 10);
+    const int refusal = httpRefusalOf(head, served);
+    QTEST(refusal, "refusal");
+    QTEST(httpRefusalFields(refusal, served), "fields");
 }
 
 void TestHttpRequestHead::framing()
@@ -63,14 +121,16 @@ void TestHttpRequestHead::framing()
 void TestHttpRequestHead::fields()
 {
     const HttpRequestHead read =
-        readHttpRequestHead("PATCH /x?y=1 HTTP/1.1\r\nHost:  studio \r\nX-Jorv-Station: A|sound\r\nx-jorv-station: B", 10);
+        readHttpRequestHead("PATCH /x?y=1 HTTP/1.1\r\nHost:  studio \r\nX-Jorv-Station: A|sound\r\nx-jorv-station: B\r\n"
+                            "Content-Length: 0",
+                            10);
     QCOMPARE(read.refusal, 0);
     QCOMPARE(read.method, QByteArray("PATCH"));
     QCOMPARE(read.target, QByteArray("/x?y=1"));
     QCOMPARE(read.version, QByteArray("HTTP/1.1"));
     QCOMPARE(read.field("host"), QByteArray("studio"));
     QCOMPARE(read.field("x-jorv-station"), QByteArray("B")); // the last of the name
-    QCOMPARE(read.fields.size(), 3);
+    QCOMPARE(read.fields.size(), 4);
     QCOMPARE(read.field("absent"), QByteArray());
     QCOMPARE(httpReasonPhrase(411), QByteArray("Length Required"));
     QCOMPARE(httpReasonPhrase(501), QByteArray("Not Implemented"));

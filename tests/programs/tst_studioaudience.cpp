@@ -33,7 +33,7 @@ bool voteFrom(quint16 port, const QString &address, int option)
     if (!socket.waitForConnected(3000))
         return false;
     const QByteArray body = "option=" + QByteArray::number(option);
-    socket.write("POST /vote HTTP/1.1\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    socket.write("POST /vote HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
     QByteArray answer;
     while (socket.waitForReadyRead(3000))
         answer += socket.readAll();

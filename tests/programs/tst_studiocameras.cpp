@@ -9,7 +9,9 @@
 #include "tests/support/loopbacksender.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"
+#include "tests/support/silentholders.h"
 #include "tests/support/soundcheck.h"
+#include "tests/support/srtknockers.h"
 #include "tests/support/srtrelay.h"
 #include "tests/support/tempdatadir.h"
 
@@ -85,6 +87,16 @@ bool writeCameraScene(const testsupport::TempDataDir &home, const QString &scene
     return true;
 }
 
+// Starts the studio on the home's data folder, its output read together.
+bool startStudio(QProcess &studio, const testsupport::TempDataDir &home, const QStringList &args)
+{
+    studio.setProcessEnvironment(testsupport::programEnvironment(home));
+    studio.setProcessChannelMode(QProcess::MergedChannels);
+    studio.start(QStringLiteral(JORV_BIN_DIR "/Tremola"),
+                 QStringList{QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data"))} + args);
+    return studio.waitForStarted();
+}
+
 } // namespace
 
 class TestStudioCameras : public QObject
@@ -100,6 +112,9 @@ private slots:
     void heldReceiverTakesTheCamera();
     void newReceiverLetsInOnlyItsOwnSecret_data();
     void newReceiverLetsInOnlyItsOwnSecret();
+    void cameraBesideSilentPeers_data();
+    void cameraBesideSilentPeers();
+    void obsSenderSetUpAsTheBoxSays();
 };
 
 void TestStudioCameras::storedViewShapesTheRecording_data()
@@ -167,12 +182,7 @@ void TestStudioCameras::receiverOnProgram()
 
     const QString folder = home.subdir(QStringLiteral("rec"));
     QProcess studio;
-    studio.setProcessEnvironment(testsupport::programEnvironment(home));
-    studio.setProcessChannelMode(QProcess::MergedChannels);
-    studio.start(QStringLiteral(JORV_BIN_DIR "/Tremola"),
-                 QStringList{QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data"))}
-                     + recordArgs(folder, 20));
-    QVERIFY(studio.waitForStarted());
+    QVERIFY(startStudio(studio, home, recordArgs(folder, 20)));
     // The senders knock only once the studio listens: on a busy machine its
     // start takes seconds, and a refused connection is no knock at all.
     QTRY_VERIFY_WITH_TIMEOUT(testsupport::listening(quint16(port), srt), 15000);
@@ -294,12 +304,7 @@ void TestStudioCameras::heldReceiverTakesTheCamera()
     QVERIFY(writeCameraScene(home, QStringLiteral("Camera"), listener));
     const QString folder = home.subdir(QStringLiteral("rec"));
     QProcess studio;
-    studio.setProcessEnvironment(testsupport::programEnvironment(home));
-    studio.setProcessChannelMode(QProcess::MergedChannels);
-    studio.start(QStringLiteral(JORV_BIN_DIR "/Tremola"),
-                 QStringList{QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data"))}
-                     + recordArgs(folder, 30));
-    QVERIFY(studio.waitForStarted());
+    QVERIFY(startStudio(studio, home, recordArgs(folder, 30)));
     QTRY_VERIFY_WITH_TIMEOUT(testsupport::listening(quint16(port), srt), 20000);
     // The holder takes the receiver first and never sends a stream.
     QTcpSocket tcp;
@@ -385,17 +390,14 @@ void TestStudioCameras::newReceiverLetsInOnlyItsOwnSecret()
     }
     const QString folder = home.subdir(QStringLiteral("rec"));
     const QString report = home.filePath(QStringLiteral("layers.txt"));
-    QStringList args{QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data"))};
+    QStringList args;
     if (!preset.isEmpty())
         args << QStringLiteral("--ui-test")
              << QStringLiteral("preset=%1@1000;srcreport=%2@2500").arg(preset, report);
     QProcess studio;
-    studio.setProcessEnvironment(testsupport::programEnvironment(home));
-    studio.setProcessChannelMode(QProcess::MergedChannels);
     // The test ends the run once the right sender has been on; the studio's
     // own end only bounds a run that hangs.
-    studio.start(QStringLiteral(JORV_BIN_DIR "/Tremola"), args + recordArgs(folder, 240));
-    QVERIFY(studio.waitForStarted());
+    QVERIFY(startStudio(studio, home, args + recordArgs(folder, 240)));
     if (!preset.isEmpty()) {
         // "scene|layer|address|age" per layer: the receiver is the one the preset added.
         QTRY_VERIFY_WITH_TIMEOUT(QFile(report).size() > 0, 30000);
@@ -453,6 +455,131 @@ void TestStudioCameras::newReceiverLetsInOnlyItsOwnSecret()
         blue += testsupport::colorsNear(c, Qt::blue, 40);
     }
     QCOMPARE(green, 0); // the sender with the guessed secret never reached Program
+    QVERIFY2(blue > kFps, qPrintable(QString::number(blue)));
+}
+
+void TestStudioCameras::cameraBesideSilentPeers_data()
+{
+    QTest::addColumn<bool>("srt");
+    QTest::addColumn<int>("peers"); // each from an address of its own
+    QTest::newRow("RTMP, 64 silent reconnecting holders") << false << 64;
+    QTest::newRow("RTMP, 256 silent reconnecting holders") << false << 256;
+    QTest::newRow("SRT, 64 callers that never finish their handshake") << true << 64;
+}
+
+void TestStudioCameras::cameraBesideSilentPeers()
+{
+    QFETCH(bool, srt);
+    QFETCH(int, peers);
+    const int port = srt ? testsupport::freeUdpPort() : testsupport::freeTcpPort();
+    QVERIFY(port > 0);
+    const QString passphrase = receiver::makePassphrase();
+    const QString listener = receiver::listenerUrl(srt, port, QStringLiteral("studiocam1"), passphrase);
+    testsupport::TempDataDir home;
+    qputenv("JORV_SECRET_KEY_FILE", home.filePath("secret.key").toUtf8());
+    QVERIFY(writeCameraScene(home, QStringLiteral("Camera"), listener));
+    const QString folder = home.subdir(QStringLiteral("rec"));
+    QProcess studio;
+    QVERIFY(startStudio(studio, home, recordArgs(folder, 50)));
+    QTRY_VERIFY_WITH_TIMEOUT(testsupport::listening(quint16(port), srt), 20000);
+    // The peers take the receiver first, and each that is let go comes back at once.
+    std::unique_ptr<testsupport::SilentHolders> holders;
+    std::unique_ptr<testsupport::SrtKnockers> knockers;
+    if (srt)
+        knockers = std::make_unique<testsupport::SrtKnockers>(quint16(port), quint8(40), peers);
+    else
+        holders = std::make_unique<testsupport::SilentHolders>(quint16(port), quint8(40), peers, peers, true);
+    QTRY_VERIFY_WITH_TIMEOUT(srt ? knockers->answers() >= peers : holders->open() >= peers, 15000);
+    // Past the receiver's deadline for the first of them: they come and go.
+    QTest::qWait(5000);
+    QVERIFY(srt || holders->connections() > peers);
+    const QString camera = srt ? QStringLiteral("srt://127.0.0.1:%1?mode=caller&passphrase=%2&pbkeylen=16")
+                                     .arg(port)
+                                     .arg(passphrase)
+                               : QStringLiteral("rtmp://127.0.0.1:%1/live/studiocam1").arg(port);
+    // The camera knocks again whenever it is turned away, for 15 s; one that got in keeps sending.
+    std::unique_ptr<QProcess> sender;
+    int tries = 0;
+    QElapsedTimer since;
+    since.start();
+    while (since.elapsed() < 15000) {
+        if (!sender || sender->state() == QProcess::NotRunning) {
+            testsupport::stopSender(sender);
+            sender = testsupport::startLoopbackSender(
+                camera, QStringLiteral("color=c=%1:size=640x360:rate=30").arg(QColor(Qt::blue).name()), srt, true);
+            ++tries;
+        }
+        QTest::qWait(250);
+    }
+    const QByteArray tried = QByteArray::number(tries);
+    QVERIFY(studio.waitForFinished(90000));
+    testsupport::stopSender(sender);
+    if (holders)
+        holders->stop();
+    if (knockers)
+        knockers->stop();
+    qunsetenv("JORV_SECRET_KEY_FILE");
+    const QByteArray printed = studio.readAll();
+    QCOMPARE(studio.exitCode(), 0);
+    const QString file = firstFile(folder);
+    QVERIFY2(!file.isEmpty(), printed.constData());
+    const QList<QColor> centre = testsupport::pixelTrack(file, QPoint(320, 180));
+    int blue = 0;
+    for (const QColor &c : centre)
+        blue += testsupport::colorsNear(c, Qt::blue, 40);
+    // The camera got in at its first try and stayed on Program to the end.
+    QCOMPARE(tried, QByteArray("1"));
+    QVERIFY2(blue > 10 * kFps, qPrintable(QStringLiteral("%1 of %2 frames").arg(blue).arg(centre.size())));
+    for (const QColor &c : centre.mid(centre.size() - kFps))
+        QVERIFY2(testsupport::colorsNear(c, Qt::blue, 40), qPrintable(c.name()));
+    if (!srt) // the holders were let go, and the log says so once a minute at most
+        QVERIFY(everythingWritten(home.path()).count("did not start sending") <= 4);
+}
+
+void TestStudioCameras::obsSenderSetUpAsTheBoxSays()
+{
+    testsupport::TempDataDir home;
+    qputenv("JORV_SECRET_KEY_FILE", home.filePath("secret.key").toUtf8());
+    {
+        Database db;
+        QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
+        const qint64 id = db.addScene(QStringLiteral("Camera"));
+        db.addSource(id, layer(SourceKind::SolidColor, QRectF(0, 0, 1, 1), Qt::red));
+        db.setSetting(QStringLiteral("output/height"), 360);
+    }
+    const QString folder = home.subdir(QStringLiteral("rec"));
+    const QString box = home.filePath(QStringLiteral("box.png"));
+    QProcess studio;
+    QVERIFY(startStudio(studio, home,
+                        QStringList{QStringLiteral("--ui-test"), QStringLiteral("preset=obs@1000;modalpic=%1@3000").arg(box)}
+                            + recordArgs(folder, 240)));
+    // The box the preset shows, as the operator sees it: its code names the server.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile(box).size() > 0, 60000);
+    QTest::qWait(500);
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), box});
+    QVERIFY(zbar.waitForFinished(30000));
+    const QString server = QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();
+    QVERIFY2(server.startsWith(QLatin1String("srt://")) && server.contains(QLatin1String("?passphrase=")),
+             qPrintable(server));
+    const int port = QUrl(server).port();
+    QTRY_VERIFY_WITH_TIMEOUT(testsupport::listening(quint16(port), true), 20000);
+    // OBS set up as the box says: that server, no stream key.
+    auto sender = startSender(server, Qt::blue, true);
+    QTest::qWait(10000);
+    QCOMPARE(studio.state(), QProcess::Running);
+    studio.terminate();
+    QVERIFY(studio.waitForFinished(90000));
+    testsupport::stopSender(sender);
+    qunsetenv("JORV_SECRET_KEY_FILE");
+    const QByteArray printed = studio.readAll();
+    QCOMPARE(studio.exitCode(), 0);
+    const QString file = firstFile(folder);
+    QVERIFY2(!file.isEmpty(), printed.constData());
+    const QList<QColor> centre = testsupport::pixelTrack(file, QPoint(320, 180));
+    int blue = 0;
+    for (const QColor &c : centre)
+        blue += testsupport::colorsNear(c, Qt::blue, 40);
     QVERIFY2(blue > kFps, qPrintable(QString::number(blue)));
 }
 

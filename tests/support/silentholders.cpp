@@ -31,9 +31,7 @@ int connectFrom(quint8 group, int address, quint16 port)
     ::setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &one, sizeof(one));
     sockaddr_in from{};
     from.sin_family = AF_INET;
-    const quint32 inGroup = quint32(address - 1) % kAddressesPerGroup + 1;
-    const quint32 subnet = (quint32(group) + quint32(address - 1) / kAddressesPerGroup) & 0xff;
-    from.sin_addr.s_addr = htonl(0x7f000000u | (subnet << 8) | inGroup);
+    from.sin_addr.s_addr = htonl(loopbackPeerAddress(group, address));
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
@@ -72,6 +70,13 @@ int connectFromSubnet(const QString &prefix, int address, quint16 port)
 }
 
 } // namespace
+
+quint32 loopbackPeerAddress(quint8 group, int address)
+{
+    const quint32 inGroup = quint32(address - 1) % kAddressesPerGroup + 1;
+    const quint32 subnet = (quint32(group) + quint32(address - 1) / kAddressesPerGroup) & 0xff;
+    return 0x7f000000u | (subnet << 8) | inGroup;
+}
 
 SilentHolders::SilentHolders(quint16 port, const QString &ipv6Prefix, int addresses, int holders, bool reconnect)
     : m_port(port),

@@ -8,6 +8,10 @@
 
 namespace testsupport {
 
+// The loopback address (host order) of a peer `address` (from 1) of a group:
+// 127.0.<group>.<n>, n from 1 to 250, then on in the groups above.
+quint32 loopbackPeerAddress(quint8 group, int address);
+
 // TCP connections that never send a byte, each from a loopback address of
 // its own group (127.0.<group>.<n>, n from 1 to 250, then on in the groups
 // above), on a thread of their own.

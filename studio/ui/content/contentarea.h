@@ -124,7 +124,8 @@ public:
     QString askFolder(const QString &title);
     bool askItem(const QString &title, const QString &label, const QStringList &items, int current, QString *answer);
     bool askText(const QString &title, const QString &label, const QString &initial, QString *answer);
-    void tellContent(bool warning, const QString &title, const QString &text);
+    // With a code, the box shows it as a QR code too (for phone apps).
+    void tellContent(bool warning, const QString &title, const QString &text, const QString &code = {});
 
 private:
     // After an addition: the scenes reloaded, the panels refreshed and the sources window on that page.

@@ -4,6 +4,7 @@
 
 #include "studio/app/database.h"
 #include "studio/engine/colorkey.h"
+#include "studio/engine/qrcode.h"
 #include "studio/engine/receiver.h"
 #include "studio/graphics/gfx/gfxcatalogue.h"
 #include "studio/graphics/gfx/gfxitem.h"
@@ -22,6 +23,8 @@
 #include <QInputDialog>
 #include <QMediaDevices>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QThreadPool>
@@ -44,6 +47,7 @@ constexpr int kGfxTimerPreselectFromEnd = 5;
 constexpr double kGfxDefaultX = 0.05;
 constexpr double kGfxDefaultY = 0.93;
 constexpr QRectF kGuestRect{0.52, 0.1, 0.44, 0.44};
+constexpr int kBoxQrSide = 168;
 
 const char *const kRelayHosts[] = {"vdo.ninja", "obs.ninja"};
 const char kRelayName[] = "VDO.Ninja";
@@ -274,16 +278,23 @@ bool ContentArea::askText(const QString &title, const QString &label, const QStr
     return ok;
 }
 
-void ContentArea::tellContent(bool warning, const QString &title, const QString &text)
+void ContentArea::tellContent(bool warning, const QString &title, const QString &text, const QString &code)
 {
     if (m_contentDialogs.message) {
         m_contentDialogs.message(warning, title, text);
         return;
     }
-    if (warning)
-        QMessageBox::warning(m_host.sourcesWindow(), title, text, QMessageBox::Ok);
-    else
-        QMessageBox::information(m_host.sourcesWindow(), title, text, QMessageBox::Ok);
+    QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Information, title, text, QMessageBox::Ok,
+                    m_host.sourcesWindow());
+    if (!code.isEmpty()) {
+        QPixmap picture(kBoxQrSide, kBoxQrSide);
+        picture.fill(Qt::white);
+        QPainter p(&picture);
+        encodeQr(code.toUtf8()).paintQr(&p, QRectF(picture.rect()), Qt::black, Qt::white);
+        p.end();
+        box.setIconPixmap(picture);
+    }
+    box.exec();
 }
 
 // -- the dispatcher --
@@ -477,14 +488,21 @@ bool ContentArea::presetReceiver(qint64 sceneId)
 bool ContentArea::presetObs(qint64 sceneId)
 {
     const int port = pickListenerPort(kFirstSrtPort, kLastSrtPort, listenerUse(m_host.scenes()).ports, udpPortFree);
-    m_services.database->addSource(sceneId,
-                                   sourceOf(SourceKind::Network, QStringLiteral("OBS Studio"),
-                                            receiver::listenerUrl(true, port, {}, receiver::makePassphrase())));
+    const QString listener = receiver::listenerUrl(true, port, {}, receiver::makePassphrase());
+    m_services.database->addSource(sceneId, sourceOf(SourceKind::Network, QStringLiteral("OBS Studio"), listener));
     endAdding(0);
+    // The listener lets in only a sender with its password: the address OBS
+    // is given carries it, as the form's QR code does.
+    const QString publicHost = m_services.database->setting(QStringLiteral("receiver/publicHost")).toString().trimmed();
+    const bool internet = m_services.database->setting(QStringLiteral("receiver/internet"), false).toBool();
+    const QString server =
+        receiver::receiverLink(listener, internet && !publicHost.isEmpty() ? publicHost : receiver::lanAddresses());
     tellContent(false, QStringLiteral("OBS Studio"),
-                tr("In OBS: Settings > Stream > Service: Custom, Server: the SRT address this window shows for the "
-                   "camera (srt://this computer's address:port), Stream key empty, then Start Streaming. OBS's "
-                   "Virtual Camera also works: add it as a Camera."));
+                tr("In OBS: Settings > Stream > Service: Custom, Server: %1 (the SRT address with its password, as "
+                   "this window shows it for the camera), Stream key empty, then Start Streaming. OBS's Virtual "
+                   "Camera also works: add it as a Camera.")
+                    .arg(server),
+                server);
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include "tests/support/freeport.h"
 #include "tests/support/loglines.h"
 #include "tests/support/memorysettings.h"
+#include "tests/support/sharedanswers.h"
 #include "tests/support/unreadableframing.h"
 
 #include <QCoreApplication>
@@ -38,9 +39,11 @@ struct Answer
 
 // Sends the pieces to the page on the port with pauses between them and reads
 // until the server closes.
-Answer request(quint16 port, const QList<QByteArray> &pieces, int pauseMs = 30)
+Answer request(quint16 port, const QList<QByteArray> &pieces, int pauseMs = 30, const QString &from = {})
 {
     QTcpSocket socket;
+    if (!from.isEmpty() && !socket.bind(QHostAddress(from)))
+        return {};
     socket.connectToHost(QHostAddress::LocalHost, port);
     Answer a;
     if (!socket.waitForConnected(3000))
@@ -97,7 +100,11 @@ private slots:
     void comments();
     void unreadableFraming_data();
     void unreadableFraming();
+    void sharedAnswers_data();
+    void sharedAnswers();
     void votes();
+    void oneVoteEach_data();
+    void oneVoteEach();
     void widgets_data();
     void widgets();
     void guardedWidgetFiles_data();
@@ -182,7 +189,7 @@ void TestAudiencePage::routes_data()
     QTest::newRow("state") << QByteArray("GET /state HTTP/1.1") << 200 << json << QByteArray("{\"comments\":");
     QTest::newRow("data without provider") << QByteArray("GET /data.json HTTP/1.1") << 200 << json
                                            << QByteArray("{\"address\":");
-    QTest::newRow("post root") << QByteArray("POST / HTTP/1.1") << 404 << json << QByteArray("{\"error\"");
+    QTest::newRow("post root") << QByteArray("POST / HTTP/1.1\r\nContent-Length: 0") << 404 << json << QByteArray("{\"error\"");
     QTest::newRow("unknown") << QByteArray("GET /nothing HTTP/1.1") << 404 << json << QByteArray("{\"error\"");
 }
 
@@ -216,7 +223,7 @@ void TestAudiencePage::splitRequest()
 {
     m_clock += 60000;
     const QByteArray body = "name=Split&text=in+pieces";
-    const Answer a = request({"POST /comm", "ent HTTP/1.1\r\nContent-", "Length: 25\r\n\r\nname=Split&te", "xt=in+pieces"},
+    const Answer a = request({"POST /comm", "ent HTTP/1.1\r\nHost: x\r\nContent-", "Length: 25\r\n\r\nname=Split&te", "xt=in+pieces"},
                              60);
     QCOMPARE(body.size(), 25);
     QCOMPARE(a.code, 200);
@@ -227,15 +234,21 @@ void TestAudiencePage::splitRequest()
 void TestAudiencePage::caps_data()
 {
     QTest::addColumn<QByteArray>("raw");
-    QTest::newRow("body over 4096") << QByteArray("POST /comment HTTP/1.1\r\nContent-Length: 4097\r\n\r\n");
-    QTest::newRow("head over 16384") << QByteArray("GET / HTTP/1.1\r\nX: " + QByteArray(16400, 'a'));
+    QTest::addColumn<int>("code"); // 0: closed unanswered
+    QTest::newRow("body over 4096") << QByteArray("POST /comment HTTP/1.1\r\nHost: x\r\nContent-Length: 4097\r\n\r\n")
+                                    << 413;
+    QTest::newRow("a 2 GiB claim") << QByteArray("POST /comment HTTP/1.1\r\nHost: x\r\nContent-Length: 2147483648\r\n\r\n")
+                                   << 413;
+    QTest::newRow("head over 16384") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\nX: " + QByteArray(16400, 'a')) << 0;
 }
 
 void TestAudiencePage::caps()
 {
     QFETCH(QByteArray, raw);
+    QFETCH(int, code);
     const Answer a = request({raw});
-    QVERIFY(a.aborted);
+    QCOMPARE(a.aborted, code == 0);
+    QCOMPARE(a.code, code);
 }
 
 void TestAudiencePage::connectionLife()
@@ -243,7 +256,7 @@ void TestAudiencePage::connectionLife()
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, m_port);
     QVERIFY(socket.waitForConnected(3000));
-    socket.write("GET / HTTP/1.1\r\n");
+    socket.write("GET / HTTP/1.1\r\nHost: x\r\n");
     QElapsedTimer timer;
     timer.start();
     QVERIFY(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 12000));
@@ -328,6 +341,52 @@ void TestAudiencePage::votes()
     state = QJsonDocument::fromJson(post("/vote", "option=x").body).object();
     QCOMPARE(state.value("votes").toArray(), (QJsonArray{1, 0, 0}));
     QCOMPARE(state.value("round").toInt(), m_hub->pollRound());
+    m_hub->closePoll();
+}
+
+void TestAudiencePage::sharedAnswers_data()
+{
+    testsupport::addSharedAnswerRows();
+}
+
+void TestAudiencePage::sharedAnswers()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(int, status);
+    QFETCH(bool, allow);
+    const Answer a = ::request(m_port, {request});
+    QVERIFY(!a.aborted);
+    testsupport::checkSharedAnswer(a.head + "\r\n\r\n" + a.body, status, allow);
+}
+
+void TestAudiencePage::oneVoteEach_data()
+{
+    // Each vote as "address token" (token "-": none sent).
+    QTest::addColumn<QStringList>("votes");
+    QTest::addColumn<int>("counted");
+    QTest::newRow("two browsers on one address") << QStringList{"127.0.0.21 browserAAAA", "127.0.0.21 browserBBBB"} << 1;
+    QTest::newRow("one browser from two addresses") << QStringList{"127.0.0.22 browserAAAA", "127.0.0.23 browserAAAA"}
+                                                    << 1;
+    QTest::newRow("two browsers, two addresses") << QStringList{"127.0.0.24 browserAAAA", "127.0.0.25 browserBBBB"} << 2;
+    QTest::newRow("no token, two addresses") << QStringList{"127.0.0.26 -", "127.0.0.27 -"} << 2;
+    QTest::newRow("a token of another form is not one") << QStringList{"127.0.0.28 a+b", "127.0.0.29 a+b"} << 2;
+}
+
+void TestAudiencePage::oneVoteEach()
+{
+    QFETCH(QStringList, votes);
+    QFETCH(int, counted);
+    m_hub->openPoll("Q", {"A", "B"});
+    for (const QString &v : votes) {
+        const QString from = v.section(QLatin1Char(' '), 0, 0);
+        const QString token = v.section(QLatin1Char(' '), 1);
+        const QByteArray body = "option=1" + (token == QLatin1String("-") ? QByteArray() : "&token=" + token.toUtf8());
+        const Answer a = ::request(m_port, {"POST /vote HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(body.size())
+                                      + "\r\n\r\n" + body},
+                                 30, from);
+        QCOMPARE(a.code, 200);
+    }
+    QCOMPARE(m_hub->totalVotes(), counted);
     m_hub->closePoll();
 }
 

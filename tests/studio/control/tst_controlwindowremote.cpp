@@ -238,7 +238,7 @@ void TestControlWindowRemote::guessingIsShown()
     for (int host = 0; host < 20; ++host) {
         testsupport::HttpPeer guesser(quint16(window.remoteServer()->port()),
                                       QStringLiteral("127.0.1.%1").arg(host + 1));
-        QCOMPARE(guesser.ask("GET /api/state HTTP/1.1\r\nx-jorv-pin: " + wrong + "\r\n\r\n").status, 401);
+        QCOMPARE(guesser.ask("GET /api/state HTTP/1.1\r\nHost: x\r\nx-jorv-pin: " + wrong + "\r\n\r\n").status, 401);
     }
     QTRY_VERIFY(!note->isHidden());
     QVERIFY2(note->text().startsWith(QLatin1String("Many wrong PINs were tried at ")), qPrintable(note->text()));

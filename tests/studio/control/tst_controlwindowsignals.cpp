@@ -231,7 +231,7 @@ void TestControlWindowSignals::nmosNodeFromThePage()
     QCOMPARE(QGuiApplication::clipboard()->text(), window.nmosNode().href() + "x-nmos/node/v1.3/");
 
     testsupport::HttpPeer peer{quint16(port)};
-    const auto self = peer.ask("GET /x-nmos/node/v1.3/self HTTP/1.1\r\n\r\n");
+    const auto self = peer.ask("GET /x-nmos/node/v1.3/self HTTP/1.1\r\nHost: x\r\n\r\n");
     QCOMPARE(self.json().value("id").toString(), stored().value("nodeId").toString());
 
     QFile sdp(m_dir->filePath("in.sdp"));

@@ -150,21 +150,21 @@ void TestControlWindowSignalsStudio::signalsInTheStudio()
     QCOMPARE(registry.types.mid(0, 3), (QStringList{"node", "device", "receiver"}));
     {
         testsupport::HttpPeer peer{quint16(nmosPort)};
-        const auto self = peer.ask("GET /x-nmos/node/v1.3/self HTTP/1.1\r\n\r\n");
+        const auto self = peer.ask("GET /x-nmos/node/v1.3/self HTTP/1.1\r\nHost: x\r\n\r\n");
         QCOMPARE(self.status, 200);
         QVERIFY(self.json().value("label").toString().endsWith(" JORV"));
     }
     QString receiverOne;
     {
         testsupport::HttpPeer peer{quint16(nmosPort)};
-        const auto ids = peer.ask("GET /x-nmos/connection/v1.1/single/receivers/ HTTP/1.1\r\n\r\n");
+        const auto ids = peer.ask("GET /x-nmos/connection/v1.1/single/receivers/ HTTP/1.1\r\nHost: x\r\n\r\n");
         receiverOne = QJsonDocument::fromJson(ids.body).array().at(0).toString();
         QCOMPARE(receiverOne.size(), 37);
     }
     {
         testsupport::HttpPeer peer{quint16(nmosPort)};
         const auto active = peer.ask("GET /x-nmos/connection/v1.1/single/receivers/" + receiverOne.toUtf8()
-                                     + "active HTTP/1.1\r\n\r\n");
+                                     + "active HTTP/1.1\r\nHost: x\r\n\r\n");
         QCOMPARE(active.json().value("sender_id").toString(), QStringLiteral("6f1c2a8e-0000-4000-8000-000000000001"));
     }
     QFile written(QDir(data).filePath("nmos/receiver-1.sdp"));

@@ -3,6 +3,7 @@
 #include "studio/control/nmosnode.h"
 #include "studio/model/studioclock.h"
 #include "tests/support/httppeer.h"
+#include "tests/support/sharedanswers.h"
 #include "tests/support/unreadableframing.h"
 
 #include <QCryptographicHash>
@@ -93,8 +94,12 @@ private slots:
     void absolutePastFiresNextTurn();
     void unreadableRequestedTime_data();
     void unreadableRequestedTime();
+    void patchOutsideTheSchema_data();
+    void patchOutsideTheSchema();
     void unreadableFraming_data();
     void unreadableFraming();
+    void sharedAnswers_data();
+    void sharedAnswers();
     void refusedRequestsGiveTheirPlaces();
     void farScheduleWaitsItsMoment();
     void bulk();
@@ -297,7 +302,7 @@ void TestNmosNode::httpLayer()
     }
     {
         testsupport::HttpPeer peer(quint16(m_node->port()));
-        peer.send("HEAD /x-nmos/node/v1.3/self HTTP/1.1\r\n\r\n");
+        peer.send("HEAD /x-nmos/node/v1.3/self HTTP/1.1\r\nHost: x\r\n\r\n");
         QVERIFY(peer.closed());
         const QByteArray raw = peer.unread();
         QVERIFY2(raw.startsWith("HTTP/1.1 200 OK\r\n"), raw.constData());
@@ -306,21 +311,22 @@ void TestNmosNode::httpLayer()
     }
     {
         testsupport::HttpPeer peer(quint16(m_node->port()));
-        peer.send("OPTIONS /no/such/thing HTTP/1.1\r\n\r\n");
+        peer.send("OPTIONS /no/such/thing HTTP/1.1\r\nHost: x\r\n\r\n");
         QVERIFY(peer.closed());
         const QByteArray raw = peer.unread();
         QVERIFY(raw.startsWith("HTTP/1.1 200 OK\r\n"));
-        QVERIFY(raw.contains("Access-Control-Allow-Methods: GET, PUT, POST, PATCH, HEAD, OPTIONS, DELETE\r\n"));
+        // What it serves, and nothing it refuses.
+        QVERIFY(raw.contains("Access-Control-Allow-Methods: GET, PATCH, POST, HEAD, OPTIONS\r\n"));
         QVERIFY(raw.contains("Access-Control-Allow-Headers: Content-Type, Accept\r\n"));
         QVERIFY(raw.contains("Access-Control-Max-Age: 3600\r\n"));
         QVERIFY(raw.endsWith("Content-Length: 0\r\nAccess-Control-Allow-Origin: *\r\n"
-                             "Access-Control-Allow-Methods: GET, PUT, POST, PATCH, HEAD, OPTIONS, DELETE\r\n"
+                             "Access-Control-Allow-Methods: GET, PATCH, POST, HEAD, OPTIONS\r\n"
                              "Access-Control-Allow-Headers: Content-Type, Accept\r\nAccess-Control-Max-Age: 3600\r\n"
                              "Connection: close\r\n\r\n"));
     }
     {
         testsupport::HttpPeer peer(quint16(m_node->port()));
-        const auto reply = peer.ask("POST /x-nmos/node/v1.3/self HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}");
+        const auto reply = peer.ask("POST /x-nmos/node/v1.3/self HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\n{}");
         QCOMPARE(reply.status, 405);
         QCOMPARE(reply.body, QByteArray(R"({"code":405,"debug":null,"error":"Method not allowed"})"));
     }
@@ -329,24 +335,25 @@ void TestNmosNode::httpLayer()
 void TestNmosNode::requestInPieces()
 {
     testsupport::HttpPeer peer(quint16(m_node->port()));
-    const QByteArray body = R"({"master_enable":true,"sender_id":"abcdef0123"})";
+    const QByteArray body = R"({"master_enable":true,"sender_id":"abcdef01-2345-4678-89ab-cdef01234567"})";
     peer.send("PATCH " + receiverPath(3, "staged").toUtf8()
-              + " HTTP/1.1\r\ncontent-LENGTH: " + QByteArray::number(body.size()) + "\r\n\r\n" + body.left(10));
+              + " HTTP/1.1\r\nHost: x\r\ncontent-LENGTH: " + QByteArray::number(body.size()) + "\r\n\r\n" + body.left(10));
     QVERIFY(peer.read(1, 300).isEmpty()); // waits for the announced bytes
     peer.send(body.mid(10));
     const auto replies = peer.read(2, 1000);
     QCOMPARE(replies.size(), 1);
     QCOMPARE(replies[0].status, 200);
-    QCOMPARE(replies[0].json().value("sender_id").toString(), QStringLiteral("abcdef0123"));
+    QCOMPARE(replies[0].json().value("sender_id").toString(), QStringLiteral("abcdef01-2345-4678-89ab-cdef01234567"));
 }
 
 void TestNmosNode::oversizedRequestIsCut()
 {
     testsupport::HttpPeer peer(quint16(m_node->port()));
-    peer.send("PATCH " + receiverPath(3, "staged").toUtf8() + " HTTP/1.1\r\nContent-Length: 300000\r\n\r\n"
+    peer.send("PATCH " + receiverPath(3, "staged").toUtf8() + " HTTP/1.1\r\nHost: x\r\nContent-Length: 300000\r\n\r\n"
               + QByteArray(300000, 'x'));
+    // Told why before it closes, the body unread.
     QVERIFY(peer.closed());
-    QCOMPARE(peer.unread(), QByteArray());
+    QVERIFY2(peer.unread().startsWith("HTTP/1.1 413 "), peer.unread().left(40).constData());
 }
 
 void TestNmosNode::curlClient()
@@ -571,7 +578,7 @@ void TestNmosNode::unreadableRequestedTime()
 {
     QFETCH(QString, mode);
     QFETCH(QJsonValue, requested);
-    const QJsonObject params{{"sender_id", "not-taken"},
+    const QJsonObject params{{"sender_id", "1234abcd-0000-4000-8000-00000000000f"},
                              {"master_enable", true},
                              {"transport_params",
                               QJsonArray{QJsonObject{{"multicast_ip", "239.1.1.9"}, {"destination_port", 5020}}}},
@@ -594,6 +601,89 @@ void TestNmosNode::unreadableRequestedTime()
     QTest::qWait(200);
     QVERIFY(!QFile::exists(m_node->sdpPath(3)));
     QCOMPARE(m_node->receiverStatus(3), QStringLiteral("nothing connected"));
+}
+
+void TestNmosNode::patchOutsideTheSchema_data()
+{
+    QTest::addColumn<QByteArray>("patch");
+    QTest::addColumn<QByteArray>("bad"); // a text of the refused value, never staged nor active
+    const QByteArray on = R"("master_enable":true,"transport_params":[{"multicast_ip":"239.1.1.8","destination_port":5030}])";
+    QTest::newRow("a mode it does not know") << QByteArray(R"({"activation":{"mode":"activate_bogus"},)" + on + "}")
+                                             << QByteArray("activate_bogus");
+    QTest::newRow("a mode that is a number") << QByteArray(R"({"activation":{"mode":7},)" + on + "}") << QByteArray();
+    QTest::newRow("an activation that is text") << QByteArray(R"({"activation":"now",)" + on + "}")
+                                                << QByteArray("now");
+    QTest::newRow("an activation with more") << QByteArray(R"({"activation":{"mode":"activate_immediate","x":1},)" + on + "}")
+                                             << QByteArray();
+    QTest::newRow("master_enable as text") << QByteArray(R"({"master_enable":"yes","activation":{"mode":"activate_immediate"}})")
+                                           << QByteArray("yes");
+    QTest::newRow("a sender that is a path")
+        << QByteArray(R"({"sender_id":"../../etc/passwd","activation":{"mode":"activate_immediate"},)" + on + "}")
+        << QByteArray("passwd");
+    QTest::newRow("a transport file of a number")
+        << QByteArray(R"({"transport_file":{"data":5},"activation":{"mode":"activate_immediate"},)" + on + "}")
+        << QByteArray();
+    QTest::newRow("a transport file without its type")
+        << QByteArray(R"({"transport_file":{"data":"v=0 bad"},"activation":{"mode":"activate_immediate"},)" + on + "}")
+        << QByteArray("v=0 bad");
+    QTest::newRow("a member it does not know")
+        << QByteArray(R"({"receiver_bogus":1,"activation":{"mode":"activate_immediate"},)" + on + "}")
+        << QByteArray("receiver_bogus");
+    QTest::newRow("legs that are not a list")
+        << QByteArray(R"({"master_enable":true,"transport_params":{"multicast_ip":"239.1.1.8"},"activation":{"mode":"activate_immediate"}})")
+        << QByteArray();
+    QTest::newRow("a port out of range")
+        << QByteArray(R"({"master_enable":true,"transport_params":[{"multicast_ip":"239.1.1.8","destination_port":70000}],"activation":{"mode":"activate_immediate"}})")
+        << QByteArray(R"("destination_port":70000)");
+    QTest::newRow("a leg member of another type")
+        << QByteArray(R"({"master_enable":true,"transport_params":[{"multicast_ip":5,"destination_port":5030}],"activation":{"mode":"activate_immediate"}})")
+        << QByteArray();
+}
+
+void TestNmosNode::patchOutsideTheSchema()
+{
+    QFETCH(QByteArray, patch);
+    QFETCH(QByteArray, bad);
+    QVERIFY(QJsonDocument::fromJson(patch).isObject());
+    const QJsonObject stagedBefore = m_node->staged(5);
+    const QJsonObject activeBefore = m_node->active(5);
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(m_node->port());
+    const QString staged = base + receiverPath(6, "staged");
+    const QByteArray single = curl({"-X", "PATCH", "-H", "Content-Type: application/json", "--data-binary",
+                                    QString::fromUtf8(patch), "-w", "\n%{http_code}", staged});
+    QCOMPARE(single.mid(single.lastIndexOf('\n') + 1), QByteArray("400"));
+    const QJsonArray bulk{QJsonObject{{"id", m_node->receiverId(6).toString(QUuid::WithoutBraces)},
+                                      {"params", QJsonDocument::fromJson(patch).object()}}};
+    const QByteArray bulkAnswer = curl({"-X", "POST", "-H", "Content-Type: application/json", "--data-binary",
+                                        QString::fromUtf8(QJsonDocument(bulk).toJson(QJsonDocument::Compact)),
+                                        base + "/x-nmos/connection/v1.1/bulk/receivers"});
+    QCOMPARE(QJsonDocument::fromJson(bulkAnswer).array().at(0).toObject().value("code").toInt(), 400);
+    // Nothing of it was staged, and a later activation makes none of it active.
+    QCOMPARE(m_node->staged(5), stagedBefore);
+    QCOMPARE(m_node->active(5), activeBefore);
+    curl({"-X", "PATCH", "-H", "Content-Type: application/json", "--data-binary",
+          R"({"activation":{"mode":"activate_immediate"}})", staged});
+    const QByteArray active = curl({base + receiverPath(6, "active")});
+    QVERIFY2(QJsonDocument::fromJson(active).isObject(), active.constData());
+    if (!bad.isEmpty())
+        QVERIFY2(!active.contains(bad), active.constData());
+    QVERIFY(!QFile::exists(m_node->sdpPath(6)));
+}
+
+void TestNmosNode::sharedAnswers_data()
+{
+    testsupport::addSharedAnswerRows();
+}
+
+void TestNmosNode::sharedAnswers()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(int, status);
+    QFETCH(bool, allow);
+    testsupport::HttpPeer peer(quint16(m_node->port()));
+    peer.send(request);
+    QVERIFY(peer.closed());
+    testsupport::checkSharedAnswer(peer.unread(), status, allow);
 }
 
 void TestNmosNode::unreadableFraming_data()

@@ -238,12 +238,13 @@ void TestNmosRegistration::activationIsPosted()
     m_node->handleRequest("PATCH",
                           "/x-nmos/connection/v1.1/single/receivers/"
                               + m_node->receiverId(2).toString(QUuid::WithoutBraces) + "/staged",
-                          R"({"sender_id":"s1","activation":{"mode":"activate_immediate"}})", &status);
+                          R"({"sender_id":"5e0d0001-0000-4000-8000-000000000001","activation":{"mode":"activate_immediate"}})", &status);
     QCOMPARE(status, 200);
     QTRY_COMPARE(m_registry->posted.size(), 11);
     const QJsonObject data = QJsonDocument::fromJson(m_registry->posted.last().body).object().value("data").toObject();
     QCOMPARE(data.value("id").toString(), m_node->receiverId(2).toString(QUuid::WithoutBraces));
-    QCOMPARE(data.value("subscription").toObject().value("sender_id").toString(), QStringLiteral("s1"));
+    QCOMPARE(data.value("subscription").toObject().value("sender_id").toString(),
+             QStringLiteral("5e0d0001-0000-4000-8000-000000000001"));
 }
 
 QTEST_GUILESS_MAIN(TestNmosRegistration)

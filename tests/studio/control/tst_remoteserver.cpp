@@ -35,7 +35,7 @@ QByteArray request(const QByteArray &method, const QByteArray &target, const QBy
         out += "x-jorv-pin: " + pin + "\r\n";
     if (!station.isEmpty())
         out += "x-jorv-station: " + station + "\r\n";
-    if (!body.isEmpty())
+    if (!body.isEmpty() || method == "POST")
         out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     return out + "\r\n" + body;
 }
@@ -53,7 +53,7 @@ const QByteArray kCameraPin = QByteArrayLiteral("300003");
 // A request whose bytes number exactly the given size.
 QByteArray requestOfSize(qsizetype size)
 {
-    const QByteArray head = "GET /manifest.json HTTP/1.1\r\nX-Pad: ";
+    const QByteArray head = "GET /manifest.json HTTP/1.1\r\nHost: x\r\nX-Pad: ";
     const QByteArray tail = "\r\n\r\n";
     return head + QByteArray(size - head.size() - tail.size(), 'a') + tail;
 }
@@ -167,21 +167,21 @@ void TestRemoteServer::reading_data()
     const QByteArray manifest = request("GET", "/manifest.json");
     QTest::newRow("65536 buffered bytes") << Chunks{requestOfSize(65536)} << QList<int>{200} << false;
     QTest::newRow("one byte more") << Chunks{requestOfSize(65537)} << QList<int>{413} << true;
-    QTest::newRow("negative length") << Chunks{"POST /api/action HTTP/1.1\r\nContent-Length: -1\r\n\r\n"}
+    QTest::newRow("negative length") << Chunks{"POST /api/action HTTP/1.1\r\nHost: x\r\nContent-Length: -1\r\n\r\n"}
                                      << QList<int>{400} << true;
     QTest::newRow("length above the limit")
-        << Chunks{"POST /api/action HTTP/1.1\r\nContent-Length: 65537\r\n\r\n"} << QList<int>{413} << true;
-    QTest::newRow("length not a number") << Chunks{"GET /manifest.json HTTP/1.1\r\nContent-Length: ten\r\n\r\n"}
+        << Chunks{"POST /api/action HTTP/1.1\r\nHost: x\r\nContent-Length: 65537\r\n\r\n"} << QList<int>{413} << true;
+    QTest::newRow("length not a number") << Chunks{"GET /manifest.json HTTP/1.1\r\nHost: x\r\nContent-Length: ten\r\n\r\n"}
                                          << QList<int>{400} << true;
     QTest::newRow("two in one read, a third partial")
         << Chunks{manifest + manifest + "GET /manifest.json HT"} << QList<int>{200, 200} << false;
-    QTest::newRow("split header and body") << Chunks{"POST /api/action HTTP/1.1\r\nx-jorv-pin: 482913\r\nContent-Len",
+    QTest::newRow("split header and body") << Chunks{"POST /api/action HTTP/1.1\r\nHost: x\r\nx-jorv-pin: 482913\r\nContent-Len",
                                                      "gth: 15\r\n\r\n{\"action\":", "\"go\"}"}
                                            << QList<int>{200} << false;
     QTest::newRow("request line alone") << Chunks{"GET\r\n\r\n"} << QList<int>{400} << true;
     QTest::newRow("header names in any case")
-        << Chunks{"GET /api/state HTTP/1.1\r\nX-JORV-Pin: 482913\r\n\r\n"} << QList<int>{200} << false;
-    QTest::newRow("close asked") << Chunks{"GET /manifest.json HTTP/1.1\r\nConnection: Close\r\n\r\n"}
+        << Chunks{"GET /api/state HTTP/1.1\r\nHost: x\r\nX-JORV-Pin: 482913\r\n\r\n"} << QList<int>{200} << false;
+    QTest::newRow("close asked") << Chunks{"GET /manifest.json HTTP/1.1\r\nHost: x\r\nConnection: Close\r\n\r\n"}
                                  << QList<int>{200} << true;
 }
 
@@ -592,7 +592,7 @@ void TestRemoteServer::stalledRequestCloses()
     Peer idle(studio.port(), QStringLiteral("127.0.0.3"));
     Peer silent(studio.port(), QStringLiteral("127.0.0.4")); // never sends a byte
     QCOMPARE(idle.ask(request("GET", "/manifest.json")).status, 200);
-    slow.send("POST /api/action HTTP/1.1\r\nContent-Length: 100\r\n\r\n{");
+    slow.send("POST /api/action HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n{");
     QVERIFY(slow.read(1, 200).isEmpty());
     studio.clock->advance(30000);
     studio.server.sweep();

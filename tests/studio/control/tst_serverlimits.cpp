@@ -91,14 +91,14 @@ void start(Kind kind, Running *r)
         r->remote = std::make_unique<RemoteServer>();
         r->remote->listen(0);
         r->port = quint16(r->remote->port());
-        r->request = "GET /manifest.json HTTP/1.1\r\n\r\n";
+        r->request = "GET /manifest.json HTTP/1.1\r\nHost: x\r\n\r\n";
         r->marker = http;
         break;
     case Kind::Nmos:
         r->nmos = std::make_unique<NmosNode>();
         r->nmos->start(0, QStringLiteral("limits"), QUuid::createUuid(), r->folder.path());
         r->port = quint16(r->nmos->port());
-        r->request = "GET /x-nmos/node/v1.3/self HTTP/1.1\r\n\r\n";
+        r->request = "GET /x-nmos/node/v1.3/self HTTP/1.1\r\nHost: x\r\n\r\n";
         r->marker = http;
         break;
     case Kind::MosLower:
@@ -117,7 +117,7 @@ void start(Kind kind, Running *r)
         r->audience = std::make_unique<AudienceHub>(&r->audienceSettings);
         r->audience->startAudiencePage();
         r->port = r->audience->pagePort();
-        r->request = "GET /state HTTP/1.1\r\n\r\n";
+        r->request = "GET /state HTTP/1.1\r\nHost: x\r\n\r\n";
         r->marker = http;
         break;
     case Kind::Panel: {

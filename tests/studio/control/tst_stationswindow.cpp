@@ -44,7 +44,7 @@ struct Desk
     testsupport::HttpReply join(const QByteArray &station, const QString &from = QStringLiteral("127.0.0.1"))
     {
         testsupport::HttpPeer peer(quint16(server.port()), from);
-        return peer.ask("GET /api/state HTTP/1.1\r\nx-jorv-pin: " + kPin + "\r\nx-jorv-station: " + station
+        return peer.ask("GET /api/state HTTP/1.1\r\nHost: x\r\nx-jorv-pin: " + kPin + "\r\nx-jorv-station: " + station
                         + "\r\n\r\n");
     }
     QTableWidget *table() const { return window->findChild<QTableWidget *>(QStringLiteral("stationsTable")); }
@@ -217,7 +217,7 @@ void TestStationsWindow::linesFromStations()
     QSignalSpy spoke(d.window.get(), &StationsWindow::stationSpoke);
     testsupport::HttpPeer peer(quint16(d.server.port()));
     const QByteArray body = R"({"action":"say","text":"<b>READY</b>"})";
-    QCOMPARE(peer.ask("POST /api/action HTTP/1.1\r\nx-jorv-pin: " + kPin
+    QCOMPARE(peer.ask("POST /api/action HTTP/1.1\r\nHost: x\r\nx-jorv-pin: " + kPin
                       + "\r\nx-jorv-station: %3Ci%3EAnn%3C%2Fi%3E|graphics\r\nContent-Length: "
                       + QByteArray::number(body.size()) + "\r\n\r\n" + body)
                  .status,

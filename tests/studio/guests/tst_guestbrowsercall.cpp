@@ -250,9 +250,9 @@ void TestGuestBrowserCall::browserJoins()
     QTRY_VERIFY_WITH_TIMEOUT(browser.script(QStringLiteral("return document.body ? document.body.innerText : '';"))
                                  .contains(QStringLiteral("This link no longer works. Ask the studio for a new one.")),
                              10000);
-    const TlsExchange old = tlsExchange(m_port, "GET /g/" + token.toLatin1() + " HTTP/1.1\r\n\r\n", {});
+    const TlsExchange old = tlsExchange(m_port, "GET /g/" + token.toLatin1() + " HTTP/1.1\r\nHost: x\r\n\r\n", {});
     QCOMPARE(statusOf(old.reply), 404);
-    const TlsExchange fresh = tlsExchange(m_port, "GET /g/" + renewed.toLatin1() + " HTTP/1.1\r\n\r\n", {});
+    const TlsExchange fresh = tlsExchange(m_port, "GET /g/" + renewed.toLatin1() + " HTTP/1.1\r\nHost: x\r\n\r\n", {});
     QCOMPARE(statusOf(fresh.reply), 200);
     QVERIFY(!bodyOf(fresh.reply).contains("This link no longer works."));
 }

@@ -6,6 +6,7 @@
 #include "tests/studio/guests/guestpeers.h"
 #include "tests/support/loglines.h"
 #include "tests/support/nofreedescriptors.h"
+#include "tests/support/sharedanswers.h"
 #include "tests/support/silentholders.h"
 #include "tests/support/tempdatadir.h"
 #include "tests/support/unreadableframing.h"
@@ -36,6 +37,8 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void routes_data();
+    void sharedAnswers_data();
+    void sharedAnswers();
     void routes();
     void responseHeaderLines();
     void offerReachesTheMediaSide();
@@ -100,10 +103,10 @@ void TestHttpsListener::routes_data()
                                    << QByteArray("Join the broadcast");
     QTest::newRow("trailing slash") << QByteArray("GET /g/%t/ HTTP/1.1") << 404 << QByteArray("text/plain")
                                     << QByteArray("Not found");
-    QTest::newRow("lower-case get") << QByteArray("get /g/%t HTTP/1.1") << 404 << QByteArray("text/plain")
-                                    << QByteArray("Not found");
-    QTest::newRow("put") << QByteArray("PUT /g/%t HTTP/1.1") << 404 << QByteArray("text/plain")
-                         << QByteArray("Not found");
+    QTest::newRow("lower-case get") << QByteArray("get /g/%t HTTP/1.1") << 501 << QByteArray("text/plain")
+                                    << QByteArray("Not Implemented");
+    QTest::newRow("put") << QByteArray("PUT /g/%t HTTP/1.1") << 405 << QByteArray("text/plain")
+                         << QByteArray("Method Not Allowed");
     QTest::newRow("offer with query") << QByteArray("POST /g/%t/offer?x=1 HTTP/1.1") << 404 << QByteArray("text/plain")
                                       << QByteArray("Not found");
     QTest::newRow("unknown token") << QByteArray("GET /g/abcdefghij HTTP/1.1") << 404 << guestType
@@ -118,6 +121,19 @@ void TestHttpsListener::routes_data()
     QTest::newRow("offer, not SDP") << QByteArray("POST /g/%t/offer HTTP/1.1") << 503
                                     << QByteArray("text/plain; charset=utf-8")
                                     << QByteArray("not a session description");
+}
+
+void TestHttpsListener::sharedAnswers_data()
+{
+    testsupport::addSharedAnswerRows();
+}
+
+void TestHttpsListener::sharedAnswers()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(int, status);
+    QFETCH(bool, allow);
+    testsupport::checkSharedAnswer(ask(request), status, allow);
 }
 
 void TestHttpsListener::routes()
@@ -135,7 +151,7 @@ void TestHttpsListener::routes()
 
 void TestHttpsListener::responseHeaderLines()
 {
-    const QByteArray reply = ask("GET /nothing HTTP/1.1\r\n\r\n");
+    const QByteArray reply = ask("GET /nothing HTTP/1.1\r\nHost: x\r\n\r\n");
     QCOMPARE(reply,
              QByteArray("HTTP/1.1 404 Not Found\r\n"
                         "Content-Type: text/plain\r\n"
@@ -168,7 +184,7 @@ void TestHttpsListener::offerReachesTheMediaSide()
     });
     const QByteArray offer = "v=0\r\no=- 1 1 IN IP4 0.0.0.0\r\n";
     QByteArray reply = ask("POST /g/" + token(3)
-                           + "/offer HTTP/1.1\r\nContent-Type: application/sdp\r\n"
+                           + "/offer HTTP/1.1\r\nHost: x\r\nContent-Type: application/sdp\r\n"
                              "content-LENGTH: "
                            + QByteArray::number(offer.size()) + "\r\n\r\n" + offer);
     QCOMPARE(statusOf(reply), 200);
@@ -176,7 +192,7 @@ void TestHttpsListener::offerReachesTheMediaSide()
     QCOMPARE(bodyOf(reply), QByteArray("v=0\r\nanswer\r\n"));
     QCOMPARE(seenSlot, 3);
     QCOMPARE(QByteArray::fromStdString(seenOffer), offer);
-    reply = ask("POST /g/" + token(3) + "/offer HTTP/1.1\r\n\r\n");
+    reply = ask("POST /g/" + token(3) + "/offer HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n");
     QCOMPARE(statusOf(reply), 503);
     QCOMPARE(bodyOf(reply), QByteArray("empty offer"));
     Pelmo::setOfferHandler({});
@@ -184,7 +200,7 @@ void TestHttpsListener::offerReachesTheMediaSide()
 
 void TestHttpsListener::headerWithoutEndIsRefused()
 {
-    const QByteArray reply = ask("GET /g/" + token(1) + " HTTP/1.1\r\nX-Long: " + QByteArray(70100, 'a'));
+    const QByteArray reply = ask("GET /g/" + token(1) + " HTTP/1.1\r\nHost: x\r\nX-Long: " + QByteArray(70100, 'a'));
     QCOMPARE(statusOf(reply), 400);
     QCOMPARE(bodyOf(reply), QByteArray("Bad request"));
 }
@@ -192,9 +208,10 @@ void TestHttpsListener::headerWithoutEndIsRefused()
 void TestHttpsListener::oversizedBodyIsRefusedUnrouted_data()
 {
     QTest::addColumn<QByteArray>("length");
-    QTest::newRow("70 000") << QByteArray("70000");
-    QTest::newRow("65 537") << QByteArray("65537");
-    QTest::newRow("negative") << QByteArray("-5");
+    QTest::addColumn<int>("status");
+    QTest::newRow("70 000") << QByteArray("70000") << 413;
+    QTest::newRow("65 537") << QByteArray("65537") << 413;
+    QTest::newRow("negative") << QByteArray("-5") << 400;
 }
 
 void TestHttpsListener::oversizedBodyIsRefusedUnrouted()
@@ -206,8 +223,8 @@ void TestHttpsListener::oversizedBodyIsRefusedUnrouted()
         return "v=0\r\n";
     });
     const QByteArray reply =
-        ask("POST /g/" + token(1) + "/offer HTTP/1.1\r\nContent-Length: " + length + "\r\n\r\nv=0\r\npart");
-    QCOMPARE(statusOf(reply), 400);
+        ask("POST /g/" + token(1) + "/offer HTTP/1.1\r\nHost: x\r\nContent-Length: " + length + "\r\n\r\nv=0\r\npart");
+    QTEST(statusOf(reply), "status");
     QVERIFY(!routed);
     Pelmo::setOfferHandler({});
 }
@@ -236,12 +253,12 @@ void TestHttpsListener::unreadableFramingIsRefusedUnrouted()
 void TestHttpsListener::renewedLinkGetsTheExpiredPage()
 {
     const QByteArray old = token(7);
-    QCOMPARE(statusOf(ask("GET /g/" + old + " HTTP/1.1\r\n\r\n")), 200);
+    QCOMPARE(statusOf(ask("GET /g/" + old + " HTTP/1.1\r\nHost: x\r\n\r\n")), 200);
     Pelmo::renewLink(7);
-    const QByteArray reply = ask("GET /g/" + old + " HTTP/1.1\r\n\r\n");
+    const QByteArray reply = ask("GET /g/" + old + " HTTP/1.1\r\nHost: x\r\n\r\n");
     QCOMPARE(statusOf(reply), 404);
     QVERIFY(bodyOf(reply).contains("Այս հղումն այլևս չի գործում։"));
-    QCOMPARE(statusOf(ask("GET /g/" + token(7) + " HTTP/1.1\r\n\r\n")), 200);
+    QCOMPARE(statusOf(ask("GET /g/" + token(7) + " HTTP/1.1\r\nHost: x\r\n\r\n")), 200);
 }
 
 void TestHttpsListener::idleHoldersLeaveGuestsAPlace()
@@ -253,7 +270,7 @@ void TestHttpsListener::idleHoldersLeaveGuestsAPlace()
         held.back()->connectToHost(QHostAddress::LocalHost, m_port);
         return held.back()->waitForConnected(3000);
     };
-    const QByteArray page = "GET /g/" + token(1) + " HTTP/1.1\r\n\r\n";
+    const QByteArray page = "GET /g/" + token(1) + " HTTP/1.1\r\nHost: x\r\n\r\n";
     const auto guestFrom = [&](const QString &from) {
         return statusOf(tlsExchange(m_port, page, m_fingerprint, {QByteArrayLiteral("http/1.1")}, 10000, from).reply);
     };
@@ -414,7 +431,7 @@ void TestHttpsListener::holdersReconnectingAtOnce()
     group = quint8(group + 2);
     QTRY_VERIFY_WITH_TIMEOUT(storm.connections() >= holders, 5000);
     QTest::qWait(200);
-    const QByteArray page = "GET /g/" + token(1) + " HTTP/1.1\r\n\r\n";
+    const QByteArray page = "GET /g/" + token(1) + " HTTP/1.1\r\nHost: x\r\n\r\n";
     int ok = 0;
     for (int i = 0; i < fetches; ++i) {
         QElapsedTimer every;
@@ -499,7 +516,7 @@ void TestHttpsListener::acceptGoesOnAfterRunningOutOfFiles()
     const QStringList lines = log.taken();
     QCOMPARE(lines.size(), 1); // once for the whole run of failed accepts
     QVERIFY2(lines.first().startsWith(QStringLiteral("Guests: ")), qPrintable(lines.first()));
-    QCOMPARE(statusOf(ask("GET /g/" + token(1) + " HTTP/1.1\r\n\r\n")), 200);
+    QCOMPARE(statusOf(ask("GET /g/" + token(1) + " HTTP/1.1\r\nHost: x\r\n\r\n")), 200);
     // The waiting one is accepted now; silent, it is closed at its deadline.
     char byte = 0;
     QVERIFY(QTest::qWaitFor([&] { return ::recv(waiting, &byte, 1, MSG_DONTWAIT) == 0; },
@@ -539,14 +556,14 @@ void TestHttpsListener::acmeProtocolNeedsAChallenge()
     QVERIFY(
         pelmo::makeChallengeCertificate(QByteArray("\x7f\x00\x00\x01", 4), "token.thumb", &random, &certificate, &key));
     pelmo::server().installChallenge(certificate, key);
-    TlsExchange proof = tlsExchange(m_port, "GET /g/" + token(1) + " HTTP/1.1\r\n\r\n", {}, acme, 5000);
+    TlsExchange proof = tlsExchange(m_port, "GET /g/" + token(1) + " HTTP/1.1\r\nHost: x\r\n\r\n", {}, acme, 5000);
     QVERIFY(proof.encrypted);
     QCOMPARE(proof.negotiated, QByteArray("acme-tls/1"));
     QCOMPARE(proof.peer.subjectInfo(QSslCertificate::CommonName), QStringList{QStringLiteral("ACME challenge")});
     QCOMPARE(proof.reply, QByteArray()); // closed right after the handshake
 
     // Browsers offering both still get the studio certificate and the page.
-    TlsExchange browser = tlsExchange(m_port, "GET /g/" + token(1) + " HTTP/1.1\r\n\r\n", m_fingerprint,
+    TlsExchange browser = tlsExchange(m_port, "GET /g/" + token(1) + " HTTP/1.1\r\nHost: x\r\n\r\n", m_fingerprint,
                                       {QByteArrayLiteral("acme-tls/1"), QByteArrayLiteral("http/1.1")});
     QVERIFY(browser.encrypted);
     QCOMPARE(browser.negotiated, QByteArray("http/1.1"));
@@ -567,7 +584,7 @@ void TestHttpsListener::trustedCertificateWhileValid()
     mbedtls_pk_free(&key);
     QVERIFY(pelmo::server().loadPublicCertificate(chain, keyPem, false));
     QCOMPARE(Pelmo::certificateStatus().address, QStringLiteral("127.0.0.1"));
-    TlsExchange trusted = tlsExchange(m_port, "GET / HTTP/1.1\r\n\r\n", {});
+    TlsExchange trusted = tlsExchange(m_port, "GET / HTTP/1.1\r\nHost: x\r\n\r\n", {});
     QVERIFY(trusted.encrypted);
     QCOMPARE(trusted.peer.subjectInfo(QSslCertificate::CommonName), QStringList{QStringLiteral("trusted studio")});
     QCOMPARE(statusOf(trusted.reply), 404);
@@ -575,7 +592,7 @@ void TestHttpsListener::trustedCertificateWhileValid()
         std::lock_guard g(pelmo::server().certificateLock);
         pelmo::server().certificate.expires = QDateTime::currentSecsSinceEpoch() - 1;
     }
-    TlsExchange past = tlsExchange(m_port, "GET / HTTP/1.1\r\n\r\n", m_fingerprint);
+    TlsExchange past = tlsExchange(m_port, "GET / HTTP/1.1\r\nHost: x\r\n\r\n", m_fingerprint);
     QVERIFY(past.encrypted);
     QCOMPARE(past.peer.subjectInfo(QSslCertificate::CommonName), QStringList{QStringLiteral("JORV Pelmo System")});
 }
@@ -590,7 +607,7 @@ void TestHttpsListener::opensslClientSeesTheStudio()
                      {QStringLiteral("s_client"), QStringLiteral("-connect"),
                       QStringLiteral("127.0.0.1:%1").arg(m_port), QStringLiteral("-alpn"), alpn,
                       QStringLiteral("-ign_eof")});
-        client.write("GET /g/" + token(1) + " HTTP/1.1\r\n\r\n");
+        client.write("GET /g/" + token(1) + " HTTP/1.1\r\nHost: x\r\n\r\n");
         client.closeWriteChannel();
         client.waitForFinished(20000);
         return client.readAllStandardOutput();

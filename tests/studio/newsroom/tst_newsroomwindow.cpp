@@ -143,6 +143,7 @@ private slots:
     void unknownWordsKept();
     void editorApprovalAndSystemStories();
     void mosLinkPage();
+    void mosSystemsNamed();
     void newsroomGoneBeforeItsServer();
     void headlinesPage();
     void graphicsPage();
@@ -695,6 +696,32 @@ void TestNewsroomWindow::editorApprovalAndSystemStories()
     QCOMPARE(s.news.findRundown(id)->stories[1].script, QStringLiteral("From the system"));
     s.window->openStoryAt(5);
     s.window->refreshAll();
+}
+
+void TestNewsroomWindow::mosSystemsNamed()
+{
+    Studio s;
+    s.window->showPage(NewsroomWindow::MosPage);
+    auto *on = s.window->findChild<QCheckBox *>(QStringLiteral("mosOn"));
+    auto *port = s.window->findChild<QSpinBox *>(QStringLiteral("mosPort"));
+    auto *systems = s.window->findChild<QLineEdit *>(QStringLiteral("mosSystems"));
+    auto *log = s.window->findChild<QTableWidget *>(QStringLiteral("mosLog"));
+    QVERIFY(systems);
+    QCOMPARE(systems->text(), QString());
+    const int free = testsupport::freeMosPortPair();
+    port->setValue(free);
+    systems->setText(QStringLiteral(" 198.51.100.7 ,, 10.1.2.0/24 "));
+    on->setChecked(true);
+    QCOMPARE(s.news.mosSystems(), (QStringList{QStringLiteral("198.51.100.7"), QStringLiteral("10.1.2.0/24")}));
+    // This computer is not one of them: closed unanswered, and the log says who.
+    testsupport::MosPeer peer;
+    QVERIFY(peer.connectTo(free));
+    peer.send(testsupport::MosPeer::message(QStringLiteral("NCS1"), QStringLiteral("<mosReqAll/>")));
+    QVERIFY(peer.replies(1, 1000).isEmpty());
+    s.window->refreshAll();
+    QCOMPARE(log->item(0, 1)->text(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(log->item(0, 2)->text(), QStringLiteral("refused"));
+    on->setChecked(false);
 }
 
 void TestNewsroomWindow::mosLinkPage()

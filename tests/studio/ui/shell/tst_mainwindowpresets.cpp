@@ -250,6 +250,14 @@ void TestMainWindowPresets::presetWords()
     }
     if (word.startsWith(QLatin1String("donation")))
         QCOMPARE(s.color, QColor(0, 200, 120));
+    if (word == QLatin1String("obs")) {
+        // The box names the server with the listener's own password, and no stream key.
+        const QString server = receiver::receiverLink(s.path, receiver::lanAddresses());
+        QVERIFY(server.contains(QStringLiteral("?passphrase=") + receiver::srtPassphrase(s.path)));
+        QVERIFY2(studio.messages.first().contains(QStringLiteral("Server: ") + server + QLatin1Char(' ')),
+                 qPrintable(studio.messages.first()));
+        QVERIFY(studio.messages.first().contains(QStringLiteral("Stream key empty")));
+    }
 }
 
 void TestMainWindowPresets::virtualSetKeysTheDefaultCamera()

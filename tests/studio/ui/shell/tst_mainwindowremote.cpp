@@ -109,7 +109,7 @@ QByteArray phoneRequest(const QByteArray &method, const QByteArray &target, cons
                         const QJsonObject &body = {})
 {
     const QByteArray json = body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
-    QByteArray out = method + ' ' + target + " HTTP/1.1\r\nx-jorv-pin: 246810\r\n";
+    QByteArray out = method + ' ' + target + " HTTP/1.1\r\nHost: x\r\nx-jorv-pin: 246810\r\n";
     if (!station.isEmpty())
         out += "x-jorv-station: " + station + "\r\n";
     return out + "Content-Length: " + QByteArray::number(json.size()) + "\r\n\r\n" + json;

@@ -1,0 +1,153 @@
+// The receiving end of RTMP as a publishing peer meets it: the right stream
+// key gets a stream, another key an error, and talk that is not RTMP or
+// that would make it hold too much closes the connection.
+#include "studio/sources/rtmpsession.h"
+
+#include <QTest>
+
+#include <cstring>
+
+namespace {
+
+QByteArray amfString(const QByteArray &s)
+{
+    return QByteArray(1, '\x02') + char(s.size() >> 8) + char(s.size()) + s;
+}
+
+QByteArray amfNumber(double d)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &d, sizeof bits);
+    QByteArray out(1, '\x00');
+    for (int shift = 56; shift >= 0; shift -= 8)
+        out.append(char(bits >> shift));
+    return out;
+}
+
+// One message in chunks of 128 bytes, as a peer sends it before changing the size.
+QByteArray chunkStart(int fmt, int csid)
+{
+    if (csid < 64)
+        return QByteArray(1, char(fmt << 6 | csid));
+    return QByteArray(1, char(fmt << 6)) + char(csid - 64);
+}
+
+QByteArray message(int csid, quint8 type, quint32 streamId, const QByteArray &body, quint32 length = 0)
+{
+    const quint32 size = length ? length : quint32(body.size());
+    QByteArray out = chunkStart(0, csid);
+    out.append(char(0)).append(char(0)).append(char(0));
+    out.append(char(size >> 16)).append(char(size >> 8)).append(char(size));
+    out.append(char(type));
+    out.append(char(streamId)).append(char(0)).append(char(0)).append(char(0));
+    for (qsizetype at = 0; at < body.size(); at += 128) {
+        if (at > 0)
+            out.append(chunkStart(3, csid));
+        out.append(body.mid(at, 128));
+    }
+    return out;
+}
+
+QByteArray command(const QByteArray &name, double transaction, const QByteArray &rest = {}, quint32 streamId = 0)
+{
+    return message(3, 20, streamId, amfString(name) + amfNumber(transaction) + rest);
+}
+
+QByteArray handshake()
+{
+    return QByteArray(1, '\x03') + QByteArray(1536, '\x01') + QByteArray(1536, '\x02');
+}
+
+// A publisher's talk up to its publish of `key`.
+QByteArray publishing(const QByteArray &key)
+{
+    const QByteArray null(1, '\x05');
+    return handshake()
+        + command("connect", 1,
+                  QByteArray("\x03\x00\x03"
+                             "app",
+                             6)
+                      + amfString("live") + QByteArray("\x00\x00\x09", 3))
+        + command("releaseStream", 2, null + amfString(key)) + command("createStream", 3, null)
+        + command("publish", 4, null + amfString(key) + amfString("live"), 1);
+}
+
+} // namespace
+
+class TestRtmpSession : public QObject
+{
+    Q_OBJECT
+private slots:
+    void publishers_data()
+    {
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<bool>("published");
+        QTest::newRow("its stream key") << QByteArray("cam1key") << true;
+        QTest::newRow("another key") << QByteArray("cam2key") << false;
+        QTest::newRow("the key and more") << QByteArray("cam1key2") << false;
+        QTest::newRow("no key") << QByteArray() << false;
+    }
+    void publishers()
+    {
+        QFETCH(QByteArray, key);
+        QFETCH(bool, published);
+        RtmpSession session(QStringLiteral("cam1key"));
+        const QByteArray talk = publishing(key);
+        // Byte by byte, as a slow network hands it on.
+        bool open = true;
+        for (qsizetype i = 0; i < talk.size() && open; ++i)
+            open = session.feed(talk.constData() + i, 1);
+        const QByteArray answer = session.takeOutput();
+        QCOMPARE(open, published);
+        QCOMPARE(session.published(), published);
+        QVERIFY(answer.contains("NetConnection.Connect.Success"));
+        QCOMPARE(answer.contains("NetStream.Publish.Start"), published);
+        QCOMPARE(answer.contains("NetStream.Publish.BadName"), !published);
+        QVERIFY(!answer.contains("cam1key")); // the key is never told
+        if (!published)
+            return;
+        // What the camera sends then becomes the FLV stream, its wrapper taken off.
+        const QByteArray meta = amfString("@setDataFrame") + amfString("onMetaData")
+            + QByteArray("\x08\x00\x00\x00\x01\x00\x0cvideocodecid", 19) + amfNumber(7) + QByteArray("\x00\x00\x09", 3);
+        const QByteArray video = QByteArray("\x17\x00\x00\x00\x00", 5) + QByteArray(300, '\x42');
+        const QByteArray more = message(4, 18, 1, meta) + message(6, 9, 1, video);
+        QVERIFY(session.feed(more.constData(), more.size()));
+        const QByteArray flv = session.takeFlv();
+        QVERIFY(flv.startsWith(QByteArray("FLV\x01\x01\x00\x00\x00\x09", 9)));
+        QVERIFY(!flv.contains("@setDataFrame"));
+        QVERIFY(flv.contains(meta.mid(16)));
+        QVERIFY(flv.contains(video));
+    }
+
+    void hostileTalk_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray open = handshake();
+        QTest::newRow("an encrypted handshake") << QByteArray(1, '\x06') + QByteArray(3072, '\0');
+        QTest::newRow("a chunk without its header") << open + QByteArray(1, char(0xC3)) + QByteArray(200, 'x');
+        QTest::newRow("a large message before publishing") << open + message(3, 20, 0, QByteArray(16, 'x'), 1 << 20);
+        QByteArray many = open;
+        for (int csid = 3; csid < 3 + RtmpSession::kMaxChunkStreams + 2; ++csid)
+            many += message(csid, 20, 0, QByteArray(10, 'x'), 200);
+        QTest::newRow("unfinished messages on every chunk stream") << many;
+        QByteArray piles = open;
+        for (int csid = 3; csid < 58; ++csid)
+            piles += message(csid, 18, 0, QByteArray(1280, 'x'), 60000);
+        QTest::newRow("parts of messages piling up") << piles;
+        QTest::newRow("a player, not a camera") << open + command("play", 1, QByteArray(1, '\x05') + amfString("x"));
+    }
+    void hostileTalk()
+    {
+        QFETCH(QByteArray, bytes);
+        RtmpSession session(QStringLiteral("cam1key"));
+        bool open = true;
+        for (qsizetype at = 0; at < bytes.size() && open; at += 1000)
+            open = session.feed(bytes.constData() + at, qMin<qsizetype>(1000, bytes.size() - at));
+        QVERIFY(!open);
+        QCOMPARE(session.state(), RtmpSession::State::Failed);
+        QVERIFY(!session.published());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRtmpSession)
+#include "tst_rtmpsession.moc"
