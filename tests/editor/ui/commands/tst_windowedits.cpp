@@ -184,7 +184,7 @@ void TstWindowEdits::sourceEditsAndMulticam()
     f.w().panels()->timeline()->setSelection({ids.v2, ids.v1});
     f.w().runCommand(QStringLiteral("multicam"));
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
-    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Multi-camera clip"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Multi-camera clip made: 2 cameras"));
     QString why;
     QVERIFY2(f.w().undoArea()->project().checkConsistency(&why), qPrintable(why));
 }
