@@ -40,8 +40,9 @@ QString tr(const char *text)
 QList<ControlAction> controlActions()
 {
     QList<ControlAction> actions;
+    // A hardware key never ends the studio: one stray press would end the show.
     for (const StudioCommand &c : studioCommands())
-        if (qstrcmp(c.id, "settings") != 0)
+        if (qstrcmp(c.id, "settings") != 0 && qstrcmp(c.id, "quit") != 0)
             actions.append({QString::fromLatin1(c.id), QCoreApplication::translate("StudioCommand", c.label), false});
     actions.append({QStringLiteral("tbar"), tr("T-bar"), true});
     actions.append({QStringLiteral("fader.master"), tr("Master fader"), true});

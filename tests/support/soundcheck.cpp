@@ -198,8 +198,12 @@ ToneInput::ToneInput(const QString &name, double amplitude, double hz)
 ToneInput::~ToneInput()
 {
     if (m_player) {
-        m_player->kill();
-        m_player->waitForFinished(5000);
+        // Asked to end, the player closes its stream as a client should.
+        m_player->terminate();
+        if (!m_player->waitForFinished(5000)) {
+            m_player->kill();
+            m_player->waitForFinished(5000);
+        }
     }
     if (!m_source.isEmpty())
         pactl({QStringLiteral("unload-module"), m_source});

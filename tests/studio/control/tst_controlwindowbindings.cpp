@@ -86,6 +86,7 @@ private slots:
         for (const ControlAction &a : actions)
             ids.append(a.id);
         QVERIFY(!ids.contains("settings"));
+        QVERIFY(!ids.contains("quit"));
         QCOMPARE(ids.mid(0, 3), (QStringList{"cut", "fade", "move"}));
         QCOMPARE(ids.mid(67, 5),
                  (QStringList{"donationsWindow", "tbar", "fader.master", "fader.microphone", "vcam.zoom"}));

@@ -63,6 +63,7 @@ class TestMainWindowOutputs : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { qputenv("NDI_RUNTIME_DIR_V6", FAKE_NDI_DIR); }
     void receiveAddresses_data();
     void receiveAddresses();
     void nothingToSend();

@@ -235,7 +235,7 @@ void TestMainWindowProviders::keyPanelActions()
             ++count;
         }
     }
-    QCOMPARE(count, 76); // the 69 commands, three scenes twice, the recording for montage
+    QCOMPARE(count, 77); // the 70 commands, three scenes twice, the recording for montage
     QCOMPARE(order.first(), QStringLiteral("Transitions"));
     QCOMPARE(groups.value(QStringLiteral("Scenes")),
              (QStringList{"S1 into Preview", "S2 into Preview", "S3 into Preview", "S1 on air", "S2 on air",
