@@ -109,6 +109,7 @@ private slots:
     void gainsStoredAndLoaded();
     void channelListAndMeterTick();
     void stripOfAnInputThatCannotOpen();
+    void browserStripWithoutASoundServer();
     void duckingUnderAQuietIntro();
     void consoleCommands();
     void makesItsWindows();
@@ -155,6 +156,36 @@ void TestSoundDeskArea::stripOfAnInputThatCannotOpen()
     desk.hub.setWanted({});
     desk.area->rebuildMixer();
     QCOMPARE(desk.area->mixerPanel()->stripName(id)->toolTip(), QString());
+}
+
+// A web page on air with no sound server to take its sound from: the
+// Browser strip says so, and why.
+void TestSoundDeskArea::browserStripWithoutASoundServer()
+{
+    registerBuiltinSourceKinds();
+    Desk desk;
+    Scene scene;
+    scene.id = 9;
+    scene.name = QStringLiteral("Scores");
+    scene.sources.append(
+        testsupport::namedLayer(SourceKind::WebPage, QStringLiteral("Page"), QStringLiteral("https://a.example/")));
+    desk.scenes = {scene};
+    desk.onAir = {sourceCaptureId(scene.sources.first())};
+    desk.area->rebuildMixer();
+    StripName *name = desk.area->mixerPanel()->stripName(QStringLiteral("pagesound"));
+    QVERIFY(name);
+    const QByteArray before = qgetenv("PULSE_SERVER");
+    const QString nowhere = desk.dir.filePath(QStringLiteral("no-server"));
+    qputenv("PULSE_SERVER", QByteArray("unix:") + nowhere.toUtf8());
+    desk.hub.setPageSoundSources(desk.onAir);
+    qputenv("PULSE_SERVER", before);
+    name = desk.area->mixerPanel()->stripName(QStringLiteral("pagesound"));
+    QVERIFY(name);
+    const QString tip = name->toolTip();
+    QVERIFY2(tip.startsWith(QStringLiteral("Browser (cannot open)\nThe sound of web pages cannot be recorded: the "
+                                           "sound server at unix:")
+                            + nowhere),
+             qPrintable(tip));
 }
 
 void TestSoundDeskArea::channelListAndMeterTick()
