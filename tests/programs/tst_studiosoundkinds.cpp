@@ -1,8 +1,9 @@
 // Every sound a scene or the mixer carries, in the real studio program: a
 // tone from each kind of source (a web page's own sound and a guest joining
-// from a browser among them) is heard in the programme recording and in
-// the stream at its fader's level, measured by ffmpeg's astats and ebur128;
-// a microphone that cannot open is said in the event log with its name.
+// from a browser among them) is heard in the programme recording and in the
+// stream at its fader's level, measured by ffmpeg's astats and ebur128
+// (loudness and true peak); a microphone that cannot open is said in the
+// event log with its name.
 #include "studio/app/database.h"
 #include "studio/audio/audiofxsettings.h"
 #include "tests/studio/guests/guestbrowser.h"
@@ -345,9 +346,11 @@ void TestStudioSoundKinds::heardAtItsFader()
             QVERIFY2(h.from > 1.0, qPrintable(QString::number(length)));
         }
         const testsupport::SoundLevels l = testsupport::measureSound(h.wav, h.from, h.to);
-        qInfo("%s: peak %.2f dBFS, RMS %.2f dBFS, %.2f LUFS (wanted peak %.2f)", h.what, l.peak, l.rms, l.loudness,
-              peak);
+        qInfo("%s: peak %.2f dBFS, true peak %.2f dBTP, RMS %.2f dBFS, %.2f LUFS (wanted peak %.2f)", h.what, l.peak,
+              l.truePeak, l.rms, l.loudness, peak);
         QVERIFY2(std::abs(l.peak - peak) <= kWithin, qPrintable(QStringLiteral("%1 %2").arg(h.what).arg(l.peak)));
+        QVERIFY2(std::abs(l.truePeak - peak) <= kWithin,
+                 qPrintable(QStringLiteral("%1 %2").arg(h.what).arg(l.truePeak)));
         QVERIFY2(std::abs(l.rms - (peak + kSineRmsDb)) <= kWithin,
                  qPrintable(QStringLiteral("%1 %2").arg(h.what).arg(l.rms)));
         // Both channels carry the tone: near 1 kHz the loudness reads as the peak.
