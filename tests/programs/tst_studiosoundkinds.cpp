@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -41,7 +42,7 @@ constexpr double kWithin = 1.0;
 constexpr int kGuestRunS = 45;
 constexpr double kGuestWindowS = 4.0;
 
-// A page that plays the tone itself, as a page's player or game would.
+// A page that plays the tone itself, as a page's game would.
 QByteArray tonePage(double amplitude, int hz)
 {
     return QStringLiteral("<html><body style='margin:0;background:#4060c0'><script>"
@@ -52,6 +53,15 @@ QByteArray tonePage(double amplitude, int hz)
                           "</script></body></html>")
         .arg(amplitude)
         .arg(hz)
+        .toUtf8();
+}
+
+// A page whose player plays a sound file from the address given, as a page's video would.
+QByteArray playerPage(const QString &sound)
+{
+    return QStringLiteral("<html><body style='margin:0;background:#4060c0'>"
+                          "<audio src='%1' autoplay></audio></body></html>")
+        .arg(sound)
         .toUtf8();
 }
 
@@ -129,6 +139,7 @@ void TestStudioSoundKinds::heardAtItsFader_data()
     QTest::newRow("mixer input") << "mixerinput";
     QTest::newRow("network camera's sound") << "network";
     QTest::newRow("web page's sound") << "webpage";
+    QTest::newRow("web page's player") << "webplayer";
     QTest::newRow("guest from a browser") << "guest";
 }
 
@@ -152,7 +163,7 @@ void TestStudioSoundKinds::heardAtItsFader()
     const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
     if (guest && (chromium.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("chromedriver")).isEmpty()))
         QSKIP("chromium and chromedriver are not installed");
-    std::unique_ptr<testsupport::OneAnswerServer> pageServer;
+    std::unique_ptr<testsupport::OneAnswerServer> pageServer, soundServer;
     const QString voice = home.filePath(QStringLiteral("voice.wav"));
     const quint16 guestPort = guest ? guestpeers::freePort() : 0;
     const QString token = QStringLiteral("abcdefgh23");
@@ -213,9 +224,21 @@ void TestStudioSoundKinds::heardAtItsFader()
             db.addSource(scene, layer(SourceKind::Network, QStringLiteral("Camera"), address));
             channel = QStringLiteral("network:") + address;
             amplitude = kSenderAmplitude;
-        } else if (kind == QLatin1String("webpage")) {
-            pageServer = std::make_unique<testsupport::OneAnswerServer>(QByteArrayLiteral("text/html"),
-                                                                        tonePage(kToneAmplitude, 997));
+        } else if (kind.startsWith(QLatin1String("web"))) {
+            QByteArray page = tonePage(kToneAmplitude, 997);
+            if (kind == QLatin1String("webplayer")) {
+                const QString file = home.filePath(QStringLiteral("tone.wav"));
+                QString error;
+                QVERIFY2(testsupport::makeToneWav(file, 997, 20.0, kToneAmplitude, 48000, 2, &error),
+                         qPrintable(error));
+                QFile wav(file);
+                QVERIFY(wav.open(QIODevice::ReadOnly));
+                soundServer =
+                    std::make_unique<testsupport::OneAnswerServer>(QByteArrayLiteral("audio/wav"), wav.readAll());
+                QVERIFY(soundServer->isListening());
+                page = playerPage(QStringLiteral("http://127.0.0.1:%1/tone.wav").arg(soundServer->serverPort()));
+            }
+            pageServer = std::make_unique<testsupport::OneAnswerServer>(QByteArrayLiteral("text/html"), page);
             QVERIFY(pageServer->isListening());
             db.addSource(scene,
                          layer(SourceKind::WebPage, QStringLiteral("Page"),
