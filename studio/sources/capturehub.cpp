@@ -560,6 +560,8 @@ void CaptureHub::failInput(HubInput *in, const QString &message)
 QString CaptureHub::inputProblem(const QString &captureId) const
 {
     QMutexLocker g(&m_mutex);
+    if (captureId == QLatin1String(kPageSoundChannel))
+        return m_pageSoundNotice;
     const auto it = m_inputs.constFind(captureId);
     return it == m_inputs.cend() ? QString() : (*it)->problem;
 }
@@ -964,11 +966,17 @@ void CaptureHub::setPageSoundSources(const QSet<QString> &ids)
                "sound server (PulseAudio, or PipeWire with its PulseAudio service); the studio tries again when "
                "the scene on air changes.")
                 .arg(platform::ProcessSoundCapture::serverAddress(), error);
-        if (notice != m_pageSoundNotice)
-            emit inputNotice(notice);
-        m_pageSoundNotice = notice;
+        if (notice == m_pageSoundNotice)
+            return;
+        {
+            QMutexLocker g(&m_mutex);
+            m_pageSoundNotice = notice;
+        }
+        // As an input that cannot open: said on the Browser strip too.
+        emit captureError(notice);
         return;
     }
+    QMutexLocker g(&m_mutex);
     m_pageSoundNotice.clear();
 }
 

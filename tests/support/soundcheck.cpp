@@ -59,9 +59,12 @@ SoundLevels measureSound(const QString &file, double fromS, double toS, int chan
         trim += QStringLiteral("pan=mono|c0=c%1,").arg(channel);
     const QString stats = ffmpegLog(file, trim + QStringLiteral("astats"));
     SoundLevels out{lastValue(stats, QStringLiteral("Peak level dB:")),
-                    lastValue(stats, QStringLiteral("RMS level dB:")), std::nan("")};
-    if (channel < 0)
-        out.loudness = lastValue(ffmpegLog(file, trim + QStringLiteral("ebur128")), QStringLiteral("I:"));
+                    lastValue(stats, QStringLiteral("RMS level dB:")), std::nan(""), std::nan("")};
+    if (channel < 0) {
+        const QString loudness = ffmpegLog(file, trim + QStringLiteral("ebur128=peak=true"));
+        out.loudness = lastValue(loudness, QStringLiteral("I:"));
+        out.truePeak = lastValue(loudness, QStringLiteral("Peak:"));
+    }
     return out;
 }
 

@@ -16,6 +16,7 @@ struct SoundLevels
     double peak;     // dBFS, -inf for silence, NaN when unread
     double rms;      // dBFS
     double loudness; // integrated, LUFS (all channels only)
+    double truePeak; // dBTP, by ebur128 (all channels only)
 };
 
 // The levels of the file's sound from fromS to toS seconds; channel -1 takes

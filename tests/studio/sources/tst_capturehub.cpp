@@ -607,15 +607,16 @@ private slots:
         QVERIFY(qAbs(t.measuredRate() - 1000.0 / mean) < 0.01);
     }
 
-    // With no sound server the pages' sound cannot be taken: the notice names
-    // the server's address and what to do, once however often it is tried.
+    // With no sound server the pages' sound cannot be taken: the error names
+    // the server's address and what to do, once however often it is tried,
+    // and stays the Browser channel's problem.
     void pageSoundWithoutASoundServerIsToldOnce()
     {
         const QByteArray before = qgetenv("PULSE_SERVER");
         const QString nowhere = m_dir.filePath(QStringLiteral("no-server"));
         qputenv("PULSE_SERVER", QByteArray("unix:") + nowhere.toUtf8());
         CaptureHub hub(nullptr);
-        QSignalSpy notices(&hub, &CaptureHub::inputNotice);
+        QSignalSpy notices(&hub, &CaptureHub::captureError);
         const QSet<QString> page{QStringLiteral("browser:https://a.example/")};
         hub.setPageSoundSources(page);
         hub.setPageSoundSources({QStringLiteral("camera:x")});
@@ -627,6 +628,7 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("the sound server at unix:") + nowhere + QStringLiteral(" does not answer")),
                  qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Start the sound server")), qPrintable(text));
+        QCOMPARE(hub.inputProblem(QStringLiteral("pagesound")), text);
     }
 };
 

@@ -77,16 +77,23 @@ struct Desk
         area->wireDesk(nullptr, nullptr);
     }
 
+    // The desk's only scene, of one layer; the layer's capture id.
+    QString oneLayerScene(qint64 id, const QString &name, const Source &layer)
+    {
+        Scene scene;
+        scene.id = id;
+        scene.name = name;
+        scene.sources.append(layer);
+        scenes = {scene};
+        return sourceCaptureId(layer);
+    }
+
     // One scene with one scene microphone, on air; its capture id.
     QString addMicrophoneScene()
     {
-        Scene scene;
-        scene.id = 7;
-        scene.name = QStringLiteral("Talk");
-        scene.sources.append(
-            testsupport::namedLayer(SourceKind::SceneMicrophone, QStringLiteral("Mic"), QStringLiteral("input:1")));
-        scenes = {scene};
-        const QString id = sourceCaptureId(scene.sources.first());
+        const QString id = oneLayerScene(7, QStringLiteral("Talk"),
+                                         testsupport::namedLayer(SourceKind::SceneMicrophone, QStringLiteral("Mic"),
+                                                                 QStringLiteral("input:1")));
         onAir = {id};
         return id;
     }
@@ -109,6 +116,7 @@ private slots:
     void gainsStoredAndLoaded();
     void channelListAndMeterTick();
     void stripOfAnInputThatCannotOpen();
+    void browserStripWithoutASoundServer();
     void duckingUnderAQuietIntro();
     void consoleCommands();
     void makesItsWindows();
@@ -136,13 +144,10 @@ void TestSoundDeskArea::stripOfAnInputThatCannotOpen()
 {
     registerBuiltinSourceKinds();
     Desk desk;
-    Scene scene;
-    scene.id = 8;
-    scene.name = QStringLiteral("Talk");
     const QString gone = QStringLiteral("no_such_input_%1").arg(QCoreApplication::applicationPid());
-    scene.sources.append(testsupport::namedLayer(SourceKind::SceneMicrophone, QStringLiteral("Desk mic"), gone));
-    desk.scenes = {scene};
-    const QString id = sourceCaptureId(scene.sources.first());
+    const QString id =
+        desk.oneLayerScene(8, QStringLiteral("Talk"),
+                           testsupport::namedLayer(SourceKind::SceneMicrophone, QStringLiteral("Desk mic"), gone));
     desk.area->rebuildMixer();
     StripName *name = desk.area->mixerPanel()->stripName(id);
     QVERIFY(name);
@@ -155,6 +160,32 @@ void TestSoundDeskArea::stripOfAnInputThatCannotOpen()
     desk.hub.setWanted({});
     desk.area->rebuildMixer();
     QCOMPARE(desk.area->mixerPanel()->stripName(id)->toolTip(), QString());
+}
+
+// A web page on air with no sound server to take its sound from: the
+// Browser strip says so, and why.
+void TestSoundDeskArea::browserStripWithoutASoundServer()
+{
+    registerBuiltinSourceKinds();
+    Desk desk;
+    desk.onAir = {desk.oneLayerScene(9, QStringLiteral("Scores"),
+                                     testsupport::namedLayer(SourceKind::WebPage, QStringLiteral("Page"),
+                                                             QStringLiteral("https://a.example/")))};
+    desk.area->rebuildMixer();
+    StripName *name = desk.area->mixerPanel()->stripName(QStringLiteral("pagesound"));
+    QVERIFY(name);
+    const QByteArray before = qgetenv("PULSE_SERVER");
+    const QString nowhere = desk.dir.filePath(QStringLiteral("no-server"));
+    qputenv("PULSE_SERVER", QByteArray("unix:") + nowhere.toUtf8());
+    desk.hub.setPageSoundSources(desk.onAir);
+    qputenv("PULSE_SERVER", before);
+    name = desk.area->mixerPanel()->stripName(QStringLiteral("pagesound"));
+    QVERIFY(name);
+    const QString tip = name->toolTip();
+    QVERIFY2(tip.startsWith(QStringLiteral("Browser (cannot open)\nThe sound of web pages cannot be recorded: the "
+                                           "sound server at unix:")
+                            + nowhere),
+             qPrintable(tip));
 }
 
 void TestSoundDeskArea::channelListAndMeterTick()
