@@ -45,6 +45,15 @@ QStringList captureIdsOf(const Database &db)
     return captures;
 }
 
+// An older studio keyed them by a camera's full address, key and passphrase
+// included: stored again by public id, as the saves store them.
+void storeByPublicIds(Database &db, const QString &key)
+{
+    const QJsonObject stored = objectOf(db.setting(key));
+    if (const QJsonObject shown = byPublicIds(stored); shown != stored)
+        db.setSetting(key, compact(shown));
+}
+
 } // namespace
 
 void MainWindow::addSettingsParts()
@@ -55,6 +64,8 @@ void MainWindow::addSettingsParts()
         const QStringList captures = captureIdsOf(db);
         m_soundDesk->loadChannelFx(byCaptureIds(objectOf(db.setting(QStringLiteral("audio/fx"))), captures));
         m_soundDesk->loadRoutes(byCaptureIds(objectOf(db.setting(QStringLiteral("audio/routes"))), captures));
+        for (const char *key : {"audio/fx", "audio/routes", "audio/channels"})
+            storeByPublicIds(db, QString::fromLatin1(key));
         m_soundDesk->loadBusDevices({db.setting(QStringLiteral("audio/busA"), QString()).toString(),
                                      db.setting(QStringLiteral("audio/busB"), QString()).toString()});
     }});
