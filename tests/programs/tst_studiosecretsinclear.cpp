@@ -112,8 +112,8 @@ void TestStudioSecretsInClear::showLeavesNoSecretInClear()
                       json({{"enabled", true}, {"port", remote}, {"pin", QString::fromLatin1(kPin)}}));
         db.setSetting(QStringLiteral("control/signals"), json({{"nmos", true}, {"nmosPort", nmos}}));
         // An older studio kept the field camera's fader under its full address,
-        // and its director rules, macros, replay angles, routes and mixer
-        // snapshots named the cameras so.
+        // and its director rules, macros, replay angles, routes, ISO choices
+        // and mixer snapshots named the cameras so.
         db.setSetting(QStringLiteral("audio/channels"),
                       json(
                           {{QStringLiteral("network:") + field.path, QJsonObject{{"gain", -20.0}, {"muted", false}}}}));
@@ -130,6 +130,7 @@ void TestStudioSecretsInClear::showLeavesNoSecretInClear()
             QJsonObject{{"k", 6}, {"t", fieldId}, {"v", 1.0}, {"s", 0}, {"w", 0}}};
         db.setSetting(QStringLiteral("replay/angles"), QJsonDocument(QJsonArray{cameraId, fieldId}).toJson());
         db.setSetting(QStringLiteral("audio/routes"), json({{fieldId, 1}}));
+        db.setSetting(QStringLiteral("iso/chosen"), QString(QStringLiteral("program\ninput:") + fieldId));
         db.setSetting(QStringLiteral("audio/snapshots"),
                       json({{"Show", QJsonObject{{"gains", QJsonObject{{cameraId, QJsonArray{-6.0, false}}}},
                                                  {"routes", QJsonObject{{cameraId, 1}}}}}}));

@@ -54,6 +54,18 @@ void storeByPublicIds(Database &db, const QString &key)
         db.setSetting(key, compact(shown));
 }
 
+// The ISO recorder's choices, one a line, a camera as "input:<id>".
+void storeIsoChoicesByPublicIds(Database &db)
+{
+    const QString key = QStringLiteral("iso/chosen");
+    const QStringList stored = db.setting(key, QString()).toString().split(QLatin1Char('\n'));
+    QStringList shown;
+    for (const QString &line : stored)
+        shown << publicCaptureId(line);
+    if (shown != stored)
+        db.setSetting(key, shown.join(QLatin1Char('\n')));
+}
+
 } // namespace
 
 void MainWindow::addSettingsParts()
@@ -66,6 +78,7 @@ void MainWindow::addSettingsParts()
         m_soundDesk->loadRoutes(byCaptureIds(objectOf(db.setting(QStringLiteral("audio/routes"))), captures));
         for (const char *key : {"audio/fx", "audio/routes", "audio/channels"})
             storeByPublicIds(db, QString::fromLatin1(key));
+        storeIsoChoicesByPublicIds(db);
         m_soundDesk->loadBusDevices({db.setting(QStringLiteral("audio/busA"), QString()).toString(),
                                      db.setting(QStringLiteral("audio/busB"), QString()).toString()});
     }});
