@@ -108,8 +108,9 @@ void noticeHeldBack(StartupGuard &guard, QWidget *window, bool unattended)
 // prepared: the user chooses which opens; an unattended run keeps the newer
 // work and leaves the other waiting.
 PendingStudio::Outcome putPendingStudio(const QString &dataFolder, const PendingStudio::Waiting &waiting,
-                                        bool unattended)
+                                        bool unattended, bool *unanswered)
 {
+    *unanswered = false;
     if (!waiting.changedSince || unattended)
         return PendingStudio::apply(dataFolder);
     QMessageBox box(QMessageBox::Question, QStringLiteral("JORV Tremola"), PendingStudio::newerQuestion(waiting));
@@ -119,8 +120,13 @@ PendingStudio::Outcome putPendingStudio(const QString &dataFolder, const Pending
     box.setDefaultButton(keep);
     box.setEscapeButton(keep);
     box.exec();
-    return box.clickedButton() == open ? PendingStudio::apply(dataFolder, true)
-                                       : PendingStudio::discard(dataFolder, waiting);
+    if (box.clickedButton() == open)
+        return PendingStudio::apply(dataFolder, true);
+    if (box.clickedButton() == keep)
+        return PendingStudio::discard(dataFolder, waiting);
+    // Unanswered, the studio was told to end: both stay as they are.
+    *unanswered = true;
+    return {};
 }
 
 // A later start that found the data folder held: the running copy's window
@@ -218,7 +224,12 @@ int runStudio(int argc, char **argv, const MainWindowFactory &makeWindow, const 
     // A question before the database opens is asked in the studio's own language.
     if (waiting.changedSince && !run.unattended() && !parser.isSet(QStringLiteral("language")))
         language.install(&app, language.choose(QString(), waiting.language), translator);
-    const PendingStudio::Outcome swap = putPendingStudio(dataFolder, waiting, run.unattended());
+    bool unanswered = false;
+    const PendingStudio::Outcome swap = putPendingStudio(dataFolder, waiting, run.unattended(), &unanswered);
+    if (unanswered) {
+        guard.passed();
+        return 0;
+    }
     if (swap.happened)
         logEvent(swap.applied ? LogLevel::Info : LogLevel::Warning, QStringLiteral("studio"), swap.message);
 
