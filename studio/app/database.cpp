@@ -279,6 +279,8 @@ bool Database::createTables(QString *error)
 {
     const char *statements[] = {
         "PRAGMA foreign_keys = ON",
+        // A value written over, a secret in clear among them, leaves no copy in the file's free pages.
+        "PRAGMA secure_delete = ON",
         "CREATE TABLE IF NOT EXISTS scenes (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL DEFAULT '',"
         " position INTEGER NOT NULL DEFAULT 0)",
         "CREATE TABLE IF NOT EXISTS sources (id INTEGER PRIMARY KEY AUTOINCREMENT,"

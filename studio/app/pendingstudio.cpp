@@ -3,6 +3,7 @@
 #include "studio/model/settingsstore.h"
 
 #include <QAtomicInt>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -10,11 +11,16 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSet>
 #include <QUuid>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 
@@ -25,6 +31,9 @@ const char kPendingNote[] = "pending.json";
 constexpr qint64 kMaxNoteBytes = 64 * 1024;
 
 const char kMachineKey[] = "studio/machine";
+// The note's time of preparing and digest of the studio open then.
+const char kPreparedMember[] = "prepared";
+const char kStudioMember[] = "studio";
 
 // Settings that belong to the operator's machine rather than to a studio.
 bool carriedOver(const QString &key)
@@ -85,6 +94,30 @@ bool objectOf(const QVariant &value, QJsonObject *object)
     return true;
 }
 
+// The part of a setting that is the studio's rather than the machine's,
+// left out too when every start and close writes it by itself (the windows'
+// places, secrets sealed anew); invalid when none is.
+QVariant studioPart(const QString &key, const QVariant &value)
+{
+    static const QSet<QString> windows = {
+        QStringLiteral("layout/current"), QStringLiteral("layout/bottom4"),  QStringLiteral("layout/sections5"),
+        QStringLiteral("layout/work1"),   QStringLiteral("layout/inner1"),   QStringLiteral("layout/keysRow"),
+        QStringLiteral("layout/monitors5"), QStringLiteral("workspace/open")};
+    static const QRegularExpression screens(QStringLiteral("^layout/screen\\d+(Open|Geometry)$"));
+    if (carriedOver(key) || windows.contains(key) || screens.match(key).hasMatch())
+        return {};
+    const auto machine = std::find_if(std::begin(kMachineSettings), std::end(kMachineSettings),
+                                      [&key](const MachineSetting &m) { return key == QLatin1String(m.key); });
+    if (machine == std::end(kMachineSettings))
+        return value;
+    QJsonObject object;
+    if (wholeSetting(*machine) || !objectOf(value, &object))
+        return {};
+    for (const char *const *member = machine->members; member < std::end(machine->members) && *member; ++member)
+        object.remove(QLatin1String(*member));
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
 using SettingsMap = QHash<QString, QVariant>;
 
 // Runs one statement on a database file through a connection of its own.
@@ -106,6 +139,48 @@ bool onFile(const QString &path, bool readOnly, const std::function<bool(QSqlQue
     }
     QSqlDatabase::removeDatabase(conn);
     return ok;
+}
+
+// What the user made of the studio in the file: its tables row by row,
+// without the settings it writes by itself. Empty when it cannot be read.
+QByteArray studioDigest(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const auto add = [&hash](const QVariant &v) {
+        const QByteArray bytes = bytesOf(v);
+        hash.addData(QByteArray(QByteArray::number(v.isNull() ? -1 : v.typeId()) + ':' + QByteArray::number(bytes.size())
+                                + ':'));
+        hash.addData(bytes);
+    };
+    const bool read = onFile(path, true, [&](QSqlQuery &q) {
+        if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+                                   "ORDER BY name")))
+            return false;
+        QStringList tables;
+        while (q.next())
+            tables << q.value(0).toString();
+        for (const QString &table : std::as_const(tables)) {
+            hash.addData(QByteArray(table.toUtf8() + '\n'));
+            const QString quoted = QLatin1Char('"') + QString(table).replace(QLatin1Char('"'), QLatin1String("\"\""))
+                + QLatin1Char('"');
+            if (!q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(quoted)))
+                return false;
+            const bool settings = table == QLatin1String("settings");
+            while (q.next()) {
+                if (!settings) {
+                    for (int i = 0; i < q.record().count(); ++i)
+                        add(q.value(i));
+                } else if (const QVariant part = studioPart(q.value(0).toString(), q.value(1)); part.isValid()) {
+                    add(q.value(0));
+                    add(part);
+                }
+            }
+        }
+        return true;
+    });
+    return read ? hash.result().toHex() : QByteArray();
 }
 
 SettingsMap fileSettings(const QString &path)
@@ -250,6 +325,39 @@ void moveAside(const QString &folder)
     }
 }
 
+// The pending note; false when it is missing, too large or no object.
+bool readNote(const QString &path, QJsonObject *note)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxNoteBytes)
+        return false;
+    QJsonParseError parse{};
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &parse);
+    *note = doc.object();
+    return parse.error == QJsonParseError::NoError && doc.isObject();
+}
+
+// A note of an older studio has no digest: nothing to compare it with.
+bool changedSince(const QJsonObject &note, const QString &studioDb)
+{
+    const QByteArray was = note.value(QLatin1String(kStudioMember)).toString().toLatin1();
+    return !was.isEmpty() && QFileInfo::exists(studioDb) && studioDigest(studioDb) != was;
+}
+
+QDateTime lastWritten(const QString &studioDb)
+{
+    QDateTime newest = QFileInfo(studioDb).lastModified();
+    for (const char *side : {"-wal", "-journal"})
+        if (const QFileInfo info(studioDb + QLatin1String(side)); info.exists() && info.lastModified() > newest)
+            newest = info.lastModified();
+    return newest;
+}
+
+QString shownTime(const QDateTime &time)
+{
+    return QLocale().toString(time.toLocalTime(), QLocale::ShortFormat);
+}
+
 } // namespace
 
 bool PendingStudio::prepare(const QString &folder, const QString &databaseFile, const QJsonObject &note, QString *error)
@@ -267,8 +375,12 @@ bool PendingStudio::prepare(const QString &folder, const QString &databaseFile, 
             *error = failure;
         return false;
     }
+    QJsonObject stamped = note;
+    stamped.insert(QLatin1String(kPreparedMember), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+    stamped.insert(QLatin1String(kStudioMember),
+                   QString::fromLatin1(studioDigest(dir.filePath(QStringLiteral("studio.db")))));
     QSaveFile out(noteFile);
-    if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(note).toJson(QJsonDocument::Compact)) < 0
+    if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(stamped).toJson(QJsonDocument::Compact)) < 0
         || !out.commit()) {
         QFile::remove(db);
         if (error)
@@ -278,7 +390,7 @@ bool PendingStudio::prepare(const QString &folder, const QString &databaseFile, 
     return true;
 }
 
-PendingStudio::Outcome PendingStudio::apply(const QString &folder)
+PendingStudio::Outcome PendingStudio::apply(const QString &folder, bool overNewer)
 {
     Outcome outcome;
     const QDir dir(folder);
@@ -292,20 +404,22 @@ PendingStudio::Outcome PendingStudio::apply(const QString &folder)
     outcome.message = notPlaced;
 
     QJsonObject note;
-    bool sound = QFileInfo::exists(pendingDb) && QFileInfo::exists(pendingNote);
-    if (sound) {
-        QFile f(pendingNote);
-        QJsonParseError parse{};
-        sound = f.open(QIODevice::ReadOnly) && f.size() <= kMaxNoteBytes;
-        if (sound) {
-            const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &parse);
-            sound = parse.error == QJsonParseError::NoError && doc.isObject();
-            note = doc.object();
-        }
-    }
-    sound = sound && Database::checkIntegrity(pendingDb, nullptr);
+    const bool sound =
+        QFileInfo::exists(pendingDb) && readNote(pendingNote, &note) && Database::checkIntegrity(pendingDb, nullptr);
     if (!sound) {
         moveAside(folder);
+        return outcome;
+    }
+    // Work done after the pending studio was prepared is newer than it.
+    if (!overNewer && changedSince(note, studioDb)) {
+        Waiting w;
+        w.note = note;
+        w.prepared = QDateTime::fromString(note.value(QLatin1String(kPreparedMember)).toString(), Qt::ISODateWithMs);
+        w.changed = lastWritten(studioDb);
+        outcome.newerKept = true;
+        outcome.message = tr("The studio was changed on %1, after %2 was prepared on %3: the changed studio stays "
+                             "open, and %2 waits for a start where you choose.")
+                              .arg(shownTime(w.changed), whatWaits(w), shownTime(w.prepared));
         return outcome;
     }
 
@@ -391,6 +505,69 @@ PendingStudio::Outcome PendingStudio::apply(const QString &folder)
         outcome.message =
             tr("The imported studio is open. The previous one is kept in the backups.") + QLatin1Char(' ') + machine;
     return outcome;
+}
+
+PendingStudio::Waiting PendingStudio::waiting(const QString &folder)
+{
+    Waiting w;
+    const QDir dir(folder);
+    const QString studioDb = dir.filePath(QStringLiteral("studio.db"));
+    w.pending = QFileInfo::exists(dir.filePath(QString::fromLatin1(kPendingDb)))
+        && readNote(dir.filePath(QString::fromLatin1(kPendingNote)), &w.note);
+    if (!w.pending)
+        return w;
+    w.prepared = QDateTime::fromString(w.note.value(QLatin1String(kPreparedMember)).toString(), Qt::ISODateWithMs);
+    w.changedSince = changedSince(w.note, studioDb);
+    w.changed = lastWritten(studioDb);
+    if (QFileInfo::exists(studioDb))
+        w.language = fileSettings(studioDb).value(QStringLiteral("ui/language")).toString();
+    return w;
+}
+
+PendingStudio::Outcome PendingStudio::discard(const QString &folder, const Waiting &waiting)
+{
+    const QDir dir(folder);
+    QFile::remove(dir.filePath(QString::fromLatin1(kPendingNote))); // the note first: a lone database is never taken
+    QFile::remove(dir.filePath(QString::fromLatin1(kPendingDb)));
+    Outcome outcome;
+    outcome.happened = true;
+    outcome.newerKept = true;
+    outcome.message = tr("You kept the studio as it was changed on %1; %2 was not opened.")
+                          .arg(shownTime(waiting.changed), whatWaits(waiting));
+    return outcome;
+}
+
+QString PendingStudio::whatWaits(const Waiting &waiting)
+{
+    const QString why = waiting.note.value(QLatin1String("why")).toString();
+    if (why == QLatin1String("profile"))
+        return tr("the studio profile %1").arg(waiting.note.value(QLatin1String("profile")).toString());
+    if (why == QLatin1String("backup"))
+        return tr("the backup");
+    return tr("the imported studio");
+}
+
+QString PendingStudio::newerQuestion(const Waiting &waiting)
+{
+    return tr("The studio was changed on %1, after %2 was prepared on %3 to open at this start.")
+               .arg(shownTime(waiting.changed), whatWaits(waiting), shownTime(waiting.prepared))
+        + QStringLiteral("\n\n")
+        + tr("Which one opens? If %1 opens, the studio as it is now is kept in the backups.").arg(whatWaits(waiting));
+}
+
+QString PendingStudio::openPendingAnswer(const Waiting &waiting)
+{
+    const QString why = waiting.note.value(QLatin1String("why")).toString();
+    if (why == QLatin1String("profile"))
+        return tr("Open the profile");
+    if (why == QLatin1String("backup"))
+        return tr("Open the backup");
+    return tr("Open the imported studio");
+}
+
+QString PendingStudio::keepCurrentAnswer()
+{
+    return tr("Keep the changed studio");
 }
 
 QStringList PendingStudio::machineOffers(const QString &databaseFile, const SettingsStore &own)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -18,10 +19,24 @@ public:
         bool happened = false; // something was pending
         bool applied = false;
         QString message;       // the status-bar text for the operator
+        bool newerKept = false; // the studio changed after it was prepared and stays
     };
 
-    // Copies the database file and writes its note; "The studio could not be
-    // prepared in %1." on failure. The note is written last, so a pending
+    // What waits for the next start, and whether the studio open now was
+    // changed after it was prepared (then nothing replaces it unasked).
+    struct Waiting
+    {
+        bool pending = false;
+        bool changedSince = false;
+        QJsonObject note;
+        QDateTime prepared;
+        QDateTime changed;  // when the studio open now was last written
+        QString language;   // the studio's own interface language
+    };
+
+    // Copies the database file and writes its note, with the time and what
+    // the studio open now holds; "The studio could not be prepared in %1." on
+    // failure. The note is written last, so a pending
     // studio without its note is never taken for a complete one.
     static bool prepare(const QString &folder, const QString &databaseFile, const QJsonObject &note, QString *error);
 
@@ -33,7 +48,20 @@ public:
     // listeners, PINs, passwords, secrets and folders: apply keeps the old
     // studio's own, unless the note says {"machine": "file"} (the user chose
     // to take them, or the copy is this machine's own backup).
-    static Outcome apply(const QString &folder);
+    // A studio changed after the pending one was prepared stays in place, and
+    // the pending one waits, unless overNewer (the user chose it).
+    static Outcome apply(const QString &folder, bool overNewer = false);
+
+    static Waiting waiting(const QString &folder);
+    // The user kept the studio as it is: the pending one goes.
+    static Outcome discard(const QString &folder, const Waiting &waiting);
+    // The question of a start whose studio changed after the pending one was
+    // prepared, naming both times, and its two answers.
+    static QString newerQuestion(const Waiting &waiting);
+    // "the imported studio", "the backup" or "the studio profile <name>".
+    static QString whatWaits(const Waiting &waiting);
+    static QString openPendingAnswer(const Waiting &waiting);
+    static QString keepCurrentAnswer();
 
     // What the database file would switch on or point elsewhere, against the
     // studio open now, one line each for the user; empty when nothing.
@@ -54,7 +82,7 @@ inline bool preparePendingStudio(const QString &folder, const QString &databaseF
     return PendingStudio::prepare(folder, databaseFile, note, error);
 }
 
-inline PendingStudio::Outcome applyPendingStudio(const QString &folder)
+inline PendingStudio::Outcome applyPendingStudio(const QString &folder, bool overNewer = false)
 {
-    return PendingStudio::apply(folder);
+    return PendingStudio::apply(folder, overNewer);
 }

@@ -104,6 +104,31 @@ void noticeHeldBack(StartupGuard &guard, QWidget *window, bool unattended)
     }
 }
 
+// The studio was changed after the studio waiting for this start was
+// prepared: the user chooses which opens; an unattended run keeps the newer
+// work and leaves the other waiting.
+PendingStudio::Outcome putPendingStudio(const QString &dataFolder, const PendingStudio::Waiting &waiting,
+                                        bool unattended, bool *unanswered)
+{
+    *unanswered = false;
+    if (!waiting.changedSince || unattended)
+        return PendingStudio::apply(dataFolder);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("JORV Tremola"), PendingStudio::newerQuestion(waiting));
+    box.setObjectName(QStringLiteral("newerStudioQuestion"));
+    QPushButton *open = box.addButton(PendingStudio::openPendingAnswer(waiting), QMessageBox::AcceptRole);
+    QPushButton *keep = box.addButton(PendingStudio::keepCurrentAnswer(), QMessageBox::RejectRole);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    box.exec();
+    if (box.clickedButton() == open)
+        return PendingStudio::apply(dataFolder, true);
+    if (box.clickedButton() == keep)
+        return PendingStudio::discard(dataFolder, waiting);
+    // Unanswered, the studio was told to end: both stay as they are.
+    *unanswered = true;
+    return {};
+}
+
 // A later start that found the data folder held: the running copy's window
 // came forward, or the operator learns which process holds the folder.
 int tellHolder(const SingleInstance::Holder &holder, const QString &dataFolder)
@@ -195,7 +220,16 @@ int runStudio(int argc, char **argv, const MainWindowFactory &makeWindow, const 
     if (parser.isSet(QStringLiteral("language")))
         language.install(&app, parser.value(QStringLiteral("language")), translator);
 
-    const PendingStudio::Outcome swap = PendingStudio::apply(dataFolder);
+    const PendingStudio::Waiting waiting = PendingStudio::waiting(dataFolder);
+    // A question before the database opens is asked in the studio's own language.
+    if (waiting.changedSince && !run.unattended() && !parser.isSet(QStringLiteral("language")))
+        language.install(&app, language.choose(QString(), waiting.language), translator);
+    bool unanswered = false;
+    const PendingStudio::Outcome swap = putPendingStudio(dataFolder, waiting, run.unattended(), &unanswered);
+    if (unanswered) {
+        guard.passed();
+        return 0;
+    }
     if (swap.happened)
         logEvent(swap.applied ? LogLevel::Info : LogLevel::Warning, QStringLiteral("studio"), swap.message);
 

@@ -1,5 +1,6 @@
 #include "studio/workspace/picturechoice.h"
 
+#include "studio/sources/sourceids.h"
 #include "studio/workspace/workspacestudio.h"
 
 PictureChoice::PictureChoice(WorkspaceStudio *studio, QWidget *parent)
@@ -18,9 +19,11 @@ void PictureChoice::fill(const QString &current)
     if (m_studio && m_studio->inputs)
         for (const WorkspaceStudio::Input &input : m_studio->inputs())
             addItem(input.name, input.captureId);
-    int index = findData(current, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    // An older layout kept a camera by its full address, key and passphrase included.
+    const QString wanted = publicCaptureId(current);
+    int index = findData(wanted, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index < 0) {
-        addItem(current, current);
+        addItem(wanted, wanted);
         index = count() - 1;
     }
     setCurrentIndex(index);

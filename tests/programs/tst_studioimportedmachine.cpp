@@ -1,11 +1,14 @@
 // A studio file made to switch on listeners, with a plain PIN and folders
 // outside the studio, imported into the real studio program: after the
 // restart only this studio's own listener answers, and nothing is written
-// outside its data folder.
+// outside its data folder. A studio changed after an import was prepared
+// is not replaced unless the user chooses it.
 #include "studio/app/database.h"
 #include "tests/support/freeport.h"
 #include "tests/support/programrun.h"
 #include "tests/support/tempdatadir.h"
+#include "tests/support/windowmanager.h"
+#include "tests/support/xvfbserver.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -13,10 +16,17 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QThread>
+
+#include <optional>
 
 namespace {
 
@@ -66,6 +76,46 @@ quint16 freePortPair()
     return 0;
 }
 
+// The scene names of a studio database, read beside the program.
+QStringList sceneNames(const QString &databaseFile)
+{
+    QStringList names;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("look"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        db.setDatabaseName(databaseFile);
+        QSqlQuery q(db);
+        if (db.open() && q.exec(QStringLiteral("SELECT name FROM scenes ORDER BY id")))
+            while (q.next())
+                names << q.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("look"));
+    return names;
+}
+
+// The studio's first start on a studio made here, as any studio in use has had.
+bool firstStart(const testsupport::TempDataDir &home)
+{
+    return testsupport::runProgram(QStringLiteral("Tremola"), {QStringLiteral("--quit-after"), QStringLiteral("3")},
+                                   home, 90000)
+               .code
+        == 0;
+}
+
+// The window of the program `pid` whose title `title` matches, once shown; none within `ms`.
+std::optional<testsupport::ManagedWindow> shownWindow(const QByteArray &display, qint64 pid,
+                                                      const QRegularExpression &title, int ms)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        for (const testsupport::ManagedWindow &w : testsupport::managedWindows(display))
+            if (w.pid == pid && w.viewable && title.match(w.name).hasMatch())
+                return w;
+        QTest::qWait(200);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 class TestStudioImportedMachine : public QObject
@@ -73,6 +123,7 @@ class TestStudioImportedMachine : public QObject
     Q_OBJECT
 private slots:
     void hostileFileSwitchesNothingOn();
+    void newerWorkIsNotReplacedUnasked();
 };
 
 void TestStudioImportedMachine::hostileFileSwitchesNothingOn()
@@ -122,6 +173,7 @@ void TestStudioImportedMachine::hostileFileSwitchesNothingOn()
         own.setSetting(QStringLiteral("control/signals"), json({{"nmos", true}, {"nmosPort", ownNmos}}));
         own.setSetting(QStringLiteral("news/data"), json({{"mosOn", true}, {"mosPort", ownMos}}));
     }
+    QVERIFY(firstStart(home));
 
     const testsupport::ProgramRun import =
         testsupport::runProgram(QStringLiteral("Tremola"),
@@ -158,6 +210,82 @@ void TestStudioImportedMachine::hostileFileSwitchesNothingOn()
     for (const char *key : {"record/folder", "sceneRec/folder", "iso/folder", "playout/folders"})
         QVERIFY2(!db.setting(QString::fromLatin1(key)).toStringList().join(',').contains(outside), key);
     QVERIFY2(filesUnder(outside).isEmpty(), qPrintable(filesUnder(outside).join(',')));
+}
+
+void TestStudioImportedMachine::newerWorkIsNotReplacedUnasked()
+{
+    if (!testsupport::XvfbServer::installed() || !testsupport::WindowManager::installed())
+        QSKIP("Xvfb and openbox are needed");
+    testsupport::TempDataDir home;
+    const QString data = home.subdir(QStringLiteral("data"));
+    const QString studioDb = QDir(data).filePath(QStringLiteral("studio.db"));
+    const QString pendingDb = QDir(data).filePath(QStringLiteral("pending.db"));
+    const QString file = home.filePath(QStringLiteral("theirs.jorvstudio"));
+    {
+        Database other;
+        QVERIFY(other.open(home.subdir(QStringLiteral("other")), nullptr));
+        other.addScene(QStringLiteral("Theirs"));
+        QString why;
+        QVERIFY2(other.exportStudio(file, &why), qPrintable(why));
+    }
+    {
+        Database own;
+        QVERIFY(own.open(data, nullptr));
+        own.addScene(QStringLiteral("Ours"));
+    }
+    QVERIFY(firstStart(home));
+
+    // The import is prepared, and the studio is changed after it: scenes from a template.
+    const testsupport::ProgramRun import = testsupport::runProgram(
+        QStringLiteral("Tremola"),
+        {QStringLiteral("--quit-after"), QStringLiteral("4"), QStringLiteral("--workspace-test"),
+         QStringLiteral("import:") + file + QStringLiteral(",template:1")},
+        home, 90000);
+    QVERIFY2(import.code == 0, qPrintable(import.err));
+    QVERIFY(QFileInfo::exists(pendingDb));
+    const QStringList newer = sceneNames(studioDb);
+    QVERIFY2(newer.size() > 1 && newer.first() == QLatin1String("Ours"), qPrintable(newer.join(',')));
+
+    // An unattended start keeps the newer work open, leaves the import waiting and says so.
+    const testsupport::ProgramRun unattended = testsupport::runProgram(
+        QStringLiteral("Tremola"), {QStringLiteral("--quit-after"), QStringLiteral("3")}, home, 90000);
+    QVERIFY2(unattended.code == 0, qPrintable(unattended.err));
+    QCOMPARE(sceneNames(studioDb), newer);
+    QVERIFY(QFileInfo::exists(pendingDb));
+    const QString log = testsupport::studioEventLog(home);
+    QVERIFY2(log.contains(QLatin1String("after the imported studio was prepared on")), qPrintable(log.right(2000)));
+
+    // A start with its window asks first; closing the question keeps the newer studio.
+    testsupport::XvfbServer screen(QSize(1280, 800));
+    testsupport::WindowManager manager;
+    QString why;
+    QVERIFY2(screen.start(&why), qPrintable(why));
+    QVERIFY2(manager.start(screen.display(), &why), qPrintable(why));
+    QProcess studio;
+    QProcessEnvironment environment = testsupport::programEnvironment(home);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(screen.display()));
+    studio.setProcessEnvironment(environment);
+    studio.start(QStringLiteral(JORV_BIN_DIR "/Tremola"), {QStringLiteral("--data-dir"), data});
+    QVERIFY(studio.waitForStarted(10000));
+    const auto end = qScopeGuard([&studio] {
+        studio.terminate();
+        if (!studio.waitForFinished(30000))
+            studio.kill();
+        studio.waitForFinished(10000);
+    });
+    const auto question = shownWindow(screen.display(), studio.processId(),
+                                      QRegularExpression(QStringLiteral("^JORV Tremola$")), 60000);
+    QVERIFY2(question, "no question at the start");
+    QThread::msleep(1000); // nothing is replaced while it waits for its answer
+    QCOMPARE(sceneNames(studioDb), newer);
+    QVERIFY(QFileInfo::exists(pendingDb));
+    QVERIFY(testsupport::requestClose(screen.display(), question->id));
+    QVERIFY2(shownWindow(screen.display(), studio.processId(),
+                         QRegularExpression(QStringLiteral("^JORV Tremola \\d")), 60000),
+             "the studio's window does not open after the answer");
+    QCOMPARE(sceneNames(studioDb), newer);
+    QVERIFY(!QFileInfo::exists(pendingDb)); // asked once: the import is not opened
 }
 
 QTEST_MAIN(TestStudioImportedMachine)

@@ -1,6 +1,8 @@
 // A show with a camera on an RTMP key and one on an SRT passphrase in the
-// real studio program, faders moved and muted from the web remote: neither
-// secret is in any file the studio writes, nor in any answer of its listeners.
+// real studio program, faders moved and muted from the web remote, older
+// settings, rules and macros naming the cameras by their full addresses:
+// neither secret is in any file the studio writes, nor in any answer of its
+// listeners.
 #include "studio/app/database.h"
 #include "studio/model/sourcekind.h"
 #include "tests/support/freeport.h"
@@ -109,10 +111,32 @@ void TestStudioSecretsInClear::showLeavesNoSecretInClear()
         db.setSetting(QStringLiteral("control/remote"),
                       json({{"enabled", true}, {"port", remote}, {"pin", QString::fromLatin1(kPin)}}));
         db.setSetting(QStringLiteral("control/signals"), json({{"nmos", true}, {"nmosPort", nmos}}));
-        // An older studio kept the field camera's fader under its full address.
+        // An older studio kept the field camera's fader under its full address,
+        // and its director rules, macros, replay angles, routes, ISO choices
+        // and mixer snapshots named the cameras so.
         db.setSetting(QStringLiteral("audio/channels"),
                       json(
                           {{QStringLiteral("network:") + field.path, QJsonObject{{"gain", -20.0}, {"muted", false}}}}));
+        const QString cameraId = QStringLiteral("network:") + camera.path;
+        const QString fieldId = QStringLiteral("network:") + field.path;
+        db.setSetting(QStringLiteral("director/rules"),
+                      QJsonDocument(QJsonArray{QJsonObject{{"c", cameraId},
+                                                           {"s", QString::number(scene)}},
+                                               QJsonObject{{"c", fieldId},
+                                                           {"s", QString::number(scene)}}})
+                          .toJson(QJsonDocument::Compact));
+        const QJsonArray steps{
+            QJsonObject{{"k", 5}, {"t", cameraId}, {"v", -12.0}, {"s", 0}, {"w", 0}},
+            QJsonObject{{"k", 6}, {"t", fieldId}, {"v", 1.0}, {"s", 0}, {"w", 0}}};
+        db.setSetting(QStringLiteral("replay/angles"), QJsonDocument(QJsonArray{cameraId, fieldId}).toJson());
+        db.setSetting(QStringLiteral("audio/routes"), json({{fieldId, 1}}));
+        db.setSetting(QStringLiteral("iso/chosen"), QString(QStringLiteral("program\ninput:") + fieldId));
+        db.setSetting(QStringLiteral("audio/snapshots"),
+                      json({{"Show", QJsonObject{{"gains", QJsonObject{{cameraId, QJsonArray{-6.0, false}}}},
+                                                 {"routes", QJsonObject{{cameraId, 1}}}}}}));
+        db.setSetting(QStringLiteral("macros"),
+                      QJsonDocument(QJsonArray{QJsonObject{{"name", "Cameras down"}, {"key", ""}, {"steps", steps}}})
+                          .toJson(QJsonDocument::Compact));
     }
     // Only that older setting holds a secret in clear now.
     QVERIFY(!holders(data).isEmpty());
@@ -187,6 +211,16 @@ void TestStudioSecretsInClear::showLeavesNoSecretInClear()
         QJsonDocument::fromJson(db.setting(QStringLiteral("audio/channels")).toByteArray()).object();
     for (const QString &key : std::as_const(networkKeys))
         QCOMPARE(channels.value(key).toObject().value(QLatin1String("gain")).toDouble(), -9.0);
+    // The older rules and macro name the same cameras by those ids.
+    QStringList named;
+    for (const QJsonValue &rule : QJsonDocument::fromJson(db.setting(QStringLiteral("director/rules")).toByteArray()).array())
+        named << rule.toObject().value(QLatin1String("c")).toString();
+    for (const QJsonValue &macro : QJsonDocument::fromJson(db.setting(QStringLiteral("macros")).toByteArray()).array())
+        for (const QJsonValue &step : macro.toObject().value(QLatin1String("steps")).toArray())
+            named << step.toObject().value(QLatin1String("t")).toString();
+    QCOMPARE(named.size(), 4);
+    for (const QString &name : std::as_const(named))
+        QVERIFY2(networkKeys.contains(name), qPrintable(name));
     qunsetenv("JORV_SECRET_KEY_FILE");
 }
 

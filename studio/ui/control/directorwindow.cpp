@@ -4,6 +4,7 @@
 #include "common/look.h"
 #include "studio/app/database.h"
 #include "studio/model/studioclock.h"
+#include "studio/sources/sourceids.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -341,7 +342,9 @@ void DirectorWindow::loadSettings()
         for (const QJsonValue &v : array) {
             DirectorRule r;
             const QJsonObject o = v.toObject();
-            r.channel = o.value(QLatin1String("c")).toString();
+            // An older rule named a camera's channel by its full address, key and passphrase
+            // included: kept by the public id, and stored so below.
+            r.channel = publicCaptureId(o.value(QLatin1String("c")).toString());
             // Written as a string; a number from elsewhere is read too.
             const QJsonValue s = o.value(QLatin1String("s"));
             bool ok = false;

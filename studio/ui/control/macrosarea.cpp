@@ -346,8 +346,24 @@ void MacrosArea::rebuildMacroShortcuts()
     }
 }
 
+void MacrosArea::maskStoredChannels()
+{
+    QList<Macro> list = macros();
+    bool masked = false;
+    for (Macro &m : list)
+        for (MacroStep &step : m.steps)
+            if (const auto kind = MacroStepKind(step.kind); kind == MacroStepKind::Fader || kind == MacroStepKind::Mute)
+                if (const QString shown = publicCaptureId(step.text); shown != step.text) {
+                    step.text = shown;
+                    masked = true;
+                }
+    if (masked)
+        saveMacros(list);
+}
+
 void MacrosArea::build()
 {
+    maskStoredChannels();
     m_macrosWindow = new MacrosWindow(m_services.window);
     m_macrosWindow->choiceSource = [this] {
         const MacroChoices mine = macroChoices();

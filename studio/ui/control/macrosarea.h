@@ -87,6 +87,9 @@ public:
     void stopMacros();
     // The macro at position left the list: later running macros move down with it.
     void macroRemoved(int position);
+    // Older macros named a camera's channel by its full address, key and
+    // passphrase included: they are stored again by its public id.
+    void maskStoredChannels();
     // Stores the whole macro list under "macros" and makes their keys again.
     void saveMacros(const QList<Macro> &macros);
     // One shortcut per stored macro that has a key; again whenever the macros change.

@@ -5,6 +5,7 @@
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
 #include "studio/model/studioclock.h"
+#include "studio/sources/sourceids.h"
 #include "studio/ui/onair/replaymonitor.h"
 #include "studio/ui/onair/replaytimeline.h"
 #include "studio/ui/onair/telestratorwindow.h"
@@ -108,8 +109,14 @@ ReplayWindow::ReplayWindow(Database *database, LiveEngine *engine, QWidget *pare
     };
     const QJsonArray stored =
         QJsonDocument::fromJson(setting(QStringLiteral("replay/angles"), {}).toByteArray()).array();
-    for (int i = 0; i < 4; ++i)
+    bool clear = false;
+    for (int i = 0; i < 4; ++i) {
         m_angleSources[i] = i < stored.size() && stored[i].isString() ? stored[i].toString() : QString();
+        clear = clear || publicCaptureId(m_angleSources[i]) != m_angleSources[i];
+    }
+    // An older studio stored a camera's full address, key and passphrase included.
+    if (clear)
+        storeAngles();
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(10, 10, 10, 10);
@@ -835,14 +842,20 @@ void ReplayWindow::setAngleSource(int angle, const QString &source)
     chooseAngle(angle);
 }
 
-void ReplayWindow::saveAngles()
+// Stored by public id: a camera's address without its key or passphrase.
+void ReplayWindow::storeAngles()
 {
     QJsonArray array;
     for (const QString &s : std::as_const(m_angleSources))
-        array.append(s);
+        array.append(publicCaptureId(s));
     if (m_settings)
         m_settings->setSetting(QStringLiteral("replay/angles"),
                                QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
+}
+
+void ReplayWindow::saveAngles()
+{
+    storeAngles();
     if (m_engine)
         m_engine->setReplayAngles(m_angleSources);
     showAngles(m_angleChoices);
@@ -852,6 +865,16 @@ void ReplayWindow::saveAngles()
 void ReplayWindow::showAngles(const QList<QPair<QString, QString>> &choices)
 {
     m_angleChoices = choices;
+    // A stored public id stands for the camera it names.
+    bool named = false;
+    for (QString &source : m_angleSources)
+        for (const auto &choice : choices)
+            if (source != choice.first && publicCaptureId(choice.first) == source) {
+                source = choice.first;
+                named = true;
+            }
+    if (named && m_engine)
+        m_engine->setReplayAngles(m_angleSources);
     for (int i = 1; i <= 4; ++i) {
         QComboBox *list = m_angleLists[i - 1];
         const QString source = m_angleSources[i - 1];

@@ -127,6 +127,7 @@ private:
     qint64 nowMs() const;
     void showFrame(qint64 t, const QString &label);
     void showChoice();
+    void storeAngles();
     void saveAngles();
     void updateLastButton();
     void cueMark(QListWidgetItem *item);

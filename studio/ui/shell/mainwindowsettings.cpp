@@ -45,6 +45,27 @@ QStringList captureIdsOf(const Database &db)
     return captures;
 }
 
+// An older studio keyed them by a camera's full address, key and passphrase
+// included: stored again by public id, as the saves store them.
+void storeByPublicIds(Database &db, const QString &key)
+{
+    const QJsonObject stored = objectOf(db.setting(key));
+    if (const QJsonObject shown = byPublicIds(stored); shown != stored)
+        db.setSetting(key, compact(shown));
+}
+
+// The ISO recorder's choices, one a line, a camera as "input:<id>".
+void storeIsoChoicesByPublicIds(Database &db)
+{
+    const QString key = QStringLiteral("iso/chosen");
+    const QStringList stored = db.setting(key, QString()).toString().split(QLatin1Char('\n'));
+    QStringList shown;
+    for (const QString &line : stored)
+        shown << publicCaptureId(line);
+    if (shown != stored)
+        db.setSetting(key, shown.join(QLatin1Char('\n')));
+}
+
 } // namespace
 
 void MainWindow::addSettingsParts()
@@ -55,6 +76,9 @@ void MainWindow::addSettingsParts()
         const QStringList captures = captureIdsOf(db);
         m_soundDesk->loadChannelFx(byCaptureIds(objectOf(db.setting(QStringLiteral("audio/fx"))), captures));
         m_soundDesk->loadRoutes(byCaptureIds(objectOf(db.setting(QStringLiteral("audio/routes"))), captures));
+        for (const char *key : {"audio/fx", "audio/routes", "audio/channels"})
+            storeByPublicIds(db, QString::fromLatin1(key));
+        storeIsoChoicesByPublicIds(db);
         m_soundDesk->loadBusDevices({db.setting(QStringLiteral("audio/busA"), QString()).toString(),
                                      db.setting(QStringLiteral("audio/busB"), QString()).toString()});
     }});

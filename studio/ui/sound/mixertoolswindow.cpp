@@ -200,6 +200,21 @@ MixerToolsWindow::MixerToolsWindow(Database *database, QWidget *parent)
     resize(980, 600);
     m_snapshots = readObject(database, kSnapshotsKey);
     m_bindings = readObject(database, kBindingsKey);
+    // Older snapshots keyed a camera's channel by its full address, key and passphrase included.
+    bool clear = false;
+    for (auto it = m_snapshots.begin(); it != m_snapshots.end(); ++it) {
+        QJsonObject snapshot = it.value().toObject();
+        for (const char *part : {"gains", "routes"}) {
+            const QJsonObject stored = snapshot.value(QLatin1String(part)).toObject();
+            if (const QJsonObject shown = byPublicIds(stored); shown != stored) {
+                snapshot.insert(QLatin1String(part), shown);
+                clear = true;
+            }
+        }
+        it.value() = snapshot;
+    }
+    if (clear)
+        writeSettings();
 
     auto *outer = new QVBoxLayout(this);
     m_tabs = new QTabWidget;

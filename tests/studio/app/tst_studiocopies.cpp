@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QJsonObject>
 #include <QSqlQuery>
 #include <QTest>
@@ -117,6 +119,9 @@ private slots:
     void machineSettingsStayOwn_data();
     void machineSettingsStayOwn();
     void studioFileOffersName();
+    void changeAfterPreparing_data();
+    void changeAfterPreparing();
+    void keptStudioDropsThePendingOne();
 };
 
 void TestStudioCopies::profileSafeName_data()
@@ -637,6 +642,122 @@ void TestStudioCopies::studioFileOffersName()
     QVERIFY(db.studioFileOffers(file, &offers, &error));
     QCOMPARE(offers, QStringList());
     QVERIFY(!db.studioFileOffers(dir.filePath("missing.jorvstudio"), &offers, &error));
+}
+
+void TestStudioCopies::changeAfterPreparing_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("newer");
+    QTest::newRow("a scene") << QString() << QVariant() << true;
+    QTest::newRow("a transition") << "transition/fadeMs" << QVariant(400) << true;
+    QTest::newRow("a headline") << "news/data" << QVariant(compact({{"headlines", QJsonArray{"Late news"}}})) << true;
+    QTest::newRow("the language") << "ui/language" << QVariant("hy") << false;
+    QTest::newRow("the window's place") << "layout/current" << QVariant(R"({"bottom4":"AAAA"})") << false;
+    QTest::newRow("a screen's place") << "layout/screen2Geometry" << QVariant("AdnQ") << false;
+    QTest::newRow("the remote's PIN sealed anew") << "control/remote" << QVariant(R"({"pin":"b"})") << false;
+    QTest::newRow("the MOS port") << "news/data" << QVariant(compact({{"mosPort", 10541}})) << false;
+}
+
+void TestStudioCopies::changeAfterPreparing()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, value);
+    QFETCH(bool, newer);
+    testsupport::TempDataDir dir;
+    const QString file = dir.filePath("their.jorvstudio");
+    {
+        Database other;
+        QVERIFY(other.open(dir.subdir("other"), nullptr));
+        other.addScene("Theirs");
+        QString error;
+        QVERIFY2(other.exportStudio(file, &error), qPrintable(error));
+    }
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    const QString folder = dir.subdir("studio");
+    {
+        Database db;
+        QVERIFY(db.open(folder, nullptr));
+        db.addScene("Ours");
+        db.setSetting("news/data", compact({{"mosPort", 10540}}));
+        db.setSetting("control/remote", compact({{"pin", "a"}}));
+        QString error;
+        QVERIFY2(db.importStudio(file, &error), qPrintable(error));
+        QVERIFY(!PendingStudio::waiting(folder).changedSince);
+        if (key.isEmpty())
+            db.addScene("Newer");
+        else
+            db.setSetting(key, value);
+    }
+    const PendingStudio::Waiting waiting = PendingStudio::waiting(folder);
+    QVERIFY(waiting.pending);
+    QCOMPARE(waiting.changedSince, newer);
+    const PendingStudio::Outcome out = PendingStudio::apply(folder);
+    QVERIFY(out.happened);
+    QCOMPARE(out.applied, !newer);
+    QCOMPARE(out.newerKept, newer);
+    const auto scenes = [](const QString &path) {
+        QStringList names;
+        {
+            QSqlDatabase look = QSqlDatabase::addDatabase("QSQLITE", "look");
+            look.setDatabaseName(path);
+            QSqlQuery q(look);
+            if (look.open() && q.exec("SELECT name FROM scenes ORDER BY id"))
+                while (q.next())
+                    names << q.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase("look");
+        return names;
+    };
+    const QString studioDb = QDir(folder).filePath("studio.db");
+    if (!newer) {
+        QCOMPARE(scenes(studioDb), QStringList({"Theirs"}));
+        return;
+    }
+    // The newer work stays open, the imported studio waits, and the log says both times.
+    QCOMPARE(scenes(studioDb).first(), QString("Ours"));
+    QVERIFY(QFile::exists(QDir(folder).filePath("pending.db")));
+    QVERIFY(waiting.prepared >= before && waiting.changed >= waiting.prepared.addSecs(-1));
+    const QString prepared = QLocale().toString(waiting.prepared.toLocalTime(), QLocale::ShortFormat);
+    const QString changed = QLocale().toString(waiting.changed.toLocalTime(), QLocale::ShortFormat);
+    QVERIFY2(out.message.contains(prepared) && out.message.contains(changed), qPrintable(out.message));
+    const QString question = PendingStudio::newerQuestion(waiting);
+    QVERIFY2(question.contains(prepared) && question.contains(changed), qPrintable(question));
+    QCOMPARE(PendingStudio::openPendingAnswer(waiting), QString("Open the imported studio"));
+    // The user chose the imported studio: it opens, the newer one is kept in the backups.
+    QVERIFY(PendingStudio::apply(folder, true).applied);
+    QCOMPARE(scenes(studioDb), QStringList({"Theirs"}));
+    const QString kept = onlyBackupWith(folder, "before-change");
+    QVERIFY(!kept.isEmpty());
+    const QStringList keptScenes = scenes(QDir(folder).filePath("backups/" + kept));
+    QVERIFY2(keptScenes.first() == "Ours" && (keptScenes.contains("Newer") || !key.isEmpty()),
+             qPrintable(keptScenes.join(',')));
+}
+
+void TestStudioCopies::keptStudioDropsThePendingOne()
+{
+    testsupport::TempDataDir dir;
+    {
+        Database db;
+        QVERIFY(db.open(dir.path(), nullptr));
+        db.addScene("Kept");
+        QString error;
+        QVERIFY(db.backup("by-hand", &error));
+        QVERIFY(db.restoreBackup(db.backupNames().first(), &error));
+        db.addScene("Later");
+    }
+    const PendingStudio::Waiting waiting = PendingStudio::waiting(dir.path());
+    QVERIFY(waiting.changedSince);
+    QCOMPARE(PendingStudio::openPendingAnswer(waiting), QString("Open the backup"));
+    const PendingStudio::Outcome out = PendingStudio::discard(dir.path(), waiting);
+    QVERIFY(out.happened && !out.applied && out.newerKept);
+    QVERIFY2(out.message.contains("the backup was not opened"), qPrintable(out.message));
+    QVERIFY(!QFile::exists(dir.filePath("pending.db")));
+    QVERIFY(!QFile::exists(dir.filePath("pending.json")));
+    QVERIFY(!PendingStudio::apply(dir.path()).happened);
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    QCOMPARE(db.loadScenes().size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestStudioCopies)

@@ -55,6 +55,14 @@ void TestScopeContent::settings_data()
     QTest::newRow("a source gone") << 12 << QJsonObject{{"source", "camera:gone"}}
                                    << QJsonObject{{"source", "camera:gone"}, {"bars100", false}, {"zoom", 1}}
                                    << "Vectorscope: camera:gone";
+    // An older layout kept a camera by its full address: it is kept and shown without the key.
+    QTest::newRow("an older full address")
+        << 11 << QJsonObject{{"source", "network:rtmp://0.0.0.0:1935/live/Kq7Zp2Lx9Wm4Rt8B"}}
+        << QJsonObject{{"source", "network:rtmp://0.0.0.0:1935/live/****"}, {"mode", 0}} << "Waveform: Phone";
+    QTest::newRow("an older full address, gone")
+        << 11 << QJsonObject{{"source", "network:srt://0.0.0.0:9000?mode=listener&passphrase=Hq8sLw2Zr5Tn1Vb7"}}
+        << QJsonObject{{"source", "network:srt://0.0.0.0:9000?mode=listener&passphrase=****"}, {"mode", 0}}
+        << "Waveform: network:srt://0.0.0.0:9000?mode=listener&passphrase=****";
 }
 
 void TestScopeContent::settings()
@@ -63,7 +71,7 @@ void TestScopeContent::settings()
     QFETCH(QJsonObject, given);
     QFETCH(QJsonObject, saved);
     QFETCH(QString, title);
-    QList<WorkspaceStudio::Input> inputs;
+    QList<WorkspaceStudio::Input> inputs{{"network:rtmp://0.0.0.0:1935/live/****", "Phone", false, false}};
     QImage picture;
     WorkspaceStudio studio = studioWith(&inputs, &picture);
     ScopeContent c(kind, &studio, given, nullptr);

@@ -327,6 +327,23 @@ private slots:
             QCOMPARE(emitted, rig.window->angleSources());
     }
 
+    // A network camera's angle is stored without its stream key or passphrase,
+    // an older stored full address too, and still picks that camera.
+    void cameraAnglesStoredWithoutSecrets()
+    {
+        const QString rtmp = QStringLiteral("network:rtmp://0.0.0.0:1935/live/Kq7Zp2Lx9Wm4Rt8B");
+        const QString srt = QStringLiteral("network:srt://0.0.0.0:9000?mode=listener&passphrase=Hq8sLw2Zr5Tn1Vb7");
+        Rig rig({{"replay/angles", QStringLiteral("[\"%1\",\"\",\"\",\"\"]").arg(rtmp)}});
+        const auto stored = [&rig] { return rig.database.setting("replay/angles").toString(); };
+        QVERIFY2(!stored().contains("Kq7Zp2Lx9Wm4Rt8B") && stored().contains("live/****"), qPrintable(stored()));
+        rig.window->showAngles({{rtmp, "Phone"}, {srt, "Field"}});
+        QCOMPARE(rig.window->angleSources().first(), rtmp);
+        QCOMPARE(rig.window->findChild<QComboBox *>("angleSource:1")->currentText(), QString("Phone"));
+        rig.window->setAngleSource(2, srt);
+        QCOMPARE(rig.window->angleSources().at(1), srt);
+        QVERIFY2(!stored().contains("Hq8sLw2Zr5Tn1Vb7") && stored().contains("passphrase=****"), qPrintable(stored()));
+    }
+
     void storedSettings_data()
     {
         QTest::addColumn<int>("length");
