@@ -24,7 +24,6 @@ QByteArray amfNumber(double d)
     return out;
 }
 
-// One message in chunks of 128 bytes, as a peer sends it before changing the size.
 QByteArray chunkStart(int fmt, int csid)
 {
     if (csid < 64)
@@ -32,7 +31,9 @@ QByteArray chunkStart(int fmt, int csid)
     return QByteArray(1, char(fmt << 6)) + char(csid - 64);
 }
 
-QByteArray message(int csid, quint8 type, quint32 streamId, const QByteArray &body, quint32 length = 0)
+// One message in chunks of 128 bytes, as a peer sends it before changing the size.
+QByteArray message(int csid, quint8 type, quint32 streamId, const QByteArray &body, quint32 length = 0,
+                   qsizetype chunk = 128)
 {
     const quint32 size = length ? length : quint32(body.size());
     QByteArray out = chunkStart(0, csid);
@@ -40,12 +41,27 @@ QByteArray message(int csid, quint8 type, quint32 streamId, const QByteArray &bo
     out.append(char(size >> 16)).append(char(size >> 8)).append(char(size));
     out.append(char(type));
     out.append(char(streamId)).append(char(0)).append(char(0)).append(char(0));
-    for (qsizetype at = 0; at < body.size(); at += 128) {
+    for (qsizetype at = 0; at < body.size(); at += chunk) {
         if (at > 0)
             out.append(chunkStart(3, csid));
-        out.append(body.mid(at, 128));
+        out.append(body.mid(at, chunk));
     }
     return out;
+}
+
+QByteArray setChunkSize(quint32 size)
+{
+    return message(2, 1, 0, QByteArray(1, char(size >> 24)) + char(size >> 16) + char(size >> 8) + char(size));
+}
+
+// Fed in pieces of `piece` bytes (all at once for 0) while the session stays open.
+bool feedAll(RtmpSession &session, const QByteArray &bytes, qsizetype piece = 0)
+{
+    bool open = true;
+    const qsizetype step = piece > 0 ? piece : bytes.size();
+    for (qsizetype at = 0; at < bytes.size() && open; at += step)
+        open = session.feed(bytes.constData() + at, qMin(step, bytes.size() - at));
+    return open;
 }
 
 QByteArray command(const QByteArray &name, double transaction, const QByteArray &rest = {}, quint32 streamId = 0)
@@ -117,6 +133,56 @@ private slots:
         QVERIFY(!flv.contains("@setDataFrame"));
         QVERIFY(flv.contains(meta.mid(16)));
         QVERIFY(flv.contains(video));
+    }
+
+    void largestCommandInAnyPieces_data()
+    {
+        QTest::addColumn<qsizetype>("piece");
+        QTest::newRow("at once") << qsizetype(0);
+        QTest::newRow("in segments") << qsizetype(1400);
+        // Its first piece all of the chunk but its last byte: more than the
+        // bound waits unread, though only the chunk's header is beyond it.
+        QTest::newRow("all but the last byte") << qsizetype(-1);
+    }
+    void largestCommandInAnyPieces()
+    {
+        QFETCH(qsizetype, piece);
+        // A command as long as a peer may send before publishing.
+        const QByteArray big = amfString("releaseStream") + amfNumber(0) + QByteArray(1, '\x05')
+            + amfString(QByteArray(RtmpSession::kUnprovenBytes - 29, 'k'));
+        QCOMPARE(big.size(), RtmpSession::kUnprovenBytes);
+        const QByteArray talk = handshake() + setChunkSize(1 << 20) + message(3, 20, 0, big, 0, 1 << 20);
+        RtmpSession session(QStringLiteral("cam1key"));
+        if (piece < 0) {
+            QVERIFY(session.feed(talk.constData(), talk.size() - 1));
+            QVERIFY(session.feed(talk.constData() + talk.size() - 1, 1));
+        } else {
+            QVERIFY(feedAll(session, talk, piece));
+        }
+        const QByteArray rest = publishing("cam1key").mid(handshake().size());
+        QVERIFY(feedAll(session, rest));
+        QVERIFY(session.published());
+    }
+
+    // A publishing camera sending only data messages, never saying whether
+    // it sends audio or video: the FLV stream cannot start, and what waits
+    // for its header stays bounded.
+    void dataWithoutMedia()
+    {
+        RtmpSession session(QStringLiteral("cam1key"));
+        QVERIFY(feedAll(session, publishing("cam1key")));
+        QVERIFY(session.published());
+        const QByteArray text = message(4, 18, 1, amfString("onTextData") + QByteArray("\x03\x00\x00\x09", 4)
+                                                      + QByteArray(1000, 't'));
+        bool open = true;
+        int sent = 0;
+        for (; sent < 10000 && open; ++sent) {
+            open = session.feed(text.constData(), text.size());
+            QVERIFY(session.takeFlv().isEmpty());
+            QVERIFY(session.heldBytes() <= 2 * RtmpSession::kUnprovenBytes);
+        }
+        QVERIFY(!open);
+        QCOMPARE(session.state(), RtmpSession::State::Failed);
     }
 
     void hostileTalk_data()
