@@ -17,6 +17,7 @@
 namespace {
 
 const QString kKey = QStringLiteral("cam1key");
+const QString kUnknownKey = QStringLiteral("cam1key-7Hq2vXw9LpZc4tRb");
 // A session's unread bytes may hold one chunk's header beyond its bound,
 // its output a handshake answer.
 constexpr qsizetype kSlack = 18 + 2 * 1536 + 1 + 4096;
@@ -42,9 +43,9 @@ qsizetype pieceSize(quint32 *seed)
     return kSizes[(*seed >> 16) % (sizeof kSizes / sizeof kSizes[0])];
 }
 
-Outcome run(const char *data, qsizetype size, bool cut)
+Outcome run(const char *data, qsizetype size, bool cut, const QString &key = kKey)
 {
-    RtmpSession session(kKey);
+    RtmpSession session(key);
     Outcome out;
     quint32 seed = quint32(size);
     qsizetype at = 0;
@@ -56,7 +57,8 @@ Outcome run(const char *data, qsizetype size, bool cut)
         (void)session.takeOutput();
         out.flv += session.takeFlv();
         const qsizetype bound = session.published() ? 2 * RtmpSession::kPublishingBytes : 2 * RtmpSession::kUnprovenBytes;
-        if (session.heldBytes() > bound + kSlack)
+        // A closing session is dropped with all it holds.
+        if (open && session.heldBytes() > bound + kSlack)
             fault("a session holds more than its bound");
     }
     if (open != (session.state() != RtmpSession::State::Refused && session.state() != RtmpSession::State::Failed))
@@ -103,10 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (whole.flv != pieces.flv)
         fault("the FLV stream depends on how the bytes were cut");
     checkFlv(whole.flv);
-    // Only a publish naming the key lets a camera in.
-    if (whole.state == RtmpSession::State::Publishing
-        && !QByteArray::fromRawData(bytes, qsizetype(size)).contains(QByteArray("\x02\x00\x07").append(kKey.toUtf8())))
-        fault("published without the stream key");
+    // Only a publish naming the key lets a camera in: talk that publishes
+    // under the key never publishes under one it cannot know.
+    if (whole.state == RtmpSession::State::Publishing && run(bytes, qsizetype(size), false, kUnknownKey).state
+        == RtmpSession::State::Publishing)
+        fault("published under another stream key");
     if (!whole.flv.isEmpty()
         && (whole.state == RtmpSession::State::Handshake || whole.state == RtmpSession::State::Talking))
         fault("FLV from a camera that did not publish");
