@@ -14,6 +14,8 @@ constexpr quint32 kExtendedTimestamp = 0xFFFFFF;
 constexpr quint32 kWindow = 2500000;
 constexpr quint32 kServerChunk = 4096;
 constexpr int kAmfDepth = 16;
+// A three-byte chunk stream id, a full header and an extended timestamp.
+constexpr qsizetype kLongestChunkHeader = 3 + 11 + 4;
 
 // Message types.
 constexpr quint8 kSetChunkSize = 1;
@@ -261,7 +263,8 @@ bool RtmpSession::feed(const char *data, qsizetype size)
         return false;
     m_in.remove(0, m_pos);
     m_pos = 0;
-    if (!published() && m_in.size() > kUnprovenBytes) {
+    // What is left is one chunk not yet whole: its header and up to a message's bound.
+    if (!published() && m_in.size() > kUnprovenBytes + kLongestChunkHeader) {
         fail(QStringLiteral("too much before publishing"));
         return false;
     }
@@ -571,6 +574,10 @@ void RtmpSession::handleData(quint8 type, quint32 timestamp, const QByteArray &b
         m_flv[4] = char((m_hasAudio ? 4 : 0) | (m_hasVideo ? 1 : 0));
         m_headerDone = true;
     }
+    // Until the header is known nothing is handed on, so data messages alone
+    // would pile up here.
+    if (!m_headerDone && m_flv.size() > kUnprovenBytes)
+        fail(QStringLiteral("data without audio or video"));
 }
 
 void RtmpSession::appendTag(quint8 type, quint32 timestamp, const char *data, qsizetype size)

@@ -41,6 +41,9 @@ public:
     // flags are known (the metadata or the first audio or video message).
     QByteArray takeFlv();
     bool hasFlv() const { return m_headerDone && !m_flv.isEmpty(); }
+    // What the session holds for its peer and has not handed on: unread
+    // bytes, unfinished messages, output and FLV not yet taken.
+    qsizetype heldBytes() const { return m_in.size() + m_partialBytes + m_out.size() + m_flv.size(); }
 
 private:
     struct ChunkStream

@@ -13,6 +13,8 @@
 #include "studio/guests/linksettings.h"
 #include "studio/newsroom/moselement.h"
 #include "studio/newsroom/mosserver.h"
+#include "studio/sources/mediadecoder.h"
+#include "studio/sources/rtmpsession.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -21,6 +23,7 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -141,6 +144,52 @@ bool studioSubtitles(const QString &, const QByteArray &bytes, QString *why)
     return !parseSubtitleText(QString::fromUtf8(bytes)).isEmpty();
 }
 
+struct MemoryInput
+{
+    QByteArray bytes;
+    qsizetype at = 0;
+};
+
+int readMemory(void *opaque, uint8_t *buffer, int size)
+{
+    auto *in = static_cast<MemoryInput *>(opaque);
+    const int n = int(qMin<qsizetype>(size, in->bytes.size() - in->at));
+    if (n <= 0)
+        return AVERROR_EOF;
+    std::memcpy(buffer, in->bytes.constData() + in->at, size_t(n));
+    in->at += n;
+    return n;
+}
+
+// A camera's talk is taken when it publishes under the key and the studio's
+// decoder, reading the FLV stream as it reads a camera's, gets pictures or sound.
+bool rtmpTalk(const QString &, const QByteArray &bytes, QString *why)
+{
+    RtmpSession session(QStringLiteral("cam1key"));
+    session.feed(bytes.constData(), bytes.size());
+    if (!session.published()) {
+        *why = QStringLiteral("not published: %1").arg(session.failure());
+        return false;
+    }
+    MemoryInput in {session.takeFlv()};
+    constexpr int kBufferBytes = 4096;
+    av::IoContext io(avio_alloc_context(static_cast<unsigned char *>(av_malloc(kBufferBytes)), kBufferBytes, 0, &in,
+                                        readMemory, nullptr, nullptr));
+    MediaDecoder decoder;
+    decoder.setCustomInput(io.get());
+    decoder.setInputFormat("flv");
+    if (!decoder.open(QStringLiteral("rtmp"), {}, {}, why))
+        return false;
+    int decoded = 0;
+    const auto picture = [&](const AVFrame *, qint64) { ++decoded; };
+    const auto sound = [&](const float *, int, qint64) { ++decoded; };
+    while (decoder.step(picture, sound) == MediaDecoder::Step::Ok) {
+    }
+    decoder.close();
+    *why = QStringLiteral("nothing decoded");
+    return decoded > 0;
+}
+
 // Each corpus folder below fuzz/ and the reader its target feeds.
 const QList<std::pair<QString, Reader>> &corpora()
 {
@@ -153,6 +202,7 @@ const QList<std::pair<QString, Reader>> &corpora()
         {QStringLiteral("links/corpus"), links},
         {QStringLiteral("mos/corpus"), mos},
         {QStringLiteral("projectdocument/corpus"), projectDocument},
+        {QStringLiteral("rtmp/corpus"), rtmpTalk},
         {QStringLiteral("rundownfiles/corpus"), rundown},
         {QStringLiteral("scenes/corpus/scene"), scene},
         {QStringLiteral("scenes/corpus/understand"), understand},
