@@ -56,8 +56,6 @@ const QSet<QString> &kKnownSilent()
         QStringLiteral("MainWindow | JORV Tremola N"),
         QStringLiteral("MainWindow | vN"),
         QStringLiteral("MainWindow | \u25b6  Subscribe"),
-        // Screen 3 and its places need a third screen, which the test has not.
-        QStringLiteral("MainWindow | On Screen 3"),
         // Choices that are already in force on a fresh studio (not marked as chosen in their menu).
         QStringLiteral("MainWindow | Standard"),
         QStringLiteral("MainWindow | Program"),
@@ -135,6 +133,9 @@ void TestMainWindowKeys::everyKeyDoesSomething()
         s.window = std::make_unique<MainWindow>(&s.db, &s.context);
     }
     s.window->resize(1600, 900);
+    // Shown, then its screens and places restored, as the studio starts.
+    s.window->show();
+    s.window->restoreWorkspaceWindows();
     testsupport::KeyWalk walk(skipped);
     walk.walk(s.window.get());
     for (const ToolWindowInfo *info : ToolWindows::all())
