@@ -87,14 +87,7 @@ const QSet<QString> &kKnownSilent()
         QStringLiteral("surroundWindow | 7.1"),
         QStringLiteral("surroundWindow | Front"),
     };
-    static const QSet<QString> all = [] {
-        QSet<QString> out = keys;
-        // The master control window's cards, one a ready-made scene, which a fresh studio has not made yet.
-        for (int n = 1; n <= 24; ++n)
-            out.insert(QStringLiteral("mastercontrolwindow | %1").arg(n));
-        return out;
-    }();
-    return all;
+    return keys;
 }
 
 // A version in a key's text, as the list has it.
