@@ -65,12 +65,6 @@ const QSet<QString> &kKnownSilent()
         // Act on a list or a selection that is empty on a fresh studio, and say nothing.
         QStringLiteral("ZoomWindow | Put on air as a scene"),
         QStringLiteral("ZoomWindow | Refresh"),
-        QStringLiteral("captionswindow | Clear"),
-        QStringLiteral("captionswindow | On air"),
-        QStringLiteral("captionswindow | Remove"),
-        QStringLiteral("captionswindow | Remove file"),
-        QStringLiteral("captionswindow | \u25b6"),
-        QStringLiteral("captionswindow | \u25c0"),
         QStringLiteral("cgwindow | Delete field"),
         QStringLiteral("cgwindow | Up"),
         QStringLiteral("socialChatWindow | Clear the list"),
