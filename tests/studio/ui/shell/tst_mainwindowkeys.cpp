@@ -65,8 +65,6 @@ const QSet<QString> &kKnownSilent()
         // Act on a list or a selection that is empty on a fresh studio, and say nothing.
         QStringLiteral("ZoomWindow | Put on air as a scene"),
         QStringLiteral("ZoomWindow | Refresh"),
-        QStringLiteral("cgwindow | Delete field"),
-        QStringLiteral("cgwindow | Up"),
         QStringLiteral("socialChatWindow | Clear the list"),
         QStringLiteral("socialChatWindow | Connect"),
         QStringLiteral("socialChatWindow | Connect all"),
