@@ -65,15 +65,6 @@ const QSet<QString> &kKnownSilent()
         // Act on a list or a selection that is empty on a fresh studio, and say nothing.
         QStringLiteral("ZoomWindow | Put on air as a scene"),
         QStringLiteral("ZoomWindow | Refresh"),
-        QStringLiteral("socialChatWindow | Clear the list"),
-        QStringLiteral("socialChatWindow | Connect"),
-        QStringLiteral("socialChatWindow | Connect all"),
-        QStringLiteral("socialChatWindow | Hide"),
-        QStringLiteral("socialChatWindow | Next on air"),
-        QStringLiteral("socialChatWindow | Off air"),
-        QStringLiteral("socialChatWindow | On air"),
-        QStringLiteral("socialChatWindow | Remove"),
-        QStringLiteral("socialChatWindow | To the queue"),
         // Surround formats and channels without a surround device.
         QStringLiteral("surroundWindow | 5.1"),
         QStringLiteral("surroundWindow | 7.1"),
