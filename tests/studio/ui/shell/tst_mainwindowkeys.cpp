@@ -65,10 +65,6 @@ const QSet<QString> &kKnownSilent()
         // Act on a list or a selection that is empty on a fresh studio, and say nothing.
         QStringLiteral("ZoomWindow | Put on air as a scene"),
         QStringLiteral("ZoomWindow | Refresh"),
-        // Surround formats and channels without a surround device.
-        QStringLiteral("surroundWindow | 5.1"),
-        QStringLiteral("surroundWindow | 7.1"),
-        QStringLiteral("surroundWindow | Front"),
     };
     return keys;
 }
