@@ -61,7 +61,6 @@ const QSet<QString> &kKnownSilent()
         QStringLiteral("MainWindow | Program"),
         QStringLiteral("MainWindow | Preview"),
         QStringLiteral("MainWindow | Program and Preview rows"),
-        QStringLiteral("playoutwindow | 1"), // the bank shown
         // Act on a list or a selection that is empty on a fresh studio, and say nothing.
         QStringLiteral("ZoomWindow | Refresh"),
     };
