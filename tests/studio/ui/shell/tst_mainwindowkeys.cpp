@@ -55,9 +55,11 @@ bool skipped(const QString &where, const QString &text)
 const QSet<QString> &kKnownSilent()
 {
     static const QSet<QString> keys{
-        // Choices that are already in force on a fresh studio (not marked as chosen in their menu).
+        // Entries whose effect shows in their own menu when it opens again, filled
+        // afresh; the walk fills each menu once and reads what the windows show:
+        // the layout already standard, the screen output's source (shown in the
+        // Output menu's title), the rows pressed after Scene keys hid their part.
         QStringLiteral("MainWindow | Standard"),
-        QStringLiteral("MainWindow | Program"),
         QStringLiteral("MainWindow | Preview"),
         QStringLiteral("MainWindow | Program and Preview rows"),
         // Act on a list or a selection that is empty on a fresh studio, and say nothing.
