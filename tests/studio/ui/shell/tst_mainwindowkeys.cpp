@@ -50,8 +50,7 @@ bool skipped(const QString &where, const QString &text)
     return ending.contains(text);
 }
 
-// Keys of an empty studio that act on nothing yet and say nothing; each is to
-// be greyed or to say why. The walk fails on any other.
+// Keys whose effect the walk cannot see yet, and why. The walk fails on any other.
 const QSet<QString> &kKnownSilent()
 {
     static const QSet<QString> keys{
@@ -62,7 +61,7 @@ const QSet<QString> &kKnownSilent()
         QStringLiteral("MainWindow | Standard"),
         QStringLiteral("MainWindow | Preview"),
         QStringLiteral("MainWindow | Program and Preview rows"),
-        // Act on a list or a selection that is empty on a fresh studio, and say nothing.
+        // Looks again for a meeting window and, finding none again, shows the same words saying so.
         QStringLiteral("ZoomWindow | Refresh"),
     };
     return keys;
