@@ -75,13 +75,13 @@ QWidget *SocialChatWindow::buildFeedPanel()
     column->addWidget(m_feedList, 3);
 
     auto *keys = new QHBoxLayout;
-    auto *onAir = new QPushButton(tr("On air"));
+    auto *onAir = m_onAirKey = new QPushButton(tr("On air"));
     onAir->setObjectName(QStringLiteral("socialAir"));
     onAir->setMinimumHeight(34);
-    auto *toQueue = new QPushButton(tr("To the queue"));
-    auto *hide = new QPushButton(tr("Hide"));
+    auto *toQueue = m_toQueueKey = new QPushButton(tr("To the queue"));
+    auto *hide = m_hideKey = new QPushButton(tr("Hide"));
     hide->setToolTip(tr("The comment stays in the list, greyed, and never goes on air"));
-    auto *off = new QPushButton(tr("Off air"));
+    auto *off = m_offKey = new QPushButton(tr("Off air"));
     off->setMinimumHeight(34);
     keys->addWidget(onAir, 2);
     keys->addWidget(toQueue, 1);
@@ -93,10 +93,10 @@ QWidget *SocialChatWindow::buildFeedPanel()
     auto *queueGrid = new QGridLayout(queueBox);
     m_queueList = new QListWidget;
     m_queueList->setMaximumHeight(110);
-    auto *next = new QPushButton(tr("Next on air"));
+    auto *next = m_nextKey = new QPushButton(tr("Next on air"));
     next->setObjectName(QStringLiteral("socialNext"));
     next->setToolTip(tr("The first of the queue goes on air (N)"));
-    auto *remove = new QPushButton(tr("Remove"));
+    auto *remove = m_removeKey = new QPushButton(tr("Remove"));
     m_cycleCheck = new QCheckBox(tr("By itself every"));
     m_cycleCheck->setToolTip(tr("The queue goes on air one after another without a key"));
     m_cycleSpin = new QSpinBox;
@@ -158,7 +158,7 @@ QWidget *SocialChatWindow::buildFeedPanel()
     m_blockedEdit->setToolTip(tr("Comments with any of these words never reach the list, nor the air"));
     auto *chatColumn = new QPushButton(tr("Chat column into the scene"));
     chatColumn->setToolTip(tr("The newest comments one under the other, at the side of the picture or for a 9:16 video"));
-    auto *clear = new QPushButton(tr("Clear the list"));
+    auto *clear = m_clearKey = new QPushButton(tr("Clear the list"));
     bottom->addWidget(new QLabel(tr("On screen")), 0, 0);
     bottom->addWidget(m_onScreenSpin, 0, 1);
     bottom->addWidget(new QLabel(tr("Blocked words")), 0, 2);
@@ -169,6 +169,8 @@ QWidget *SocialChatWindow::buildFeedPanel()
     column->addLayout(bottom);
 
     connect(m_filterCombo, &QComboBox::currentIndexChanged, this, &SocialChatWindow::refreshFeed);
+    connect(m_feedList, &QListWidget::currentItemChanged, this, &SocialChatWindow::refreshFeedKeys);
+    connect(m_queueList, &QListWidget::currentRowChanged, this, &SocialChatWindow::refreshFeedKeys);
     connect(m_feedList, &QListWidget::itemDoubleClicked, this, &SocialChatWindow::placeSelected);
     auto *enter = new QShortcut(QKeySequence(Qt::Key_Return), m_feedList, nullptr, nullptr, Qt::WidgetShortcut);
     connect(enter, &QShortcut::activated, this, &SocialChatWindow::placeSelected);
@@ -385,6 +387,19 @@ void SocialChatWindow::refreshQueue()
             platformIcon(c.platform), AudienceHub::platformName(c.platform) + QStringLiteral(" · ") + c.author
                                           + QStringLiteral(":  ") + c.text));
     }
+    refreshFeedKeys();
+}
+
+void SocialChatWindow::refreshFeedKeys()
+{
+    // A key with no comment, queue or air to act on is greyed.
+    const bool chosen = selectedCommentId() != 0;
+    for (QPushButton *key : {m_onAirKey, m_toQueueKey, m_hideKey})
+        key->setEnabled(m_hub && chosen);
+    m_offKey->setEnabled(m_hub && m_hub->airMode() != int(AirMode::Off));
+    m_nextKey->setEnabled(!m_queue.isEmpty());
+    m_removeKey->setEnabled(m_queueList->currentRow() >= 0);
+    m_clearKey->setEnabled(!m_queue.isEmpty() || (m_hub && !m_hub->comments().isEmpty()));
 }
 
 void SocialChatWindow::placeOnAir(quint64 id)
@@ -458,6 +473,7 @@ void SocialChatWindow::onScreenEnded()
 void SocialChatWindow::airMoved()
 {
     m_chatOnButton->setChecked(m_hub->airMode() == int(AirMode::Chat));
+    refreshFeedKeys();
     if (m_hub->airMode() != int(AirMode::Comment) && m_onAirId != 0) {
         m_onAirId = 0;
         refreshFeed();

@@ -200,6 +200,7 @@ SocialChatWindow::SocialChatWindow(AudienceHub *audience, SettingsStore *setting
     });
     refreshStatus();
     refreshFeed();
+    refreshFeedKeys();
 }
 
 QString SocialChatWindow::readSecret(const QString &key) const
@@ -259,6 +260,7 @@ void SocialChatWindow::addAccount(QLayout *layout, int code)
             connectPlatform(code);
     });
     connect(a.mainEdit, &QLineEdit::editingFinished, this, &SocialChatWindow::saveAccounts);
+    connect(a.mainEdit, &QLineEdit::textChanged, this, &SocialChatWindow::refreshConnectKeys);
     if (a.secretEdit)
         connect(a.secretEdit, &QLineEdit::editingFinished, this, &SocialChatWindow::saveAccounts);
     connect(a.withBroadcast, &QCheckBox::toggled, this, &SocialChatWindow::saveAccounts);
@@ -348,9 +350,9 @@ QWidget *SocialChatWindow::buildAccountsPanel()
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(pages, 1);
     auto *buttons = new QHBoxLayout;
-    auto *all = new QPushButton(tr("Connect all"));
+    auto *all = m_connectAllKey = new QPushButton(tr("Connect all"));
     all->setObjectName(QStringLiteral("socialConnectAll"));
-    auto *none = new QPushButton(tr("Disconnect all"));
+    auto *none = m_disconnectAllKey = new QPushButton(tr("Disconnect all"));
     buttons->addWidget(all);
     buttons->addWidget(none);
     column->addLayout(buttons);
@@ -488,6 +490,24 @@ QString SocialChatWindow::statusText(int code) const
     return m_hub ? m_hub->statusText(code) : QString();
 }
 
+void SocialChatWindow::refreshConnectKeys()
+{
+    // Connect needs the account's name, address or token typed first.
+    bool toConnect = false;
+    bool toLetGo = false;
+    for (auto it = m_accounts.cbegin(); it != m_accounts.cend(); ++it) {
+        const bool connected = m_hub && m_hub->isConnected(it.key());
+        const bool typed = !it->mainEdit->text().trimmed().isEmpty();
+        it->connectButton->setEnabled(m_hub && (connected || typed));
+        toConnect = toConnect || (typed && !connected);
+        toLetGo = toLetGo || connected;
+    }
+    if (m_connectAllKey) {
+        m_connectAllKey->setEnabled(m_hub && toConnect);
+        m_disconnectAllKey->setEnabled(toLetGo);
+    }
+}
+
 void SocialChatWindow::refreshStatus()
 {
     for (auto it = m_accounts.cbegin(); it != m_accounts.cend(); ++it) {
@@ -499,6 +519,7 @@ void SocialChatWindow::refreshStatus()
         it->connectButton->setText(connected ? tr("Disconnect") : tr("Connect"));
         setLit(it->connectButton, connected);
     }
+    refreshConnectKeys();
     const bool running = m_hub && m_hub->isPageRunning();
     const bool blocked = m_pageCheck->blockSignals(true);
     m_pageCheck->setChecked(running);

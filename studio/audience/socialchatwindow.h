@@ -103,6 +103,8 @@ private:
     void startCycle();
     void lookAtCycle();
     void airMoved();
+    void refreshFeedKeys();
+    void refreshConnectKeys();
 
     AudienceHub *m_hub = nullptr;
     SettingsStore *m_settings = nullptr;
@@ -120,6 +122,15 @@ private:
     QPushButton *m_chatOnButton = nullptr;
     QSpinBox *m_onScreenSpin = nullptr;
     QLineEdit *m_blockedEdit = nullptr;
+    QPushButton *m_onAirKey = nullptr;
+    QPushButton *m_toQueueKey = nullptr;
+    QPushButton *m_hideKey = nullptr;
+    QPushButton *m_offKey = nullptr;
+    QPushButton *m_nextKey = nullptr;
+    QPushButton *m_removeKey = nullptr;
+    QPushButton *m_clearKey = nullptr;
+    QPushButton *m_connectAllKey = nullptr;
+    QPushButton *m_disconnectAllKey = nullptr;
     QList<quint64> m_queue;
     quint64 m_onAirId = 0;
     quint64 m_lastSeenId = 0;

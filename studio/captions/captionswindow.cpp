@@ -87,6 +87,8 @@ CaptionsWindow::CaptionsWindow(CaptionHub *hub, QWidget *parent)
 
     connect(m_hub, &CaptionHub::linesChanged, this, &CaptionsWindow::refreshLines);
     connect(m_hub, &CaptionHub::statusChanged, this, &CaptionsWindow::refreshStatus);
+    connect(m_hub, &CaptionHub::linesChanged, this, &CaptionsWindow::refreshKeys);
+    connect(m_hub, &CaptionHub::airChanged, this, &CaptionsWindow::refreshKeys);
     refreshLanguages();
     refreshLines();
     refreshStatus();
@@ -127,15 +129,16 @@ QWidget *CaptionsWindow::buildLiveTab()
     m_typed->setObjectName(QStringLiteral("captionsTyped"));
     m_typed->setPlaceholderText(tr("Type a caption and press Enter"));
     connect(m_typed, &QLineEdit::returnPressed, this, &CaptionsWindow::sendTypedLine);
-    auto *onAir = new QPushButton(tr("On air"), page);
-    connect(onAir, &QPushButton::clicked, this, &CaptionsWindow::sendTypedLine);
-    auto *clear = new QPushButton(tr("Clear"), page);
-    clear->setToolTip(tr("Takes the lines off the picture"));
-    connect(clear, &QPushButton::clicked, m_hub, &CaptionHub::clearAir);
+    m_onAir = new QPushButton(tr("On air"), page);
+    connect(m_onAir, &QPushButton::clicked, this, &CaptionsWindow::sendTypedLine);
+    connect(m_typed, &QLineEdit::textChanged, this, &CaptionsWindow::refreshKeys);
+    m_clear = new QPushButton(tr("Clear"), page);
+    m_clear->setToolTip(tr("Takes the lines off the picture"));
+    connect(m_clear, &QPushButton::clicked, m_hub, &CaptionHub::clearAir);
     typing->addWidget(m_typedLanguage);
     typing->addWidget(m_typed, 1);
-    typing->addWidget(onAir);
-    typing->addWidget(clear);
+    typing->addWidget(m_onAir);
+    typing->addWidget(m_clear);
     v->addLayout(typing);
 
     auto *files = new QHBoxLayout;
@@ -153,21 +156,23 @@ QWidget *CaptionsWindow::buildLiveTab()
     auto *import = new QPushButton(tr("Import subtitles…"), page);
     import->setToolTip(tr("SRT, WebVTT or plain text, for the language chosen beside it"));
     connect(import, &QPushButton::clicked, this, &CaptionsWindow::importFile);
-    auto *remove = new QPushButton(tr("Remove file"), page);
-    connect(remove, &QPushButton::clicked, this, [this] { m_hub->clearImported(m_importLanguage->currentIndex()); });
+    m_removeFile = new QPushButton(tr("Remove file"), page);
+    connect(m_removeFile, &QPushButton::clicked, this,
+            [this] { m_hub->clearImported(m_importLanguage->currentIndex()); });
+    connect(m_importLanguage, &QComboBox::currentIndexChanged, this, &CaptionsWindow::refreshKeys);
     m_play = new QPushButton(tr("Play by time"), page);
     m_play->setCheckable(true);
     m_play->setToolTip(tr("Imported files with times are shown at their times, counted from now"));
     connect(m_play, &QPushButton::clicked, this, [this](bool on) { m_hub->setPlaying(on); });
-    auto *back = new QPushButton(QStringLiteral("◀"), page);
-    back->setToolTip(tr("Previous line of the imported files"));
-    connect(back, &QPushButton::clicked, this, [this] { m_hub->stepImported(-1); });
-    auto *forward = new QPushButton(QStringLiteral("▶"), page);
-    forward->setToolTip(tr("Next line of the imported files"));
-    connect(forward, &QPushButton::clicked, this, [this] { m_hub->stepImported(1); });
+    m_back = new QPushButton(QStringLiteral("◀"), page);
+    m_back->setToolTip(tr("Previous line of the imported files"));
+    connect(m_back, &QPushButton::clicked, this, [this] { m_hub->stepImported(-1); });
+    m_forward = new QPushButton(QStringLiteral("▶"), page);
+    m_forward->setToolTip(tr("Next line of the imported files"));
+    connect(m_forward, &QPushButton::clicked, this, [this] { m_hub->stepImported(1); });
     files->addWidget(m_startStop);
     files->addSpacing(16);
-    for (QWidget *w : std::initializer_list<QWidget *>{m_importLanguage, import, remove, m_play, back, forward})
+    for (QWidget *w : std::initializer_list<QWidget *>{m_importLanguage, import, m_removeFile, m_play, m_back, m_forward})
         files->addWidget(w);
     files->addStretch(1);
     v->addLayout(files);
@@ -276,10 +281,11 @@ QWidget *CaptionsWindow::buildLanguagesTab()
     auto *row = new QHBoxLayout;
     auto *add = new QPushButton(tr("Add a language…"), page);
     connect(add, &QPushButton::clicked, this, [this] { addLanguage(askLanguage()); });
-    auto *remove = new QPushButton(tr("Remove"), page);
-    connect(remove, &QPushButton::clicked, this, &CaptionsWindow::removeCurrentLanguage);
+    m_removeLanguage = new QPushButton(tr("Remove"), page);
+    connect(m_removeLanguage, &QPushButton::clicked, this, &CaptionsWindow::removeCurrentLanguage);
+    connect(m_languages, &QTableWidget::currentCellChanged, this, &CaptionsWindow::refreshKeys);
     row->addWidget(add);
-    row->addWidget(remove);
+    row->addWidget(m_removeLanguage);
     row->addStretch(1);
     v->addLayout(row);
     return page;
@@ -478,6 +484,28 @@ void CaptionsWindow::refreshLanguages()
         m_languages->setItem(row, 2, third);
     }
     m_refreshing = false;
+    refreshKeys();
+}
+
+void CaptionsWindow::refreshKeys()
+{
+    // A key that would find nothing to act on is greyed.
+    if (!m_removeLanguage)
+        return; // still being built
+    const QList<CaptionTrack> &tracks = m_hub->tracks();
+    auto onAir = [&tracks](int track) { return track >= 0 && track < tracks.size() && !tracks.at(track).text.isEmpty(); };
+    qsizetype cues = 0;
+    for (const CaptionTrack &t : tracks)
+        cues = std::max(cues, t.cues.size());
+    const int importTrack = m_importLanguage->currentIndex();
+    const int cue = m_hub->cueIndex();
+    m_onAir->setEnabled(!m_typed->text().trimmed().isEmpty());
+    m_clear->setEnabled(onAir(m_hub->air()) || onAir(m_hub->air2()));
+    m_removeFile->setEnabled(importTrack >= 0 && importTrack < tracks.size() && !tracks.at(importTrack).cues.isEmpty());
+    m_back->setEnabled(cues > 0 && cue != 0);
+    m_forward->setEnabled(cues > 0 && cue < cues - 1);
+    // The spoken language, the first, stays.
+    m_removeLanguage->setEnabled(m_languages->currentRow() > 0);
 }
 
 void CaptionsWindow::refreshLines()

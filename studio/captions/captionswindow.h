@@ -68,6 +68,7 @@ private:
     void refreshLanguages();
     void refreshLines();
     void refreshStatus();
+    void refreshKeys();
     void refreshSpeakers();
     void applyStyle();
     void saveServices();
@@ -88,6 +89,12 @@ private:
     QSpinBox *m_hold = nullptr;
     QPushButton *m_startStop = nullptr;
     QPushButton *m_play = nullptr;
+    QPushButton *m_onAir = nullptr;
+    QPushButton *m_clear = nullptr;
+    QPushButton *m_removeFile = nullptr;
+    QPushButton *m_back = nullptr;
+    QPushButton *m_forward = nullptr;
+    QPushButton *m_removeLanguage = nullptr;
     QComboBox *m_importLanguage = nullptr;
     QListWidget *m_lines = nullptr;
     QLabel *m_status = nullptr;

@@ -236,6 +236,7 @@ void CgWindow::build()
         m_canvas->setSelected(m_desk->selected());
         m_canvas->update();
         loadEditors();
+        refreshLayerKeys();
     });
     connect(m_layers, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
         if (m_loading || !m_desk->shownPage())
@@ -245,8 +246,8 @@ void CgWindow::build()
         m_canvas->update();
     });
     auto *layerButtons = new QGridLayout;
-    auto *up = button(tr("Up"));
-    auto *down = button(tr("Down"));
+    auto *up = m_up = button(tr("Up"));
+    auto *down = m_down = button(tr("Down"));
     auto *dupObject = button(tr("Duplicate"));
     auto *delObject = button(tr("Delete"));
     const auto afterObject = [this] {
@@ -611,7 +612,10 @@ void CgWindow::buildDataTab(QTabWidget *tabs)
     l->addWidget(m_fieldTable, 1);
     auto *buttons = new QHBoxLayout;
     auto *add = button(tr("New field..."));
-    auto *del = button(tr("Delete field"));
+    auto *del = m_deleteField = button(tr("Delete field"));
+    del->setEnabled(false);
+    connect(m_fieldTable, &QTableWidget::currentCellChanged, this,
+            [this](int row) { m_deleteField->setEnabled(row >= 0); });
     connect(add, &QPushButton::clicked, this, [this] {
         bool ok = false;
         const QString answer = QInputDialog::getText(this, tr("New field"), tr("Name, as written in braces"),
@@ -676,6 +680,19 @@ void CgWindow::rebuildLayers()
             m_layers->setCurrentRow(int(p->objects.size()) - 1 - m_desk->selected());
     }
     m_loading = was;
+    refreshLayerKeys();
+}
+
+void CgWindow::refreshLayerKeys()
+{
+    // Up on the top layer, Down on the bottom one, or either with none chosen, would move nothing.
+    if (!m_up)
+        return;
+    const int current = m_desk->current();
+    const int count = current >= 0 && current < m_desk->pages().size() ? int(m_desk->pages()[current].objects.size()) : 0;
+    const int selected = m_desk->selected();
+    m_up->setEnabled(selected >= 0 && selected < count - 1);
+    m_down->setEnabled(selected > 0 && selected < count);
 }
 
 void CgWindow::rebuildFields()
@@ -695,6 +712,8 @@ void CgWindow::rebuildFields()
         m_fieldTable->setItem(r, 1, new QTableWidgetItem(it.value()));
     }
     m_fieldTable->resizeColumnToContents(0);
+    if (m_deleteField)
+        m_deleteField->setEnabled(m_fieldTable->currentRow() >= 0);
     m_loading = was;
 }
 

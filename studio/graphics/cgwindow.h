@@ -73,6 +73,7 @@ private:
     void scheduleSave();
     void rebuildStrip();
     void rebuildLayers();
+    void refreshLayerKeys();
     void rebuildFields();
     void showPage(int index);
     void loadEditors();
@@ -139,4 +140,7 @@ private:
     } m_pe;
 
     QTableWidget *m_fieldTable = nullptr;
+    QPushButton *m_up = nullptr;
+    QPushButton *m_down = nullptr;
+    QPushButton *m_deleteField = nullptr;
 };

@@ -89,6 +89,13 @@ public:
     // The same keys as "window | key", to compare with a list.
     QStringList silentKeys() const { return m_silentKeys; }
     int pressed() const { return m_pressed; }
+    // What the press opened outside the program (a web page, a file window),
+    // told by whoever stands in for the desktop: it is the key's effect.
+    void noteOpenedOutside(const QString &what)
+    {
+        ++m_closedDuringPress;
+        m_opened << what;
+    }
     // The titles of the dialogs and windows the presses opened.
     QStringList opened() const { return m_opened; }
 

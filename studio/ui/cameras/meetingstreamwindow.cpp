@@ -48,7 +48,7 @@ ZoomWindow::ZoomWindow(QWidget *parent)
     refresh->setObjectName(QStringLiteral("refreshWindows"));
     listRow->addWidget(refresh);
     windowColumn->addLayout(listRow);
-    auto *onAir = new QPushButton(tr("Put on air as a scene"), this);
+    auto *onAir = m_windowOnAir = new QPushButton(tr("Put on air as a scene"), this);
     onAir->setObjectName(QStringLiteral("windowOnAir"));
     windowColumn->addWidget(onAir, 0, Qt::AlignRight);
 
@@ -146,6 +146,8 @@ void ZoomWindow::refreshWindows()
     m_windows->clear();
     const QStringList titles = meetingWindowFilter(m_windowLister ? m_windowLister() : QStringList());
     m_windows->setEnabled(!titles.isEmpty());
+    // With no meeting window there is nothing to put on air.
+    m_windowOnAir->setEnabled(!titles.isEmpty());
     if (titles.isEmpty()) {
         m_windows->addItem(tr("Zoom is not open: join the meeting, then press Refresh"));
         return;

@@ -7,6 +7,7 @@
 
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QSpinBox;
 class QVBoxLayout;
 
@@ -53,6 +54,7 @@ private:
     void requestStream();
 
     QComboBox *m_windows = nullptr;
+    QPushButton *m_windowOnAir = nullptr;
     QSpinBox *m_port = nullptr;
     QLabel *m_addresses = nullptr;
     QLabel *m_keyLabel = nullptr;

@@ -7,6 +7,7 @@
 #include "studio/playout/cliplibrary.h"
 #include "studio/playout/mediafilecheck.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -487,10 +488,14 @@ QWidget *PlayoutWindow::buildPadsPane()
     v->addLayout(grid, 1);
     auto *banks = new QHBoxLayout;
     banks->setSpacing(3);
+    // The key of the bank shown stands pressed: one bank at a time.
+    auto *bankGroup = new QButtonGroup(pane);
     for (int j = 0; j < PlayoutPlayer::kBanks; ++j) {
         auto *b = new QPushButton(QString::number(j + 1), pane);
         b->setFixedSize(std::max(30, wholeTextWidth(b, {b->text()})), 26);
         b->setAutoDefault(false);
+        b->setCheckable(true);
+        bankGroup->addButton(b);
         connect(b, &QPushButton::clicked, this, [this, j] { m_player->setBank(j); });
         banks->addWidget(b);
         m_bankButtons << b;
@@ -697,8 +702,11 @@ void PlayoutWindow::refreshPads()
         }
         key->setStyleSheet(m_player->padOnAir(k) ? kRedKey : kPlainKey);
     }
-    for (int j = 0; j < m_bankButtons.size(); ++j)
+    for (int j = 0; j < m_bankButtons.size(); ++j) {
         m_bankButtons[j]->setStyleSheet(j == m_player->bank() ? kShownBank : QString());
+        if (j == m_player->bank())
+            m_bankButtons[j]->setChecked(true);
+    }
 }
 
 void PlayoutWindow::tick()

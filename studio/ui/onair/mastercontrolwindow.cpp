@@ -5,6 +5,7 @@
 #include "studio/model/studioclock.h"
 
 #include <QBoxLayout>
+#include <QButtonGroup>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
@@ -131,6 +132,11 @@ MasterControlWindow::MasterControlWindow(QWidget *parent)
     routerLayout->addWidget(rowLabel(tr("PREVIEW"), kGreen));
     m_previewGrid = new QGridLayout;
     m_previewGrid->setSpacing(4);
+    // The key of the scene on Program, and the one in Preview, stand pressed: the choice in force.
+    for (QButtonGroup **group : {&m_programGroup, &m_previewGroup}) {
+        *group = new QButtonGroup(this);
+        (*group)->setExclusive(false);
+    }
     routerLayout->addLayout(m_previewGrid);
     routerLayout->addStretch(1);
     cards->addWidget(router, 3);
@@ -204,18 +210,24 @@ void MasterControlWindow::setScenes(const QList<SceneItem> &scenes)
             b->setMinimumHeight(48);
             b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             b->setToolTip(tip.arg(scenes[i].name));
+            b->setCheckable(true);
             return b;
         };
         QPushButton *program = make(tr("Put %1 on air now"));
         QPushButton *preview = make(tr("Put %1 in Preview"));
+        // The router shows what the press did at once, not at the next tick.
         connect(program, &QPushButton::clicked, this, [this, i] {
             if (m_providers.putOnAir)
                 m_providers.putOnAir(i);
+            refresh();
         });
         connect(preview, &QPushButton::clicked, this, [this, i] {
             if (m_providers.putInPreview)
                 m_providers.putInPreview(i);
+            refresh();
         });
+        m_programGroup->addButton(program);
+        m_previewGroup->addButton(preview);
         m_programGrid->addWidget(program, i / kRouterColumns, i % kRouterColumns);
         m_previewGrid->addWidget(preview, i / kRouterColumns, i % kRouterColumns);
         m_programButtons.append(program);
@@ -261,6 +273,8 @@ void MasterControlWindow::refresh()
             b->setStyleSheet(sheet);
     };
     for (int i = 0; i < m_scenes.size(); ++i) {
+        m_programButtons[i]->setChecked(m_scenes[i].id == program);
+        m_previewButtons[i]->setChecked(m_scenes[i].id == preview);
         style(m_programButtons[i], m_scenes[i].id == program
                                        ? QStringLiteral("background: %1; color: white; font-weight: bold;").arg(kRed.name())
                                        : QString());

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class QButtonGroup;
 class QGridLayout;
 class QLabel;
 class QPushButton;
@@ -94,6 +95,8 @@ private:
     QLabel *m_nextEvent = nullptr;
     QGridLayout *m_programGrid = nullptr;
     QGridLayout *m_previewGrid = nullptr;
+    QButtonGroup *m_programGroup = nullptr;
+    QButtonGroup *m_previewGroup = nullptr;
     QList<QPushButton *> m_programButtons;
     QList<QPushButton *> m_previewButtons;
     QList<SceneItem> m_scenes;

@@ -14,6 +14,7 @@
 #include "studio/ui/onair/programscreen.h"
 #include "studio/ui/scenes/scenestatearea.h"
 
+#include <QActionGroup>
 #include <QAction>
 #include <QGuiApplication>
 #include <QMenu>
@@ -263,10 +264,13 @@ void OutputsArea::fillOutputSourceMenu(QMenu *menu, int row, const QString &curr
     if (allowScenes)
         for (const Scene &scene : std::as_const(m_host.scenes()))
             entries.append({tr("Scene: %1").arg(scene.name), QStringLiteral("scene:%1").arg(scene.id)});
+    // One source at a time: the one sent now reads as the choice in force.
+    auto *choice = new QActionGroup(menu);
     for (const auto &[text, key] : std::as_const(entries)) {
         QAction *a = menu->addAction(text);
         a->setCheckable(true);
         a->setChecked(key == current);
+        choice->addAction(a);
         connect(a, &QAction::triggered, this, [this, row, key = key] {
             m_outputWindow->setRowSource(row, key);
             if (m_outputsRunning) { // the row sends its new source at once

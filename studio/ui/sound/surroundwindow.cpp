@@ -312,8 +312,10 @@ SurroundWindow::SurroundWindow(Database *database, AudioCapture *audio, QWidget 
     box->addWidget(m_explain);
 
     connect(m_formats, &QButtonGroup::idClicked, this, [this](int id) {
+        // Refused, the format in force stays chosen and the reason stays in view.
         if (!setFormat(id))
-            showFormat();
+            if (QAbstractButton *b = m_formats->button(m_format))
+                b->setChecked(true);
     });
     connect(m_record, &QCheckBox::toggled, this, [this](bool on) {
         if (m_updating)
@@ -359,6 +361,7 @@ SurroundWindow::SurroundWindow(Database *database, AudioCapture *audio, QWidget 
     m_devicePoll = new QTimer(this);
     m_devicePoll->setInterval(kDevicePollMs);
     connect(m_devicePoll, &QTimer::timeout, this, &SurroundWindow::fillDevices);
+    connect(m_devicePoll, &QTimer::timeout, this, &SurroundWindow::refreshFormatKeys);
 
     fillDevices();
     loadSettings();
@@ -370,6 +373,7 @@ void SurroundWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     fillDevices();
+    refreshFormatKeys();
     m_devicePoll->start();
 }
 
@@ -443,7 +447,7 @@ bool SurroundWindow::setFormat(int channels)
     if (f == m_format)
         return true;
     if (isBusy && isBusy()) {
-        m_explain->setText(tr("The sound format cannot change on air or while recording. Stop first, then choose it."));
+        m_explain->setText(busyText());
         return false;
     }
     if (m_listen->isChecked())
@@ -457,6 +461,22 @@ bool SurroundWindow::setFormat(int channels)
     showChannel();
     emit formatChanged(f);
     return true;
+}
+
+QString SurroundWindow::busyText()
+{
+    return tr("The sound format cannot change on air or while recording. Stop first, then choose it.");
+}
+
+void SurroundWindow::refreshFormatKeys()
+{
+    // On air or recording, the other formats are greyed, with the reason as their tip.
+    const bool busy = isBusy && isBusy();
+    for (QAbstractButton *b : m_formats->buttons()) {
+        const bool chosen = m_formats->id(b) == m_format;
+        b->setEnabled(chosen || !busy);
+        b->setToolTip(busy && !chosen ? busyText() : QString());
+    }
 }
 
 void SurroundWindow::showFormat()
@@ -505,6 +525,7 @@ void SurroundWindow::showChannel()
     showPan(m_pans.value(m_selected));
     m_updating = false;
     const bool on = !m_selected.isEmpty() && isSurroundChannelCount(m_format);
+    m_front->setEnabled(on && !(m_pans.value(m_selected) == SurroundPan()));
     m_field->setActive(on);
     m_field->setEnabled(on);
     m_width->setEnabled(on);
@@ -518,8 +539,11 @@ void SurroundWindow::setPan(const QString &channelId, const SurroundPan &pan)
     if (m_audio)
         m_audio->setSurroundPan(channelId, pan);
     savePans();
-    if (channelId == m_selected)
+    if (channelId == m_selected) {
         showPan(pan);
+        // Front on a channel already at the front would change nothing.
+        m_front->setEnabled(isSurroundChannelCount(m_format) && !(pan == SurroundPan()));
+    }
 }
 
 void SurroundWindow::applyControls()

@@ -125,6 +125,8 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    static QString busyText();
+    void refreshFormatKeys();
     void showFormat();
     void showChannel();
     void showPan(const SurroundPan &pan);

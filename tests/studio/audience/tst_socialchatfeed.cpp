@@ -48,6 +48,7 @@ private slots:
     void countLine();
     void selectionFollows();
     void queue();
+    void keysWithNothingToActOnAreGreyed();
     void onScreenTime();
     void cycleOnTheClock();
     void hideToggles();
@@ -165,6 +166,43 @@ void TestSocialChatFeed::queue()
     QVERIFY(button(&window, "Chat on screen")->isChecked());
     button(&window, "Chat on screen")->click();
     QCOMPARE(hub.airMode(), 0);
+}
+
+// With no comment chosen, no queue and nothing on air, the feed's keys are
+// greyed; each comes alive with what it acts on.
+void TestSocialChatFeed::keysWithNothingToActOnAreGreyed()
+{
+    AudienceHub hub(nullptr);
+    SocialChatWindow window(&hub, nullptr);
+    const QStringList names{"On air", "To the queue", "Hide", "Off air", "Next on air", "Remove", "Clear the list"};
+    const auto enabled = [&window, &names] {
+        QStringList out;
+        for (const QString &name : names)
+            if (QPushButton *b = button(&window, name); b && b->isEnabled())
+                out << name;
+        return out;
+    };
+    QCOMPARE(enabled(), QStringList());
+    auto *list = window.findChild<QListWidget *>("socialFeed");
+    hub.addComment(1, "a", "one");
+    QCoreApplication::processEvents();
+    list->setCurrentRow(0);
+    QCOMPARE(enabled(), (QStringList{"On air", "To the queue", "Hide", "Clear the list"}));
+    button(&window, "To the queue")->click();
+    QVERIFY(enabled().contains("Next on air"));
+    QVERIFY(!enabled().contains("Remove"));
+    auto *queue = window.findChildren<QListWidget *>().last();
+    queue->setCurrentRow(0);
+    QVERIFY(enabled().contains("Remove"));
+    button(&window, "Next on air")->click();
+    QCOMPARE(hub.onAirIndex(), 0);
+    QVERIFY(enabled().contains("Off air"));
+    QVERIFY(!enabled().contains("Next on air") && !enabled().contains("Remove"));
+    button(&window, "Off air")->click();
+    QVERIFY(!enabled().contains("Off air"));
+    button(&window, "Clear the list")->click();
+    QCoreApplication::processEvents();
+    QCOMPARE(enabled(), QStringList());
 }
 
 void TestSocialChatFeed::onScreenTime()

@@ -35,6 +35,7 @@ private slots:
     void letGo();
     void laterEndRestartsTheDelay();
     void statusAndButtons();
+    void connectWaitsForTheAccount();
     void feed();
     void tabIsKept();
     void messengersPage();
@@ -234,6 +235,41 @@ void TestSocialChatWindow::laterEndRestartsTheDelay()
     window.connectWithBroadcast();
     QTest::qWait(450);
     QVERIFY(hub.isConnected(2));
+}
+
+// An account's Connect, and Connect all, are greyed until there is something typed to connect to.
+void TestSocialChatWindow::connectWaitsForTheAccount()
+{
+    MemorySettings settings;
+    pointAtClosedPort(&settings);
+    AudienceHub hub(&settings);
+    SocialChatWindow window(&hub, &settings);
+    auto *twitch = window.findChild<QPushButton *>("social_twitch");
+    auto *all = window.findChild<QPushButton *>("socialConnectAll");
+    QVERIFY(twitch && all);
+    QPushButton *none = nullptr;
+    for (QPushButton *b : window.findChildren<QPushButton *>())
+        if (b->text() == "Disconnect all")
+            none = b;
+    QVERIFY(none);
+    QVERIFY(!twitch->isEnabled());
+    QVERIFY(!all->isEnabled() && !none->isEnabled());
+    QLineEdit *channel = nullptr;
+    for (QLineEdit *e : window.findChildren<QLineEdit *>())
+        if (e->placeholderText() == "Channel name" && qobject_cast<QGroupBox *>(e->parentWidget())->title() == "Twitch")
+            channel = e;
+    QVERIFY(channel);
+    channel->setText("chan");
+    QVERIFY(twitch->isEnabled() && all->isEnabled());
+    all->click();
+    QCOMPARE(twitch->text(), QStringLiteral("Disconnect"));
+    QVERIFY(!all->isEnabled() && none->isEnabled());
+    // Connected, it can always be let go, even with its name wiped.
+    channel->clear();
+    QVERIFY(twitch->isEnabled());
+    none->click();
+    QCOMPARE(twitch->text(), QStringLiteral("Connect"));
+    QVERIFY(!twitch->isEnabled() && !none->isEnabled());
 }
 
 void TestSocialChatWindow::statusAndButtons()

@@ -16,6 +16,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 using testsupport::MemorySettings;
@@ -41,6 +42,13 @@ struct Window
     QList<QComboBox *> boxes() { return window->findChildren<QComboBox *>(); }
     QLineEdit *edit(const char *name) { return window->findChild<QLineEdit *>(QLatin1String(name)); }
     QString status() { return window->findChild<QLabel *>(QStringLiteral("captionsStatus"))->text(); }
+    QPushButton *key(const QString &text)
+    {
+        for (QPushButton *b : window->findChildren<QPushButton *>())
+            if (b->text() == text)
+                return b;
+        return nullptr;
+    }
 
     MemorySettings settings;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
@@ -389,6 +397,54 @@ private slots:
         key->click();
         QVERIFY(!key->isChecked());
         QVERIFY(status->text().startsWith(QStringLiteral("Speech: Stopped")));
+    }
+
+    // A key with nothing to act on is greyed, and comes alive with it.
+    void keysWithNothingToActOnAreGreyed()
+    {
+        Window w;
+        QPushButton *onAir = w.key(QStringLiteral("On air"));
+        QPushButton *clear = w.key(QStringLiteral("Clear"));
+        QPushButton *removeFile = w.key(QStringLiteral("Remove file"));
+        QPushButton *back = w.key(QStringLiteral("◀"));
+        QPushButton *forward = w.key(QStringLiteral("▶"));
+        QPushButton *removeLanguage = w.key(QStringLiteral("Remove"));
+        QVERIFY(onAir && clear && removeFile && back && forward && removeLanguage);
+        for (QPushButton *b : {onAir, clear, removeFile, back, forward, removeLanguage})
+            QVERIFY2(!b->isEnabled(), qPrintable(b->text()));
+
+        w.edit("captionsTyped")->setText(QStringLiteral("Hello"));
+        QVERIFY(onAir->isEnabled());
+        onAir->click();
+        QVERIFY(!onAir->isEnabled());
+        QVERIFY(clear->isEnabled());
+        clear->click();
+        QVERIFY(w.hub.tracks().at(0).text.isEmpty());
+        QVERIFY(!clear->isEnabled());
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("two.srt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("1\n00:00:01,000 --> 00:00:02,000\nOne\n\n2\n00:00:03,000 --> 00:00:04,000\nTwo\n");
+        file.close();
+        w.window->chooseImport = [path](const QString &, const QString &) { return path; };
+        w.key(QStringLiteral("Import subtitles…"))->click();
+        QVERIFY(removeFile->isEnabled() && forward->isEnabled());
+        forward->click();
+        QCOMPARE(w.hub.tracks().at(0).text, QStringLiteral("One"));
+        QVERIFY(!back->isEnabled() && forward->isEnabled() && clear->isEnabled());
+        forward->click();
+        QCOMPARE(w.hub.tracks().at(0).text, QStringLiteral("Two"));
+        QVERIFY(back->isEnabled() && !forward->isEnabled());
+        removeFile->click();
+        QVERIFY(!removeFile->isEnabled() && !back->isEnabled() && !forward->isEnabled());
+
+        QVERIFY(w.languages()->rowCount() > 1);
+        w.languages()->setCurrentCell(1, 0);
+        QVERIFY(removeLanguage->isEnabled());
+        w.languages()->setCurrentCell(0, 0);
+        QVERIFY(!removeLanguage->isEnabled());
     }
 
     void failedImportWarns()

@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -39,6 +40,7 @@ private slots:
     void clickOnEmptySheetDeselects();
     void lockedObjectsStayPut();
     void editorsFollowTheKind();
+    void keysThatWouldMoveNothingAreGreyed();
     void mapChoiceOffersEveryMap();
     void editsGoToTheObject();
     void editsSurviveAQuickQuit();
@@ -148,6 +150,48 @@ void TestCgWindow::editorsFollowTheKind()
     const CgPage *p = w.desk().shownPage();
     QCOMPARE(p->objects.last().text, QStringLiteral("HH:mm"));
     QCOMPARE(child<QSpinBox>(w, "cgAutoOff")->text(), QStringLiteral("stays until OFF"));
+}
+
+// Up on the top layer, Down on the bottom one and Delete field with no field
+// chosen are greyed; each comes alive when it has something to act on.
+void TestCgWindow::keysThatWouldMoveNothingAreGreyed()
+{
+    MemorySettings settings;
+    CgWindow w(&settings, nullptr, std::make_shared<ManualClock>());
+    w.show();
+    auto key = [&w](const QString &text) {
+        for (QPushButton *b : w.findChildren<QPushButton *>())
+            if (b->text() == text)
+                return b;
+        return static_cast<QPushButton *>(nullptr);
+    };
+    QPushButton *up = key(QStringLiteral("Up"));
+    QPushButton *down = key(QStringLiteral("Down"));
+    QPushButton *deleteField = key(QStringLiteral("Delete field"));
+    QVERIFY(up && down && deleteField);
+    w.addObject(int(CgKind::Box));
+    w.addObject(int(CgKind::Circle));
+    const int top = int(w.desk().shownPage()->objects.size()) - 1;
+    QCOMPARE(w.desk().selected(), top);
+    QVERIFY(!up->isEnabled() && down->isEnabled());
+    down->click();
+    QCOMPARE(w.desk().selected(), top - 1);
+    QVERIFY(up->isEnabled());
+    while (down->isEnabled())
+        down->click();
+    QCOMPARE(w.desk().selected(), 0);
+    QVERIFY(up->isEnabled());
+
+    auto *fields = child<QTableWidget>(w, "cgFields");
+    QVERIFY(!deleteField->isEnabled());
+    w.desk().newField(QStringLiteral("Headline"));
+    QVERIFY(fields->rowCount() > 0);
+    QVERIFY(!deleteField->isEnabled());
+    const int before = fields->rowCount();
+    fields->setCurrentCell(0, 1);
+    QVERIFY(deleteField->isEnabled());
+    deleteField->click();
+    QCOMPARE(fields->rowCount(), before - 1);
 }
 
 // A Map object chooses among the world, the built-in country and the map packs

@@ -88,8 +88,13 @@ void TstMeetingStreamWindow::noMeetingWindow()
     QVERIFY(!list(w)->isEnabled());
     QCOMPARE(list(w)->currentText(), QStringLiteral("Zoom is not open: join the meeting, then press Refresh"));
     QSignalSpy asked(&w, &ZoomWindow::windowRequested);
-    w.findChild<QPushButton *>("windowOnAir")->click();
+    QPushButton *onAir = w.findChild<QPushButton *>("windowOnAir");
+    QVERIFY(!onAir->isEnabled()); // nothing to put on air
+    onAir->click();
     QCOMPARE(asked.count(), 0);
+    w.setWindowLister([] { return QStringList{"Zoom Meeting"}; });
+    w.findChild<QPushButton *>("refreshWindows")->click();
+    QVERIFY(onAir->isEnabled());
 }
 
 void TstMeetingStreamWindow::eachPressAsksForAScene()

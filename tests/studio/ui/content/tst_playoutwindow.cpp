@@ -250,6 +250,15 @@ void TestPlayoutWindow::keysGreyWhileTheyCannotAct()
     for (const QLabel *l : playout->findChildren<QLabel *>())
         told = told || l->text().startsWith(QStringLiteral("Key 1 holds no clip yet"));
     QVERIFY(told);
+
+    // The key of the bank shown stands pressed, the others not.
+    QPushButton *first = key(QStringLiteral("1"));
+    QPushButton *third = key(QStringLiteral("3"));
+    QVERIFY(first && third && first->isCheckable());
+    QVERIFY(first->isChecked() && !third->isChecked());
+    third->click();
+    QCOMPARE(playout->player().bank(), 2);
+    QVERIFY(third->isChecked() && !first->isChecked());
 }
 
 QTEST_MAIN(TestPlayoutWindow)

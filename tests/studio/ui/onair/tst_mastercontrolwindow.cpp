@@ -60,6 +60,8 @@ private slots:
     void nothingWithoutProviders();
     void logFollowsTheAir();
     void routerFollowsScenes();
+    void aPressShowsAtOnce_data();
+    void aPressShowsAtOnce();
     void clocks();
     void csvBytes();
     void unwritableFileIsReported();
@@ -117,6 +119,39 @@ void TestMasterControlWindow::routerFollowsScenes()
     w.previewButtons()[4]->click();
     QCOMPARE(air.toAir, QList<int>{12});
     QCOMPARE(air.toPreview, QList<int>{4});
+}
+
+void TestMasterControlWindow::aPressShowsAtOnce_data()
+{
+    QTest::addColumn<bool>("program");
+    QTest::newRow("Program") << true;
+    QTest::newRow("Preview") << false;
+}
+
+// The router and the log show what a key did before the next tick, and the
+// key of the scene in force stands pressed.
+void TestMasterControlWindow::aPressShowsAtOnce()
+{
+    QFETCH(bool, program);
+    Air air;
+    air.scenes.append({3, QStringLiteral("Three")});
+    MasterControlWindow::Providers p = air.providers();
+    p.putOnAir = [&air](int row) { air.program = air.scenes[row].id; };
+    p.putInPreview = [&air](int row) { air.preview = air.scenes[row].id; };
+    MasterControlWindow w;
+    w.setProviders(p);
+    w.refresh();
+    const QList<QPushButton *> keys = program ? w.programButtons() : w.previewButtons();
+    QVERIFY(keys[program ? 0 : 1]->isChecked());
+    QVERIFY(!keys[2]->isChecked() && keys[2]->styleSheet().isEmpty());
+    keys[2]->click();
+    QVERIFY(keys[2]->isChecked());
+    QVERIFY(keys[2]->styleSheet().contains(program ? QStringLiteral("#e8202e") : QStringLiteral("#14c85a")));
+    QVERIFY(!keys[program ? 0 : 1]->isChecked());
+    QCOMPARE(logTexts(w).last(), program ? QStringLiteral("On air: Three") : QStringLiteral("Studio started"));
+    // Pressed again, the key in force stays pressed.
+    keys[2]->click();
+    QVERIFY(keys[2]->isChecked());
 }
 
 void TestMasterControlWindow::clocks()

@@ -13,6 +13,7 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -117,6 +118,10 @@ void TestOutputsArea::rowMenuOffersTheScenes()
     QCOMPARE(texts,
              (QStringList{QStringLiteral("Program"), QStringLiteral("Preview"), QStringLiteral("Scene: Interview")}));
     QCOMPARE(ticked, QStringList{QStringLiteral("Scene: Interview")});
+    // One choice: the source sent now stands chosen among the others.
+    for (const QAction *a : menu.actions())
+        QVERIFY(a->actionGroup() && a->actionGroup() == menu.actions().first()->actionGroup()
+                && a->actionGroup()->isExclusive());
     QMenu screen;
     m_area->fillOutputSourceMenu(&screen, -1, QStringLiteral("program"), false);
     QCOMPARE(screen.actions().size(), 2);

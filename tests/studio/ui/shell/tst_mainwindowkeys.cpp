@@ -6,7 +6,9 @@
 #include "studio/graphics/titleswindow.h"
 #include "studio/ui/content/sourceswindow.h"
 #include "studio/ui/graphics/graphicsarea.h"
+#include "studio/app/updater.h"
 #include "studio/ui/workspace/shutdownarea.h"
+#include "studio/ui/workspace/updatesarea.h"
 #include "studio/ui/workspace/toolwindowregistry.h"
 #include "studio/ui/workspace/toolwindowsarea.h"
 
@@ -15,9 +17,9 @@
 #include "tests/support/studiowindow.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
@@ -37,74 +39,62 @@ private slots:
 namespace {
 
 // Keys the walk leaves alone, and why.
-bool skipped(const QString &, const QString &text)
+bool skipped(const QString &where, const QString &text)
 {
+    // The brand mark is a picture in a key's frame, with no click action.
+    if (where.contains(QLatin1String("header/brandMark")))
+        return true;
     // Ending the studio ends the walk; the quit keys have tests of their own.
     static const QStringList ending{QStringLiteral("Quit"), QStringLiteral("Restart now"),
                                     QStringLiteral("Restart the studio")};
     return ending.contains(text);
 }
 
-// Keys of an empty studio that act on nothing yet and say nothing; each is to
-// be greyed or to say why. The walk fails on any other.
+// Keys whose effect the walk cannot see yet, and why. The walk fails on any other.
 const QSet<QString> &kKnownSilent()
 {
     static const QSet<QString> keys{
-        // Open a folder or the program's page through the desktop, which a test cannot see.
-        QStringLiteral("MainWindow | Open the backups folder"),
-        QStringLiteral("audiencewindow | Open the widgets folder"),
-        QStringLiteral("MainWindow | JORV Tremola N"),
-        QStringLiteral("MainWindow | vN"),
-        QStringLiteral("MainWindow | \u25b6  Subscribe"),
-        // Screen 3 and its places need a third screen, which the test has not.
-        QStringLiteral("MainWindow | On Screen 3"),
-        // Choices that are already in force on a fresh studio (not marked as chosen in their menu).
+        // Entries whose effect shows in their own menu when it opens again, filled
+        // afresh; the walk fills each menu once and reads what the windows show:
+        // the layout already standard, the screen output's source (shown in the
+        // Output menu's title), the rows pressed after Scene keys hid their part.
         QStringLiteral("MainWindow | Standard"),
-        QStringLiteral("MainWindow | Program"),
         QStringLiteral("MainWindow | Preview"),
         QStringLiteral("MainWindow | Program and Preview rows"),
-        QStringLiteral("playoutwindow | 1"), // the bank shown
-        // Act on a list or a selection that is empty on a fresh studio, and say nothing.
-        QStringLiteral("ZoomWindow | Put on air as a scene"),
+        // Looks again for a meeting window and, finding none again, shows the same words saying so.
         QStringLiteral("ZoomWindow | Refresh"),
-        QStringLiteral("captionswindow | Clear"),
-        QStringLiteral("captionswindow | On air"),
-        QStringLiteral("captionswindow | Remove"),
-        QStringLiteral("captionswindow | Remove file"),
-        QStringLiteral("captionswindow | \u25b6"),
-        QStringLiteral("captionswindow | \u25c0"),
-        QStringLiteral("cgwindow | Delete field"),
-        QStringLiteral("cgwindow | Up"),
-        QStringLiteral("socialChatWindow | Clear the list"),
-        QStringLiteral("socialChatWindow | Connect"),
-        QStringLiteral("socialChatWindow | Connect all"),
-        QStringLiteral("socialChatWindow | Hide"),
-        QStringLiteral("socialChatWindow | Next on air"),
-        QStringLiteral("socialChatWindow | Off air"),
-        QStringLiteral("socialChatWindow | On air"),
-        QStringLiteral("socialChatWindow | Remove"),
-        QStringLiteral("socialChatWindow | To the queue"),
-        // Surround formats and channels without a surround device.
-        QStringLiteral("surroundWindow | 5.1"),
-        QStringLiteral("surroundWindow | 7.1"),
-        QStringLiteral("surroundWindow | Front"),
     };
-    static const QSet<QString> all = [] {
-        QSet<QString> out = keys;
-        // The master control window's cards, one a ready-made scene, which a fresh studio has not made yet.
-        for (int n = 1; n <= 24; ++n)
-            out.insert(QStringLiteral("mastercontrolwindow | %1").arg(n));
-        return out;
-    }();
-    return all;
+    return keys;
 }
 
-// A version in a key's text, as the list has it.
-QString withoutVersion(QString key)
+// Stands in for the desktop's browser and file window: what a key asks it to
+// open is that key's effect.
+class DesktopCatcher : public QObject
 {
-    static const QRegularExpression version(QStringLiteral("\\d+(\\.\\d+)+"));
-    return key.replace(version, QStringLiteral("N"));
-}
+    Q_OBJECT
+public:
+    explicit DesktopCatcher(testsupport::KeyWalk *walk)
+        : m_walk(walk)
+    {
+        for (const char *scheme : {"file", "http", "https"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+    }
+    ~DesktopCatcher() override
+    {
+        for (const char *scheme : {"file", "http", "https"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url)
+    {
+        opened << url;
+        m_walk->noteOpenedOutside(url.toString());
+    }
+
+private:
+    testsupport::KeyWalk *m_walk;
+};
 
 } // namespace
 
@@ -135,13 +125,21 @@ void TestMainWindowKeys::everyKeyDoesSomething()
         s.window = std::make_unique<MainWindow>(&s.db, &s.context);
     }
     s.window->resize(1600, 900);
+    // An updater with no feed, as the studio always has one: the version key asks it.
+    s.window->updates()->attachUpdater(new Updater(QString(), s.dir.subdir(QStringLiteral("updates")), s.window.get()),
+                                       60);
+    // Shown, then its screens and places restored, as the studio starts.
+    s.window->show();
+    s.window->restoreWorkspaceWindows();
     testsupport::KeyWalk walk(skipped);
+    DesktopCatcher desktop(&walk);
     walk.walk(s.window.get());
     for (const ToolWindowInfo *info : ToolWindows::all())
         if (QWidget *tool = s.window->toolWindows()->window(info->name); tool && tool->isWindow()) {
             walk.walk(tool);
             tool->hide();
         }
+    QVERIFY(!desktop.opened.isEmpty());
     qInfo("%d keys and entries pressed; %lld windows and dialogs opened", walk.pressed(),
           qlonglong(walk.opened().size()));
     QStringList silent;
@@ -150,7 +148,7 @@ void TestMainWindowKeys::everyKeyDoesSomething()
     for (int i = 0; i < keys.size(); ++i) {
         qInfo().noquote() << "changes nothing:" << keys[i] << "   at" << paths[i];
         const QString key = keys[i].section(u'\n', 0, 0).trimmed();
-        if (!kKnownSilent().contains(key) && !kKnownSilent().contains(withoutVersion(key)))
+        if (!kKnownSilent().contains(key))
             silent << keys[i];
     }
     QVERIFY2(silent.isEmpty(),
@@ -168,6 +166,7 @@ void TestMainWindowKeys::endsWithWhatTheKeysLeftOpen()
     s->window->resize(1600, 900);
     {
         testsupport::KeyWalk walk(skipped);
+        DesktopCatcher desktop(&walk); // no browser or file window opens on the machine
         walk.setLeaveOpen(true);
         walk.walk(s->window.get());
         for (const ToolWindowInfo *info : ToolWindows::all())

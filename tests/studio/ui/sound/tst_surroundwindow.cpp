@@ -108,6 +108,22 @@ void TestSurroundWindow::refusedWhileBusy()
     QVERIFY(!f.db.setting(QStringLiteral("surround/format")).isValid()
             || f.db.setting(QStringLiteral("surround/format")).toInt() == 0);
     QVERIFY(!f.w->recordsSurround());
+    // Pressed, the format key says the same and Stereo stays chosen.
+    auto *key = f.w->findChild<QPushButton *>(QStringLiteral("surroundFormat8"));
+    QVERIFY(key);
+    key->click();
+    QCOMPARE(f.w->format(), 0);
+    QVERIFY(f.w->explanation().startsWith(QStringLiteral("The sound format cannot change on air")));
+    QVERIFY(!key->isChecked());
+    QVERIFY(f.w->findChild<QPushButton *>(QStringLiteral("surroundFormat0"))->isChecked());
+    // Shown while busy, the other formats are greyed with the reason as their tip.
+    f.w->show();
+    QVERIFY(!key->isEnabled());
+    QVERIFY(key->toolTip().startsWith(QStringLiteral("The sound format cannot change on air")));
+    QVERIFY(f.w->findChild<QPushButton *>(QStringLiteral("surroundFormat0"))->isEnabled());
+    f.busy = false;
+    QTRY_VERIFY(key->isEnabled());
+    QVERIFY(key->toolTip().isEmpty());
 }
 
 void TestSurroundWindow::onlyChangedPansStored()
@@ -125,11 +141,19 @@ void TestSurroundWindow::onlyChangedPansStored()
     f.w->lfeSlider()->setValue(50);
     QCOMPARE(f.w->pan(QStringLiteral("microphone")).w, 27.0);
     QCOMPARE(f.w->pan(QStringLiteral("microphone")).l, 0.5);
-    // Front is the default pan, which leaves the setting.
+    // Front is the default pan, which leaves the setting; at the front, the key is greyed.
+    QPushButton *front = nullptr;
     for (QPushButton *b : f.w->findChildren<QPushButton *>())
         if (b->text() == QStringLiteral("Front"))
-            b->click();
+            front = b;
+    QVERIFY(front && front->isEnabled());
+    front->click();
     QVERIFY(f.storedPans().isEmpty());
+    QVERIFY(!front->isEnabled());
+    f.w->selectChannel(QStringLiteral("input:1:4"));
+    QVERIFY(!front->isEnabled());
+    f.w->lfeSlider()->setValue(30);
+    QVERIFY(front->isEnabled());
 }
 
 void TestSurroundWindow::dragStaysOnCircleAndFreesPin()
