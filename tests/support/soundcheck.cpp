@@ -105,6 +105,7 @@ NullSink::NullSink(const QString &name, int channels)
 {
     m_module =
         pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=") + name,
+               QStringLiteral("sink_properties=device.description=") + name,
                QStringLiteral("channels=%1").arg(channels), QStringLiteral("rate=48000")})
             .trimmed();
 }
@@ -120,7 +121,7 @@ NullSource::NullSource(const QString &name)
 {
     // pactl ends the module's number with a line break, which unload-module refuses.
     m_module = pactl({QStringLiteral("load-module"), QStringLiteral("module-null-source"),
-                      QStringLiteral("source_name=") + name})
+                      QStringLiteral("source_name=") + name, QStringLiteral("description=") + name})
                    .trimmed();
 }
 
@@ -182,7 +183,8 @@ ToneInput::ToneInput(const QString &name, double amplitude, double hz)
         return;
     m_source = pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
                       QStringLiteral("master=") + m_sink.name() + QStringLiteral(".monitor"),
-                      QStringLiteral("source_name=") + name})
+                      QStringLiteral("source_name=") + name,
+                      QStringLiteral("source_properties=device.description=") + name})
                    .trimmed();
     if (m_source.isEmpty())
         return;

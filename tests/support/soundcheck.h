@@ -32,6 +32,8 @@ double toneFrequency(const QString &file, double fromS, double toS);
 bool testSoundServer();
 
 // A null sink of that many channels on the test sound server, unloaded at the end.
+// Each device the support loads is described by its own name, so that tests
+// running side by side never meet two inputs of one description in a menu.
 class NullSink
 {
 public:

@@ -495,8 +495,11 @@ void TestReceiver::heldListenerTakesTheCamera()
     input.stop();
     qInfo() << "the camera's pictures arrived" << onAir << "ms after the holder, in" << tries << "tries";
     QVERIFY2(counted.frames.load() > 2, qPrintable(QString::number(counted.frames.load())));
-    // A peer that held the listener is said to be dropped; the half handshake never held it.
-    QCOMPARE(counted.dropped.load() > 0, holder != Holder::HalfSrtHandshake);
+    // A peer that held the listener is said to be dropped. The half handshake
+    // never held it, nor does an RTMP peer: the studio's own gate holds those
+    // beside the camera, unproven, without taking the listener from it.
+    const bool held = holder == Holder::SilentSrtCaller || holder == Holder::SilentOnPlainTcp;
+    QCOMPARE(counted.dropped.load() > 0, held);
     QCOMPARE(counted.refused.load(), 0);
 }
 

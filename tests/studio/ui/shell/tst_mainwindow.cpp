@@ -263,9 +263,9 @@ void TestMainWindow::goLiveStaysWhole()
     // What gives way, in the order it does (Subscribe only while wanted),
     // and the Parts menu entry that stands in for it.
     const std::pair<const char *, QString> order[] = {{"subscribe", "Subscribe"},
+                                                      {"brandMark", QString()},
                                                       {"serverButton", "Server"},
                                                       {"information", "Information"},
-                                                      {"brandMark", QString()},
                                                       {"versionKey", "Check for updates"}};
     QList<QAbstractButton *> yielding;
     QHash<QAbstractButton *, QString> offers;
