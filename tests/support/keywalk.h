@@ -22,6 +22,7 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -89,6 +90,11 @@ public:
     // cleared before each press too, so that a key that says again what the
     // key before it said is heard.
     void addMessageLabel(QLabel *label) { m_messageLabels << label; }
+
+    // A view whose content is painted, not told by widgets (a monitor's
+    // picture and guides, a timeline's clips and marks): its pixels before
+    // and after each press are compared too.
+    void addDrawnView(QWidget *view) { m_drawnViews << view; }
 
     // Runs after each press is judged: ends what the press started that goes
     // on changing by itself (a player playing, its clock running), so that
@@ -186,6 +192,13 @@ private:
                 if (w->window() == top && w->isVisible())
                     describe(w, s.state);
         }
+        for (const QPointer<QWidget> &view : std::as_const(m_drawnViews))
+            if (view && view->isVisible()) {
+                const QImage picture = view->grab().toImage();
+                s.state += QStringLiteral("drawn %1 %2\n")
+                               .arg(widgetPath(view))
+                               .arg(qHash(QByteArrayView(picture.constBits(), picture.sizeInBytes())));
+            }
         QMutexLocker lock(&m_mutex);
         s.logged = m_logged;
         return s;
@@ -367,6 +380,7 @@ private:
     QPointer<QWidget> m_home;
     QList<QPointer<QDockWidget>> m_docksShown;
     QList<QPointer<QLabel>> m_messageLabels;
+    QList<QPointer<QWidget>> m_drawnViews;
     QSet<QString> m_done;
     QStringList m_silent;
     QStringList m_silentKeys;

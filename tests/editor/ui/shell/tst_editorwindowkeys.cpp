@@ -4,6 +4,8 @@
 #include "editor/model/editorcontext.h"
 #include "editor/render/player.h"
 #include "editor/ui/monitors/monitorpanel.h"
+#include "editor/ui/monitors/videoview.h"
+#include "editor/ui/timeline/timelinewidget.h"
 #include "editor/ui/shell/editorwindow.h"
 #include "editor/ui/shell/statuslabel.h"
 #include "editor/ui/shell/undoarea.h"
@@ -42,51 +44,28 @@ const QSet<QString> &kKnownSilent()
 {
     static const QSet<QString> keys{
         QStringLiteral("editor::EditorWindow |"), // keys with no name or tip of their own
-        QStringLiteral("editor::EditorWindow | 1.85:1 (cinema)"),
         QStringLiteral("editor::EditorWindow | 1/2"),
         QStringLiteral("editor::EditorWindow | 1/4"),
-        QStringLiteral("editor::EditorWindow | 14:9 (shoot and protect)"),
-        QStringLiteral("editor::EditorWindow | 1:1 (square)"),
-        QStringLiteral("editor::EditorWindow | 2.39:1 (cinemascope)"),
-        QStringLiteral("editor::EditorWindow | 4:3"),
-        QStringLiteral("editor::EditorWindow | 4:3 centre cut"),
-        QStringLiteral("editor::EditorWindow | 4:5 (portrait feed)"),
-        QStringLiteral("editor::EditorWindow | 9:16 (vertical)"),
         QStringLiteral("editor::EditorWindow | Approve"),
         QStringLiteral("editor::EditorWindow | Ask for changes..."),
-        QStringLiteral("editor::EditorWindow | Centre cross"),
-        QStringLiteral("editor::EditorWindow | Clear In and Out"),
         QStringLiteral("editor::EditorWindow | Compare"),
-        QStringLiteral("editor::EditorWindow | Cut"),
         QStringLiteral("editor::EditorWindow | Delete the comment (your own; the owner may delete any)"),
         QStringLiteral("editor::EditorWindow | Do it"),
-        QStringLiteral("editor::EditorWindow | Fit"),
         QStringLiteral("editor::EditorWindow | Full"),
-        QStringLiteral("editor::EditorWindow | IN"),
-        QStringLiteral("editor::EditorWindow | Mark what is not broadcast safe"),
-        QStringLiteral("editor::EditorWindow | Mark what is not broadcast safe (composite gamut)"),
         QStringLiteral("editor::EditorWindow | Master"),
         QStringLiteral("editor::EditorWindow | New conversation"),
         QStringLiteral("editor::EditorWindow | New project"),
-        QStringLiteral("editor::EditorWindow | OUT"),
-        QStringLiteral("editor::EditorWindow | One frame back (Left)"),
-        QStringLiteral("editor::EditorWindow | One frame on (Right)"),
         QStringLiteral("editor::EditorWindow | Play"),
         QStringLiteral("editor::EditorWindow | Play backwards from the playhead"),
-        QStringLiteral("editor::EditorWindow | Play or stop (Space)"),
         QStringLiteral("editor::EditorWindow | Post"),
         QStringLiteral("editor::EditorWindow | Remove the chosen person"),
         QStringLiteral("editor::EditorWindow | Reply"),
         QStringLiteral("editor::EditorWindow | Resolved"),
         QStringLiteral("editor::EditorWindow | Restore"),
-        QStringLiteral("editor::EditorWindow | Safe areas (action 93%, title 90%)"),
-        QStringLiteral("editor::EditorWindow | Safe areas on the monitors"),
         QStringLiteral("editor::EditorWindow | Scene detection: cut the clip where its shots change"),
         QStringLiteral("editor::EditorWindow | Scene detection: mark where the shots change"),
         QStringLiteral("editor::EditorWindow | Show the motion path on the monitor"),
         QStringLiteral("editor::EditorWindow | Stop"),
-        QStringLiteral("editor::EditorWindow | To the end (End)"),
-        QStringLiteral("editor::EditorWindow | To the start (Home)"),
         QStringLiteral("editor::EditorWindow | Zoom in (+)"),
         QStringLiteral("editor::EditorWindow | Zoom out (-)"),
     };
@@ -115,6 +94,9 @@ void TestEditorWindowKeys::everyKeyDoesSomething()
     }
     testsupport::KeyWalk walk(skipped);
     walk.addMessageLabel(window.findChild<editor::StatusLabel *>());
+    for (editor::MonitorPanel *monitor : {window.panels()->programMonitor(), window.panels()->sourceMonitor()})
+        walk.addDrawnView(monitor->findChild<editor::VideoView *>());
+    walk.addDrawnView(window.panels()->timeline());
     walk.setAfterEachPress([&window] {
         window.monitorsArea()->shuttle(0);
         window.panels()->programMonitor()->player()->stop();
