@@ -96,6 +96,11 @@ public:
     // and after each press are compared too.
     void addDrawnView(QWidget *view) { m_drawnViews << view; }
 
+    // What the user sees change in time once a press starts it (a transport
+    // running, its picture moving on), told as text: the walk does not wait
+    // to watch it move.
+    void addStateReader(std::function<QString()> read) { m_readers << std::move(read); }
+
     // Runs after each press is judged: ends what the press started that goes
     // on changing by itself (a player playing, its clock running), so that
     // the next key is judged by its own effect, not by the clock.
@@ -199,6 +204,8 @@ private:
                                .arg(widgetPath(view))
                                .arg(qHash(QByteArrayView(picture.constBits(), picture.sizeInBytes())));
             }
+        for (const std::function<QString()> &read : std::as_const(m_readers))
+            s.state += read() + QLatin1Char('\n');
         QMutexLocker lock(&m_mutex);
         s.logged = m_logged;
         return s;
@@ -376,6 +383,7 @@ private:
 
     std::function<bool(const QString &, const QString &)> m_skipped;
     std::function<void()> m_settle;
+    QList<std::function<QString()>> m_readers;
     QTimer m_closer;
     QPointer<QWidget> m_home;
     QList<QPointer<QDockWidget>> m_docksShown;

@@ -55,17 +55,12 @@ const QSet<QString> &kKnownSilent()
         QStringLiteral("editor::EditorWindow | Master"),
         QStringLiteral("editor::EditorWindow | New conversation"),
         QStringLiteral("editor::EditorWindow | New project"),
-        QStringLiteral("editor::EditorWindow | Play"),
-        QStringLiteral("editor::EditorWindow | Play backwards from the playhead"),
         QStringLiteral("editor::EditorWindow | Post"),
         QStringLiteral("editor::EditorWindow | Remove the chosen person"),
         QStringLiteral("editor::EditorWindow | Reply"),
         QStringLiteral("editor::EditorWindow | Resolved"),
         QStringLiteral("editor::EditorWindow | Restore"),
-        QStringLiteral("editor::EditorWindow | Scene detection: cut the clip where its shots change"),
-        QStringLiteral("editor::EditorWindow | Scene detection: mark where the shots change"),
         QStringLiteral("editor::EditorWindow | Show the motion path on the monitor"),
-        QStringLiteral("editor::EditorWindow | Stop"),
         QStringLiteral("editor::EditorWindow | Zoom in (+)"),
         QStringLiteral("editor::EditorWindow | Zoom out (-)"),
     };
@@ -97,6 +92,12 @@ void TestEditorWindowKeys::everyKeyDoesSomething()
     for (editor::MonitorPanel *monitor : {window.panels()->programMonitor(), window.panels()->sourceMonitor()})
         walk.addDrawnView(monitor->findChild<editor::VideoView *>());
     walk.addDrawnView(window.panels()->timeline());
+    walk.addStateReader([&window] {
+        return QStringLiteral("transport: shuttle %1, program %2, source %3")
+            .arg(window.monitorsArea()->shuttleRate())
+            .arg(window.panels()->programMonitor()->player()->isPlaying())
+            .arg(window.panels()->sourceMonitor()->player()->isPlaying());
+    });
     walk.setAfterEachPress([&window] {
         window.monitorsArea()->shuttle(0);
         window.panels()->programMonitor()->player()->stop();
