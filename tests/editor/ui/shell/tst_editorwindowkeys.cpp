@@ -1,6 +1,7 @@
 // Every key and menu entry of the editor's window, on every page of its
 // panels, pressed as a user would: each shows something (a window, a state,
 // a message), or it is greyed.
+#include "common/look.h"
 #include "editor/model/editorcontext.h"
 #include "editor/render/player.h"
 #include "editor/ui/monitors/monitorpanel.h"
@@ -13,6 +14,7 @@
 #include "tests/support/projectbuilder.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QSet>
 #include <QTest>
@@ -23,6 +25,8 @@ class TestEditorWindowKeys : public QObject
 {
     Q_OBJECT
 private slots:
+    // The program's own colours: without them the ruler's marks are drawn black on black.
+    void initTestCase() { applyLook(qApp, false, false); }
     void everyKeyDoesSomething_data();
     void everyKeyDoesSomething();
     void endsWithWhatTheKeysLeftOpen();
@@ -57,12 +61,12 @@ const QSet<QString> &kKnownSilent()
         QStringLiteral("editor::EditorWindow | New project"),
         QStringLiteral("editor::EditorWindow | Post"),
         QStringLiteral("editor::EditorWindow | Remove the chosen person"),
+        // Shows its panel, which the walk has just left in front: rightly nothing.
+        QStringLiteral("editor::EditorWindow | Review: comments, versions, team"),
         QStringLiteral("editor::EditorWindow | Reply"),
         QStringLiteral("editor::EditorWindow | Resolved"),
         QStringLiteral("editor::EditorWindow | Restore"),
         QStringLiteral("editor::EditorWindow | Show the motion path on the monitor"),
-        QStringLiteral("editor::EditorWindow | Zoom in (+)"),
-        QStringLiteral("editor::EditorWindow | Zoom out (-)"),
     };
     return keys;
 }
