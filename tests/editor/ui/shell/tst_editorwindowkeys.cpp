@@ -50,22 +50,13 @@ const QSet<QString> &kKnownSilent()
         QStringLiteral("editor::EditorWindow |"), // keys with no name or tip of their own
         QStringLiteral("editor::EditorWindow | 1/2"),
         QStringLiteral("editor::EditorWindow | 1/4"),
-        QStringLiteral("editor::EditorWindow | Approve"),
-        QStringLiteral("editor::EditorWindow | Ask for changes..."),
-        QStringLiteral("editor::EditorWindow | Compare"),
-        QStringLiteral("editor::EditorWindow | Delete the comment (your own; the owner may delete any)"),
         QStringLiteral("editor::EditorWindow | Do it"),
         QStringLiteral("editor::EditorWindow | Full"),
         QStringLiteral("editor::EditorWindow | Master"),
         QStringLiteral("editor::EditorWindow | New conversation"),
         QStringLiteral("editor::EditorWindow | New project"),
-        QStringLiteral("editor::EditorWindow | Post"),
-        QStringLiteral("editor::EditorWindow | Remove the chosen person"),
         // Shows its panel, which the walk has just left in front: rightly nothing.
         QStringLiteral("editor::EditorWindow | Review: comments, versions, team"),
-        QStringLiteral("editor::EditorWindow | Reply"),
-        QStringLiteral("editor::EditorWindow | Resolved"),
-        QStringLiteral("editor::EditorWindow | Restore"),
         QStringLiteral("editor::EditorWindow | Show the motion path on the monitor"),
     };
     return keys;
