@@ -50,10 +50,7 @@ const QSet<QString> &kKnownSilent()
         QStringLiteral("editor::EditorWindow |"), // keys with no name or tip of their own
         QStringLiteral("editor::EditorWindow | 1/2"),
         QStringLiteral("editor::EditorWindow | 1/4"),
-        QStringLiteral("editor::EditorWindow | Do it"),
         QStringLiteral("editor::EditorWindow | Full"),
-        QStringLiteral("editor::EditorWindow | Master"),
-        QStringLiteral("editor::EditorWindow | New conversation"),
         QStringLiteral("editor::EditorWindow | New project"),
         // Shows its panel, which the walk has just left in front: rightly nothing.
         QStringLiteral("editor::EditorWindow | Review: comments, versions, team"),
