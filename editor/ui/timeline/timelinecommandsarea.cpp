@@ -145,8 +145,11 @@ void TimelineCommandsArea::registerCommands()
         m_host.showDockNamed(QStringLiteral("reference"));
     });
     t.add(QStringLiteral("motionPath"), [this] {
-        m_services.monitors->setShowMotionPath(
-            !m_services.settings->value(QStringLiteral("monitor/motionPath"), false).toBool());
+        // Shown unless switched off, as the monitor starts.
+        const bool on = !m_services.settings->value(QStringLiteral("monitor/motionPath"), true).toBool();
+        m_services.monitors->setShowMotionPath(on);
+        m_host.showStatus(on ? tr("The program monitor shows the selected clip's motion path")
+                             : tr("The program monitor hides motion paths"));
     });
     t.add(QStringLiteral("goToTimecode"), [this] { m_services.clipEdits->goToTimecode(); });
     t.add(QStringLiteral("fullScreen"), [this] { m_services.monitors->showOutput(false); });

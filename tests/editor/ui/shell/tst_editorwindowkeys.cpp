@@ -54,7 +54,6 @@ const QSet<QString> &kKnownSilent()
         QStringLiteral("editor::EditorWindow | New project"),
         // Shows its panel, which the walk has just left in front: rightly nothing.
         QStringLiteral("editor::EditorWindow | Review: comments, versions, team"),
-        QStringLiteral("editor::EditorWindow | Show the motion path on the monitor"),
     };
     return keys;
 }
