@@ -48,9 +48,6 @@ const QSet<QString> &kKnownSilent()
 {
     static const QSet<QString> keys{
         QStringLiteral("editor::EditorWindow |"), // keys with no name or tip of their own
-        QStringLiteral("editor::EditorWindow | 1/2"),
-        QStringLiteral("editor::EditorWindow | 1/4"),
-        QStringLiteral("editor::EditorWindow | Full"),
         QStringLiteral("editor::EditorWindow | New project"),
         // Shows its panel, which the walk has just left in front: rightly nothing.
         QStringLiteral("editor::EditorWindow | Review: comments, versions, team"),
