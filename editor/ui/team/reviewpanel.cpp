@@ -118,6 +118,8 @@ ReviewPanel::ReviewPanel(Team *team, QWidget *parent)
     m_stateLine->setTextFormat(Qt::PlainText);
     stateRow->addWidget(m_stateLine, 1);
     m_editButton = new QPushButton;
+    // Worded and shown by the team's state; without a team there is nothing to edit in turn.
+    m_editButton->hide();
     connect(m_editButton, &QPushButton::clicked, this, &ReviewPanel::toggleEditing);
     stateRow->addWidget(m_editButton);
     secondBox->addLayout(stateRow);
