@@ -47,7 +47,6 @@ bool skipped(const QString &, const QString &text)
 const QSet<QString> &kKnownSilent()
 {
     static const QSet<QString> keys{
-        QStringLiteral("editor::EditorWindow | New project"),
         // Shows its panel, which the walk has just left in front: rightly nothing.
         QStringLiteral("editor::EditorWindow | Review: comments, versions, team"),
     };
