@@ -40,10 +40,9 @@ bool skipped(const QString &, const QString &text)
     return text == QLatin1String("Exit");
 }
 
-// Keys of a fresh editor that act on nothing yet and say nothing (no clip,
-// no selection, no media), or whose effect is only drawn on a monitor, which
-// the walk does not read; each is to be greyed or to say why. The walk fails
-// on any other.
+// Keys that rightly change nothing where the walk presses them. A key that
+// cannot act now is greyed or says why; one whose effect is drawn is seen in
+// the monitors' and the timeline's pixels. The walk fails on any other.
 const QSet<QString> &kKnownSilent()
 {
     static const QSet<QString> keys{
