@@ -22,6 +22,8 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -83,6 +85,26 @@ public:
     // The windows and the dialogs that do not block a press stay open as the
     // presses leave them, to see the program end with all of them open.
     void setLeaveOpen(bool on) { m_leaveOpen = on; }
+
+    // A label a window shows its notices in, besides its status bar: it is
+    // cleared before each press too, so that a key that says again what the
+    // key before it said is heard.
+    void addMessageLabel(QLabel *label) { m_messageLabels << label; }
+
+    // A view whose content is painted, not told by widgets (a monitor's
+    // picture and guides, a timeline's clips and marks): its pixels before
+    // and after each press are compared too.
+    void addDrawnView(QWidget *view) { m_drawnViews << view; }
+
+    // What the user sees change in time once a press starts it (a transport
+    // running, its picture moving on), told as text: the walk does not wait
+    // to watch it move.
+    void addStateReader(std::function<QString()> read) { m_readers << std::move(read); }
+
+    // Runs after each press is judged: ends what the press started that goes
+    // on changing by itself (a player playing, its clock running), so that
+    // the next key is judged by its own effect, not by the clock.
+    void setAfterEachPress(std::function<void()> settle) { m_settle = std::move(settle); }
 
     // "where | key" of every key and entry that changed nothing.
     QStringList silent() const { return m_silent; }
@@ -158,12 +180,15 @@ private:
     }
 
     // A message shown again by the next key is its message too: each press starts from none.
-    static void clearMessages()
+    void clearMessages()
     {
         for (QWidget *top : QApplication::topLevelWidgets())
             if (top->isVisible())
                 for (QStatusBar *bar : top->findChildren<QStatusBar *>())
                     bar->clearMessage();
+        for (const QPointer<QLabel> &label : std::as_const(m_messageLabels))
+            if (label)
+                label->clear();
     }
 
     Seen seen()
@@ -179,6 +204,15 @@ private:
                 if (w->window() == top && w->isVisible())
                     describe(w, s.state);
         }
+        for (const QPointer<QWidget> &view : std::as_const(m_drawnViews))
+            if (view && view->isVisible()) {
+                const QImage picture = view->grab().toImage();
+                s.state += QStringLiteral("drawn %1 %2\n")
+                               .arg(widgetPath(view))
+                               .arg(qHash(QByteArrayView(picture.constBits(), picture.sizeInBytes())));
+            }
+        for (const std::function<QString()> &read : std::as_const(m_readers))
+            s.state += read() + QLatin1Char('\n');
         QMutexLocker lock(&m_mutex);
         s.logged = m_logged;
         return s;
@@ -210,6 +244,8 @@ private:
     void tidy(const Seen &before)
     {
         closeWhatOpened();
+        if (m_settle)
+            m_settle();
         for (QWidget *top : QApplication::topLevelWidgets())
             if (isOwnWindow(top) && !before.windows.contains(top)) {
                 m_opened << top->windowTitle();
@@ -239,11 +275,24 @@ private:
         const Seen after = seen();
         const bool changed = m_closedDuringPress > 0 || after.windows != before.windows || after.state != before.state
             || after.logged != before.logged;
+        if (changed && qEnvironmentVariableIsSet("JORV_KEYWALK_TRACE"))
+            qInfo().noquote() << "  changed:" << firstChange(before.state, after.state);
         if (!changed) {
             m_silent << where + QStringLiteral(" | ") + text;
             m_silentKeys << window + QStringLiteral(" | ") + text;
         }
         tidy(before);
+    }
+
+    // The first line of what the user sees that a press changed, for the trace.
+    static QString firstChange(const QString &before, const QString &after)
+    {
+        const QStringList a = before.split(u'\n');
+        const QStringList b = after.split(u'\n');
+        for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
+            if (a.at(i) != b.at(i))
+                return a.at(i) + QStringLiteral(" -> ") + b.at(i);
+        return a.size() == b.size() ? QString() : QStringLiteral("(lines %1 -> %2)").arg(a.size()).arg(b.size());
     }
 
     // A choice already chosen: pressing it again rightly changes nothing.
@@ -340,9 +389,13 @@ private:
     }
 
     std::function<bool(const QString &, const QString &)> m_skipped;
+    std::function<void()> m_settle;
+    QList<std::function<QString()>> m_readers;
     QTimer m_closer;
     QPointer<QWidget> m_home;
     QList<QPointer<QDockWidget>> m_docksShown;
+    QList<QPointer<QLabel>> m_messageLabels;
+    QList<QPointer<QWidget>> m_drawnViews;
     QSet<QString> m_done;
     QStringList m_silent;
     QStringList m_silentKeys;

@@ -225,6 +225,8 @@ void ColorPanel::build()
         m_channels[i] = new QPushButton(channelNames[i]);
         m_channels[i]->setObjectName(QStringLiteral("curveChannel%1").arg(i));
         m_channels[i]->setCheckable(true);
+        // One channel is edited at a time: the chosen one stays chosen when pressed again.
+        m_channels[i]->setAutoExclusive(true);
         m_channels[i]->setChecked(i == 0);
         m_channels[i]->setFocusPolicy(Qt::NoFocus);
         connect(m_channels[i], &QPushButton::clicked, this, [this, i] { setChannel(i); });

@@ -1,5 +1,7 @@
 #include "editor/ui/commands/commandtargets.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace editor {
@@ -67,6 +69,40 @@ QList<int32_t> selectedOrUnderPlayhead(const Project &project, const EditSpot &s
     if (const Clip *c = project.clipAt(track, spot.playhead))
         ids.append(c->id);
     return ids;
+}
+
+QString missingTarget(const Project &project, const EditSpot &spot, EditNeeds needs)
+{
+    const char *const context = "editor::EditTargets";
+    if (needs == EditNeeds::Nothing)
+        return {};
+    if (project.clips.isEmpty())
+        return QCoreApplication::translate(context, "The timeline is empty");
+    switch (needs) {
+    case EditNeeds::Selection:
+        if (std::none_of(spot.selection.cbegin(), spot.selection.cend(),
+                         [&project](int32_t id) { return project.clip(id) != nullptr; }))
+            return QCoreApplication::translate(context, "Select a clip first");
+        break;
+    case EditNeeds::SelectionOrClipHere:
+        if (selectedOrUnderPlayhead(project, spot).isEmpty())
+            return QCoreApplication::translate(context, "Select a clip first");
+        break;
+    case EditNeeds::ClipAtPlayhead:
+        if (std::none_of(project.tracks.cbegin(), project.tracks.cend(),
+                         [&](const Track &t) { return project.clipAt(t.id, spot.playhead) != nullptr; }))
+            return QCoreApplication::translate(context, "Put the playhead over a clip first");
+        break;
+    case EditNeeds::Nothing:
+    case EditNeeds::Clips:
+        break;
+    }
+    return {};
+}
+
+QString changedNothing(const QString &what)
+{
+    return QCoreApplication::translate("editor::EditTargets", "%1: nothing to change here").arg(what);
 }
 
 } // namespace editor

@@ -32,6 +32,8 @@ struct MontageEdit
     // Untranslated undo text (context "editor::MontageEdits").
     const char *undoText = nullptr;
     std::function<EditOutcome(Project &, const EditSpot &)> apply;
+    // What it acts on; without that it says why and changes nothing.
+    EditNeeds needs = EditNeeds::Nothing;
 };
 
 // The montage commands that edit the cut directly, in registration order.

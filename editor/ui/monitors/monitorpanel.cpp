@@ -33,6 +33,7 @@ constexpr int kWordsFromManyKeys = 700;
 constexpr int kLeastViewWidth = 160;
 constexpr int kLeastViewHeight = 90;
 constexpr int kAspectShift = 8;
+constexpr int kBroadcastSafeGuide = 8;
 constexpr int kAspectMask = 0xF << kAspectShift;
 
 QToolButton *transportButton(const QString &icon, const QString &tip, int width)
@@ -114,6 +115,8 @@ MonitorPanel::MonitorPanel(int kind, std::shared_ptr<const EditorContext> contex
     for (QToolButton *b : transport)
         row->addWidget(b);
     setSegments(transport);
+    // The keys that act on what the monitor shows, greyed while it shows nothing.
+    m_mediaKeys = transport;
     connect(start, &QToolButton::clicked, this, &MonitorPanel::goToStart);
     connect(back, &QToolButton::clicked, this, [this] { step(-1); });
     connect(m_playButton, &QToolButton::clicked, this, [this] {
@@ -190,6 +193,7 @@ MonitorPanel::MonitorPanel(int kind, std::shared_ptr<const EditorContext> contex
         row->addWidget(insert);
         row->addWidget(overwrite);
         setSegments({insert, overwrite});
+        m_mediaKeys << in << out;
         connect(in, &QToolButton::clicked, this, &MonitorPanel::markIn);
         connect(out, &QToolButton::clicked, this, &MonitorPanel::markOut);
         connect(insert, &QToolButton::clicked, this, &MonitorPanel::insertRequested);
@@ -220,6 +224,7 @@ MonitorPanel::MonitorPanel(int kind, std::shared_ptr<const EditorContext> contex
     });
     setMinimumWidth(kLeastViewWidth + kCardEdge);
     arrangeKeys();
+    syncMediaKeys();
 }
 
 QToolButton *MonitorPanel::labelledButton(const QString &icon, const QString &text, const QString &tip)
@@ -248,7 +253,7 @@ void MonitorPanel::buildGuidesMenu(QToolButton *button)
         {QT_TR_NOOP("Safe areas (action 93%, title 90%)"), 1},
         {QT_TR_NOOP("4:3 centre cut"), 2},
         {QT_TR_NOOP("Centre cross"), 4},
-        {QT_TR_NOOP("Mark what is not broadcast safe (composite gamut)"), 8},
+        {QT_TR_NOOP("Mark what is not broadcast safe (composite gamut)"), kBroadcastSafeGuide},
     };
     for (const auto &f : flags) {
         QAction *a = m_guidesMenu->addAction(tr(f.text));
@@ -288,6 +293,9 @@ void MonitorPanel::syncGuidesMenu()
             continue;
         const QSignalBlocker block(a);
         a->setChecked(g & a->data().toInt());
+        // The broadcast-safe marks are drawn on the picture: with none there is nothing to mark.
+        if (a->data().toInt() == kBroadcastSafeGuide)
+            a->setEnabled(a->isChecked() || !m_view->picture().isNull());
     }
 }
 
@@ -315,6 +323,7 @@ void MonitorPanel::setProject(const Project &project)
     if (m_empty)
         m_view->setPicture(QImage());
     showPosition(m_player->position());
+    syncMediaKeys();
 }
 
 void MonitorPanel::showMedia(const Media *media, const Project &edited, qint64 startFrame)
@@ -351,6 +360,13 @@ void MonitorPanel::showMedia(const Media *media, const Project &edited, qint64 s
     m_scrubBar->markIn = m_markIn;
     m_scrubBar->markOut = m_markOut;
     showPosition(m_player->position());
+    syncMediaKeys();
+}
+
+void MonitorPanel::syncMediaKeys()
+{
+    for (QToolButton *key : std::as_const(m_mediaKeys))
+        key->setEnabled(!m_empty);
 }
 
 void MonitorPanel::showPosition(qint64 frame)

@@ -99,6 +99,7 @@ private:
     void buildGuidesMenu(QToolButton *button);
     void syncGuidesMenu();
     void changeGuides(int guides);
+    void syncMediaKeys();
 
     int m_kind;
     Player *m_player = nullptr;
@@ -108,6 +109,7 @@ private:
     QLabel *m_statusLabel = nullptr;
     QToolButton *m_playButton = nullptr;
     QList<QToolButton *> m_labelledButtons;
+    QList<QToolButton *> m_mediaKeys;
     QHBoxLayout *m_firstRow = nullptr;
     QHBoxLayout *m_secondRow = nullptr;
     QWidget *m_tail = nullptr; // the status and the tool keys

@@ -157,6 +157,14 @@ AssistantPanel::AssistantPanel(QSettings *settings, QWidget *parent)
     });
     connect(whatButton, &QPushButton::clicked, this, &AssistantPanel::showWhatIsSent);
     connect(newButton, &QPushButton::clicked, this, &AssistantPanel::newConversation);
+    // Do it greys until there is a request, New conversation while there is none yet.
+    const auto keysState = [this, newButton] {
+        m_doItButton->setEnabled(!m_requestField->text().trimmed().isEmpty());
+        newButton->setEnabled(!m_transcript->document()->isEmpty());
+    };
+    connect(m_requestField, &QLineEdit::textChanged, this, keysState);
+    connect(m_transcript, &QTextEdit::textChanged, this, keysState);
+    keysState();
     connect(offButton, &QPushButton::clicked, this, &AssistantPanel::turnOff);
     updateCost();
     m_pages->setCurrentIndex(isOn() ? 1 : 0);

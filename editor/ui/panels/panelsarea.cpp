@@ -273,11 +273,8 @@ void PanelsArea::connectMonitors()
             [this] { m_areas.clipEdits->fourPointEdit(true); });
     connect(m_panels.sourceMonitor, &MonitorPanel::overwriteRequested, m_services.window,
             [this] { m_areas.clipEdits->fourPointEdit(false); });
-    connect(m_panels.programMonitor, &MonitorPanel::splitRequested, m_services.window, [this] {
-        Project copy = project();
-        if (copy.cutAll(m_panels.timeline->playhead()) > 0)
-            m_services.undo->commit(copy, tr("Cut"));
-    });
+    connect(m_panels.programMonitor, &MonitorPanel::splitRequested, m_services.window,
+            [this] { m_areas.clipEdits->cutAllAtPlayhead(); });
     connect(m_panels.programMonitor, &MonitorPanel::markerRequested, m_services.window, [this] {
         Project copy = project();
         copy.addMarker(m_panels.timeline->playhead(), QString());

@@ -714,9 +714,9 @@ QWidget *BarsArea::buildTimelineBar()
     top->addWidget(m_statusLabel, 1);
     top->addSpacing(8);
     addBarButton(top, &segment, QStringLiteral("zoomOut"), QString(), tr("Zoom out (-)"),
-                 [this] { m_services.panels->timeline()->zoomBy(0.8); });
+                 [this] { runCommand(QStringLiteral("zoomOut")); });
     addBarButton(top, &segment, QStringLiteral("zoomIn"), QString(), tr("Zoom in (+)"),
-                 [this] { m_services.panels->timeline()->zoomBy(1.25); });
+                 [this] { runCommand(QStringLiteral("zoomIn")); });
     addBarButton(top, &segment, QStringLiteral("fit"), tr("Fit"), tr("Show the whole edit (Shift+Z)"),
                  [this] { m_services.panels->timeline()->zoomToFit(); });
     setSegments(segment);

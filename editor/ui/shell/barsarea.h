@@ -160,6 +160,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The timeline zoomed by factor; on an empty one, why nothing changes.
+    void zoomTimeline(double factor);
     const Project &project() const;
     QWidget *buildToolRail();
     void buildProjectMenu(QMenu *menu);

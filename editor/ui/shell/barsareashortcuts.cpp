@@ -281,8 +281,8 @@ void BarsArea::buildShortcuts()
     });
     m_services.commands->addCommand(
         QStringLiteral("zoomIn"), tr("Zoom in"), view, {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)},
-        [this] { m_services.panels->timeline()->zoomBy(1.25); }, nullptr);
-    add("zoomOut", QT_TR_NOOP("Zoom out"), view, "-", [this] { m_services.panels->timeline()->zoomBy(0.8); });
+        [this] { zoomTimeline(1.25); }, nullptr);
+    add("zoomOut", QT_TR_NOOP("Zoom out"), view, "-", [this] { zoomTimeline(0.8); });
     add("zoomFit", QT_TR_NOOP("Show the whole edit"), view, "Shift+Z",
         [this] { m_services.panels->timeline()->zoomToFit(); });
 
@@ -298,6 +298,16 @@ void BarsArea::buildShortcuts()
     // The menu bar was built before most commands existed.
     for (QAction *a : std::as_const(m_commandActions))
         showCommandKeys(a);
+}
+
+void BarsArea::zoomTimeline(double factor)
+{
+    // An empty timeline draws nothing to the time scale: zooming would show no change.
+    if (project().clips.isEmpty()) {
+        showStatus(tr("The timeline is empty"));
+        return;
+    }
+    m_services.panels->timeline()->zoomBy(factor);
 }
 
 void BarsArea::addMontageShortcuts()

@@ -31,6 +31,8 @@ void EditorWindow::newProject()
     m_files->replaceProject(Project(), QString());
     m_panels->sourceMonitor()->showMedia(nullptr, project(), 0);
     m_panels->programMonitor()->player()->seek(0);
+    // Said also when the project was new already and nothing on screen changes.
+    m_bars->showStatus(tr("A new, empty project"));
 }
 
 void EditorWindow::openMarketplace()

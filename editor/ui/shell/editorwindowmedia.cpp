@@ -25,6 +25,7 @@
 
 #include <QDockWidget>
 #include <QDropEvent>
+#include <QActionGroup>
 #include <QMenu>
 #include <QMimeData>
 #include <QPolygonF>
@@ -44,23 +45,33 @@ void EditorWindow::applyPerformanceSettings()
 void EditorWindow::fillPreviewMenu(QMenu *menu)
 {
     menu->clear();
+    qDeleteAll(menu->findChildren<QActionGroup *>(Qt::FindDirectChildrenOnly));
     const int current = m_context->performance().settings().playbackScale;
     const struct
     {
         const char *text;
         int divisor;
     } choices[] = {{QT_TR_NOOP("Full"), 1}, {QT_TR_NOOP("1/2"), 2}, {QT_TR_NOOP("1/4"), 4}};
+    // One of the three: the ticked one stays ticked when chosen again.
+    auto *group = new QActionGroup(menu);
+    group->setExclusive(true);
     for (const auto &c : choices) {
         QAction *a = menu->addAction(tr(c.text));
         a->setCheckable(true);
         a->setChecked(c.divisor == current);
+        group->addAction(a);
         const int divisor = c.divisor;
-        connect(a, &QAction::triggered, this, [this, divisor] {
+        connect(a, &QAction::triggered, this, [this, divisor, choices] {
             PerformanceSettings settings = m_context->performance().settings();
             settings.playbackScale = divisor;
             if (m_context->performanceWriter())
                 m_context->performanceWriter()(settings);
             applyPerformanceSettings();
+            // The picture changes only where there is one: the line tells the resolution the monitors now use.
+            const int now = m_context->performance().settings().playbackScale;
+            for (const auto &shown : choices)
+                if (shown.divisor == now)
+                    m_bars->showStatus(tr("Playback resolution: %1").arg(tr(shown.text)));
         });
     }
 }

@@ -118,6 +118,8 @@ ReviewPanel::ReviewPanel(Team *team, QWidget *parent)
     m_stateLine->setTextFormat(Qt::PlainText);
     stateRow->addWidget(m_stateLine, 1);
     m_editButton = new QPushButton;
+    // Worded and shown by the team's state; without a team there is nothing to edit in turn.
+    m_editButton->hide();
     connect(m_editButton, &QPushButton::clicked, this, &ReviewPanel::toggleEditing);
     stateRow->addWidget(m_editButton);
     secondBox->addLayout(stateRow);
@@ -167,13 +169,13 @@ ReviewPanel::ReviewPanel(Team *team, QWidget *parent)
     connect(m_comments, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
         emit seekRequested(item->data(0, kSequenceRole).toInt(), item->data(0, kFrameRole).toLongLong());
     });
-    const auto commentButtonsState = [this] {
-        const bool current = m_comments->currentItem() != nullptr;
-        m_replyButton->setEnabled(current && m_team->can(Team::CanComment));
-        m_resolveButton->setEnabled(current && m_team->can(Team::CanComment));
-        m_deleteButton->setEnabled(current);
+    connect(m_comments, &QTreeWidget::itemSelectionChanged, this, &ReviewPanel::updateCommentButtons);
+    // Post greys until there are words to post.
+    const auto postState = [this, postButton] {
+        postButton->setEnabled(!m_commentField->text().trimmed().isEmpty());
     };
-    connect(m_comments, &QTreeWidget::itemSelectionChanged, this, commentButtonsState);
+    connect(m_commentField, &QLineEdit::textChanged, this, postState);
+    postState();
     connect(m_replyButton, &QPushButton::clicked, this, [this] {
         if (QTreeWidgetItem *item = m_comments->currentItem())
             post(item->data(0, kIdRole).toString());
@@ -305,6 +307,11 @@ ReviewPanel::ReviewPanel(Team *team, QWidget *parent)
         if (m_members->currentRow() >= 0)
             m_members->removeRow(m_members->currentRow());
     });
+    // Greyed while no person is chosen.
+    const auto removeState = [this, removeButton] { removeButton->setEnabled(m_members->currentRow() >= 0); };
+    connect(m_members, &QTableWidget::currentCellChanged, this, removeState);
+    connect(m_members->model(), &QAbstractItemModel::rowsRemoved, this, removeState);
+    removeState();
     connect(browse, &QPushButton::clicked, this, [this] {
         const QString folder = QFileDialog::getExistingDirectory(this, tr("Shared media folder"), m_mediaField->text());
         if (!folder.isEmpty())
@@ -313,9 +320,13 @@ ReviewPanel::ReviewPanel(Team *team, QWidget *parent)
     connect(m_saveTeamButton, &QPushButton::clicked, this, &ReviewPanel::saveTeamTable);
     connect(m_handOverButton, &QPushButton::clicked, this, &ReviewPanel::handOverRequested);
 
+    // The permission grid is set cell by cell; choosing all of it would do nothing.
+    m_grid->setCornerButtonEnabled(false);
     showStackPage(0);
     if (m_team)
         connect(m_team, &Team::changed, this, &ReviewPanel::refresh);
+    updateCommentButtons();
+    updateVersionButtons();
     refresh();
 }
 
@@ -428,8 +439,6 @@ void ReviewPanel::refresh()
                                                  : tr("Take over editing"));
     m_commentField->setEnabled(m_team->can(Team::CanComment));
     m_saveVersionButton->setEnabled(m_team->can(Team::CanSaveVersions));
-    m_approveButton->setEnabled(m_team->can(Team::CanApprove));
-    m_changesButton->setEnabled(m_team->can(Team::CanApprove));
     m_copyButton->setEnabled(m_team->can(Team::CanExport) || m_team->role() == Team::Role::Owner);
     m_saveTeamButton->setEnabled(m_team->can(Team::CanManageTeam));
     m_handOverButton->setEnabled(m_team->can(Team::CanManageTeam));
@@ -445,7 +454,11 @@ void ReviewPanel::updateVersionButtons()
 {
     const bool selected = !m_versions->selectedItems().isEmpty();
     m_compareButton->setEnabled(selected);
-    m_restoreButton->setEnabled(m_team->can(Team::CanSaveVersions) && m_team->isEditing() && selected);
+    m_restoreButton->setEnabled(m_team && m_team->can(Team::CanSaveVersions) && m_team->isEditing() && selected);
+    // A decision is on the chosen version, else the last one: none without a version.
+    const bool decide = m_team && m_team->can(Team::CanApprove) && m_versions->topLevelItemCount() > 0;
+    m_approveButton->setEnabled(decide);
+    m_changesButton->setEnabled(decide);
 }
 
 void ReviewPanel::refreshComments()
@@ -499,9 +512,16 @@ void ReviewPanel::refreshComments()
     }
     m_comments->resizeColumnToContents(0);
     m_comments->resizeColumnToContents(1);
+    updateCommentButtons();
+}
+
+// The keys of one comment grey while none is chosen.
+void ReviewPanel::updateCommentButtons()
+{
     const bool current = m_comments->currentItem() != nullptr;
-    m_replyButton->setEnabled(current && m_team->can(Team::CanComment));
-    m_resolveButton->setEnabled(current && m_team->can(Team::CanComment));
+    const bool comment = m_team && m_team->can(Team::CanComment);
+    m_replyButton->setEnabled(current && comment);
+    m_resolveButton->setEnabled(current && comment);
     m_deleteButton->setEnabled(current);
 }
 

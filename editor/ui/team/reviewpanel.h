@@ -87,6 +87,7 @@ signals:
 
 private:
     void refreshComments();
+    void updateCommentButtons();
     void updateVersionButtons();
     void refreshVersions();
     void refreshHistory();

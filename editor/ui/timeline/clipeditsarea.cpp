@@ -552,11 +552,16 @@ void ClipEditsArea::runMontageEdit(const QString &id)
     const MontageEdit *edit = montageEdit(id);
     if (!edit)
         return;
+    const EditSpot spot = m_host.editSpot();
+    if (!canActOn(spot, edit->needs))
+        return;
     Project next = project();
-    const EditOutcome outcome = edit->apply(next, m_host.editSpot());
-    if (next == project())
-        return; // nothing to do: no undo step
+    const EditOutcome outcome = edit->apply(next, spot);
     const QString what = QCoreApplication::translate("editor::MontageEdits", edit->undoText);
+    if (next == project()) {
+        m_host.showStatus(changedNothing(what)); // no undo step without a change
+        return;
+    }
     if (outcome.mergeKey.isEmpty())
         m_services.undo->commit(next, what);
     else
@@ -760,8 +765,18 @@ void ClipEditsArea::switchCamera(int angle)
     m_services.undo->commit(next, tr("Camera %1").arg(angle + 1));
 }
 
+bool ClipEditsArea::canActOn(const EditSpot &spot, EditNeeds needs)
+{
+    const QString why = missingTarget(project(), spot, needs);
+    if (!why.isEmpty())
+        m_host.showStatus(why);
+    return why.isEmpty();
+}
+
 void ClipEditsArea::joinSelected()
 {
+    if (!canActOn(m_host.editSpot(), EditNeeds::Selection))
+        return;
     Project next = project();
     for (int32_t id : ascendingIds(m_services.timeline->selection())) {
         if (next.joinClips(id)) {
@@ -770,24 +785,31 @@ void ClipEditsArea::joinSelected()
         }
     }
     // Nothing joined: no undo step without a change.
+    m_host.showStatus(changedNothing(tr("Join")));
 }
 
 void ClipEditsArea::removeSelected(bool ripple)
 {
-    const QSet<int32_t> selection = m_services.timeline->selection();
-    if (selection.isEmpty())
+    if (!canActOn(m_host.editSpot(), EditNeeds::Selection))
         return;
     Project next = project();
-    next.removeClips(selection, ripple);
+    next.removeClips(m_services.timeline->selection(), ripple);
+    const QString what = ripple ? tr("Ripple delete") : tr("Delete");
     if (next != project())
-        m_services.undo->commit(next, ripple ? tr("Ripple delete") : tr("Delete"));
+        m_services.undo->commit(next, what);
+    else
+        m_host.showStatus(changedNothing(what));
 }
 
 void ClipEditsArea::cutAllAtPlayhead()
 {
+    if (!canActOn(m_host.editSpot(), EditNeeds::ClipAtPlayhead))
+        return;
     Project next = project();
     if (next.cutAll(m_services.timeline->playhead()) > 0)
         m_services.undo->commit(next, tr("Cut"));
+    else
+        m_host.showStatus(changedNothing(tr("Cut")));
 }
 
 void ClipEditsArea::addTrackCommand(int kind)

@@ -144,6 +144,8 @@ public:
 
 private:
     const Project &project() const;
+    // False, with why in the status line, when the spot has nothing the command needs.
+    bool canActOn(const EditSpot &spot, EditNeeds needs);
     // next committed as name; when it changed the project, clipId is selected.
     bool committedOn(const Project &next, const QString &name, int clipId, int steps);
     // A clip of generator made from design where it was dropped; whether the project changed.

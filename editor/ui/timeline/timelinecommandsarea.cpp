@@ -96,14 +96,22 @@ void TimelineCommandsArea::registerCommands()
     t.add(QStringLiteral("videoTrack"), [this] { m_services.clipEdits->addTrackCommand(0); });
     t.add(QStringLiteral("audioTrack"), [this] { m_services.clipEdits->addTrackCommand(1); });
     t.add(QStringLiteral("shuttleBack"), [this] {
+        if (!canShuttle(-1))
+            return;
         const int rate = m_services.monitors->shuttleRate();
         m_services.monitors->shuttle(rate < 0 ? std::max(rate * 2, -MonitorsArea::kShuttleMaxRate) : -1);
     });
     t.add(QStringLiteral("shuttleForward"), [this] {
+        if (!canShuttle(1))
+            return;
         const int rate = m_services.monitors->shuttleRate();
         m_services.monitors->shuttle(rate > 0 ? std::min(rate * 2, MonitorsArea::kShuttleMaxRate) : 1);
     });
-    t.add(QStringLiteral("shuttleStop"), [this] { m_services.monitors->shuttle(0); });
+    t.add(QStringLiteral("shuttleStop"), [this] {
+        if (!m_services.monitors->isShuttling() && !m_services.monitors->activeMonitor()->player()->isPlaying())
+            m_host.showStatus(tr("Nothing is playing"));
+        m_services.monitors->shuttle(0);
+    });
     t.add(QStringLiteral("breakApart"), [this] { m_services.clipEdits->breakApartSelected(); });
     t.add(QStringLiteral("autoWhiteBalance"), [this] { m_services.clipEdits->autoWhiteBalance(); });
     t.add(QStringLiteral("isolateDialogue"),
@@ -137,8 +145,11 @@ void TimelineCommandsArea::registerCommands()
         m_host.showDockNamed(QStringLiteral("reference"));
     });
     t.add(QStringLiteral("motionPath"), [this] {
-        m_services.monitors->setShowMotionPath(
-            !m_services.settings->value(QStringLiteral("monitor/motionPath"), false).toBool());
+        // Shown unless switched off, as the monitor starts.
+        const bool on = !m_services.settings->value(QStringLiteral("monitor/motionPath"), true).toBool();
+        m_services.monitors->setShowMotionPath(on);
+        m_host.showStatus(on ? tr("The program monitor shows the selected clip's motion path")
+                             : tr("The program monitor hides motion paths"));
     });
     t.add(QStringLiteral("goToTimecode"), [this] { m_services.clipEdits->goToTimecode(); });
     t.add(QStringLiteral("fullScreen"), [this] { m_services.monitors->showOutput(false); });
@@ -261,6 +272,25 @@ void TimelineCommandsArea::registerCommands()
     });
 }
 
+// False, with why in the status line, when the active monitor has nothing to
+// play that way: no file or sequence, or the playhead at that end already.
+bool TimelineCommandsArea::canShuttle(int direction) const
+{
+    MonitorPanel *monitor = m_services.monitors->activeMonitor();
+    const Player *player = monitor->player();
+    QString why;
+    if (monitor->isEmpty())
+        why = m_services.monitors->isSourceActive() ? tr("Open a file in the source monitor first")
+                                                    : tr("The timeline is empty");
+    else if (direction < 0 && player->position() <= 0 && !player->isPlaying())
+        why = tr("The playhead is at the start");
+    else if (direction > 0 && player->position() >= player->length() - 1 && !player->isPlaying())
+        why = tr("The playhead is at the end");
+    if (!why.isEmpty())
+        m_host.showStatus(why);
+    return why.isEmpty();
+}
+
 // Every selected clip but the first (by id) moved onto it by matching their
 // sound, searched ±10 s around where each sits; linked clips move with it.
 void TimelineCommandsArea::syncBySound()
@@ -325,15 +355,26 @@ void TimelineCommandsArea::detectScenes(bool markOnly)
 {
     const Project &current = project();
     QList<QPair<int32_t, QList<int64_t>>> found;
-    QProgressDialog progress(tr("Scene detection"), tr("Cancel"), 0, 1000, m_services.window);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    for (const int32_t id : m_services.panels->timeline()->selection()) {
+    // The selected clips that show a filmed picture: shots change only in those.
+    const auto filmed = [&current](int32_t id) {
         const Clip *c = current.clip(id);
         const Track *t = c ? current.track(c->track) : nullptr;
         const Media *m = c ? current.mediaById(c->media) : nullptr;
-        if (!t || t->kind != 0 || !m || !m->hasVideo || m->still || !m->generator.isEmpty())
+        return t && t->kind == 0 && m && m->hasVideo && !m->still && m->generator.isEmpty();
+    };
+    const QSet<int32_t> selection = m_services.panels->timeline()->selection();
+    if (std::none_of(selection.cbegin(), selection.cend(), filmed)) {
+        m_host.showStatus(current.clips.isEmpty() ? tr("The timeline is empty") : tr("Select a clip first"));
+        return;
+    }
+    QProgressDialog progress(tr("Scene detection"), tr("Cancel"), 0, 1000, m_services.window);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    for (const int32_t id : selection) {
+        if (!filmed(id))
             continue;
+        const Clip *c = current.clip(id);
+        const Media *m = current.mediaById(c->media);
         const QList<int64_t> changes = detectShotChanges(
             m->path, c->in, c->length, current.fps,
             [&progress](double f) {
@@ -348,8 +389,10 @@ void TimelineCommandsArea::detectScenes(bool markOnly)
             found.append({id, changes});
     }
     progress.reset();
-    if (found.isEmpty())
+    if (found.isEmpty()) {
+        m_host.showStatus(tr("No shot change found in the selected clips"));
         return;
+    }
     Project next = current;
     for (const auto &[id, changes] : found) {
         if (markOnly) {

@@ -71,6 +71,7 @@ public:
 
 private:
     const Project &project() const;
+    bool canShuttle(int direction) const;
     void detectScenes(bool markOnly);
     void syncBySound();
     void recordVoiceOver();

@@ -83,6 +83,7 @@ private slots:
     void columnsFollowTheWidth_data();
     void columnsFollowTheWidth();
     void showsTheFirstVideoClip();
+    void oneCurveChannelIsChosen();
     void cameraColourNamesWhatTheFileIs_data();
     void cameraColourNamesWhatTheFileIs();
     void sliderAndSpinBoxFollowEachOther_data();
@@ -611,6 +612,33 @@ void TstColorPanel::wheelScrollsUntilFocused()
     QVERIFY(shownValue(w) != shown);
     QCOMPARE(spy.size(), 1);
     QCOMPARE(bar->value(), held);
+}
+
+// The curve channels are one choice: pressing the chosen one keeps it.
+void TstColorPanel::oneCurveChannelIsChosen()
+{
+    WindowFixture f;
+    ColorPanel *panel = f.w().panels()->colorPanel();
+    const auto key = [panel](int i) { return panel->findChild<QPushButton *>(QStringLiteral("curveChannel%1").arg(i)); };
+    const auto chosen = [key] {
+        QStringList on;
+        for (int i = 0; i < 4; ++i)
+            if (key(i)->isChecked())
+                on << QString::number(i);
+        return on.join(u',');
+    };
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(key(i));
+    QCOMPARE(chosen(), QStringLiteral("0"));
+    // Not even a flicker off and on again.
+    QSignalSpy toggled(key(0), &QAbstractButton::toggled);
+    key(0)->click();
+    QCOMPARE(toggled.size(), 0);
+    QCOMPARE(chosen(), QStringLiteral("0"));
+    key(2)->click();
+    QCOMPARE(chosen(), QStringLiteral("2"));
+    key(2)->click();
+    QCOMPARE(chosen(), QStringLiteral("2"));
 }
 
 QTEST_MAIN(TstColorPanel)

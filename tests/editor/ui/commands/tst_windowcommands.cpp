@@ -53,6 +53,8 @@ private slots:
     void repeatsMerge();
     void keyboardDialogRoundTrip();
     void subtitleAndQualityCommands();
+    void playingAndSceneKeysSayWhy_data();
+    void playingAndSceneKeysSayWhy();
 };
 
 void TstWindowCommands::runCommandFallsThrough()
@@ -329,6 +331,45 @@ void TstWindowCommands::keyboardDialogRoundTrip()
     f.w().saveKeyboardShortcuts();
     QVERIFY(!f.w().editorSettings().contains(QStringLiteral("keyboard/toolBlade")));
     QCOMPARE(f.w().commandsArea()->keysFor(QStringLiteral("toolBlade")), QList<QKeySequence>{QKeySequence(QStringLiteral("B"))});
+}
+
+void TstWindowCommands::playingAndSceneKeysSayWhy_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("clips");
+    QTest::addColumn<bool>("select");
+    QTest::addColumn<QString>("notice"); // empty: the transport runs
+    QTest::newRow("play an empty timeline") << "shuttleForward" << false << false << "The timeline is empty";
+    QTest::newRow("play backwards at the start")
+        << "shuttleBack" << true << false << "The playhead is at the start";
+    QTest::newRow("play") << "shuttleForward" << true << false << QString();
+    QTest::newRow("stop with nothing playing") << "shuttleStop" << true << false << "Nothing is playing";
+    QTest::newRow("scenes of an empty timeline") << "detectScenes" << false << false << "The timeline is empty";
+    QTest::newRow("scenes, nothing selected") << "detectScenesMark" << true << false << "Select a clip first";
+    // The clips' file cannot be read: no shot change is found.
+    QTest::newRow("scenes, none found")
+        << "detectScenes" << true << true << "No shot change found in the selected clips";
+}
+
+void TstWindowCommands::playingAndSceneKeysSayWhy()
+{
+    QFETCH(QString, id);
+    QFETCH(bool, clips);
+    QFETCH(bool, select);
+    QFETCH(QString, notice);
+    WindowFixture f;
+    int32_t first = 0;
+    if (clips)
+        f.w().undoArea()->commit(spread(&first), QStringLiteral("Start"));
+    if (select)
+        f.w().panels()->timeline()->setSelection({first});
+    const int steps = f.w().undoArea()->history().undoCount();
+    f.w().bars()->showStatus(QString());
+    f.w().runCommand(id);
+    QCOMPARE(f.w().bars()->statusText(), notice);
+    QCOMPARE(f.w().monitorsArea()->isShuttling(), notice.isEmpty());
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps);
+    f.w().runCommand(QStringLiteral("shuttleStop"));
 }
 
 QTEST_MAIN(TstWindowCommands)

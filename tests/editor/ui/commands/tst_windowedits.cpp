@@ -368,7 +368,10 @@ void TstWindowEdits::clipToolsAndEntryPoints()
     WindowFixture f;
     const QList<std::function<void()>> entries{[&f] { f.w().exportArea()->openRenderDialog(QString()); },
                                                [&f] { f.w().exportArea()->openExportDialog(); }, [&f] { f.w().exportArea()->makeGif(); },
-                                               [&f] { f.w().exportArea()->makeReviewCopy(QStringLiteral("v1")); }};
+                                               [&f] { f.w().exportArea()->makeReviewCopy(QStringLiteral("v1")); },
+                                               // Zooming an empty timeline would show no change.
+                                               [&f] { f.w().runCommand(QStringLiteral("zoomIn")); },
+                                               [&f] { f.w().runCommand(QStringLiteral("zoomOut")); }};
     for (const auto &entry : entries) {
         f.w().bars()->showStatus(QString());
         entry();
@@ -503,10 +506,13 @@ void TstWindowEdits::monitorToolsAndMarketplace()
     QCOMPARE(f.w().panels()->sourceMonitor()->guides() & 1, 0);
     f.w().runCommand(QStringLiteral("holdReference"));
     QVERIFY(f.w().layoutsArea()->dock(QStringLiteral("reference"))->isVisibleTo(&f.w()));
+    // Motion paths show from the start: the first press hides them, and says so.
+    f.w().runCommand(QStringLiteral("motionPath"));
+    QVERIFY(!f.w().editorSettings().value(QStringLiteral("monitor/motionPath"), true).toBool());
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("The program monitor hides motion paths"));
     f.w().runCommand(QStringLiteral("motionPath"));
     QVERIFY(f.w().editorSettings().value(QStringLiteral("monitor/motionPath")).toBool());
-    f.w().runCommand(QStringLiteral("motionPath"));
-    QVERIFY(!f.w().editorSettings().value(QStringLiteral("monitor/motionPath")).toBool());
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("The program monitor shows the selected clip's motion path"));
     qputenv("JORV_MARKETPLACE_INPROCESS", "1");
     f.w().openMarketplace();
     auto *market = f.w().findChild<MarketplaceWindow *>(QStringLiteral("marketplace"));

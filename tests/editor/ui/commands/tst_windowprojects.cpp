@@ -46,6 +46,7 @@ class TstWindowProjects : public QObject
 {
     Q_OBJECT
 private slots:
+    void newProjectSaysSo();
     void fileKinds_data();
     void fileKinds();
     void missingMedia();
@@ -271,6 +272,25 @@ void TstWindowProjects::nesting()
     f.w().mediaArea()->placeMedia(selfMedia, 0, V1);
     QCOMPARE(f.w().bars()->statusText(), QStringLiteral("A sequence cannot be put inside itself"));
     QCOMPARE(f.w().undoArea()->history().undoCount(), before);
+}
+
+// New project starts afresh once the changes are let go, and says so even
+// when the project was new already.
+void TstWindowProjects::newProjectSaysSo()
+{
+    WindowFixture f;
+    Project p;
+    put(p, addFile(p, 100), V1, 0, 50);
+    f.w().undoArea()->commit(p, QStringLiteral("Place"));
+    f.answers = {int(QMessageBox::Discard)};
+    f.w().runCommand(QStringLiteral("newProject"));
+    QVERIFY(f.w().undoArea()->project().clips.isEmpty());
+    QCOMPARE(f.w().undoArea()->history().undoCount(), 0);
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("A new, empty project"));
+    f.w().bars()->showStatus(QString());
+    f.w().runCommand(QStringLiteral("newProject"));
+    QCOMPARE(f.asked.size(), 1); // nothing to lose the second time: no question
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("A new, empty project"));
 }
 
 QTEST_MAIN(TstWindowProjects)

@@ -46,6 +46,9 @@ private slots:
     void loading();
     void programWithoutClipsShowsItsPlaceholder();
     void goToEndOfAnEmptySequence();
+    void keysGreyWhileNothingIsShown_data();
+    void keysGreyWhileNothingIsShown();
+    void gamutMarksGreyWithoutAPicture();
     void aspectGuideKeepsTheOtherBits_data();
     void aspectGuideKeepsTheOtherBits();
     void labelledKeysFollowTheWidth_data();
@@ -167,6 +170,84 @@ void TstMonitorPanel::goToEndOfAnEmptySequence()
     QSignalSpy seeks(program.player(), &Player::positionChanged);
     program.goToEnd();
     QCOMPARE(seeks.last().at(0).toLongLong(), 0);
+}
+
+void TstMonitorPanel::keysGreyWhileNothingIsShown_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("keys");
+    const QStringList transport{QStringLiteral("To the start (Home)"), QStringLiteral("One frame back (Left)"),
+                                QStringLiteral("Play or stop (Space)"), QStringLiteral("One frame on (Right)"),
+                                QStringLiteral("To the end (End)")};
+    QTest::newRow("source") << int(MonitorPanel::Source)
+                            << (transport + QStringList{QStringLiteral("IN"), QStringLiteral("OUT")});
+    QTest::newRow("program") << int(MonitorPanel::Program) << transport;
+}
+
+// The keys that act on a file or a sequence are greyed while the monitor has
+// none, and come back with it.
+void TstMonitorPanel::keysGreyWhileNothingIsShown()
+{
+    QFETCH(int, kind);
+    QFETCH(QStringList, keys);
+    MonitorPanel monitor(kind);
+    // Each key by its word, else by its tip, and whether it can be pressed.
+    const auto enabled = [&monitor, &keys] {
+        QStringList on;
+        for (QToolButton *b : monitor.findChildren<QToolButton *>()) {
+            const QString name = keys.contains(b->text()) ? b->text() : b->toolTip();
+            if (keys.contains(name))
+                on << QStringLiteral("%1=%2").arg(name).arg(b->isEnabled());
+        }
+        on.sort();
+        return on;
+    };
+    const auto all = [&keys](bool on) {
+        QStringList list;
+        for (const QString &k : keys)
+            list << QStringLiteral("%1=%2").arg(k).arg(on);
+        list.sort();
+        return list;
+    };
+    QCOMPARE(enabled(), all(false));
+    Media m = file(4);
+    Project p;
+    if (kind == MonitorPanel::Source) {
+        monitor.showMedia(&m, Project(), 0);
+    } else {
+        testsupport::put(p, testsupport::addFile(p, 100), testsupport::V1, 0, 100);
+        monitor.setProject(p);
+    }
+    QCOMPARE(enabled(), all(true));
+    if (kind == MonitorPanel::Source)
+        monitor.showMedia(nullptr, Project(), 0);
+    else
+        monitor.setProject(Project());
+    QCOMPARE(enabled(), all(false));
+}
+
+// The broadcast-safe marks are drawn on the picture; with none the entry is
+// greyed, unless it is on (so that it can be switched off).
+void TstMonitorPanel::gamutMarksGreyWithoutAPicture()
+{
+    MonitorPanel program(MonitorPanel::Program);
+    QAction *marks = nullptr;
+    for (QAction *a : program.guidesMenu()->actions())
+        if (a->text() == QLatin1String("Mark what is not broadcast safe (composite gamut)"))
+            marks = a;
+    QVERIFY(marks);
+    emit program.guidesMenu()->aboutToShow();
+    QVERIFY(!marks->isEnabled());
+    QImage frame(16, 9, QImage::Format_RGB32);
+    frame.fill(Qt::white);
+    program.view()->setPicture(frame);
+    emit program.guidesMenu()->aboutToShow();
+    QVERIFY(marks->isEnabled());
+    marks->trigger();
+    program.view()->setPicture(QImage());
+    emit program.guidesMenu()->aboutToShow();
+    QVERIFY(marks->isEnabled());
+    QVERIFY(marks->isChecked());
 }
 
 void TstMonitorPanel::aspectGuideKeepsTheOtherBits_data()

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
@@ -167,6 +168,7 @@ private slots:
     void twentyFifthRoundFailsAndIsTakenBack();
     void longConversationsStartOver();
     void escapeStops();
+    void keysGreyWithNothingToSendOrForget();
 };
 
 void TstAssistantPanel::keys_data()
@@ -453,6 +455,33 @@ void TstAssistantPanel::escapeStops()
     QCOMPARE(finished.size(), 1);
     QTest::keyClick(field, Qt::Key_Escape); // nothing in flight
     QCOMPARE(finished.size(), 1);
+}
+
+// Do it greys until a request is typed, New conversation until there is one.
+void TstAssistantPanel::keysGreyWithNothingToSendOrForget()
+{
+    Fixture f;
+    const auto key = [&f](const QString &text) {
+        for (QPushButton *b : f.panel->findChildren<QPushButton *>())
+            if (b->text() == text)
+                return b;
+        return static_cast<QPushButton *>(nullptr);
+    };
+    QPushButton *doIt = key(QStringLiteral("Do it"));
+    QPushButton *fresh = key(QStringLiteral("New conversation"));
+    QVERIFY(doIt && fresh);
+    QVERIFY(!doIt->isEnabled());
+    QVERIFY(!fresh->isEnabled());
+    auto *request = f.panel->findChild<QLineEdit *>(QStringLiteral("assistantRequest"));
+    request->setText(QStringLiteral("  "));
+    QVERIFY(!doIt->isEnabled());
+    request->setText(QStringLiteral("cut at 5 s"));
+    QVERIFY(doIt->isEnabled());
+    f.server.replies = {{200, reply(QStringLiteral("end_turn"), {text(QStringLiteral("Done."))})}};
+    QVERIFY(f.run(QStringLiteral("cut at 5 s")));
+    QVERIFY(fresh->isEnabled());
+    fresh->click();
+    QVERIFY(!fresh->isEnabled());
 }
 
 QTEST_MAIN(TstAssistantPanel)

@@ -1,13 +1,20 @@
 // Every key and menu entry of the editor's window, on every page of its
 // panels, pressed as a user would: each shows something (a window, a state,
 // a message), or it is greyed.
+#include "common/look.h"
 #include "editor/model/editorcontext.h"
+#include "editor/render/player.h"
+#include "editor/ui/monitors/monitorpanel.h"
+#include "editor/ui/monitors/videoview.h"
+#include "editor/ui/timeline/timelinewidget.h"
 #include "editor/ui/shell/editorwindow.h"
+#include "editor/ui/shell/statuslabel.h"
 #include "editor/ui/shell/undoarea.h"
 #include "tests/support/keywalk.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QSet>
 #include <QTest>
@@ -18,6 +25,8 @@ class TestEditorWindowKeys : public QObject
 {
     Q_OBJECT
 private slots:
+    // The program's own colours: without them the ruler's marks are drawn black on black.
+    void initTestCase() { applyLook(qApp, false, false); }
     void everyKeyDoesSomething_data();
     void everyKeyDoesSomething();
     void endsWithWhatTheKeysLeftOpen();
@@ -31,100 +40,14 @@ bool skipped(const QString &, const QString &text)
     return text == QLatin1String("Exit");
 }
 
-// Keys of a fresh editor that act on nothing yet and say nothing (no clip,
-// no selection, no media), or whose effect is only drawn on a monitor, which
-// the walk does not read; each is to be greyed or to say why. The walk fails
-// on any other.
+// Keys that rightly change nothing where the walk presses them. A key that
+// cannot act now is greyed or says why; one whose effect is drawn is seen in
+// the monitors' and the timeline's pixels. The walk fails on any other.
 const QSet<QString> &kKnownSilent()
 {
     static const QSet<QString> keys{
-        QStringLiteral("editor::EditorWindow |"), // keys with no name or tip of their own
-        QStringLiteral("editor::EditorWindow | Particles"),
-        QStringLiteral("editor::EditorWindow | 1.85:1 (cinema)"),
-        QStringLiteral("editor::EditorWindow | 1/2"),
-        QStringLiteral("editor::EditorWindow | 1/4"),
-        QStringLiteral("editor::EditorWindow | 14:9 (shoot and protect)"),
-        QStringLiteral("editor::EditorWindow | 1:1 (square)"),
-        QStringLiteral("editor::EditorWindow | 2.39:1 (cinemascope)"),
-        QStringLiteral("editor::EditorWindow | 3D camera"),
-        QStringLiteral("editor::EditorWindow | 4:3"),
-        QStringLiteral("editor::EditorWindow | 4:3 centre cut"),
-        QStringLiteral("editor::EditorWindow | 4:5 (portrait feed)"),
-        QStringLiteral("editor::EditorWindow | 9:16 (vertical)"),
-        QStringLiteral("editor::EditorWindow | All features..."),
-        QStringLiteral("editor::EditorWindow | Approve"),
-        QStringLiteral("editor::EditorWindow | Ask for changes..."),
-        QStringLiteral("editor::EditorWindow | Audio track +"),
-        QStringLiteral("editor::EditorWindow | Centre cross"),
-        QStringLiteral("editor::EditorWindow | Clear In and Out"),
-        QStringLiteral("editor::EditorWindow | Close gap"),
-        QStringLiteral("editor::EditorWindow | Compare"),
-        QStringLiteral("editor::EditorWindow | Cut"),
-        QStringLiteral("editor::EditorWindow | Delete the comment (your own; the owner may delete any)"),
-        QStringLiteral("editor::EditorWindow | Do it"),
-        QStringLiteral("editor::EditorWindow | Duplicate"),
-        QStringLiteral("editor::EditorWindow | Enhance voice"),
-        QStringLiteral("editor::EditorWindow | Export as a video tool..."),
-        QStringLiteral("editor::EditorWindow | Extend the nearest cut to the playhead"),
-        QStringLiteral("editor::EditorWindow | Fit"),
-        QStringLiteral("editor::EditorWindow | Freeze frame here"),
-        QStringLiteral("editor::EditorWindow | Full"),
-        QStringLiteral("editor::EditorWindow | IN"),
-        QStringLiteral("editor::EditorWindow | J-cut: the sound's cut to the playhead, before the picture's"),
-        QStringLiteral("editor::EditorWindow | Join the selected clip with the next part of the same shot (Ctrl+J)"),
-        QStringLiteral("editor::EditorWindow | L-cut: the sound's cut to the playhead, after the picture's"),
-        QStringLiteral("editor::EditorWindow | Link or unlink picture and sound"),
-        QStringLiteral("editor::EditorWindow | Make a GIF..."),
-        QStringLiteral("editor::EditorWindow | Make a multi-camera clip, synced by sound..."),
-        QStringLiteral("editor::EditorWindow | Make a multi-camera clip, synced by timecode..."),
-        QStringLiteral("editor::EditorWindow | Mark what is not broadcast safe"),
-        QStringLiteral("editor::EditorWindow | Mark what is not broadcast safe (composite gamut)"),
-        QStringLiteral("editor::EditorWindow | Master"),
-        QStringLiteral("editor::EditorWindow | Match frame"),
-        QStringLiteral("editor::EditorWindow | New conversation"),
-        QStringLiteral("editor::EditorWindow | New project"),
-        QStringLiteral("editor::EditorWindow | Node colour grading..."),
-        QStringLiteral("editor::EditorWindow | Nudge one frame earlier"),
-        QStringLiteral("editor::EditorWindow | Nudge one frame later"),
-        QStringLiteral("editor::EditorWindow | OUT"),
-        QStringLiteral("editor::EditorWindow | One frame back (Left)"),
-        QStringLiteral("editor::EditorWindow | One frame on (Right)"),
-        QStringLiteral("editor::EditorWindow | Optical flow slow motion"),
-        QStringLiteral("editor::EditorWindow | Overwrite"),
-        QStringLiteral("editor::EditorWindow | Play"),
-        QStringLiteral("editor::EditorWindow | Play backwards"),
-        QStringLiteral("editor::EditorWindow | Play backwards from the playhead"),
-        QStringLiteral("editor::EditorWindow | Play or stop (Space)"),
-        QStringLiteral("editor::EditorWindow | Post"),
-        QStringLiteral("editor::EditorWindow | Previous camera"),
-        QStringLiteral("editor::EditorWindow | Remove the chosen person"),
-        QStringLiteral("editor::EditorWindow | Remove the selected clips and leave a gap (Del)"),
-        QStringLiteral("editor::EditorWindow | Reply"),
-        QStringLiteral("editor::EditorWindow | Resolved"),
-        QStringLiteral("editor::EditorWindow | Restore"),
+        // Shows its panel, which the walk has just left in front: rightly nothing.
         QStringLiteral("editor::EditorWindow | Review: comments, versions, team"),
-        QStringLiteral("editor::EditorWindow | Ripple trim the end to the playhead"),
-        QStringLiteral("editor::EditorWindow | Ripple trim the start to the playhead"),
-        QStringLiteral("editor::EditorWindow | Safe areas (action 93%, title 90%)"),
-        QStringLiteral("editor::EditorWindow | Safe areas on the monitors"),
-        QStringLiteral("editor::EditorWindow | Scene detection: cut the clip where its shots change"),
-        QStringLiteral("editor::EditorWindow | Scene detection: mark where the shots change"),
-        QStringLiteral("editor::EditorWindow | Send to Tremola"),
-        QStringLiteral("editor::EditorWindow | Show the motion path on the monitor"),
-        QStringLiteral("editor::EditorWindow | Slide one frame earlier"),
-        QStringLiteral("editor::EditorWindow | Slide one frame later"),
-        QStringLiteral("editor::EditorWindow | Slip one frame earlier in the file"),
-        QStringLiteral("editor::EditorWindow | Slip one frame later in the file"),
-        QStringLiteral("editor::EditorWindow | Speed ramp..."),
-        QStringLiteral("editor::EditorWindow | Stop"),
-        QStringLiteral("editor::EditorWindow | To the end (End)"),
-        QStringLiteral("editor::EditorWindow | To the start (Home)"),
-        QStringLiteral("editor::EditorWindow | Trim the end one frame longer"),
-        QStringLiteral("editor::EditorWindow | Trim the end one frame shorter"),
-        QStringLiteral("editor::EditorWindow | Trim the start one frame earlier"),
-        QStringLiteral("editor::EditorWindow | Turn clips on or off"),
-        QStringLiteral("editor::EditorWindow | Zoom in (+)"),
-        QStringLiteral("editor::EditorWindow | Zoom out (-)"),
     };
     return keys;
 }
@@ -150,6 +73,21 @@ void TestEditorWindowKeys::everyKeyDoesSomething()
         window.undoArea()->commit(p, QStringLiteral("Place"));
     }
     testsupport::KeyWalk walk(skipped);
+    walk.addMessageLabel(window.findChild<editor::StatusLabel *>());
+    for (editor::MonitorPanel *monitor : {window.panels()->programMonitor(), window.panels()->sourceMonitor()})
+        walk.addDrawnView(monitor->findChild<editor::VideoView *>());
+    walk.addDrawnView(window.panels()->timeline());
+    walk.addStateReader([&window] {
+        return QStringLiteral("transport: shuttle %1, program %2, source %3")
+            .arg(window.monitorsArea()->shuttleRate())
+            .arg(window.panels()->programMonitor()->player()->isPlaying())
+            .arg(window.panels()->sourceMonitor()->player()->isPlaying());
+    });
+    walk.setAfterEachPress([&window] {
+        window.monitorsArea()->shuttle(0);
+        window.panels()->programMonitor()->player()->stop();
+        window.panels()->sourceMonitor()->player()->stop();
+    });
     walk.walk(&window);
     qInfo("%d keys and entries pressed; %lld windows and dialogs opened", walk.pressed(),
           qlonglong(walk.opened().size()));

@@ -168,6 +168,7 @@ private slots:
     void theHeartbeatKeepsWhatIsNotSaved_data();
     void theHeartbeatKeepsWhatIsNotSaved();
     void aRowTakenBackShowsTheTeamAgain();
+    void keysGreyWithNothingToActOn();
 };
 
 void TstReviewPanel::withoutTeamWorkTheStartPage()
@@ -466,6 +467,40 @@ void TstReviewPanel::aRowTakenBackShowsTheTeamAgain()
     QCOMPARE(p.rows(), (QStringList{"Aram:Owner", "Mher:Client"}));
     p.beat();
     QCOMPARE(p.rows(), (QStringList{"Aram:Owner", "Mher:Client"}));
+}
+
+// On a new team's page, the keys of a comment, a version or a person grey
+// until there is one to act on, and Post until there are words to post.
+void TstReviewPanel::keysGreyWithNothingToActOn()
+{
+    Panel p;
+    p.panel->refresh();
+    const auto state = [&p] {
+        QStringList keys;
+        for (QPushButton *b : p.panel->findChildren<QPushButton *>()) {
+            const QString name = b->text().isEmpty() ? b->toolTip() : b->text();
+            if (QStringList{QStringLiteral("Post"), QStringLiteral("Reply"), QStringLiteral("Resolved"),
+                            QStringLiteral("Delete the comment (your own; the owner may delete any)"),
+                            QStringLiteral("Compare"), QStringLiteral("Restore"), QStringLiteral("Approve"),
+                            QStringLiteral("Ask for changes..."), QStringLiteral("Remove the chosen person")}
+                    .contains(name))
+                keys << QStringLiteral("%1=%2").arg(name).arg(b->isEnabled());
+        }
+        keys.sort();
+        return keys;
+    };
+    for (const QString &key : state())
+        QVERIFY2(key.endsWith(QLatin1String("=0")), qPrintable(key));
+    p.panel->findChild<QLineEdit *>(QStringLiteral("commentField"))->setText(QStringLiteral("Too dark here"));
+    QVERIFY(state().contains(QStringLiteral("Post=1")));
+    p.version(QStringLiteral("v-20250314-090001-Aram"), 10);
+    p.panel->refresh();
+    QVERIFY(state().contains(QStringLiteral("Approve=1")));
+    QVERIFY(state().contains(QStringLiteral("Compare=0")));
+    auto *members = p.panel->findChild<QTableWidget *>();
+    QVERIFY(members && members->rowCount() > 0);
+    members->setCurrentCell(0, 0);
+    QVERIFY(state().contains(QStringLiteral("Remove the chosen person=1")));
 }
 
 QTEST_MAIN(TstReviewPanel)

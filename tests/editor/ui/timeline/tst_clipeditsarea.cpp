@@ -12,6 +12,7 @@
 #include "editor/export/exporter.h"
 #include "tests/editor/ui/areastubs.h"
 #include "tests/support/mediafixtures.h"
+#include "tests/support/projectbuilder.h"
 
 #include <QJsonObject>
 #include <QTest>
@@ -22,6 +23,8 @@ namespace {
 
 struct Stubs : AreaStubs
 {
+    // Where the commands act; the timeline's selection is set beside it.
+    EditSpot spot;
     TimelineWidget timeline{&undo.project()};
     EffectControls effectControls;
     ColorPanel colorPanel;
@@ -37,7 +40,7 @@ struct Stubs : AreaStubs
                                            [](const Project &, qint64, QSize size) {
                                                return QImage(size, QImage::Format_RGB32);
                                            },
-                                           [] { return EditSpot(); },
+                                           [this] { return spot; },
                                            [](const QString &, const QString &, const QString &, bool *ok) {
                                                *ok = false;
                                                return QString();
@@ -52,6 +55,8 @@ class TstClipEditsArea : public QObject
     Q_OBJECT
 private slots:
     void refusalsSayWhy();
+    void editsWithNothingToActOnSayWhy_data();
+    void editsWithNothingToActOnSayWhy();
     void multicamBySoundNamesWhatItCouldNotSync();
     void falseColourMarksTheProgram();
     void sourceEditsHonourThePatches_data();
@@ -86,6 +91,73 @@ void TstClipEditsArea::refusalsSayWhy()
     QCOMPARE(s.notices.last(), QStringLiteral("Add track"));
     s.area.applyTransitionToSelection(QStringLiteral("dissolve"));
     QVERIFY(!s.area.takeTransitionFromLibrary()); // no clip took it: no settings to show
+}
+
+void TstClipEditsArea::editsWithNothingToActOnSayWhy_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("clip"); // one clip on V1 from 0 to 50, from its file's start
+    QTest::addColumn<bool>("select");
+    QTest::addColumn<qint64>("playhead");
+    QTest::addColumn<QString>("notice");
+    const QString empty = QStringLiteral("The timeline is empty");
+    const QString select = QStringLiteral("Select a clip first");
+    QTest::newRow("nudge on an empty timeline") << "nudgeLeft" << false << false << qint64(0) << empty;
+    QTest::newRow("close gaps on an empty timeline") << "gaps" << false << false << qint64(0) << empty;
+    QTest::newRow("nudge, nothing selected") << "nudgeRight" << true << false << qint64(0) << select;
+    QTest::newRow("duplicate, nothing selected") << "duplicate" << true << false << qint64(0) << select;
+    QTest::newRow("J-cut, nothing selected") << "jCut" << true << false << qint64(0) << select;
+    QTest::newRow("trim, no clip selected or under the playhead")
+        << "trimEndShorter" << true << false << qint64(80) << select;
+    QTest::newRow("slip, no clip selected or under the playhead")
+        << "slipLater" << true << false << qint64(80) << select;
+    QTest::newRow("ripple trim, the playhead over no clip")
+        << "rippleStart" << true << true << qint64(80) << "Put the playhead over a clip first";
+    QTest::newRow("trim before the file's start")
+        << "trimStartEarlier" << true << true << qint64(0) << "Trim: nothing to change here";
+    QTest::newRow("close gaps where there is none") << "gaps" << true << false << qint64(0)
+                                                    << "Close all gaps: nothing to change here";
+    QTest::newRow("delete, nothing selected") << "delete" << true << false << qint64(0) << select;
+    QTest::newRow("close the gap, nothing selected") << "rippleDelete" << true << false << qint64(0) << select;
+    QTest::newRow("join, nothing selected") << "join" << true << false << qint64(0) << select;
+    QTest::newRow("join, no next part") << "join" << true << true << qint64(0) << "Join: nothing to change here";
+    QTest::newRow("cut, the playhead over no clip")
+        << "cutAll" << true << false << qint64(80) << "Put the playhead over a clip first";
+    QTest::newRow("cut at a clip's start") << "cutAll" << true << false << qint64(0) << "Cut: nothing to change here";
+}
+
+// A key with nothing to act on says why, and leaves no undo step.
+void TstClipEditsArea::editsWithNothingToActOnSayWhy()
+{
+    QFETCH(QString, id);
+    QFETCH(bool, clip);
+    QFETCH(bool, select);
+    QFETCH(qint64, playhead);
+    QFETCH(QString, notice);
+    Stubs s;
+    if (clip) {
+        Project p = s.undo.project();
+        const int32_t c = testsupport::put(p, testsupport::addFile(p, 100), testsupport::V1, 0, 50);
+        s.undo.commit(p, QStringLiteral("Place"));
+        if (select)
+            s.spot.selection = {c};
+    }
+    s.spot.playhead = playhead;
+    s.timeline.setSelection(s.spot.selection);
+    s.timeline.setPlayhead(playhead, false);
+    const Project before = s.undo.project();
+    const int steps = s.undo.history().undoCount();
+    if (id == QLatin1String("delete") || id == QLatin1String("rippleDelete"))
+        s.area.removeSelected(id == QLatin1String("rippleDelete"));
+    else if (id == QLatin1String("join"))
+        s.area.joinSelected();
+    else if (id == QLatin1String("cutAll"))
+        s.area.cutAllAtPlayhead();
+    else
+        s.area.runMontageEdit(id);
+    QCOMPARE(s.notices.value(s.notices.size() - 1), notice);
+    QCOMPARE(s.undo.history().undoCount(), steps);
+    QVERIFY(s.undo.project() == before);
 }
 
 void TstClipEditsArea::multicamBySoundNamesWhatItCouldNotSync()

@@ -8,6 +8,7 @@
 #include "editor/ui/monitors/monitorpanel.h"
 #include "tests/support/projectbuilder.h"
 
+#include <QActionGroup>
 #include <QMenu>
 #include <QTest>
 
@@ -105,6 +106,11 @@ void TstSequenceFormat::playbackDivisorReachesBothPlayers()
     QCOMPARE(f.w().panels()->programMonitor()->player()->playbackScale(), 4);
     QCOMPARE(f.w().panels()->sourceMonitor()->player()->playbackScale(), 4);
     QCOMPARE(f.w().panels()->backgroundRenderer()->target(), QSize(1280, 720));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Playback resolution: 1/4"));
+    // The three are one choice: the ticked one is not offered as a change.
+    f.w().fillPreviewMenu(&menu);
+    QVERIFY(menu.actions().at(2)->isChecked() && menu.actions().at(2)->actionGroup()
+            && menu.actions().at(2)->actionGroup()->isExclusive());
 }
 
 QTEST_MAIN(TstSequenceFormat)
