@@ -64,11 +64,11 @@ QString cameraClip()
 {
     static const QString path = [] {
         const QString out = folder().filePath(QStringLiteral("camera.mp4"));
-        const int code = QProcess::execute(
-            QStringLiteral("ffmpeg"),
-            {"-v", "error", "-y", "-f", "lavfi", "-i",
-             QStringLiteral("testsrc2=size=1920x1080:rate=25,hue=h=90,noise=c0s=12:c0f=t"), "-t", "2", "-c:v",
-             "libx264", "-preset", "veryfast", "-b:v", "8000k", "-pix_fmt", "yuv420p", out});
+        const int code =
+            QProcess::execute(QStringLiteral("ffmpeg"),
+                              {"-v", "error", "-y", "-f", "lavfi", "-i",
+                               QStringLiteral("testsrc2=size=1920x1080:rate=25,hue=h=90,noise=c0s=12:c0f=t"), "-t", "2",
+                               "-c:v", "libx264", "-preset", "veryfast", "-b:v", "8000k", "-pix_fmt", "yuv420p", out});
         return code == 0 ? out : QString();
     }();
     return path;
@@ -158,8 +158,8 @@ void BM_DecodeCamera(benchmark::State &state)
         avcodec_free_context(&decoder);
     }
     // Per picture, in ms.
-    state.counters["msPerPicture"] = benchmark::Counter(double(decoded) / 1000.0,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["msPerPicture"] =
+        benchmark::Counter(double(decoded) / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     av_frame_free(&frame);
     for (AVPacket *packet : packets)
         av_packet_free(&packet);
