@@ -56,11 +56,25 @@ size_t redPlaneFloats(int n)
     return size_t(256) * n * n * 3 + 1;
 }
 
-// Bytes of the red planes of a lattice of n points per axis.
+// A table the cache read of up to this many points per axis also has its
+// red planes laid out by cell: the four points a pixel mixes, side by side
+// in one 64-byte line (4.2 MB for 17 points), so that every pixel reads one
+// line whatever its colour.
+constexpr int kCellLimit = 17;
+
+// Floats of the cells of a lattice of n points per axis: per red value and
+// (blue, green) cell, the points (g, b), (g, b + 1), (g + 1, b), (g + 1, b + 1)
+// as (r, g, b, 0).
+size_t cellFloats(int n)
+{
+    return size_t(256) * (n - 1) * (n - 1) * 16;
+}
+
+// Bytes of the red planes of a lattice of n points per axis, and of its cells.
 qint64 redPlaneBytes(int n)
 {
 #if defined(__SSE2__)
-    return qint64(redPlaneFloats(n) * sizeof(float));
+    return qint64((redPlaneFloats(n) + (n <= kCellLimit ? cellFloats(n) : 0)) * sizeof(float));
 #else
     Q_UNUSED(n);
     return 0;
@@ -80,6 +94,8 @@ struct CachedTable
     const Lut table;
     std::once_flag planesOnce;
     std::vector<float> planes;
+    std::vector<float> cellStore; // up to kCellLimit points, else empty
+    const float *cells = nullptr; // its first 64-byte line
 };
 
 // The tables the cache made, by the address of their Lut. Never destroyed:
@@ -231,6 +247,29 @@ void makeRedPlanes(std::vector<float> &planes, const Lut &table, const std::arra
     });
 }
 
+// The red planes laid out by cell (see cellFloats), from the planes.
+const float *makeCells(std::vector<float> &store, const std::vector<float> &planes, int n)
+{
+    const int m = n - 1;
+    store.resize(cellFloats(n) + 16);
+    float *all = store.data() + (16 - (reinterpret_cast<uintptr_t>(store.data()) / sizeof(float)) % 16) % 16;
+    const float *from = planes.data();
+    inBands(256, [&](int r0, int r1) {
+        for (int r = r0; r < r1; ++r)
+            for (int b = 0; b < m; ++b)
+                for (int g = 0; g < m; ++g) {
+                    float *cell = all + ((size_t(r) * m + b) * m + g) * 16;
+                    const float *plane = from + size_t(r) * n * n * 3;
+                    const int points[4][2] = {{g, b}, {g, b + 1}, {g + 1, b}, {g + 1, b + 1}};
+                    for (int k = 0; k < 4; ++k) {
+                        std::memcpy(cell + k * 4, plane + (points[k][1] * n + points[k][0]) * 3, 3 * sizeof(float));
+                        cell[k * 4 + 3] = 0.f;
+                    }
+                }
+    });
+    return all;
+}
+
 // The red-mixed planes of a lattice and where a pixel's points lie in them.
 struct PlaneMix
 {
@@ -256,6 +295,43 @@ bool hasAvx2()
     return has;
 }
 
+// Two pixels' mixes (the first's in the low half) in 0..255, as opaque
+// pixels stored at out; out-of-range, infinite or NaN values end up in range.
+// Made once a row, for its constants to stay in registers.
+struct PairFinish
+{
+    __m256 zero, top, half;
+    // toPixel: each half's (r, g, b) as the bytes of one pixel; bothLow: both pixels side by side.
+    __m256i toPixel, opaque, bothLow;
+
+    __attribute__((target("avx2"))) PairFinish()
+        : zero(_mm256_setzero_ps()),
+          top(_mm256_set1_ps(255.0f)),
+          half(_mm256_set1_ps(0.5f)),
+          toPixel(_mm256_setr_epi8(8, 4, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 8, 4, 0, -1, -1, -1, -1,
+                                   -1, -1, -1, -1, -1, -1, -1, -1, -1)),
+          opaque(_mm256_set1_epi32(int(0xFF000000u))),
+          bothLow(_mm256_setr_epi32(0, 4, 0, 4, 0, 4, 0, 4))
+    {
+    }
+
+    __attribute__((target("avx2"))) void store(__m256 v, QRgb *out) const
+    {
+        const __m256 q255 = _mm256_add_ps(_mm256_mul_ps(v, top), half);
+        const __m256i ints = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(q255, zero), top));
+        const __m256i bytes = _mm256_or_si256(_mm256_shuffle_epi8(ints, toPixel), opaque);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out),
+                         _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(bytes, bothLow)));
+    }
+};
+
+// One pixel's mix in 0..255 as an opaque pixel.
+inline QRgb finishedPixel(__m128 v)
+{
+    const __m128 q255 = _mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
+    return packedPixel(_mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(q255, _mm_setzero_ps()), _mm_set1_ps(255.0f))));
+}
+
 // A row through the planes at full amount, two pixels at a time in the two
 // halves of each register: per lane the same float steps as the single-pixel mix.
 // A pair that repeats the pixel before it (flat areas of graphics, titles,
@@ -270,11 +346,9 @@ __attribute__((target("avx2"))) void planeRowAvx2(const QRgb *in, QRgb *out, int
     const float *const fracG = m.fracG, *const fracB = m.fracB;
     const size_t plane = size_t(n) * n * 3;
     const int rowB = 3 * n;
-    const __m256 zero = _mm256_setzero_ps();
-    const __m256 top = _mm256_set1_ps(255.0f);
-    const __m256 half = _mm256_set1_ps(0.5f);
     // One point of each pixel, the first pixel's in the low half.
 #define JORV_BOTH(a, b) _mm256_setr_m128(_mm_loadu_ps(a), _mm_loadu_ps(b))
+    const PairFinish finish;
     int x = 0;
     // Only the colour channels choose the result; the first pixel never matches.
     uint32_t lastIn = w > 0 ? ~in[0] & 0xFFFFFFu : 0;
@@ -295,11 +369,8 @@ __attribute__((target("avx2"))) void planeRowAvx2(const QRgb *in, QRgb *out, int
         const __m256 c01 = JORV_BOTH(e + rowB, f + rowB), c11 = JORV_BOTH(e + rowB + 3, f + rowB + 3);
         const __m256 c0 = _mm256_add_ps(c00, _mm256_mul_ps(_mm256_sub_ps(c10, c00), fg));
         const __m256 c1 = _mm256_add_ps(c01, _mm256_mul_ps(_mm256_sub_ps(c11, c01), fg));
-        const __m256 v = _mm256_add_ps(c0, _mm256_mul_ps(_mm256_sub_ps(c1, c0), fb));
-        const __m256 q255 = _mm256_add_ps(_mm256_mul_ps(v, top), half);
-        const __m256i ints = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(q255, zero), top));
-        out[x] = packedPixel(_mm256_castsi256_si128(ints));
-        out[x + 1] = lastOut = packedPixel(_mm256_extracti128_si256(ints, 1));
+        finish.store(_mm256_add_ps(c0, _mm256_mul_ps(_mm256_sub_ps(c1, c0), fb)), out + x);
+        lastOut = out[x + 1];
         lastIn = q;
     }
     for (; x < w; ++x) {
@@ -312,11 +383,67 @@ __attribute__((target("avx2"))) void planeRowAvx2(const QRgb *in, QRgb *out, int
         const __m128 c01 = _mm_loadu_ps(e + rowB), c11 = _mm_loadu_ps(e + rowB + 3);
         const __m128 c0 = _mm_add_ps(c00, _mm_mul_ps(_mm_sub_ps(c10, c00), fg));
         const __m128 c1 = _mm_add_ps(c01, _mm_mul_ps(_mm_sub_ps(c11, c01), fg));
-        const __m128 v = _mm_add_ps(c0, _mm_mul_ps(_mm_sub_ps(c1, c0), fb));
-        const __m128 q255 = _mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
-        out[x] = packedPixel(_mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(q255, _mm_setzero_ps()), _mm_set1_ps(255.0f))));
+        out[x] = finishedPixel(_mm_add_ps(c0, _mm_mul_ps(_mm_sub_ps(c1, c0), fb)));
     }
 #undef JORV_BOTH
+}
+
+// The cells of a lattice and where a pixel's cell lies in them.
+struct CellMix
+{
+    const float *base;
+    const int *cellR;
+    const int *cellG;
+    const int *cellB;
+    const float *fracG;
+    const float *fracB;
+};
+
+// (c0 | c1) of pixel p: its cell's points mixed along green.
+__attribute__((target("avx2"))) inline __m256 alongGreen(const float *base, const int *cellR, const int *cellG,
+                                                         const int *cellB, const float *fracG, QRgb p)
+{
+    const int g = qGreen(p);
+    const float *e = base + cellR[qRed(p)] + cellB[qBlue(p)] + cellG[g];
+    const __m256 lo = _mm256_load_ps(e), hi = _mm256_load_ps(e + 8);
+    return _mm256_add_ps(lo, _mm256_mul_ps(_mm256_sub_ps(hi, lo), _mm256_set1_ps(fracG[g])));
+}
+
+// A row through the cells at full amount, two pixels at a time: each pixel
+// reads its four points as two registers of one line, mixes along green in
+// one step and, with the other pixel, along blue in the next; per lane the
+// same float steps as planeRowAvx2, so the same result to the bit.
+__attribute__((target("avx2"))) void cellRowAvx2(const QRgb *in, QRgb *out, int w, const CellMix &m)
+{
+    const float *const base = m.base;
+    const int *const cellR = m.cellR, *const cellG = m.cellG, *const cellB = m.cellB;
+    const float *const fracG = m.fracG, *const fracB = m.fracB;
+    const PairFinish finish;
+    int x = 0;
+    uint32_t lastIn = w > 0 ? ~in[0] & 0xFFFFFFu : 0;
+    QRgb lastOut = 0;
+    for (; x + 2 <= w; x += 2) {
+        const QRgb p = in[x], q = in[x + 1];
+        if (((p ^ lastIn) & 0xFFFFFFu) == 0 && ((q ^ lastIn) & 0xFFFFFFu) == 0) {
+            out[x] = out[x + 1] = lastOut;
+            continue;
+        }
+        const int bp = qBlue(p), bq = qBlue(q);
+        const __m256 cp = alongGreen(base, cellR, cellG, cellB, fracG, p);
+        const __m256 cq = alongGreen(base, cellR, cellG, cellB, fracG, q);
+        const __m256 c0 = _mm256_permute2f128_ps(cp, cq, 0x20);
+        const __m256 c1 = _mm256_permute2f128_ps(cp, cq, 0x31);
+        const __m256 fb = _mm256_setr_m128(_mm_set1_ps(fracB[bp]), _mm_set1_ps(fracB[bq]));
+        finish.store(_mm256_add_ps(c0, _mm256_mul_ps(_mm256_sub_ps(c1, c0), fb)), out + x);
+        lastOut = out[x + 1];
+        lastIn = q;
+    }
+    for (; x < w; ++x) {
+        const QRgb p = in[x];
+        const __m256 c = alongGreen(base, cellR, cellG, cellB, fracG, p);
+        const __m128 c0 = _mm256_castps256_ps128(c), c1 = _mm256_extractf128_ps(c, 1);
+        out[x] = finishedPixel(_mm_add_ps(c0, _mm_mul_ps(_mm_sub_ps(c1, c0), _mm_set1_ps(fracB[qBlue(p)]))));
+    }
 }
 #endif
 
@@ -531,9 +658,15 @@ void applyLut(QImage &picture, const Lut &table, double amount)
     // keeps them with a copy of the table they came from, so picture after
     // picture of one look makes them once.
     const float *base = nullptr;
+    const float *cells = nullptr;
     if (CachedTable *cached = cachedTable(table)) {
-        std::call_once(cached->planesOnce, [&] { makeRedPlanes(cached->planes, table, offset[0], frac[0]); });
+        std::call_once(cached->planesOnce, [&] {
+            makeRedPlanes(cached->planes, table, offset[0], frac[0]);
+            if (n <= kCellLimit)
+                cached->cells = makeCells(cached->cellStore, cached->planes, n);
+        });
         base = cached->planes.data();
+        cells = cached->cells;
     } else if (n <= kRedPlaneLimit) {
         thread_local std::vector<float> planes;
         thread_local Lut planesOf;
@@ -558,6 +691,19 @@ void applyLut(QImage &picture, const Lut &table, double amount)
         for (int v = 0; v < 256; ++v) {
             pointG[size_t(v)] = offset[1][size_t(v)] / strideG * 3;
             pointB[size_t(v)] = offset[2][size_t(v)] / strideB * n * 3;
+        }
+        if (s == 256 && cells && hasAvx2()) {
+            // Offsets in the cells' floats, per channel value.
+            std::array<int, 256> cellR, cellG, cellB;
+            const int m = n - 1;
+            for (int v = 0; v < 256; ++v) {
+                cellR[size_t(v)] = v * m * m * 16;
+                cellG[size_t(v)] = offset[1][size_t(v)] / strideG * 16;
+                cellB[size_t(v)] = offset[2][size_t(v)] / strideB * m * 16;
+            }
+            const CellMix mix{cells, cellR.data(), cellG.data(), cellB.data(), frac[1].data(), frac[2].data()};
+            everyRow(picture, [&mix](const QRgb *in, QRgb *out, int w) { cellRowAvx2(in, out, w, mix); });
+            return;
         }
         if (s == 256 && hasAvx2()) {
             const PlaneMix mix{base, n, pointG.data(), pointB.data(), frac[1].data(), frac[2].data()};

@@ -10,7 +10,8 @@
 // all) beside the same pieces as cuts and melt's export of it, in one run,
 // by the exporter and by the editor program from the saved projects; the
 // program's exports of both beside libx264 alone on the very pictures it
-// encodes, with the ratios. Run pinned, e.g. taskset -c 0-7.
+// encodes, with the ratios; the finished edit's benchmarks also on
+// camera-like clips (argument "footage"). Run pinned, e.g. taskset -c 0-7.
 #include "bench/support/benchmedia.h"
 #include "bench/support/benchsupport.h"
 #include "editor/effects/transitioninstall.h"
@@ -56,22 +57,43 @@ struct Media3
     bool ok = false;
 };
 
+// The footage the films are cut from: the clean test card, or clips as a
+// camera or phone gives them (temporal noise on the test card, H.264 at
+// 8 Mbit/s with AAC sound). The benchmarks of both take it from their
+// argument "footage" (0 clean, 1 camera); the others use the clean one.
+enum class Footage { Clean, Camera };
+Footage g_footage = Footage::Clean;
+
+void chooseFootage(const benchmark::State &state)
+{
+    g_footage = state.range(0) == 1 ? Footage::Camera : Footage::Clean;
+}
+
+QStringList clipArgs(int i, const QString &path)
+{
+    const QString card = QStringLiteral("testsrc2=size=1920x1080:rate=%1,hue=h=%2").arg(kFps).arg(i * 90);
+    const QString seconds = QString::number(clipSeconds());
+    if (g_footage == Footage::Clean)
+        return {"-v",      "error",   "-f",       "lavfi", "-i", card,       "-t",      seconds, "-c:v",
+                "libx264", "-preset", "veryfast", "-g",    "50", "-pix_fmt", "yuv420p", path};
+    return QStringList{"-v", "error", "-f", "lavfi", "-i", card + QStringLiteral(",noise=c0s=12:c0f=t"), "-f", "lavfi"}
+    + QStringList{"-i", QStringLiteral("sine=frequency=%1:sample_rate=48000").arg(330 + 110 * i), "-t", seconds}
+    + QStringList{"-c:v", "libx264", "-preset", "veryfast", "-b:v", "8000k", "-pix_fmt", "yuv420p"}
+    + QStringList{"-c:a", "aac", "-b:a", "192k", path};
+}
+
 Media3 &media()
 {
-    static Media3 m;
-    static bool made = false;
-    if (made)
+    static Media3 sets[2];
+    static bool made[2] = {false, false};
+    const int which = int(g_footage);
+    Media3 &m = sets[which];
+    if (made[which])
         return m;
-    made = true;
+    made[which] = true;
     for (int i = 0; i < kClips; ++i) {
         const QString path = m.dir.filePath(QStringLiteral("clip%1.mp4").arg(i));
-        const int code =
-            QProcess::execute(QStringLiteral("ffmpeg"),
-                              {"-v", "error", "-f", "lavfi", "-i",
-                               QStringLiteral("testsrc2=size=1920x1080:rate=%1,hue=h=%2").arg(kFps).arg(i * 90), "-t",
-                               QString::number(clipSeconds()), "-c:v", "libx264", "-preset", "veryfast", "-g", "50",
-                               "-pix_fmt", "yuv420p", path});
-        if (code != 0)
+        if (QProcess::execute(QStringLiteral("ffmpeg"), clipArgs(i, path)) != 0)
             return m;
         m.clips.append(path);
     }
@@ -350,10 +372,12 @@ struct FinishedFiles
 
 const FinishedFiles &finishedFiles()
 {
-    static FinishedFiles files;
-    static bool made = false;
-    if (!made) {
-        made = true;
+    static FinishedFiles sets[2];
+    static bool made[2] = {false, false};
+    const int which = int(g_footage);
+    FinishedFiles &files = sets[which];
+    if (!made[which]) {
+        made[which] = true;
         files.look = makeLook(media().dir.filePath(QStringLiteral("warm.cube")));
         files.title = makeLowerThird(media().dir.filePath(QStringLiteral("lower-third.png")));
     }
@@ -536,6 +560,7 @@ bool finishedRound(benchmark::State &state, double frames, const QString &meltOu
 
 void BM_FinishedEdit(benchmark::State &state)
 {
+    chooseFootage(state);
     Media3 &m = media();
     if (!m.ok || finishedFiles().look.isEmpty() || finishedFiles().title.isEmpty()) {
         state.SkipWithError("the clips could not be made");
@@ -556,9 +581,9 @@ void BM_FinishedEdit(benchmark::State &state)
     // the encoder's and decoders' tables, the picture store): a few seconds
     // of each edit, untimed, so the first repetition's cuts are not slower
     // than the rest and its ratio not flattered.
-    static bool warm = false;
-    if (!warm) {
-        warm = true;
+    static bool warm[2] = {false, false};
+    if (!warm[int(g_footage)]) {
+        warm[int(g_footage)] = true;
         const int64_t warmFrames = 3 * kPieceFrames;
         if (timedExport(state, firstFrames(cuts, warmFrames), cutsFilm, services) < 0
             || timedExport(state, firstFrames(finished, warmFrames), finishedFilm, services) < 0)
@@ -625,6 +650,7 @@ SavedPieces savedPieces()
 
 void BM_FinishedEditProgram(benchmark::State &state)
 {
+    chooseFootage(state);
     Media3 &m = media();
     const QString program = editorProgram();
     if (!m.ok || finishedFiles().look.isEmpty() || finishedFiles().title.isEmpty() || !QFile::exists(program)) {
@@ -696,6 +722,7 @@ bool unpackedPictures(const QString &project, const QString &dataDir, const QStr
 // (taskset -c 9-14): every process inherits the cores.
 void BM_FinishedEditVsX264(benchmark::State &state)
 {
+    chooseFootage(state);
     Media3 &m = media();
     const QString program = editorProgram();
     if (!m.ok || finishedFiles().look.isEmpty() || finishedFiles().title.isEmpty() || !QFile::exists(program)) {
@@ -723,14 +750,21 @@ void BM_FinishedEditVsX264(benchmark::State &state)
     // every run taken once untimed: after the setup's 9 GB of writes the
     // first export read the program's libraries and clips back from the disk
     // and alone ran slow.
-    static const bool unpacked = [&] {
+    // By footage; the other footage's pictures (4.6 GB a film) go first.
+    static QStringList unpackedRaw[2];
+    QStringList &raws = unpackedRaw[int(g_footage)];
+    if (raws.isEmpty()) {
+        for (const QString &other : std::as_const(unpackedRaw[1 - int(g_footage)]))
+            QFile::remove(other);
+        unpackedRaw[1 - int(g_footage)].clear();
         const bool ok = unpackedPictures(saved.cuts, saved.dataDir, mkv, cutsRaw)
             && unpackedPictures(saved.finished, saved.dataDir, mkv, finishedRaw);
         ::sync();
-        return ok && programExport(state, program, saved.cuts, ours, saved.dataDir) >= 0 && x264(cutsRaw) >= 0
-            && programExport(state, program, saved.finished, ours, saved.dataDir) >= 0 && x264(finishedRaw) >= 0;
-    }();
-    if (!unpacked) {
+        if (ok && programExport(state, program, saved.cuts, ours, saved.dataDir) >= 0 && x264(cutsRaw) >= 0
+            && programExport(state, program, saved.finished, ours, saved.dataDir) >= 0 && x264(finishedRaw) >= 0)
+            raws = QStringList{cutsRaw, finishedRaw};
+    }
+    if (raws.isEmpty()) {
         state.SkipWithError("the lossless exports could not be unpacked");
         return;
     }
@@ -760,6 +794,7 @@ void BM_FinishedEditVsX264(benchmark::State &state)
 // from run to run on several threads).
 void BM_FinishedEditFrames(benchmark::State &state)
 {
+    chooseFootage(state);
     Media3 &m = media();
     if (!m.ok || finishedFiles().look.isEmpty() || finishedFiles().title.isEmpty()) {
         state.SkipWithError("the clips could not be made");
@@ -779,7 +814,8 @@ void BM_FinishedEditFrames(benchmark::State &state)
     QProcess p;
     p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", s.path, "-f", "md5", "-"});
     p.waitForFinished(-1);
-    std::printf("finished edit pictures %s\n", p.readAllStandardOutput().trimmed().constData());
+    std::printf("finished edit pictures (%s footage) %s\n", g_footage == Footage::Clean ? "clean" : "camera",
+                p.readAllStandardOutput().trimmed().constData());
     std::fflush(stdout);
 }
 
@@ -877,10 +913,15 @@ BENCHMARK(BM_JorvExportDissolvesLookTitle)
     ->Repetitions(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FinishedEdit)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FinishedEditProgram)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FinishedEditVsX264)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FinishedEditFrames)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Argument "footage": 0 the clean test card, 1 camera-like clips.
+void bothFootages(benchmark::internal::Benchmark *b)
+{
+    b->ArgName("footage")->DenseRange(0, 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_FinishedEdit)->Apply(bothFootages)->Repetitions(3);
+BENCHMARK(BM_FinishedEditProgram)->Apply(bothFootages)->Repetitions(3);
+BENCHMARK(BM_FinishedEditVsX264)->Apply(bothFootages)->Repetitions(5);
+BENCHMARK(BM_FinishedEditFrames)->Apply(bothFootages);
 BENCHMARK(BM_JorvExportTenMinutes)->Iterations(1)->Repetitions(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -241,6 +241,10 @@ private slots:
         QTest::newRow("40 part, domain") << 40 << 0.6 << true << 0 << false;
         QTest::newRow("40 whole") << 40 << 1.0 << false << 0 << false;
         QTest::newRow("17 whole, file") << 17 << 1.0 << false << 0 << true;
+        QTest::newRow("17 whole, flat, file") << 17 << 1.0 << false << 1 << true;
+        QTest::newRow("17 whole, domain, file") << 17 << 1.0 << true << 0 << true;
+        QTest::newRow("2 whole, file") << 2 << 1.0 << false << 0 << true;
+        QTest::newRow("9 whole, long runs, file") << 9 << 1.0 << false << 2 << true;
         QTest::newRow("33 part, domain, file") << 33 << 0.37 << true << 0 << true;
         QTest::newRow("48 whole, domain, file") << 48 << 1.0 << true << 0 << true;
         QTest::newRow("48 part, file") << 48 << 0.6 << false << 0 << true;
