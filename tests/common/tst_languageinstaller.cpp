@@ -128,11 +128,12 @@ void TestLanguageInstaller::qtWordsFollow_data()
     QTest::addColumn<QStringList>("codes");
     QTest::addColumn<QString>("lookIn");
     QTest::addColumn<QString>("files");
-    // Qt's own file dialog in the language where Qt has its words, English
-    // where it has none (Armenian), and English again after another language.
+    // Qt's own file dialog in the language where Qt has its words, in the
+    // product's own words where Qt has none (Armenian), and English again
+    // after another language.
     QTest::newRow("ru") << QStringList{"ru"} << "Перейти к:"
                         << "1 файл";
-    QTest::newRow("hy") << QStringList{"hy"} << "Look in:"
+    QTest::newRow("hy") << QStringList{"hy"} << "Որտեղ՝"
                         << "1 ֆայլ";
     QTest::newRow("ru, then en") << QStringList{"ru", "en"} << "Look in:"
                                  << "1 file";
