@@ -187,6 +187,8 @@ private slots:
     void editorLayoutsKeepTheWindow();
     void editorDocksShowTheirWords_data();
     void editorDocksShowTheirWords();
+    void editorDocksOpenedInTurnShowTheirWords_data();
+    void editorDocksOpenedInTurnShowTheirWords();
 
 private:
     testsupport::WindowManager m_manager;
@@ -376,6 +378,55 @@ void TstWindowsUnderManager::editorDocksShowTheirWords()
     });
     cut.removeDuplicates();
     qInfo().noquote() << language << dock << d->width() << "x" << d->height();
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+}
+
+void TstWindowsUnderManager::editorDocksOpenedInTurnShowTheirWords_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("docks");
+    const QList<QStringList> turns{{QStringLiteral("transitions"), QStringLiteral("quality")},
+                                   {QStringLiteral("media"), QStringLiteral("quality")},
+                                   {QStringLiteral("media"), QStringLiteral("subtitles")}};
+    for (const char *code : {"en", "ru", "hy"})
+        for (const QStringList &docks : turns)
+            QTest::addRow("%s %s", code, qPrintable(docks.join(u'+'))) << QString::fromLatin1(code) << docks;
+}
+
+// Docks opened one after another from the Windows menu of the window as the
+// program opens it, each where it first goes: every dock shown keeps its
+// keys, labels and column titles whole, none squeezed behind a scroll bar.
+void TstWindowsUnderManager::editorDocksOpenedInTurnShowTheirWords()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, docks);
+    Language installed(language);
+    WindowFixture f;
+    openMainWindow(f.w());
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    for (const QString &name : std::as_const(docks)) {
+        QDockWidget *d = f.w().layoutsArea()->dock(name);
+        QVERIFY(d);
+        d->toggleViewAction()->trigger();
+        testsupport::settled([&] {
+            QList<QRect> places{QRect(QPoint(), f.w().size())};
+            for (const QDockWidget *shown : f.w().findChildren<QDockWidget *>())
+                if (shown->isVisible())
+                    places << shown->geometry();
+            return places;
+        });
+    }
+    QStringList cut;
+    for (QDockWidget *d : f.w().findChildren<QDockWidget *>()) {
+        if (!d->isVisible() || d->visibleRegion().isEmpty() || !d->widget())
+            continue;
+        for (const testsupport::CutText &t : testsupport::cutTexts(d->widget()) + testsupport::cutComboTexts(d->widget()))
+            cut << QStringLiteral("%1: %2  (%3 > %4)  [%5]").arg(d->objectName(), t.text).arg(t.need).arg(t.room).arg(t.where);
+        for (const QString &column : cutColumns(d->widget()))
+            cut << QStringLiteral("%1: %2").arg(d->objectName(), column);
+        qInfo().noquote() << language << d->objectName() << d->width() << "x" << d->height();
+    }
+    cut.removeDuplicates();
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
 }
 
