@@ -27,6 +27,8 @@ void showToolWindow(QWidget *window)
     // fitted where it stands once shown, with its frame.
     if (!window->isVisible() && !window->testAttribute(Qt::WA_Moved))
         fitWindowToScreens(window, owner->frameGeometry());
+    // Opened again, it opens where it was.
+    holdPlaceOnShowing(window);
     window->show();
     fitWindowToScreens(window, owner->frameGeometry());
     window->raise();

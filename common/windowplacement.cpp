@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
@@ -74,6 +75,9 @@ QMargins frameOf(const QWidget *window)
 }
 
 const char *const kPlacementWatchName = "fitWhilePlaced";
+// Where a window shown again stood when it was last shown, while its manager places it.
+const char *const kHeldPlaceName = "placeWhileShownAgain";
+const char *const kShownOnceName = "shownOnce";
 // How long after a window is shown its manager may still frame and place it.
 constexpr int kPlacingMs = 1500;
 
@@ -90,7 +94,10 @@ public:
     {
         setObjectName(QLatin1String(kPlacementWatchName));
         window->installEventFilter(this);
-        QTimer::singleShot(kPlacingMs, this, [this] { deleteLater(); });
+        QTimer::singleShot(kPlacingMs, this, [this, window] {
+            window->setProperty(kHeldPlaceName, QVariant());
+            deleteLater();
+        });
     }
 
 protected:
@@ -113,6 +120,7 @@ protected:
             break;
         case QEvent::Hide:
             // The next showing is watched afresh.
+            window->setProperty(kHeldPlaceName, QVariant());
             window->removeEventFilter(this);
             setObjectName(QString());
             deleteLater();
@@ -179,7 +187,10 @@ static void fitShownWindow(QWidget *window, const QRect &anchor, bool wholeInsid
 {
     if (!window || !window->isWindow())
         return;
-    const QRect geometry = window->geometry();
+    // A window shown again takes the place it had, whatever place the manager
+    // gives it as it maps it again.
+    const QRect held = window->property(kHeldPlaceName).toRect();
+    const QRect geometry = held.isValid() ? held : window->geometry();
     QMargins margins = frameOf(window);
     // Before the window manager has framed it the frame is not known yet:
     // room is kept for a usual title bar and borders, and a shown window is
@@ -203,13 +214,15 @@ static void fitShownWindow(QWidget *window, const QRect &anchor, bool wholeInsid
     if (!hasPlace)
         placed.geometry.moveCenter(anchor.center());
     const QRect fitted = placeWindow(placed, availableScreenAreas(), anchor.center());
-    // Framed, the place is told to the system even where the program holds
-    // it already: a window the manager placed by itself may stand elsewhere
-    // than the program was told, its title bar above the screen.
+    // Framed, the place is told to the system by the window itself, as the
+    // manager framed it: a window the manager placed by itself may stand
+    // elsewhere than the program told it, its title bar above the screen.
+    // It is told by its inside: a place told by the frame would have the
+    // system take the next showing's inside for the frame, and the window
+    // open lower by its title bar each time.
     if (wholeInside && framed && window->windowHandle()) {
-        if (fitted.size() != geometry.size())
-            window->resize(fitted.size());
-        window->windowHandle()->setFramePosition(fitted.topLeft() - QPoint(margins.left(), margins.top()));
+        if (fitted != window->windowHandle()->geometry())
+            window->windowHandle()->setGeometry(fitted);
         return;
     }
     // A window with a place is placed by its inside: a window manager that
@@ -218,6 +231,15 @@ static void fitShownWindow(QWidget *window, const QRect &anchor, bool wholeInsid
         window->setGeometry(fitted);
     else if (fitted.size() != geometry.size())
         window->resize(fitted.size());
+}
+
+void holdPlaceOnShowing(QWidget *window)
+{
+    if (!window || window->isVisible())
+        return;
+    if (window->property(kShownOnceName).toBool())
+        window->setProperty(kHeldPlaceName, window->geometry());
+    window->setProperty(kShownOnceName, true);
 }
 
 bool restoreWindowOnScreens(QWidget *window, const QByteArray &saved, const QRect &anchor)

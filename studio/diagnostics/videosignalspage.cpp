@@ -306,6 +306,10 @@ void VideoSignalsPage::refresh(const QList<DiagnosticsWindow::InputSignal> &sign
     }
 
     analysePicture(m_programState, m_programPicture, t);
+    const bool scene = !sceneOnProgram || sceneOnProgram();
+    // Black counts from the moment a scene is on Program.
+    if (!scene)
+        m_programState.blackSinceMs = 0;
     const bool notUpdating = m_lastProgramMs == 0 || t - m_lastProgramMs > kSignalMs;
     const bool black = !notUpdating && m_programState.blackSinceMs != 0 && t - m_programState.blackSinceMs >= kBlackMs;
     const bool still = m_programState.stillSinceMs != 0 && t - m_programState.stillSinceMs >= kStillMs;
@@ -314,11 +318,12 @@ void VideoSignalsPage::refresh(const QList<DiagnosticsWindow::InputSignal> &sign
     setCell(n, 1, tr("Output"), kRed);
     setCell(n, 2, tr("Studio"));
     setCell(n, 3,
-            notUpdating ? tr("● not updating")
-                : black ? tr("● BLACK")
-                : still ? tr("● still picture")
-                        : tr("● good"),
-            notUpdating || black ? kRed : kGreen);
+            !scene        ? tr("● no scene on Program")
+                : notUpdating ? tr("● not updating")
+                : black       ? tr("● BLACK")
+                : still       ? tr("● still picture")
+                              : tr("● good"),
+            !scene ? LookColors::muted : notUpdating || black ? kRed : kGreen);
     setCell(n, 4, videoFormatName(m_programPicture.size(), rate, false));
     setCell(n, 5,
             aspectName(m_programPicture.size())

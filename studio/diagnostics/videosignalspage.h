@@ -37,6 +37,9 @@ public:
     std::function<void(const QString &captureId, int ms)> addSoundDelay;
     // kind 0 a black picture, 1 a frozen one.
     std::function<void(int kind, const QString &text, const QString &key)> alertHook;
+    // Whether a scene is on Program: a studio with none has nothing to put on
+    // air, and its black programme is no alarm. Unset, there is one.
+    std::function<bool()> sceneOnProgram;
 
     // Runs and picture times are judged on this steady clock.
     void setNow(std::function<qint64()> now) { m_now = std::move(now); }

@@ -12,16 +12,21 @@
 #include "editor/ui/panels/panelsarea.h"
 #include "editor/ui/shell/editorlook.h"
 #include "editor/ui/shell/layoutsarea.h"
+#include "editor/ui/team/teamarea.h"
+#include "editor/team/team.h"
+#include "editor/model/project.h"
 #include "tests/editor/ui/windowfixture.h"
 #include "tests/support/programrun.h"
 #include "tests/support/settled.h"
 #include "tests/support/shownwidgets.h"
+#include "tests/support/teamfolder.h"
 #include "tests/support/tempdatadir.h"
 #include "tests/support/windowmanager.h"
 #include "tests/support/xvfbserver.h"
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QFile>
 #include <QHeaderView>
 #include <QMap>
 #include <QProcess>
@@ -157,8 +162,11 @@ QStringList cutColumns(QWidget *part)
                 continue;
             // What of the section stands within the header, the rest scrolled or cut away.
             const int at = h->sectionViewportPosition(i);
-            const int room = std::min(h->sectionSize(i), h->width() - at) - 2 * margin;
-            if (fm.horizontalAdvance(text) > room)
+            const int width = std::min(h->sectionSize(i), h->width() - at);
+            // A title written upwards has the header's height for its length, its line across the section.
+            const bool upright = h->property("upright").toBool();
+            const int room = (upright ? h->height() : width) - 2 * margin;
+            if (fm.horizontalAdvance(text) > room || (upright && fm.height() > width))
                 cut << QStringLiteral("column %1  (%2 > %3)").arg(text).arg(fm.horizontalAdvance(text)).arg(room);
         }
     }
@@ -179,6 +187,8 @@ private slots:
     void editorLayoutsKeepTheWindow();
     void editorDocksShowTheirWords_data();
     void editorDocksShowTheirWords();
+    void editorDocksOpenedInTurnShowTheirWords_data();
+    void editorDocksOpenedInTurnShowTheirWords();
 
 private:
     testsupport::WindowManager m_manager;
@@ -203,7 +213,7 @@ void TstWindowsUnderManager::cleanupTestCase()
 
 // The studio program opens the new virtual studio, the replay twice and the
 // titles, and then every tool window in turn, twice, each closed before the
-// next opens.
+// next opens: each stands whole on the screen, at the same place each time.
 void TstWindowsUnderManager::studioWindowsStandWhole()
 {
     QFETCH(QString, language);
@@ -247,6 +257,12 @@ void TstWindowsUnderManager::studioWindowsStandWhole()
     // The main window, the new virtual studio and most of the tool windows.
     QVERIFY2(watch.frames.size() >= 20, qPrintable(QStringList(watch.frames.keys()).join(QStringLiteral(", "))));
     QVERIFY2(watch.outside.isEmpty(), qPrintable(watch.outside.join(QLatin1Char('\n'))));
+    // A window opens where it was, every time.
+    QStringList moved;
+    for (auto it = watch.frames.cbegin(); it != watch.frames.cend(); ++it)
+        if (it.value().size() > 1)
+            moved << QStringLiteral("%1: %2").arg(it.key(), it.value().join(QStringLiteral(", ")));
+    QVERIFY2(moved.isEmpty(), qPrintable(moved.join(QLatin1Char('\n'))));
 }
 
 // The editor's main window opened as the program opens it, then each layout
@@ -310,7 +326,7 @@ void TstWindowsUnderManager::editorDocksShowTheirWords_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("dock");
     for (const char *code : {"en", "ru", "hy"})
-        for (const char *dock : {"subtitles", "quality", "transitions", "effects", "colour", "media"})
+        for (const char *dock : {"subtitles", "quality", "transitions", "effects", "colour", "media", "review"})
             QTest::addRow("%s %s", code, dock) << QString::fromLatin1(code) << QString::fromLatin1(dock);
 }
 
@@ -324,11 +340,34 @@ void TstWindowsUnderManager::editorDocksShowTheirWords()
     WindowFixture f;
     openMainWindow(f.w());
     QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    // The review dock as a team's owner meets it: a project shared with a member of each role.
+    testsupport::TempDataDir home;
+    if (dock == QLatin1String("review")) {
+        const QString film = home.filePath(QStringLiteral("film.jorvedit"));
+        QFile file(film);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(Project().writeDocument()) > 0);
+        file.close();
+        testsupport::writeTeam(film, {QStringLiteral("Aram"), QStringLiteral("owner"), QStringLiteral("Lilit"),
+                                      QStringLiteral("editor"), QStringLiteral("Ani"), QStringLiteral("reviewer"),
+                                      QStringLiteral("Gor"), QStringLiteral("client")});
+        Team *team = f.w().teamArea()->team();
+        team->setUser(QStringLiteral("Aram"));
+        team->setProject(film);
+        QVERIFY(team->isOn());
+    }
     f.w().panels()->showDock(dock);
     QDockWidget *d = f.w().layoutsArea()->dock(dock);
     QVERIFY(d);
     // The docks give and take their room over a few passes, and the manager answers the window's own.
     testsupport::settled([&] { return qMakePair(f.w().size(), d->geometry()); });
+    // And the dock's own widgets, laid out again as a refresh changes their words.
+    testsupport::settled([d] {
+        QList<QRect> places;
+        for (const QWidget *w : d->widget()->findChildren<QWidget *>())
+            if (w->isVisible())
+                places << QRect(w->mapTo(d, QPoint(0, 0)), w->size());
+        return places;
+    });
     QVERIFY(d->isVisible() && !d->visibleRegion().isEmpty());
     QStringList cut;
     // Each page of the dock as a user turns to it.
@@ -339,6 +378,55 @@ void TstWindowsUnderManager::editorDocksShowTheirWords()
     });
     cut.removeDuplicates();
     qInfo().noquote() << language << dock << d->width() << "x" << d->height();
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+}
+
+void TstWindowsUnderManager::editorDocksOpenedInTurnShowTheirWords_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("docks");
+    const QList<QStringList> turns{{QStringLiteral("transitions"), QStringLiteral("quality")},
+                                   {QStringLiteral("media"), QStringLiteral("quality")},
+                                   {QStringLiteral("media"), QStringLiteral("subtitles")}};
+    for (const char *code : {"en", "ru", "hy"})
+        for (const QStringList &docks : turns)
+            QTest::addRow("%s %s", code, qPrintable(docks.join(u'+'))) << QString::fromLatin1(code) << docks;
+}
+
+// Docks opened one after another from the Windows menu of the window as the
+// program opens it, each where it first goes: every dock shown keeps its
+// keys, labels and column titles whole, none squeezed behind a scroll bar.
+void TstWindowsUnderManager::editorDocksOpenedInTurnShowTheirWords()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, docks);
+    Language installed(language);
+    WindowFixture f;
+    openMainWindow(f.w());
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    for (const QString &name : std::as_const(docks)) {
+        QDockWidget *d = f.w().layoutsArea()->dock(name);
+        QVERIFY(d);
+        d->toggleViewAction()->trigger();
+        testsupport::settled([&] {
+            QList<QRect> places{QRect(QPoint(), f.w().size())};
+            for (const QDockWidget *shown : f.w().findChildren<QDockWidget *>())
+                if (shown->isVisible())
+                    places << shown->geometry();
+            return places;
+        });
+    }
+    QStringList cut;
+    for (QDockWidget *d : f.w().findChildren<QDockWidget *>()) {
+        if (!d->isVisible() || d->visibleRegion().isEmpty() || !d->widget())
+            continue;
+        for (const testsupport::CutText &t : testsupport::cutTexts(d->widget()) + testsupport::cutComboTexts(d->widget()))
+            cut << QStringLiteral("%1: %2  (%3 > %4)  [%5]").arg(d->objectName(), t.text).arg(t.need).arg(t.room).arg(t.where);
+        for (const QString &column : cutColumns(d->widget()))
+            cut << QStringLiteral("%1: %2").arg(d->objectName(), column);
+        qInfo().noquote() << language << d->objectName() << d->width() << "x" << d->height();
+    }
+    cut.removeDuplicates();
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
 }
 

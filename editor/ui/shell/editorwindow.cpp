@@ -193,7 +193,8 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                         [this](const QList<int> &ids) {
                             m_panels->showDock(QStringLiteral("media"));
                             m_panels->mediaLibrary()->selectMedia(ids.constFirst());
-                        }});
+                        },
+                        [this](const QString &notice) { m_panels->mediaLibrary()->showNotice(notice); }});
     panels.colorPanel = new ColorPanel;
     m_panels->colorPanel()->setContext(m_context);
     panels.colourNodes =

@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 namespace editor {
@@ -38,6 +39,16 @@ constexpr int kLeastPageWidth = 320;
 // through, the last answer coming after the layout has given the size back.
 constexpr int kHoldSizeMs = 1500;
 const char *const kSizeHoldName = "layoutSizeHold";
+
+// The least width a dock shows its panel in whole, unscrolled: the panel's
+// least with the scroll area's bar and frame beside it.
+int wholeWidth(const QDockWidget *dock)
+{
+    if (auto *scroll = qobject_cast<const QScrollArea *>(dock->widget()); scroll && scroll->widget())
+        return scroll->widget()->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width()
+            + 2 * scroll->frameWidth();
+    return dock->minimumSizeHint().width();
+}
 
 // Gives the window the size it had back whenever it leaves it, for a while
 // after a layout: under a window manager each size the window passes
@@ -491,6 +502,20 @@ void LayoutsArea::giveRoom(QDockWidget *dock)
         }
         // At most a share of the window, but never less than the panel's least.
         int more = std::max(std::min({need, kMostGivenWidth, window->width() / 3}), least) - dock->width();
+        // The media column the new dock's arrival squeezed below what it shows
+        // whole (a key at its edge, a bar to scroll to it) gets that back
+        // from the monitors first.
+        QList<QDockWidget *> squeezed;
+        QList<int> owed;
+        for (QDockWidget *column : {m_docks.media, m_docks.transitions}) {
+            if (!column || column == dock || !column->isVisible() || column->isFloating()
+                || column->visibleRegion().isEmpty() || column->width() >= wholeWidth(column))
+                continue;
+            squeezed << column;
+            owed << wholeWidth(column) - column->width();
+        }
+        const int allOwed = std::accumulate(owed.cbegin(), owed.cend(), 0);
+        more = std::max(more, 0) + allOwed;
         // The monitors beside it give the room, Program first, each down to
         // the width its keys take whole, then the media column or the Presets
         // page down to their least; all sizes in one call, so the row's width
@@ -508,8 +533,10 @@ void LayoutsArea::giveRoom(QDockWidget *dock)
             if (d.right() >= m.left() && d.left() <= m.right())
                 continue;
             const bool media = monitor == m_docks.media || monitor == m_docks.transitions;
+            if (squeezed.contains(monitor))
+                continue;
             const int keys = monitor == m_docks.presets ? kLeastPageWidth
-                : media                                 ? kLeastMediaWidth
+                : media                                 ? std::max(kLeastMediaWidth, wholeWidth(monitor))
                 : monitor->widget()                     ? monitor->widget()->property("keysWidth").toInt()
                                                         : 0;
             const int give = std::min(more, monitor->width() - std::max(keys, monitor->minimumSizeHint().width()));
@@ -519,6 +546,14 @@ void LayoutsArea::giveRoom(QDockWidget *dock)
             widths << monitor->width() - give;
             given += give;
             more -= give;
+        }
+        // What was owed goes back first; the new dock has the rest.
+        const int back = std::min(given, allOwed);
+        given -= back;
+        for (int i = 0, left = back; i < squeezed.size() && left > 0; ++i) {
+            docks << squeezed[i];
+            widths << squeezed[i]->width() + std::min(left, owed[i]);
+            left -= owed[i];
         }
         // Beside the Presets page, a panel the row cannot give its least
         // takes the page's place as a tab of it, with the page's width.

@@ -6,6 +6,7 @@
 #include "editor/catalog/namedicons.h"
 #include "editor/team/team.h"
 #include "editor/ui/team/comparedialog.h"
+#include "editor/ui/widgets/uprightheader.h"
 #include "editor/ui/widgets/timecode.h"
 
 #include <QComboBox>
@@ -263,6 +264,8 @@ ReviewPanel::ReviewPanel(Team *team, QWidget *parent)
     m_members = new TypingTable(0, 2);
     m_members->setHorizontalHeaderLabels({tr("Name"), tr("Role")});
     m_members->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    // Each role's name whole in its drop-down list.
+    m_members->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     m_members->verticalHeader()->hide();
     m_members->setMinimumHeight(90);
     teamBox->addWidget(m_members);
@@ -274,6 +277,9 @@ ReviewPanel::ReviewPanel(Team *team, QWidget *parent)
     peopleRow->addWidget(removeButton);
     teamBox->addLayout(peopleRow);
     m_grid = new QTableWidget(4, 6);
+    // Six tick columns beside the roles' names: titles written upwards keep
+    // each word whole in a narrow dock, in every language.
+    m_grid->setHorizontalHeader(new UprightHeader(m_grid));
     QStringList titles;
     for (const PermissionColumn &c : kPermissionColumns)
         titles.append(tr(c.title));
@@ -282,7 +288,6 @@ ReviewPanel::ReviewPanel(Team *team, QWidget *parent)
     for (int r = 0; r < 4; ++r)
         roles.append(Team::roleName(Team::Role(r)));
     m_grid->setVerticalHeaderLabels(roles);
-    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     for (int r = 0; r < 4; ++r)
         m_grid->setRowHeight(r, 26);
     m_grid->setFixedHeight(m_grid->horizontalHeader()->sizeHint().height() + 108);

@@ -75,7 +75,6 @@ QList<int> MediaArea::addProbedMedia(const QStringList &paths, const QList<Media
 {
     Project copy = project();
     QList<int> ids;
-    m_hdrNotices.clear();
     for (qsizetype i = 0; i < paths.size() && i < infos.size(); ++i) {
         const QString &path = paths.at(i);
         const MediaInfo &info = infos.at(i);
@@ -84,9 +83,13 @@ QList<int> MediaArea::addProbedMedia(const QStringList &paths, const QList<Media
             continue;
         }
         ids.append(copy.addMedia(mediaFromInfo(path, info)));
+        // Said where it stays until read: the status line would cut it and let it go.
         if (info.hdr) {
-            m_hdrNotices.append(tr("%1 is HDR: SDR films show it mapped to SDR.").arg(QFileInfo(path).fileName()));
-            m_host.showStatus(m_hdrNotices.constLast());
+            const QString notice = tr("%1 is HDR: SDR films show it mapped to SDR.").arg(QFileInfo(path).fileName());
+            if (m_host.showMediaNotice)
+                m_host.showMediaNotice(notice);
+            else
+                m_host.showStatus(notice);
         }
         m_services.settings->setValue(QStringLiteral("lastMediaFolder"), QFileInfo(path).absolutePath());
     }
@@ -179,15 +182,12 @@ void MediaArea::revealImported(const QList<int> &ids, const QStringList &paths)
         return;
     if (m_host.showImported)
         m_host.showImported(ids);
-    // A file that failed keeps its own notice in the status bar, and an HDR
-    // file's notice stays beside the list of what came in.
-    const QStringList hdr = std::exchange(m_hdrNotices, {});
+    // A file that failed keeps its own notice in the status bar.
     if (ids.size() == paths.size()) {
         QStringList names;
         for (const QString &path : paths)
             names.append(QFileInfo(path).fileName());
-        const QStringList said = QStringList(tr("Imported: %1").arg(names.join(QStringLiteral(", ")))) + hdr;
-        m_host.showStatus(said.join(QLatin1Char(' ')));
+        m_host.showStatus(tr("Imported: %1").arg(names.join(QStringLiteral(", "))));
     }
 }
 

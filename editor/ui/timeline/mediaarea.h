@@ -53,6 +53,8 @@ public:
         // Brings the media panel forward with the first of the new entries
         // current, so an import is seen even when the panel was closed.
         std::function<void(const QList<int> &)> showImported;
+        // A notice that stays where the media is, until the user closes it.
+        std::function<void(const QString &)> showMediaNotice;
     };
 
     MediaArea(Services services, Host host);
@@ -93,7 +95,6 @@ private:
     Host m_host;
     int m_importsRunning = 0;
     // HDR notices of files taken in and not yet shown beside the import.
-    QStringList m_hdrNotices;
 };
 
 } // namespace editor

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QToolButton>
 #include <QUrl>
 
 namespace editor {
@@ -83,6 +84,20 @@ QMimeData *MediaList::mimeData(const QList<QListWidgetItem *> &items) const
     return data;
 }
 
+void MediaLibrary::showNotice(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    const QString before = m_noticeText->text();
+    m_noticeText->setText(before.isEmpty() ? text : before + QLatin1Char('\n') + text);
+    m_notice->show();
+}
+
+QString MediaLibrary::notice() const
+{
+    return m_notice->isHidden() ? QString() : m_noticeText->text();
+}
+
 MediaLibrary::MediaLibrary(MediaCache *cache, QWidget *parent)
     : QWidget(parent),
       m_cache(cache)
@@ -124,6 +139,27 @@ MediaLibrary::MediaLibrary(MediaCache *cache, QWidget *parent)
     m_statusLabel->setObjectName(QStringLiteral("status"));
     buttons->addWidget(m_statusLabel);
     card->addLayout(buttons);
+
+    m_notice = new QFrame;
+    m_notice->setObjectName(QStringLiteral("mediaNotice"));
+    auto *noticeRow = new QHBoxLayout(m_notice);
+    noticeRow->setContentsMargins(6, 4, 2, 4);
+    m_noticeText = new QLabel;
+    m_noticeText->setWordWrap(true);
+    m_noticeText->setTextFormat(Qt::PlainText);
+    noticeRow->addWidget(m_noticeText, 1);
+    auto *dismiss = new QToolButton;
+    dismiss->setObjectName(QStringLiteral("mediaNoticeClose"));
+    dismiss->setText(QStringLiteral("\u00D7"));
+    dismiss->setAutoRaise(true);
+    dismiss->setToolTip(tr("Close this notice"));
+    noticeRow->addWidget(dismiss, 0, Qt::AlignTop);
+    connect(dismiss, &QToolButton::clicked, this, [this] {
+        m_noticeText->clear();
+        m_notice->hide();
+    });
+    m_notice->hide();
+    card->addWidget(m_notice);
 
     m_list = new MediaList;
     m_list->setViewMode(QListView::IconMode);

@@ -50,6 +50,10 @@ public:
     QIcon mediaIcon(const Media &entry) const;
     MediaList *list() const { return m_list; }
     QLabel *statusLabel() const { return m_statusLabel; }
+    // A notice about what came in (an HDR file shown mapped to SDR), read
+    // whole above the tiles until the user closes it; notices add up.
+    void showNotice(const QString &text);
+    QString notice() const;
     // The context menu of the tile at pos (list coordinates); null when none.
     // The caller owns it.
     QMenu *itemMenu(const QPoint &pos);
@@ -71,6 +75,8 @@ private:
     MediaCache *m_cache;
     MediaList *m_list = nullptr;
     QLabel *m_statusLabel = nullptr;
+    QWidget *m_notice = nullptr;
+    QLabel *m_noticeText = nullptr;
     Project m_project;
 };
 

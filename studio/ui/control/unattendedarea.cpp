@@ -310,6 +310,7 @@ void UnattendedArea::wireDiagnostics(DiagnosticsWindow *window)
     };
     VideoSignalsPage *video = window->videoPage();
     video->pictureSource = [this](const QString &id) { return m_services.hub->sourcePicture(id); };
+    video->sceneOnProgram = [this] { return m_services.sceneState && m_services.sceneState->programScene(); };
     video->soundLevel = [this](const QString &key) { return m_services.soundDesk->currentLevels().value(key, 0.0F); };
     video->addSoundDelay = [this](const QString &key, int deltaMs) { m_services.soundDesk->nudgeSyncDelay(key, deltaMs); };
 

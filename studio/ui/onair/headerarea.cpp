@@ -249,8 +249,11 @@ QWidget *HeaderArea::build()
                                                        outputSettings, output, recordSettings, m_header.record,
                                                        liveSettings, m_header.goLive})
         row->addWidget(w, 0);
-    // The Record key keeps each of its texts whole: idle, the running time and saving.
+    // The Record key keeps each of its texts whole: idle, the running time and
+    // saving; the live key each of its own, so the header's room stays the
+    // same as the broadcast starts and ends.
     keepTextsWhole(m_header.record, {tr("Record"), tr("Stop %1").arg(elapsedClockText(0)), tr("Saving...")});
+    keepTextsWhole(m_header.goLive, {tr("Go Live"), tr("Cancel"), tr("End Live")});
 
     // The Record key shows the recording's running time.
     auto *recordTick = new QTimer(this);

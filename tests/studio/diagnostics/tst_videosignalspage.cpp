@@ -88,6 +88,7 @@ private slots:
     void blackAlertsOncePerRunOnAir();
     void frozenOnlyForCamerasAndStreams();
     void programmeAndEncoderRows();
+    void blackProgramAlertsOnlyWithASceneOnIt();
     void countersReset();
     void lipSync_data();
     void lipSync();
@@ -239,6 +240,35 @@ void TestVideoSignalsPage::programmeAndEncoderRows()
     p.page.setEncoderState(true, 50, 6000, 2, QStringLiteral("nvenc")); // a new run counts in full
     p.page.refresh({}, {});
     QCOMPARE(p.cell(1, 7), QStringLiteral("2"));
+}
+
+// A studio with no scene has nothing on air: its black programme is said
+// plainly; the alert comes once a scene has been black on Program its while.
+void TestVideoSignalsPage::blackProgramAlertsOnlyWithASceneOnIt()
+{
+    Page p;
+    bool scene = false;
+    p.page.sceneOnProgram = [&scene] { return scene; };
+    const auto blackSeconds = [&p](int seconds) {
+        for (int s = 0; s < seconds; ++s) {
+            for (int i = 0; i < 25; ++i) {
+                p.now += 40;
+                p.page.setProgramPicture(filled(qRgb(0, 0, 0)));
+            }
+            p.page.refresh({}, {});
+        }
+    };
+    blackSeconds(10);
+    QCOMPARE(p.cell(0, 3), QStringLiteral("● no scene on Program"));
+    QVERIFY(p.alerts.isEmpty());
+    scene = true;
+    blackSeconds(1);
+    QVERIFY(p.cell(0, 3) != QStringLiteral("● BLACK"));
+    QVERIFY(p.alerts.isEmpty());
+    blackSeconds(2);
+    QCOMPARE(p.cell(0, 3), QStringLiteral("● BLACK"));
+    QCOMPARE(p.alerts.size(), 1);
+    QCOMPARE(p.alerts[0].text, QStringLiteral("Program is black."));
 }
 
 void TestVideoSignalsPage::countersReset()

@@ -24,6 +24,7 @@ struct Stubs
     TempDataDir dir;
     QList<int> answers;
     QStringList notices;
+    QStringList mediaNotices;
     QSet<int32_t> selected;
     QList<int> released;
     EditorContext context;
@@ -47,6 +48,7 @@ struct Stubs
         h.removingMedia = [this](int mediaId, const Project &) { released.append(mediaId); };
         h.updateTitle = [](bool) {};
         h.projectChanged = [] {};
+        h.showMediaNotice = [this](const QString &text) { mediaNotices.append(text); };
         return h;
     }
 
@@ -105,16 +107,16 @@ void TstMediaArea::hdrFilmIsSaidToBeHdr()
     Stubs s;
     QVERIFY(s.addFilm(false, QStringLiteral("plain.mp4")) != 0);
     QVERIFY(s.addFilm(false, QStringLiteral("bright.mov"), true) != 0);
-    QCOMPARE(s.notices.filter(QStringLiteral("HDR")),
-             QStringList({QStringLiteral("bright.mov is HDR: SDR films show it mapped to SDR.")}));
-    // The notice that ends the import keeps it beside the files that came in.
+    // Said in the media panel, where it stays, not in the status line that lets it go.
+    QCOMPARE(s.mediaNotices, QStringList({QStringLiteral("bright.mov is HDR: SDR films show it mapped to SDR.")}));
+    QVERIFY(s.notices.filter(QStringLiteral("HDR")).isEmpty());
     const QString night = s.dir.filePath(QStringLiteral("night.mov"));
     QVERIFY(testsupport::runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=64x36:rate=25:duration=0.2", "-c:v", "libx264",
                                     "-pix_fmt", "yuv420p", "-color_primaries", "bt2020", "-color_trc", "smpte2084",
                                     "-colorspace", "bt2020nc", night}));
     QVERIFY(s.media.openFileArguments({night}));
-    QCOMPARE(s.notices.last(),
-             QStringLiteral("Imported: night.mov night.mov is HDR: SDR films show it mapped to SDR."));
+    QCOMPARE(s.notices.last(), QStringLiteral("Imported: night.mov"));
+    QCOMPARE(s.mediaNotices.last(), QStringLiteral("night.mov is HDR: SDR films show it mapped to SDR."));
 }
 
 void TstMediaArea::usedMediaGoesOnlyWhenTheUserSaysSo()

@@ -3,6 +3,7 @@
 
 #include "common/look.h"
 #include "editor/ui/timeline/mediacache.h"
+#include "tests/support/shownwidgets.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <QUrl>
 
 using namespace editor;
@@ -56,6 +58,7 @@ private slots:
     void menus();
     void currentTileSurvivesARebuild();
     void cacheReportsRedrawTheirTiles();
+    void noticeStaysWholeUntilClosed();
 };
 
 void TstMediaLibrary::durationText_data()
@@ -229,6 +232,39 @@ void TstMediaLibrary::cacheReportsRedrawTheirTiles()
     QTRY_COMPARE(updated.size(), 1);
     QVERIFY(centre(0).lightness() > 200);
     QVERIFY(centre(1).lightness() > 200);
+}
+
+// An HDR file's notice in a narrow panel: shown whole on as many lines as it
+// takes, the next one beside it, there until the user closes it.
+void TstMediaLibrary::noticeStaysWholeUntilClosed()
+{
+    MediaLibrary library(nullptr);
+    library.resize(220, 400);
+    library.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&library));
+    const QString first = QStringLiteral("a rather long name of a film.mov is HDR: SDR films show it mapped to SDR.");
+    const QString second = QStringLiteral("night.mov is HDR: SDR films show it mapped to SDR.");
+    library.showNotice(first);
+    library.showNotice(second);
+    QCoreApplication::processEvents();
+    const QStringList shown = [&library] {
+        QStringList texts;
+        for (const testsupport::ShownText &t : testsupport::shownTexts(&library))
+            texts << t.text;
+        return texts;
+    }();
+    QVERIFY2(shown.contains(first + QLatin1Char('\n') + second), qPrintable(shown.join(QLatin1Char('|'))));
+    QVERIFY(testsupport::cutTexts(&library).isEmpty());
+    auto *notice = library.findChild<QWidget *>(QStringLiteral("mediaNotice"));
+    QVERIFY(notice && notice->isVisible());
+    QVERIFY(notice->geometry().right() < library.width());
+    auto *close = library.findChild<QToolButton *>(QStringLiteral("mediaNoticeClose"));
+    QVERIFY(close);
+    close->click();
+    QVERIFY(!notice->isVisible());
+    QVERIFY(library.notice().isEmpty());
+    library.showNotice(second);
+    QCOMPARE(library.notice(), second);
 }
 
 QTEST_MAIN(TstMediaLibrary)

@@ -196,8 +196,13 @@ bool doesSomething(const QAbstractButton *b)
         return true;
     if (auto *t = qobject_cast<const QToolButton *>(b); t && (t->menu() || t->defaultAction()))
         return true;
-    for (const char *signal : {SIGNAL(clicked(bool)), SIGNAL(toggled(bool)), SIGNAL(pressed()), SIGNAL(released())})
+    // A tool button listens to its own pressed and released signals.
+    const int own = qobject_cast<const QToolButton *>(b) ? 1 : 0;
+    for (const char *signal : {SIGNAL(clicked(bool)), SIGNAL(toggled(bool))})
         if ((b->*receivers)(signal) > 0)
+            return true;
+    for (const char *signal : {SIGNAL(pressed()), SIGNAL(released())})
+        if ((b->*receivers)(signal) > own)
             return true;
     return false;
 }
@@ -296,6 +301,8 @@ private slots:
     void playoutLibraryHintWhole();
     void everyKeyReachable_data();
     void everyKeyReachable();
+    void headerKeysReachableInEveryLiveState_data();
+    void headerKeysReachableInEveryLiveState();
     void settingsDialogFits_data() { addLanguages(); }
     void settingsDialogFits();
 };
@@ -449,6 +456,57 @@ void TstStudioWindowScreen::everyKeyReachable()
             if (!w->contains(k.key()))
                 wrong << QStringLiteral("%1: %2 (only here)").arg(w.key(), k.key());
     }
+    QCOMPARE(logged(wrong), 0);
+}
+
+void TstStudioWindowScreen::headerKeysReachableInEveryLiveState_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("state");
+    const QList<std::pair<const char *, StreamEncoder::State>> states{
+        {"off air", StreamEncoder::Idle}, {"connecting", StreamEncoder::Connecting}, {"live", StreamEncoder::Live}};
+    for (const char *code : {"en", "ru", "hy"})
+        for (const auto &[name, state] : states)
+            QTest::addRow("%s %s", code, name) << QString::fromLatin1(code) << int(state);
+}
+
+// The header at 1280 px with the live key saying Go Live, Cancel or End
+// Live: every header key English offers off air is there, whole and inside
+// the window, or offered in the Parts menu.
+void TstStudioWindowScreen::headerKeysReachableInEveryLiveState()
+{
+    QFETCH(QString, language);
+    QFETCH(int, state);
+    const auto headerKeys = [](const QString &code, StreamEncoder::State shown, QStringList *wrong) {
+        testsupport::StudioLanguage installed(code);
+        testsupport::StudioWindow studio;
+        QMap<QString, int> keys;
+        if (!showMainWindow(studio))
+            return keys;
+        QTest::qWait(1500); // the header fits itself once the window has settled
+        studio.window->header()->showAirLamp(shown);
+        QCoreApplication::processEvents();
+        QWidget *header = studio.window->findChild<QWidget *>(QStringLiteral("header"));
+        if (!header)
+            return keys;
+        addReachable(header, keys);
+        if (wrong) {
+            for (const testsupport::CutText &t : studio.cutTextsOf(header))
+                *wrong << QStringLiteral("%1  (%2 > %3)  [%4]").arg(t.text).arg(t.need).arg(t.room).arg(t.where);
+            const QRect inside = studio.window->rect();
+            for (QPushButton *b : header->findChildren<QPushButton *>())
+                if (b->isVisible() && !inside.contains(QRect(b->mapTo(studio.window.get(), QPoint(0, 0)), b->size())))
+                    *wrong << QStringLiteral("%1 beyond the window").arg(testsupport::widgetPath(b));
+        }
+        return keys;
+    };
+    const QMap<QString, int> english = headerKeys(QStringLiteral("en"), StreamEncoder::Idle, nullptr);
+    QVERIFY(english.size() >= 8);
+    QStringList wrong;
+    const QMap<QString, int> here = headerKeys(language, StreamEncoder::State(state), &wrong);
+    for (auto k = english.cbegin(); k != english.cend(); ++k)
+        if (here.value(k.key()) != k.value())
+            wrong << QStringLiteral("%1 (%2 in English off air, %3 here)").arg(k.key()).arg(k.value()).arg(here.value(k.key()));
     QCOMPARE(logged(wrong), 0);
 }
 
