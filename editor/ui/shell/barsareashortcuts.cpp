@@ -302,11 +302,6 @@ void BarsArea::buildShortcuts()
 
 void BarsArea::zoomTimeline(double factor)
 {
-    // An empty timeline draws nothing to the time scale: zooming would show no change.
-    if (project().clips.isEmpty()) {
-        showStatus(tr("The timeline is empty"));
-        return;
-    }
     m_services.panels->timeline()->zoomBy(factor);
 }
 

@@ -368,10 +368,7 @@ void TstWindowEdits::clipToolsAndEntryPoints()
     WindowFixture f;
     const QList<std::function<void()>> entries{[&f] { f.w().exportArea()->openRenderDialog(QString()); },
                                                [&f] { f.w().exportArea()->openExportDialog(); }, [&f] { f.w().exportArea()->makeGif(); },
-                                               [&f] { f.w().exportArea()->makeReviewCopy(QStringLiteral("v1")); },
-                                               // Zooming an empty timeline would show no change.
-                                               [&f] { f.w().runCommand(QStringLiteral("zoomIn")); },
-                                               [&f] { f.w().runCommand(QStringLiteral("zoomOut")); }};
+                                               [&f] { f.w().exportArea()->makeReviewCopy(QStringLiteral("v1")); }};
     for (const auto &entry : entries) {
         f.w().bars()->showStatus(QString());
         entry();
