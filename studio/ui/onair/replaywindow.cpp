@@ -578,10 +578,12 @@ void ReplayWindow::showChoice()
 }
 
 // Keys that would do nothing now are greyed: nothing kept, nothing chosen, no highlight.
+// With the programme's store empty, the next refresh drops marks and parts made on an angle.
 void ReplayWindow::showKeys(const ReplayBuffer::Range &range)
 {
+    const bool kept = !range.empty && (!m_engine || !m_engine->programReplayStore().range().empty);
     for (QPushButton *key : std::as_const(m_keptKeys))
-        key->setEnabled(!range.empty || (key == m_previewButton && m_previewing));
+        key->setEnabled(kept || (key == m_previewButton && m_previewing));
     m_clearButton->setEnabled(m_inTime >= 0 || m_outTime >= 0 || m_cueTime >= 0 || m_previewing);
     m_reelButton->setEnabled(!m_highlights.isEmpty());
     const int row = m_highlightList->currentRow();
