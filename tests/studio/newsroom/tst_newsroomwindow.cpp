@@ -10,6 +10,7 @@
 #include "studio/newsroom/newsroom.h"
 #include "studio/newsroom/newsroomwindow.h"
 #include "studio/newsroom/prompter.h"
+#include "tests/support/keywalk.h"
 #include "tests/support/mospeer.h"
 #include "tests/support/shownwidgets.h"
 
@@ -428,12 +429,7 @@ void TestNewsroomWindow::rundownKeysGreyUntilTheyCanAct()
 {
     Studio s;
     s.window->refreshAll();
-    auto key = [&s](const QString &text) -> QPushButton * {
-        for (QPushButton *b : s.window->findChildren<QPushButton *>())
-            if (b->text() == text)
-                return b;
-        return nullptr;
-    };
+    auto key = [&s](const QString &text) { return testsupport::pushButtonReading(s.window.get(), text); };
     const QStringList showKeys{"Show settings", "To the archive", "New story", "Videos to Playout"};
     const QStringList storyKeys{"Duplicate", "▲", "▼", "Float", "TAKE"};
     const QString pause = QStringLiteral("‖ Pause");

@@ -11,6 +11,7 @@
 #include "studio/ui/onair/replaytimeline.h"
 #include "studio/ui/onair/replaywindow.h"
 #include "studio/ui/shell/mainwindow.h"
+#include "tests/support/keywalk.h"
 #include "tests/support/freeport.h"
 #include "tests/support/loopbacksender.h"
 #include "tests/support/mediafixtures.h"
@@ -169,12 +170,7 @@ private slots:
     {
         Rig rig({}, false);
         rig.window->show();
-        auto key = [&rig](const QString &text) -> QPushButton * {
-            for (QPushButton *b : rig.window->findChildren<QPushButton *>())
-                if (b->text() == text)
-                    return b;
-            return nullptr;
-        };
+        auto key = [&rig](const QString &text) { return testsupport::pushButtonReading(rig.window.get(), text); };
         const QStringList kept{"Mark (M)", "IN (I)", "OUT (O)", "Save as highlight", "On air: IN to OUT", "Preview"};
         const QStringList highlight{"Play all as a reel", "On air", "Remove"};
         for (const QString &text : kept + highlight + QStringList{"Clear"}) {

@@ -7,6 +7,7 @@
 #include "studio/ui/onair/telestratorcanvas.h"
 #include "studio/ui/onair/telestratorwindow.h"
 #include "studio/ui/shell/mainwindow.h"
+#include "tests/support/keywalk.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QMouseEvent>
@@ -247,12 +248,7 @@ private slots:
     void keysGreyUntilTheyCanAct()
     {
         Rig rig;
-        auto key = [&rig](const QString &text) -> QPushButton * {
-            for (QPushButton *b : rig.window->findChildren<QPushButton *>())
-                if (b->text() == text)
-                    return b;
-            return nullptr;
-        };
+        auto key = [&rig](const QString &text) { return testsupport::pushButtonReading(rig.window.get(), text); };
         auto enabled = [&] {
             QString out;
             for (const char *text : {"Play", "Show on air", "Undo", "Clear all"})
