@@ -172,14 +172,15 @@ private:
 
 // Each tool window in its own window, walked: the main window's placement
 // entries have taken some onto Screen 3, where they are pages of its window.
-void walkToolWindows(MainWindow *window, testsupport::KeyWalk *walk)
+void walkToolWindows(MainWindow *window, testsupport::KeyWalk *walk, bool leaveOpen = false)
 {
     for (const ToolWindowInfo *info : ToolWindows::all()) {
         if (window->workspace()->sectionPlace(info->name) == WorkspaceArea::SectionPlace::Screen3)
             window->workspace()->placeSection(info->name, WorkspaceArea::SectionPlace::Home, false);
         if (QWidget *tool = window->toolWindows()->window(info->name); tool && tool->isWindow()) {
             walk->walk(tool);
-            tool->hide();
+            if (!leaveOpen)
+                tool->hide();
         }
     }
 }
@@ -253,9 +254,7 @@ void TestMainWindowKeys::endsWithWhatTheKeysLeftOpen()
         DesktopCatcher desktop(&walk); // no browser or file window opens on the machine
         walk.setLeaveOpen(true);
         walk.walk(s->window.get());
-        for (const ToolWindowInfo *info : ToolWindows::all())
-            if (QWidget *tool = s->window->toolWindows()->window(info->name); tool && tool->isWindow())
-                walk.walk(tool);
+        walkToolWindows(s->window.get(), &walk, true);
         int open = 0;
         for (const QWidget *top : QApplication::topLevelWidgets())
             open += top->isVisible();
