@@ -319,6 +319,7 @@ QWidget *NewsroomWindow::buildRundownTab()
     top->addWidget(newShow);
     top->addWidget(settings);
     top->addWidget(archive);
+    m_showKeys = {settings, archive};
     const std::pair<QString, QString> readouts[] = {{tr("Start"), QStringLiteral("#e6e6e1")},
                                                     {tr("Length"), QStringLiteral("#e6e6e1")},
                                                     {tr("Estimated"), QStringLiteral("#6eb4ff")},
@@ -377,14 +378,16 @@ QWidget *NewsroomWindow::buildRundownTab()
         buttons->addWidget(b);
         return b;
     };
-    add(makeButton(tr("New story")), &NewsroomWindow::newStory);
-    add(makeButton(tr("Duplicate")), &NewsroomWindow::duplicateStory);
-    add(makeButton(QStringLiteral("▲"), tr("Earlier in the show")), [this] { moveStory(-1); });
-    add(makeButton(QStringLiteral("▼"), tr("Later in the show")), [this] { moveStory(1); });
-    add(makeButton(tr("Float"), tr("Keeps the story in the rundown but out of the show and its timing")),
+    m_showKeys << add(makeButton(tr("New story")), &NewsroomWindow::newStory);
+    m_storyKeys << add(makeButton(tr("Duplicate")), &NewsroomWindow::duplicateStory);
+    m_storyKeys << add(makeButton(QStringLiteral("▲"), tr("Earlier in the show")), [this] { moveStory(-1); });
+    m_storyKeys << add(makeButton(QStringLiteral("▼"), tr("Later in the show")), [this] { moveStory(1); });
+    m_storyKeys << add(
+        makeButton(tr("Float"), tr("Keeps the story in the rundown but out of the show and its timing")),
         &NewsroomWindow::floatStory);
-    add(makeButton(tr("Delete")), &NewsroomWindow::deleteStory);
-    add(makeButton(tr("Videos to Playout"), tr("Adds the show's videos, in order, to the end of the Playout rundown")),
+    m_storyKeys << add(makeButton(tr("Delete")), &NewsroomWindow::deleteStory);
+    m_showKeys << add(
+        makeButton(tr("Videos to Playout"), tr("Adds the show's videos, in order, to the end of the Playout rundown")),
         &NewsroomWindow::sendVideosToPlayout);
     add(makeButton(tr("Next story ▶"), tr("Takes the next story of the show")), [this] { takeNext(1); });
     m_pause = makeButton(QStringLiteral("‖ ") + tr("Pause"),
@@ -403,6 +406,7 @@ QWidget *NewsroomWindow::buildRundownTab()
                     takeStory(m_openStoryId);
             });
     take->setObjectName(QStringLiteral("takeButton"));
+    m_storyKeys << take;
     take->setStyleSheet(QStringLiteral(
         "QPushButton { font-weight: bold; color: white; border: 1px solid #5a0008; background: "
         "qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #e8404c, stop:1 #a8101c); padding: 4px 18px; }"));
@@ -811,6 +815,7 @@ void NewsroomWindow::refreshRundown()
 
 void NewsroomWindow::refreshReadouts()
 {
+    showRundownKeys();
     News::Rundown *show = openShow();
     if (!show) {
         for (QLabel *l : m_readouts)
@@ -906,6 +911,19 @@ void NewsroomWindow::loadStory()
         m_count->setText(count);
     }
     m_filling = false;
+    showRundownKeys();
+}
+
+// The rundown's keys greyed where they have nothing to act on: no show open, no story chosen, none on air.
+void NewsroomWindow::showRundownKeys()
+{
+    const News::Rundown *show = openShow();
+    for (QPushButton *key : std::as_const(m_showKeys))
+        key->setEnabled(show);
+    const bool story = openStory();
+    for (QPushButton *key : std::as_const(m_storyKeys))
+        key->setEnabled(story);
+    m_pause->setEnabled(m_pause->isChecked() || (show && !show->current.isEmpty() && m_onAirSince > 0));
 }
 
 void NewsroomWindow::newStory()

@@ -174,6 +174,7 @@ private:
     void refreshRundown();
     void refreshReadouts();
     void loadStory();
+    void showRundownKeys();
     void saveStory();
     void approveStory();
     // The editor's people, planned time, video, graphics, versions and live updates.
@@ -215,6 +216,8 @@ private:
     QTableWidget *m_table = nullptr;
     QList<QLabel *> m_readouts;
     QPushButton *m_pause = nullptr;
+    QList<QPushButton *> m_showKeys;  // act on the open show: greyed with none
+    QList<QPushButton *> m_storyKeys; // act on the open story
     QPushButton *m_prompterButton = nullptr;
     QPushButton *m_run = nullptr;
     QComboBox *m_screens = nullptr;

@@ -30,6 +30,7 @@
 #include <QMenuBar>
 #include <QMutex>
 #include <QPointer>
+#include <QPushButton>
 #include <QSet>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -40,6 +41,15 @@
 #include <functional>
 
 namespace testsupport {
+
+// The push button under root that reads text, or null.
+inline QPushButton *pushButtonReading(const QWidget *root, const QString &text)
+{
+    for (QPushButton *b : root->findChildren<QPushButton *>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
 
 class KeyWalk : public LogSink
 {
@@ -273,8 +283,9 @@ private:
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
         const Seen after = seen();
+        const bool menuChanged = m_menu && describeMenu(m_menu, m_menuWhere, 0, m_menuPressed) != m_menuShown;
         const bool changed = m_closedDuringPress > 0 || after.windows != before.windows || after.state != before.state
-            || after.logged != before.logged;
+            || after.logged != before.logged || menuChanged;
         if (changed && qEnvironmentVariableIsSet("JORV_KEYWALK_TRACE"))
             qInfo().noquote() << "  changed:" << firstChange(before.state, after.state);
         if (!changed) {
@@ -346,34 +357,99 @@ private:
             triggerMenu(menu, where, 0);
     }
 
-    void triggerMenu(QMenu *menu, const QString &where, int depth)
+    bool doneOrSkipped(const QString &where, const QString &text) const
+    {
+        return m_done.contains(where + QLatin1Char('\n') + text) || (m_skipped && m_skipped(where, text));
+    }
+
+    static bool usable(const QAction *a)
+    {
+        return a && !a->isSeparator() && a->isVisible() && a->isEnabled()
+            // chosen already
+            && !(a->isChecked() && a->actionGroup() && a->actionGroup()->isExclusive());
+    }
+
+    // The first entry not pressed yet, the menu and its submenus filled as they are about to show.
+    QAction *nextEntry(QMenu *menu, const QString &where, int depth, QString *entryWhere, QString *entryText)
     {
         if (!menu || depth > 3)
-            return;
-        // A menu fills itself as it is about to show.
+            return nullptr;
         emit menu->aboutToShow();
-        const QList<QPointer<QAction>> actions = [menu] {
-            QList<QPointer<QAction>> list;
-            for (QAction *a : menu->actions())
-                list << a;
-            return list;
-        }();
-        for (const QPointer<QAction> &a : actions) {
-            if (!a || a->isSeparator() || !a->isVisible() || !a->isEnabled())
+        for (QAction *a : menu->actions()) {
+            if (!usable(a))
                 continue;
-            if (a->isChecked() && a->actionGroup() && a->actionGroup()->isExclusive())
-                continue; // chosen already
             const QString text = drawnText(a->text(), false);
             if (a->menu()) {
-                triggerMenu(a->menu(), where + QStringLiteral(" > ") + text, depth + 1);
+                if (QAction *found =
+                        nextEntry(a->menu(), where + QStringLiteral(" > ") + text, depth + 1, entryWhere, entryText))
+                    return found;
                 continue;
             }
-            Seen before;
-            if (!begin(where + QStringLiteral(" menu"), text, &before))
+            if (doneOrSkipped(where + QStringLiteral(" menu"), text))
                 continue;
-            a->trigger();
-            judge(before, where + QStringLiteral(" menu"), text, where.section(u' ', 0, 0));
+            *entryWhere = where + QStringLiteral(" menu");
+            *entryText = text;
+            return a;
         }
+        return nullptr;
+    }
+
+    // What the menu shows when opened again: each entry's text, tick and greying,
+    // less the tick of the entry pressed, which Qt moves by itself.
+    static QString describeMenu(QMenu *menu, const QString &where, int depth, const QString &pressed)
+    {
+        QString out;
+        if (!menu || depth > 3)
+            return out;
+        emit menu->aboutToShow();
+        for (const QAction *a : menu->actions()) {
+            if (a->isSeparator() || !a->isVisible())
+                continue;
+            const QString text = drawnText(a->text(), false);
+            out += where + QStringLiteral(" | ") + text + (a->isEnabled() ? QStringLiteral(" on") : QStringLiteral(" off"));
+            if (where + QStringLiteral(" menu\n") + text != pressed)
+                out += a->isChecked() ? QStringLiteral(" ticked") : QString();
+            out += QLatin1Char('\n');
+            if (a->menu())
+                out += describeMenu(a->menu(), where + QStringLiteral(" > ") + text, depth + 1, pressed);
+        }
+        return out;
+    }
+
+    // Each entry is chosen from the menu opened afresh, as a user opens it
+    // again for each: filled from what the entries before it left.
+    void triggerMenu(QMenu *menu, const QString &where, int)
+    {
+        if (!menu)
+            return;
+        for (int presses = 0; presses < kMostMenuPresses; ++presses) {
+            const QString shown = describeMenu(menu, where, 0, QString());
+            QString entryWhere;
+            QString text;
+            QPointer<QAction> a = nextEntry(menu, where, 0, &entryWhere, &text);
+            Seen before;
+            if (!a || !begin(entryWhere, text, &before))
+                return;
+            m_menu = menu;
+            m_menuWhere = where;
+            m_menuPressed = entryWhere + QLatin1Char('\n') + text;
+            m_menuShown = describeMenuAgain(shown, m_menuPressed);
+            a->trigger();
+            judge(before, entryWhere, text, where.section(u' ', 0, 0));
+            m_menu = nullptr;
+        }
+    }
+
+    // The description taken before the press, less the pressed entry's tick, as the one after.
+    static QString describeMenuAgain(const QString &shown, const QString &pressed)
+    {
+        const QString where = pressed.section(u'\n', 0, 0).chopped(int(qstrlen(" menu")));
+        const QString line = where + QStringLiteral(" | ") + pressed.section(u'\n', 1);
+        QStringList lines = shown.split(u'\n');
+        for (QString &l : lines)
+            if (l.startsWith(line + QLatin1Char(' ')) && l.endsWith(QLatin1String(" ticked")))
+                l.chop(int(qstrlen(" ticked")));
+        return lines.join(u'\n');
     }
 
     void pressAll(QWidget *part)
@@ -402,6 +478,12 @@ private:
     QStringList m_opened;
     int m_pressed = 0;
     int m_closedDuringPress = 0;
+    // The menu an entry is pressed in, and what it showed before: shown otherwise when opened again, it changed.
+    QPointer<QMenu> m_menu;
+    QString m_menuWhere;
+    QString m_menuPressed;
+    QString m_menuShown;
+    static constexpr int kMostMenuPresses = 2000;
     bool m_leaveOpen = false;
     QMutex m_mutex;
     int m_logged = 0;

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QPair>
 #include <QPixmap>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -175,7 +176,7 @@ private:
     SourceFormValues formValues() const;
     int typeKind() const;
 
-    CaptureHub *m_hub = nullptr;
+    QPointer<CaptureHub> m_hub; // the main window's, gone before the forms that ask it at the end
     Database *m_database = nullptr;
     ReceiverForm *m_receiver = nullptr;
     QLabel *m_cameraHint = nullptr;

@@ -142,6 +142,7 @@ private:
     std::array<GfxFieldEditor, 3> m_fieldEditors{};
     QPushButton *m_accentButton = nullptr;
     QPushButton *m_color2Button = nullptr;
+    QPushButton *m_defaultsButton = nullptr; // greyed while the graphic is as it comes
     QLabel *m_staysLabel = nullptr;
     QSpinBox *m_staysSpin = nullptr;
     QLabel *m_animationLabel = nullptr;

@@ -135,6 +135,7 @@ QWidget *GfxWindow::buildEditorForm()
     auto *defaults = plainButton(tr("Default words and colours", "beside the colours"), form);
     defaults->setToolTip(tr("Default words and colours"));
     defaults->setObjectName(QStringLiteral("gfxDefaults"));
+    m_defaultsButton = defaults;
     connect(m_accentButton, &QPushButton::clicked, this, [this] { pickColor(false); });
     connect(m_color2Button, &QPushButton::clicked, this, [this] { pickColor(true); });
     connect(defaults, &QPushButton::clicked, this, [this] {
@@ -323,6 +324,7 @@ void GfxWindow::loadEditor()
     m_entranceCombo->setCurrentIndex(std::clamp(item.entrance, 0, m_entranceCombo->count() - 1));
     m_exitCombo->setCurrentIndex(std::clamp(item.exit, 0, m_exitCombo->count() - 1));
     m_preview->setItem(item);
+    m_defaultsButton->setEnabled(item != GfxItem::defaults(m_currentType));
     m_loading = false;
     refreshOnAirDisplay();
 }
@@ -430,6 +432,7 @@ void GfxWindow::applyEditor()
     setColorSwatch(m_accentButton, item.accent);
     setColorSwatch(m_color2Button, item.color2);
     m_preview->setItem(item);
+    m_defaultsButton->setEnabled(item != GfxItem::defaults(m_currentType));
     setIconOf(item.type);
     saveItems();
     if (m_air.refresh(item))

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -124,8 +125,9 @@ void OverlaysArea::buildOverlays(CaptionHub *captions, AudienceHub *audience, Li
         b->setToolTip(tip);
         connect(b, &QPushButton::clicked, this, std::move(click));
         row->addWidget(b);
+        return b;
     };
-    symbolKey(QString(QChar(0x270E)), "overlayEdit", tr("Edit"), [this, current] {
+    QPushButton *editKey = symbolKey(QString(QChar(0x270E)), "overlayEdit", tr("Edit"), [this, current] {
         const int i = current();
         if (i < 0 || i >= m_overlays.size())
             return;
@@ -136,7 +138,7 @@ void OverlaysArea::buildOverlays(CaptionHub *captions, AudienceHub *audience, Li
         showOverlayList(int(m_overlays.size()) - 1 - i);
         applyOverlaySources();
     });
-    symbolKey(QString(QChar(0x2212)), "overlayDelete", tr("Delete"), [this, current] {
+    QPushButton *deleteKey = symbolKey(QString(QChar(0x2212)), "overlayDelete", tr("Delete"), [this, current] {
         const int i = current();
         if (i < 0 || i >= m_overlays.size())
             return;
@@ -153,9 +155,24 @@ void OverlaysArea::buildOverlays(CaptionHub *captions, AudienceHub *audience, Li
         showOverlayList(int(m_overlays.size()) - 1 - j);
         applyOverlaySources();
     };
-    symbolKey(QString(QChar(0x2191)), "overlayUp", tr("Move up"), [move] { move(1); });
-    symbolKey(QString(QChar(0x2193)), "overlayDown", tr("Move down"), [move] { move(-1); });
+    QPushButton *upKey = symbolKey(QString(QChar(0x2191)), "overlayUp", tr("Move up"), [move] { move(1); });
+    QPushButton *downKey = symbolKey(QString(QChar(0x2193)), "overlayDown", tr("Move down"), [move] { move(-1); });
     layout->addLayout(row);
+    // The keys of the current row are greyed where they have nothing to act on.
+    auto showKeys = [this, current, editKey, deleteKey, upKey, downKey] {
+        const int i = current();
+        const bool valid = i >= 0 && i < m_overlays.size();
+        editKey->setEnabled(valid);
+        deleteKey->setEnabled(valid);
+        upKey->setEnabled(valid && i + 1 < m_overlays.size());
+        downKey->setEnabled(valid && i > 0);
+    };
+    // The selection model's, which the list's refill does not silence.
+    connect(m_overlayList->selectionModel(), &QItemSelectionModel::currentRowChanged, this, showKeys);
+    connect(m_overlayList->model(), &QAbstractItemModel::rowsInserted, this, showKeys);
+    connect(m_overlayList->model(), &QAbstractItemModel::rowsRemoved, this, showKeys);
+    connect(m_overlayList->model(), &QAbstractItemModel::modelReset, this, showKeys);
+    showKeys();
 }
 
 bool OverlaysArea::editOverlaySource(Source *source)

@@ -308,6 +308,11 @@ ReplayWindow::ReplayWindow(Database *database, LiveEngine *engine, QWidget *pare
         connect(m_liveButton, &QPushButton::clicked, m_engine, &LiveEngine::stopReplay);
         connect(m_engine, &LiveEngine::replayStateChanged, this, &ReplayWindow::setReplayOnAir, Qt::QueuedConnection);
     }
+    m_keptKeys = {markButton, inButton, outButton, saveButton, choiceOnAir, m_previewButton};
+    m_clearButton = clearButton;
+    m_reelButton = reelButton;
+    m_highlightKeys = {highlightOnAir, removeButton};
+    connect(m_highlightList, &QListWidget::currentRowChanged, this, [this] { showKeys(store().range()); });
     connect(markButton, &QPushButton::clicked, this, &ReplayWindow::mark);
     connect(inButton, &QPushButton::clicked, this, &ReplayWindow::setIn);
     connect(outButton, &QPushButton::clicked, this, &ReplayWindow::setOut);
@@ -559,6 +564,7 @@ void ReplayWindow::showChoice()
     if (!m_previewing)
         m_timeline->playhead = m_cueTime;
     m_timeline->update();
+    showKeys(range);
     if (m_inTime < 0) {
         m_choiceLabel->setText(tr("Drag on the timeline, or use IN and OUT, to choose a part"));
         return;
@@ -569,6 +575,20 @@ void ReplayWindow::showChoice()
                                .arg(QString::number((end - m_inTime) / 1000.0, 'f', 1),
                                     relativeTimeText(m_inTime - range.last),
                                     closed ? relativeTimeText(m_outTime - range.last) : tr("now")));
+}
+
+// Keys that would do nothing now are greyed: nothing kept, nothing chosen, no highlight.
+// With the programme's store empty, the next refresh drops marks and parts made on an angle.
+void ReplayWindow::showKeys(const ReplayBuffer::Range &range)
+{
+    const bool kept = !range.empty && (!m_engine || !m_engine->programReplayStore().range().empty);
+    for (QPushButton *key : std::as_const(m_keptKeys))
+        key->setEnabled(kept || (key == m_previewButton && m_previewing));
+    m_clearButton->setEnabled(m_inTime >= 0 || m_outTime >= 0 || m_cueTime >= 0 || m_previewing);
+    m_reelButton->setEnabled(!m_highlights.isEmpty());
+    const int row = m_highlightList->currentRow();
+    for (QPushButton *key : std::as_const(m_highlightKeys))
+        key->setEnabled(row >= 0 && row < m_highlights.size());
 }
 
 void ReplayWindow::mark()

@@ -127,6 +127,7 @@ private:
     qint64 nowMs() const;
     void showFrame(qint64 t, const QString &label);
     void showChoice();
+    void showKeys(const ReplayBuffer::Range &range);
     void storeAngles();
     void saveAngles();
     void updateLastButton();
@@ -174,6 +175,10 @@ private:
     QPushButton *m_onAirButton = nullptr;
     QPushButton *m_previewButton = nullptr;
     QPushButton *m_liveButton = nullptr;
+    QList<QPushButton *> m_keptKeys;      // act on what is kept: greyed while nothing is
+    QPushButton *m_clearButton = nullptr;
+    QPushButton *m_reelButton = nullptr;
+    QList<QPushButton *> m_highlightKeys; // act on the current highlight
     QLabel *m_choiceLabel = nullptr;
     QListWidget *m_markers = nullptr;
     QListWidget *m_highlightList = nullptr;

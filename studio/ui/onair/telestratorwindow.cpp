@@ -132,9 +132,9 @@ TelestratorWindow::TelestratorWindow(Database *database, LiveEngine *engine, QWi
     m_follow->setToolTip(tr("The drawing moves along with what it was drawn on"));
     m_follow->setChecked(setting(QStringLiteral("tele/follow"), true).toBool());
     leftColumn->addWidget(m_follow);
-    auto *undoButton = plainButton(tr("Undo"));
+    auto *undoButton = m_undoButton = plainButton(tr("Undo"));
     undoButton->setFixedHeight(34);
-    auto *clearButton = plainButton(tr("Clear all"));
+    auto *clearButton = m_clearButton = plainButton(tr("Clear all"));
     clearButton->setFixedHeight(34);
     leftColumn->addWidget(undoButton);
     leftColumn->addWidget(clearButton);
@@ -200,7 +200,7 @@ TelestratorWindow::TelestratorWindow(Database *database, LiveEngine *engine, QWi
     m_liveButton->setMinimumWidth(
         std::max(150, m_liveButton->fontMetrics().horizontalAdvance(m_liveButton->text()) + 40));
     m_liveButton->setEnabled(false);
-    auto *airButton = plainButton(tr("Show on air"));
+    auto *airButton = m_airButton = plainButton(tr("Show on air"));
     airButton->setFixedSize(210, 52);
     airButton->setStyleSheet(
         QStringLiteral("background-color: #c62828; color: white; font-weight: bold; font-size: 15px;"));
@@ -247,6 +247,18 @@ TelestratorWindow::TelestratorWindow(Database *database, LiveEngine *engine, QWi
     connect(&m_decodeWatcher, &QFutureWatcher<QImage>::finished, this, &TelestratorWindow::clipDecoded);
     m_canvas->onMark = [this](const TeleMark &mark) { addMark(mark); };
     updateTimeLabel();
+    showKeys();
+}
+
+// Keys with nothing to act on are greyed: no clip taken, nothing drawn.
+void TelestratorWindow::showKeys()
+{
+    const bool clip = m_frames.size() >= 2;
+    m_playButton->setEnabled(clip);
+    m_airButton->setEnabled(clip);
+    m_airButton->setToolTip(clip ? QString() : tr("Take a clip of the replay first."));
+    m_undoButton->setEnabled(!m_marks.isEmpty());
+    m_clearButton->setEnabled(!m_marks.isEmpty());
 }
 
 TelestratorWindow::~TelestratorWindow()
@@ -312,6 +324,7 @@ void TelestratorWindow::take(qint64 end)
     m_followingRunning = 0;
     m_frames = taken;
     m_marks.clear();
+    showKeys();
     m_analysisFrames.clear();
     m_shownFrame = -1;
     m_decodeWatcher.cancel();
@@ -406,6 +419,7 @@ void TelestratorWindow::addMark(TeleMark mark)
     mark.follow = m_follow->isChecked();
     mark.paths.clear();
     m_marks.append(mark);
+    showKeys();
     m_canvas->update();
     if (mark.follow) {
         if (!m_analysisFrames.isEmpty())
@@ -420,12 +434,14 @@ void TelestratorWindow::undo()
     if (m_marks.isEmpty())
         return;
     m_marks.removeLast();
+    showKeys();
     m_canvas->update();
 }
 
 void TelestratorWindow::clearAll()
 {
     m_marks.clear();
+    showKeys();
     m_canvas->update();
 }
 

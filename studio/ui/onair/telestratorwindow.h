@@ -68,6 +68,7 @@ private:
     void followingFinished(QFutureWatcher<QList<QList<QPointF>>> *watcher, int id, int generation);
     void updateTimeLabel();
     void setStatus(const QString &text);
+    void showKeys();
     void stopPlay();
     int checkedId(QButtonGroup *group, int fallback) const;
 
@@ -96,6 +97,9 @@ private:
     QButtonGroup *m_speeds = nullptr;
     QSpinBox *m_hold = nullptr;
     QPushButton *m_liveButton = nullptr;
+    QPushButton *m_undoButton = nullptr;
+    QPushButton *m_clearButton = nullptr;
+    QPushButton *m_airButton = nullptr;
     QLabel *m_status = nullptr;
     QTimer *m_playTimer = nullptr;
 };

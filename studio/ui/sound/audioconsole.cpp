@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMediaDevices>
+#include <QActionGroup>
 #include <QMenu>
 #include <QPointer>
 #include <QScrollArea>
@@ -405,10 +406,15 @@ void AudioConsole::openChannel(const QString &key)
 void AudioConsole::fillBusMenu(int bus, QMenu *menu)
 {
     menu->clear();
+    qDeleteAll(menu->findChildren<QActionGroup *>(Qt::FindDirectChildrenOnly));
+    // One device at a time: the one it plays on now stands chosen.
+    auto *group = new QActionGroup(menu);
+    group->setExclusive(true);
     const QString current = m_busDevices[size_t(bus)].deviceId;
     auto add = [&](const QString &text, const QString &id) {
         QAction *a = menu->addAction(text);
         a->setCheckable(true);
+        group->addAction(a);
         a->setChecked(id == current);
         connect(a, &QAction::triggered, this, [this, bus, id] { emit busDeviceChosen(bus, id); });
     };

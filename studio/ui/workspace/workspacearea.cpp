@@ -1346,6 +1346,8 @@ void WorkspaceArea::fillPartsMenu(QMenu *menu)
     QAction *rows = menu->addAction(tr("Program and Preview rows"));
     rows->setCheckable(true);
     rows->setChecked(m_host.sceneRowsPage() <= 0);
+    // The rows stand in the scene keys' place: with that part hidden or away, switching them shows nothing.
+    rows->setEnabled(isSectionShown(m_panels.keysRows));
     connect(rows, &QAction::toggled, this, [this](bool on) { m_host.setSceneRows(on); });
     menu->addSeparator();
     menu->addAction(tr("Show all"), this, [this] {

@@ -10,6 +10,7 @@
 #include "studio/newsroom/newsroom.h"
 #include "studio/newsroom/newsroomwindow.h"
 #include "studio/newsroom/prompter.h"
+#include "tests/support/keywalk.h"
 #include "tests/support/mospeer.h"
 #include "tests/support/shownwidgets.h"
 
@@ -129,6 +130,7 @@ private slots:
     void openStoryAtAndMoves();
     void takeNextSkips();
     void holdTenSeconds();
+    void rundownKeysGreyUntilTheyCanAct();
     void goBeforeStoryToAir();
     void takeOfAnotherShow();
     void titlesFollowUnchecked();
@@ -419,6 +421,42 @@ void TestNewsroomWindow::takeNextSkips()
     QCOMPARE(s.calls.size(), 2);
     s.window->takePrevious();
     QCOMPARE(s.calls.last(), QStringLiteral("air a Ann Head a Desk"));
+}
+
+// The rundown's keys are greyed with nothing to act on: the show's keys
+// without a show, the story's without a chosen story, Pause with none on air.
+void TestNewsroomWindow::rundownKeysGreyUntilTheyCanAct()
+{
+    Studio s;
+    s.window->refreshAll();
+    auto key = [&s](const QString &text) { return testsupport::pushButtonReading(s.window.get(), text); };
+    const QStringList showKeys{"Show settings", "To the archive", "New story", "Videos to Playout"};
+    const QStringList storyKeys{"Duplicate", "▲", "▼", "Float", "TAKE"};
+    const QString pause = QStringLiteral("‖ Pause");
+    auto enabled = [&](const QStringList &texts) {
+        QString out;
+        for (const QString &text : texts)
+            out += key(text)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        return out;
+    };
+    for (const QString &text : showKeys + storyKeys + QStringList{pause})
+        QVERIFY2(key(text), qPrintable(text));
+    QCOMPARE(enabled(showKeys + storyKeys + QStringList{pause}), QStringLiteral("0000000000"));
+    const QString id = s.show()->id;
+    QCOMPARE(enabled(showKeys), QStringLiteral("1111"));
+    QCOMPARE(enabled(storyKeys + QStringList{pause}), QStringLiteral("000000"));
+    s.story(id, "a", 60);
+    s.story(id, "b", 60);
+    s.window->refreshAll();
+    s.window->openStoryAt(0);
+    QCOMPARE(enabled(storyKeys), QStringLiteral("11111"));
+    QVERIFY(!key(pause)->isEnabled());
+    key("TAKE")->click();
+    QTest::qWait(0);
+    s.window->refreshAll();
+    QVERIFY(key(pause)->isEnabled());
+    key(pause)->click();
+    QVERIFY(key(pause)->isChecked());
 }
 
 void TestNewsroomWindow::holdTenSeconds()

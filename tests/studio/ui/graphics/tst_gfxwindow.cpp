@@ -376,8 +376,14 @@ private slots:
         w->setFieldText(0, QStringLiteral("SOON"));
         QCOMPARE(w->storedItem(13).durationMs, 4000);
         QCOMPARE(w->storedItem(13).entrance, kGfxMotionCount - 1);
-        child<QPushButton>(*w, QStringLiteral("gfxDefaults"))->click();
+        // Greyed while the graphic is as it comes, and only then.
+        auto *defaults = child<QPushButton>(*w, QStringLiteral("gfxDefaults"));
+        QVERIFY(defaults->isEnabled());
+        defaults->click();
         QCOMPARE(w->storedItem(13), GfxItem::defaults(13));
+        QVERIFY(!defaults->isEnabled());
+        w->setFieldText(0, QStringLiteral("LATER"));
+        QVERIFY(defaults->isEnabled());
     }
 
     // "Default words and colours" stands on the colours' row, after the two colour keys.

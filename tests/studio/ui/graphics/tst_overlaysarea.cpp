@@ -68,7 +68,36 @@ private slots:
     void sourcesListedStoredAndOnAir();
     void olderSceneTickerBecomesTheMainTicker();
     void clockFlagsStoredThenShown();
+    void rowKeysGreyWithoutARow();
 };
+
+// Edit, delete and the moves act on the current row: greyed with none, and a
+// move greyed at the end it would go past.
+void TestOverlaysArea::rowKeysGreyWithoutARow()
+{
+    Area a;
+    a.make();
+    QWidget *dialog = a.area->overlayList()->window();
+    auto key = [dialog](const char *name) { return dialog->findChild<QPushButton *>(QLatin1String(name)); };
+    auto enabled = [&] {
+        QString out;
+        for (const char *name : {"overlayEdit", "overlayDelete", "overlayUp", "overlayDown"})
+            out += key(name)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        return out;
+    };
+    QCOMPARE(enabled(), QStringLiteral("0000"));
+    a.area->setOverlaySources({image("A"), image("B")});
+    QCOMPARE(enabled(), QStringLiteral("0000"));
+    a.area->overlayList()->setCurrentRow(0); // B, on top
+    QCOMPARE(enabled(), QStringLiteral("1101"));
+    key("overlayDown")->click();
+    QCOMPARE(a.area->overlayList()->currentItem()->text(), QStringLiteral("B"));
+    QCOMPARE(a.area->overlayList()->currentRow(), 1);
+    QCOMPARE(enabled(), QStringLiteral("1110"));
+    key("overlayDelete")->click();
+    QCOMPARE(a.area->overlaySources().size(), 1);
+    QCOMPARE(enabled(), QStringLiteral("0000"));
+}
 
 void TestOverlaysArea::sourcesListedStoredAndOnAir()
 {

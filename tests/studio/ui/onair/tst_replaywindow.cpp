@@ -11,6 +11,7 @@
 #include "studio/ui/onair/replaytimeline.h"
 #include "studio/ui/onair/replaywindow.h"
 #include "studio/ui/shell/mainwindow.h"
+#include "tests/support/keywalk.h"
 #include "tests/support/freeport.h"
 #include "tests/support/loopbacksender.h"
 #include "tests/support/mediafixtures.h"
@@ -57,7 +58,7 @@ struct Rig
     LiveEngine engine{nullptr, nullptr};
     std::unique_ptr<ReplayWindow> window;
 
-    explicit Rig(const QList<QPair<QString, QVariant>> &settings = {})
+    explicit Rig(const QList<QPair<QString, QVariant>> &settings = {}, bool kept = true)
     {
         QString why;
         database.open(dir.path(), &why);
@@ -66,7 +67,8 @@ struct Rig
         window = std::make_unique<ReplayWindow>(&database, &engine);
         window->setClock(clock);
         window->setSpillFolder(dir.subdir(QStringLiteral("cache")));
-        fill(engine.programReplayStore());
+        if (kept)
+            fill(engine.programReplayStore());
     }
     bool ready()
     {
@@ -160,6 +162,41 @@ private slots:
         QFETCH(qint64, d);
         QFETCH(QString, text);
         QCOMPARE(relativeTimeText(d), text);
+    }
+
+    // With nothing kept the keys that act on it are greyed; each comes on as
+    // there is something for it: a kept moment, a chosen part, a highlight.
+    void keysGreyUntilTheyCanAct()
+    {
+        Rig rig({}, false);
+        rig.window->show();
+        auto key = [&rig](const QString &text) { return testsupport::pushButtonReading(rig.window.get(), text); };
+        const QStringList kept{"Mark (M)", "IN (I)", "OUT (O)", "Save as highlight", "On air: IN to OUT", "Preview"};
+        const QStringList highlight{"Play all as a reel", "On air", "Remove"};
+        for (const QString &text : kept + highlight + QStringList{"Clear"}) {
+            QVERIFY2(key(text), qPrintable(text));
+            QTRY_VERIFY2(!key(text)->isEnabled(), qPrintable(text));
+        }
+        fill(rig.engine.programReplayStore());
+        QVERIFY(rig.ready());
+        for (const QString &text : kept)
+            QTRY_VERIFY2(key(text)->isEnabled(), qPrintable(text));
+        QVERIFY(!key("Clear")->isEnabled());
+        key("IN (I)")->click();
+        QVERIFY(key("Clear")->isEnabled());
+        key("Clear")->click();
+        QVERIFY(!key("Clear")->isEnabled());
+        for (const QString &text : highlight)
+            QVERIFY2(!key(text)->isEnabled(), qPrintable(text));
+        key("Save as highlight")->click();
+        auto *list = rig.window->findChild<QListWidget *>(QStringLiteral("highlights"));
+        QCOMPARE(list->count(), 1);
+        for (const QString &text : highlight)
+            QVERIFY2(key(text)->isEnabled(), qPrintable(text));
+        key("Remove")->click();
+        QCOMPARE(list->count(), 0);
+        for (const QString &text : highlight)
+            QVERIFY2(!key(text)->isEnabled(), qPrintable(text));
     }
 
     // A press cues; up to 4 px of movement is still a click; beyond the

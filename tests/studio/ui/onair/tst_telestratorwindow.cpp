@@ -7,10 +7,12 @@
 #include "studio/ui/onair/telestratorcanvas.h"
 #include "studio/ui/onair/telestratorwindow.h"
 #include "studio/ui/shell/mainwindow.h"
+#include "tests/support/keywalk.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QMouseEvent>
 #include <QSlider>
+#include <QPushButton>
 #include <QTest>
 #include <QThreadPool>
 
@@ -240,6 +242,29 @@ private slots:
         rig.window->playTick();
         QVERIFY(!rig.window->playing());
         QCOMPARE(rig.window->slider()->value(), 100);
+    }
+
+    // Play and Show on air wait for a clip, Undo and Clear all for a drawing: greyed till then.
+    void keysGreyUntilTheyCanAct()
+    {
+        Rig rig;
+        auto key = [&rig](const QString &text) { return testsupport::pushButtonReading(rig.window.get(), text); };
+        auto enabled = [&] {
+            QString out;
+            for (const char *text : {"Play", "Show on air", "Undo", "Clear all"})
+                out += key(QString::fromLatin1(text))->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+            return out;
+        };
+        QCOMPARE(enabled(), QStringLiteral("0000"));
+        QCOMPARE(key("Show on air")->toolTip(), QStringLiteral("Take a clip of the replay first."));
+        key("Take the last seconds")->click();
+        QCOMPARE(enabled(), QStringLiteral("1100"));
+        rig.window->addMarkFromText("line,0.1,0.1,0.1,0.3,0.3");
+        QCOMPARE(enabled(), QStringLiteral("1111"));
+        key("Undo")->click();
+        QVERIFY(rig.window->marks().isEmpty());
+        QCOMPARE(enabled(), QStringLiteral("1100"));
+        QVERIFY(rig.settled());
     }
 
     void showOnAirWithoutClip()

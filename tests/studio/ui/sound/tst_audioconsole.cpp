@@ -4,6 +4,7 @@
 #include "studio/ui/sound/consoleknob.h"
 #include "studio/ui/sound/consolemeter.h"
 
+#include <QActionGroup>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
@@ -486,6 +487,17 @@ void TestAudioConsole::busOutputAndMenu()
     QCOMPARE(spy.count(), 2);
     QCOMPARE(spy[0], (QVariantList{1, QString()}));
     QCOMPARE(spy[1], (QVariantList{1, QStringLiteral("default")}));
+
+    // One device at a time: opened again, the menu ticks the one it plays on, and only it.
+    c.showBusDevice(1, QStringLiteral("default"), QStringLiteral("Default"), true);
+    emit out->menu()->aboutToShow();
+    QStringList ticked;
+    for (QAction *a : out->menu()->actions()) {
+        if (a->isChecked())
+            ticked << a->text();
+        QVERIFY(a->isSeparator() || (a->actionGroup() && a->actionGroup()->isExclusive()));
+    }
+    QCOMPARE(ticked, QStringList{QStringLiteral("System default")});
 }
 
 void TestAudioConsole::multitrackBeforeFirstBuild()
