@@ -386,6 +386,7 @@ void TstWindowsUnderManager::editorDocksOpenedInTurnShowTheirWords_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QStringList>("docks");
     const QList<QStringList> turns{{QStringLiteral("transitions"), QStringLiteral("quality")},
+                                   {QStringLiteral("transitions"), QStringLiteral("colour")},
                                    {QStringLiteral("media"), QStringLiteral("quality")},
                                    {QStringLiteral("media"), QStringLiteral("subtitles")}};
     for (const char *code : {"en", "ru", "hy"})
