@@ -28,6 +28,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMap>
 #include <QProcess>
 #include <QTest>
@@ -173,6 +174,21 @@ QStringList cutColumns(QWidget *part)
     return cut;
 }
 
+// A saved film shared with a team, opened by Aram as the window's user; the team's folder, or empty.
+QString shareAsAram(editor::EditorWindow &w, const testsupport::TempDataDir &home, const QStringList &namesAndRoles)
+{
+    const QString film = home.filePath(QStringLiteral("film.jorvedit"));
+    QFile file(film);
+    if (!file.open(QIODevice::WriteOnly) || file.write(editor::Project().writeDocument()) <= 0)
+        return QString();
+    file.close();
+    const QString folder = testsupport::writeTeam(film, namesAndRoles);
+    editor::Team *team = w.teamArea()->team();
+    team->setUser(QStringLiteral("Aram"));
+    team->setProject(film);
+    return team->isOn() ? folder : QString();
+}
+
 } // namespace
 
 class TstWindowsUnderManager : public QObject
@@ -189,6 +205,8 @@ private slots:
     void editorDocksShowTheirWords();
     void editorDocksOpenedInTurnShowTheirWords_data();
     void editorDocksOpenedInTurnShowTheirWords();
+    void editorLockNoticeReadsWhole_data() { addLanguages(); }
+    void editorLockNoticeReadsWhole();
 
 private:
     testsupport::WindowManager m_manager;
@@ -343,17 +361,11 @@ void TstWindowsUnderManager::editorDocksShowTheirWords()
     // The review dock as a team's owner meets it: a project shared with a member of each role.
     testsupport::TempDataDir home;
     if (dock == QLatin1String("review")) {
-        const QString film = home.filePath(QStringLiteral("film.jorvedit"));
-        QFile file(film);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(Project().writeDocument()) > 0);
-        file.close();
-        testsupport::writeTeam(film, {QStringLiteral("Aram"), QStringLiteral("owner"), QStringLiteral("Lilit"),
-                                      QStringLiteral("editor"), QStringLiteral("Ani"), QStringLiteral("reviewer"),
-                                      QStringLiteral("Gor"), QStringLiteral("client")});
-        Team *team = f.w().teamArea()->team();
-        team->setUser(QStringLiteral("Aram"));
-        team->setProject(film);
-        QVERIFY(team->isOn());
+        QVERIFY(!shareAsAram(f.w(), home,
+                             {QStringLiteral("Aram"), QStringLiteral("owner"), QStringLiteral("Lilit"),
+                              QStringLiteral("editor"), QStringLiteral("Ani"), QStringLiteral("reviewer"),
+                              QStringLiteral("Gor"), QStringLiteral("client")})
+                     .isEmpty());
     }
     f.w().panels()->showDock(dock);
     QDockWidget *d = f.w().layoutsArea()->dock(dock);
@@ -386,6 +398,7 @@ void TstWindowsUnderManager::editorDocksOpenedInTurnShowTheirWords_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QStringList>("docks");
     const QList<QStringList> turns{{QStringLiteral("transitions"), QStringLiteral("quality")},
+                                   {QStringLiteral("transitions"), QStringLiteral("colour")},
                                    {QStringLiteral("media"), QStringLiteral("quality")},
                                    {QStringLiteral("media"), QStringLiteral("subtitles")}};
     for (const char *code : {"en", "ru", "hy"})
@@ -427,6 +440,55 @@ void TstWindowsUnderManager::editorDocksOpenedInTurnShowTheirWords()
         qInfo().noquote() << language << d->objectName() << d->width() << "x" << d->height();
     }
     cut.removeDuplicates();
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+}
+
+// An edit refused because another member holds the lock: the Review panel, where
+// the take-over key is, reads it whole; the status line's short form has it one hover away.
+void TstWindowsUnderManager::editorLockNoticeReadsWhole()
+{
+    QFETCH(QString, language);
+    Language installed(language);
+    WindowFixture f;
+    openMainWindow(f.w());
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    testsupport::TempDataDir home;
+    const QString film = home.filePath(QStringLiteral("film.jorvedit"));
+    testsupport::writeLockOf(testsupport::teamFolderOf(film), QStringLiteral("Lilit"), 10);
+    QVERIFY(!shareAsAram(f.w(), home,
+                         {QStringLiteral("Aram"), QStringLiteral("editor"), QStringLiteral("Lilit"),
+                          QStringLiteral("owner")})
+                 .isEmpty());
+    QVERIFY(!f.w().teamArea()->canEdit());
+    QCoreApplication::processEvents();
+    QWidget *line = nullptr;
+    for (QWidget *w : f.w().findChildren<QWidget *>(QStringLiteral("status")))
+        line = !line && w->property("shownText").isValid() ? w : line;
+    QVERIFY(line);
+    // The status line names who holds the lock, the whole refusal one hover away.
+    const QString shown = line->property("shownText").toString();
+    qInfo().noquote() << language << shown << line->property("shownRoom").toInt();
+    QVERIFY(line->toolTip().contains(QStringLiteral("Lilit")));
+    QVERIFY(line->toolTip().size() > line->property("text").toString().size());
+    QVERIFY(shown == line->property("text").toString() || shown.endsWith(QChar(0x2026)));
+    // The Review panel, where the take-over key is, shows it whole in its own line.
+    QDockWidget *review = f.w().layoutsArea()->dock(QStringLiteral("review"));
+    QVERIFY(review);
+    // As the user meets it, once the dock and what is inside it have taken their places.
+    testsupport::settled([&] {
+        QList<QRect> places{review->geometry()};
+        for (const QWidget *w : review->widget()->findChildren<QWidget *>())
+            places << QRect(w->mapTo(review, QPoint()), w->size());
+        return places;
+    });
+    QVERIFY(review->isVisible() && !review->visibleRegion().isEmpty());
+    bool read = false;
+    for (const QLabel *label : review->widget()->findChildren<QLabel *>())
+        read = read || (label->isVisible() && label->text().contains(QStringLiteral("Lilit")));
+    QVERIFY(read);
+    QStringList cut;
+    for (const testsupport::CutText &t : testsupport::cutTexts(review->widget()))
+        cut << QStringLiteral("%1  (%2 > %3)").arg(t.text).arg(t.need).arg(t.room);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
 }
 

@@ -2,6 +2,7 @@
 #include "editor/ui/widgets/entrytip.h"
 
 #include "common/colorwheel.h"
+#include "common/flowlayout.h"
 #include "common/look.h"
 #include "common/wheelscrolling.h"
 #include "editor/catalog/namedicons.h"
@@ -24,6 +25,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QSlider>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -99,10 +101,11 @@ void ColorPanel::build()
     QBoxLayout *card = nullptr;
     outer->addWidget(makeCard(QString(), &card));
 
-    auto *top = new QHBoxLayout;
+    // The rows of keys wrap where this language's words do not fit the dock's width side by side.
+    auto *top = new FlowLayout;
     m_title = new QLabel;
     m_title->setFont(uiFont(13, 600));
-    top->addWidget(m_title, 1);
+    top->addWidget(m_title);
     m_reset = new QPushButton(namedIcon(QStringLiteral("reset")), tr("Reset colour"));
     m_reset->setObjectName(QStringLiteral("colourReset"));
     m_reset->setFocusPolicy(Qt::NoFocus);
@@ -127,7 +130,7 @@ void ColorPanel::build()
     m_toolGrid->setHorizontalSpacing(6);
     m_toolGrid->setVerticalSpacing(4);
     auto *cameraRow = new QWidget;
-    auto *cameraLayout = new QHBoxLayout(cameraRow);
+    auto *cameraLayout = new FlowLayout(cameraRow);
     cameraLayout->setContentsMargins(0, 0, 0, 0);
     cameraLayout->setSpacing(6);
     cameraLayout->addWidget(new QLabel(tr("Camera colour")));
@@ -145,7 +148,7 @@ void ColorPanel::build()
     connect(m_camera, &QComboBox::activated, this, [this](int index) {
         editClip([index](Clip &c) { c.fx->inputSpace = index; }, tr("Camera colour"), QString());
     });
-    cameraLayout->addWidget(m_camera, 1);
+    cameraLayout->addWidget(m_camera);
     m_tools.append(cameraRow);
 
     auto button = [this](const char *name, const QString &text, const QString &tip) {
@@ -218,7 +221,7 @@ void ColorPanel::build()
 
     // Curves.
     column->addWidget(heading(tr("RGB curves")));
-    auto *channels = new QHBoxLayout;
+    auto *channels = new FlowLayout;
     channels->setSpacing(4);
     const QString channelNames[4] = {tr("Master"), tr("Red"), tr("Green"), tr("Blue")};
     for (int i = 0; i < 4; ++i) {
@@ -232,7 +235,6 @@ void ColorPanel::build()
         connect(m_channels[i], &QPushButton::clicked, this, [this, i] { setChannel(i); });
         channels->addWidget(m_channels[i]);
     }
-    channels->addStretch();
     m_straighten = new QPushButton(tr("Straighten"));
     m_straighten->setObjectName(QStringLiteral("curveStraighten"));
     m_straighten->setFocusPolicy(Qt::NoFocus);
@@ -258,7 +260,7 @@ void ColorPanel::build()
 
     // Secondary.
     column->addWidget(heading(tr("Secondary correction (HSL qualifier)")));
-    auto *qualifier = new QHBoxLayout;
+    auto *qualifier = new FlowLayout;
     m_secondary = new QCheckBox(tr("Change only the chosen colours"));
     m_secondary->setObjectName(QStringLiteral("colourSecondary"));
     connect(m_secondary, &QCheckBox::toggled, this, [this](bool on) {
@@ -302,7 +304,6 @@ void ColorPanel::build()
     });
     qualifier->addWidget(m_secondary);
     qualifier->addWidget(m_matte);
-    qualifier->addStretch();
     qualifier->addWidget(skin);
     column->addLayout(qualifier);
     auto *secondary = new QGridLayout;
@@ -373,9 +374,26 @@ void ColorPanel::resizeEvent(QResizeEvent *event)
     relayout(event->size().width());
 }
 
+// The widest tool of each column side by side, for the tools laid out in that many columns.
+int ColorPanel::toolRowWidth(int columns) const
+{
+    QList<int> widest(columns, 0);
+    for (int i = 0; i < m_tools.size(); ++i)
+        widest[i % columns] = std::max(widest[i % columns], m_tools.at(i)->sizeHint().width());
+    int sum = (columns - 1) * m_toolGrid->horizontalSpacing();
+    for (int w : std::as_const(widest))
+        sum += w;
+    return sum;
+}
+
 void ColorPanel::relayout(int width)
 {
-    const auto [tools, wheels] = columnsFor(width);
+    auto [tools, wheels] = columnsFor(width);
+    // Fewer tool columns where this language's keys would not stand whole side by side: the card's
+    // margins and the scroll bar take their share of the width.
+    const int room = width - 16 - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    while (tools > 1 && toolRowWidth(tools) > room)
+        --tools;
     const int key = tools + 10 * wheels;
     if (key == m_layoutKey)
         return;

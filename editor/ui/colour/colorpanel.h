@@ -87,6 +87,7 @@ private:
     void build();
     QWidget *addSliderRow(int id, QGridLayout *grid);
     void relayout(int width);
+    int toolRowWidth(int columns) const;
     const Clip *shownClip() const;
     // The first camera colour entry: what the clip's file was recorded in.
     QString recordedAsText(const Media *media);

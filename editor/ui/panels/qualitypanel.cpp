@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,8 +19,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace editor {
 
@@ -90,10 +94,12 @@ QualityPanel::QualityPanel(QWidget *parent)
     m_list->setHeaderLabels({tr("Timecode"), tr("Length"), tr("Check"), tr("Found")});
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
-    // The short columns as wide as they need, what was found the rest.
-    for (int column = 0; column < 3; ++column)
+    // The short columns as wide as they need, what was found the rest (see fitColumns).
+    for (int column = 0; column < 2; ++column)
         m_list->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    m_list->header()->setSectionResizeMode(2, QHeaderView::Interactive);
     m_list->header()->setStretchLastSection(true);
+    m_list->viewport()->installEventFilter(this);
     m_list->setIconSize(QSize(64, 36));
     layout->addWidget(m_list, 1);
     auto *bottom = new FlowLayout;
@@ -122,6 +128,29 @@ QualityPanel::~QualityPanel()
     m_stop = true;
     if (m_thread.joinable())
         m_thread.join();
+}
+
+bool QualityPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
+// What was found keeps at least the room of its title; the check's names give way
+// to it in a narrow dock, elided with the whole name in their tool tip.
+void QualityPanel::fitColumns()
+{
+    QHeaderView *header = m_list->header();
+    const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 4;
+    const QFontMetrics fm(header->font());
+    auto titleWidth = [&](int column) { return fm.horizontalAdvance(m_list->headerItem()->text(column)) + margin; };
+    const int room = m_list->viewport()->width() - header->sectionSize(0) - header->sectionSize(1) - titleWidth(3);
+    const QFontMetrics names(m_list->font());
+    int wanted = titleWidth(2);
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i)
+        wanted = std::max(wanted, names.horizontalAdvance(m_list->topLevelItem(i)->text(2)) + margin + 8);
+    header->resizeSection(2, std::max(titleWidth(2), std::min(wanted, room)));
 }
 
 void QualityPanel::setPlaybackStats(qint64 shown, qint64 dropped)
@@ -207,13 +236,16 @@ void QualityPanel::showReport(const QcReport &report)
         item->setText(2, qualityCheckName(f.kind));
         item->setForeground(2, severityColour(f.severity));
         item->setText(3, f.text);
-        item->setToolTip(3, f.text);
+        // Whatever a narrow dock elides is read whole on hovering.
+        for (int column = 0; column < 4; ++column)
+            item->setToolTip(column, item->text(column));
         item->setData(0, Qt::UserRole, qint64(f.start));
         if (!f.thumbnail.isNull())
             item->setIcon(0, QIcon(QPixmap::fromImage(f.thumbnail)));
     }
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < 2; ++c)
         m_list->resizeColumnToContents(c);
+    fitColumns();
     const qint64 errors = m_report.count(2), warnings = m_report.count(1);
     QString summary;
     if (errors > 0)

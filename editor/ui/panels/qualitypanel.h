@@ -62,7 +62,12 @@ signals:
     void markersRequested(const QList<editor::Marker> &markers);
     void finished();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void fitColumns();
+
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     QcReport m_report;

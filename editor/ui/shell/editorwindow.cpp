@@ -340,6 +340,11 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                                                   [this](bool on) { m_panels->timeline()->setReadOnly(on); },
                                                   [this](const QList<TimelineWidget::CommentMark> &marks) {
                                                       m_panels->timeline()->setCommentMarks(marks);
+                                                  },
+                                                  [this](const QString &shown, const QString &whole) {
+                                                      m_bars->showStatus(shown);
+                                                      m_bars->setStatusToolTip(whole);
+                                                      m_panels->showDock(QStringLiteral("review"));
                                                   }});
 
     panels.review = new ReviewPanel(m_teamArea->team());

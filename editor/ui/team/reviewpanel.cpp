@@ -434,6 +434,8 @@ void ReviewPanel::refresh()
         state = tr("you are editing");
     else if (holder.isEmpty())
         state = m_team->can(Team::CanEdit) ? tr("nobody is editing") : tr("watching, playing and commenting");
+    else if (m_team->can(Team::CanEdit))
+        state = tr("%1 is editing this project. Press Edit to take over").arg(holder);
     else
         state = tr("%1 is editing; you watch, play and comment").arg(holder);
     m_stateLine->setText(tr("You: %1 (%2)").arg(m_team->user(), Team::roleName(m_team->role())) + QStringLiteral(" · ")

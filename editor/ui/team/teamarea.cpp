@@ -67,6 +67,13 @@ bool TeamArea::canEdit()
             why = tr("Press Edit in the Review panel to change this team project");
         else
             why = tr("%1 is editing this project. Take over in the Review panel to change it").arg(holder);
+        // The bar's keys leave the notice little room: the Review panel, where the take-over key is,
+        // shows the refusal whole in its own line.
+        if (!holder.isEmpty() && m_team->can(Team::kChangeEdit) && m_host.showShortStatus) {
+            m_host.showShortStatus(tr("%1 is editing").arg(holder), why);
+            m_host.projectChanged();
+            return false;
+        }
     } else if (!m_team || m_team->mayEdit(&why)) {
         return true;
     }

@@ -49,6 +49,9 @@ public:
         std::function<void(qint64)> setPlayhead;
         std::function<void(bool)> setReadOnly;
         std::function<void(const QList<TimelineWidget::CommentMark> &)> setCommentMarks;
+        // A refusal too long for the status line's room: its short form shown there, the whole on
+        // hovering and in the panel it sends the user to.
+        std::function<void(const QString &, const QString &)> showShortStatus;
     };
 
     // Makes the team, under the stored "team/name".

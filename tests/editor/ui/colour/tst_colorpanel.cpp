@@ -23,6 +23,7 @@
 #include <QGridLayout>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -82,6 +83,7 @@ private slots:
     void initTestCase() { qRegisterMetaType<Project>(); }
     void columnsFollowTheWidth_data();
     void columnsFollowTheWidth();
+    void longKeysTakeFewerColumns();
     void showsTheFirstVideoClip();
     void oneCurveChannelIsChosen();
     void cameraColourNamesWhatTheFileIs_data();
@@ -115,6 +117,32 @@ void TstColorPanel::columnsFollowTheWidth_data()
     QTest::newRow("850") << QList<int>{850} << 32 << 2 << QPoint(2, 0) << QPoint(0, 3);
     QTest::newRow("800 then 950") << QList<int>{800, 950} << 33 << 2 << QPoint(2, 0) << QPoint(0, 2);
     QTest::newRow("700 then 710: no re-grid") << QList<int>{700, 710} << 22 << 1 << QPoint(0, 1) << QPoint(0, 3);
+}
+
+// Keys worded longer, as another language words them, stand whole at a width
+// that holds three columns of the English ones: the tools take fewer columns.
+void TstColorPanel::longKeysTakeFewerColumns()
+{
+    ColorPanel page;
+    const QStringList names{QStringLiteral("colourWhiteBalance"), QStringLiteral("colourMatchReference"),
+                            QStringLiteral("colourMatchBefore"), QStringLiteral("colourExportLook")};
+    for (const QString &name : names) {
+        auto *key = page.findChild<QPushButton *>(name);
+        QVERIFY(key);
+        key->setText(QStringList(3, key->text()).join(u' '));
+    }
+    page.show();
+    page.resize(950, 600);
+    QCoreApplication::processEvents();
+    QVERIFY(page.layoutKey() % 10 < 3);
+    auto *scroll = page.findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    for (const QString &name : names) {
+        auto *key = page.findChild<QPushButton *>(name);
+        QVERIFY2(key->width() >= key->sizeHint().width(), qPrintable(name));
+        const QRect seen = QRect(key->mapTo(scroll->viewport(), QPoint()), key->size());
+        QVERIFY2(scroll->viewport()->rect().contains(seen), qPrintable(name));
+    }
 }
 
 void TstColorPanel::columnsFollowTheWidth()

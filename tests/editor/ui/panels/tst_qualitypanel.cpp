@@ -7,11 +7,13 @@
 #include "tests/support/projectbuilder.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -63,6 +65,8 @@ private slots:
     void summaries_data();
     void summaries();
     void rowsAndMarkers();
+    void narrowListKeepsWhatWasFound_data();
+    void narrowListKeepsWhatWasFound();
     void exportReport();
     void closingWhileChecking();
 
@@ -282,6 +286,48 @@ void TestQualityPanel::rowsAndMarkers()
     panel.addMarkers();
     const auto list2 = markers[0][0].value<QList<Marker>>();
     QCOMPARE(list2, (QList<Marker>{{100, "QC: Gap in the picture"}, {25 * 3600 + 2, "QC: Black frames"}}));
+}
+
+void TestQualityPanel::narrowListKeepsWhatWasFound_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("a narrow dock") << 300;
+    QTest::newRow("the first place") << 420;
+    QTest::newRow("wide") << 900;
+}
+
+// However narrow the dock, the found column keeps its title whole within the list,
+// and a name or finding cut short has its whole text one hover away.
+void TestQualityPanel::narrowListKeepsWhatWasFound()
+{
+    QFETCH(int, width);
+    QualityPanel panel;
+    panel.setProjectSource([] { return Project(); });
+    QcReport r;
+    r.fps = 25;
+    r.complete = true;
+    r.findings << finding(7, 2, 100, 150) << finding(0, 1, 25 * 3600 + 2, 25 * 3600 + 27);
+    r.findings[0].text = QStringLiteral("Integrated loudness far over the target the sound was meant to keep");
+    panel.resize(width, 400);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    panel.showReport(r);
+    QCoreApplication::processEvents();
+    auto *list = panel.findChild<QTreeWidget *>();
+    QHeaderView *header = list->header();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const QFontMetrics titles(header->font());
+    for (int column = 2; column < 4; ++column) {
+        const int at = header->sectionViewportPosition(column);
+        const int seen = std::min(header->sectionSize(column), header->width() - at);
+        QVERIFY2(titles.horizontalAdvance(list->headerItem()->text(column)) <= seen - 2 * margin,
+                 qPrintable(QStringLiteral("column %1: %2 px seen").arg(column).arg(seen)));
+    }
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        for (int column = 0; column < 4; ++column) {
+            const QTreeWidgetItem *item = list->topLevelItem(i);
+            QCOMPARE(item->toolTip(column), item->text(column));
+        }
 }
 
 void TestQualityPanel::exportReport()

@@ -4,6 +4,7 @@
 
 #include "editor/model/performance.h"
 #include "editor/team/team.h"
+#include "editor/ui/shell/statuslabel.h"
 #include "editor/ui/timeline/timelinewidget.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
@@ -173,8 +174,14 @@ void TstWindowChecks::editGate()
     QCOMPARE(f.w().teamArea()->canEdit(), refusal.isEmpty());
     f.w().runCommand(QStringLiteral("marker"));
     QCOMPARE(f.w().undoArea()->history().undoCount(), refusal.isEmpty() ? 1 : 0);
-    if (!refusal.isEmpty())
-        QCOMPARE(f.w().bars()->statusText(), refusal);
+    if (refusal.isEmpty())
+        return;
+    // Who holds the lock reads whole in the little room the bar's keys leave; the whole refusal on hovering.
+    const bool held = refusal.startsWith(lockedBy + QStringLiteral(" is editing"));
+    QCOMPARE(f.w().bars()->statusText(), held ? QStringLiteral("%1 is editing").arg(lockedBy) : refusal);
+    auto *shown = f.w().findChild<StatusLabel *>(QStringLiteral("status"));
+    QVERIFY(shown);
+    QCOMPARE(shown->toolTip(), refusal);
 }
 
 // Another editor's forced take-over ends editing here at the next step,

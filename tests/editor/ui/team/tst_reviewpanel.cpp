@@ -194,7 +194,9 @@ void TstReviewPanel::editingLines_data()
     QTest::addColumn<QString>("holder");
     QTest::addColumn<QString>("ending");
     QTest::newRow("editing") << "owner" << "" << "you are editing";
-    QTest::newRow("someone else") << "editor" << "Lilit" << "Lilit is editing; you watch, play and comment";
+    QTest::newRow("someone else") << "editor"
+                                  << "Lilit"
+                                  << "Lilit is editing this project. Press Edit to take over";
     QTest::newRow("a reviewer, nobody editing") << "reviewer" << "" << "watching, playing and commenting";
 }
 
