@@ -275,12 +275,13 @@ void TestStudioSoundKinds::heardAtItsFader()
     const int port = testsupport::freeUdpPort();
     const QString received = home.filePath(QStringLiteral("received.ts"));
     // A page plays once the engine has started and the page has loaded, seconds later on a busy
-    // machine: the stream and the measured part of the recording begin later for it.
+    // machine: the stream and the measured parts begin later for it, past the tone's abrupt start.
     const bool page = kind.startsWith(QLatin1String("web"));
-    const int runS = guest ? kGuestRunS : page ? 12 : 9;
+    const int runS = guest ? kGuestRunS : page ? 13 : 9;
     const int liveAfterS = page ? 4 : 1;
-    const double recordFromS = page ? 5.0 : 3.0;
-    const int streamS = guest ? kGuestRunS - 10 : 4; // what is kept of the stream, which starts late
+    const double recordFromS = page ? 6.0 : 3.0;
+    const double streamFromS = page ? 2.0 : 1.0;
+    const int streamS = guest ? kGuestRunS - 10 : page ? 5 : 4; // what is kept of the stream, which starts late
     QProcess listener;
     listener.start(QStringLiteral("ffmpeg"),
                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"),
@@ -359,7 +360,7 @@ void TestStudioSoundKinds::heardAtItsFader()
     } heard[] = {
         {"recording", asWav(QDir(folder).filePath(files.first()), home.filePath(QStringLiteral("rec.wav"))), recordFromS,
          recordFromS + 3.0},
-        {"stream", asWav(received, home.filePath(QStringLiteral("stream.wav"))), 1.0, 3.0},
+        {"stream", asWav(received, home.filePath(QStringLiteral("stream.wav"))), streamFromS, streamFromS + 2.0},
     };
     for (Heard &h : heard) {
         QVERIFY2(!h.wav.isEmpty(), h.what);
