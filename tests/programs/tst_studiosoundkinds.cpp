@@ -274,8 +274,14 @@ void TestStudioSoundKinds::heardAtItsFader()
 
     const int port = testsupport::freeUdpPort();
     const QString received = home.filePath(QStringLiteral("received.ts"));
-    const int runS = guest ? kGuestRunS : 9;
-    const int streamS = guest ? kGuestRunS - 10 : 4; // what is kept of the stream, which starts late
+    // A page plays once the engine has started and the page has loaded, seconds later on a busy
+    // machine: the stream and the measured parts begin later for it, past the tone's abrupt start.
+    const bool page = kind.startsWith(QLatin1String("web"));
+    const int runS = guest ? kGuestRunS : page ? 13 : 9;
+    const int liveAfterS = page ? 4 : 1;
+    const double recordFromS = page ? 6.0 : 3.0;
+    const double streamFromS = page ? 2.0 : 1.0;
+    const int streamS = guest ? kGuestRunS - 10 : page ? 5 : 4; // what is kept of the stream, which starts late
     QProcess listener;
     listener.start(QStringLiteral("ffmpeg"),
                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"),
@@ -295,7 +301,7 @@ void TestStudioSoundKinds::heardAtItsFader()
                                      QStringLiteral("--record-after"), QStringLiteral("0"),
                                      QStringLiteral("--test-stream"), QStringLiteral("udp://127.0.0.1:%1").arg(port),
                                      QStringLiteral("--height"), QStringLiteral("240"), QStringLiteral("--live-after"),
-                                     QStringLiteral("1"), QStringLiteral("--quit-after"), QString::number(runS)},
+                                     QString::number(liveAfterS), QStringLiteral("--quit-after"), QString::number(runS)},
                                     home, 120000);
         ended = true;
     });
@@ -333,7 +339,7 @@ void TestStudioSoundKinds::heardAtItsFader()
     studio.join();
     QVERIFY(done);
     testsupport::stopSender(sender);
-    QVERIFY2(run.code == 0, qPrintable(run.err.right(3000)));
+    QVERIFY2(run.code == 0, qPrintable(QStringLiteral("exit code %1\n").arg(run.code) + run.err.right(3000)));
     // This thread ran its events meanwhile, so the listener may have ended already.
     QVERIFY(listener.state() == QProcess::NotRunning || listener.waitForFinished(20000));
     if (guest) {
@@ -352,8 +358,9 @@ void TestStudioSoundKinds::heardAtItsFader()
         QString wav;
         double from, to;
     } heard[] = {
-        {"recording", asWav(QDir(folder).filePath(files.first()), home.filePath(QStringLiteral("rec.wav"))), 3.0, 6.0},
-        {"stream", asWav(received, home.filePath(QStringLiteral("stream.wav"))), 1.0, 3.0},
+        {"recording", asWav(QDir(folder).filePath(files.first()), home.filePath(QStringLiteral("rec.wav"))), recordFromS,
+         recordFromS + 3.0},
+        {"stream", asWav(received, home.filePath(QStringLiteral("stream.wav"))), streamFromS, streamFromS + 2.0},
     };
     for (Heard &h : heard) {
         QVERIFY2(!h.wav.isEmpty(), h.what);

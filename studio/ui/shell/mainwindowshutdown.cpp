@@ -9,6 +9,7 @@
 
 #include "studio/control/custompanels.h"
 #include "studio/engine/scenesender.h"
+#include "studio/sources/capturehub.h"
 #include "studio/ui/graphics/studio3darea.h"
 #include "studio/ui/scenes/sourceseditstore.h"
 #include "studio/ui/workspace/restartarea.h"
@@ -21,6 +22,9 @@
 MainWindow::~MainWindow()
 {
     m_shutdown->shutDown();
+    // The pages' sound is fed from the sound server's thread into the mixer,
+    // which, made first, is deleted before the hub: the feed ends here.
+    m_hub->setPageSoundSources({});
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
