@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QStackedWidget>
+#include <QTime>
 #include <QVBoxLayout>
 
 namespace {
@@ -142,6 +143,12 @@ QPixmap ControlWindow::pagePicture(int page)
     m_w.pages->setCurrentRow(page);
     ensurePolished();
     return grab();
+}
+
+QString ControlWindow::lookedAgain(const QString &found)
+{
+    // The time tells a look that finds the same as the one before it from a key that did nothing.
+    return tr("Looked again at %1: %2").arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), found);
 }
 
 void ControlWindow::setStatusColor(QLabel *label, const QColor &color)

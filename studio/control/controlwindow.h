@@ -214,6 +214,9 @@ private:
     // older secret stays), the event log is told and *problem says so.
     QJsonValue secretToStore(const QString &key, const QString &member, const QString &plain, QString *problem) const;
 
+    // What a key that looks again for devices tells: when it looked and what it found.
+    static QString lookedAgain(const QString &found);
+
     // MIDI page and bindings
     void showBinding(const QString &action);
     void clearBinding(const QString &action);
@@ -226,6 +229,9 @@ private:
     // PTZ
     void loadPtzCameras();
     void showPtzCamera();
+    // Greys the drive, lens and position keys, with the reason, while the chosen camera has no address,
+    // and Delete while there is no camera.
+    void showPtzKeys(const PtzCamera &camera);
     void updatePtzCamera();
     void addPtzCamera();
     void removePtzCamera();
@@ -324,6 +330,9 @@ private:
         QSlider *ptzSpeed = nullptr;
         QCheckBox *joystick = nullptr;
         QCheckBox *ptzSave = nullptr;
+        // The keys that move the chosen camera.
+        QList<QAbstractButton *> ptzKeys;
+        QPushButton *ptzDelete = nullptr;
         // Tally
         QCheckBox *tallyOn = nullptr;
         QLineEdit *tallyHost = nullptr;
@@ -368,8 +377,10 @@ private:
     LtcReader m_ltcIn{m_clock};
     NmosNode m_nmos;
     QHash<int, qint64> m_gpoTestUntil; // GPO index -> steady time its test pulse ends
+    QString m_gpioProblem;             // why the COM port or the GPI UDP port did not open, for the GPI status line
     QTimer m_signalsTimer;
     bool m_hardwareFilled = false; // the first fill waits for the event loop after construction
+    QStringList m_hardwareFound;   // the devices of this computer the last fill found in the guide
     struct SignalWidgets
     {
         QCheckBox *nmosOn = nullptr;
@@ -377,6 +388,7 @@ private:
         QLineEdit *registry = nullptr;
         QLabel *nmosStatus = nullptr;
         QLabel *nmosReceivers = nullptr;
+        QPushButton *disconnectAll = nullptr;
         QComboBox *com = nullptr;
         QSpinBox *gpiUdp = nullptr;
         QLineEdit *gpoHost = nullptr;

@@ -100,6 +100,12 @@ QWidget *ControlWindow::buildHardwarePage()
         if (m_hid.enabled())
             m_hid.setEnabled(true);
         fillHardwareGuide();
+        const QString found = m_hardwareFound.isEmpty()
+            ? tr("nothing of this list is plugged into this computer")
+            : tr("plugged into this computer: %1").arg(m_hardwareFound.join(QStringLiteral(", ")));
+        m_sw.hardwareDetail->setText(m_sw.hardwareDetail->text() + QStringLiteral("<br><span style='color:")
+                                     + LookColors::muted.name() + QStringLiteral("'>")
+                                     + lookedAgain(found).toHtmlEscaped() + QStringLiteral("</span>"));
     });
     connect(m_sw.hardware, &QTreeWidget::currentItemChanged, this, &ControlWindow::showHardwareDetail);
     QTimer::singleShot(0, this, [this] {
@@ -154,7 +160,11 @@ void ControlWindow::fillHardwareGuide()
     QFont bold = tree->font();
     bold.setWeight(QFont::Bold);
     const QString lineBreak = QStringLiteral("<br>");
+    m_hardwareFound.clear();
     for (const HardwareEntry &e : std::as_const(entries)) {
+        for (const QString &name : e.found)
+            if (!m_hardwareFound.contains(name))
+                m_hardwareFound << name;
         QTreeWidgetItem *&group = groups[e.category];
         if (!group) {
             group = new QTreeWidgetItem(QStringList{e.category});

@@ -142,6 +142,11 @@ void ControlWindow::showBinding(const QString &action)
         return;
     m_w.actionTable->item(row, 1)->setText(action == m_learning ? tr("Waiting for the control...")
                                                                 : m_bindings.value(action));
+    if (auto *clear = qobject_cast<QPushButton *>(m_w.actionTable->cellWidget(row, 3))) {
+        const bool bound = m_bindings.contains(action);
+        clear->setEnabled(bound);
+        clear->setToolTip(bound ? QString() : tr("No control is bound to this action"));
+    }
 }
 
 void ControlWindow::clearBinding(const QString &action)
@@ -158,6 +163,11 @@ void ControlWindow::startLearning(const QString &action)
     if (!before.isEmpty())
         showBinding(before);
     showBinding(action);
+    // The row may be scrolled far from the line the next control's event is told in.
+    const int row = actionRow(action);
+    if (row >= 0)
+        m_w.lastEvent->setText(
+            tr("Waiting for the control of \"%1\": move or press it on your device.").arg(m_actions[row].label));
 }
 
 void ControlWindow::findDevices()
@@ -169,6 +179,7 @@ void ControlWindow::findDevices()
     if (m_hid.enabled())
         m_hid.setEnabled(true);
     updateMidiStatus();
+    m_w.midiDevices->setText(lookedAgain(m_w.midiDevices->text()));
 }
 
 void ControlWindow::handleControl(const QString &id, int value)

@@ -82,6 +82,7 @@ QWidget *ControlWindow::buildPtzPage()
     auto *buttons = new QHBoxLayout;
     auto *add = new QPushButton(tr("Add camera"));
     auto *remove = new QPushButton(tr("Delete"));
+    m_w.ptzDelete = remove;
     buttons->addWidget(add);
     buttons->addWidget(remove);
     left->addLayout(buttons);
@@ -101,6 +102,7 @@ QWidget *ControlWindow::buildPtzPage()
         button->setFixedSize(64, 54);
         pad->addWidget(button, arrow.row, arrow.column);
         connectDriveButton(button, arrow.pan, arrow.tilt, 0);
+        m_w.ptzKeys << button;
     }
     driveRow->addLayout(pad);
     driveRow->addSpacing(16);
@@ -113,6 +115,7 @@ QWidget *ControlWindow::buildPtzPage()
     for (QPushButton *b : {zoomIn, zoomOut, focus}) {
         b->setFixedHeight(54);
         lens->addWidget(b);
+        m_w.ptzKeys << b;
     }
     connectDriveButton(zoomIn, 0, 0, 1);
     connectDriveButton(zoomOut, 0, 0, -1);
@@ -135,10 +138,12 @@ QWidget *ControlWindow::buildPtzPage()
         button->setFixedHeight(44);
         positions->addWidget(button, (n - 1) / 4, (n - 1) % 4);
         connect(button, &QPushButton::clicked, this, [this, n] { pressPtzPosition(n); });
+        m_w.ptzKeys << button;
     }
     right->addLayout(positions);
     m_w.ptzSave = new QCheckBox(tr("Save the current view to the position I press"));
     right->addWidget(m_w.ptzSave);
+    m_w.ptzKeys << m_w.ptzSave;
     right->addStretch();
     layout->addLayout(right, 3);
 
@@ -203,6 +208,21 @@ void ControlWindow::showPtzCamera()
     m_w.ptzProtocol->setCurrentIndex(std::max(0, m_w.ptzProtocol->findData(camera.protocol)));
     m_ptzLoading = false;
     m_ptz.connectCamera(camera);
+    showPtzKeys(camera);
+}
+
+void ControlWindow::showPtzKeys(const PtzCamera &camera)
+{
+    // The controller sends nothing without an address: the keys that would move nothing are greyed and say why.
+    const QString why = !camera.host.isEmpty() ? QString()
+        : m_ptzCameras.isEmpty()               ? tr("Add a camera first")
+                                               : tr("Type the camera's address first");
+    for (QAbstractButton *key : std::as_const(m_w.ptzKeys)) {
+        key->setEnabled(why.isEmpty());
+        key->setToolTip(why);
+    }
+    m_w.ptzDelete->setEnabled(!m_ptzCameras.isEmpty());
+    m_w.ptzDelete->setToolTip(m_ptzCameras.isEmpty() ? tr("No camera to delete") : QString());
 }
 
 void ControlWindow::updatePtzCamera()
@@ -218,6 +238,7 @@ void ControlWindow::updatePtzCamera()
     m_w.ptzCamera->setItemText(index, camera.name);
     savePtz();
     m_ptz.connectCamera(camera);
+    showPtzKeys(camera);
 }
 
 void ControlWindow::addPtzCamera()

@@ -204,6 +204,14 @@ QWidget *ControlWindow::buildRemotePage()
         delete m_w.remoteStations->currentItem();
         applyRemoteSettings();
     });
+    // Only a chosen station's PIN can be taken back.
+    const auto showRemovable = [this, removeStation] {
+        const bool chosen = m_w.remoteStations->currentItem() != nullptr;
+        removeStation->setEnabled(chosen);
+        removeStation->setToolTip(chosen ? QString() : tr("Choose a station in the list first"));
+    };
+    connect(m_w.remoteStations, &QTreeWidget::currentItemChanged, this, showRemovable);
+    showRemovable();
     return page;
 }
 

@@ -136,6 +136,7 @@ QWidget *ControlWindow::buildSignalsPage()
     auto *copy = new QPushButton(tr("Copy the node address"));
     auto *folder = new QPushButton(tr("Open the SDP folder"));
     auto *disconnect = new QPushButton(tr("Disconnect every receiver"));
+    m_sw.disconnectAll = disconnect;
     nmosButtons->addWidget(copy);
     nmosButtons->addWidget(folder);
     nmosButtons->addWidget(disconnect);
@@ -169,6 +170,7 @@ QWidget *ControlWindow::buildSignalsPage()
     m_sw.gpoPort->setRange(1, 65535);
     m_sw.gpoPort->setValue(s.value(QStringLiteral("gpoPort")).toInt(kDefaultGpoPort));
     m_sw.gpioStatus = new QLabel;
+    m_sw.gpioStatus->setObjectName(QStringLiteral("gpioStatus"));
     gg->addWidget(new QLabel(tr("GPO to")), 1, 0);
     gg->addWidget(m_sw.gpoHost, 1, 1);
     gg->addWidget(new QLabel(tr("port")), 1, 2);
@@ -292,7 +294,14 @@ QWidget *ControlWindow::buildSignalsPage()
     });
     connect(disconnect, &QPushButton::clicked, this, &ControlWindow::patchNmosReceiver);
     connect(m_sw.com, &QComboBox::currentIndexChanged, this, &ControlWindow::applyGpio);
-    connect(lookAgain, &QPushButton::clicked, this, &ControlWindow::listComPorts);
+    connect(lookAgain, &QPushButton::clicked, this, [this] {
+        listComPorts();
+        // The names are in the choice; the line only says how many.
+        const int ports = m_sw.com->count() - 1;
+        const QString found = lookedAgain(ports == 0 ? tr("no COM port found") : tr("COM ports found: %1").arg(ports));
+        // A port that failed still says so.
+        m_sw.gpioStatus->setText(m_gpioProblem.isEmpty() ? found : m_gpioProblem + QLatin1Char('\n') + found);
+    });
     connect(m_sw.gpiUdp, &QSpinBox::editingFinished, this, &ControlWindow::applyGpio);
     connect(m_sw.gpoHost, &QLineEdit::editingFinished, this, &ControlWindow::applyGpio);
     connect(m_sw.gpoPort, &QSpinBox::editingFinished, this, &ControlWindow::applyGpio);
@@ -399,14 +408,11 @@ void ControlWindow::applyGpio()
     if (port != m_gpio.serialName()) {
         ok = m_gpio.openSerial(port, &error);
         if (!ok)
-            m_sw.gpioStatus->setText(error);
+            m_gpioProblem = error;
     }
-    if (ok) {
-        if (m_gpio.openUdp(m_sw.gpiUdp->value(), &error))
-            m_sw.gpioStatus->clear();
-        else
-            m_sw.gpioStatus->setText(tr("UDP port: %1").arg(error));
-    }
+    if (ok)
+        m_gpioProblem = m_gpio.openUdp(m_sw.gpiUdp->value(), &error) ? QString() : tr("UDP port: %1").arg(error);
+    m_sw.gpioStatus->setText(m_gpioProblem);
     m_gpio.setGpoTarget(m_sw.gpoHost->text().trimmed(), m_sw.gpoPort->value());
     refreshLights();
 }
@@ -491,6 +497,14 @@ void ControlWindow::updateNmosStatus()
             m_sw.nmosStatus->setText(m_sw.nmosOn->isChecked() ? QString() : tr("Off"));
         m_sw.nmosReceivers->clear();
     }
+    // A receiver stays connected while the node is off, and can be disconnected then too.
+    bool connected = false;
+    for (int i = 0; i < NmosNode::kReceiverCount; ++i)
+        connected = connected || m_nmos.active(i).value(QLatin1String("master_enable")).toBool();
+    m_sw.disconnectAll->setEnabled(connected);
+    const QString why = connected ? QString() : tr("No receiver is connected: an NMOS controller connects them");
+    if (m_sw.disconnectAll->toolTip() != why)
+        m_sw.disconnectAll->setToolTip(why);
     for (int i = 0; i < kGpoCount; ++i) {
         paintLamp(m_sw.gpiLamps[size_t(i)], m_gpio.inputs()[size_t(i)], kGpiOn);
         paintLamp(m_sw.gpoLamps[size_t(i)], m_gpio.outputs()[size_t(i)], kGpoOn);
