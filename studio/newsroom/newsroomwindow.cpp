@@ -423,9 +423,11 @@ QWidget *NewsroomWindow::buildRundownTab()
             });
     take->setObjectName(QStringLiteral("takeButton"));
     greyUntil(take, noStory);
-    take->setStyleSheet(QStringLiteral(
-        "QPushButton { font-weight: bold; color: white; border: 1px solid #5a0008; background: "
-        "qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #e8404c, stop:1 #a8101c); padding: 4px 18px; }"));
+    // Greyed, it must not look ready to take: its own red would hide that it is.
+    take->setStyleSheet(
+        QStringLiteral("QPushButton { font-weight: bold; color: white; border: 1px solid #5a0008; background: "
+                       "qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #e8404c, stop:1 #a8101c); padding: 4px 18px; }"
+                       "QPushButton:disabled { color: #8c8c92; border-color: #2a2a2e; background: #3c3c40; }"));
     lv->addLayout(buttons);
     splitter->addWidget(left);
     splitter->addWidget(buildStoryEditor());

@@ -457,6 +457,12 @@ void TestNewsroomWindow::rundownKeysGreyUntilTheyCanAct()
     };
     for (const QString &text : showKeys + storyKeys + QStringList{pause})
         QVERIFY2(key(text), qPrintable(text));
+    // TAKE is red only while it can take: greyed, it looks greyed too.
+    const auto takeLooksRed = [&key] {
+        const QImage drawn = key("TAKE")->grab().toImage();
+        const QColor c = drawn.pixelColor(3, drawn.height() / 2);
+        return c.red() > 150 && c.green() < 100;
+    };
     QCOMPARE(enabled(showKeys + storyKeys + QStringList{pause}), QStringLiteral("0000000000"));
     // Greyed, each says what it waits for; able again, its own tip is back.
     QCOMPARE(key("To the archive")->toolTip(), QStringLiteral("Make a show with \"New show\" first."));
@@ -467,11 +473,13 @@ void TestNewsroomWindow::rundownKeysGreyUntilTheyCanAct()
              QStringLiteral("Puts the finished show among the earlier shows; its videos stay in the video archive"));
     for (const QString &text : storyKeys)
         QCOMPARE(key(text)->toolTip(), QStringLiteral("Choose a story on the Rundown page first."));
+    QVERIFY(!takeLooksRed());
     s.story(id, "a", 60);
     s.story(id, "b", 60);
     s.window->refreshAll();
     s.window->openStoryAt(0);
     QCOMPARE(enabled(storyKeys), QStringLiteral("11111"));
+    QVERIFY(takeLooksRed());
     QCOMPARE(key("Float")->toolTip(),
              QStringLiteral("Keeps the story in the rundown but out of the show and its timing"));
     QVERIFY(!key(pause)->isEnabled());
