@@ -53,6 +53,15 @@ int indexOfCurrent(const News::Rundown &show)
     return found;
 }
 
+// The counted story a step of `step` from the one on air reaches, or -1.
+int nextCounted(const News::Rundown &show, int step)
+{
+    for (int c = indexOfCurrent(show) + step; c >= 0 && c < show.stories.size(); c += step)
+        if (counted(show.stories[c]))
+            return c;
+    return -1;
+}
+
 } // namespace
 
 NewsroomWindow::NewsroomWindow(Newsroom *newsroom, MosServer *mos, QObject *prompter, QWidget *parent)
@@ -319,7 +328,10 @@ QWidget *NewsroomWindow::buildRundownTab()
     top->addWidget(newShow);
     top->addWidget(settings);
     top->addWidget(archive);
-    m_showKeys = {settings, archive};
+    const auto noShow = [this] { return noShowReason(); };
+    const auto noStory = [this] { return noStoryReason(); };
+    greyUntil(settings, noShow);
+    greyUntil(archive, noShow);
     const std::pair<QString, QString> readouts[] = {{tr("Start"), QStringLiteral("#e6e6e1")},
                                                     {tr("Length"), QStringLiteral("#e6e6e1")},
                                                     {tr("Estimated"), QStringLiteral("#6eb4ff")},
@@ -378,18 +390,22 @@ QWidget *NewsroomWindow::buildRundownTab()
         buttons->addWidget(b);
         return b;
     };
-    m_showKeys << add(makeButton(tr("New story")), &NewsroomWindow::newStory);
-    m_storyKeys << add(makeButton(tr("Duplicate")), &NewsroomWindow::duplicateStory);
-    m_storyKeys << add(makeButton(QStringLiteral("▲"), tr("Earlier in the show")), [this] { moveStory(-1); });
-    m_storyKeys << add(makeButton(QStringLiteral("▼"), tr("Later in the show")), [this] { moveStory(1); });
-    m_storyKeys << add(
-        makeButton(tr("Float"), tr("Keeps the story in the rundown but out of the show and its timing")),
-        &NewsroomWindow::floatStory);
-    m_storyKeys << add(makeButton(tr("Delete")), &NewsroomWindow::deleteStory);
-    m_showKeys << add(
-        makeButton(tr("Videos to Playout"), tr("Adds the show's videos, in order, to the end of the Playout rundown")),
-        &NewsroomWindow::sendVideosToPlayout);
-    add(makeButton(tr("Next story ▶"), tr("Takes the next story of the show")), [this] { takeNext(1); });
+    greyUntil(add(makeButton(tr("New story")), &NewsroomWindow::newStory), noShow);
+    greyUntil(add(makeButton(tr("Duplicate")), &NewsroomWindow::duplicateStory), noStory);
+    greyUntil(add(makeButton(QStringLiteral("▲"), tr("Earlier in the show")), [this] { moveStory(-1); }), noStory);
+    greyUntil(add(makeButton(QStringLiteral("▼"), tr("Later in the show")), [this] { moveStory(1); }), noStory);
+    greyUntil(add(makeButton(tr("Float"), tr("Keeps the story in the rundown but out of the show and its timing")),
+                  &NewsroomWindow::floatStory),
+              noStory);
+    greyUntil(add(makeButton(tr("Delete")), &NewsroomWindow::deleteStory), noStory);
+    greyUntil(add(makeButton(tr("Videos to Playout"),
+                             tr("Adds the show's videos, in order, to the end of the Playout rundown")),
+                  &NewsroomWindow::sendVideosToPlayout),
+              noShow);
+    QPushButton *next =
+        add(makeButton(tr("Next story ▶"), tr("Takes the next story of the show")), [this] { takeNext(1); });
+    next->setObjectName(QStringLiteral("nextStory"));
+    greyUntil(next, [this] { return nextStoryReason(); });
     m_pause = makeButton(QStringLiteral("‖ ") + tr("Pause"),
                          tr("Holds the story on air: its clock, the prompter and the videos on air stop where they "
                             "are; press again to go on"));
@@ -406,10 +422,12 @@ QWidget *NewsroomWindow::buildRundownTab()
                     takeStory(m_openStoryId);
             });
     take->setObjectName(QStringLiteral("takeButton"));
-    m_storyKeys << take;
-    take->setStyleSheet(QStringLiteral(
-        "QPushButton { font-weight: bold; color: white; border: 1px solid #5a0008; background: "
-        "qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #e8404c, stop:1 #a8101c); padding: 4px 18px; }"));
+    greyUntil(take, noStory);
+    // Greyed, it must not look ready to take: its own red would hide that it is.
+    take->setStyleSheet(
+        QStringLiteral("QPushButton { font-weight: bold; color: white; border: 1px solid #5a0008; background: "
+                       "qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #e8404c, stop:1 #a8101c); padding: 4px 18px; }"
+                       "QPushButton:disabled { color: #8c8c92; border-color: #2a2a2e; background: #3c3c40; }"));
     lv->addLayout(buttons);
     splitter->addWidget(left);
     splitter->addWidget(buildStoryEditor());
@@ -664,6 +682,7 @@ void NewsroomWindow::refreshAll()
     default:
         break;
     }
+    greyKeys();
 }
 
 int NewsroomWindow::currentPage() const
@@ -815,7 +834,7 @@ void NewsroomWindow::refreshRundown()
 
 void NewsroomWindow::refreshReadouts()
 {
-    showRundownKeys();
+    greyKeys();
     News::Rundown *show = openShow();
     if (!show) {
         for (QLabel *l : m_readouts)
@@ -911,19 +930,46 @@ void NewsroomWindow::loadStory()
         m_count->setText(count);
     }
     m_filling = false;
-    showRundownKeys();
+    greyKeys();
 }
 
-// The rundown's keys greyed where they have nothing to act on: no show open, no story chosen, none on air.
-void NewsroomWindow::showRundownKeys()
+void NewsroomWindow::greyUntil(QPushButton *key, std::function<QString()> why)
+{
+    m_greyedKeys.append({key, key->toolTip(), std::move(why)});
+}
+
+// Keys with nothing to act on are greyed and say what they wait for; Pause with none on air.
+void NewsroomWindow::greyKeys()
+{
+    for (const GreyedKey &k : std::as_const(m_greyedKeys)) {
+        const QString why = k.why();
+        k.key->setEnabled(why.isEmpty());
+        k.key->setToolTip(why.isEmpty() ? k.tip : why);
+    }
+    const News::Rundown *show = openShow();
+    if (m_pause)
+        m_pause->setEnabled(m_pause->isChecked() || (show && !show->current.isEmpty() && m_onAirSince > 0));
+}
+
+QString NewsroomWindow::noShowReason() const
+{
+    return openShow() ? QString() : tr("Make a show with \"New show\" first.");
+}
+
+QString NewsroomWindow::noStoryReason() const
+{
+    return openStory() ? QString() : tr("Choose a story on the Rundown page first.");
+}
+
+QString NewsroomWindow::nextStoryReason() const
 {
     const News::Rundown *show = openShow();
-    for (QPushButton *key : std::as_const(m_showKeys))
-        key->setEnabled(show);
-    const bool story = openStory();
-    for (QPushButton *key : std::as_const(m_storyKeys))
-        key->setEnabled(story);
-    m_pause->setEnabled(m_pause->isChecked() || (show && !show->current.isEmpty() && m_onAirSince > 0));
+    if (!show)
+        return noShowReason();
+    if (nextCounted(*show, 1) >= 0)
+        return QString();
+    return indexOfCurrent(*show) < 0 ? tr("The show has no story to take yet.")
+                                     : tr("No story of the show follows the one on air.");
 }
 
 void NewsroomWindow::newStory()
@@ -1067,11 +1113,8 @@ void NewsroomWindow::takeNext(int step)
     News::Rundown *show = openShow();
     if (!show)
         return;
-    for (int c = indexOfCurrent(*show) + step; c >= 0 && c < show->stories.size(); c += step)
-        if (counted(show->stories[c])) {
-            takeStory(show->stories[c].id);
-            return;
-        }
+    if (const int c = nextCounted(*show, step); c >= 0)
+        takeStory(show->stories[c].id);
 }
 
 void NewsroomWindow::holdStory(bool held)

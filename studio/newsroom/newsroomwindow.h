@@ -174,7 +174,12 @@ private:
     void refreshRundown();
     void refreshReadouts();
     void loadStory();
-    void showRundownKeys();
+    // A key greyed while `why` names what it lacks to act on, that reason its tip.
+    void greyUntil(QPushButton *key, std::function<QString()> why);
+    void greyKeys();
+    QString noShowReason() const;
+    QString noStoryReason() const;
+    QString nextStoryReason() const;
     void saveStory();
     void approveStory();
     // The editor's people, planned time, video, graphics, versions and live updates.
@@ -216,8 +221,13 @@ private:
     QTableWidget *m_table = nullptr;
     QList<QLabel *> m_readouts;
     QPushButton *m_pause = nullptr;
-    QList<QPushButton *> m_showKeys;  // act on the open show: greyed with none
-    QList<QPushButton *> m_storyKeys; // act on the open story
+    struct GreyedKey
+    {
+        QPushButton *key;
+        QString tip; // its own tip, shown while it can act
+        std::function<QString()> why;
+    };
+    QList<GreyedKey> m_greyedKeys;
     QPushButton *m_prompterButton = nullptr;
     QPushButton *m_run = nullptr;
     QComboBox *m_screens = nullptr;

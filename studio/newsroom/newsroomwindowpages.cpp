@@ -45,6 +45,7 @@ QWidget *NewsroomWindow::buildHeadlinesPage()
     m_headlines->setObjectName(QStringLiteral("headlineTable"));
     m_headlines->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_headlines->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    connect(m_headlines, &QTableWidget::itemSelectionChanged, this, &NewsroomWindow::greyKeys);
     v->addWidget(m_headlines, 1);
     auto *add = new QHBoxLayout;
     auto *text = new QLineEdit(page);
@@ -64,6 +65,10 @@ QWidget *NewsroomWindow::buildHeadlinesPage()
     };
     connect(addButton, &QPushButton::clicked, this, addHeadline);
     connect(text, &QLineEdit::returnPressed, this, addHeadline);
+    connect(text, &QLineEdit::textChanged, this, &NewsroomWindow::greyKeys);
+    greyUntil(addButton, [this, text] {
+        return text->text().simplified().isEmpty() ? tr("Type the headline first.") : QString();
+    });
     add->addWidget(text, 1);
     add->addWidget(section);
     add->addWidget(addButton);
@@ -95,6 +100,12 @@ QWidget *NewsroomWindow::buildHeadlinesPage()
     buttons->addWidget(strap);
     buttons->addWidget(ticker);
     v->addLayout(buttons);
+    for (QPushButton *key : {remove, strap, ticker})
+        greyUntil(key, [this] {
+            return m_headlines->selectionModel()->hasSelection()
+                ? QString()
+                : tr("Choose one or more headlines in the list first.");
+        });
     return page;
 }
 
@@ -119,6 +130,7 @@ void NewsroomWindow::refreshHeadlines()
         m_headlines->setItem(row, 3, cell(QString::number(h.used)));
     }
     m_headlines->resizeColumnToContents(0);
+    greyKeys();
 }
 
 QStringList NewsroomWindow::chosenHeadlines()
@@ -161,6 +173,7 @@ QWidget *NewsroomWindow::buildGraphicsPage()
     m_graphics->setObjectName(QStringLiteral("graphicsTable"));
     m_graphics->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_graphics->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    connect(m_graphics, &QTableWidget::currentCellChanged, this, &NewsroomWindow::greyKeys);
     v->addWidget(m_graphics, 1);
     auto *add = new QHBoxLayout;
     m_graphicKind = new QComboBox(page);
@@ -176,6 +189,10 @@ QWidget *NewsroomWindow::buildGraphicsPage()
     QPushButton *addButton = makeButton(tr("Add"));
     addButton->setObjectName(QStringLiteral("addGraphic"));
     connect(addButton, &QPushButton::clicked, this, &NewsroomWindow::addGraphic);
+    connect(m_graphicLine1, &QLineEdit::textChanged, this, &NewsroomWindow::greyKeys);
+    greyUntil(addButton, [this] {
+        return m_graphicLine1->text().trimmed().isEmpty() ? tr("Type the name or the headline first.") : QString();
+    });
     add->addWidget(m_graphicKind);
     add->addWidget(m_graphicLine1, 1);
     add->addWidget(m_graphicLine2, 1);
@@ -193,6 +210,13 @@ QWidget *NewsroomWindow::buildGraphicsPage()
     buttons->addWidget(into);
     buttons->addWidget(ready);
     v->addLayout(buttons);
+    const auto noGraphic = [this] { return selectedGraphic() ? QString() : tr("Choose a graphic in the list first."); };
+    greyUntil(remove, noGraphic);
+    greyUntil(ready, noGraphic);
+    greyUntil(into, [this, noGraphic] {
+        const QString why = noGraphic();
+        return why.isEmpty() ? noStoryReason() : why;
+    });
     return page;
 }
 
@@ -211,6 +235,7 @@ void NewsroomWindow::refreshGraphics()
         m_graphics->setItem(row, 2, cell(g.line2));
     }
     m_graphics->resizeColumnToContents(0);
+    greyKeys();
 }
 
 void NewsroomWindow::addGraphic()

@@ -142,6 +142,7 @@ QWidget *NewsroomWindow::buildStaffPage()
         m_personNotes->setText(p.notes);
         m_personRole->setCurrentIndex(std::max(0, m_personRole->findData(p.role)));
     });
+    connect(m_staff, &QTableWidget::currentCellChanged, this, &NewsroomWindow::greyKeys);
     v->addWidget(m_staff, 1);
     auto *entry = new QHBoxLayout;
     const auto field = [page](const char *name, const QString &placeholder) {
@@ -171,6 +172,15 @@ QWidget *NewsroomWindow::buildStaffPage()
     connect(remove, &QPushButton::clicked, this, &NewsroomWindow::removePerson);
     entry->addWidget(add);
     entry->addWidget(remove);
+    connect(m_personName, &QLineEdit::textChanged, this, &NewsroomWindow::greyKeys);
+    greyUntil(add, [this] {
+        return m_personName->text().simplified().isEmpty() ? tr("Type the person's name first.") : QString();
+    });
+    greyUntil(remove, [this] {
+        const int row = m_staff->currentRow();
+        return m_newsroom && row >= 0 && row < m_newsroom->staff().size() ? QString()
+                                                                          : tr("Choose a person in the list first.");
+    });
     v->addLayout(entry);
     auto *form = new QFormLayout;
     m_me = new QLineEdit(page);
@@ -224,6 +234,7 @@ void NewsroomWindow::refreshStaff()
     }
     m_staff->resizeColumnsToContents();
     m_staff->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
+    greyKeys();
     if (!m_me->hasFocus())
         m_me->setText(m_newsroom->me());
     m_wpm->setValue(m_newsroom->wpm());

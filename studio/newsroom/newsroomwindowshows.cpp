@@ -67,6 +67,7 @@ QWidget *NewsroomWindow::buildArchivePage()
     m_archive->setObjectName(QStringLiteral("archiveTable"));
     m_archive->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     connect(m_archive, &QTableWidget::cellChanged, this, &NewsroomWindow::saveArchiveCell);
+    connect(m_archive, &QTableWidget::currentCellChanged, this, &NewsroomWindow::greyKeys);
     v->addWidget(m_archive, 1);
     v->addWidget(
         new QLabel(tr("Videos of finished shows come here by themselves. Title and words can be written in the table."),
@@ -93,6 +94,13 @@ QWidget *NewsroomWindow::buildArchivePage()
     buttons->addWidget(playout);
     buttons->addWidget(into);
     v->addLayout(buttons);
+    const auto noClip = [this] { return selectedClip() ? QString() : tr("Choose a video in the archive first."); };
+    for (QPushButton *key : {remove, show, playout})
+        greyUntil(key, noClip);
+    greyUntil(into, [this, noClip] {
+        const QString why = noClip();
+        return why.isEmpty() ? noStoryReason() : why;
+    });
     return page;
 }
 
@@ -133,6 +141,7 @@ void NewsroomWindow::fillArchive()
     m_archive->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     m_archive->resizeColumnToContents(0);
     m_filling = false;
+    greyKeys();
 }
 
 News::Clip *NewsroomWindow::selectedClip() const
@@ -278,6 +287,7 @@ QWidget *NewsroomWindow::buildEarlierShowsPage()
     m_earlierList->setObjectName(QStringLiteral("earlierShows"));
     m_earlierList->setMaximumWidth(360);
     connect(m_earlierList, &QListWidget::currentRowChanged, this, &NewsroomWindow::showEarlierShow);
+    connect(m_earlierList, &QListWidget::currentRowChanged, this, &NewsroomWindow::greyKeys);
     h->addWidget(m_earlierList);
     auto *right = new QSplitter(Qt::Vertical, page);
     m_earlierStories = makeTable({tr("Story"), tr("Type"), tr("Journalist"), tr("Status")});
@@ -292,6 +302,7 @@ QWidget *NewsroomWindow::buildEarlierShowsPage()
             && row < m_newsroom->earlierShows()[show].stories.size())
             m_earlierScript->setPlainText(m_newsroom->earlierShows()[show].stories[row].script);
     });
+    connect(m_earlierStories, &QTableWidget::currentCellChanged, this, &NewsroomWindow::greyKeys);
     right->addWidget(m_earlierStories);
     right->addWidget(m_earlierScript);
     right->setStretchFactor(0, 2);
@@ -312,6 +323,21 @@ QWidget *NewsroomWindow::buildEarlierShowsPage()
     buttons->addStretch(1);
     buttons->addWidget(remove);
     v->addLayout(buttons);
+    const auto noEarlier = [this] {
+        const int row = m_earlierList->currentRow();
+        return m_newsroom && row >= 0 && row < m_newsroom->earlierShows().size() ? QString()
+                                                                                 : tr("Choose an earlier show first.");
+    };
+    greyUntil(reopen, noEarlier);
+    greyUntil(remove, noEarlier);
+    greyUntil(copy, [this, noEarlier] {
+        if (const QString why = noEarlier(); !why.isEmpty())
+            return why;
+        const int story = m_earlierStories->currentRow();
+        if (story < 0 || story >= m_newsroom->earlierShows()[m_earlierList->currentRow()].stories.size())
+            return tr("Choose one of its stories first.");
+        return noShowReason();
+    });
     return page;
 }
 

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -108,6 +109,18 @@ void answerNextBox(QMessageBox::StandardButton button)
     });
 }
 
+// Stands in for the desktop's file window: the folders asked for are kept.
+class FolderCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    FolderCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~FolderCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QStringList opened;
+public slots:
+    void open(const QUrl &url) { opened << url.toLocalFile(); }
+};
+
 } // namespace
 
 class TestNewsroomWindow : public QObject
@@ -131,6 +144,9 @@ private slots:
     void takeNextSkips();
     void holdTenSeconds();
     void rundownKeysGreyUntilTheyCanAct();
+    void nextStoryGreyedAtTheShowsEnd();
+    void pageKeysSayWhatTheyWaitFor_data();
+    void pageKeysSayWhatTheyWaitFor();
     void goBeforeStoryToAir();
     void takeOfAnotherShow();
     void titlesFollowUnchecked();
@@ -441,15 +457,31 @@ void TestNewsroomWindow::rundownKeysGreyUntilTheyCanAct()
     };
     for (const QString &text : showKeys + storyKeys + QStringList{pause})
         QVERIFY2(key(text), qPrintable(text));
+    // TAKE is red only while it can take: greyed, it looks greyed too.
+    const auto takeLooksRed = [&key] {
+        const QImage drawn = key("TAKE")->grab().toImage();
+        const QColor c = drawn.pixelColor(3, drawn.height() / 2);
+        return c.red() > 150 && c.green() < 100;
+    };
     QCOMPARE(enabled(showKeys + storyKeys + QStringList{pause}), QStringLiteral("0000000000"));
+    // Greyed, each says what it waits for; able again, its own tip is back.
+    QCOMPARE(key("To the archive")->toolTip(), QStringLiteral("Make a show with \"New show\" first."));
     const QString id = s.show()->id;
     QCOMPARE(enabled(showKeys), QStringLiteral("1111"));
     QCOMPARE(enabled(storyKeys + QStringList{pause}), QStringLiteral("000000"));
+    QCOMPARE(key("To the archive")->toolTip(),
+             QStringLiteral("Puts the finished show among the earlier shows; its videos stay in the video archive"));
+    for (const QString &text : storyKeys)
+        QCOMPARE(key(text)->toolTip(), QStringLiteral("Choose a story on the Rundown page first."));
+    QVERIFY(!takeLooksRed());
     s.story(id, "a", 60);
     s.story(id, "b", 60);
     s.window->refreshAll();
     s.window->openStoryAt(0);
     QCOMPARE(enabled(storyKeys), QStringLiteral("11111"));
+    QVERIFY(takeLooksRed());
+    QCOMPARE(key("Float")->toolTip(),
+             QStringLiteral("Keeps the story in the rundown but out of the show and its timing"));
     QVERIFY(!key(pause)->isEnabled());
     key("TAKE")->click();
     QTest::qWait(0);
@@ -457,6 +489,228 @@ void TestNewsroomWindow::rundownKeysGreyUntilTheyCanAct()
     QVERIFY(key(pause)->isEnabled());
     key(pause)->click();
     QVERIFY(key(pause)->isChecked());
+}
+
+// "Next story" is greyed where it would take nothing, and its tip says why.
+void TestNewsroomWindow::nextStoryGreyedAtTheShowsEnd()
+{
+    Studio s;
+    auto *next = s.window->findChild<QPushButton *>(QStringLiteral("nextStory"));
+    QVERIFY(next);
+    const auto greyedWith = [next](const QString &why) { return !next->isEnabled() && next->toolTip() == why; };
+    QVERIFY(greyedWith(QStringLiteral("Make a show with \"New show\" first.")));
+    const QString id = s.show()->id;
+    QVERIFY(greyedWith(QStringLiteral("The show has no story to take yet.")));
+    s.story(id, "floated", 60)->floated = true;
+    s.window->refreshAll();
+    QVERIFY(greyedWith(QStringLiteral("The show has no story to take yet.")));
+    s.story(id, "a", 60);
+    s.story(id, "dropped", 60, "killed");
+    s.window->refreshAll();
+    QVERIFY(next->isEnabled());
+    QCOMPARE(next->toolTip(), QStringLiteral("Takes the next story of the show"));
+    next->click();
+    QCOMPARE(s.calls, QStringList{"air a Ann Head a Desk"});
+    // The last counted story on air: nothing follows it.
+    QTRY_VERIFY(greyedWith(QStringLiteral("No story of the show follows the one on air.")));
+    QCOMPARE(s.column(0).at(1), QStringLiteral("● 1"));
+    s.story(id, "b", 60);
+    s.window->refreshAll();
+    next->click();
+    QCOMPARE(s.calls.last(), QStringLiteral("air b Ann Head b Desk"));
+}
+
+// What the user does on a page, in order: "type <field> <text>", "choose
+// <table> <row>", "earlier <row>", "story <row>" (opened on the Rundown page),
+// "greyed <why>" (the key still waits, saying why). What a reader shows
+// before and after the press is compared.
+void TestNewsroomWindow::pageKeysSayWhatTheyWaitFor_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("why");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    const QString noHeadline = QStringLiteral("Choose one or more headlines in the list first.");
+    const QString noGraphic = QStringLiteral("Choose a graphic in the list first.");
+    const QString noClip = QStringLiteral("Choose a video in the archive first.");
+    const QString noStory = QStringLiteral("Choose a story on the Rundown page first.");
+    const QString noPerson = QStringLiteral("Choose a person in the list first.");
+    const QString noEarlier = QStringLiteral("Choose an earlier show first.");
+    const int headlines = NewsroomWindow::HeadlinesPage;
+    QTest::newRow("headline add") << headlines << "Add"
+                                  << "Type the headline first."
+                                  << QStringList{"type newHeadline  ", "greyed Type the headline first.",
+                                                 "type newHeadline Bridge open"}
+                                  << "headlines"
+                                  << "h2|h1"
+                                  << "Bridge open|h2|h1";
+    QTest::newRow("headline delete") << headlines << "Delete" << noHeadline << QStringList{"choose headlineTable 1"}
+                                     << "headlines"
+                                     << "h2|h1"
+                                     << "h2";
+    QTest::newRow("headlines to the strap")
+        << headlines << "Chosen to the strap" << noHeadline << QStringList{"choose headlineTable 0"} << "calls"
+        << ""
+        << "strap h2";
+    QTest::newRow("headlines to the ticker")
+        << headlines << "Chosen to the ticker" << noHeadline << QStringList{"choose headlineTable 1"} << "calls"
+        << ""
+        << "ticker h1";
+    const int graphics = NewsroomWindow::GraphicsPage;
+    QTest::newRow("graphic add") << graphics << "Add"
+                                 << "Type the name or the headline first."
+                                 << QStringList{"type graphicLine2 Mayor", "type graphicLine1 Bo Dahl"} << "graphics"
+                                 << "Cleo Park"
+                                 << "Cleo Park|Bo Dahl";
+    QTest::newRow("graphic delete") << graphics << "Delete" << noGraphic << QStringList{"choose graphicsTable 0"}
+                                    << "graphics"
+                                    << "Cleo Park"
+                                    << "";
+    QTest::newRow("graphic ready now") << graphics << "Ready now" << noGraphic << QStringList{"choose graphicsTable 0"}
+                                       << "calls"
+                                       << ""
+                                       << "title Cleo Park|Reporter";
+    QTest::newRow("graphic into the open story")
+        << graphics << "Into the open story" << noGraphic
+        << QStringList{"choose graphicsTable 0", "greyed " + noStory, "story 0"} << "story"
+        << "Ann"
+        << "Cleo Park";
+    const int archive = NewsroomWindow::ArchivePage;
+    QTest::newRow("clip out of the archive")
+        << archive << "Take out of the archive" << noClip << QStringList{"choose archiveTable 0"} << "archive"
+        << "Storm"
+        << "";
+    QTest::newRow("clip's folder") << archive << "Show the file" << noClip << QStringList{"choose archiveTable 0"}
+                                   << "folders"
+                                   << "" << JORV_SOURCE_DIR;
+    QTest::newRow("clip to playout") << archive << "To Playout" << noClip << QStringList{"choose archiveTable 0"}
+                                     << "calls"
+                                     << ""
+                                     << "playout " JORV_SOURCE_DIR "/CMakeLists.txt";
+    QTest::newRow("clip into the open story")
+        << archive << "Into the open story" << noClip
+        << QStringList{"story 0", "greyed " + noClip, "choose archiveTable 0"} << "video"
+        << "" << JORV_SOURCE_DIR "/CMakeLists.txt";
+    const int staff = NewsroomWindow::StaffPage;
+    QTest::newRow("person add") << staff << "Add or change"
+                                << "Type the person's name first."
+                                << QStringList{"type personPhone 555", "type personName Cy"} << "staff"
+                                << "Ann Lee"
+                                << "Ann Lee|Cy";
+    QTest::newRow("person remove") << staff << "Remove" << noPerson << QStringList{"choose staffTable 0"} << "staff"
+                                   << "Ann Lee"
+                                   << "";
+    const int earlier = NewsroomWindow::EarlierPage;
+    QTest::newRow("show open again") << earlier << "Open again" << noEarlier << QStringList{"earlier 0"} << "earlier"
+                                     << "Old"
+                                     << "";
+    QTest::newRow("show deleted for good")
+        << earlier << "Delete for good" << noEarlier << QStringList{"earlier 0"} << "earlier"
+        << "Old"
+        << "";
+    QTest::newRow("story into the open show")
+        << earlier << "Story into the open show" << noEarlier
+        << QStringList{"earlier 0", "greyed Choose one of its stories first.", "choose earlierStories 0"} << "rundown"
+        << "a"
+        << "a|old one";
+}
+
+// The tips the keys have while they can act.
+const QHash<QString, QString> kOwnTips{
+    {"Chosen to the strap", "The chosen headlines take turns in the news strap"},
+    {"Ready now", "A name title goes to Titles; a headline to the news strap"},
+    {"Take out of the archive", "The file itself stays where it is"},
+    {"Add or change", "A person with this name is changed; a new name is added"},
+    {"Story into the open show", "A copy of the chosen story goes to the end of the show open on the Rundown page"}};
+
+void TestNewsroomWindow::pageKeysSayWhatTheyWaitFor()
+{
+    QFETCH(int, page);
+    QFETCH(QString, key);
+    QFETCH(QString, why);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, reader);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    Studio s;
+    FolderCatcher folders;
+    s.window->strapHeadlines = [&s](const QStringList &h) { s.calls << "strap " + h.join('|'); };
+    s.window->tickerText = [&s](const QString &t) { s.calls << "ticker " + t; };
+    s.window->nameTitle = [&s](const QString &n, const QString &t) { s.calls << "title " + n + "|" + t; };
+    const QString show = s.show()->id;
+    s.story(show, "a", 60);
+    s.news.addHeadline(QStringLiteral("h1"), QString());
+    s.news.addHeadline(QStringLiteral("h2"), QString());
+    s.news.graphics() << News::Graphic{"g1", "Cleo Park", "lower", "Cleo Park", "Reporter"};
+    s.news.clips() << News::Clip{"c1", JORV_SOURCE_DIR "/CMakeLists.txt", "Storm", "", "", 1, 61500};
+    s.news.staff() << News::Person{"p1", "Ann Lee", "reporter", {}, {}, {}};
+    const QString old = s.news.addRundown(QStringLiteral("Old"), QDate(2025, 3, 3), QTime(19, 30), 1800)->id;
+    s.story(old, "old one", 60);
+    s.news.archiveRundown(old);
+    s.window->show();
+    s.window->showPage(page);
+    QWidget *shown = s.window->findChild<QTabWidget *>()->currentWidget();
+    QPushButton *pressed = testsupport::pushButtonReading(shown, key);
+    QVERIFY(pressed);
+    const auto read = [&]() -> QString {
+        QStringList texts;
+        const auto column = [&texts](const QTableWidget *t, int c) {
+            for (int r = 0; r < t->rowCount(); ++r)
+                texts << t->item(r, c)->text();
+        };
+        if (reader == QLatin1String("headlines"))
+            column(s.window->headlineTable(), 2);
+        else if (reader == QLatin1String("graphics"))
+            column(s.window->graphicsTable(), 1);
+        else if (reader == QLatin1String("archive"))
+            column(s.window->archiveTable(), 1);
+        else if (reader == QLatin1String("staff"))
+            column(s.window->staffTable(), 0);
+        else if (reader == QLatin1String("rundown"))
+            column(s.window->rundownTable(), 1);
+        else if (reader == QLatin1String("earlier"))
+            for (int r = 0; r < s.window->earlierShowsList()->count(); ++r)
+                texts << s.window->earlierShowsList()->item(r)->text().section(QStringLiteral("·  "), 1);
+        else if (reader == QLatin1String("calls"))
+            texts = s.calls;
+        else if (reader == QLatin1String("folders"))
+            texts = folders.opened;
+        else if (const News::Story *story = s.news.findStory(s.news.findRundown(show)->stories.first().id))
+            texts << (reader == QLatin1String("story") ? story->lowerName : story->video);
+        return texts.join(u'|');
+    };
+    // Nothing chosen or typed yet: greyed, saying what it waits for.
+    QVERIFY(!pressed->isEnabled());
+    QCOMPARE(pressed->toolTip(), why);
+    for (const QString &step : std::as_const(steps)) {
+        const QString what = step.section(u' ', 0, 0);
+        const QString name = step.section(u' ', 1, 1);
+        const QString rest = step.section(u' ', 2);
+        if (what == QLatin1String("type")) {
+            s.window->findChild<QLineEdit *>(name)->setText(rest);
+        } else if (what == QLatin1String("choose")) {
+            auto *table = s.window->findChild<QTableWidget *>(name);
+            table->setCurrentCell(rest.toInt(), 0);
+            table->selectRow(rest.toInt());
+        } else if (what == QLatin1String("earlier")) {
+            s.window->earlierShowsList()->setCurrentRow(name.toInt());
+        } else if (what == QLatin1String("story")) {
+            s.window->openStoryAt(name.toInt());
+        } else {
+            QVERIFY2(!pressed->isEnabled(), qPrintable(step));
+            QCOMPARE(pressed->toolTip(), step.section(u' ', 1));
+        }
+    }
+    QVERIFY(pressed->isEnabled());
+    QCOMPARE(pressed->toolTip(), kOwnTips.value(key));
+    QCOMPARE(read(), before);
+    if (key == QLatin1String("Delete for good"))
+        answerNextBox(QMessageBox::Yes);
+    QTest::mouseClick(pressed, Qt::LeftButton);
+    QTRY_COMPARE(read(), after);
 }
 
 void TestNewsroomWindow::holdTenSeconds()

@@ -68,23 +68,6 @@ const QSet<QString> &kKnownSilent()
         // Silent in some runs only, as the walk's timing falls; not looked into yet.
         QStringLiteral("MainWindow | Record for montage"),
         QStringLiteral("MainWindow | The next scene after the ones above"),
-        // Act on an archive entry, a headline, a person or a chosen row of the
-        // newsroom's other pages, or step a show with no story; not mended yet.
-        QStringLiteral("newsroomwindow | Add"),
-        QStringLiteral("newsroomwindow | Add or change"),
-        QStringLiteral("newsroomwindow | Chosen to the strap"),
-        QStringLiteral("newsroomwindow | Chosen to the ticker"),
-        QStringLiteral("newsroomwindow | Delete"),
-        QStringLiteral("newsroomwindow | Delete for good"),
-        QStringLiteral("newsroomwindow | Into the open story"),
-        QStringLiteral("newsroomwindow | Next story ▶"),
-        QStringLiteral("newsroomwindow | Open again"),
-        QStringLiteral("newsroomwindow | Ready now"),
-        QStringLiteral("newsroomwindow | Remove"),
-        QStringLiteral("newsroomwindow | Show the file"),
-        QStringLiteral("newsroomwindow | Story into the open show"),
-        QStringLiteral("newsroomwindow | Take out of the archive"),
-        QStringLiteral("newsroomwindow | To Playout"),
         // Shots and framing of a virtual camera with no camera picture to frame; not looked into yet.
         QStringLiteral("virtualCameraWindow | +"),
         QStringLiteral("virtualCameraWindow | 1  Wide"),
