@@ -317,6 +317,11 @@ QString ControlWindow::ptzAction(const QString &action, const QJsonObject &reque
     }
     if (m_ptzCameras.isEmpty())
         return QStringLiteral("no-camera");
+    // Without an address nothing reaches the camera: never answer as if it moved.
+    const int chosen = m_w.ptzCamera->currentIndex();
+    if (action.startsWith(QLatin1String("ptz.")) && chosen >= 0 && chosen < m_ptzCameras.size()
+        && m_ptzCameras[chosen].host.isEmpty())
+        return QStringLiteral("no-address");
     // The request's speed moves this camera only; the slider stays.
     const int speed = std::clamp(request.value(QLatin1String("speed")).toInt(ptzSpeed()), 1, 100);
     const auto step = [&request](const char *key) {

@@ -51,6 +51,29 @@ private slots:
         QCOMPARE(second.receiveHex(int(datagrams.size())), datagrams);
         QCOMPARE(first.receiveHex(0), QStringList{}); // only the chosen camera moves
     }
+
+    // A camera without an address gets nothing, so the remote is not told it moved.
+    void cameraWithoutAnAddressIsRefused()
+    {
+        UdpPeer first;
+        testsupport::TempDataDir dir;
+        Database db;
+        QVERIFY(db.open(dir.path(), nullptr));
+        const QJsonArray cameras{
+            QJsonObject{{"name", "Left"}, {"host", "127.0.0.1"}, {"port", first.port()}, {"protocol", 0}},
+            QJsonObject{{"name", "Bare"}, {"host", ""}, {"port", 52381}, {"protocol", 0}}};
+        db.setSetting(QStringLiteral("control/ptz"), QString::fromUtf8(QJsonDocument(cameras).toJson(QJsonDocument::Compact)));
+        ControlWindow window(&db);
+        QCOMPARE(first.receiveHex(1), QStringList{"02 00 00 01 00 00 00 00 01"});
+        QCOMPARE(window.ptzAction(QStringLiteral("ptz.camera"), {{"index", 1}}), QString());
+        for (const char *action : {"ptz.drive", "ptz.zoom", "ptz.recall", "ptz.focus"})
+            QCOMPARE(window.ptzAction(QLatin1String(action), {{"pan", 1}, {"direction", 1}, {"position", 2}}),
+                     QStringLiteral("no-address"));
+        QCOMPARE(window.ptzAction(QStringLiteral("ptz.camera"), {{"index", 0}}), QString());
+        QCOMPARE(window.ptzAction(QStringLiteral("ptz.focus"), {}), QString());
+        // Chosen again, its sequence starts over, then it focuses.
+        QCOMPARE(first.receiveHex(2), (QStringList{"02 00 00 01 00 00 00 00 01", "01 00 00 06 00 00 00 01 81 01 04 38 02 ff"}));
+    }
 };
 
 QTEST_MAIN(TestControlWindowPtz)
