@@ -6,9 +6,20 @@
 #     (links Qt Widgets); engine libraries must not pass it.
 #   jorv_add_executable(<target> SOURCES <files...> [LIBS <libs...>])
 #     A program, written to bin/ beside the others.
-#   jorv_add_test(<name> SOURCES <files...> [LIBS <libs...>] [TIMEOUT <s>] [SERIAL])
+#   jorv_add_test(<name> SOURCES <files...> [LIBS <libs...>] [TIMEOUT <s>] [SERIAL | LOCK <lock>]
+#                 [PROCESSORS <n>] [COST <s>] [OWN_SOUND] [PARTS])
 #     A Qt Test executable registered with CTest (offscreen platform).
 #     SERIAL keeps it from running beside other SERIAL tests (shared services).
+#     PROCESSORS: the cores it keeps busy, so that ctest runs fewer beside it.
+#     COST: about its seconds, so that ctest starts the long ones first.
+#     OWN_SOUND: runs with a sound server of its own, laid out as the test
+#     command's, instead of the shared one (tests/support/soundserver).
+#     PARTS: registered as the parts below instead of whole, plus a check
+#     <name>_parts that every function and row is in one of them.
+#   jorv_add_test_part(<name> <part> RUN <function[:row]>... [TIMEOUT <s>]
+#                      [SERIAL | LOCK <lock>] [PROCESSORS <n>] [COST <s>])
+#     The CTest entry <name>_<part>: those functions (or rows) of the test in
+#     a run of their own, beside the other parts unless a lock says otherwise.
 #   jorv_add_benchmark(<name> SOURCES <files...> [LIBS <libs...>])
 #     A Google Benchmark executable in bench-bin/; never part of CTest.
 #
@@ -92,33 +103,86 @@ function(jorv_add_executable target)
 endfunction()
 
 function(jorv_add_test name)
-  cmake_parse_arguments(A "SERIAL" "TIMEOUT;LOCK" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "SERIAL;PARTS;OWN_SOUND" "TIMEOUT;LOCK;PROCESSORS;COST" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   _jorv_common_target(${name})
   target_link_libraries(${name} PRIVATE Qt6::Test ${A_LIBS})
   target_compile_definitions(${name} PRIVATE
     JORV_BIN_DIR="${JORV_BIN_DIR}" JORV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${JORV_TEST_BIN_DIR}")
-  add_test(NAME ${name} COMMAND ${name})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
+  set_property(GLOBAL PROPERTY JORV_TEST_TIMEOUT_${name} ${A_TIMEOUT})
+  set(run_with)
+  if(A_OWN_SOUND)
+    set(run_with "${PROJECT_SOURCE_DIR}/tests/support/soundserver" run)
+  endif()
+  set_property(GLOBAL PROPERTY JORV_TEST_RUN_WITH_${name} ${run_with})
+  if(A_PARTS)
+    set_property(GLOBAL PROPERTY JORV_TEST_PARTS_${name})
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _jorv_add_parts_check ${name})")
+    return()
+  endif()
+  add_test(NAME ${name} COMMAND ${run_with} $<TARGET_FILE:${name}>)
+  _jorv_test_properties(${name} ${A_TIMEOUT} "${A_SERIAL}" "${A_LOCK}" "${A_PROCESSORS}" "${A_COST}")
+endfunction()
+
+function(jorv_add_test_part name part)
+  cmake_parse_arguments(A "SERIAL" "TIMEOUT;LOCK;PROCESSORS;COST" "RUN" ${ARGN})
+  if(NOT A_RUN)
+    message(FATAL_ERROR "jorv_add_test_part(${name} ${part}) names no function to RUN")
+  endif()
+  if(NOT A_TIMEOUT)
+    get_property(A_TIMEOUT GLOBAL PROPERTY JORV_TEST_TIMEOUT_${name})
+  endif()
+  get_property(run_with GLOBAL PROPERTY JORV_TEST_RUN_WITH_${name})
+  set_property(GLOBAL APPEND PROPERTY JORV_TEST_PARTS_${name} ${A_RUN})
+  add_test(NAME ${name}_${part} COMMAND ${run_with} $<TARGET_FILE:${name}> ${A_RUN})
+  _jorv_test_properties(${name}_${part} ${A_TIMEOUT} "${A_SERIAL}" "${A_LOCK}" "${A_PROCESSORS}" "${A_COST}")
+endfunction()
+
+# A test split into parts runs no row twice and leaves none out, also after
+# a function or row is added: the test's own list of its rows against the parts.
+function(_jorv_add_parts_check name)
+  get_property(run GLOBAL PROPERTY JORV_TEST_PARTS_${name})
+  add_test(NAME ${name}_parts COMMAND ${CMAKE_COMMAND} -P "${PROJECT_SOURCE_DIR}/cmake/CheckTestParts.cmake"
+    $<TARGET_FILE:${name}> ${run})
+  set_tests_properties(${name}_parts PROPERTIES TIMEOUT 60
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false")
+endfunction()
+
+function(_jorv_test_properties entry timeout serial lock processors cost)
   # OMP_THREAD_LIMIT: tesseract, which reads words back, spins its OpenMP
   # threads, and beside many tests on a busy machine one reading then took
   # over 30 s instead of a fraction of one.
   # QTEST_FUNCTION_TIMEOUT: Qt Test's own watchdog (5 minutes a function)
   # would end a long test on a busy machine before its TIMEOUT does.
-  math(EXPR _jorv_watchdog_ms "${A_TIMEOUT} * 1000")
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false;JORV_PELMO_BIND=127.0.0.1;OMP_THREAD_LIMIT=1;QTEST_FUNCTION_TIMEOUT=${_jorv_watchdog_ms}")
+  math(EXPR watchdog_ms "${timeout} * 1000")
+  set_tests_properties(${entry} PROPERTIES TIMEOUT ${timeout}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false;JORV_PELMO_BIND=127.0.0.1;OMP_THREAD_LIMIT=1;QTEST_FUNCTION_TIMEOUT=${watchdog_ms}")
   # SERIAL: one test at a time among those sharing the test peers (sound
   # server sinks, fixed ports, timing against real programs). LOCK names a
   # narrower group, such as the stream tests that only talk to their own
   # ffmpeg peers on free ports.
-  if(A_SERIAL)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK jorv_services)
-  elseif(A_LOCK)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ${A_LOCK})
+  if(serial)
+    set_tests_properties(${entry} PROPERTIES RESOURCE_LOCK jorv_services)
+  elseif(lock)
+    set_tests_properties(${entry} PROPERTIES RESOURCE_LOCK ${lock})
+  endif()
+  if(processors)
+    set_tests_properties(${entry} PROPERTIES PROCESSORS ${processors})
+  endif()
+  # Without a cost ctest starts a clean build's tests in their order, and a
+  # long one started last ends the run minutes after all the others. The
+  # SERIAL ones, and those sharing a LOCK, come one after another: they go
+  # first, so that their chain runs from the start instead of after
+  # everything else.
+  if((serial OR lock) AND NOT cost)
+    set(cost 150)
+  endif()
+  if(cost)
+    set_tests_properties(${entry} PROPERTIES COST ${cost})
   endif()
 endfunction()
 
