@@ -306,6 +306,8 @@ ReplayWindow::ReplayWindow(Database *database, LiveEngine *engine, QWidget *pare
     connect(m_previewButton, &QPushButton::clicked, this, &ReplayWindow::togglePreview);
     if (m_engine) {
         connect(m_liveButton, &QPushButton::clicked, m_engine, &LiveEngine::stopReplay);
+        // A replay not on air yet is dropped at once and never reports going off.
+        connect(m_liveButton, &QPushButton::clicked, this, [this] { m_liveButton->setEnabled(false); });
         connect(m_engine, &LiveEngine::replayStateChanged, this, &ReplayWindow::setReplayOnAir, Qt::QueuedConnection);
     }
     m_keptKeys = {markButton, inButton, outButton, saveButton, choiceOnAir, m_previewButton};
@@ -582,8 +584,11 @@ void ReplayWindow::showChoice()
 void ReplayWindow::showKeys(const ReplayBuffer::Range &range)
 {
     const bool kept = !range.empty && (!m_engine || !m_engine->programReplayStore().range().empty);
+    const QString why = kept     ? QString()
+        : m_keepBox->isChecked() ? tr("Nothing has been kept yet.")
+                                 : tr("Nothing is being kept. Switch on \u201cKeep the last seconds\u201d.");
     for (QPushButton *key : std::as_const(m_keptKeys))
-        key->setEnabled(kept || (key == m_previewButton && m_previewing));
+        setKeyReason(key, key == m_previewButton && m_previewing ? QString() : why);
     m_clearButton->setEnabled(m_inTime >= 0 || m_outTime >= 0 || m_cueTime >= 0 || m_previewing);
     m_reelButton->setEnabled(!m_highlights.isEmpty());
     const int row = m_highlightList->currentRow();
@@ -783,10 +788,20 @@ void ReplayWindow::playMoment(qint64 t)
     const qint64 from = std::max(range.first, t - lengthSeconds() * 1000LL);
     if (!range.empty && t - from >= kMinClipMs) {
         stopPreview();
-        m_engine->playReplay(from, t, m_speedSlider->value() / 100.0, m_angle);
+        handedOver(m_engine->playReplay(from, t, m_speedSlider->value() / 100.0, m_angle));
     } else {
-        setKeepMessage(tr("Nothing has been kept for this moment."));
+        handedOver(false);
     }
+}
+
+// Taken, the replay is on air from the engine's next tick: "Back to live" is
+// on from now, not from its report. Nothing taken says so.
+void ReplayWindow::handedOver(bool taken)
+{
+    if (taken)
+        m_liveButton->setEnabled(true);
+    else
+        setKeepMessage(tr("Nothing has been kept for this moment."));
 }
 
 void ReplayWindow::playChoice()
@@ -801,7 +816,7 @@ void ReplayWindow::playChoice()
     const qint64 end = m_inTime < m_outTime ? m_outTime : range.last;
     if (end - m_inTime >= kMinClipMs) {
         stopPreview();
-        m_engine->playReplay(std::max(range.first, m_inTime), end, m_speedSlider->value() / 100.0, m_angle);
+        handedOver(m_engine->playReplay(std::max(range.first, m_inTime), end, m_speedSlider->value() / 100.0, m_angle));
     } else {
         setKeepMessage(tr("The chosen part is too short."));
     }
@@ -825,7 +840,7 @@ void ReplayWindow::playHighlight()
     if (row < 0 || row >= m_highlights.size())
         return;
     stopPreview();
-    m_engine->startReplayClip(highlightFrames(row), m_highlights[row].speed, nullptr, -1, 0);
+    handedOver(m_engine->startReplayClip(highlightFrames(row), m_highlights[row].speed, nullptr, -1, 0));
 }
 
 void ReplayWindow::playReel()
@@ -837,7 +852,8 @@ void ReplayWindow::playReel()
         speeds.append(m_highlights[i].speed);
     }
     stopPreview();
-    m_engine->playReplaySequence(clips, speeds);
+    if (!clips.isEmpty())
+        handedOver(m_engine->playReplaySequence(clips, speeds));
 }
 
 // -- angles --
@@ -959,6 +975,8 @@ void ReplayWindow::applyKeep()
         m_engine->setReplayKeep(m_keepBox->isChecked(), m_secondsBox->value());
         m_engine->setSmoothSlowMotion(m_keepBox->isChecked() && m_smoothBox->isChecked());
     }
+    // Switched off, the stores are empty now: their keys and the keep label say so at once.
+    refresh();
 }
 
 // -- refresh and the monitor --

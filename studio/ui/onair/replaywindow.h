@@ -134,6 +134,7 @@ private:
     void cueMark(QListWidgetItem *item);
     void chooseTagColour();
     void setReplayOnAir(bool playing);
+    void handedOver(bool taken);
     void keepWithinBudget();
     void setKeepMessage(const QString &text);
     QWidget *buildLookPanel();
