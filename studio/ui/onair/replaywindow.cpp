@@ -498,9 +498,18 @@ void ReplayWindow::setReplayOnAir(bool playing)
     m_liveButton->setEnabled(playing);
 }
 
+// A message stays a while before the kept figures come back: the refresh
+// would replace it within a fifth of a second, before it can be read.
 void ReplayWindow::setKeepMessage(const QString &text)
 {
+    m_messageUntilMs = nowMs() + kMessageMs;
     m_keepLabel->setText(text);
+}
+
+void ReplayWindow::showKept(const QString &text)
+{
+    if (nowMs() >= m_messageUntilMs)
+        m_keepLabel->setText(text);
 }
 
 // -- chosen part --
@@ -976,6 +985,7 @@ void ReplayWindow::applyKeep()
         m_engine->setSmoothSlowMotion(m_keepBox->isChecked() && m_smoothBox->isChecked());
     }
     // Switched off, the stores are empty now: their keys and the keep label say so at once.
+    m_messageUntilMs = -1;
     refresh();
 }
 
@@ -1000,7 +1010,7 @@ void ReplayWindow::refresh()
         showFrame(store().range().last, m_replayOnAir ? tr("ON AIR") : tr("LIVE", "badge"));
     showChoice();
     if (!m_keepBox->isChecked()) {
-        setKeepMessage(tr("Nothing is being kept."));
+        showKept(tr("Nothing is being kept."));
         return;
     }
     const ReplayBudget &budget = m_engine->replay().budget();
@@ -1008,7 +1018,7 @@ void ReplayWindow::refresh()
         tr("Kept: %1 s, %2 MB").arg((program.last - program.first) / 1000).arg(budget.totalBytes() / 1048576);
     if (!m_highlights.isEmpty())
         text += tr(", highlights %1 MB of %2 MB").arg(highlightBytesInMemory() / 1048576).arg(budget.limit() / 1048576);
-    setKeepMessage(text);
+    showKept(text);
 }
 
 void ReplayWindow::showFrame(qint64 t, const QString &label)

@@ -317,6 +317,25 @@ private slots:
         QVERIFY(!back->isEnabled());
     }
 
+    // A message in the keep label stays to be read through the refreshes, then
+    // the kept figures come back.
+    void messagesStayToBeRead()
+    {
+        Rig rig({}, false);
+        rig.window->show();
+        rig.window->refresh();
+        QCOMPARE(rig.keepLabel()->text(), QStringLiteral("Kept: 0 s, 0 MB"));
+        testsupport::pushButtonReading(rig.window.get(), QStringLiteral("ON AIR: the last 10 s"))->click();
+        const QString message = QStringLiteral("Nothing has been kept for this moment.");
+        QCOMPARE(rig.keepLabel()->text(), message);
+        rig.clock->advance(ReplayWindow::kMessageMs - 1);
+        rig.window->refresh();
+        QCOMPARE(rig.keepLabel()->text(), message);
+        rig.clock->advance(1);
+        rig.window->refresh();
+        QCOMPARE(rig.keepLabel()->text(), QStringLiteral("Kept: 0 s, 0 MB"));
+    }
+
     // A press cues; up to 4 px of movement is still a click; beyond the
     // track the time clamps to the kept range.
     void timelineCuesAndChooses()
