@@ -180,6 +180,17 @@ void setLit(QWidget *widget, bool lit)
     widget->update();
 }
 
+void setKeyReason(QWidget *key, const QString &why)
+{
+    if (!key)
+        return;
+    static const char *const kOwnTip = "ownTip";
+    if (!key->property(kOwnTip).isValid())
+        key->setProperty(kOwnTip, key->toolTip());
+    key->setEnabled(why.isEmpty());
+    key->setToolTip(why.isEmpty() ? key->property(kOwnTip).toString() : why);
+}
+
 QFrame *makeCard(const QString &title, QBoxLayout **layout)
 {
     auto *frame = new QFrame;

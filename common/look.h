@@ -45,6 +45,9 @@ QString fillLookTokens(QString sheet);
 QString lookTokenValue(const QString &token);
 
 void setLit(QWidget *widget, bool lit);
+// A key that cannot act now is greyed with the reason as its tip; with no
+// reason it is on again with the tip it had when first greyed.
+void setKeyReason(QWidget *key, const QString &why);
 QFrame *makeCard(const QString &title, QBoxLayout **layout);
 
 // The interface font. The named families are not installed on Linux; the

@@ -331,20 +331,20 @@ QImage LiveEngine::outputPicture(const OutputConfig &config, const QImage &frame
     return OutputStage::outputPicture(config, frame, ownGraphics, nowMs);
 }
 
-void LiveEngine::playReplay(qint64 fromMs, qint64 toMs, double speed, int angle)
+bool LiveEngine::playReplay(qint64 fromMs, qint64 toMs, double speed, int angle)
 {
-    m_replay.play(fromMs, toMs, speed, angle);
+    return m_replay.play(fromMs, toMs, speed, angle);
 }
 
-void LiveEngine::startReplayClip(const QList<ReplayBuffer::Frame> &frames, double speed,
+bool LiveEngine::startReplayClip(const QList<ReplayBuffer::Frame> &frames, double speed,
                                  std::shared_ptr<Telestration> telestration, qint64 holdAtMs, qint64 holdMs)
 {
-    m_replay.startClip(frames, speed, std::move(telestration), holdAtMs, holdMs);
+    return m_replay.startClip(frames, speed, std::move(telestration), holdAtMs, holdMs);
 }
 
-void LiveEngine::playReplaySequence(const QList<QList<ReplayBuffer::Frame>> &clips, const QList<double> &speeds)
+bool LiveEngine::playReplaySequence(const QList<QList<ReplayBuffer::Frame>> &clips, const QList<double> &speeds)
 {
-    m_replay.playSequence(clips, speeds);
+    return m_replay.playSequence(clips, speeds);
 }
 
 void LiveEngine::stopReplay()

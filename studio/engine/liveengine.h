@@ -110,11 +110,12 @@ public:
     void setGridPictureSize(const QSize &size);
     QSize gridPictureSize() const;
 
-    // Replay.
-    void playReplay(qint64 fromMs, qint64 toMs, double speed, int angle);
-    void startReplayClip(const QList<ReplayBuffer::Frame> &frames, double speed,
+    // Replay. Each is false when it hands over nothing to play (fewer than two frames):
+    // true, the replay comes on air at the next tick.
+    bool playReplay(qint64 fromMs, qint64 toMs, double speed, int angle);
+    bool startReplayClip(const QList<ReplayBuffer::Frame> &frames, double speed,
                          std::shared_ptr<Telestration> telestration, qint64 holdAtMs, qint64 holdMs);
-    void playReplaySequence(const QList<QList<ReplayBuffer::Frame>> &clips, const QList<double> &speeds);
+    bool playReplaySequence(const QList<QList<ReplayBuffer::Frame>> &clips, const QList<double> &speeds);
     void stopReplay();
     void setReplayAngles(const QStringList &sources);
     void setReplayKeep(bool on, int seconds);

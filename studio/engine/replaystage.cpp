@@ -34,17 +34,17 @@ ReplayStage::ReplayStage()
 
 ReplayStage::~ReplayStage() = default;
 
-void ReplayStage::play(qint64 fromMs, qint64 toMs, double speed, int angle)
+bool ReplayStage::play(qint64 fromMs, qint64 toMs, double speed, int angle)
 {
     const ReplayBuffer &store = angle <= 0 ? *m_programStore : *m_angleStores[std::min(angle, 4) - 1];
-    startClip(store.frames(fromMs, toMs), speed, nullptr, -1, 0);
+    return startClip(store.frames(fromMs, toMs), speed, nullptr, -1, 0);
 }
 
-void ReplayStage::startClip(const QList<ReplayBuffer::Frame> &frames, double speed,
-                                 std::shared_ptr<Telestration> telestration, qint64 holdAtMs, qint64 holdMs)
+bool ReplayStage::startClip(const QList<ReplayBuffer::Frame> &frames, double speed,
+                            std::shared_ptr<Telestration> telestration, qint64 holdAtMs, qint64 holdMs)
 {
     if (frames.size() < 2)
-        return;
+        return false;
     ReplayClip clip = makeClip(frames, speed);
     clip.telestration = std::move(telestration);
     if (clip.telestration)
@@ -60,9 +60,10 @@ void ReplayStage::startClip(const QList<ReplayBuffer::Frame> &frames, double spe
     m_pendingClip = std::move(clip);
     m_clipQueue.clear();
     m_stopRequested = false;
+    return true;
 }
 
-void ReplayStage::playSequence(const QList<QList<ReplayBuffer::Frame>> &clips, const QList<double> &speeds)
+bool ReplayStage::playSequence(const QList<QList<ReplayBuffer::Frame>> &clips, const QList<double> &speeds)
 {
     std::deque<ReplayClip> made;
     for (int i = 0; i < clips.size(); ++i)
@@ -73,12 +74,13 @@ void ReplayStage::playSequence(const QList<QList<ReplayBuffer::Frame>> &clips, c
         made[i].fadeOut = i + 1 == made.size();
     }
     if (made.empty())
-        return; // like a single clip of fewer than two frames
+        return false; // like a single clip of fewer than two frames
     std::lock_guard lock(m_mutex);
     m_pendingClip = std::move(made.front());
     made.pop_front();
     m_clipQueue = std::move(made);
     m_stopRequested = false;
+    return true;
 }
 
 void ReplayStage::stop()

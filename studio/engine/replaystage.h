@@ -80,11 +80,11 @@ public:
     ReplayStage(const ReplayStage &) = delete;
     ReplayStage &operator=(const ReplayStage &) = delete;
 
-    // angle 0 is Program, 1..4 the angles.
-    void play(qint64 fromMs, qint64 toMs, double speed, int angle);
-    void startClip(const QList<ReplayBuffer::Frame> &frames, double speed, std::shared_ptr<Telestration> telestration,
+    // angle 0 is Program, 1..4 the angles. False when there is nothing to play: fewer than two frames.
+    bool play(qint64 fromMs, qint64 toMs, double speed, int angle);
+    bool startClip(const QList<ReplayBuffer::Frame> &frames, double speed, std::shared_ptr<Telestration> telestration,
                    qint64 holdAtMs, qint64 holdMs);
-    void playSequence(const QList<QList<ReplayBuffer::Frame>> &clips, const QList<double> &speeds);
+    bool playSequence(const QList<QList<ReplayBuffer::Frame>> &clips, const QList<double> &speeds);
     void stop();
     void setAngles(const QStringList &sources);
     void setKeep(bool on, int seconds);

@@ -7,13 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-constexpr double kMinZoom = 1;
-constexpr double kMaxZoom = 4;
-
-} // namespace
-
 CameraView CameraView::clamped() const
 {
     CameraView c;

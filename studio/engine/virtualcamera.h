@@ -14,6 +14,9 @@
 // of the picture it shows, as fractions of the picture's width and height.
 struct CameraView
 {
+    static constexpr double kMinZoom = 1; // the whole picture
+    static constexpr double kMaxZoom = 4;
+
     double zoom = 1;
     double x = 0.5;
     double y = 0.5;

@@ -5,9 +5,11 @@
 #include "studio/model/studioclock.h"
 
 #include <QBoxLayout>
+#include <QButtonGroup>
 #include <QCameraDevice>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QJsonArray>
@@ -49,6 +51,8 @@ constexpr int kPadJumpMs = 300;
 constexpr int kPadDragMs = 90;
 constexpr int kPadWideMs = 600;
 constexpr int kPadWheelMs = 120;
+// A zoom this near a limit counts as at it: the step left would not show.
+constexpr double kAtLimit = 0.001;
 
 bool sameView(const CameraView &a, const CameraView &b)
 {
@@ -128,7 +132,8 @@ void ViewPad::mouseDoubleClickEvent(QMouseEvent *)
 
 void ViewPad::wheelEvent(QWheelEvent *event)
 {
-    const double zoom = std::clamp(m_view.zoom * std::pow(kWheelStep, event->angleDelta().y() / 120.0), 1.0, 4.0);
+    const double zoom = std::clamp(m_view.zoom * std::pow(kWheelStep, event->angleDelta().y() / 120.0),
+                                   CameraView::kMinZoom, CameraView::kMaxZoom);
     if (onAim)
         onAim(CameraView{zoom, m_view.x, m_view.y}.clamped(), kPadWheelMs);
     event->accept();
@@ -234,14 +239,14 @@ VirtualCameraWindow::VirtualCameraWindow(SettingsStore *settings, std::shared_pt
     padRow->addWidget(m_pad, 1);
     auto *zoomColumn = new QVBoxLayout;
     zoomColumn->addWidget(new QLabel(tr("Zoom"), this), 0, Qt::AlignHCenter);
-    zoomColumn->addWidget(makeZoomButton(QStringLiteral("+"), kZoomStep, tr("Zoom in: hold to push in")), 0,
-                          Qt::AlignHCenter);
+    m_zoomIn = makeZoomButton(QStringLiteral("+"), kZoomStep, tr("Zoom in: hold to push in"));
+    zoomColumn->addWidget(m_zoomIn, 0, Qt::AlignHCenter);
     m_zoom = new QSlider(Qt::Vertical, this);
     m_zoom->setObjectName(QStringLiteral("vcamZoom"));
     m_zoom->setRange(100, 400);
     zoomColumn->addWidget(m_zoom, 1, Qt::AlignHCenter);
-    zoomColumn->addWidget(makeZoomButton(QStringLiteral("\u2212"), 1 / kZoomStep, tr("Zoom out: hold to pull out")), 0,
-                          Qt::AlignHCenter);
+    m_zoomOut = makeZoomButton(QStringLiteral("\u2212"), 1 / kZoomStep, tr("Zoom out: hold to pull out"));
+    zoomColumn->addWidget(m_zoomOut, 0, Qt::AlignHCenter);
     m_zoomLabel = new QLabel(this);
     m_zoomLabel->setAlignment(Qt::AlignCenter);
     zoomColumn->addWidget(m_zoomLabel, 0, Qt::AlignHCenter);
@@ -258,13 +263,19 @@ VirtualCameraWindow::VirtualCameraWindow(SettingsStore *settings, std::shared_pt
     });
 
     auto *shotGrid = new QGridLayout;
+    // The lit shot is the chosen one; none is while the camera is off every shot.
+    auto *shots = new QButtonGroup(this);
+    shots->setExclusive(false);
     for (int i = 0; i < kShots; ++i) {
         auto *button = new QPushButton(this);
         button->setObjectName(QStringLiteral("vcamPreset%1").arg(i + 1));
         button->setFixedHeight(48);
+        button->setCheckable(true);
         button->setContextMenuPolicy(Qt::CustomContextMenu);
         button->setToolTip(
             tr("Moves the camera to this shot. Right-click to keep the camera's view here or rename it."));
+        shots->addButton(button, i);
+        button->installEventFilter(this);
         connect(button, &QPushButton::clicked, this, [this, i] { goToShot(i); });
         connect(button, &QWidget::customContextMenuRequested, this,
                 [this, i, button](const QPoint &at) { showShotMenu(i, button->mapToGlobal(at)); });
@@ -289,7 +300,7 @@ VirtualCameraWindow::VirtualCameraWindow(SettingsStore *settings, std::shared_pt
     m_speedLabel->setText(tr("%1 s").arg(m_speed->value() / 10.0, 0, 'f', 1));
     speedRow->addWidget(m_speedLabel);
     speedRow->addSpacing(16);
-    auto *wide = new QPushButton(tr("Whole studio"), this);
+    auto *wide = m_wide = new QPushButton(tr("Whole studio"), this);
     wide->setFixedHeight(36);
     speedRow->addWidget(wide);
     box->addLayout(speedRow);
@@ -584,7 +595,39 @@ void VirtualCameraWindow::refresh()
         const bool lit = sameView(m_shots.at(i).view, aim);
         if (button->property("lit").toBool() != lit)
             setLit(button, lit);
+        button->setChecked(lit);
     }
+    showKeys(target, aim);
+}
+
+// Keys that cannot move the camera now are greyed, each saying why.
+void VirtualCameraWindow::showKeys(qint64 target, const CameraView &aim)
+{
+    QString none;
+    if (target == 0)
+        none = m_which->currentIndex() == 1 ? tr("No scene is in Preview: the camera has nothing to aim at.")
+                                            : tr("No scene is on air: the camera has nothing to aim at.");
+    QString closest = none, widest = none;
+    if (none.isEmpty() && aim.zoom >= CameraView::kMaxZoom - kAtLimit)
+        closest = tr("The camera is as close as it goes.");
+    if (none.isEmpty() && aim.zoom <= CameraView::kMinZoom + kAtLimit)
+        widest = tr("The camera shows the whole picture already.");
+    setKeyReason(m_zoomIn, closest);
+    setKeyReason(m_zoomOut, widest);
+    setKeyReason(m_wide, none);
+    for (QPushButton *button : std::as_const(m_shotButtons))
+        setKeyReason(button, none);
+}
+
+bool VirtualCameraWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // A greyed button swallows its context menu request.
+    const int index = int(m_shotButtons.indexOf(qobject_cast<QPushButton *>(watched)));
+    if (index >= 0 && event->type() == QEvent::ContextMenu && !m_shotButtons.at(index)->isEnabled()) {
+        showShotMenu(index, static_cast<QContextMenuEvent *>(event)->globalPos());
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void VirtualCameraWindow::showEvent(QShowEvent *event)

@@ -103,6 +103,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // A greyed shot key still offers its menu: shots are renamed with no scene to aim at.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void applyView(const CameraView &view, int ms);
@@ -116,6 +118,7 @@ private:
     void showAddCameraMenu();
     QPushButton *makeZoomButton(const QString &text, double factor, const QString &tip);
     QColor targetColor() const;
+    void showKeys(qint64 target, const CameraView &aim);
 
     SettingsStore *m_settings = nullptr;
     std::shared_ptr<VirtualCamera> m_camera;
@@ -135,6 +138,9 @@ private:
     ViewPad *m_pad = nullptr;
     QSlider *m_zoom = nullptr;
     QLabel *m_zoomLabel = nullptr;
+    QPushButton *m_zoomIn = nullptr;
+    QPushButton *m_zoomOut = nullptr;
+    QPushButton *m_wide = nullptr;
     QList<QPushButton *> m_shotButtons;
     QCheckBox *m_smooth = nullptr;
     QSlider *m_speed = nullptr;

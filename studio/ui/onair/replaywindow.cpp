@@ -306,6 +306,8 @@ ReplayWindow::ReplayWindow(Database *database, LiveEngine *engine, QWidget *pare
     connect(m_previewButton, &QPushButton::clicked, this, &ReplayWindow::togglePreview);
     if (m_engine) {
         connect(m_liveButton, &QPushButton::clicked, m_engine, &LiveEngine::stopReplay);
+        // A replay not on air yet is dropped at once and never reports going off.
+        connect(m_liveButton, &QPushButton::clicked, this, [this] { m_liveButton->setEnabled(false); });
         connect(m_engine, &LiveEngine::replayStateChanged, this, &ReplayWindow::setReplayOnAir, Qt::QueuedConnection);
     }
     m_keptKeys = {markButton, inButton, outButton, saveButton, choiceOnAir, m_previewButton};
@@ -496,9 +498,18 @@ void ReplayWindow::setReplayOnAir(bool playing)
     m_liveButton->setEnabled(playing);
 }
 
+// A message stays a while before the kept figures come back: the refresh
+// would replace it within a fifth of a second, before it can be read.
 void ReplayWindow::setKeepMessage(const QString &text)
 {
+    m_messageUntilMs = nowMs() + kMessageMs;
     m_keepLabel->setText(text);
+}
+
+void ReplayWindow::showKept(const QString &text)
+{
+    if (nowMs() >= m_messageUntilMs)
+        m_keepLabel->setText(text);
 }
 
 // -- chosen part --
@@ -582,8 +593,11 @@ void ReplayWindow::showChoice()
 void ReplayWindow::showKeys(const ReplayBuffer::Range &range)
 {
     const bool kept = !range.empty && (!m_engine || !m_engine->programReplayStore().range().empty);
+    const QString why = kept     ? QString()
+        : m_keepBox->isChecked() ? tr("Nothing has been kept yet.")
+                                 : tr("Nothing is being kept. Switch on \u201cKeep the last seconds\u201d.");
     for (QPushButton *key : std::as_const(m_keptKeys))
-        key->setEnabled(kept || (key == m_previewButton && m_previewing));
+        setKeyReason(key, key == m_previewButton && m_previewing ? QString() : why);
     m_clearButton->setEnabled(m_inTime >= 0 || m_outTime >= 0 || m_cueTime >= 0 || m_previewing);
     m_reelButton->setEnabled(!m_highlights.isEmpty());
     const int row = m_highlightList->currentRow();
@@ -783,10 +797,20 @@ void ReplayWindow::playMoment(qint64 t)
     const qint64 from = std::max(range.first, t - lengthSeconds() * 1000LL);
     if (!range.empty && t - from >= kMinClipMs) {
         stopPreview();
-        m_engine->playReplay(from, t, m_speedSlider->value() / 100.0, m_angle);
+        handedOver(m_engine->playReplay(from, t, m_speedSlider->value() / 100.0, m_angle));
     } else {
-        setKeepMessage(tr("Nothing has been kept for this moment."));
+        handedOver(false);
     }
+}
+
+// Taken, the replay is on air from the engine's next tick: "Back to live" is
+// on from now, not from its report. Nothing taken says so.
+void ReplayWindow::handedOver(bool taken)
+{
+    if (taken)
+        m_liveButton->setEnabled(true);
+    else
+        setKeepMessage(tr("Nothing has been kept for this moment."));
 }
 
 void ReplayWindow::playChoice()
@@ -801,7 +825,7 @@ void ReplayWindow::playChoice()
     const qint64 end = m_inTime < m_outTime ? m_outTime : range.last;
     if (end - m_inTime >= kMinClipMs) {
         stopPreview();
-        m_engine->playReplay(std::max(range.first, m_inTime), end, m_speedSlider->value() / 100.0, m_angle);
+        handedOver(m_engine->playReplay(std::max(range.first, m_inTime), end, m_speedSlider->value() / 100.0, m_angle));
     } else {
         setKeepMessage(tr("The chosen part is too short."));
     }
@@ -825,7 +849,7 @@ void ReplayWindow::playHighlight()
     if (row < 0 || row >= m_highlights.size())
         return;
     stopPreview();
-    m_engine->startReplayClip(highlightFrames(row), m_highlights[row].speed, nullptr, -1, 0);
+    handedOver(m_engine->startReplayClip(highlightFrames(row), m_highlights[row].speed, nullptr, -1, 0));
 }
 
 void ReplayWindow::playReel()
@@ -837,7 +861,8 @@ void ReplayWindow::playReel()
         speeds.append(m_highlights[i].speed);
     }
     stopPreview();
-    m_engine->playReplaySequence(clips, speeds);
+    if (!clips.isEmpty())
+        handedOver(m_engine->playReplaySequence(clips, speeds));
 }
 
 // -- angles --
@@ -959,6 +984,9 @@ void ReplayWindow::applyKeep()
         m_engine->setReplayKeep(m_keepBox->isChecked(), m_secondsBox->value());
         m_engine->setSmoothSlowMotion(m_keepBox->isChecked() && m_smoothBox->isChecked());
     }
+    // Switched off, the stores are empty now: their keys and the keep label say so at once.
+    m_messageUntilMs = -1;
+    refresh();
 }
 
 // -- refresh and the monitor --
@@ -982,7 +1010,7 @@ void ReplayWindow::refresh()
         showFrame(store().range().last, m_replayOnAir ? tr("ON AIR") : tr("LIVE", "badge"));
     showChoice();
     if (!m_keepBox->isChecked()) {
-        setKeepMessage(tr("Nothing is being kept."));
+        showKept(tr("Nothing is being kept."));
         return;
     }
     const ReplayBudget &budget = m_engine->replay().budget();
@@ -990,7 +1018,7 @@ void ReplayWindow::refresh()
         tr("Kept: %1 s, %2 MB").arg((program.last - program.first) / 1000).arg(budget.totalBytes() / 1048576);
     if (!m_highlights.isEmpty())
         text += tr(", highlights %1 MB of %2 MB").arg(highlightBytesInMemory() / 1048576).arg(budget.limit() / 1048576);
-    setKeepMessage(text);
+    showKept(text);
 }
 
 void ReplayWindow::showFrame(qint64 t, const QString &label)

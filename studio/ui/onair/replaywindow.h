@@ -56,6 +56,7 @@ public:
     static constexpr int kMinClipMs = 300;
     static constexpr int kRefreshMs = 200;
     static constexpr int kPreviewMs = 33;
+    static constexpr qint64 kMessageMs = 4000;
 
     explicit ReplayWindow(Database *database, LiveEngine *engine, QWidget *parent = nullptr);
     ~ReplayWindow() override;
@@ -134,8 +135,10 @@ private:
     void cueMark(QListWidgetItem *item);
     void chooseTagColour();
     void setReplayOnAir(bool playing);
+    void handedOver(bool taken);
     void keepWithinBudget();
     void setKeepMessage(const QString &text);
+    void showKept(const QString &text);
     QWidget *buildLookPanel();
 
     SettingsStore *m_settings = nullptr;
@@ -154,6 +157,7 @@ private:
     qint64 m_previewClock = 0;
     qint64 m_lastShownFrame = -1;
     bool m_replayOnAir = false;
+    qint64 m_messageUntilMs = -1; // the keep label holds a message till then
     QStringList m_angleSources{QString(), QString(), QString(), QString()};
     QList<QPair<QString, QString>> m_angleChoices;
     QList<ReplayHighlight> m_highlights;

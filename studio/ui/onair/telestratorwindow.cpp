@@ -236,10 +236,13 @@ TelestratorWindow::TelestratorWindow(Database *database, LiveEngine *engine, QWi
     connect(m_slider, &QSlider::valueChanged, this, &TelestratorWindow::showFrame);
     connect(m_lengths, &QButtonGroup::idClicked, this, [store](int id) { store(QStringLiteral("tele/length"), id); });
     connect(takeButton, &QPushButton::clicked, this, [this] { take(-1); });
+    connect(m_airButton, &QPushButton::clicked, this, &TelestratorWindow::showOnAir);
     connect(m_speeds, &QButtonGroup::idClicked, this, [store](int id) { store(QStringLiteral("tele/speed"), id); });
     connect(m_hold, &QSpinBox::valueChanged, this, [store](int v) { store(QStringLiteral("tele/hold"), v); });
     if (m_engine) {
         connect(m_liveButton, &QPushButton::clicked, m_engine, &LiveEngine::stopReplay);
+        // A replay not on air yet is dropped at once and never reports going off.
+        connect(m_liveButton, &QPushButton::clicked, this, [this] { m_liveButton->setEnabled(false); });
         connect(
             m_engine, &LiveEngine::replayStateChanged, this,
             [this](bool playing) { m_liveButton->setEnabled(playing); }, Qt::QueuedConnection);
@@ -492,7 +495,9 @@ void TelestratorWindow::showOnAir()
     }
     const qint64 holdMs = qint64(m_hold->value()) * 1000;
     const double speed = std::max(1, checkedId(m_speeds, 1)) / 100.0;
-    m_engine->startReplayClip(m_frames, speed, snapshot, holdAt, holdMs);
+    // On air from the engine's next tick: "Back to live" is on from now, not from its report.
+    if (m_engine->startReplayClip(m_frames, speed, snapshot, holdAt, holdMs))
+        m_liveButton->setEnabled(true);
     if (m_followingRunning > 0)
         setStatus(tr("On air. Drawings still working out the movement stay where they were drawn."));
 }

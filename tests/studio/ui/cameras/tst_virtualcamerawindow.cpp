@@ -1,18 +1,22 @@
 #include "studio/ui/cameras/virtualcamerawindow.h"
 
+#include "tests/support/keywalk.h"
 #include "tests/support/memorysettings.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 
@@ -39,7 +43,28 @@ struct Rig
     {
         return window->findChild<T *>(QLatin1String(name));
     }
+    QPushButton *key(const QString &text) { return testsupport::pushButtonReading(window.get(), text); }
+    QList<QPushButton *> keys()
+    {
+        QList<QPushButton *> out{key("+"), key(QStringLiteral("\u2212")), key("Whole studio")};
+        for (int i = 1; i <= VirtualCameraWindow::kShots; ++i)
+            out << window->findChild<QPushButton *>(QStringLiteral("vcamPreset%1").arg(i));
+        return out;
+    }
 };
+
+// Pixels of the lit frame's red in a key as drawn.
+int litPixels(QWidget *key)
+{
+    const QImage picture = key->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            n += c.red() > 200 && c.green() < 70 && c.blue() < 80;
+        }
+    return n;
+}
 
 void compareView(const CameraView &got, const CameraView &want)
 {
@@ -63,6 +88,10 @@ private slots:
     void moveTimeOfTheWindow();
     void zoomButtonGlidesFromTheTarget();
     void cameraAddedToTheSet();
+    void keysGreyWithoutATarget_data();
+    void keysGreyWithoutATarget();
+    void shotKeysLightTheShotChosen_data();
+    void shotKeysLightTheShotChosen();
 };
 
 void TestVirtualCameraWindow::actions_data()
@@ -292,6 +321,104 @@ void TestVirtualCameraWindow::cameraAddedToTheSet()
     compareView(rig.camera->currentView(9), CameraView{1.7, 0.33, 0.45});
     QCOMPARE(rig.find<QComboBox>("vcamWhich")->currentIndex(), 1);
     QCOMPARE(rig.settings.values.value("vcam/preview").toBool(), true);
+}
+
+void TestVirtualCameraWindow::keysGreyWithoutATarget_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("nothing on air") << 0 << "No scene is on air: the camera has nothing to aim at.";
+    QTest::newRow("nothing in Preview") << 1 << "No scene is in Preview: the camera has nothing to aim at.";
+}
+
+// With no scene to aim at, the keys that move the camera are greyed and say
+// why; a greyed shot still offers its menu, to rename it.
+void TestVirtualCameraWindow::keysGreyWithoutATarget()
+{
+    QFETCH(int, which);
+    QFETCH(QString, why);
+    Rig rig;
+    rig.window->resize(900, 600);
+    rig.window->show();
+    rig.find<QComboBox>("vcamWhich")->setCurrentIndex(which);
+    rig.window->setScenes(which == 0 ? 0 : 5, "Studio", which == 0 ? 6 : 0, "Desk");
+    for (QPushButton *key : rig.keys()) {
+        QVERIFY2(!key->isEnabled(), qPrintable(key->text()));
+        QCOMPARE(key->toolTip(), why);
+    }
+
+    QPushButton *shot = rig.find<QPushButton>("vcamPreset3");
+    QStringList offered;
+    QTimer::singleShot(0, rig.window.get(), [&offered] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            for (const QAction *a : menu->actions())
+                offered << a->text();
+            menu->close();
+        }
+    });
+    const QPoint at = shot->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, shot->mapToGlobal(at));
+    QApplication::sendEvent(shot, &event);
+    QCOMPARE(offered, (QStringList{"Keep the current view here", "Rename..."}));
+
+    rig.window->setScenes(5, "Studio", 6, "Desk");
+    QStringList tips;
+    for (QPushButton *key : rig.keys())
+        tips << (key->isEnabled() ? QStringLiteral("on ") : QStringLiteral("off ")) + key->toolTip();
+    const QString shotTip =
+        QStringLiteral("on Moves the camera to this shot. Right-click to keep the camera's view here or rename it.");
+    QCOMPARE(tips,
+             (QStringList{"on Zoom in: hold to push in", "off The camera shows the whole picture already.", "on ",
+                          shotTip, shotTip, shotTip, shotTip, shotTip, shotTip}));
+}
+
+void TestVirtualCameraWindow::shotKeysLightTheShotChosen_data()
+{
+    QTest::addColumn<double>("zoom"); // where the camera starts, centred
+    QTest::addColumn<QStringList>("pressed");
+    QTest::addColumn<QString>("lit");      // the six shot keys
+    QTest::addColumn<QString>("zoomKeys"); // "+" and "−": 1 on, 0 greyed
+    QTest::newRow("whole picture: the wide shot") << 1.0 << QStringList{} << QString("100000") << QString("10");
+    QTest::newRow("+ leaves it") << 1.0 << QStringList{"+"} << QString("000000") << QString("11");
+    QTest::newRow("\u2212 comes back to it") << 1.0 << QStringList{"+", "\u2212"} << QString("100000") << QString("10");
+    QTest::newRow("a shot lights alone") << 1.0 << QStringList{"3  Close-up"} << QString("001000") << QString("11");
+    QTest::newRow("the lit shot pressed again")
+        << 1.0 << QStringList{"2  Medium", "2  Medium"} << QString("010000") << QString("11");
+    QTest::newRow("whole studio") << 1.0 << QStringList{"5  Right", "Whole studio"} << QString("100000")
+                                  << QString("10");
+    QTest::newRow("+ to the closest") << 3.95 << QStringList{"+"} << QString("000000") << QString("01");
+}
+
+// Each press lights the shot the camera goes to, at once, as drawn; the zoom
+// keys grey at the ends of the zoom.
+void TestVirtualCameraWindow::shotKeysLightTheShotChosen()
+{
+    QFETCH(double, zoom);
+    QFETCH(QStringList, pressed);
+    QFETCH(QString, lit);
+    QFETCH(QString, zoomKeys);
+    Rig rig;
+    rig.window->resize(900, 600);
+    rig.window->show();
+    rig.camera->moveTo(5, CameraView{zoom, 0.5, 0.5}, 0);
+    rig.window->setScenes(5, "Studio", 6, "Desk");
+    for (const QString &text : pressed) {
+        QVERIFY2(rig.key(text) && rig.key(text)->isEnabled(), qPrintable(text));
+        rig.key(text)->click();
+    }
+    QString seen, drawn;
+    for (int i = 1; i <= VirtualCameraWindow::kShots; ++i) {
+        auto *shot = rig.window->findChild<QPushButton *>(QStringLiteral("vcamPreset%1").arg(i));
+        seen += shot->isChecked() && shot->property("lit").toBool() ? QLatin1Char('1') : QLatin1Char('0');
+        drawn += litPixels(shot) > 0 ? QLatin1Char('1') : QLatin1Char('0');
+    }
+    QCOMPARE(seen, lit);
+    QCOMPARE(drawn, lit);
+    const QString zoomSeen = QString(rig.key("+")->isEnabled() ? QLatin1Char('1') : QLatin1Char('0'))
+        + (rig.key(QStringLiteral("\u2212"))->isEnabled() ? QLatin1Char('1') : QLatin1Char('0'));
+    QCOMPARE(zoomSeen, zoomKeys);
+    if (!rig.key("+")->isEnabled())
+        QCOMPARE(rig.key("+")->toolTip(), QStringLiteral("The camera is as close as it goes."));
 }
 
 QTEST_MAIN(TestVirtualCameraWindow)

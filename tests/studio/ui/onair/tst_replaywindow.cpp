@@ -19,6 +19,7 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QJsonDocument>
@@ -26,6 +27,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
@@ -197,6 +199,141 @@ private slots:
         QCOMPARE(list->count(), 0);
         for (const QString &text : highlight)
             QVERIFY2(!key(text)->isEnabled(), qPrintable(text));
+    }
+
+    // With the programme kept, each key shows its work: a marker, the chosen
+    // part's times, the preview in the monitor, a highlight, the replay on air.
+    void keysActOnWhatIsKept_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("reads");
+        QTest::addColumn<QString>("seen"); // a pattern of what it reads
+        QTest::newRow("mark") << QString("Mark (M)") << QString("markers") << QString(R"(M1   \d\d:\d\d:\d\d   PGM)");
+        QTest::newRow("in") << QString("IN (I)") << QString("chosen") << QString("Chosen: 0.0 s, from LIVE to now");
+        QTest::newRow("out") << QString("OUT (O)") << QString("chosen")
+                             << QString("Chosen: 10.0 s, from -10.0 s to LIVE");
+        QTest::newRow("preview") << QString("Preview") << QString("monitor") << QString("Stop preview PREVIEW");
+        QTest::newRow("save") << QString("Save as highlight") << QString("highlights")
+                              << QString("Highlight 1   PGM   10.0 s   50%");
+        QTest::newRow("on air") << QString("On air: IN to OUT") << QString("back")
+                                << QString("Back to live on, 1000..11000@0.5");
+    }
+    void keysActOnWhatIsKept()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, reads);
+        QFETCH(QString, seen);
+        Rig rig;
+        QVERIFY(rig.ready());
+        rig.window->show();
+        rig.window->refresh();
+        auto button = [&rig](const QString &text) { return testsupport::pushButtonReading(rig.window.get(), text); };
+        auto read = [&]() -> QString {
+            if (reads == QLatin1String("markers") || reads == QLatin1String("highlights")) {
+                auto *list = rig.window->findChild<QListWidget *>(reads);
+                return list->count() == 1 ? list->item(0)->text() : QString::number(list->count());
+            }
+            if (reads == QLatin1String("chosen")) {
+                for (QLabel *label : rig.window->findChildren<QLabel *>())
+                    if (label->text().startsWith(QLatin1String("Chosen:")))
+                        return label->text();
+                return {};
+            }
+            if (reads == QLatin1String("monitor"))
+                return button(QStringLiteral("Stop preview"))
+                    ? QStringLiteral("Stop preview ") + rig.window->monitor()->badgeText
+                    : QString();
+            const bool back = button(QStringLiteral("Back to live"))->isEnabled(); // before the engine's tick
+            return QStringLiteral("Back to live %1, %2").arg(back ? "on" : "off", rig.onAir());
+        };
+        QVERIFY(!QRegularExpression(QRegularExpression::anchoredPattern(seen)).match(read()).hasMatch());
+        QVERIFY2(button(key)->isEnabled(), qPrintable(key));
+        button(key)->click();
+        QTRY_VERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(seen)).match(read()).hasMatch(),
+                     qPrintable(read()));
+    }
+
+    // Switched off, keeping empties every store: the keys that act on it grey
+    // at once and say why, and come on again as frames are kept.
+    void keptKeysSayWhyTheyAreGreyed()
+    {
+        Rig rig;
+        QVERIFY(rig.ready());
+        rig.window->show();
+        rig.window->refresh();
+        const QList<QPair<QString, QString>> keys{{"Mark (M)", "Marks this moment"},
+                                                  {"IN (I)", "The chosen part starts here"},
+                                                  {"OUT (O)", "The chosen part ends here"},
+                                                  {"Save as highlight",
+                                                   "Keeps the chosen part, with its angle and "
+                                                   "speed, in the highlights"},
+                                                  {"On air: IN to OUT", "Shows the chosen part on air (Enter)"},
+                                                  {"Preview", "Plays the chosen part here only, not on air (Space)"}};
+        auto tips = [&rig, &keys](bool enabled) {
+            QStringList out;
+            for (const auto &[text, tip] : keys) {
+                QPushButton *key = testsupport::pushButtonReading(rig.window.get(), text);
+                out << (key->isEnabled() == enabled ? key->toolTip() : text + QStringLiteral(" greyed wrongly"));
+            }
+            return out;
+        };
+        QStringList own;
+        for (const auto &[text, tip] : keys)
+            own << tip;
+        QCOMPARE(tips(true), own);
+        QCheckBox *keep = nullptr;
+        for (QCheckBox *box : rig.window->findChildren<QCheckBox *>())
+            if (box->text() == QStringLiteral("Keep the last seconds"))
+                keep = box;
+        QVERIFY(keep);
+        keep->click();
+        QCOMPARE(tips(false),
+                 QStringList(keys.size(),
+                             QStringLiteral("Nothing is being kept. Switch on \u201cKeep the last "
+                                            "seconds\u201d.")));
+        QCOMPARE(rig.keepLabel()->text(), QStringLiteral("Nothing is being kept."));
+        keep->click();
+        QCOMPARE(tips(false), QStringList(keys.size(), QStringLiteral("Nothing has been kept yet.")));
+        fill(rig.engine.programReplayStore());
+        QVERIFY(rig.ready());
+        QTRY_COMPARE(tips(true), own);
+    }
+
+    // "Back to live" lights as a replay is handed over, before the engine's
+    // report; pressed, it greys at once, also for one not on air yet.
+    void backToLiveFromTheHandOver()
+    {
+        Rig rig;
+        QVERIFY(rig.ready());
+        rig.window->show();
+        QPushButton *back = testsupport::pushButtonReading(rig.window.get(), QStringLiteral("Back to live"));
+        QVERIFY(!back->isEnabled());
+        testsupport::pushButtonReading(rig.window.get(), QStringLiteral("ON AIR: the last 10 s"))->click();
+        QVERIFY(back->isEnabled());
+        back->click();
+        QVERIFY(!back->isEnabled());
+        QCOMPARE(rig.onAir(), QString());
+        QCoreApplication::processEvents();
+        QVERIFY(!back->isEnabled());
+    }
+
+    // A message in the keep label stays to be read through the refreshes, then
+    // the kept figures come back.
+    void messagesStayToBeRead()
+    {
+        Rig rig({}, false);
+        rig.window->show();
+        rig.window->refresh();
+        QCOMPARE(rig.keepLabel()->text(), QStringLiteral("Kept: 0 s, 0 MB"));
+        testsupport::pushButtonReading(rig.window.get(), QStringLiteral("ON AIR: the last 10 s"))->click();
+        const QString message = QStringLiteral("Nothing has been kept for this moment.");
+        QCOMPARE(rig.keepLabel()->text(), message);
+        rig.clock->advance(ReplayWindow::kMessageMs - 1);
+        rig.window->refresh();
+        QCOMPARE(rig.keepLabel()->text(), message);
+        rig.clock->advance(1);
+        rig.window->refresh();
+        QCOMPARE(rig.keepLabel()->text(), QStringLiteral("Kept: 0 s, 0 MB"));
     }
 
     // A press cues; up to 4 px of movement is still a click; beyond the

@@ -267,6 +267,39 @@ private slots:
         QVERIFY(rig.settled());
     }
 
+    // "Show on air" lights "Back to live" as it hands the clip over, before the
+    // engine's next tick reports it; "Back to live" greys as it is pressed,
+    // also for a clip the engine had not put on air yet.
+    void showOnAirLightsBackToLive_data()
+    {
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("on air") << true;
+        QTest::newRow("not on air yet") << false;
+    }
+    void showOnAirLightsBackToLive()
+    {
+        QFETCH(bool, ticked);
+        Rig rig;
+        auto key = [&rig](const QString &text) { return testsupport::pushButtonReading(rig.window.get(), text); };
+        key("Take the last seconds")->click();
+        QVERIFY(!key("Back to live")->isEnabled());
+        key("Show on air")->click();
+        QVERIFY(key("Back to live")->isEnabled());
+        if (ticked) {
+            QVERIFY(rig.onAir());
+            QCoreApplication::processEvents(); // its report
+            QVERIFY(key("Back to live")->isEnabled());
+        }
+        key("Back to live")->click();
+        QVERIFY(!key("Back to live")->isEnabled());
+        for (const qint64 ms : {1000, 1000 + ReplayStage::kFadeMs}) // the stop, then the end of its fade
+            rig.engine.stepReplay(ms);
+        QVERIFY(!rig.engine.clipOnAir());
+        QCoreApplication::processEvents();
+        QVERIFY(!key("Back to live")->isEnabled());
+        QVERIFY(rig.settled());
+    }
+
     void showOnAirWithoutClip()
     {
         Rig rig(0);

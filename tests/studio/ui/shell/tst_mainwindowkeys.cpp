@@ -68,26 +68,6 @@ const QSet<QString> &kKnownSilent()
         // Silent in some runs only, as the walk's timing falls; not looked into yet.
         QStringLiteral("MainWindow | Record for montage"),
         QStringLiteral("MainWindow | The next scene after the ones above"),
-        // Shots and framing of a virtual camera with no camera picture to frame; not looked into yet.
-        QStringLiteral("virtualCameraWindow | +"),
-        QStringLiteral("virtualCameraWindow | 1  Wide"),
-        QStringLiteral("virtualCameraWindow | 2  Medium"),
-        QStringLiteral("virtualCameraWindow | 3  Close-up"),
-        QStringLiteral("virtualCameraWindow | 4  Left"),
-        QStringLiteral("virtualCameraWindow | 5  Right"),
-        QStringLiteral("virtualCameraWindow | 6  Desk"),
-        QStringLiteral("virtualCameraWindow | Whole studio"),
-        QStringLiteral("virtualCameraWindow | −"),
-        // Keys that act on the frames kept for replay, pressed with the studio's
-        // programme kept: what they show is not worked out yet (each is greyed
-        // with nothing kept).
-        QStringLiteral("telestratorwindow | Show on air"),
-        QStringLiteral("replaywindow | IN (I)"),
-        QStringLiteral("replaywindow | Mark (M)"),
-        QStringLiteral("replaywindow | OUT (O)"),
-        QStringLiteral("replaywindow | On air: IN to OUT"),
-        QStringLiteral("replaywindow | Preview"),
-        QStringLiteral("replaywindow | Save as highlight"),
         // The calendar's own month list: the month shown, chosen again.
         QStringLiteral("schedulewindow | January"),
         // The intro's close key and the Sources add menu's 3D studio: not looked into yet.
