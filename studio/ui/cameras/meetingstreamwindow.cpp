@@ -13,6 +13,7 @@
 #include <QNetworkInterface>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTime>
 #include <QVBoxLayout>
 
 namespace {
@@ -48,6 +49,9 @@ ZoomWindow::ZoomWindow(QWidget *parent)
     refresh->setObjectName(QStringLiteral("refreshWindows"));
     listRow->addWidget(refresh);
     windowColumn->addLayout(listRow);
+    m_looked = new QLabel(this);
+    m_looked->setObjectName(QStringLiteral("lookedAgain"));
+    windowColumn->addWidget(m_looked);
     auto *onAir = m_windowOnAir = new QPushButton(tr("Put on air as a scene"), this);
     onAir->setObjectName(QStringLiteral("windowOnAir"));
     windowColumn->addWidget(onAir, 0, Qt::AlignRight);
@@ -94,7 +98,7 @@ ZoomWindow::ZoomWindow(QWidget *parent)
     close->setAutoDefault(false);
     column->addWidget(close, 0, Qt::AlignRight);
 
-    connect(refresh, &QPushButton::clicked, this, &ZoomWindow::refreshWindows);
+    connect(refresh, &QPushButton::clicked, this, &ZoomWindow::lookAgain);
     connect(onAir, &QPushButton::clicked, this, [this] {
         const QString title = m_windows->currentText();
         if (m_windows->isEnabled() && !title.isEmpty())
@@ -140,8 +144,15 @@ void ZoomWindow::setAddressLister(AddressLister lister)
     m_addressLister = std::move(lister);
 }
 
+void ZoomWindow::lookAgain()
+{
+    refreshWindows();
+    m_looked->setText(tr("Looked again at %1").arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+}
+
 void ZoomWindow::refreshWindows()
 {
+    m_looked->clear();
     const QString remembered = m_windows->currentText();
     m_windows->clear();
     const QStringList titles = meetingWindowFilter(m_windowLister ? m_windowLister() : QStringList());

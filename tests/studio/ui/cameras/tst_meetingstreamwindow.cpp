@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
+#include <QTime>
 
 class TstMeetingStreamWindow : public QObject
 {
@@ -20,6 +21,7 @@ private slots:
     void listsMeetingWindows();
     void refreshKeepsTheChosenTitle();
     void noMeetingWindow();
+    void refreshFindingNothingAgainSaysItLooked();
     void eachPressAsksForAScene();
     void addressesFollowThePort();
     void noAddressGivesTheTemplate();
@@ -95,6 +97,35 @@ void TstMeetingStreamWindow::noMeetingWindow()
     w.setWindowLister([] { return QStringList{"Zoom Meeting"}; });
     w.findChild<QPushButton *>("refreshWindows")->click();
     QVERIFY(onAir->isEnabled());
+}
+
+void TstMeetingStreamWindow::refreshFindingNothingAgainSaysItLooked()
+{
+    ZoomWindow w;
+    int looks = 0;
+    w.setWindowLister([&looks] {
+        ++looks;
+        return QStringList{"Editor"};
+    });
+    w.refreshWindows(); // as the owner shows it
+    auto *looked = w.findChild<QLabel *>("lookedAgain");
+    QVERIFY(looked);
+    QVERIFY(looked->text().isEmpty());
+    const int before = looks;
+    const QTime from = QTime::currentTime().addSecs(-1);
+    w.findChild<QPushButton *>("refreshWindows")->click();
+    const QTime to = QTime::currentTime().addSecs(1);
+    QCOMPARE(looks, before + 1);
+    QCOMPARE(list(w)->currentText(), QStringLiteral("Zoom is not open: join the meeting, then press Refresh"));
+    QVERIFY2(looked->text().startsWith(QStringLiteral("Looked again at ")), qPrintable(looked->text()));
+    const QTime at = QTime::fromString(looked->text().section(u' ', -1), QStringLiteral("HH:mm:ss"));
+    QVERIFY(at.isValid());
+    // Not across midnight: the test looks at a time of day.
+    if (from < to)
+        QVERIFY(at >= from.addMSecs(-from.msec()) && at <= to);
+    // Shown again by its owner, it has just looked: the line of an older press goes.
+    w.refreshWindows();
+    QVERIFY(looked->text().isEmpty());
 }
 
 void TstMeetingStreamWindow::eachPressAsksForAScene()
