@@ -55,19 +55,6 @@ bool skipped(const QString &where, const QString &text)
 const QSet<QString> &kKnownSilent()
 {
     static const QSet<QString> keys{
-        // Looks again for a meeting window and, finding none again, shows the same words saying so.
-        QStringLiteral("ZoomWindow | Refresh"),
-        // Silent once each menu is opened afresh for each entry: pressed in the
-        // state the scene and layout menus' entries leave; not looked into yet.
-        QStringLiteral("MainWindow | BREAKING"),
-        QStringLiteral("MainWindow | Black"),
-        QStringLiteral("MainWindow | Logo"),
-        QStringLiteral("MainWindow | One video, full screen"),
-        QStringLiteral("MainWindow | Same as the Preview row"),
-        QStringLiteral("MainWindow | Special"),
-        // Silent in some runs only, as the walk's timing falls; not looked into yet.
-        QStringLiteral("MainWindow | Record for montage"),
-        QStringLiteral("MainWindow | The next scene after the ones above"),
         // Camera moves and presets of the control window act on a moving camera,
         // the device keys on devices and receivers a fresh studio has none of,
         // and say nothing.
@@ -132,11 +119,6 @@ const QSet<QString> &kKnownSilent()
         QStringLiteral("replaywindow | On air: IN to OUT"),
         QStringLiteral("replaywindow | Preview"),
         QStringLiteral("replaywindow | Save as highlight"),
-        // The calendar's own month list: the month shown, chosen again.
-        QStringLiteral("schedulewindow | January"),
-        // The intro's close key and the Sources add menu's 3D studio: not looked into yet.
-        QStringLiteral("introwindow | ×"),
-        QStringLiteral("sourcesWindow | 3D studio"),
     };
     return keys;
 }
