@@ -3,6 +3,7 @@
 #include "studio/sources/sourceids.h"
 #include "studio/ui/onair/outputswindow.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFormLayout>
@@ -113,6 +114,8 @@ ZoomWindow::ZoomWindow(QWidget *parent)
 
     refreshWindows();
     refreshAddresses();
+    // Tall enough for its wrapped hints at its width, which a window's first size does not take into account.
+    resize(minimumWidth(), heightForWidth(minimumWidth()));
 }
 
 ZoomWindow::~ZoomWindow() = default;
@@ -155,7 +158,11 @@ void ZoomWindow::refreshWindows()
     m_looked->clear();
     const QString remembered = m_windows->currentText();
     m_windows->clear();
-    const QStringList titles = meetingWindowFilter(m_windowLister ? m_windowLister() : QStringList());
+    QStringList titles = meetingWindowFilter(m_windowLister ? m_windowLister() : QStringList());
+    // The studio's own windows are no meeting, this one first: its own title holds "Zoom".
+    for (const QWidget *own : QApplication::topLevelWidgets())
+        if (!own->windowTitle().isEmpty())
+            titles.removeAll(own->windowTitle());
     m_windows->setEnabled(!titles.isEmpty());
     // With no meeting window there is nothing to put on air.
     m_windowOnAir->setEnabled(!titles.isEmpty());

@@ -22,6 +22,7 @@ private slots:
     void refreshKeepsTheChosenTitle();
     void noMeetingWindow();
     void refreshFindingNothingAgainSaysItLooked();
+    void leavesOutTheStudiosOwnWindows();
     void eachPressAsksForAScene();
     void addressesFollowThePort();
     void noAddressGivesTheTemplate();
@@ -126,6 +127,23 @@ void TstMeetingStreamWindow::refreshFindingNothingAgainSaysItLooked()
     // Shown again by its owner, it has just looked: the line of an older press goes.
     w.refreshWindows();
     QVERIFY(looked->text().isEmpty());
+}
+
+// The window's own title holds "Zoom": it, and any other window of the
+// studio, is not offered as the meeting to put on air.
+void TstMeetingStreamWindow::leavesOutTheStudiosOwnWindows()
+{
+    ZoomWindow w;
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Zoom notes"));
+    w.setWindowLister([&w] { return QStringList{w.windowTitle(), "Zoom notes", "Zoom Meeting"}; });
+    w.refreshWindows();
+    QCOMPARE(list(w)->count(), 1);
+    QCOMPARE(list(w)->currentText(), QStringLiteral("Zoom Meeting"));
+    w.setWindowLister([&w] { return QStringList{w.windowTitle()}; });
+    w.refreshWindows();
+    QVERIFY(!list(w)->isEnabled());
+    QCOMPARE(list(w)->currentText(), QStringLiteral("Zoom is not open: join the meeting, then press Refresh"));
 }
 
 void TstMeetingStreamWindow::eachPressAsksForAScene()
