@@ -38,6 +38,9 @@ void TstMeetingStreamWindow::layout()
     ZoomWindow w;
     QCOMPARE(w.windowTitle(), QStringLiteral("Zoom meeting"));
     QVERIFY(w.minimumWidth() >= 640);
+    // Tall enough for the wrapped hints at its width.
+    QVERIFY(w.heightForWidth(w.width()) > 0);
+    QVERIFY(w.height() >= w.heightForWidth(w.width()));
     QCOMPARE(w.findChildren<QLabel *>("hint").size(), 3);
     auto *port = w.findChild<QSpinBox *>("port");
     QCOMPARE(port->minimum(), 1024);
