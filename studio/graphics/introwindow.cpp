@@ -324,7 +324,13 @@ QWidget *IntroWindow::pathRow(QLineEdit *&field, const QString &filter)
     choose->setText(tr("Choose..."));
     auto *remove = new QToolButton(row);
     remove->setText(QStringLiteral("\u00D7"));
-    remove->setToolTip(tr("Remove"));
+    // Greyed with nothing chosen: there is nothing to remove, and the tip says so.
+    const auto showRemovable = [remove](const QString &path) {
+        remove->setEnabled(!path.isEmpty());
+        remove->setToolTip(path.isEmpty() ? tr("Nothing to remove: no file is chosen") : tr("Remove"));
+    };
+    showRemovable(QString());
+    connect(field, &QLineEdit::textChanged, remove, showRemovable);
     layout->addWidget(field, 1);
     layout->addWidget(choose);
     layout->addWidget(remove);

@@ -282,6 +282,8 @@ private:
         // Let queued work and zero timers run: their effect is the key's too.
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
+        // A menu or dialog the press opened counts, whether or not the closer's timer came round meanwhile.
+        closeWhatOpened();
         const Seen after = seen();
         const bool menuChanged = m_menu && describeMenu(m_menu, m_menuWhere, 0, m_menuPressed) != m_menuShown;
         const bool changed = m_closedDuringPress > 0 || after.windows != before.windows || after.state != before.state

@@ -3,6 +3,7 @@
 #include "studio/sources/sourceids.h"
 #include "studio/ui/onair/outputswindow.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFormLayout>
@@ -13,6 +14,7 @@
 #include <QNetworkInterface>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTime>
 #include <QVBoxLayout>
 
 namespace {
@@ -48,6 +50,9 @@ ZoomWindow::ZoomWindow(QWidget *parent)
     refresh->setObjectName(QStringLiteral("refreshWindows"));
     listRow->addWidget(refresh);
     windowColumn->addLayout(listRow);
+    m_looked = new QLabel(this);
+    m_looked->setObjectName(QStringLiteral("lookedAgain"));
+    windowColumn->addWidget(m_looked);
     auto *onAir = m_windowOnAir = new QPushButton(tr("Put on air as a scene"), this);
     onAir->setObjectName(QStringLiteral("windowOnAir"));
     windowColumn->addWidget(onAir, 0, Qt::AlignRight);
@@ -94,7 +99,7 @@ ZoomWindow::ZoomWindow(QWidget *parent)
     close->setAutoDefault(false);
     column->addWidget(close, 0, Qt::AlignRight);
 
-    connect(refresh, &QPushButton::clicked, this, &ZoomWindow::refreshWindows);
+    connect(refresh, &QPushButton::clicked, this, &ZoomWindow::lookAgain);
     connect(onAir, &QPushButton::clicked, this, [this] {
         const QString title = m_windows->currentText();
         if (m_windows->isEnabled() && !title.isEmpty())
@@ -109,6 +114,8 @@ ZoomWindow::ZoomWindow(QWidget *parent)
 
     refreshWindows();
     refreshAddresses();
+    // Tall enough for its wrapped hints at its width, which a window's first size does not take into account.
+    resize(minimumWidth(), heightForWidth(minimumWidth()));
 }
 
 ZoomWindow::~ZoomWindow() = default;
@@ -140,11 +147,22 @@ void ZoomWindow::setAddressLister(AddressLister lister)
     m_addressLister = std::move(lister);
 }
 
+void ZoomWindow::lookAgain()
+{
+    refreshWindows();
+    m_looked->setText(tr("Looked again at %1").arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+}
+
 void ZoomWindow::refreshWindows()
 {
+    m_looked->clear();
     const QString remembered = m_windows->currentText();
     m_windows->clear();
-    const QStringList titles = meetingWindowFilter(m_windowLister ? m_windowLister() : QStringList());
+    QStringList titles = meetingWindowFilter(m_windowLister ? m_windowLister() : QStringList());
+    // The studio's own windows are no meeting, this one first: its own title holds "Zoom".
+    for (const QWidget *own : QApplication::topLevelWidgets())
+        if (!own->windowTitle().isEmpty())
+            titles.removeAll(own->windowTitle());
     m_windows->setEnabled(!titles.isEmpty());
     // With no meeting window there is nothing to put on air.
     m_windowOnAir->setEnabled(!titles.isEmpty());

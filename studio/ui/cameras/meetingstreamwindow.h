@@ -50,11 +50,15 @@ signals:
 
 private:
     QLabel *makeHint(const QString &text);
+    // The Refresh key: the same look as on showing, and when it looked, so
+    // that a press finding nothing again is seen to have looked.
+    void lookAgain();
     QVBoxLayout *addGroup(QVBoxLayout *column, const QString &title, const QString &hint);
     void requestStream();
 
     QComboBox *m_windows = nullptr;
     QPushButton *m_windowOnAir = nullptr;
+    QLabel *m_looked = nullptr;
     QSpinBox *m_port = nullptr;
     QLabel *m_addresses = nullptr;
     QLabel *m_keyLabel = nullptr;

@@ -5,6 +5,7 @@
 #include "studio/app/database.h"
 #include "studio/model/studioclock.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -16,12 +17,14 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTextCharFormat>
 #include <QTimeEdit>
 #include <QTimeZone>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -164,6 +167,24 @@ ScheduleWindow::ScheduleWindow(Database *database, QWidget *parent)
 
     connect(m_calendar, &QCalendarWidget::selectionChanged, this, &ScheduleWindow::showDay);
     connect(m_calendar, &QCalendarWidget::currentPageChanged, this, &ScheduleWindow::markDays);
+    // The month list ticks the month shown: choosing it again is seen to be the month already shown.
+    if (auto *monthKey = m_calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
+        monthKey && monthKey->menu()) {
+        QMenu *months = monthKey->menu();
+        auto *one = new QActionGroup(months);
+        for (QAction *month : months->actions()) {
+            month->setCheckable(true);
+            one->addAction(month);
+        }
+        const auto tick = [this, months] {
+            const QList<QAction *> all = months->actions();
+            for (int i = 0; i < all.size(); ++i)
+                all.at(i)->setChecked(i + 1 == m_calendar->monthShown());
+        };
+        connect(m_calendar, &QCalendarWidget::currentPageChanged, months, tick);
+        connect(months, &QMenu::aboutToShow, months, tick);
+        tick();
+    }
     connect(m_action, &QComboBox::currentIndexChanged, this, &ScheduleWindow::fillTargets);
     connect(m_day, &QTableWidget::itemSelectionChanged, this, [this] {
         m_remove->setEnabled(m_day->currentRow() >= 0 && !m_day->selectedItems().isEmpty()

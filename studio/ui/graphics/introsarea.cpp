@@ -123,6 +123,8 @@ void IntrosArea::playIntro(const IntroItem &item, int index)
     play->clipId = clip;
     m_afterIntroAction = item.after;
     m_host.setIntroState(true, item.quiet, clip);
+    // Lit from the press, as the playing flag is: the engine's word comes a tick later.
+    lightIntroKey(true);
     if (!clip.isEmpty()) {
         m_services.hub->stopVideo(clip);
         m_services.hub->playVideo(clip);
@@ -202,11 +204,16 @@ bool IntrosArea::introPlaying() const
     return m_host.introPlaying();
 }
 
-void IntrosArea::onIntroStateChanged(bool playing)
+void IntrosArea::lightIntroKey(bool playing)
 {
     if (m_introKey)
         m_introKey->setStyleSheet(
             playing ? QStringLiteral("background-color: #c62828; color: white; font-weight: bold;") : QString());
+}
+
+void IntrosArea::onIntroStateChanged(bool playing)
+{
+    lightIntroKey(playing);
     if (playing)
         return;
     if (const QString clip = m_host.introClipId(); !clip.isEmpty())

@@ -89,6 +89,9 @@ signals:
     void introWindowRequested();
 
 private:
+    // The intro key is red while an intro plays.
+    void lightIntroKey(bool playing);
+
     Services m_services;
     Host m_host;
     IntroWindow *m_introWindow = nullptr;

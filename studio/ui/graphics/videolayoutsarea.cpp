@@ -225,10 +225,13 @@ QImage VideoLayoutsArea::backgroundPicture() const
 
 void VideoLayoutsArea::showBackgroundOnKey(const QImage &picture)
 {
-    if (m_layoutKeysPanel)
-        m_layoutKeysPanel->showBackground(m_layoutBackgroundVideo.isEmpty() ? m_layoutBackground
-                                                                            : m_layoutBackgroundVideoColor,
-                                          picture);
+    if (!m_layoutKeysPanel)
+        return;
+    m_layoutKeysPanel->showBackground(m_layoutBackgroundVideo.isEmpty() ? m_layoutBackground
+                                                                        : m_layoutBackgroundVideoColor,
+                                      picture);
+    m_layoutKeysPanel->showBlackBackground(m_layoutBackgroundVideo.isEmpty() && m_layoutBackgroundFile.isEmpty()
+                                           && m_layoutBackground.rgb() == QColor(Qt::black).rgb());
 }
 
 void VideoLayoutsArea::sendBackground()

@@ -31,6 +31,7 @@
 #include "studio/ui/graphics/graphicsarea.h"
 #include "studio/ui/graphics/introsarea.h"
 #include "studio/ui/graphics/studio3darea.h"
+#include "studio/ui/graphics/studio3dwindow.h"
 #include "studio/ui/onair/onairarea.h"
 #include "studio/ui/onair/outputswindow.h"
 #include "studio/ui/onair/replaywindow.h"
@@ -307,6 +308,11 @@ void MainWindow::buildAreas()
     content.mixerInputLabels = [this] { return m_audioInputs->mixerInputLabels(); };
     content.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
     m_content = new ContentArea({m_services.get(), m_database, this}, std::move(content), this);
+    // The add menu's 3D studio: its window shown, and its studio put into the selected scene.
+    m_content->setStudio3DOpener([this] {
+        m_studio3DArea->openStudio3DWindow();
+        m_studio3DArea->studio3DWindow()->putIntoPreview();
+    });
     MacrosArea::Host macros;
     macros.scenes = [this]() -> const QList<Scene> & { return m_sceneState->scenes(); };
     macros.setPreviewRow = [this](int row) { m_rundown->setCurrentRow(row); };

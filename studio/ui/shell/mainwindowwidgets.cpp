@@ -157,7 +157,9 @@ QWidget *MainWindow::buildControlPanel()
         row->addWidget(save);
     }
 
-    inOrder(tr("Logo"), tr("What stays on top of the broadcast, whichever scene is on air"), opens(m_overlays->dialog()));
+    // The overlays window is made after these keys: it is looked up when pressed.
+    inOrder(tr("Logo"), tr("What stays on top of the broadcast, whichever scene is on air"),
+            [this] { openToolWindow(m_overlays->dialog()); });
     auto *ticker = new TickerWindow(this);
     QPushButton *tickerKey = inOrder(tr("Ticker"), tr("The running text over the broadcast, whichever scene is on air"),
                                      [this] { m_workspace->showTickerWindow(); });

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QActionGroup>
+#include <QButtonGroup>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -239,6 +240,7 @@ VideoLayoutPanel::VideoLayoutPanel(QWidget *parent)
     for (const char *name : kLayoutNames)
         m_names.append(tr(name));
 
+    m_keyGroup = new QButtonGroup(this);
     auto *grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(2);
@@ -261,6 +263,7 @@ VideoLayoutPanel::VideoLayoutPanel(QWidget *parent)
         });
         grid->addWidget(key, i / 7, i % 7);
         m_keys.append(key);
+        m_keyGroup->addButton(key, i);
     }
 
     m_secondKey = new SecondSceneKey(this);
@@ -270,7 +273,12 @@ VideoLayoutPanel::VideoLayoutPanel(QWidget *parent)
     m_backgroundKey = new BackgroundKey(this);
     m_backgroundKey->setObjectName(QStringLiteral("backgroundKey"));
     auto *bg = new QMenu(m_backgroundKey);
-    connect(bg->addAction(tr("Black")), &QAction::triggered, this, &VideoLayoutPanel::blackBackgroundChosen);
+    m_black = bg->addAction(tr("Black"));
+    m_black->setCheckable(true);
+    m_black->setChecked(true); // the background a studio starts with
+    // Chosen again while it is the background, it stays ticked.
+    (new QActionGroup(bg))->addAction(m_black);
+    connect(m_black, &QAction::triggered, this, &VideoLayoutPanel::blackBackgroundChosen);
     connect(bg->addAction(tr("Color...")), &QAction::triggered, this, &VideoLayoutPanel::colorBackgroundWanted);
     connect(bg->addAction(tr("Image...")), &QAction::triggered, this, &VideoLayoutPanel::imageBackgroundWanted);
     QMenu *videos = bg->addMenu(tr("Video"));
@@ -340,8 +348,11 @@ bool VideoLayoutPanel::validPlaces(const VideoLayout::Places &places, int count)
 void VideoLayoutPanel::showLayout(int layout)
 {
     m_layout = layout;
+    // A layout outside the keys checks none, which the exclusive group alone would not allow.
+    m_keyGroup->setExclusive(false);
     for (LayoutKey *key : std::as_const(m_keys))
         key->setChecked(key->layout() == layout);
+    m_keyGroup->setExclusive(true);
 }
 
 void VideoLayoutPanel::showPlaces(int layout, const VideoLayout::Places &places)
@@ -411,11 +422,15 @@ void VideoLayoutPanel::showScenes(const QStringList &names, int secondRow, int v
                                 .arg(secondRow < 0 ? tr("Same as the Preview row") : names.value(secondRow)));
     QMenu *menu = m_secondKey->menu();
     menu->clear();
+    qDeleteAll(menu->findChildren<QActionGroup *>());
     menu->addSection(tr("Scene that joins the one on air"));
+    // One choice per menu: the one chosen is ticked, and chosen again it stays so.
     const auto entry = [](QMenu *m, const QString &text, bool checked) {
         QAction *a = m->addAction(text);
         a->setCheckable(true);
         a->setChecked(checked);
+        QActionGroup *one = m->findChild<QActionGroup *>(QString(), Qt::FindDirectChildrenOnly);
+        (one ? one : new QActionGroup(m))->addAction(a);
         return a;
     };
     connect(entry(menu, tr("Same as the Preview row"), secondRow == -1), &QAction::triggered, this,
@@ -451,6 +466,11 @@ void VideoLayoutPanel::showBackground(const QColor &color, const QImage &picture
                                    picture.isNull() ? QImage()
                                                     : picture.scaled(64, 64, Qt::KeepAspectRatioByExpanding,
                                                                      Qt::SmoothTransformation));
+}
+
+void VideoLayoutPanel::showBlackBackground(bool black)
+{
+    m_black->setChecked(black);
 }
 
 void VideoLayoutPanel::updateKeys()

@@ -12,6 +12,7 @@
 #include <functional>
 
 class QActionGroup;
+class QButtonGroup;
 class QMenu;
 
 // One multi-video layout key: a small picture of where the videos stand.
@@ -116,6 +117,8 @@ public:
     void showScenes(const QStringList &sceneNames, int secondRow, int video3Row, int video4Row);
     void showAnimation(int ms);
     void showBackground(const QColor &color, const QImage &picture);
+    // Ticks "Black" while the background is plain black (no picture, no video).
+    void showBlackBackground(bool black);
     void updateKeys();
     QStringList layoutNames() const { return m_names; }
 
@@ -144,6 +147,8 @@ private:
     VideoLayout::Frame shapeOf(int layout) const;
 
     QList<LayoutKey *> m_keys;
+    QButtonGroup *m_keyGroup = nullptr; // the layout on air is the one checked key
+    QAction *m_black = nullptr;
     SecondSceneKey *m_secondKey = nullptr;
     BackgroundKey *m_backgroundKey = nullptr;
     QActionGroup *m_animations = nullptr;

@@ -11,6 +11,7 @@
 #include <QDoubleSpinBox>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -73,6 +74,8 @@ private slots:
     void emptyNameStoresIntro();
     void kindChosenByHand();
     void videoFileStyle();
+    void removeKeyOnlyWithAFileChosen_data();
+    void removeKeyOnlyWithAFileChosen();
     void duplicate();
     void deleteAroundTheOnAirRow();
     void onAirRow();
@@ -200,6 +203,46 @@ void TestIntroWindow::videoFileStyle()
     QVERIFY(s.get<QLineEdit>("introTitle")->isEnabled());
     QCOMPARE(s.get<QLabel>("introMediaCaption")->text(), QStringLiteral("Music"));
     QVERIFY(s.get<QDoubleSpinBox>("introLength")->toolTip().isEmpty());
+}
+
+void TestIntroWindow::removeKeyOnlyWithAFileChosen_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::newRow("logo") << "introLogo";
+    QTest::newRow("picture behind") << "introImage";
+    QTest::newRow("music") << "introMedia";
+}
+
+// A path row's "×" is greyed while the row holds no file, its tip saying
+// why; with a file chosen it clears it, and is greyed again.
+void TestIntroWindow::removeKeyOnlyWithAFileChosen()
+{
+    QFETCH(QString, field);
+    IntroItem withFiles = named("Opening");
+    IntroItem without = named("Plain");
+    withFiles.logo = withFiles.image = withFiles.media = QStringLiteral("/films/opening.png");
+    Studio s({without, withFiles}, true);
+    s.window->show();
+    QLineEdit *edit = s.get<QLineEdit>(field.toLatin1().constData());
+    QToolButton *remove = nullptr;
+    for (QToolButton *b : edit->parentWidget()->findChildren<QToolButton *>())
+        if (b->text() == QStringLiteral("\u00D7"))
+            remove = b;
+    QVERIFY(remove);
+    QVERIFY(edit->text().isEmpty());
+    QVERIFY(!remove->isEnabled());
+    QCOMPARE(remove->toolTip(), QStringLiteral("Nothing to remove: no file is chosen"));
+
+    s.list()->setCurrentRow(1);
+    QCOMPARE(edit->text(), QStringLiteral("/films/opening.png"));
+    QVERIFY(remove->isEnabled());
+    QCOMPARE(remove->toolTip(), QStringLiteral("Remove"));
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QVERIFY(edit->text().isEmpty());
+    const QJsonObject stored = s.stored().at(1).toObject();
+    const QString key = field == "introLogo" ? "logo" : field == "introImage" ? "image" : "media";
+    QVERIFY2(stored.value(key).toString().isEmpty(), qPrintable(QJsonDocument(stored).toJson()));
+    QVERIFY(!remove->isEnabled());
 }
 
 void TestIntroWindow::duplicate()

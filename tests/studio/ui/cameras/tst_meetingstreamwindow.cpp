@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
+#include <QTime>
 
 class TstMeetingStreamWindow : public QObject
 {
@@ -20,6 +21,8 @@ private slots:
     void listsMeetingWindows();
     void refreshKeepsTheChosenTitle();
     void noMeetingWindow();
+    void refreshFindingNothingAgainSaysItLooked();
+    void leavesOutTheStudiosOwnWindows();
     void eachPressAsksForAScene();
     void addressesFollowThePort();
     void noAddressGivesTheTemplate();
@@ -35,6 +38,9 @@ void TstMeetingStreamWindow::layout()
     ZoomWindow w;
     QCOMPARE(w.windowTitle(), QStringLiteral("Zoom meeting"));
     QVERIFY(w.minimumWidth() >= 640);
+    // Tall enough for the wrapped hints at its width.
+    QVERIFY(w.heightForWidth(w.width()) > 0);
+    QVERIFY(w.height() >= w.heightForWidth(w.width()));
     QCOMPARE(w.findChildren<QLabel *>("hint").size(), 3);
     auto *port = w.findChild<QSpinBox *>("port");
     QCOMPARE(port->minimum(), 1024);
@@ -95,6 +101,52 @@ void TstMeetingStreamWindow::noMeetingWindow()
     w.setWindowLister([] { return QStringList{"Zoom Meeting"}; });
     w.findChild<QPushButton *>("refreshWindows")->click();
     QVERIFY(onAir->isEnabled());
+}
+
+void TstMeetingStreamWindow::refreshFindingNothingAgainSaysItLooked()
+{
+    ZoomWindow w;
+    int looks = 0;
+    w.setWindowLister([&looks] {
+        ++looks;
+        return QStringList{"Editor"};
+    });
+    w.refreshWindows(); // as the owner shows it
+    auto *looked = w.findChild<QLabel *>("lookedAgain");
+    QVERIFY(looked);
+    QVERIFY(looked->text().isEmpty());
+    const int before = looks;
+    const QTime from = QTime::currentTime().addSecs(-1);
+    w.findChild<QPushButton *>("refreshWindows")->click();
+    const QTime to = QTime::currentTime().addSecs(1);
+    QCOMPARE(looks, before + 1);
+    QCOMPARE(list(w)->currentText(), QStringLiteral("Zoom is not open: join the meeting, then press Refresh"));
+    QVERIFY2(looked->text().startsWith(QStringLiteral("Looked again at ")), qPrintable(looked->text()));
+    const QTime at = QTime::fromString(looked->text().section(u' ', -1), QStringLiteral("HH:mm:ss"));
+    QVERIFY(at.isValid());
+    // Not across midnight: the test looks at a time of day.
+    if (from < to)
+        QVERIFY(at >= from.addMSecs(-from.msec()) && at <= to);
+    // Shown again by its owner, it has just looked: the line of an older press goes.
+    w.refreshWindows();
+    QVERIFY(looked->text().isEmpty());
+}
+
+// The window's own title holds "Zoom": it, and any other window of the
+// studio, is not offered as the meeting to put on air.
+void TstMeetingStreamWindow::leavesOutTheStudiosOwnWindows()
+{
+    ZoomWindow w;
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Zoom notes"));
+    w.setWindowLister([&w] { return QStringList{w.windowTitle(), "Zoom notes", "Zoom Meeting"}; });
+    w.refreshWindows();
+    QCOMPARE(list(w)->count(), 1);
+    QCOMPARE(list(w)->currentText(), QStringLiteral("Zoom Meeting"));
+    w.setWindowLister([&w] { return QStringList{w.windowTitle()}; });
+    w.refreshWindows();
+    QVERIFY(!list(w)->isEnabled());
+    QCOMPARE(list(w)->currentText(), QStringLiteral("Zoom is not open: join the meeting, then press Refresh"));
 }
 
 void TstMeetingStreamWindow::eachPressAsksForAScene()

@@ -4,11 +4,14 @@
 #include "studio/ui/control/schedulewindow.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QCalendarWidget>
+#include <QMenu>
 #include <QMutex>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimeZone>
+#include <QToolButton>
 
 namespace {
 
@@ -89,6 +92,7 @@ private slots:
     void repeatedHourRunsOnce();
     void dayChangeWithoutMidnightTick();
     void storedEvents();
+    void monthListTicksTheMonthShown();
 };
 
 void TestScheduleWindow::repeats_data()
@@ -262,6 +266,38 @@ void TestScheduleWindow::storedEvents()
     QCOMPARE(f.w->events().last().id, qint64(10));
     QCOMPARE(f.w->events().last().when.time(), QTime(8, 0));
     QVERIFY(f.db.setting(QStringLiteral("schedule/events")).toString().contains(QStringLiteral("\"id\":\"10\"")));
+}
+
+// The calendar's month list, opened as a user opens it: the month shown is
+// ticked, another chosen turns the page and takes the tick.
+void TestScheduleWindow::monthListTicksTheMonthShown()
+{
+    Fixture f(kSaturdayNoon);
+    QCalendarWidget *calendar = f.w->calendar();
+    auto *monthKey = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
+    QVERIFY(monthKey && monthKey->menu());
+    QMenu *months = monthKey->menu();
+    const auto ticked = [months] {
+        emit months->aboutToShow();
+        QList<int> out;
+        const QList<QAction *> all = months->actions();
+        for (int i = 0; i < all.size(); ++i)
+            if (all.at(i)->isChecked())
+                out << i + 1;
+        return out;
+    };
+    QCOMPARE(calendar->monthShown(), 5);
+    QCOMPARE(ticked(), QList<int>{5});
+    QAction *august = months->actions().at(7);
+    QCOMPARE(august->text(), calendar->locale().standaloneMonthName(8));
+    august->trigger();
+    QCOMPARE(calendar->monthShown(), 8);
+    QCOMPARE(ticked(), QList<int>{8});
+    august->trigger(); // the month shown, chosen again: still the one shown and ticked
+    QCOMPARE(calendar->monthShown(), 8);
+    QCOMPARE(ticked(), QList<int>{8});
+    calendar->showNextMonth(); // turned by the arrow, the list follows
+    QCOMPARE(ticked(), QList<int>{9});
 }
 
 QTEST_MAIN(TestScheduleWindow)

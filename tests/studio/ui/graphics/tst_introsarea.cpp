@@ -79,6 +79,7 @@ class TestIntrosArea : public QObject
 private slots:
     void playsAnIntroAndRunsItsEnd();
     void breakingNewsPlaysTheBuiltInCard();
+    void introKeyLitFromThePress();
     void readsTheWindowsList();
     void afterIntroTakesPreview_data();
     void afterIntroTakesPreview();
@@ -131,6 +132,23 @@ void TestIntrosArea::breakingNewsPlaysTheBuiltInCard()
     const IntroItem builtIn = IntrosArea::defaultIntroItem();
     QCOMPARE(builtIn.title, QStringLiteral("BREAKING NEWS"));
     QCOMPARE(builtIn.style, 33);
+}
+
+// The intro key is red from the press that starts an intro, before the
+// engine's next tick reports it, until the engine reports its end.
+void TestIntrosArea::introKeyLitFromThePress()
+{
+    Stub s;
+    QVERIFY(s.key.styleSheet().isEmpty());
+    s.area->pressBreakingNews();
+    QVERIFY(s.key.styleSheet().contains(QStringLiteral("#c62828")));
+    s.area->onIntroStateChanged(false);
+    QVERIFY(s.key.styleSheet().isEmpty());
+    IntroItem video;
+    video.style = 6; // no file: nothing plays, and the key stays as it is
+    s.area->setIntroItems({video});
+    s.area->playIntroAt(0);
+    QVERIFY(s.key.styleSheet().isEmpty());
 }
 
 // With the intro window attached, its list is the one played, its rows are

@@ -7,7 +7,9 @@
 #include "tests/support/studioareaservices.h"
 #include "tests/support/studiolayers.h"
 
+#include <QAction>
 #include <QDir>
+#include <QMenu>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -92,6 +94,7 @@ private slots:
     void storedBackgroundVideoOnTheKey();
     void placesShownOnTheKeys();
     void keysChooseAndStore();
+    void blackTickedWhileTheBackgroundIsBlack();
     void shapeStoredAndRemoved();
 };
 
@@ -223,6 +226,26 @@ void TestVideoLayoutsArea::keysChooseAndStore()
     QVERIFY(a.area->layoutEditor());
     QCOMPARE(a.area->layoutEditor()->layout(), 1);
     QCOMPARE(a.opened, QList<QWidget *>{a.area->layoutEditor()});
+}
+
+// "Black" is ticked while the background is plain black, and only then.
+void TestVideoLayoutsArea::blackTickedWhileTheBackgroundIsBlack()
+{
+    Area a;
+    a.make();
+    QAction *black = nullptr;
+    for (QAction *entry : a.panel.backgroundMenu()->actions())
+        if (entry->text() == QLatin1String("Black"))
+            black = entry;
+    QVERIFY(black);
+    QVERIFY(black->isChecked());
+    a.area->setColorAsker([](const QString &, const QColor &) { return QColor(QStringLiteral("#2040c0")); });
+    emit a.panel.colorBackgroundWanted();
+    QVERIFY(!black->isChecked());
+    black->trigger();
+    QCOMPARE(a.area->layoutBackgroundColor(), QColor(Qt::black));
+    QVERIFY(black->isChecked());
+    QVERIFY(a.backgroundKeyPixels(QColor(QStringLiteral("#2040c0"))) == 0);
 }
 
 void TestVideoLayoutsArea::shapeStoredAndRemoved()

@@ -21,7 +21,6 @@
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSet>
 #include <QTest>
 
 #include <memory>
@@ -49,32 +48,6 @@ bool skipped(const QString &where, const QString &text)
     static const QStringList ending{QStringLiteral("Quit"), QStringLiteral("Restart now"),
                                     QStringLiteral("Restart the studio")};
     return ending.contains(text);
-}
-
-// Keys whose effect the walk cannot see yet, and why. The walk fails on any other.
-const QSet<QString> &kKnownSilent()
-{
-    static const QSet<QString> keys{
-        // Looks again for a meeting window and, finding none again, shows the same words saying so.
-        QStringLiteral("ZoomWindow | Refresh"),
-        // Silent once each menu is opened afresh for each entry: pressed in the
-        // state the scene and layout menus' entries leave; not looked into yet.
-        QStringLiteral("MainWindow | BREAKING"),
-        QStringLiteral("MainWindow | Black"),
-        QStringLiteral("MainWindow | Logo"),
-        QStringLiteral("MainWindow | One video, full screen"),
-        QStringLiteral("MainWindow | Same as the Preview row"),
-        QStringLiteral("MainWindow | Special"),
-        // Silent in some runs only, as the walk's timing falls; not looked into yet.
-        QStringLiteral("MainWindow | Record for montage"),
-        QStringLiteral("MainWindow | The next scene after the ones above"),
-        // The calendar's own month list: the month shown, chosen again.
-        QStringLiteral("schedulewindow | January"),
-        // The intro's close key and the Sources add menu's 3D studio: not looked into yet.
-        QStringLiteral("introwindow | ×"),
-        QStringLiteral("sourcesWindow | 3D studio"),
-    };
-    return keys;
 }
 
 // Stands in for the desktop's browser and file window: what a key asks it to
@@ -163,15 +136,10 @@ void TestMainWindowKeys::everyKeyDoesSomething()
     QVERIFY(!desktop.opened.isEmpty());
     qInfo("%d keys and entries pressed; %lld windows and dialogs opened", walk.pressed(),
           qlonglong(walk.opened().size()));
-    QStringList silent;
-    const QStringList keys = walk.silentKeys();
+    const QStringList silent = walk.silentKeys();
     const QStringList paths = walk.silent();
-    for (int i = 0; i < keys.size(); ++i) {
-        qInfo().noquote() << "changes nothing:" << keys[i] << "   at" << paths[i];
-        const QString key = keys[i].section(u'\n', 0, 0).trimmed();
-        if (!kKnownSilent().contains(key))
-            silent << keys[i];
-    }
+    for (int i = 0; i < silent.size(); ++i)
+        qInfo().noquote() << "changes nothing:" << silent[i] << "   at" << paths[i];
     QVERIFY2(silent.isEmpty(),
              qPrintable(QStringLiteral("%1 keys change nothing: %2")
                             .arg(silent.size())

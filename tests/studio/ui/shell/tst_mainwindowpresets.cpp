@@ -12,11 +12,15 @@
 #include "studio/ui/content/contentarea.h"
 #include "studio/ui/content/sourceswindow.h"
 #include "studio/ui/graphics/graphicsarea.h"
+#include "studio/ui/graphics/studio3darea.h"
+#include "studio/ui/graphics/studio3dwindow.h"
 #include "studio/ui/shell/mainwindow.h"
 #include "tests/support/freeport.h"
+#include "tests/support/studiowindow.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
@@ -25,6 +29,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMutex>
 #include <QRegularExpression>
@@ -120,6 +125,7 @@ private slots:
     void webRtcLinks_data();
     void webRtcLinks();
     void noSelectedSceneDoesNothing();
+    void studio3DEntryOpensTheStudioInTheScene();
     void videoCallLinkHidden_data();
     void videoCallLinkHidden();
     void videoCallDetails_data();
@@ -475,6 +481,42 @@ void TestMainWindowPresets::noSelectedSceneDoesNothing()
     QVERIFY(!studio.window->graphics()->tickerWindow()->isVisible());
     QVERIFY(!studio.window->sourcesWindow()->isVisible());
     QCOMPARE(studio.window->sceneState()->scenes().first().sources.size(), 0);
+}
+
+// The Sources add menu's "3D studio", chosen as a user does: the 3D studio
+// window opens, and its studio is in the selected scene (once, chosen again).
+void TestMainWindowPresets::studio3DEntryOpensTheStudioInTheScene()
+{
+    testsupport::StudioWindow s;
+    s.window.reset();
+    s.db.addScene(QStringLiteral("Talk"));
+    s.window = std::make_unique<MainWindow>(&s.db, &s.context);
+    s.window->show();
+    s.window->sceneState()->selectRow(0);
+    SourcesWindow *sources = s.window->sourcesWindow();
+    s.window->openToolWindow(sources);
+    auto *add = sources->findChild<QMenu *>(QStringLiteral("addSourceMenu"));
+    QVERIFY(add);
+    QAction *entry = nullptr;
+    for (QAction *a : add->actions())
+        if (a->text() == QLatin1String("3D studio"))
+            entry = a;
+    QVERIFY(entry);
+    Studio3DWindow *studio3D = s.window->studio3D()->studio3DWindow();
+    QVERIFY(!studio3D->isVisible());
+    const auto studios = [&] {
+        int n = 0;
+        for (const Source &source : s.window->sceneState()->scenes().first().sources)
+            n += source.kind == int(SourceKind::Studio3D) && source.path == studio3D->studioPath();
+        return n;
+    };
+    QCOMPARE(studios(), 0);
+    entry->trigger();
+    QTRY_VERIFY(studio3D->isVisible());
+    QVERIFY(!studio3D->studioPath().isEmpty());
+    QCOMPARE(studios(), 1);
+    entry->trigger();
+    QCOMPARE(studios(), 1);
 }
 
 void TestMainWindowPresets::videoCallLinkHidden_data()

@@ -38,6 +38,7 @@ private slots:
     void placesEntries();
     void invalidPlacesDrawEachVideoInItsQuad();
     void sceneMenus();
+    void chosenOnesStayChosen();
     void showMethods();
     void backgroundVideos();
 };
@@ -182,6 +183,64 @@ void TestVideoLayoutPanel::sceneMenus()
     QVERIFY(named(named(menu, "Video 3: Map")->menu(), "3  Map")->isChecked());
 }
 
+// What is chosen shows as chosen: the layout on air is the one lit key, a
+// menu's choice is its one ticked entry, and chosen again each stays so.
+void TestVideoLayoutPanel::chosenOnesStayChosen()
+{
+    VideoLayoutPanel panel;
+    panel.resize(700, 80);
+    panel.show();
+    QSignalSpy layout(&panel, &VideoLayoutPanel::layoutChosen);
+    const auto lit = [&panel] {
+        QList<int> out;
+        for (LayoutKey *k : panel.findChildren<LayoutKey *>())
+            if (k->isChecked())
+                out << k->layout();
+        return out;
+    };
+    auto *key3 = panel.findChild<LayoutKey *>("layoutKey3");
+    for (int press = 0; press < 2; ++press) {
+        QTest::mouseClick(key3, Qt::LeftButton);
+        QCOMPARE(lit(), QList<int>{3});
+    }
+    QCOMPARE(layout.count(), 2);
+    QCOMPARE(layout.last().first().toInt(), 3);
+
+    QMenu *menu = panel.secondSceneMenu();
+    const auto ticked = [](const QMenu *m) {
+        QStringList out;
+        for (const QAction *a : m->actions())
+            if (a->isChecked())
+                out << a->text();
+        return out;
+    };
+    panel.showScenes({"Studio", "Guest"}, -1, -1, 1);
+    QSignalSpy second(&panel, &VideoLayoutPanel::secondSceneChosen);
+    named(menu, "Same as the Preview row")->trigger();
+    QCOMPARE(ticked(menu), QStringList{"Same as the Preview row"});
+    QCOMPARE(second.count(), 1);
+    named(menu, "2  Guest")->trigger();
+    QCOMPARE(ticked(menu), QStringList{"2  Guest"});
+    QMenu *third = named(menu, "Video 3: the next scene")->menu();
+    named(third, "The next scene after the ones above")->trigger();
+    QCOMPARE(ticked(third), QStringList{"The next scene after the ones above"});
+    named(third, "1  Studio")->trigger();
+    QCOMPARE(ticked(third), QStringList{"1  Studio"});
+    QMenu *fourth = named(menu, "Video 4: Guest")->menu();
+    QCOMPARE(ticked(fourth), QStringList{"2  Guest"});
+
+    QMenu *bg = panel.backgroundMenu();
+    QSignalSpy black(&panel, &VideoLayoutPanel::blackBackgroundChosen);
+    QAction *blackEntry = named(bg, "Black");
+    QVERIFY(blackEntry->isChecked()); // a studio starts on black
+    blackEntry->trigger();
+    QVERIFY(blackEntry->isChecked());
+    panel.showBlackBackground(false);
+    QVERIFY(!blackEntry->isChecked());
+    blackEntry->trigger();
+    QCOMPARE(black.count(), 2);
+}
+
 void TestVideoLayoutPanel::showMethods()
 {
     VideoLayoutPanel panel;
@@ -209,9 +268,9 @@ void TestVideoLayoutPanel::showMethods()
         return out;
     };
     panel.showAnimation(700);
-    QCOMPARE(checkedEntries(), QStringList{"0.7 s"});
+    QCOMPARE(checkedEntries(), (QStringList{"Black", "0.7 s"}));
     panel.showAnimation(500);
-    QVERIFY(checkedEntries().isEmpty());
+    QCOMPARE(checkedEntries(), QStringList{"Black"}); // no animation entry
     QVERIFY(animation.isEmpty()); // show methods never emit
     named(bg, "2.0 s")->trigger();
     QCOMPARE(animation.first().first().toInt(), 2000);
