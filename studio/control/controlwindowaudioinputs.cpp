@@ -53,6 +53,13 @@ QWidget *ControlWindow::buildAudioInputsPage()
         if (!devices.isEmpty())
             addAudioInput(QString::fromUtf8(devices.first().id()), false);
     });
+    // With no sound input on this computer a new row would have nothing to take.
+    const auto showAdd = [add] {
+        setKeyReason(add, QMediaDevices::audioInputs().isEmpty() ? tr("No sound input is connected to this computer")
+                                                                 : QString());
+    };
+    connect(new QMediaDevices(add), &QMediaDevices::audioInputsChanged, add, showAdd);
+    showAdd();
     buildAudioInputRows();
     return page;
 }

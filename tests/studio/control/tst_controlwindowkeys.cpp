@@ -22,6 +22,8 @@
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -62,6 +64,7 @@ private slots:
     void disconnectingReceiversWaitsForAConnectedOne();
     void lookingAgainTellsWhatWasFound_data();
     void lookingAgainTellsWhatWasFound();
+    void addingAnAudioInputWaitsForOne();
 
 private:
     void storeCameras(const QJsonArray &cameras);
@@ -262,6 +265,24 @@ void TestControlWindowKeys::disconnectingReceiversWaitsForAConnectedOne()
     QVERIFY(!receivers->text().contains(QLatin1String("connected to")));
     QTRY_VERIFY(!key->isEnabled());
     QCOMPARE(key->toolTip(), tip);
+}
+
+// Greyed with the reason on a computer with no sound input; otherwise a press adds a row.
+void TestControlWindowKeys::addingAnAudioInputWaitsForOne()
+{
+    ControlWindow window(m_db.get());
+    window.showPage(ControlWindow::AudioInputsPage);
+    QPushButton *key = testsupport::pushButtonReading(&window, QStringLiteral("Add audio input"));
+    QVERIFY(key);
+    if (QMediaDevices::audioInputs().isEmpty()) {
+        QVERIFY(!key->isEnabled());
+        QCOMPARE(key->toolTip(), QStringLiteral("No sound input is connected to this computer"));
+        return;
+    }
+    QVERIFY(key->isEnabled());
+    const qsizetype before = window.audioInputs().size();
+    QTest::mouseClick(key, Qt::LeftButton);
+    QTRY_COMPARE(window.audioInputs().size(), before + 1);
 }
 
 void TestControlWindowKeys::lookingAgainTellsWhatWasFound_data()
