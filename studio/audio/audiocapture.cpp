@@ -769,6 +769,13 @@ AudioCapture::AudioCapture(QObject *parent)
 
 AudioCapture::~AudioCapture()
 {
+    stopThreads();
+}
+
+void AudioCapture::stopThreads()
+{
+    if (!m_thread || m_thread->isFinished())
+        return;
     stopTrackRecording();
     while (!m_inputHomes.empty())
         stopInput(m_inputHomes.begin()->first);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/stopatexit.h"
 #include "studio/audio/audiofxsettings.h"
 #include "studio/audio/surround.h"
 #include "studio/model/studioclock.h"
@@ -190,6 +191,8 @@ private:
     // Closes a home, or leaves a pending one to close itself when its open returns.
     void dropHome(InputHome *home);
     bool onEngineThread(const std::function<bool()> &work);
+    // Closes every device and ends the threads; once.
+    void stopThreads();
     // Opens a device on the engine thread: running says whether it works
     // afterwards, *error (when given) why not, from the message work sets.
     bool startOnEngine(std::atomic<bool> &running, QString *error,
@@ -210,4 +213,6 @@ private:
     QThread *m_thread = nullptr;
     QObject *m_context = nullptr;        // lives on m_thread
     std::atomic<bool> m_recordingTracks{false};
+    // Last: made once the thread runs, gone first.
+    StopAtExit m_stopAtExit{[this] { stopThreads(); }};
 };

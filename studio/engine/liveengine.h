@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/stopatexit.h"
 #include "studio/model/scene.h"
 #include "studio/engine/compositor.h"
 #include "studio/engine/drawrate.h"
@@ -214,4 +215,6 @@ private:
 
     DrawRate m_rate;
     std::atomic<bool> m_running{true};
+    // Last: made once the engine can stop, gone first.
+    StopAtExit m_stopAtExit{[this] { shutdown(); }};
 };

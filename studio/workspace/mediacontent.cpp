@@ -45,7 +45,6 @@ MediaContent::MediaContent(int kindNumber, const QJsonObject &settings, QWidget 
     QVBoxLayout *column = flatColumn(this);
     m_player = new QMediaPlayer(this);
     m_output = new QAudioOutput(this);
-    m_player->setAudioOutput(m_output);
     if (video) {
         m_view = new PictureView(this);
         m_view->message = tr("Open a video file, or drop one here");
@@ -151,12 +150,12 @@ MediaContent::MediaContent(int kindNumber, const QJsonObject &settings, QWidget 
         if (!saved.isEmpty() && outputs[i].id() == saved)
             chosen = i;
     }
-    if (chosen >= 0) {
+    if (chosen >= 0)
         m_device->setCurrentIndex(chosen);
-        m_output->setDevice(outputs[chosen]);
-    } else {
+    else
         m_device->setCurrentIndex(std::max(m_device->findText(QMediaDevices::defaultAudioOutput().description()), 0));
-    }
+    followOutputs();
+    connect(new QMediaDevices(this), &QMediaDevices::audioOutputsChanged, this, &MediaContent::followOutputs);
     const QJsonArray files = settings.value(QStringLiteral("files")).toArray();
     for (const QJsonValue &f : files) {
         const QString path = f.toString();
@@ -176,9 +175,8 @@ MediaContent::MediaContent(int kindNumber, const QJsonObject &settings, QWidget 
         m_output->setVolume(value / 100.0);
         emit changed();
     });
-    connect(m_device, &QComboBox::activated, this, [this](int index) {
-        const QList<QAudioDevice> outputs = QMediaDevices::audioOutputs();
-        m_output->setDevice(index >= 0 && index < outputs.size() ? outputs[index] : QAudioDevice());
+    connect(m_device, &QComboBox::activated, this, [this] {
+        followOutputs();
         emit changed();
     });
     connect(m_loopButton, &QToolButton::toggled, this, &WorkspaceContent::changed);
@@ -187,6 +185,24 @@ MediaContent::MediaContent(int kindNumber, const QJsonObject &settings, QWidget 
         selectFile(m_list->row(item));
         m_player->play();
     });
+}
+
+// Qt's player writes to an output it could not open, which ends the
+// program; with no output there, or the chosen one gone, it plays silently.
+void MediaContent::followOutputs()
+{
+    const QList<QAudioDevice> outputs = QMediaDevices::audioOutputs();
+    const QByteArray chosen = m_device->currentData().toByteArray();
+    const auto found =
+        std::find_if(outputs.cbegin(), outputs.cend(), [&chosen](const QAudioDevice &d) { return d.id() == chosen; });
+    const QAudioDevice device = found != outputs.cend() ? *found : QMediaDevices::defaultAudioOutput();
+    if (device.isNull() || outputs.isEmpty()) {
+        m_player->setAudioOutput(nullptr);
+        return;
+    }
+    if (m_output->device() != device)
+        m_output->setDevice(device);
+    m_player->setAudioOutput(m_output);
 }
 
 QJsonObject MediaContent::settings() const

@@ -50,6 +50,7 @@ protected:
 private:
     void atEnd();
     void showPosition(qint64 ms);
+    void followOutputs();
 
     QMediaPlayer *m_player = nullptr;
     QAudioOutput *m_output = nullptr;

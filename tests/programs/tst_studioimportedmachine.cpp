@@ -198,6 +198,8 @@ void TestStudioImportedMachine::hostileFileSwitchesNothingOn()
         QVERIFY2(refused.startsWith("HTTP/1.1 401") || refused.startsWith("HTTP/1.1 403"), refused.constData());
         const QByteArray served = remoteAnswer(ownRemote, "482913");
         QVERIFY2(served.startsWith("HTTP/1.1 200"), served.left(200).constData());
+        QString why;
+        QVERIFY2(studio.stop(&why), qPrintable(why));
     }
 
     // The imported scenes are open; the machine's settings are its own.

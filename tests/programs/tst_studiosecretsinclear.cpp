@@ -188,7 +188,8 @@ void TestStudioSecretsInClear::showLeavesNoSecretInClear()
                                "/x-nmos/node/v1.3/flows", "/x-nmos/node/v1.3/senders", "/x-nmos/node/v1.3/receivers"})
         answers << ask(nmos, "GET", target);
     QThread::msleep(1500); // the settings are saved 400 ms after the last change
-    studio.stop();
+    QString why;
+    QVERIFY2(studio.stop(&why), qPrintable(why));
 
     // The studio file and a backup of the show.
     const QString file = home.filePath(QStringLiteral("show.jorvstudio"));

@@ -121,15 +121,23 @@ bool RunningProgram::untilListening(const QList<quint16> &ports, int ms)
     return all();
 }
 
-void RunningProgram::stop()
+bool RunningProgram::stop(QString *why)
 {
-    if (m_process->state() == QProcess::NotRunning)
-        return;
-    m_process->terminate();
-    if (!m_process->waitForFinished(30000)) {
-        m_process->kill();
-        m_process->waitForFinished();
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->terminate();
+        if (!m_process->waitForFinished(30000)) {
+            m_process->kill();
+            m_process->waitForFinished();
+            if (why)
+                *why = QStringLiteral("it did not end within 30 s of the request and was killed");
+            return false;
+        }
     }
+    if (m_process->exitStatus() == QProcess::NormalExit)
+        return true;
+    if (why)
+        *why = QStringLiteral("it crashed: %1").arg(QString::fromUtf8(m_process->readAllStandardError().right(3000)));
+    return false;
 }
 
 } // namespace testsupport

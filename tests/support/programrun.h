@@ -56,8 +56,9 @@ public:
     bool running() const;
     // Whether every port has a TCP listener before the program ends or ms pass.
     bool untilListening(const QList<quint16> &ports, int ms);
-    // Ends it (a polite end first) and waits.
-    void stop();
+    // Ends it (a polite end first) and waits; false, with why, when it did not
+    // end as a program ends: it crashed, or it had to be killed.
+    bool stop(QString *why = nullptr);
 
 private:
     std::unique_ptr<QProcess> m_process;

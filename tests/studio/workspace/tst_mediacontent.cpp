@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QListWidget>
 #include <QMimeData>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -31,6 +32,7 @@ private slots:
     void missingFile();
     void drops();
     void deleteKeyAndHiding();
+    void playsWithoutASoundOutput();
 
 private:
     testsupport::TempDataDir m_dir;
@@ -71,6 +73,7 @@ void TestMediaContent::initTestCase()
     m_video = m_dir.filePath("clip.mp4");
     testsupport::VideoSpec clip;
     clip.frames = 20;
+    clip.withTone = true;
     clip.painter = [](int) {
         QImage image(320, 240, QImage::Format_RGB32);
         image.fill(QColor(200, 30, 30));
@@ -229,6 +232,24 @@ void TestMediaContent::deleteKeyAndHiding()
     QTest::keyClick(&c, Qt::Key_Space);
     QCOMPARE(c.player()->playbackState(), QMediaPlayer::PlayingState);
     c.player()->stop();
+}
+
+void TestMediaContent::playsWithoutASoundOutput()
+{
+    // This program's playing tests again where no sound server answers: the
+    // video and its sound play to the end, unheard, and the program ends as usual.
+    testsupport::TempDataDir run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", run.subdir("run"));
+    env.insert("PULSE_SERVER", "unix:" + run.filePath("no-server"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {"playsAVideoToTheEnd", "drops", "deleteKeyAndHiding"});
+    QVERIFY(child.waitForFinished(120000));
+    const QByteArray out = child.readAllStandardOutput() + child.readAllStandardError();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit, out.constData());
+    QVERIFY2(child.exitCode() == 0, out.constData());
+    QVERIFY2(out.contains("Totals: 5 passed, 0 failed"), out.constData());
 }
 
 int main(int argc, char **argv)
