@@ -721,6 +721,12 @@ public:
                                                         kSharedReaders * (kDrawnAtOnce + 1));
         for (int w = 0; w < workers; ++w)
             m_renderers.push_back(makeRenderer());
+        // Every read the film will make, so that a picture two clips read
+        // (one take cut into pieces that overlap, the two sides of a
+        // dissolve) is decoded once.
+        if (m_shared)
+            for (const int64_t i : m_rendered)
+                m_renderers.front()->expectSharedReads(sequenceFrameOf(i));
         int64_t longest = 0;
         for (const Clip &c : project.clips)
             if (c.transition.isSet())
@@ -798,7 +804,8 @@ public:
     ExportCounts counts() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        return {m_passedCount.load(), m_renderedCount.load(), std::chrono::duration<double>(m_waited).count()};
+        return {m_passedCount.load(), m_renderedCount.load(), std::chrono::duration<double>(m_waited).count(),
+                decodedVideoFrames() - m_decodedBefore};
     }
 
 private:
@@ -1240,6 +1247,7 @@ private:
     std::atomic<int64_t> m_passedCount{0};
     std::atomic<int64_t> m_renderedCount{0};
     std::chrono::steady_clock::duration m_waited{0}; // under m_mutex
+    const int64_t m_decodedBefore = decodedVideoFrames();
 };
 
 // Mixes sound up to sample end (of the 48 kHz mix) and encodes whole frames.

@@ -50,6 +50,7 @@ constexpr int kFirstRenderNode = 128;
 constexpr int kRenderNodeCount = 64;
 
 std::atomic<int> g_activeHardware {0};
+std::atomic<int64_t> g_decodedFrames {0};
 
 QString text(const char *s)
 {
@@ -313,6 +314,11 @@ av::Format openLocalInput(const QString &path)
 int activeHardwareDecoders()
 {
     return g_activeHardware.load();
+}
+
+int64_t decodedVideoFrames()
+{
+    return g_decodedFrames.load(std::memory_order_relaxed);
 }
 
 bool isStillImageFile(const QString &path)
@@ -642,6 +648,7 @@ bool MediaReader::receiveFrame()
             break;
         const int err = avcodec_receive_frame(m_codec.get(), m_pending.get());
         if (err >= 0) {
+            g_decodedFrames.fetch_add(1, std::memory_order_relaxed);
             if (!handedToDeinterlacer())
                 break;
             continue;
@@ -774,7 +781,14 @@ QImage MediaReader::picture(int64_t timeUs, QSize size)
     return m_picture;
 }
 
-QImage MediaReader::convertDecodedFrame(AVFrame *frame, QSize size)
+QImage MediaReader::picture(const AVFrame *decoded, QSize size)
+{
+    if (!decoded || !m_still.isNull())
+        return {};
+    return convertDecodedFrame(decoded, size);
+}
+
+QImage MediaReader::convertDecodedFrame(const AVFrame *frame, QSize size)
 {
     const AVFrame *source = frame;
     if (m_hwPixelFormat >= 0 && frame->format == m_hwPixelFormat) {

@@ -12,6 +12,20 @@ namespace {
 
 // Readers of one file at a time: enough for two places read together.
 constexpr size_t kReadersPerFile = 2;
+// Readers kept open, over all files, while their files are not read, for
+// reads still to come that go on from where they stand.
+constexpr size_t kIdleReadersKept = 6;
+
+int64_t bytesOf(const AVFrame &frame)
+{
+    int64_t bytes = 0;
+    for (const AVBufferRef *b : frame.buf)
+        if (b)
+            bytes += int64_t(b->size);
+    for (int i = 0; i < frame.nb_extended_buf; ++i)
+        bytes += int64_t(frame.extended_buf[i]->size);
+    return bytes;
+}
 
 } // namespace
 
@@ -33,7 +47,44 @@ std::shared_ptr<SharedPictures::File> SharedPictures::file(const QString &path)
     return f;
 }
 
-QImage SharedPictures::decode(Cursor &cursor, int64_t frame, int fps)
+void SharedPictures::expectRead(const QString &path, int64_t frame)
+{
+    if (path.isEmpty() || frame < 0)
+        return;
+    const std::shared_ptr<File> f = file(path);
+    std::lock_guard<std::mutex> lock(f->lock);
+    ++f->reads[frame];
+}
+
+void SharedPictures::hold(File &f, Cursor &cursor, int64_t frame, int fps)
+{
+    if (f.held.count(frame))
+        return;
+    const AVFrame *decoded = cursor.reader->frame(frameToUs(frame, fps));
+    if (!decoded)
+        return;
+    const int64_t bytes = bytesOf(*decoded);
+    if (m_heldBytes.load() + bytes > kHeldBytes)
+        return;
+    av::Frame ref(av_frame_clone(decoded));
+    if (!ref)
+        return;
+    f.held.emplace(frame, Held{std::move(ref), bytes});
+    m_heldBytes += bytes;
+    ++m_heldCount;
+}
+
+void SharedPictures::letGo(File &f, int64_t frame)
+{
+    const auto it = f.held.find(frame);
+    if (it == f.held.end())
+        return;
+    m_heldBytes -= it->second.bytes;
+    --m_heldCount;
+    f.held.erase(it);
+}
+
+QImage SharedPictures::decode(File &f, Cursor &cursor, int64_t frame, int fps)
 {
     const QImage picture = cursor.reader->picture(frameToUs(frame, fps), cursor.size);
     if (picture.isNull())
@@ -46,10 +97,22 @@ QImage SharedPictures::decode(Cursor &cursor, int64_t frame, int fps)
         --added;
     }
     m_keptCount += added;
+    if (readsLeft(f, frame) > 0)
+        hold(f, cursor, frame, fps);
     return picture;
 }
 
 QImage SharedPictures::picture(const QString &path, int64_t frame, int fps, QSize size, bool onThreads)
+{
+    return read(path, frame, fps, size, onThreads, true);
+}
+
+void SharedPictures::prime(const QString &path, int64_t frame, int fps, QSize size, bool onThreads)
+{
+    read(path, frame, fps, size, onThreads, false);
+}
+
+QImage SharedPictures::read(const QString &path, int64_t frame, int fps, QSize size, bool onThreads, bool counts)
 {
     if (path.isEmpty() || size.isEmpty())
         return {};
@@ -61,14 +124,56 @@ QImage SharedPictures::picture(const QString &path, int64_t frame, int fps, QSiz
         std::lock_guard<std::mutex> lock(f->lock);
         if (f->failed)
             return {};
+        if (counts) {
+            const auto left = f->reads.find(frame);
+            if (left != f->reads.end() && --*left <= 0)
+                f->reads.erase(left);
+        }
+        const bool last = readsLeft(*f, frame) == 0;
         for (Cursor &c : f->cursors) {
             if (c.size != size)
                 continue;
             for (const Kept &k : c.kept)
                 if (k.frame == frame) {
                     c.lastUse = now;
+                    if (last)
+                        letGo(*f, frame);
                     return k.picture;
                 }
+        }
+        const auto opened = [&]() -> Cursor * {
+            auto reader = std::make_unique<MediaReader>(m_context);
+            // The workers already decode side by side, a file each.
+            reader->setOneThreadUpToHd(!onThreads);
+            if (!reader->open(path, isStillImageFile(path))) {
+                f->failed = true;
+                return nullptr;
+            }
+            f->cursors.emplace_back();
+            Cursor *c = &f->cursors.back();
+            c->reader = std::move(reader);
+            c->size = size;
+            return c;
+        };
+        // A frame whose one before is still to be read is reached by the
+        // reader reading that one, in its turn: a reader brought there now
+        // would decode the way again.
+        if (!counts && (f->held.count(frame) || readsLeft(*f, frame - 1) > 0))
+            return {};
+        if (const auto held = f->held.find(frame); held != f->held.end()) {
+            // Any reader of the file converts it as its own would.
+            Cursor *c = nullptr;
+            for (Cursor &other : f->cursors)
+                if (!c || other.size == size)
+                    c = &other;
+            if (!c && !(c = opened()))
+                return {};
+            c->lastUse = now;
+            out = c->reader->picture(held->second.frame.get(), size);
+            if (last)
+                letGo(*f, frame);
+            if (!out.isNull())
+                return out;
         }
         // A reader a little behind goes on to the frame, keeping the frames
         // on the way: the renderers drawing them ask next.
@@ -80,30 +185,35 @@ QImage SharedPictures::picture(const QString &path, int64_t frame, int fps, QSiz
         if (ahead) {
             ahead->lastUse = now;
             for (int64_t j = ahead->last + 1; j <= frame; ++j)
-                out = decode(*ahead, j, fps);
+                out = decode(*f, *ahead, j, fps);
         } else {
-            // Elsewhere in the file: a new reader, or the one used longest ago.
+            // Elsewhere in the file: a new reader, or the one used longest
+            // ago of those no read to come goes on from.
             Cursor *c = nullptr;
             if (f->cursors.size() < kReadersPerFile) {
-                auto reader = std::make_unique<MediaReader>(m_context);
-                // The workers already decode side by side, a file each.
-                reader->setOneThreadUpToHd(!onThreads);
-                if (!reader->open(path, isStillImageFile(path))) {
-                    f->failed = true;
+                if (!(c = opened()))
                     return {};
-                }
-                f->cursors.emplace_back();
-                c = &f->cursors.back();
-                c->reader = std::move(reader);
             } else {
-                c = &*std::min_element(f->cursors.begin(), f->cursors.end(),
-                                       [](const Cursor &a, const Cursor &b) { return a.lastUse < b.lastUse; });
+                const auto older = [&](const Cursor &a, const Cursor &b) {
+                    const bool aNeeded = readsOnFrom(*f, a), bNeeded = readsOnFrom(*f, b);
+                    return aNeeded != bNeeded ? !aNeeded : a.lastUse < b.lastUse;
+                };
+                c = &*std::min_element(f->cursors.begin(), f->cursors.end(), older);
                 m_keptCount -= int(c->kept.size());
                 c->kept.clear();
             }
             c->size = size;
             c->lastUse = now;
-            out = decode(*c, frame, fps);
+            // Renderers drawing side by side ask out of order: the frames
+            // just before, still to be read and at hand nowhere, are decoded
+            // on the way rather than by a second seek after this one.
+            int64_t from = frame;
+            while (frame - from < m_keepPerReader && from > 0 && readsLeft(*f, from - 1) > 0
+                   && !f->held.count(from - 1))
+                --from;
+            for (int64_t j = from; j < frame; ++j)
+                decode(*f, *c, j, fps);
+            out = decode(*f, *c, frame, fps);
         }
     }
     if (m_keptCount > m_keepInAll)
@@ -121,16 +231,36 @@ void SharedPictures::trim(const File *current)
                 files.push_back(f);
     }
     std::sort(files.begin(), files.end(), [](const auto &a, const auto &b) { return a->lastUse < b->lastUse; });
-    for (const std::shared_ptr<File> &f : files) {
-        if (m_keptCount <= m_keepInAll)
-            return;
-        std::unique_lock<std::mutex> lock(f->lock, std::try_to_lock);
+    // The readers of the files used last are the ones kept.
+    size_t readersKept = 0;
+    std::vector<char> keepsReaders(files.size(), 0);
+    for (size_t i = files.size(); i-- > 0 && readersKept < kIdleReadersKept;) {
+        std::unique_lock<std::mutex> lock(files[i]->lock, std::try_to_lock);
         if (!lock.owns_lock())
             continue;
-        // The readers go too: a file not read for a while holds no decoder.
-        for (Cursor &c : f->cursors)
-            m_keptCount -= int(c.kept.size());
-        f->cursors.clear();
+        for (const Cursor &c : files[i]->cursors)
+            if (readsOnFrom(*files[i], c) && readersKept < kIdleReadersKept) {
+                keepsReaders[i] = 1;
+                ++readersKept;
+            }
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (m_keptCount <= m_keepInAll)
+            return;
+        File &f = *files[i];
+        std::unique_lock<std::mutex> lock(f.lock, std::try_to_lock);
+        if (!lock.owns_lock())
+            continue;
+        // The readers go too, unless reads to come go on from them: a file
+        // not read for a while holds no decoder.
+        for (auto c = f.cursors.begin(); c != f.cursors.end();) {
+            m_keptCount -= int(c->kept.size());
+            c->kept.clear();
+            if (keepsReaders[i] && readsOnFrom(f, *c))
+                ++c;
+            else
+                c = f.cursors.erase(c);
+        }
     }
 }
 
