@@ -10,6 +10,7 @@
 #include "editor/export/pictureconvert.h"
 #include "editor/export/subtitlestreams.h"
 #include "editor/render/backgroundrender.h"
+#include "editor/render/heldframes.h"
 #include "editor/render/renderer.h"
 #include "editor/render/sharedpictures.h"
 #include "editor/subtitles/subtitledrawing.h"
@@ -1108,12 +1109,25 @@ private:
         av::Sws scaler;
         av::Sws renderSws;
         int64_t trimAt = 0;
+        // A frame two pieces show (a take cut again before where it was
+        // left) is decoded once, held for the second from the first.
+        const auto budget = std::make_shared<HeldFrameBudget>();
+        QHash<QString, std::shared_ptr<HeldFrames>> held; // by source time
+        for (const int64_t i : frames) {
+            const int64_t sequenceFrame = sequenceFrameOf(i);
+            const Clip *clip = m_plan->clipAt(sequenceFrame);
+            std::shared_ptr<HeldFrames> &file = held[m_plan->pathOf(*clip)];
+            if (!file)
+                file = std::make_shared<HeldFrames>(budget);
+            file->expect(m_plan->sourceUs(*clip, sequenceFrame));
+        }
         for (int64_t i : frames) {
             if (!waitForSlot(i))
                 return;
             const int64_t sequenceFrame = sequenceFrameOf(i);
             const Clip *clip = m_plan->clipAt(sequenceFrame);
             const QString path = m_plan->pathOf(*clip);
+            HeldFrames &kept = *held[path];
             auto found = std::find_if(readers.begin(), readers.end(), [&](const auto &r) { return r.first == path; });
             if (found == readers.end()) {
                 auto reader = std::make_unique<MediaReader>(m_services.context);
@@ -1129,11 +1143,19 @@ private:
             // Its decoder's threads decode at this thread's share.
             takeShare(i, kIdleLead, reader ? &reader->decoderThreads() : nullptr);
             // A turned film's frames are stored lying down: only its pictures are shown upright.
-            const AVFrame *decoded = reader && !reader->turnsPictures()
-                ? reader->frame(m_plan->sourceUs(*clip, sequenceFrame))
-                : nullptr;
+            const int64_t us = m_plan->sourceUs(*clip, sequenceFrame);
+            const AVFrame *decoded = reader && !reader->turnsPictures() ? kept.find(us) : nullptr;
+            const bool wasHeld = decoded;
+            if (!decoded && reader && !reader->turnsPictures()) {
+                kept.read(us);
+                decoded = reader->frame(us);
+                kept.offer(us, decoded);
+            }
             Slot &slot = m_slots[size_t(i % m_ahead)];
-            if (decodedFrameFits(decoded, m_settings.size, keepsHdr()) && handOver(decoded, slot, scaler)) {
+            const bool passed = decodedFrameFits(decoded, m_settings.size, keepsHdr()) && handOver(decoded, slot, scaler);
+            if (wasHeld)
+                kept.read(us); // the slot holds its own reference
+            if (passed) {
                 ++m_passedCount;
                 publish(slot, i);
                 continue;

@@ -16,17 +16,6 @@ constexpr size_t kReadersPerFile = 2;
 // reads still to come that go on from where they stand.
 constexpr size_t kIdleReadersKept = 6;
 
-int64_t bytesOf(const AVFrame &frame)
-{
-    int64_t bytes = 0;
-    for (const AVBufferRef *b : frame.buf)
-        if (b)
-            bytes += int64_t(b->size);
-    for (int i = 0; i < frame.nb_extended_buf; ++i)
-        bytes += int64_t(frame.extended_buf[i]->size);
-    return bytes;
-}
-
 } // namespace
 
 SharedPictures::SharedPictures(std::shared_ptr<const EditorContext> context, int keepPerReader, int keepInAll)
@@ -43,7 +32,7 @@ std::shared_ptr<SharedPictures::File> SharedPictures::file(const QString &path)
     std::lock_guard<std::mutex> lock(m_lock);
     std::shared_ptr<File> &f = m_files[path];
     if (!f)
-        f = std::make_shared<File>();
+        f = std::make_shared<File>(m_held);
     return f;
 }
 
@@ -53,35 +42,7 @@ void SharedPictures::expectRead(const QString &path, int64_t frame)
         return;
     const std::shared_ptr<File> f = file(path);
     std::lock_guard<std::mutex> lock(f->lock);
-    ++f->reads[frame];
-}
-
-void SharedPictures::hold(File &f, Cursor &cursor, int64_t frame, int fps)
-{
-    if (f.held.count(frame))
-        return;
-    const AVFrame *decoded = cursor.reader->frame(frameToUs(frame, fps));
-    if (!decoded)
-        return;
-    const int64_t bytes = bytesOf(*decoded);
-    if (m_heldBytes.load() + bytes > kHeldBytes)
-        return;
-    av::Frame ref(av_frame_clone(decoded));
-    if (!ref)
-        return;
-    f.held.emplace(frame, Held{std::move(ref), bytes});
-    m_heldBytes += bytes;
-    ++m_heldCount;
-}
-
-void SharedPictures::letGo(File &f, int64_t frame)
-{
-    const auto it = f.held.find(frame);
-    if (it == f.held.end())
-        return;
-    m_heldBytes -= it->second.bytes;
-    --m_heldCount;
-    f.held.erase(it);
+    f->frames.expect(frame);
 }
 
 QImage SharedPictures::decode(File &f, Cursor &cursor, int64_t frame, int fps)
@@ -97,8 +58,8 @@ QImage SharedPictures::decode(File &f, Cursor &cursor, int64_t frame, int fps)
         --added;
     }
     m_keptCount += added;
-    if (readsLeft(f, frame) > 0)
-        hold(f, cursor, frame, fps);
+    if (f.frames.readsLeft(frame) > 0)
+        f.frames.offer(frame, cursor.reader->frame(frameToUs(frame, fps)));
     return picture;
 }
 
@@ -124,20 +85,20 @@ QImage SharedPictures::read(const QString &path, int64_t frame, int fps, QSize s
         std::lock_guard<std::mutex> lock(f->lock);
         if (f->failed)
             return {};
-        if (counts) {
-            const auto left = f->reads.find(frame);
-            if (left != f->reads.end() && --*left <= 0)
-                f->reads.erase(left);
-        }
-        const bool last = readsLeft(*f, frame) == 0;
+        // This read is counted once its picture is at hand, or before it is decoded.
+        bool counted = !counts;
+        const auto count = [&] {
+            if (!counted)
+                f->frames.read(frame);
+            counted = true;
+        };
         for (Cursor &c : f->cursors) {
             if (c.size != size)
                 continue;
             for (const Kept &k : c.kept)
                 if (k.frame == frame) {
                     c.lastUse = now;
-                    if (last)
-                        letGo(*f, frame);
+                    count();
                     return k.picture;
                 }
         }
@@ -158,9 +119,9 @@ QImage SharedPictures::read(const QString &path, int64_t frame, int fps, QSize s
         // A frame whose one before is still to be read is reached by the
         // reader reading that one, in its turn: a reader brought there now
         // would decode the way again.
-        if (!counts && (f->held.count(frame) || readsLeft(*f, frame - 1) > 0))
+        if (!counts && (f->frames.holds(frame) || f->frames.readsLeft(frame - 1) > 0))
             return {};
-        if (const auto held = f->held.find(frame); held != f->held.end()) {
+        if (const AVFrame *held = f->frames.find(frame)) {
             // Any reader of the file converts it as its own would.
             Cursor *c = nullptr;
             for (Cursor &other : f->cursors)
@@ -169,12 +130,12 @@ QImage SharedPictures::read(const QString &path, int64_t frame, int fps, QSize s
             if (!c && !(c = opened()))
                 return {};
             c->lastUse = now;
-            out = c->reader->picture(held->second.frame.get(), size);
-            if (last)
-                letGo(*f, frame);
+            out = c->reader->picture(held, size);
+            count();
             if (!out.isNull())
                 return out;
         }
+        count();
         // A reader a little behind goes on to the frame, keeping the frames
         // on the way: the renderers drawing them ask next.
         Cursor *ahead = nullptr;
@@ -208,8 +169,8 @@ QImage SharedPictures::read(const QString &path, int64_t frame, int fps, QSize s
             // just before, still to be read and at hand nowhere, are decoded
             // on the way rather than by a second seek after this one.
             int64_t from = frame;
-            while (frame - from < m_keepPerReader && from > 0 && readsLeft(*f, from - 1) > 0
-                   && !f->held.count(from - 1))
+            while (frame - from < m_keepPerReader && from > 0 && f->frames.readsLeft(from - 1) > 0
+                   && !f->frames.holds(from - 1))
                 --from;
             for (int64_t j = from; j < frame; ++j)
                 decode(*f, *c, j, fps);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/avholders.h"
+#include "editor/render/heldframes.h"
 
 #include <QHash>
 #include <QImage>
@@ -10,7 +10,6 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -46,17 +45,13 @@ public:
     void prime(const QString &path, int64_t frame, int fps, QSize size, bool onThreads = false);
 
     // One read of path's frame the film will make (each picture() of it).
-    // A decoded frame still to be read again is held, as the decoder gave
-    // it, until its last read, up to kHeldBytes in all: a later clip of the
-    // same take (the next piece cut from it, the incoming side of a
-    // dissolve) then takes it instead of seeking back to decode it again,
-    // and a reader that stands just before frames still to be read keeps its
-    // place while its file is not read.
+    // A decoded frame still to be read again is held until its last read
+    // (HeldFrames), and a reader that stands just before frames still to be
+    // read keeps its place while its file is not read.
     void expectRead(const QString &path, int64_t frame);
-    static constexpr int64_t kHeldBytes = int64_t(384) << 20;
     // Frames held now, and their bytes (for checks).
-    int heldFrames() const { return m_heldCount.load(); }
-    int64_t heldBytes() const { return m_heldBytes.load(); }
+    int heldFrames() const { return m_held->frames.load(); }
+    int64_t heldBytes() const { return m_held->bytes.load(); }
 
 private:
     struct Kept
@@ -72,19 +67,17 @@ private:
         std::deque<Kept> kept; // oldest first, ending with `last`
         int64_t lastUse = 0;
     };
-    struct Held
-    {
-        av::Frame frame;
-        int64_t bytes = 0;
-    };
     struct File
     {
+        explicit File(std::shared_ptr<HeldFrameBudget> budget)
+            : frames(std::move(budget))
+        {
+        }
         std::mutex lock; // held while one of its readers decodes; guards all below
         bool failed = false;
         std::vector<Cursor> cursors;
         std::atomic<int64_t> lastUse{0};
-        QHash<int64_t, int> reads; // by frame: the reads still to come
-        std::map<int64_t, Held> held; // by frame
+        HeldFrames frames; // by frame number
     };
 
     std::shared_ptr<File> file(const QString &path);
@@ -92,11 +85,11 @@ private:
     // Decodes frame with the cursor's reader and keeps the picture; one
     // still to be read again is held too.
     QImage decode(File &f, Cursor &cursor, int64_t frame, int fps);
-    static int readsLeft(const File &f, int64_t frame) { return f.reads.value(frame, 0); }
     // Whether reads to come would go on from where the cursor stands.
-    static bool readsOnFrom(const File &f, const Cursor &c) { return c.last >= 0 && readsLeft(f, c.last + 1) > 0; }
-    void hold(File &f, Cursor &cursor, int64_t frame, int fps);
-    void letGo(File &f, int64_t frame);
+    static bool readsOnFrom(const File &f, const Cursor &c)
+    {
+        return c.last >= 0 && f.frames.readsLeft(c.last + 1) > 0;
+    }
     // Lets go of pictures of the files used longest ago until no more than
     // keepInAll are kept; files busy decoding are passed over.
     void trim(const File *current);
@@ -108,8 +101,7 @@ private:
     QHash<QString, std::shared_ptr<File>> m_files;
     std::atomic<int64_t> m_clock{0};
     std::atomic<int> m_keptCount{0};
-    std::atomic<int> m_heldCount{0};
-    std::atomic<int64_t> m_heldBytes{0};
+    std::shared_ptr<HeldFrameBudget> m_held = std::make_shared<HeldFrameBudget>();
 };
 
 } // namespace editor
