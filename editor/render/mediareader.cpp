@@ -781,7 +781,7 @@ QImage MediaReader::picture(int64_t timeUs, QSize size)
     return m_picture;
 }
 
-QImage MediaReader::picture(const AVFrame *decoded, QSize size)
+QImage MediaReader::pictureOf(const AVFrame *decoded, QSize size)
 {
     if (!decoded || !m_still.isNull())
         return {};

@@ -89,7 +89,7 @@ public:
     const AVFrame *frame(int64_t timeUs);
     // A frame frame() handed out before (a reference kept while the reader
     // moved on), converted as picture() converts it; null for a still.
-    QImage picture(const AVFrame *decoded, QSize size);
+    QImage pictureOf(const AVFrame *decoded, QSize size);
 
     // HDR frames are mapped to SDR BT.709 unless kept for an HDR film.
     void setKeepHdr(bool keep) { m_keepHdr = keep; }

@@ -130,7 +130,7 @@ QImage SharedPictures::read(const QString &path, int64_t frame, int fps, QSize s
             if (!c && !(c = opened()))
                 return {};
             c->lastUse = now;
-            out = c->reader->picture(held, size);
+            out = c->reader->pictureOf(held, size);
             count();
             if (!out.isNull())
                 return out;
