@@ -709,6 +709,13 @@ bool MediaReader::handedToDeinterlacer()
     return m_deinterlace->offer(m_pending.get());
 }
 
+bool MediaReader::readsOnTo(int64_t timeUs) const
+{
+    const int64_t target = std::clamp<int64_t>(timeUs, 0, LatestUs);
+    return m_codec && m_currentUs >= 0 && target >= m_currentUs
+           && (target <= m_currentUs + LongJumpUs || (m_hasPending && m_pendingUs <= target));
+}
+
 bool MediaReader::decodeTo(int64_t timeUs)
 {
     if (!m_codec)
@@ -716,8 +723,7 @@ bool MediaReader::decodeTo(int64_t timeUs)
     const int64_t target = std::clamp<int64_t>(timeUs, 0, LatestUs);
     m_targetUs = target;
     const int64_t tolerance = toleranceUs();
-    if (m_currentUs < 0 || target < m_currentUs
-        || (target > m_currentUs + LongJumpUs && (!m_hasPending || m_pendingUs > target)))
+    if (!readsOnTo(target))
         seek(target);
     for (;;) {
         if (!m_hasPending && !receiveFrame())

@@ -91,6 +91,10 @@ public:
     // moved on), converted as picture() converts it; null for a still.
     QImage pictureOf(const AVFrame *decoded, QSize size);
 
+    // Whether picture() at timeUs would decode on from where the reader
+    // stands (a little after it) rather than seek.
+    bool readsOnTo(int64_t timeUs) const;
+
     // HDR frames are mapped to SDR BT.709 unless kept for an HDR film.
     void setKeepHdr(bool keep) { m_keepHdr = keep; }
     // Files of a light codec (H.264, MPEG-2, MPEG-4) up to full HD opened

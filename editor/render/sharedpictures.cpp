@@ -85,6 +85,8 @@ QImage SharedPictures::read(const QString &path, int64_t frame, int fps, QSize s
         std::lock_guard<std::mutex> lock(f->lock);
         if (f->failed)
             return {};
+        // The film told of this read, and so of those of the frames around it.
+        const bool told = f->frames.readsLeft(frame) > 0;
         // This read is counted once its picture is at hand, or before it is decoded.
         bool counted = !counts;
         const auto count = [&] {
@@ -148,10 +150,21 @@ QImage SharedPictures::read(const QString &path, int64_t frame, int fps, QSize s
             for (int64_t j = ahead->last + 1; j <= frame; ++j)
                 out = decode(*f, *ahead, j, fps);
         } else {
-            // Elsewhere in the file: a new reader, or the one used longest
-            // ago of those no read to come goes on from.
+            // Elsewhere in the file: a reader standing a little before,
+            // whose reads to come are done, goes on (a seek would decode
+            // from the key frame before); else a new reader, or the one
+            // used longest ago of those no read to come goes on from.
             Cursor *c = nullptr;
-            if (f->cursors.size() < kReadersPerFile) {
+            if (told)
+                for (Cursor &other : f->cursors)
+                    if (other.last >= 0 && other.last < frame && !readsOnFrom(*f, other)
+                        && other.reader->readsOnTo(frameToUs(frame, fps)) && (!c || other.last > c->last))
+                        c = &other;
+            const int64_t standsAt = c ? c->last : -1;
+            if (c) {
+                m_keptCount -= int(c->kept.size());
+                c->kept.clear();
+            } else if (f->cursors.size() < kReadersPerFile) {
                 if (!(c = opened()))
                     return {};
             } else {
@@ -169,7 +182,7 @@ QImage SharedPictures::read(const QString &path, int64_t frame, int fps, QSize s
             // just before, still to be read and at hand nowhere, are decoded
             // on the way rather than by a second seek after this one.
             int64_t from = frame;
-            while (frame - from < m_keepPerReader && from > 0 && f->frames.readsLeft(from - 1) > 0
+            while (frame - from < m_keepPerReader && from - 1 > standsAt && f->frames.readsLeft(from - 1) > 0
                    && !f->frames.holds(from - 1))
                 --from;
             for (int64_t j = from; j < frame; ++j)

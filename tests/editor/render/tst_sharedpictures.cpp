@@ -79,6 +79,9 @@ private slots:
         QTest::addRow("pieces overlapping") << run(0, 21) + run(5, 31) << 31 + 1;
         QTest::addRow("one take cut three times") << run(0, 25) + run(10, 40) + run(20, 50) << 50 + 1;
         QTest::addRow("the same piece twice") << run(5, 15) + run(5, 15) << 15 + 1;
+        // Reading on past frames nobody reads costs less than the seek back
+        // to the key frame before (the film has one every 25 frames).
+        QTest::addRow("a piece a little after where one stopped") << run(0, 12) + run(23, 40) << 40 + 1;
         QTest::addRow("backwards") << run(30, 40) + run(10, 35) << -1;
         QTest::addRow("reversed") << QList<int>{20, 19, 18, 17, 16, 15, 14, 13, 12} + run(12, 21) << -1;
     }
