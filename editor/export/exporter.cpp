@@ -10,6 +10,7 @@
 #include "editor/export/pictureconvert.h"
 #include "editor/export/subtitlestreams.h"
 #include "editor/render/backgroundrender.h"
+#include "editor/render/heldframes.h"
 #include "editor/render/renderer.h"
 #include "editor/render/sharedpictures.h"
 #include "editor/subtitles/subtitledrawing.h"
@@ -721,6 +722,12 @@ public:
                                                         kSharedReaders * (kDrawnAtOnce + 1));
         for (int w = 0; w < workers; ++w)
             m_renderers.push_back(makeRenderer());
+        // Every read the film will make, so that a picture two clips read
+        // (one take cut into pieces that overlap, the two sides of a
+        // dissolve) is decoded once.
+        if (m_shared)
+            for (const int64_t i : m_rendered)
+                m_renderers.front()->expectSharedReads(sequenceFrameOf(i));
         int64_t longest = 0;
         for (const Clip &c : project.clips)
             if (c.transition.isSet())
@@ -798,7 +805,8 @@ public:
     ExportCounts counts() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        return {m_passedCount.load(), m_renderedCount.load(), std::chrono::duration<double>(m_waited).count()};
+        return {m_passedCount.load(), m_renderedCount.load(), std::chrono::duration<double>(m_waited).count(),
+                decodedVideoFrames() - m_decodedBefore};
     }
 
 private:
@@ -1101,12 +1109,25 @@ private:
         av::Sws scaler;
         av::Sws renderSws;
         int64_t trimAt = 0;
+        // A frame two pieces show (a take cut again before where it was
+        // left) is decoded once, held for the second from the first.
+        const auto budget = std::make_shared<HeldFrameBudget>();
+        QHash<QString, std::shared_ptr<HeldFrames>> held; // by source time
+        for (const int64_t i : frames) {
+            const int64_t sequenceFrame = sequenceFrameOf(i);
+            const Clip *clip = m_plan->clipAt(sequenceFrame);
+            std::shared_ptr<HeldFrames> &file = held[m_plan->pathOf(*clip)];
+            if (!file)
+                file = std::make_shared<HeldFrames>(budget);
+            file->expect(m_plan->sourceUs(*clip, sequenceFrame));
+        }
         for (int64_t i : frames) {
             if (!waitForSlot(i))
                 return;
             const int64_t sequenceFrame = sequenceFrameOf(i);
             const Clip *clip = m_plan->clipAt(sequenceFrame);
             const QString path = m_plan->pathOf(*clip);
+            HeldFrames &kept = *held[path];
             auto found = std::find_if(readers.begin(), readers.end(), [&](const auto &r) { return r.first == path; });
             if (found == readers.end()) {
                 auto reader = std::make_unique<MediaReader>(m_services.context);
@@ -1122,11 +1143,19 @@ private:
             // Its decoder's threads decode at this thread's share.
             takeShare(i, kIdleLead, reader ? &reader->decoderThreads() : nullptr);
             // A turned film's frames are stored lying down: only its pictures are shown upright.
-            const AVFrame *decoded = reader && !reader->turnsPictures()
-                ? reader->frame(m_plan->sourceUs(*clip, sequenceFrame))
-                : nullptr;
+            const int64_t us = m_plan->sourceUs(*clip, sequenceFrame);
+            const AVFrame *decoded = reader && !reader->turnsPictures() ? kept.find(us) : nullptr;
+            const bool wasHeld = decoded;
+            if (!decoded && reader && !reader->turnsPictures()) {
+                kept.read(us);
+                decoded = reader->frame(us);
+                kept.offer(us, decoded);
+            }
             Slot &slot = m_slots[size_t(i % m_ahead)];
-            if (decodedFrameFits(decoded, m_settings.size, keepsHdr()) && handOver(decoded, slot, scaler)) {
+            const bool passed = decodedFrameFits(decoded, m_settings.size, keepsHdr()) && handOver(decoded, slot, scaler);
+            if (wasHeld)
+                kept.read(us); // the slot holds its own reference
+            if (passed) {
                 ++m_passedCount;
                 publish(slot, i);
                 continue;
@@ -1240,6 +1269,7 @@ private:
     std::atomic<int64_t> m_passedCount{0};
     std::atomic<int64_t> m_renderedCount{0};
     std::chrono::steady_clock::duration m_waited{0}; // under m_mutex
+    const int64_t m_decodedBefore = decodedVideoFrames();
 };
 
 // Mixes sound up to sample end (of the 48 kHz mix) and encodes whole frames.

@@ -20,6 +20,9 @@ struct ExportCounts
     int64_t passedFrames = 0;   // decoded frames encoded without a rendered picture
     int64_t renderedFrames = 0; // frames the renderer drew
     double encoderWaitSeconds = 0; // time the encoder stood waiting for frames
+    // Pictures taken from video decoders meanwhile (other readers of the
+    // process at the same time count too).
+    int64_t decodedFrames = 0;
 };
 
 // What an export reads besides the project and its settings.

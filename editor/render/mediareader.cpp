@@ -50,6 +50,7 @@ constexpr int kFirstRenderNode = 128;
 constexpr int kRenderNodeCount = 64;
 
 std::atomic<int> g_activeHardware {0};
+std::atomic<int64_t> g_decodedFrames {0};
 
 QString text(const char *s)
 {
@@ -313,6 +314,11 @@ av::Format openLocalInput(const QString &path)
 int activeHardwareDecoders()
 {
     return g_activeHardware.load();
+}
+
+int64_t decodedVideoFrames()
+{
+    return g_decodedFrames.load(std::memory_order_relaxed);
 }
 
 bool isStillImageFile(const QString &path)
@@ -642,6 +648,7 @@ bool MediaReader::receiveFrame()
             break;
         const int err = avcodec_receive_frame(m_codec.get(), m_pending.get());
         if (err >= 0) {
+            g_decodedFrames.fetch_add(1, std::memory_order_relaxed);
             if (!handedToDeinterlacer())
                 break;
             continue;
@@ -702,6 +709,13 @@ bool MediaReader::handedToDeinterlacer()
     return m_deinterlace->offer(m_pending.get());
 }
 
+bool MediaReader::readsOnTo(int64_t timeUs) const
+{
+    const int64_t target = std::clamp<int64_t>(timeUs, 0, LatestUs);
+    return m_codec && m_currentUs >= 0 && target >= m_currentUs
+           && (target <= m_currentUs + LongJumpUs || (m_hasPending && m_pendingUs <= target));
+}
+
 bool MediaReader::decodeTo(int64_t timeUs)
 {
     if (!m_codec)
@@ -709,8 +723,7 @@ bool MediaReader::decodeTo(int64_t timeUs)
     const int64_t target = std::clamp<int64_t>(timeUs, 0, LatestUs);
     m_targetUs = target;
     const int64_t tolerance = toleranceUs();
-    if (m_currentUs < 0 || target < m_currentUs
-        || (target > m_currentUs + LongJumpUs && (!m_hasPending || m_pendingUs > target)))
+    if (!readsOnTo(target))
         seek(target);
     for (;;) {
         if (!m_hasPending && !receiveFrame())
@@ -774,7 +787,14 @@ QImage MediaReader::picture(int64_t timeUs, QSize size)
     return m_picture;
 }
 
-QImage MediaReader::convertDecodedFrame(AVFrame *frame, QSize size)
+QImage MediaReader::pictureOf(const AVFrame *decoded, QSize size)
+{
+    if (!decoded || !m_still.isNull())
+        return {};
+    return convertDecodedFrame(decoded, size);
+}
+
+QImage MediaReader::convertDecodedFrame(const AVFrame *frame, QSize size)
 {
     const AVFrame *source = frame;
     if (m_hwPixelFormat >= 0 && frame->format == m_hwPixelFormat) {

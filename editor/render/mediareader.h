@@ -64,6 +64,9 @@ av::Format openLocalInput(const QString &path);
 // Decoders holding a hardware context right now, process-wide.
 int activeHardwareDecoders();
 
+// Pictures the readers have taken from their decoders, process-wide, so far.
+int64_t decodedVideoFrames();
+
 // One open video or still file handing out pictures by time. One thread at a time.
 class MediaReader
 {
@@ -84,6 +87,13 @@ public:
     // the graphics card is copied down first), before any conversion; null
     // for a still or when there is none. Valid until the next call.
     const AVFrame *frame(int64_t timeUs);
+    // A frame frame() handed out before (a reference kept while the reader
+    // moved on), converted as picture() converts it; null for a still.
+    QImage pictureOf(const AVFrame *decoded, QSize size);
+
+    // Whether picture() at timeUs would decode on from where the reader
+    // stands (a little after it) rather than seek.
+    bool readsOnTo(int64_t timeUs) const;
 
     // HDR frames are mapped to SDR BT.709 unless kept for an HDR film.
     void setKeepHdr(bool keep) { m_keepHdr = keep; }
@@ -126,7 +136,7 @@ private:
     // whole picture one frame later; false: the frame is shown as it is.
     bool handedToDeinterlacer();
     void fallBackToProcessor(const QString &message);
-    QImage convertDecodedFrame(AVFrame *frame, QSize size);
+    QImage convertDecodedFrame(const AVFrame *frame, QSize size);
     void releaseDecoder();
 
     std::shared_ptr<const EditorContext> m_context;

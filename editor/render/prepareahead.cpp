@@ -32,6 +32,15 @@ bool Renderer::plainVideoTime(const Clip &clip, qint64 frame, int64_t *timeUs, i
     return true;
 }
 
+const Clip *Renderer::outgoingAt(const Clip &clip, qint64 frame) const
+{
+    const Transition &tr = clip.transition;
+    if (!clip.enabled || !tr.isSet() || frame >= clip.start + std::min<qint64>(clip.length, tr.length))
+        return nullptr;
+    const Clip *o = m_clipIndex.clipAt(clip.track, clip.start - 1);
+    return o && o->start + o->length == clip.start ? o : nullptr;
+}
+
 qint64 Renderer::readingEnd(const Clip &clip) const
 {
     const qint64 end = clip.start + clip.length;
@@ -227,7 +236,31 @@ void Renderer::primeSharedPictures(qint64 frame, bool onThreads)
         int64_t us = 0;
         int64_t sourceFrame = 0;
         if (media && plainVideoTime(*clip, frame, &us, &sourceFrame))
-            m_shared->picture(pathFor(*media), sourceFrame, std::max(m_project.fps, 1), size, onThreads);
+            m_shared->prime(pathFor(*media), sourceFrame, std::max(m_project.fps, 1), size, onThreads);
+    }
+}
+
+void Renderer::expectSharedReads(qint64 frame)
+{
+    if (!m_shared || frame < 0)
+        return;
+    if (m_clipIndex.project() != &m_project)
+        m_clipIndex.rebuild(m_project);
+    const auto expect = [&](const Clip &clip) {
+        const Media *media = m_project.mediaById(clip.media);
+        int64_t us = 0;
+        int64_t sourceFrame = 0;
+        if (media && plainVideoTime(clip, frame, &us, &sourceFrame))
+            m_shared->expectRead(pathFor(*media), sourceFrame);
+    };
+    for (const int32_t id : m_project.trackIds(0)) {
+        const Track *track = std::as_const(m_project).track(id);
+        const Clip *clip = track && !track->muted ? m_clipIndex.clipAt(id, frame) : nullptr;
+        if (!clip)
+            continue;
+        expect(*clip);
+        if (const Clip *o = outgoingAt(*clip, frame))
+            expect(*o);
     }
 }
 
@@ -246,13 +279,8 @@ void Renderer::prepareFrames(qint64 frame, int lookAhead)
         if (!clip)
             continue;
         prepareClip(*clip, frame, frame);
-        // A transition also reads the clip before the cut, past its end.
-        const Transition &tr = clip->transition;
-        if (clip->enabled && tr.isSet() && frame < clip->start + std::min<qint64>(clip->length, tr.length)) {
-            const Clip *o = m_clipIndex.clipAt(clip->track, clip->start - 1);
-            if (o && o->start + o->length == clip->start)
-                prepareClip(*o, frame, frame);
-        }
+        if (const Clip *o = outgoingAt(*clip, frame))
+            prepareClip(*o, frame, frame);
     }
     // Clips still to begin: their readers opened and at their first picture.
     for (qint64 f = frame + 1; f <= frame + lookAhead; ++f) {

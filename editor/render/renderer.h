@@ -124,6 +124,9 @@ public:
     // file open and at its place instead of all waiting on the seek. A file
     // opened for it decodes on frame threads when onThreads (see SharedPictures).
     void primeSharedPictures(qint64 frame, bool onThreads = false);
+    // With shared pictures: tells them the reads of video files that drawing
+    // `frame` makes, so that a picture read again later is held for it.
+    void expectSharedReads(qint64 frame);
     // The live pose of the 3D panel in place of the camera clips; null: none.
     // Nested renderers see it while this one composes.
     void setCameraOverride(const CameraPose *pose);
@@ -209,6 +212,9 @@ private:
     // The frame after the last one at which the clip reads its file: its end,
     // or that of the next clip's transition, which reads it as the outgoing side.
     qint64 readingEnd(const Clip &clip) const;
+    // The clip a transition of clip fades from at frame, which it reads past
+    // its end; null when none.
+    const Clip *outgoingAt(const Clip &clip, qint64 frame) const;
     // Whether there is a reader of path standing at most kHandOverUs (plus
     // slackUs) before timeUs whose clip reads nothing from frame `from` on;
     // with take, it is moved out of its entry into *take.

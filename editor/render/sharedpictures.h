@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/render/heldframes.h"
+
 #include <QHash>
 #include <QImage>
 #include <QSize>
@@ -38,6 +40,18 @@ public:
     // decodes on one thread, or on frame threads when onThreads (for a file
     // every renderer waits on alone, as a film's first).
     QImage picture(const QString &path, int64_t frame, int fps, QSize size, bool onThreads = false);
+    // Brings a reader of path to `frame` ahead of its renderer, as picture()
+    // would, unless the picture is at hand already; it counts as no read.
+    void prime(const QString &path, int64_t frame, int fps, QSize size, bool onThreads = false);
+
+    // One read of path's frame the film will make (each picture() of it).
+    // A decoded frame still to be read again is held until its last read
+    // (HeldFrames), and a reader that stands just before frames still to be
+    // read keeps its place while its file is not read.
+    void expectRead(const QString &path, int64_t frame);
+    // Frames held now, and their bytes (for checks).
+    int heldFrames() const { return m_held->frames.load(); }
+    int64_t heldBytes() const { return m_held->bytes.load(); }
 
 private:
     struct Kept
@@ -55,15 +69,27 @@ private:
     };
     struct File
     {
-        std::mutex lock; // held while one of its readers decodes
+        explicit File(std::shared_ptr<HeldFrameBudget> budget)
+            : frames(std::move(budget))
+        {
+        }
+        std::mutex lock; // held while one of its readers decodes; guards all below
         bool failed = false;
         std::vector<Cursor> cursors;
         std::atomic<int64_t> lastUse{0};
+        HeldFrames frames; // by frame number
     };
 
     std::shared_ptr<File> file(const QString &path);
-    // Decodes frame with the cursor's reader and keeps the picture.
-    QImage decode(Cursor &cursor, int64_t frame, int fps);
+    QImage read(const QString &path, int64_t frame, int fps, QSize size, bool onThreads, bool counts);
+    // Decodes frame with the cursor's reader and keeps the picture; one
+    // still to be read again is held too.
+    QImage decode(File &f, Cursor &cursor, int64_t frame, int fps);
+    // Whether reads to come would go on from where the cursor stands.
+    static bool readsOnFrom(const File &f, const Cursor &c)
+    {
+        return c.last >= 0 && f.frames.readsLeft(c.last + 1) > 0;
+    }
     // Lets go of pictures of the files used longest ago until no more than
     // keepInAll are kept; files busy decoding are passed over.
     void trim(const File *current);
@@ -75,6 +101,7 @@ private:
     QHash<QString, std::shared_ptr<File>> m_files;
     std::atomic<int64_t> m_clock{0};
     std::atomic<int> m_keptCount{0};
+    std::shared_ptr<HeldFrameBudget> m_held = std::make_shared<HeldFrameBudget>();
 };
 
 } // namespace editor

@@ -471,9 +471,11 @@ double processorSeconds()
 }
 
 // Seconds one export of project took, or a negative value after reporting
-// the failure; cores: the processors it kept busy on average.
+// the failure; cores: the processors it kept busy on average; made: what
+// it drew and decoded.
 double timedExport(benchmark::State &state, const editor::Project &project, const editor::EncodeSettings &s,
-                   const editor::ExportServices &services, double *cores = nullptr, double *waited = nullptr)
+                   const editor::ExportServices &services, double *cores = nullptr, double *waited = nullptr,
+                   editor::ExportCounts *made = nullptr)
 {
     QFile::remove(s.path);
     QString message;
@@ -492,6 +494,8 @@ double timedExport(benchmark::State &state, const editor::Project &project, cons
         *cores = (processorSeconds() - used) / seconds;
     if (waited)
         *waited = counts.encoderWaitSeconds;
+    if (made)
+        *made = counts;
     return seconds;
 }
 
@@ -791,7 +795,8 @@ void BM_FinishedEditVsX264(benchmark::State &state)
 
 // The finished edit's pictures, encoded losslessly, as one digest: a change
 // that should leave them alone must keep it (libx264's own output differs
-// from run to run on several threads).
+// from run to run on several threads); the cuts' too, untimed. Each reports
+// the pictures its readers decoded.
 void BM_FinishedEditFrames(benchmark::State &state)
 {
     chooseFootage(state);
@@ -805,17 +810,34 @@ void BM_FinishedEditFrames(benchmark::State &state)
     s.codec = QStringLiteral("ffv1");
     editor::ExportServices services;
     services.context = hookedContext();
+    const editor::Project cuts = piecesProject(false);
+    editor::EncodeSettings cutsFilm = filmSettings(cuts, m.dir.filePath(QStringLiteral("pieces-cuts.mkv")));
+    cutsFilm.codec = QStringLiteral("ffv1");
+    editor::ExportCounts cutsCounts;
+    if (timedExport(state, cuts, cutsFilm, services, nullptr, nullptr, &cutsCounts) < 0)
+        return;
+    state.counters["cutsDecoded"] = double(cutsCounts.decodedFrames);
+    const auto digest = [](const QString &film) {
+        QProcess p;
+        p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", film, "-f", "md5", "-"});
+        p.waitForFinished(-1);
+        QFile::remove(film);
+        return p.readAllStandardOutput().trimmed();
+    };
+    const QByteArray cutsDigest = digest(cutsFilm.path);
     for (auto _ : state) {
-        const double seconds = timedExport(state, finished, s, services);
+        editor::ExportCounts counts;
+        const double seconds = timedExport(state, finished, s, services, nullptr, nullptr, &counts);
         if (seconds < 0)
             return;
         state.SetIterationTime(seconds);
+        // The pictures the film's readers decoded for its pictures drawn.
+        state.counters["decoded"] = double(counts.decodedFrames);
+        state.counters["drawn"] = double(counts.renderedFrames);
     }
-    QProcess p;
-    p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", s.path, "-f", "md5", "-"});
-    p.waitForFinished(-1);
-    std::printf("finished edit pictures (%s footage) %s\n", g_footage == Footage::Clean ? "clean" : "camera",
-                p.readAllStandardOutput().trimmed().constData());
+    const char *footage = g_footage == Footage::Clean ? "clean" : "camera";
+    std::printf("finished edit pictures (%s footage) %s\n", footage, digest(s.path).constData());
+    std::printf("cuts pictures (%s footage) %s\n", footage, cutsDigest.constData());
     std::fflush(stdout);
 }
 

@@ -33,10 +33,10 @@ struct Cut
 const Cut kCuts[] = {{0, 20, 6}, {1, 4, 7}, {0, 2, 6}};
 
 // The frame number each film frame shows.
-QList<int> expectedNumbers()
+QList<int> expectedNumbers(const QList<Cut> &cuts = {std::cbegin(kCuts), std::cend(kCuts)})
 {
     QList<int> out;
-    for (const Cut &c : kCuts)
+    for (const Cut &c : cuts)
         for (int k = 0; k < c.length; ++k)
             out.append(c.file == 0 ? c.in + k : kSourceFrames - 1 - (c.in + k));
     return out;
@@ -69,6 +69,20 @@ QList<QImage> framesOf(const QString &film, QSize size)
                           size.width() * 3, QImage::Format_RGB888)
                        .copy());
     return out;
+}
+
+// The first of a film's frames that does not show its number, said; empty
+// when every frame does and none is missing.
+QString wrongFrame(const QList<QImage> &frames, const QList<int> &numbers)
+{
+    if (frames.size() != numbers.size())
+        return QStringLiteral("%1 frames, not %2").arg(frames.size()).arg(numbers.size());
+    for (int i = 0; i < frames.size(); ++i) {
+        const int shown = testsupport::frameNumberOf(frames.at(i));
+        if (shown != numbers.at(i))
+            return QStringLiteral("frame %1 shows %2, not %3").arg(i).arg(shown).arg(numbers.at(i));
+    }
+    return {};
 }
 
 // The frames a film's encoder chose to make whole pictures (I frames).
@@ -154,6 +168,8 @@ private:
 
 } // namespace
 
+Q_DECLARE_METATYPE(QList<Cut>)
+
 class TestPassThrough : public QObject
 {
     Q_OBJECT
@@ -208,13 +224,8 @@ private slots:
             intra[passThrough ? 0 : 1] = intraFrames(path);
             QList<QImage> &frames = films[passThrough ? 0 : 1];
             frames = framesOf(path, size);
-            QCOMPARE(frames.size(), numbers.size());
-            for (int i = 0; i < frames.size(); ++i)
-                QVERIFY2(testsupport::frameNumberOf(frames.at(i)) == numbers.at(i),
-                         qPrintable(QStringLiteral("frame %1 shows %2, not %3")
-                                        .arg(i)
-                                        .arg(testsupport::frameNumberOf(frames.at(i)))
-                                        .arg(numbers.at(i))));
+            const QString wrong = wrongFrame(frames, numbers);
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         }
         // A frame showing a key frame of its file is whole only where the rendered film has it whole.
         for (int i : std::as_const(intra[0]))
@@ -322,6 +333,38 @@ private slots:
         QCOMPARE(counts.passedFrames + counts.renderedFrames, project.endFrame());
     }
 
+    // A take cut again before where it was left, or the same cut twice: each
+    // frame is decoded once, the second cut taking what the first decoded
+    // and the reader going on from where it stands; read backwards, the film
+    // is still whole and right.
+    void takesCutAgainAreDecodedOnce_data()
+    {
+        QTest::addColumn<QList<Cut>>("cuts");
+        QTest::addColumn<int>("decodes"); // at most; -1: not counted
+        // Each file's first cut starts at its first frame, a key frame: the
+        // frames shown, and one a reader decodes past where it stops.
+        QTest::newRow("cut again before where it was left")
+            << QList<Cut>{{0, 0, 10}, {1, 0, 6}, {0, 6, 10}, {1, 3, 8}} << 16 + 11 + 2;
+        QTest::newRow("the same cut twice") << QList<Cut>{{0, 0, 8}, {1, 0, 4}, {0, 0, 8}} << 8 + 4 + 2;
+        QTest::newRow("backwards") << QList<Cut>{{0, 20, 6}, {0, 2, 6}, {1, 10, 4}, {1, 0, 12}} << -1;
+    }
+
+    void takesCutAgainAreDecodedOnce()
+    {
+        QFETCH(QList<Cut>, cuts);
+        QFETCH(int, decodes);
+        const QList<int> numbers = expectedNumbers(cuts);
+        ExportCounts counts;
+        const QString path = exportFilm(cutsProject(cuts), QSize(1280, 720), true, &counts);
+        QVERIFY(!path.isEmpty());
+        QCOMPARE(counts.passedFrames, numbers.size());
+        const QList<QImage> frames = framesOf(path, QSize(1280, 720));
+        const QString wrong = wrongFrame(frames, numbers);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        if (decodes >= 0)
+            QVERIFY2(counts.decodedFrames <= decodes, qPrintable(QStringLiteral("%1 decoded").arg(counts.decodedFrames)));
+    }
+
     // Frames made ahead of the encoder in processor time nothing else wants
     // are made at the normal share as soon as the encoder would wait: beside
     // a program that keeps every processor busy the film still comes, with
@@ -374,7 +417,7 @@ private slots:
     }
 
 private:
-    Project cutsProject() const
+    Project cutsProject(const QList<Cut> &cuts = {std::cbegin(kCuts), std::cend(kCuts)}) const
     {
         Project p;
         p.size = QSize(1280, 720);
@@ -390,7 +433,7 @@ private:
             ids[file] = p.addMedia(m);
         }
         int64_t start = 0;
-        for (const Cut &cut : kCuts) {
+        for (const Cut &cut : cuts) {
             Clip c;
             c.id = p.takeId();
             c.media = ids[cut.file];

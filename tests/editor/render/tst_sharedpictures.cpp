@@ -59,6 +59,72 @@ private slots:
         }
     }
 
+    // Reads told beforehand, as an export tells its own: a frame read again
+    // later (the next piece cut from the same take, the incoming side of a
+    // dissolve) comes from what was decoded for its first read, and the
+    // reader that stands where they end goes on from there, in order, or
+    // read backwards and out of order. Every picture is still the one a
+    // reader of its own gives, and nothing stays held once read.
+    void framesReadAgainAreDecodedOnce_data()
+    {
+        QTest::addColumn<QList<int>>("frames");
+        QTest::addColumn<int>("decodes"); // at most; -1: not counted
+        const auto run = [](int from, int to) {
+            QList<int> out;
+            for (int f = from; f < to; ++f)
+                out.append(f);
+            return out;
+        };
+        // The film's one key frame is its first: a seek back decodes from there.
+        QTest::addRow("pieces overlapping") << run(0, 21) + run(5, 31) << 31 + 1;
+        QTest::addRow("one take cut three times") << run(0, 25) + run(10, 40) + run(20, 50) << 50 + 1;
+        QTest::addRow("the same piece twice") << run(5, 15) + run(5, 15) << 15 + 1;
+        // Reading on past frames nobody reads costs less than the seek back
+        // to the key frame before (the film has one every 25 frames).
+        QTest::addRow("a piece a little after where one stopped") << run(0, 12) + run(23, 40) << 40 + 1;
+        QTest::addRow("backwards") << run(30, 40) + run(10, 35) << -1;
+        QTest::addRow("reversed") << QList<int>{20, 19, 18, 17, 16, 15, 14, 13, 12} + run(12, 21) << -1;
+    }
+
+    void framesReadAgainAreDecodedOnce()
+    {
+        QFETCH(QList<int>, frames);
+        QFETCH(int, decodes);
+        const QSize size(160, 96);
+        SharedPictures shared({}, 9, 18);
+        for (const int f : std::as_const(frames))
+            shared.expectRead(m_film, f);
+        const int64_t before = decodedVideoFrames();
+        QList<QImage> got;
+        for (const int f : std::as_const(frames))
+            got.append(shared.picture(m_film, f, 25, size));
+        const int64_t decoded = decodedVideoFrames() - before;
+        QCOMPARE(shared.heldFrames(), 0);
+        QCOMPARE(shared.heldBytes(), 0);
+        for (qsizetype i = 0; i < frames.size(); ++i) {
+            const QImage want = decodeVideoFrame(m_film, frameToUs(frames[i], 25), size);
+            QVERIFY2(got[i] == want, qPrintable(QStringLiteral("read %1, frame %2").arg(i).arg(frames[i])));
+        }
+        if (decodes >= 0)
+            QVERIFY2(decoded <= decodes, qPrintable(QStringLiteral("%1 decoded").arg(decoded)));
+    }
+
+    // The same reads untold decode the overlap again: what the count above
+    // stands against.
+    void untoldReadsDecodeAgain()
+    {
+        QList<int> frames;
+        for (int f = 0; f < 21; ++f)
+            frames.append(f);
+        for (int f = 5; f < 31; ++f)
+            frames.append(f);
+        SharedPictures shared({}, 9, 18);
+        const int64_t before = decodedVideoFrames();
+        for (const int f : std::as_const(frames))
+            QVERIFY(!shared.picture(m_film, f, 25, QSize(160, 96)).isNull());
+        QVERIFY(decodedVideoFrames() - before > 31 + 1);
+    }
+
     void unreadableFileGivesNothing()
     {
         SharedPictures shared({}, 4, 8);
