@@ -590,8 +590,8 @@ int MonitorPanel::keysWidth() const
 {
     const Qt::ToolButtonStyle shown =
         m_labelledButtons.isEmpty() ? Qt::ToolButtonIconOnly : m_labelledButtons.first()->toolButtonStyle();
-    // The time and the total on their line, the transport and the tool keys' icons on the next.
-    const int width = std::max(timeWidth(), transportWidth() + toolsWidth(Qt::ToolButtonIconOnly)) + kCardEdge;
+    // The time and the total on their row, the transport and the tool keys' icons each on one below.
+    const int width = std::max({timeWidth(), transportWidth(), toolsWidth(Qt::ToolButtonIconOnly)}) + kCardEdge;
     for (QToolButton *b : m_labelledButtons)
         b->setToolButtonStyle(shown);
     return width;

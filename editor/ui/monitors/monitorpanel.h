@@ -31,8 +31,9 @@ class MonitorPanel : public QWidget
 {
     Q_OBJECT
     // The narrowest the monitor shows its keys and its time whole in: the
-    // time and the total on one row, the keys' icons on the next. Narrower
-    // (in a small window) the picture still fits and the keys are cut.
+    // time and the total on one row, the transport and the keys' icons each
+    // on one below. Narrower (in a small window) the picture still fits and
+    // the keys are cut.
     Q_PROPERTY(int keysWidth READ keysWidth)
 public:
     enum Kind { Source = 0, Program = 1 };
