@@ -237,8 +237,16 @@ void holdPlaceOnShowing(QWidget *window)
 {
     if (!window || window->isVisible())
         return;
-    if (window->property(kShownOnceName).toBool())
-        window->setProperty(kHeldPlaceName, window->geometry());
+    if (window->property(kShownOnceName).toBool()) {
+        const QRect place = window->geometry();
+        window->setProperty(kHeldPlaceName, place);
+        // Told before the map, by its inside: the manager maps it there
+        // rather than where it would place it (or a dialog would centre
+        // itself), so that no fit after the map has to arrive in time.
+        window->setGeometry(place);
+        if (QWindow *handle = window->windowHandle())
+            handle->setGeometry(place);
+    }
     window->setProperty(kShownOnceName, true);
 }
 

@@ -39,8 +39,9 @@ QList<QRect> availableScreenAreas();
 // placed yet only takes the size it will have there, room kept for its frame.
 void fitWindowToScreens(QWidget *window, const QRect &anchor);
 
-// Before a window is shown: one shown before stands where it stood then,
-// once fitted after showing, whatever place its window manager gives it.
+// Before a window is shown: one shown before is placed where it stood then
+// before it is mapped, and held there while it is fitted after showing,
+// whatever place its window manager gives it.
 void holdPlaceOnShowing(QWidget *window);
 
 // Restores a saved geometry (QWidget::saveGeometry) only when the place it

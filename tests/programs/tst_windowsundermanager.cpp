@@ -15,6 +15,8 @@
 #include "editor/ui/team/teamarea.h"
 #include "editor/team/team.h"
 #include "editor/model/project.h"
+#include "editor/ui/monitors/monitorpanel.h"
+#include "tests/editor/ui/monitorrows.h"
 #include "tests/editor/ui/windowfixture.h"
 #include "tests/support/programrun.h"
 #include "tests/support/settled.h"
@@ -286,7 +288,8 @@ void TstWindowsUnderManager::studioWindowsStandWhole()
 // The editor's main window opened as the program opens it, then each layout
 // after each other (Standard, Colour, Sound and back, every order): its
 // frame stays on the screen, its size is the size it opened at, and each dock
-// it shows stands on the screen with no key or label cut.
+// it shows stands on the screen with no key or label cut, each monitor's
+// time and total whole on one line.
 void TstWindowsUnderManager::editorLayoutsKeepTheWindow()
 {
     QFETCH(QString, language);
@@ -331,6 +334,10 @@ void TstWindowsUnderManager::editorLayoutsKeepTheWindow()
                     wrong << QStringLiteral("%1: %2 at %3").arg(step, d->windowTitle(), rectText(seen));
                 for (const testsupport::CutText &t : testsupport::cutTexts(d->widget()))
                     wrong << QStringLiteral("%1: %2  (%3 > %4)  [%5]").arg(step, t.text).arg(t.need).arg(t.room).arg(t.where);
+                // A monitor's time and total read whole on one line.
+                if (auto *monitor = qobject_cast<MonitorPanel *>(d->widget()); monitor && !d->property("folded").toBool())
+                    for (const QString &fault : timeRowFaults(monitor, d->objectName()))
+                        wrong << QStringLiteral("%1: %2").arg(step, fault);
             }
         }
     wrong.removeDuplicates();

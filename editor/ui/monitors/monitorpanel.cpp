@@ -36,6 +36,12 @@ constexpr int kAspectShift = 8;
 constexpr int kBroadcastSafeGuide = 8;
 constexpr int kAspectMask = 0xF << kAspectShift;
 
+// The width a row's layout gives a key: its hint within its least and most.
+int keyWidth(const QWidget *key)
+{
+    return std::clamp(key->sizeHint().width(), key->minimumWidth(), key->maximumWidth());
+}
+
 QToolButton *transportButton(const QString &icon, const QString &tip, int width)
 {
     auto *b = new QToolButton;
@@ -99,13 +105,23 @@ MonitorPanel::MonitorPanel(int kind, std::shared_ptr<const EditorContext> contex
     m_scrubBar = new ScrubBar;
     card->addWidget(m_scrubBar);
 
-    // The keys stand in one row where the monitor is wide enough, else the
-    // status and the tool keys go to a second row (see arrangeKeys).
-    m_firstRow = new QHBoxLayout;
-    m_firstRow->setSpacing(0);
-    m_secondRow = new QHBoxLayout;
-    m_secondRow->setSpacing(0);
-    QHBoxLayout *row = m_firstRow;
+    // The transport, the time and the tool keys stand in one row where the
+    // monitor is wide enough, else on two (see arrangeKeys).
+    for (QHBoxLayout *&line : m_rows) {
+        line = new QHBoxLayout;
+        line->setSpacing(0);
+    }
+    const auto group = [](QWidget *holder, const char *name) {
+        holder->setObjectName(QLatin1String(name));
+        auto *layout = new QHBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        return layout;
+    };
+    m_transport = new QWidget;
+    QHBoxLayout *row = group(m_transport, "monitorTransport");
+    // Room between the transport and the time that follows it.
+    row->setContentsMargins(0, 0, 6, 0);
     auto *start = transportButton(QStringLiteral("start"), tr("To the start (Home)"), 30);
     auto *back = transportButton(QStringLiteral("back"), tr("One frame back (Left)"), 30);
     m_playButton = transportButton(QStringLiteral("play"), tr("Play or stop (Space)"), 40);
@@ -128,7 +144,8 @@ MonitorPanel::MonitorPanel(int kind, std::shared_ptr<const EditorContext> contex
     connect(forward, &QToolButton::clicked, this, [this] { step(1); });
     connect(end, &QToolButton::clicked, this, &MonitorPanel::goToEnd);
 
-    row->addSpacing(6);
+    m_time = new QWidget;
+    row = group(m_time, "monitorTime");
     m_timecodeLabel = new QLabel(formatTimecode(0, 25));
     m_timecodeLabel->setFont(uiFont(17, 600));
     m_timecodeLabel->setStyleSheet(QStringLiteral("color: %1; padding: 0 6px;").arg(LookColors::text.name()));
@@ -139,15 +156,12 @@ MonitorPanel::MonitorPanel(int kind, std::shared_ptr<const EditorContext> contex
     m_statusLabel = new QLabel;
     m_statusLabel->setObjectName(QStringLiteral("status"));
     m_statusLabel->setFont(uiFont(12, 600));
-    m_tail = new QWidget;
-    m_tail->setObjectName(QStringLiteral("monitorKeys"));
-    auto *tail = new QHBoxLayout(m_tail);
-    tail->setContentsMargins(0, 0, 0, 0);
-    tail->setSpacing(0);
-    tail->addWidget(m_statusLabel);
-    tail->addStretch(1);
-    row->addWidget(m_tail, 1);
-    row = tail;
+    row->addWidget(m_statusLabel);
+    row->addStretch(1);
+
+    m_tools = new QWidget;
+    row = group(m_tools, "monitorKeys");
+    row->addStretch(1);
 
     if (kind == Program) {
         auto *cut =
@@ -209,8 +223,8 @@ MonitorPanel::MonitorPanel(int kind, std::shared_ptr<const EditorContext> contex
     guidesButton->setPopupMode(QToolButton::InstantPopup);
     buildGuidesMenu(guidesButton);
     row->addWidget(guidesButton);
-    card->addLayout(m_firstRow);
-    card->addLayout(m_secondRow);
+    for (QHBoxLayout *line : m_rows)
+        card->addLayout(line);
 
     connect(m_scrubBar, &ScrubBar::seekRequested, this, [this](qint64 frame) {
         emit activated();
@@ -469,54 +483,99 @@ void MonitorPanel::mousePressEvent(QMouseEvent *event)
     QWidget::mousePressEvent(event);
 }
 
-int MonitorPanel::firstRowWidth() const
+int MonitorPanel::transportWidth() const
 {
-    int width = m_timecodeLabel->sizeHint().width();
-    for (int i = 0; i < m_firstRow->count(); ++i)
-        if (QWidget *w = m_firstRow->itemAt(i)->widget(); w && w != m_timecodeLabel && w != m_tail)
-            width += w->sizeHint().width();
-    return width + 6;
+    const QMargins m = m_transport->layout()->contentsMargins();
+    int width = m.left() + m.right();
+    for (const QToolButton *b : m_transport->findChildren<QToolButton *>())
+        width += keyWidth(b);
+    return width;
+}
+
+int MonitorPanel::timeWidth() const
+{
+    // The status at its longest, so that nothing moves as it changes.
+    const QFontMetrics fm(m_statusLabel->font());
+    const int total = fm.horizontalAdvance(QStringLiteral("/ ") + formatTimecode(0, 25));
+    const int marked = m_kind == Source ? fm.horizontalAdvance(tr("Marked %1").arg(formatTimecode(0, 25))) : 0;
+    return m_timecodeLabel->sizeHint().width() + std::max({total, marked, m_statusLabel->sizeHint().width()}) + 8;
 }
 
 // Sets the keys' style to measure them; arrangeKeys sets the one that stays.
-int MonitorPanel::tailWidth(Qt::ToolButtonStyle style) const
+int MonitorPanel::toolsWidth(Qt::ToolButtonStyle style) const
 {
     for (QToolButton *b : m_labelledButtons)
         b->setToolButtonStyle(style);
-    // The status at its longest, so that the keys never move as it changes.
-    const QFontMetrics fm(m_statusLabel->font());
-    const QString longest =
-        m_kind == Source ? tr("Marked %1").arg(formatTimecode(0, 25)) : QStringLiteral("/ ") + formatTimecode(0, 25);
-    int width = std::max(fm.horizontalAdvance(longest), m_statusLabel->sizeHint().width()) + 8;
-    for (QToolButton *b : m_tail->findChildren<QToolButton *>())
-        width += b->sizeHint().width();
-    return width + 8;
+    int width = 8;
+    for (const QToolButton *b : m_tools->findChildren<QToolButton *>())
+        width += keyWidth(b);
+    return width;
+}
+
+MonitorPanel::Rows MonitorPanel::rowsFor(int room, Qt::ToolButtonStyle style) const
+{
+    const int transport = transportWidth();
+    const int time = timeWidth();
+    const int tools = toolsWidth(style);
+    if (transport + time + tools <= room)
+        return Rows::One;
+    if (transport + time <= room && tools <= room)
+        return Rows::KeysBelow;
+    // The time and the total keep their line; the transport joins the tool
+    // keys below, or stands on a row of its own above them.
+    if (transport + tools <= room)
+        return Rows::TimeAbove;
+    return Rows::Three;
 }
 
 void MonitorPanel::arrangeKeys()
 {
     const int room = width() - kCardEdge;
-    const int first = firstRowWidth();
     const int wordsFrom = m_labelledButtons.size() < 3 ? kWordsFromFewKeys : kWordsFromManyKeys;
     Qt::ToolButtonStyle style = width() < wordsFrom ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon;
     // A longer translation may not fit one row at that width: the keys go to
-    // a second row, and to their icons only where even that row is too short.
-    const bool wrap = first + tailWidth(style) > room;
-    if (wrap && tailWidth(style) > room)
+    // a row below, and to their icons only where they would need one more.
+    Rows rows = rowsFor(room, style);
+    if (style != Qt::ToolButtonIconOnly && rows != Rows::One && rows != Rows::KeysBelow) {
         style = Qt::ToolButtonIconOnly;
+        rows = rowsFor(room, style);
+    }
     // The width the panel asks of its dock is that of its keys with their
     // words on one row, whatever they show now, so that the words coming and
     // going with the width never pull a dock wider or let it go narrower.
-    m_wordsWidth = first + tailWidth(Qt::ToolButtonTextBesideIcon) + kCardEdge;
+    m_wordsWidth = transportWidth() + timeWidth() + toolsWidth(Qt::ToolButtonTextBesideIcon) + kCardEdge;
     for (QToolButton *b : m_labelledButtons)
         b->setToolButtonStyle(style);
-    if (wrap == m_wrapped)
+    if (m_arranged && rows == m_arrangement)
         return;
-    m_wrapped = wrap;
-    if (wrap)
-        m_secondRow->addWidget(m_tail, 1);
-    else
-        m_firstRow->addWidget(m_tail, 1);
+    m_arranged = true;
+    m_arrangement = rows;
+    for (QHBoxLayout *line : m_rows)
+        for (QWidget *w : {m_transport, m_time, m_tools})
+            line->removeWidget(w);
+    switch (rows) {
+    case Rows::One:
+        m_rows[0]->addWidget(m_transport);
+        m_rows[0]->addWidget(m_time, 1);
+        m_rows[0]->addWidget(m_tools);
+        break;
+    case Rows::KeysBelow:
+        m_rows[0]->addWidget(m_transport);
+        m_rows[0]->addWidget(m_time, 1);
+        m_rows[1]->addWidget(m_tools, 1);
+        break;
+    case Rows::TimeAbove:
+        m_rows[0]->addWidget(m_time, 1);
+        m_rows[1]->addWidget(m_transport);
+        m_rows[1]->addWidget(m_tools, 1);
+        break;
+    case Rows::Three:
+        m_rows[0]->addWidget(m_time, 1);
+        // Alone on its row, the transport stays at the left.
+        m_rows[1]->addWidget(m_transport, 1, Qt::AlignLeft);
+        m_rows[2]->addWidget(m_tools, 1);
+        break;
+    }
 }
 
 QSize MonitorPanel::sizeHint() const
@@ -531,7 +590,8 @@ int MonitorPanel::keysWidth() const
 {
     const Qt::ToolButtonStyle shown =
         m_labelledButtons.isEmpty() ? Qt::ToolButtonIconOnly : m_labelledButtons.first()->toolButtonStyle();
-    const int width = std::max(firstRowWidth(), tailWidth(Qt::ToolButtonIconOnly)) + kCardEdge;
+    // The time and the total on their row, the transport and the tool keys' icons each on one below.
+    const int width = std::max({timeWidth(), transportWidth(), toolsWidth(Qt::ToolButtonIconOnly)}) + kCardEdge;
     for (QToolButton *b : m_labelledButtons)
         b->setToolButtonStyle(shown);
     return width;

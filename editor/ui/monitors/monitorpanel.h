@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <array>
 #include <memory>
 
 class QHBoxLayout;
@@ -29,8 +30,10 @@ class VideoView;
 class MonitorPanel : public QWidget
 {
     Q_OBJECT
-    // The narrowest the monitor shows its keys whole in: two rows of icons.
-    // Narrower (in a small window) the picture still fits and the keys are cut.
+    // The narrowest the monitor shows its keys and its time whole in: the
+    // time and the total on one row, the transport and the keys' icons each
+    // on one below. Narrower (in a small window) the picture still fits and
+    // the keys are cut.
     Q_PROPERTY(int keysWidth READ keysWidth)
 public:
     enum Kind { Source = 0, Program = 1 };
@@ -90,10 +93,16 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    // The keys in one row or two, with words or icons alone, by the width.
+    // How the transport, the time and the tool keys share the rows.
+    enum class Rows { One, KeysBelow, TimeAbove, Three };
+
+    // The keys in one row or two, with words or icons alone, by the width;
+    // the time and the total always together on one line.
     void arrangeKeys();
-    int firstRowWidth() const;
-    int tailWidth(Qt::ToolButtonStyle style) const;
+    Rows rowsFor(int room, Qt::ToolButtonStyle style) const;
+    int transportWidth() const;
+    int timeWidth() const;
+    int toolsWidth(Qt::ToolButtonStyle style) const;
 
     QToolButton *labelledButton(const QString &icon, const QString &text, const QString &tip);
     void buildGuidesMenu(QToolButton *button);
@@ -110,10 +119,12 @@ private:
     QToolButton *m_playButton = nullptr;
     QList<QToolButton *> m_labelledButtons;
     QList<QToolButton *> m_mediaKeys;
-    QHBoxLayout *m_firstRow = nullptr;
-    QHBoxLayout *m_secondRow = nullptr;
-    QWidget *m_tail = nullptr; // the status and the tool keys
-    bool m_wrapped = false;
+    std::array<QHBoxLayout *, 3> m_rows{};
+    QWidget *m_transport = nullptr;
+    QWidget *m_time = nullptr; // the timecode and the status (the total or the marked length)
+    QWidget *m_tools = nullptr;
+    Rows m_arrangement = Rows::One;
+    bool m_arranged = false;
     int m_wordsWidth = 0;
     MaskEditor *m_maskEditor = nullptr;
     FlexEditor *m_flexEditor = nullptr;

@@ -182,6 +182,9 @@ public:
     // -- panels shown on request (the window's picture, the walk-through) --
     // Shows, unfolds and raises the dock of that object name; nothing for an unknown one.
     void showDock(const QString &name);
+    // A panel's own key: the dock shown as showDock does, its content given
+    // the keyboard focus, and its bar lit a moment when it stood in front already.
+    void bringForward(const QString &name);
     // The review dock on a tab (0 comments, 1 versions, 2 history, 3 team).
     void showReview(int page);
     // The rundown dock on a page, clamped to its pages.

@@ -1,4 +1,4 @@
-// The panels the window shows on request: a dock by name, the review and
+// The panels the window shows on request: a dock by name or by its key, the review and
 // rundown pages, the graph on a clip, a library folder, the tracking tools,
 // the master strip's plug-in, a revealed clip, a file in the source monitor,
 // the monitors' tools, the held reference and a pack kept in My effects.
@@ -17,6 +17,7 @@
 #include "editor/ui/panels/grapheditor.h"
 #include "editor/ui/panels/rundownpanel.h"
 #include "editor/ui/shell/layoutsarea.h"
+#include "editor/ui/shell/panelbar.h"
 #include "editor/ui/sound/mixerpanel.h"
 #include "editor/ui/team/reviewpanel.h"
 #include "editor/ui/timeline/sequencesarea.h"
@@ -26,6 +27,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QScrollArea>
 #include <QTimer>
 
 #include <algorithm>
@@ -57,6 +59,23 @@ void PanelsArea::showDock(const QString &name)
         d->raise();
         m_services.layouts->giveRoom(d);
     }
+}
+
+void PanelsArea::bringForward(const QString &name)
+{
+    QDockWidget *d = m_services.layouts ? m_services.layouts->dock(name) : nullptr;
+    if (!d)
+        return;
+    const bool inFront = m_services.layouts->inFront(d) && !d->property("folded").toBool();
+    showDock(name);
+    QWidget *content = d->widget();
+    if (auto *scroll = qobject_cast<QScrollArea *>(content); scroll && scroll->widget())
+        content = scroll->widget();
+    if (content)
+        content->setFocus(Qt::ShortcutFocusReason);
+    // Shown already, it would change nothing a user sees.
+    if (auto *bar = qobject_cast<PanelBar *>(d->titleBarWidget()); bar && inFront)
+        bar->flash();
 }
 
 void PanelsArea::showReview(int page)

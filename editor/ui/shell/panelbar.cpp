@@ -9,12 +9,14 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 namespace editor {
 
 namespace {
 constexpr int kClickSlack = 5;
-}
+constexpr int kFlashMs = 700;
+} // namespace
 
 PanelBar::PanelBar(QDockWidget *dock)
     : m_dock(dock)
@@ -48,6 +50,20 @@ PanelBar::PanelBar(QDockWidget *dock)
 }
 
 PanelBar::~PanelBar() = default;
+
+void PanelBar::flash()
+{
+    if (!m_flashEnd) {
+        m_flashEnd = new QTimer(this);
+        m_flashEnd->setSingleShot(true);
+        m_flashEnd->setInterval(kFlashMs);
+        connect(m_flashEnd, &QTimer::timeout, this, [this] { setStyleSheet(QString()); });
+    }
+    setStyleSheet(QStringLiteral("QWidget#panelBar { background: %1; border: 1px solid %2; "
+                                 "border-top-left-radius: 8px; border-top-right-radius: 8px; }")
+                      .arg(lookTokenValue(QStringLiteral("@raised")), lookTokenValue(QStringLiteral("@brass"))));
+    m_flashEnd->start();
+}
 
 QToolButton *PanelBar::barButton(const QString &icon, const QString &tip)
 {

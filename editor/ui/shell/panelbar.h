@@ -8,6 +8,7 @@
 
 class QDockWidget;
 class QLabel;
+class QTimer;
 
 namespace editor {
 
@@ -30,6 +31,9 @@ public:
     void setFoldedLook(bool foldable, bool folded);
     QToolButton *undockButton() const { return m_undock; }
     QToolButton *closeButton() const { return m_close; }
+    // Lights the bar for a moment: the eye finds a panel its key asked for
+    // that stood in front already.
+    void flash();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -45,6 +49,7 @@ private:
     QPoint m_pressPos;
     QToolButton *m_undock = nullptr;
     QToolButton *m_close = nullptr;
+    QTimer *m_flashEnd = nullptr;
 };
 
 // A key of the tool rail: icon only, with a small key text in its corner.

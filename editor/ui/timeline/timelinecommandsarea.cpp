@@ -69,7 +69,7 @@ void TimelineCommandsArea::registerCommands()
 {
     TimelineCommandTable &t = m_table;
     const auto dockCommand = [this](const char *name) {
-        return [this, name] { m_host.showDockNamed(QLatin1String(name)); };
+        return [this, name] { m_services.panels->bringForward(QLatin1String(name)); };
     };
 
     for (const MontageEdit &edit : montageEdits())

@@ -5,6 +5,7 @@
 #include "editor/render/player.h"
 #include "editor/ui/monitors/scrubbar.h"
 #include "editor/ui/monitors/videoview.h"
+#include "tests/editor/ui/monitorrows.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QAction>
@@ -53,6 +54,8 @@ private slots:
     void aspectGuideKeepsTheOtherBits();
     void labelledKeysFollowTheWidth_data();
     void labelledKeysFollowTheWidth();
+    void timeReadsOnOneLine_data();
+    void timeReadsOnOneLine();
 };
 
 void TstMonitorPanel::marks_data()
@@ -317,6 +320,53 @@ void TstMonitorPanel::labelledKeysFollowTheWidth()
         QVERIFY2(monitor.rect().contains(QRect(b->mapTo(&monitor, QPoint(0, 0)), b->size())), qPrintable(b->text()));
     }
     QCOMPARE(seen, labelled.size());
+}
+
+void TstMonitorPanel::timeReadsOnOneLine_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("width"); // 0: the least the monitor shows its keys whole in
+    QTest::addColumn<bool>("marked");
+    for (int kind : {int(MonitorPanel::Source), int(MonitorPanel::Program)}) {
+        const char *name = kind == MonitorPanel::Source ? "source" : "program";
+        for (int width : {0, 380, 420, 559, 560, 699, 700, 900, 1200}) {
+            QTest::addRow("%s %d", name, width) << kind << width << false;
+            if (kind == MonitorPanel::Source)
+                QTest::addRow("%s %d marked", name, width) << kind << width << true;
+        }
+    }
+}
+
+// At any width its keys stand whole in, the monitor shows the time and the
+// total (or the marked length) whole, side by side on one line.
+void TstMonitorPanel::timeReadsOnOneLine()
+{
+    QFETCH(int, kind);
+    QFETCH(int, width);
+    QFETCH(bool, marked);
+    MonitorPanel monitor(kind);
+    const Media m = file(600);
+    if (kind == MonitorPanel::Source) {
+        monitor.showMedia(&m, Project(), 0);
+        if (marked) {
+            monitor.player()->seek(40);
+            monitor.markIn();
+        }
+    } else {
+        Project p;
+        testsupport::put(p, testsupport::addFile(p, 15000), testsupport::V1, 0, 15000);
+        monitor.setProject(p);
+    }
+    monitor.resize(std::max(width, 200), 480);
+    monitor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&monitor));
+    if (width == 0)
+        monitor.resize(monitor.keysWidth(), 480);
+    qInfo("keys and time whole from %d px", monitor.keysWidth());
+    QTRY_COMPARE(monitor.width(), width == 0 ? monitor.keysWidth() : width);
+    QCoreApplication::processEvents();
+    const QStringList faults = timeRowFaults(&monitor, QStringLiteral("monitor"));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
 QTEST_MAIN(TstMonitorPanel)

@@ -1,5 +1,6 @@
 // The editor's window at 1280x800 in each language, as a user meets it: the
-// docks' tabs named whole, the monitors fitting their pictures, Effect
+// docks' tabs named whole, the monitors fitting their pictures with their
+// time on one line, Effect
 // controls' names whole.
 #include "common/look.h"
 #include "common/translator.h"
@@ -15,6 +16,7 @@
 #include "editor/ui/shell/layoutsarea.h"
 #include "editor/ui/shell/undoarea.h"
 #include "editor/ui/timeline/timelinewidget.h"
+#include "tests/editor/ui/monitorrows.h"
 #include "tests/editor/ui/windowfixture.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/shownwidgets.h"
@@ -296,6 +298,8 @@ void TstEditorWindowFits::monitorsFitTheirPictures()
         QStringList cut;
         for (const CutText &t : cutTexts(monitor))
             cut << line(t);
+        // The time and the total read whole on one line.
+        cut += timeRowFaults(monitor, name);
         QCOMPARE(logged(cut), 0);
     }
     QVERIFY(seen > 0);

@@ -8,14 +8,21 @@
 #include "editor/ui/monitors/videoview.h"
 #include "editor/ui/timeline/timelinewidget.h"
 #include "editor/ui/shell/editorwindow.h"
+#include "editor/ui/shell/layoutsarea.h"
+#include "editor/ui/timeline/timelinecommandsarea.h"
 #include "editor/ui/shell/statuslabel.h"
 #include "editor/ui/shell/undoarea.h"
 #include "tests/support/keywalk.h"
 #include "tests/support/projectbuilder.h"
+#include "tests/support/settled.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QApplication>
+#include <QDockWidget>
+#include <QHash>
+#include <QImage>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSet>
 #include <QTest>
 
@@ -29,6 +36,7 @@ private slots:
     void initTestCase() { applyLook(qApp, false, false); }
     void everyKeyDoesSomething_data();
     void everyKeyDoesSomething();
+    void panelKeyLightsAPanelInFront();
     void endsWithWhatTheKeysLeftOpen();
 };
 
@@ -45,12 +53,51 @@ bool skipped(const QString &, const QString &text)
 // the monitors' and the timeline's pixels. The walk fails on any other.
 const QSet<QString> &kKnownSilent()
 {
-    static const QSet<QString> keys{
-        // Shows its panel, which the walk has just left in front: rightly nothing.
-        QStringLiteral("editor::EditorWindow | Review: comments, versions, team"),
-    };
+    static const QSet<QString> keys;
     return keys;
 }
+
+// The panels' bars, whose pictures the walk compares: a panel's key lights
+// its bar for a moment. Each press is judged on bars at rest: one a press
+// lit is waited for until it looks as before (or taken as it now looks).
+class PanelBars
+{
+public:
+    explicit PanelBars(QWidget *window)
+    {
+        for (QDockWidget *dock : window->findChildren<QDockWidget *>())
+            if (QWidget *bar = dock->titleBarWidget())
+                m_bars << bar;
+        settle();
+    }
+    const QList<QPointer<QWidget>> &bars() const { return m_bars; }
+    void settle()
+    {
+        // A press's panels take their room over a few passes after it is judged.
+        testsupport::settled(
+            [this] {
+                QList<QRect> places;
+                for (const QPointer<QWidget> &bar : std::as_const(m_bars))
+                    places << (bar && bar->isVisible() ? QRect(bar->mapToGlobal(QPoint()), bar->size()) : QRect());
+                return places;
+            },
+            50, 3000);
+        for (const QPointer<QWidget> &bar : std::as_const(m_bars)) {
+            if (!bar || !bar->isVisible())
+                continue;
+            const auto picture = [&bar] { return bar->grab().toImage(); };
+            // A bar of another size was laid out anew, not lit.
+            const QImage rest = m_rest.value(bar.data());
+            if (!rest.isNull() && rest.size() == picture().size() && picture() != rest)
+                QTest::qWaitFor([&] { return picture() == rest; }, 3000);
+            m_rest.insert(bar.data(), picture());
+        }
+    }
+
+private:
+    QList<QPointer<QWidget>> m_bars;
+    QHash<QWidget *, QImage> m_rest;
+};
 
 } // namespace
 
@@ -77,16 +124,20 @@ void TestEditorWindowKeys::everyKeyDoesSomething()
     for (editor::MonitorPanel *monitor : {window.panels()->programMonitor(), window.panels()->sourceMonitor()})
         walk.addDrawnView(monitor->findChild<editor::VideoView *>());
     walk.addDrawnView(window.panels()->timeline());
+    PanelBars bars(&window);
+    for (const QPointer<QWidget> &bar : bars.bars())
+        walk.addDrawnView(bar);
     walk.addStateReader([&window] {
         return QStringLiteral("transport: shuttle %1, program %2, source %3")
             .arg(window.monitorsArea()->shuttleRate())
             .arg(window.panels()->programMonitor()->player()->isPlaying())
             .arg(window.panels()->sourceMonitor()->player()->isPlaying());
     });
-    walk.setAfterEachPress([&window] {
+    walk.setAfterEachPress([&window, &bars] {
         window.monitorsArea()->shuttle(0);
         window.panels()->programMonitor()->player()->stop();
         window.panels()->sourceMonitor()->player()->stop();
+        bars.settle();
     });
     walk.walk(&window);
     qInfo("%d keys and entries pressed; %lld windows and dialogs opened", walk.pressed(),
@@ -103,6 +154,33 @@ void TestEditorWindowKeys::everyKeyDoesSomething()
              qPrintable(QStringLiteral("%1 keys change nothing: %2")
                             .arg(silent.size())
                             .arg(silent.join(QStringLiteral("; ")))));
+}
+
+// A panel's key pressed while the panel stands in front: the keyboard goes
+// to the panel, and its bar lights a moment and goes back as it was.
+void TestEditorWindowKeys::panelKeyLightsAPanelInFront()
+{
+    testsupport::TempDataDir dir;
+    editor::EditorWindow window(dir.path(), std::make_shared<editor::EditorContext>());
+    window.resize(1600, 900);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    window.timelineCommandsArea()->run(QStringLiteral("reviewPanel"));
+    QDockWidget *review = window.layoutsArea()->dock(QStringLiteral("review"));
+    QVERIFY(review && review->isVisible());
+    QWidget *bar = review->titleBarWidget();
+    QVERIFY(bar);
+    const auto picture = [bar] { return bar->grab().toImage(); };
+    // Let the first press's light go out and the docks take their room.
+    QTest::qWait(1500);
+    const QImage rest = testsupport::settled(picture);
+    window.timelineCommandsArea()->run(QStringLiteral("reviewPanel"));
+    QVERIFY(picture() != rest);
+    QTRY_VERIFY_WITH_TIMEOUT(picture() == rest, 10000);
+    QVERIFY(review->isVisible());
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus && review->isAncestorOf(focus));
 }
 
 // Every window and dialog the keys open left open, the editor closes as its

@@ -1,12 +1,33 @@
-// The dock title bar's clicks and the level meter's ballistics.
+// The dock title bar's clicks and flash, and the level meter's ballistics.
 #include "editor/ui/shell/panelbar.h"
 #include "editor/ui/sound/levelmeter.h"
 
 #include <QDockWidget>
+#include <QImage>
 #include <QMainWindow>
 #include <QTest>
 
 using namespace editor;
+
+namespace {
+
+// A shown window with one dock of that title under a panel bar.
+struct BarWindow
+{
+    QMainWindow window;
+    QDockWidget *dock = nullptr;
+    PanelBar *bar = nullptr;
+    explicit BarWindow(const QString &title)
+    {
+        dock = new QDockWidget(title, &window);
+        bar = new PanelBar(dock);
+        dock->setTitleBarWidget(bar);
+        window.addDockWidget(Qt::LeftDockWidgetArea, dock);
+        window.show();
+    }
+};
+
+} // namespace
 
 class TstPanelBar : public QObject
 {
@@ -15,6 +36,7 @@ private slots:
     void clickOpensOnlyAFoldableBar_data();
     void clickOpensOnlyAFoldableBar();
     void doubleClickFloats();
+    void flashLightsTheBarAMoment();
     void levelMeter_data();
     void levelMeter();
 };
@@ -35,12 +57,8 @@ void TstPanelBar::clickOpensOnlyAFoldableBar()
     QFETCH(bool, foldable);
     QFETCH(int, moved);
     QFETCH(bool, clicked);
-    QMainWindow window;
-    auto *dock = new QDockWidget(QStringLiteral("Inspector"), &window);
-    auto *bar = new PanelBar(dock);
-    dock->setTitleBarWidget(bar);
-    window.addDockWidget(Qt::LeftDockWidgetArea, dock);
-    window.show();
+    BarWindow w(QStringLiteral("Inspector"));
+    PanelBar *bar = w.bar;
     bar->setFoldedLook(foldable, true);
     bool ran = false;
     bar->clickFunction = [&ran] { ran = true; };
@@ -49,14 +67,23 @@ void TstPanelBar::clickOpensOnlyAFoldableBar()
     QCOMPARE(ran, clicked);
 }
 
+// A panel asked for while in front: its bar looks different, then as before.
+void TstPanelBar::flashLightsTheBarAMoment()
+{
+    BarWindow w(QStringLiteral("Review"));
+    PanelBar *bar = w.bar;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    const QImage rest = bar->grab().toImage();
+    bar->flash();
+    QVERIFY(bar->grab().toImage() != rest);
+    QTRY_VERIFY_WITH_TIMEOUT(bar->grab().toImage() == rest, 10000);
+}
+
 void TstPanelBar::doubleClickFloats()
 {
-    QMainWindow window;
-    auto *dock = new QDockWidget(QStringLiteral("Media"), &window);
-    auto *bar = new PanelBar(dock);
-    dock->setTitleBarWidget(bar);
-    window.addDockWidget(Qt::LeftDockWidgetArea, dock);
-    window.show();
+    BarWindow w(QStringLiteral("Media"));
+    PanelBar *bar = w.bar;
+    QDockWidget *dock = w.dock;
     QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(40, 5));
     QVERIFY(dock->isFloating());
     bar->undockButton()->click();

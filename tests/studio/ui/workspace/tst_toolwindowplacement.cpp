@@ -8,6 +8,7 @@
 #include "tests/support/memorysettings.h"
 
 #include <QDataStream>
+#include <QDialog>
 #include <QEvent>
 #include <QTest>
 #include <QWidget>
@@ -53,6 +54,7 @@ private slots:
     void savedPlaceOffTheScreensIsNotRestored();
     void hiddenRestoredWindowComesInside();
     void toolWindowIsShownAtItsFittedSize();
+    void dialogOpenedAgainStandsWhereItWas();
 };
 
 void TestToolWindowPlacement::placesInsideTheArea_data()
@@ -214,6 +216,26 @@ void TestToolWindowPlacement::toolWindowIsShownAtItsFittedSize()
                             .arg(seen.size.height())
                             .arg(screen.width())
                             .arg(screen.height())));
+}
+
+// A dialog opened again after its owner moved stands where it stood, from
+// the moment it is shown: its place is not left to a fit after the map.
+void TestToolWindowPlacement::dialogOpenedAgainStandsWhereItWas()
+{
+    QWidget owner;
+    owner.setGeometry(100, 100, 700, 500);
+    owner.show();
+    QDialog dialog(&owner);
+    dialog.resize(300, 200);
+    showToolWindow(&dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QRect first = dialog.geometry();
+    dialog.hide();
+    owner.move(300, 250);
+    showToolWindow(&dialog);
+    QCOMPARE(dialog.geometry().topLeft(), first.topLeft());
+    QCoreApplication::processEvents();
+    QCOMPARE(dialog.geometry().topLeft(), first.topLeft());
 }
 
 QTEST_MAIN(TestToolWindowPlacement)
