@@ -35,8 +35,11 @@ constexpr int kPumpMs = 10;
 // readers mix up to a picture ahead of the clock: hence the lead.
 constexpr int kFedLeadFrames = AudioCapture::kFedLeadFrames;
 constexpr int kTrackWriteMs = 20;
-// The fade where a paced channel runs dry and where it goes on again (2.5 ms).
+// The fade where a fed channel runs dry and where it goes on again (2.5 ms).
 constexpr int kDeclickFrames = 120;
+// The most a live channel holds back to ride out its source's late hand-overs.
+constexpr int kLiveCushionMost = 2 * kFedLeadFrames;
+constexpr int kLiveCushionStep = 960; // a sound server's part of 20 ms
 
 const QString kMaster = QStringLiteral("master");
 const QString kHeadphones = QStringLiteral("headphones");
@@ -278,6 +281,11 @@ struct AudioCapture::State
         std::vector<float> trackPending;
         // Fed by a source (not a device): plays with a lead while the mix runs on the clock.
         bool paced = false;
+        // Fed by a live source (a page, a stream, a guest) as its sound arrives.
+        bool live = false;
+        int cushion = 0;   // what a live channel waits for after running dry
+        int fadeIn = 0;    // frames a live channel has played since it went on
+        int fadeLeft = -1; // frames a live channel plays before it pauses; -1 none
         bool waiting = true; // holding its sound back until the lead is queued
         bool dried = false;  // ran dry while playing: fades in where it goes on
         qint64 fedAt = 0;    // the clock's frame of the last hand-over
@@ -412,6 +420,10 @@ struct AudioCapture::State
                 return;
             }
         }
+        if (ch.live && freeRunning) {
+            takeLive(ch, b, n, now);
+            return;
+        }
         if (!(ch.paced && freeRunning)) {
             if (ch.fifoCount < n)
                 ch.waiting = true;
@@ -434,6 +446,50 @@ struct AudioCapture::State
             ch.fifoRead = 0;
             ch.fifoCount = 0;
             ch.waiting = true;
+        }
+    }
+    // A live source hands its sound over as it comes, in parts of its own
+    // size and late on a busy machine, while readers mix up to a picture
+    // ahead. It plays at once. Where what it holds runs low it fades out over
+    // the last of it, whatever the size of the passes, pauses until it holds a
+    // cushion that grows with each pause, and goes on faded in from the frame
+    // after the last it played. So a part a little late follows on from the
+    // one before, one later than the cushion is a short pause, never a cut,
+    // and nothing it hands over is left out or played twice.
+    void takeLive(Channel &ch, float *b, int n, qint64 now)
+    {
+        if (ch.waiting) {
+            // A source that stopped handing over plays out what it holds.
+            const bool stopped = now - ch.fedAt >= ch.cushion;
+            ch.waiting = ch.fifoCount == 0 || (ch.fifoCount < ch.cushion && !stopped);
+            if (ch.waiting) {
+                std::fill(b, b + size_t(n) * 2, 0.f);
+                return;
+            }
+            ch.fadeIn = 0;
+            ch.fadeLeft = -1;
+        }
+        int take = std::min(n, ch.fifoCount);
+        if (ch.fadeLeft >= 0)
+            take = std::min(take, ch.fadeLeft);
+        ch.pop(b, take);
+        std::fill(b + size_t(take) * 2, b + size_t(n) * 2, 0.f);
+        constexpr float kStep = 1.f / float(kDeclickFrames + 1);
+        for (int k = 0; k < take; ++k) {
+            const int left = ch.fifoCount + take - k; // this frame and those after it
+            if (ch.fadeLeft < 0 && left <= kDeclickFrames)
+                ch.fadeLeft = left;
+            ch.fadeIn = std::min(ch.fadeIn + 1, kDeclickFrames + 1);
+            float g = float(ch.fadeIn) * kStep;
+            if (ch.fadeLeft >= 0)
+                g = std::min(g, float(ch.fadeLeft--) * kStep);
+            b[2 * k] *= g;
+            b[2 * k + 1] *= g;
+        }
+        if (take == 0 || ch.fadeLeft == 0) {
+            ch.fadeLeft = -1;
+            ch.waiting = true;
+            ch.cushion = std::min(kLiveCushionMost, ch.cushion + ch.cushion / 2 + kLiveCushionStep);
         }
     }
     // Linear ramps over m stereo frames, never reaching 0 or 1 inside.
@@ -859,6 +915,7 @@ void AudioCapture::feedSource(const QString &captureId, const float *interleaved
     State &s = *m_state;
     State::Channel &ch = s.channel(captureId);
     ch.paced = ahead && !ch.microphone;
+    ch.live = !ahead && !ch.microphone;
     ch.fedAt = s.clockFrames();
     auto sample = [&](int frame, int side) {
         return interleaved[size_t(frame) * size_t(channels) + size_t(channels > 1 ? side : 0)];

@@ -43,7 +43,9 @@ public:
     // this much early starts, and starts again after running dry, only once
     // its queue reaches this far past the clock, so a hand-over a little late
     // is not a gap. Live sources hand sound over as it arrives and play at
-    // once, so their sound stays on their picture.
+    // once, so their sound stays on their picture; one that runs short (its
+    // part came late) fades out and back in, and from then on holds back
+    // more each time it ran short, up to twice this lead.
     static constexpr int kFedLeadFrames = 3600; // 75 ms
 
     explicit AudioCapture(QObject *parent = nullptr);

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <thread>
@@ -60,6 +61,26 @@ std::unique_ptr<AudioCapture> engine()
         if (a->mixPosition() == 0)
             return a;
     }
+}
+
+// The mix read while the clock plays for ms, each time up to what upTo
+// gives for the frames played so far (an encoder reads ahead to the end of
+// its picture).
+std::vector<float> readWhilePlaying(AudioCapture &a, int key, int ms, const std::function<qint64(qint64)> &upTo)
+{
+    using namespace std::chrono;
+    std::vector<float> heard;
+    const auto start = steady_clock::now();
+    for (auto now = start; now - start < milliseconds(ms); now = steady_clock::now()) {
+        const qint64 due = upTo(duration_cast<microseconds>(now - start).count() * 48 / 1000);
+        const qint64 have = qint64(heard.size() / 2);
+        if (due > have) {
+            heard.resize(size_t(due) * 2);
+            a.readMix(key, heard.data() + have * 2, int(due - have));
+        }
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+    return heard;
 }
 
 } // namespace
@@ -322,17 +343,8 @@ private slots:
                 a.feedSource("video:tone", piece.data(), kPiece, 2, 48000, true);
             }
         });
-        std::vector<float> heard;
-        const auto start = steady_clock::now();
-        for (auto now = start; now - start < milliseconds(1500); now = steady_clock::now()) {
-            const qint64 due = duration_cast<microseconds>(now - start).count() * 48 / 1000 + aheadFrames;
-            const qint64 have = qint64(heard.size() / 2);
-            if (due > have) {
-                heard.resize(size_t(due) * 2);
-                a.readMix(key, heard.data() + have * 2, int(due - have));
-            }
-            std::this_thread::sleep_for(milliseconds(5));
-        }
+        const std::vector<float> heard =
+            readWhilePlaying(a, key, 1500, [&](qint64 played) { return played + aheadFrames; });
         stop = true;
         player.join();
 
@@ -497,6 +509,71 @@ private slots:
         const qint64 onset = first + qint64(loud) - fedAt;
         QVERIFY2(onset >= earliest && onset <= latest,
                  qPrintable(QStringLiteral("onset %1 of %2").arg(onset).arg(heard.size() / 2)));
+    }
+
+    // A live source (a page's sound as the sound server hands it over) comes
+    // in parts of uneven size, some of them late, while an encoder draws the
+    // mix up to the end of the picture it encodes: the tone goes on from part
+    // to part without a cut, and where a part comes later than the channel's
+    // cushion the sound fades out and back in, never over the tone's peak.
+    void lateLiveSoundDoesNotClick()
+    {
+        using namespace std::chrono;
+        constexpr float kAmplitude = 0.1f;
+        constexpr int kPicture = 1920; // 40 ms
+        const int sizes[] = {960, 480, 1440, 256, 1664, 960, 128, 1792};
+        const double step = 2 * M_PI * 997.0 / 48000.0;
+        AudioCapture a; // free running, on its own clock
+        a.setGain("pagesound", 0, false);
+        const int key = a.openMix();
+        std::atomic<bool> stop{false};
+        std::thread server([&] {
+            std::vector<float> part(2048 * 2);
+            const auto start = steady_clock::now();
+            qint64 sent = 0;
+            for (int k = 0; !stop; ++k) {
+                const int n = sizes[k % 8];
+                // Handed over once played, every fifth one late as on a busy server.
+                auto due = start + microseconds((sent + n) * 1000000 / 48000);
+                if (k % 5 == 4)
+                    due += milliseconds(k % 10 == 4 ? 15 : 45);
+                std::this_thread::sleep_until(due);
+                for (int i = 0; i < n; ++i)
+                    part[size_t(i) * 2] = part[size_t(i) * 2 + 1] = kAmplitude * float(std::sin(step * double(sent + i)));
+                a.feedSource("pagesound", part.data(), n, 2, 48000);
+                sent += n;
+            }
+        });
+        const std::vector<float> heard =
+            readWhilePlaying(a, key, 2000, [](qint64 played) { return (played / kPicture + 1) * kPicture; });
+        stop = true;
+        server.join();
+
+        // Checked from where the tone starts (from silence, at its zero crossing).
+        const size_t frames = heard.size() / 2;
+        size_t onset = 0;
+        while (onset < frames && std::abs(heard[onset * 2]) < 0.02f)
+            ++onset;
+        QVERIFY2(onset + 48000 < frames, qPrintable(QStringLiteral("onset %1 of %2").arg(onset).arg(frames)));
+        const float k = float(2 * std::cos(step));
+        float peak = 0;
+        int loud = 0;
+        for (size_t i = onset + 1; i + 1 < frames; ++i) {
+            peak = std::max(peak, std::abs(heard[i * 2]));
+            loud += std::abs(heard[i * 2]) > kAmplitude / 2 ? 1 : 0;
+            // A sine of 0.1 at 997 Hz moves at most 0.013 from one frame to the next.
+            const float jump = std::abs(heard[i * 2] - heard[(i - 1) * 2]);
+            QVERIFY2(jump < 0.02f, qPrintable(QStringLiteral("a jump at frame %1: %2").arg(i).arg(jump)));
+            // Each frame follows from the two around it as a sine's do: a
+            // frame lost, repeated or cut to silence breaks that; a fade of
+            // 2.5 ms bends it by a fiftieth of the tone at most.
+            const float miss = heard[(i + 1) * 2] + heard[(i - 1) * 2] - k * heard[i * 2];
+            QVERIFY2(std::abs(miss) < kAmplitude / 50,
+                     qPrintable(QStringLiteral("broken at frame %1 of %2: %3").arg(i).arg(frames).arg(miss)));
+        }
+        QVERIFY2(peak <= kAmplitude * 1.001f, qPrintable(QString::number(peak)));
+        // Two-thirds of a sine's frames are above half its height: most of the run is heard.
+        QVERIFY2(loud > int(frames) / 3, qPrintable(QStringLiteral("%1 of %2").arg(loud).arg(frames)));
     }
 
     void laggingReaderJumpsForward()
