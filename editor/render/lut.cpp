@@ -295,6 +295,13 @@ bool hasAvx2()
     return has;
 }
 
+// Both pixels of a pair have the colour of the last pair's second pixel (alpha
+// does not choose the result): a flat run reuses the last result.
+inline bool sameAsLast(QRgb p, QRgb q, uint32_t lastIn)
+{
+    return ((p ^ lastIn) & 0xFFFFFFu) == 0 && ((q ^ lastIn) & 0xFFFFFFu) == 0;
+}
+
 // Two pixels' mixes (the first's in the low half) in 0..255, as opaque
 // pixels stored at out; out-of-range, infinite or NaN values end up in range.
 // Made once a row, for its constants to stay in registers.
@@ -355,7 +362,7 @@ __attribute__((target("avx2"))) void planeRowAvx2(const QRgb *in, QRgb *out, int
     QRgb lastOut = 0;
     for (; x + 2 <= w; x += 2) {
         const QRgb p = in[x], q = in[x + 1];
-        if (((p ^ lastIn) & 0xFFFFFFu) == 0 && ((q ^ lastIn) & 0xFFFFFFu) == 0) {
+        if (sameAsLast(p, q, lastIn)) {
             out[x] = out[x + 1] = lastOut;
             continue;
         }
@@ -424,7 +431,7 @@ __attribute__((target("avx2"))) void cellRowAvx2(const QRgb *in, QRgb *out, int 
     QRgb lastOut = 0;
     for (; x + 2 <= w; x += 2) {
         const QRgb p = in[x], q = in[x + 1];
-        if (((p ^ lastIn) & 0xFFFFFFu) == 0 && ((q ^ lastIn) & 0xFFFFFFu) == 0) {
+        if (sameAsLast(p, q, lastIn)) {
             out[x] = out[x + 1] = lastOut;
             continue;
         }
