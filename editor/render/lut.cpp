@@ -452,6 +452,153 @@ __attribute__((target("avx2"))) void cellRowAvx2(const QRgb *in, QRgb *out, int 
         out[x] = finishedPixel(_mm_add_ps(c0, _mm_mul_ps(_mm_sub_ps(c1, c0), _mm_set1_ps(fracB[qBlue(p)]))));
     }
 }
+
+// GCC 12 takes the undefined vectors inside its own 512-bit intrinsics for
+// uninitialised ones.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+bool hasAvx512()
+{
+    static const bool has = __builtin_cpu_supports("avx512f");
+    return has;
+}
+
+// Where sixteen pixels' cells lie and how far into them, for the cells of
+// a lattice of n points per axis: the steps between cells in floats, and
+// green's and blue's domains.
+struct WideCells
+{
+    const float *base;
+    int n;
+    int redStep, greenStep, blueStep;
+    float greenLo, greenSpan, blueLo, blueSpan;
+};
+
+// Lattice coordinates of sixteen channel values (0..255) as lutCoordinate
+// finds them, float step for float step, with its clamping: the same to the
+// bit. A domain of 0..1 (plain) needs neither the shift nor the clamps (v /
+// 255 - 0, divided by 1, is v / 255 itself, in 0..1), and its v / 255 is
+// the product with 1 / 255 corrected by one fused step, which is the
+// rounded quotient for every v of 0..255 (a division costs more).
+template <bool plain>
+__attribute__((target("avx512f"))) inline __m512 wideCoordinate(__m512i v, float lo, float span, float last)
+{
+    const __m512 vf = _mm512_cvtepi32_ps(v);
+    const __m512 r = _mm512_set1_ps(1.0f / 255.0f);
+    const __m512 q = _mm512_mul_ps(vf, r);
+    __m512 u = _mm512_fmadd_ps(_mm512_fnmadd_ps(q, _mm512_set1_ps(255.0f), vf), r, q);
+    if (!plain) {
+        const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f);
+        u = _mm512_div_ps(_mm512_sub_ps(u, _mm512_set1_ps(lo)), _mm512_set1_ps(span));
+        u = _mm512_mask_mov_ps(zero, _mm512_cmp_ps_mask(u, zero, _CMP_GE_OQ), u);
+        u = _mm512_mask_mov_ps(u, _mm512_cmp_ps_mask(u, one, _CMP_GT_OQ), one);
+    }
+    return _mm512_mul_ps(u, _mm512_set1_ps(last));
+}
+
+// Sixteen pixels' offsets into the cells (to offset) and fractions along
+// green and blue.
+template <bool plain>
+__attribute__((target("avx512f"))) inline void wideCells(const QRgb *in, const WideCells &m, int32_t *offset,
+                                                         __m512 &fg, __m512 &fb)
+{
+    const __m512i byte = _mm512_set1_epi32(0xFF);
+    const __m512i lastCell = _mm512_set1_epi32(m.n - 2);
+    const float last = float(m.n - 1);
+    const __m512i p = _mm512_loadu_si512(in);
+    const __m512i r = _mm512_and_si512(_mm512_srli_epi32(p, 16), byte);
+    const __m512 xg =
+        wideCoordinate<plain>(_mm512_and_si512(_mm512_srli_epi32(p, 8), byte), m.greenLo, m.greenSpan, last);
+    const __m512 xb = wideCoordinate<plain>(_mm512_and_si512(p, byte), m.blueLo, m.blueSpan, last);
+    const __m512i cg = _mm512_min_epi32(_mm512_cvttps_epi32(xg), lastCell);
+    const __m512i cb = _mm512_min_epi32(_mm512_cvttps_epi32(xb), lastCell);
+    fg = _mm512_sub_ps(xg, _mm512_cvtepi32_ps(cg));
+    fb = _mm512_sub_ps(xb, _mm512_cvtepi32_ps(cb));
+    const __m512i atRed = _mm512_mullo_epi32(r, _mm512_set1_epi32(m.redStep));
+    const __m512i atGreen = _mm512_mullo_epi32(cg, _mm512_set1_epi32(m.greenStep));
+    const __m512i atBlue = _mm512_mullo_epi32(cb, _mm512_set1_epi32(m.blueStep));
+    _mm512_store_si512(offset, _mm512_add_epi32(atRed, _mm512_add_epi32(atGreen, atBlue)));
+}
+
+// A row through the cells at full amount, sixteen pixels at a time: the
+// cells and fractions of all sixteen are found side by side, then each four
+// pixels mix as cellRowAvx2 mixes two, lane for lane the same float steps,
+// so the same result to the bit. What a pixel costs does not depend on its
+// colour beyond where its cell lies in memory. A run of sixteen that repeats
+// the pixel before it (flat graphics, mattes) takes its result.
+template <bool plain>
+__attribute__((target("avx512f"))) void cellRowAvx512(const QRgb *in, QRgb *out, int w, const WideCells &m,
+                                                      const CellMix &narrow)
+{
+    const float *const base = m.base;
+    const __m512i colour = _mm512_set1_epi32(0xFFFFFF);
+    const __m512 zero = _mm512_setzero_ps(), top = _mm512_set1_ps(255.0f), half = _mm512_set1_ps(0.5f);
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+    // Per pair of pixels the first's fraction in the low half, the second's
+    // in the high; per four pixels each one's in a quarter.
+    __m512i pairOf[8], quadOf[4];
+    for (int j = 0; j < 8; ++j)
+        pairOf[j] = _mm512_setr_epi32(2 * j, 2 * j, 2 * j, 2 * j, 2 * j, 2 * j, 2 * j, 2 * j, 2 * j + 1, 2 * j + 1,
+                                      2 * j + 1, 2 * j + 1, 2 * j + 1, 2 * j + 1, 2 * j + 1, 2 * j + 1);
+    for (int j = 0; j < 4; ++j)
+        quadOf[j] = _mm512_setr_epi32(4 * j, 4 * j, 4 * j, 4 * j, 4 * j + 1, 4 * j + 1, 4 * j + 1, 4 * j + 1, 4 * j + 2,
+                                      4 * j + 2, 4 * j + 2, 4 * j + 2, 4 * j + 3, 4 * j + 3, 4 * j + 3, 4 * j + 3);
+    // The cells and fractions of the next sixteen are found while these
+    // sixteen mix: each step of finding them waits on the one before.
+    alignas(64) int32_t offsets[2][16];
+    __m512 fgNext = zero, fbNext = zero;
+    const auto find = [&](const QRgb *from, int32_t *offset) { wideCells<plain>(from, m, offset, fgNext, fbNext); };
+    int x = 0;
+    uint32_t lastIn = w > 0 ? ~in[0] & 0xFFFFFFu : 0;
+    QRgb lastOut = 0;
+    if (w >= 16)
+        find(in, offsets[0]);
+    for (int turn = 0; x + 16 <= w; x += 16, turn ^= 1) {
+        const __m512 fg = fgNext, fb = fbNext;
+        const int32_t *const offset = offsets[turn];
+        if (x + 32 <= w)
+            find(in + x + 16, offsets[turn ^ 1]);
+        const __m512i p = _mm512_loadu_si512(in + x);
+        if (_mm512_cmpneq_epi32_mask(_mm512_and_si512(p, colour), _mm512_set1_epi32(int(lastIn))) == 0) {
+            _mm512_storeu_si512(out + x, _mm512_set1_epi32(int(lastOut)));
+            continue;
+        }
+        // Read before the results go over it: out may be in.
+        const uint32_t tail = in[x + 15] & 0xFFFFFFu;
+        for (int q = 0; q < 4; ++q) {
+            // Along green, two pixels a register: (c0 | c1) of each.
+            __m512 mixed[2];
+            for (int h = 0; h < 2; ++h) {
+                const int k = 4 * q + 2 * h;
+                const __m512 a = _mm512_load_ps(base + offset[k]);
+                const __m512 c = _mm512_load_ps(base + offset[k + 1]);
+                const __m512 lo = _mm512_shuffle_f32x4(a, c, _MM_SHUFFLE(1, 0, 1, 0));
+                const __m512 hi = _mm512_shuffle_f32x4(a, c, _MM_SHUFFLE(3, 2, 3, 2));
+                const __m512 f = _mm512_permutexvar_ps(pairOf[2 * q + h], fg);
+                mixed[h] = _mm512_add_ps(lo, _mm512_mul_ps(_mm512_sub_ps(hi, lo), f));
+            }
+            // Along blue, four pixels a register.
+            const __m512 c0 = _mm512_shuffle_f32x4(mixed[0], mixed[1], _MM_SHUFFLE(2, 0, 2, 0));
+            const __m512 c1 = _mm512_shuffle_f32x4(mixed[0], mixed[1], _MM_SHUFFLE(3, 1, 3, 1));
+            const __m512 f = _mm512_permutexvar_ps(quadOf[q], fb);
+            const __m512 v = _mm512_add_ps(c0, _mm512_mul_ps(_mm512_sub_ps(c1, c0), f));
+            const __m512 q255 = _mm512_add_ps(_mm512_mul_ps(v, top), half);
+            // (r, g, b, -) to (b, g, r, -), the bytes of a pixel in memory.
+            const __m512 bgr =
+                _mm512_permute_ps(_mm512_min_ps(_mm512_max_ps(q255, zero), top), _MM_SHUFFLE(3, 0, 1, 2));
+            const __m128i pixels = _mm512_cvtepi32_epi8(_mm512_cvttps_epi32(bgr));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x + 4 * q), _mm_or_si128(pixels, opaque));
+        }
+        lastIn = tail;
+        lastOut = out[x + 15];
+    }
+    if (x < w)
+        cellRowAvx2(in + x, out + x, w - x, narrow);
+}
+
+#pragma GCC diagnostic pop
+
 #endif
 
 // Runs row(in, out, width) over every row of picture in bands: in place, or
@@ -709,6 +856,24 @@ void applyLut(QImage &picture, const Lut &table, double amount)
                 cellB[size_t(v)] = offset[2][size_t(v)] / strideB * m * 16;
             }
             const CellMix mix{cells, cellR.data(), cellG.data(), cellB.data(), frac[1].data(), frac[2].data()};
+            if (hasAvx512()) {
+                const WideCells wide{cells,
+                                     n,
+                                     m * m * 16,
+                                     16,
+                                     m * 16,
+                                     table.domainMin[1],
+                                     table.domainMax[1] - table.domainMin[1],
+                                     table.domainMin[2],
+                                     table.domainMax[2] - table.domainMin[2]};
+                if (wide.greenLo == 0.f && wide.greenSpan == 1.f && wide.blueLo == 0.f && wide.blueSpan == 1.f)
+                    everyRow(picture,
+                             [&](const QRgb *in, QRgb *out, int w) { cellRowAvx512<true>(in, out, w, wide, mix); });
+                else
+                    everyRow(picture,
+                             [&](const QRgb *in, QRgb *out, int w) { cellRowAvx512<false>(in, out, w, wide, mix); });
+                return;
+            }
             everyRow(picture, [&mix](const QRgb *in, QRgb *out, int w) { cellRowAvx2(in, out, w, mix); });
             return;
         }

@@ -590,8 +590,9 @@ bool MediaReader::openVideoDecoder(bool allowHardware)
         return false;
     const bool light = par->codec_id == AV_CODEC_ID_H264 || par->codec_id == AV_CODEC_ID_MPEG2VIDEO
                        || par->codec_id == AV_CODEC_ID_MPEG4;
-    const bool oneThread = m_oneThreadUpToHd && light && int64_t(par->width) * par->height <= int64_t(1920) * 1088;
-    ctx->thread_count = oneThread ? 1 : std::clamp(settings.threads, 0, 64);
+    const int threads = std::clamp(settings.threads, 0, 64);
+    const bool capped = m_threadsUpToHd > 0 && light && int64_t(par->width) * par->height <= int64_t(1920) * 1088;
+    ctx->thread_count = !capped ? threads : threads == 0 ? m_threadsUpToHd : std::min(threads, m_threadsUpToHd);
     ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     const std::vector<int> before = platform::programThreadIds();
     if (avcodec_open2(ctx.get(), decoder, nullptr) < 0)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -98,11 +99,10 @@ public:
     // HDR frames are mapped to SDR BT.709 unless kept for an HDR film.
     void setKeepHdr(bool keep) { m_keepHdr = keep; }
     // Files of a light codec (H.264, MPEG-2, MPEG-4) up to full HD opened
-    // after this decode on one thread, whatever the settings: for readers
-    // that decode side by side beside an encoder, where frame threads only
-    // add a picture in flight per thread, wake-ups and a refill after every
-    // seek, and take processor time from the encoder.
-    void setOneThreadUpToHd(bool on) { m_oneThreadUpToHd = on; }
+    // after this decode on at most `threads` threads (0: as the settings
+    // say): for readers beside an encoder, where each frame thread adds a
+    // picture in flight, wake-ups and a refill after every seek.
+    void setThreadsUpToHd(int threads) { m_threadsUpToHd = std::max(threads, 0); }
     // The threads the software decoder made of its own when it was opened
     // (at the normal share; they last until the reader goes or falls back
     // from the graphics card), for a user that decodes ahead of need and
@@ -170,7 +170,7 @@ private:
     int64_t m_transferUs = -1; // the frame m_transfer holds for frame()
     QSize m_pictureSize;
     bool m_keepHdr = false;
-    bool m_oneThreadUpToHd = false;
+    int m_threadsUpToHd = 0;
     std::vector<int> m_decoderThreads; // made by the software decoder when opened
     std::unique_ptr<HdrToSdr> m_toSdr;
     std::unique_ptr<Deinterlacer> m_deinterlace;

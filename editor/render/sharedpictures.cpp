@@ -15,6 +15,10 @@ constexpr size_t kReadersPerFile = 2;
 // Readers kept open, over all files, while their files are not read, for
 // reads still to come that go on from where they stand.
 constexpr size_t kIdleReadersKept = 6;
+// Frame threads of a reader: the workers mostly wait on one file at a time
+// (a dissolve or a picture in picture reads two), so one thread decoding it
+// would be the pace of the whole film.
+constexpr int kDecodeThreads = 4;
 
 } // namespace
 
@@ -106,8 +110,7 @@ QImage SharedPictures::read(const QString &path, int64_t frame, int fps, QSize s
         }
         const auto opened = [&]() -> Cursor * {
             auto reader = std::make_unique<MediaReader>(m_context);
-            // The workers already decode side by side, a file each.
-            reader->setOneThreadUpToHd(!onThreads);
+            reader->setThreadsUpToHd(onThreads ? 0 : kDecodeThreads);
             if (!reader->open(path, isStillImageFile(path))) {
                 f->failed = true;
                 return nullptr;

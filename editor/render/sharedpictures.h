@@ -37,8 +37,9 @@ public:
     // The picture MediaReader::picture gives of path at source frame
     // `frame` (of fps frames a second) in size; null when the file cannot
     // be read (the caller then reads it itself). A reader opened for it
-    // decodes on one thread, or on frame threads when onThreads (for a file
-    // every renderer waits on alone, as a film's first).
+    // decodes on a few frame threads, or on as many as the settings allow
+    // when onThreads (for a file every renderer waits on alone, as a film's
+    // first).
     QImage picture(const QString &path, int64_t frame, int fps, QSize size, bool onThreads = false);
     // Brings a reader of path to `frame` ahead of its renderer, as picture()
     // would, unless the picture is at hand already; it counts as no read.

@@ -6,7 +6,10 @@
 // picture it is handed, on one thread as each of the export's render workers
 // runs it. Each step runs on two pictures (argument "footage"): 0 the noisy
 // ramp, 1 a camera's picture (a test card with hue and temporal noise, as
-// H.264 at 8 Mbit/s gives it back). Run pinned to one core: taskset -c 3.
+// H.264 at 8 Mbit/s gives it back); the look also runs on 2, colours at
+// random, a pixel's as far from its neighbour's as can be (what a look
+// costs should not depend on the colours). Run pinned to one core:
+// taskset -c 3.
 #include "common/bands.h"
 #include "editor/effects/transitionrenderer.h"
 #include "editor/export/pictureconvert.h"
@@ -18,6 +21,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -92,9 +96,24 @@ QImage cameraPicture(int hue)
     return picture;
 }
 
+// Every pixel a colour at random.
+QImage randomColours()
+{
+    QImage p(kHd, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < p.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(p.scanLine(y));
+        for (int x = 0; x < p.width(); ++x)
+            row[x] = 0xFF000000u | (random.generate() & 0xFFFFFFu);
+    }
+    return p;
+}
+
 // The picture of the footage a benchmark's argument names (see above).
 QImage footage(const benchmark::State &state, int hue = 0)
 {
+    if (state.range(0) == 2)
+        return randomColours();
     return state.range(0) == 0 ? camera(hue) : cameraPicture(hue);
 }
 
@@ -254,7 +273,7 @@ void BM_ToEncoder(benchmark::State &state)
 
 BENCHMARK(BM_DecodeCamera)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodedToRgb)->ArgName("footage")->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Look17)->ArgName("footage")->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Look17)->ArgName("footage")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Dissolve)->ArgName("footage")->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LowerThird)->ArgName("footage")->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ToEncoder)->ArgName("footage")->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -229,7 +229,9 @@ private slots:
         QTest::addColumn<int>("size");
         QTest::addColumn<double>("amount");
         QTest::addColumn<bool>("domain");
-        QTest::addColumn<int>("flat");  // runs of one colour, as in graphics: 1 short, 2 long
+        // Runs of one colour, as in graphics: 1 short, 2 long, 3 a run of each
+        // pixel's mixed colour after a run of its own.
+        QTest::addColumn<int>("flat");
         QTest::addColumn<bool>("file"); // written out and read back through the look cache, as a clip's look is
         QTest::newRow("2 whole") << 2 << 1.0 << false << 0 << false;
         QTest::newRow("17 whole") << 17 << 1.0 << false << 0 << false;
@@ -245,6 +247,8 @@ private slots:
         QTest::newRow("17 whole, domain, file") << 17 << 1.0 << true << 0 << true;
         QTest::newRow("2 whole, file") << 2 << 1.0 << false << 0 << true;
         QTest::newRow("9 whole, long runs, file") << 9 << 1.0 << false << 2 << true;
+        QTest::newRow("17 whole, runs of mixed colours, file") << 17 << 1.0 << false << 3 << true;
+        QTest::newRow("17 whole, runs of mixed colours") << 17 << 1.0 << false << 3 << false;
         QTest::newRow("33 part, domain, file") << 33 << 0.37 << true << 0 << true;
         QTest::newRow("48 whole, domain, file") << 48 << 1.0 << true << 0 << true;
         QTest::newRow("48 part, file") << 48 << 0.6 << false << 0 << true;
@@ -276,10 +280,22 @@ private slots:
         const Lut &table = file ? *read : made;
         QImage source = noise(65, 66);
         source.detach();
-        for (int y = 0; flat && y < source.height(); ++y)
+        // Every value of every channel, each in a pixel of its own.
+        for (int v = 0; v < 256; ++v)
+            source.setPixel(v % source.width(), v / source.width(), qRgb(v, 255 - v, (v * 7) & 255));
+        for (int y = 0; (flat == 1 || flat == 2) && y < source.height(); ++y)
             for (int x = 1; x < source.width(); ++x)
                 if (flat == 1 ? random.bounded(4) != 0 : random.bounded(32) != 0)
                     source.setPixel(x, y, source.pixel(x - 1, y));
+        // A mix made in place must not take a run for the mix of the run
+        // before it, whose result it repeats.
+        for (int y = 0; flat == 3 && y < source.height(); ++y)
+            for (int x = 0; x + 1 < source.width(); x += 2 * 16) {
+                const QRgb own = source.pixel(x, y);
+                const QRgb mixed = plainLut(own, table, 256);
+                for (int k = 0; k < 32 && x + k < source.width(); ++k)
+                    source.setPixel(x + k, y, k < 16 ? own : mixed);
+            }
         const QImage original = source.copy();
         QImage picture = source.copy();
         applyLut(picture, table, amount);
@@ -292,6 +308,44 @@ private slots:
         for (int y = 0; y < source.height(); ++y)
             for (int x = 0; x < source.width(); ++x)
                 QCOMPARE(picture.pixel(x, y), plainLut(source.pixel(x, y), table, s));
+    }
+
+    // Every colour there is, once, through a look file of each common size:
+    // to the bit the plain mix, however the processor mixes it.
+    void everyColourToTheBit_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("17") << 17;
+        QTest::newRow("33") << 33;
+    }
+
+    void everyColourToTheBit()
+    {
+        QFETCH(int, size);
+        QRandomGenerator random(size + 100);
+        const Lut made = randomTable(size, false, random);
+        const auto read = readCubeLut(write(QStringLiteral("every %1.cube").arg(size), cubeText(made)));
+        QVERIFY(read->error.isEmpty());
+        QImage picture(4096, 4096, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
+            for (int x = 0; x < picture.width(); ++x)
+                row[x] = 0xFF000000u | uint32_t(y * 4096 + x);
+        }
+        applyLut(picture, *read, 1.0);
+        int wrong = 0;
+        QRgb first = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            const auto *row = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb colour = 0xFF000000u | uint32_t(y * 4096 + x);
+                if (row[x] != plainLut(colour, *read, 256) && wrong++ == 0)
+                    first = colour;
+            }
+        }
+        QVERIFY2(wrong == 0, qPrintable(QStringLiteral("%1 colours mixed otherwise, the first #%2")
+                                            .arg(wrong)
+                                            .arg(first & 0xFFFFFFu, 6, 16, QLatin1Char('0'))));
     }
 
     // Pictures of one newly read look mixed on several threads at once, at

@@ -513,7 +513,7 @@ void TestMediaReader::sameFramesOnOneThread()
     const auto context = processorContext(std::make_shared<FixedPerformance>());
     MediaReader threaded(context);
     MediaReader single(context);
-    single.setOneThreadUpToHd(true);
+    single.setThreadsUpToHd(1);
     QVERIFY(threaded.open(m_hd, false));
     QVERIFY(single.open(m_hd, false));
     for (int f : {0, 1, 2, 3, 8, 9, 4, 5, 0, 7}) {
@@ -559,7 +559,7 @@ void TestMediaReader::seeksShowWhatPlayingShows()
         played.append(playing.picture(qint64(f) * 40000, size));
     MediaReader threaded;
     MediaReader single;
-    single.setOneThreadUpToHd(true);
+    single.setThreadsUpToHd(1);
     QVERIFY(threaded.open(file, false));
     QVERIFY(single.open(file, false));
     for (const int f : {61, 40, 99, 12, 13, 75, 49, 50, 0, 88, 26, 3}) {
