@@ -3,6 +3,11 @@
 #include "common/bands.h"
 #include "common/picturebuffers.h"
 
+#include <QColorSpace>
+
+#include <algorithm>
+#include <cstring>
+
 namespace editor {
 
 namespace {
@@ -37,6 +42,21 @@ QImage reusedPicture(QSize size, QImage::Format format)
 QImage reusedClearPicture(QSize size)
 {
     return bands::clearedPicture(size, store());
+}
+
+QImage ownedPicture(QImage picture)
+{
+    if (picture.isNull() || picture.isDetached())
+        return picture;
+    QImage out = reusedPicture(picture.size(), picture.format());
+    if (out.isNull())
+        return picture.copy();
+    const qsizetype row = std::min(picture.bytesPerLine(), out.bytesPerLine());
+    for (int y = 0; y < picture.height(); ++y)
+        std::memcpy(out.scanLine(y), picture.constScanLine(y), size_t(row));
+    out.setDevicePixelRatio(picture.devicePixelRatio());
+    out.setColorSpace(picture.colorSpace());
+    return out;
 }
 
 } // namespace editor

@@ -15,4 +15,9 @@ QImage reusedPicture(QSize size, QImage::Format format);
 // The same in premultiplied ARGB, cleared to transparent in bands.
 QImage reusedClearPicture(QSize size);
 
+// picture as a picture no one else holds, to be written into: itself when
+// it is, else its pixels copied into a reused picture (where QImage's own
+// detaching would map fresh memory for every frame).
+QImage ownedPicture(QImage picture);
+
 } // namespace editor

@@ -389,7 +389,8 @@ QImage Renderer::compose(qint64 frame)
         const bool matted = bottom.clip->fx->matte != 0 && layers.size() > 1;
         const bool inPlace = !bottom.composited && !matted && !bottom.plain && drawsInPlace(*bottom.clip, p, frame);
         if (whole && (bottom.composited || (!matted && bottom.plain) || inPlace)) {
-            out = std::move(bottom.picture);
+            // A decoded picture the other workers share is copied, not detached.
+            out = ownedPicture(std::move(bottom.picture));
             bottom.picture = QImage();
             // Opaque RGB32 is valid premultiplied ARGB as it stands.
             out.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
@@ -398,7 +399,7 @@ QImage Renderer::compose(qint64 frame)
                    && p.format() == QImage::Format_ARGB32_Premultiplied) {
             // A transition's or a generator's picture, drawn over the blank
             // canvas where it lies.
-            out = std::move(bottom.picture);
+            out = ownedPicture(std::move(bottom.picture));
             bottom.picture = QImage();
             flattenOnto(out, m_transparent);
             first = 1;

@@ -11,6 +11,7 @@ class TestPicturePool : public QObject
 private slots:
     void bufferComesBackOnceTheLastCopyGoes();
     void otherSizesAndSmallPicturesAreTheirOwn();
+    void sharedPictureIsCopiedIntoAReusedOne();
 };
 
 void TestPicturePool::bufferComesBackOnceTheLastCopyGoes()
@@ -52,6 +53,28 @@ void TestPicturePool::otherSizesAndSmallPicturesAreTheirOwn()
     QCOMPARE(small.size(), QSize(33, 17));
     QVERIFY(!reusedPicture(QSize(0, 10), QImage::Format_RGB32).constBits());
     QVERIFY(reusedPicture(QSize(1920, 1080), QImage::Format_RGB32).constBits() == buffer);
+}
+
+// A picture someone else also holds is copied into a buffer that came back,
+// not into fresh memory; one held by no one else is itself.
+void TestPicturePool::sharedPictureIsCopiedIntoAReusedOne()
+{
+    const QSize size(1920, 1080);
+    const uchar *buffer = nullptr;
+    {
+        QImage let = reusedPicture(size, QImage::Format_RGB32);
+        buffer = let.constBits();
+    }
+    QImage held(size, QImage::Format_RGB32);
+    held.fill(Qt::green);
+    held.setPixel(1919, 1079, qRgb(1, 2, 3));
+    QImage owned = ownedPicture(held);
+    QCOMPARE(owned.constBits(), buffer);
+    QCOMPARE(owned, held);
+    owned.fill(Qt::blue);
+    QCOMPARE(held.pixel(1919, 1079), qRgb(1, 2, 3));
+    const uchar *own = held.constBits();
+    QCOMPARE(ownedPicture(std::move(held)).constBits(), own);
 }
 
 QTEST_GUILESS_MAIN(TestPicturePool)
