@@ -29,14 +29,15 @@ private slots:
     }
 
     // Several threads drawing nearby frames in any order, at two places of
-    // the film at once, its readers decoding on one thread or on frame
-    // threads: each picture is the one a reader of its own gives.
+    // the film at once, its readers decoding on a few frame threads or on as
+    // many as the settings allow: each picture is the one a reader of its
+    // own gives.
     void sameAsAReaderOfItsOwn_data()
     {
         QTest::addColumn<QList<int>>("frames");
         QTest::addColumn<bool>("onThreads");
         for (const bool threads : {false, true}) {
-            const char *const how = threads ? "frame threads" : "one thread";
+            const char *const how = threads ? "the settings' threads" : "a few threads";
             QTest::addRow("in order, %s", how) << QList<int>{0, 1, 2, 3, 4, 5, 6, 7} << threads;
             QTest::addRow("workers apart, %s", how) << QList<int>{3, 0, 2, 1, 7, 4, 6, 5, 8} << threads;
             QTest::addRow("two places, %s", how) << QList<int>{30, 2, 31, 3, 32, 4, 33, 5} << threads;
