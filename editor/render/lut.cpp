@@ -464,14 +464,12 @@ bool hasAvx512()
     return has;
 }
 
-// Where sixteen pixels' cells lie and how far into them, for the cells of
-// a lattice of n points per axis: the steps between cells in floats, and
-// green's and blue's domains.
+// The cells of a lattice of n points per axis (see cellFloats), and green's
+// and blue's domains.
 struct WideCells
 {
     const float *base;
     int n;
-    int redStep, greenStep, blueStep;
     float greenLo, greenSpan, blueLo, blueSpan;
 };
 
@@ -515,9 +513,11 @@ __attribute__((target("avx512f"))) inline void wideCells(const QRgb *in, const W
     const __m512i cb = _mm512_min_epi32(_mm512_cvttps_epi32(xb), lastCell);
     fg = _mm512_sub_ps(xg, _mm512_cvtepi32_ps(cg));
     fb = _mm512_sub_ps(xb, _mm512_cvtepi32_ps(cb));
-    const __m512i atRed = _mm512_mullo_epi32(r, _mm512_set1_epi32(m.redStep));
-    const __m512i atGreen = _mm512_mullo_epi32(cg, _mm512_set1_epi32(m.greenStep));
-    const __m512i atBlue = _mm512_mullo_epi32(cb, _mm512_set1_epi32(m.blueStep));
+    // Floats between cells: 16 a cell, (n - 1) cells a blue row, (n - 1)^2 a red value.
+    const int cells = m.n - 1;
+    const __m512i atRed = _mm512_mullo_epi32(r, _mm512_set1_epi32(cells * cells * 16));
+    const __m512i atGreen = _mm512_slli_epi32(cg, 4);
+    const __m512i atBlue = _mm512_mullo_epi32(cb, _mm512_set1_epi32(cells * 16));
     _mm512_store_si512(offset, _mm512_add_epi32(atRed, _mm512_add_epi32(atGreen, atBlue)));
 }
 
@@ -859,9 +859,6 @@ void applyLut(QImage &picture, const Lut &table, double amount)
             if (hasAvx512()) {
                 const WideCells wide{cells,
                                      n,
-                                     m * m * 16,
-                                     16,
-                                     m * 16,
                                      table.domainMin[1],
                                      table.domainMax[1] - table.domainMin[1],
                                      table.domainMin[2],
