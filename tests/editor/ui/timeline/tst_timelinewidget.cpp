@@ -107,19 +107,24 @@ QList<int64_t> keyFrames(const Clip &c, int param)
 
 using Act = std::function<void(Host &)>;
 
-// Moves and drops reach the widget that took the drag's entry.
+// Moves and drops reach the widget that took the drag's entry, which the
+// application keeps until a drop or a leave: every drag here ends in one, or
+// the next test's drop would reach a widget already gone.
 void sendDragEnter(QWidget *w, QPoint pos, QMimeData *data)
 {
     QDragEnterEvent e(pos, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
 
+// Whether a move over pos may drop there; the drag then leaves.
 bool sendDragMove(QWidget *w, QPoint pos, QMimeData *data)
 {
     sendDragEnter(w, pos, data);
     QDragMoveEvent e(pos, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
     e.setAccepted(false);
     QApplication::sendEvent(w, &e);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(w, &leave);
     return e.isAccepted();
 }
 
