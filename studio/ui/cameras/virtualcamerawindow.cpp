@@ -614,7 +614,7 @@ void VirtualCameraWindow::showKeys(qint64 target, const CameraView &aim)
         widest = tr("The camera shows the whole picture already.");
     setKeyReason(m_zoomIn, closest);
     setKeyReason(m_zoomOut, widest);
-    setKeyReason(m_wide, none);
+    setKeyReason(m_wide, widest);
     for (QPushButton *button : std::as_const(m_shotButtons))
         setKeyReason(button, none);
 }

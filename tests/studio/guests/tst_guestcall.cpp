@@ -603,7 +603,6 @@ void TestGuestCall::wholeCall()
 
     // A stream over the limits is dropped: the source keeps its last picture.
     const std::vector<h264fixture::Unit> huge = h264fixture::encode(4112, 32, 3, 3);
-    rtc::RtpSender hugeCamera(kGuestVideoSsrc, guest.videoPt);
     loopback::sendUnits(*g, camera, huge);
     guest.pump(300);
     std::shared_ptr<RtcCall> media;

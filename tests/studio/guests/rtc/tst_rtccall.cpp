@@ -160,8 +160,14 @@ private slots:
         }
 
         // Another payload type in the section never reaches the depacketizer.
-        rtc::RtpSender otherCodec(kGuestVideoSsrc, 102);
-        sendUnits(guest, otherCodec, {m_units[0]});
+        // It goes in the camera's own numbering, as a browser sends it: a
+        // sender of its own would start at random, and where it started among
+        // numbers already taken its packets would be refused as replays.
+        camera.sendH264(m_units[0].data(), m_units[0].size(), uint32_t(m_units.size() * 3000),
+                        [&](std::vector<uint8_t> &&p) {
+                            p[1] = uint8_t((p[1] & 0x80) | 102);
+                            guest.sendRtp(std::move(p));
+                        });
         guest.pump(100);
         QCOMPARE(seen.unitCount(), m_units.size());
         QCOMPARE(call->stats().lostPackets, uint64_t(0));

@@ -368,7 +368,8 @@ void TestVirtualCameraWindow::keysGreyWithoutATarget()
     const QString shotTip =
         QStringLiteral("on Moves the camera to this shot. Right-click to keep the camera's view here or rename it.");
     QCOMPARE(tips,
-             (QStringList{"on Zoom in: hold to push in", "off The camera shows the whole picture already.", "on ",
+             (QStringList{"on Zoom in: hold to push in", "off The camera shows the whole picture already.",
+                          "off The camera shows the whole picture already.",
                           shotTip, shotTip, shotTip, shotTip, shotTip, shotTip}));
 }
 
@@ -377,16 +378,16 @@ void TestVirtualCameraWindow::shotKeysLightTheShotChosen_data()
     QTest::addColumn<double>("zoom"); // where the camera starts, centred
     QTest::addColumn<QStringList>("pressed");
     QTest::addColumn<QString>("lit");      // the six shot keys
-    QTest::addColumn<QString>("zoomKeys"); // "+" and "−": 1 on, 0 greyed
-    QTest::newRow("whole picture: the wide shot") << 1.0 << QStringList{} << QString("100000") << QString("10");
-    QTest::newRow("+ leaves it") << 1.0 << QStringList{"+"} << QString("000000") << QString("11");
-    QTest::newRow("\u2212 comes back to it") << 1.0 << QStringList{"+", "\u2212"} << QString("100000") << QString("10");
-    QTest::newRow("a shot lights alone") << 1.0 << QStringList{"3  Close-up"} << QString("001000") << QString("11");
+    QTest::addColumn<QString>("zoomKeys"); // "+", "−" and "Whole studio": 1 on, 0 greyed
+    QTest::newRow("whole picture: the wide shot") << 1.0 << QStringList{} << QString("100000") << QString("100");
+    QTest::newRow("+ leaves it") << 1.0 << QStringList{"+"} << QString("000000") << QString("111");
+    QTest::newRow("\u2212 comes back to it") << 1.0 << QStringList{"+", "\u2212"} << QString("100000") << QString("100");
+    QTest::newRow("a shot lights alone") << 1.0 << QStringList{"3  Close-up"} << QString("001000") << QString("111");
     QTest::newRow("the lit shot pressed again")
-        << 1.0 << QStringList{"2  Medium", "2  Medium"} << QString("010000") << QString("11");
+        << 1.0 << QStringList{"2  Medium", "2  Medium"} << QString("010000") << QString("111");
     QTest::newRow("whole studio") << 1.0 << QStringList{"5  Right", "Whole studio"} << QString("100000")
-                                  << QString("10");
-    QTest::newRow("+ to the closest") << 3.95 << QStringList{"+"} << QString("000000") << QString("01");
+                                  << QString("100");
+    QTest::newRow("+ to the closest") << 3.95 << QStringList{"+"} << QString("000000") << QString("011");
 }
 
 // Each press lights the shot the camera goes to, at once, as drawn; the zoom
@@ -415,7 +416,8 @@ void TestVirtualCameraWindow::shotKeysLightTheShotChosen()
     QCOMPARE(seen, lit);
     QCOMPARE(drawn, lit);
     const QString zoomSeen = QString(rig.key("+")->isEnabled() ? QLatin1Char('1') : QLatin1Char('0'))
-        + (rig.key(QStringLiteral("\u2212"))->isEnabled() ? QLatin1Char('1') : QLatin1Char('0'));
+        + (rig.key(QStringLiteral("\u2212"))->isEnabled() ? QLatin1Char('1') : QLatin1Char('0'))
+        + (rig.key(QStringLiteral("Whole studio"))->isEnabled() ? QLatin1Char('1') : QLatin1Char('0'));
     QCOMPARE(zoomSeen, zoomKeys);
     if (!rig.key("+")->isEnabled())
         QCOMPARE(rig.key("+")->toolTip(), QStringLiteral("The camera is as close as it goes."));
