@@ -206,32 +206,49 @@ void TestGuestBrowserCall::browserJoins()
     browser.script(QStringLiteral("const ctx = new AudioContext();"
                                   "const track = document.getElementById('back').srcObject.getAudioTracks()[0];"
                                   "const src = ctx.createMediaStreamSource(new MediaStream([track]));"
-                                  "const an = ctx.createAnalyser(); an.fftSize = 8192; an.smoothingTimeConstant = 0.8;"
+                                  "const an = ctx.createAnalyser(); an.fftSize = 8192; an.smoothingTimeConstant = 0;"
                                   "src.connect(an); window.hearing = { ctx, an }; ctx.resume(); return 'ok';"));
+    // Read until the sound has come through the page's jitter buffer: on a
+    // busy machine it starts later, never quieter.
+    QString heard;
+    double tone = -200;
+    double own = 0;
+    const auto hears = [&] {
+        heard = browser.script(
+            QStringLiteral("const { ctx, an } = window.hearing; const d = new Float32Array(an.frequencyBinCount);"
+                           "an.getFloatFrequencyData(d);"
+                           "const bin = (hz) => { const i = Math.round(hz * an.fftSize / ctx.sampleRate);"
+                           "  return Math.max(d[i - 1], d[i], d[i + 1]); };"
+                           "return bin(440).toFixed(1) + ';' + bin(1000).toFixed(1);"));
+        const QStringList levels = heard.split(QLatin1Char(';'));
+        if (levels.size() != 2)
+            return false;
+        tone = levels[0].toDouble();
+        own = levels[1].toDouble();
+        return tone > -30 && own < tone - 30;
+    };
     QTest::qWait(1500);
-    const QString heard = browser.script(
-        QStringLiteral("const { ctx, an } = window.hearing; const d = new Float32Array(an.frequencyBinCount);"
-                       "an.getFloatFrequencyData(d);"
-                       "const bin = (hz) => { const i = Math.round(hz * an.fftSize / ctx.sampleRate);"
-                       "  return Math.max(d[i - 1], d[i], d[i + 1]); };"
-                       "return bin(440).toFixed(1) + ';' + bin(1000).toFixed(1);"));
-    const QStringList levels = heard.split(QLatin1Char(';'));
-    QCOMPARE(levels.size(), 2);
-    const double tone = levels[0].toDouble();
-    const double own = levels[1].toDouble();
+    QTRY_VERIFY2_WITH_TIMEOUT(hears(), qPrintable(heard), 10000);
     qInfo("return sound in the page: 440 Hz %.1f dB, 1 kHz %.1f dB; return picture %s", tone, own, qPrintable(colours));
-    QVERIFY2(tone > -40 && own < tone - 30, qPrintable(heard));
 
-    // The programme carries both.
-    {
+    // The programme carries both once the guest's voice has come through the
+    // call, later on a busy machine; the browser's noise suppression takes a
+    // steady tone down a long way, but not out. The mix's last half second:
+    double programmeTone = 0;
+    double programmeVoice = 0;
+    const auto carries = [&] {
         std::lock_guard g(m_lock);
-        QVERIFY(m_soundFrames > 48000);
+        if (m_soundFrames <= 48000)
+            return false;
         const std::vector<float> tail(m_programme.end() - std::min<ptrdiff_t>(48000, m_programme.size()),
                                       m_programme.end());
-        QVERIFY2(toneLevel(tail, 440) > 0.1, qPrintable(QString::number(toneLevel(tail, 440))));
-        // The browser's noise suppression takes a steady tone down a long way, but not out.
-        QVERIFY2(toneLevel(tail, 1000) > 0.003, qPrintable(QString::number(toneLevel(tail, 1000))));
-    }
+        programmeTone = toneLevel(tail, 440);
+        programmeVoice = toneLevel(tail, 1000);
+        return programmeTone > 0.1 && programmeVoice > 0.003;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        carries(), qPrintable(QStringLiteral("440 Hz %1, 1 kHz %2").arg(programmeTone).arg(programmeVoice)), 10000);
+    qInfo("the programme: 440 Hz %.4f, the guest's 1 kHz %.4f", programmeTone, programmeVoice);
 
     // A new link ends the call; the receiver hears of it once.
     Pelmo::renewLink(1);
