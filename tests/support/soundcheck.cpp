@@ -41,11 +41,12 @@ double lastValue(const QString &text, const QString &label)
     return value;
 }
 
+// pactl answers seconds late on a busy machine.
 QString pactl(const QStringList &args)
 {
     QProcess p;
     p.start(QStringLiteral("pactl"), args);
-    if (!p.waitForFinished(5000) || p.exitCode() != 0)
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return {};
     return QString::fromUtf8(p.readAllStandardOutput());
 }
@@ -133,9 +134,22 @@ NullSource::~NullSource()
     pactl({QStringLiteral("unload-module"), m_module});
 }
 
-void NullSource::suspend(bool on) const
+bool NullSource::suspend(bool on) const
 {
     pactl({QStringLiteral("suspend-source"), m_name, on ? QStringLiteral("1") : QStringLiteral("0")});
+    // Read back: an open the test counts on pending must meet the source asleep.
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        for (const QString &line : pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sources")})
+                                       .split(QLatin1Char('\n'))) {
+            const QStringList f = line.split(QLatin1Char('\t'));
+            if (f.size() > 4 && f[1] == m_name && (f[4] == QLatin1String("SUSPENDED")) == on)
+                return true;
+        }
+        QThread::msleep(50);
+    } while (clock.elapsed() < 10000);
+    return false;
 }
 
 bool NullSink::waitForPlayer(int timeoutMs) const

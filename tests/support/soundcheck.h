@@ -64,7 +64,8 @@ public:
     NullSource &operator=(const NullSource &) = delete;
     bool loaded() const { return !m_module.isEmpty(); }
     QString name() const { return m_name; }
-    void suspend(bool on) const;
+    // Whether the source is then asleep (or awake), as the sound server says.
+    bool suspend(bool on) const;
 
 private:
     QString m_name;

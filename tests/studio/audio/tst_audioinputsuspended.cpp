@@ -15,9 +15,9 @@ struct SuspendedSource : testsupport::NullSource
     explicit SuspendedSource(const QString &name)
         : NullSource(name)
     {
-        if (loaded())
-            suspend(true);
+        asleep = loaded() && suspend(true);
     }
+    bool asleep = false;
 };
 
 } // namespace
@@ -56,7 +56,7 @@ private slots:
     void suspendedInputDoesNotFreeze()
     {
         SuspendedSource source(QStringLiteral("jorv_sleepy"));
-        QVERIFY(source.loaded());
+        QVERIFY(source.asleep);
         AudioCapture a;
         a.setGain("video:tone", 0, false);
         const int mix = a.openMix();
@@ -105,7 +105,7 @@ private slots:
     void suspendedMicrophoneDoesNotFreeze()
     {
         SuspendedSource source(QStringLiteral("jorv_sleepy_mic"));
-        QVERIFY(source.loaded());
+        QVERIFY(source.asleep);
         AudioCapture a;
         a.setGain("video:tone", 0, false);
         const int mix = a.openMix();
@@ -168,7 +168,7 @@ private slots:
         clock->advance(60000);
         QTRY_VERIFY_WITH_TIMEOUT(!a.inputFailed(3), 3000);
 
-        source.suspend(true);
+        QVERIFY(source.suspend(true));
         QTest::qWait(500); // what was on its way has arrived
         QVERIFY(!a.inputFailed(3));
         QTest::qWait(2600); // real time alone does not count
@@ -178,7 +178,7 @@ private slots:
         clock->advance(1);
         QVERIFY(a.inputFailed(3));
 
-        source.suspend(false);
+        QVERIFY(source.suspend(false));
         QTRY_VERIFY_WITH_TIMEOUT(!a.inputFailed(3), 3000);
         a.stopInput(3);
         QVERIFY(a.inputFailed(3));

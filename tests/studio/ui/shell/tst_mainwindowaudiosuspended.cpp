@@ -65,7 +65,7 @@ private slots:
         NullSource source(device);
         QVERIFY(source.loaded());
         QTRY_VERIFY_WITH_TIMEOUT(source.listed(), 5000);
-        source.suspend(true);
+        QVERIFY(source.suspend(true));
 
         testsupport::TempDataDir dir;
         Database db;
@@ -122,7 +122,7 @@ private slots:
         w.audioInputs()->checkAudioInputs(); // sound arrives: kept
         QVERIFY(w.audioInputs()->openAudioInputs().contains(2));
 
-        source.suspend(true);
+        QVERIFY(source.suspend(true));
         QTest::qWait(500);
         clock->advance(2500);
         w.audioInputs()->checkAudioInputs(); // not over the limit yet
@@ -137,7 +137,7 @@ private slots:
         w.audioInputs()->checkAudioInputs(); // the retry is still pending: answered at once
         QVERIFY2(took.elapsed() < 500, qPrintable(QString::number(took.elapsed())));
 
-        source.suspend(false);
+        QVERIFY(source.suspend(false));
         QTRY_VERIFY_WITH_TIMEOUT((w.audioInputs()->checkAudioInputs(), w.audioInputs()->openAudioInputs().contains(2)),
                                  10000);
         QVERIFY2(w.statusBar()->currentMessage().startsWith(QStringLiteral("Audio input connected again: ")),
@@ -152,7 +152,7 @@ private slots:
         NullSource source(device);
         QVERIFY(source.loaded());
         QTRY_VERIFY_WITH_TIMEOUT(source.listed(), 5000);
-        source.suspend(true);
+        QVERIFY(source.suspend(true));
 
         testsupport::TempDataDir dir;
         Database db;
