@@ -3,6 +3,7 @@
 #include "studio/sources/capturehub.h"
 
 #include "studio/sources/sourceids.h"
+#include "tests/support/freeport.h"
 #include "tests/support/mediafixtures.h"
 
 #include <QMutex>
@@ -14,7 +15,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
-#include <QUdpSocket>
 
 namespace {
 
@@ -73,18 +73,6 @@ struct Seen
         return states;
     }
 };
-
-int freePort(bool udp)
-{
-    if (udp) {
-        QUdpSocket s;
-        s.bind(QHostAddress::LocalHost, 0);
-        return s.localPort();
-    }
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
 
 // A live test picture with a tone, encoded as the streaming programs do.
 QStringList senderArgs(const QString &format, const QString &url)
@@ -178,7 +166,7 @@ private slots:
     void unreachableReportsOnceAndStops()
     {
         Seen seen;
-        const int port = freePort(false);
+        const int port = testsupport::freeTcpPort();
         auto input = startNetworkInput(QStringLiteral("rtsp://127.0.0.1:%1/none").arg(port), seen.handlers());
         QTRY_VERIFY_WITH_TIMEOUT(input->attempts() >= 3, 10000);
         QCOMPARE(seen.stateList(), QList<bool> {false}); // said once, not again while it stays so
@@ -221,7 +209,7 @@ private slots:
     void srtCallerToListeningSender()
     {
         needFfmpeg();
-        const int port = freePort(true);
+        const int port = testsupport::freeUdpPort();
         QProcess sender;
         startSender(sender, QStringLiteral("mpegts"),
                     QStringLiteral("srt://127.0.0.1:%1?mode=listener").arg(port));
@@ -249,7 +237,7 @@ private slots:
         QFETCH(QString, protocol);
         QFETCH(bool, udp);
         needFfmpeg();
-        const int port = freePort(udp);
+        const int port = udp ? testsupport::freeUdpPort() : testsupport::freeTcpPort();
         Seen seen;
         std::unique_ptr<NetworkInput> input;
         QProcess sender;
@@ -268,7 +256,7 @@ private slots:
     void monoStreamReachesBothSidesFully()
     {
         needFfmpeg();
-        const int port = freePort(false);
+        const int port = testsupport::freeTcpPort();
         QStringList args = senderArgs(QStringLiteral("mpegts"), QStringLiteral("tcp://127.0.0.1:%1?listen=1").arg(port));
         args.insert(args.size() - 3, QStringLiteral("-ac"));
         args.insert(args.size() - 3, QStringLiteral("1"));
@@ -302,7 +290,7 @@ private slots:
     void srtListenerWaitsForSender()
     {
         needFfmpeg();
-        const int port = freePort(true);
+        const int port = testsupport::freeUdpPort();
         const QString address = QStringLiteral("srt://0.0.0.0:%1?mode=listener").arg(port);
         QVERIFY(isListenerAddress(address));
         Seen seen;
@@ -310,6 +298,7 @@ private slots:
         QTest::qWait(1500);
         QCOMPARE(input->attempts(), 1); // still waiting, not failing
         QVERIFY(seen.stateList().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(testsupport::listening(quint16(port), true), 20000);
         QProcess sender;
         startSender(sender, QStringLiteral("mpegts"), QStringLiteral("srt://127.0.0.1:%1").arg(port));
         expectStream(seen, QStringLiteral("SRT"));
@@ -320,12 +309,13 @@ private slots:
     void rtmpListenerTakesASender()
     {
         needFfmpeg();
-        const int port = freePort(false);
+        const int port = testsupport::freeTcpPort();
         const QString address = QStringLiteral("rtmp://0.0.0.0:%1/live/cam").arg(port);
         QVERIFY(isListenerAddress(address));
         Seen seen;
         auto input = startNetworkInput(address, seen.handlers());
-        QTest::qWait(500);
+        // The sender calls once: only after the studio listens, later on a busy machine.
+        QTRY_VERIFY_WITH_TIMEOUT(testsupport::listening(quint16(port), false), 20000);
         QProcess sender;
         startSender(sender, QStringLiteral("flv"), QStringLiteral("rtmp://127.0.0.1:%1/live/cam").arg(port));
         expectStream(seen, QStringLiteral("RTMP"));
@@ -336,7 +326,7 @@ private slots:
     void hubShowsAStream()
     {
         needFfmpeg();
-        const int port = freePort(true);
+        const int port = testsupport::freeUdpPort();
         QProcess sender;
         startSender(sender, QStringLiteral("mpegts"), QStringLiteral("srt://127.0.0.1:%1?mode=listener").arg(port));
         CaptureHub hub(nullptr);
@@ -375,7 +365,7 @@ private slots:
         needFfmpeg();
         QTemporaryDir folder;
         const QString sdp = QDir(folder.path()).filePath(QStringLiteral("receiver-1.sdp"));
-        const int port = freePort(true) & ~1; // RTP wants an even port
+        const int port = testsupport::freeUdpPort() & ~1; // RTP wants an even port
         QStringList args = {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
                             QStringLiteral("-re"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i")};
         if (video)
@@ -503,7 +493,7 @@ private slots:
 
     void listenerStopsWhileWaiting()
     {
-        const int port = freePort(false);
+        const int port = testsupport::freeTcpPort();
         Seen seen;
         auto input = startNetworkInput(QStringLiteral("rtmp://0.0.0.0:%1/live/cam").arg(port), seen.handlers());
         QTest::qWait(300);
