@@ -4,6 +4,7 @@
 
 #include <QAudioDevice>
 #include <QAudioOutput>
+#include <QAudioSink>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -183,12 +184,14 @@ MediaContent::MediaContent(int kindNumber, const QJsonObject &settings, QWidget 
     connect(m_list->model(), &QAbstractItemModel::rowsMoved, this, &WorkspaceContent::changed);
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
         selectFile(m_list->row(item));
-        m_player->play();
+        startPlaying();
     });
 }
 
 // Qt's player writes to an output it could not open, which ends the
-// program; with no output there, or the chosen one gone, it plays silently.
+// program; with no output there, the chosen one gone, or one that does not
+// open now (its sound server busy or restarting), it plays silently. The
+// output is tried just before each start, when the player opens its own.
 void MediaContent::followOutputs()
 {
     const QList<QAudioDevice> outputs = QMediaDevices::audioOutputs();
@@ -196,7 +199,13 @@ void MediaContent::followOutputs()
     const auto found =
         std::find_if(outputs.cbegin(), outputs.cend(), [&chosen](const QAudioDevice &d) { return d.id() == chosen; });
     const QAudioDevice device = found != outputs.cend() ? *found : QMediaDevices::defaultAudioOutput();
-    if (device.isNull() || outputs.isEmpty()) {
+    bool opens = !device.isNull() && !outputs.isEmpty();
+    if (opens) {
+        QAudioSink trial(device, device.preferredFormat());
+        opens = trial.start() != nullptr && trial.error() == QAudio::NoError;
+        trial.stop();
+    }
+    if (!opens) {
         m_player->setAudioOutput(nullptr);
         return;
     }
@@ -290,6 +299,12 @@ void MediaContent::playOrPause()
             return;
         selectFile(m_current);
     }
+    startPlaying();
+}
+
+void MediaContent::startPlaying()
+{
+    followOutputs();
     m_player->play();
 }
 
@@ -297,7 +312,7 @@ void MediaContent::previous()
 {
     selectFile(std::max(m_current - 1, 0));
     if (m_list->count() > 0)
-        m_player->play();
+        startPlaying();
 }
 
 void MediaContent::next()
@@ -305,7 +320,7 @@ void MediaContent::next()
     if (m_current + 1 >= m_list->count())
         return;
     selectFile(m_current + 1);
-    m_player->play();
+    startPlaying();
 }
 
 void MediaContent::atEnd()
@@ -313,7 +328,7 @@ void MediaContent::atEnd()
     const bool loop = m_loopButton->isChecked();
     if (loop && m_list->count() == 1) {
         selectFile(0);
-        m_player->play();
+        startPlaying();
         return;
     }
     int next = m_current + 1;
@@ -323,7 +338,7 @@ void MediaContent::atEnd()
         next = 0;
     }
     selectFile(next);
-    m_player->play();
+    startPlaying();
 }
 
 void MediaContent::addFiles(const QStringList &paths)
@@ -340,7 +355,7 @@ void MediaContent::addFiles(const QStringList &paths)
     }
     if (wasEmpty && m_list->count() > 0) {
         selectFile(0);
-        m_player->play();
+        startPlaying();
     }
     emit changed();
 }

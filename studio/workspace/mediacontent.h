@@ -51,6 +51,8 @@ private:
     void atEnd();
     void showPosition(qint64 ms);
     void followOutputs();
+    // Plays the chosen file on the chosen output, if that opens now.
+    void startPlaying();
 
     QMediaPlayer *m_player = nullptr;
     QAudioOutput *m_output = nullptr;
