@@ -189,9 +189,7 @@ MediaContent::MediaContent(int kindNumber, const QJsonObject &settings, QWidget 
 }
 
 // Qt's player writes to an output it could not open, which ends the
-// program; with no output there, the chosen one gone, or one that does not
-// open now (its sound server busy or restarting), it plays silently. The
-// output is tried just before each start, when the player opens its own.
+// program; with no output there, or the chosen one gone, it plays silently.
 void MediaContent::followOutputs()
 {
     const QList<QAudioDevice> outputs = QMediaDevices::audioOutputs();
@@ -199,13 +197,7 @@ void MediaContent::followOutputs()
     const auto found =
         std::find_if(outputs.cbegin(), outputs.cend(), [&chosen](const QAudioDevice &d) { return d.id() == chosen; });
     const QAudioDevice device = found != outputs.cend() ? *found : QMediaDevices::defaultAudioOutput();
-    bool opens = !device.isNull() && !outputs.isEmpty();
-    if (opens) {
-        QAudioSink trial(device, device.preferredFormat());
-        opens = trial.start() != nullptr && trial.error() == QAudio::NoError;
-        trial.stop();
-    }
-    if (!opens) {
+    if (device.isNull() || outputs.isEmpty()) {
         m_player->setAudioOutput(nullptr);
         return;
     }
@@ -302,9 +294,18 @@ void MediaContent::playOrPause()
     startPlaying();
 }
 
+// The same for an output that is there but does not open now (its sound
+// server busy or restarting): it is tried just before the player opens its own.
 void MediaContent::startPlaying()
 {
     followOutputs();
+    if (m_player->audioOutput()) {
+        QAudioSink trial(m_output->device(), m_output->device().preferredFormat());
+        const bool opens = trial.start() != nullptr && trial.error() == QAudio::NoError;
+        trial.stop();
+        if (!opens)
+            m_player->setAudioOutput(nullptr);
+    }
     m_player->play();
 }
 
