@@ -6,8 +6,10 @@
 
 Run once by hand, never by the build; the output is committed. The outlines
 are Natural Earth's 1:50m countries as Debian ships them in the package
-r-cran-rnaturalearthdata, read through R (r-base-core); the places are
-listed below. Needs: apt-get install r-cran-rnaturalearthdata.
+r-cran-rnaturalearthdata, read through R (r-base-core); the country map's
+lakes are GSHHG's high-resolution lake shores as Debian ships them in
+gmt-gshhg-high, read through GMT; the places are listed below.
+Needs: apt-get install r-cran-rnaturalearthdata gmt gmt-gshhg-high.
 """
 import json
 import math
@@ -29,7 +31,12 @@ for (k in seq_along(d@polygons)) for (q in d@polygons[[k]]@Polygons) {
 }
 """
 
+LAKES_SOURCE = "GSHHG high-resolution lake shores (LGPL), Debian gmt-gshhg-high"
+
 ARMENIA_BOX = (43.25, 38.75, 46.75, 41.4)
+# Lakes smaller than this (square degrees, about 50 km2 here) are left out.
+ARMENIA_LAKE_AREA = 0.0055
+ARMENIA_LAKE_TOLERANCE = 0.004
 WORLD_BOX = (-170.0, -56.0, 180.0, 76.0)
 WORLD_OUTLINES = 399
 
@@ -231,6 +238,25 @@ def read_countries():
     return rings
 
 
+def read_lakes(box):
+    """Lake shores (GSHHG level 2) around the box, each joined into one closed ring."""
+    west, south, east, north = box
+    region = "-R%g/%g/%g/%g" % (west - 1, east + 1, south - 1, north + 1)
+    pieces = subprocess.run(["gmt", "coast", region, "-Dh", "-W2/1p", "-A0/2/2", "-M"],
+                            check=True, capture_output=True, text=True).stdout
+    joined = subprocess.run(["gmt", "connect", "-T0.001", "-C/dev/stdout"], input=pieces,
+                            check=True, capture_output=True, text=True).stdout
+    rings, ring = [], None
+    for line in joined.splitlines():
+        if line.startswith(">"):
+            ring = []
+            rings.append(ring)
+        elif ring is not None and line.strip():
+            x, y = (float(v) for v in line.split()[:2])
+            ring.append((x, y))
+    return [r for r in rings if len(r) >= 3]
+
+
 def clip(points, box):
     """Sutherland-Hodgman against the box; a concave ring may keep seams on the edge, which fill cleanly."""
     west, south, east, north = box
@@ -317,19 +343,22 @@ def place(row, main=False):
     return entry
 
 
-def armenia(rings):
+def armenia(rings, lakes):
     focus, land = [], []
     for name, points in rings:
         p = polygon(points, ARMENIA_BOX, 0.0)
         if p:
             (focus if name == "Armenia" else land).append(p)
+    water = [p for p in (polygon(r, ARMENIA_BOX, ARMENIA_LAKE_TOLERANCE) for r in lakes)
+             if p and area(p) >= ARMENIA_LAKE_AREA]
+    water.sort(key=area, reverse=True)
     return {
         "names": {"en": "Armenia", "hy": "Հայաստան", "ru": "Армения"},
-        "source": SOURCE,
+        "source": SOURCE + "; " + LAKES_SOURCE,
         "box": list(ARMENIA_BOX),
         "focus": focus,
         "land": land,
-        "water": [],
+        "water": water,
         "cities": [place(row, i < 10) for i, row in enumerate(ARMENIA_PLACES)],
     }
 
@@ -360,7 +389,7 @@ def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     rings = read_countries()
-    write(os.path.join(sys.argv[1], "weathermaps", "armenia.json"), armenia(rings))
+    write(os.path.join(sys.argv[1], "weathermaps", "armenia.json"), armenia(rings, read_lakes(ARMENIA_BOX)))
     write(os.path.join(sys.argv[1], "maps", "world.json"), world(rings))
 
 

@@ -213,8 +213,12 @@ QList<QMap<qint64, QPointF>> followPart(TrackSource source, QList<QRectF> parts,
             break;
         frame += forward;
         const QImage next = frames.frame(frame, fps, working);
-        if (next.isNull())
-            return fail(readFailed(frame));
+        if (next.isNull()) {
+            // What was followed so far is kept; the message says where it ended.
+            if (why)
+                *why = readFailed(frame);
+            break;
+        }
         for (int k = 0; k < patches.size(); ++k) {
             Patch &p = patches[k];
             const QPoint at = rounded(p.x, p.y);
@@ -298,8 +302,11 @@ QMap<qint64, QPointF> followMaskBlock(TrackSource source, QPolygonF shape, qint6
             break;
         frame += step > 0 ? 1 : -1;
         const QImage next = frames.frame(frame, fps, working);
-        if (next.isNull())
-            return fail(readFailed(frame));
+        if (next.isNull()) {
+            if (why)
+                *why = readFailed(frame);
+            break;
+        }
         const QPoint b = blockSearch(previous, next, r.topLeft(), r.size(), radius, k);
         r.translate(b);
         moved += b;

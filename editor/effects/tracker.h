@@ -40,8 +40,8 @@ TrackSource trackSource(const Project &project, const Clip &clip);
 
 // One map per part: the part's centre (picture coordinates: natural pixels,
 // origin at the centre) at every source frame followed, the start included.
-// Empty with the reason on failure; a stop keeps what was followed. A frame
-// that cannot be read fails the whole track.
+// Empty with the reason on failure; a stop keeps what was followed, and so
+// does a later frame that cannot be read (why then says where it stopped).
 QList<QMap<qint64, QPointF>> followPart(TrackSource source, QList<QRectF> parts, qint64 fromFrame, int direction,
                                         TrackProgress progress, QString *why);
 
@@ -49,7 +49,8 @@ QList<QMap<qint64, QPointF>> followPart(TrackSource source, QList<QRectF> parts,
 // the mask's block at every frame from start towards the end (step > 0) or
 // the start (step <= 0) of the range, the start (offset 0) included. The
 // block is the shape's bounding box cut to the picture. Empty with the
-// reason on failure; a stop keeps what was followed.
+// reason on failure; a stop or a later unreadable frame keeps what was
+// followed (why then says where it stopped).
 QMap<qint64, QPointF> followMaskBlock(TrackSource source, QPolygonF shape, qint64 start, int step,
                                       TrackProgress progress, QString *why);
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class QDialog;
 class QWidget;
 
 namespace editor {
@@ -179,6 +180,11 @@ public:
     using TextAsker = std::function<QString(QWidget *, const QString &, const QString &, const QString &, bool *)>;
     void registerTextAsker(TextAsker asker) { m_textAsker = std::move(asker); }
     const TextAsker &textAsker() const { return m_textAsker; }
+    // Runs a dialog of the editor's own (its controls found by their object
+    // names) -> its result. Unset, the dialog's own exec().
+    using DialogRunner = std::function<int(QDialog *)>;
+    void registerDialogRunner(DialogRunner runner) { m_dialogRunner = std::move(runner); }
+    const DialogRunner &dialogRunner() const { return m_dialogRunner; }
 
 private:
     // -- application --
@@ -215,6 +221,7 @@ private:
     SteadyClock m_windowClock;
     PerformanceWriter m_performanceWriter;
     TextAsker m_textAsker;
+    DialogRunner m_dialogRunner;
 };
 
 } // namespace editor

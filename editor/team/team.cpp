@@ -357,8 +357,9 @@ QJsonObject Team::lockInForce() const
     const QDateTime beat = QDateTime::fromString(lock.value(QStringLiteral("beat")).toString(), Qt::ISODate);
     if (user.isEmpty() || !beat.isValid())
         return {};
-    const qint64 age = beat.secsTo(QDateTime::currentDateTimeUtc());
-    return age <= kLockSeconds && age >= -kLockSeconds ? lock : QJsonObject();
+    // A beat ahead of this clock is fresh: the holder's clock may run fast, and
+    // freeing its lock would let another member take it while it edits.
+    return beat.secsTo(QDateTime::currentDateTimeUtc()) <= kLockSeconds ? lock : QJsonObject();
 }
 
 QString Team::lockedBy() const

@@ -191,10 +191,16 @@ void CgCanvas::paintEvent(QPaintEvent *)
     p.save();
     p.setClipRect(page);
     const double side = page.width() / 48;
-    for (int row = 0; page.top() + row * side < page.bottom(); ++row)
-        for (int col = 0; page.left() + col * side < page.right(); ++col)
-            p.fillRect(QRectF(page.left() + col * side, page.top() + row * side, side, side),
-                       (row + col) % 2 == 0 ? QColor(30, 32, 37) : QColor(38, 40, 46));
+    // Each square ends where the next begins, on whole pixels: squares of
+    // fractional sides rounded one by one leave a dark seam between them.
+    const auto edge = [](double at) { return int(std::lround(at)); };
+    for (int row = 0; page.top() + row * side < page.bottom(); ++row) {
+        const int y0 = edge(page.top() + row * side), y1 = edge(page.top() + (row + 1) * side);
+        for (int col = 0; page.left() + col * side < page.right(); ++col) {
+            const int x0 = edge(page.left() + col * side), x1 = edge(page.left() + (col + 1) * side);
+            p.fillRect(QRect(x0, y0, x1 - x0, y1 - y0), (row + col) % 2 == 0 ? QColor(30, 32, 37) : QColor(38, 40, 46));
+        }
+    }
     p.restore();
     if (m_page) {
         const CgPage shown = m_fields ? m_page->withFields(*m_fields) : *m_page;

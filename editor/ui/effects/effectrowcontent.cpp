@@ -135,6 +135,35 @@ QPlainTextEdit *wordsBox(EffectControls &panel, const QString &name, const QStri
     return box;
 }
 
+// The kind's hint under its words box: how the lines map to the graphic.
+void showWordsHint(QPlainTextEdit *box, const QString &hint)
+{
+    if (auto *status = box->parentWidget()->findChild<QLabel *>(QStringLiteral("status")); status && status->text() != hint)
+        status->setText(hint);
+}
+
+// The motion kinds under their categories' bold headings, which cannot be
+// chosen (data -1); the marketplace's categories are left to their packs.
+void fillMotionKinds(QComboBox *kinds)
+{
+    auto *model = qobject_cast<QStandardItemModel *>(kinds->model());
+    QFont heading = kinds->font();
+    heading.setWeight(QFont::Bold);
+    for (int category = 0; category < MotionGraphics::kCategoryCount; ++category) {
+        if (MotionGraphics::isMarketplaceCategory(category))
+            continue;
+        int first = 0;
+        const int n = MotionGraphics::kindsIn(category, &first);
+        kinds->addItem(MotionGraphics::categoryName(category), -1);
+        if (QStandardItem *item = model ? model->item(kinds->count() - 1) : nullptr) {
+            item->setFlags(item->flags() & ~(Qt::ItemIsSelectable | Qt::ItemIsEnabled));
+            item->setFont(heading);
+        }
+        for (int k = first; k < first + n; ++k)
+            kinds->addItem(QStringLiteral("    ") + MotionGraphics::name(k), k);
+    }
+}
+
 QWidget *titleTextRow(EffectControls &panel)
 {
     auto *row = new QWidget;
@@ -259,6 +288,7 @@ EffectRowGroup broadcastGraphicRowGroup()
                     setStyleSheetIfChanged(accent, colorSwatchStyle(shownColour(c)));
                     // An empty box shows the kind's own sample words.
                     words->setPlaceholderText(broadcastSampleText(kind, 0));
+                    showWordsHint(words, broadcastHint(kind));
                     fillWords(words, c.fx->text);
                 });
             }};
@@ -271,8 +301,7 @@ EffectRowGroup motionGraphicRowGroup()
                 row->setObjectName(QStringLiteral("motionRow"));
                 QHBoxLayout *line = kindLine(row);
                 QComboBox *kinds = kindList(QStringLiteral("motionKind"), 24, line);
-                for (int k = 0; k < MotionGraphics::count(); ++k)
-                    kinds->addItem(QStringLiteral("    ") + MotionGraphics::name(k), k);
+                fillMotionKinds(kinds);
                 QToolButton *accent = colourButton(QStringLiteral("motionAccent"), tr("Accent colour"), line);
                 auto *font = new QFontComboBox;
                 font->setObjectName(QStringLiteral("motionFont"));
@@ -301,7 +330,13 @@ EffectRowGroup motionGraphicRowGroup()
                              QStringLiteral("mtext"));
                 panel.addRefresh([&panel, kinds, accent, font, words] {
                     const Clip &c = *panel.pictureClip();
-                    kinds->setCurrentIndex(kinds->findData(std::clamp(c.fx->overlay, 0, MotionGraphics::count() - 1)));
+                    const int kind = std::clamp(c.fx->overlay, 0, MotionGraphics::count() - 1);
+                    // A kind from a marketplace pack is listed at the end once it is on a clip.
+                    if (kinds->findData(kind) < 0)
+                        kinds->addItem(QStringLiteral("    ") + MotionGraphics::name(kind), kind);
+                    kinds->setCurrentIndex(kinds->findData(kind));
+                    words->setPlaceholderText(MotionGraphics::sampleText(kind));
+                    showWordsHint(words, MotionGraphics::hint(kind));
                     setStyleSheetIfChanged(accent, colorSwatchStyle(shownColour(c)));
                     font->setCurrentFont(QFont(c.fx->font.isEmpty() ? kDefaultTitleFont : c.fx->font));
                     fillWords(words, c.fx->text);

@@ -68,7 +68,8 @@ QToolButton *toolButton(const QString &name, const QString &icon, const QString 
     return b;
 }
 
-// Readable recipe under a name of one cleaned component, never over a link.
+// Readable recipe under a name of one cleaned component, never over a link;
+// written by the recipe's own writer, as it reads them back.
 void saveRecipe(EffectControls &panel, Recipe r)
 {
     const Clip *c = panel.pictureClip();
@@ -77,9 +78,9 @@ void saveRecipe(EffectControls &panel, Recipe r)
     const bool code = r == Recipe::Code;
     const QString title = code ? tr("Save as .jvcode...") : tr("Save as .jvscene...");
     const QString suffix = code ? QStringLiteral(".jvcode") : QStringLiteral(".jvscene");
-    const QJsonObject recipe = recipeOf(*c, r);
-    const QString name =
-        EffectControls::cleanFileName(recipe.value(QStringLiteral("name")).toString(), code ? tr("Design") : tr("Scene"));
+    const DesignCode design = code ? DesignCode::fromJson(c->fx->designCode) : DesignCode();
+    const SceneDesign scene = code ? SceneDesign() : SceneDesign::fromJson(c->fx->scene);
+    const QString name = EffectControls::cleanFileName(code ? design.name : scene.name, code ? tr("Design") : tr("Scene"));
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString path = panel.askSaveFile(title, folder + QLatin1Char('/') + name + suffix,
                                            code ? tr("JORV design code (*.jvcode)") : tr("JORV scene (*.jvscene)"));
@@ -87,7 +88,7 @@ void saveRecipe(EffectControls &panel, Recipe r)
         return;
     QString why;
     if (!EffectControls::isWritableTarget(path, &why)
-        || !saveFileAtomically(path, QJsonDocument(recipe).toJson(QJsonDocument::Indented), &why))
+        || !(code ? DesignCode::save(design, path, &why) : SceneDesign::save(path, scene, &why)))
         panel.warn(title, why);
 }
 
@@ -194,7 +195,8 @@ void recipeGroup(EffectControls &panel, Recipe r)
             if (!panel.pictureClip())
                 return;
             const QString path =
-                panel.askOpenFile(tr("Logo picture..."), tr("Pictures (*.png *.jpg *.jpeg *.webp *.bmp)"));
+                panel.askOpenFile(tr("Logo picture..."), tr("Pictures (*.png *.jpg *.jpeg *.webp *.bmp)"),
+                                  QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
             if (path.isEmpty())
                 return;
             const QFileInfo info(path);

@@ -328,6 +328,9 @@ void EffectControls::finishTracking()
     commitEdit(next, run->what, QString());
     if (run->after)
         run->after();
+    // A track that ended early keeps its frames and says where it stopped.
+    if (!run->why.isEmpty())
+        emit message(run->what + QStringLiteral(": ") + run->why);
     emit trackingFinished(true);
 }
 

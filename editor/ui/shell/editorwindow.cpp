@@ -33,6 +33,7 @@
 #include "editor/ui/timeline/mediacache.h"
 #include "editor/ui/timeline/medialibrary.h"
 #include "editor/ui/timeline/multicampanel.h"
+#include "editor/ui/timeline/speeddialog.h"
 #include "editor/ui/timeline/timelinewidget.h"
 
 #include <QApplication>
@@ -392,6 +393,14 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                                                             },
                                                             [this](const QString &kind, const QJsonObject &design) {
                                                                 m_generated->addDesigned(kind, design);
+                                                            },
+                                                            [this](SpeedChoice &choice, qint64 frames, int fps) {
+                                                                SpeedDialog dialog(choice, frames, fps, this);
+                                                                const auto &run = m_context->dialogRunner();
+                                                                if ((run ? run(&dialog) : dialog.exec()) != QDialog::Accepted)
+                                                                    return false;
+                                                                choice = dialog.choice();
+                                                                return true;
                                                             }});
 
     m_tools = std::make_unique<ToolsArea>(ToolsArea::Services{this, m_context, &m_settings, m_undo.get(), m_files.get(),

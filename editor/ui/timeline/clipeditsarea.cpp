@@ -23,6 +23,7 @@
 #include "editor/ui/shell/filesarea.h"
 #include "editor/ui/shell/undoarea.h"
 #include "editor/ui/timeline/multicampanel.h"
+#include "editor/ui/timeline/speeddialog.h"
 #include "editor/ui/timeline/timelinewidget.h"
 #include "editor/ui/widgets/timecode.h"
 
@@ -626,28 +627,27 @@ void ClipEditsArea::moveToTimecode()
 
 void ClipEditsArea::changeSpeed()
 {
-    constexpr double kMinPercent = 1;
-    constexpr double kMaxPercent = 10000;
     const QList<int32_t> ids = selectedOrUnderPlayhead(project(), m_host.editSpot());
     if (ids.isEmpty()) {
         m_host.showStatus(tr("Select a clip first"));
         return;
     }
     const Clip *first = project().clip(ids.constFirst());
-    bool ok = false;
-    const QString text = m_host.askText(tr("Speed / duration"), tr("Speed in percent (100 is normal speed)"),
-                                 QString::number(first->speed * 100, 'g', 6), &ok);
+    // The cut after the clips moves with them by default when the magnet keeps the timeline closed.
+    SpeedChoice choice{first->speed * 100, first->reverse, m_services.undo->isMagnetic()};
+    const qint64 sourceFrames = first->sourceLength();
+    const int fps = project().fps;
+    const bool ok = m_host.askSpeed ? m_host.askSpeed(choice, sourceFrames, fps) : [&] {
+        SpeedDialog dialog(choice, sourceFrames, fps, QApplication::activeWindow());
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        choice = dialog.choice();
+        return true;
+    }();
     if (!ok)
         return;
-    bool number = false;
-    const double percent = QLocale::c().toDouble(text.trimmed().remove(QLatin1Char('%')), &number);
-    if (!number || !(percent >= kMinPercent && percent <= kMaxPercent)) {
-        m_host.showStatus(tr("The speed is a percentage from 1 to 10000"));
-        return;
-    }
     Project next = project();
-    // The cut after the clips moves with them when the magnet keeps the timeline closed.
-    next.setClipSpeed(QSet<int32_t>(ids.cbegin(), ids.cend()), percent / 100.0, first->reverse, m_services.undo->isMagnetic());
+    next.setClipSpeed(QSet<int32_t>(ids.cbegin(), ids.cend()), choice.percent / 100.0, choice.reverse, choice.ripple);
     if (next != project())
         m_services.undo->commit(next, tr("Speed"));
 }

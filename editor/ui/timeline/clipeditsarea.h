@@ -16,6 +16,7 @@ namespace editor {
 
 class DesignCode;
 class SceneDesign;
+struct SpeedChoice;
 
 class ColorPanel;
 class EditorContext;
@@ -68,6 +69,8 @@ public:
         std::function<QString(const QString &, const QString &, const QString &, bool *)> askText;
         std::function<void(int, qint64)> openMediaInSource;
         std::function<void(const QString &, const QJsonObject &)> addDesigned;
+        // "Speed / duration" asked (true when confirmed); without it, the dialog.
+        std::function<bool(SpeedChoice &, qint64 sourceFrames, int fps)> askSpeed;
     };
 
     ClipEditsArea(Services services, Host host);

@@ -136,11 +136,12 @@ void CamerasArea::buildServerWindow()
             m_host.showStatus(tr("No camera receiver added: %1.").arg(why), 10000);
             return;
         }
-        addAddressCamera(tr("Camera %1").arg(scene->sources.size() + 1),
-                         receiver::listenerUrl(false, port, receiver::makeStreamKey(), QString()), &why);
+        const QString name = tr("Camera %1").arg(scene->sources.size() + 1);
+        if (addAddressCamera(name, receiver::listenerUrl(false, port, receiver::makeStreamKey(), QString()), &why))
+            logEvent(LogLevel::Info, QStringLiteral("studio"), QStringLiteral("Network camera %1 added").arg(name));
     };
     m_serverWindow->addAddressCamera = [this](const QString &name, const QString &address, QString *why) {
-        return addAddressCamera(name, address, why);
+        return addIpCamera(name, address, why);
     };
     m_serverWindow->openCameraSettings = [this](qint64 sceneId, int sourceIndex) {
         for (int row = 0; row < m_host.scenes().size(); ++row)
@@ -176,7 +177,25 @@ bool CamerasArea::addAddressCamera(const QString &name, const QString &address, 
     }
     m_host.reloadScenes(sceneId);
     m_host.refreshScenePanels(index);
-    logEvent(LogLevel::Info, QStringLiteral("studio"), QStringLiteral("Network camera %1 added").arg(name));
+    return true;
+}
+
+bool CamerasArea::addIpCamera(const QString &name, const QString &address, QString *why)
+{
+    const Scene *scene = m_host.selectedScene();
+    if (!scene)
+        return addAddressCamera(name, address, why); // says why
+    // The refusal shows its own message; the server window's line stays short.
+    if (!m_host.canChangeStudio()) {
+        if (why)
+            *why = tr("the studio cannot be changed now");
+        return false;
+    }
+    const QString sceneName = scene->name;
+    if (!addAddressCamera(name, address, why))
+        return false;
+    logEvent(LogLevel::Info, QStringLiteral("server"),
+             QStringLiteral("An IP camera was added to %1: %2").arg(sceneName, name));
     return true;
 }
 

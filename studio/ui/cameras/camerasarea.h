@@ -79,6 +79,9 @@ public:
     QString runCameraAction(const QString &action, int value);
     // Adds a network layer to the scene in Preview; false with the reason when there is none.
     bool addAddressCamera(const QString &name, const QString &address, QString *why);
+    // An IP camera typed in the server window: like addAddressCamera, but
+    // refused while the studio may not change, and logged for the server.
+    bool addIpCamera(const QString &name, const QString &address, QString *why);
 
 private:
     void buildServerWindow();

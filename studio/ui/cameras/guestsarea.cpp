@@ -126,8 +126,10 @@ GuestsArea::VideoCallProvider GuestsArea::serverProvider()
     provider.status = [](int slot) {
         if (Pelmo::networkStatus().state == 0) {
             QApplication::setOverrideCursor(Qt::BusyCursor);
+            // The studio keeps drawing, but no click or key is taken meanwhile:
+            // one could start a second call inside this one.
             for (int i = 0; i < kNetworkWaits && !Pelmo::waitForNetwork(kNetworkWaitMs); ++i)
-                QCoreApplication::processEvents();
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             QApplication::restoreOverrideCursor();
         }
         VideoCallStatus status;
@@ -161,11 +163,15 @@ GuestsArea::VideoCallProvider GuestsArea::serverProvider()
 
 void GuestsArea::openVideoCall(int slot)
 {
-    m_videoCallSlot = slot;
     // The guest-call server hands over the link and what it knows of the network.
-    if (!m_videoCallProvider.status)
+    // The status may wait for the network; a call asked for meanwhile (a
+    // timer, a remote command) is not opened inside this one.
+    if (!m_videoCallProvider.status || m_askingStatus)
         return;
+    m_askingStatus = true;
     const VideoCallStatus status = m_videoCallProvider.status(slot);
+    m_askingStatus = false;
+    m_videoCallSlot = slot;
     const bool show = std::exchange(g_showOnce, false);
     const QString shown = videoCallShownLink(status.link, show);
     const QString details = videoCallDetails(status, show);

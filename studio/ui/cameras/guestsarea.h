@@ -106,5 +106,6 @@ private:
     Host m_host;
     bool m_guestActive = false;
     int m_videoCallSlot = 0;
+    bool m_askingStatus = false; // a call's status is being asked for
     VideoCallProvider m_videoCallProvider;
 };

@@ -39,7 +39,7 @@ constexpr int kPlayIntro = 3;
 enum class Repeat { Once = 0, EveryDay = 1, Weekdays = 2, EveryWeek = 3 };
 constexpr int kRepeats = 4;
 constexpr qint64 kWarnMs = 60000;
-constexpr qint64 kLateMs = 120000;  // how late an event found past on a first look still runs
+constexpr qint64 kLateMs = 120000;  // how late an occurrence still runs; later, it is missed
 constexpr qint64 kLateLogMs = 2000; // a run this late is logged
 constexpr int kLookAheadDays = 8;
 const QColor kDoneColor(120, 124, 130);
@@ -341,7 +341,7 @@ void ScheduleWindow::readEvents()
         const QJsonObject o = v.toObject();
         Event e;
         const QJsonValue id = o.value(QLatin1String("id"));
-        // Written as a string; a number from earlier files is read too.
+        // Written as a number; a string from earlier files is read too.
         e.id = id.isString() ? id.toString().toLongLong() : qint64(id.toDouble(0));
         e.when = QDateTime::fromString(o.value(QLatin1String("when")).toString(), Qt::ISODate);
         if (!e.when.isValid())
@@ -363,7 +363,7 @@ void ScheduleWindow::saveEvents()
     QJsonArray array;
     for (const Event &e : std::as_const(m_events))
         array.append(
-            QJsonObject{{QStringLiteral("id"), QString::number(e.id)},
+            QJsonObject{{QStringLiteral("id"), double(e.id)},
                         {QStringLiteral("when"), e.when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))},
                         {QStringLiteral("action"), e.action},
                         {QStringLiteral("target"), e.target},
@@ -577,9 +577,10 @@ void ScheduleWindow::watchTick()
     const QDateTime now = m_clock->localNow();
     const qint64 steady = m_clock->steadyMillis();
     const QDate today = now.date();
-    // Ticks may come late (a busy GUI) or the clock may be set: an occurrence
-    // that fell due since the previous tick always runs, however late;
-    // one found already past on a first look runs only within two minutes.
+    // Ticks may come late (a busy GUI) or the clock may jump (a sleep, a clock
+    // set forward): an occurrence runs only within two minutes of its time.
+    // One that fell due while watched and is later than that is missed, and
+    // the log says so once: going live an hour late on waking is worse.
     const bool watched = m_lastTickLocal.isValid();
     const qint64 sinceTick = watched ? steady - m_lastTickSteady : 0;
     bool ran = false;
@@ -598,8 +599,18 @@ void ScheduleWindow::watchTick()
             }
         } else {
             const bool fellDueWhileWatching = watched && at > m_lastTickLocal;
-            if (-a > kLateMs && !fellDueWhileWatching)
-                continue; // missed while the program was closed, or added too late
+            if (-a > kLateMs) {
+                // Missed while the program was closed or added too late goes
+                // unsaid; one missed while the window watched is told.
+                if (fellDueWhileWatching && !m_missed.contains(key)) {
+                    m_missed.insert(key);
+                    logEvent(LogLevel::Warning, QStringLiteral("calendar"),
+                             QStringLiteral("%1 was missed: it was due at %2, %3 min ago")
+                                 .arg(eventText(e), at.time().toString(QStringLiteral("HH:mm")))
+                                 .arg(-a / 60000));
+                }
+                continue;
+            }
             e.last = today;
             ran = true;
             const qint64 late = fellDueWhileWatching ? std::min(-a, sinceTick) : -a;
@@ -623,6 +634,7 @@ void ScheduleWindow::watchTick()
         // The day changed (whether or not a tick fell on midnight).
         m_lastTickDay = today;
         m_warned.removeIf([&](const QPair<qint64, QDate> &k) { return k.second < today; });
+        m_missed.removeIf([&](const QPair<qint64, QDate> &k) { return k.second < today; });
         markDays();
         if (m_calendar->selectedDate() == today.addDays(-1))
             selectDate(today);

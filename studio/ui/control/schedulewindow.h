@@ -99,6 +99,7 @@ private:
     QStringList m_intros;
     qint64 m_nextId = 1;
     QSet<QPair<qint64, QDate>> m_warned; // one warning per occurrence
+    QSet<QPair<qint64, QDate>> m_missed; // one word per occurrence missed while watched
     QList<QDate> m_markedDates;
     QDateTime m_lastTickLocal;
     qint64 m_lastTickSteady = 0;

@@ -108,6 +108,7 @@ void IntrosArea::playIntro(const IntroItem &item, int index)
     if (item.style == IntroPlay::kVideoKind) {
         if (clip.isEmpty()) {
             m_host.showStatus(tr("Choose a video file for this intro first."), kIntroMessageMs);
+            emit introWindowRequested(); // where the file is chosen
             return;
         }
         const qint64 duration = m_services.hub->videoDuration(clip);

@@ -85,7 +85,8 @@ public:
 signals:
     // The intro list changed (the calendar shows its names).
     void introItemsChanged();
-    // "Make and change..." of the intros menu: the intro window opens.
+    // "Make and change..." of the intros menu, or a video intro played without
+    // its file: the intro window opens.
     void introWindowRequested();
 
 private:

@@ -134,6 +134,30 @@ private slots:
         QCOMPARE(pm.size(), QSize(size, size));
         QVERIFY(!fullyTransparent(pm.toImage()));
     }
+
+    // The program carries its own artwork at both sizes; the drawn mark is
+    // only the fallback (its gold centre line at x 32 of the 64 grid).
+    void brandIsTheArtwork_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("resource");
+        QTest::newRow("window and menus") << 32 << ":/brand/jorv-64.png";
+        QTest::newRow("64") << 64 << ":/brand/jorv-64.png";
+        QTest::newRow("splash") << 112 << ":/brand/jorv.png";
+        QTest::newRow("256") << 256 << ":/brand/jorv.png";
+    }
+    void brandIsTheArtwork()
+    {
+        QFETCH(int, size);
+        QFETCH(QString, resource);
+        const QImage art(resource);
+        QCOMPARE(art.size(), resource.endsWith(QLatin1String("-64.png")) ? QSize(64, 64) : QSize(256, 256));
+        const QImage shown = brandPixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(shown, art.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                            .convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        const QColor centre = shown.pixelColor(size / 2, size * 30 / 64);
+        QVERIFY2(centre != QColor(255, 236, 200) && centre.alpha() == 255, qPrintable(centre.name(QColor::HexArgb)));
+    }
 };
 
 QTEST_MAIN(TestNamedIcons)

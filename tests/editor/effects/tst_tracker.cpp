@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -246,7 +247,9 @@ private slots:
         QVERIFY(timer.elapsed() < 5000);
     }
 
-    void truncatedFileFails()
+    // A file cut in half: both trackers keep every frame followed up to the
+    // one that cannot be read, and say which frame that was.
+    void truncatedFileKeepsWhatWasFollowed()
     {
         const QString cut = m_dir.filePath(QStringLiteral("cut.mkv"));
         QFile::remove(cut);
@@ -256,21 +259,30 @@ private slots:
         QVERIFY(f.resize(f.size() / 2));
         f.close();
         const Fixture fx = fixture(cut, QSize(640, 360));
+        const TrackSource source = trackSource(fx.project, *fx.project.clip(fx.clip));
         QString why;
-        const auto track =
-            followPart(trackSource(fx.project, *fx.project.clip(fx.clip)), {blockPart(fx.size)}, 0, 1, {}, &why);
-        QVERIFY(track.isEmpty());
-        QVERIFY2(why.startsWith(QStringLiteral("Tracking stopped at frame "))
-                     && why.endsWith(QStringLiteral(": the file could not be read.")),
-                 qPrintable(why));
+        const auto track = followPart(source, {blockPart(fx.size)}, 0, 1, {}, &why);
+        static const QRegularExpression stopped(
+            QStringLiteral("^Tracking stopped at frame (\\d+): the file could not be read\\.$"));
+        const QRegularExpressionMatch m = stopped.match(why);
+        QVERIFY2(m.hasMatch(), qPrintable(why));
+        const qint64 stop = m.captured(1).toLongLong();
+        QVERIFY2(stop > 1 && stop <= source.last, qPrintable(why));
+        QCOMPARE(track.size(), 1);
+        QCOMPARE(qint64(track.first().size()), stop); // frames 0 .. stop - 1
+        QCOMPARE(track.first().lastKey(), stop - 1);
+
         Project project = fixture(cut, QSize(640, 360)).project;
-        Mask m;
-        m.setShapeAt(0, QPolygonF(blockPart(fx.size)), false, nullptr);
-        project.clips[0].fx->masks = {m};
-        const Project before = project;
-        QVERIFY(!trackMaskThroughFile(project, project.clips[0].id, 0, 0, 1, {}, &why));
-        QVERIFY(why.startsWith(QStringLiteral("Tracking stopped at frame ")));
-        QVERIFY(project.clips[0].fx->masks == before.clips[0].fx->masks);
+        Mask mask;
+        mask.setShapeAt(0, QPolygonF(blockPart(fx.size)), false, nullptr);
+        project.clips[0].fx->masks = {mask};
+        why.clear();
+        QVERIFY(trackMaskThroughFile(project, project.clips[0].id, 0, 0, 1, {}, &why));
+        QCOMPARE(why, QStringLiteral("Tracking stopped at frame %1: the file could not be read.").arg(stop));
+        const Mask &kept = project.clips[0].fx->masks.first();
+        QVERIFY(kept.keyed);
+        QCOMPARE(kept.pointsAt(0.0), QPolygonF(blockPart(fx.size)));
+        QVERIFY(kept.pointsAt(double(stop - 1)) != kept.pointsAt(0.0)); // the block moved, and was followed
     }
 
     void wholePixelMaskTracking_data()

@@ -227,7 +227,8 @@ void TstTeam::lockInForce_data()
     QTest::newRow("119 s old") << "Lilit" << isoTime(119) << "Lilit";
     QTest::newRow("121 s old") << "Lilit" << isoTime(121) << "";
     QTest::newRow("a minute ahead counts as fresh") << "Lilit" << isoTime(-60) << "Lilit";
-    QTest::newRow("far ahead counts as free") << "Lilit" << isoTime(-3600 * 24 * 365) << "";
+    QTest::newRow("three minutes ahead counts as fresh") << "Lilit" << isoTime(-180) << "Lilit";
+    QTest::newRow("a day ahead counts as fresh") << "Lilit" << isoTime(-3600 * 24) << "Lilit";
     QTest::newRow("an unparsable beat") << "Lilit"
                                         << "yesterday"
                                         << "";

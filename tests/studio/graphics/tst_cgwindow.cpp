@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 
 using testsupport::MemorySettings;
@@ -37,6 +39,8 @@ private slots:
     void snapping_data();
     void snapping();
     void pageRectOfASheet();
+    void checkerboardHasNoSeam_data();
+    void checkerboardHasNoSeam();
     void clickOnEmptySheetDeselects();
     void lockedObjectsStayPut();
     void editorsFollowTheKind();
@@ -92,6 +96,37 @@ void TestCgWindow::pageRectOfASheet()
     CgCanvas canvas;
     canvas.resize(700, 500);
     QCOMPARE(canvas.pageRect(), QRectF(10, (500 - 382.5) / 2, 680, 382.5));
+}
+
+void TestCgWindow::checkerboardHasNoSeam_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("700x500: squares of 14.17 px") << QSize(700, 500);
+    QTest::newRow("1000x620: squares of 20.42 px") << QSize(1000, 620);
+    QTest::newRow("480x270, the smallest") << QSize(480, 270);
+}
+
+// Along a row and a column inside the page, clear of the guides: only the
+// two squares' colours, never the sheet's dark between them.
+void TestCgWindow::checkerboardHasNoSeam()
+{
+    QFETCH(QSize, size);
+    CgCanvas canvas;
+    canvas.resize(size);
+    const QImage shot = canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRectF page = canvas.pageRect();
+    const QRgb even = qRgb(30, 32, 37), odd = qRgb(38, 40, 46);
+    const int y = int(page.top() + page.height() * 0.025), x = int(page.left() + page.width() * 0.025);
+    for (int px = int(std::ceil(page.left())) + 1; px < int(page.right()) - 1; ++px) {
+        const QRgb c = shot.pixel(px, y) & 0xffffff;
+        QVERIFY2(c == (even & 0xffffff) || c == (odd & 0xffffff),
+                 qPrintable(QStringLiteral("row %1, x %2: #%3").arg(y).arg(px).arg(c, 6, 16, QLatin1Char('0'))));
+    }
+    for (int py = int(std::ceil(page.top())) + 1; py < int(page.bottom()) - 1; ++py) {
+        const QRgb c = shot.pixel(x, py) & 0xffffff;
+        QVERIFY2(c == (even & 0xffffff) || c == (odd & 0xffffff),
+                 qPrintable(QStringLiteral("column %1, y %2: #%3").arg(x).arg(py).arg(c, 6, 16, QLatin1Char('0'))));
+    }
 }
 
 void TestCgWindow::clickOnEmptySheetDeselects()

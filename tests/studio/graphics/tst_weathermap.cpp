@@ -134,6 +134,10 @@ void TestWeatherMap::builtinCountry()
     QCOMPARE(map->cities.size(), 24);
     QCOMPARE(figures(map->focus), 2);
     QVERIFY(figures(map->land) > 0);
+    // Lake Sevan and the lakes across the borders the box reaches.
+    QVERIFY(figures(map->water) >= 3);
+    QVERIFY(map->water.contains(map->project(40.40, 45.28)));
+    QVERIFY(!map->water.contains(map->project(40.1792, 44.4991)));
     // Every outline lies within the box.
     QVERIFY(map->projectedBounds().adjusted(-1e-3, -1e-3, 1e-3, 1e-3).contains(map->land.boundingRect()));
     QCOMPARE(WeatherMap::byName("armenia"), map); // cached

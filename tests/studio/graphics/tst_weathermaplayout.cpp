@@ -79,6 +79,8 @@ private slots:
     void labelWidth();
     void unknownMap();
     void overPicture();
+    void countryMapShowsItsLakes_data();
+    void countryMapShowsItsLakes();
 
 private:
     QTemporaryDir m_dir;
@@ -203,6 +205,34 @@ void TestWeatherMapLayout::overPicture()
     const QImage picture = render(b, 0);
     QCOMPARE(picture.pixel(kW - 3, kH - 3), qRgb(0, 0, 0));                // no ground
     QCOMPARE(picture.pixel(int(kW * 0.05), int(kH * 0.2)), qRgb(0, 0, 0)); // no graticule outside the land
+}
+
+void TestWeatherMapLayout::countryMapShowsItsLakes_data()
+{
+    QTest::addColumn<double>("lat");
+    QTest::addColumn<double>("lon");
+    QTest::addColumn<bool>("water");
+    QTest::newRow("Lake Sevan, the middle of its big basin") << 40.40 << 45.28 << true;
+    QTest::newRow("Lake Sevan, the small basin") << 40.58 << 45.05 << true;
+    QTest::newRow("Yerevan's plain") << 40.05 << 44.55 << false;
+    QTest::newRow("Gavar, on the western shore") << 40.36 << 45.08 << false;
+}
+
+// The built-in country map, drawn: the lake in the lake's colour, the land
+// around it in the country's.
+void TestWeatherMapLayout::countryMapShowsItsLakes()
+{
+    QFETCH(double, lat);
+    QFETCH(double, lon);
+    QFETCH(bool, water);
+    const auto map = WeatherMap::byName("armenia");
+    QVERIFY(map);
+    const QImage shot = render(boardOf("armenia", {}), 5000);
+    const QColor c = shot.pixelColor(mapped(*map, lat, lon).toPoint());
+    const QColor lake(11, 44, 82);
+    const bool isLake = std::abs(c.red() - lake.red()) <= 3 && std::abs(c.green() - lake.green()) <= 3
+        && std::abs(c.blue() - lake.blue()) <= 3;
+    QVERIFY2(isLake == water, qPrintable(c.name()));
 }
 
 QTEST_MAIN(TestWeatherMapLayout)

@@ -38,6 +38,8 @@
 #include <QPushButton>
 #include <QMessageBox>
 #include <QShortcut>
+#include <QDialog>
+#include <QDoubleSpinBox>
 #include <QTest>
 
 #include <functional>
@@ -348,19 +350,31 @@ void TstWindowEdits::timecodeDialogs()
     f.w().clipEdits()->moveToTimecode(); // cancelled
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
 
-    // Speed: half speed doubles the clip where there is room after it.
+    // Speed: half speed doubles the clip where there is room after it; the
+    // dialog keeps the speed within what the timeline takes.
     f.w().panels()->timeline()->setSelection({ids.v2});
-    typed = {QStringLiteral("50")};
+    double speedTyped = 50;
+    int speedAnswer = QDialog::Accepted;
+    f.context->registerDialogRunner([&](QDialog *dialog) {
+        auto *box = dialog->findChild<QDoubleSpinBox *>(QStringLiteral("speedPercent"));
+        if (!box)
+            return int(QDialog::Rejected);
+        box->setValue(speedTyped);
+        return speedAnswer;
+    });
     f.w().runCommand(QStringLiteral("speed"));
     QCOMPARE(f.w().undoArea()->project().clip(ids.v2)->speed, 0.5);
     QCOMPARE(f.w().undoArea()->project().clip(ids.v2)->length, qint64(80));
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 2);
-    for (const char *bad : {"0", "abc", "20000"}) {
-        typed = {QLatin1String(bad)};
-        f.w().clipEdits()->changeSpeed();
-        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("The speed is a percentage from 1 to 10000"));
-    }
+    speedTyped = 100;
+    speedAnswer = QDialog::Rejected; // cancelled: nothing
+    f.w().clipEdits()->changeSpeed();
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 2);
+    speedTyped = 20000;
+    speedAnswer = QDialog::Accepted;
+    f.w().clipEdits()->changeSpeed();
+    QCOMPARE(f.w().undoArea()->project().clip(ids.v2)->speed, 10.0);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 3);
 }
 
 void TstWindowEdits::clipToolsAndEntryPoints()

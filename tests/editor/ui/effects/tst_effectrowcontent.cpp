@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStandardItemModel>
+#include <QLabel>
 #include <QTest>
 #include <QToolButton>
 
@@ -243,7 +245,12 @@ void TestEffectRowContent::kindListsNameTheTable_data()
     QTest::addColumn<QString>("list");
     QTest::addColumn<int>("count");
     QTest::newRow("broadcast") << "broadcast" << "broadcastKind" << broadcastKindCount();
-    QTest::newRow("motion") << "motion" << "motionKind" << MotionGraphics::count();
+    int ownMotionKinds = 0; // the marketplace's categories come with their packs
+    for (int c = 0; c < MotionGraphics::kCategoryCount; ++c)
+        if (!MotionGraphics::isMarketplaceCategory(c))
+            ownMotionKinds += MotionGraphics::kindsIn(c);
+    QVERIFY(ownMotionKinds > 0 && ownMotionKinds < MotionGraphics::count());
+    QTest::newRow("motion") << "motion" << "motionKind" << ownMotionKinds;
     QTest::newRow("overlay") << "overlay" << "overlayKind" << Overlays::count();
     QTest::newRow("particles") << "particles" << "particlesKind" << particleKindCount();
 }
@@ -264,7 +271,7 @@ void TestEffectRowContent::kindListsNameTheTable()
                              : generator == QLatin1String("motion")    ? MotionGraphics::name(kind)
                              : generator == QLatin1String("particles") ? particleKindName(kind)
                                                                        : Overlays::name(kind);
-        if (kinds->itemData(i).isValid() || generator != QLatin1String("motion")) {
+        if (generator != QLatin1String("motion") || kind >= 0) { // not a category's heading
             QCOMPARE(text, name);
             ++items;
         }
@@ -277,17 +284,57 @@ void TestEffectRowContent::kindListsNameTheTable()
         p.clip(s.clip)->fx->text.clear();
         s.panel->setProject(p, {s.clip});
         QCOMPARE(s.find<QPlainTextEdit>("broadcastWords")->placeholderText(), broadcastSampleText(3, 0));
+        const auto *hint =
+            s.find<QPlainTextEdit>("broadcastWords")->parentWidget()->findChild<QLabel *>(QStringLiteral("status"));
+        QVERIFY(!broadcastHint(3).isEmpty());
+        QCOMPARE(hint->text(), broadcastHint(3));
     }
 }
 
 void TestEffectRowContent::motionKindList()
 {
     Shown s(QStringLiteral("motion"));
+    auto *kinds = s.find<QComboBox>("motionKind");
+    // Each category of the program's own under a bold heading nobody can choose.
+    const auto *model = qobject_cast<const QStandardItemModel *>(kinds->model());
+    QVERIFY(model);
+    int headings = 0, marketplace = -1;
+    for (int c = 0; c < MotionGraphics::kCategoryCount; ++c)
+        if (MotionGraphics::isMarketplaceCategory(c))
+            marketplace = c;
+    QVERIFY(marketplace >= 0);
+    for (int i = 0; i < kinds->count(); ++i) {
+        if (kinds->itemData(i).toInt() >= 0)
+            continue;
+        const QStandardItem *item = model->item(i);
+        QVERIFY(!(item->flags() & (Qt::ItemIsSelectable | Qt::ItemIsEnabled)));
+        QCOMPARE(item->font().weight(), QFont::Bold);
+        QCOMPARE(item->text(), MotionGraphics::categoryName(MotionGraphics::category(kinds->itemData(i + 1).toInt())));
+        ++headings;
+    }
+    int ownCategories = 0;
+    for (int c = 0; c < MotionGraphics::kCategoryCount; ++c)
+        ownCategories += MotionGraphics::isMarketplaceCategory(c) ? 0 : 1;
+    QCOMPARE(headings, ownCategories);
+    emit kinds->activated(0); // a heading does nothing
+    QVERIFY(s.edits->isEmpty());
+
     Project p = s.project;
     p.clip(s.clip)->fx->overlay = 200;
+    p.clip(s.clip)->fx->text.clear();
     s.panel->setProject(p, {s.clip});
-    auto *kinds = s.find<QComboBox>("motionKind");
     QCOMPARE(kinds->currentData().toInt(), 200);
+    // The kind's sample words in the empty box, its hint beneath.
+    auto *words = s.find<QPlainTextEdit>("motionWords");
+    QCOMPARE(words->placeholderText(), MotionGraphics::sampleText(200));
+    QCOMPARE(words->parentWidget()->findChild<QLabel *>(QStringLiteral("status"))->text(), MotionGraphics::hint(200));
+    // A kind of a marketplace pack on the clip is listed at the end, chosen.
+    int packFirst = 0;
+    QVERIFY(MotionGraphics::kindsIn(marketplace, &packFirst) > 0);
+    p.clip(s.clip)->fx->overlay = packFirst;
+    s.panel->setProject(p, {s.clip});
+    QCOMPARE(kinds->currentIndex(), kinds->count() - 1);
+    QCOMPARE(kinds->currentData().toInt(), packFirst);
     // Picking a font equal to the clip's makes no step.
     auto *font = s.find<QFontComboBox>("motionFont");
     font->setCurrentFont(font->currentFont());

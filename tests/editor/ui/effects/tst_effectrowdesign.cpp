@@ -1,5 +1,7 @@
 // The design code and scene rows: word edits and their merge keys, and the
 // recipe files they save under a cleaned name, never through a link.
+#include "editor/graphics/scenes/scenedesign.h"
+#include "editor/library/designcode.h"
 #include "editor/model/editorcontext.h"
 #include "editor/ui/effects/effectcontrols.h"
 #include "tests/support/projectbuilder.h"
@@ -34,6 +36,7 @@ struct Shown
     std::unique_ptr<EffectControls> panel = std::make_unique<EffectControls>();
     std::unique_ptr<QSignalSpy> edits;
     QString proposal;
+    QString openedIn; // the folder an open dialog started in
     QString chosen;
     QStringList warnings;
 
@@ -43,7 +46,8 @@ struct Shown
             proposal = folder;
             return chosen;
         });
-        context->registerOpenFilesChooser([this](QWidget *, const QString &, const QString &, const QString &, bool) {
+        context->registerOpenFilesChooser([this](QWidget *, const QString &, const QString &folder, const QString &, bool) {
+            openedIn = folder;
             return chosen.isEmpty() ? QStringList() : QStringList{chosen};
         });
         context->registerQuestionAsker([this](QWidget *, const QString &title, const QString &text, int, int) {
@@ -154,11 +158,31 @@ void TestEffectRowDesign::saveRecipe()
     QCOMPARE(QFileInfo(s.proposal).fileName(), fileName);
     QCOMPARE(QFileInfo(s.proposal).absolutePath(),
              QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).absoluteFilePath());
-    QFile f(s.chosen);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(QJsonDocument::fromJson(f.readAll()).object(), kRecipe);
-    f.close();
     QVERIFY(s.warnings.isEmpty());
+    // The file opens again as the recipe it was, by the recipe's own reader.
+    QString why;
+    if (generator == QLatin1String("jvcode")) {
+        DesignCode back;
+        QVERIFY2(DesignCode::load(s.chosen, &back, &why), qPrintable(why));
+        QCOMPARE(back.name, QStringLiteral("Show: part 1/2"));
+        QCOMPARE(back.words.value(QStringLiteral("title")), QStringLiteral("Hi"));
+    } else {
+        // The fixture's scene has no parts, which the file reader refuses: read the JSON as written.
+        QFile f(s.chosen);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const SceneDesign back = SceneDesign::fromJson(QJsonDocument::fromJson(f.readAll()).object());
+        QCOMPARE(back.name, QStringLiteral("Show: part 1/2"));
+        QCOMPARE(back.words.value(QStringLiteral("title")), QStringLiteral("Hi"));
+    }
+
+    // A folder that is not there: the writer's own reason, titled as the dialog.
+    s.chosen = s.dir.filePath(QStringLiteral("gone/") + fileName);
+    s.find<QToolButton>(button)->click();
+    QCOMPARE(s.warnings.size(), 1);
+    QVERIFY2(s.warnings.first().startsWith(QStringLiteral("Save as .%1...: The file c").arg(generator)),
+             qPrintable(s.warnings.first()));
+    QVERIFY(!QFileInfo::exists(s.chosen));
+    s.warnings.clear();
 
     // A link is refused and its target kept.
     const QString target = s.dir.filePath(QStringLiteral("target"));
@@ -194,6 +218,7 @@ void TestEffectRowDesign::sceneLogo()
     p.close();
     s.chosen = picture;
     s.find<QToolButton>(QStringLiteral("sceneLogo"))->click();
+    QCOMPARE(s.openedIn, QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
     QCOMPARE(s.edits->size(), 1);
     QCOMPARE(s.edits->last().at(1).toString(), QStringLiteral("Scene logo"));
     s.panel->setProject(s.edits->last().at(0).value<Project>(), {s.clip});

@@ -8,14 +8,20 @@
 #include "editor/ui/monitors/videoview.h"
 #include "editor/ui/timeline/clipeditsarea.h"
 #include "editor/ui/timeline/multicampanel.h"
+#include "editor/ui/timeline/speeddialog.h"
 #include "editor/ui/timeline/timelinewidget.h"
 #include "editor/export/exporter.h"
 #include "tests/editor/ui/areastubs.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
 
+#include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QJsonObject>
+#include <QLabel>
 #include <QTest>
+
+#include <optional>
 
 using namespace editor;
 
@@ -45,7 +51,21 @@ struct Stubs : AreaStubs
                                                *ok = false;
                                                return QString();
                                            },
-                                           [](int, qint64) {}}};
+                                           [](int, qint64) {},
+                                           {},
+                                           [this](SpeedChoice &choice, qint64 frames, int fps) {
+                                               speedAsked = {choice.percent, choice.reverse, choice.ripple};
+                                               speedFrames = frames;
+                                               speedFps = fps;
+                                               if (!speedAnswer)
+                                                   return false;
+                                               choice = *speedAnswer;
+                                               return true;
+                                           }}};
+    std::optional<SpeedChoice> speedAnswer; // none: cancelled
+    SpeedChoice speedAsked;
+    qint64 speedFrames = 0;
+    int speedFps = 0;
 };
 
 } // namespace
@@ -62,6 +82,9 @@ private slots:
     void sourceEditsHonourThePatches_data();
     void sourceEditsHonourThePatches();
     void patchCommandsTakeTheSourceInAndOut();
+    void speedDialogSetsSpeedDirectionAndRipple_data();
+    void speedDialogSetsSpeedDirectionAndRipple();
+    void speedDialogShowsTheNewDuration();
 };
 
 void TstClipEditsArea::refusalsSayWhy()
@@ -383,6 +406,61 @@ void TstClipEditsArea::patchCommandsTakeTheSourceInAndOut()
     // Each toggle is one step of its own.
     s.undo.undo();
     QVERIFY(!s.undo.project().track(s.undo.project().trackIds(0).at(0))->patched);
+}
+
+void TstClipEditsArea::speedDialogSetsSpeedDirectionAndRipple_data()
+{
+    QTest::addColumn<double>("percent");
+    QTest::addColumn<bool>("reverse");
+    QTest::addColumn<bool>("ripple");
+    QTest::addColumn<QString>("cut"); // the timeline afterwards; empty: unchanged
+    QTest::newRow("cancelled") << -1.0 << false << false << QString();
+    QTest::newRow("200 %, the next clip stays") << 200.0 << false << false << "V1:0-50@0x2 V1:100-140@0";
+    QTest::newRow("200 %, the next clip follows") << 200.0 << false << true << "V1:0-50@0x2 V1:50-90@0";
+    QTest::newRow("backwards at 100 %") << 100.0 << true << false << "V1:0-100@0r V1:100-140@0";
+    QTest::newRow("50 % backwards, following") << 50.0 << true << true << "V1:0-200@0rx0.5 V1:200-240@0";
+}
+
+// A 100-frame clip followed by another: what the dialog says is what the
+// timeline gets, speed, direction and whether the next clip moves.
+void TstClipEditsArea::speedDialogSetsSpeedDirectionAndRipple()
+{
+    QFETCH(double, percent);
+    QFETCH(bool, reverse);
+    QFETCH(bool, ripple);
+    QFETCH(QString, cut);
+    Stubs s;
+    Project p = s.undo.project();
+    const int32_t file = testsupport::addFile(p, 1000, true, false);
+    const int32_t clip = testsupport::put(p, file, testsupport::V1, 0, 100);
+    testsupport::put(p, file, testsupport::V1, 100, 40);
+    s.undo.commit(p, QStringLiteral("Place"));
+    const QString before = testsupport::cut(s.undo.project());
+    s.spot.selection = {clip};
+    s.timeline.setSelection(s.spot.selection);
+    if (percent > 0)
+        s.speedAnswer = SpeedChoice{percent, reverse, ripple};
+    s.area.changeSpeed();
+    QCOMPARE(s.speedAsked.percent, 100.0); // asked from the clip as it was
+    QVERIFY(!s.speedAsked.reverse);
+    QCOMPARE(s.speedFrames, qint64(100));
+    QCOMPARE(testsupport::cut(s.undo.project()), cut.isEmpty() ? before : cut);
+}
+
+void TstClipEditsArea::speedDialogShowsTheNewDuration()
+{
+    SpeedDialog dialog(SpeedChoice{100, true, false}, 100, 25);
+    QCOMPARE(dialog.durationLabel()->text(), QStringLiteral("00:00:04:00"));
+    dialog.speedBox()->setValue(200);
+    QCOMPARE(dialog.durationLabel()->text(), QStringLiteral("00:00:02:00"));
+    dialog.speedBox()->setValue(5000); // beyond what the timeline keeps
+    QCOMPARE(dialog.speedBox()->value(), 1000.0);
+    QVERIFY(dialog.reverseBox()->isChecked());
+    QVERIFY(!dialog.rippleBox()->isChecked());
+    dialog.rippleBox()->setChecked(true);
+    const SpeedChoice c = dialog.choice();
+    QCOMPARE(c.percent, 1000.0);
+    QVERIFY(c.reverse && c.ripple);
 }
 
 QTEST_MAIN(TstClipEditsArea)

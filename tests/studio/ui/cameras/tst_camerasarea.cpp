@@ -2,6 +2,7 @@
 // in place of the window.
 #include "studio/ui/cameras/camerasarea.h"
 
+#include "common/logevent.h"
 #include "studio/app/database.h"
 #include "studio/engine/colorkey.h"
 #include "studio/model/studiocontext.h"
@@ -10,12 +11,25 @@
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QMutex>
 #include <QShortcut>
 #include <QTest>
 
 #include <memory>
 
 namespace {
+
+struct Log : LogSink
+{
+    QMutex mutex;
+    QStringList lines; // "area: text" of the server's and the studio's
+    void addEvent(const QDateTime &, LogLevel, const QString &area, const QString &text) override
+    {
+        QMutexLocker lock(&mutex);
+        if (area == QLatin1String("server") || area == QLatin1String("studio"))
+            lines << area + QStringLiteral(": ") + text;
+    }
+};
 
 struct Stub
 {
@@ -67,6 +81,7 @@ class TestCamerasArea : public QObject
 private slots:
     void cameraSceneCopiesTheSetWithTheNewCamera();
     void addressCameraGoesIntoPreview();
+    void ipCameraWaitsForAStudioThatMayChange();
     void windowsAreBuiltAroundTheStoredLayouts();
 };
 
@@ -110,6 +125,25 @@ void TestCamerasArea::addressCameraGoesIntoPreview()
     QCOMPARE(s.scenes.first().sources.size(), 2);
     QCOMPARE(s.scenes.first().sources.last().kind, int(SourceKind::Network));
     QCOMPARE(s.scenes.first().sources.last().path, QStringLiteral("rtsp://10.0.0.9/s"));
+}
+
+// Typed in the server window: refused while live or recording, logged for the
+// server with its scene when added.
+void TestCamerasArea::ipCameraWaitsForAStudioThatMayChange()
+{
+    Stub s;
+    Log log;
+    installLogSink(&log);
+    QString why;
+    s.mayChange = false;
+    QVERIFY(!s.area->addIpCamera(QStringLiteral("Door"), QStringLiteral("rtsp://10.0.0.9/s"), &why));
+    QVERIFY(!why.isEmpty());
+    QCOMPARE(s.db.loadScenes().first().sources.size(), 1);
+    s.mayChange = true;
+    QVERIFY(s.area->addIpCamera(QStringLiteral("Door"), QStringLiteral("rtsp://10.0.0.9/s"), &why));
+    installLogSink(nullptr);
+    QCOMPARE(s.db.loadScenes().first().sources.size(), 2);
+    QCOMPARE(log.lines, QStringList{QStringLiteral("server: An IP camera was added to Set: Door")});
 }
 
 void TestCamerasArea::windowsAreBuiltAroundTheStoredLayouts()

@@ -49,6 +49,7 @@ private slots:
     void meetingBecomesAScene();
     void menuLinksTheGuestsOfTheScenes();
     void videoCallTellsLinksNotStored();
+    void noSecondCallInsideTheFirst();
 };
 
 void TestGuestsArea::meetingBecomesAScene_data()
@@ -124,6 +125,35 @@ void TestGuestsArea::videoCallTellsLinksNotStored()
     QVERIFY(videoCallDetails(status, false)
                 .endsWith(QStringLiteral("\n\nThe link: Not stored, so it lasts only until the studio closes: the "
                                          "folder /k/jorv of the key file cannot be made")));
+}
+
+// While the first call's status is asked for (the network wait), a second
+// call asked for meanwhile opens nothing: one call box, for the first guest.
+void TestGuestsArea::noSecondCallInsideTheFirst()
+{
+    Stub s;
+    QStringList asked, shown;
+    GuestsArea::VideoCallProvider provider;
+    provider.status = [&](int slot) {
+        asked << QString::number(slot);
+        if (slot == 1)
+            s.area->openVideoCall(2);
+        VideoCallStatus status;
+        status.link = QStringLiteral("https://studio.example:8443/g/%1").arg(slot);
+        return status;
+    };
+    provider.answer = [&](QMessageBox *box) {
+        shown << box->text();
+        box->done(0);
+    };
+    s.area->setVideoCallProvider(provider);
+    s.area->openVideoCall(1);
+    QCOMPARE(asked, QStringList{QStringLiteral("1")});
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(shown.first().contains(QStringLiteral("guest 1")));
+    QCOMPARE(s.area->videoCallSlot(), 1);
+    s.area->openVideoCall(2); // afterwards the next call opens
+    QCOMPARE(shown.size(), 2);
 }
 
 QTEST_MAIN(TestGuestsArea)

@@ -87,7 +87,8 @@ private slots:
     void startedLate();
     void oneWarningPerOccurrence();
     void lastBlocksASecondRun();
-    void blockedGuiRunsLateNeverLoses();
+    void lateTicks_data();
+    void lateTicks();
     void dstGapMovesForward();
     void repeatedHourRunsOnce();
     void dayChangeWithoutMidnightTick();
@@ -191,17 +192,43 @@ void TestScheduleWindow::lastBlocksASecondRun()
     QVERIFY(!f.w->nextEvent(when, text));
 }
 
-void TestScheduleWindow::blockedGuiRunsLateNeverLoses()
+void TestScheduleWindow::lateTicks_data()
 {
+    QTest::addColumn<qint64>("steadyMs"); // time the program's own clock saw pass
+    QTest::addColumn<qint64>("wallMs");   // how far the wall clock moved
+    QTest::addColumn<bool>("runs");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("GUI busy 90 s") << qint64(90000) << qint64(90000) << true << "ran 81 s late";
+    QTest::newRow("GUI busy five minutes") << qint64(300000) << qint64(300000) << false << "was missed";
+    QTest::newRow("machine slept an hour") << qint64(1000) << qint64(3600000) << false << "was missed";
+    QTest::newRow("clock set forward 10 min") << qint64(1000) << qint64(600000) << false << "was missed";
+}
+
+// A "Go live" at noon, with the program watching at 11:59:50 when its tick is
+// held back or the clock jumps: on time within two minutes, missed (and said
+// once) beyond, and the next day's occurrence runs as planned.
+void TestScheduleWindow::lateTicks()
+{
+    QFETCH(qint64, steadyMs);
+    QFETCH(qint64, wallMs);
+    QFETCH(bool, runs);
+    QFETCH(QString, said);
     Fixture f(kSaturdayNoon.addSecs(-10));
-    f.w->addEvent(kSaturdayNoon, 6, QString(), 0);
+    f.w->addEvent(kSaturdayNoon, 0, QString(), 1);
     QSignalSpy due(f.w.get(), &ScheduleWindow::due);
     f.run(1000);
-    f.clock->advance(5 * 60 * 1000); // the GUI thread was busy for five minutes
+    f.clock->advance(steadyMs);
+    f.clock->setLocalNow(f.clock->localNow().addMSecs(wallMs - steadyMs));
     f.w->watchTick();
-    QCOMPARE(due.count(), 1);
+    QCOMPARE(due.count(), runs ? 1 : 0);
     QCOMPARE(f.logged().size(), 1);
-    QVERIFY2(f.logged()[0].contains(QStringLiteral("late")), qPrintable(f.logged()[0]));
+    QVERIFY2(f.logged()[0].contains(said), qPrintable(f.logged()[0]));
+    f.run(10000);
+    QCOMPARE(due.count(), runs ? 1 : 0);
+    QCOMPARE(f.logged().size(), 1); // said once
+    f.clock->setLocalNow(kSaturdayNoon.addDays(1).addSecs(-5));
+    f.run(6000);
+    QCOMPARE(due.count(), runs ? 2 : 1);
 }
 
 void TestScheduleWindow::dstGapMovesForward()
@@ -265,7 +292,7 @@ void TestScheduleWindow::storedEvents()
     f.w->addEvent(berlin(2026, 5, 17, 8, 0).addSecs(42), 8, QString(), 0);
     QCOMPARE(f.w->events().last().id, qint64(10));
     QCOMPARE(f.w->events().last().when.time(), QTime(8, 0));
-    QVERIFY(f.db.setting(QStringLiteral("schedule/events")).toString().contains(QStringLiteral("\"id\":\"10\"")));
+    QVERIFY(f.db.setting(QStringLiteral("schedule/events")).toString().contains(QStringLiteral("\"id\":10,")));
 }
 
 // The calendar's month list, opened as a user opens it: the month shown is

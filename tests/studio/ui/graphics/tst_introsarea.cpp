@@ -100,9 +100,11 @@ void TestIntrosArea::playsAnIntroAndRunsItsEnd()
     s.area->setIntroItems({video, card});
     QCOMPARE(changed.count(), 1);
 
+    QSignalSpy windowFirst(s.area.get(), &IntrosArea::introWindowRequested);
     s.area->playIntroAt(0);
     QCOMPARE(s.statuses, QStringList{QStringLiteral("Choose a video file for this intro first.")});
     QVERIFY(s.states.isEmpty());
+    QCOMPARE(windowFirst.count(), 1); // the window where the file is chosen opens
 
     s.area->playIntroAt(1);
     QCOMPARE(s.states, QStringList{QStringLiteral("1 1 ")});
