@@ -1,6 +1,7 @@
 #include "studio/app/eventlog.h"
 
 #include "common/logcategories.h"
+#include "common/redaction.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -149,7 +150,8 @@ void EventLog::addSystem(LogLevel level, const QString &area, const QString &tex
 
 void EventLog::append(bool system, const QDateTime &time, LogLevel level, const QString &area, const QString &text)
 {
-    Entry entry{time, level, area, text};
+    // Written here, so no entry of any kind, nor a report made of them, carries a key or passphrase.
+    Entry entry{time, level, area, redactedText(text)};
     {
         QMutexLocker lock(&m_mutex);
         QList<Entry> &list = system ? m_system : m_events;
