@@ -40,8 +40,9 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
         EventLog::instance()->addSystem(levelOf(type), area, message);
         t_inHandler = false;
     }
+    // The terminal, or whatever file a launcher keeps it in, is masked the same way.
     if (g_previousHandler)
-        g_previousHandler(type, context, message);
+        g_previousHandler(type, context, redactedText(message));
 }
 
 QString oneLine(QString text)

@@ -220,6 +220,9 @@ void TestStudioSecretsInClear::showLeavesNoSecretInClear()
                                  QStringLiteral("diagreport=%1@15000;quit@16000").arg(report)},
                                 home, 90000);
     QVERIFY2(reported.code == 0, qPrintable(reported.err));
+    for (const QString &printed : {reported.out, reported.err})
+        QVERIFY2(!printed.contains(QLatin1String(kKey)) && !printed.contains(QLatin1String(kPassphrase)),
+                 qPrintable(printed));
     QFile reportFile(report);
     QVERIFY(reportFile.open(QIODevice::ReadOnly));
     QVERIFY(reportFile.readAll().contains("== Event log"));
