@@ -1,4 +1,5 @@
 #include "studio/app/database.h"
+#include "studio/app/outsidedatabase.h"
 #include "studio/app/pendingstudio.h"
 #include "studio/app/studiofile.h"
 
@@ -173,6 +174,24 @@ void setPositions(QSqlDatabase db, const QString &table, const QList<qint64> &id
     }
     db.commit();
 }
+
+// The tables and columns of the studio's own schema, the only ones a file
+// from outside brings: its rows are copied into a database made here.
+struct KnownTable
+{
+    const char *name;
+    QStringList columns;
+};
+
+const KnownTable kKnownTables[] = {
+    {"scenes", {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("position")}},
+    {"sources",
+     {QStringLiteral("id"), QStringLiteral("scene_id"), QStringLiteral("position"), QStringLiteral("kind"),
+      QStringLiteral("name"), QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("w"), QStringLiteral("h"),
+      QStringLiteral("visible"), QStringLiteral("text"), QStringLiteral("color"), QStringLiteral("path"),
+      QStringLiteral("font_pct")}},
+    {"settings", {QStringLiteral("key"), QStringLiteral("value")}},
+};
 
 } // namespace
 
@@ -528,25 +547,65 @@ bool Database::checkIntegrity(const QString &path, QString *error)
             *error = tr("The file is not a studio database.");
         return false;
     }
-    const QString name = QStringLiteral("check-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            ok = q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next()
-                 && q.value(0).toString() == QLatin1String("ok");
-            if (!ok && error)
-                *error = tr("The studio database is damaged.");
-        } else if (error) {
-            *error = db.lastError().text();
-        }
-        db.close();
+    OutsideDatabase file(path);
+    if (!file.isOpen()) {
+        if (error)
+            *error = file.error();
+        return false;
     }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
+    if (!file.intact()) {
+        if (error)
+            *error = tr("The studio database is damaged.");
+        return false;
+    }
+    return true;
+}
+
+bool Database::openCopyOf(const QString &outsideFile, const QString &folder, QString *error)
+{
+    const QString damaged = tr("The studio database is damaged.");
+    if (!checkIntegrity(outsideFile, error))
+        return false;
+    OutsideDatabase file(outsideFile);
+    const QString target = QDir(QDir(folder).absolutePath()).filePath(QString::fromLatin1(kDatabaseName));
+    for (const char *side : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(target + QLatin1String(side));
+    if (!open(folder, error))
+        return false;
+    // The mark made by open is not the file's: the file's own, if any, is copied.
+    QSqlQuery(m_db).exec(QStringLiteral("DELETE FROM settings"));
+    m_db.transaction();
+    bool read = true;
+    for (const KnownTable &table : kKnownTables) {
+        const QString name = QString::fromLatin1(table.name);
+        const QStringList columns = file.columns(name, table.columns);
+        // A row is known by its key; without it the table is not the studio's.
+        if (!columns.contains(table.columns.first()))
+            continue;
+        QStringList marks;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            marks << QStringLiteral("?");
+        QSqlQuery insert(m_db);
+        insert.prepare(QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (%3)")
+                           .arg(name, columns.join(QLatin1String(", ")), marks.join(QLatin1String(", "))));
+        // A row the studio's schema refuses (a missing scene, a value of the
+        // wrong kind) is left out, as the studio itself would never have stored it.
+        read = file.readRows(name, columns, [&insert](const QVariantList &row) {
+            for (qsizetype i = 0; i < row.size(); ++i)
+                insert.bindValue(int(i), row[i]);
+            insert.exec();
+        }) && read;
+    }
+    if (!read || !m_db.commit()) {
+        m_db.rollback();
+        close();
+        QFile::remove(target);
+        if (error)
+            *error = damaged;
+        return false;
+    }
+    protectClearSecrets();
+    return true;
 }
 
 bool Database::backup(const QString &label, QString *error)
@@ -697,8 +756,11 @@ bool Database::openProfile(const QString &currentName, const QString &chosenName
         return false;
     if (!backup(QStringLiteral("before-profile"), error))
         return false;
+    // A profile this machine did not save keeps no receiver's secret.
     return PendingStudio::prepare(m_folder, path,
-                                  QJsonObject{{QStringLiteral("profile"), chosen}, {QStringLiteral("why"), QStringLiteral("profile")}},
+                                  QJsonObject{{QStringLiteral("profile"), chosen},
+                                              {QStringLiteral("why"), QStringLiteral("profile")},
+                                              {QStringLiteral("own"), PendingStudio::sameMachine(path, *this)}},
                                   error);
 }
 
@@ -816,9 +878,10 @@ bool Database::unpackStudioFile(QFile &file, const QString &staging, QList<Studi
         || total > kMaxImportedTotal || total > file.size())
         return fail(notStudio);
 
-    const QString stagedDb = QDir(staging).filePath(QString::fromLatin1(kDatabaseName));
+    // The file's database is only read: its rows go into a studio made here.
+    const QString theirsDb = QDir(staging).filePath(QStringLiteral("theirs.db"));
     const QString stagedNote = QDir(staging).filePath(QString::fromLatin1(kNoteName));
-    if (!StudioFile::extract(&file, *dbItem, stagedDb) || !StudioFile::extract(&file, *noteItem, stagedNote))
+    if (!StudioFile::extract(&file, *dbItem, theirsDb) || !StudioFile::extract(&file, *noteItem, stagedNote))
         return fail(damaged);
     QFile noteFile(stagedNote);
     noteFile.open(QIODevice::ReadOnly);
@@ -828,7 +891,11 @@ bool Database::unpackStudioFile(QFile &file, const QString &staging, QList<Studi
         return fail(notStudio);
     if (note.value(QStringLiteral("version")).toInt() > kStudioFileVersion)
         return fail(tr("The file %1 was made by a newer JORV Tremola.").arg(shown));
-    if (!checkIntegrity(stagedDb, nullptr))
+    Database copy;
+    const bool copied = copy.openCopyOf(theirsDb, staging, nullptr);
+    copy.close();
+    QFile::remove(theirsDb);
+    if (!copied)
         return fail(damaged);
     *oldMedia = QDir::cleanPath(note.value(QStringLiteral("mediaFolder")).toString());
     return true;

@@ -105,6 +105,10 @@ public:
     static bool isSqliteFile(const QString &path);
     // Opens a database file read-only and runs the integrity check.
     static bool checkIntegrity(const QString &path, QString *error);
+    // Opens a new studio in the folder (its "studio.db" is replaced) holding
+    // the rows of the studio's own tables and columns in a database file from
+    // outside, which is only read; nothing else of that file comes along.
+    bool openCopyOf(const QString &outsideFile, const QString &folder, QString *error);
 
 private:
     bool createTables(QString *error);

@@ -1,6 +1,7 @@
 #include "studio/app/eventlog.h"
 
 #include "common/logcategories.h"
+#include "common/redaction.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,8 +40,9 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
         EventLog::instance()->addSystem(levelOf(type), area, message);
         t_inHandler = false;
     }
+    // The terminal, or whatever file a launcher keeps it in, is masked the same way.
     if (g_previousHandler)
-        g_previousHandler(type, context, message);
+        g_previousHandler(type, context, redactedText(message));
 }
 
 QString oneLine(QString text)
@@ -149,7 +151,8 @@ void EventLog::addSystem(LogLevel level, const QString &area, const QString &tex
 
 void EventLog::append(bool system, const QDateTime &time, LogLevel level, const QString &area, const QString &text)
 {
-    Entry entry{time, level, area, text};
+    // Written here, so no entry of any kind, nor a report made of them, carries a key or passphrase.
+    Entry entry{time, level, area, redactedText(text)};
     {
         QMutexLocker lock(&m_mutex);
         QList<Entry> &list = system ? m_system : m_events;

@@ -1,6 +1,10 @@
 #include "studio/app/pendingstudio.h"
+#include "platform/secretstore.h"
 #include "studio/app/database.h"
+#include "studio/app/outsidedatabase.h"
+#include "studio/engine/receiver.h"
 #include "studio/model/settingsstore.h"
+#include "studio/sources/sourceids.h"
 
 #include <QAtomicInt>
 #include <QCryptographicHash>
@@ -56,8 +60,10 @@ const MachineSetting kMachineSettings[] = {
     {"control/remote", {}},
     {"control/panels", {"tsl", "ross", "skaarhoj", "commands", "switcherPassword"}},
     {"control/signals", {"nmos", "nmosPort", "gpiUdp", "nodeId"}},
-    {"news/data", {"mosOn", "mosPort", "mosId"}},
+    {"news/data", {"mosOn", "mosPort", "mosId", "mosSystems"}},
     {"audience/pagePort", {}},
+    {"audience/services", {}},
+    {"studio3d/file", {}},
     {"receiver/internet", {}},
     {"output/external", {}},
     {"receiver/publicHost", {}},
@@ -186,13 +192,11 @@ QByteArray studioDigest(const QString &path)
 SettingsMap fileSettings(const QString &path)
 {
     SettingsMap values;
-    onFile(path, true, [&values](QSqlQuery &q) {
-        if (!q.exec(QStringLiteral("SELECT key, value FROM settings")))
-            return false;
-        while (q.next())
-            values.insert(q.value(0).toString(), q.value(1));
-        return true;
-    });
+    OutsideDatabase file(path);
+    const QStringList columns{QStringLiteral("key"), QStringLiteral("value")};
+    if (file.columns(QStringLiteral("settings"), columns) == columns)
+        file.readRows(QStringLiteral("settings"), columns,
+                      [&values](const QVariantList &row) { values.insert(row[0].toString(), row[1]); });
     return values;
 }
 
@@ -247,6 +251,12 @@ QStringList describe(const QString &key, const QJsonObject &file, const QJsonObj
         if (on("mosOn") && (changed("mosOn") || changed("mosPort")))
             lines
                 << PendingStudio::tr("MOS on ports %1 and %2").arg(number("mosPort", 0)).arg(number("mosPort", 0) + 1);
+        if (changed("mosSystems") && !file.value(QLatin1String("mosSystems")).toArray().isEmpty())
+            lines << PendingStudio::tr("The newsroom systems MOS takes messages from");
+    } else if (key == QLatin1String("audience/services")) {
+        lines << PendingStudio::tr("The addresses of the audience services");
+    } else if (key == QLatin1String("studio3d/file")) {
+        lines << PendingStudio::tr("The 3D studio file %1").arg(fileValue.toString());
     } else if (key == QLatin1String("audience/pagePort")) {
         lines << PendingStudio::tr("The audience page on port %1").arg(fileValue.toInt());
     } else if (key == QLatin1String("output/external")) {
@@ -304,6 +314,50 @@ void keepMachineSettings(Database &incoming, const SettingsMap &old)
         if (stored.isValid() || !in.isEmpty())
             incoming.setSetting(key, QJsonDocument(in).toJson(QJsonDocument::Compact));
     }
+}
+
+// A receiver from outside listens only with a secret made here: the sender
+// its author set up with the old key or passphrase is not let in. Returns the
+// names of the receivers given new ones.
+QStringList renewReceiverSecrets(Database &incoming)
+{
+    QStringList renewed;
+    QList<Source> changed;
+    for (const Scene &scene : incoming.loadScenes()) {
+        for (Source s : scene.sources) {
+            if (s.kind != int(SourceKind::Network) || !isListenerAddress(s.path.trimmed()))
+                continue;
+            s.path = receiver::withNewSecret(s.path.trimmed());
+            changed << s;
+            renewed << s.name;
+        }
+    }
+    incoming.updateSources(changed);
+    return renewed;
+}
+
+// What the settings of a copy would switch on or point elsewhere, against
+// this machine's own, one line each.
+QStringList offersOf(const SettingsMap &file, const SettingsMap &mine)
+{
+    QStringList lines;
+    for (const MachineSetting &m : kMachineSettings) {
+        const QString key = QString::fromLatin1(m.key);
+        if (!file.contains(key))
+            continue;
+        const QVariant value = file.value(key);
+        QJsonObject fileObject;
+        QJsonObject ownObject;
+        const bool json = objectOf(value, &fileObject) && (!wholeSetting(m) || key == QLatin1String("control/remote"));
+        objectOf(mine.value(key), &ownObject);
+        if (json) {
+            lines << describe(key, fileObject, ownObject, value);
+        } else if (bytesOf(value) != bytesOf(mine.value(key)) && !bytesOf(value).isEmpty() && bytesOf(value) != "false"
+                   && bytesOf(value) != "0") {
+            lines << describe(key, {}, {}, value);
+        }
+    }
+    return lines;
 }
 
 bool renameOver(const QString &from, const QString &to)
@@ -455,26 +509,46 @@ PendingStudio::Outcome PendingStudio::apply(const QString &folder, bool overNewe
             return outcome;
     }
 
+    const QString why = note.value(QStringLiteral("why")).toString();
+    const bool tookMachine = note.value(QStringLiteral("machine")).toString() == QLatin1String("file");
+    QStringList leftOut;
+    QStringList renewed;
     {
         Database incoming;
         QString error;
         const QString staging = dir.filePath(QStringLiteral(".pending-open"));
         QDir(staging).removeRecursively();
         QDir().mkpath(staging);
-        // Open the pending file under the studio's name in a side folder so
-        // that the tables are checked and completed before it goes live.
+        // The pending file is read as data into a studio made in a side
+        // folder, which goes live only once it is complete.
+        const QString theirs = QDir(staging).filePath(QStringLiteral("theirs.db"));
         const QString staged = QDir(staging).filePath(QStringLiteral("studio.db"));
-        if (!QFile::rename(pendingDb, staged)) {
+        if (!QFile::rename(pendingDb, theirs)) {
             QDir(staging).removeRecursively();
             return outcome;
         }
-        bool ok = incoming.open(staging, &error);
+        bool ok = incoming.openCopyOf(theirs, staging, &error);
         if (ok) {
+            if (!tookMachine) {
+                SettingsMap copied;
+                QSqlQuery q(incoming.connection());
+                if (q.exec(QStringLiteral("SELECT key, value FROM settings")))
+                    while (q.next())
+                        copied.insert(q.value(0).toString(), q.value(1));
+                leftOut = offersOf(copied, oldSettings);
+                // The update state and the interface are this machine's, whether it had them or not.
+                for (auto it = copied.cbegin(); it != copied.cend(); ++it)
+                    if (carriedOver(it.key()) && !oldSettings.contains(it.key()))
+                        removeSetting(incoming, it.key());
+            }
             for (const auto &kv : std::as_const(carried))
                 incoming.setSetting(kv.first, kv.second);
-            if (note.value(QStringLiteral("machine")).toString() != QLatin1String("file"))
+            if (!tookMachine) {
                 keepMachineSettings(incoming, oldSettings);
-            if (note.value(QStringLiteral("why")).toString() == QLatin1String("profile"))
+                if (why != QLatin1String("profile") || !note.value(QStringLiteral("own")).toBool())
+                    renewed = renewReceiverSecrets(incoming);
+            }
+            if (why == QLatin1String("profile"))
                 incoming.setSetting(QStringLiteral("studio/profile"), note.value(QStringLiteral("profile")).toString());
             incoming.close();
         }
@@ -482,7 +556,7 @@ PendingStudio::Outcome PendingStudio::apply(const QString &folder, bool overNewe
         for (const char *side : {"-journal", "-wal", "-shm"})
             QFile::remove(studioDb + QLatin1String(side));
         if (!ok || !renameOver(staged, studioDb)) {
-            QFile::rename(staged, pendingDb);
+            QFile::rename(theirs, pendingDb);
             QDir(staging).removeRecursively();
             moveAside(folder);
             return outcome;
@@ -491,13 +565,20 @@ PendingStudio::Outcome PendingStudio::apply(const QString &folder, bool overNewe
     }
     QFile::remove(pendingNote);
     outcome.applied = true;
-    const QString why = note.value(QStringLiteral("why")).toString();
-    const bool tookMachine = note.value(QStringLiteral("machine")).toString() == QLatin1String("file");
-    const QString machine = !tookMachine ? tr("This computer's remote control, ports and folders stay as they were.")
+    QString machine = !tookMachine       ? tr("This computer's remote control, ports and folders stay as they were.")
         : why == QLatin1String("backup") ? tr("The remote control, ports and folders are as they were in the backup.")
                                          : tr("The remote control, ports and folders are the file's.");
+    QString keptOut;
+    if (!leftOut.isEmpty())
+        keptOut += QLatin1Char(' ') + tr("Left out: %1.").arg(leftOut.join(QStringLiteral("; ")));
+    if (!renewed.isEmpty())
+        keptOut += QLatin1Char(' ')
+            + tr("The camera receivers %1 have a new key or passphrase: give the senders the new one.")
+                  .arg(renewed.join(QStringLiteral(", ")));
+    machine += keptOut;
     if (why == QLatin1String("profile"))
-        outcome.message = tr("Studio profile %1 is open.").arg(note.value(QStringLiteral("profile")).toString());
+        outcome.message =
+            tr("Studio profile %1 is open.").arg(note.value(QStringLiteral("profile")).toString()) + keptOut;
     else if (why == QLatin1String("backup"))
         outcome.message =
             tr("The backup is open. The studio as it was before is kept in the backups.") + QLatin1Char(' ') + machine;
@@ -572,25 +653,15 @@ QString PendingStudio::keepCurrentAnswer()
 
 QStringList PendingStudio::machineOffers(const QString &databaseFile, const SettingsStore &own)
 {
-    const SettingsMap file = fileSettings(databaseFile);
-    const SettingsMap mine = ownSettings(own);
-    QStringList lines;
-    for (const MachineSetting &m : kMachineSettings) {
-        const QString key = QString::fromLatin1(m.key);
-        if (!file.contains(key))
-            continue;
-        const QVariant value = file.value(key);
-        QJsonObject fileObject;
-        QJsonObject ownObject;
-        const bool json = objectOf(value, &fileObject) && (!wholeSetting(m) || key == QLatin1String("control/remote"));
-        objectOf(mine.value(key), &ownObject);
-        if (json) {
-            lines << describe(key, fileObject, ownObject, value);
-        } else if (bytesOf(value) != bytesOf(mine.value(key)) && !bytesOf(value).isEmpty() && bytesOf(value) != "false"
-                   && bytesOf(value) != "0") {
-            lines << describe(key, {}, {}, value);
-        }
-    }
+    QStringList lines = offersOf(fileSettings(databaseFile), ownSettings(own));
+    OutsideDatabase file(databaseFile);
+    const QStringList columns{QStringLiteral("kind"), QStringLiteral("name"), QStringLiteral("path")};
+    if (file.columns(QStringLiteral("sources"), columns) == columns)
+        file.readRows(QStringLiteral("sources"), columns, [&lines](const QVariantList &row) {
+            if (row[0].toInt() == int(SourceKind::Network)
+                && isListenerAddress(platform::SecretStore::unprotectText(row[2].toString()).trimmed()))
+                lines << tr("The camera receiver %1 with the file's key or passphrase").arg(row[1].toString());
+        });
     return lines;
 }
 

@@ -1,5 +1,6 @@
 // The studio check and the error report of the diagnostics window.
 
+#include "common/redaction.h"
 #include "studio/diagnostics/diagnosticswindow.h"
 #include "studio/diagnostics/monitorcolors.h"
 
@@ -196,16 +197,14 @@ QList<DiagnosticsWindow::Check> DiagnosticsWindow::runChecks(bool automatic)
         list.append({tr("Encoder"), Ok, m_encoderText, {}});
 
     if (inputSignals) {
-        const QList<Input> known = inputs ? inputs() : QList<Input>();
+        const QHash<QString, Input> known = inputsByPublicId(inputs ? inputs() : QList<Input>());
         QStringList names;
         int lost = 0;
         for (const InputSignal &s : inputSignals()) {
             if (m_signalState.value(s.id, 0) <= 0)
                 continue;
             ++lost;
-            for (const Input &i : known)
-                if (i.id == s.id)
-                    names.append(i.name);
+            names.append(inputOf(known, s.id).name);
         }
         int running = 0;
         for (int r = 0; r < m_inputTable->rowCount(); ++r)
@@ -321,9 +320,10 @@ bool DiagnosticsWindow::writeErrorReport(const QString &path)
         << " of " << m_droppedTotal + m_framesTotal << "\n\n";
     out << "== Checks ==\n";
     for (const Check &c : checks) {
-        out << stateTag(c.state) << c.name << ": " << c.result;
+        // Checks name outside addresses (a destination, a camera) as they are set.
+        out << stateTag(c.state) << redactedText(c.name) << ": " << redactedText(c.result);
         if (!c.advice.isEmpty())
-            out << " -> " << c.advice;
+            out << " -> " << redactedText(c.advice);
         out << '\n';
     }
     out << "\n== Alerts ==\n";

@@ -1,6 +1,7 @@
 #include "studio/diagnostics/diagnosticswindow.h"
 
 #include "common/look.h"
+#include "common/redaction.h"
 #include "studio/diagnostics/audiosignalspage.h"
 #include "studio/diagnostics/monitorcolors.h"
 #include "studio/diagnostics/monitorpicture.h"
@@ -9,6 +10,7 @@
 #include "studio/diagnostics/statswindow.h"
 #include "studio/diagnostics/stattile.h"
 #include "studio/diagnostics/videosignalspage.h"
+#include "studio/sources/sourceids.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -477,8 +479,9 @@ QString DiagnosticsWindow::alertLabel(int kind)
     return kind >= 0 && kind < kAlertKinds ? tr(alertKinds()[kind].label) : QString();
 }
 
-void DiagnosticsWindow::addAlert(int kind, const QString &text, const QString &key)
+void DiagnosticsWindow::addAlert(int kind, const QString &alertText, const QString &key)
 {
+    const QString text = redactedText(alertText);
     if (kind < 0 || kind >= kAlertKinds || !m_settings.rules[kind].on)
         return;
     const QString repeatKey = QStringLiteral("%1|%2").arg(kind).arg(key);
@@ -732,13 +735,29 @@ void DiagnosticsWindow::updateSystemTiles(const SystemSample &sample)
     }
 }
 
+QHash<QString, DiagnosticsWindow::Input> DiagnosticsWindow::inputsByPublicId(const QList<Input> &inputs)
+{
+    QHash<QString, Input> byId;
+    for (const Input &i : inputs)
+        byId.insert(publicCaptureId(i.id), i);
+    return byId;
+}
+
+DiagnosticsWindow::Input DiagnosticsWindow::inputOf(const QHash<QString, Input> &byPublicId, const QString &captureId)
+{
+    const QString publicId = publicCaptureId(captureId);
+    Input input = byPublicId.value(publicId);
+    input.id = publicId;
+    if (input.name.isEmpty())
+        input.name = publicId.section(QLatin1Char(':'), 1);
+    return input;
+}
+
 void DiagnosticsWindow::updateInputSignals()
 {
     if (!inputs || !inputSignals)
         return;
-    QHash<QString, Input> byId;
-    for (const Input &i : inputs())
-        byId.insert(i.id, i);
+    const QHash<QString, Input> byId = inputsByPublicId(inputs());
     const QList<InputSignal> list = inputSignals();
     const qint64 now = steadyNow();
     const qint64 limitMs = qint64(ruleLimit(AlertKind::Signal) * 1000.0);
@@ -760,11 +779,10 @@ void DiagnosticsWindow::updateInputSignals()
     for (int r = 0; r < list.size(); ++r) {
         const InputSignal &s = list[r];
         seen.insert(s.id);
-        const auto found = byId.constFind(s.id);
-        const bool known = found != byId.cend();
-        const QString name = known && !found->name.isEmpty() ? found->name : s.id.section(QLatin1Char(':'), 1);
-        const bool onProgram = known && found->onProgram;
-        const bool onPreview = known && found->onPreview;
+        const Input input = inputOf(byId, s.id);
+        const QString &name = input.name;
+        const bool onProgram = input.onProgram;
+        const bool onPreview = input.onPreview;
         const QString where = onProgram ? tr("Program") : onPreview ? tr("Preview") : tr("ready");
         const bool watched = s.id.startsWith(QLatin1String("camera:")) || s.id.startsWith(QLatin1String("network:"));
         // Steady times are kept one above the clock's, so a mark is never 0.

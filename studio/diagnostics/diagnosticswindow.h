@@ -63,11 +63,16 @@ public:
     // One input of the studio's scenes, listed once.
     struct Input
     {
-        QString id; // the capture id
+        QString id; // the capture id, or its public form
         QString name;
         bool onProgram = false;
         bool onPreview = false;
     };
+    // Inputs by their public ids (no key or passphrase in them).
+    static QHash<QString, Input> inputsByPublicId(const QList<Input> &inputs);
+    // The input of a signal's capture id; named by its layer, or else by its
+    // address with the secrets masked, so no text made of it carries one.
+    static Input inputOf(const QHash<QString, Input> &byPublicId, const QString &captureId);
     using InputSignal = InputStatus;
     enum CheckState { Ok, Warning, Problem, NotMeasured };
     // One line of the studio check.

@@ -203,10 +203,10 @@ void VideoSignalsPage::refresh(const QList<DiagnosticsWindow::InputSignal> &sign
     for (int row = 0; row < n; ++row) {
         const DiagnosticsWindow::InputSignal &s = signalList[row];
         seen.insert(s.id);
-        const DiagnosticsWindow::Input input = inputsById.value(s.id);
+        const DiagnosticsWindow::Input input = DiagnosticsWindow::inputOf(inputsById, s.id);
         const QString kind = s.id.section(QLatin1Char(':'), 0, 0);
         const QString address = s.id.section(QLatin1Char(':'), 1);
-        const QString name = input.name.isEmpty() ? address.left(40) : input.name;
+        const QString name = input.name.left(40);
         if (kind == QLatin1String("camera") || kind == QLatin1String("network") || kind == QLatin1String("video"))
             candidates.append({s.id, name});
         m_droppedCounts[s.id] += s.missedSinceLast;

@@ -113,6 +113,24 @@ QString makeStreamKey()
     return makePassphrase(); // its alphabet is letters and digits, all a stream key may hold
 }
 
+QString withNewSecret(const QString &listener)
+{
+    QUrl url(listener);
+    if (listener.startsWith(QLatin1String("rtmp://"))) {
+        const QString app = url.path().section(QLatin1Char('/'), 1, 1);
+        url.setPath(QLatin1Char('/') + (app.isEmpty() ? QStringLiteral("live") : app) + QLatin1Char('/')
+                    + makeStreamKey());
+        return url.toString();
+    }
+    QUrlQuery query(url.query());
+    query.removeAllQueryItems(QStringLiteral("passphrase"));
+    query.removeAllQueryItems(QStringLiteral("pbkeylen"));
+    query.addQueryItem(QStringLiteral("passphrase"), makePassphrase());
+    query.addQueryItem(QStringLiteral("pbkeylen"), QStringLiteral("16"));
+    url.setQuery(query);
+    return url.toString();
+}
+
 QList<int> listenerPorts(const QList<Scene> &scenes, qint64 exceptSourceId)
 {
     QList<int> ports;

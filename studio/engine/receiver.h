@@ -47,6 +47,10 @@ QString cleanStreamKey(const QString &key);
 // listener is open to every address and the key is all a sender must know.
 QString makeStreamKey();
 
+// The listener with a new stream key (RTMP) or a new passphrase (SRT), its
+// port and other options kept: a sender that knew the old one is not let in.
+QString withNewSecret(const QString &listener);
+
 // The listener ports of every receiver layer of every scene, except the layer with `exceptSourceId`.
 QList<int> listenerPorts(const QList<Scene> &scenes, qint64 exceptSourceId = 0);
 // The first port of the protocol's range that no receiver uses and that this

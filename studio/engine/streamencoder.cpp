@@ -1,6 +1,7 @@
 #include "studio/engine/streamencoder.h"
 
 #include "common/logevent.h"
+#include "common/redaction.h"
 #include "studio/engine/destinationsender.h"
 #include "studio/engine/streamencoder_p.h"
 #include "studio/model/studiocontext.h"
@@ -27,24 +28,6 @@ qint64 monotonicMs()
 
 namespace {
 std::once_flag g_networkOnce;
-
-// The library's own messages can name the address being opened; stream keys
-// and passphrases are cut out before a line reaches the log.
-QString redactedLogLine(const QString &text)
-{
-    // Any address in the line, up to white space or a quote.
-    static const QRegularExpression address(QStringLiteral("[a-zA-Z][a-zA-Z0-9+.-]*://[^\\s'\"]+"));
-    QString out;
-    qsizetype from = 0;
-    for (auto it = address.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        out += text.mid(from, m.capturedStart() - from) + redactedAddress(m.captured());
-        from = m.capturedEnd();
-    }
-    out += text.mid(from);
-    return out;
-}
-
 } // namespace
 
 StreamEncoder::StreamEncoder(MixSource sound, QObject *parent)
@@ -53,7 +36,8 @@ StreamEncoder::StreamEncoder(MixSource sound, QObject *parent)
     qRegisterMetaType<StreamEncoder::State>();
     std::call_once(g_networkOnce, [] {
         avformat_network_init();
-        installFfmpegLog(redactedLogLine);
+        // The library's own messages can name the address being opened.
+        installFfmpegLog(redactedText);
     });
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "common/avholders.h"
+#include "common/redaction.h"
 #include "studio/engine/picturelosswatch.h"
 
 #include <atomic>
@@ -72,8 +73,6 @@ struct EncoderSettings
 // Output address of a destination (server and key), and the muxer it needs.
 QString destinationAddress(const EncoderSettings::Destination &destination);
 QString muxerForAddress(const QString &address);
-// The address with its stream key and passwords replaced by "***", for logs.
-QString redactedAddress(const QString &address);
 // The adaptive video bit rate: lowers by a quarter (to at most two fifths of
 // the ceiling) when a network destination falls behind, and rises by a tenth
 // after eight calm checks in a row.

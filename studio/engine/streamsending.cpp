@@ -60,39 +60,6 @@ QString muxerForAddress(const QString &address)
     return {};
 }
 
-QString redactedAddress(const QString &address)
-{
-    // Platforms put keys under names of their own in queries (an HLS ingest's
-    // "cid", for one), so every query value is hidden but those of the
-    // transport settings that carry nothing secret. A value runs to the next
-    // "&": SRT stream ids begin with "#!::".
-    static const QStringList harmless{"mode",    "latency",  "pkt_size", "pbkeylen",   "listen",
-                                      "timeout", "transtype", "ttl",     "buffer_size", "maxbw",
-                                      "file",    "copy"};
-    static const QRegularExpression query(QStringLiteral("([?&])([^=&#]*)=([^&]*)"));
-    QString out;
-    qsizetype from = 0;
-    for (auto it = query.globalMatch(address); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const bool shown = harmless.contains(m.captured(2), Qt::CaseInsensitive);
-        out += address.mid(from, m.capturedStart() - from) + m.captured(1) + m.captured(2) + QLatin1Char('=')
-            + (shown ? m.captured(3) : QStringLiteral("***"));
-        from = m.capturedEnd();
-    }
-    out += address.mid(from);
-    static const QRegularExpression userInfo(QStringLiteral("^([a-zA-Z][a-zA-Z0-9+.-]*://)[^/@]*@"));
-    out.replace(userInfo, QStringLiteral("\\1***@"));
-    if (startsWith(out, "rtmp")) {
-        // rtmp://host/app/<key>: everything after the application is the key.
-        const int schemeEnd = int(out.indexOf(QLatin1String("://"))) + 3;
-        const int appStart = int(out.indexOf(QLatin1Char('/'), schemeEnd));
-        const int keyStart = appStart < 0 ? -1 : int(out.indexOf(QLatin1Char('/'), appStart + 1));
-        if (keyStart > 0 && keyStart + 1 < out.size())
-            out = out.left(keyStart + 1) + QLatin1String("***");
-    }
-    return out;
-}
-
 void StreamEncoder::startSender(int index, const EncoderSettings::Destination &destination)
 {
     DestinationSender::Format format{m_codecs->video.get(), m_codecs->sound.get(), m_settings.timecode,

@@ -4,12 +4,16 @@
 // outside its data folder. A studio changed after an import was prepared
 // is not replaced unless the user chooses it.
 #include "studio/app/database.h"
+#include "studio/model/sourcekind.h"
 #include "tests/support/freeport.h"
+#include "tests/support/hostilestudio.h"
+#include "tests/support/privatenetwork.h"
 #include "tests/support/programrun.h"
 #include "tests/support/tempdatadir.h"
 #include "tests/support/windowmanager.h"
 #include "tests/support/xvfbserver.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
@@ -61,6 +65,23 @@ QByteArray remoteAnswer(quint16 port, const QByteArray &pin)
             break;
     }
     return answer + socket.readAll();
+}
+
+// The ports that something listens on (TCP) or is bound to (UDP), as ss reads
+// them; in the test's own network only the studio's.
+QList<quint16> listeningPorts()
+{
+    QProcess ss;
+    ss.start(QStringLiteral("ss"), {QStringLiteral("-Hltun")});
+    QList<quint16> ports;
+    if (!ss.waitForFinished(10000))
+        return ports;
+    for (const QByteArray &line : ss.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 4)
+            ports << fields[4].mid(fields[4].lastIndexOf(':') + 1).toUShort();
+    }
+    return ports;
 }
 
 // A free port whose next one is free too (MOS listens on both).
@@ -122,42 +143,64 @@ class TestStudioImportedMachine : public QObject
 {
     Q_OBJECT
 private slots:
+    void hostileFileSwitchesNothingOn_data();
     void hostileFileSwitchesNothingOn();
     void newerWorkIsNotReplacedUnasked();
 };
 
+void TestStudioImportedMachine::hostileFileSwitchesNothingOn_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("ownRemote");
+    QTest::newRow("import, own remote") << "import" << true;
+    QTest::newRow("import, no remote of its own") << "import" << false;
+    QTest::newRow("another machine's backup") << "backup" << true;
+}
+
 void TestStudioImportedMachine::hostileFileSwitchesNothingOn()
 {
+    QFETCH(QString, how);
+    QFETCH(bool, ownRemote);
     testsupport::TempDataDir home;
+    // The studio and this test protect with the same key.
+    qputenv("JORV_SECRET_KEY_FILE", QFile::encodeName(home.filePath(QStringLiteral("config/jorv/secret.key"))));
+    const auto forgetKey = qScopeGuard([] { qunsetenv("JORV_SECRET_KEY_FILE"); });
     const QString data = home.subdir(QStringLiteral("data"));
     const QString outside = home.subdir(QStringLiteral("outside"));
-    const quint16 ownRemote = testsupport::freeTcpPort();
-    QList<quint16> hostile;
-    for (int i = 0; i < 5; ++i)
-        hostile << testsupport::freeTcpPort();
-    QVERIFY(ownRemote != 0 && !hostile.contains(0));
+    const quint16 remotePort = testsupport::freeTcpPort();
+    testsupport::HostileStudio theirs;
+    theirs.remotePort = testsupport::freeTcpPort();
+    theirs.commandPort = testsupport::freeTcpPort();
+    theirs.rtmpPort = testsupport::freeTcpPort();
+    theirs.srtPort = testsupport::freeUdpPort();
+    const QList<quint16> hostile{theirs.remotePort, theirs.commandPort, testsupport::freeTcpPort(),
+                                 testsupport::freeTcpPort(), testsupport::freeTcpPort()};
+    QVERIFY(remotePort != 0 && !hostile.contains(0) && theirs.rtmpPort && theirs.srtPort);
 
-    // The hostile studio, exported from another folder.
+    // The hostile studio, made in another folder: a studio file and a backup of it.
     const QString file = home.filePath(QStringLiteral("hostile.jorvstudio"));
+    QString backupName;
     {
         Database other;
         QVERIFY(other.open(home.subdir(QStringLiteral("other")), nullptr));
-        other.addScene(QStringLiteral("Theirs"));
-        other.setSetting(QStringLiteral("control/remote"),
-                         json({{"enabled", true}, {"port", hostile[0]}, {"pin", "111111"}}));
-        other.setSetting(QStringLiteral("control/panels"),
-                         json({{"commands", QJsonObject{{"on", true}, {"port", hostile[1]}}},
-                               {"ross", QJsonObject{{"on", true}, {"port", hostile[4]}}}}));
+        QString why;
+        QVERIFY2(testsupport::makeHostileStudio(other, theirs, &why), qPrintable(why));
         other.setSetting(QStringLiteral("control/signals"), json({{"nmos", true}, {"nmosPort", hostile[2]}}));
-        other.setSetting(QStringLiteral("news/data"), json({{"mosOn", true}, {"mosPort", hostile[3]}}));
+        other.setSetting(QStringLiteral("news/data"),
+                         json({{"mosOn", true}, {"mosPort", hostile[3]}, {"mosSystems", QJsonArray{"0.0.0.0/0"}}}));
+        other.setSetting(QStringLiteral("audience/pagePort"), hostile[4]);
         other.setSetting(QStringLiteral("record/folder"), outside);
         other.setSetting(QStringLiteral("sceneRec/folder"), outside);
         other.setSetting(QStringLiteral("iso/folder"), outside);
         other.setSetting(QStringLiteral("playout/folders"), QStringList{outside});
-        QString why;
         QVERIFY2(other.exportStudio(file, &why), qPrintable(why));
+        QVERIFY2(other.backup(QStringLiteral("by-hand"), &why), qPrintable(why));
+        backupName = other.backupNames().first();
+        QVERIFY(QDir().mkpath(QDir(data).filePath(QStringLiteral("backups"))));
+        QVERIFY(QFile::copy(QDir(other.folder()).filePath(QStringLiteral("backups/") + backupName),
+                            QDir(data).filePath(QStringLiteral("backups/") + backupName)));
     }
-    // This studio: its own web remote, command port, NMOS and MOS on ports of its own.
+    // This studio: its command port, NMOS and MOS on ports of its own, and its own web remote or none.
     const quint16 ownCommands = testsupport::freeTcpPort();
     const quint16 ownNmos = testsupport::freeTcpPort();
     const quint16 ownMos = freePortPair();
@@ -166,8 +209,9 @@ void TestStudioImportedMachine::hostileFileSwitchesNothingOn()
         Database own;
         QVERIFY(own.open(data, nullptr));
         own.addScene(QStringLiteral("Ours"));
-        own.setSetting(QStringLiteral("control/remote"),
-                       json({{"enabled", true}, {"port", ownRemote}, {"pin", "482913"}}));
+        if (ownRemote)
+            own.setSetting(QStringLiteral("control/remote"),
+                           json({{"enabled", true}, {"port", remotePort}, {"pin", "482913"}}));
         own.setSetting(QStringLiteral("control/panels"),
                        json({{"commands", QJsonObject{{"on", true}, {"port", ownCommands}}}}));
         own.setSetting(QStringLiteral("control/signals"), json({{"nmos", true}, {"nmosPort", ownNmos}}));
@@ -175,43 +219,84 @@ void TestStudioImportedMachine::hostileFileSwitchesNothingOn()
     }
     QVERIFY(firstStart(home));
 
-    const testsupport::ProgramRun import =
+    const QString command =
+        how == QLatin1String("import") ? QStringLiteral("import:") + file : QStringLiteral("restore:") + backupName;
+    const testsupport::ProgramRun prepared =
         testsupport::runProgram(QStringLiteral("Tremola"),
                                 {QStringLiteral("--quit-after"), QStringLiteral("4"),
-                                 QStringLiteral("--workspace-test"), QStringLiteral("import:") + file},
+                                 QStringLiteral("--workspace-test"), command},
                                 home, 90000);
-    QVERIFY2(import.code == 0, qPrintable(import.err));
+    QVERIFY2(prepared.code == 0, qPrintable(prepared.err));
     QVERIFY(QFileInfo::exists(QDir(data).filePath(QStringLiteral("pending.db"))));
 
     // The next start puts the imported studio in place.
     {
         testsupport::RunningProgram studio(QStringLiteral("Tremola"), {}, home);
         QVERIFY(studio.started());
+        QList<quint16> own{ownCommands, ownNmos, ownMos, quint16(ownMos + 1)};
+        if (ownRemote)
+            own << remotePort;
         // Once this studio's own listeners are up, the file's would be too.
-        QVERIFY2(studio.untilListening({ownRemote, ownCommands, ownNmos, ownMos, quint16(ownMos + 1)}, 90000),
-                 "this studio's own listeners do not all listen");
+        QVERIFY2(studio.untilListening(own, 90000), "this studio's own listeners do not all listen");
+        const QList<quint16> open = listeningPorts();
         for (quint16 port : std::as_const(hostile))
-            QVERIFY2(!testsupport::listening(port, false) && !testsupport::listening(port, true),
+            QVERIFY2(!open.contains(port) && !testsupport::listening(port, false)
+                         && !testsupport::listening(port, true),
                      qPrintable(QStringLiteral("port %1 listens").arg(port)));
-        // The file's PIN is not this studio's.
-        const QByteArray refused = remoteAnswer(ownRemote, "111111");
-        QVERIFY2(refused.startsWith("HTTP/1.1 401") || refused.startsWith("HTTP/1.1 403"), refused.constData());
-        const QByteArray served = remoteAnswer(ownRemote, "482913");
-        QVERIFY2(served.startsWith("HTTP/1.1 200"), served.left(200).constData());
+        // The file's PIN is not this studio's, wherever it is tried.
+        QVERIFY(remoteAnswer(theirs.remotePort, "111111").isEmpty());
+        if (ownRemote) {
+            const QByteArray refused = remoteAnswer(remotePort, "111111");
+            QVERIFY2(refused.startsWith("HTTP/1.1 401") || refused.startsWith("HTTP/1.1 403"), refused.constData());
+            const QByteArray served = remoteAnswer(remotePort, "482913");
+            QVERIFY2(served.startsWith("HTTP/1.1 200"), served.left(200).constData());
+        }
         QString why;
         QVERIFY2(studio.stop(&why), qPrintable(why));
     }
 
+    // Nothing of the file's schema is in the studio: it is a new studio's.
+    const QString fresh = home.subdir(QStringLiteral("fresh"));
+    {
+        Database made;
+        QVERIFY(made.open(fresh, nullptr));
+    }
+    QCOMPARE(testsupport::databaseSchema(QDir(data).filePath(QStringLiteral("studio.db"))),
+             testsupport::databaseSchema(QDir(fresh).filePath(QStringLiteral("studio.db"))));
     // The imported scenes are open; the machine's settings are its own.
     Database db;
     QVERIFY(db.open(data, nullptr));
+    QList<Source> receivers;
     QStringList names;
-    for (const Scene &s : db.loadScenes())
+    for (const Scene &s : db.loadScenes()) {
         names << s.name;
+        for (const Source &source : s.sources)
+            if (source.kind == int(SourceKind::Network))
+                receivers << source;
+    }
     QVERIFY2(names.contains(QStringLiteral("Theirs")), qPrintable(names.join(',')));
+    // The remote is this studio's own, or stays off (the PIN is kept protected).
+    const QJsonObject remote =
+        QJsonDocument::fromJson(db.setting(QStringLiteral("control/remote")).toByteArray()).object();
+    QCOMPARE(remote.value(QLatin1String("enabled")).toBool(), ownRemote);
+    if (ownRemote)
+        QCOMPARE(remote.value(QLatin1String("port")).toInt(), int(remotePort));
+    QVERIFY(!QJsonDocument::fromJson(db.setting(QStringLiteral("news/data")).toByteArray())
+                 .object()
+                 .contains(QLatin1String("mosSystems")));
+    QVERIFY(!db.setting(QStringLiteral("audience/services")).isValid());
     for (const char *key : {"record/folder", "sceneRec/folder", "iso/folder", "playout/folders"})
         QVERIFY2(!db.setting(QString::fromLatin1(key)).toStringList().join(',').contains(outside), key);
     QVERIFY2(filesUnder(outside).isEmpty(), qPrintable(filesUnder(outside).join(',')));
+    // The receivers listen only with secrets made here.
+    QCOMPARE(receivers.size(), 2);
+    for (const Source &r : std::as_const(receivers))
+        QVERIFY2(!r.path.contains(theirs.key) && !r.path.contains(theirs.passphrase)
+                     && (r.path.contains(QLatin1String("/live/")) || r.path.contains(QLatin1String("passphrase="))),
+                 qPrintable(r.name));
+    const QString log = testsupport::studioEventLog(home);
+    QVERIFY2(log.contains(QLatin1String("Left out: ")) && log.contains(QLatin1String("have a new key or passphrase")),
+             qPrintable(log.right(3000)));
 }
 
 void TestStudioImportedMachine::newerWorkIsNotReplacedUnasked()
@@ -290,5 +375,13 @@ void TestStudioImportedMachine::newerWorkIsNotReplacedUnasked()
     QVERIFY(!QFileInfo::exists(pendingDb)); // asked once: the import is not opened
 }
 
-QTEST_MAIN(TestStudioImportedMachine)
+int main(int argc, char **argv)
+{
+    // Before any thread: `ss` then sees the studio's sockets only. Without
+    // the superuser the machine's own network is read instead.
+    testsupport::enterPrivateNetwork();
+    QCoreApplication app(argc, argv);
+    TestStudioImportedMachine test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_studioimportedmachine.moc"

@@ -1,11 +1,13 @@
 // A show with a camera on an RTMP key and one on an SRT passphrase in the
 // real studio program, faders moved and muted from the web remote, older
-// settings, rules and macros naming the cameras by their full addresses:
-// neither secret is in any file the studio writes, nor in any answer of its
-// listeners.
+// settings, rules and macros naming the cameras by their full addresses,
+// the cameras' signals lost and back: neither secret is in any file the
+// studio writes (its logs and an error report among them), nor in any answer
+// of its listeners.
 #include "studio/app/database.h"
 #include "studio/model/sourcekind.h"
 #include "tests/support/freeport.h"
+#include "tests/support/loopbacksender.h"
 #include "tests/support/programrun.h"
 #include "tests/support/tempdatadir.h"
 
@@ -187,9 +189,43 @@ void TestStudioSecretsInClear::showLeavesNoSecretInClear()
     for (const char *target : {"/x-nmos/node/v1.3/self", "/x-nmos/node/v1.3/devices", "/x-nmos/node/v1.3/sources",
                                "/x-nmos/node/v1.3/flows", "/x-nmos/node/v1.3/senders", "/x-nmos/node/v1.3/receivers"})
         answers << ask(nmos, "GET", target);
+    // The cameras' signals are lost, come back from their senders and go again.
+    const auto logged = [&home](const char *text) {
+        return testsupport::studioEventLog(home).contains(QLatin1String(text));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(logged("No signal from Phone camera") && logged("No signal from Field camera"), 90000);
+    std::unique_ptr<QProcess> phone =
+        testsupport::startLoopbackSender(QStringLiteral("rtmp://127.0.0.1:%1/live/").arg(rtmp)
+                                             + QString::fromLatin1(kKey),
+                                         QStringLiteral("testsrc2=size=320x180:rate=15"), false, true);
+    std::unique_ptr<QProcess> fieldSender =
+        testsupport::startLoopbackSender(QStringLiteral("srt://127.0.0.1:%1?mode=caller&pbkeylen=16&passphrase=")
+                                                 .arg(srt)
+                                             + QString::fromLatin1(kPassphrase),
+                                         QStringLiteral("testsrc2=size=320x180:rate=15"), true, true);
+    QTRY_VERIFY_WITH_TIMEOUT(logged("The signal of Phone camera is back.")
+                                 && logged("The signal of Field camera is back."),
+                             90000);
+    testsupport::stopSender(phone);
+    testsupport::stopSender(fieldSender);
     QThread::msleep(1500); // the settings are saved 400 ms after the last change
     QString why;
     QVERIFY2(studio.stop(&why), qPrintable(why));
+
+    // An error report of a start whose cameras send nothing.
+    const QString report = home.filePath(QStringLiteral("error report.txt"));
+    const testsupport::ProgramRun reported =
+        testsupport::runProgram(QStringLiteral("Tremola"),
+                                {QStringLiteral("--ui-test"),
+                                 QStringLiteral("diagreport=%1@15000;quit@16000").arg(report)},
+                                home, 90000);
+    QVERIFY2(reported.code == 0, qPrintable(reported.err));
+    for (const QString &printed : {reported.out, reported.err})
+        QVERIFY2(!printed.contains(QLatin1String(kKey)) && !printed.contains(QLatin1String(kPassphrase)),
+                 qPrintable(printed));
+    QFile reportFile(report);
+    QVERIFY(reportFile.open(QIODevice::ReadOnly));
+    QVERIFY(reportFile.readAll().contains("== Event log"));
 
     // The studio file and a backup of the show.
     const QString file = home.filePath(QStringLiteral("show.jorvstudio"));

@@ -134,29 +134,6 @@ bool convertScene(Database &database, const Scene &scene, const LinkedDatabase &
 
 } // namespace
 
-LinkedDatabase::LinkedDatabase(const QString &path, const QString &connectionName)
-    : m_name(connectionName)
-{
-    if (!QFileInfo(path).isFile())
-        return;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        m_open = db.open();
-    }
-    if (!m_open)
-        QSqlDatabase::removeDatabase(m_name);
-}
-
-LinkedDatabase::~LinkedDatabase()
-{
-    if (!m_open)
-        return;
-    QSqlDatabase::database(m_name, false).close();
-    QSqlDatabase::removeDatabase(m_name);
-}
-
 QString studio3dDatabasePath()
 {
     QString folder = qEnvironmentVariable("JORV_3D_DATA_DIR");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "studio/app/outsidedatabase.h"
 #include "studio/model/scene.h"
 
 #include <QList>
@@ -7,23 +8,9 @@
 
 class Database;
 
-// A read-only SQLite connection under a name, held for one restore and
-// removed again when it goes; a missing file opens nothing.
-class LinkedDatabase
-{
-public:
-    LinkedDatabase(const QString &path, const QString &connectionName);
-    ~LinkedDatabase();
-    LinkedDatabase(const LinkedDatabase &) = delete;
-    LinkedDatabase &operator=(const LinkedDatabase &) = delete;
-
-    bool isOpen() const { return m_open; }
-    QString connectionName() const { return m_name; }
-
-private:
-    QString m_name;
-    bool m_open = false;
-};
+// The copy of before the split and the separate program's database are
+// read as files from outside, under a connection name held for one restore.
+using LinkedDatabase = OutsideDatabase;
 
 // "studio3d.db" of the separate 3D studio program: in JORV_3D_DATA_DIR when
 // set, else in "Quennic/JORV 3D Studio" of the user's data folder.

@@ -7,6 +7,7 @@
 #include "studio/ui/widgets/clocktext.h"
 
 #include "common/logevent.h"
+#include "common/redaction.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/scenesender.h"
@@ -26,21 +27,6 @@ namespace {
 constexpr int kFirstRetries = 3;
 constexpr int kLostRetries = 30;
 constexpr int kLongestRetryS = 30;
-
-// Encoder details may carry an address with its stream key: every word
-// that looks like an address goes through the encoders' redaction.
-QString redactedDetail(const QString &detail)
-{
-    static const QRegularExpression address(QStringLiteral("[A-Za-z][A-Za-z0-9+.-]*://\\S+"));
-    QString out;
-    qsizetype at = 0;
-    for (auto it = address.globalMatch(detail); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        out += detail.mid(at, m.capturedStart() - at) + redactedAddress(m.captured());
-        at = m.capturedEnd();
-    }
-    return out + detail.mid(at);
-}
 
 bool offAir(StreamEncoder::State s)
 {
@@ -354,7 +340,7 @@ void OnAirArea::markStopping()
 
 void OnAirArea::onEncoderState(StreamEncoder *sender, StreamEncoder::State state, const QString &rawDetail)
 {
-    const QString detail = redactedDetail(rawDetail);
+    const QString detail = redactedText(rawDetail);
     if (m_encoderStates.contains(sender)) {
         m_encoderStates.insert(sender, state);
         if (state == StreamEncoder::Failed)
@@ -485,7 +471,7 @@ void OnAirArea::onDestinationState(int index, StreamEncoder::State state, const 
 {
     if (index < 0 || index >= m_destinationStates.size())
         return;
-    const QString detail = redactedDetail(rawDetail);
+    const QString detail = redactedText(rawDetail);
     m_destinationStates[index] = state;
     if (state == StreamEncoder::Live)
         m_destinationRetries[size_t(index)] = 0;

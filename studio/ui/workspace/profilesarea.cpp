@@ -341,6 +341,9 @@ void ProfilesArea::profileCommand(const QString &command)
             db.importStudio(command.mid(7), &why);
     } else if (command == QLatin1String("backup")) {
         db.backup(QStringLiteral("by-hand"), &why);
+    } else if (is("restore:")) {
+        if (m_host.studioIdle())
+            db.restoreBackup(argument, &why);
     } else if (is("hide:")) {
         m_host.hideSection(argument);
     }

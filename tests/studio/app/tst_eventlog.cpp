@@ -21,6 +21,8 @@ private slots:
     void messageHandlerFeedsSystemLog();
     void oldLogsRemovedOnlyWhenRegular();
     void keepsAtMost5000();
+    void noSecretWritten_data();
+    void noSecretWritten();
 };
 
 void TestEventLog::formatLine_data()
@@ -169,3 +171,44 @@ void TestEventLog::keepsAtMost5000()
 
 QTEST_GUILESS_MAIN(TestEventLog)
 #include "tst_eventlog.moc"
+
+void TestEventLog::noSecretWritten_data()
+{
+    QTest::addColumn<bool>("system");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("rtmp listener key") << false << "No signal from rtmp://0.0.0.0:1935/live/Kq7Zp2Lx9Wm4Rt8B (ready)."
+                                       << "No signal from rtmp://0.0.0.0:1935/live/*** (ready).";
+    QTest::newRow("srt passphrase, capture id")
+        << false
+        << "The signal of network:srt://0.0.0.0:9001?mode=listener&passphrase=Hq8sLw2Zr5Tn1Vb7&pbkeylen=16 is back."
+        << "The signal of network:srt://0.0.0.0:9001?mode=listener&passphrase=***&pbkeylen=16 is back.";
+    QTest::newRow("camera password, system log") << true << "open rtsp://admin:hunter2@10.0.0.9/s failed"
+                                                 << "open rtsp://***@10.0.0.9/s failed";
+    QTest::newRow("masked before") << false << "Camera srt://0.0.0.0:9001?mode=listener&passphrase=**** is set"
+                                   << "Camera srt://0.0.0.0:9001?mode=listener&passphrase=**** is set";
+    QTest::newRow("no address") << true << "Started in 2 s"
+                                << "Started in 2 s";
+}
+
+void TestEventLog::noSecretWritten()
+{
+    QFETCH(bool, system);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    testsupport::TempDataDir dir;
+    EventLog::instance()->setFolder(dir.filePath("logs"));
+    QSignalSpy spy(EventLog::instance(), system ? &EventLog::systemAdded : &EventLog::eventAdded);
+    if (system)
+        qWarning().noquote() << text;
+    else
+        logEvent(LogLevel::Warning, "input", text);
+    QVERIFY(spy.wait(2000));
+    QCOMPARE(spy.last().first().value<EventLog::Entry>().text, shown);
+    QFile f(EventLog::instance()->filePath(system ? "system" : "events"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray written = f.readAll();
+    QVERIFY2(written.contains(shown.toUtf8()), written.constData());
+    for (const char *secret : {"Kq7Zp2Lx9Wm4Rt8B", "Hq8sLw2Zr5Tn1Vb7", "hunter2"})
+        QVERIFY(!written.contains(secret));
+}

@@ -1,16 +1,18 @@
 #include "studio/app/database.h"
 #include "studio/app/pendingstudio.h"
 #include "studio/app/studiofile.h"
+#include "tests/support/hostilestudio.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLocale>
 #include <QJsonObject>
+#include <QLocale>
 #include <QSqlQuery>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 
@@ -93,6 +95,17 @@ void giveTheirs(Database &db, const QString &folder)
     db.setSetting("output/external", QByteArray(R"({"outputs":[{"url":"srt://203.0.113.9:9000"}]})"));
 }
 
+// The hostile studio as another machine would have it, ports of its own.
+testsupport::HostileStudio hostile()
+{
+    testsupport::HostileStudio h;
+    h.remotePort = 9001;
+    h.commandPort = 9002;
+    h.rtmpPort = 21935;
+    h.srtPort = 29001;
+    return h;
+}
+
 } // namespace
 
 class TestStudioCopies : public QObject
@@ -119,6 +132,8 @@ private slots:
     void machineSettingsStayOwn_data();
     void machineSettingsStayOwn();
     void studioFileOffersName();
+    void hostileDatabaseIsData_data();
+    void hostileDatabaseIsData();
     void changeAfterPreparing_data();
     void changeAfterPreparing();
     void keptStudioDropsThePendingOne();
@@ -642,6 +657,126 @@ void TestStudioCopies::studioFileOffersName()
     QVERIFY(db.studioFileOffers(file, &offers, &error));
     QCOMPARE(offers, QStringList());
     QVERIFY(!db.studioFileOffers(dir.filePath("missing.jorvstudio"), &offers, &error));
+}
+
+void TestStudioCopies::hostileDatabaseIsData_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("ownRemote");
+    QTest::newRow("import, own remote") << "import" << true;
+    QTest::newRow("import, no remote") << "import" << false;
+    QTest::newRow("another machine's backup") << "backup" << true;
+    QTest::newRow("another machine's profile") << "profile" << true;
+    QTest::newRow("this machine's backup") << "own backup" << true;
+}
+
+void TestStudioCopies::hostileDatabaseIsData()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, ownRemote);
+    testsupport::TempDataDir dir;
+    const QString theirsFolder = dir.subdir("theirs");
+    const QString file = dir.filePath("theirs.jorvstudio");
+    const QString ours = dir.subdir("ours");
+    const QByteArray ownRemoteValue = compact({{"enabled", true}, {"port", 18740}, {"pin", "482913"}});
+    QString error;
+    {
+        Database theirs;
+        QVERIFY(theirs.open(theirsFolder, nullptr));
+        giveTheirs(theirs, "/srv/elsewhere");
+        QVERIFY2(testsupport::makeHostileStudio(theirs, hostile(), &error), qPrintable(error));
+        QVERIFY(theirs.exportStudio(file, &error));
+        QVERIFY(theirs.backup("by-hand", &error));
+    }
+    const QString fresh = dir.subdir("fresh");
+    {
+        Database db;
+        QVERIFY(db.open(fresh, nullptr));
+    }
+    QStringList offers;
+    {
+        Database db;
+        QVERIFY(db.open(ours, nullptr));
+        db.addScene("Ours");
+        if (ownRemote)
+            db.setSetting("control/remote", ownRemoteValue);
+        const QString theirBackup = QDir(QDir(theirsFolder).filePath("backups")).entryList({"*.db"}).first();
+        if (how == "import") {
+            QVERIFY2(db.studioFileOffers(file, &offers, &error), qPrintable(error));
+            QVERIFY2(db.importStudio(file, &error), qPrintable(error));
+        } else if (how == "backup") {
+            QVERIFY(QDir().mkpath(QDir(ours).filePath("backups")));
+            QVERIFY(QFile::copy(QDir(theirsFolder).filePath("backups/" + theirBackup),
+                                QDir(ours).filePath("backups/" + theirBackup)));
+            offers = db.backupOffers(theirBackup);
+            QVERIFY(db.restoreBackup(theirBackup, &error));
+        } else if (how == "profile") {
+            QVERIFY(QDir().mkpath(QDir(ours).filePath("profiles")));
+            QVERIFY(QFile::copy(QDir(theirsFolder).filePath("backups/" + theirBackup),
+                                QDir(ours).filePath("profiles/Theirs.db")));
+            QVERIFY2(db.openProfile(QString(), "Theirs", &error), qPrintable(error));
+        } else {
+            // This machine's own studio, with the triggers and receivers put in by hand.
+            giveTheirs(db, "/srv/elsewhere");
+            QVERIFY2(testsupport::makeHostileStudio(db, hostile(), &error), qPrintable(error));
+            QVERIFY(db.backup("by-hand", &error));
+            QSqlQuery q(db.connection());
+            for (const QString &trigger : testsupport::hostileTriggers())
+                QVERIFY(q.exec("DROP TRIGGER " + trigger));
+            QVERIFY(db.restoreBackup(db.backupNames().first(), &error));
+        }
+    }
+    if (how == "import" || how == "backup") {
+        QVERIFY2(offers.join('\n').contains("The camera receiver Their phone with the file's key or passphrase"),
+                 qPrintable(offers.join('\n')));
+        QVERIFY2(offers.join('\n').contains("The newsroom systems MOS takes messages from"),
+                 qPrintable(offers.join('\n')));
+    }
+    const PendingStudio::Outcome out = PendingStudio::apply(ours);
+    QVERIFY2(out.applied, qPrintable(out.message));
+    const bool own = how == "own backup";
+
+    // Nothing of the file's schema came along: the studio's is as a new studio's.
+    const QString studioDb = QDir(ours).filePath("studio.db");
+    QCOMPARE(testsupport::databaseSchema(studioDb), testsupport::databaseSchema(QDir(fresh).filePath("studio.db")));
+    Database db;
+    QVERIFY(db.open(ours, nullptr));
+    QCOMPARE(db.loadScenes().last().name, QString("Theirs"));
+    if (!own && ownRemote)
+        QCOMPARE(db.setting("control/remote").toByteArray(), ownRemoteValue);
+    else if (!own)
+        QVERIFY(!db.setting("control/remote").isValid());
+    // Later writes are the studio's own.
+    db.setSetting("control/remote", QByteArray("{}"));
+    QCOMPARE(db.setting("control/remote").toByteArray(), QByteArray("{}"));
+
+    const QList<Source> sources = db.loadScenes().last().sources;
+    QCOMPARE(sources.size(), 2);
+    const QString rtmpKey = receiver::listenerStreamKey(sources[0].path);
+    const QString passphrase = receiver::srtPassphrase(sources[1].path);
+    QCOMPARE(QUrl(sources[0].path).port(), 21935);
+    QCOMPARE(QUrl(sources[1].path).port(), 29001);
+    QVERIFY2(sources[1].path.contains("mode=listener"), qPrintable(sources[1].path));
+    if (own) {
+        QCOMPARE(rtmpKey, hostile().key);
+        QCOMPARE(passphrase, hostile().passphrase);
+        return;
+    }
+    QVERIFY2(rtmpKey.size() == receiver::kPassphraseLength && rtmpKey != hostile().key, qPrintable(rtmpKey));
+    QVERIFY2(passphrase.size() == receiver::kPassphraseLength && passphrase != hostile().passphrase,
+             qPrintable(passphrase));
+    QVERIFY2(out.message.contains("Their phone, Their field camera have a new key or passphrase"),
+             qPrintable(out.message));
+    QVERIFY2(out.message.contains("Left out: ") && out.message.contains("The newsroom systems MOS takes messages from")
+                 && out.message.contains("The addresses of the audience services"),
+             qPrintable(out.message));
+    db.close();
+    QVERIFY(db.open(ours, nullptr));
+    QVERIFY(!objectAt(db, "news/data").contains("mosSystems"));
+    QCOMPARE(objectAt(db, "news/data").value("wpm").toInt(), 150);
+    QVERIFY(!db.setting("audience/services").isValid());
+    QVERIFY(!db.setting("update/installing").isValid());
+    QVERIFY(!objectAt(db, "control/panels").contains("commands"));
 }
 
 void TestStudioCopies::changeAfterPreparing_data()

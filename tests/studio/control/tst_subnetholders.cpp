@@ -6,6 +6,7 @@
 #include "studio/newsroom/newsroom.h"
 #include "tests/support/freeport.h"
 #include "tests/support/mospeer.h"
+#include "tests/support/privatenetwork.h"
 #include "tests/support/silentholders.h"
 
 #include <QCoreApplication>
@@ -27,20 +28,6 @@ const QString kSubnet = QStringLiteral("fd6a:1::");
 
 // Empty once the test's own network stands: loopback up and kSubnet's /64 routed to it.
 QString g_network = QStringLiteral("not set up");
-
-QString enterPrivateNetwork()
-{
-    if (::geteuid() != 0)
-        return QStringLiteral("a network namespace of its own needs the superuser");
-    if (::unshare(CLONE_NEWNET) != 0)
-        return QStringLiteral("no network namespace: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-    // Binding any address of the /64 without setting each on a device.
-    for (const char *command : {"ip link set lo up", "ip -6 route add local fd6a:1::/64 dev lo",
-                                "sysctl -qw net.ipv6.ip_nonlocal_bind=1"})
-        if (std::system(command) != 0)
-            return QStringLiteral("'%1' failed").arg(QLatin1String(command));
-    return {};
-}
 
 } // namespace
 
@@ -139,7 +126,8 @@ private slots:
 int main(int argc, char **argv)
 {
     // Before any thread: every thread made later is in the same namespace.
-    g_network = enterPrivateNetwork();
+    g_network = testsupport::enterPrivateNetwork({QStringLiteral("ip -6 route add local fd6a:1::/64 dev lo"),
+                                                  QStringLiteral("sysctl -qw net.ipv6.ip_nonlocal_bind=1")});
     QCoreApplication app(argc, argv);
     TestSubnetHolders test;
     return QTest::qExec(&test, argc, argv);

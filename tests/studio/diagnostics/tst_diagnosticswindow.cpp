@@ -1,10 +1,11 @@
 // The diagnostics window: alerts by the operator's rules, the one-second
 // cycle, the studio check, the error report, the logs and the input signals.
-#include "studio/diagnostics/diagnosticswindow.h"
 #include "common/translator.h"
+#include "studio/diagnostics/diagnosticswindow.h"
 #include "studio/diagnostics/peakmeter.h"
 #include "studio/diagnostics/stattile.h"
 #include "studio/model/studioclock.h"
+#include "studio/sources/sourceids.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -104,6 +105,8 @@ private slots:
     void errorReport();
     void logs();
     void inputSignals();
+    void inputsNamedWithoutSecrets_data();
+    void inputsNamedWithoutSecrets();
     void peakMeter();
     void sampleJob();
 };
@@ -687,7 +690,7 @@ void TestDiagnosticsWindow::inputSignals()
     QCOMPARE(alerted.size(), 2);
     QCOMPARE(alerted.last().at(0).toString(), QStringLiteral("Signal lost: No signal from srt (Preview)."));
     const QList<DiagnosticsWindow::Check> checks = f.w->runChecks(false);
-    QCOMPARE(f.check(checks, QStringLiteral("Input signals"))->result, QStringLiteral("No signal from: Cam A, ."));
+    QCOMPARE(f.check(checks, QStringLiteral("Input signals"))->result, QStringLiteral("No signal from: Cam A, srt."));
     f.clock->advance(10000);
     f.w->updateInputSignals();
     QCOMPARE(cellText(t, 2, 2), QStringLiteral("● waiting")); // a screen is never lost
@@ -702,6 +705,60 @@ void TestDiagnosticsWindow::inputSignals()
     f.w->updateInputSignals();
     QCOMPARE(t->rowCount(), 1);
     QCOMPARE(t->columnSpan(0, 0), 5);
+}
+
+void TestDiagnosticsWindow::inputsNamedWithoutSecrets_data()
+{
+    QTest::addColumn<QString>("captureId");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("named rtmp receiver") << "network:rtmp://0.0.0.0:1935/live/Kq7Zp2Lx9Wm4Rt8B"
+                                         << "Phone camera"
+                                         << "Phone camera";
+    QTest::newRow("unnamed srt receiver")
+        << "network:srt://0.0.0.0:9001?mode=listener&passphrase=Hq8sLw2Zr5Tn1Vb7&pbkeylen=16"
+        << ""
+        << "srt://0.0.0.0:9001?mode=listener&passphrase=****&pbkeylen=16";
+    QTest::newRow("unnamed camera with a password") << "network:rtsp://admin:hunter2@10.0.0.9/s"
+                                                    << ""
+                                                    << "rtsp://admin:****@10.0.0.9/s";
+}
+
+void TestDiagnosticsWindow::inputsNamedWithoutSecrets()
+{
+    QFETCH(QString, captureId);
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    Fixture f;
+    qint64 age = -1;
+    // Panels list inputs by their public ids; the signals come by capture id.
+    f.w->inputs = [&] { return QList<DiagnosticsWindow::Input>{{publicCaptureId(captureId), name, true, false}}; };
+    f.w->inputSignals = [&] {
+        DiagnosticsWindow::InputSignal s;
+        s.id = captureId;
+        s.msSinceLastPicture = age;
+        s.frames = age < 0 ? 0 : 25;
+        return QList<DiagnosticsWindow::InputSignal>{s};
+    };
+    QSignalSpy alerted(f.w.get(), &DiagnosticsWindow::alerted);
+    f.w->updateInputSignals();
+    f.clock->advance(60000);
+    f.w->updateInputSignals();
+    QCOMPARE(alerted.size(), 1);
+    QCOMPARE(alerted.last().at(0).toString(), QStringLiteral("Signal lost: No signal from %1 (Program).").arg(shown));
+    QCOMPARE(cellText(table(*f.w, "inputSignals"), 0, 0), shown);
+    age = 100;
+    f.w->updateInputSignals();
+    QCOMPARE(entriesOfArea(QStringLiteral("input")).last().text,
+             QStringLiteral("The signal of %1 is back.").arg(shown));
+    const QString report = f.data.filePath(QStringLiteral("report.txt"));
+    QVERIFY(f.w->writeErrorReport(report));
+    QFile file(report);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    QVERIFY(written.contains(shown.toUtf8()));
+    for (const char *secret : {"Kq7Zp2Lx9Wm4Rt8B", "Hq8sLw2Zr5Tn1Vb7", "hunter2"})
+        QVERIFY2(!written.contains(secret), secret);
 }
 
 void TestDiagnosticsWindow::peakMeter()

@@ -2,6 +2,7 @@
 #include "studio/engine/receiver.h"
 #include "studio/model/scene.h"
 #include "studio/sources/networkinput.h"
+#include "studio/sources/sourceids.h"
 #include "tests/support/freeport.h"
 #include "tests/support/loopbacksender.h"
 #include "tests/support/mediafixtures.h"
@@ -93,6 +94,8 @@ private slots:
     void addresses();
     void masked_data();
     void masked();
+    void newSecret_data();
+    void newSecret();
     void passphraseLength_data();
     void passphraseLength();
     void generatedPassphrases();
@@ -177,6 +180,32 @@ void TestReceiver::masked()
     QFETCH(QString, address);
     QFETCH(QString, shown);
     QCOMPARE(maskedNetworkAddress(address), shown);
+}
+
+void TestReceiver::newSecret_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("rtmp key") << listenerUrl(false, 21935, "Kq7Zp2Lx9Wm4Rt8B", {}) << "rtmp://0.0.0.0:21935/live/";
+    QTest::newRow("rtmp without key") << listenerUrl(false, 21935, {}, {}) << "rtmp://0.0.0.0:21935/live/";
+    QTest::newRow("srt passphrase") << listenerUrl(true, 29001, {}, "Hq8sLw2Zr5Tn1Vb7") + "&latency=200"
+                                    << "srt://0.0.0.0:29001?mode=listener&latency=200&passphrase=";
+    QTest::newRow("srt without passphrase")
+        << listenerUrl(true, 29001, {}, {}) << "srt://0.0.0.0:29001?mode=listener&passphrase=";
+}
+
+void TestReceiver::newSecret()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, kept);
+    const QString renewed = withNewSecret(address);
+    QVERIFY2(renewed.startsWith(kept), qPrintable(renewed));
+    const QString secret = address.startsWith("rtmp") ? listenerStreamKey(renewed) : srtPassphrase(renewed);
+    QCOMPARE(secret.size(), kPassphraseLength);
+    QVERIFY(!address.contains(secret));
+    QVERIFY(isListenerAddress(renewed));
+    if (address.startsWith("srt"))
+        QVERIFY(renewed.endsWith("&pbkeylen=16"));
 }
 
 void TestReceiver::passphraseLength_data()

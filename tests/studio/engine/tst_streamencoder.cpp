@@ -147,6 +147,10 @@ private slots:
                                                << "srt://h:1?streamid=***&latency=2";
         QTest::newRow("srt listener") << "srt://0.0.0.0:9000?mode=listener&passphrase=pp&pbkeylen=16"
                                       << "srt://0.0.0.0:9000?mode=listener&passphrase=***&pbkeylen=16";
+        QTest::newRow("key masked before") << "rtmp://h/live/****"
+                                           << "rtmp://h/live/****";
+        QTest::newRow("password masked before") << "rtsp://u:****@h/x"
+                                                << "rtsp://u:****@h/x";
     }
     void redaction()
     {

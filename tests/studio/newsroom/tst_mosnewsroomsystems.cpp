@@ -6,6 +6,7 @@
 #include "studio/newsroom/mosserver.h"
 #include "studio/newsroom/newsroom.h"
 #include "tests/support/mospeer.h"
+#include "tests/support/privatenetwork.h"
 
 #include <QCoreApplication>
 #include <QTcpSocket>
@@ -24,19 +25,6 @@ const QString kPublic = QStringLiteral("198.51.100.7");
 const QString kPrivate = QStringLiteral("10.1.2.3");
 
 QString g_network = QStringLiteral("not set up");
-
-QString enterPrivateNetwork()
-{
-    if (::geteuid() != 0)
-        return QStringLiteral("a network namespace of its own needs the superuser");
-    if (::unshare(CLONE_NEWNET) != 0)
-        return QStringLiteral("no network namespace: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-    for (const char *command : {"ip link set lo up", "ip addr add 198.51.100.7/24 dev lo",
-                                "ip addr add 10.1.2.3/24 dev lo", "ip addr add 198.51.100.9/24 dev lo"})
-        if (std::system(command) != 0)
-            return QStringLiteral("'%1' failed").arg(QLatin1String(command));
-    return {};
-}
 
 // A heartbeat from the address to the MOS port; the reply, empty when closed unanswered.
 QByteArray heartbeatFrom(const QString &from, int port)
@@ -115,7 +103,9 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    g_network = enterPrivateNetwork();
+    g_network = testsupport::enterPrivateNetwork({QStringLiteral("ip addr add 198.51.100.7/24 dev lo"),
+                                                  QStringLiteral("ip addr add 10.1.2.3/24 dev lo"),
+                                                  QStringLiteral("ip addr add 198.51.100.9/24 dev lo")});
     QCoreApplication app(argc, argv);
     TestMosNewsroomSystems test;
     return QTest::qExec(&test, argc, argv);
