@@ -243,10 +243,14 @@ void TestStudioProgramSound::onlyWhatIsOnAirIsHeard_data()
     QTest::newRow("a video intro waiting") << none << none << false << true << QList<int>{440} << QList<int>{660};
     QTest::newRow("a video intro on air")
         << QStringList{"introplay=0@2000"} << none << false << true << QList<int>{440, 660} << QList<int>{};
+    QTest::newRow("a video intro that ended") << QStringList{"introplay=0@1500", "introstop@2500"} << none << false
+                                              << true << QList<int>{440} << QList<int>{660};
     QTest::newRow("a scene in Preview") << QStringList{"rundownsel=1@800"} << none << true << false
                                         << QList<int>{440} << QList<int>{660};
     QTest::newRow("a scene in the scene bank") << none << none << true << false << QList<int>{440}
                                                << QList<int>{660};
+    QTest::newRow("the scene taken off air") << QStringList{"air=1@1500"} << none << true << false << QList<int>{660}
+                                             << QList<int>{440};
 }
 
 void TestStudioProgramSound::onlyWhatIsOnAirIsHeard()
