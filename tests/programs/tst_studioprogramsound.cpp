@@ -10,6 +10,7 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -81,6 +82,27 @@ Source videoLayer(const QString &name, const QString &path)
     file.rect = QRectF(0, 0, 1, 1);
     file.visible = true;
     return file;
+}
+
+// A whole-frame web page that plays a tone of its own, written to path.
+Source pageLayer(const QString &path, int hz)
+{
+    QFile page(path);
+    if (page.open(QIODevice::WriteOnly))
+        page.write(QStringLiteral("<html><body style='margin:0;background:#4060c0'><script>"
+                                  "const ctx = new AudioContext(); const tone = ctx.createOscillator();"
+                                  "tone.frequency.value = %1; const level = ctx.createGain(); level.gain.value = 0.25;"
+                                  "tone.connect(level).connect(ctx.destination); tone.start();"
+                                  "</script></body></html>")
+                       .arg(hz)
+                       .toUtf8());
+    Source s;
+    s.kind = int(SourceKind::WebPage);
+    s.name = QStringLiteral("Page %1").arg(hz);
+    s.path = path;
+    s.rect = QRectF(0, 0, 1, 1);
+    s.visible = true;
+    return s;
 }
 
 } // namespace
@@ -224,32 +246,35 @@ void TestStudioProgramSound::onlyWhatIsOnAirIsHeard_data()
     QTest::addColumn<QStringList>("options"); // more of the command line
     QTest::addColumn<bool>("otherScene");     // a second scene with the 660 Hz clip
     QTest::addColumn<bool>("videoIntro");     // an intro that plays the 660 Hz clip
+    QTest::addColumn<bool>("pages");          // a 550 Hz page on Program and, with otherScene, a 660 Hz one
     QTest::addColumn<QList<int>>("heard");
     QTest::addColumn<QList<int>>("silent");
     const QStringList none;
     QTest::newRow("the playout's next clip")
         << QStringList{"poadd={550}@800", "poadd={660}@900", "poplay@1200"} << none << false << false
-        << QList<int>{440, 550} << QList<int>{660};
+        << false << QList<int>{440, 550} << QList<int>{660};
     QTest::newRow("an instant clip over the rundown")
         << QStringList{"poadd={550}@800", "poadd={660}@900", "poplay@1200", "popad=0,{770}@1800"} << none << false
-        << false << QList<int>{440, 770} << QList<int>{550, 660};
+        << false << false << QList<int>{440, 770} << QList<int>{550, 660};
     QTest::newRow("a playout clip taken off air")
-        << QStringList{"poadd={660}@800", "poplay@1000", "postop@2000"} << none << false << false << QList<int>{440}
+        << QStringList{"poadd={660}@800", "poplay@1000", "postop@2000"} << none << false << false << false << QList<int>{440}
         << QList<int>{660};
     QTest::newRow("a replay angle") << QStringList{"replaycmd=angle=1,{660}@800"} << none << false << false
-                                    << QList<int>{440} << QList<int>{660};
-    QTest::newRow("a stinger") << none << QStringList{"--stinger", "{660}"} << false << false << QList<int>{440}
+                                    << false << QList<int>{440} << QList<int>{660};
+    QTest::newRow("a stinger") << none << QStringList{"--stinger", "{660}"} << false << false << false << QList<int>{440}
                                << QList<int>{660};
-    QTest::newRow("a video intro waiting") << none << none << false << true << QList<int>{440} << QList<int>{660};
+    QTest::newRow("a video intro waiting") << none << none << false << true << false << QList<int>{440} << QList<int>{660};
     QTest::newRow("a video intro on air")
-        << QStringList{"introplay=0@2000"} << none << false << true << QList<int>{440, 660} << QList<int>{};
+        << QStringList{"introplay=0@2000"} << none << false << true << false << QList<int>{440, 660} << QList<int>{};
     QTest::newRow("a video intro that ended") << QStringList{"introplay=0@1500", "introstop@2500"} << none << false
-                                              << true << QList<int>{440} << QList<int>{660};
+                                              << true << false << QList<int>{440} << QList<int>{660};
     QTest::newRow("a scene in Preview") << QStringList{"rundownsel=1@800"} << none << true << false
-                                        << QList<int>{440} << QList<int>{660};
-    QTest::newRow("a scene in the scene bank") << none << none << true << false << QList<int>{440}
+                                        << false << QList<int>{440} << QList<int>{660};
+    QTest::newRow("a scene in the scene bank") << none << none << true << false << false << QList<int>{440}
                                                << QList<int>{660};
-    QTest::newRow("the scene taken off air") << QStringList{"air=1@1500"} << none << true << false << QList<int>{660}
+    QTest::newRow("a web page off air beside one on air") << none << none << true << false << true
+                                                          << QList<int>{440, 550} << QList<int>{660};
+    QTest::newRow("the scene taken off air") << QStringList{"air=1@1500"} << none << true << false << false << QList<int>{660}
                                              << QList<int>{440};
 }
 
@@ -259,10 +284,13 @@ void TestStudioProgramSound::onlyWhatIsOnAirIsHeard()
     QFETCH(QStringList, options);
     QFETCH(bool, otherScene);
     QFETCH(bool, videoIntro);
+    QFETCH(bool, pages);
     QFETCH(QList<int>, heard);
     QFETCH(QList<int>, silent);
     if (m_tones.isEmpty())
         QSKIP("ffmpeg is needed");
+    if (pages && !testsupport::testSoundServer())
+        QSKIP("a page's sound needs the test sound server (JORV_TEST_PULSE=1)");
     const auto withClips = [this](QStringList texts) {
         for (QString &t : texts)
             for (auto it = m_tones.cbegin(); it != m_tones.cend(); ++it)
@@ -273,9 +301,16 @@ void TestStudioProgramSound::onlyWhatIsOnAirIsHeard()
     {
         Database db;
         QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
-        db.addSource(db.addScene(QStringLiteral("Tone")), videoLayer(QStringLiteral("Tone"), m_tones[kOnAirHz]));
-        if (otherScene)
-            db.addSource(db.addScene(QStringLiteral("Other")), videoLayer(QStringLiteral("Other"), m_tones[660]));
+        const qint64 tone = db.addScene(QStringLiteral("Tone"));
+        db.addSource(tone, videoLayer(QStringLiteral("Tone"), m_tones[kOnAirHz]));
+        const qint64 other = otherScene ? db.addScene(QStringLiteral("Other")) : 0;
+        if (other && !pages)
+            db.addSource(other, videoLayer(QStringLiteral("Other"), m_tones[660]));
+        if (pages) {
+            db.addSource(tone, pageLayer(home.filePath(QStringLiteral("on.html")), 550));
+            if (other)
+                db.addSource(other, pageLayer(home.filePath(QStringLiteral("off.html")), 660));
+        }
         if (videoIntro) {
             const QJsonObject intro{{QStringLiteral("name"), QStringLiteral("Clip")},
                                     {QStringLiteral("style"), 6},
@@ -290,7 +325,9 @@ void TestStudioProgramSound::onlyWhatIsOnAirIsHeard()
     QStringList more = withClips(options);
     if (!steps.isEmpty())
         more << QStringLiteral("--ui-test") << withClips(steps).join(QLatin1Char(';'));
-    const auto run = recordProgram(home, more, 7);
+    // A page sounds once the web engine has loaded it, seconds later on a busy machine.
+    const int seconds = pages ? 13 : 7;
+    const auto run = recordProgram(home, more, seconds);
     QVERIFY2(run.code == 0, qPrintable(run.err));
     const QString folder = home.subdir(QStringLiteral("rec"));
     const QStringList files = QDir(folder).entryList(QDir::Files);
@@ -300,7 +337,8 @@ void TestStudioProgramSound::onlyWhatIsOnAirIsHeard()
         pitches.append(hz);
     // After every step: what is on air then is heard at its level (-12 dBFS,
     // -18 dBFS at the default fader), what is only cued is not there at all.
-    const QList<double> levels = testsupport::toneLevels(QDir(folder).filePath(files.first()), 4.5, 6.0, pitches);
+    const QList<double> levels =
+        testsupport::toneLevels(QDir(folder).filePath(files.first()), seconds - 2.5, seconds - 1.0, pitches);
     QString read;
     for (int i = 0; i < kPitches.size(); ++i)
         read += QStringLiteral(" %1 Hz %2 dB").arg(kPitches[i]).arg(levels[i], 0, 'f', 1);

@@ -349,7 +349,18 @@ void SceneStateArea::refreshInputs()
         if (!m_transitionName.isEmpty() && m_transitionName.contains(QLatin1Char(':')))
             onAir.insert(m_transitionName);
     }
-    m_services.hub->setPageSoundSources(onAir);
+    // Whatever the studio opens is heard on the programme only while it is on
+    // air: Preview, the scene bank, recordings of other scenes, the playout's
+    // next clip, a stinger or a replay angle opened ahead are silent there, and
+    // a source stops being heard as it leaves.
+    QSet<QString> heard = onAir + nestedSceneInputs(program, m_scenes);
+    for (const Source &s : m_host.overlaySources())
+        if (s.visible)
+            heard.insert(sourceCaptureId(s));
+    if (const QString video = m_host.layoutBackgroundSource();
+        !video.isEmpty() && videoLayoutFrames(m_host.videoLayout()).count > 1)
+        heard.insert(video);
+    m_services.hub->setPageSoundSources(heard);
 
     QSet<QString> wanted = onAir;
     if (const QString next = m_host.playoutNextClip(); !next.isEmpty())
@@ -401,17 +412,6 @@ void SceneStateArea::refreshInputs()
         for (const Source &s : preview->sources)
             if (s.visible && isKind(s, SourceKind::WebPage))
                 previewPages.insert(sourceCaptureId(s));
-    // Whatever the studio opens is heard on the programme only while it is on
-    // air: Preview, the scene bank, recordings of other scenes, the playout's
-    // next clip, a stinger or a replay angle opened ahead are silent there, and
-    // a source stops being heard as it leaves.
-    QSet<QString> heard = onAir + nestedSceneInputs(program, m_scenes);
-    for (const Source &s : m_host.overlaySources())
-        if (s.visible)
-            heard.insert(sourceCaptureId(s));
-    if (const QString video = m_host.layoutBackgroundSource();
-        !video.isEmpty() && videoLayoutFrames(m_host.videoLayout()).count > 1)
-        heard.insert(video);
     QSet<QString> opened = wanted;
     for (const Scene &scene : std::as_const(m_scenes))
         for (const Source &s : scene.sources)
@@ -420,7 +420,7 @@ void SceneStateArea::refreshInputs()
     opened.remove(QString());
     m_services.audio->setProgramGate(opened, opened & heard);
     m_services.hub->setWanted(wanted);
-    m_services.hub->setPageDemand(wanted, previewPages, recordedPages);
+    m_services.hub->setPageDemand(wanted, previewPages);
 
     m_onAirInputs = onAir;
     m_wantedInputs = wanted;
