@@ -361,7 +361,7 @@ struct AudioCapture::State
     QHash<QString, int> routes;
     QSet<QString> cue;
     QHash<QString, float> keyValues;
-    QSet<QString> sceneAll, sceneOnAir;
+    QSet<QString> gated, gateOpen;
     QHash<QString, AudioFxSettings> fxSettings;
     QHash<QString, QString> channelNames;
     VoiceProcessor masterFx;
@@ -660,9 +660,9 @@ void AudioCapture::State::mixBlock(int n)
             scale(b, gain, n2);
 
         const int r = routes.value(ch.id, 1);
-        const bool sceneOnly = sceneAll.contains(ch.id) || sceneAll.contains(base);
-        const bool sceneLive = sceneOnAir.contains(ch.id) || sceneOnAir.contains(base);
-        ch.inProgramme = (r & 1) && (!sceneOnly || sceneLive);
+        const bool isGated = gated.contains(ch.id) || gated.contains(base);
+        const bool onAir = gateOpen.contains(ch.id) || gateOpen.contains(base);
+        ch.inProgramme = (r & 1) && (!isGated || onAir);
         if (ch.inProgramme)
             addInto(prog.data(), b, n2);
         for (int k = 0; k < 2; ++k)
@@ -1133,11 +1133,11 @@ void AudioCapture::clearKeyValues()
     m_state->keyValues.clear();
 }
 
-void AudioCapture::setSceneMicrophones(const QSet<QString> &all, const QSet<QString> &onAir)
+void AudioCapture::setProgramGate(const QSet<QString> &opened, const QSet<QString> &onAir)
 {
     QMutexLocker lock(&m_mutex);
-    m_state->sceneAll = all;
-    m_state->sceneOnAir = onAir;
+    m_state->gated = opened;
+    m_state->gateOpen = onAir;
 }
 
 void AudioCapture::setVoiceSettings(const QString &key, const AudioFxSettings &fx)

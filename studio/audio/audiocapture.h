@@ -89,13 +89,13 @@ public:
     // The input's level from the table; 1 when it has none.
     float keyValue(const QString &captureId) const;
     void clearKeyValues();
-    // The channels that belong to scene layers (a scene microphone's sound,
-    // and also a file's or a stream's, so that a scene off air stays silent)
-    // and those of them on air: a channel in all
-    // reaches the programme, its surround and named mixes only while it is
-    // also in onAir. Buses, the cue and own-sound readers still hear it; the
-    // other channels follow their routes alone.
-    void setSceneMicrophones(const QSet<QString> &all, const QSet<QString> &onAir);
+    // The channels of every source the studio opens (scene layers, a scene
+    // microphone's input, clips, stingers and angles opened ahead of their
+    // turn) and those of them on air: a channel in opened reaches the
+    // programme, its surround and named mixes only while it is also in onAir.
+    // Buses, the cue and own-sound readers still hear it; the other channels
+    // follow their routes alone.
+    void setProgramGate(const QSet<QString> &opened, const QSet<QString> &onAir);
     void setVoiceSettings(const QString &key, const AudioFxSettings &fx);
     void setChannelNames(const QHash<QString, QString> &names);
     void setOutputsActive(bool on);

@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -18,6 +19,30 @@ const QString &tickTimingPath()
 {
     static const QString path = qEnvironmentVariable("JORV_TICK_TIMING");
     return path;
+}
+
+// Test runs stand in for whatever can hold a tick (memory, a stalled
+// source, a slow filter) with "JORV_TICK_HOLD=at,ms": the first tick from at
+// ms of the loop on is held for ms.
+struct TickHold
+{
+    qint64 atMs = -1;
+    qint64 ms = 0;
+};
+
+const TickHold &tickHold()
+{
+    static const TickHold hold = [] {
+        const QStringList parts = qEnvironmentVariable("JORV_TICK_HOLD").split(QLatin1Char(','));
+        bool atRead = false, msRead = false;
+        TickHold h;
+        if (parts.size() == 2) {
+            h.atMs = parts[0].toLongLong(&atRead);
+            h.ms = parts[1].toLongLong(&msRead);
+        }
+        return atRead && msRead && h.atMs >= 0 && h.ms > 0 ? h : TickHold{};
+    }();
+    return hold;
 }
 
 } // namespace
@@ -167,8 +192,10 @@ void LiveEngine::run()
     qint64 base = loopStart;
     quint64 ticks = 0;
     bool first = true;
+    bool held = false;
     while (m_running.load()) {
-        const qint64 period = qint64(1000000000.0 * (1.0 / m_rate.drawRate()));
+        const int tickRate = m_rate.drawRate();
+        const qint64 period = qint64(1000000000.0 * (1.0 / tickRate));
         const qint64 deadline = base + period;
         const qint64 tickStart = steadyNs();
         const qint64 nowMs = (tickStart - loopStart) / 1000000;
@@ -186,6 +213,10 @@ void LiveEngine::run()
 
         QElapsedTimer watch;
         watch.start();
+        if (const TickHold &hold = tickHold(); !held && hold.atMs >= 0 && nowMs >= hold.atMs) {
+            held = true;
+            QThread::msleep(quint64(hold.ms));
+        }
         const QSize size = canvas();
         const QImage program = compose(size, nowMs, transition.snapshot, transition.position, true);
         const qint64 composeUs = watch.nsecsElapsed() / 1000;
@@ -222,7 +253,13 @@ void LiveEngine::run()
 
         qint64 now = steadyNs();
         if (now > deadline + kResyncPeriods * period) {
-            base = now; // resynchronise: lost time is dropped, never caught up
+            // Resynchronise: lost time is never caught up, and the frames it
+            // held back count as dropped, as any picture Program skips does;
+            // on the grid of this tick's rate, which load control may have
+            // lowered since.
+            const qint64 missed = (now - deadline + period - 1) / period;
+            m_outputs.miss(double(deadline) / 1e6, double(period) / 1e6, missed, tickRate);
+            base = now;
         } else {
             if (now < deadline)
                 sleepUntilNs(deadline);

@@ -156,6 +156,20 @@ void OutputStage::feed(const QImage &program, qint64 nowMs, qint64 timestampMs, 
     }
 }
 
+void OutputStage::miss(double fromMs, double periodMs, qint64 count, int rate)
+{
+    std::lock_guard lock(m_mutex);
+    QList<StreamEncoder *> encoders;
+    if (m_mainEncoder)
+        encoders.append(m_mainEncoder);
+    for (const Entry &e : m_outputs)
+        if (e.config.encoder && !encoders.contains(e.config.encoder))
+            encoders.append(e.config.encoder);
+    for (StreamEncoder *encoder : std::as_const(encoders))
+        for (qint64 i = 0; i < count; ++i)
+            encoder->missPicture(qint64(fromMs + double(i) * periodMs), rate);
+}
+
 void OutputStage::startJob(const Entry &entry, qint64 nowMs, qint64 timestampMs, int rate)
 {
     std::shared_ptr<Compositor> compositor = entry.compositor;

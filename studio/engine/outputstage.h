@@ -49,6 +49,10 @@ public:
 
     // Engine thread: hands the tick's programme to the main encoder and the outputs.
     void feed(const QImage &program, qint64 nowMs, qint64 timestampMs, int rate, Composer &composer);
+    // Engine thread: the frames of a held tick that were never drawn, count
+    // of them from fromMs every periodMs, are dropped by the main encoder and
+    // by every output.
+    void miss(double fromMs, double periodMs, qint64 count, int rate);
     // Waits for the output jobs, logging when they are late.
     void waitForJobs();
 

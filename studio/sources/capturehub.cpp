@@ -911,20 +911,24 @@ void CaptureHub::applyPageDemand(HubInput &in)
         return;
     const bool fast = m_pageWanted.contains(in.id) || m_pagePreview.contains(in.id);
     in.browser->setDrawInterval(fast ? kFastDrawMs : kSlowDrawMs);
-    const bool heard = m_pageWanted.contains(in.id) || m_pageRecordings.contains(in.id);
-    in.browser->setMuted(m_pageSoundSilent || !heard);
+    // All pages play into one page-sound channel, which is on the programme:
+    // only a page on air may sound, never one kept running off air.
+    in.browser->setMuted(m_pageSoundSilent || !m_pageSoundSources.contains(in.id));
 }
 
-void CaptureHub::setPageDemand(const QSet<QString> &wanted, const QSet<QString> &previewAndRecordings,
-                               const QSet<QString> &recordings)
+void CaptureHub::applyPageDemandToAll()
 {
-    m_pageWanted = wanted;
-    m_pagePreview = previewAndRecordings;
-    m_pageRecordings = recordings;
     const QStringList open = openIds();
     for (const QString &id : open)
         if (const InputPtr in = findInput(id))
             applyPageDemand(*in);
+}
+
+void CaptureHub::setPageDemand(const QSet<QString> &wanted, const QSet<QString> &previewAndRecordings)
+{
+    m_pageWanted = wanted;
+    m_pagePreview = previewAndRecordings;
+    applyPageDemandToAll();
 }
 
 void CaptureHub::setPageSoundSilent(bool silent)
@@ -932,7 +936,7 @@ void CaptureHub::setPageSoundSilent(bool silent)
     if (silent == m_pageSoundSilent)
         return;
     m_pageSoundSilent = silent;
-    setPageDemand(m_pageWanted, m_pagePreview, m_pageRecordings);
+    applyPageDemandToAll();
 }
 
 void CaptureHub::setPageSoundSources(const QSet<QString> &ids)
@@ -941,7 +945,10 @@ void CaptureHub::setPageSoundSources(const QSet<QString> &ids)
     for (const QString &id : ids)
         if (isPageId(id))
             pages.insert(id);
-    m_pageSoundSources = pages;
+    if (pages != m_pageSoundSources) {
+        m_pageSoundSources = pages;
+        applyPageDemandToAll();
+    }
     // Pages play inside this process: their sound is what the process plays.
     if (pages.isEmpty()) {
         if (m_pageSound) {

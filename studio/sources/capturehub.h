@@ -152,10 +152,11 @@ public:
     BrowserInput *browserInput(const QString &captureId) const;
     void setBrowserFolder(const QString &path);
     void pageCommand(const QString &captureId, const QString &address);
-    void setPageDemand(const QSet<QString> &wanted, const QSet<QString> &previewAndRecordings,
-                       const QSet<QString> &recordings);
+    // Pages wanted and those also drawn fast (Preview, recordings).
+    void setPageDemand(const QSet<QString> &wanted, const QSet<QString> &previewAndRecordings);
     void setPageSoundSilent(bool silent);
     bool pageSoundSilent() const { return m_pageSoundSilent; }
+    // The sources on air: their pages alone sound, into the page-sound channel.
     void setPageSoundSources(const QSet<QString> &ids);
 
     void rescanCameras();
@@ -190,6 +191,7 @@ private:
     void openWindow(const InputPtr &in, const QString &title);
     void openBrowser(const InputPtr &in, const QString &address, bool clear);
     void applyPageDemand(HubInput &in);
+    void applyPageDemandToAll();
     void loadPageStates();
     void savePageStates() const;
     void noticeNoGrabbing(const QString &captureId);
@@ -223,7 +225,7 @@ private:
     QSet<QString> m_playOnce;
     QString m_browserFolder;
     QJsonObject m_pageStates;
-    QSet<QString> m_pageWanted, m_pagePreview, m_pageRecordings, m_pageSoundSources;
+    QSet<QString> m_pageWanted, m_pagePreview, m_pageSoundSources;
     bool m_pageSoundSilent = false;
     std::unique_ptr<platform::ProcessSoundCapture> m_pageSound;
     QString m_pageSoundNotice; // the failure to record it told last

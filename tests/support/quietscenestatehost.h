@@ -28,6 +28,8 @@ inline SceneStateArea::Host quietSceneStateHost(const BroadcastSettings *setting
     h.videoLayout = [] { return 0; };
     h.playoutClip = [] { return QString(); };
     h.playoutNextClip = [] { return QString(); };
+    h.introClip = [] { return QString(); };
+    h.introClips = [] { return QSet<QString>(); };
     h.replayAngleInputs = [] { return QSet<QString>(); };
     h.pageControlSource = [] { return QString(); };
     h.overlaySources = [] { return QList<Source>(); };

@@ -9,7 +9,9 @@
 #include <QThread>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace testsupport {
 
@@ -69,20 +71,62 @@ SoundLevels measureSound(const QString &file, double fromS, double toS, int chan
     return out;
 }
 
-double toneFrequency(const QString &file, double fromS, double toS)
+namespace {
+
+constexpr int kReadRate = 48000;
+
+// The first channel from fromS to toS seconds at kReadRate; empty when unread.
+std::vector<float> firstChannel(const QString &file, double fromS, double toS)
 {
-    constexpr int kRate = 48000;
     QProcess p;
     p.start(QStringLiteral("ffmpeg"),
             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file, QStringLiteral("-vn"),
              QStringLiteral("-af"), QStringLiteral("atrim=%1:%2,pan=mono|c0=c0").arg(fromS).arg(toS),
-             QStringLiteral("-ar"), QString::number(kRate), QStringLiteral("-f"), QStringLiteral("f32le"),
+             QStringLiteral("-ar"), QString::number(kReadRate), QStringLiteral("-f"), QStringLiteral("f32le"),
              QStringLiteral("-")});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return 0;
+        return {};
     const QByteArray raw = p.readAllStandardOutput();
-    const auto *samples = reinterpret_cast<const float *>(raw.constData());
-    const qsizetype n = raw.size() / qsizetype(sizeof(float));
+    std::vector<float> samples(size_t(raw.size()) / sizeof(float));
+    std::memcpy(samples.data(), raw.constData(), samples.size() * sizeof(float));
+    return samples;
+}
+
+} // namespace
+
+QList<double> toneLevels(const QString &file, double fromS, double toS, const QList<double> &hz)
+{
+    const std::vector<float> samples = firstChannel(file, fromS, toS);
+    QList<double> levels;
+    const size_t n = samples.size();
+    for (const double f : hz) {
+        if (n < 2) {
+            levels.append(std::numeric_limits<double>::quiet_NaN());
+            continue;
+        }
+        const double coefficient = 2.0 * std::cos(2.0 * M_PI * f / kReadRate);
+        double s1 = 0, s2 = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const double hann = 0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(n - 1));
+            const double s0 = double(samples[i]) * hann + coefficient * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+        // A sine of peak a gives a magnitude of a * n / 4 under the Hann window.
+        levels.append(20.0 * std::log10(4.0 * std::sqrt(std::max(power, 0.0)) / double(n)));
+    }
+    return levels;
+}
+
+double toneFrequency(const QString &file, double fromS, double toS)
+{
+    constexpr int kRate = kReadRate;
+    const std::vector<float> read = firstChannel(file, fromS, toS);
+    if (read.empty())
+        return 0;
+    const float *samples = read.data();
+    const qsizetype n = qsizetype(read.size());
     // Crossings counted between the first and the last, so the ends of the window do not count.
     qsizetype first = -1, last = -1, crossings = 0;
     for (qsizetype i = 1; i < n; ++i)

@@ -3,6 +3,7 @@
 // Sound measured as a listener would: levels of a file by ffmpeg's astats and
 // ebur128, and null sinks of the test command's sound server with their
 // monitors recorded.
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -27,6 +28,11 @@ SoundLevels measureSound(const QString &file, double fromS, double toS, int chan
 // from the rising zero crossings of its first channel; 0 for silence or an
 // unread file.
 double toneFrequency(const QString &file, double fromS, double toS);
+
+// The level of each pitch in the file's first channel from fromS to toS
+// seconds, in dBFS of a sine's peak (Goertzel over a Hann window, so one tone
+// does not leak into the pitch of another); NaN for an unread file.
+QList<double> toneLevels(const QString &file, double fromS, double toS, const QList<double> &hz);
 
 // True when the test command's sound server runs (JORV_TEST_PULSE=1 and pactl).
 bool testSoundServer();

@@ -73,6 +73,20 @@ void IntrosArea::setIntroItems(const QList<IntroItem> &items)
     emit introItemsChanged();
 }
 
+QString IntrosArea::clipOf(const IntroItem &item)
+{
+    return item.media.isEmpty() ? QString() : QStringLiteral("stinger:") + item.media;
+}
+
+QSet<QString> IntrosArea::introClips() const
+{
+    QSet<QString> clips;
+    for (const IntroItem &item : introItems())
+        if (item.style == IntroPlay::kVideoKind && !item.media.isEmpty())
+            clips.insert(clipOf(item));
+    return clips;
+}
+
 IntroPlay IntrosArea::playOf(const IntroItem &item)
 {
     return IntroPlay::fromItem(item);
@@ -104,7 +118,7 @@ void IntrosArea::playIntro(const IntroItem &item, int index)
 {
     m_breakingNews = false;
     auto play = std::make_shared<IntroPlay>(playOf(item));
-    const QString clip = item.media.isEmpty() ? QString() : QStringLiteral("stinger:") + item.media;
+    const QString clip = clipOf(item);
     if (item.style == IntroPlay::kVideoKind) {
         if (clip.isEmpty()) {
             m_host.showStatus(tr("Choose a video file for this intro first."), kIntroMessageMs);

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -60,6 +61,9 @@ public:
     const QList<IntroItem> &introItems() const;
     // A whole list at once, into the intro window (kept here without one).
     void setIntroItems(const QList<IntroItem> &items);
+    // The capture ids of the video intros' clips, opened ahead of their turn.
+    QSet<QString> introClips() const;
+    static QString clipOf(const IntroItem &item);
     void playIntroAt(int index);
     void playIntro(const IntroItem &item, int index);
     void stopIntro();

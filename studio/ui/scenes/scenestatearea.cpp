@@ -342,32 +342,32 @@ void SceneStateArea::refreshInputs()
     // The playout's clip is on air over Program; the next rundown clip opens ahead of time.
     if (const QString clip = m_host.playoutClip(); !clip.isEmpty())
         onAir.insert(clip);
+    if (const QString intro = m_host.introClip(); !intro.isEmpty())
+        onAir.insert(intro);
     if (m_transitionRunning) {
         onAir += sceneCaptureIds(findScene(m_scenes, m_incomingSceneId));
         if (!m_transitionName.isEmpty() && m_transitionName.contains(QLatin1Char(':')))
             onAir.insert(m_transitionName);
     }
-    m_services.hub->setPageSoundSources(onAir);
-
-    // A layer's sound (a file, a stream, a microphone of the scene) is heard
-    // on the programme only while something on air shows it: Preview, the
-    // thumbnails and recordings of other scenes open it without sound there.
-    QSet<QString> sceneSound;
-    for (const Scene &scene : std::as_const(m_scenes))
-        for (const Source &s : scene.sources)
-            if (const QString id = sourceCaptureId(s); !id.isEmpty())
-                sceneSound.insert(id);
+    // Whatever the studio opens is heard on the programme only while it is on
+    // air: Preview, the scene bank, recordings of other scenes, the playout's
+    // next clip, a stinger or a replay angle opened ahead are silent there, and
+    // a source stops being heard as it leaves.
     QSet<QString> heard = onAir + nestedSceneInputs(program, m_scenes);
     for (const Source &s : m_host.overlaySources())
         if (s.visible)
             heard.insert(sourceCaptureId(s));
-    m_services.audio->setSceneMicrophones(sceneSound, sceneSound & heard);
+    if (const QString video = m_host.layoutBackgroundSource();
+        !video.isEmpty() && videoLayoutFrames(m_host.videoLayout()).count > 1)
+        heard.insert(video);
+    m_services.hub->setPageSoundSources(heard);
 
     QSet<QString> wanted = onAir;
     if (const QString next = m_host.playoutNextClip(); !next.isEmpty())
         wanted.insert(next);
     wanted += sceneCaptureIds(preview);
     wanted += m_host.replayAngleInputs();
+    wanted += m_host.introClips();
     if (const QString page = m_host.pageControlSource(); !page.isEmpty())
         wanted.insert(page);
     for (const Source &s : m_host.overlaySources())
@@ -412,8 +412,16 @@ void SceneStateArea::refreshInputs()
         for (const Source &s : preview->sources)
             if (s.visible && isKind(s, SourceKind::WebPage))
                 previewPages.insert(sourceCaptureId(s));
+    QSet<QString> opened = wanted;
+    for (const Scene &scene : std::as_const(m_scenes))
+        for (const Source &s : scene.sources)
+            if (const QString id = sourceCaptureId(s); !id.isEmpty())
+                opened.insert(id);
+    opened.remove(QString());
+    m_services.audio->setProgramGate(opened, opened & heard);
     m_services.hub->setWanted(wanted);
-    m_services.hub->setPageDemand(wanted, previewPages, recordedPages);
+    m_services.hub->setPageDemand(wanted, previewPages);
+
     m_onAirInputs = onAir;
     m_wantedInputs = wanted;
     m_host.rebuildMixer();

@@ -75,6 +75,8 @@ public:
         std::function<int()> videoLayout;
         std::function<QString()> playoutClip;
         std::function<QString()> playoutNextClip;
+        std::function<QString()> introClip; // the clip of the intro that plays, empty when none
+        std::function<QSet<QString>()> introClips; // the video intros' clips
         std::function<QSet<QString>()> replayAngleInputs;
         std::function<QString()> pageControlSource; // empty while the page control is closed
         std::function<QList<Source>()> overlaySources;

@@ -6,12 +6,14 @@
 #include "studio/control/controlwindow.h"
 #include "studio/engine/compositor.h"
 #include "studio/ui/cameras/camerasarea.h"
+#include "studio/ui/graphics/introsarea.h"
 #include "studio/ui/graphics/overlaysarea.h"
 #include "studio/ui/graphics/videolayoutsarea.h"
 #include "studio/ui/scenes/rundownarea.h"
 #include "studio/ui/scenes/sceneeditsarea.h"
 #include "studio/ui/scenes/scenestatearea.h"
 #include "studio/ui/scenes/transitionsarea.h"
+#include "studio/ui/sound/sounddeskarea.h"
 #include "studio/ui/shell/mainwindow.h"
 #include "studio/ui/shell/mainwindow_p.h"
 
@@ -100,6 +102,8 @@ SceneStateArea *MainWindow::makeSceneStateArea()
     host.videoLayout = [this] { return m_videoLayouts->videoLayout(); };
     host.playoutClip = [this] { return m_playoutWindow ? m_playoutWindow->currentSource() : QString(); };
     host.playoutNextClip = [this] { return m_playoutWindow ? m_playoutWindow->nextClip() : QString(); };
+    host.introClip = [this] { return m_soundDesk ? m_soundDesk->introClipId() : QString(); };
+    host.introClips = [this] { return m_intros ? m_intros->introClips() : QSet<QString>(); };
     // The inputs the tool windows keep open: the replay's angles.
     host.replayAngleInputs = [this] { return m_toolWindows ? m_toolWindows->wantedInputs() : QSet<QString>(); };
     host.pageControlSource = [this] {

@@ -212,11 +212,11 @@ private slots:
         const int key = a->openMix();
         a->setGain("input:3", 0, false);
         a->setGain("input:4", 0, false);
-        a->setSceneMicrophones({"input:3"}, {});
+        a->setProgramGate({"input:3"}, {});
         feedDc(*a, "input:3", 0.25f, 0.25f);
         feedDc(*a, "input:4", 0.125f, 0.125f);
         QVERIFY(allEqual(read(*a, key), 0.125f, 0.125f));
-        a->setSceneMicrophones({"input:3"}, {"input:3"});
+        a->setProgramGate({"input:3"}, {"input:3"});
         feedDc(*a, "input:3", 0.25f, 0.25f);
         feedDc(*a, "input:4", 0.125f, 0.125f);
         QVERIFY(allEqual(read(*a, key), 0.375f, 0.375f));
@@ -230,13 +230,13 @@ private slots:
         a->setMixChannels(own, {"video:/clip.mp4"}, false);
         a->setGain("video:/clip.mp4", 0, false);
         a->setCue("video:/clip.mp4", true);
-        a->setSceneMicrophones({"video:/clip.mp4"}, {});
+        a->setProgramGate({"video:/clip.mp4"}, {});
         feedDc(*a, "video:/clip.mp4", 0.25f, 0.25f);
         QVERIFY(allEqual(read(*a, programme), 0.f, 0.f));
         QVERIFY(allEqual(read(*a, own), 0.25f, 0.25f));
         QCOMPARE(a->takeChannelMeter(QStringLiteral("master")), qMakePair(0.f, 0.f));
         // On air it joins the programme.
-        a->setSceneMicrophones({"video:/clip.mp4"}, {"video:/clip.mp4"});
+        a->setProgramGate({"video:/clip.mp4"}, {"video:/clip.mp4"});
         feedDc(*a, "video:/clip.mp4", 0.25f, 0.25f);
         QVERIFY(allEqual(read(*a, programme), 0.25f, 0.25f));
     }

@@ -89,7 +89,7 @@ private slots:
         hub.setCanvasSize(QSize(320, 180));
         hub.setBrowserFolder(dir.subdir(QStringLiteral("browser")));
         const QString id = QStringLiteral("browser:") + red;
-        hub.setPageDemand({id}, {}, {});
+        hub.setPageDemand({id}, {});
         hub.setWanted({id});
         QVERIFY(hub.browserInput(id));
         QVERIFY(waitForColor(hub, id, Qt::red));
@@ -139,7 +139,7 @@ private slots:
         CaptureHub hub(nullptr);
         hub.setCanvasSize(QSize(320, 180));
         const QString id = QStringLiteral("browser:") + opener;
-        hub.setPageDemand({id}, {}, {});
+        hub.setPageDemand({id}, {});
         hub.setWanted({id});
         auto *page = qobject_cast<WebPageInput *>(hub.browserInput(id));
         QVERIFY(page);
@@ -193,7 +193,7 @@ private slots:
         CaptureHub hub(nullptr);
         hub.setSoundSink(&sound);
         const QString id = QStringLiteral("browser:") + path;
-        hub.setPageDemand({id}, {}, {});
+        hub.setPageDemand({id}, {});
         hub.setPageSoundSources({id});
         hub.setWanted({id});
         QTRY_VERIFY_WITH_TIMEOUT(sound.peakNow() > 0.2f, 15000);
@@ -222,7 +222,7 @@ private slots:
         QSignalSpy errors(&hub, &CaptureHub::captureError);
         const QString clear = QStringLiteral("browserclear:") + box;
         const QString failing = QStringLiteral("browser:http://127.0.0.1:%1/none.html").arg(closed);
-        hub.setPageDemand({clear, failing}, {}, {});
+        hub.setPageDemand({clear, failing}, {});
         hub.setWanted({clear, failing});
         QTRY_VERIFY_WITH_TIMEOUT(!hub.sourcePicture(clear).isNull()
                                      && hub.sourcePicture(clear).pixelColor(20, 20) == QColor(0, 255, 0),
@@ -261,7 +261,7 @@ private slots:
         CaptureHub hub(nullptr);
         hub.setCanvasSize(QSize(160, 90));
         const QString id = QStringLiteral("browser:http://127.0.0.1:%1/").arg(server.serverPort());
-        hub.setPageDemand({id}, {}, {});
+        hub.setPageDemand({id}, {});
         hub.setWanted({id});
         QVERIFY(waitForColor(hub, id, Qt::green, 30000));
         QVERIFY(!hanging.isEmpty()); // the picture came while the page was still loading
