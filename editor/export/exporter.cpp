@@ -13,6 +13,7 @@
 #include "editor/render/heldframes.h"
 #include "editor/render/renderer.h"
 #include "editor/render/sharedpictures.h"
+#include "editor/render/sourceframes.h"
 #include "editor/subtitles/subtitledrawing.h"
 #include "platform/threadpriority.h"
 
@@ -717,7 +718,9 @@ public:
         // The workers draw frames side by side: each file is decoded once
         // for all of them, not once by each (every worker would otherwise
         // decode every frame to show a quarter of them).
-        if (workers > 1)
+        // Shared pictures go by sequence frame; a film at another rate reads
+        // its files at its own frames' times.
+        if (workers > 1 && !readsAtOwnTimes())
             m_shared = std::make_shared<SharedPictures>(services.context, kDrawnAtOnce + 1,
                                                         kSharedReaders * (kDrawnAtOnce + 1));
         for (int w = 0; w < workers; ++w)
@@ -811,6 +814,17 @@ public:
 
 private:
     int64_t sequenceFrameOf(int64_t i) const { return int64_t(std::floor(i * m_step + 1e-9)); }
+    bool readsAtOwnTimes() const { return m_step != 1.0 && m_project.fps > 0; }
+    // How long after the start of its sequence frame output frame i begins:
+    // its files are read at its own time, as a player shows them then.
+    int64_t readLaterUs(int64_t i) const
+    {
+        if (!readsAtOwnTimes())
+            return 0;
+        return std::max<int64_t>(0,
+                                 outputFrameUs(i, m_settings.fps, m_settings.ntsc)
+                                     - frameToUs(sequenceFrameOf(i), m_project.fps));
+    }
     bool keepsHdr() const { return !m_settings.hdr.isEmpty() && codecSupportsHdr(m_settings.videoCodec()); }
 
     std::unique_ptr<Renderer> makeRenderer() const
@@ -1053,6 +1067,7 @@ private:
         // give up their readers (and a still's scaled copy) before the next
         // clips open theirs, which at a cut on every track would double them.
         renderer.releaseClipsAway(sequenceFrame, 0, 0);
+        renderer.setReadLaterUs(readLaterUs(i));
         QImage picture = m_reframe.place(renderer.renderFrame(sequenceFrame));
         if (picture.isNull() || picture.size() != m_settings.size) {
             QImage fixed(m_settings.size, QImage::Format_ARGB32_Premultiplied);
@@ -1119,7 +1134,7 @@ private:
             std::shared_ptr<HeldFrames> &file = held[m_plan->pathOf(*clip)];
             if (!file)
                 file = std::make_shared<HeldFrames>(budget);
-            file->expect(m_plan->sourceUs(*clip, sequenceFrame));
+            file->expect(m_plan->sourceUs(*clip, sequenceFrame) + readLaterUs(i));
         }
         for (int64_t i : frames) {
             if (!waitForSlot(i))
@@ -1143,7 +1158,7 @@ private:
             // Its decoder's threads decode at this thread's share.
             takeShare(i, kIdleLead, reader ? &reader->decoderThreads() : nullptr);
             // A turned film's frames are stored lying down: only its pictures are shown upright.
-            const int64_t us = m_plan->sourceUs(*clip, sequenceFrame);
+            const int64_t us = m_plan->sourceUs(*clip, sequenceFrame) + readLaterUs(i);
             const AVFrame *decoded = reader && !reader->turnsPictures() ? kept.find(us) : nullptr;
             const bool wasHeld = decoded;
             if (!decoded && reader && !reader->turnsPictures()) {
