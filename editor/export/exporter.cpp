@@ -11,6 +11,7 @@
 #include "editor/export/subtitlestreams.h"
 #include "editor/render/backgroundrender.h"
 #include "editor/render/heldframes.h"
+#include "editor/render/jpegwriter.h"
 #include "editor/render/renderer.h"
 #include "editor/render/sharedpictures.h"
 #include "editor/render/sourceframes.h"
@@ -367,11 +368,8 @@ bool openVideo(const EncodeSettings &s, AVFormatContext *muxer, VideoOut *out, Q
             const QString profile = s.profile.isEmpty() ? QStringLiteral("hq") : s.profile;
             av_opt_set(c->priv_data, "profile", QByteArray("dnxhr_" + profile.toLatin1()).constData(), 0);
         }
-        if (key == QLatin1String("jpeg") && name == QLatin1String("mjpeg")) {
-            c->flags |= AV_CODEC_FLAG_QSCALE;
-            c->global_quality = FF_QP2LAMBDA * std::clamp(int(std::lround(31 - s.quality * 0.3)), 1, 31);
-            c->color_range = AVCOL_RANGE_JPEG;
-        }
+        if (key == QLatin1String("jpeg") && name == QLatin1String("mjpeg"))
+            setJpegCoding(c.get(), s.quality);
         if (key == QLatin1String("jpeg2000") && name == QLatin1String("libopenjpeg"))
             c->bit_rate = 0;
         if (name == QLatin1String("ffv1"))
