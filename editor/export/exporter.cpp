@@ -245,6 +245,40 @@ struct AudioOut
     std::vector<float> spread;
 };
 
+// The transfer of an HDR film: PQ for "pq", else HLG.
+int hdrTransferOf(const EncodeSettings &s)
+{
+    return s.hdr == QLatin1String("pq") ? AVCOL_TRC_SMPTE2084 : AVCOL_TRC_ARIB_STD_B67;
+}
+
+// The mastering display an HDR10 film declares: BT.2020's primaries and D65
+// in units of 1/50000, its light in cd/m2 from 0.0001 up to the film's peak.
+constexpr int kMasteringPrimaries[3][2] = {{34000, 16000}, {13250, 34500}, {7500, 3000}}; // red, green, blue
+constexpr int kMasteringWhite[2] = {15635, 16450};
+constexpr int kMasteringLeastLight = 1; // in 0.0001 cd/m2
+constexpr int kMostFrameAverageNits = 400;
+
+// x265's own options for the same mastering display and light levels, so
+// that the stream's SEI says what the container's boxes say.
+QByteArray x265MasteringParams(const EncodeSettings &s)
+{
+    const auto &p = kMasteringPrimaries;
+    return QStringLiteral(":hdr10=1:master-display=G(%1,%2)B(%3,%4)R(%5,%6)WP(%7,%8)L(%9,%10):max-cll=%11,%12")
+        .arg(p[1][0])
+        .arg(p[1][1])
+        .arg(p[2][0])
+        .arg(p[2][1])
+        .arg(p[0][0])
+        .arg(p[0][1])
+        .arg(kMasteringWhite[0])
+        .arg(kMasteringWhite[1])
+        .arg(qint64(s.hdrPeak) * 10000)
+        .arg(kMasteringLeastLight)
+        .arg(s.hdrPeak)
+        .arg(std::min(s.hdrPeak, kMostFrameAverageNits))
+        .toLatin1();
+}
+
 bool openVideo(const EncodeSettings &s, AVFormatContext *muxer, VideoOut *out, QString *why)
 {
     const QString key = s.videoCodec();
@@ -255,6 +289,8 @@ bool openVideo(const EncodeSettings &s, AVFormatContext *muxer, VideoOut *out, Q
     }
     const bool alpha = s.alpha && info->alphaFormat != AV_PIX_FMT_NONE;
     const bool hdr = !s.hdr.isEmpty() && codecSupportsHdr(key);
+    // HDR10's mastering display and light levels belong to PQ films; an HLG film carries none.
+    const bool hdr10 = hdr && hdrTransferOf(s) == AVCOL_TRC_SMPTE2084;
     const int threads = usableCores();
     QStringList tried;
     QString lastError;
@@ -336,7 +372,8 @@ bool openVideo(const EncodeSettings &s, AVFormatContext *muxer, VideoOut *out, Q
         if (name == QLatin1String("libx264"))
             av_opt_set(c->priv_data, "preset", s.background ? "fast" : "medium", 0);
         if (name == QLatin1String("libx265")) {
-            const QByteArray params = QStringLiteral("pools=%1:log-level=error").arg(threads).toLatin1();
+            const QByteArray params = QStringLiteral("pools=%1:log-level=error").arg(threads).toLatin1()
+                + (hdr10 ? x265MasteringParams(s) : QByteArray());
             av_opt_set(c->priv_data, "x265-params", params.constData(), 0);
             av_opt_set(c->priv_data, "preset", "fast", 0);
         }
@@ -377,7 +414,7 @@ bool openVideo(const EncodeSettings &s, AVFormatContext *muxer, VideoOut *out, Q
         if (hdr) {
             c->color_primaries = AVCOL_PRI_BT2020;
             c->colorspace = AVCOL_SPC_BT2020_NCL;
-            c->color_trc = s.hdr == QLatin1String("pq") ? AVCOL_TRC_SMPTE2084 : AVCOL_TRC_ARIB_STD_B67;
+            c->color_trc = AVColorTransferCharacteristic(hdrTransferOf(s));
             c->color_range = AVCOL_RANGE_MPEG;
         } else if (!isPictureFormat(key) && format != AV_PIX_FMT_RGB24 && format != AV_PIX_FMT_ARGB) {
             c->color_primaries = AVCOL_PRI_BT709;
@@ -399,24 +436,23 @@ bool openVideo(const EncodeSettings &s, AVFormatContext *muxer, VideoOut *out, Q
         }
         st->time_base = c->time_base;
         st->avg_frame_rate = c->framerate;
-        if (hdr) {
+        if (hdr10) {
             size_t size = 0;
             if (AVContentLightMetadata *cll = av_content_light_metadata_alloc(&size)) {
                 cll->MaxCLL = unsigned(s.hdrPeak);
-                cll->MaxFALL = unsigned(std::min(s.hdrPeak, 400));
+                cll->MaxFALL = unsigned(std::min(s.hdrPeak, kMostFrameAverageNits));
                 if (av_stream_add_side_data(st, AV_PKT_DATA_CONTENT_LIGHT_LEVEL, reinterpret_cast<uint8_t *>(cll), size)
                     < 0)
                     av_free(cll);
             }
             if (AVMasteringDisplayMetadata *md = av_mastering_display_metadata_alloc()) {
-                const AVRational primaries[3][2] = {{{34000, 50000}, {16000, 50000}},
-                                                    {{13250, 50000}, {34500, 50000}},
-                                                    {{7500, 50000}, {3000, 50000}}};
-                std::memcpy(md->display_primaries, primaries, sizeof primaries);
-                md->white_point[0] = {15635, 50000};
-                md->white_point[1] = {16450, 50000};
+                for (int i = 0; i < 3; ++i)
+                    for (int j = 0; j < 2; ++j)
+                        md->display_primaries[i][j] = {kMasteringPrimaries[i][j], 50000};
+                md->white_point[0] = {kMasteringWhite[0], 50000};
+                md->white_point[1] = {kMasteringWhite[1], 50000};
                 md->max_luminance = {s.hdrPeak, 1};
-                md->min_luminance = {1, 10000};
+                md->min_luminance = {kMasteringLeastLight, 10000};
                 md->has_primaries = md->has_luminance = 1;
                 if (av_stream_add_side_data(st, AV_PKT_DATA_MASTERING_DISPLAY_METADATA, reinterpret_cast<uint8_t *>(md),
                                             sizeof *md)
@@ -721,6 +757,8 @@ public:
         if (workers > 1 && !readsAtOwnTimes())
             m_shared = std::make_shared<SharedPictures>(services.context, kDrawnAtOnce + 1,
                                                         kSharedReaders * (kDrawnAtOnce + 1));
+        if (m_shared)
+            m_shared->setHdr(keepsHdr(), hdrTransfer());
         for (int w = 0; w < workers; ++w)
             m_renderers.push_back(makeRenderer());
         // Every read the film will make, so that a picture two clips read
@@ -824,6 +862,7 @@ private:
                                      - frameToUs(sequenceFrameOf(i), m_project.fps));
     }
     bool keepsHdr() const { return !m_settings.hdr.isEmpty() && codecSupportsHdr(m_settings.videoCodec()); }
+    int hdrTransfer() const { return keepsHdr() ? hdrTransferOf(m_settings) : 0; }
 
     std::unique_ptr<Renderer> makeRenderer() const
     {
@@ -832,6 +871,7 @@ private:
         renderer->setUseProxies(m_services.useProxies);
         renderer->setTransparent(m_settings.alpha);
         renderer->setKeepHdr(keepsHdr());
+        renderer->setHdrTransfer(hdrTransfer());
         renderer->setSharedPictures(m_shared);
         renderer->setProject(m_project);
         return renderer;
@@ -1100,10 +1140,10 @@ private:
             return false;
         }
         if (!alpha) {
-            // Full-range RGB into the encoder's studio-range YUV, BT.709; a
-            // JPEG is read as JFIF says, BT.601 at full range.
+            // Full-range RGB into the encoder's studio-range YUV, BT.709
+            // (BT.2020 for an HDR film); a JPEG is read as JFIF says, BT.601 at full range.
             const bool jpeg = m_format == AV_PIX_FMT_YUVJ444P;
-            const int *coeffs = sws_getCoefficients(jpeg ? SWS_CS_ITU601 : SWS_CS_ITU709);
+            const int *coeffs = sws_getCoefficients(jpeg ? SWS_CS_ITU601 : keepsHdr() ? SWS_CS_BT2020 : SWS_CS_ITU709);
             sws_setColorspaceDetails(sws.get(), coeffs, 1, coeffs, jpeg ? 1 : 0, 0, 1 << 16, 1 << 16);
         }
         const uint8_t *src[1] = {picture.constBits()};

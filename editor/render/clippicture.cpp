@@ -52,8 +52,10 @@ MediaReader *Renderer::videoReader(const Clip &clip, qint64 frame)
         m_video.insert(clip.id, entry);
     }
     MediaReader *reader = m_video.value(clip.id)->reader.get();
-    if (reader)
+    if (reader) {
         reader->setKeepHdr(m_keepHdr);
+        reader->setHdrTransfer(m_hdrTransfer);
+    }
     return reader;
 }
 

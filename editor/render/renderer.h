@@ -103,6 +103,8 @@ public:
     void setMediaFolder(const QString &folder);
     // HDR sources keep their own coding (for an HDR film) instead of being mapped to SDR.
     void setKeepHdr(bool keep) { m_keepHdr = keep; }
+    // With keepHdr: every source brought to this HDR transfer (MediaReader::setHdrTransfer).
+    void setHdrTransfer(int transfer) { m_hdrTransfer = transfer; }
     // Video files are read this long after the start of the frame drawn, for
     // an output frame whose time falls within a sequence frame (a film at
     // another rate than the sequence's): each shows the source frame of its
@@ -270,6 +272,7 @@ private:
     bool m_singleFrame = false;
     QString m_mediaFolder;
     bool m_keepHdr = false;
+    int m_hdrTransfer = 0;
     int64_t m_readLaterUs = 0;
     std::optional<CameraPose> m_cameraOverride;
 

@@ -1,0 +1,257 @@
+// HDR films as other programs read them: the codes at named bars of the
+// bars through the HDR presets, against the source and against ffmpeg's
+// zscale; the light by the ST 2084 curve; the colour tags; the mastering
+// display in the container and in the stream's own SEI, and none in HLG.
+#include "editor/export/encodesettings.h"
+#include "editor/export/exporter.h"
+#include "editor/export/exportpreset.h"
+#include "editor/render/mediareader.h"
+#include "tests/support/mediafixtures.h"
+#include "tests/support/projectbuilder.h"
+
+#include <QJsonArray>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+
+using namespace editor;
+
+namespace {
+
+const QSize kSize(640, 360);
+constexpr int kRow = 90; // within the bars' top part
+
+struct Bar
+{
+    const char *name;
+    int x;
+};
+// smptehdbars at 640 x 360: the 40 % grey beside them, then the 75 % bars.
+constexpr Bar kBars[] = {{"40% grey", 40}, {"75% white", 114}, {"yellow", 183}, {"cyan", 251},
+                         {"green", 320},   {"magenta", 389},   {"red", 457},    {"blue", 526}};
+
+struct Codes
+{
+    int y = -1, cb = -1, cr = -1;
+};
+
+// The 10-bit codes of the first frame at the bars, decoded by ffmpeg after
+// the filter (none: as stored).
+QList<Codes> codesAtBars(const QString &file, const QString &filter = {})
+{
+    QProcess ffmpeg;
+    QString chain = filter.isEmpty() ? QString() : filter + QLatin1Char(',');
+    chain += QStringLiteral("scale=%1:%2,format=yuv444p10le").arg(kSize.width()).arg(kSize.height());
+    ffmpeg.start(testsupport::findProgram("ffmpeg"),
+                 {"-v", "error", "-i", file, "-frames:v", "1", "-vf", chain, "-f", "rawvideo", "-"});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+        return {};
+    const QByteArray raw = ffmpeg.readAllStandardOutput();
+    const qsizetype plane = qsizetype(kSize.width()) * kSize.height();
+    if (raw.size() < plane * 6)
+        return {};
+    const auto *v = reinterpret_cast<const quint16 *>(raw.constData());
+    QList<Codes> out;
+    for (const Bar &b : kBars) {
+        const qsizetype at = qsizetype(kRow) * kSize.width() + b.x;
+        out.append({v[at], v[plane + at], v[2 * plane + at]});
+    }
+    return out;
+}
+
+// Whether studio-range BT.2020 codes stand for a colour within the R'G'B'
+// cube: one the renderer's RGB pictures hold as it is (smptehdbars' 75 %
+// bars are BT.709's, and read as BT.2020 some lie outside).
+bool withinCube(const Codes &c)
+{
+    const double y = (c.y - 64) / 876.0, cb = (c.cb - 512) / 896.0, cr = (c.cr - 512) / 896.0;
+    const double r = y + 1.4746 * cr, g = y - 0.16455 * cb - 0.57135 * cr, b = y + 1.8814 * cb;
+    constexpr double kEdge = 0.005;
+    return std::min({r, g, b}) >= -kEdge && std::max({r, g, b}) <= 1 + kEdge;
+}
+
+// cd/m2 of a 10-bit studio-range PQ luma code, by the ST 2084 curve.
+double pqNits(int code)
+{
+    const double e = std::clamp((code - 64) / 876.0, 0.0, 1.0);
+    constexpr double m1 = 2610.0 / 16384, m2 = 2523.0 / 4096 * 128, c1 = 3424.0 / 4096, c2 = 2413.0 / 4096 * 32,
+                     c3 = 2392.0 / 4096 * 32;
+    const double p = std::pow(e, 1 / m2);
+    return 10000 * std::pow(std::max(p - c1, 0.0) / (c2 - c3 * p), 1 / m1);
+}
+
+// What ffprobe says of the film's video: its tags, and whether the stream
+// and its first frame (the SEI) carry a mastering display and light levels.
+struct Probed
+{
+    QString transfer, primaries, matrix;
+    bool streamMastering = false, frameMastering = false, frameLight = false;
+};
+
+Probed probed(const QString &file)
+{
+    Probed p;
+    const QJsonObject v =
+        testsupport::probe(file, {"-select_streams", "v:0"}).value("streams").toArray().first().toObject();
+    p.transfer = v.value("color_transfer").toString();
+    p.primaries = v.value("color_primaries").toString();
+    p.matrix = v.value("color_space").toString();
+    for (const QJsonValue &d : v.value("side_data_list").toArray())
+        p.streamMastering |= d.toObject().value("side_data_type").toString().contains("Mastering display");
+    const QJsonArray frames =
+        testsupport::probe(file, {"-select_streams", "v:0", "-show_frames", "-read_intervals", "%+#1"})
+            .value("frames")
+            .toArray();
+    for (const QJsonValue &d : frames.first().toObject().value("side_data_list").toArray()) {
+        const QString type = d.toObject().value("side_data_type").toString();
+        p.frameMastering |= type.contains("Mastering display");
+        p.frameLight |= type.contains("Content light level");
+    }
+    return p;
+}
+
+// ffmpeg's zscale options from a source's colours to BT.2020 in a transfer:
+// by display light at HLG's 1000 cd/m2 between the HDR transfers, SDR white
+// at the 203 cd/m2 of BT.2408.
+QString zscaleTo(const QString &from, const QString &to)
+{
+    const QString in = from == "pq" ? "tin=smpte2084:pin=2020:min=2020_ncl"
+        : from == "hlg"             ? "tin=arib-std-b67:pin=2020:min=2020_ncl"
+                                    : "tin=709:pin=709:min=709";
+    const QString out = to == "pq" ? "t=smpte2084" : "t=arib-std-b67";
+    return QStringLiteral("zscale=%1:rin=tv:%2:p=2020:m=2020_ncl:r=tv:npl=%3")
+        .arg(in, out, from == "sdr" ? QStringLiteral("203") : QStringLiteral("1000"));
+}
+
+bool makeBars(const QString &path, const QString &transfer)
+{
+    QStringList args{"-f", "lavfi", "-i",
+                     QStringLiteral("smptehdbars=s=%1x%2:d=0.4:r=25").arg(kSize.width()).arg(kSize.height())};
+    if (transfer == "sdr")
+        return testsupport::runFfmpeg(args
+                                      + QStringList{"-pix_fmt", "yuv420p", "-c:v", "libx264", "-crf", "4",
+                                                    "-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace",
+                                                    "bt709", path});
+    return testsupport::runFfmpeg(args
+                                  + QStringList{"-pix_fmt", "yuv420p10le", "-c:v", "libx265", "-x265-params",
+                                                "log-level=error:lossless=1", "-color_primaries", "bt2020",
+                                                "-color_trc", transfer == "pq" ? "smpte2084" : "arib-std-b67",
+                                                "-colorspace", "bt2020nc", path});
+}
+
+} // namespace
+
+class TestHdrExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void barsThroughThePresets_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("PQ project, HDR10") << "pq"
+                                           << "hevc-hdr10"
+                                           << "pq";
+        QTest::newRow("PQ project, HLG") << "pq"
+                                         << "hevc-hlg"
+                                         << "hlg";
+        QTest::newRow("HLG project, HLG") << "hlg"
+                                          << "hevc-hlg"
+                                          << "hlg";
+        QTest::newRow("HLG project, HDR10") << "hlg"
+                                            << "hevc-hdr10"
+                                            << "pq";
+        QTest::newRow("SDR project, HDR10") << "sdr"
+                                            << "hevc-hdr10"
+                                            << "pq";
+        QTest::newRow("SDR project, HLG") << "sdr"
+                                          << "hevc-hlg"
+                                          << "hlg";
+    }
+
+    // The bars exported, read back at each bar: within a few codes of the
+    // source's (same transfer) or of zscale's conversion of the source.
+    void barsThroughThePresets()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, preset);
+        QFETCH(QString, target);
+        QTemporaryDir dir;
+        const QString bars = dir.filePath("bars-" + source + ".mp4");
+        QVERIFY(makeBars(bars, source));
+        const MediaInfo info = openMediaFile(bars);
+        QVERIFY2(info.ok, qPrintable(info.error));
+        Project p;
+        p.size = kSize;
+        p.fps = 25;
+        Media m = mediaFromInfo(bars, info);
+        m.id = 3;
+        p.nextId = m.id + 1;
+        p.media.append(m);
+        testsupport::put(p, m.id, testsupport::V1, 0, p.mediaFrames(m));
+        const ExportPreset *found = findExportPreset(preset);
+        QVERIFY(found);
+        EncodeSettings s = presetSettings(*found, p);
+        s.container = found->container;
+        s.size = kSize;
+        s.audioCodec = QStringLiteral("none");
+        s.path = dir.filePath("film.mp4");
+        QString message;
+        QVERIFY2(exportRun(p, s, nullptr, {}, &message), qPrintable(message));
+
+        const Probed tags = probed(s.path);
+        QCOMPARE(tags.transfer, target == "pq" ? QStringLiteral("smpte2084") : QStringLiteral("arib-std-b67"));
+        QCOMPARE(tags.primaries, QStringLiteral("bt2020"));
+        QCOMPARE(tags.matrix, QStringLiteral("bt2020nc"));
+        // HDR10's mastering display and light levels in the container and
+        // the stream's SEI; none in an HLG film.
+        QCOMPARE(tags.streamMastering, target == "pq");
+        QCOMPARE(tags.frameMastering, target == "pq");
+        QCOMPARE(tags.frameLight, target == "pq");
+
+        const QList<Codes> made = codesAtBars(s.path);
+        const QList<Codes> wanted = codesAtBars(bars, source == target ? QString() : zscaleTo(source, target));
+        QCOMPARE(made.size(), int(std::size(kBars)));
+        QCOMPARE(wanted.size(), int(std::size(kBars)));
+        // The pictures pass the renderer in 8 bits a channel: a code of
+        // 10 bits may move by a few.
+        constexpr int kCodes = 10;
+        QString table;
+        bool near = true;
+        int compared = 0;
+        for (int i = 0; i < made.size(); ++i) {
+            const Codes &a = made.at(i), &b = wanted.at(i);
+            const bool counts = withinCube(b);
+            table += QStringLiteral("%1%2 %3/%4/%5 (want %6/%7/%8); ")
+                         .arg(counts ? QString() : QStringLiteral("outside the cube: "))
+                         .arg(QLatin1String(kBars[i].name))
+                         .arg(a.y)
+                         .arg(a.cb)
+                         .arg(a.cr)
+                         .arg(b.y)
+                         .arg(b.cb)
+                         .arg(b.cr);
+            compared += counts ? 1 : 0;
+            const bool close =
+                std::abs(a.y - b.y) <= kCodes && std::abs(a.cb - b.cb) <= kCodes && std::abs(a.cr - b.cr) <= kCodes;
+            near = near && (!counts || close);
+        }
+        if (target == "pq") {
+            const double white = pqNits(made.at(1).y), wantedWhite = pqNits(wanted.at(1).y);
+            table += QStringLiteral("white %1 cd/m2 (want %2)").arg(white, 0, 'f', 0).arg(wantedWhite, 0, 'f', 0);
+            QVERIFY2(std::abs(white - wantedWhite) <= 0.05 * wantedWhite, qPrintable(table));
+            QVERIFY2(white <= 1000, qPrintable(table)); // within the declared mastering peak
+        }
+        qInfo().noquote() << table;
+        QVERIFY2(near, qPrintable(table));
+        // Grey, white and blue at the least.
+        QVERIFY2(compared >= 3, qPrintable(table));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHdrExport)
+#include "tst_hdrexport.moc"
