@@ -251,18 +251,73 @@ int hdrTransferOf(const EncodeSettings &s)
     return s.hdr == QLatin1String("pq") ? AVCOL_TRC_SMPTE2084 : AVCOL_TRC_ARIB_STD_B67;
 }
 
-// The mastering display an HDR10 film declares: BT.2020's primaries and D65
-// in units of 1/50000, its light in cd/m2 from 0.0001 up to the film's peak.
-constexpr int kMasteringPrimaries[3][2] = {{34000, 16000}, {13250, 34500}, {7500, 3000}}; // red, green, blue
-constexpr int kMasteringWhite[2] = {15635, 16450};
-constexpr int kMasteringLeastLight = 1; // in 0.0001 cd/m2
+// The mastering display and light levels an HDR10 film declares: the
+// first PQ source's where it carries them, else BT.2020's primaries and D65
+// and the film's peak. Chromaticities in 1/50000, light in 1/10000 cd/m2.
+struct HdrLevels
+{
+    int primaries[3][2] = {{34000, 16000}, {13250, 34500}, {7500, 3000}}; // red, green, blue
+    int white[2] = {15635, 16450};
+    int64_t mostLight = 10000000;
+    int64_t leastLight = 1;
+    int maxCll = 1000;
+    int maxFall = 400;
+};
+
 constexpr int kMostFrameAverageNits = 400;
+
+int64_t inUnits(AVRational r, int units)
+{
+    return r.den > 0 ? av_rescale(r.num, units, r.den) : 0;
+}
+
+HdrLevels hdrLevelsFor(const Project &project, const EncodeSettings &s, const ExportServices &services)
+{
+    HdrLevels levels;
+    levels.mostLight = int64_t(s.hdrPeak) * 10000;
+    levels.maxCll = s.hdrPeak;
+    levels.maxFall = std::min(s.hdrPeak, kMostFrameAverageNits);
+    QList<Clip> clips = project.clips;
+    std::sort(clips.begin(), clips.end(), [](const Clip &a, const Clip &b) { return a.start < b.start; });
+    for (const Clip &c : std::as_const(clips)) {
+        const Media *m = project.mediaById(c.media);
+        const QString path = m && m->hasVideo && !m->still ? localMediaPath(m->path, services.mediaFolder) : QString();
+        if (path.isEmpty())
+            continue;
+        MediaReader reader(services.context);
+        reader.setKeepHdr(true);
+        const AVFrame *f = reader.open(path, false) ? reader.frame(0) : nullptr;
+        if (!f || f->color_trc != AVCOL_TRC_SMPTE2084)
+            continue;
+        if (const AVFrameSideData *d = av_frame_get_side_data(f, AV_FRAME_DATA_MASTERING_DISPLAY_METADATA)) {
+            const auto *md = reinterpret_cast<const AVMasteringDisplayMetadata *>(d->data);
+            if (md->has_primaries) {
+                for (int i = 0; i < 3; ++i)
+                    for (int j = 0; j < 2; ++j)
+                        levels.primaries[i][j] = int(inUnits(md->display_primaries[i][j], 50000));
+                levels.white[0] = int(inUnits(md->white_point[0], 50000));
+                levels.white[1] = int(inUnits(md->white_point[1], 50000));
+            }
+            if (md->has_luminance) {
+                levels.mostLight = inUnits(md->max_luminance, 10000);
+                levels.leastLight = inUnits(md->min_luminance, 10000);
+            }
+        }
+        if (const AVFrameSideData *d = av_frame_get_side_data(f, AV_FRAME_DATA_CONTENT_LIGHT_LEVEL)) {
+            const auto *cll = reinterpret_cast<const AVContentLightMetadata *>(d->data);
+            levels.maxCll = int(cll->MaxCLL);
+            levels.maxFall = int(cll->MaxFALL);
+        }
+        break;
+    }
+    return levels;
+}
 
 // x265's own options for the same mastering display and light levels, so
 // that the stream's SEI says what the container's boxes say.
-QByteArray x265MasteringParams(const EncodeSettings &s)
+QByteArray x265MasteringParams(const HdrLevels &l)
 {
-    const auto &p = kMasteringPrimaries;
+    const auto &p = l.primaries;
     return QStringLiteral(":hdr10=1:master-display=G(%1,%2)B(%3,%4)R(%5,%6)WP(%7,%8)L(%9,%10):max-cll=%11,%12")
         .arg(p[1][0])
         .arg(p[1][1])
@@ -270,16 +325,16 @@ QByteArray x265MasteringParams(const EncodeSettings &s)
         .arg(p[2][1])
         .arg(p[0][0])
         .arg(p[0][1])
-        .arg(kMasteringWhite[0])
-        .arg(kMasteringWhite[1])
-        .arg(qint64(s.hdrPeak) * 10000)
-        .arg(kMasteringLeastLight)
-        .arg(s.hdrPeak)
-        .arg(std::min(s.hdrPeak, kMostFrameAverageNits))
+        .arg(l.white[0])
+        .arg(l.white[1])
+        .arg(l.mostLight)
+        .arg(l.leastLight)
+        .arg(l.maxCll)
+        .arg(l.maxFall)
         .toLatin1();
 }
 
-bool openVideo(const EncodeSettings &s, AVFormatContext *muxer, VideoOut *out, QString *why)
+bool openVideo(const EncodeSettings &s, const HdrLevels &levels, AVFormatContext *muxer, VideoOut *out, QString *why)
 {
     const QString key = s.videoCodec();
     const VideoCodecInfo *info = findKey(kVideoCodecs, key);
@@ -373,7 +428,7 @@ bool openVideo(const EncodeSettings &s, AVFormatContext *muxer, VideoOut *out, Q
             av_opt_set(c->priv_data, "preset", s.background ? "fast" : "medium", 0);
         if (name == QLatin1String("libx265")) {
             const QByteArray params = QStringLiteral("pools=%1:log-level=error").arg(threads).toLatin1()
-                + (hdr10 ? x265MasteringParams(s) : QByteArray());
+                + (hdr10 ? x265MasteringParams(levels) : QByteArray());
             av_opt_set(c->priv_data, "x265-params", params.constData(), 0);
             av_opt_set(c->priv_data, "preset", "fast", 0);
         }
@@ -439,8 +494,8 @@ bool openVideo(const EncodeSettings &s, AVFormatContext *muxer, VideoOut *out, Q
         if (hdr10) {
             size_t size = 0;
             if (AVContentLightMetadata *cll = av_content_light_metadata_alloc(&size)) {
-                cll->MaxCLL = unsigned(s.hdrPeak);
-                cll->MaxFALL = unsigned(std::min(s.hdrPeak, kMostFrameAverageNits));
+                cll->MaxCLL = unsigned(levels.maxCll);
+                cll->MaxFALL = unsigned(levels.maxFall);
                 if (av_stream_add_side_data(st, AV_PKT_DATA_CONTENT_LIGHT_LEVEL, reinterpret_cast<uint8_t *>(cll), size)
                     < 0)
                     av_free(cll);
@@ -448,11 +503,11 @@ bool openVideo(const EncodeSettings &s, AVFormatContext *muxer, VideoOut *out, Q
             if (AVMasteringDisplayMetadata *md = av_mastering_display_metadata_alloc()) {
                 for (int i = 0; i < 3; ++i)
                     for (int j = 0; j < 2; ++j)
-                        md->display_primaries[i][j] = {kMasteringPrimaries[i][j], 50000};
-                md->white_point[0] = {kMasteringWhite[0], 50000};
-                md->white_point[1] = {kMasteringWhite[1], 50000};
-                md->max_luminance = {s.hdrPeak, 1};
-                md->min_luminance = {kMasteringLeastLight, 10000};
+                        md->display_primaries[i][j] = {levels.primaries[i][j], 50000};
+                md->white_point[0] = {levels.white[0], 50000};
+                md->white_point[1] = {levels.white[1], 50000};
+                av_reduce(&md->max_luminance.num, &md->max_luminance.den, levels.mostLight, 10000, INT_MAX);
+                av_reduce(&md->min_luminance.num, &md->min_luminance.den, levels.leastLight, 10000, INT_MAX);
                 md->has_primaries = md->has_luminance = 1;
                 if (av_stream_add_side_data(st, AV_PKT_DATA_MASTERING_DISPLAY_METADATA, reinterpret_cast<uint8_t *>(md),
                                             sizeof *md)
@@ -1555,7 +1610,8 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
         if (!openMuxer(container, partPath, &videoMuxer, why))
             return fail(*why);
     }
-    if (picture && !openVideo(s, videoMuxer.get(), &video, why))
+    const HdrLevels levels = picture && s.hdr == QLatin1String("pq") ? hdrLevelsFor(project, s, services) : HdrLevels();
+    if (picture && !openVideo(s, levels, videoMuxer.get(), &video, why))
         return fail(*why);
     if (sound) {
         AVFormatContext *target = videoMuxer.get();

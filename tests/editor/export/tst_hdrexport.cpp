@@ -88,7 +88,15 @@ struct Probed
 {
     QString transfer, primaries, matrix;
     bool streamMastering = false, frameMastering = false, frameLight = false;
+    double streamPeakNits = 0, framePeakNits = 0; // the mastering display's
+    int frameMaxCll = 0;
 };
+
+double rational(const QJsonValue &v)
+{
+    const QStringList parts = v.toString().split(QLatin1Char('/'));
+    return parts.size() == 2 && parts[1].toDouble() != 0 ? parts[0].toDouble() / parts[1].toDouble() : 0;
+}
 
 Probed probed(const QString &file)
 {
@@ -99,15 +107,24 @@ Probed probed(const QString &file)
     p.primaries = v.value("color_primaries").toString();
     p.matrix = v.value("color_space").toString();
     for (const QJsonValue &d : v.value("side_data_list").toArray())
-        p.streamMastering |= d.toObject().value("side_data_type").toString().contains("Mastering display");
+        if (d.toObject().value("side_data_type").toString().contains("Mastering display")) {
+            p.streamMastering = true;
+            p.streamPeakNits = rational(d.toObject().value("max_luminance"));
+        }
     const QJsonArray frames =
         testsupport::probe(file, {"-select_streams", "v:0", "-show_frames", "-read_intervals", "%+#1"})
             .value("frames")
             .toArray();
     for (const QJsonValue &d : frames.first().toObject().value("side_data_list").toArray()) {
         const QString type = d.toObject().value("side_data_type").toString();
-        p.frameMastering |= type.contains("Mastering display");
-        p.frameLight |= type.contains("Content light level");
+        if (type.contains("Mastering display")) {
+            p.frameMastering = true;
+            p.framePeakNits = rational(d.toObject().value("max_luminance"));
+        }
+        if (type.contains("Content light level")) {
+            p.frameLight = true;
+            p.frameMaxCll = d.toObject().value("max_content").toInt();
+        }
     }
     return p;
 }
@@ -125,8 +142,18 @@ QString zscaleTo(const QString &from, const QString &to)
         .arg(in, out, from == "sdr" ? QStringLiteral("203") : QStringLiteral("1000"));
 }
 
+// A PQ source mastered on a 4000 cd/m2 display, its brightest pixel 2000.
+constexpr int kSourcePeakNits = 4000;
+constexpr int kSourceMaxCll = 2000;
+
 bool makeBars(const QString &path, const QString &transfer)
 {
+    const QString mastered = transfer == "pq-mastered"
+        ? QStringLiteral(":hdr10=1:master-display=G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,16450)L(%1,50)"
+                         ":max-cll=%2,400")
+              .arg(kSourcePeakNits * 10000)
+              .arg(kSourceMaxCll)
+        : QString();
     QStringList args{"-f", "lavfi", "-i",
                      QStringLiteral("smptehdbars=s=%1x%2:d=0.4:r=25").arg(kSize.width()).arg(kSize.height())};
     if (transfer == "sdr")
@@ -136,8 +163,8 @@ bool makeBars(const QString &path, const QString &transfer)
                                                     "bt709", path});
     return testsupport::runFfmpeg(args
                                   + QStringList{"-pix_fmt", "yuv420p10le", "-c:v", "libx265", "-x265-params",
-                                                "log-level=error:lossless=1", "-color_primaries", "bt2020",
-                                                "-color_trc", transfer == "pq" ? "smpte2084" : "arib-std-b67",
+                                                "log-level=error:lossless=1" + mastered, "-color_primaries", "bt2020",
+                                                "-color_trc", transfer == "hlg" ? "arib-std-b67" : "smpte2084",
                                                 "-colorspace", "bt2020nc", path});
 }
 
@@ -153,24 +180,17 @@ private slots:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("preset");
         QTest::addColumn<QString>("target");
-        QTest::newRow("PQ project, HDR10") << "pq"
-                                           << "hevc-hdr10"
-                                           << "pq";
-        QTest::newRow("PQ project, HLG") << "pq"
-                                         << "hevc-hlg"
-                                         << "hlg";
-        QTest::newRow("HLG project, HLG") << "hlg"
-                                          << "hevc-hlg"
-                                          << "hlg";
-        QTest::newRow("HLG project, HDR10") << "hlg"
-                                            << "hevc-hdr10"
-                                            << "pq";
-        QTest::newRow("SDR project, HDR10") << "sdr"
-                                            << "hevc-hdr10"
-                                            << "pq";
-        QTest::newRow("SDR project, HLG") << "sdr"
-                                          << "hevc-hlg"
-                                          << "hlg";
+        const auto row = [](const char *name, const char *source, const char *preset, const char *target) {
+            QTest::newRow(name) << QString::fromLatin1(source) << QString::fromLatin1(preset)
+                                << QString::fromLatin1(target);
+        };
+        row("PQ project, HDR10", "pq", "hevc-hdr10", "pq");
+        row("PQ project mastered at 4000, HDR10", "pq-mastered", "hevc-hdr10", "pq");
+        row("PQ project, HLG", "pq", "hevc-hlg", "hlg");
+        row("HLG project, HLG", "hlg", "hevc-hlg", "hlg");
+        row("HLG project, HDR10", "hlg", "hevc-hdr10", "pq");
+        row("SDR project, HDR10", "sdr", "hevc-hdr10", "pq");
+        row("SDR project, HLG", "sdr", "hevc-hlg", "hlg");
     }
 
     // The bars exported, read back at each bar: within a few codes of the
@@ -212,9 +232,17 @@ private slots:
         QCOMPARE(tags.streamMastering, target == "pq");
         QCOMPARE(tags.frameMastering, target == "pq");
         QCOMPARE(tags.frameLight, target == "pq");
+        if (target == "pq") {
+            // The source's own mastering display where it has one, else the film's 1000 cd/m2.
+            const double peak = source == "pq-mastered" ? kSourcePeakNits : 1000;
+            QCOMPARE(tags.streamPeakNits, peak);
+            QCOMPARE(tags.framePeakNits, peak);
+            QCOMPARE(tags.frameMaxCll, source == "pq-mastered" ? kSourceMaxCll : 1000);
+        }
 
         const QList<Codes> made = codesAtBars(s.path);
-        const QList<Codes> wanted = codesAtBars(bars, source == target ? QString() : zscaleTo(source, target));
+        const QString from = source == "pq-mastered" ? QStringLiteral("pq") : source;
+        const QList<Codes> wanted = codesAtBars(bars, from == target ? QString() : zscaleTo(from, target));
         QCOMPARE(made.size(), int(std::size(kBars)));
         QCOMPARE(wanted.size(), int(std::size(kBars)));
         // The pictures pass the renderer in 8 bits a channel: a code of
