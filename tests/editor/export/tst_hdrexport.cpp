@@ -61,13 +61,16 @@ QList<Codes> codesAtBars(const QString &file, const QString &filter = {})
     return out;
 }
 
-// Whether studio-range BT.2020 codes stand for a colour within the R'G'B'
-// cube: one the renderer's RGB pictures hold as it is (smptehdbars' 75 %
-// bars are BT.709's, and read as BT.2020 some lie outside).
-bool withinCube(const Codes &c)
+// Whether studio-range codes (BT.2020's, or BT.709's) stand for a colour
+// within the R'G'B' cube: one the renderer's RGB pictures hold as it is
+// (smptehdbars' 75 % bars are BT.709's, and read as BT.2020 some lie
+// outside; tone mapped into BT.709 some saturated ones do).
+bool withinCube(const Codes &c, bool bt2020)
 {
     const double y = (c.y - 64) / 876.0, cb = (c.cb - 512) / 896.0, cr = (c.cr - 512) / 896.0;
-    const double r = y + 1.4746 * cr, g = y - 0.16455 * cb - 0.57135 * cr, b = y + 1.8814 * cb;
+    const double r = y + (bt2020 ? 1.4746 : 1.5748) * cr;
+    const double g = bt2020 ? y - 0.16455 * cb - 0.57135 * cr : y - 0.18733 * cb - 0.46813 * cr;
+    const double b = y + (bt2020 ? 1.8814 : 1.8556) * cb;
     constexpr double kEdge = 0.005;
     return std::min({r, g, b}) >= -kEdge && std::max({r, g, b}) <= 1 + kEdge;
 }
@@ -134,6 +137,11 @@ Probed probed(const QString &file)
 // at the 203 cd/m2 of BT.2408.
 QString zscaleTo(const QString &from, const QString &to)
 {
+    // An HDR source in an SDR film: linear light at 100 cd/m2 white, BT.709's
+    // primaries, Hable's curve, BT.709's transfer.
+    if (to == "sdr")
+        return QStringLiteral("zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,tonemap=tonemap=hable:desat=0,"
+                              "zscale=t=bt709:m=bt709:r=tv,format=yuv420p");
     const QString in = from == "pq" ? "tin=smpte2084:pin=2020:min=2020_ncl"
         : from == "hlg"             ? "tin=arib-std-b67:pin=2020:min=2020_ncl"
                                     : "tin=709:pin=709:min=709";
@@ -191,6 +199,8 @@ private slots:
         row("HLG project, HDR10", "hlg", "hevc-hdr10", "pq");
         row("SDR project, HDR10", "sdr", "hevc-hdr10", "pq");
         row("SDR project, HLG", "sdr", "hevc-hlg", "hlg");
+        row("PQ project, SDR", "pq", "yt-1080", "sdr");
+        row("HLG project, SDR", "hlg", "yt-1080", "sdr");
     }
 
     // The bars exported, read back at each bar: within a few codes of the
@@ -224,9 +234,13 @@ private slots:
         QVERIFY2(exportRun(p, s, nullptr, {}, &message), qPrintable(message));
 
         const Probed tags = probed(s.path);
-        QCOMPARE(tags.transfer, target == "pq" ? QStringLiteral("smpte2084") : QStringLiteral("arib-std-b67"));
-        QCOMPARE(tags.primaries, QStringLiteral("bt2020"));
-        QCOMPARE(tags.matrix, QStringLiteral("bt2020nc"));
+        const bool sdr = target == "sdr";
+        QCOMPARE(tags.transfer,
+                 sdr                  ? QStringLiteral("bt709")
+                     : target == "pq" ? QStringLiteral("smpte2084")
+                                      : QStringLiteral("arib-std-b67"));
+        QCOMPARE(tags.primaries, sdr ? QStringLiteral("bt709") : QStringLiteral("bt2020"));
+        QCOMPARE(tags.matrix, sdr ? QStringLiteral("bt709") : QStringLiteral("bt2020nc"));
         // HDR10's mastering display and light levels in the container and
         // the stream's SEI; none in an HLG film.
         QCOMPARE(tags.streamMastering, target == "pq");
@@ -253,7 +267,7 @@ private slots:
         int compared = 0;
         for (int i = 0; i < made.size(); ++i) {
             const Codes &a = made.at(i), &b = wanted.at(i);
-            const bool counts = withinCube(b);
+            const bool counts = withinCube(b, !sdr);
             table += QStringLiteral("%1%2 %3/%4/%5 (want %6/%7/%8); ")
                          .arg(counts ? QString() : QStringLiteral("outside the cube: "))
                          .arg(QLatin1String(kBars[i].name))
@@ -276,8 +290,8 @@ private slots:
         }
         qInfo().noquote() << table;
         QVERIFY2(near, qPrintable(table));
-        // Grey, white and blue at the least.
-        QVERIFY2(compared >= 3, qPrintable(table));
+        // The greys at the least.
+        QVERIFY2(compared >= 2, qPrintable(table));
     }
 };
 
