@@ -334,6 +334,20 @@ QByteArray x265MasteringParams(const HdrLevels &l)
         .toLatin1();
 }
 
+// SVT-AV1's options for them, its metadata OBUs: chromaticities and cd/m2 as decimals.
+QByteArray svtav1MasteringParams(const HdrLevels &l)
+{
+    const auto xy = [](int v) { return QString::number(v / 50000.0, 'f', 5); };
+    const auto &p = l.primaries;
+    return QStringLiteral(":mastering-display=G(%1,%2)B(%3,%4)R(%5,%6)WP(%7,%8)L(%9,%10):content-light=%11,%12")
+        .arg(xy(p[1][0]), xy(p[1][1]), xy(p[2][0]), xy(p[2][1]), xy(p[0][0]), xy(p[0][1]), xy(l.white[0]),
+             xy(l.white[1]), QString::number(l.mostLight / 10000.0, 'f', 4))
+        .arg(QString::number(l.leastLight / 10000.0, 'f', 4))
+        .arg(l.maxCll)
+        .arg(l.maxFall)
+        .toLatin1();
+}
+
 bool openVideo(const EncodeSettings &s, const HdrLevels &levels, AVFormatContext *muxer, VideoOut *out, QString *why)
 {
     const QString key = s.videoCodec();
@@ -433,7 +447,8 @@ bool openVideo(const EncodeSettings &s, const HdrLevels &levels, AVFormatContext
             av_opt_set(c->priv_data, "preset", "fast", 0);
         }
         if (name == QLatin1String("libsvtav1")) {
-            const QByteArray params = QStringLiteral("lp=%1").arg(threads).toLatin1();
+            const QByteArray params = QStringLiteral("lp=%1").arg(threads).toLatin1()
+                + (hdr10 ? svtav1MasteringParams(levels) : QByteArray());
             av_opt_set(c->priv_data, "svtav1-params", params.constData(), 0);
             av_opt_set(c->priv_data, "preset", "10", 0);
         }

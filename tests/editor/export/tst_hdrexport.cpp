@@ -195,6 +195,7 @@ private slots:
         row("PQ project, HDR10", "pq", "hevc-hdr10", "pq");
         row("PQ project mastered at 4000, HDR10", "pq-mastered", "hevc-hdr10", "pq");
         row("PQ project, HLG", "pq", "hevc-hlg", "hlg");
+        row("PQ project mastered at 4000, AV1 HDR10", "pq-mastered", "av1-hdr10", "pq");
         row("HLG project, HLG", "hlg", "hevc-hlg", "hlg");
         row("HLG project, HDR10", "hlg", "hevc-hdr10", "pq");
         row("SDR project, HDR10", "sdr", "hevc-hdr10", "pq");
