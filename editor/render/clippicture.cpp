@@ -8,6 +8,7 @@
 #include "editor/render/looks.h"
 #include "editor/render/masks.h"
 #include "editor/render/placement.h"
+#include "editor/render/sdrtohdr.h"
 #include "editor/render/sourceframes.h"
 #include "editor/render/stages.h"
 
@@ -298,6 +299,13 @@ QImage Renderer::clipPicture(const Clip &clip, qint64 frame)
     QImage picture = kind->paint(generated);
     if (picture.isNull())
         return {};
+    // In an HDR film what is drawn in SDR takes the film's coding, as its
+    // video files do in their readers.
+    if (m_keepHdr && m_hdrTransfer != 0 && (!kind->hasMedia || media->still)) {
+        if (!m_sdrToHdr)
+            m_sdrToHdr = std::make_unique<SdrToHdr>(m_hdrTransfer);
+        m_sdrToHdr->map(picture);
+    }
     pictureChain(clip, !kind->hasMedia, t, scale, picture);
     return picture;
 }

@@ -7,6 +7,7 @@
 #include "editor/render/masks.h"
 #include "editor/render/picturepool.h"
 #include "editor/render/placement.h"
+#include "editor/render/sdrtohdr.h"
 #include "editor/render/stages.h"
 
 #include <QDir>

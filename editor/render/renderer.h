@@ -23,6 +23,7 @@ class QThreadPool;
 namespace editor {
 
 class SharedPictures;
+class SdrToHdr;
 
 // A picture of size in ARGB32 premultiplied, fully transparent.
 QImage transparentPicture(QSize size);
@@ -273,6 +274,7 @@ private:
     QString m_mediaFolder;
     bool m_keepHdr = false;
     int m_hdrTransfer = 0;
+    std::unique_ptr<SdrToHdr> m_sdrToHdr;
     int64_t m_readLaterUs = 0;
     std::optional<CameraPose> m_cameraOverride;
 

@@ -42,7 +42,8 @@ struct Codes
 QList<Codes> codesAtBars(const QString &file, const QString &filter = {})
 {
     QProcess ffmpeg;
-    QString chain = filter.isEmpty() ? QString() : filter + QLatin1Char(',');
+    // zscale writes YUV itself: left to choose, it may hand RGB on to the scaler.
+    QString chain = filter.isEmpty() ? QString() : filter + QStringLiteral(",format=yuv444p10le,");
     chain += QStringLiteral("scale=%1:%2,format=yuv444p10le").arg(kSize.width()).arg(kSize.height());
     ffmpeg.start(testsupport::findProgram("ffmpeg"),
                  {"-v", "error", "-i", file, "-frames:v", "1", "-vf", chain, "-f", "rawvideo", "-"});
@@ -142,6 +143,10 @@ QString zscaleTo(const QString &from, const QString &to)
     if (to == "sdr")
         return QStringLiteral("zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,tonemap=tonemap=hable:desat=0,"
                               "zscale=t=bt709:m=bt709:r=tv,format=yuv420p");
+    // A still is decoded as RGB at full range.
+    if (from == "still")
+        return QStringLiteral("format=gbrp,zscale=tin=709:pin=709:min=gbr:rin=pc:%1:p=2020:m=2020_ncl:r=tv:npl=203")
+            .arg(to == "pq" ? "t=smpte2084" : "t=arib-std-b67");
     const QString in = from == "pq" ? "tin=smpte2084:pin=2020:min=2020_ncl"
         : from == "hlg"             ? "tin=arib-std-b67:pin=2020:min=2020_ncl"
                                     : "tin=709:pin=709:min=709";
@@ -164,6 +169,10 @@ bool makeBars(const QString &path, const QString &transfer)
         : QString();
     QStringList args{"-f", "lavfi", "-i",
                      QStringLiteral("smptehdbars=s=%1x%2:d=0.4:r=25").arg(kSize.width()).arg(kSize.height())};
+    if (transfer == "still")
+        return testsupport::runFfmpeg({"-f", "lavfi", "-i",
+                                       QStringLiteral("smptehdbars=s=%1x%2").arg(kSize.width()).arg(kSize.height()),
+                                       "-frames:v", "1", path});
     if (transfer == "sdr")
         return testsupport::runFfmpeg(args
                                       + QStringList{"-pix_fmt", "yuv420p", "-c:v", "libx264", "-crf", "4",
@@ -200,6 +209,9 @@ private slots:
         row("HLG project, HDR10", "hlg", "hevc-hdr10", "pq");
         row("SDR project, HDR10", "sdr", "hevc-hdr10", "pq");
         row("SDR project, HLG", "sdr", "hevc-hlg", "hlg");
+        // Pictures drawn in SDR take the film's coding as its files do.
+        row("SDR still, HDR10", "still", "hevc-hdr10", "pq");
+        row("SDR still, HLG", "still", "hevc-hlg", "hlg");
         row("PQ project, SDR", "pq", "yt-1080", "sdr");
         row("HLG project, SDR", "hlg", "yt-1080", "sdr");
     }
@@ -212,7 +224,7 @@ private slots:
         QFETCH(QString, preset);
         QFETCH(QString, target);
         QTemporaryDir dir;
-        const QString bars = dir.filePath("bars-" + source + ".mp4");
+        const QString bars = dir.filePath("bars-" + source + (source == "still" ? ".png" : ".mp4"));
         QVERIFY(makeBars(bars, source));
         const MediaInfo info = openMediaFile(bars);
         QVERIFY2(info.ok, qPrintable(info.error));
@@ -223,7 +235,7 @@ private slots:
         m.id = 3;
         p.nextId = m.id + 1;
         p.media.append(m);
-        testsupport::put(p, m.id, testsupport::V1, 0, p.mediaFrames(m));
+        testsupport::put(p, m.id, testsupport::V1, 0, m.still ? 10 : p.mediaFrames(m));
         const ExportPreset *found = findExportPreset(preset);
         QVERIFY(found);
         EncodeSettings s = presetSettings(*found, p);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "common/avholders.h"
+#include "common/hdrtransfer.h"
+
+#include <QImage>
+
+namespace editor {
+
+// Pictures drawn in SDR (titles, generated pictures, still images) brought
+// to an HDR film's coding as its video files are (HdrTransfer, the same
+// conversion): their white at the HDR reference white. One thread at a time.
+class SdrToHdr
+{
+public:
+    explicit SdrToHdr(int transfer);
+
+    // In place: the picture keeps its size, format and alpha; unchanged when
+    // this FFmpeg cannot convert it.
+    void map(QImage &picture);
+
+private:
+    HdrTransfer m_transfer;
+    av::Sws m_in;
+    av::Sws m_out;
+    av::Frame m_rgb;
+    QImage m_staging;
+};
+
+} // namespace editor
