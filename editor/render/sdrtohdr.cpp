@@ -18,6 +18,20 @@ void SdrToHdr::map(QImage &picture)
 {
     if (picture.isNull())
         return;
+    const qint64 key = picture.cacheKey();
+    for (const Kept &k : m_kept)
+        if (k.key == key) {
+            picture = k.mapped;
+            return;
+        }
+    convert(picture);
+    m_kept.push_back({key, picture});
+    if (m_kept.size() > size_t(kKept))
+        m_kept.pop_front();
+}
+
+void SdrToHdr::convert(QImage &picture)
+{
     const QImage::Format format = picture.format();
     // Colour and alpha apart: the colour is converted as it is shown.
     const QImage straight = picture.convertToFormat(QImage::Format_ARGB32);
