@@ -62,6 +62,28 @@ QList<Codes> codesAtBars(const QString &file, const QString &filter = {})
     return out;
 }
 
+// ffmpeg's PSNR of a film's first frame against the source after the
+// filter (none: as stored), both as 4:2:0 of the film's depth; NaN when unread.
+double psnrAgainst(const QString &film, const QString &source, const QString &filter, bool tenBits)
+{
+    const QString format = tenBits ? QStringLiteral("yuv420p10le") : QStringLiteral("yuv420p");
+    const QString reference = (filter.isEmpty() ? QString() : filter + QStringLiteral(",format=yuv444p10le,"))
+        + QStringLiteral("scale=%1:%2,format=%3").arg(kSize.width()).arg(kSize.height()).arg(format);
+    QProcess ffmpeg;
+    ffmpeg.start(testsupport::findProgram("ffmpeg"),
+                 {"-v", "info", "-nostats", "-i", film, "-i", source, "-lavfi",
+                  QStringLiteral("[1:v]%1[r];[0:v]format=%2[f];[f][r]psnr").arg(reference, format), "-frames:v", "1",
+                  "-f", "null", "-"});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+        return std::nan("");
+    const QString log = QString::fromUtf8(ffmpeg.readAllStandardError());
+    const qsizetype at = log.lastIndexOf(QStringLiteral("average:"));
+    if (at < 0)
+        return std::nan("");
+    const QString value = log.mid(at + 8).section(QLatin1Char(' '), 0, 0);
+    return value == QLatin1String("inf") ? 99.0 : value.toDouble();
+}
+
 // Whether studio-range codes (BT.2020's, or BT.709's) stand for a colour
 // within the R'G'B' cube: one the renderer's RGB pictures hold as it is
 // (smptehdbars' 75 % bars are BT.709's, and read as BT.2020 some lie
@@ -301,6 +323,11 @@ private slots:
             QVERIFY2(std::abs(white - wantedWhite) <= 0.05 * wantedWhite, qPrintable(table));
             QVERIFY2(white <= 1000, qPrintable(table)); // within the declared mastering peak
         }
+        const double db =
+            psnrAgainst(s.path, bars, from == target ? QString() : zscaleTo(from, target), target != "sdr");
+        table += QStringLiteral(" PSNR %1 dB").arg(db, 0, 'f', 1);
+        // A figure beside the codes: colours outside the cube lower it.
+        QVERIFY2(std::isfinite(db), qPrintable(table));
         qInfo().noquote() << table;
         QVERIFY2(near, qPrintable(table));
         // The greys at the least.
