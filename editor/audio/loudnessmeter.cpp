@@ -35,6 +35,9 @@ void LoudnessMeter::push(const float *samples, int frames)
         return;
     m_truePeaks.push(samples, frames);
     truePeak = std::max(truePeak, m_truePeaks.peak());
+    for (ResampledPeak *r : {m_soxr.get(), m_own.get()})
+        if (r)
+            r->push(samples, frames);
     for (int i = 0; i < frames; ++i) {
         for (int ch = 0; ch < 2; ++ch) {
             const float in = samples[2 * i + ch];
@@ -66,6 +69,27 @@ void LoudnessMeter::finish()
 {
     m_truePeaks.flush();
     truePeak = std::max(truePeak, m_truePeaks.peak());
+    for (ResampledPeak *r : {m_soxr.get(), m_own.get()})
+        if (r)
+            r->finish();
+}
+
+void LoudnessMeter::readResampledPeak()
+{
+    m_soxr = std::make_unique<ResampledPeak>(2, 48000, ResampledPeak::Way::Soxr16);
+    m_own = std::make_unique<ResampledPeak>(2, 48000, ResampledPeak::Way::Own192k);
+}
+
+double LoudnessMeter::ceilingDb() const
+{
+    // What the points of either can miss of a crest between them, and a
+    // reading shown to a tenth of a dB rounds away.
+    constexpr double kResampledGridDb = 0.05;
+    double most = m_truePeaks.ceilingDb();
+    for (const ResampledPeak *r : {m_soxr.get(), m_own.get()})
+        if (r && r->peak() > 1e-6F)
+            most = std::max(most, 20.0 * std::log10(double(r->peak())) + kResampledGridDb);
+    return most;
 }
 
 double LoudnessMeter::meanOfLast(int blocks) const

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "common/resampledpeak.h"
 #include "common/truepeakmeter.h"
+
+#include <memory>
 
 #include <vector>
 
@@ -25,8 +28,11 @@ public:
     // the samples and the points oversampling finds between them).
     float samplePeak = 0;
     float truePeak = 0;
-    // dB, what a delivery ceiling keeps under (TruePeakMeter::ceilingDb).
-    double ceilingDb() const { return m_truePeaks.ceilingDb(); }
+    // Also reads the peak both ways ResampledPeak does, for ceilingDb(); before the first push.
+    void readResampledPeak();
+    // dB, what a delivery ceiling keeps under: TruePeakMeter::ceilingDb, and
+    // with readResampledPeak at least the resampled peaks.
+    double ceilingDb() const;
 
 private:
     struct Stage
@@ -46,6 +52,8 @@ private:
     int m_writeIndex = 0;
     std::vector<double> m_gatingBlocks;
     TruePeakMeter m_truePeaks{2, 48000, true};
+    std::unique_ptr<ResampledPeak> m_soxr;
+    std::unique_ptr<ResampledPeak> m_own;
 };
 
 // 20 log10 of the amplitude, or -100 at or below 1e-6.

@@ -28,6 +28,7 @@ LoudnessReport measureOnce(const Project &project, const std::function<bool(doub
     Renderer renderer(QSize(16, 16), std::move(context));
     renderer.setProject(project);
     LoudnessMeter meter;
+    meter.readResampledPeak();
     std::vector<float> buffer;
     double maxShortTerm = -70;
     int64_t remaining = total;

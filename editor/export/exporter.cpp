@@ -11,8 +11,10 @@
 #include "editor/export/subtitlestreams.h"
 #include "editor/render/backgroundrender.h"
 #include "editor/render/heldframes.h"
+#include "editor/render/jpegwriter.h"
 #include "editor/render/renderer.h"
 #include "editor/render/sharedpictures.h"
+#include "editor/render/sourceframes.h"
 #include "editor/subtitles/subtitledrawing.h"
 #include "platform/threadpriority.h"
 
@@ -243,7 +245,110 @@ struct AudioOut
     std::vector<float> spread;
 };
 
-bool openVideo(const EncodeSettings &s, AVFormatContext *muxer, VideoOut *out, QString *why)
+// The transfer of an HDR film: PQ for "pq", else HLG.
+int hdrTransferOf(const EncodeSettings &s)
+{
+    return s.hdr == QLatin1String("pq") ? AVCOL_TRC_SMPTE2084 : AVCOL_TRC_ARIB_STD_B67;
+}
+
+// The mastering display and light levels an HDR10 film declares: the
+// first PQ source's where it carries them, else BT.2020's primaries and D65
+// and the film's peak. Chromaticities in 1/50000, light in 1/10000 cd/m2.
+struct HdrLevels
+{
+    int primaries[3][2] = {{34000, 16000}, {13250, 34500}, {7500, 3000}}; // red, green, blue
+    int white[2] = {15635, 16450};
+    int64_t mostLight = 10000000;
+    int64_t leastLight = 1;
+    int maxCll = 1000;
+    int maxFall = 400;
+};
+
+constexpr int kMostFrameAverageNits = 400;
+
+int64_t inUnits(AVRational r, int units)
+{
+    return r.den > 0 ? av_rescale(r.num, units, r.den) : 0;
+}
+
+HdrLevels hdrLevelsFor(const Project &project, const EncodeSettings &s, const ExportServices &services)
+{
+    HdrLevels levels;
+    levels.mostLight = int64_t(s.hdrPeak) * 10000;
+    levels.maxCll = s.hdrPeak;
+    levels.maxFall = std::min(s.hdrPeak, kMostFrameAverageNits);
+    QList<Clip> clips = project.clips;
+    std::sort(clips.begin(), clips.end(), [](const Clip &a, const Clip &b) { return a.start < b.start; });
+    for (const Clip &c : std::as_const(clips)) {
+        const Media *m = project.mediaById(c.media);
+        const QString path = m && m->hasVideo && !m->still ? localMediaPath(m->path, services.mediaFolder) : QString();
+        if (path.isEmpty())
+            continue;
+        MediaReader reader(services.context);
+        reader.setKeepHdr(true);
+        const AVFrame *f = reader.open(path, false) ? reader.frame(0) : nullptr;
+        if (!f || f->color_trc != AVCOL_TRC_SMPTE2084)
+            continue;
+        if (const AVFrameSideData *d = av_frame_get_side_data(f, AV_FRAME_DATA_MASTERING_DISPLAY_METADATA)) {
+            const auto *md = reinterpret_cast<const AVMasteringDisplayMetadata *>(d->data);
+            if (md->has_primaries) {
+                for (int i = 0; i < 3; ++i)
+                    for (int j = 0; j < 2; ++j)
+                        levels.primaries[i][j] = int(inUnits(md->display_primaries[i][j], 50000));
+                levels.white[0] = int(inUnits(md->white_point[0], 50000));
+                levels.white[1] = int(inUnits(md->white_point[1], 50000));
+            }
+            if (md->has_luminance) {
+                levels.mostLight = inUnits(md->max_luminance, 10000);
+                levels.leastLight = inUnits(md->min_luminance, 10000);
+            }
+        }
+        if (const AVFrameSideData *d = av_frame_get_side_data(f, AV_FRAME_DATA_CONTENT_LIGHT_LEVEL)) {
+            const auto *cll = reinterpret_cast<const AVContentLightMetadata *>(d->data);
+            levels.maxCll = int(cll->MaxCLL);
+            levels.maxFall = int(cll->MaxFALL);
+        }
+        break;
+    }
+    return levels;
+}
+
+// x265's own options for the same mastering display and light levels, so
+// that the stream's SEI says what the container's boxes say.
+QByteArray x265MasteringParams(const HdrLevels &l)
+{
+    const auto &p = l.primaries;
+    return QStringLiteral(":hdr10=1:master-display=G(%1,%2)B(%3,%4)R(%5,%6)WP(%7,%8)L(%9,%10):max-cll=%11,%12")
+        .arg(p[1][0])
+        .arg(p[1][1])
+        .arg(p[2][0])
+        .arg(p[2][1])
+        .arg(p[0][0])
+        .arg(p[0][1])
+        .arg(l.white[0])
+        .arg(l.white[1])
+        .arg(l.mostLight)
+        .arg(l.leastLight)
+        .arg(l.maxCll)
+        .arg(l.maxFall)
+        .toLatin1();
+}
+
+// SVT-AV1's options for them, its metadata OBUs: chromaticities and cd/m2 as decimals.
+QByteArray svtav1MasteringParams(const HdrLevels &l)
+{
+    const auto xy = [](int v) { return QString::number(v / 50000.0, 'f', 5); };
+    const auto &p = l.primaries;
+    return QStringLiteral(":mastering-display=G(%1,%2)B(%3,%4)R(%5,%6)WP(%7,%8)L(%9,%10):content-light=%11,%12")
+        .arg(xy(p[1][0]), xy(p[1][1]), xy(p[2][0]), xy(p[2][1]), xy(p[0][0]), xy(p[0][1]), xy(l.white[0]),
+             xy(l.white[1]), QString::number(l.mostLight / 10000.0, 'f', 4))
+        .arg(QString::number(l.leastLight / 10000.0, 'f', 4))
+        .arg(l.maxCll)
+        .arg(l.maxFall)
+        .toLatin1();
+}
+
+bool openVideo(const EncodeSettings &s, const HdrLevels &levels, AVFormatContext *muxer, VideoOut *out, QString *why)
 {
     const QString key = s.videoCodec();
     const VideoCodecInfo *info = findKey(kVideoCodecs, key);
@@ -253,6 +358,8 @@ bool openVideo(const EncodeSettings &s, AVFormatContext *muxer, VideoOut *out, Q
     }
     const bool alpha = s.alpha && info->alphaFormat != AV_PIX_FMT_NONE;
     const bool hdr = !s.hdr.isEmpty() && codecSupportsHdr(key);
+    // HDR10's mastering display and light levels belong to PQ films; an HLG film carries none.
+    const bool hdr10 = hdr && hdrTransferOf(s) == AVCOL_TRC_SMPTE2084;
     const int threads = usableCores();
     QStringList tried;
     QString lastError;
@@ -334,12 +441,14 @@ bool openVideo(const EncodeSettings &s, AVFormatContext *muxer, VideoOut *out, Q
         if (name == QLatin1String("libx264"))
             av_opt_set(c->priv_data, "preset", s.background ? "fast" : "medium", 0);
         if (name == QLatin1String("libx265")) {
-            const QByteArray params = QStringLiteral("pools=%1:log-level=error").arg(threads).toLatin1();
+            const QByteArray params = QStringLiteral("pools=%1:log-level=error").arg(threads).toLatin1()
+                + (hdr10 ? x265MasteringParams(levels) : QByteArray());
             av_opt_set(c->priv_data, "x265-params", params.constData(), 0);
             av_opt_set(c->priv_data, "preset", "fast", 0);
         }
         if (name == QLatin1String("libsvtav1")) {
-            const QByteArray params = QStringLiteral("lp=%1").arg(threads).toLatin1();
+            const QByteArray params = QStringLiteral("lp=%1").arg(threads).toLatin1()
+                + (hdr10 ? svtav1MasteringParams(levels) : QByteArray());
             av_opt_set(c->priv_data, "svtav1-params", params.constData(), 0);
             av_opt_set(c->priv_data, "preset", "10", 0);
         }
@@ -366,11 +475,8 @@ bool openVideo(const EncodeSettings &s, AVFormatContext *muxer, VideoOut *out, Q
             const QString profile = s.profile.isEmpty() ? QStringLiteral("hq") : s.profile;
             av_opt_set(c->priv_data, "profile", QByteArray("dnxhr_" + profile.toLatin1()).constData(), 0);
         }
-        if (key == QLatin1String("jpeg") && name == QLatin1String("mjpeg")) {
-            c->flags |= AV_CODEC_FLAG_QSCALE;
-            c->global_quality = FF_QP2LAMBDA * std::clamp(int(std::lround(31 - s.quality * 0.3)), 1, 31);
-            c->color_range = AVCOL_RANGE_JPEG;
-        }
+        if (key == QLatin1String("jpeg") && name == QLatin1String("mjpeg"))
+            setJpegCoding(c.get(), s.quality);
         if (key == QLatin1String("jpeg2000") && name == QLatin1String("libopenjpeg"))
             c->bit_rate = 0;
         if (name == QLatin1String("ffv1"))
@@ -378,7 +484,7 @@ bool openVideo(const EncodeSettings &s, AVFormatContext *muxer, VideoOut *out, Q
         if (hdr) {
             c->color_primaries = AVCOL_PRI_BT2020;
             c->colorspace = AVCOL_SPC_BT2020_NCL;
-            c->color_trc = s.hdr == QLatin1String("pq") ? AVCOL_TRC_SMPTE2084 : AVCOL_TRC_ARIB_STD_B67;
+            c->color_trc = AVColorTransferCharacteristic(hdrTransferOf(s));
             c->color_range = AVCOL_RANGE_MPEG;
         } else if (!isPictureFormat(key) && format != AV_PIX_FMT_RGB24 && format != AV_PIX_FMT_ARGB) {
             c->color_primaries = AVCOL_PRI_BT709;
@@ -400,24 +506,23 @@ bool openVideo(const EncodeSettings &s, AVFormatContext *muxer, VideoOut *out, Q
         }
         st->time_base = c->time_base;
         st->avg_frame_rate = c->framerate;
-        if (hdr) {
+        if (hdr10) {
             size_t size = 0;
             if (AVContentLightMetadata *cll = av_content_light_metadata_alloc(&size)) {
-                cll->MaxCLL = unsigned(s.hdrPeak);
-                cll->MaxFALL = unsigned(std::min(s.hdrPeak, 400));
+                cll->MaxCLL = unsigned(levels.maxCll);
+                cll->MaxFALL = unsigned(levels.maxFall);
                 if (av_stream_add_side_data(st, AV_PKT_DATA_CONTENT_LIGHT_LEVEL, reinterpret_cast<uint8_t *>(cll), size)
                     < 0)
                     av_free(cll);
             }
             if (AVMasteringDisplayMetadata *md = av_mastering_display_metadata_alloc()) {
-                const AVRational primaries[3][2] = {{{34000, 50000}, {16000, 50000}},
-                                                    {{13250, 50000}, {34500, 50000}},
-                                                    {{7500, 50000}, {3000, 50000}}};
-                std::memcpy(md->display_primaries, primaries, sizeof primaries);
-                md->white_point[0] = {15635, 50000};
-                md->white_point[1] = {16450, 50000};
-                md->max_luminance = {s.hdrPeak, 1};
-                md->min_luminance = {1, 10000};
+                for (int i = 0; i < 3; ++i)
+                    for (int j = 0; j < 2; ++j)
+                        md->display_primaries[i][j] = {levels.primaries[i][j], 50000};
+                md->white_point[0] = {levels.white[0], 50000};
+                md->white_point[1] = {levels.white[1], 50000};
+                av_reduce(&md->max_luminance.num, &md->max_luminance.den, levels.mostLight, 10000, INT_MAX);
+                av_reduce(&md->min_luminance.num, &md->min_luminance.den, levels.leastLight, 10000, INT_MAX);
                 md->has_primaries = md->has_luminance = 1;
                 if (av_stream_add_side_data(st, AV_PKT_DATA_MASTERING_DISPLAY_METADATA, reinterpret_cast<uint8_t *>(md),
                                             sizeof *md)
@@ -717,9 +822,13 @@ public:
         // The workers draw frames side by side: each file is decoded once
         // for all of them, not once by each (every worker would otherwise
         // decode every frame to show a quarter of them).
-        if (workers > 1)
+        // Shared pictures go by sequence frame; a film at another rate reads
+        // its files at its own frames' times.
+        if (workers > 1 && !readsAtOwnTimes())
             m_shared = std::make_shared<SharedPictures>(services.context, kDrawnAtOnce + 1,
                                                         kSharedReaders * (kDrawnAtOnce + 1));
+        if (m_shared)
+            m_shared->setHdr(keepsHdr(), hdrTransfer());
         for (int w = 0; w < workers; ++w)
             m_renderers.push_back(makeRenderer());
         // Every read the film will make, so that a picture two clips read
@@ -811,7 +920,19 @@ public:
 
 private:
     int64_t sequenceFrameOf(int64_t i) const { return int64_t(std::floor(i * m_step + 1e-9)); }
+    bool readsAtOwnTimes() const { return m_step != 1.0 && m_project.fps > 0; }
+    // How long after the start of its sequence frame output frame i begins:
+    // its files are read at its own time, as a player shows them then.
+    int64_t readLaterUs(int64_t i) const
+    {
+        if (!readsAtOwnTimes())
+            return 0;
+        return std::max<int64_t>(0,
+                                 outputFrameUs(i, m_settings.fps, m_settings.ntsc)
+                                     - frameToUs(sequenceFrameOf(i), m_project.fps));
+    }
     bool keepsHdr() const { return !m_settings.hdr.isEmpty() && codecSupportsHdr(m_settings.videoCodec()); }
+    int hdrTransfer() const { return keepsHdr() ? hdrTransferOf(m_settings) : 0; }
 
     std::unique_ptr<Renderer> makeRenderer() const
     {
@@ -820,6 +941,7 @@ private:
         renderer->setUseProxies(m_services.useProxies);
         renderer->setTransparent(m_settings.alpha);
         renderer->setKeepHdr(keepsHdr());
+        renderer->setHdrTransfer(hdrTransfer());
         renderer->setSharedPictures(m_shared);
         renderer->setProject(m_project);
         return renderer;
@@ -1053,6 +1175,7 @@ private:
         // give up their readers (and a still's scaled copy) before the next
         // clips open theirs, which at a cut on every track would double them.
         renderer.releaseClipsAway(sequenceFrame, 0, 0);
+        renderer.setReadLaterUs(readLaterUs(i));
         QImage picture = m_reframe.place(renderer.renderFrame(sequenceFrame));
         if (picture.isNull() || picture.size() != m_settings.size) {
             QImage fixed(m_settings.size, QImage::Format_ARGB32_Premultiplied);
@@ -1087,10 +1210,10 @@ private:
             return false;
         }
         if (!alpha) {
-            // Full-range RGB into the encoder's studio-range YUV, BT.709; a
-            // JPEG is read as JFIF says, BT.601 at full range.
+            // Full-range RGB into the encoder's studio-range YUV, BT.709
+            // (BT.2020 for an HDR film); a JPEG is read as JFIF says, BT.601 at full range.
             const bool jpeg = m_format == AV_PIX_FMT_YUVJ444P;
-            const int *coeffs = sws_getCoefficients(jpeg ? SWS_CS_ITU601 : SWS_CS_ITU709);
+            const int *coeffs = sws_getCoefficients(jpeg ? SWS_CS_ITU601 : keepsHdr() ? SWS_CS_BT2020 : SWS_CS_ITU709);
             sws_setColorspaceDetails(sws.get(), coeffs, 1, coeffs, jpeg ? 1 : 0, 0, 1 << 16, 1 << 16);
         }
         const uint8_t *src[1] = {picture.constBits()};
@@ -1119,7 +1242,7 @@ private:
             std::shared_ptr<HeldFrames> &file = held[m_plan->pathOf(*clip)];
             if (!file)
                 file = std::make_shared<HeldFrames>(budget);
-            file->expect(m_plan->sourceUs(*clip, sequenceFrame));
+            file->expect(m_plan->sourceUs(*clip, sequenceFrame) + readLaterUs(i));
         }
         for (int64_t i : frames) {
             if (!waitForSlot(i))
@@ -1143,7 +1266,7 @@ private:
             // Its decoder's threads decode at this thread's share.
             takeShare(i, kIdleLead, reader ? &reader->decoderThreads() : nullptr);
             // A turned film's frames are stored lying down: only its pictures are shown upright.
-            const int64_t us = m_plan->sourceUs(*clip, sequenceFrame);
+            const int64_t us = m_plan->sourceUs(*clip, sequenceFrame) + readLaterUs(i);
             const AVFrame *decoded = reader && !reader->turnsPictures() ? kept.find(us) : nullptr;
             const bool wasHeld = decoded;
             if (!decoded && reader && !reader->turnsPictures()) {
@@ -1502,7 +1625,8 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
         if (!openMuxer(container, partPath, &videoMuxer, why))
             return fail(*why);
     }
-    if (picture && !openVideo(s, videoMuxer.get(), &video, why))
+    const HdrLevels levels = picture && s.hdr == QLatin1String("pq") ? hdrLevelsFor(project, s, services) : HdrLevels();
+    if (picture && !openVideo(s, levels, videoMuxer.get(), &video, why))
         return fail(*why);
     if (sound) {
         AVFormatContext *target = videoMuxer.get();

@@ -1,6 +1,7 @@
 #include "editor/export/filmsidecars.h"
 
 #include "editor/export/subtitlestreams.h"
+#include "editor/render/jpegwriter.h"
 #include "editor/subtitles/subtitlefiles.h"
 
 #include <QDir>
@@ -127,8 +128,7 @@ bool writeWebFiles(const QString &filmPath, const Project &project, const Encode
     {
         QSaveFile f(posterPath);
         const QImage picture = poster.isNull() ? QImage(settings.size, QImage::Format_RGB32) : poster;
-        if (!f.open(QIODevice::WriteOnly) || !picture.convertToFormat(QImage::Format_RGB32).save(&f, "JPEG", 85)
-            || !f.commit()) {
+        if (!f.open(QIODevice::WriteOnly) || !writeJpeg(picture, kJpegQuality, &f, nullptr) || !f.commit()) {
             *why = QStringLiteral("%1 could not be written.").arg(QDir::toNativeSeparators(posterPath));
             return false;
         }

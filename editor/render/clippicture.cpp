@@ -8,6 +8,7 @@
 #include "editor/render/looks.h"
 #include "editor/render/masks.h"
 #include "editor/render/placement.h"
+#include "editor/render/sdrtohdr.h"
 #include "editor/render/sourceframes.h"
 #include "editor/render/stages.h"
 
@@ -52,8 +53,10 @@ MediaReader *Renderer::videoReader(const Clip &clip, qint64 frame)
         m_video.insert(clip.id, entry);
     }
     MediaReader *reader = m_video.value(clip.id)->reader.get();
-    if (reader)
+    if (reader) {
         reader->setKeepHdr(m_keepHdr);
+        reader->setHdrTransfer(m_hdrTransfer);
+    }
     return reader;
 }
 
@@ -128,6 +131,7 @@ QImage Renderer::nestedPicture(const Clip &clip, qint64 frame, double t)
     qint64 nestedFrame = clip.isRetimed() ? qint64(std::floor(t + kFrameEpsilon)) : frame + clip.in - clip.start;
     if (nestedFrame < 1)
         nestedFrame = 0;
+    sub->setReadLaterUs(clip.isRetimed() ? 0 : m_readLaterUs);
     QImage picture = sub->compose(nestedFrame);
     if (sub->m_project.broadcastSafe && !picture.isNull())
         legalize(stages(), picture);
@@ -142,7 +146,8 @@ QImage Renderer::mediaPicture(const Clip &clip, const Media &media, qint64 frame
     // clip reading it there, without opening or moving the clip's own reader.
     int64_t plainUs = 0;
     int64_t plainFrame = 0;
-    const QString path = (m_keptSourcePictures > 0 || m_shared) && plainVideoTime(clip, frame, &plainUs, &plainFrame)
+    const QString path = (m_keptSourcePictures > 0 || m_shared) && m_readLaterUs == 0
+            && plainVideoTime(clip, frame, &plainUs, &plainFrame)
         ? pathFor(media)
         : QString();
     if (!path.isEmpty()) {
@@ -176,8 +181,8 @@ QImage Renderer::mediaPicture(const Clip &clip, const Media &media, qint64 frame
             return a;
         return blendFrames(stages(), {.first = a, .second = b, .fraction = frac, .opticalFlow = clip.interp == 2});
     }
-    const int64_t us = frameToUs(j, fps);
-    if (m_keptSourcePictures <= 0)
+    const int64_t us = frameToUs(j, fps) + (retimed ? 0 : m_readLaterUs);
+    if (m_keptSourcePictures <= 0 || m_readLaterUs != 0)
         return reader->picture(us, size);
     const QString read = m_video.value(clip.id)->path;
     if (const QImage *kept = keptPicture(read, us))
@@ -294,6 +299,13 @@ QImage Renderer::clipPicture(const Clip &clip, qint64 frame)
     QImage picture = kind->paint(generated);
     if (picture.isNull())
         return {};
+    // In an HDR film what is drawn in SDR takes the film's coding, as its
+    // video files do in their readers.
+    if (m_keepHdr && m_hdrTransfer != 0 && (!kind->hasMedia || media->still)) {
+        if (!m_sdrToHdr)
+            m_sdrToHdr = std::make_unique<SdrToHdr>(m_hdrTransfer);
+        m_sdrToHdr->map(picture);
+    }
     pictureChain(clip, !kind->hasMedia, t, scale, picture);
     return picture;
 }

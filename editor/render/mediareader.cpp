@@ -3,6 +3,7 @@
 #include "common/deinterlacer.h"
 #include "common/framecolour.h"
 #include "common/hdrtosdr.h"
+#include "common/hdrtransfer.h"
 #include "common/scaleinto.h"
 #include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
@@ -811,7 +812,12 @@ QImage MediaReader::convertDecodedFrame(const AVFrame *frame, QSize size)
         }
         source = m_transfer.get();
     }
-    if (!m_keepHdr && isHdrFrame(source)) {
+    if (m_keepHdr && m_hdrTransfer != 0) {
+        if (!m_toHdr)
+            m_toHdr = std::make_unique<HdrTransfer>(m_hdrTransfer);
+        if (const AVFrame *mapped = m_toHdr->map(source))
+            source = mapped;
+    } else if (!m_keepHdr && isHdrFrame(source)) {
         if (!m_toSdr)
             m_toSdr = std::make_unique<HdrToSdr>();
         if (const AVFrame *mapped = m_toSdr->map(source))

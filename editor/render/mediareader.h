@@ -15,6 +15,7 @@
 
 class Deinterlacer;
 class HdrToSdr;
+class HdrTransfer;
 
 namespace editor {
 
@@ -98,6 +99,10 @@ public:
 
     // HDR frames are mapped to SDR BT.709 unless kept for an HDR film.
     void setKeepHdr(bool keep) { m_keepHdr = keep; }
+    // With keepHdr: every picture brought to BT.2020 in this HDR transfer
+    // (AVCOL_TRC_SMPTE2084 or AVCOL_TRC_ARIB_STD_B67, see HdrTransfer), SDR
+    // files too; 0 leaves each in its own.
+    void setHdrTransfer(int transfer) { m_hdrTransfer = transfer; }
     // Files of a light codec (H.264, MPEG-2, MPEG-4) up to full HD opened
     // after this decode on at most `threads` threads (0: as the settings
     // say): for readers beside an encoder, where each frame thread adds a
@@ -170,9 +175,11 @@ private:
     int64_t m_transferUs = -1; // the frame m_transfer holds for frame()
     QSize m_pictureSize;
     bool m_keepHdr = false;
+    int m_hdrTransfer = 0;
     int m_threadsUpToHd = 0;
     std::vector<int> m_decoderThreads; // made by the software decoder when opened
     std::unique_ptr<HdrToSdr> m_toSdr;
+    std::unique_ptr<HdrTransfer> m_toHdr;
     std::unique_ptr<Deinterlacer> m_deinterlace;
 };
 

@@ -7,6 +7,7 @@
 #include "editor/render/masks.h"
 #include "editor/render/picturepool.h"
 #include "editor/render/placement.h"
+#include "editor/render/sdrtohdr.h"
 #include "editor/render/stages.h"
 
 #include <QDir>
@@ -745,6 +746,9 @@ Renderer *Renderer::nestedRenderer(const Clip &clip, bool angleAware)
         record->renderer->setUseProxies(m_useProxies);
         record->renderer->setKeptSourcePictures(m_keptSourcePictures);
         record->renderer->m_singleFrame = m_singleFrame;
+        // A nested sequence's files are coded as the film's own.
+        record->renderer->m_keepHdr = m_keepHdr;
+        record->renderer->m_hdrTransfer = m_hdrTransfer;
     }
     if (record->generation != m_generation) {
         record->renderer->setProject(projectForSequence(m_project, media->sequence, angle));

@@ -13,6 +13,7 @@
 #include <QSize>
 #include <QString>
 
+#include <algorithm>
 #include <future>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@ class QThreadPool;
 namespace editor {
 
 class SharedPictures;
+class SdrToHdr;
 
 // A picture of size in ARGB32 premultiplied, fully transparent.
 QImage transparentPicture(QSize size);
@@ -102,6 +104,13 @@ public:
     void setMediaFolder(const QString &folder);
     // HDR sources keep their own coding (for an HDR film) instead of being mapped to SDR.
     void setKeepHdr(bool keep) { m_keepHdr = keep; }
+    // With keepHdr: every source brought to this HDR transfer (MediaReader::setHdrTransfer).
+    void setHdrTransfer(int transfer) { m_hdrTransfer = transfer; }
+    // Video files are read this long after the start of the frame drawn, for
+    // an output frame whose time falls within a sequence frame (a film at
+    // another rate than the sequence's): each shows the source frame of its
+    // own time. Pictures kept or shared by frame are then not used.
+    void setReadLaterUs(int64_t us) { m_readLaterUs = std::max<int64_t>(us, 0); }
     void setUseProxies(bool on);
     // Decoded pictures kept, the oldest dropped first, so that a frame drawn
     // again soon after (a player's queued frames after an edit) is not
@@ -264,6 +273,9 @@ private:
     bool m_singleFrame = false;
     QString m_mediaFolder;
     bool m_keepHdr = false;
+    int m_hdrTransfer = 0;
+    std::unique_ptr<SdrToHdr> m_sdrToHdr;
+    int64_t m_readLaterUs = 0;
     std::optional<CameraPose> m_cameraOverride;
 
     // ---- Sound mix (renderersound.cpp, soundmix.h) ----

@@ -2,6 +2,7 @@
 
 #include "editor/model/project.h"
 #include "editor/render/batchline.h"
+#include "editor/render/jpegwriter.h"
 #include "editor/render/renderer.h"
 
 #include <QFileInfo>
@@ -30,9 +31,12 @@ int renderMode(const std::shared_ptr<const EditorContext> &context, const QStrin
     // Written aside and moved into place, so a failed save leaves an
     // existing file under that name as it was.
     const QByteArray format = QFileInfo(picturePath).suffix().toLower().toLatin1();
+    const bool jpeg = format == "jpg" || format == "jpeg";
     QSaveFile out(picturePath);
     if (picture.isNull() || !out.open(QIODevice::WriteOnly)
-        || !picture.save(&out, format.isEmpty() ? nullptr : format.constData()) || !out.commit()) {
+        || !(jpeg ? writeJpeg(picture, kJpegQuality, &out, nullptr)
+                  : picture.save(&out, format.isEmpty() ? nullptr : format.constData()))
+        || !out.commit()) {
         printBatchLine(QStringLiteral("FAIL render"));
         return 3;
     }

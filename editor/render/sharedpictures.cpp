@@ -111,6 +111,8 @@ QImage SharedPictures::read(const QString &path, int64_t frame, int fps, QSize s
         const auto opened = [&]() -> Cursor * {
             auto reader = std::make_unique<MediaReader>(m_context);
             reader->setThreadsUpToHd(onThreads ? 0 : kDecodeThreads);
+            reader->setKeepHdr(m_keepHdr);
+            reader->setHdrTransfer(m_hdrTransfer);
             if (!reader->open(path, isStillImageFile(path))) {
                 f->failed = true;
                 return nullptr;

@@ -41,6 +41,12 @@ public:
     // when onThreads (for a file every renderer waits on alone, as a film's
     // first).
     QImage picture(const QString &path, int64_t frame, int fps, QSize size, bool onThreads = false);
+    // HDR files read as MediaReader::setKeepHdr and setHdrTransfer say; before the first read.
+    void setHdr(bool keep, int transfer)
+    {
+        m_keepHdr = keep;
+        m_hdrTransfer = transfer;
+    }
     // Brings a reader of path to `frame` ahead of its renderer, as picture()
     // would, unless the picture is at hand already; it counts as no read.
     void prime(const QString &path, int64_t frame, int fps, QSize size, bool onThreads = false);
@@ -96,6 +102,8 @@ private:
     void trim(const File *current);
 
     std::shared_ptr<const EditorContext> m_context;
+    bool m_keepHdr = false;
+    int m_hdrTransfer = 0;
     int m_keepPerReader;
     int m_keepInAll;
     std::mutex m_lock; // guards m_files

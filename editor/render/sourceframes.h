@@ -23,6 +23,15 @@ inline int64_t frameToUs(int64_t frame, int fps)
     return whole * 1000000 + (frame % rate) * 1000000 / rate;
 }
 
+// The start of frame i of a film at fps frames a second, or at 1000/1001 of
+// it (29.97 for 30), in microseconds.
+inline int64_t outputFrameUs(int64_t frame, int fps, bool slowed)
+{
+    const int64_t rate = std::max(fps, 1);
+    const int64_t perSecond = slowed ? 1001000 : 1000000;
+    return frame / rate * perSecond + (frame % rate) * perSecond / rate;
+}
+
 // Last whole frame of a duration, at least 0.
 inline int64_t lastFrameOf(int64_t durationUs, int fps)
 {

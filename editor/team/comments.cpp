@@ -4,6 +4,7 @@
 
 #include "editor/model/document.h"
 #include "editor/model/project.h"
+#include "editor/render/jpegwriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -110,8 +111,11 @@ QString Team::addComment(qint64 frame, int sequence, const QString &text, const 
     };
     if (!writeJsonFile(path(QStringLiteral("comments/") + id + QStringLiteral(".json")), comment))
         return QString();
-    if (!picture.isNull())
-        picture.save(path(QStringLiteral("comments/") + id + QStringLiteral(".jpg")), "JPEG", 85);
+    if (!picture.isNull()) {
+        QSaveFile still(path(QStringLiteral("comments/") + id + QStringLiteral(".jpg")));
+        if (still.open(QIODevice::WriteOnly) && writeJpeg(picture, kJpegQuality, &still, nullptr))
+            still.commit();
+    }
     emit changed();
     return id;
 }

@@ -126,6 +126,12 @@ void DestinationSender::finish()
     m_wake.notify_all();
 }
 
+void DestinationSender::retitle(const QString &title)
+{
+    std::lock_guard lock(m_mutex);
+    m_lateTitle = title;
+}
+
 void DestinationSender::drop()
 {
     m_dropTime = monotonicMs();
@@ -238,6 +244,20 @@ bool DestinationSender::open(QString *why)
             return false;
         }
     }
+    // A file begins with its first packet, so that it carries the title
+    // given until then (retitle).
+    return m_isFile || writeHeader(why);
+}
+
+bool DestinationSender::writeHeader(QString *why)
+{
+    AVFormatContext *muxer = m_muxer.get();
+    const QString address = destinationAddress(m_destination);
+    if (m_isFile) {
+        std::lock_guard lock(m_mutex);
+        if (!m_lateTitle.trimmed().isEmpty())
+            av_dict_set(&muxer->metadata, "title", m_lateTitle.trimmed().toUtf8().constData(), 0);
+    }
     AVDictionary *options = nullptr;
     const QString lower = address.toLower();
     const char *formatName = muxer->oformat->name;
@@ -258,7 +278,7 @@ bool DestinationSender::open(QString *why)
         av_dict_set(&options, "hls_list_size", "6", 0);
         av_dict_set(&options, "hls_flags", "delete_segments+independent_segments", 0);
     }
-    err = avformat_write_header(muxer, &options);
+    const int err = avformat_write_header(muxer, &options);
     av_dict_free(&options);
     if (err < 0) {
         *why = m_isFile ? tr("Could not start the file: %1").arg(avErrorText(err))
@@ -296,6 +316,11 @@ void DestinationSender::run()
             if (!ok)
                 break;
         }
+    }
+    if (ok && m_opened && !m_headerWritten) {
+        // A file that took no packet is still a file others can open.
+        m_deadlineMs = monotonicMs() + kTrailerDeadlineMs;
+        ok = writeHeader(&message);
     }
     if (m_headerWritten) {
         m_deadlineMs = monotonicMs() + kTrailerDeadlineMs;
@@ -404,6 +429,11 @@ QString DestinationSender::writeFailure(int error) const
 
 bool DestinationSender::write(av::Packet packet, QString *why)
 {
+    if (!m_headerWritten) {
+        m_deadlineMs = monotonicMs() + kWriteDeadlineMs;
+        if (!writeHeader(why))
+            return false;
+    }
     const bool video = packet->stream_index == 0;
     const AVCodecContext *codec = m_format.video;
     if (video && m_inbandHeaders && (packet->flags & AV_PKT_FLAG_KEY) && codec->extradata_size > 0) {

@@ -64,6 +64,9 @@ public:
     void feed(const AVPacket &packet, Stream stream, AVRational timeBase) override;
     // Ends after writing what it holds.
     void finish();
+    // The title a file is to carry, in place of the format's; it takes the
+    // one given before its first packet.
+    void retitle(const QString &title);
     // The user's drop: ends at once while connecting, else after a short grace.
     void drop();
     void join();
@@ -75,6 +78,7 @@ public:
 private:
     void run();
     bool open(QString *why);
+    bool writeHeader(QString *why);
     bool write(av::Packet packet, QString *why);
     QString writeFailure(int error) const;
     void holdSound(const AVPacket &packet, AVRational timeBase);
@@ -99,6 +103,7 @@ private:
     bool m_waitKeyFrame = true;
     bool m_haveBase = false;
     qint64 m_baseUs = 0;
+    QString m_lateTitle;
 
     // Read by the interrupt check inside blocking calls.
     std::atomic<bool> m_dropped{false};

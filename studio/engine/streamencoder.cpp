@@ -56,6 +56,10 @@ void StreamEncoder::start(const EncoderSettings &settings)
 {
     stop();
     m_settings = settings;
+    {
+        std::lock_guard lock(m_sendersMutex);
+        m_lateTitle.clear();
+    }
     // 4:2:0 encoders need even sides; an odd picture loses its last column or row.
     m_codedSize = QSize(settings.size.width() & ~1, settings.size.height() & ~1);
     if (m_settings.timecode.isEmpty() && m_context && m_context->timecodeProvider)
@@ -78,6 +82,14 @@ void StreamEncoder::start(const EncoderSettings &settings)
     // Set before the thread runs so that a stop() right after start() sees a run.
     m_state = Connecting;
     m_thread = std::thread([this] { encodeLoop(); });
+}
+
+void StreamEncoder::retitle(const QString &title)
+{
+    std::lock_guard lock(m_sendersMutex);
+    m_lateTitle = title;
+    for (const std::unique_ptr<DestinationSender> &sender : m_senders)
+        sender->retitle(title);
 }
 
 void StreamEncoder::stop()

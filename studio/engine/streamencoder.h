@@ -128,6 +128,9 @@ public:
     // The owner's services (the timecode of recordings); set before start().
     void setContext(std::shared_ptr<const StudioContext> context);
     void start(const EncoderSettings &settings);
+    // The title its files are to carry, in place of the settings': those not
+    // yet begun (a file begins with its first picture) take it.
+    void retitle(const QString &title);
     void stop();
     // decoded, when given, is the frame the picture was converted from
     // unchanged: the encoder may take it instead of converting the picture.
@@ -180,6 +183,7 @@ private:
     std::thread m_thread;
 
     std::mutex m_sendersMutex;
+    QString m_lateTitle; // retitle's, for senders started after it
     std::vector<std::unique_ptr<DestinationSender>> m_senders;
     bool m_acceptingSenders = false;
 

@@ -81,6 +81,8 @@ void StreamEncoder::startSender(int index, const EncoderSettings::Destination &d
     m_senders.push_back(std::make_unique<DestinationSender>(index, destination, std::move(format),
                                                             DestinationSender::OwnerStop{&m_stopRequested, &m_stopTime},
                                                             std::move(events)));
+    if (!m_lateTitle.isEmpty())
+        m_senders.back()->retitle(m_lateTitle);
     m_senders.back()->start();
 }
 

@@ -457,6 +457,58 @@ bool runFfmpeg(const QStringList &args)
         == 0;
 }
 
+bool makeNumberedFilm(const QString &path, QSize size, const QString &rate, double seconds, bool jittered)
+{
+    QString filter = QStringLiteral("color=c=black:s=%1x%2:r=%3:d=%4,format=yuv420p,"
+                                    "geq=lum='255*mod(floor(mod(N\\,256)/pow(2\\,floor(X*8/W)))\\,2)':cb=128:cr=128")
+                         .arg(size.width())
+                         .arg(size.height())
+                         .arg(rate)
+                         .arg(seconds);
+    QStringList timing;
+    if (jittered) {
+        // Steps of 0, +4, +16, -4, +8 and +12 ms: none within the 2 ms after an even step.
+        filter += QStringLiteral(",settb=1/90000,setpts='(N/(%1)+0.008*mod(N\\,3)-0.004*mod(N\\,2))/TB'").arg(rate);
+        timing = {QStringLiteral("-fps_mode"), QStringLiteral("passthrough")};
+    }
+    return runFfmpeg(
+        QStringList{"-f", "lavfi", "-i", filter} + timing
+        + QStringList{"-c:v", "libx264", "-preset", "veryfast", "-crf", "12", "-pix_fmt", "yuv420p", path});
+}
+
+QList<NumberedFrame> numberedFrames(const QString &file)
+{
+    QProcess p;
+    p.start(findProgram(QStringLiteral("ffmpeg")),
+            {"-v", "error", "-i", file, "-fps_mode", "passthrough", "-enc_time_base", "1/90000", "-vf",
+             "scale=8:1:flags=area,format=gray", "-f", "rawvideo", "-"});
+    const QJsonObject frames =
+        probe(file, {"-select_streams", "v:0", "-show_entries", "frame=best_effort_timestamp_time"}, 60000);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    const QByteArray codes = p.readAllStandardOutput();
+    const QJsonArray times = frames.value(QStringLiteral("frames")).toArray();
+    QList<NumberedFrame> out;
+    for (qsizetype i = 0; i + 8 <= codes.size() && i / 8 < times.size(); i += 8) {
+        NumberedFrame f;
+        f.number = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            const int v = uchar(codes[i + bit]);
+            if (v > 96 && v < 160)
+                f.number = -1;
+            else if (f.number >= 0 && v >= 160)
+                f.number |= 1 << bit;
+        }
+        f.seconds =
+            times.at(i / 8).toObject().value(QStringLiteral("best_effort_timestamp_time")).toString().toDouble();
+        out.append(f);
+    }
+    const double first = out.isEmpty() ? 0.0 : out.constFirst().seconds;
+    for (NumberedFrame &f : out)
+        f.seconds -= first;
+    return out;
+}
+
 bool makeMediaForm(const QString &path, const QString &form)
 {
     if (form == QLatin1String("text")) {

@@ -106,6 +106,20 @@ QStringList soundFirstFragments();
 // ffprobe -show_streams -show_format as JSON; empty object on failure.
 QJsonObject probe(const QString &pathOrUrl, const QStringList &extraArgs = {}, int timeoutMs = 30000);
 
+// An H.264 MP4 by ffmpeg whose every frame shows its number, in eight black
+// and white columns (bit 0 at the left), at a rate such as "30000/1001";
+// jittered: each frame shown up to 16 ms away from the rate's even steps,
+// as a phone records. The numbers go round after 255.
+bool makeNumberedFilm(const QString &path, QSize size, const QString &rate, double seconds, bool jittered = false);
+// Each frame of such a film as ffmpeg decodes it, every frame kept: its
+// number (-1 where unsure) and its time from the film's first frame, in seconds.
+struct NumberedFrame
+{
+    int number = -1;
+    double seconds = 0;
+};
+QList<NumberedFrame> numberedFrames(const QString &file);
+
 // The colour of one pixel in every frame of a film, in order (ffmpeg rawvideo).
 QList<QColor> pixelTrack(const QString &file, const QPoint &at);
 // The frame of a film shown at that time, decoded by ffmpeg; null on failure.

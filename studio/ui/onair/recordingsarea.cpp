@@ -931,6 +931,11 @@ void RecordingsArea::noteProgramScene(qint64 sceneId)
 {
     if (!m_jobOutputs[size_t(OutputJob::Iso)].isEmpty() && (m_isoCuts.isEmpty() || m_isoCuts.last().second != sceneId))
         m_isoCuts.append({std::max<qint64>(0, m_isoClock.elapsed() - m_isoLeadMs), sceneId});
+    // Before the files' first frame the Program file takes the new scene's name.
+    if (m_isoClock.isValid() && m_isoClock.elapsed() < m_isoLeadMs)
+        for (qsizetype i = 0; i < m_isoFiles.size() && i < m_isoEncoders.size(); ++i)
+            if (m_isoFiles.at(i).label == QLatin1String("Program"))
+                m_isoEncoders.at(i)->retitle(programSceneName(scenes(), sceneId));
 }
 
 void RecordingsArea::showMultitrack(bool on) const

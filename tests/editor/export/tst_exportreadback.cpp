@@ -6,6 +6,7 @@
 #include "editor/export/exporter.h"
 #include "editor/export/exportpreset.h"
 #include "editor/export/filmsidecars.h"
+#include "editor/render/rendermode.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
 
@@ -70,6 +71,30 @@ QString ffmpegEncoder(const QString &key, const QString &container)
     return key;
 }
 
+// ImageMagick's reading of a JPEG: its quality estimate and its components'
+// sampling factors ("2x2,1x1,1x1" where the colour is halved).
+QStringList magickJpeg(const QString &path)
+{
+    QProcess identify;
+    identify.start(testsupport::findProgram("identify"), {"-format", "%Q|%[jpeg:sampling-factor]", path});
+    if (!identify.waitForFinished(60000) || identify.exitCode() != 0)
+        return {};
+    return QString::fromLatin1(identify.readAllStandardOutput()).trimmed().split(QLatin1Char('|'));
+}
+
+// ImageMagick's PSNR of two picture files, dB; NaN when unread.
+double magickPsnr(const QString &a, const QString &b)
+{
+    QProcess compare;
+    compare.start(testsupport::findProgram("compare"), {"-metric", "PSNR", a, b, "null:"});
+    if (!compare.waitForFinished(60000))
+        return std::nan("");
+    bool ok = false;
+    const double db =
+        QString::fromLatin1(compare.readAllStandardError()).trimmed().section(QLatin1Char(' '), 0, 0).toDouble(&ok);
+    return ok ? db : std::nan("");
+}
+
 } // namespace
 
 class TestExportReadBack : public QObject
@@ -95,10 +120,12 @@ private slots:
         QTest::addColumn<QString>("writer");
         QTest::newRow("picture sequence") << "sequence";
         QTest::newRow("web film poster") << "poster";
+        QTest::newRow("still of --render") << "still";
     }
 
-    // Each JPEG the editor writes, decoded by ffmpeg, against the PNG the
-    // editor writes of the same frame.
+    // Each JPEG the editor writes, decoded by ffmpeg and read by
+    // ImageMagick, against the PNG the editor writes of the same frame: the
+    // quality of the JPEG sequences, their colour at full resolution.
     void jpegLooksAsItsPngTwin()
     {
         QFETCH(QString, writer);
@@ -123,6 +150,13 @@ private slots:
             s.path = folder + "/film.jpg";
             QVERIFY2(exportRun(project, s, nullptr, {}, &message), qPrintable(message));
             jpeg = pictureSequenceName(s).replace("%06d", "000000");
+        } else if (writer == QLatin1String("still")) {
+            const QString projectPath = folder + "/still.jorvedit";
+            QFile file(projectPath);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(project.writeDocument()) > 0);
+            file.close();
+            jpeg = folder + "/still.jpg";
+            QCOMPARE(renderMode({}, projectPath, jpeg, QStringLiteral("0")), 0);
         } else {
             EncodeSettings s = presetSettings(*findExportPreset("web-720"), project);
             s.size = size;
@@ -134,7 +168,19 @@ private slots:
         const QImage read = testsupport::frameDecodedAt(jpeg, 0);
         QCOMPARE(read.size(), size);
         const double db = testsupport::psnr(read, twin);
-        QVERIFY2(db >= 40, qPrintable(QString::number(db, 'f', 1) + " dB"));
+        const QStringList magick = magickJpeg(jpeg);
+        const double magickDb = magickPsnr(pictureSequenceName(png).replace("%06d", "000000"), jpeg);
+        const QString figures = QStringLiteral("%1 dB by ffmpeg, %2 dB by ImageMagick, quality %3, sampling %4")
+                                    .arg(db, 0, 'f', 1)
+                                    .arg(magickDb, 0, 'f', 1)
+                                    .arg(magick.value(0), magick.value(1));
+        qInfo().noquote() << writer << figures;
+        QVERIFY2(db >= 50, qPrintable(figures));
+        QVERIFY2(magickDb >= 50, qPrintable(figures));
+        // The JPEG sequences' quality 90, as ImageMagick estimates it from the tables.
+        QVERIFY2(magick.value(0).toInt() >= 90, qPrintable(figures));
+        const QStringList sampling = magick.value(1).split(QLatin1Char(','));
+        QVERIFY2(sampling.size() == 3 && sampling.count(sampling.constFirst()) == 3, qPrintable(figures));
     }
 
     void soundEndsWithTheFilm_data()

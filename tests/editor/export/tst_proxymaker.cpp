@@ -1,7 +1,9 @@
 // The proxy maker: names, sizes, one job per media, and a real proxy.
+#include "editor/export/exporter.h"
 #include "editor/export/proxymaker.h"
 #include "editor/render/mediareader.h"
 #include "tests/support/mediafixtures.h"
+#include "tests/support/projectbuilder.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -175,6 +177,89 @@ private slots:
         QVERIFY(doneAgain.at(0).at(2).toBool());
         QCOMPARE(doneAgain.at(0).at(1).toString(), proxy);
         QCOMPARE(QFileInfo(proxy).lastModified(), madeAt);
+    }
+
+    // Every rate proxies and films are made at: each frame made shows the
+    // source frame ffmpeg shows at its time (the latest begun by then),
+    // frame by frame, also where the output's rate is 1000/1001 of the
+    // sequence's and for a phone's uneven steps. "export" rows go through
+    // the export routine itself, a sequence at `sequence` frames a second.
+    void framesByTheirTimes_data()
+    {
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<bool>("jittered");
+        QTest::addColumn<int>("sequence"); // 0: the proxy maker
+        QTest::addColumn<int>("fps");
+        QTest::addColumn<bool>("slowed");
+        for (const char *rate : {"24000/1001", "24", "25", "30000/1001", "30", "50", "60000/1001", "60"})
+            QTest::newRow(qPrintable(QStringLiteral("proxy %1").arg(rate))) << rate << false << 0 << 0 << false;
+        QTest::newRow("proxy of a phone's uneven 30") << "30" << true << 0 << 0 << false;
+        QTest::newRow("export 29.97 of a 30 sequence") << "30000/1001" << false << 30 << 30 << true;
+        QTest::newRow("export 23.976 of a 24 sequence") << "24000/1001" << false << 24 << 24 << true;
+        QTest::newRow("export 50 of a 25 sequence") << "25" << false << 25 << 50 << false;
+        QTest::newRow("export 30 of a 25 sequence") << "25" << false << 25 << 30 << false;
+    }
+    void framesByTheirTimes()
+    {
+        QFETCH(QString, rate);
+        QFETCH(bool, jittered);
+        QFETCH(int, sequence);
+        QFETCH(int, fps);
+        QFETCH(bool, slowed);
+        QTemporaryDir dir;
+        const QString source = dir.filePath("numbered.mp4");
+        QVERIFY(testsupport::makeNumberedFilm(source, QSize(320, 240), rate, 4, jittered));
+        const MediaInfo info = openMediaFile(source);
+        QVERIFY2(info.ok, qPrintable(info.error));
+        Media m = mediaFromInfo(source, info);
+        m.id = 3;
+        QString made = dir.filePath("made.mp4");
+        if (sequence == 0) {
+            ProxyMaker maker;
+            QSignalSpy done(&maker, &ProxyMaker::done);
+            maker.make({m}, 25, QString(), dir.filePath("data"));
+            QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 60000);
+            QVERIFY2(done.at(0).at(2).toBool(), qPrintable(done.at(0).at(3).toString()));
+            made = done.at(0).at(1).toString();
+        } else {
+            Project p;
+            p.size = QSize(320, 240);
+            p.fps = sequence;
+            p.media.append(m);
+            p.nextId = m.id + 1;
+            testsupport::put(p, m.id, testsupport::V1, 0, p.mediaFrames(m));
+            EncodeSettings s;
+            s.path = made;
+            s.container = QStringLiteral("mp4");
+            s.size = p.size;
+            s.fps = fps;
+            s.ntsc = slowed;
+            s.codec = QStringLiteral("h264");
+            s.rateMode = QStringLiteral("quality");
+            s.quality = 80;
+            s.audioCodec = QStringLiteral("none");
+            QString why;
+            QVERIFY2(exportRun(p, s, nullptr, {}, &why), qPrintable(why));
+        }
+        const QList<testsupport::NumberedFrame> shown = testsupport::numberedFrames(source);
+        const QList<testsupport::NumberedFrame> out = testsupport::numberedFrames(made);
+        QVERIFY(shown.size() >= 90);
+        QVERIFY(out.size() >= 90);
+        int differ = 0;
+        QString first;
+        for (qsizetype i = 0; i < out.size(); ++i) {
+            qsizetype j = 0;
+            while (j + 1 < shown.size() && shown.at(j + 1).seconds <= out.at(i).seconds + 0.0005)
+                ++j;
+            if (out.at(i).number != shown.at(j).number && differ++ == 0)
+                first = QStringLiteral("frame %1 at %2 s shows %3, ffmpeg shows %4 there")
+                            .arg(i)
+                            .arg(out.at(i).seconds, 0, 'f', 4)
+                            .arg(out.at(i).number)
+                            .arg(shown.at(j).number);
+        }
+        QVERIFY2(differ == 0,
+                 qPrintable(QStringLiteral("%1 of %2 frames differ; %3").arg(differ).arg(out.size()).arg(first)));
     }
 
     // At a project rate of 0 the proxy runs at one frame a second and lasts

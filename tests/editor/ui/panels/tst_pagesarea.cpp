@@ -138,10 +138,17 @@ void TstPagesArea::measuresAndNormalisesTheFilm()
 void TstPagesArea::normalisedExportStaysUnderTheCeiling_data()
 {
     QTest::addColumn<PeakSignal>("signal");
+    QTest::addColumn<bool>("abrupt");
     for (const PeakSignal &s : testsupport::interSamplePeakSignals())
-        QTest::newRow(qPrintable(s.name)) << s;
+        QTest::newRow(qPrintable(s.name)) << s << false;
     for (const PeakSignal &s : testsupport::fullBandPeakSignals())
-        QTest::newRow(qPrintable(QStringLiteral("full band: ") + s.name)) << s;
+        QTest::newRow(qPrintable(QStringLiteral("full band: ") + s.name)) << s << false;
+    // The film begins at full level at its first sample, each burst cut in and out.
+    for (const PeakSignal &s : testsupport::interSamplePeakSignals())
+        if (s.name.contains(QLatin1String("fs")))
+            QTest::newRow(qPrintable(QStringLiteral("abrupt: ") + s.name)) << s << true;
+    for (const PeakSignal &s : testsupport::fullBandPeakSignals())
+        QTest::newRow(qPrintable(QStringLiteral("abrupt full band: ") + s.name)) << s << true;
 }
 
 // Short bursts of a signal with peaks between its samples over a quiet bed:
@@ -151,18 +158,22 @@ void TstPagesArea::normalisedExportStaysUnderTheCeiling_data()
 void TstPagesArea::normalisedExportStaysUnderTheCeiling()
 {
     QFETCH(PeakSignal, signal);
+    QFETCH(bool, abrupt);
     const int frames = 4 * signal.rate;
     const int period = signal.rate / 5;
     const int burst = signal.rate / 250;
     const size_t signalFrames = signal.frames.size() / size_t(signal.channels);
+    // An abrupt film starts within the signal, past its own fade.
+    const size_t skip = abrupt ? signalFrames / 2 : 0;
     std::vector<float> film(size_t(frames) * size_t(signal.channels));
     for (int i = 0; i < frames; ++i) {
         const double u = double(i % period) / burst;
-        const double envelope = u < 1 ? 0.5 - 0.5 * std::cos(2 * std::numbers::pi * u) : 0.0;
+        const double envelope = u >= 1 ? 0.0 : abrupt ? 1.0 : 0.5 - 0.5 * std::cos(2 * std::numbers::pi * u);
         const double bed = 0.03 * std::sin(2 * std::numbers::pi * 1000.0 * i / signal.rate);
         for (int c = 0; c < signal.channels; ++c)
-            film[size_t(i) * size_t(signal.channels) + size_t(c)] =
-                float(bed + envelope * signal.frames[(size_t(i) % signalFrames) * size_t(signal.channels) + size_t(c)]);
+            film[size_t(i) * size_t(signal.channels) + size_t(c)] = float(
+                bed
+                + envelope * signal.frames[((size_t(i) + skip) % signalFrames) * size_t(signal.channels) + size_t(c)]);
     }
     QTemporaryDir dir;
     QVERIFY(testsupport::writeFloatWav(dir.filePath("bursts.wav"), film, signal.channels, signal.rate));

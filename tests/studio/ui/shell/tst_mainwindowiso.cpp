@@ -56,7 +56,7 @@ struct Studio
     qint64 red = 0;
     qint64 blue = 0;
     std::unique_ptr<MainWindow> w;
-    Studio()
+    explicit Studio(const QString &format = QStringLiteral("mov"))
     {
         QVERIFY(db.open(dir.path(), nullptr));
         red = db.addScene(QStringLiteral("Red"));
@@ -68,7 +68,7 @@ struct Studio
         db.setSetting(QStringLiteral("layout/bottom4"), QStringLiteral("AAAA"));
         db.setSetting(QStringLiteral("output/height"), 240);
         db.setSetting(QStringLiteral("output/fps"), 25);
-        db.setSetting(QStringLiteral("record/format"), QStringLiteral("mov"));
+        db.setSetting(QStringLiteral("record/format"), format);
         db.setSetting(QStringLiteral("record/kbps"), 800);
         context.timecodeProvider = [](int) { return QStringLiteral("10:00:00:00"); };
         w = std::make_unique<MainWindow>(&db, &context);
@@ -85,6 +85,8 @@ private slots:
     void refusals();
     void filesShareOneStartAndTheCutList();
     void soundAlone();
+    void programFileTitledByItsFirstFrame_data();
+    void programFileTitledByItsFirstFrame();
 };
 
 void TestMainWindowIso::itemsOfferEachInputOnce()
@@ -222,6 +224,44 @@ void TestMainWindowIso::soundAlone()
         QCOMPARE(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), QString::number(start));
     }
     QVERIFY(!readAll(QDir(folder).filePath(QStringLiteral("Program cuts.edl"))).contains(QStringLiteral("001")));
+}
+
+void TestMainWindowIso::programFileTitledByItsFirstFrame_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("cutBeforeFirstFrame");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("mov, cut while the files start") << "mov" << true << "Blue";
+    QTest::newRow("mkv, cut while the files start") << "mkv" << true << "Blue";
+    QTest::newRow("mov, cut after the first frame") << "mov" << false << "Red";
+}
+
+// The Program file is titled by the scene on air at its first frame, read
+// back by ffprobe; the files begin a moment after the recording starts.
+void TestMainWindowIso::programFileTitledByItsFirstFrame()
+{
+    QFETCH(QString, format);
+    QFETCH(bool, cutBeforeFirstFrame);
+    QFETCH(QString, title);
+    if (testsupport::findProgram(QStringLiteral("ffprobe")).isEmpty())
+        QSKIP("ffprobe is needed");
+    Studio s(format);
+    s.w->sceneState()->selectRow(0);
+    s.w->sceneState()->cutToRow(0); // Red on air
+    QString why;
+    QVERIFY2(s.w->recordings()->startIso({QStringLiteral("program")}, s.dir.path(), &why), qPrintable(why));
+    const QString program = s.w->recordings()->isoFiles().constFirst().path;
+    QCOMPARE(QFileInfo(program).completeBaseName(), QStringLiteral("Program"));
+    // A file is written from its first frame on.
+    if (!cutBeforeFirstFrame)
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(program).size() > 0, 20000);
+    s.w->sceneState()->cutToRow(1); // Blue
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(program).size() > 0, 20000);
+    const qint64 begun = QFileInfo(program).size();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(program).size() > begun, 20000);
+    s.w->recordings()->stopIso();
+    const QJsonObject tags = testsupport::probe(program).value("format").toObject().value("tags").toObject();
+    QCOMPARE(tags.value("title").toString(), title);
 }
 
 QTEST_MAIN(TestMainWindowIso)
