@@ -1,6 +1,7 @@
 #include "studio/diagnostics/diagnosticswindow.h"
 
 #include "common/look.h"
+#include "common/openaddress.h"
 #include "studio/diagnostics/audiosignalspage.h"
 #include "studio/diagnostics/monitorcolors.h"
 #include "studio/diagnostics/monitorpicture.h"
@@ -13,7 +14,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QGridLayout>
@@ -353,7 +353,7 @@ QWidget *DiagnosticsWindow::buildLogsTab()
     connect(m_logFind, &QLineEdit::textChanged, this, &DiagnosticsWindow::refillLog);
     connect(save, &QPushButton::clicked, this, &DiagnosticsWindow::saveLogAs);
     connect(folder, &QPushButton::clicked, this,
-            [] { QDesktopServices::openUrl(QUrl::fromLocalFile(EventLog::instance()->folder())); });
+            [this] { openAddress(QUrl::fromLocalFile(EventLog::instance()->folder()), this); });
     QTimer::singleShot(0, this, &DiagnosticsWindow::refillLog);
     return page;
 }
