@@ -399,8 +399,13 @@ void EffectControls::applyLook(const QString &id)
                 pack = p;
         }
     }
-    if (!pack)
+    if (!pack) {
+        // Uninstalled while its card was still shown: the card goes, and the user hears why.
+        emit message(tr("This effect pack is no longer in My effects: it was uninstalled or its file removed."));
+        if (m_library)
+            m_library->reloadPacks();
         return;
+    }
     if (const QString kind = pack->effectiveKind(); !kind.isEmpty()) {
         const Clip *c = pictureClip();
         const Media *m = c ? m_project.mediaById(c->media) : nullptr;
