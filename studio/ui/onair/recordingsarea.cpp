@@ -283,7 +283,8 @@ void RecordingsArea::stopRecording()
         return;
     // The encoders are stopped, their files closed; the area's own go with them.
     const QList<StreamEncoder *> made = std::exchange(m_recordingEncoders, {});
-    const QStringList unsaved = m_closing ? QStringList() : unsavedFiles(m_recordingFiles, made);
+    const QStringList unsavedFilms = m_closing ? QStringList() : unsavedFiles(m_recordingFiles, made);
+    QStringList unsaved = unsavedFilms; // and the channels' WAV files, when they failed
     for (StreamEncoder *encoder : made) {
         disconnect(encoder, nullptr, this, nullptr);
         m_encoderProblems.remove(encoder);
@@ -292,7 +293,9 @@ void RecordingsArea::stopRecording()
     const qint64 closedMs = timer.restart();
     note(QStringLiteral("recording stopped"));
     if (std::exchange(m_recordingStartedTracks, false)) {
-        m_services.audio->stopTrackRecording();
+        QString why;
+        if (!m_services.audio->stopTrackRecording(&why))
+            unsaved.append(why);
         showMultitrack(false);
     }
     emit recordingStopped(m_recordingFiles.value(0));
@@ -314,7 +317,7 @@ void RecordingsArea::stopRecording()
         showStatus(tr("Recording saved in %1").arg(folder), 10000);
         return;
     }
-    const QString text = unsaved.size() == m_recordingFiles.size()
+    const QString text = unsavedFilms.size() == m_recordingFiles.size()
         ? tr("Recording not saved: %1").arg(unsaved.join(QStringLiteral("; ")))
         : tr("Recording saved in %1, except %2").arg(folder, unsaved.join(QStringLiteral("; ")));
     showStatus(text, 30000);
@@ -690,13 +693,17 @@ void RecordingsArea::stopIso()
     QStringList isoPaths;
     for (const IsoFile &f : std::as_const(m_isoFiles))
         isoPaths.append(f.path);
-    const QStringList unsaved = m_closing || m_isoFolder.isEmpty() ? QStringList() : unsavedFiles(isoPaths, made);
+    const QStringList unsavedFilms =
+        m_closing || m_isoFolder.isEmpty() ? QStringList() : unsavedFiles(isoPaths, made);
+    QStringList unsaved = unsavedFilms;
     for (StreamEncoder *encoder : made) {
         m_encoderProblems.remove(encoder);
         delete encoder;
     }
     if (std::exchange(m_isoSound, false)) {
-        m_services.audio->stopTrackRecording();
+        QString why;
+        if (!m_services.audio->stopTrackRecording(&why))
+            unsaved.append(why);
         showMultitrack(false);
     }
     if (m_isoFolder.isEmpty()) { // outputs adopted from elsewhere: no lists of their own
@@ -736,8 +743,11 @@ void RecordingsArea::stopIso()
         lines.append(tr("Not saved: %1").arg(unsaved.join(QStringLiteral("; "))));
     if (!listed)
         lines.append(tr("The montage list was not saved: %1").arg(why));
-    if (unsaved.size() < m_isoFiles.size())
-        lines.append(tr("Saved: %1 of %2 files in %3").arg(m_isoFiles.size() - unsaved.size()).arg(m_isoFiles.size()).arg(folder));
+    if (unsavedFilms.size() < m_isoFiles.size())
+        lines.append(tr("Saved: %1 of %2 files in %3")
+                         .arg(m_isoFiles.size() - unsavedFilms.size())
+                         .arg(m_isoFiles.size())
+                         .arg(folder));
     const QString text = lines.join(QLatin1Char('\n'));
     logEvent(LogLevel::Error, QStringLiteral("record"), text);
     m_isoWindow->setStopped(m_isoFolder, text, false);
