@@ -6,7 +6,9 @@
 #include "editor/render/mediareader.h"
 #include "editor/ui/monitors/monitorpanel.h"
 #include "tests/support/mediafixtures.h"
+#include "tests/support/smalldisk.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -51,10 +53,13 @@ private slots:
     void initTestCase();
     void namedWhereItIsUsed_data();
     void namedWhereItIsUsed();
+    void aFolderThatFailsIsNamed_data();
+    void aFolderThatFailsIsNamed();
 
 private:
     QTemporaryDir m_dir;
     QString m_source;
+    QString m_noisy; // pictures that do not compress, to fill a disk
 };
 
 void TestExportWithout::initTestCase()
@@ -71,6 +76,9 @@ void TestExportWithout::initTestCase()
     };
     m_source = m_dir.filePath(QStringLiteral("blue.mkv"));
     QVERIFY(testsupport::makeVideo(m_source, spec));
+    spec.painter = [](int frame) { return testsupport::noisePicture(frame, 160, 90); };
+    m_noisy = m_dir.filePath(QStringLiteral("noise.mkv"));
+    QVERIFY(testsupport::makeVideo(m_noisy, spec));
 }
 
 void TestExportWithout::namedWhereItIsUsed_data()
@@ -151,6 +159,50 @@ void TestExportWithout::namedWhereItIsUsed()
     QCOMPARE(!said->isHidden(), !named.isEmpty());
     if (!named.isEmpty())
         QVERIFY2(said->text().contains(named), qPrintable(said->text()));
+}
+
+void TestExportWithout::aFolderThatFailsIsNamed_data()
+{
+    QTest::addColumn<int>("place"); // a SmallDisk kind
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a folder that cannot be made") << int(testsupport::SmallDisk::CannotBeMade) << "";
+    QTest::newRow("a folder that cannot be written") << int(testsupport::SmallDisk::ReadOnly) << "Read-only file system";
+    QTest::newRow("a disk that fills") << int(testsupport::SmallDisk::Fills) << "No space left on device";
+}
+
+// An export that cannot be written fails with the system's reason and leaves
+// no film under the name asked for.
+void TestExportWithout::aFolderThatFailsIsNamed()
+{
+    QFETCH(int, place);
+    QFETCH(QString, why);
+    testsupport::SmallDisk disk(testsupport::SmallDisk::Kind(place), 48 * 1024);
+    if (!disk.why().isEmpty())
+        QSKIP(qPrintable(disk.why()));
+    Project project;
+    project.size = QSize(160, 90);
+    project.fps = 25;
+    Media m;
+    m.path = m_noisy;
+    m.hasVideo = true;
+    m.size = project.size;
+    m.fps = 25;
+    m.durationUs = 1000000;
+    Clip c;
+    c.id = project.takeId();
+    c.media = project.addMedia(m);
+    c.track = project.trackIds(0).constFirst();
+    c.length = 25;
+    project.clips.append(c);
+    EncodeSettings s;
+    s.path = QDir(disk.path()).filePath(QStringLiteral("film.mp4"));
+    s.size = project.size;
+    s.audioCodec = QStringLiteral("none");
+    s.videoKbps = 20000;
+    QString message;
+    QVERIFY(!exportRun(project, s, nullptr, {}, &message));
+    QVERIFY2(!message.isEmpty() && message.contains(why), qPrintable(message));
+    QVERIFY(!QFileInfo::exists(s.path));
 }
 
 QTEST_MAIN(TestExportWithout)
