@@ -1657,7 +1657,7 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
     // Drawn without what it could not use: the result names each part.
     if (const QStringList without = unusableParts(project); !without.isEmpty())
         *why += QLatin1Char(' ')
-            + QCoreApplication::translate("editor::Exporter", "Rendered without: %1.")
+            + QCoreApplication::translate("editor::Exporter", "Rendered without: %1")
                   .arg(without.join(QStringLiteral("; ")));
     return true;
 }
