@@ -29,11 +29,11 @@ bool openAddress(const QUrl &url, QWidget *parent)
     box->setWindowTitle(folder ? QCoreApplication::translate(kContext, "Folder")
                                : QCoreApplication::translate(kContext, "Web page"));
     auto *layout = new QVBoxLayout(box);
-    layout->addWidget(new QLabel(folder ? QCoreApplication::translate(
-                                              kContext, "No file manager opened the folder. Its place, to copy:")
-                                        : QCoreApplication::translate(
-                                              kContext, "No web browser opened the page. Its address, to copy:"),
-                                 box));
+    layout->addWidget(
+        new QLabel(folder
+                       ? QCoreApplication::translate(kContext, "No file manager opened the folder. Its place, to copy:")
+                       : QCoreApplication::translate(kContext, "No web browser opened the page. Its address, to copy:"),
+                   box));
     auto *field = new QLineEdit(address, box);
     field->setObjectName(QStringLiteral("address"));
     field->setReadOnly(true);

@@ -221,8 +221,8 @@ QString RenderQueue::stateText(const Job &job)
         return tr("Rendering %1 %").arg(job.total > 0 ? job.done * 100 / job.total : 0);
     case State::Ready: {
         // A film drawn without a part it could not use says which, beside "Ready".
-        const QString without = QCoreApplication::translate("editor::Exporter", "Rendered without: %1")
-                                    .section(QLatin1Char('%'), 0, 0);
+        const QString without =
+            QCoreApplication::translate("editor::Exporter", "Rendered without: %1").section(QLatin1Char('%'), 0, 0);
         const qsizetype at = job.message.indexOf(without);
         return at < 0 ? tr("Ready") : tr("Ready") + QStringLiteral(" \u00B7 ") + job.message.mid(at);
     }

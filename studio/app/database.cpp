@@ -766,9 +766,9 @@ bool Database::exportStudio(const QString &path, QString *error)
     QString reason;
     if (!StudioFile::write(path, entries, &reason)) {
         if (error)
-            *error = reason.isEmpty() ? failure
-                                      : tr("The file %1 could not be written: %2")
-                                            .arg(QDir::toNativeSeparators(path), reason);
+            *error = reason.isEmpty()
+                ? failure
+                : tr("The file %1 could not be written: %2").arg(QDir::toNativeSeparators(path), reason);
         return false;
     }
     return true;

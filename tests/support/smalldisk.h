@@ -35,8 +35,9 @@ public:
         QString options = QStringLiteral("size=%1,mode=0777").arg(bytes);
         if (kind == ReadOnly)
             options += QStringLiteral(",ro");
-        if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                                        QStringLiteral("-o"), options, QStringLiteral("tmpfs"), at})
+        if (QProcess::execute(QStringLiteral("mount"),
+                              {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), options,
+                               QStringLiteral("tmpfs"), at})
             == 0) {
             m_mounted = true;
             return;

@@ -346,7 +346,8 @@ void MonitorPanel::setProject(const Project &project)
     if (m_empty)
         m_view->setPicture(QImage());
     const QStringList without = unusableParts(project);
-    m_unusable->setText(without.isEmpty() ? QString() : tr("Drawn without: %1").arg(without.join(QStringLiteral("; "))));
+    m_unusable->setText(without.isEmpty() ? QString()
+                                          : tr("Drawn without: %1").arg(without.join(QStringLiteral("; "))));
     m_unusable->setVisible(!without.isEmpty());
     showPosition(m_player->position());
     syncMediaKeys();

@@ -227,7 +227,8 @@ QWidget *HeaderArea::build()
     auto asked = std::make_shared<bool>(false);
     connect(subscribe, &QPushButton::clicked, this, [asked, subscribe] {
         *asked = true;
-        openAddress(QUrl(QStringLiteral("https://www.youtube.com/@JORVTremola?sub_confirmation=1")), subscribe->window());
+        openAddress(QUrl(QStringLiteral("https://www.youtube.com/@JORVTremola?sub_confirmation=1")),
+                    subscribe->window());
     });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this, asked](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive || !*asked || !m_host.studioIdle())

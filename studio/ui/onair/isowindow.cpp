@@ -113,8 +113,7 @@ IsoWindow::IsoWindow(Database *database, QWidget *parent)
     });
     connect(m_choose, &QPushButton::clicked, this, &IsoWindow::chooseFolder);
     connect(m_record, &QPushButton::clicked, this, &IsoWindow::pressRecord);
-    connect(m_open, &QPushButton::clicked, this,
-            [this] { openAddress(QUrl::fromLocalFile(m_lastFolder), this); });
+    connect(m_open, &QPushButton::clicked, this, [this] { openAddress(QUrl::fromLocalFile(m_lastFolder), this); });
     refresh();
 }
 

@@ -693,8 +693,7 @@ void RecordingsArea::stopIso()
     QStringList isoPaths;
     for (const IsoFile &f : std::as_const(m_isoFiles))
         isoPaths.append(f.path);
-    const QStringList unsavedFilms =
-        m_closing || m_isoFolder.isEmpty() ? QStringList() : unsavedFiles(isoPaths, made);
+    const QStringList unsavedFilms = m_closing || m_isoFolder.isEmpty() ? QStringList() : unsavedFiles(isoPaths, made);
     QStringList unsaved = unsavedFilms;
     for (StreamEncoder *encoder : made) {
         m_encoderProblems.remove(encoder);

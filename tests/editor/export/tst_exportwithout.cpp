@@ -83,19 +83,19 @@ void TestExportWithout::initTestCase()
 
 void TestExportWithout::namedWhereItIsUsed_data()
 {
-    QTest::addColumn<QByteArray>("look");  // the look file's text; empty: no look
-    QTest::addColumn<bool>("mediaGone");   // a second clip whose file is gone
-    QTest::addColumn<QString>("named");    // what the result and the monitor name; empty: nothing
+    QTest::addColumn<QByteArray>("look"); // the look file's text; empty: no look
+    QTest::addColumn<bool>("mediaGone");  // a second clip whose file is gone
+    QTest::addColumn<QString>("named");   // what the result and the monitor name; empty: nothing
     QTest::addColumn<bool>("graded");
     QTest::newRow("a usable look") << redLook() << false << QString() << true;
     QTest::newRow("a look too large") << redLook("200") << false
                                       << QStringLiteral("look.cube: This is not a 3D .cube look file.") << false;
     QTest::newRow("a look with no number") << "DOMAIN_MIN 0 nan 0\n" + redLook() << false
                                            << QStringLiteral("look.cube: This is not a 3D .cube look file.") << false;
-    QTest::newRow("a look of too few lines") << redLook("2", "1 0 0", 5) << false
-                                             << QStringLiteral("look.cube: This is not a 3D .cube look file.") << false;
-    QTest::newRow("a media file that is gone") << QByteArray() << true
-                                               << QStringLiteral("gone.mkv: the file is not there") << false;
+    QTest::newRow("a look of too few lines")
+        << redLook("2", "1 0 0", 5) << false << QStringLiteral("look.cube: This is not a 3D .cube look file.") << false;
+    QTest::newRow("a media file that is gone")
+        << QByteArray() << true << QStringLiteral("gone.mkv: the file is not there") << false;
 }
 
 void TestExportWithout::namedWhereItIsUsed()
@@ -166,7 +166,8 @@ void TestExportWithout::aFolderThatFailsIsNamed_data()
     QTest::addColumn<int>("place"); // a SmallDisk kind
     QTest::addColumn<QString>("why");
     QTest::newRow("a folder that cannot be made") << int(testsupport::SmallDisk::CannotBeMade) << "";
-    QTest::newRow("a folder that cannot be written") << int(testsupport::SmallDisk::ReadOnly) << "Read-only file system";
+    QTest::newRow("a folder that cannot be written")
+        << int(testsupport::SmallDisk::ReadOnly) << "Read-only file system";
     QTest::newRow("a disk that fills") << int(testsupport::SmallDisk::Fills) << "No space left on device";
 }
 

@@ -1,6 +1,6 @@
-#include "editor/library/myeffects.h"
 #include "editor/library/effectpack.h"
 #include "editor/library/marketplacewindow.h"
+#include "editor/library/myeffects.h"
 #include "tests/support/smalldisk.h"
 
 #include <QCryptographicHash>

@@ -330,8 +330,9 @@ void TestStudioCopies::exportImportEndToEnd()
         QString bad;
         QVERIFY(!db.exportStudio(dir.filePath("no/such/folder/x.jorvstudio"), &bad));
         // Named with the system's reason.
-        QCOMPARE(bad, QString("The file %1 could not be written: No such file or directory")
-                          .arg(QDir::toNativeSeparators(dir.filePath("no/such/folder/x.jorvstudio"))));
+        QCOMPARE(bad,
+                 QString("The file %1 could not be written: No such file or directory")
+                     .arg(QDir::toNativeSeparators(dir.filePath("no/such/folder/x.jorvstudio"))));
     }
     QFile file(fileName);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -145,13 +145,14 @@ void TstEffectControlsLibrary::transitionLength()
 
 void TstEffectControlsLibrary::mixWithoutSpareFrames_data()
 {
-    QTest::addColumn<int>("spare");   // frames of the outgoing film after its out point
-    QTest::addColumn<int>("head");    // the incoming clip's in point
-    QTest::addColumn<bool>("yes");    // the answer to the offer
+    QTest::addColumn<int>("spare"); // frames of the outgoing film after its out point
+    QTest::addColumn<int>("head");  // the incoming clip's in point
+    QTest::addColumn<bool>("yes");  // the answer to the offer
     QTest::addColumn<bool>("asked");
     QTest::addColumn<QString>("cut"); // the timeline after
     QTest::addColumn<QString>("said");
-    QTest::newRow("frames enough") << 20 << 0 << false << false << "V1:0-50@0 V1:50-100@0" << "Applied: %1";
+    QTest::newRow("frames enough") << 20 << 0 << false << false << "V1:0-50@0 V1:50-100@0"
+                                   << "Applied: %1";
     QTest::newRow("none, placed before the cut")
         << 0 << 20 << true << true << "V1:0-40@0 V1:40-100@10"
         << "Applied before the cut: %1, with frames of both clips for the whole mix.";

@@ -249,11 +249,13 @@ void TestEffectRowContent::graphicColourIsTheKinds_data()
     for (int k = 0; k < broadcastKindCount(); ++k)
         if (broadcastKindName(k) == QLatin1String("Breaking news banner"))
             banner = k;
-    QTest::newRow("broadcast: breaking news banner") << "broadcast" << "broadcastAccent" << banner
-                                                     << broadcastAccent(banner);
+    QTest::newRow("broadcast: breaking news banner") << "broadcast"
+                                                     << "broadcastAccent" << banner << broadcastAccent(banner);
     for (int k : {0, 5})
-        QTest::addRow("motion graphic %d", k) << "motion" << "motionAccent" << k << MotionGraphics::colour(k);
-    QTest::newRow("overlay") << "overlay" << "overlayColour" << 2 << Overlays::defaultColour(2);
+        QTest::addRow("motion graphic %d", k) << "motion"
+                                              << "motionAccent" << k << MotionGraphics::colour(k);
+    QTest::newRow("overlay") << "overlay"
+                             << "overlayColour" << 2 << Overlays::defaultColour(2);
 }
 
 // A graphic without a colour of its own shows its kind's, and OK on it changes nothing.

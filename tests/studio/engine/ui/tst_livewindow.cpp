@@ -367,9 +367,9 @@ private slots:
         w.selectDestination(0);
         QCOMPARE(w.tileStatus(0), QString("Ready"));
         const QString why = "The server rejected the stream: Connection refused";
-        w.setAirState(1); // connecting
+        w.setAirState(1);                 // connecting
         w.setDestinationState(0, 4, why); // failed
-        w.setAirState(0); // idle
+        w.setAirState(0);                 // idle
         QCOMPARE(w.tileStatus(0), QString("Failed"));
         QCOMPARE(w.findChild<QFrame *>("destinationKey")->toolTip(), why);
         bool shown = false;

@@ -199,9 +199,12 @@ void TestMainWindowDrops::dropOnAStudioWithoutAScene_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("form"); // as the media maker makes it; empty: an empty file
     QTest::addColumn<int>("kind");     // -1: refused
-    QTest::newRow("a picture") << "Logo.png" << "png" << int(SourceKind::Image);
-    QTest::newRow("a film") << "Opening.mts" << "mts" << int(SourceKind::VideoFile);
-    QTest::newRow("a sound") << "Jingle.wav" << "wav" << int(SourceKind::SoundFile);
+    QTest::newRow("a picture") << "Logo.png"
+                               << "png" << int(SourceKind::Image);
+    QTest::newRow("a film") << "Opening.mts"
+                            << "mts" << int(SourceKind::VideoFile);
+    QTest::newRow("a sound") << "Jingle.wav"
+                             << "wav" << int(SourceKind::SoundFile);
     QTest::newRow("nothing it can show") << "notes.pdf" << QString() << -1;
 }
 

@@ -85,8 +85,7 @@ Way way(const QString &name)
     if (name == QLatin1String("montage"))
         return {[](Studio &s, const QString &) { s.w->recordings()->startMontageRecording(0); },
                 [](Studio &s) { return s.w->recordings()->montageRecording(); },
-                [](Studio &s) { s.w->recordings()->stopMontageRecording(true); },
-                [](Studio &s) { return s.status(); }};
+                [](Studio &s) { s.w->recordings()->stopMontageRecording(true); }, [](Studio &s) { return s.status(); }};
     // ISO, by its own window: the folder typed, Program ticked, the record key.
     return {[](Studio &s, const QString &folder) {
                 s.iso->setChoices(s.w->recordings()->isoItems());
@@ -94,9 +93,10 @@ Way way(const QString &name)
                 auto *list = s.iso->findChild<QTreeWidget *>(QStringLiteral("isoList"));
                 for (QTreeWidgetItemIterator it(list); *it; ++it)
                     if ((*it)->parent())
-                        (*it)->setCheckState(0, (*it)->data(0, Qt::UserRole).toString() == QLatin1String("program")
-                                                    ? Qt::Checked
-                                                    : Qt::Unchecked);
+                        (*it)->setCheckState(0,
+                                             (*it)->data(0, Qt::UserRole).toString() == QLatin1String("program")
+                                                 ? Qt::Checked
+                                                 : Qt::Unchecked);
                 s.iso->pressRecord();
             },
             [](Studio &s) { return s.iso->isRecording(); }, [](Studio &s) { s.iso->pressRecord(); },
@@ -138,7 +138,7 @@ void TestMainWindowRecordingResult::initTestCase()
 void TestMainWindowRecordingResult::saidAsTheFolderHoldsIt_data()
 {
     QTest::addColumn<QString>("way");
-    QTest::addColumn<int>("place"); // a SmallDisk kind, or -1: a good folder
+    QTest::addColumn<int>("place");    // a SmallDisk kind, or -1: a good folder
     QTest::addColumn<QString>("said"); // a pattern the words match
     const QString made = QStringLiteral("^Could not create the recording folder: ");
     const QString readOnly = QStringLiteral("Read-only file system");
@@ -161,8 +161,8 @@ void TestMainWindowRecordingResult::saidAsTheFolderHoldsIt_data()
         QTest::addRow("%s, a folder that cannot be written", w.way)
             << w.way << int(testsupport::SmallDisk::ReadOnly)
             << (QByteArray(w.way) == "ISO" || QByteArray(w.way) == "montage" ? made : notSaved.arg(readOnly));
-        QTest::addRow("%s, a disk that fills", w.way) << w.way << int(testsupport::SmallDisk::Fills)
-                                                      << notSaved.arg(full);
+        QTest::addRow("%s, a disk that fills", w.way)
+            << w.way << int(testsupport::SmallDisk::Fills) << notSaved.arg(full);
     }
 }
 

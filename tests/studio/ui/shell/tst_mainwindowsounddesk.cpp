@@ -3,10 +3,10 @@
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/audio/stripprocessing.h"
-#include "studio/model/studiocontext.h"
-#include "studio/sources/sourceids.h"
 #include "studio/control/controlwindow.h"
 #include "studio/control/macro.h"
+#include "studio/model/studiocontext.h"
+#include "studio/sources/sourceids.h"
 #include "studio/ui/control/automationarea.h"
 #include "studio/ui/control/directorwindow.h"
 #include "studio/ui/control/macrosarea.h"
@@ -33,19 +33,19 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDirIterator>
-#include <QLabel>
-#include <QMenu>
-#include <QSlider>
-#include <QTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QSlider>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 class TestMainWindowSoundDesk : public QObject

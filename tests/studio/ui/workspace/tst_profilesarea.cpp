@@ -269,14 +269,16 @@ void TestProfilesArea::studioFileSaidAsTheFolderHoldsIt()
             QSKIP(qPrintable(disk->why()));
     }
     Area a;
-    const QString file = (disk ? disk->path() : a.dir.subdir(QStringLiteral("out"))) + QStringLiteral("/Talk.jorvstudio");
+    const QString file =
+        (disk ? disk->path() : a.dir.subdir(QStringLiteral("out"))) + QStringLiteral("/Talk.jorvstudio");
     QStringList told;
-    a.area = std::make_unique<ProfilesArea>(
-        ProfilesArea::Services{.database = &a.db, .window = &a.window},
-        ProfilesArea::Host{.studioIdle = [] { return true; },
-                           .askQuestion = [](const QString &, const QString &) { return true; },
-                           .inform = [&told](const QString &, const QString &text) { told << text; },
-                           .informsWarnings = [] { return true; }});
+    a.area = std::make_unique<ProfilesArea>(ProfilesArea::Services{.database = &a.db, .window = &a.window},
+                                            ProfilesArea::Host{.studioIdle = [] { return true; },
+                                                               .askQuestion = [](const QString &,
+                                                                                 const QString &) { return true; },
+                                                               .inform = [&told](const QString &,
+                                                                                 const QString &text) { told << text; },
+                                                               .informsWarnings = [] { return true; }});
     a.area->setStudioFileDialogs(nullptr, [file](const QString &, const QString &, bool) { return file; });
     QMenu menu;
     a.area->addStudioMenus(&menu);
