@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <mutex>
 
@@ -52,19 +53,25 @@ QStringList unusableParts(const Project &project)
 {
     QStringList parts;
     const auto add = [&parts](const QString &path, const QString &why) {
-        const QString line = QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), why);
-        if (!parts.contains(line))
-            parts.append(line);
+        parts.append(QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), why));
     };
+    // Each media file and look once, however many clips use it: this runs at every edit.
+    QSet<int32_t> media;
+    QSet<QString> looks;
     for (const Clip &c : project.clips) {
         if (!c.enabled)
             continue;
-        if (const Media *m = project.mediaById(c.media);
-            m && m->generator.isEmpty() && QFileInfo(m->path).isAbsolute() && !QFileInfo::exists(m->path))
-            add(m->path, text("the file is not there"));
-        if (!c.fx->lut.isEmpty())
+        if (!media.contains(c.media)) {
+            media.insert(c.media);
+            if (const Media *m = project.mediaById(c.media);
+                m && m->generator.isEmpty() && QFileInfo(m->path).isAbsolute() && !QFileInfo::exists(m->path))
+                add(m->path, text("the file is not there"));
+        }
+        if (!c.fx->lut.isEmpty() && !looks.contains(c.fx->lut)) {
+            looks.insert(c.fx->lut);
             if (const QString why = lookProblem(c.fx->lut); !why.isEmpty())
                 add(c.fx->lut, why);
+        }
     }
     return parts;
 }
