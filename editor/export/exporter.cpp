@@ -15,9 +15,11 @@
 #include "editor/render/renderer.h"
 #include "editor/render/sharedpictures.h"
 #include "editor/render/sourceframes.h"
+#include "editor/render/unusableparts.h"
 #include "editor/subtitles/subtitledrawing.h"
 #include "platform/threadpriority.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -1776,6 +1778,11 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
                    : QStringLiteral("Exported with %1.").arg(QLatin1String(audio.codec->codec->name));
     for (const QString &change : std::as_const(changes))
         *why += QLatin1Char(' ') + change;
+    // Drawn without what it could not use: the result names each part.
+    if (const QStringList without = unusableParts(project); !without.isEmpty())
+        *why += QLatin1Char(' ')
+            + QCoreApplication::translate("editor::Exporter", "Rendered without: %1")
+                  .arg(without.join(QStringLiteral("; ")));
     return true;
 }
 

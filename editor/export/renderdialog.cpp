@@ -1,6 +1,7 @@
 #include "editor/export/renderdialog.h"
 
 #include "common/look.h"
+#include "common/openaddress.h"
 #include "editor/catalog/namedicons.h"
 #include "editor/export/containerformat.h"
 #include "editor/export/exporter.h"
@@ -11,7 +12,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
-#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -1324,8 +1324,8 @@ void RenderDialog::exportFinished(bool ok, const QString &message)
     if (ask(tr("Export"), tr("The film is ready. Open its folder?"), QMessageBox::Yes | QMessageBox::No,
             QMessageBox::Yes)
         == QMessageBox::Yes)
-        QDesktopServices::openUrl(
-            QUrl::fromLocalFile(QFileInfo(QDir::fromNativeSeparators(m_file->text().trimmed())).absolutePath()));
+        openAddress(QUrl::fromLocalFile(QFileInfo(QDir::fromNativeSeparators(m_file->text().trimmed())).absolutePath()),
+                    this);
 }
 
 void RenderDialog::reject()

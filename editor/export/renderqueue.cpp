@@ -4,6 +4,7 @@
 #include "editor/model/document.h"
 #include "editor/model/project.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -218,8 +219,13 @@ QString RenderQueue::stateText(const Job &job)
         return job.message.isEmpty() ? tr("Waiting") : tr("Waiting") + QStringLiteral(" \u00B7 ") + job.message;
     case State::Rendering:
         return tr("Rendering %1 %").arg(job.total > 0 ? job.done * 100 / job.total : 0);
-    case State::Ready:
-        return tr("Ready");
+    case State::Ready: {
+        // A film drawn without a part it could not use says which, beside "Ready".
+        const QString without =
+            QCoreApplication::translate("editor::Exporter", "Rendered without: %1").section(QLatin1Char('%'), 0, 0);
+        const qsizetype at = job.message.indexOf(without);
+        return at < 0 ? tr("Ready") : tr("Ready") + QStringLiteral(" \u00B7 ") + job.message.mid(at);
+    }
     case State::Failed:
         return tr("Failed: %1").arg(job.message);
     case State::Stopped:

@@ -1,11 +1,11 @@
 #include "editor/export/renderqueuewindow.h"
 
 #include "common/look.h"
+#include "common/openaddress.h"
 #include "editor/catalog/namedicons.h"
 #include "editor/export/renderqueue.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -213,7 +213,7 @@ void RenderQueueWindow::openFolder()
     const RenderJob *job = m_queue->job(selectedId());
     if (!job)
         return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(job->settings.path).absolutePath()));
+    openAddress(QUrl::fromLocalFile(QFileInfo(job->settings.path).absolutePath()), this);
 }
 
 } // namespace editor

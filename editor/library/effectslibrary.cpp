@@ -599,10 +599,11 @@ QString EffectsLibrary::createLabelText() const
 
 void EffectsLibrary::reloadPacks()
 {
+    // The stars and the video tools hold pack cards too.
     refillFolder(QStringLiteral("vtools"));
-    if (m_folder == QLatin1String("vtools"))
-        showFolder(m_folder);
-    if (m_folder == QLatin1String("mypacks"))
+    refillFolder(QStringLiteral("favourites"));
+    if (m_folder == QLatin1String("vtools") || m_folder == QLatin1String("mypacks")
+        || m_folder == QLatin1String("favourites"))
         showFolder(m_folder);
 }
 

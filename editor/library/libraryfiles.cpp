@@ -64,6 +64,17 @@ bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString *w
                        .arg(out.errorString());
         return false;
     }
+    // A full disk can leave a committed file short: only what is there counts.
+    if (const qint64 kept = QFileInfo(path).size(); kept != bytes.size()) {
+        QFile::remove(path);
+        if (why)
+            *why = QCoreApplication::translate("editor::EffectPack",
+                                               "The file could not be written whole (%1 of %2 bytes): the disk "
+                                               "may be full.")
+                       .arg(kept)
+                       .arg(bytes.size());
+        return false;
+    }
     return true;
 }
 

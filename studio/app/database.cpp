@@ -825,9 +825,12 @@ bool Database::exportStudio(const QString &path, QString *error)
             }
         }
     }
-    if (!StudioFile::write(path, entries, nullptr)) {
+    QString reason;
+    if (!StudioFile::write(path, entries, &reason)) {
         if (error)
-            *error = failure;
+            *error = reason.isEmpty()
+                ? failure
+                : tr("The file %1 could not be written: %2").arg(QDir::toNativeSeparators(path), reason);
         return false;
     }
     return true;

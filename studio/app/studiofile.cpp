@@ -3,9 +3,11 @@
 #include <QDataStream>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <array>
+#include <cerrno>
 
 namespace {
 
@@ -169,9 +171,17 @@ bool StudioFile::write(const QString &path, const QList<QPair<QString, QString>>
     put32(e, quint32(centralStart));
     put16(e, 0);
     out.write(e);
+    const qint64 total = out.pos();
     if (centralStart > kMaxEntrySize || written.size() > 0xFFFF || !out.commit()) {
         if (error)
             *error = out.errorString();
+        return false;
+    }
+    // A full disk can leave a committed file short: only a whole file is kept.
+    if (QFileInfo(path).size() != total) {
+        QFile::remove(path);
+        if (error)
+            *error = qt_error_string(ENOSPC);
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "studio/audience/audiencewindow.h"
 
+#include "common/openaddress.h"
 #include "studio/audience/audiencehub.h"
 #include "studio/audience/datahub.h"
 #include "studio/audience/weatherfetch.h"
@@ -8,7 +9,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -256,7 +256,7 @@ QWidget *AudienceWindow::buildCommentsTab()
     });
     connect(openButton, &QPushButton::clicked, this, [this] {
         if (m_audienceHub && m_audienceHub->startAudiencePage())
-            QDesktopServices::openUrl(QUrl(m_audienceHub->pageAddress()));
+            openAddress(QUrl(m_audienceHub->pageAddress()), this);
     });
     connect(qrButton, &QPushButton::clicked, this, [this] {
         if (m_audienceHub)
@@ -874,5 +874,5 @@ void AudienceWindow::openWidgetsFolder()
     const QString folder = m_audienceHub ? m_audienceHub->widgetsFolder() : QString();
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    openAddress(QUrl::fromLocalFile(folder), this);
 }

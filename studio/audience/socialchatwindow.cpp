@@ -2,6 +2,7 @@
 
 #include "common/logevent.h"
 #include "common/look.h"
+#include "common/openaddress.h"
 #include "platform/secretstore.h"
 #include "studio/audience/audiencehub.h"
 #include "studio/model/settingsstore.h"
@@ -9,7 +10,6 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -372,7 +372,7 @@ QWidget *SocialChatWindow::buildAccountsPanel()
     });
     connect(open, &QPushButton::clicked, this, [this] {
         if (m_hub && m_hub->startAudiencePage())
-            QDesktopServices::openUrl(QUrl(m_hub->pageAddress() + QStringLiteral("chat")));
+            openAddress(QUrl(m_hub->pageAddress() + QStringLiteral("chat")), this);
         refreshStatus();
     });
     return panel;

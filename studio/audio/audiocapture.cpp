@@ -9,6 +9,7 @@
 #include <QAudioSource>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QMutexLocker>
@@ -1819,9 +1820,10 @@ void AudioCapture::writeTracks()
         p.first->write(p.second.data(), int(p.second.size() / 2));
 }
 
-void AudioCapture::stopTrackRecording()
+bool AudioCapture::stopTrackRecording(QString *why)
 {
-    onEngineThread([this] {
+    QStringList failed;
+    onEngineThread([this, &failed] {
         if (!m_devices->masterTrack)
             return true;
         m_devices->trackTimer->stop();
@@ -1832,17 +1834,24 @@ void AudioCapture::stopTrackRecording()
             m_state->recording = false;
             m_state->recordSurround = 0;
         }
-        m_devices->masterTrack->close();
+        const auto close = [&failed](WavWriter &w) {
+            if (!w.close())
+                failed.append(QStringLiteral("%1: %2").arg(QFileInfo(w.path()).fileName(), w.error()));
+        };
+        close(*m_devices->masterTrack);
         m_devices->masterTrack.reset();
         if (m_devices->surroundTrack)
-            m_devices->surroundTrack->close();
+            close(*m_devices->surroundTrack);
         m_devices->surroundTrack.reset();
         for (auto &t : m_devices->tracks)
-            t.second->close();
+            close(*t.second);
         m_devices->tracks.clear();
         return true;
     });
     m_recordingTracks.store(false);
+    if (why)
+        *why = failed.join(QStringLiteral("; "));
+    return failed.isEmpty();
 }
 
 QString AudioCapture::trackFolder() const

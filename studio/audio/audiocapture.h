@@ -148,7 +148,8 @@ public:
     // Whether a track recording started later adds the surround file while
     // the layout is 5.1 or 7.1; on until the owner says otherwise.
     void setSurroundTrack(bool on);
-    void stopTrackRecording();
+    // False when a file could not be written whole; *why names each with its reason.
+    bool stopTrackRecording(QString *why = nullptr);
     bool recordingTracks() const { return m_recordingTracks.load(); }
     QString trackFolder() const;
     QPair<float, float> takeChannelMeter(const QString &key);

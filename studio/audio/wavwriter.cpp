@@ -3,6 +3,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <vector>
 
@@ -118,8 +119,11 @@ bool WavWriter::write(const float *interleaved, int frames)
         pcm[i] = qToLittleEndian(qint16(std::lround(v * 32767.f)));
     }
     const qint64 bytes = qint64(pcm.size() * sizeof(qint16));
-    if (m_file.write(reinterpret_cast<const char *>(pcm.data()), bytes) != bytes)
+    if (m_file.write(reinterpret_cast<const char *>(pcm.data()), bytes) != bytes) {
+        if (m_error.isEmpty())
+            m_error = qt_error_string(errno);
         return false;
+    }
     m_frames += frames;
     return true;
 }
@@ -128,10 +132,22 @@ bool WavWriter::close()
 {
     if (!m_file.isOpen())
         return true;
-    bool ok = m_file.seek(0);
+    // QFile's own words for a failed flush are "Unknown error": the system's
+    // reason (a full disk) is taken where a step fails.
+    int failure = 0;
+    const auto step = [&failure](bool done) {
+        if (!done && failure == 0)
+            failure = errno;
+        return done;
+    };
+    bool ok = step(m_file.seek(0));
     const QByteArray h = wavHeader(m_channels, m_rate, m_frames, m_bext);
-    ok = ok && m_file.write(h) == h.size();
-    ok = m_file.flush() && ok;
+    ok = ok && step(m_file.write(h) == h.size());
+    ok = step(m_file.flush()) && ok;
+    // A buffered write that failed earlier leaves its error behind.
+    ok = ok && m_file.error() == QFileDevice::NoError;
+    if (!ok && m_error.isEmpty())
+        m_error = failure != 0 ? qt_error_string(failure) : m_file.errorString();
     m_file.close();
-    return ok;
+    return ok && m_error.isEmpty();
 }

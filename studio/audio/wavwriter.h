@@ -38,6 +38,8 @@ public:
     bool isOpen() const { return m_file.isOpen(); }
     qint64 framesWritten() const { return m_frames; }
     QString path() const { return m_file.fileName(); }
+    // Why the first write or the close failed; empty while all went well.
+    QString error() const { return m_error; }
 
 private:
     QFile m_file;
@@ -45,4 +47,5 @@ private:
     int m_rate = 0;
     qint64 m_frames = 0;
     QByteArray m_bext;
+    QString m_error;
 };

@@ -3,6 +3,7 @@
 #include "studio/control/controlwindow.h"
 
 #include "common/look.h"
+#include "common/openaddress.h"
 #include "studio/app/database.h"
 
 #include <QApplication>
@@ -10,7 +11,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -290,7 +290,7 @@ QWidget *ControlWindow::buildSignalsPage()
     connect(folder, &QPushButton::clicked, this, [this] {
         const QString dir = nmosFolder(m_database);
         QDir().mkpath(dir);
-        QDesktopServices::openUrl(QUrl::fromLocalFile(dir));
+        openAddress(QUrl::fromLocalFile(dir), this);
     });
     connect(disconnect, &QPushButton::clicked, this, &ControlWindow::patchNmosReceiver);
     connect(m_sw.com, &QComboBox::currentIndexChanged, this, &ControlWindow::applyGpio);

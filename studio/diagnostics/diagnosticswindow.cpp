@@ -2,6 +2,7 @@
 
 #include "common/look.h"
 #include "common/redaction.h"
+#include "common/openaddress.h"
 #include "studio/diagnostics/audiosignalspage.h"
 #include "studio/diagnostics/monitorcolors.h"
 #include "studio/diagnostics/monitorpicture.h"
@@ -15,7 +16,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QGridLayout>
@@ -355,7 +355,7 @@ QWidget *DiagnosticsWindow::buildLogsTab()
     connect(m_logFind, &QLineEdit::textChanged, this, &DiagnosticsWindow::refillLog);
     connect(save, &QPushButton::clicked, this, &DiagnosticsWindow::saveLogAs);
     connect(folder, &QPushButton::clicked, this,
-            [] { QDesktopServices::openUrl(QUrl::fromLocalFile(EventLog::instance()->folder())); });
+            [this] { openAddress(QUrl::fromLocalFile(EventLog::instance()->folder()), this); });
     QTimer::singleShot(0, this, &DiagnosticsWindow::refillLog);
     return page;
 }

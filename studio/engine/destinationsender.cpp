@@ -324,7 +324,14 @@ void DestinationSender::run()
     }
     if (m_headerWritten) {
         m_deadlineMs = monotonicMs() + kTrailerDeadlineMs;
-        av_write_trailer(m_muxer.get());
+        int err = av_write_trailer(m_muxer.get());
+        // A file's end that did not reach the disk (it filled) is a failed recording.
+        if (err >= 0 && m_isFile && m_muxer->pb)
+            err = m_muxer->pb->error;
+        if (err < 0 && m_isFile && ok) {
+            ok = false;
+            message = writeFailure(err);
+        }
         m_headerWritten = false;
     }
     m_muxer.reset();

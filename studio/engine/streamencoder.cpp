@@ -200,6 +200,12 @@ QString StreamEncoder::encoderName() const
     return m_encoderInUse;
 }
 
+QString StreamEncoder::firstError() const
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_firstError;
+}
+
 StreamEncoder::Stats StreamEncoder::stats() const
 {
     Stats s;

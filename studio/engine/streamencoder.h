@@ -143,6 +143,9 @@ public:
     void setSoundSources(const QList<QString> &sources, bool withMicrophones);
     QString encoderName() const;
     Stats stats() const;
+    // Why a destination of the last run ended, also when it ended at the
+    // stop (a file whose end could not be written); empty when none failed.
+    QString firstError() const;
     State state() const { return State(m_state.load()); }
     // Times a destination's queue overflowed and was emptied in this run.
     int destinationOverflows(int index);

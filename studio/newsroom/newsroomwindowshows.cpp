@@ -2,10 +2,11 @@
 // planning dialog.
 #include "studio/newsroom/newsroomwindow.h"
 
+#include "common/openaddress.h"
+
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -181,7 +182,7 @@ void NewsroomWindow::removeClip()
 void NewsroomWindow::showClipFile()
 {
     if (const News::Clip *clip = selectedClip())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(clip->path).absolutePath()));
+        openAddress(QUrl::fromLocalFile(QFileInfo(clip->path).absolutePath()), this);
 }
 
 void NewsroomWindow::clipToPlayout()

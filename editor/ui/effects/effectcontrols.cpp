@@ -739,6 +739,15 @@ void EffectControls::warn(const QString &title, const QString &text)
         QMessageBox::warning(this, title, text);
 }
 
+bool EffectControls::askYes(const QString &title, const QString &question)
+{
+    const int yes = QMessageBox::Yes;
+    if (m_context && m_context->questionAsker())
+        return m_context->questionAsker()(this, title, question, QMessageBox::Yes | QMessageBox::No, yes) == yes;
+    return QMessageBox::question(this, title, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        == QMessageBox::Yes;
+}
+
 QColor EffectControls::askColor(const QColor &start, const QString &title)
 {
     return m_colorChooser ? m_colorChooser(this, start, title) : QColorDialog::getColor(start, this, title);

@@ -222,6 +222,8 @@ public:
     // False when cancelled.
     bool askText(const QString &title, const QString &label, const QString &proposal, QString *answer);
     void warn(const QString &title, const QString &text);
+    // A yes or no question; true for yes.
+    bool askYes(const QString &title, const QString &question);
     using ColorChooser = std::function<QColor(QWidget *, const QColor &, const QString &)>;
     void setColorChooser(ColorChooser chooser) { m_colorChooser = std::move(chooser); }
     QColor askColor(const QColor &start, const QString &title);

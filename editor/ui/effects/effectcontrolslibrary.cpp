@@ -12,6 +12,7 @@
 #include "editor/library/effectslibrary.h"
 #include "editor/library/myeffects.h"
 #include "editor/model/editorcontext.h"
+#include "editor/model/mixplacement.h"
 #include "editor/presets/preset.h"
 #include "editor/render/placement.h"
 #include "editor/export/videotools.h"
@@ -374,7 +375,36 @@ void EffectControls::applyTransition(const QString &id, int frames)
     Transition record = entry->transition;
     record.length = transitionLength(*entry, *clip, frames, m_project.fps);
     const QString name = Transitions::shownName(*entry);
-    setTransition(record, tr("Transition") + QStringLiteral(": ") + name);
+    const QString what = tr("Transition") + QStringLiteral(": ") + name;
+    // A mix from the cut shows the clip before past its end: where its film
+    // has fewer frames than the mix, its last picture would stand still.
+    const int64_t held = record.isSet() ? heldMixFrames(m_project, clip->id, record.length) : 0;
+    if (held > 0) {
+        const MixFrames spare = mixFrames(m_project, clip->id);
+        Project before = m_project;
+        if (placeMixBeforeTheCut(before, clip->id, record.length)
+            && askYes(tr("Transition"),
+                      tr("The clip before the cut has %1 frames after its end, and the mix needs %2: its last "
+                         "picture would stand still for %3 frames. Place the mix before the cut instead, where "
+                         "both clips have frames? The cut then comes %2 frames sooner.")
+                          .arg(spare.outgoingSpare)
+                          .arg(record.length)
+                          .arg(held))) {
+            before.clip(clip->id)->transition = record;
+            commitEdit(before, what, QString());
+            refresh();
+            emit message(tr("Applied before the cut: %1, with frames of both clips for the whole mix.").arg(name));
+            return;
+        }
+        setTransition(record, what);
+        emit message(tr("Applied: %1. The clip before the cut has %2 frames after its end: its last picture stands "
+                        "still for the other %3 frames of the mix.")
+                         .arg(name)
+                         .arg(spare.outgoingSpare)
+                         .arg(held));
+        return;
+    }
+    setTransition(record, what);
     emit message(tr("Applied: %1").arg(name));
 }
 
@@ -399,8 +429,13 @@ void EffectControls::applyLook(const QString &id)
                 pack = p;
         }
     }
-    if (!pack)
+    if (!pack) {
+        // Uninstalled while its card was still shown: the card goes, and the user hears why.
+        emit message(tr("This effect pack is no longer in My effects: it was uninstalled or its file removed."));
+        if (m_library)
+            m_library->reloadPacks();
         return;
+    }
     if (const QString kind = pack->effectiveKind(); !kind.isEmpty()) {
         const Clip *c = pictureClip();
         const Media *m = c ? m_project.mediaById(c->media) : nullptr;

@@ -34,9 +34,23 @@ const QString kDefaultTitleFont = QStringLiteral("Arial Black");
 // The design icon shows the words after they came in.
 constexpr double kDesignIconSeconds = 2.0;
 
-// The kinds' own name tables and default colours belong to the graphic
-// painters; until they are attached the lists number the kinds.
-const QColor kDefaultAccent{245, 166, 35};
+// The colour a kind of graphic is drawn in until one is chosen: its painter's own.
+using KindColour = QColor (*)(int kind);
+
+QColor broadcastKindColour(int kind)
+{
+    return broadcastAccent(std::clamp(kind, 0, broadcastKindCount() - 1));
+}
+
+QColor motionKindColour(int kind)
+{
+    return MotionGraphics::colour(std::clamp(kind, 0, MotionGraphics::count() - 1));
+}
+
+QColor overlayKindColour(int kind)
+{
+    return Overlays::defaultColour(std::clamp(kind, 0, Overlays::count() - 1));
+}
 
 // Every signal of a control makes an edit; a key word merges a gesture per clip.
 void editWords(EffectControls &panel, const QString &what, const QString &word,
@@ -88,19 +102,21 @@ QToolButton *colourButton(const QString &name, const QString &tip, QHBoxLayout *
     return b;
 }
 
-QColor shownColour(const Clip &clip)
+QColor shownColour(const Clip &clip, KindColour own)
 {
-    return clip.fx->overlayColor.isValid() ? clip.fx->overlayColor : kDefaultAccent;
+    return clip.fx->overlayColor.isValid() ? clip.fx->overlayColor : own(clip.fx->overlay);
 }
 
-void connectColour(EffectControls &panel, QToolButton *button, const char *title, const char *what)
+void connectColour(EffectControls &panel, QToolButton *button, KindColour own, const char *title, const char *what)
 {
-    QObject::connect(button, &QToolButton::clicked, &panel, [&panel, title, what] {
+    QObject::connect(button, &QToolButton::clicked, &panel, [&panel, own, title, what] {
         const Clip *c = panel.pictureClip();
         if (!c)
             return;
-        const QColor picked = panel.askColor(shownColour(*c), tr(title));
-        if (!picked.isValid())
+        const QColor shown = shownColour(*c, own);
+        const QColor picked = panel.askColor(shown, tr(title));
+        // OK on the colour shown keeps the kind's own colour, which follows the kind.
+        if (!picked.isValid() || picked == shown)
             return;
         editWords(panel, tr(what), QString(), [picked](Clip &clip) { clip.fx->overlayColor = picked; });
     });
@@ -277,7 +293,8 @@ EffectRowGroup broadcastGraphicRowGroup()
                 QObject::connect(kinds, qOverload<int>(&QComboBox::activated), &panel,
                                  [&panel](int index) { panel.applyBroadcastGraphic(index); });
                 QObject::connect(designer, &QToolButton::clicked, &panel, [&panel] { emit panel.designerRequested(); });
-                connectColour(panel, accent, QT_TRANSLATE_NOOP("editor::EffectControls", "Accent colour"),
+                connectColour(panel, accent, broadcastKindColour,
+                              QT_TRANSLATE_NOOP("editor::EffectControls", "Accent colour"),
                               QT_TRANSLATE_NOOP("editor::EffectControls", "Accent colour"));
                 QPlainTextEdit *words = wordsBox(panel, QStringLiteral("broadcastWords"),
                                                  tr("One line each: the words of the graphic"), QStringLiteral("btext"));
@@ -285,7 +302,7 @@ EffectRowGroup broadcastGraphicRowGroup()
                     const Clip &c = *panel.pictureClip();
                     const int kind = std::clamp(c.fx->overlay, 0, broadcastKindCount() - 1);
                     kinds->setCurrentIndex(kind);
-                    setStyleSheetIfChanged(accent, colorSwatchStyle(shownColour(c)));
+                    setStyleSheetIfChanged(accent, colorSwatchStyle(shownColour(c, broadcastKindColour)));
                     // An empty box shows the kind's own sample words.
                     words->setPlaceholderText(broadcastSampleText(kind, 0));
                     showWordsHint(words, broadcastHint(kind));
@@ -315,7 +332,8 @@ EffectRowGroup motionGraphicRowGroup()
                     if (kind >= 0)
                         panel.applyMotionGraphic(kind);
                 });
-                connectColour(panel, accent, QT_TRANSLATE_NOOP("editor::EffectControls", "Accent colour"),
+                connectColour(panel, accent, motionKindColour,
+                              QT_TRANSLATE_NOOP("editor::EffectControls", "Accent colour"),
                               QT_TRANSLATE_NOOP("editor::EffectControls", "Accent colour"));
                 QObject::connect(font, &QFontComboBox::currentFontChanged, &panel, [&panel](const QFont &f) {
                     const Clip *c = panel.pictureClip();
@@ -337,7 +355,7 @@ EffectRowGroup motionGraphicRowGroup()
                     kinds->setCurrentIndex(kinds->findData(kind));
                     words->setPlaceholderText(MotionGraphics::sampleText(kind));
                     showWordsHint(words, MotionGraphics::hint(kind));
-                    setStyleSheetIfChanged(accent, colorSwatchStyle(shownColour(c)));
+                    setStyleSheetIfChanged(accent, colorSwatchStyle(shownColour(c, motionKindColour)));
                     font->setCurrentFont(QFont(c.fx->font.isEmpty() ? kDefaultTitleFont : c.fx->font));
                     fillWords(words, c.fx->text);
                 });
@@ -357,12 +375,12 @@ EffectRowGroup overlayRowGroup()
                 panel.addRow(row);
                 QObject::connect(kinds, qOverload<int>(&QComboBox::activated), &panel,
                                  [&panel](int index) { panel.applyOverlay(index); });
-                connectColour(panel, colour, QT_TRANSLATE_NOOP("editor::EffectControls", "Colour"),
+                connectColour(panel, colour, overlayKindColour, QT_TRANSLATE_NOOP("editor::EffectControls", "Colour"),
                               QT_TRANSLATE_NOOP("editor::EffectControls", "Overlay colour"));
                 panel.addRefresh([&panel, kinds, colour] {
                     const Clip &c = *panel.pictureClip();
                     kinds->setCurrentIndex(std::clamp(c.fx->overlay, 0, Overlays::count() - 1));
-                    setStyleSheetIfChanged(colour, colorSwatchStyle(shownColour(c)));
+                    setStyleSheetIfChanged(colour, colorSwatchStyle(shownColour(c, overlayKindColour)));
                 });
             }};
 }

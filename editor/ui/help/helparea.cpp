@@ -1,5 +1,6 @@
 #include "editor/ui/help/helparea.h"
 
+#include "common/openaddress.h"
 #include "common/toolwindow.h"
 #include "editor/app/updater.h"
 #include "editor/export/studiolink.h"
@@ -9,7 +10,6 @@
 #include "editor/ui/shell/filesarea.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -134,8 +134,11 @@ void HelpArea::installUpdate()
 void HelpArea::openBesideProgram(const QString &fileName)
 {
     const QString path = QCoreApplication::applicationDirPath() + QLatin1Char('/') + fileName;
-    if (!QFileInfo::exists(path) || !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+    if (!QFileInfo::exists(path)) {
         m_host.showStatus(tr("%1 is not beside the program; it comes with the installed editor").arg(fileName));
+        return;
+    }
+    openAddress(QUrl::fromLocalFile(path), nullptr);
 }
 
 QString HelpArea::manualPath() const

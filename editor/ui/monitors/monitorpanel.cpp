@@ -3,6 +3,7 @@
 #include "common/look.h"
 #include "editor/catalog/namedicons.h"
 #include "editor/render/player.h"
+#include "editor/render/unusableparts.h"
 #include "editor/ui/monitors/framestrip.h"
 #include "editor/ui/monitors/monitortools.h"
 #include "editor/ui/monitors/scrubbar.h"
@@ -101,6 +102,14 @@ MonitorPanel::MonitorPanel(int kind, std::shared_ptr<const EditorContext> contex
     } else {
         card->addWidget(m_view, 1);
     }
+
+    // What the picture is drawn without (a refused look, a media file that is gone).
+    m_unusable = new QLabel;
+    m_unusable->setObjectName(QStringLiteral("unusableParts"));
+    m_unusable->setWordWrap(true);
+    m_unusable->setStyleSheet(QStringLiteral("color: #ff6b5e; padding: 2px 6px;"));
+    m_unusable->hide();
+    card->addWidget(m_unusable);
 
     m_scrubBar = new ScrubBar;
     card->addWidget(m_scrubBar);
@@ -336,6 +345,10 @@ void MonitorPanel::setProject(const Project &project)
         m_scrubBar->markers.append(m.frame);
     if (m_empty)
         m_view->setPicture(QImage());
+    const QStringList without = unusableParts(project);
+    m_unusable->setText(without.isEmpty() ? QString()
+                                          : tr("Drawn without: %1").arg(without.join(QStringLiteral("; "))));
+    m_unusable->setVisible(!without.isEmpty());
     showPosition(m_player->position());
     syncMediaKeys();
 }

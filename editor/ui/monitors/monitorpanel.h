@@ -116,6 +116,7 @@ private:
     ScrubBar *m_scrubBar = nullptr;
     QLabel *m_timecodeLabel = nullptr;
     QLabel *m_statusLabel = nullptr;
+    QLabel *m_unusable = nullptr;
     QToolButton *m_playButton = nullptr;
     QList<QToolButton *> m_labelledButtons;
     QList<QToolButton *> m_mediaKeys;

@@ -67,7 +67,8 @@ bool isConnectingOrLive(int airState)
 QStringList tileWords()
 {
     return {LiveWindow::tr("Connecting..."), LiveWindow::tr("ON AIR"), LiveWindow::tr("Lost"),
-            LiveWindow::tr("Waiting"), LiveWindow::tr("Ready"), LiveWindow::tr("Off")};
+            LiveWindow::tr("Waiting"),       LiveWindow::tr("Ready"),  LiveWindow::tr("Off"),
+            LiveWindow::tr("Not ready"),     LiveWindow::tr("Failed")};
 }
 
 // The state line keeps the room its tallest word takes at the line's width,
@@ -481,8 +482,15 @@ void LiveWindow::refreshTile(int i)
         background = QStringLiteral("#b3261e");
         break;
     default:
-        if (d.enabled) {
-            // What a destination still lacks is told by its tool tip and the editor's warning.
+        // The tile says what its tool tip and the editor's warning below say:
+        // a refusal of the last try first, then what the destination still lacks.
+        if (d.enabled && !m_failures[size_t(i)].isEmpty()) {
+            word = tr("Failed");
+            background = QStringLiteral("#b3261e");
+        } else if (d.enabled && !problem.isEmpty()) {
+            word = tr("Not ready");
+            background = QStringLiteral("#6b5418");
+        } else if (d.enabled) {
             word = isConnectingOrLive(m_airState) ? tr("Waiting") : tr("Ready");
             background = QStringLiteral("#2a4058");
         } else {

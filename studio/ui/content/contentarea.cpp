@@ -206,9 +206,8 @@ bool ContentArea::takesChosenFile(const QString &file, MediaFileKind wanted)
 void ContentArea::addDroppedFiles(const QList<QUrl> &urls)
 {
     const Scene *scene = m_host.selectedScene();
-    if (!scene)
-        return;
-    const qint64 sceneId = scene->id;
+    qint64 sceneId = scene ? scene->id : 0;
+    QString madeScene;
     QStringList refused;
     int added = 0;
     for (const QUrl &url : urls) {
@@ -219,6 +218,17 @@ void ContentArea::addDroppedFiles(const QList<QUrl> &urls)
             const QString name = file.fileName().isEmpty() ? url.toString() : file.fileName();
             refused.append(check.why.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, check.why));
             continue;
+        }
+        if (sceneId == 0) {
+            // A studio without a scene yet gets one, named after the first file it takes.
+            madeScene = file.completeBaseName().isEmpty() ? file.fileName() : file.completeBaseName();
+            sceneId = m_services.database->addScene(madeScene);
+            if (sceneId <= 0) {
+                m_host.showStatus(tr("No scene could be made for %1: the studio's database refused it.")
+                                      .arg(file.fileName()),
+                                  kRefusedFileMs);
+                return;
+            }
         }
         Source s;
         s.kind = int(kind->kind);
@@ -235,5 +245,8 @@ void ContentArea::addDroppedFiles(const QList<QUrl> &urls)
     }
     if (!refused.isEmpty())
         m_host.showStatus(tr("Only pictures and videos can be added: %1").arg(refused.join(QStringLiteral(", "))),
+                          kRefusedFileMs);
+    else if (!madeScene.isEmpty())
+        m_host.showStatus(tr("The studio had no scene: the scene %1 was made for what was dropped.").arg(madeScene),
                           kRefusedFileMs);
 }

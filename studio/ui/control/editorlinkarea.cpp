@@ -1,12 +1,12 @@
 #include "studio/ui/control/editorlinkarea.h"
 
+#include "common/openaddress.h"
 #include "studio/app/database.h"
 #include "studio/app/datafolder.h"
 #include "studio/app/editorlink.h"
 
 #include <QAction>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
@@ -122,5 +122,5 @@ QString EditorLinkArea::montageFolder() const
 bool EditorLinkArea::openMontageFolder() const
 {
     const QString folder = montageFolder();
-    return !folder.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    return !folder.isEmpty() && openAddress(QUrl::fromLocalFile(folder), nullptr);
 }

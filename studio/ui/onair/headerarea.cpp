@@ -5,6 +5,7 @@
 
 #include "common/logevent.h"
 #include "common/look.h"
+#include "common/openaddress.h"
 #include "studio/app/database.h"
 #include "studio/app/helpwindow.h"
 #include "studio/app/studiooptions.h"
@@ -15,7 +16,6 @@
 #include "studio/ui/widgets/wholetextlabel.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFontMetrics>
 #include <QFrame>
@@ -225,9 +225,10 @@ QWidget *HeaderArea::build()
     // The question comes when the operator returns from the browser, and
     // only while nothing is on air, recording or on an output.
     auto asked = std::make_shared<bool>(false);
-    connect(subscribe, &QPushButton::clicked, this, [asked] {
+    connect(subscribe, &QPushButton::clicked, this, [asked, subscribe] {
         *asked = true;
-        QDesktopServices::openUrl(QUrl(QStringLiteral("https://www.youtube.com/@JORVTremola?sub_confirmation=1")));
+        openAddress(QUrl(QStringLiteral("https://www.youtube.com/@JORVTremola?sub_confirmation=1")),
+                    subscribe->window());
     });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this, asked](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive || !*asked || !m_host.studioIdle())

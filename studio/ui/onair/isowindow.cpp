@@ -1,10 +1,10 @@
 #include "studio/ui/onair/isowindow.h"
 
 #include "common/look.h"
+#include "common/openaddress.h"
 #include "studio/app/database.h"
 #include "studio/engine/isorecording.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -113,8 +113,7 @@ IsoWindow::IsoWindow(Database *database, QWidget *parent)
     });
     connect(m_choose, &QPushButton::clicked, this, &IsoWindow::chooseFolder);
     connect(m_record, &QPushButton::clicked, this, &IsoWindow::pressRecord);
-    connect(m_open, &QPushButton::clicked, this,
-            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(m_lastFolder)); });
+    connect(m_open, &QPushButton::clicked, this, [this] { openAddress(QUrl::fromLocalFile(m_lastFolder), this); });
     refresh();
 }
 
@@ -300,13 +299,13 @@ void IsoWindow::tick()
         refresh();
 }
 
-void IsoWindow::setStopped(const QString &folderPath, const QString &message)
+void IsoWindow::setStopped(const QString &folderPath, const QString &message, bool saved)
 {
     m_recording = false;
     m_tick->stop();
     m_lastFolder = folderPath;
     m_message->setText(message);
-    m_message->setStyleSheet(QStringLiteral("color: %1;").arg(kGreen.name()));
+    m_message->setStyleSheet(QStringLiteral("color: %1;").arg((saved ? kGreen : kRed).name()));
     m_open->setVisible(!folderPath.isEmpty());
     refresh();
 }

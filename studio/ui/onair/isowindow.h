@@ -44,7 +44,8 @@ public:
 
     void setChoices(const QList<IsoChoice> &choices);
     void setRecording(const QString &startTimecode, int fps, int fileCount, qint64 startDelayMs);
-    void setStopped(const QString &folder, const QString &message);
+    // saved: every file plays; else the message says what was not kept, in red.
+    void setStopped(const QString &folder, const QString &message, bool saved = true);
     QStringList chosen() const;
     QString folder() const;
     bool isRecording() const { return m_recording; }

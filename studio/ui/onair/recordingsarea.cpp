@@ -283,14 +283,19 @@ void RecordingsArea::stopRecording()
         return;
     // The encoders are stopped, their files closed; the area's own go with them.
     const QList<StreamEncoder *> made = std::exchange(m_recordingEncoders, {});
+    const QStringList unsavedFilms = m_closing ? QStringList() : unsavedFiles(m_recordingFiles, made);
+    QStringList unsaved = unsavedFilms; // and the channels' WAV files, when they failed
     for (StreamEncoder *encoder : made) {
         disconnect(encoder, nullptr, this, nullptr);
+        m_encoderProblems.remove(encoder);
         delete encoder;
     }
     const qint64 closedMs = timer.restart();
     note(QStringLiteral("recording stopped"));
     if (std::exchange(m_recordingStartedTracks, false)) {
-        m_services.audio->stopTrackRecording();
+        QString why;
+        if (!m_services.audio->stopTrackRecording(&why))
+            unsaved.append(why);
         showMultitrack(false);
     }
     emit recordingStopped(m_recordingFiles.value(0));
@@ -300,19 +305,58 @@ void RecordingsArea::stopRecording()
     logEvent(LogLevel::Info, QStringLiteral("record"),
              tr("Files closed in %1 ms, inputs updated in %2 ms.").arg(closedMs).arg(timer.elapsed()));
     m_host.showRecordingState();
-    const BroadcastSettings &settings = activeSettings();
-    showStatus(tr("Recording saved in %1")
-                   .arg(settings.recordFolder.isEmpty() ? defaultRecordFolder() : settings.recordFolder),
-               10000);
+    const QString folder = m_recordingFiles.isEmpty()
+        ? QString()
+        : QDir::toNativeSeparators(QFileInfo(m_recordingFiles.first()).absolutePath());
     updateBusyState();
     logEvent(LogLevel::Info, QStringLiteral("record"),
              tr("Recording stopped after %1 s.").arg(m_recordingClock.elapsed() / 1000));
+    if (made.isEmpty())
+        return; // outputs adopted from elsewhere: their files are not the area's to judge
+    if (unsaved.isEmpty()) {
+        showStatus(tr("Recording saved in %1").arg(folder), 10000);
+        return;
+    }
+    const QString text = unsavedFilms.size() == m_recordingFiles.size()
+        ? tr("Recording not saved: %1").arg(unsaved.join(QStringLiteral("; ")))
+        : tr("Recording saved in %1, except %2").arg(folder, unsaved.join(QStringLiteral("; ")));
+    showStatus(text, 30000);
+    logEvent(LogLevel::Error, QStringLiteral("record"), text);
+}
+
+QString RecordingsArea::fileProblem(const QString &path, StreamEncoder *encoder)
+{
+    QString told = m_encoderProblems.take(encoder);
+    if (told.isEmpty() && encoder)
+        told = encoder->firstError();
+    if (!told.isEmpty())
+        return redactedAddress(told);
+    const QFileInfo file(path);
+    if (!file.exists())
+        return tr("the file was not made");
+    if (file.size() == 0)
+        return tr("the file is empty");
+    qint64 durationUs = 0;
+    QSize size;
+    if (!readBack(path, &durationUs, &size) || size.isEmpty())
+        return tr("the file cannot be played");
+    return {};
+}
+
+QStringList RecordingsArea::unsavedFiles(const QStringList &paths, const QList<StreamEncoder *> &encoders)
+{
+    QStringList unsaved;
+    for (int i = 0; i < paths.size(); ++i)
+        if (const QString why = fileProblem(paths[i], encoders.value(i)); !why.isEmpty())
+            unsaved.append(QStringLiteral("%1: %2").arg(QFileInfo(paths[i]).fileName(), why));
+    return unsaved;
 }
 
 void RecordingsArea::onRecordingEncoderState(StreamEncoder *sender, StreamEncoder::State state, const QString &detail)
 {
     if (state != StreamEncoder::Failed || !m_recordingEncoders.contains(sender))
         return;
+    m_encoderProblems.insert(sender, detail);
     const QString problem = tr("Recording problem: %1").arg(redactedAddress(detail));
     showStatus(problem, 15000);
     emit recordingFailed(problem);
@@ -326,9 +370,7 @@ void RecordingsArea::startSceneRecording(int row)
         return;
     const Scene scene = scenes()[row];
     if (m_sceneRecordings.contains(scene.id)) {
-        const QString path = m_sceneRecordingRuns.value(scene.id).path;
         stopSceneRecording(scene.id);
-        showStatus(tr("Recording of %1 saved: %2").arg(scene.name, QDir::toNativeSeparators(path)), 8000);
         return;
     }
     const BroadcastSettings &settings = activeSettings();
@@ -361,14 +403,15 @@ void RecordingsArea::startSceneRecording(int row)
     encoder->setContext(m_services.context);
     const qint64 id = scene.id;
     connect(encoder, &StreamEncoder::stateChanged, this,
-            [this, id, name = scene.name](StreamEncoder::State state, const QString &detail) {
+            [this, id, encoder](StreamEncoder::State state, const QString &detail) {
                 if (state != StreamEncoder::Failed)
                     return;
-                showStatus(tr("Recording of %1 stopped: %2").arg(name, redactedAddress(detail)), 15000);
+                m_encoderProblems.insert(encoder, detail);
                 QTimer::singleShot(0, this, [this, id] { stopSceneRecording(id); });
             });
     SceneRecordingRun record;
     record.path = path;
+    record.name = scene.name;
     record.clock.start();
     record.owned = true;
     m_sceneRecordingRuns.insert(id, record);
@@ -390,6 +433,8 @@ void RecordingsArea::stopSceneRecording(qint64 sceneId)
     if (run.owned)
         disconnect(encoder, nullptr, this, nullptr);
     encoder->stop();
+    const QString problem = run.owned && !m_closing ? fileProblem(run.path, encoder) : QString();
+    m_encoderProblems.remove(encoder);
     if (run.owned)
         delete encoder;
     note(QStringLiteral("scene recording %1 stopped").arg(sceneId));
@@ -399,11 +444,19 @@ void RecordingsArea::stopSceneRecording(qint64 sceneId)
         m_sceneRecordingTimer->stop();
     refreshInputs();
     emit sceneRecordingsTicked();
-    if (run.owned)
-        logEvent(LogLevel::Info, QStringLiteral("record"),
-                 tr("Scene recording stopped after %1 s: %2")
-                     .arg(run.clock.elapsed() / 1000)
-                     .arg(QDir::toNativeSeparators(run.path)));
+    if (!run.owned)
+        return;
+    logEvent(LogLevel::Info, QStringLiteral("record"),
+             tr("Scene recording stopped after %1 s: %2")
+                 .arg(run.clock.elapsed() / 1000)
+                 .arg(QDir::toNativeSeparators(run.path)));
+    if (problem.isEmpty()) {
+        showStatus(tr("Recording of %1 saved: %2").arg(run.name, QDir::toNativeSeparators(run.path)), 8000);
+        return;
+    }
+    const QString text = tr("Recording of %1 not saved: %2").arg(run.name, problem);
+    showStatus(text, 30000);
+    logEvent(LogLevel::Error, QStringLiteral("record"), text);
 }
 
 QString RecordingsArea::sceneRecordingTime(qint64 sceneId) const
@@ -499,9 +552,10 @@ bool RecordingsArea::startIso(const QStringList &items, const QString &folder, Q
         encoder->setObjectName(QStringLiteral("isoEncoder%1").arg(files.size() + 1));
         encoder->setContext(m_services.context);
         connect(encoder, &StreamEncoder::stateChanged, this,
-                [this, label](StreamEncoder::State state, const QString &detail) {
+                [this, label, encoder](StreamEncoder::State state, const QString &detail) {
                     if (state != StreamEncoder::Failed)
                         return;
+                    m_encoderProblems.insert(encoder, detail);
                     const QString problem = tr("JORV ISO: %1 stopped: %2").arg(label, redactedAddress(detail));
                     showStatus(problem, 15000);
                     emit recordingFailed(problem);
@@ -635,10 +689,20 @@ void RecordingsArea::stopIso()
     for (StreamEncoder *encoder : made) {
         disconnect(encoder, nullptr, this, nullptr);
         encoder->stop();
+    }
+    QStringList isoPaths;
+    for (const IsoFile &f : std::as_const(m_isoFiles))
+        isoPaths.append(f.path);
+    const QStringList unsavedFilms = m_closing || m_isoFolder.isEmpty() ? QStringList() : unsavedFiles(isoPaths, made);
+    QStringList unsaved = unsavedFilms;
+    for (StreamEncoder *encoder : made) {
+        m_encoderProblems.remove(encoder);
         delete encoder;
     }
     if (std::exchange(m_isoSound, false)) {
-        m_services.audio->stopTrackRecording();
+        QString why;
+        if (!m_services.audio->stopTrackRecording(&why))
+            unsaved.append(why);
         showMultitrack(false);
     }
     if (m_isoFolder.isEmpty()) { // outputs adopted from elsewhere: no lists of their own
@@ -652,7 +716,8 @@ void RecordingsArea::stopIso()
     for (const auto &[ms, scene] : std::as_const(m_isoCuts))
         cuts.append({ms, scene});
     QString why;
-    if (!writeIsoLists(m_isoFolder, m_isoTimecode, m_isoFps, m_isoFiles, cuts, &why))
+    const bool listed = writeIsoLists(m_isoFolder, m_isoTimecode, m_isoFps, m_isoFiles, cuts, &why);
+    if (!listed)
         logEvent(LogLevel::Warning, QStringLiteral("record"), why);
     const QString folder = QDir::toNativeSeparators(m_isoFolder);
     logEvent(LogLevel::Info, QStringLiteral("record"),
@@ -661,13 +726,30 @@ void RecordingsArea::stopIso()
         return;
     refreshInputs();
     updateBusyState();
-    if (m_isoWindow)
+    if (!m_isoWindow)
+        return;
+    if (listed && unsaved.isEmpty()) {
         m_isoWindow->setStopped(m_isoFolder,
                                 tr("Saved: %1 files and the montage list of %2 cuts (Program cuts.edl) "
                                    "in %3")
                                     .arg(m_isoFiles.size())
                                     .arg(cuts.size() - 1)
                                     .arg(folder));
+        return;
+    }
+    QStringList lines;
+    if (!unsaved.isEmpty())
+        lines.append(tr("Not saved: %1").arg(unsaved.join(QStringLiteral("; "))));
+    if (!listed)
+        lines.append(tr("The montage list was not saved: %1").arg(why));
+    if (unsavedFilms.size() < m_isoFiles.size())
+        lines.append(tr("Saved: %1 of %2 files in %3")
+                         .arg(m_isoFiles.size() - unsavedFilms.size())
+                         .arg(m_isoFiles.size())
+                         .arg(folder));
+    const QString text = lines.join(QLatin1Char('\n'));
+    logEvent(LogLevel::Error, QStringLiteral("record"), text);
+    m_isoWindow->setStopped(m_isoFolder, text, false);
 }
 
 void RecordingsArea::startMontageRecording(qint64 sceneId)
@@ -762,9 +844,13 @@ void RecordingsArea::stopMontageRecording(bool openEditor, bool writeProject)
     if (!stopJobOutputs(OutputJob::Montage))
         return;
     StreamEncoder *made = std::exchange(m_montageEncoder, nullptr);
+    QString problem;
     if (made) {
         disconnect(made, nullptr, this, nullptr);
         made->stop();
+        if (writeProject && !m_closing && !m_montagePath.isEmpty())
+            problem = fileProblem(m_montagePath, made);
+        m_encoderProblems.remove(made);
         delete made;
     }
     m_montageSceneId = 0;
@@ -785,6 +871,10 @@ void RecordingsArea::stopMontageRecording(bool openEditor, bool writeProject)
              QStringLiteral("Recording for montage stopped after %1 s.").arg(ms / 1000));
     if (!writeProject)
         return;
+    if (!problem.isEmpty()) {
+        showStatus(tr("The recording for montage was not saved: %1").arg(problem), 30000);
+        return;
+    }
     // A closing studio writes the project too, but starts no editor.
     qint64 durationUs = ms * 1000;
     QSize size = recordingPictureSize(activeSettings().recordHeight, activeSettings().height);

@@ -186,6 +186,11 @@ private:
     void note(const QString &step) const { m_host.note(step); }
     void refreshInputs() const { m_host.refreshInputs(); }
     void showMultitrack(bool on) const;
+    // Empty when the file a stopped encoder wrote plays, else why not: the
+    // encoder's own word first, then what the disk holds.
+    QString fileProblem(const QString &path, StreamEncoder *encoder);
+    // "<file>: <why>" for each of the stopped files that does not play.
+    QStringList unsavedFiles(const QStringList &paths, const QList<StreamEncoder *> &encoders);
 
     Services m_services;
     Host m_host;
@@ -198,6 +203,8 @@ private:
     QStringList m_recordingFiles;
     QList<StreamEncoder *> m_recordingEncoders;
     int m_failedRecordingEncoders = 0;
+    // What the area's running encoders said when they failed, until their stop.
+    QHash<const StreamEncoder *, QString> m_encoderProblems;
     QElapsedTimer m_recordingClock;
     bool m_recordingStartedTracks = false; // this recording started the channel WAV files
 
@@ -205,6 +212,7 @@ private:
     struct SceneRecordingRun
     {
         QString path;
+        QString name;
         QElapsedTimer clock;
         bool owned = false; // made by the area, not adopted
     };

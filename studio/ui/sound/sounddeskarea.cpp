@@ -291,9 +291,12 @@ void SoundDeskArea::recordEveryChannel(bool on)
             m_host.showStatus(tr("Separate audio tracks could not start: %1").arg(why), kTrackMessageMs);
     } else {
         const QString folder = m_audio->trackFolder();
-        m_audio->stopTrackRecording();
-        m_host.showStatus(tr("Separate audio tracks saved in %1").arg(QDir::toNativeSeparators(folder)),
-                          kTrackMessageMs);
+        QString why;
+        if (m_audio->stopTrackRecording(&why))
+            m_host.showStatus(tr("Separate audio tracks saved in %1").arg(QDir::toNativeSeparators(folder)),
+                              kTrackMessageMs);
+        else
+            m_host.showStatus(tr("Separate audio tracks not saved whole: %1").arg(why), kTrackMessageMs);
     }
     m_console->showMultitrack(m_audio->recordingTracks());
     updateAudioActivity();

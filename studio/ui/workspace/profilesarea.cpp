@@ -2,6 +2,7 @@
 // files and backups, and the text commands that reach them without dialogs.
 #include "studio/ui/workspace/profilesarea.h"
 
+#include "common/openaddress.h"
 #include "studio/app/database.h"
 #include "studio/app/unattendedrun.h"
 #include "studio/ui/control/unattendedswitches.h"
@@ -10,7 +11,6 @@
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -256,7 +256,7 @@ void ProfilesArea::addStudioMenus(QMenu *menu)
     backups->addAction(tr("Open the backups folder"), this, [db] {
         const QString folder = QDir(db->folder()).filePath(QStringLiteral("backups"));
         QDir().mkpath(folder);
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        openAddress(QUrl::fromLocalFile(folder), nullptr);
     });
     const QStringList names = db->backupNames();
     if (!names.isEmpty())

@@ -71,6 +71,7 @@ private slots:
     void recoveredOutputPaths();
     void recoveredJobIsNotWrittenOverAForeignFile();
     void failedSaveIsReportedOnce();
+    void readyFilmNamesWhatItWasDrawnWithout();
 
 private:
     RenderJob filmJob(const QString &file) const;
@@ -88,6 +89,31 @@ void TestRenderQueue::initTestCase()
     spec.withTone = true;
     QVERIFY(testsupport::makeVideo(m_media.filePath("source.mkv"), spec));
     m_project = testsupport::filmProject(m_media.filePath("source.mkv"), QSize(160, 90), 10, true).writeDocument();
+}
+
+// A film whose look file is refused is ready, and its line says it was drawn without the look.
+void TestRenderQueue::readyFilmNamesWhatItWasDrawnWithout()
+{
+    QTemporaryDir dir;
+    const QString look = dir.filePath("big.cube");
+    writeFile(look, "LUT_3D_SIZE 300\n0 0 0\n");
+    RenderJob job = filmJob(dir.filePath("a.mp4"));
+    Project p;
+    QString error;
+    QVERIFY(readProjectDocument(job.project, p, error));
+    for (qsizetype i = 0; i < p.clips.size(); ++i)
+        p.clips[i].fx.edit().lut = look;
+    job.project = p.writeDocument();
+    RenderQueue queue(dir.filePath("render-queue.json"));
+    const QString id = queue.addJob(job);
+    QSignalSpy done(&queue, &RenderQueue::allDone);
+    queue.start();
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 120000);
+    const RenderJob made = *queue.findJob(id);
+    QCOMPARE(made.state, RenderState::Ready);
+    QCOMPARE(RenderQueue::stateText(made),
+             QStringLiteral("Ready \u00B7 Rendered without: big.cube: This is not a 3D .cube look file."));
+    QVERIFY(QFileInfo(made.settings.path).size() > 1000);
 }
 
 RenderJob TestRenderQueue::filmJob(const QString &file) const

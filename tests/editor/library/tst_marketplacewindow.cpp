@@ -1,6 +1,7 @@
-#include "editor/library/myeffects.h"
 #include "editor/library/effectpack.h"
 #include "editor/library/marketplacewindow.h"
+#include "editor/library/myeffects.h"
+#include "tests/support/smalldisk.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -96,6 +97,8 @@ private slots:
     void currentFollowsTheWindow();
     void tabsAndOpening();
     void installOnceThenSaysSo();
+    void installThatFailsSaysWhy_data();
+    void installThatFailsSaysWhy();
     void installedEntriesAreMarked();
     void uninstallTakesTheEntryOut_data();
     void uninstallTakesTheEntryOut();
@@ -214,6 +217,34 @@ void TestMarketplaceWindow::installOnceThenSaysSo()
     QCOMPARE(maps.size(), 1);
     QVERIFY(!w.installEntry(-1));
     QVERIFY(!w.installEntry(int(w.entries().size())));
+}
+
+void TestMarketplaceWindow::installThatFailsSaysWhy_data()
+{
+    QTest::addColumn<int>("place"); // a SmallDisk kind
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a data folder that cannot be written")
+        << int(testsupport::SmallDisk::ReadOnly) << "was not installed: The folder ";
+    QTest::newRow("a disk that fills") << int(testsupport::SmallDisk::Fills) << "was not installed: ";
+}
+
+// An install that cannot be written says so in the window with the reason,
+// and leaves no part of the entry in My effects.
+void TestMarketplaceWindow::installThatFailsSaysWhy()
+{
+    QFETCH(int, place);
+    QFETCH(QString, why);
+    testsupport::SmallDisk disk(testsupport::SmallDisk::Kind(place), 24 * 1024);
+    if (!disk.why().isEmpty())
+        QSKIP(qPrintable(disk.why()));
+    MarketplaceWindow w(disk.path());
+    QSignalSpy packs(&w, &MarketplaceWindow::packInstalled);
+    QVERIFY(!w.installEntry(indexOf(w, "jorv-quorlen")));
+    QVERIFY2(w.statusText().contains(why) && !w.statusText().contains(QStringLiteral(" is installed")),
+             qPrintable(w.statusText()));
+    QCOMPARE(packs.size(), 0);
+    QVERIFY(QDir(disk.path() + "/effects").entryList({"*.jvpxf"}, QDir::Files).isEmpty());
+    QVERIFY(MyEffects::at(disk.path() + "/effects")->installed().isEmpty());
 }
 
 namespace {

@@ -344,7 +344,10 @@ void TestStudioCopies::exportImportEndToEnd()
         QVERIFY2(db.exportStudio(fileName, &error), qPrintable(error));
         QString bad;
         QVERIFY(!db.exportStudio(dir.filePath("no/such/folder/x.jorvstudio"), &bad));
-        QCOMPARE(bad, QString("The file %1 could not be written.").arg(QDir::toNativeSeparators(dir.filePath("no/such/folder/x.jorvstudio"))));
+        // Named with the system's reason.
+        QCOMPARE(bad,
+                 QString("The file %1 could not be written: No such file or directory")
+                     .arg(QDir::toNativeSeparators(dir.filePath("no/such/folder/x.jorvstudio"))));
     }
     QFile file(fileName);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -4,6 +4,7 @@
 
 #include "editor/app/effectengine.h"
 #include "editor/effects/toolcatalogue.h"
+#include "editor/effects/transitioncatalogue.h"
 #include "editor/library/myeffects.h"
 #include "editor/model/editorcontext.h"
 #include "editor/ui/effects/effectcontrols.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -64,6 +66,8 @@ class TstEffectControlsLibrary : public QObject
 private slots:
     void transitionLength_data();
     void transitionLength();
+    void mixWithoutSpareFrames_data();
+    void mixWithoutSpareFrames();
     void kindsChangeTheClipOrAskForOne_data();
     void kindsChangeTheClipOrAskForOne();
     void broadcastWordsFollowTheKind_data();
@@ -137,6 +141,67 @@ void TstEffectControlsLibrary::transitionLength()
     t.panel->applyTransition(id, frames);
     QCOMPARE(t.edits.size(), 1);
     QCOMPARE(t.lastMessage(), QStringLiteral("Select a clip on the timeline first"));
+}
+
+void TstEffectControlsLibrary::mixWithoutSpareFrames_data()
+{
+    QTest::addColumn<int>("spare"); // frames of the outgoing film after its out point
+    QTest::addColumn<int>("head");  // the incoming clip's in point
+    QTest::addColumn<bool>("yes");  // the answer to the offer
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QString>("cut"); // the timeline after
+    QTest::addColumn<QString>("said");
+    QTest::newRow("frames enough") << 20 << 0 << false << false << "V1:0-50@0 V1:50-100@0"
+                                   << "Applied: %1";
+    QTest::newRow("none, placed before the cut")
+        << 0 << 20 << true << true << "V1:0-40@0 V1:40-100@10"
+        << "Applied before the cut: %1, with frames of both clips for the whole mix.";
+    QTest::newRow("none, kept at the cut")
+        << 0 << 20 << false << true << "V1:0-50@0 V1:50-100@20"
+        << "Applied: %1. The clip before the cut has 0 frames after its end: its last picture stands still for "
+           "the other 10 frames of the mix.";
+    QTest::newRow("four, and none before the incoming clip")
+        << 4 << 0 << true << false << "V1:0-50@0 V1:50-100@0"
+        << "Applied: %1. The clip before the cut has 4 frames after its end: its last picture stands still for "
+           "the other 6 frames of the mix.";
+}
+
+// A dissolve whose outgoing film ends at the cut says so when it is made,
+// and offers the mix before the cut where the incoming clip has frames.
+void TstEffectControlsLibrary::mixWithoutSpareFrames()
+{
+    QFETCH(int, spare);
+    QFETCH(int, head);
+    QFETCH(bool, yes);
+    QFETCH(bool, asked);
+    QFETCH(QString, cut);
+    QFETCH(QString, said);
+    Panel t;
+    auto context = makeContext(t.dir);
+    QStringList questions;
+    context->registerQuestionAsker([&](QWidget *, const QString &, const QString &text, int, int) {
+        questions << text;
+        return yes ? int(QMessageBox::Yes) : int(QMessageBox::No);
+    });
+    t.panel->setContext(context);
+    Project p;
+    p.fps = 25;
+    put(p, addFile(p, 50 + spare), V1, 0, 50);
+    const int32_t incoming = put(p, addFile(p, 200), V1, 50, 50, head);
+    t.panel->setProject(p, {incoming});
+    t.panel->applyTransition(QStringLiteral("dissolve-0-10"), 10);
+    QCOMPARE(questions.size(), asked ? 1 : 0);
+    QCOMPARE(t.edits.size(), 1);
+    const Project after = t.last();
+    QCOMPARE(testsupport::cut(after), cut);
+    QVERIFY(after.clip(incoming)->transition.isSet());
+    QCOMPARE(after.clip(incoming)->transition.length, 10);
+    const std::optional<TransitionEntry> entry = Transitions::find(QStringLiteral("dissolve-0-10"), nullptr);
+    QVERIFY(entry);
+    QCOMPARE(t.lastMessage(), said.arg(Transitions::shownName(*entry)));
+    // Every frame from the old cut on shows the source frame it showed.
+    for (int64_t f = 50; f < 100; ++f)
+        QCOMPARE(after.clip(incoming)->in + f - after.clip(incoming)->start, head + f - 50);
 }
 
 void TstEffectControlsLibrary::kindsChangeTheClipOrAskForOne_data()

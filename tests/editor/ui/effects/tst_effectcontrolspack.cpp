@@ -77,6 +77,7 @@ private slots:
     void savePackNames();
     void savePackRefusals();
     void shopMotionPackOnAMotionClip();
+    void uninstalledPackSaysSo();
     void applyingAPack_data();
     void applyingAPack();
 };
@@ -361,6 +362,32 @@ void TestEffectControlsPack::shopMotionPackOnAMotionClip()
     // It shows the pack's graphic with that graphic's own words.
     QCOMPARE(after.fx->overlay, first);
     QCOMPARE(after.fx->text, MotionGraphics::sampleText(first));
+}
+
+// A pack uninstalled while its card is shown says so when it is used, and changes nothing.
+void TestEffectControlsPack::uninstalledPackSaysSo()
+{
+    Bench b;
+    EffectPack pack;
+    pack.id = QStringLiteral("shop:gone:0");
+    pack.name = QStringLiteral("Gone");
+    pack.video = true;
+    pack.length = 10;
+    pack.anim.params[Opacity].value = 50;
+    QString why;
+    QVERIFY2(pack.write(b.dir.subdir(QStringLiteral("out")) + QStringLiteral("/gone.jvpxf"),
+                        b.context->myEffects().get(), &why),
+             qPrintable(why));
+    const int32_t clip = put(b.project, addFile(b.project, 1000), V1, 0, 50);
+    b.panel->setProject(b.project, {clip});
+    b.edits->clear();
+    QVERIFY(b.context->myEffects()->find(pack.id));
+    b.context->myEffects()->remove(pack.id); // as the marketplace's Uninstall does
+    QVERIFY(!b.context->myEffects()->find(pack.id));
+    b.panel->applyLook(pack.id);
+    QCOMPARE(b.lastMessage(),
+             QStringLiteral("This effect pack is no longer in My effects: it was uninstalled or its file removed."));
+    QVERIFY(b.edits->isEmpty());
 }
 
 QTEST_MAIN(TestEffectControlsPack)

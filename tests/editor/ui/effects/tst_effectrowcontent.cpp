@@ -72,6 +72,8 @@ private slots:
     void graphicWords();
     void graphicColours_data();
     void graphicColours();
+    void graphicColourIsTheKinds_data();
+    void graphicColourIsTheKinds();
     void kindListsNameTheTable_data();
     void kindListsNameTheTable();
     void motionKindList();
@@ -237,6 +239,55 @@ void TestEffectRowContent::graphicColours()
     // The window hands the result back; the button then shows the clip's colour.
     s.panel->setProject(s.edits->last().at(0).value<Project>(), {s.clip});
     QVERIFY(b->styleSheet().contains(QStringLiteral("#0a141e")));
+}
+
+void TestEffectRowContent::graphicColourIsTheKinds_data()
+{
+    QTest::addColumn<QString>("generator");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QColor>("colour");
+    int banner = 0;
+    for (int k = 0; k < broadcastKindCount(); ++k)
+        if (broadcastKindName(k) == QLatin1String("Breaking news banner"))
+            banner = k;
+    QTest::newRow("broadcast: breaking news banner") << "broadcast"
+                                                     << "broadcastAccent" << banner << broadcastAccent(banner);
+    for (int k : {0, 5})
+        QTest::addRow("motion graphic %d", k) << "motion"
+                                              << "motionAccent" << k << MotionGraphics::colour(k);
+    QTest::newRow("overlay") << "overlay"
+                             << "overlayColour" << 2 << Overlays::defaultColour(2);
+}
+
+// A graphic without a colour of its own shows its kind's, and OK on it changes nothing.
+void TestEffectRowContent::graphicColourIsTheKinds()
+{
+    QFETCH(QString, generator);
+    QFETCH(QString, button);
+    QFETCH(int, kind);
+    QFETCH(QColor, colour);
+    Shown s(generator);
+    Project p = s.project;
+    p.clip(s.clip)->fx->overlay = kind;
+    s.panel->setProject(p, {s.clip});
+    s.edits->clear();
+    auto *b = s.find<QToolButton>(button.toLatin1().constData());
+    QVERIFY(b && b->isVisible());
+    const QImage seen = b->grab().toImage();
+    const QColor middle = seen.pixelColor(seen.width() / 2, seen.height() / 2);
+    QVERIFY2(std::abs(middle.red() - colour.red()) + std::abs(middle.green() - colour.green())
+                     + std::abs(middle.blue() - colour.blue())
+                 <= 6,
+             qPrintable(middle.name() + QStringLiteral(" shown, ") + colour.name() + QStringLiteral(" drawn")));
+    QColor offered;
+    s.panel->setColorChooser([&offered](QWidget *, const QColor &initial, const QString &) {
+        offered = initial;
+        return initial; // OK without a change
+    });
+    b->click();
+    QCOMPARE(offered, colour);
+    QVERIFY(s.edits->isEmpty());
 }
 
 void TestEffectRowContent::kindListsNameTheTable_data()

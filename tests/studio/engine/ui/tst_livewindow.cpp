@@ -215,7 +215,8 @@ private slots:
         w.setDestinationState(0, 4, "The connection was lost: Broken pipe");
         QCOMPARE(w.tileStatus(0), QString("Lost"));
         w.setAirState(4);
-        QCOMPARE(w.tileStatus(0), QString("Ready"));
+        QCOMPARE(w.tileStatus(0), QString("Failed")); // as the warning below says, not "Ready"
+        QCOMPARE(w.findChild<QFrame *>("destinationKey")->toolTip(), QString("The connection was lost: Broken pipe"));
         QCOMPARE(w.tileStatus(1), QString("Off"));
         QCOMPARE(w.summaryText(), QString("1 of 8 switched on"));
         bool found = false;
@@ -250,8 +251,8 @@ private slots:
         QCOMPARE(out.clockCorner, shown);
     }
 
-    // Off air a switched-on tile reads "Ready"; what it still lacks is in its
-    // tool tip and the editor's warning.
+    // Off air a switched-on tile says what its tool tip and the editor's
+    // warning say: "Ready" only when nothing is missing.
     void readyTileKeepsWhatIsMissingBeside_data()
     {
         QTest::addColumn<int>("platform");
@@ -287,10 +288,12 @@ private slots:
             d.setQuality({height, false, 30, 6000, 160});
         w.setSettings(b);
         w.selectDestination(0);
-        QCOMPARE(w.tileStatus(0), QString("Ready"));
+        QCOMPARE(w.tileStatus(0), warning.isEmpty() ? QString("Ready") : QString("Not ready"));
         QCOMPARE(w.destinationProblem(0), warning);
         QCOMPARE(w.findChild<QFrame *>("destinationKey")->toolTip(), warning);
-        QVERIFY(w.findChild<QFrame *>("destinationKey")->styleSheet().contains("background-color: #2a4058;"));
+        QVERIFY(w.findChild<QFrame *>("destinationKey")
+                    ->styleSheet()
+                    .contains(warning.isEmpty() ? "background-color: #2a4058;" : "background-color: #6b5418;"));
         bool shown = warning.isEmpty();
         for (QLabel *l : w.findChildren<QLabel *>())
             shown = shown || l->text() == warning;
@@ -308,7 +311,7 @@ private slots:
         b.destinations[0].enabled = true;
         w.setSettings(b);
         w.selectDestination(0);
-        QCOMPARE(w.tileStatus(0), QString("Ready"));
+        QCOMPARE(w.tileStatus(0), QString("Not ready"));
         QVERIFY(w.findChild<QFrame *>("destinationKey")->toolTip().contains("needs a stream key"));
         auto *key = w.findChild<QLineEdit *>("streamKey");
         key->setText("abcd");
@@ -346,9 +349,36 @@ private slots:
         };
         const QList<QRect> before = places();
         tileSwitch(w, 0)->click();
-        QCOMPARE(w.tileStatus(0), QString("Ready"));
+        QCOMPARE(w.tileStatus(0), QString("Not ready")); // no key yet
         QCoreApplication::processEvents();
         QCOMPARE(places(), before);
+    }
+
+    // A destination whose server refused the last try says so on its tile,
+    // as the warning below says why, until it is tried again.
+    void refusedTileSaysSo()
+    {
+        LiveWindow w;
+        BroadcastSettings b;
+        b.destinations[0].enabled = true;
+        b.destinations[0].platform = 1;
+        b.destinations[0].url = "rtmp://h/app";
+        w.setSettings(b);
+        w.selectDestination(0);
+        QCOMPARE(w.tileStatus(0), QString("Ready"));
+        const QString why = "The server rejected the stream: Connection refused";
+        w.setAirState(1);                 // connecting
+        w.setDestinationState(0, 4, why); // failed
+        w.setAirState(0);                 // idle
+        QCOMPARE(w.tileStatus(0), QString("Failed"));
+        QCOMPARE(w.findChild<QFrame *>("destinationKey")->toolTip(), why);
+        bool shown = false;
+        for (QLabel *l : w.findChildren<QLabel *>())
+            shown = shown || l->text() == why;
+        QVERIFY(shown);
+        w.setAirState(1); // tried again
+        w.setDestinationState(0, 1, QString());
+        QCOMPARE(w.tileStatus(0), QString("Connecting..."));
     }
 
     void keyFieldStoresTrimmedKey()

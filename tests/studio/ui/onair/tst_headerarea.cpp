@@ -6,8 +6,11 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QWidget>
@@ -60,6 +63,7 @@ private slots:
     void narrowWindowHidesTheYieldingItemsInOrder();
     void recordKeyStartsAndStopsOnTheNextTurn();
     void liveKeySaysWhatAPressDoes();
+    void subscribeWithoutABrowserShowsTheAddress();
 };
 
 void TestHeaderArea::narrowWindowHidesTheYieldingItemsInOrder()
@@ -143,6 +147,26 @@ void TestHeaderArea::liveKeySaysWhatAPressDoes()
         QCOMPARE(live->text(), QString::fromLatin1(s.text));
         QCOMPARE(live->property("lit").toBool(), s.lit);
     }
+}
+
+void TestHeaderArea::subscribeWithoutABrowserShowsTheAddress()
+{
+    QTemporaryDir emptyPath; // no xdg-open, no browser
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(emptyPath.path()));
+    qunsetenv("BROWSER");
+    Header h;
+    h.window.resize(1280, 80);
+    h.window.show();
+    auto *subscribe = h.window.findChild<QPushButton *>(QStringLiteral("subscribe"));
+    QVERIFY(subscribe);
+    subscribe->click();
+    qputenv("PATH", path);
+    auto *box = h.window.findChild<QDialog *>(QStringLiteral("addressToCopy"));
+    QVERIFY(box);
+    QTRY_VERIFY(box->isVisible());
+    QCOMPARE(box->findChild<QLineEdit *>(QStringLiteral("address"))->text(),
+             QStringLiteral("https://www.youtube.com/@JORVTremola?sub_confirmation=1"));
 }
 
 QTEST_MAIN(TestHeaderArea)

@@ -230,7 +230,7 @@ void TestOnAirArea::liveWindowKeyTellsWhyNothingStarts()
     a.shell.settings.destinations[0].enabled = true; // YouTube, no stream key yet
     a.area->showLiveWindow(-1);
     const QString why = QStringLiteral("Destination 1 (YouTube) needs a stream key in the Live window.");
-    QCOMPARE(live->tileStatus(0), QStringLiteral("Ready"));
+    QCOMPARE(live->tileStatus(0), QStringLiteral("Not ready"));
 
     QPushButton *key = keyWithText(live, QStringLiteral("Go live on all switched on"));
     QVERIFY(key);

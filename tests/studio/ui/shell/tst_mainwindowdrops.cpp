@@ -10,6 +10,7 @@
 #include "studio/ui/widgets/previewwidget.h"
 #include "studio/ui/widgets/sourcelooks.h"
 #include "studio/ui/workspace/workspacearea.h"
+#include "tests/support/mediafixtures.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QDir>
@@ -59,6 +60,8 @@ private slots:
     void dropSuffixes_data();
     void dropSuffixes();
     void mixedDropAddsOnlyWhatIsKnown();
+    void dropOnAStudioWithoutAScene_data();
+    void dropOnAStudioWithoutAScene();
     void sourcesByKind_data();
     void sourcesByKind();
     void soundFilesSixAtOnce();
@@ -189,6 +192,55 @@ void TestMainWindowDrops::mixedDropAddsOnlyWhatIsKnown()
     QVERIFY2(said.startsWith(QStringLiteral("Only pictures and videos can be added: b.gif ("))
                  && said.endsWith(QStringLiteral("), trip.mov (a folder)")),
              qPrintable(said));
+}
+
+void TestMainWindowDrops::dropOnAStudioWithoutAScene_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("form"); // as the media maker makes it; empty: an empty file
+    QTest::addColumn<int>("kind");     // -1: refused
+    QTest::newRow("a picture") << "Logo.png"
+                               << "png" << int(SourceKind::Image);
+    QTest::newRow("a film") << "Opening.mts"
+                            << "mts" << int(SourceKind::VideoFile);
+    QTest::newRow("a sound") << "Jingle.wav"
+                             << "wav" << int(SourceKind::SoundFile);
+    QTest::newRow("nothing it can show") << "notes.pdf" << QString() << -1;
+}
+
+// The first file a studio without scenes takes makes its scene; what it
+// refuses is named, and no empty scene is left behind.
+void TestMainWindowDrops::dropOnAStudioWithoutAScene()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, form);
+    QFETCH(int, kind);
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    const QString path = dir.filePath(file);
+    if (form.isEmpty())
+        QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+    else
+        QVERIFY(testsupport::makeMediaForm(path, form));
+    MainWindow w(&db);
+    QVERIFY(w.sceneState()->scenes().isEmpty());
+    w.content()->addDroppedFiles({QUrl::fromLocalFile(path)});
+    const QString said = w.statusBar()->currentMessage();
+    const QList<Scene> scenes = db.loadScenes();
+    if (kind < 0) {
+        QVERIFY(scenes.isEmpty());
+        QVERIFY2(said.startsWith(QStringLiteral("Only pictures and videos can be added: %1 (").arg(file)),
+                 qPrintable(said));
+        return;
+    }
+    const QString name = QFileInfo(file).completeBaseName();
+    QCOMPARE(scenes.size(), 1);
+    QCOMPARE(scenes.first().name, name);
+    QCOMPARE(scenes.first().sources.size(), 1);
+    QCOMPARE(scenes.first().sources.first().kind, kind);
+    QCOMPARE(w.sceneState()->scenes().size(), 1);
+    QCOMPARE(said, QStringLiteral("The studio had no scene: the scene %1 was made for what was dropped.").arg(name));
 }
 
 void TestMainWindowDrops::sourcesByKind_data()

@@ -3,10 +3,10 @@
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/audio/stripprocessing.h"
-#include "studio/model/studiocontext.h"
-#include "studio/sources/sourceids.h"
 #include "studio/control/controlwindow.h"
 #include "studio/control/macro.h"
+#include "studio/model/studiocontext.h"
+#include "studio/sources/sourceids.h"
 #include "studio/ui/control/automationarea.h"
 #include "studio/ui/control/directorwindow.h"
 #include "studio/ui/control/macrosarea.h"
@@ -20,8 +20,11 @@
 #include "studio/ui/sound/audiomixerpanel.h"
 #include "studio/ui/sound/consolemeter.h"
 #include "studio/ui/sound/mixertoolswindow.h"
+#include "studio/ui/sound/sounddeskarea.h"
 #include "studio/ui/sound/surroundwindow.h"
+#include "studio/ui/workspace/settingsarea.h"
 #include "tests/support/mediafixtures.h"
+#include "tests/support/smalldisk.h"
 #include "tests/support/soundfeed.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
@@ -29,19 +32,20 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
-#include <QLabel>
-#include <QMenu>
-#include <QSlider>
-#include <QTimer>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QSlider>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 class TestMainWindowSoundDesk : public QObject
@@ -49,6 +53,8 @@ class TestMainWindowSoundDesk : public QObject
     Q_OBJECT
 private slots:
     void channelsAndMeters();
+    void everyChannelSaidAsTheFolderHoldsIt_data();
+    void everyChannelSaidAsTheFolderHoldsIt();
     void consoleProcessingStored_data();
     void consoleProcessingStored();
     void busOutputsShown();
@@ -272,6 +278,55 @@ void TestMainWindowSoundDesk::programRecordingLayout()
             audio = stream.toObject();
     QCOMPARE(audio.value("channels").toInt(), channels);
     QCOMPARE(audio.value("channel_layout").toString(), layout);
+}
+
+void TestMainWindowSoundDesk::everyChannelSaidAsTheFolderHoldsIt_data()
+{
+    QTest::addColumn<bool>("fills");
+    QTest::newRow("a good folder") << false;
+    QTest::newRow("a disk that fills") << true;
+}
+
+// The sound desk's WAV files of every channel: "saved" only when each was
+// written whole, else each file named with the reason.
+void TestMainWindowSoundDesk::everyChannelSaidAsTheFolderHoldsIt()
+{
+    QFETCH(bool, fills);
+    testsupport::TempDataDir dir;
+    std::unique_ptr<testsupport::SmallDisk> disk;
+    if (fills) {
+        disk = std::make_unique<testsupport::SmallDisk>(testsupport::SmallDisk::Fills);
+        if (!disk->why().isEmpty())
+            QSKIP(qPrintable(disk->why()));
+    }
+    const QString folder = disk ? disk->path() : dir.subdir(QStringLiteral("rec"));
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    MainWindow w(&db);
+    BroadcastSettings s = w.settingsArea()->settings();
+    s.recordFolder = folder;
+    w.settingsArea()->setSettings(s);
+    w.soundDesk()->recordEveryChannel(true);
+    if (!w.audio()->recordingTracks())
+        QSKIP(qPrintable(w.statusBar()->currentMessage()));
+    // Past the 96 KiB of the small disk: 48 kHz stereo fills it within a second.
+    QTest::qWait(1500);
+    w.soundDesk()->recordEveryChannel(false);
+    const QString said = w.statusBar()->currentMessage();
+    QStringList wavs;
+    for (QDirIterator it(folder, {QStringLiteral("*.wav")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        wavs << it.next();
+    QVERIFY(!wavs.isEmpty());
+    if (!fills) {
+        QVERIFY2(said.startsWith(QStringLiteral("Separate audio tracks saved in ")), qPrintable(said));
+        for (const QString &wav : std::as_const(wavs))
+            QVERIFY2(testsupport::probe(wav).value("format").toObject().value("duration").toString().toDouble() > 1.0,
+                     qPrintable(wav));
+        return;
+    }
+    QVERIFY2(said.startsWith(QStringLiteral("Separate audio tracks not saved whole: "))
+                 && said.contains(QStringLiteral("Master.wav: No space left on device")),
+             qPrintable(said));
 }
 
 void TestMainWindowSoundDesk::multitrackSurroundFile_data()

@@ -3,6 +3,7 @@
 #include "studio/ui/workspace/profilesarea.h"
 
 #include "studio/app/database.h"
+#include "tests/support/smalldisk.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QAction>
@@ -89,6 +90,8 @@ private slots:
     void importShowsWhatTheFileSwitchesOn();
     void restoreNamesBothTimes();
     void theBoxLeavesTheChoiceOff();
+    void studioFileSaidAsTheFolderHoldsIt_data();
+    void studioFileSaidAsTheFolderHoldsIt();
 };
 
 void TestProfilesArea::commandsReachTheStudio_data()
@@ -243,6 +246,52 @@ void TestProfilesArea::theBoxLeavesTheChoiceOff()
     QFile note(a.dir.filePath(QStringLiteral("data/pending.json")));
     QVERIFY(note.open(QIODevice::ReadOnly));
     QVERIFY(!QJsonDocument::fromJson(note.readAll()).object().contains(QStringLiteral("machine")));
+}
+
+void TestProfilesArea::studioFileSaidAsTheFolderHoldsIt_data()
+{
+    QTest::addColumn<int>("place"); // a SmallDisk kind, or -1: a good folder
+    QTest::newRow("a good folder") << -1;
+    QTest::newRow("a folder that cannot be made") << int(testsupport::SmallDisk::CannotBeMade);
+    QTest::newRow("a folder that cannot be written") << int(testsupport::SmallDisk::ReadOnly);
+    QTest::newRow("a disk that fills") << int(testsupport::SmallDisk::Fills);
+}
+
+// Export the studio to a file: "saved" only with the file there, whole;
+// else a warning with the reason and no file.
+void TestProfilesArea::studioFileSaidAsTheFolderHoldsIt()
+{
+    QFETCH(int, place);
+    std::unique_ptr<testsupport::SmallDisk> disk;
+    if (place >= 0) {
+        disk = std::make_unique<testsupport::SmallDisk>(testsupport::SmallDisk::Kind(place), 16 * 1024);
+        if (!disk->why().isEmpty())
+            QSKIP(qPrintable(disk->why()));
+    }
+    Area a;
+    const QString file =
+        (disk ? disk->path() : a.dir.subdir(QStringLiteral("out"))) + QStringLiteral("/Talk.jorvstudio");
+    QStringList told;
+    a.area = std::make_unique<ProfilesArea>(ProfilesArea::Services{.database = &a.db, .window = &a.window},
+                                            ProfilesArea::Host{.studioIdle = [] { return true; },
+                                                               .askQuestion = [](const QString &,
+                                                                                 const QString &) { return true; },
+                                                               .inform = [&told](const QString &,
+                                                                                 const QString &text) { told << text; },
+                                                               .informsWarnings = [] { return true; }});
+    a.area->setStudioFileDialogs(nullptr, [file](const QString &, const QString &, bool) { return file; });
+    QMenu menu;
+    a.area->addStudioMenus(&menu);
+    a.action(&menu, QStringLiteral("Export the studio to a file..."))->trigger();
+    QCOMPARE(told.size(), 1);
+    if (place < 0) {
+        QVERIFY2(told.first().startsWith(QStringLiteral("The studio is saved in ")), qPrintable(told.first()));
+        Database back;
+        QVERIFY(QFileInfo(file).size() > 0);
+        return;
+    }
+    QVERIFY2(!told.first().contains(QStringLiteral("saved in")) && !told.first().isEmpty(), qPrintable(told.first()));
+    QVERIFY(!QFileInfo::exists(file));
 }
 
 QTEST_MAIN(TestProfilesArea)
