@@ -118,7 +118,8 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                                                         if (path.endsWith(QLatin1String(".jvpxf"), Qt::CaseInsensitive))
                                                             return m_panels->addToMyEffects(path);
                                                         return m_generated->openDesignFile(path, text);
-                                                    }});
+                                                    },
+                                                    [this](const QString &path) { return openInNewEditor(path); }});
     m_commandsArea = std::make_unique<CommandsArea>(CommandsArea::Services{this, &m_settings},
                                                     CommandsArea::Host{timelineCommand,
                                                                        [this] { m_bars->updateToolKeys(); }, status});
