@@ -80,7 +80,11 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     const auto askName = [this](const QString &title, const QString &label, const QString &text, bool *ok) {
         return askText(title, label, text, ok);
     };
-    const auto status = [this](const QString &text) { m_bars->showStatus(text); };
+    // A command's own notice after its step still says what a lock kept.
+    const auto status = [this](const QString &text) {
+        const QString note = m_undo ? m_undo->lockNote() : QString();
+        m_bars->showStatus(note.isEmpty() || text.contains(note) ? text : text + QStringLiteral(" \u2014 ") + note);
+    };
     // The team's edit gate; open until the team is made.
     const auto editGate = [this] { return !m_teamArea || m_teamArea->canEdit(); };
     const auto title = [this](bool modified) {
@@ -105,8 +109,10 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
         m_panels->effectsDock()->raise();
     };
     m_undo = std::make_unique<UndoArea>(UndoArea::Services{m_context.get()},
-                                        UndoArea::Host{editGate, title, refresh, status,
-                                                       teamLog});
+                                        UndoArea::Host{editGate, title, refresh, status, teamLog, [this] {
+                                                           return m_panels ? m_panels->timeline()->selection()
+                                                                           : QSet<int32_t>();
+                                                       }});
     m_files =
         std::make_unique<FilesArea>(FilesArea::Services{this, m_context.get(), &m_settings, m_undo.get(), m_dataFolder},
                                     FilesArea::Host{askUser, status, title, refresh,
