@@ -1,6 +1,7 @@
 #include "editor/ui/shell/editorwindow.h"
 
 #include "common/look.h"
+#include "common/panelkeys.h"
 #include "editor/app/performancesettings.h"
 #include "editor/catalog/namedicons.h"
 #include "editor/export/proxymaker.h"
@@ -73,6 +74,9 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     setWindowTitle(QStringLiteral("JORV Editor"));
     resize(kFirstSize);
     setAcceptDrops(true);
+    // The timeline and the monitors are where the window's keys act; every
+    // other panel keeps its keys for its own items.
+    routeKeysByFocus(this, {QStringLiteral("timeline"), QStringLiteral("program"), QStringLiteral("source")});
     // The shell's questions, notices, title and refresh, as the areas' hosts take them.
     const auto askUser = [this](const QString &title, const QString &text, int buttons, int defaultButton) {
         return ask(title, text, buttons, defaultButton);
@@ -227,6 +231,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                              });
     panels.transitions = new TransitionsPanel;
     m_panels->transitions()->setMyTransitions(m_context->myTransitions());
+    m_panels->transitions()->setAskers(askName, askUser);
     // The browser's two frames are drawn on a worker from the copy it hands here.
     m_panels->transitions()->setFrameFunction([context = m_context](const Project &copy, qint64 frame, QSize size) {
         return std::function<QImage()>(
