@@ -5,6 +5,8 @@
 #include "studio/graphics/titleswindow.h"
 #include "studio/model/studiocommands.h"
 #include "studio/newsroom/newsroomwindow.h"
+#include "studio/ui/content/playoutwindow.h"
+#include "studio/ui/content/sourceswindow.h"
 #include "studio/ui/control/newsroomlinkarea.h"
 #include "studio/ui/control/shortcutsarea.h"
 #include "studio/ui/graphics/graphicsarea.h"
@@ -14,6 +16,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
+#include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListWidget>
@@ -61,6 +64,7 @@ private slots:
     void freshStudioKeys();
     void sceneKeys();
     void fadeAndLibraryKeys();
+    void windowKeysBesideItsToolWindows();
     void itemKeysStayWithTheFocusedList_data();
     void itemKeysStayWithTheFocusedList();
     void userKeys_data();
@@ -144,6 +148,21 @@ void TestMainWindowShortcuts::fadeAndLibraryKeys()
     QVERIFY(w->sceneState()->takeRunning());
     QTRY_VERIFY_WITH_TIMEOUT(!w->sceneState()->takeRunning(), 5000);
     QCOMPARE(w->sceneState()->programSceneId(), s.ids[2]);
+}
+
+// With one of the studio's tool windows in front, the studio's keys still act.
+void TestMainWindowShortcuts::windowKeysBesideItsToolWindows()
+{
+    Studio s(3);
+    auto w = s.shown();
+    QWidget *tool = w->playoutWindow() ? static_cast<QWidget *>(w->playoutWindow()) : w->sourcesWindow();
+    QVERIFY(tool);
+    w->openToolWindow(tool);
+    QVERIFY(tool->isWindow());
+    QApplication::setActiveWindow(tool);
+    QVERIFY(QTest::qWaitForWindowActive(tool));
+    QTest::keyClick(tool, Qt::Key_2, Qt::ControlModifier);
+    QTRY_COMPARE(w->sceneState()->programSceneId(), s.ids[1]);
 }
 
 void TestMainWindowShortcuts::itemKeysStayWithTheFocusedList_data()
