@@ -162,10 +162,12 @@ int runWindow(QApplication &app, const EditorCommandLine &cl, const QString &dat
         w->helpArea()->checkForUpdates();
         w->exportArea()->restoreRenderQueue();
     }
+    // A project named here is opened as File > Open opens it, and so offers
+    // first what a crash left of it; a start without one offers every copy.
     const QStringList files = cl.files();
     if (!files.isEmpty())
-        w->mediaArea()->openFileArguments(files);
-    else if (!grab && !cl.isSet("marketplace"))
+        QTimer::singleShot(0, w, [w, files] { w->mediaArea()->openFileArguments(files); });
+    else if (!grab)
         QTimer::singleShot(0, w, [w] { w->filesArea()->recoverAutosave(); });
     if (cl.isSet("marketplace"))
         QTimer::singleShot(0, w, [w] { w->openMarketplace(); });

@@ -9,6 +9,8 @@
 #include <QSaveFile>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace editor {
 
 namespace {
@@ -195,6 +197,19 @@ bool MyTransitionsStore::remove(const QString &id, QString *why)
     QMutexLocker lock(&m_mutex);
     QList<TransitionEntry> list = entriesLocked();
     list.removeIf([&id](const TransitionEntry &e) { return e.id == id; });
+    return saveLocked(list, why);
+}
+
+bool MyTransitionsStore::rename(const QString &id, const QString &name, QString *why)
+{
+    QMutexLocker lock(&m_mutex);
+    QList<TransitionEntry> list = entriesLocked();
+    const auto entry = std::find_if(list.begin(), list.end(), [&id](const TransitionEntry &e) { return e.id == id; });
+    if (entry == list.end())
+        return false;
+    entry->name = name;
+    entry->transition.name = name;
+    entry->nameParts.clear();
     return saveLocked(list, why);
 }
 

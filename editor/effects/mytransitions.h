@@ -36,6 +36,8 @@ public:
 
     bool add(const QString &name, const Transition &transition, QString *why = nullptr);
     bool remove(const QString &id, QString *why = nullptr);
+    // A new name for one's own transition; false when there is no such entry.
+    bool rename(const QString &id, const QString &name, QString *why = nullptr);
     // Writes the list and makes it the list in memory (also when the write fails).
     bool save(const QList<TransitionEntry> &list, QString *why = nullptr);
 

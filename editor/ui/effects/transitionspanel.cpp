@@ -12,9 +12,12 @@
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QThreadPool>
@@ -131,6 +134,10 @@ TransitionsPanel::TransitionsPanel(QWidget *parent)
     // Every change of the words, typed or set from outside, filters the tiles.
     connect(m_search, &QLineEdit::textChanged, this, &TransitionsPanel::rebuild);
     connect(m_apply, &QPushButton::clicked, this, &TransitionsPanel::apply);
+    // One's own cards are renamed with F2 and deleted with Delete, or from their menu.
+    m_tiles->installEventFilter(this);
+    m_tiles->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_tiles, &QWidget::customContextMenuRequested, this, &TransitionsPanel::tileMenu);
     rebuild();
     showChoice();
     setProject(Project(), {});
@@ -143,6 +150,89 @@ void TransitionsPanel::setMyTransitions(std::shared_ptr<MyTransitionsStore> mine
     m_mine = std::move(mine);
     m_listRevision = -1;
     rebuild();
+}
+
+void TransitionsPanel::setAskers(NameAsker askName, Asker ask)
+{
+    m_askName = std::move(askName);
+    m_ask = std::move(ask);
+}
+
+bool TransitionsPanel::isMine(const QString &id) const
+{
+    if (!mine() || id.isEmpty())
+        return false;
+    const QList<TransitionEntry> entries = mine()->entries();
+    return std::any_of(entries.cbegin(), entries.cend(), [&id](const TransitionEntry &e) { return e.id == id; });
+}
+
+bool TransitionsPanel::renameMine(const QString &id)
+{
+    if (!isMine(id) || !m_askName)
+        return false;
+    const auto entry = Transitions::find(id, mine());
+    bool ok = false;
+    const QString name =
+        m_askName(tr("Rename transition"), tr("Name"), entry ? Transitions::shownName(*entry) : QString(), &ok)
+            .trimmed();
+    if (!ok || name.isEmpty())
+        return false;
+    QString why;
+    if (!mine()->rename(id, name, &why)) {
+        if (m_ask && !why.isEmpty())
+            m_ask(tr("Rename transition"), why, QMessageBox::Ok, QMessageBox::Ok);
+        return false;
+    }
+    rebuild();
+    return true;
+}
+
+bool TransitionsPanel::removeMine(const QString &id)
+{
+    if (!isMine(id) || !m_ask)
+        return false;
+    const auto entry = Transitions::find(id, mine());
+    const QString name = entry ? Transitions::shownName(*entry) : id;
+    if (m_ask(tr("Delete transition"), tr("Delete \"%1\" from My transitions?").arg(name),
+              QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        != QMessageBox::Yes)
+        return false;
+    QString why;
+    if (!mine()->remove(id, &why)) {
+        m_ask(tr("Delete transition"), why, QMessageBox::Ok, QMessageBox::Ok);
+        return false;
+    }
+    rebuild();
+    return true;
+}
+
+bool TransitionsPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_tiles && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QString id = currentId();
+        if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) && isMine(id)) {
+            removeMine(id);
+            return true;
+        }
+        if (key->key() == Qt::Key_F2 && isMine(id)) {
+            renameMine(id);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TransitionsPanel::tileMenu(const QPoint &at)
+{
+    const QListWidgetItem *item = m_tiles->itemAt(at);
+    const QString id = item ? item->data(Qt::UserRole).toString() : QString();
+    if (!isMine(id))
+        return;
+    QMenu menu(this);
+    menu.addAction(tr("Rename..."), this, [this, id] { renameMine(id); });
+    menu.addAction(tr("Delete"), this, [this, id] { removeMine(id); });
+    menu.exec(m_tiles->viewport()->mapToGlobal(at));
 }
 
 qint64 TransitionsPanel::frames() const

@@ -36,7 +36,15 @@ public:
     explicit TransitionsPanel(QWidget *parent = nullptr);
     ~TransitionsPanel() override;
 
+    // (title, label, text, accepted out) -> the name; (title, text, buttons, default) -> the answer.
+    using NameAsker = std::function<QString(const QString &, const QString &, const QString &, bool *)>;
+    using Asker = std::function<int(const QString &, const QString &, int, int)>;
+
     void setMyTransitions(std::shared_ptr<MyTransitionsStore> mine);
+    void setAskers(NameAsker askName, Asker ask);
+    // One's own transition: a new name, asked for; or deleted, when the user says so.
+    bool renameMine(const QString &id);
+    bool removeMine(const QString &id);
     void setFrameFunction(FrameFunction frames) { m_frameFunction = std::move(frames); }
     void setProject(const Project &project, const QSet<int32_t> &selection);
     // Shows the transition: its pack's filter when it has one, then its tile.
@@ -62,6 +70,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rebuild();
@@ -75,6 +84,8 @@ private:
     void redrawTiles();
     QImage stillOf(const QString &id, double progress) const;
     MyTransitionsStore *mine() const { return m_mine.get(); }
+    bool isMine(const QString &id) const;
+    void tileMenu(const QPoint &at);
 
     Project m_project;
     int32_t m_selectedClip = 0;
@@ -93,6 +104,8 @@ private:
     QImage m_a;
     QImage m_b;
     std::shared_ptr<MyTransitionsStore> m_mine;
+    NameAsker m_askName;
+    Asker m_ask;
     FrameFunction m_frameFunction;
     // Stills are drawn a few per event-loop turn, the visible tiles first.
     QList<QListWidgetItem *> m_pending;

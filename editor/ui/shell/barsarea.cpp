@@ -2,6 +2,8 @@
 // tabs, edit buttons, tool rail and status line.
 #include "editor/ui/shell/barsarea.h"
 
+#include "common/panelkeys.h"
+
 #include "common/look.h"
 #include "editor/catalog/namedicons.h"
 #include "editor/library/effectslibrary.h"
@@ -467,7 +469,7 @@ void BarsArea::buildProjectMenu(QMenu *menu)
 {
     const auto add = [this, menu](const char *id, const QString &text, const char *keys, std::function<void()> slot,
                                   const char *icon) {
-        addMenuCommand(menu, QLatin1String(id), text, QLatin1String(keys), std::move(slot), QLatin1String(icon));
+        return addMenuCommand(menu, QLatin1String(id), text, QLatin1String(keys), std::move(slot), QLatin1String(icon));
     };
     add(
         "newProject", tr("New project"), "Ctrl+N", [this] { m_host.newProject(); }, "");
@@ -489,9 +491,11 @@ void BarsArea::buildProjectMenu(QMenu *menu)
         [this] { m_services.exportArea->openRenderDialog(QStringLiteral("vtool-webm")); }, "export");
     add(
         "makeGif", tr("Make a GIF..."), "Ctrl+Alt+Shift+G", [this] { m_services.exportArea->makeGif(); }, "export");
+    // The queue opens over the Export dialog too, where films are sent to it.
     add(
         "renderQueue", tr("Render queue"), "Ctrl+Alt+R", [this] { m_services.exportArea->showRenderQueue(); },
-        "montage");
+        "montage")
+        ->setProperty(kKeyOverDialogs, true);
     add(
         "sendToStudio", tr("Send to Tremola"), "Ctrl+Shift+B", [this] { m_services.exportArea->openExportDialog(); },
         "camera");

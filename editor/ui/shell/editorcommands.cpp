@@ -53,4 +53,13 @@ void EditorWindow::openMarketplace()
     showToolWindow(window);
 }
 
+bool EditorWindow::openInNewEditor(const QString &project)
+{
+    QStringList arguments{QStringLiteral("--data-dir"), m_dataFolder, QStringLiteral("--language"),
+                          qApp->property("uiLanguage").toString()};
+    if (!project.isEmpty())
+        arguments.append(project);
+    return QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
+}
+
 } // namespace editor

@@ -1,6 +1,7 @@
 #include "editor/ui/shell/editorwindow.h"
 
 #include "common/look.h"
+#include "common/panelkeys.h"
 #include "editor/app/performancesettings.h"
 #include "editor/catalog/namedicons.h"
 #include "editor/export/proxymaker.h"
@@ -74,6 +75,9 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     setWindowTitle(QStringLiteral("JORV Editor"));
     resize(kFirstSize);
     setAcceptDrops(true);
+    // The timeline and the monitors are where the window's keys act; every
+    // other panel keeps its keys for its own items.
+    routeKeysByFocus(this, {QStringLiteral("timeline"), QStringLiteral("program"), QStringLiteral("source")});
     // The shell's questions, notices, title and refresh, as the areas' hosts take them.
     const auto askUser = [this](const QString &title, const QString &text, int buttons, int defaultButton) {
         return ask(title, text, buttons, defaultButton);
@@ -81,7 +85,11 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     const auto askName = [this](const QString &title, const QString &label, const QString &text, bool *ok) {
         return askText(title, label, text, ok);
     };
-    const auto status = [this](const QString &text) { m_bars->showStatus(text); };
+    // A command's own notice after its step still says what a lock kept.
+    const auto status = [this](const QString &text) {
+        const QString note = m_undo ? m_undo->lockNote() : QString();
+        m_bars->showStatus(note.isEmpty() || text.contains(note) ? text : text + QStringLiteral(" \u2014 ") + note);
+    };
     // The team's edit gate; open until the team is made.
     const auto editGate = [this] { return !m_teamArea || m_teamArea->canEdit(); };
     const auto title = [this](bool modified) {
@@ -106,8 +114,10 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
         m_panels->effectsDock()->raise();
     };
     m_undo = std::make_unique<UndoArea>(UndoArea::Services{m_context.get()},
-                                        UndoArea::Host{editGate, title, refresh, status,
-                                                       teamLog});
+                                        UndoArea::Host{editGate, title, refresh, status, teamLog, [this] {
+                                                           return m_panels ? m_panels->timeline()->selection()
+                                                                           : QSet<int32_t>();
+                                                       }});
     m_files =
         std::make_unique<FilesArea>(FilesArea::Services{this, m_context.get(), &m_settings, m_undo.get(), m_dataFolder},
                                     FilesArea::Host{askUser, status, title, refresh,
@@ -119,7 +129,8 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                                                         if (path.endsWith(QLatin1String(".jvpxf"), Qt::CaseInsensitive))
                                                             return m_panels->addToMyEffects(path);
                                                         return m_generated->openDesignFile(path, text);
-                                                    }});
+                                                    },
+                                                    [this](const QString &path) { return openInNewEditor(path); }});
     m_commandsArea = std::make_unique<CommandsArea>(CommandsArea::Services{this, &m_settings},
                                                     CommandsArea::Host{timelineCommand,
                                                                        [this] { m_bars->updateToolKeys(); }, status});
@@ -221,6 +232,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                              });
     panels.transitions = new TransitionsPanel;
     m_panels->transitions()->setMyTransitions(m_context->myTransitions());
+    m_panels->transitions()->setAskers(askName, askUser);
     // The browser's two frames are drawn on a worker from the copy it hands here.
     m_panels->transitions()->setFrameFunction([context = m_context](const Project &copy, qint64 frame, QSize size) {
         return std::function<QImage()>(

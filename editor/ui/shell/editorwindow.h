@@ -117,6 +117,8 @@ public:
     void openProjectDialog();
     // Starts the marketplace program beside the editor, else the window inside.
     void openMarketplace();
+    // Another editor program on this data folder, on that project (none: untitled).
+    bool openInNewEditor(const QString &project);
     void openMotionKit(); // one kit window per editor, raised when open
     // The broadcast designer on the selected broadcast graphic; a kind of at
     // least 0 starts it on that kind and length.
@@ -129,6 +131,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     const Project &project() const { return m_undo->project(); }

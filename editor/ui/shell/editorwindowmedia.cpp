@@ -87,6 +87,41 @@ void EditorWindow::setUseProxies(bool on, bool report)
         m_bars->showStatus(on ? tr("Playing proxies where there are some") : tr("Playing the original files"));
 }
 
+namespace {
+
+QStringList localFiles(const QMimeData *data)
+{
+    QStringList paths;
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    }
+    return paths;
+}
+
+} // namespace
+
+// Files dropped beside the panels come in as they do on the media list: a
+// project or a design opens, media is imported.
+void EditorWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!localFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        QMainWindow::dragEnterEvent(event);
+}
+
+void EditorWindow::dropEvent(QDropEvent *event)
+{
+    const QStringList paths = localFiles(event->mimeData());
+    if (paths.isEmpty()) {
+        QMainWindow::dropEvent(event);
+        return;
+    }
+    event->acceptProposedAction();
+    m_media->importFiles(paths);
+}
+
 bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_panels->programMonitor()->view())
@@ -95,14 +130,6 @@ bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
         // A drop may carry any amount of text; a key is short.
         constexpr qsizetype kKeyBytes = 512;
         return QString::fromUtf8(data->data(QStringLiteral("application/x-jorv-effect")).left(kKeyBytes));
-    };
-    const auto localFiles = [](const QMimeData *data) {
-        QStringList paths;
-        for (const QUrl &url : data->urls()) {
-            if (url.isLocalFile())
-                paths.append(url.toLocalFile());
-        }
-        return paths;
     };
     const auto mediaId = [this](const QMimeData *data) {
         bool ok = false;

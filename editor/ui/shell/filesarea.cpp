@@ -54,7 +54,33 @@ QString when(const QDateTime &time)
     return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+QString copyKey(const QString &name, int copy)
+{
+    return QStringLiteral("autosave/") + name + (copy == 1 ? QString() : QStringLiteral("-%1").arg(copy));
+}
+
+bool samePath(const QString &a, const QString &b)
+{
+    const QFileInfo one(a);
+    const QFileInfo other(b);
+    if (one.absoluteFilePath() == other.absoluteFilePath())
+        return true;
+    const QString canonical = one.canonicalFilePath();
+    return !canonical.isEmpty() && canonical == other.canonicalFilePath();
+}
+
 } // namespace
+
+// A crashed run's copy: its bytes, the project it was made from and whether
+// it holds work that project's file lacks.
+struct FilesArea::LeftCopy
+{
+    int copy = 0;
+    QFileInfo file;
+    QByteArray bytes;
+    QString path;
+    bool newer = true;
+};
 
 FilesArea::FilesArea(Services services, Host host)
     : m_services(std::move(services)),
@@ -76,31 +102,50 @@ void FilesArea::claimCopy()
 {
     if (m_services.dataFolder.isEmpty())
         return;
-    // A copy whose editor is gone (its lock left by a crash) is free again,
-    // and so found by the next editor that starts on the folder.
+    // A copy whose editor is gone (its lock left by a crash) waits to be
+    // offered: its number is taken again only once it is gone.
+    bool lockable = false;
     for (int n = 1; n <= kMaxCopies; ++n) {
+        if (QFileInfo::exists(copyFile(m_services.dataFolder, n)))
+            continue;
         auto lock = std::make_unique<QLockFile>(copyFile(m_services.dataFolder, n) + QStringLiteral(".lock"));
         lock->setStaleLockTime(0);
         if (lock->tryLock(0)) {
             m_copy = n;
             m_copyLock = std::move(lock);
+            m_wroteCopy = false;
             return;
         }
+        lockable = lockable || lock->error() == QLockFile::LockFailedError;
     }
     // A folder where no lock can be made keeps the one copy.
-    m_copy = 1;
+    m_copy = lockable ? 0 : 1;
 }
 
-QString FilesArea::copyKey(const QString &name) const
+bool FilesArea::takeLeftCopy(int n, std::unique_ptr<QLockFile> *lock) const
 {
-    return QStringLiteral("autosave/") + name + (m_copy == 1 ? QString() : QStringLiteral("-%1").arg(m_copy));
+    lock->reset();
+    if (m_services.dataFolder.isEmpty() || !QFileInfo(copyFile(m_services.dataFolder, n)).isFile())
+        return false;
+    if (n == m_copy)
+        return !m_wroteCopy;
+    auto taken = std::make_unique<QLockFile>(copyFile(m_services.dataFolder, n) + QStringLiteral(".lock"));
+    taken->setStaleLockTime(0);
+    if (taken->tryLock(0)) {
+        *lock = std::move(taken);
+        return true;
+    }
+    // Held by a running editor; a folder that takes no locks has only left copies.
+    return taken->error() != QLockFile::LockFailedError;
 }
 
-void FilesArea::dropCopy()
+void FilesArea::dropCopy(int n)
 {
-    QFile::remove(autosavePath());
-    m_services.settings->remove(copyKey(QStringLiteral("copy")));
+    QFile::remove(copyFile(m_services.dataFolder, n));
+    m_services.settings->remove(copyKey(QStringLiteral("copy"), n));
     m_services.settings->sync();
+    if (n == m_copy)
+        m_wroteCopy = false;
 }
 
 QString FilesArea::projectFolder() const
@@ -129,7 +174,8 @@ bool FilesArea::save()
         return false;
     }
     // The file now holds all the work: a copy left from before it is older.
-    dropCopy();
+    if (m_copy)
+        dropCopy(m_copy);
     rememberRecent(m_filePath);
     m_host.updateTitle(false);
     m_host.showStatus(tr("Saved the project"));
@@ -156,6 +202,11 @@ bool FilesArea::saveAs()
         return true;
     m_filePath = before;
     return false;
+}
+
+bool FilesArea::opensAsProject(const QString &path)
+{
+    return QFileInfo(path).suffix().compare(QLatin1String("jorvedit"), Qt::CaseInsensitive) == 0 || isDesignFile(path);
 }
 
 bool FilesArea::isDesignFile(const QString &path)
@@ -194,6 +245,20 @@ bool FilesArea::openProject(const QString &path)
         if (!status.isEmpty())
             m_host.showStatus(status);
         return opened;
+    }
+    // Work a crashed run left on this project comes first, however it is opened.
+    for (int n = 1; n <= kMaxCopies; ++n) {
+        std::unique_ptr<QLockFile> lock;
+        if (!takeLeftCopy(n, &lock))
+            continue;
+        const LeftCopy left = readLeftCopy(n);
+        if (left.path.isEmpty() || !samePath(left.path, info.absoluteFilePath()))
+            continue;
+        if (offerLeftCopy(left, std::move(lock), false) == Offered::Here) {
+            rememberRecent(m_filePath);
+            m_services.settings->setValue(QStringLiteral("lastProjectFolder"), info.absolutePath());
+            return true;
+        }
     }
     Project opened;
     QString why;
@@ -245,69 +310,116 @@ void FilesArea::rememberRecent(const QString &path)
 
 QString FilesArea::autosavePath() const
 {
-    return copyFile(m_services.dataFolder, m_copy);
+    return m_copy ? copyFile(m_services.dataFolder, m_copy) : QString();
 }
 
-void FilesArea::recoverAutosave()
+FilesArea::LeftCopy FilesArea::readLeftCopy(int n) const
 {
-    const QFileInfo copy(autosavePath());
-    QFile file(copy.filePath());
-    if (!copy.isFile() || !file.open(QIODevice::ReadOnly))
-        return;
+    LeftCopy left;
+    left.copy = n;
+    left.file = QFileInfo(copyFile(m_services.dataFolder, n));
+    QFile file(left.file.filePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return left;
     // One more byte than a project may have, so the reader refuses a larger one.
-    const QByteArray bytes = file.read(MaxProjectDocumentBytes + 1);
+    left.bytes = file.read(MaxProjectDocumentBytes + 1);
     file.close();
-    QSettings &settings = *m_services.settings;
+    // The record may have been written by another editor since this one read its settings.
+    m_services.settings->sync();
+    const QSettings &settings = *m_services.settings;
     // What the copy was made from: its record names the project file and how
     // that file was then, and holds only for the copy it was written with; a
     // copy a former version left has only the path and its time to go by.
-    const QString recordText = settings.value(copyKey(QStringLiteral("copy"))).toString();
+    const QString recordText = settings.value(copyKey(QStringLiteral("copy"), n)).toString();
     const QJsonObject record = QJsonDocument::fromJson(recordText.toUtf8()).object();
-    QString path;
-    bool newer = true;
     if (recordText.isEmpty()) {
-        path = settings.value(copyKey(QStringLiteral("path"))).toString();
-        const QFileInfo saved(path);
-        newer = path.isEmpty() || !saved.isFile() || copy.lastModified() > saved.lastModified();
-    } else if (record.value(QStringLiteral("digest")).toString() == QString::fromLatin1(copyDigest(bytes))) {
-        path = record.value(QStringLiteral("path")).toString();
+        left.path = settings.value(copyKey(QStringLiteral("path"), n)).toString();
+        const QFileInfo saved(left.path);
+        left.newer = left.path.isEmpty() || !saved.isFile() || left.file.lastModified() > saved.lastModified();
+    } else if (record.value(QStringLiteral("digest")).toString() == QString::fromLatin1(copyDigest(left.bytes))) {
+        left.path = record.value(QStringLiteral("path")).toString();
         const QString stamp = record.value(QStringLiteral("saved")).toString();
-        newer = path.isEmpty() || !QFileInfo(path).isFile() || stamp.isEmpty() || stamp == stampOf(QFileInfo(path));
+        left.newer = left.path.isEmpty() || !QFileInfo(left.path).isFile() || stamp.isEmpty()
+            || stamp == stampOf(QFileInfo(left.path));
     }
-    const QFileInfo saved(path);
-    const bool both = !path.isEmpty() && saved.isFile();
-    if (!newer) {
+    return left;
+}
+
+FilesArea::Offered FilesArea::offerLeftCopy(const LeftCopy &left, std::unique_ptr<QLockFile> lock, bool elsewhere)
+{
+    const QFileInfo saved(left.path);
+    const bool both = !left.path.isEmpty() && saved.isFile();
+    if (!left.newer) {
         // The file was written after the copy was made: it holds the later work.
-        dropCopy();
-        m_host.showStatus(tr("The recovery copy from %1 was older than %2, saved at %3, which stays as it is")
-                              .arg(when(copy.lastModified()), QDir::toNativeSeparators(path),
-                                   when(saved.lastModified())));
-        return;
+        dropCopy(left.copy);
+        m_host.showStatus(
+            tr("The recovery copy from %1 was older than %2, saved at %3, which stays as it is")
+                .arg(when(left.file.lastModified()), QDir::toNativeSeparators(left.path), when(saved.lastModified())));
+        return Offered::Declined;
+    }
+    if (elsewhere) {
+        // This window holds another recovered project: the copy goes, unlocked,
+        // to an editor of its own, which offers it as this one did.
+        lock.reset();
+        const QString name = left.path.isEmpty() ? tr("an untitled project") : QDir::toNativeSeparators(left.path);
+        if (!m_host.openInNewEditor || !m_host.openInNewEditor(left.path)) {
+            m_host.showStatus(tr("Another recovery copy, of %1, is kept for the next start.").arg(name));
+            return Offered::Declined;
+        }
+        m_host.showStatus(tr("Another editor closed without saving too: its recovery copy, of %1, is offered in a "
+                             "new window.")
+                              .arg(name));
+        return Offered::Elsewhere;
     }
     const QString question = both
         ? tr("The editor closed without saving last time. Its recovery copy from %1 holds work newer than %2, saved "
              "at %3. Recover that copy?")
-              .arg(when(copy.lastModified()), QDir::toNativeSeparators(path), when(saved.lastModified()))
+              .arg(when(left.file.lastModified()), QDir::toNativeSeparators(left.path), when(saved.lastModified()))
         : tr("The editor closed without saving last time. Recover that project?");
     const int answer =
         m_host.ask(QStringLiteral("JORV Editor"), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
     if (answer != QMessageBox::Yes) {
-        dropCopy();
-        return;
+        dropCopy(left.copy);
+        return Offered::Declined;
     }
     Project recovered;
     QString why;
-    if (!readProjectDocument(bytes, recovered, why)) {
+    if (!readProjectDocument(left.bytes, recovered, why)) {
         m_host.showStatus(tr("The project could not be opened: %1").arg(why));
-        return;
+        return Offered::Declined;
     }
-    replaceProject(recovered, path);
+    // The copy is this run's from now on: its autosaves go on where it lies.
+    if (left.copy != m_copy) {
+        if (m_copy && m_wroteCopy)
+            dropCopy(m_copy);
+        m_copy = left.copy;
+        m_copyLock = std::move(lock);
+    }
+    m_wroteCopy = true;
+    replaceProject(recovered, left.path);
     m_host.updateTitle(true);
+    return Offered::Here;
+}
+
+void FilesArea::recoverAutosave()
+{
+    bool here = false;
+    for (int n = 1; n <= kMaxCopies; ++n) {
+        std::unique_ptr<QLockFile> lock;
+        if (!takeLeftCopy(n, &lock))
+            continue;
+        const LeftCopy left = readLeftCopy(n);
+        here = offerLeftCopy(left, std::move(lock), here) == Offered::Here || here;
+    }
 }
 
 void FilesArea::autosave()
 {
     if (!m_services.undo->isModified())
+        return;
+    if (!m_copy)
+        claimCopy();
+    if (!m_copy)
         return;
     const QByteArray bytes = m_services.undo->project().writeDocument();
     QSettings &settings = *m_services.settings;
@@ -318,7 +430,7 @@ void FilesArea::autosave()
         {QStringLiteral("digest"), QString::fromLatin1(copyDigest(bytes))},
         {QStringLiteral("path"), m_filePath},
         {QStringLiteral("saved"), !m_filePath.isEmpty() && saved.isFile() ? stampOf(saved) : QString()}};
-    settings.setValue(copyKey(QStringLiteral("copy")),
+    settings.setValue(copyKey(QStringLiteral("copy"), m_copy),
                       QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
     settings.sync();
     // Written whole beside the old copy and swapped in only when complete,
@@ -329,7 +441,8 @@ void FilesArea::autosave()
     file.write(bytes);
     if (!file.commit())
         return;
-    settings.setValue(copyKey(QStringLiteral("path")), m_filePath);
+    m_wroteCopy = true;
+    settings.setValue(copyKey(QStringLiteral("path"), m_copy), m_filePath);
     settings.sync();
 }
 

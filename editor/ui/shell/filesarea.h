@@ -52,6 +52,8 @@ public:
         std::function<void()> leaveProject;
         // Design code and text design files: (path, status text out) -> opened.
         std::function<bool(const QString &, QString *)> openDesign;
+        // Another editor on this data folder, started on that project (none: untitled).
+        std::function<bool(const QString &)> openInNewEditor;
     };
 
     FilesArea(Services services, Host host);
@@ -64,13 +66,17 @@ public:
     bool askSave();
     bool save();
     bool saveAs();
+    // Offers first the recovery copy a crashed run left of that project.
     bool openProject(const QString &path);
     // Design code, scene, effect pack and text design files.
     static bool isDesignFile(const QString &path);
+    // Projects and designs: what openProject opens rather than imports.
+    static bool opensAsProject(const QString &path);
     // The project in place of the current one, with no history, at that path.
     void replaceProject(const Project &project, const QString &path);
-    // Offers the recovery copy a crashed run left, when it holds work newer
-    // than the project it was made from.
+    // Offers each recovery copy crashed runs left, when it holds work newer
+    // than the project it was made from: the first to open here, the others
+    // each in an editor of its own.
     void recoverAutosave();
     void autosave();
     // This editor's recovery copy.
@@ -80,17 +86,29 @@ public:
     void warnLowDiskSpace();
 
 private:
+    enum class Offered { Declined, Here, Elsewhere };
+    struct LeftCopy;
+
     void rememberRecent(const QString &path);
-    // Takes the first copy number no running editor on the folder holds.
+    // Takes the first copy number that no running editor holds and no crashed one left a copy in.
     void claimCopy();
-    QString copyKey(const QString &name) const;
-    void dropCopy();
+    // Whether copy number n holds a copy no running editor holds: one a
+    // crashed run left. Its lock, where one can be made, is then this run's.
+    bool takeLeftCopy(int n, std::unique_ptr<QLockFile> *lock) const;
+    LeftCopy readLeftCopy(int n) const;
+    // A left copy: offered when it is newer than its project, else set aside;
+    // `elsewhere` hands it to an editor of its own, which offers it.
+    Offered offerLeftCopy(const LeftCopy &left, std::unique_ptr<QLockFile> lock, bool elsewhere);
+    void dropCopy(int n);
 
     Services m_services;
     Host m_host;
     QString m_filePath;
-    // 1 is "autosave.jorvedit", as a single editor has always kept it.
+    // 1 is "autosave.jorvedit", as a single editor has always kept it; 0
+    // while every number holds a crashed run's copy.
     int m_copy = 1;
+    // Whether the copy under m_copy is this run's own work.
+    bool m_wroteCopy = false;
     std::unique_ptr<QLockFile> m_copyLock;
 };
 

@@ -2,7 +2,9 @@
 #include "editor/ui/shell/undoarea.h"
 
 #include "editor/model/editorcontext.h"
+#include "editor/model/lockedtracks.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -59,11 +61,43 @@ void UndoArea::runAssistantTool(const std::function<void()> &call)
     m_inAssistantTool = outer;
 }
 
-void UndoArea::commit(const Project &next, const QString &what)
+QString UndoArea::keptLocked(Project &working, const QSet<int32_t> &asked) const
+{
+    // Clips asked for count only for a step that changes clips or nothing at
+    // all: a marker added with a locked clip selected leaves nothing of it.
+    QSet<int32_t> meant = asked;
+    if (m_host.selection)
+        meant += m_host.selection();
+    const bool clipsChange = !(m_project.clips == working.clips) || working == m_project;
+    const LockedTracksKept kept = keepLockedTracks(m_project, working, clipsChange ? meant : QSet<int32_t>());
+    if (!kept.any())
+        return {};
+    return tr("%n clip(s) on locked tracks left as they are: %1", nullptr, int(kept.clips.size()))
+        .arg(kept.tracks.join(QStringLiteral(", ")));
+}
+
+void UndoArea::noteLocked(const QString &note)
+{
+    *m_lockNote = note;
+    if (note.isEmpty())
+        return;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [held = m_lockNote] { held->clear(); }, Qt::QueuedConnection);
+}
+
+void UndoArea::commit(const Project &next, const QString &what, const QSet<int32_t> &asked)
 {
     if (refusedDuringRequest() || !m_host.canEdit() || refusedByLock(next))
         return;
     Project working = withGapsClosed(next);
+    const QString kept = keptLocked(working, asked);
+    noteLocked(kept);
+    if (!kept.isEmpty() && working == m_project) {
+        // Nothing the edit would change is free to change.
+        m_host.projectChanged();
+        m_host.showStatus(kept);
+        return;
+    }
     m_mergeKey.clear();
     m_history.pushUndo(m_project);
     if (m_commitCounter >= 0)
@@ -72,7 +106,7 @@ void UndoArea::commit(const Project &next, const QString &what)
     m_project = std::move(working);
     m_host.updateTitle(true);
     m_host.projectChanged();
-    m_host.showStatus(what);
+    m_host.showStatus(kept.isEmpty() ? what : what + QStringLiteral(" \u2014 ") + kept);
     m_host.log(what);
 }
 
@@ -85,9 +119,14 @@ void UndoArea::commitMerged(const Project &next, const QString &what, const QStr
         && (now - m_mergeStart < kMergeMs || mergeKey == m_heldMergeKey) && m_history.undoCount() > 0;
     if (merge) {
         if (!refusedByLock(next)) {
-            m_project = withGapsClosed(next);
+            Project working = withGapsClosed(next);
+            const QString kept = keptLocked(working, {});
+            noteLocked(kept);
+            m_project = std::move(working);
             m_host.updateTitle(true);
             m_host.projectChanged();
+            if (!kept.isEmpty())
+                m_host.showStatus(kept);
         }
     } else {
         commit(next, what);

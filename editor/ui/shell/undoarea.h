@@ -4,9 +4,11 @@
 #include "editor/ui/shell/undohistory.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace editor {
 
@@ -36,6 +38,8 @@ public:
         std::function<void()> projectChanged;
         std::function<void(const QString &)> showStatus;
         std::function<void(const QString &)> log;
+        // The clips an edit was asked to work on; none set, no clip is.
+        std::function<QSet<int32_t>()> selection;
     };
 
     UndoArea(Services services, Host host);
@@ -51,7 +55,12 @@ public:
     bool isTimelineLocked() const { return m_timelineLock; }
     void setTimelineLocked(bool on) { m_timelineLock = on; }
 
-    void commit(const Project &next, const QString &what);
+    // `asked`: clips the edit was meant for besides the selection (a cut at
+    // the playhead's), so that those a lock kept are named.
+    void commit(const Project &next, const QString &what, const QSet<int32_t> &asked = {});
+    // What the last step left on locked tracks, until the events of that
+    // step are handled: a command's own notice after its step keeps it.
+    QString lockNote() const { return *m_lockNote; }
     void commitMerged(const Project &next, const QString &what, const QString &mergeKey);
     // A monitor drag holds its merge key while the button is down (empty:
     // none), so a drag that rests still stays one step.
@@ -84,6 +93,9 @@ private:
     bool refusedByLock(const Project &next);
     bool refusedDuringRequest();
     Project withGapsClosed(const Project &next) const;
+    // Puts back what the edit did on locked tracks; what it left, to say, or empty.
+    QString keptLocked(Project &working, const QSet<int32_t> &asked) const;
+    void noteLocked(const QString &note);
     void reopenSequence(Project &restored, int32_t sequenceId) const;
 
     Services m_services;
@@ -99,6 +111,7 @@ private:
     int32_t m_commitCounter = -1;
     Project m_assistantBaseline;
     bool m_inAssistantTool = false;
+    std::shared_ptr<QString> m_lockNote = std::make_shared<QString>();
 };
 
 } // namespace editor

@@ -164,6 +164,10 @@ void ClipEditsArea::dropLibraryKey(int clipId, const QString &key, qint64 frame)
     const Clip *clip = project().clip(clipId);
     if (!clip)
         clipId = 0;
+    if (const Track *t = clip ? project().track(clip->track) : nullptr; t && t->locked && libraryKeyNeedsClip(key)) {
+        m_host.showStatus(refusalText(QStringLiteral("locked")));
+        return;
+    }
     const qint64 at = std::max<qint64>(0, frame);
     if (!libraryKeyNeedsClip(key)) {
         // An item that makes a clip lands where it was dropped.
@@ -304,6 +308,11 @@ void ClipEditsArea::fourPointEdit(bool insert)
     if (placed.isEmpty()) {
         if (v == 0 && a == 0)
             m_host.showStatus(tr("No track is patched for the source: switch a track's source patch on in its header"));
+        for (const int32_t t : {v, a})
+            if (const Track *track = next.track(t); track && track->locked) {
+                m_host.showStatus(tr("The track %1 is locked: nothing was placed").arg(next.trackLabel(t)));
+                break;
+            }
         return;
     }
     m_services.undo->commit(next, insert ? tr("Insert") : tr("Overwrite"));
@@ -700,7 +709,10 @@ void ClipEditsArea::replaceFromSource()
     }
     Project next = project();
     if (!next.replaceEdit(clipId, m_services.sourceMonitor->mediaId(), m_services.sourceMonitor->markInOrStart())) {
-        m_host.showStatus(tr("The source cannot take the clip's place"));
+        const Clip *c = next.clip(clipId);
+        const Track *t = c ? next.track(c->track) : nullptr;
+        m_host.showStatus(t && t->locked ? refusalText(QStringLiteral("locked"))
+                                         : tr("The source cannot take the clip's place"));
         return;
     }
     m_services.undo->commit(next, tr("Replace edit"));
@@ -806,8 +818,14 @@ void ClipEditsArea::cutAllAtPlayhead()
     if (!canActOn(m_host.editSpot(), EditNeeds::ClipAtPlayhead))
         return;
     Project next = project();
-    if (next.cutAll(m_services.timeline->playhead()) > 0)
-        m_services.undo->commit(next, tr("Cut"));
+    const qint64 at = m_services.timeline->playhead();
+    // The clips a lock keeps uncut are named with the step.
+    QSet<int32_t> crossing;
+    for (const Clip &c : std::as_const(next.clips))
+        if (c.start < at && at < c.start + c.length)
+            crossing.insert(c.id);
+    if (next.cutAll(at) > 0)
+        m_services.undo->commit(next, tr("Cut"), crossing);
     else
         m_host.showStatus(changedNothing(tr("Cut")));
 }

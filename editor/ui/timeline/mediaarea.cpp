@@ -59,9 +59,10 @@ QList<int> MediaArea::importFiles(const QStringList &paths)
     QList<MediaInfo> infos;
     infos.reserve(paths.size());
     for (const QString &path : paths) {
-        // Designs, scenes and packs come in as File > Open brings them.
-        if (FilesArea::isDesignFile(path)) {
-            if (m_services.files)
+        // Projects, designs, scenes and packs come in as File > Open brings
+        // them; a project takes the open one's place.
+        if (FilesArea::opensAsProject(path)) {
+            if (m_services.files && (FilesArea::isDesignFile(path) || m_services.files->askSave()))
                 m_services.files->openProject(path);
             continue;
         }
@@ -158,9 +159,7 @@ bool MediaArea::openFileArguments(const QStringList &paths)
     QStringList media;
     QList<MediaInfo> infos;
     for (const QString &path : paths) {
-        const bool own = QFileInfo(path).suffix().compare(QLatin1String("jorvedit"), Qt::CaseInsensitive) == 0
-            || FilesArea::isDesignFile(path);
-        const MediaInfo info = own ? MediaInfo() : openMediaFile(path);
+        const MediaInfo info = FilesArea::opensAsProject(path) ? MediaInfo() : openMediaFile(path);
         if (info.ok) {
             media.append(path);
             infos.append(info);

@@ -317,6 +317,14 @@ void TimelineCommandsArea::syncBySound()
         const Clip *clip = current.clip(ids.at(i));
         if (!clip || moved.contains(clip->id))
             continue;
+        if (const Track *t = current.track(clip->track); t && t->locked) {
+            const Media *m = current.mediaById(clip->media);
+            unmatched.append(
+                QStringLiteral("%1 (%2)").arg(m ? QFileInfo(m->path).fileName() : QString::number(clip->id),
+                                              tr("its track %1 is locked").arg(current.trackLabel(t->id))));
+            unmatchedIds.insert(clip->id);
+            continue;
+        }
         const SyncResult r = editor::syncBySound(current, *reference, *clip, kSearchSeconds);
         if (!r.found) {
             const Media *m = current.mediaById(clip->media);

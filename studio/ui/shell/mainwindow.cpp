@@ -6,6 +6,7 @@
 #include "studio/ui/workspace/shutdownarea.h"
 
 #include "common/logevent.h"
+#include "common/panelkeys.h"
 #include "common/windowplacement.h"
 #include "platform/threadpriority.h"
 #include "studio/app/database.h"
@@ -108,6 +109,9 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
 
     setWindowTitle(QStringLiteral("JORV Tremola %1").arg(versionText()));
     resize(1280, 800);
+    // A list, field or slider with the focus keeps its keys from the studio's commands, which reach
+    // the studio from its own windows.
+    routeKeysByFocus(this, {});
     // Before its parts are made: within a smaller screen's work area, the header gives way to that width.
     fitWindowToScreens(this, frameGeometry());
     EventLog::instance()->setFolder(QDir(m_database->folder()).filePath(QStringLiteral("logs")));

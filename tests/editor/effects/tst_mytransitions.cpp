@@ -21,6 +21,7 @@ private slots:
     void reading_data();
     void reading();
     void removeRewritesAndRaises();
+    void renameRewritesTheName();
     void groupAfterReread();
     void badFileSetAside_data();
     void badFileSetAside();
@@ -140,6 +141,25 @@ void TestMyTransitions::removeRewritesAndRaises()
     r = m_store.revision();
     m_store.setFile(m_path);
     QCOMPARE(m_store.revision(), r + 1);
+}
+
+void TestMyTransitions::renameRewritesTheName()
+{
+    write(m_path, R"([{"id":"custom:a","name":"one","transition":{"kind":"wipe"}},
+                      {"id":"custom:b","name":"two","transition":{"kind":"iris"}}])");
+    m_store.setFile(m_path);
+    QVERIFY(!m_store.rename(QStringLiteral("custom:none"), QStringLiteral("x")));
+    const qint64 r = m_store.revision();
+    QVERIFY(m_store.rename(QStringLiteral("custom:b"), QStringLiteral("Slow iris")));
+    QCOMPARE(m_store.revision(), r + 1);
+    QCOMPARE(fileArray(m_path).at(1).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("Slow iris"));
+    // Read again as the next start reads it: the same kind under the new name.
+    MyTransitionsStore again;
+    again.setFile(m_path);
+    QCOMPARE(again.entries().size(), 2);
+    QCOMPARE(again.entries().at(1).name, QStringLiteral("Slow iris"));
+    QCOMPARE(again.entries().at(1).transition.kind, QStringLiteral("iris"));
+    QCOMPARE(again.entries().at(0).name, QStringLiteral("one"));
 }
 
 void TestMyTransitions::groupAfterReread()

@@ -5,13 +5,19 @@
 #include "editor/model/document.h"
 #include "editor/ui/monitors/monitorpanel.h"
 #include "editor/ui/monitors/monitortools.h"
+#include "editor/ui/monitors/videoview.h"
 #include "editor/ui/panels/panelsarea.h"
 #include "editor/ui/shell/layoutsarea.h"
+#include "editor/ui/timeline/mediaarea.h"
 #include "editor/ui/timeline/mediacache.h"
+#include "editor/ui/timeline/medialibrary.h"
+#include "tests/support/menuentries.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QDockWidget>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -19,9 +25,11 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QSettings>
 #include <QTabBar>
 #include <QTest>
+#include <QUrl>
 
 using namespace editor;
 
@@ -95,6 +103,8 @@ private slots:
     void filmInterruptedTwiceIsNotStartedAgain();
     void recovery_data();
     void recovery();
+    void everyWayInOffersTheCrashedRunsWork_data();
+    void everyWayInOffersTheCrashedRunsWork();
     void autosaveKeepsTheLastCopyWhenWritingFails();
     void proxyFinishedReachesEverySnapshot();
     void recentMenuOfAFirstStart();
@@ -380,6 +390,95 @@ void TstEditorWindow::recovery()
     QCOMPARE(f.w().undoArea()->project() == saved, recovered);
     QCOMPARE(f.w().undoArea()->isModified(), recovered);
     QCOMPARE(f.w().filesArea()->filePath(), recovered ? QStringLiteral("/work/news.jorvedit") : QString());
+}
+
+void TstEditorWindow::everyWayInOffersTheCrashedRunsWork_data()
+{
+    QTest::addColumn<QString>("way");
+    // Whether the run that crashed saved after its last autosave.
+    QTest::addColumn<bool>("savedLast");
+    for (const char *way : {"start", "file argument", "open dialog", "recent", "drop on the window",
+                            "drop on the media list", "drop on the program picture"}) {
+        QTest::addRow("%s, autosaved last", way) << QString::fromLatin1(way) << false;
+        QTest::addRow("%s, saved last", way) << QString::fromLatin1(way) << true;
+    }
+}
+
+// However the project opens after a crash, work newer than its file is
+// offered first, and a Yes and a save put it in the file.
+void TstEditorWindow::everyWayInOffersTheCrashedRunsWork()
+{
+    QFETCH(QString, way);
+    QFETCH(bool, savedLast);
+    WindowFixture f;
+    const QString film = f.dir.filePath(QStringLiteral("film.jorvedit"));
+    f.saveAnswer = film;
+    Project work;
+    QVERIFY(f.w().filesArea()->saveAs());
+    for (int clip = 0; clip < 2; ++clip) {
+        testsupport::put(work, testsupport::addFile(work, 100), testsupport::V1, clip * 60, 50);
+        f.w().undoArea()->commit(work, QStringLiteral("Place"));
+        f.w().filesArea()->autosave();
+    }
+    if (savedLast)
+        QVERIFY(f.w().filesArea()->save());
+    const int clips = int(work.clips.size());
+    // Gone without closing, as a kill leaves it; the next run starts on the folder.
+    f.open();
+    f.context->registerOpenFilesChooser(
+        [film](QWidget *, const QString &, const QString &, const QString &, bool) { return QStringList{film}; });
+    f.answers = {int(QMessageBox::Yes)};
+    // Straight to the handlers, as a drag from the desktop reaches them:
+    // offscreen, Qt hands drops only to shown widgets under a drag.
+    struct WindowTarget : EditorWindow
+    {
+        using EditorWindow::dropEvent;
+    };
+    struct ListTarget : MediaList
+    {
+        using MediaList::dropEvent;
+    };
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(film)});
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    drop.setAccepted(false);
+    if (way == QLatin1String("start")) {
+        f.w().filesArea()->recoverAutosave();
+        if (savedLast)
+            QVERIFY(f.w().filesArea()->openProject(film));
+    } else if (way == QLatin1String("file argument")) {
+        QVERIFY(f.w().mediaArea()->openFileArguments({film}));
+    } else if (way == QLatin1String("open dialog")) {
+        f.w().openProjectDialog();
+    } else if (way == QLatin1String("recent")) {
+        QMenu menu;
+        f.w().filesArea()->recentMenu(&menu);
+        QAction *entry = testsupport::menuEntry(&menu, QDir::toNativeSeparators(film));
+        QVERIFY(entry);
+        entry->trigger();
+    } else if (way == QLatin1String("drop on the window")) {
+        static_cast<WindowTarget &>(f.w()).dropEvent(&drop);
+        QVERIFY(drop.isAccepted());
+    } else if (way == QLatin1String("drop on the program picture")) {
+        QObject *watcher = &f.w();
+        watcher->eventFilter(f.w().panels()->programMonitor()->view(), &drop);
+        QVERIFY(drop.isAccepted());
+    } else {
+        MediaList *list = f.w().findChild<MediaList *>();
+        QVERIFY(list);
+        static_cast<ListTarget *>(list)->dropEvent(&drop);
+        QVERIFY(drop.isAccepted());
+    }
+    QCOMPARE(f.asked.size(), savedLast ? 0 : 1);
+    QCOMPARE(f.w().filesArea()->filePath(), film);
+    QCOMPARE(int(f.w().undoArea()->project().clips.size()), clips);
+    if (f.w().undoArea()->isModified())
+        QVERIFY(f.w().filesArea()->save());
+    Project saved;
+    QString why;
+    QVERIFY2(readProjectFile(film, saved, why), qPrintable(why));
+    QCOMPARE(int(saved.clips.size()), clips);
+    QVERIFY(QDir(f.dir.path()).entryList({QStringLiteral("autosave*.jorvedit")}, QDir::Files).isEmpty());
 }
 
 void TstEditorWindow::autosaveKeepsTheLastCopyWhenWritingFails()

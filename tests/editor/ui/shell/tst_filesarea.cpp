@@ -47,6 +47,8 @@ struct Stubs
     QStringList questions;
     QStringList notices;
     QList<bool> titles;
+    // The projects handed to new editors.
+    QStringList handed;
     int left = 0;
     EditorContext context;
     QSettings settings{folder + QStringLiteral("/editor.ini"), QSettings::IniFormat};
@@ -59,7 +61,14 @@ struct Stubs
                                         return answers.isEmpty() ? int(QMessageBox::Cancel) : answers.takeFirst();
                                     },
                                     [this](const QString &text) { notices.append(text); },
-                                    [this](bool modified) { title(modified); }, [] {}, [this] { ++left; }, {}}};
+                                    [this](bool modified) { title(modified); },
+                                    [] {},
+                                    [this] { ++left; },
+                                    {},
+                                    [this](const QString &path) {
+                                        handed.append(path);
+                                        return true;
+                                    }}};
 
     // What the window's title does with the flag.
     void title(bool modified)
@@ -87,6 +96,7 @@ private slots:
     void onlyNewerWorkIsOffered_data();
     void onlyNewerWorkIsOffered();
     void twoEditorsKeepACopyEach();
+    void everyCrashedEditorsWorkIsOffered();
 };
 
 void TstFilesArea::savedProjectOpensAgainAndIsRemembered()
@@ -114,18 +124,27 @@ void TstFilesArea::savedProjectOpensAgainAndIsRemembered()
 
 void TstFilesArea::autosaveIsRecoveredUnderTheSavedPath()
 {
-    Stubs s;
-    s.files.autosave(); // nothing to keep yet
-    QVERIFY(!QFileInfo::exists(s.files.autosavePath()));
-    s.place();
-    s.files.autosave();
-    QVERIFY(QFileInfo::exists(s.files.autosavePath()));
+    TempDataDir shared;
+    QString copy;
+    {
+        Stubs s(shared.path());
+        s.files.autosave(); // nothing to keep yet
+        QVERIFY(!QFileInfo::exists(s.files.autosavePath()));
+        s.place();
+        s.files.autosave();
+        copy = s.files.autosavePath();
+        QVERIFY(QFileInfo::exists(copy));
+        // The run's own copy is its work, not a crash's.
+        s.files.recoverAutosave();
+        QVERIFY(s.questions.isEmpty());
+    }
 
-    s.files.replaceProject(Project(), QString());
-    s.answers = {int(QMessageBox::Yes)};
-    s.files.recoverAutosave();
-    QCOMPARE(s.undo.project().clips.size(), 1);
-    QVERIFY(s.undo.isModified());
+    Stubs next(shared.path());
+    next.answers = {int(QMessageBox::Yes)};
+    next.files.recoverAutosave();
+    QCOMPARE(next.undo.project().clips.size(), 1);
+    QVERIFY(next.undo.isModified());
+    QCOMPARE(next.files.autosavePath(), copy);
 }
 
 namespace {
@@ -264,13 +283,58 @@ void TstFilesArea::twoEditorsKeepACopyEach()
     QCOMPARE(clipsIn(secondCopy), 2);
     second.reset(); // crashed
 
+    // The next editor writes over no copy before it has offered it, and
+    // takes the copy's place once it holds its work.
     Stubs third(shared.path());
-    QCOMPARE(third.files.autosavePath(), secondCopy);
+    QVERIFY(third.files.autosavePath() != secondCopy);
+    QVERIFY(third.files.autosavePath() != first.files.autosavePath());
     third.answers = {int(QMessageBox::Yes)};
     third.files.recoverAutosave();
     QCOMPARE(third.undo.project().clips.size(), 2);
+    QCOMPARE(third.files.autosavePath(), secondCopy);
     // The first editor's copy is still its own.
     QCOMPARE(clipsIn(first.files.autosavePath()), 1);
+}
+
+// Two editors on one folder crash, each with its own project's work: the
+// next start offers the first and hands the second to a new editor, which
+// offers it as it opens that project.
+void TstFilesArea::everyCrashedEditorsWorkIsOffered()
+{
+    TempDataDir shared;
+    const QStringList films{shared.filePath(QStringLiteral("one.jorvedit")),
+                            shared.filePath(QStringLiteral("two.jorvedit"))};
+    {
+        Stubs one(shared.path());
+        Stubs two(shared.path());
+        int n = 0;
+        for (Stubs *s : {&one, &two}) {
+            s->saveAnswer = films.at(n++);
+            QVERIFY(s->files.saveAs());
+            for (int i = 0; i < n; ++i)
+                s->place();
+            s->files.autosave();
+        }
+    }
+    Stubs next(shared.path());
+    next.answers = {int(QMessageBox::Yes)};
+    next.files.recoverAutosave();
+    QCOMPARE(next.questions.size(), 1);
+    QCOMPARE(next.files.filePath(), films.at(0));
+    QCOMPARE(next.undo.project().clips.size(), 1);
+    QCOMPARE(next.handed, QStringList{films.at(1)});
+
+    Stubs handedTo(shared.path());
+    handedTo.answers = {int(QMessageBox::Yes)};
+    QVERIFY(handedTo.files.openProject(films.at(1)));
+    QCOMPARE(handedTo.questions.size(), 1);
+    QCOMPARE(handedTo.undo.project().clips.size(), 2);
+    QVERIFY(handedTo.undo.isModified());
+    QVERIFY(handedTo.files.save());
+    QCOMPARE(clipsIn(films.at(1)), 2);
+    QVERIFY(next.files.save());
+    QCOMPARE(clipsIn(films.at(0)), 1);
+    QVERIFY(QDir(shared.path()).entryList({QStringLiteral("autosave*.jorvedit")}, QDir::Files).isEmpty());
 }
 
 QTEST_MAIN(TstFilesArea)

@@ -296,7 +296,9 @@ void TstClipActions::pasteAttributes()
     f.w().panels()->timeline()->setSelection({to, toSound, locked});
     f.w().runCommand(QStringLiteral("pasteAttributes"));
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
-    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Paste attributes"));
+    // The locked clip of the selection is named as left.
+    QCOMPARE(f.w().bars()->statusText(),
+             QStringLiteral("Paste attributes \u2014 1 clip(s) on locked tracks left as they are: A3"));
     const Project &after = f.w().undoArea()->project();
     const Animation &pasted = after.clip(to)->fx;
     QCOMPARE(pasted.param(Opacity).keys.size(), 2);

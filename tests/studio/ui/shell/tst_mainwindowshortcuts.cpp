@@ -5,6 +5,8 @@
 #include "studio/graphics/titleswindow.h"
 #include "studio/model/studiocommands.h"
 #include "studio/newsroom/newsroomwindow.h"
+#include "studio/ui/content/playoutwindow.h"
+#include "studio/ui/content/sourceswindow.h"
 #include "studio/ui/control/newsroomlinkarea.h"
 #include "studio/ui/control/shortcutsarea.h"
 #include "studio/ui/graphics/graphicsarea.h"
@@ -12,9 +14,13 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
@@ -58,6 +64,9 @@ private slots:
     void freshStudioKeys();
     void sceneKeys();
     void fadeAndLibraryKeys();
+    void windowKeysBesideItsToolWindows();
+    void itemKeysStayWithTheFocusedList_data();
+    void itemKeysStayWithTheFocusedList();
     void userKeys_data();
     void userKeys();
     void disabledButtonIgnoresItsKey();
@@ -139,6 +148,56 @@ void TestMainWindowShortcuts::fadeAndLibraryKeys()
     QVERIFY(w->sceneState()->takeRunning());
     QTRY_VERIFY_WITH_TIMEOUT(!w->sceneState()->takeRunning(), 5000);
     QCOMPARE(w->sceneState()->programSceneId(), s.ids[2]);
+}
+
+// With one of the studio's tool windows in front, the studio's keys still act.
+void TestMainWindowShortcuts::windowKeysBesideItsToolWindows()
+{
+    Studio s(3);
+    auto w = s.shown();
+    QWidget *tool = w->playoutWindow() ? static_cast<QWidget *>(w->playoutWindow()) : w->sourcesWindow();
+    QVERIFY(tool);
+    w->openToolWindow(tool);
+    QVERIFY(tool->isWindow());
+    QApplication::setActiveWindow(tool);
+    QVERIFY(QTest::qWaitForWindowActive(tool));
+    QTest::keyClick(tool, Qt::Key_2, Qt::ControlModifier);
+    QTRY_COMPARE(w->sceneState()->programSceneId(), s.ids[1]);
+}
+
+void TestMainWindowShortcuts::itemKeysStayWithTheFocusedList_data()
+{
+    QTest::addColumn<QString>("key");
+    for (const char *key : {"Down", "Up", "Return", "Delete", "End", "Ctrl+C"})
+        QTest::newRow(key) << QString::fromLatin1(key);
+}
+
+// A command given a key a list or slider keeps for its own items runs from
+// the window, never from such a widget with the focus.
+void TestMainWindowShortcuts::itemKeysStayWithTheFocusedList()
+{
+    QFETCH(QString, key);
+    Studio s(3, QJsonObject{{"cut", key}});
+    auto w = s.shown();
+    QSignalSpy cut(w->shortcuts()->commandShortcut(QStringLiteral("cut")), &QShortcut::activated);
+    const QKeySequence sequence(key);
+    const QKeyCombination pressed = sequence[0];
+    // A list of the window's, else a slider: widgets with items of their own.
+    QWidget *list = nullptr;
+    for (QAbstractItemView *l : w->findChildren<QAbstractItemView *>())
+        if (!list && l != w->rundown() && l->isVisible() && l->focusPolicy() != Qt::NoFocus)
+            list = l;
+    for (QAbstractSlider *l : w->findChildren<QAbstractSlider *>())
+        if (!list && l->isVisible() && l->focusPolicy() != Qt::NoFocus && !qobject_cast<QScrollBar *>(l))
+            list = l;
+    QVERIFY(list);
+    list->setFocus(Qt::OtherFocusReason);
+    QVERIFY(QTest::qWaitFor([list] { return list->hasFocus(); }, 5000));
+    QTest::keyClick(list, pressed.key(), pressed.keyboardModifiers());
+    QCOMPARE(cut.size(), 0);
+    w->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(w.get(), pressed.key(), pressed.keyboardModifiers());
+    QCOMPARE(cut.size(), 1);
 }
 
 void TestMainWindowShortcuts::userKeys_data()
