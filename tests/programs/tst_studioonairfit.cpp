@@ -110,6 +110,8 @@ class TestStudioOnAirFit : public QObject
 private slots:
     void longestTextsStandWhole_data();
     void longestTextsStandWhole();
+    void sharedCornersStayReadable_data();
+    void sharedCornersStayReadable();
 };
 
 void TestStudioOnAirFit::longestTextsStandWhole_data()
@@ -192,6 +194,61 @@ void TestStudioOnAirFit::longestTextsStandWhole()
     const QString read = testsupport::plainLetters(testsupport::readInk(frame, inner, ink, ocr));
     QVERIFY2(QRegularExpression(words).match(read).hasMatch(),
              qPrintable(QStringLiteral("read \"%1\" where \"%2\" stands").arg(read, words)));
+}
+
+namespace {
+
+// Where a graphic's words stand on the picture and how they read.
+struct Place
+{
+    QRectF box;
+    QColor ink;
+    QString words; // a pattern of the letters and digits read
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Place>)
+
+void TestStudioOnAirFit::sharedCornersStayReadable_data()
+{
+    QTest::addColumn<QString>("takes"); // GFX items taken to air from the GFX window
+    QTest::addColumn<QVariantMap>("settings");
+    QTest::addColumn<QList<Place>>("places");
+    const QString today = QDate::currentDate().toString(QStringLiteral("ddMM"));
+    QTest::newRow("LIVE tag and timer, right column")
+        << "gfxtake=25@300;gfxtake=1700@500" << QVariantMap()
+        << QList<Place>{{QRectF(0.6, 0.045, 0.36, 0.065), kWhite, "YEREVAN"},
+                        {QRectF(0.6, 0.15, 0.36, 0.085), kWhite, "^0[45]"}};
+    QTest::newRow("clock and LIVE tag, right column")
+        << "gfxtake=25@300" << clockSettings(1, true, 6)
+        << QList<Place>{{QRectF(0.75, 0.035, 0.24, 0.07), kWhite, QStringLiteral("^%1\\d{6}$").arg(today)},
+                        {QRectF(0.6, 0.11, 0.36, 0.065), kWhite, "YEREVAN"}};
+    QTest::newRow("corner label and scoreboard, left column")
+        << "gfxtake=26@300;gfxtake=1400@500" << QVariantMap()
+        << QList<Place>{{QRectF(0.055, 0.105, 0.16, 0.048), kWhite, "ONLYONOURCHANNEL"},
+                        {QRectF(0.06, 0.16, 0.07, 0.062), kWhite, "^HOME$"},
+                        {QRectF(0.19, 0.16, 0.07, 0.062), kWhite, "^AWAY$"}};
+    QTest::newRow("score and sport graphic, left column")
+        << "gfxtake=24@300;gfxtake=1800@500" << QVariantMap()
+        << QList<Place>{{QRectF(0.06, 0.045, 0.07, 0.07), kWhite, "^HOME$"},
+                        {QRectF(0.06, 0.17, 0.07, 0.07), kWhite, "^ARARAT$"}};
+}
+
+void TestStudioOnAirFit::sharedCornersStayReadable()
+{
+    QFETCH(QString, takes);
+    QFETCH(QVariantMap, settings);
+    QFETCH(QList<Place>, places);
+    testsupport::TempDataDir home;
+    const QImage frame = recordedFrame(home, QStringLiteral("en"), {}, settings, takes);
+    QCOMPARE(frame.size(), QSize(1920, 1080));
+    for (const Place &p : places) {
+        const QString read =
+            testsupport::plainLetters(testsupport::readInk(frame, boxIn(frame.size(), p.box), p.ink, QStringLiteral("eng")));
+        QVERIFY2(QRegularExpression(p.words).match(read).hasMatch(),
+                 qPrintable(QStringLiteral("read \"%1\" where \"%2\" stands").arg(read, p.words)));
+    }
 }
 
 QTEST_MAIN(TestStudioOnAirFit)
