@@ -1249,8 +1249,17 @@ void Compositor::drawSubtitles(QPainter &painter, const Source &source, const QR
 void CompositorTables::setScenes(const QList<Scene> &list)
 {
     scenes.clear();
-    for (const Scene &s : list)
+    for (const Scene &s : list) {
+        prepareSceneFiles(s);
         scenes.insert(s.id, s);
+    }
+}
+
+void prepareSceneFiles(const Scene &scene)
+{
+    for (const Source &s : scene.sources)
+        if (const SourceKindInfo *info = SourceKinds::byStored(s.kind); info && info->prepare)
+            info->prepare(s);
 }
 
 std::shared_ptr<const CompositorTables> CompositorTables::none()

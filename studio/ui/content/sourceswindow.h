@@ -171,7 +171,6 @@ private:
     void updateColorButton();
     void updateKeySwatch();
     bool keyEditable() const;
-    void preloadSetPictures();
     void relabelCurrent();
     SourceFormValues formValues() const;
     int typeKind() const;
