@@ -623,6 +623,22 @@ void SourcesWindow::setSourcePath(int index, const QString &path)
         updateFormForKind();
 }
 
+void SourcesWindow::showChannelLevel(const QString &key, float left, float right)
+{
+    if (!key.isEmpty() && key == audioKey())
+        m_monitor->setLevels(left, right);
+}
+
+void SourcesWindow::showChannelGain(const QString &key, double db)
+{
+    if (key.isEmpty() || key != audioKey())
+        return;
+    const bool was = m_filling;
+    m_filling = true;
+    m_level->setValue(int(std::lround(db)));
+    m_filling = was;
+}
+
 QString SourcesWindow::audioKey() const
 {
     if (m_currentIndex < 0)
@@ -1191,6 +1207,7 @@ void SourcesWindow::updateFormForKind()
     m_equalizer->setEnabled(rows.testFlag(FormRow::Sound));
     m_console->setEnabled(rows.testFlag(FormRow::Sound));
     m_level->setVisible(rows.testFlag(FormRow::Sound) || page);
+    m_monitor->setLevels(0, 0); // another layer's sound, or none
     setPageOffered(Browser, page);
     setPageOffered(Video, rows.testFlag(FormRow::VideoPage));
 }
