@@ -124,19 +124,20 @@ void TestStudioOnAirFit::longestTextsStandWhole_data()
     QTest::addColumn<QColor>("ink");   // its text's
     QTest::addColumn<QString>("words"); // a pattern of what is read; empty: no reader for the language
     QTest::addColumn<QString>("ocr");
+    QTest::addColumn<QString>("uiTest"); // window commands of the run
 
     const QString today = QDate::currentDate().toString(QStringLiteral("ddMM"));
     const QString clockWithSeconds = QStringLiteral("^%1\\d{6}$").arg(today);
     const QString clockWithoutSeconds = QStringLiteral("^%1\\d{4}$").arg(today);
     QTest::newRow("clock with date and seconds, top right")
         << "en" << QList<Source>() << clockSettings(1, true, 6) << QRectF(0.6, 0, 0.4, 0.2) << kClockBox << kWhite
-        << clockWithSeconds << "eng";
+        << clockWithSeconds << "eng" << QString();
     QTest::newRow("clock with date and seconds, top left, hy")
         << "hy" << QList<Source>() << clockSettings(0, true, 10) << QRectF(0, 0, 0.5, 0.25) << kClockBox << kWhite
-        << clockWithSeconds << "eng";
+        << clockWithSeconds << "eng" << QString();
     QTest::newRow("clock with date, bottom right, ru")
         << "ru" << QList<Source>() << clockSettings(3, false, 4) << QRectF(0.6, 0.8, 0.4, 0.2) << kClockBox << kWhite
-        << clockWithoutSeconds << "eng";
+        << clockWithoutSeconds << "eng" << QString();
 
     const auto item = [](int style, const QString &t1, const QString &t2, const QString &t3) {
         return QList<Source>{gfxLayer(QJsonObject{{QStringLiteral("style"), style},
@@ -148,19 +149,24 @@ void TestStudioOnAirFit::longestTextsStandWhole_data()
     };
     QTest::newRow("timer at 99:59:59") << "en" << item(1700, QString(), QStringLiteral("99:59:59"), QString())
                                        << QVariantMap() << QRectF(0.5, 0, 0.5, 0.25) << kBlack << kWhite
-                                       << "^9959" << "eng";
+                                       << "^9959" << "eng" << QString();
     QTest::newRow("score of three digits")
         << "en" << item(24, QStringLiteral("HOME"), QStringLiteral("AWAY"), QStringLiteral("188 : 100"))
-        << QVariantMap() << QRectF(0, 0, 0.5, 0.2) << kYellow << kBlack << "^188100$" << "eng";
+        << QVariantMap() << QRectF(0, 0, 0.5, 0.2) << kYellow << kBlack << "^188100$" << "eng" << QString();
     QTest::newRow("corner label in Russian")
         << "ru" << item(26, QStringLiteral("ЭКСКЛЮЗИВНО"), QString(), QString()) << QVariantMap()
-        << QRectF(0, 0, 0.6, 0.2) << kYellow << kBlack << "ЭКСКЛЮЗИВНО" << "rus";
+        << QRectF(0, 0, 0.6, 0.2) << kYellow << kBlack << "ЭКСКЛЮЗИВНО" << "rus" << QString();
     QTest::newRow("corner label in Armenian")
         << "hy" << item(26, QStringLiteral("ԲԱՑԱՌԻԿ ՀԱՂՈՐԴՈՒՄ"), QString(), QString()) << QVariantMap()
-        << QRectF(0, 0, 0.8, 0.2) << kYellow << kBlack << QString() << QString();
+        << QRectF(0, 0, 0.8, 0.2) << kYellow << kBlack << QString() << QString() << QString();
     QTest::newRow("corner tag's place in Russian")
         << "ru" << item(25, QStringLiteral("LIVE"), QStringLiteral("Ереван"), QString()) << QVariantMap()
-        << QRectF(0.6, 0, 0.4, 0.2) << kBlack << kWhite << "ЕРЕВАН" << "rus";
+        << QRectF(0.6, 0, 0.4, 0.2) << kBlack << kWhite << "ЕРЕВАН" << "rus" << QString();
+    // The strap's clock box with the time over the date; its fill is a gloss, so the words alone are read.
+    QTest::newRow("strap's time and date, ru")
+        << "ru" << QList<Source>() << QVariantMap() << QRectF(0.865, 0.79, 0.125, 0.078) << QColor() << kWhite
+        << QStringLiteral("\\d{4}%1$").arg(QDate::currentDate().toString(QStringLiteral("ddMMyyyy"))) << "eng"
+        << "strapclock=1,1@300;strapon=1@500";
 }
 
 void TestStudioOnAirFit::longestTextsStandWhole()
@@ -173,10 +179,17 @@ void TestStudioOnAirFit::longestTextsStandWhole()
     QFETCH(QColor, ink);
     QFETCH(QString, words);
     QFETCH(QString, ocr);
+    QFETCH(QString, uiTest);
     testsupport::TempDataDir home;
-    const QImage frame = recordedFrame(home, language, layers, settings);
+    const QImage frame = recordedFrame(home, language, layers, settings, uiTest);
     QCOMPARE(frame.size(), QSize(1920, 1080));
     const QRect searched = boxIn(frame.size(), area);
+    if (!fill.isValid()) {
+        const QString read = testsupport::plainLetters(testsupport::readInk(frame, searched, ink, ocr));
+        QVERIFY2(QRegularExpression(words).match(read).hasMatch(),
+                 qPrintable(QStringLiteral("read \"%1\" where \"%2\" stands").arg(read, words)));
+        return;
+    }
     const QRect box = boundsOf(frame, searched, fill, 30);
     QVERIFY2(box.width() > 40 && box.height() > 15, qPrintable(QStringLiteral("box %1x%2").arg(box.width()).arg(box.height())));
     // Whole: the text's ink stands inside its box, clear of its sides.

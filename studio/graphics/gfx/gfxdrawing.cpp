@@ -76,6 +76,23 @@ QFont fitFontToBox(const QFont &font, const QString &text, const QSizeF &box)
     return f;
 }
 
+QFont fitWrappedFontToBox(const QFont &font, const QString &text, const QRectF &box, int flags)
+{
+    constexpr double kMinWrappedPx = 7;
+    QFont f = font;
+    if (f.pixelSize() <= 0 || text.isEmpty())
+        return f;
+    double z = f.pixelSize();
+    while (z > kMinWrappedPx) {
+        const QRectF used = QFontMetricsF(f).boundingRect(box, flags | Qt::TextWordWrap, text);
+        if (used.height() <= box.height() && used.width() <= box.width())
+            break;
+        z *= kShrink;
+        f.setPixelSize(std::max(1, roundedPx(z)));
+    }
+    return f;
+}
+
 QString withWidestDigits(const QString &text, const QFont &font)
 {
     const QFontMetricsF metrics(font);

@@ -25,6 +25,9 @@ QFont fitFontToWidth(const QFont &font, const QString &text, double maxWidth);
 // The same until one line of the text fits the box, its width and its line height:
 // what every on-air text drawn into a box of a given size is fitted with.
 QFont fitFontToBox(const QFont &font, const QString &text, const QSizeF &box);
+// The same for a text wrapped at words into the box with those flags: shrunk
+// until its lines stand inside the box (never below 7 px).
+QFont fitWrappedFontToBox(const QFont &font, const QString &text, const QRectF &box, int flags);
 // The text with each digit made the font's widest: a text that changes as it
 // runs (a clock, a timer) is fitted once at its longest.
 QString withWidestDigits(const QString &text, const QFont &font);
