@@ -186,6 +186,8 @@ OverlayBuilder::Result OverlayBuilder::build(const OverlayInputs &in, qint64 now
         clock.color = QColor(0, 0, 0, 170);
         clock.fontPct = 8;
         clock.rect = in.clock.rect();
+        // A clock in a bottom corner stands on the bands there rather than over them.
+        clock = lifted(clock);
         out.append(clock);
     }
     for (qsizetype i = in.playout.size() - 1; i >= 0; --i)

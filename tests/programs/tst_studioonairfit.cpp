@@ -237,6 +237,9 @@ void TestStudioOnAirFit::sharedCornersStayReadable_data()
         << "gfxtake=25@300" << clockSettings(1, true, 6)
         << QList<Place>{{QRectF(0.75, 0.035, 0.24, 0.07), kWhite, QStringLiteral("^%1\\d{6}$").arg(today)},
                         {QRectF(0.6, 0.11, 0.36, 0.065), kWhite, "YEREVAN"}};
+    QTest::newRow("clock standing on the ticker, bottom right")
+        << "ticker=1@500" << clockSettings(3, true, 6)
+        << QList<Place>{{QRectF(0.75, 0.795, 0.24, 0.075), kWhite, QStringLiteral("^%1\\d{6}$").arg(today)}};
     QTest::newRow("corner label and scoreboard, left column")
         << "gfxtake=26@300;gfxtake=1400@500" << QVariantMap()
         << QList<Place>{{QRectF(0.055, 0.105, 0.16, 0.048), kWhite, "ONLYONOURCHANNEL"},

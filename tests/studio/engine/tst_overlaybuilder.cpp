@@ -48,6 +48,8 @@ private slots:
     void clockPushesTheRightColumn();
     void cornerGraphicsTakeTheirColumn_data();
     void cornerGraphicsTakeTheirColumn();
+    void bottomClockStandsOnTheBands_data();
+    void bottomClockStandsOnTheBands();
     void tickerAndSocialBands_data();
     void tickerAndSocialBands();
     void subtitlesEndAboveTheBands_data();
@@ -223,6 +225,33 @@ void TestOverlayBuilder::cornerGraphicsTakeTheirColumn()
     const Scene scene = b.build(in, 0).scene;
     QCOMPARE(byId(scene, 22)->text, title);
     QCOMPARE(byId(scene, 100 + section)->text, other);
+}
+
+void TestOverlayBuilder::bottomClockStandsOnTheBands_data()
+{
+    QTest::addColumn<int>("corner");
+    QTest::addColumn<bool>("ticker");
+    QTest::addColumn<double>("bottom"); // the clock's
+    QTest::newRow("bottom right over the ticker") << 3 << true << 0.88 - 0.015;
+    QTest::newRow("bottom left over the ticker") << 2 << true << 0.88 - 0.015;
+    QTest::newRow("bottom right, nothing low") << 3 << false << 0.96;
+    QTest::newRow("top right beside the ticker") << 1 << true << 0.1;
+}
+
+void TestOverlayBuilder::bottomClockStandsOnTheBands()
+{
+    QFETCH(int, corner);
+    QFETCH(bool, ticker);
+    QFETCH(double, bottom);
+    OverlayInputs in;
+    in.clock = {true, corner, true, true, 6};
+    if (ticker)
+        in.ticker = layer(1, SourceKind::Ticker, QRectF(0, 0.88, 1, 0.09));
+    OverlayBuilder b;
+    const Source *clock = byId(b.build(in, 0).scene, -2);
+    QVERIFY(clock);
+    QVERIFY2(qAbs(clock->rect.bottom() - bottom) < 1e-9, qPrintable(QString::number(clock->rect.bottom())));
+    QVERIFY(qAbs(clock->rect.height() - 0.06) < 1e-9);
 }
 
 void TestOverlayBuilder::tickerAndSocialBands_data()
