@@ -6,6 +6,7 @@
 #include "studio/engine/kinds/builtinsourcekinds.h"
 #include "studio/engine/layerbands.h"
 #include "studio/engine/qrcode.h"
+#include "studio/graphics/gfx/gfxdrawing.h"
 #include "studio/sources/animatedimages.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
@@ -810,7 +811,11 @@ void Compositor::drawClock(QPainter &painter, const Source &source, const QRect 
         source.text.isEmpty() ? QStringLiteral("HH:mm") : source.text);
     const double h = rect.height();
     painter.save();
-    painter.setFont(boldFont(painter, std::max(6, qRound(h * 0.66))));
+    // The box is sized by the settings, not the text: the text shrinks into it,
+    // at the size its longest digits need so it stays put as they change.
+    const QFont font = boldFont(painter, std::max(6, qRound(h * 0.66)));
+    const QSizeF room(rect.width() - 0.24 * h, h * 0.92);
+    painter.setFont(fitFontToBox(font, withWidestDigits(text, font), room));
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(QPen(QColor(255, 255, 255, 60), std::max(1.0, h * 0.03), Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter.setBrush(source.color.isValid() ? source.color : QColor(0, 0, 0, 170));
@@ -1168,13 +1173,18 @@ void Compositor::drawDonations(QPainter &painter, const Source &source, const QR
         font.setWeight(QFont::Normal);
         font.setPixelSize(std::max(6, int(0.55 * q)));
         painter.setFont(font);
-        const QFontMetricsF metrics(font);
         for (int i = 0; i < std::min<int>(5, int(snap.recent.size())); ++i) {
             const QRectF row(L + 1.5 * p, T + p + (i + 1.2) * q, r.width() - 3 * p, q);
             const DonationsSnapshot::Entry &e = snap.recent.at(i);
-            const double room = std::max(10.0, row.width() - metrics.horizontalAdvance(e.amount) - q);
+            // The amount is read whole; the name gives way to it.
+            const QFont amountFont = fitFontToBox(font, e.amount, QSizeF(0.6 * row.width(), row.height()));
+            const double room =
+                std::max(10.0, row.width() - QFontMetricsF(amountFont).horizontalAdvance(e.amount) - q);
+            painter.setFont(font);
             painter.setPen(Qt::white);
-            painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(e.who, Qt::ElideRight, room));
+            painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter,
+                             QFontMetricsF(font).elidedText(e.who, Qt::ElideRight, room));
+            painter.setFont(amountFont);
             painter.setPen(light);
             painter.drawText(row, Qt::AlignRight | Qt::AlignVCenter, e.amount);
         }
@@ -1182,14 +1192,18 @@ void Compositor::drawDonations(QPainter &painter, const Source &source, const QR
         const double m = 0.12 * d;
         const QRectF head(L + 1.4 * m, T + m, r.width() - 2.8 * m, 0.36 * d);
         font.setPixelSize(std::max(6, int(0.8 * head.height())));
-        painter.setFont(font);
-        const QFontMetricsF metrics(font);
         QString amount = formatAmount(snap.raised, snap.currency);
         if (snap.goal > 0)
             amount += QStringLiteral(" / ") + formatAmount(snap.goal, snap.currency);
+        // The amount is read whole; the title gives way to it.
+        const QFont amountFont = fitFontToBox(font, amount, QSizeF(0.7 * head.width(), head.height()));
+        const double room = std::max(
+            10.0, std::min(0.6 * head.width(),
+                           head.width() - QFontMetricsF(amountFont).horizontalAdvance(amount) - 0.3 * head.height()));
+        painter.setFont(font);
         painter.setPen(Qt::white);
-        painter.drawText(head, Qt::AlignLeft | Qt::AlignVCenter,
-                         metrics.elidedText(title, Qt::ElideRight, int(0.6 * head.width())));
+        painter.drawText(head, Qt::AlignLeft | Qt::AlignVCenter, QFontMetricsF(font).elidedText(title, Qt::ElideRight, room));
+        painter.setFont(amountFont);
         painter.setPen(light);
         painter.drawText(head, Qt::AlignRight | Qt::AlignVCenter, amount);
         const QRectF bar(head.left(), head.bottom() + 0.8 * m, head.width(), r.bottom() - head.bottom() - 1.8 * m);
@@ -1235,8 +1249,17 @@ void Compositor::drawSubtitles(QPainter &painter, const Source &source, const QR
 void CompositorTables::setScenes(const QList<Scene> &list)
 {
     scenes.clear();
-    for (const Scene &s : list)
+    for (const Scene &s : list) {
+        prepareSceneFiles(s);
         scenes.insert(s.id, s);
+    }
+}
+
+void prepareSceneFiles(const Scene &scene)
+{
+    for (const Source &s : scene.sources)
+        if (const SourceKindInfo *info = SourceKinds::byStored(s.kind); info && info->prepare)
+            info->prepare(s);
 }
 
 std::shared_ptr<const CompositorTables> CompositorTables::none()

@@ -113,10 +113,15 @@ struct CompositorTables
     double graphicsTop = 1.0; // top of the lower graphics, a fraction of the canvas height
     CompositorHooks hooks;
 
+    // The studio's scenes, each with the files its layers draw from loaded.
     void setScenes(const QList<Scene> &list);
     // The snapshot of a compositor nobody handed one: nothing published.
     static std::shared_ptr<const CompositorTables> none();
 };
+
+// Loads the files a scene's layers draw from (their kinds' prepare): done when
+// a scene is loaded, so it is whole on air however it gets there.
+void prepareSceneFiles(const Scene &scene);
 
 // One place of a scene-in-scene source.
 struct ScenePlace

@@ -33,6 +33,7 @@ struct SourceKindInfo
     using Draw = std::function<void(
         Compositor &, QPainter &, const Source &, const QRect &rect, const QSize &canvas, qint64 time)>;
     using Open = std::function<void(CaptureOpening &)>;
+    using Prepare = std::function<void(const Source &)>;
 
     QString id; // stable text id
     int stored = -1; // the number studio.db keeps in Source::kind
@@ -49,6 +50,10 @@ struct SourceKindInfo
     QStringList pathIsCaptureFor;
     Open open; // empty: the hub's own opener for the prefix
     Draw draw; // empty: the layer draws nothing
+    // Loads the files the layer draws from when its scene is loaded, on the
+    // thread that loads it: the frame threads never read them, whichever way
+    // the scene goes to air. Empty: nothing to load.
+    Prepare prepare;
 
     QString displayName() const;
     bool has(SourceKindFlag flag) const { return flags.testFlag(flag); }

@@ -1,5 +1,7 @@
 #include "studio/engine/kinds/builtinsourcekinds.h"
 
+#include "studio/graphics/gfx/gfxdrawing.h"
+
 #include <QFont>
 #include <QPainter>
 
@@ -16,10 +18,12 @@ SourceKindInfo textKind()
         QFont font = painter.font();
         font.setWeight(QFont::Bold);
         font.setPixelSize(std::max(1, qRound(source.fontPct / 100 * canvas.height())));
+        // The layer's size is the operator's; a text longer than its box shrinks into it.
+        constexpr int kFlags = Qt::AlignCenter | Qt::TextWordWrap;
         painter.save();
-        painter.setFont(font);
+        painter.setFont(fitWrappedFontToBox(font, source.text, QRectF(rect), kFlags));
         painter.setPen(source.color);
-        painter.drawText(rect, Qt::AlignCenter | Qt::TextWordWrap, source.text);
+        painter.drawText(rect, kFlags, source.text);
         painter.restore();
     };
     return k;

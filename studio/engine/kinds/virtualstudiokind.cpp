@@ -15,5 +15,7 @@ SourceKindInfo virtualStudioKind()
     k.draw = [](Compositor &, QPainter &painter, const Source &source, const QRect &rect, const QSize &, qint64 time) {
         VirtualSet::cached(source.path)->paint(&painter, QRectF(rect), time);
     };
+    // Its main screen's picture; one that fails is tried again at the next load.
+    k.prepare = [](const Source &source) { VirtualSet::preloadPicture(VirtualSet::cached(source.path)->picture); };
     return k;
 }

@@ -290,14 +290,7 @@ void paintGfxQuote(QPainter &p, const GfxBasicFrame &f)
     QFont QF = painterFont(p, 0.22 * ph, false);
     QF.setItalic(true);
     constexpr int kWrap = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter;
-    double z = QF.pixelSize();
-    while (z > 7) {
-        const QRectF used = QFontMetricsF(QF).boundingRect(A, kWrap, it.text1);
-        if (used.height() <= A.height() && used.width() <= A.width())
-            break;
-        z *= 0.93;
-        QF.setPixelSize(std::max(1, int(std::lround(z))));
-    }
+    QF = fitWrappedFontToBox(QF, it.text1, A, kWrap);
     textIn(p, A, kWrap, it.text1, QF, Qt::white);
     if (attributed) {
         const QString by = QStringLiteral("\u2014 ") + it.text2;

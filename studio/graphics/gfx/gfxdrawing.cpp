@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -55,15 +56,55 @@ QFont gfxFont(double pixelSize, int family, bool bold)
 
 QFont fitFontToWidth(const QFont &font, const QString &text, double maxWidth)
 {
+    return fitFontToBox(font, text, QSizeF(maxWidth, std::numeric_limits<double>::infinity()));
+}
+
+QFont fitFontToBox(const QFont &font, const QString &text, const QSizeF &box)
+{
     QFont f = font;
     if (f.pixelSize() <= 0)
         return f;
+    const auto fits = [&](const QFont &candidate) {
+        const QFontMetricsF metrics(candidate);
+        return metrics.horizontalAdvance(text) <= box.width() && metrics.height() <= box.height();
+    };
     double s = f.pixelSize();
-    while (s > kMinFontPx && QFontMetricsF(f).horizontalAdvance(text) > maxWidth) {
+    while (s > kMinFontPx && !fits(f)) {
         s *= kShrink;
         f.setPixelSize(std::max(1, roundedPx(s)));
     }
     return f;
+}
+
+QFont fitWrappedFontToBox(const QFont &font, const QString &text, const QRectF &box, int flags)
+{
+    constexpr double kMinWrappedPx = 7;
+    QFont f = font;
+    if (f.pixelSize() <= 0 || text.isEmpty())
+        return f;
+    double z = f.pixelSize();
+    while (z > kMinWrappedPx) {
+        const QRectF used = QFontMetricsF(f).boundingRect(box, flags | Qt::TextWordWrap, text);
+        if (used.height() <= box.height() && used.width() <= box.width())
+            break;
+        z *= kShrink;
+        f.setPixelSize(std::max(1, roundedPx(z)));
+    }
+    return f;
+}
+
+QString withWidestDigits(const QString &text, const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    QChar widest = QLatin1Char('0');
+    for (char d = '1'; d <= '9'; ++d)
+        if (metrics.horizontalAdvance(QLatin1Char(d)) > metrics.horizontalAdvance(widest))
+            widest = QLatin1Char(d);
+    QString longest = text;
+    for (QChar &c : longest)
+        if (c.isDigit())
+            c = widest;
+    return longest;
 }
 
 double wrappedTextHeight(const QFont &font, const QString &text, double width)

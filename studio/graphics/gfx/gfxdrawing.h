@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QPolygonF>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,15 @@ class QPointF;
 QFont gfxFont(double pixelSize, int family, bool bold);
 // The font shrunk by 7 % steps (never below 6 px) until the text fits the width.
 QFont fitFontToWidth(const QFont &font, const QString &text, double maxWidth);
+// The same until one line of the text fits the box, its width and its line height:
+// what every on-air text drawn into a box of a given size is fitted with.
+QFont fitFontToBox(const QFont &font, const QString &text, const QSizeF &box);
+// The same for a text wrapped at words into the box with those flags: shrunk
+// until its lines stand inside the box (never below 7 px).
+QFont fitWrappedFontToBox(const QFont &font, const QString &text, const QRectF &box, int flags);
+// The text with each digit made the font's widest: a text that changes as it
+// runs (a clock, a timer) is fitted once at its longest.
+QString withWidestDigits(const QString &text, const QFont &font);
 double wrappedTextHeight(const QFont &font, const QString &text, double width);
 void drawTextIn(QPainter &painter, const QRectF &rect, int flags, const QString &text, const QFont &font,
                 const QColor &color);

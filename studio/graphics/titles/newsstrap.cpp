@@ -4,6 +4,7 @@
 #include "common/fontfallback.h"
 #include "studio/graphics/cgtextcache.h"
 #include "studio/graphics/gfx/easing.h"
+#include "studio/graphics/gfx/gfxdrawing.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -92,12 +93,16 @@ QFont strapFont(double px, int weight, bool italic = false)
     return designFont(kSans, px, weight, italic);
 }
 
-QFont shrunkTo(QFont font, const QString &text, double room)
+QFont shrunkTo(const QFont &font, const QString &text, double room)
 {
-    const double a = QFontMetricsF(font).horizontalAdvance(text);
-    if (a > room && a > 0)
-        font.setPixelSize(std::max(1, int(font.pixelSize() * room / a)));
-    return font;
+    return fitFontToWidth(font, text, room);
+}
+
+// A line of the clock box, at the size its longest digits fit the line's box.
+void clockLine(QPainter &painter, const QRectF &box, const QFont &font, const QString &text)
+{
+    painter.setFont(fitFontToBox(font, withWidestDigits(text, font), box.size() - QSizeF(0.12 * box.width(), 0)));
+    painter.drawText(box, Qt::AlignCenter, text);
 }
 
 double out(double q) { return easeOutCubic(q); }
@@ -420,17 +425,14 @@ void paintNewsStrap(const NewsStrap &strap, QPainter &painter, const QRectF &rec
         const QDateTime now = gfxFrameNow();
         painter.setPen(Qt::white);
         if (strap.clock && strap.date) {
-            painter.setFont(strapFont(0.4 * b, 700));
-            painter.drawText(QRectF(box.left(), box.top() + 0.06 * b, c, 0.54 * b), Qt::AlignCenter,
-                             now.toString(QStringLiteral("HH:mm")));
-            painter.setFont(strapFont(0.25 * b, 600));
+            clockLine(painter, QRectF(box.left(), box.top() + 0.06 * b, c, 0.54 * b), strapFont(0.4 * b, 700),
+                      now.toString(QStringLiteral("HH:mm")));
             painter.setPen(QColor(255, 255, 255, 200));
-            painter.drawText(QRectF(box.left(), box.top() + 0.56 * b, c, 0.36 * b), Qt::AlignCenter,
-                             now.toString(QStringLiteral("dd.MM.yyyy")));
+            clockLine(painter, QRectF(box.left(), box.top() + 0.56 * b, c, 0.36 * b), strapFont(0.25 * b, 600),
+                      now.toString(QStringLiteral("dd.MM.yyyy")));
         } else {
-            painter.setFont(strapFont(0.5 * b, 700));
-            painter.drawText(box, Qt::AlignCenter,
-                             now.toString(strap.clock ? QStringLiteral("HH:mm") : QStringLiteral("dd.MM")));
+            clockLine(painter, box, strapFont(0.5 * b, 700),
+                      now.toString(strap.clock ? QStringLiteral("HH:mm") : QStringLiteral("dd.MM")));
         }
         painter.restore();
     }

@@ -4,7 +4,6 @@
 #include "common/toolwindow.h"
 #include "studio/app/database.h"
 #include "studio/engine/receiver.h"
-#include "studio/engine/virtualset.h"
 #include "studio/graphics/titles/titlelook.h"
 #include "studio/model/sourcekind.h"
 #include "studio/model/subtitlelook.h"
@@ -548,7 +547,6 @@ void SourcesWindow::setScene(const QString &name, const QList<Source> &sources, 
                                   : QCoreApplication::translate("SourcesWindow", "Sources - %1").arg(name));
     rebuildLayers();
     refreshSoundTracks();
-    preloadSetPictures();
     const int n = int(sources.size());
     if (n == 0)
         m_currentIndex = -1;
@@ -621,21 +619,24 @@ void SourcesWindow::setSourcePath(int index, const QString &path)
     if (index < 0 || index >= m_sources.size())
         return;
     m_sources[index].path = path;
-    preloadSetPictures();
     if (index == m_currentIndex)
         updateFormForKind();
 }
 
-void SourcesWindow::preloadSetPictures()
+void SourcesWindow::showChannelLevel(const QString &key, float left, float right)
 {
-    // The engine draws sets on its own threads and never reads files there:
-    // their screen pictures are loaded here, before the scene goes out. A
-    // picture that fails is tried again with the next scene.
-    for (const Source &s : std::as_const(m_sources)) {
-        const SourceFormSection *section = SourceFormSections::forKind(s.kind);
-        if (section && section->kindId == QLatin1String("virtual-studio"))
-            VirtualSet::preloadPicture(VirtualSet::cached(s.path)->picture);
-    }
+    if (!key.isEmpty() && key == audioKey())
+        m_monitor->setLevels(left, right);
+}
+
+void SourcesWindow::showChannelGain(const QString &key, double db)
+{
+    if (key.isEmpty() || key != audioKey())
+        return;
+    const bool was = m_filling;
+    m_filling = true;
+    m_level->setValue(int(std::lround(db)));
+    m_filling = was;
 }
 
 QString SourcesWindow::audioKey() const
@@ -1206,6 +1207,7 @@ void SourcesWindow::updateFormForKind()
     m_equalizer->setEnabled(rows.testFlag(FormRow::Sound));
     m_console->setEnabled(rows.testFlag(FormRow::Sound));
     m_level->setVisible(rows.testFlag(FormRow::Sound) || page);
+    m_monitor->setLevels(0, 0); // another layer's sound, or none
     setPageOffered(Browser, page);
     setPageOffered(Video, rows.testFlag(FormRow::VideoPage));
 }

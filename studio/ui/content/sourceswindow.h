@@ -98,6 +98,10 @@ public:
     static QString layerLabel(const Source &source);
     // The mixer key of the selected layer's sound; empty without one.
     QString audioKey() const;
+    // A mixer channel's meter tick and its gain set anywhere: the selected
+    // layer's meter and level show them as its mixer strip does.
+    void showChannelLevel(const QString &key, float left, float right);
+    void showChannelGain(const QString &key, double db);
 
     void loadForm();
     void applyForm();
@@ -171,7 +175,6 @@ private:
     void updateColorButton();
     void updateKeySwatch();
     bool keyEditable() const;
-    void preloadSetPictures();
     void relabelCurrent();
     SourceFormValues formValues() const;
     int typeKind() const;

@@ -10,7 +10,7 @@
 #include "studio/graphics/titleswindow.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/graphics/gfxwindow.h"
-#include "studio/ui/graphics/overlaybuilder.h"
+#include "studio/engine/overlaybuilder.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

@@ -393,6 +393,9 @@ void OverlaysArea::loadTicker()
             m_services.database->deleteSource(s.id);
         }
     m_ticker.id = -1;
+    // A start puts nothing on air by itself, as with the CG page, the titles and
+    // the GFX items: the ticker comes back with its text and look, off air.
+    m_ticker.visible = false;
     if (TickerWindow *window = m_host.tickerWindow())
         window->setFromSource(m_ticker);
     showTickerKey();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "studio/model/scene.h"
-#include "studio/ui/graphics/overlaybuilder.h"
+#include "studio/engine/overlaybuilder.h"
 
 #include <QList>
 #include <QObject>

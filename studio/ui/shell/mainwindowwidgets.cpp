@@ -390,10 +390,13 @@ QWidget *MainWindow::buildMonitors()
     m_sceneState->buildPreviewVideoBar(m_previewMonitor);
     monitors->addWidget(m_previewMonitor);
     monitors->addWidget(m_transitions->build());
-    // The control panel's strip shows the Master going on air.
+    // The control panel's strip and the Program monitor's meter show the Master going on air.
     connect(m_soundDesk, &SoundDeskArea::channelLevel, this, [this](const QString &key, float left, float right) {
-        if (AirInfoWidget *strip = m_header->airInfo(); strip && key == QLatin1String("master"))
+        if (key != QLatin1String("master"))
+            return;
+        if (AirInfoWidget *strip = m_header->airInfo())
             strip->setLevels(left, right);
+        m_programMonitor->setLevels(left, right);
     });
     monitors->addWidget(m_programMonitor);
     monitors->setStretchFactor(0, 1);

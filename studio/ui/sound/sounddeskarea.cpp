@@ -161,11 +161,14 @@ void SoundDeskArea::wire(Desk desk)
     connect(m_mixerPanel, &AudioMixerPanel::channelChanged, this, [this](const QString &key, double db, bool muted) {
         onChannelChanged(key, db, muted);
         m_console->setChannel(key, db, muted);
+        m_sourcesWindow->showChannelGain(key, db);
     });
     connect(m_console, &AudioConsole::channelChanged, this, [this](const QString &key, double db, bool muted) {
         onChannelChanged(key, db, muted);
         m_mixerPanel->setChannel(key, db, muted);
+        m_sourcesWindow->showChannelGain(key, db);
     });
+    connect(this, &SoundDeskArea::channelLevel, m_sourcesWindow, &SourcesWindow::showChannelLevel);
     connect(m_sourcesWindow, &SourcesWindow::volumeChanged, this,
             [this](const QString &key, double db) { setChannelGain(key, db, m_channelGains.value(key).muted); });
 
@@ -898,11 +901,14 @@ QJsonObject SoundDeskArea::channelGainsJson() const
 void SoundDeskArea::setChannelGain(const QString &key, double db, bool muted)
 {
     playChannel(key, db, muted);
-    // Set from elsewhere (a remote, a control text, a macro, a tool): both desks show it.
+    // Set from elsewhere (a remote, a control text, a macro, a tool): both desks
+    // and the sources window's level show it.
     if (m_mixerPanel)
         m_mixerPanel->setChannel(key, db, muted);
     if (m_console)
         m_console->setChannel(key, db, muted);
+    if (m_sourcesWindow)
+        m_sourcesWindow->showChannelGain(key, db);
 }
 
 void SoundDeskArea::playChannel(const QString &key, double db, bool muted)

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -515,6 +516,24 @@ void PreviewWidget::paintNames(QPainter &p, const QRect &r)
         p.setPen(row == 0 ? textColor() : kAmber);
         p.drawText(QRect(r.left(), band + 16, r.width(), nameHeight), Qt::AlignCenter, m_sideNames[row]);
     }
+}
+
+void PreviewWidget::setLevels(float left, float right)
+{
+    // The bars stand on the -60..0 dB scale the meter is marked with.
+    constexpr float kPeakFall = 0.015f; // of the scale, each tick
+    bool changed = false;
+    const float peaks[2] = {left, right};
+    for (int side = 0; side < 2; ++side) {
+        const float db = peaks[side] > 0 ? 20.0f * std::log10(peaks[side]) : -200.0f;
+        const float level = std::clamp((db + 60.0f) / 60.0f, 0.0f, 1.0f);
+        const float peak = std::max(level, m_peaks[side] - kPeakFall);
+        changed = changed || level != m_levels[side] || peak != m_peaks[side];
+        m_levels[side] = level;
+        m_peaks[side] = std::max(peak, 0.0f);
+    }
+    if (changed)
+        update();
 }
 
 void PreviewWidget::paintMeter(QPainter &p, const QRect &r)

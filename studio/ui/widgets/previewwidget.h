@@ -41,6 +41,9 @@ public:
     void setCaption(const QString &text, const QColor &color);
     void setLabel(const QString &text, const QColor &color) { setCaption(text, color); }
     void setSubCaption(const QString &text);
+    // One meter tick's linear peaks of the sound of what the monitor shows:
+    // the side meter's bars and their falling peak marks.
+    void setLevels(float left, float right);
     QString subCaption() const { return m_subCaption; }
 
     QRectF pictureRect() const;

@@ -106,6 +106,8 @@ class TestCompositor : public QObject
 {
     Q_OBJECT
 private slots:
+    void longTextStaysInItsBox_data();
+    void longTextStaysInItsBox();
     // Scenes of live layers only draw the very pixels the painter draws,
     // whether their pictures sit at whole pixels in simple ratios or not.
     void liveLayersDrawAsThePainter_data()
@@ -1341,6 +1343,45 @@ void TestCompositor::drawOverlaysKeepsBase()
     QCOMPARE(picture.pixel(5, 5), qRgb(0, 0, 255)); // nothing cleared, no black fill
     QCOMPARE(picture.pixel(25, 25), qRgb(255, 255, 0));
     QCOMPARE(picture.pixel(35, 35), qRgb(0, 0, 255));
+}
+
+void TestCompositor::longTextStaysInItsBox_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRectF>("box");
+    QTest::newRow("short, at its own size") << QStringLiteral("News") << QRectF(0.1, 0.4, 0.5, 0.2);
+    QTest::newRow("Russian, wrapped") << QStringLiteral("Добрый вечер, дорогие друзья и зрители нашего канала")
+                                      << QRectF(0.1, 0.4, 0.3, 0.15);
+    QTest::newRow("Armenian, one long word")
+        << QStringLiteral("Բարիերեկոսիրելիհեռուստադիտողներ") << QRectF(0.3, 0.1, 0.25, 0.1);
+}
+
+// A text layer's words stand inside the operator's box, however long they are.
+void TestCompositor::longTextStaysInItsBox()
+{
+    QFETCH(QString, text);
+    QFETCH(QRectF, box);
+    Source words = source(1, int(SourceKind::Text), box);
+    words.text = text;
+    words.color = Qt::white;
+    words.fontPct = 8;
+    Compositor c(nullptr);
+    c.setScene(sceneOf(1, {words}));
+    const QSize frame(640, 360);
+    const QImage picture = c.render(frame, 0).convertToFormat(QImage::Format_ARGB32);
+    const QRect inside = QRectF(box.x() * frame.width(), box.y() * frame.height(), box.width() * frame.width(),
+                                box.height() * frame.height())
+                             .toRect();
+    // Letters cut by the box would reach its edges: the ink stands clear of them.
+    const QRect clear = inside.adjusted(1, 1, -1, -1);
+    int in = 0;
+    int atEdges = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qGray(picture.pixel(x, y)) > 128)
+                (clear.contains(x, y) ? in : atEdges) += 1;
+    QVERIFY(in > 50);
+    QCOMPARE(atEdges, 0);
 }
 
 QTEST_MAIN(TestCompositor) // text needs the font database of a GUI application

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QSlider>
 #include <QTest>
 #include <QToolButton>
 
@@ -97,6 +98,7 @@ private slots:
     void keyWindowEditsTheLayer();
     void programWindowKeepsItsTitle();
     void nameTitleDesignAndTag();
+    void levelFollowsTheLayersGain();
 };
 
 void TestSourcesWindow::rowsAreReversedIndexes()
@@ -608,6 +610,24 @@ void TestSourcesWindow::nameTitleDesignAndTag()
     const Source out = t.changed.last().at(1).value<Source>();
     QCOMPARE(out.path, QStringLiteral("lt|11|#ff102030|#ffeeeeee|ON AIR"));
     QCOMPARE(out.text, QStringLiteral("Ann Lee\nHost"));
+}
+
+// A gain set elsewhere (the mixer, the console, a remote) moves the selected
+// layer's level as it moves the mixer strip, and reports nothing back.
+void TestSourcesWindow::levelFollowsTheLayersGain()
+{
+    Window t;
+    t.w.selectLayer(2); // the clip, a layer with sound
+    auto *level = t.find<QSlider>("sourceLevel");
+    QVERIFY(level->isVisibleTo(&t.w));
+    QSignalSpy volume(&t.w, &SourcesWindow::volumeChanged);
+    const QString key = t.w.audioKey();
+    QVERIFY(!key.isEmpty());
+    t.w.showChannelGain(key, -20.4);
+    QCOMPARE(level->value(), -20);
+    t.w.showChannelGain(QStringLiteral("another"), 3);
+    QCOMPARE(level->value(), -20);
+    QCOMPARE(volume.count(), 0);
 }
 
 QTEST_MAIN(TestSourcesWindow)

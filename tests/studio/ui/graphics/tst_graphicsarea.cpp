@@ -10,7 +10,7 @@
 #include "studio/model/studioclock.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/graphics/gfxwindow.h"
-#include "studio/ui/graphics/overlaybuilder.h"
+#include "studio/engine/overlaybuilder.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QPushButton>

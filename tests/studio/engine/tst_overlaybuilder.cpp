@@ -1,5 +1,5 @@
 // The programme overlay: lower-half stacking, the 900 ms keep and the clock.
-#include "studio/ui/graphics/overlaybuilder.h"
+#include "studio/engine/overlaybuilder.h"
 
 #include "studio/engine/compositorhooks.h"
 
@@ -46,6 +46,10 @@ private slots:
     void clockBox_data();
     void clockBox();
     void clockPushesTheRightColumn();
+    void cornerGraphicsTakeTheirColumn_data();
+    void cornerGraphicsTakeTheirColumn();
+    void bottomClockStandsOnTheBands_data();
+    void bottomClockStandsOnTheBands();
     void tickerAndSocialBands_data();
     void tickerAndSocialBands();
     void subtitlesEndAboveTheBands_data();
@@ -178,6 +182,76 @@ void TestOverlayBuilder::clockPushesTheRightColumn()
     // The timer takes its band; the text section starts below it.
     QCOMPARE(byId(scene, 26)->text, QStringLiteral("%1;0.93").arg(0.115 + 0.125 + 0.015, 0, 'g'));
     QCOMPARE(byId(scene, 24)->text, QStringLiteral("0.05;1"));
+}
+
+void TestOverlayBuilder::cornerGraphicsTakeTheirColumn_data()
+{
+    QTest::addColumn<int>("type");      // the titles section's item
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<bool>("clock");    // on air top right
+    QTest::addColumn<int>("section");   // the graphic that shares its column
+    QTest::addColumn<QString>("title"); // the placements read back
+    QTest::addColumn<QString>("other");
+    const auto g = [](double v) { return QString::number(v, 'g'); };
+    QTest::newRow("LIVE tag over the timer") << 25 << true << false << 7 << "0.05;0.93" << g(0.05 + 0.07) + ";1";
+    QTest::newRow("LIVE tag under the clock, timer below")
+        << 25 << true << true << 7 << "0.115;0.93" << g(0.115 + 0.07) + ";1";
+    QTest::newRow("LIVE tag over the text section")
+        << 25 << true << false << 6 << "0.05;0.93" << g(0.12) + ";0.93";
+    QTest::newRow("LIVE tag off air keeps no place") << 25 << false << false << 7 << "0.05;0.93" << "0.05;1";
+    QTest::newRow("score over the scoreboard") << 24 << true << false << 4 << "0.05;0.93" << g(0.05 + 0.115) + ";1";
+    QTest::newRow("corner label over the sport graphic")
+        << 26 << true << false << 8 << "0.05;0.93" << g(0.05 + 0.115) + ";0.93";
+    QTest::newRow("corner label beside the clock's column")
+        << 26 << true << true << 7 << "0.05;0.93" << "0.115;1";
+    QTest::newRow("a name strap stands under the clock's column")
+        << 17 << true << true << 7 << "0.115;0.93" << "0.115;1";
+}
+
+void TestOverlayBuilder::cornerGraphicsTakeTheirColumn()
+{
+    QFETCH(int, type);
+    QFETCH(bool, visible);
+    QFETCH(bool, clock);
+    QFETCH(int, section);
+    QFETCH(QString, title);
+    QFETCH(QString, other);
+    OverlayInputs in;
+    in.clock = {clock, 1, true, false, 6};
+    in.gfx[2] = layer(22, SourceKind::Gfx, QRectF(0, 0, 1, 1), visible);
+    in.gfx[2]->path = QStringLiteral("{\"style\":%1}").arg(type);
+    in.gfx[size_t(section)] = layer(100 + section, SourceKind::Gfx, QRectF(0, 0, 1, 1));
+    OverlayBuilder b;
+    const Scene scene = b.build(in, 0).scene;
+    QCOMPARE(byId(scene, 22)->text, title);
+    QCOMPARE(byId(scene, 100 + section)->text, other);
+}
+
+void TestOverlayBuilder::bottomClockStandsOnTheBands_data()
+{
+    QTest::addColumn<int>("corner");
+    QTest::addColumn<bool>("ticker");
+    QTest::addColumn<double>("bottom"); // the clock's
+    QTest::newRow("bottom right over the ticker") << 3 << true << 0.88 - 0.015;
+    QTest::newRow("bottom left over the ticker") << 2 << true << 0.88 - 0.015;
+    QTest::newRow("bottom right, nothing low") << 3 << false << 0.96;
+    QTest::newRow("top right beside the ticker") << 1 << true << 0.1;
+}
+
+void TestOverlayBuilder::bottomClockStandsOnTheBands()
+{
+    QFETCH(int, corner);
+    QFETCH(bool, ticker);
+    QFETCH(double, bottom);
+    OverlayInputs in;
+    in.clock = {true, corner, true, true, 6};
+    if (ticker)
+        in.ticker = layer(1, SourceKind::Ticker, QRectF(0, 0.88, 1, 0.09));
+    OverlayBuilder b;
+    const Source *clock = byId(b.build(in, 0).scene, -2);
+    QVERIFY(clock);
+    QVERIFY2(qAbs(clock->rect.bottom() - bottom) < 1e-9, qPrintable(QString::number(clock->rect.bottom())));
+    QVERIFY(qAbs(clock->rect.height() - 0.06) < 1e-9);
 }
 
 void TestOverlayBuilder::tickerAndSocialBands_data()

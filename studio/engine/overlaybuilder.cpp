@@ -1,6 +1,8 @@
-#include "studio/ui/graphics/overlaybuilder.h"
+#include "studio/engine/overlaybuilder.h"
 
 #include "studio/engine/compositorhooks.h"
+#include "studio/graphics/gfx/gfxcatalogue.h"
+#include "studio/graphics/gfx/gfxitem.h"
 
 #include <QCoreApplication>
 
@@ -12,6 +14,11 @@ constexpr double kGap = 0.015;
 constexpr double kTopLine = 0.05;
 constexpr double kBottomLine = 0.93;
 constexpr qint64 kClockId = -2;
+// The corner graphics of the titles: the LIVE tag stands in the right column,
+// the score and the corner label in the left, each this high.
+constexpr int kRightCornerType = 25;
+constexpr double kRightCornerHeight = 0.055;
+constexpr double kLeftCornerHeight = 0.1;
 
 QString placement(double top, double bottom)
 {
@@ -50,20 +57,7 @@ QRectF OverlayClock::rect() const
 
 double OverlayBuilder::bandHeight(int section)
 {
-    switch (section) {
-    case 3:
-        return 0.075;
-    case 4:
-        return 0.095;
-    case 5:
-        return 0.12;
-    case 7:
-        return 0.125;
-    case 8:
-        return 0.1;
-    default:
-        return 0.15;
-    }
+    return gfxBandHeight(section);
 }
 
 void OverlayBuilder::track(const Source &source, qint64 nowMs, Result *result)
@@ -136,10 +130,21 @@ OverlayBuilder::Result OverlayBuilder::build(const OverlayInputs &in, qint64 now
     if (in.gfx[2]) {
         const double bottom = bottomLine(kBottomLine);
         Source s = *in.gfx[2];
-        s.text = placement(std::max(leftTop, rightTop), bottom);
-        Source band = s;
-        band.rect = QRectF(0, bottom - 0.15, 1, 0.15);
-        track(band, nowMs, &r);
+        const int type = GfxItem::fromJson(s.path).type;
+        if (gfxIsCornerType(type)) {
+            // A corner graphic takes the top of its column; what comes after in
+            // that column stands below it.
+            const bool right = type == kRightCornerType;
+            double &column = right ? rightTop : leftTop;
+            s.text = placement(column, bottom);
+            if (s.visible)
+                column += (right ? kRightCornerHeight : kLeftCornerHeight) + kGap;
+        } else {
+            s.text = placement(std::max(leftTop, rightTop), bottom);
+            Source band = s;
+            band.rect = QRectF(0, bottom - 0.15, 1, 0.15);
+            track(band, nowMs, &r);
+        }
         out.append(s);
     }
     gfxBand(5, kBottomLine);
@@ -181,6 +186,8 @@ OverlayBuilder::Result OverlayBuilder::build(const OverlayInputs &in, qint64 now
         clock.color = QColor(0, 0, 0, 170);
         clock.fontPct = 8;
         clock.rect = in.clock.rect();
+        // A clock in a bottom corner stands on the bands there rather than over them.
+        clock = lifted(clock);
         out.append(clock);
     }
     for (qsizetype i = in.playout.size() - 1; i >= 0; --i)
