@@ -166,12 +166,14 @@ void GuestsArea::openVideoCall(int slot)
     // The guest-call server hands over the link and what it knows of the network.
     // The status may wait for the network; a call asked for meanwhile (a
     // timer, a remote command) is not opened inside this one.
-    if (!m_videoCallProvider.status || m_askingStatus)
+    if (m_askingStatus)
+        return;
+    m_videoCallSlot = slot;
+    if (!m_videoCallProvider.status)
         return;
     m_askingStatus = true;
     const VideoCallStatus status = m_videoCallProvider.status(slot);
     m_askingStatus = false;
-    m_videoCallSlot = slot;
     const bool show = std::exchange(g_showOnce, false);
     const QString shown = videoCallShownLink(status.link, show);
     const QString details = videoCallDetails(status, show);
