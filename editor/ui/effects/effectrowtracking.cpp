@@ -330,7 +330,7 @@ void EffectControls::finishTracking()
         run->after();
     // A track that ended early keeps its frames and says where it stopped.
     if (!run->why.isEmpty())
-        emit message(run->what + QStringLiteral(": ") + run->why);
+        warn(run->what, run->why);
     emit trackingFinished(true);
 }
 

@@ -153,7 +153,7 @@ private slots:
     void steadyAsksBeforeReplacingKeys();
     void commitMadeMeanwhileSurvives();
     void trackedValueChangedMeanwhileCommitsNothing();
-    void truncatedFileFailsWithItsFrame();
+    void truncatedFileKeepsWhatWasTrackedAndSaysWhere();
     void stopKeepsWhatWasTrackedAsOneStep();
     void shortRunShowsNoWindow();
     void oneRunAtATime();
@@ -375,7 +375,9 @@ void TstEffectRowTracking::trackedValueChangedMeanwhileCommitsNothing()
     QVERIFY(r.boxes.isEmpty());
 }
 
-void TstEffectRowTracking::truncatedFileFailsWithItsFrame()
+// A file cut in half: the frames followed before the one that cannot be
+// read are kept as one step, and the box says where the track stopped.
+void TstEffectRowTracking::truncatedFileKeepsWhatWasTrackedAndSaysWhere()
 {
     const QString cut = m_dir.filePath(QStringLiteral("cut.mkv"));
     QFile::remove(cut);
@@ -387,16 +389,18 @@ void TstEffectRowTracking::truncatedFileFailsWithItsFrame()
     Rows r(cut, true);
     r.panel->runTrackAction(QStringLiteral("planar"));
     QVERIFY(r.waitFinished());
-    QCOMPARE(r.finished.last().first().toBool(), false);
-    QCOMPARE(r.edits.size(), 0);
+    QCOMPARE(r.finished.last().first().toBool(), true);
+    QCOMPARE(r.edits.size(), 1);
     QCOMPARE(r.boxes.size(), 1);
     const QString box = r.boxes.first();
     QVERIFY2(box.startsWith(QStringLiteral("Planar track|Tracking stopped at frame "))
                  && box.endsWith(QStringLiteral(": the file could not be read.")),
              qPrintable(box));
     const int frame = box.section(QLatin1Char(' '), 5, 5).chopped(1).toInt();
-    QVERIFY2(frame > 0 && frame < kFrames, qPrintable(box));
-    QVERIFY(r.panel->project().clip(r.clip)->fx == r.project.clip(r.clip)->fx);
+    QVERIFY2(frame > 1 && frame < kFrames, qPrintable(box));
+    const Mask &mask = r.committed().clip(r.clip)->fx->masks.first();
+    QVERIFY(mask.keyed);
+    QVERIFY(!(r.committed().clip(r.clip)->fx == r.project.clip(r.clip)->fx)); // the track so far is kept
 }
 
 void TstEffectRowTracking::stopKeepsWhatWasTrackedAsOneStep()
