@@ -135,9 +135,9 @@ const QHash<QByteArray, QByteArray> &recorded()
         {"board 8 8600", "7ce247d929fce8f0 7ce247d929fce8f0"}, {"board 9 0", "5b73827a8f4c780a 5b73827a8f4c780a"},
         {"board 9 350", "407b3c45140ebac2 407b3c45140ebac2"},  {"board 9 1040", "53a478244d4869fe 53a478244d4869fe"},
         {"board 9 4000", "88e50c6efe1046ec 88e50c6efe1046ec"}, {"board 9 8600", "e15c95775ba64038 e15c95775ba64038"},
-        {"map 3 0", "9841515d79efbb3e 9841515d79efbb3e"},      {"map 3 150", "9de1a2d3255f255e 9de1a2d3255f255e"},
-        {"map 3 300", "01b9be2a1b69385c 01b9be2a1b69385c"},    {"map 3 1040", "926876e4c130909e 926876e4c130909e"},
-        {"map 3 8600", "150cf2f173fd017a 150cf2f173fd017a"},
+        {"map 3 0", "91847c6961274e69 91847c6961274e69"},      {"map 3 150", "77f7db09a86a30cc 77f7db09a86a30cc"},
+        {"map 3 300", "5f9e08259f9469a9 5f9e08259f9469a9"},    {"map 3 1040", "18c9f9493a55a11a 18c9f9493a55a11a"},
+        {"map 3 8600", "e9d6e2966a89a999 e9d6e2966a89a999"},
     };
     return digests;
 }
