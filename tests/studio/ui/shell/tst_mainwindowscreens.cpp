@@ -514,10 +514,11 @@ void TestMainWindowScreens::sceneTickerBecomesTheMainTicker()
         QVERIFY(w->overlays()->overlayScene().sources.first().visible);
         QVERIFY(key->styleSheet().contains(QStringLiteral("#c62828"))); // red while on air
     }
+    // After a restart the ticker keeps its text and look, off air, as every on-air graphic does.
     auto again = s.window();
-    QVERIFY(again->overlays()->ticker().visible);
+    QVERIFY(!again->overlays()->ticker().visible);
     QVERIFY(
-        again->findChild<QPushButton *>(QStringLiteral("tickerKey"))->styleSheet().contains(QStringLiteral("#c62828")));
+        !again->findChild<QPushButton *>(QStringLiteral("tickerKey"))->styleSheet().contains(QStringLiteral("#c62828")));
     QCOMPARE(again->overlays()->ticker().text, QStringLiteral("Headline 1"));
 }
 
