@@ -2,6 +2,7 @@
 // widgets and the JSON of the poll and the comments.
 #include "studio/audience/audiencehub.h"
 
+#include "common/boundedread.h"
 #include "common/guardedtcpserver.h"
 #include "common/httpanswers.h"
 #include "common/httprequesthead.h"
@@ -21,12 +22,6 @@
 #include <QUrlQuery>
 
 #include <utility>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -59,31 +54,6 @@ void answer(QTcpSocket *socket, int code, const QByteArray &body, const QByteArr
                   + body);
     if (close)
         socket->disconnectFromHost();
-}
-
-// What the path holds, when it is a regular file of at most maxBytes. It is
-// opened without blocking and checked once open, so a pipe or device put in
-// its place after the caller's look is refused too.
-bool readRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes)
-{
-    QFile file;
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    struct stat st = {};
-    if (fd < 0)
-        return false;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes
-        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-#else
-    file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-#endif
-    *bytes = file.read(maxBytes + 1);
-    return bytes->size() <= maxBytes;
 }
 
 QByteArray resourceText(const QString &path)
@@ -257,7 +227,7 @@ QByteArray AudienceHub::widgetFile(const QString &name, int *code) const
             if (copy != m_widgetCopies.cend() && copy->modified == info.lastModified() && copy->size == info.size())
                 return copy->page;
             QByteArray bytes;
-            if (readRegularFile(path, kMaxWidgetBytes, &bytes)) {
+            if (readFolderFile(path, kMaxWidgetBytes, &bytes)) {
                 if (m_widgetCopies.size() >= kWidgetCopies)
                     m_widgetCopies.clear();
                 const QByteArray page = withWidgetHead(bytes);

@@ -11,6 +11,11 @@
 #include <QString>
 #include <QTcpSocket>
 
+#include <atomic>
+#include <memory>
+
+class QThread;
+
 namespace testsupport {
 
 struct HttpReply
@@ -42,5 +47,31 @@ private:
     QTcpSocket m_socket;
     QByteArray m_buffer;
 };
+
+// A peer that never ends: on its own thread, on 127.0.0.1, it answers every
+// request with a 200 of no length and then sends without end, as fast as the
+// reader takes it. On a raw connection (nothing asked within a moment) it
+// just sends, for readers that are the ones spoken to.
+class EndlessPeer
+{
+public:
+    explicit EndlessPeer(const QByteArray &head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n");
+    ~EndlessPeer();
+    EndlessPeer(const EndlessPeer &) = delete;
+    EndlessPeer &operator=(const EndlessPeer &) = delete;
+    quint16 port() const { return m_port; }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    qint64 sent() const { return m_sent.load(); }
+    int connections() const { return m_connections.load(); }
+
+private:
+    std::unique_ptr<QThread> m_thread;
+    quint16 m_port = 0;
+    std::atomic<qint64> m_sent{0};
+    std::atomic<int> m_connections{0};
+};
+
+// This process's resident memory now, in KiB (from /proc/self/status).
+qint64 residentKib(qint64 pid = 0);
 
 } // namespace testsupport
