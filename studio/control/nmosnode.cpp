@@ -1,5 +1,6 @@
 #include "studio/control/nmosnode.h"
 
+#include "common/boundedread.h"
 #include "common/guardedtcpserver.h"
 #include "common/httpanswers.h"
 #include "common/httprequesthead.h"
@@ -340,7 +341,7 @@ bool NmosNode::start(int port, const QString &label, const QUuid &nodeId, const 
     m_server = server;
     m_port = server->serverPort();
     connect(server, &QTcpServer::newConnection, this, &NmosNode::acceptConnections);
-    m_network = new QNetworkAccessManager(this);
+    m_network = new BoundedNetworkAccess(this);
     m_registered = false;
     if (!m_registry.isEmpty()) {
         registerAll();
