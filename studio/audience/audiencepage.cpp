@@ -75,7 +75,7 @@ bool AudienceHub::startAudiencePage()
         connect(m_pageServer, &QTcpServer::newConnection, this, &AudienceHub::acceptPageConnections);
     }
     const quint16 port = pagePort();
-    const bool ok = m_pageServer->listen(QHostAddress::AnyIPv4, port);
+    const bool ok = m_pageServer->listen(QHostAddress::Any, port);
     if (ok) {
         m_pageStatus.clear();
         logEvent(LogLevel::Info, QStringLiteral("Audience"), QStringLiteral("Audience page at ") + pageAddress());
@@ -144,7 +144,8 @@ void AudienceHub::handlePageRequest(QTcpSocket *socket)
     QString body = QString::fromUtf8(buffer.mid(bodyAt, length));
     body.replace(QLatin1Char('+'), QLatin1Char(' '));
     const QUrlQuery form(body);
-    const QString peer = socket->peerAddress().toString();
+    // One host, whichever stack it came in on (a /64 for IPv6).
+    const QString peer = GuardedTcpServer::peerKey(socket->peerAddress());
     const qsizetype queryAt = target.indexOf('?');
     const QByteArray path = queryAt < 0 ? target : target.left(queryAt);
     const QString field = QStringLiteral("option");
@@ -174,7 +175,7 @@ void AudienceHub::handlePageRequest(QTcpSocket *socket)
         // host may fill with addresses of its own).
         static const QRegularExpression tokenForm(QStringLiteral("^[A-Za-z0-9_-]{8,64}$"));
         const QString token = form.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
-        QStringList voter{QStringLiteral("page:%1:%2").arg(m_pollRound).arg(GuardedTcpServer::peerKey(socket->peerAddress()))};
+        QStringList voter{QStringLiteral("page:%1:%2").arg(m_pollRound).arg(peer)};
         if (tokenForm.match(token).hasMatch())
             voter.append(QStringLiteral("page:%1:token:%2").arg(m_pollRound).arg(token));
         vote(form.queryItemValue(field, QUrl::FullyDecoded).toInt(), voter);

@@ -13,8 +13,11 @@ namespace testsupport {
 
 HttpPeer::HttpPeer(quint16 port, const QString &from)
 {
-    m_socket.bind(QHostAddress(from));
-    m_socket.connectToHost(QHostAddress::LocalHost, port);
+    const QHostAddress source(from);
+    m_socket.bind(source);
+    m_socket.connectToHost(source.protocol() == QAbstractSocket::IPv6Protocol ? QHostAddress::LocalHostIPv6
+                                                                              : QHostAddress::LocalHost,
+                           port);
     // The kernel completes the handshake before the server's loop accepts.
     if (!m_socket.waitForConnected(3000))
         qWarning() << "no connection from" << from << m_socket.errorString();

@@ -2,7 +2,8 @@
 
 // A raw HTTP/1.1 client for servers that run on the test's own thread: every
 // wait spins the event loop instead of blocking, and each client may bind its
-// own loopback source address so per-address rules can be shown side by side.
+// own loopback source address so per-address rules can be shown side by side
+// (an IPv6 one, "::1", reaches the server over IPv6).
 #include <QByteArray>
 #include <QHash>
 #include <QJsonDocument>
