@@ -4,6 +4,7 @@
 // this process's resident memory read while they run.
 #include "common/boundedread.h"
 #include "tests/support/httppeer.h"
+#include "tests/support/residentmemory.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QDir>

@@ -72,7 +72,4 @@ private:
     std::atomic<int> m_connections{0};
 };
 
-// This process's resident memory now, in KiB (from /proc/self/status).
-qint64 residentKib(qint64 pid = 0);
-
 } // namespace testsupport

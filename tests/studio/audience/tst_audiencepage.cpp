@@ -6,6 +6,7 @@
 #include "tests/support/freeport.h"
 #include "tests/support/loglines.h"
 #include "tests/support/memorysettings.h"
+#include "tests/support/residentmemory.h"
 #include "tests/support/sharedanswers.h"
 #include "tests/support/unreadableframing.h"
 
@@ -70,16 +71,6 @@ Answer request(quint16 port, const QList<QByteArray> &pieces, int pauseMs = 30, 
     a.body = all.mid(end + 4);
     a.code = a.head.mid(9, 3).toInt();
     return a;
-}
-
-// The process's resident memory, from the kernel's page count.
-qint64 residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.value(1).toLongLong() * ::sysconf(_SC_PAGESIZE);
 }
 
 } // namespace
@@ -464,9 +455,9 @@ void TestAudiencePage::guardedWidgetFiles()
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
-    const qint64 before = residentBytes();
+    const qint64 before = testsupport::residentKib() * 1024;
     const Answer a = get(path);
-    const qint64 grown = residentBytes() - before;
+    const qint64 grown = testsupport::residentKib() * 1024 - before;
     done = true;
     writer.join();
     QCOMPARE(a.code, code);

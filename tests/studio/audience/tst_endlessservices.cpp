@@ -6,6 +6,7 @@
 #include "studio/guests/acmeclient.h"
 #include "studio/model/studioclock.h"
 #include "tests/support/httppeer.h"
+#include "tests/support/residentmemory.h"
 #include "tests/support/memorysettings.h"
 #include "tests/support/tempdatadir.h"
 
