@@ -105,16 +105,13 @@ void AudienceHub::handlePageRequest(QTcpSocket *socket)
     qsizetype bodyAt = 0;
     const bool whole = findHttpHeadEnd(buffer, &headEnd, &bodyAt);
     // A head it refuses is answered however much of the body came with it.
-    if (!whole ? buffer.size() > kMaxRequest : headEnd > kMaxRequest) {
-        socket->abort();
-        return;
-    }
-    if (!whole) {
+    const bool tooLarge = httpHeadOverLimit(buffer, kMaxRequest);
+    if (!whole && !tooLarge) {
         socket->setProperty(kBufferProperty, buffer);
         return;
     }
-    const HttpRequestHead head = readHttpRequestHead(buffer.left(headEnd), kMaxBody);
-    const int refusal = httpRefusalOf(head, kServedMethods);
+    const HttpRequestHead head = tooLarge ? HttpRequestHead() : readHttpRequestHead(buffer.left(headEnd), kMaxBody);
+    const int refusal = tooLarge ? kHeadTooLarge : httpRefusalOf(head, kServedMethods);
     if (refusal == 0 && buffer.size() > kMaxRequest) {
         socket->abort();
         return;

@@ -3,6 +3,7 @@
 #include "common/guardedtcpserver.h"
 #include "common/httpanswers.h"
 #include "common/httprequesthead.h"
+#include "common/refusalclose.h"
 #include "studio/model/studioclock.h"
 
 #include <QElapsedTimer>
@@ -384,10 +385,12 @@ private:
         }
     }
 
+    // Once the answer is out; what the peer still sends is dropped meanwhile,
+    // so the close does not reset the connection and lose the answer.
     void dropConnection(QTcpSocket *socket)
     {
         forget(socket);
-        socket->disconnectFromHost();
+        closeAfterRefusal(socket);
     }
 
     void park(QTcpSocket *socket, Attempt attempt)
@@ -438,10 +441,8 @@ private:
         if (it == m_connections.end() || it->busy)
             return;
         it->buffer.append(socket->readAll());
-        if (it->buffer.size() > kMaxBuffer) {
-            respond(socket, 413, kJson, errorJson(QStringLiteral("too-large")), false);
+        if (!withinSize(socket, it->buffer))
             return;
-        }
         for (;;) {
             it = m_connections.find(socket);
             if (it == m_connections.end() || it->busy)
@@ -485,11 +486,20 @@ private:
             it = m_connections.find(socket);
             if (it == m_connections.end() || it->busy)
                 return;
-            if (it->buffer.size() > kMaxBuffer) {
-                respond(socket, 413, kJson, errorJson(QStringLiteral("too-large")), false);
+            if (!withinSize(socket, it->buffer))
                 return;
-            }
         }
+    }
+
+    // False, with the refusal sent, when what waits is over the limit: a
+    // head larger than it gets 431, a request larger than it 413.
+    bool withinSize(QTcpSocket *socket, const QByteArray &buffer)
+    {
+        const int status = httpHeadOverLimit(buffer, kMaxBuffer) ? kHeadTooLarge : buffer.size() > kMaxBuffer ? 413 : 0;
+        if (status == 0)
+            return true;
+        respond(socket, status, kJson, errorJson(QLatin1String(status == 413 ? "too-large" : "head-too-large")), false);
+        return false;
     }
 
     void respond(QTcpSocket *socket, int status, const QByteArray &contentType, const QByteArray &body, bool keepAlive)

@@ -230,7 +230,9 @@ void TestAudiencePage::caps_data()
                                     << 413;
     QTest::newRow("a 2 GiB claim") << QByteArray("POST /comment HTTP/1.1\r\nHost: x\r\nContent-Length: 2147483648\r\n\r\n")
                                    << 413;
-    QTest::newRow("head over 16384") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\nX: " + QByteArray(16400, 'a')) << 0;
+    QTest::newRow("head over 16384") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\nX: " + QByteArray(16400, 'a')) << 431;
+    QTest::newRow("whole head over 16384")
+        << QByteArray("GET / HTTP/1.1\r\nHost: x\r\nX: " + QByteArray(16400, 'a') + "\r\n\r\n") << 431;
 }
 
 void TestAudiencePage::caps()
