@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkInterface>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -26,6 +27,8 @@
 namespace {
 
 constexpr qsizetype kMaxRequest = 16384;
+// Each page served carries a voting token; the latest this many are honoured.
+constexpr qsizetype kVoteTokensKept = 8192;
 constexpr qsizetype kMaxBody = 4096;
 constexpr int kConnectionLifeMs = 10000;
 // Each page and widget poll is a connection of its own; one address or all of
@@ -148,7 +151,7 @@ void AudienceHub::handlePageRequest(QTcpSocket *socket)
     const QString field = QStringLiteral("option");
 
     if (method == "GET" && (path == "/" || path == "/index.html")) {
-        answer(socket, 200, pageHtml(), kHtml);
+        answer(socket, 200, pageHtml().replace("{{token}}", issueVoteToken()), kHtml);
     } else if (method == "GET" && path == "/chat") {
         answer(socket, 200, chatPageHtml(), kHtml);
     } else if (method == "GET" && path == "/chat.json") {
@@ -168,15 +171,18 @@ void AudienceHub::handlePageRequest(QTcpSocket *socket)
         else
             answer(socket, 404, QByteArrayLiteral("{\"error\":\"not found\"}"));
     } else if (method == "POST" && path == "/vote") {
-        // One vote a browser, and one an address (a /64 for IPv6, which one
-        // host may fill with addresses of its own).
-        static const QRegularExpression tokenForm(QStringLiteral("^[A-Za-z0-9_-]{8,64}$"));
+        // One vote a browser, with the token its page was served with, and
+        // one an address (a /64 for IPv6, which one host may fill with
+        // addresses of its own). Without a token the studio gave, none.
         const QString token = form.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
-        QStringList voter{QStringLiteral("page:%1:%2").arg(m_pollRound).arg(peer)};
-        if (tokenForm.match(token).hasMatch())
-            voter.append(QStringLiteral("page:%1:token:%2").arg(m_pollRound).arg(token));
-        vote(form.queryItemValue(field, QUrl::FullyDecoded).toInt(), voter);
-        answer(socket, 200, pollStateJson());
+        if (!m_voteTokens.contains(token)) {
+            answer(socket, 403, QByteArrayLiteral("{\"error\":\"token\"}"));
+        } else {
+            vote(form.queryItemValue(field, QUrl::FullyDecoded).toInt(),
+                 QStringList{QStringLiteral("page:%1:%2").arg(m_pollRound).arg(peer),
+                             QStringLiteral("page:%1:token:%2").arg(m_pollRound).arg(token)});
+            answer(socket, 200, pollStateJson());
+        }
     } else if (method == "POST" && path == "/comment") {
         const qint64 now = this->now();
         if (!m_commentsOpen) {
@@ -377,6 +383,17 @@ QByteArray AudienceHub::pageHtml() const
     for (const auto &[mark, text] : texts)
         page.replace(mark, text.toHtmlEscaped().toUtf8());
     return page;
+}
+
+QByteArray AudienceHub::issueVoteToken()
+{
+    const QByteArray token = QByteArray::number(QRandomGenerator::system()->generate64(), 16)
+        + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+    if (m_voteTokenOrder.size() >= kVoteTokensKept)
+        m_voteTokens.remove(m_voteTokenOrder.takeFirst());
+    m_voteTokens.insert(QString::fromLatin1(token));
+    m_voteTokenOrder.append(QString::fromLatin1(token));
+    return token;
 }
 
 QByteArray AudienceHub::chatPageHtml() const

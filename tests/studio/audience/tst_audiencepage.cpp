@@ -116,6 +116,13 @@ private:
         return ::request(m_port, pieces, pauseMs);
     }
     Answer get(const QByteArray &path) const { return request({"GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n"}); }
+    // The voting token of the page as the address gets it.
+    QByteArray pageToken(const QString &from = {}) const
+    {
+        const QByteArray page = ::request(m_port, {"GET / HTTP/1.1\r\nHost: x\r\n\r\n"}, 30, from).body;
+        const qsizetype at = page.indexOf("data-token=\"") + 12;
+        return at < 12 ? QByteArray() : page.mid(at, page.indexOf('"', at) - at);
+    }
     Answer post(const QByteArray &path, const QByteArray &body) const
     {
         return request({"POST " + path + " HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(body.size())
@@ -311,7 +318,8 @@ void TestAudiencePage::unreadableFraming()
 void TestAudiencePage::votes()
 {
     m_hub->openPoll("Q", {"A", "B", "C"});
-    QJsonObject state = QJsonDocument::fromJson(post("/vote", "option=1").body).object();
+    const QByteArray token = "&token=" + pageToken();
+    QJsonObject state = QJsonDocument::fromJson(post("/vote", "option=1" + token).body).object();
     QCOMPARE(state.value("votes").toArray(), (QJsonArray{0, 1, 0}));
     // The count in words for the page, in English's forms as the studio starts, and in Russian.
     {
@@ -328,10 +336,10 @@ void TestAudiencePage::votes()
                  QStringLiteral("1 голос"));
         QCoreApplication::removeTranslator(&russian);
     }
-    state = QJsonDocument::fromJson(post("/vote", "option=2").body).object();
+    state = QJsonDocument::fromJson(post("/vote", "option=2" + token).body).object();
     QCOMPARE(state.value("votes").toArray(), (QJsonArray{0, 1, 0}));
     m_hub->resetVotes();
-    state = QJsonDocument::fromJson(post("/vote", "option=x").body).object();
+    state = QJsonDocument::fromJson(post("/vote", "option=x" + token).body).object();
     QCOMPARE(state.value("votes").toArray(), (QJsonArray{1, 0, 0}));
     QCOMPARE(state.value("round").toInt(), m_hub->pollRound());
     m_hub->closePoll();
@@ -354,15 +362,20 @@ void TestAudiencePage::sharedAnswers()
 
 void TestAudiencePage::oneVoteEach_data()
 {
-    // Each vote as "address token" (token "-": none sent).
+    // Each vote as "address token": a token "browser..." is the one a page
+    // served to that browser carried, any other is sent as it stands ("-": none).
     QTest::addColumn<QStringList>("votes");
     QTest::addColumn<int>("counted");
-    QTest::newRow("two browsers on one address") << QStringList{"127.0.0.21 browserAAAA", "127.0.0.21 browserBBBB"} << 1;
-    QTest::newRow("one browser from two addresses") << QStringList{"127.0.0.22 browserAAAA", "127.0.0.23 browserAAAA"}
-                                                    << 1;
-    QTest::newRow("two browsers, two addresses") << QStringList{"127.0.0.24 browserAAAA", "127.0.0.25 browserBBBB"} << 2;
-    QTest::newRow("no token, two addresses") << QStringList{"127.0.0.26 -", "127.0.0.27 -"} << 2;
-    QTest::newRow("a token of another form is not one") << QStringList{"127.0.0.28 a+b", "127.0.0.29 a+b"} << 2;
+    QTest::newRow("two browsers on one address") << QStringList{"127.0.0.21 browserA", "127.0.0.21 browserB"} << 1;
+    QTest::newRow("one browser from two addresses") << QStringList{"127.0.0.22 browserA", "127.0.0.23 browserA"} << 1;
+    QTest::newRow("two browsers, two addresses") << QStringList{"127.0.0.24 browserA", "127.0.0.25 browserB"} << 2;
+    QTest::newRow("no token, two addresses") << QStringList{"127.0.0.26 -", "127.0.0.27 -"} << 0;
+    QTest::newRow("a token of another form is not one") << QStringList{"127.0.0.28 a+b", "127.0.0.29 a+b"} << 0;
+    QTest::newRow("a token no page carried") << QStringList{"127.0.0.30 0123456789abcdef"} << 0;
+    QStringList many;
+    for (int host = 0; host < 64; ++host)
+        many << QStringLiteral("127.0.1.%1 -").arg(host + 1);
+    QTest::newRow("no token, 64 addresses") << many << 0;
 }
 
 void TestAudiencePage::oneVoteEach()
@@ -370,14 +383,21 @@ void TestAudiencePage::oneVoteEach()
     QFETCH(QStringList, votes);
     QFETCH(int, counted);
     m_hub->openPoll("Q", {"A", "B"});
+    QHash<QString, QByteArray> served;
     for (const QString &v : votes) {
         const QString from = v.section(QLatin1Char(' '), 0, 0);
-        const QString token = v.section(QLatin1Char(' '), 1);
-        const QByteArray body = "option=1" + (token == QLatin1String("-") ? QByteArray() : "&token=" + token.toUtf8());
+        const QString name = v.section(QLatin1Char(' '), 1);
+        QByteArray token = name.toUtf8();
+        if (name.startsWith(QLatin1String("browser"))) {
+            if (!served.contains(name))
+                served.insert(name, pageToken(from));
+            token = served.value(name);
+        }
+        const QByteArray body = "option=1" + (token == "-" ? QByteArray() : "&token=" + token);
         const Answer a = ::request(m_port, {"POST /vote HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(body.size())
                                       + "\r\n\r\n" + body},
                                  30, from);
-        QCOMPARE(a.code, 200);
+        QCOMPARE(a.code, name.startsWith(QLatin1String("browser")) ? 200 : 403);
     }
     QCOMPARE(m_hub->totalVotes(), counted);
     m_hub->closePoll();
