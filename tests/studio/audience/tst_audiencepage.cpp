@@ -39,13 +39,14 @@ struct Answer
 };
 
 // Sends the pieces to the page on the port with pauses between them and reads
-// until the server closes.
+// until the server closes; from an IPv6 address, over IPv6.
 Answer request(quint16 port, const QList<QByteArray> &pieces, int pauseMs = 30, const QString &from = {})
 {
     QTcpSocket socket;
     if (!from.isEmpty() && !socket.bind(QHostAddress(from)))
         return {};
-    socket.connectToHost(QHostAddress::LocalHost, port);
+    const bool v6 = QHostAddress(from).protocol() == QAbstractSocket::IPv6Protocol;
+    socket.connectToHost(v6 ? QHostAddress::LocalHostIPv6 : QHostAddress::LocalHost, port);
     Answer a;
     if (!socket.waitForConnected(3000))
         return a;
@@ -371,6 +372,8 @@ void TestAudiencePage::oneVoteEach_data()
     QTest::newRow("two browsers, two addresses") << QStringList{"127.0.0.24 browserA", "127.0.0.25 browserB"} << 2;
     QTest::newRow("no token, two addresses") << QStringList{"127.0.0.26 -", "127.0.0.27 -"} << 0;
     QTest::newRow("a token of another form is not one") << QStringList{"127.0.0.28 a+b", "127.0.0.29 a+b"} << 0;
+    QTest::newRow("two browsers of one IPv6 host") << QStringList{"::1 browserA", "::1 browserB"} << 1;
+    QTest::newRow("an IPv6 host and an IPv4 one") << QStringList{"::1 browserA", "127.0.0.31 browserB"} << 2;
     QTest::newRow("a token no page carried") << QStringList{"127.0.0.30 0123456789abcdef"} << 0;
     QStringList many;
     for (int host = 0; host < 64; ++host)
