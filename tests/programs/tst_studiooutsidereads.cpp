@@ -1,8 +1,11 @@
-// The real studio over folder entries that never end or never answer: its
+// The real studio over outside data that never ends or never answers: its
 // effect packs window over a folder with a link to /dev/zero and a FIFO
-// beside a real pack, with the studio's peak resident memory against the
-// same window over the real pack alone.
+// beside a real pack, and its live data over a weather service and a feed
+// that answer 200 with no length and never end, with the studio's peak
+// resident memory against the packs window over the real pack alone.
+#include "studio/app/database.h"
 #include "studio/app/sealedpack.h"
+#include "tests/support/httppeer.h"
 #include "tests/support/programrun.h"
 #include "tests/support/readwords.h"
 #include "tests/support/tempdatadir.h"
@@ -50,6 +53,8 @@ private slots:
     void initTestCase();
     void effectPacksWindow_data();
     void effectPacksWindow();
+    void endlessServices_data();
+    void endlessServices();
 
 private:
     qint64 m_plainPeakKib = -1;
@@ -98,6 +103,41 @@ void TestStudioOutsideReads::effectPacksWindow()
     const QImage window(picture);
     QVERIFY(!window.isNull());
     QVERIFY(testsupport::readLightWords(window, window.rect(), 2, 6).contains(QStringLiteral("Sunrise")));
+}
+
+void TestStudioOutsideReads::endlessServices_data()
+{
+    QTest::addColumn<int>("kind"); // of the live data source
+    QTest::addColumn<QString>("path"); // its address at the peer; empty: the weather service's own
+    QTest::newRow("weather service") << 3 << QString();
+    QTest::newRow("data feed") << 1 << QStringLiteral("/feed.json");
+}
+
+void TestStudioOutsideReads::endlessServices()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, path);
+    testsupport::EndlessPeer peer;
+    testsupport::TempDataDir home;
+    {
+        Database db;
+        QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
+        db.setSetting(QStringLiteral("audience/services"), QStringLiteral("{\"weather\":\"%1\"}").arg(peer.url()));
+    }
+    const QString address = path.isEmpty() ? QStringLiteral("Yerevan") : peer.url() + path;
+    const testsupport::ProgramRun run = testsupport::runProgramMeasured(
+        QStringLiteral("Tremola"),
+        {QStringLiteral("--language"), QStringLiteral("en"), QStringLiteral("--ui-test"),
+         QStringLiteral("datasrc=%1|Town|%2|").arg(kind).arg(address), QStringLiteral("--quit-after"),
+         QStringLiteral("10")},
+        home, 120000);
+    QVERIFY2(run.code == 0, qPrintable(run.err.right(2000)));
+    qInfo("peer sent %lld MiB; peak %lld KiB, %lld KiB over the plain run", peer.sent() >> 20, run.peakKib,
+          run.peakKib - m_plainPeakKib);
+    QVERIFY(peer.connections() >= 1);
+    QVERIFY(peer.sent() > 32LL * 1024 * 1024);
+    QVERIFY2(run.peakKib - m_plainPeakKib < kMemoryRoomKib,
+             qPrintable(QStringLiteral("%1 KiB above the plain run").arg(run.peakKib - m_plainPeakKib)));
 }
 
 QTEST_MAIN(TestStudioOutsideReads)
