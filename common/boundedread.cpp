@@ -16,6 +16,8 @@
 namespace {
 
 const char kOverCap[] = "jorvOverCap";
+// Room above a reply's cap, so that the check on arrival still sees it go over.
+constexpr qint64 kReadSlackBytes = 256 * 1024;
 
 bool inside(const QString &path, const QString &folder)
 {
@@ -70,6 +72,10 @@ bool readResolved(const QString &path, qint64 maxBytes, QByteArray *bytes)
 
 void capReply(QNetworkReply *reply, qint64 maxBytes)
 {
+    // The network thread stops taking more than this in: without it, what it
+    // has taken waits in the queue to the reply's thread, unchecked, while
+    // that thread is busy.
+    reply->setReadBufferSize(maxBytes + kReadSlackBytes);
     const QPointer<QNetworkReply> guarded(reply);
     auto check = [guarded, maxBytes](qint64 announced) {
         QNetworkReply *r = guarded.data();
