@@ -41,6 +41,18 @@ bool leaveStaleSocket(const QString &path)
     return bound;
 }
 
+// Claims the folder; each later copy that asks it forward counts.
+bool claimCounting(SingleInstance &holder, int *asked)
+{
+    if (!holder.claim())
+        return false;
+    holder.setBringForward([asked] {
+        ++*asked;
+        return true;
+    });
+    return true;
+}
+
 } // namespace
 
 class TestSingleInstance : public QObject
@@ -74,12 +86,8 @@ void TestSingleInstance::secondCopyHandsOver()
 {
     testsupport::TempDataDir dir;
     SingleInstance first(dir.path());
-    QVERIFY(first.claim());
     int asked = 0;
-    first.setBringForward([&asked] {
-        ++asked;
-        return true;
-    });
+    QVERIFY(claimCounting(first, &asked));
     // The second copy blocks while it talks, so it runs beside our loop.
     auto future = QtConcurrent::run([&] {
         SingleInstance second(dir.path());
@@ -100,12 +108,8 @@ void TestSingleInstance::endlessCallerIsCut()
 {
     testsupport::TempDataDir dir;
     SingleInstance first(dir.path());
-    QVERIFY(first.claim());
     int asked = 0;
-    first.setBringForward([&asked] {
-        ++asked;
-        return true;
-    });
+    QVERIFY(claimCounting(first, &asked));
     const qint64 before = testsupport::residentKib();
     // A caller that never says its word and never stops: up to 256 MiB.
     constexpr qint64 kOffered = 256LL * 1024 * 1024;
