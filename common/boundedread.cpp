@@ -85,8 +85,7 @@ void capReply(QNetworkReply *reply, qint64 maxBytes)
         r->abort();
     };
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [check] { check(-1); });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [check](qint64, qint64 total) { check(total); });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [check](qint64, qint64 total) { check(total); });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [guarded, check] {
         if (guarded) {
             bool ok = false;
@@ -102,7 +101,8 @@ bool replyOverCap(const QNetworkReply *reply)
 }
 
 BoundedNetworkAccess::BoundedNetworkAccess(QObject *parent, qint64 maxBytes)
-    : QNetworkAccessManager(parent), m_maxBytes(maxBytes)
+    : QNetworkAccessManager(parent),
+      m_maxBytes(maxBytes)
 {
 }
 

@@ -37,11 +37,11 @@ QString effectsFolder(const testsupport::TempDataDir &home)
 
 testsupport::ProgramRun packsWindow(const testsupport::TempDataDir &home, const QString &picture)
 {
-    return testsupport::runProgramMeasured(
-        QStringLiteral("Tremola"),
-        {QStringLiteral("--language"), QStringLiteral("en"), QStringLiteral("--ui-test"),
-         QStringLiteral("packwin=%1").arg(picture), QStringLiteral("--quit-after"), QStringLiteral("3")},
-        home, 120000);
+    return testsupport::runProgramMeasured(QStringLiteral("Tremola"),
+                                           {QStringLiteral("--language"), QStringLiteral("en"),
+                                            QStringLiteral("--ui-test"), QStringLiteral("packwin=%1").arg(picture),
+                                            QStringLiteral("--quit-after"), QStringLiteral("3")},
+                                           home, 120000);
 }
 
 } // namespace
@@ -86,12 +86,11 @@ void TestStudioOutsideReads::effectPacksWindow()
     if (hostile == int(Hostile::ZeroLink) || hostile == int(Hostile::Both))
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), QDir(folder).filePath(QStringLiteral("zero.jvpxf"))));
     if (hostile == int(Hostile::Fifo) || hostile == int(Hostile::Both))
-        QCOMPARE(::mkfifo(QFile::encodeName(QDir(folder).filePath(QStringLiteral("wait.jvpxf"))).constData(), 0600),
-                 0);
+        QCOMPARE(::mkfifo(QFile::encodeName(QDir(folder).filePath(QStringLiteral("wait.jvpxf"))).constData(), 0600), 0);
     if (hostile == int(Hostile::Both))
         for (int i = 0; i < 4; ++i)
-            QVERIFY(QFile::link(QStringLiteral("/dev/zero"),
-                                QDir(folder).filePath(QStringLiteral("zero%1.jvpxf").arg(i))));
+            QVERIFY(
+                QFile::link(QStringLiteral("/dev/zero"), QDir(folder).filePath(QStringLiteral("zero%1.jvpxf").arg(i))));
 
     const QString picture = home.filePath(QStringLiteral("packs.png"));
     const testsupport::ProgramRun run = packsWindow(home, picture);
@@ -107,7 +106,7 @@ void TestStudioOutsideReads::effectPacksWindow()
 
 void TestStudioOutsideReads::endlessServices_data()
 {
-    QTest::addColumn<int>("kind"); // of the live data source
+    QTest::addColumn<int>("kind");     // of the live data source
     QTest::addColumn<QString>("path"); // its address at the peer; empty: the weather service's own
     QTest::newRow("weather service") << 3 << QString();
     QTest::newRow("data feed") << 1 << QStringLiteral("/feed.json");
@@ -125,12 +124,13 @@ void TestStudioOutsideReads::endlessServices()
         db.setSetting(QStringLiteral("audience/services"), QStringLiteral("{\"weather\":\"%1\"}").arg(peer.url()));
     }
     const QString address = path.isEmpty() ? QStringLiteral("Yerevan") : peer.url() + path;
-    const testsupport::ProgramRun run = testsupport::runProgramMeasured(
-        QStringLiteral("Tremola"),
-        {QStringLiteral("--language"), QStringLiteral("en"), QStringLiteral("--ui-test"),
-         QStringLiteral("datasrc=%1|Town|%2|").arg(kind).arg(address), QStringLiteral("--quit-after"),
-         QStringLiteral("10")},
-        home, 120000);
+    const testsupport::ProgramRun run =
+        testsupport::runProgramMeasured(QStringLiteral("Tremola"),
+                                        {QStringLiteral("--language"), QStringLiteral("en"),
+                                         QStringLiteral("--ui-test"),
+                                         QStringLiteral("datasrc=%1|Town|%2|").arg(kind).arg(address),
+                                         QStringLiteral("--quit-after"), QStringLiteral("10")},
+                                        home, 120000);
     QVERIFY2(run.code == 0, qPrintable(run.err.right(2000)));
     qInfo("peer sent %lld MiB; peak %lld KiB, %lld KiB over the plain run", peer.sent() >> 20, run.peakKib,
           run.peakKib - m_plainPeakKib);

@@ -28,7 +28,7 @@ struct Scan
 {
     QString folder;
     QString suffix;
-    QByteArray real; // the real entry's bytes
+    QByteArray real;                    // the real entry's bytes
     std::function<QStringList()> names; // what the reader lists, by file or pack name
 };
 
@@ -49,7 +49,8 @@ Scan scanFor(Reader reader, const testsupport::TempDataDir &home, StudioContext 
     case Reader::WeatherMaps: {
         const QString folder = QDir(data).filePath(QStringLiteral("maps"));
         return {folder, QStringLiteral(".jvpmap"),
-                SealedPack::seal({{"format", "jorv-map-pack"}, {"version", 1}, {"map", QJsonObject{{"id", "Sunrise"}}}}),
+                SealedPack::seal(
+                    {{"format", "jorv-map-pack"}, {"version", 1}, {"map", QJsonObject{{"id", "Sunrise"}}}}),
                 [folder] { return WeatherMap::available({folder}); }};
     }
     case Reader::Backgrounds:

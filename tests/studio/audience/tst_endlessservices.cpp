@@ -7,8 +7,8 @@
 #include "studio/guests/acmeclient.h"
 #include "studio/model/studioclock.h"
 #include "tests/support/httppeer.h"
-#include "tests/support/residentmemory.h"
 #include "tests/support/memorysettings.h"
+#include "tests/support/residentmemory.h"
 #include "tests/support/tempdatadir.h"
 #include "tlspeers.h"
 
@@ -52,7 +52,8 @@ struct PeakWatch
     PeakWatch()
     {
         timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, &timer, [this] { peak = std::max(peak, testsupport::residentKib()); });
+        QObject::connect(&timer, &QTimer::timeout, &timer,
+                         [this] { peak = std::max(peak, testsupport::residentKib()); });
         timer.start();
     }
     QTimer timer;
@@ -91,14 +92,14 @@ void TestEndlessServices::readerGivesUp()
     if (reader == int(Reader::Chat)) {
         testpeers::TestAuthority authority;
         QString why;
-        const std::unique_ptr<testpeers::HttpsPeer> tls = testpeers::makeTrustedPeer<testpeers::HttpsPeer>(authority, &why);
+        const std::unique_ptr<testpeers::HttpsPeer> tls =
+            testpeers::makeTrustedPeer<testpeers::HttpsPeer>(authority, &why);
         QVERIFY2(tls, qPrintable(why));
         testsupport::MemorySettings settings;
         settings.values.insert("audience/services",
                                QStringLiteral("{\"rumbleHost\":\"127.0.0.1:%1\"}").arg(tls->serverPort()));
         AudienceHub hub(&settings);
-        hub.connectRumble(
-            QStringLiteral("https://127.0.0.1:%1/-livestream-api/get-data?key=K").arg(tls->serverPort()));
+        hub.connectRumble(QStringLiteral("https://127.0.0.1:%1/-livestream-api/get-data?key=K").arg(tls->serverPort()));
         const std::shared_ptr<qint64> flooded = flood(*tls);
         QVERIFY(QTest::qWaitFor([&] { return hub.statusText(6).contains(message); }, 60000));
         got = hub.statusText(6);
