@@ -157,6 +157,15 @@ HttpRequestHead readHttpRequestHead(const QByteArray &bytes, qint64 maxBody)
     return head;
 }
 
+bool httpHeadOverLimit(const QByteArray &bytes, qsizetype maxHead)
+{
+    qsizetype length = 0;
+    qsizetype bodyStart = 0;
+    if (findHttpHeadEnd(bytes, &length, &bodyStart))
+        return length > maxHead;
+    return bytes.size() > maxHead;
+}
+
 QByteArray httpReasonPhrase(int status)
 {
     switch (status) {
@@ -173,6 +182,7 @@ QByteArray httpReasonPhrase(int status)
     case 411: return QByteArrayLiteral("Length Required");
     case 413: return QByteArrayLiteral("Content Too Large");
     case 429: return QByteArrayLiteral("Too Many Requests");
+    case 431: return QByteArrayLiteral("Request Header Fields Too Large");
     case 500: return QByteArrayLiteral("Internal Server Error");
     case 501: return QByteArrayLiteral("Not Implemented");
     case 503: return QByteArrayLiteral("Service Unavailable");

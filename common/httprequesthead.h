@@ -31,6 +31,13 @@ struct HttpRequestHead
 // some clients end lines); false while the blank line has not come.
 bool findHttpHeadEnd(const QByteArray &bytes, qsizetype *headLength, qsizetype *bodyStart);
 
+// The status refusing a head over the server's limit.
+inline constexpr int kHeadTooLarge = 431;
+// Whether the head of the bytes received so far is over maxHead bytes: its
+// blank line came after them, or has not come within them. It is answered
+// with kHeadTooLarge before the connection closes, never just cut.
+bool httpHeadOverLimit(const QByteArray &bytes, qsizetype maxHead);
+
 // Reads the bytes before the blank line (lines end in CR LF or LF alone);
 // maxBody is the largest body the server takes.
 HttpRequestHead readHttpRequestHead(const QByteArray &head, qint64 maxBody);

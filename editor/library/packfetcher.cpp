@@ -1,5 +1,7 @@
 #include "editor/library/packfetcher.h"
 
+#include "common/boundedread.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -76,8 +78,7 @@ bool PackFetcher::fetch(const QUrl &start, const Limits &limits, QByteArray *bod
         }
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-            data += reply->readAll();
-            if (data.size() > limits.maxBytes) {
+            if (!readWithin(reply, &data, limits.maxBytes)) {
                 tooLarge = true;
                 reply->abort();
             }
@@ -104,9 +105,10 @@ bool PackFetcher::fetch(const QUrl &start, const Limits &limits, QByteArray *bod
                 return fail(tr("The install did not finish in the time it is given."));
             return fail(tr("No answer from %1 within %2 seconds.").arg(url.host()).arg(seconds));
         }
-        data += reply->readAll();
+        if (!tooLarge && !readWithin(reply, &data, limits.maxBytes))
+            tooLarge = true;
         reply->deleteLater();
-        if (tooLarge || data.size() > limits.maxBytes)
+        if (tooLarge)
             return fail(tr("The file at %1 is larger than allowed.").arg(url.toDisplayString()));
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status >= 300 && status < 400) {

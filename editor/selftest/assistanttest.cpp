@@ -7,6 +7,8 @@
 #include "editor/ui/shell/editorwindow.h"
 #include "editor/ui/shell/undoarea.h"
 
+#include "common/boundedread.h"
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -26,6 +28,8 @@ namespace {
 
 const char *const kSampleKey = "pv-kqe-demo-5b7d9f1h3j6l8n0p2r4t";
 constexpr int kWaitMs = 30000;
+// The assistant asks with a few messages; a request beyond this is no request of its own.
+constexpr qint64 kMaxRequestBytes = 4 * 1024 * 1024;
 
 struct Canned
 {
@@ -60,7 +64,10 @@ private:
     }
     void respond(QTcpSocket *socket, QByteArray &buffer)
     {
-        buffer.append(socket->readAll());
+        if (!readWithin(socket, &buffer, kMaxRequestBytes)) {
+            socket->abort();
+            return;
+        }
         const int end = buffer.indexOf("\r\n\r\n");
         if (end < 0)
             return;

@@ -3,6 +3,8 @@
 #include "editor/render/renderer.h"
 #include "editor/subtitles/subtitlefiles.h"
 
+#include "common/boundedread.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -32,6 +34,7 @@ constexpr int kStartMs = 15000;
 constexpr int kPollMs = 200;
 constexpr int kKillMs = 3000;
 constexpr int kOutputTail = 400;
+constexpr qint64 kMaxOutputBytes = 64 * 1024;
 
 QString tr(const char *text)
 {
@@ -260,9 +263,12 @@ bool transcribe(const SpeechRecognizer &recognizer, const QString &wavPath, cons
         *message = tr("The speech recognizer could not be started: %1").arg(process.errorString());
         return false;
     }
+    // Only the end of what it says is shown or read for progress, so only that is kept.
     QByteArray output;
+    QObject::connect(&process, &QProcess::readyRead, &process,
+                     [&process, &output] { readTail(&process, &output, kMaxOutputBytes); });
     while (!process.waitForFinished(kPollMs) && process.state() != QProcess::NotRunning) {
-        output += process.readAll();
+        readTail(&process, &output, kMaxOutputBytes);
         if (progress && !progress(fractionOf(output))) {
             process.kill();
             process.waitForFinished(kKillMs);
@@ -270,7 +276,7 @@ bool transcribe(const SpeechRecognizer &recognizer, const QString &wavPath, cons
             return false;
         }
     }
-    output += process.readAll();
+    readTail(&process, &output, kMaxOutputBytes);
     if (progress)
         progress(fractionOf(output));
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || !QFileInfo::exists(srt)) {

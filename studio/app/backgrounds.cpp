@@ -1,5 +1,7 @@
 #include "studio/app/backgrounds.h"
 
+#include "common/boundedread.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -75,7 +77,7 @@ QList<QPair<QString, QString>> backgroundVideoNames(const StudioContext &context
     const QString folder = context.backgroundsFolder();
     if (folder.isEmpty())
         return list;
-    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList files = folderFiles(folder, {});
     for (const QFileInfo &info : files) {
         if (!builtin.contains(info.fileName()) && kVideoSuffixes.contains(info.suffix().toLower()))
             list.append({displayName(info.fileName()), info.absoluteFilePath()});

@@ -1,6 +1,7 @@
 #include "studio/app/editorlink.h"
 #include "studio/app/database.h"
 
+#include "common/boundedread.h"
 #include "common/montagesidecar.h"
 
 #include <QCoreApplication>
@@ -36,11 +37,9 @@ struct Montage
 
 bool readSidecar(const QString &path, const QString &inbox, Montage *out)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > MontageSidecar::kMaxBytes)
-        return false;
+    QByteArray bytes;
     MontageSidecar sidecar;
-    if (!MontageSidecar::fromBytes(f.read(MontageSidecar::kMaxBytes), &sidecar))
+    if (!readFolderFile(path, MontageSidecar::kMaxBytes, &bytes) || !MontageSidecar::fromBytes(bytes, &sidecar))
         return false;
     const QString video = QDir::cleanPath(QDir(inbox).absoluteFilePath(sidecar.file));
     const QFileInfo info(video);
@@ -94,7 +93,7 @@ void EditorLink::scan()
     QDateTime last = QDateTime::fromString(m_db ? m_db->setting(QString::fromLatin1(kLastKey)).toString() : QString(),
                                            Qt::ISODateWithMs);
     QList<Montage> fresh;
-    const QFileInfoList sidecars = QDir(m_inbox).entryInfoList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    const QFileInfoList sidecars = folderFiles(m_inbox, {QStringLiteral("*.json")}, QDir::Name);
     for (const QFileInfo &info : sidecars) {
         Montage m;
         if (!readSidecar(info.absoluteFilePath(), m_inbox, &m))

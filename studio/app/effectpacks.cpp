@@ -1,6 +1,8 @@
 #include "studio/app/effectpacks.h"
 #include "studio/app/sealedpack.h"
 
+#include "common/boundedread.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -36,15 +38,6 @@ QStringList editorFolders(const char *envName, const QString &sub)
     return {QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
                 .filePath(QStringLiteral("Quennic/JORV Editor/") + sub),
             QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/") + sub)};
-}
-
-bool readFile(const QString &path, QByteArray *bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > SealedPack::kMaxPackBytes)
-        return false;
-    *bytes = f.readAll();
-    return f.error() == QFileDevice::NoError;
 }
 
 // One rule for every number the studio takes from "fx": the editor writes a
@@ -128,12 +121,10 @@ QList<EffectPacks::Pack> studioEffectPacks(const StudioContext &context)
     if (!own.isEmpty())
         folders.append(own);
     for (const QString &folder : std::as_const(folders)) {
-        const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.jvpxf")}, QDir::Files,
-                                                               QDir::Name | QDir::IgnoreCase);
-        for (const QFileInfo &info : files) {
+        for (const QFileInfo &info : folderFiles(folder, {QStringLiteral("*.jvpxf")})) {
             QByteArray bytes;
             EffectPacks::Pack pack;
-            if (!readFile(info.absoluteFilePath(), &bytes)
+            if (!readFolderFile(info.absoluteFilePath(), SealedPack::kMaxPackBytes, &bytes)
                 || !EffectPacks::readPack(bytes, info.absoluteFilePath(), &pack, nullptr))
                 continue;
             const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
@@ -152,7 +143,7 @@ QList<EffectPacks::Pack> studioEffectPacks(const StudioContext &context)
 bool importEffectPack(const StudioContext &context, const QString &path, QString *name, QString *why)
 {
     QByteArray bytes;
-    if (!readFile(path, &bytes)) {
+    if (!readRegularFile(path, SealedPack::kMaxPackBytes, &bytes)) {
         if (why)
             *why = tr("The file could not be read.");
         return false;

@@ -1,5 +1,7 @@
 #include "studio/app/singleinstance.h"
 
+#include "common/boundedread.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <memory>
 #include <utility>
 
 #include <sys/socket.h>
@@ -28,6 +31,7 @@ const QByteArray kActivate = "activate\n";
 const QByteArray kShown = "shown\n";
 const QByteArray kNoWindow = "no window\n";
 const QByteArray kStarting = "starting\n";
+constexpr qint64 kMaxCallBytes = 256;
 // How long a later copy waits for an answer, and for a holder without a
 // window (one whose window has just closed and that is stopping its jobs, or
 // one still starting) to end or to show its window.
@@ -117,9 +121,17 @@ public:
                     m_calls.remove(call);
                     socket->deleteLater();
                 });
-                connect(socket, &QLocalSocket::readyRead, this, [this, socket, call] {
-                    if (socket->readAll().contains("activate"))
+                auto said = std::make_shared<QByteArray>();
+                connect(socket, &QLocalSocket::readyRead, this, [this, socket, call, said] {
+                    // A copy says one short word; a peer that goes on is not one.
+                    if (!readWithin(socket, said.get(), kMaxCallBytes)) {
+                        socket->abort();
+                        return;
+                    }
+                    if (said->contains("activate")) {
+                        said->clear();
                         take(call);
+                    }
                 });
             }
         });

@@ -1,11 +1,13 @@
 #include "studio/audience/audiencehub.h"
 
+#include "common/boundedread.h"
 #include "common/guardedtcpserver.h"
 #include "common/logevent.h"
 #include "studio/audience/audienceservices.h"
 #include "studio/audience/wsclient.h"
 #include "studio/model/settingsstore.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -48,7 +50,7 @@ AudienceHub::AudienceHub(SettingsStore *settings, QObject *parent)
     , m_settings(settings)
 {
     installTestAuthorities();
-    m_network = new QNetworkAccessManager(this);
+    m_network = new BoundedNetworkAccess(this);
     m_ytPollTimer = new QTimer(this);
     m_ytPollTimer->setSingleShot(true);
     connect(m_ytPollTimer, &QTimer::timeout, this, &AudienceHub::pollYouTubeChat);
@@ -300,6 +302,8 @@ void AudienceHub::disconnectAll()
 
 QString AudienceHub::networkErrorText(QNetworkReply *reply)
 {
+    if (replyOverCap(reply))
+        return QCoreApplication::translate("DataHub", "The answer is larger than 32 MiB.");
     QString text = reply->errorString();
     const QUrl url = reply->request().url();
     const QString host = url.host(QUrl::FullyDecoded);

@@ -220,8 +220,11 @@ public:
     QString startForWidget(const QString &address);
     QByteArray pollStateJson() const;
     QJsonObject recentCommentsJson() const;
+    // The page's text; as a browser gets it, it carries a voting token the studio gave it.
     QByteArray pageHtml() const;
     QByteArray chatPageHtml() const;
+    // A fresh token for one page served; its vote counts once a round.
+    QByteArray issueVoteToken();
     // Test seam: the network interfaces the page address is chosen from.
     void setInterfaces(std::function<QList<QNetworkInterface>()> interfaces) { m_interfaces = std::move(interfaces); }
 
@@ -292,6 +295,9 @@ private:
     bool m_pollOpen = false;
     QSet<QString> m_voters;
     int m_pollRound = 0;
+    // The voting tokens the page was served with, the latest kept.
+    QSet<QString> m_voteTokens;
+    QList<QString> m_voteTokenOrder;
 
     int m_airMode = 0;
     int m_onAirIndex = -1;

@@ -2,6 +2,7 @@
 // widgets and the JSON of the poll and the comments.
 #include "studio/audience/audiencehub.h"
 
+#include "common/boundedread.h"
 #include "common/guardedtcpserver.h"
 #include "common/httpanswers.h"
 #include "common/httprequesthead.h"
@@ -14,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkInterface>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -22,15 +24,11 @@
 
 #include <utility>
 
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace {
 
 constexpr qsizetype kMaxRequest = 16384;
+// Each page served carries a voting token; the latest this many are honoured.
+constexpr qsizetype kVoteTokensKept = 8192;
 constexpr qsizetype kMaxBody = 4096;
 constexpr int kConnectionLifeMs = 10000;
 // Each page and widget poll is a connection of its own; one address or all of
@@ -61,31 +59,6 @@ void answer(QTcpSocket *socket, int code, const QByteArray &body, const QByteArr
         socket->disconnectFromHost();
 }
 
-// What the path holds, when it is a regular file of at most maxBytes. It is
-// opened without blocking and checked once open, so a pipe or device put in
-// its place after the caller's look is refused too.
-bool readRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes)
-{
-    QFile file;
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    struct stat st = {};
-    if (fd < 0)
-        return false;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes
-        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-#else
-    file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-#endif
-    *bytes = file.read(maxBytes + 1);
-    return bytes->size() <= maxBytes;
-}
-
 QByteArray resourceText(const QString &path)
 {
     QFile file(path);
@@ -105,7 +78,7 @@ bool AudienceHub::startAudiencePage()
         connect(m_pageServer, &QTcpServer::newConnection, this, &AudienceHub::acceptPageConnections);
     }
     const quint16 port = pagePort();
-    const bool ok = m_pageServer->listen(QHostAddress::AnyIPv4, port);
+    const bool ok = m_pageServer->listen(QHostAddress::Any, port);
     if (ok) {
         m_pageStatus.clear();
         logEvent(LogLevel::Info, QStringLiteral("Audience"), QStringLiteral("Audience page at ") + pageAddress());
@@ -135,16 +108,13 @@ void AudienceHub::handlePageRequest(QTcpSocket *socket)
     qsizetype bodyAt = 0;
     const bool whole = findHttpHeadEnd(buffer, &headEnd, &bodyAt);
     // A head it refuses is answered however much of the body came with it.
-    if (!whole ? buffer.size() > kMaxRequest : headEnd > kMaxRequest) {
-        socket->abort();
-        return;
-    }
-    if (!whole) {
+    const bool tooLarge = httpHeadOverLimit(buffer, kMaxRequest);
+    if (!whole && !tooLarge) {
         socket->setProperty(kBufferProperty, buffer);
         return;
     }
-    const HttpRequestHead head = readHttpRequestHead(buffer.left(headEnd), kMaxBody);
-    const int refusal = httpRefusalOf(head, kServedMethods);
+    const HttpRequestHead head = tooLarge ? HttpRequestHead() : readHttpRequestHead(buffer.left(headEnd), kMaxBody);
+    const int refusal = tooLarge ? kHeadTooLarge : httpRefusalOf(head, kServedMethods);
     if (refusal == 0 && buffer.size() > kMaxRequest) {
         socket->abort();
         return;
@@ -174,13 +144,14 @@ void AudienceHub::handlePageRequest(QTcpSocket *socket)
     QString body = QString::fromUtf8(buffer.mid(bodyAt, length));
     body.replace(QLatin1Char('+'), QLatin1Char(' '));
     const QUrlQuery form(body);
-    const QString peer = socket->peerAddress().toString();
+    // One host, whichever stack it came in on (a /64 for IPv6).
+    const QString peer = GuardedTcpServer::peerKey(socket->peerAddress());
     const qsizetype queryAt = target.indexOf('?');
     const QByteArray path = queryAt < 0 ? target : target.left(queryAt);
     const QString field = QStringLiteral("option");
 
     if (method == "GET" && (path == "/" || path == "/index.html")) {
-        answer(socket, 200, pageHtml(), kHtml);
+        answer(socket, 200, pageHtml().replace("{{token}}", issueVoteToken()), kHtml);
     } else if (method == "GET" && path == "/chat") {
         answer(socket, 200, chatPageHtml(), kHtml);
     } else if (method == "GET" && path == "/chat.json") {
@@ -200,15 +171,18 @@ void AudienceHub::handlePageRequest(QTcpSocket *socket)
         else
             answer(socket, 404, QByteArrayLiteral("{\"error\":\"not found\"}"));
     } else if (method == "POST" && path == "/vote") {
-        // One vote a browser, and one an address (a /64 for IPv6, which one
-        // host may fill with addresses of its own).
-        static const QRegularExpression tokenForm(QStringLiteral("^[A-Za-z0-9_-]{8,64}$"));
+        // One vote a browser, with the token its page was served with, and
+        // one an address (a /64 for IPv6, which one host may fill with
+        // addresses of its own). Without a token the studio gave, none.
         const QString token = form.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
-        QStringList voter{QStringLiteral("page:%1:%2").arg(m_pollRound).arg(GuardedTcpServer::peerKey(socket->peerAddress()))};
-        if (tokenForm.match(token).hasMatch())
-            voter.append(QStringLiteral("page:%1:token:%2").arg(m_pollRound).arg(token));
-        vote(form.queryItemValue(field, QUrl::FullyDecoded).toInt(), voter);
-        answer(socket, 200, pollStateJson());
+        if (!m_voteTokens.contains(token)) {
+            answer(socket, 403, QByteArrayLiteral("{\"error\":\"token\"}"));
+        } else {
+            vote(form.queryItemValue(field, QUrl::FullyDecoded).toInt(),
+                 QStringList{QStringLiteral("page:%1:%2").arg(m_pollRound).arg(peer),
+                             QStringLiteral("page:%1:token:%2").arg(m_pollRound).arg(token)});
+            answer(socket, 200, pollStateJson());
+        }
     } else if (method == "POST" && path == "/comment") {
         const qint64 now = this->now();
         if (!m_commentsOpen) {
@@ -257,7 +231,7 @@ QByteArray AudienceHub::widgetFile(const QString &name, int *code) const
             if (copy != m_widgetCopies.cend() && copy->modified == info.lastModified() && copy->size == info.size())
                 return copy->page;
             QByteArray bytes;
-            if (readRegularFile(path, kMaxWidgetBytes, &bytes)) {
+            if (readFolderFile(path, kMaxWidgetBytes, &bytes)) {
                 if (m_widgetCopies.size() >= kWidgetCopies)
                     m_widgetCopies.clear();
                 const QByteArray page = withWidgetHead(bytes);
@@ -409,6 +383,17 @@ QByteArray AudienceHub::pageHtml() const
     for (const auto &[mark, text] : texts)
         page.replace(mark, text.toHtmlEscaped().toUtf8());
     return page;
+}
+
+QByteArray AudienceHub::issueVoteToken()
+{
+    const QByteArray token = QByteArray::number(QRandomGenerator::system()->generate64(), 16)
+        + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+    if (m_voteTokenOrder.size() >= kVoteTokensKept)
+        m_voteTokens.remove(m_voteTokenOrder.takeFirst());
+    m_voteTokens.insert(QString::fromLatin1(token));
+    m_voteTokenOrder.append(QString::fromLatin1(token));
+    return token;
 }
 
 QByteArray AudienceHub::chatPageHtml() const

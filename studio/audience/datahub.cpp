@@ -1,5 +1,6 @@
 #include "studio/audience/datahub.h"
 
+#include "common/boundedread.h"
 #include "common/logevent.h"
 #include "studio/audience/audiencehub.h"
 #include "studio/audience/audienceservices.h"
@@ -77,7 +78,7 @@ DataHub::DataHub(SettingsStore *settings, QObject *parent)
             m_sources.append(s);
         }
     }
-    m_network = new QNetworkAccessManager(this);
+    m_network = new BoundedNetworkAccess(this, kMaxDataBytes);
     m_workers = new QThreadPool(this);
     m_timer = new QTimer(this);
     m_timer->setInterval(kTickMs);
@@ -219,12 +220,6 @@ void DataHub::refresh(int index)
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
     request.setTransferTimeout(kTimeoutMs);
     QNetworkReply *reply = m_network->get(request);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > kMaxDataBytes || total > kMaxDataBytes) {
-            reply->setProperty("oversized", true);
-            reply->abort();
-        }
-    });
     connect(reply, &QNetworkReply::finished, this, [this, id, reply] { fetched(id, reply); });
 }
 
@@ -237,7 +232,7 @@ void DataHub::fetched(quint64 id, QNetworkReply *reply)
         return;
     }
     DataSource &s = m_sources[index];
-    if (reply->property("oversized").toBool()) {
+    if (replyOverCap(reply)) {
         m_pending.remove(id);
         fail(s, tr("The answer is larger than 32 MiB."));
         return;

@@ -2,6 +2,8 @@
 
 #include "studio/audience/audiencehub.h"
 
+#include "common/boundedread.h"
+
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -109,10 +111,16 @@ void fetchWeather(QNetworkAccessManager *manager, double lat, double lon, QObjec
     r.setHeader(QNetworkRequest::UserAgentHeader, request.userAgent);
     r.setTransferTimeout(kTransferTimeoutMs);
     QNetworkReply *reply = manager->get(r);
+    // A service that answers without a length and never ends must not take the studio's memory.
+    capReply(reply, BoundedNetworkAccess::kMaxReplyBytes);
     const QDateTime now = request.now.isValid() ? request.now : QDateTime::currentDateTime();
     QObject::connect(reply, &QNetworkReply::finished, context, [reply, now, done = std::move(done)] {
         reply->deleteLater();
         WeatherBoard::City city;
+        if (replyOverCap(reply)) {
+            done(false, city, QCoreApplication::translate("DataHub", "The answer is larger than 32 MiB."));
+            return;
+        }
         if (reply->error() != QNetworkReply::NoError) {
             done(false, city,
                  QCoreApplication::translate("DataHub", "The weather service was not reached: %1")

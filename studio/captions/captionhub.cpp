@@ -1,5 +1,6 @@
 #include "studio/captions/captionhub.h"
 
+#include "common/boundedread.h"
 #include "common/logevent.h"
 #include "platform/secretstore.h"
 #include "studio/audio/audiocapture.h"
@@ -39,7 +40,7 @@ CaptionHub::CaptionHub(SettingsStore *settings, AudioCapture *audio, QObject *pa
     : QObject(parent),
       m_database(settings),
       m_audio(audio),
-      m_network(new QNetworkAccessManager(this)),
+      m_network(new BoundedNetworkAccess(this)),
       m_tickTimer(new QTimer(this)),
       m_clock(StudioClock::system())
 {

@@ -1,5 +1,6 @@
 #include "studio/captions/subtitletext.h"
 
+#include "common/boundedread.h"
 #include "common/webvttreferences.h"
 
 #include <QFile>
@@ -176,9 +177,9 @@ QString decodeSubtitleBytes(const QByteArray &bytes)
 
 bool readSubtitleFile(const QString &path, QString *text)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSubtitleFileBytes)
+    QByteArray bytes;
+    if (!readRegularFile(path, kMaxSubtitleFileBytes, &bytes))
         return false;
-    *text = decodeSubtitleBytes(file.readAll());
+    *text = decodeSubtitleBytes(bytes);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "studio/control/nmosnode.h"
 
+#include "common/boundedread.h"
 #include "common/guardedtcpserver.h"
 #include "common/httpanswers.h"
 #include "common/httprequesthead.h"
@@ -340,7 +341,7 @@ bool NmosNode::start(int port, const QString &label, const QUuid &nodeId, const 
     m_server = server;
     m_port = server->serverPort();
     connect(server, &QTcpServer::newConnection, this, &NmosNode::acceptConnections);
-    m_network = new QNetworkAccessManager(this);
+    m_network = new BoundedNetworkAccess(this);
     m_registered = false;
     if (!m_registry.isEmpty()) {
         registerAll();
@@ -396,14 +397,12 @@ void NmosNode::serveHttp(QTcpSocket *socket)
     qsizetype bodyAt = 0;
     const bool whole = findHttpHeadEnd(buffer, &headLength, &bodyAt);
     // A head it refuses is answered however much of the body came with it.
-    if (!whole ? buffer.size() > kMaxRequestBytes : headLength > kMaxRequestBytes) {
-        socket->abort();
+    const bool tooLarge = httpHeadOverLimit(buffer, kMaxRequestBytes);
+    if (!whole && !tooLarge)
         return;
-    }
-    if (!whole)
-        return;
-    const HttpRequestHead request = readHttpRequestHead(buffer.left(headLength), kMaxRequestBytes);
-    const int refusal = httpRefusalOf(request, kServedMethods);
+    const HttpRequestHead request =
+        tooLarge ? HttpRequestHead() : readHttpRequestHead(buffer.left(headLength), kMaxRequestBytes);
+    const int refusal = tooLarge ? kHeadTooLarge : httpRefusalOf(request, kServedMethods);
     if (refusal == 0 && buffer.size() > kMaxRequestBytes) {
         socket->abort();
         return;
@@ -538,13 +537,19 @@ NmosNode::Answer NmosNode::connectionApi(const QByteArray &method, const QString
         if (s.size() == 2)
             return {listing};
         if (s.size() == 3 && method == "POST" && s[2] == QLatin1String("receivers")) {
-            const QJsonArray entries = QJsonDocument::fromJson(body).array();
+            // Anything but a list is refused whole; a bad entry of a list is refused alone.
+            const QJsonDocument doc = QJsonDocument::fromJson(body);
+            if (!doc.isArray())
+                return errorBody(400, QStringLiteral("The body is not a JSON array"));
             QJsonArray answers;
-            for (const QJsonValue &e : entries) {
-                const QString id = e.toObject().value(QStringLiteral("id")).toString();
+            for (const QJsonValue &e : doc.array()) {
+                const QJsonValue idValue = e.toObject().value(QStringLiteral("id"));
+                const QString id = idValue.toString();
                 const int index = receiverIndex(id);
                 int code = 404;
-                if (index >= 0)
+                if (!e.isObject() || !idValue.isString())
+                    code = 400;
+                else if (index >= 0)
                     code = patchStaged(index, e.toObject().value(QStringLiteral("params")).toObject()) ? 200 : 400;
                 answers.append(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("code"), code}});
             }

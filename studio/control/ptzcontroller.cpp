@@ -1,5 +1,7 @@
 #include "studio/control/ptzcontroller.h"
 
+#include "common/boundedread.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -127,7 +129,7 @@ void PtzController::awCommand(const QString &command, bool cameraPage)
     if (!m_active)
         return;
     if (!m_network)
-        m_network = new QNetworkAccessManager(this);
+        m_network = new BoundedNetworkAccess(this);
     // Cameras drop commands that come closer together; the wait blocks for at most 20 ms.
     if (m_sinceLastHttp.isValid()) {
         const qint64 waitUs = (qint64(kAwSpacingMs) * 1000000 - m_sinceLastHttp.nsecsElapsed() + 999) / 1000;

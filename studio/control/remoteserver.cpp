@@ -3,6 +3,7 @@
 #include "common/guardedtcpserver.h"
 #include "common/httpanswers.h"
 #include "common/httprequesthead.h"
+#include "common/refusalclose.h"
 #include "studio/model/studioclock.h"
 
 #include <QElapsedTimer>
@@ -34,11 +35,13 @@ constexpr qint64 kStationNotifyMs = 6000;
 constexpr qint64 kLockoutMs = 60000;
 constexpr int kFailuresBeforeLockout = 5;
 // Guesses spread over many addresses: wrong PINs of all addresses within a
-// minute, after which the guessers (addresses, and IPv6 /64s) that have not
-// shown the PIN wait a minute; a device that did not guess is still heard.
+// minute, after which no address that has not shown the PIN is compared for
+// a while (a fresh address is no proof: one guesser may take thousands).
+// Guessing that goes on through the wait doubles it, up to a ceiling.
 constexpr int kWrongPinsPerMinute = 20;
 constexpr qint64 kWrongPinWindowMs = 60000;
 constexpr qint64 kGuessLockMs = 60000;
+constexpr qint64 kMaxGuessLockMs = 16 * kGuessLockMs;
 // An address that gave the right PIN is not held back by that wait.
 constexpr qint64 kProvenForgetMs = 12 * 3600 * 1000;
 constexpr int kSayLength = 200;
@@ -101,9 +104,12 @@ bool samePin(const QString &given, const QString &pin)
     return difference == 0;
 }
 
+// One text for one host's address, whichever stack it came in on.
 QString peerText(const QTcpSocket *socket)
 {
-    return socket->peerAddress().toString();
+    bool v4 = false;
+    const quint32 ip = socket->peerAddress().toIPv4Address(&v4);
+    return v4 ? QHostAddress(ip).toString() : socket->peerAddress().toString();
 }
 
 } // namespace
@@ -124,15 +130,7 @@ bool isLocalNetworkAddress(const QHostAddress &address)
 // one machine may take in turn.
 QString remoteGuesserOf(const QString &peer)
 {
-    const QHostAddress address(peer);
-    bool isV4 = false;
-    address.toIPv4Address(&isV4);
-    if (isV4 || address.protocol() != QAbstractSocket::IPv6Protocol)
-        return peer;
-    Q_IPV6ADDR bytes = address.toIPv6Address();
-    for (int i = 8; i < 16; ++i)
-        bytes[i] = 0;
-    return QHostAddress(bytes).toString() + QStringLiteral("/64");
+    return GuardedTcpServer::peerKey(QHostAddress(peer));
 }
 
 bool remoteRoleAllows(const QString &role, const QString &action, const QJsonObject &body)
@@ -203,11 +201,11 @@ struct RemoteShared
     QList<RemoteStationPin> stationPins;
     QHash<QString, int> failures;    // by address, and by /64 for IPv6
     QHash<QString, qint64> lockouts; // end of each address's (or /64's) lockout
-    QHash<QString, qint64> guessed;  // last wrong PIN of each guesser
     QHash<QString, qint64> devices;  // last request that passed the PIN
     QHash<QString, qint64> proven;   // last right PIN, kept far longer than a device
-    QList<qint64> wrongPins;         // of every address, within the window
+    QList<qint64> wrongPins;         // of every address, within the window, the latest only
     qint64 guessLockUntil = -1;
+    qint64 guessLockMs = kGuessLockMs; // the length of the next lock
     int guessingSeen = 0;
     QHash<QString, RemoteStation> stations;
     quint32 messageCounter = 0;
@@ -260,7 +258,7 @@ public:
             return shared->now();
         });
         m_listener->setPeerFilter(isLocalNetworkAddress);
-        if (!m_listener->listen(QHostAddress::AnyIPv4, quint16(port))) {
+        if (!m_listener->listen(QHostAddress::Any, quint16(port))) {
             delete m_listener;
             m_listener = nullptr;
             return false;
@@ -387,10 +385,12 @@ private:
         }
     }
 
+    // Once the answer is out; what the peer still sends is dropped meanwhile,
+    // so the close does not reset the connection and lose the answer.
     void dropConnection(QTcpSocket *socket)
     {
         forget(socket);
-        socket->disconnectFromHost();
+        closeAfterRefusal(socket);
     }
 
     void park(QTcpSocket *socket, Attempt attempt)
@@ -441,10 +441,8 @@ private:
         if (it == m_connections.end() || it->busy)
             return;
         it->buffer.append(socket->readAll());
-        if (it->buffer.size() > kMaxBuffer) {
-            respond(socket, 413, kJson, errorJson(QStringLiteral("too-large")), false);
+        if (!withinSize(socket, it->buffer))
             return;
-        }
         for (;;) {
             it = m_connections.find(socket);
             if (it == m_connections.end() || it->busy)
@@ -488,11 +486,20 @@ private:
             it = m_connections.find(socket);
             if (it == m_connections.end() || it->busy)
                 return;
-            if (it->buffer.size() > kMaxBuffer) {
-                respond(socket, 413, kJson, errorJson(QStringLiteral("too-large")), false);
+            if (!withinSize(socket, it->buffer))
                 return;
-            }
         }
+    }
+
+    // False, with the refusal sent, when what waits is over the limit: a
+    // head larger than it gets 431, a request larger than it 413.
+    bool withinSize(QTcpSocket *socket, const QByteArray &buffer)
+    {
+        const int status = httpHeadOverLimit(buffer, kMaxBuffer) ? kHeadTooLarge : buffer.size() > kMaxBuffer ? 413 : 0;
+        if (status == 0)
+            return true;
+        respond(socket, status, kJson, errorJson(QLatin1String(status == 413 ? "too-large" : "head-too-large")), false);
+        return false;
     }
 
     void respond(QTcpSocket *socket, int status, const QByteArray &contentType, const QByteArray &body, bool keepAlive)
@@ -781,13 +788,16 @@ private:
         QMutexLocker lock(&m_shared->mutex);
         const qint64 at = m_shared->now();
         const bool proven = m_shared->proven.contains(peer);
-        // While guessing is seen, a PIN from a guesser that has not shown it
-        // is not even compared, so spreading guesses finds little; a device
-        // that did not guess is heard.
-        const bool guessedLately = at - m_shared->guessed.value(guesser, at - kWrongPinWindowMs) < kWrongPinWindowMs;
+        // While guessing is seen, a PIN from an address that has not shown it
+        // is not even compared, so spreading guesses finds nothing; devices
+        // that had shown it are heard.
         if (m_shared->lockouts.value(peer, at) > at || (!proven && m_shared->lockouts.value(guesser, at) > at)
-            || (!proven && guessedLately && m_shared->guessLockUntil > at)) {
+            || (!proven && guessLockHolds(at))) {
             *refusal = errorJson(QStringLiteral("locked"));
+            // Guesses kept up through the guessing lock keep it; a lone
+            // address's own lockout is its own.
+            if (!given.isEmpty() && !proven && m_shared->guessLockUntil > at)
+                noteWrongPin(at);
             return false;
         }
         QString found;
@@ -814,7 +824,6 @@ private:
         // A page open before its PIN was entered is no guess.
         if (given.isEmpty())
             return false;
-        m_shared->guessed.insert(guesser, at);
         for (const QString &who : {peer, guesser}) {
             if (++m_shared->failures[who] >= kFailuresBeforeLockout) {
                 m_shared->failures.remove(who);
@@ -823,17 +832,40 @@ private:
             if (guesser == peer)
                 break;
         }
+        noteWrongPin(at);
+        guessLockHolds(at);
+        return false;
+    }
+
+    // With the mutex held: one more wrong PIN of any address, compared or not.
+    void noteWrongPin(qint64 at)
+    {
         QList<qint64> &wrong = m_shared->wrongPins;
         wrong.removeIf([at](qint64 when) { return at - when >= kWrongPinWindowMs; });
         wrong.append(at);
-        if (wrong.size() >= kWrongPinsPerMinute && m_shared->guessLockUntil <= at) {
-            wrong.clear();
-            m_shared->guessLockUntil = at + kGuessLockMs;
-            ++m_shared->guessingSeen;
-            RemoteServer *server = m_server;
-            toGui([server] { emit server->pinGuessingSeen(); });
-        }
-        return false;
+        if (wrong.size() > kWrongPinsPerMinute)
+            wrong.removeFirst();
+    }
+
+    // With the mutex held: whether the guessing lock holds now, starting it
+    // when a minute's wrong PINs reach the budget. A lock that starts again
+    // right after the last one ended is twice as long.
+    bool guessLockHolds(qint64 at)
+    {
+        if (m_shared->guessLockUntil > at)
+            return true;
+        QList<qint64> &wrong = m_shared->wrongPins;
+        wrong.removeIf([at](qint64 when) { return at - when >= kWrongPinWindowMs; });
+        if (wrong.size() < kWrongPinsPerMinute)
+            return false;
+        const bool again = m_shared->guessLockUntil >= 0 && at - m_shared->guessLockUntil < kWrongPinWindowMs;
+        m_shared->guessLockMs = again ? std::min(2 * m_shared->guessLockMs, kMaxGuessLockMs) : kGuessLockMs;
+        wrong.clear();
+        m_shared->guessLockUntil = at + m_shared->guessLockMs;
+        ++m_shared->guessingSeen;
+        RemoteServer *server = m_server;
+        toGui([server] { emit server->pinGuessingSeen(); });
+        return true;
     }
 
     // With the mutex held: the address's own quietest station goes when it
@@ -1272,7 +1304,6 @@ void RemoteServer::sweep()
         const qsizetype devicesBefore = m_shared->devices.size();
         m_shared->devices.removeIf([at](const auto &device) { return at - device.value() > kDeviceForgetMs; });
         m_shared->lockouts.removeIf([at](const auto &lockout) { return lockout.value() <= at; });
-        m_shared->guessed.removeIf([at](const auto &guess) { return at - guess.value() >= kWrongPinWindowMs; });
         m_shared->proven.removeIf([at](const auto &proof) { return at - proof.value() > kProvenForgetMs; });
         m_shared->wrongPins.removeIf([at](qint64 when) { return at - when >= kWrongPinWindowMs; });
         devices = int(m_shared->devices.size());

@@ -33,6 +33,12 @@ constexpr int kStepButtonHeight = 40;
 constexpr int kOnAirButtonHeight = 44;
 constexpr int kMaxShiftMs = 600000;
 constexpr int kShiftStepMs = 100;
+// What the panel holds of a text, however it came (a file, a paste, a studio
+// file): a film has a couple of thousand subtitles, and a list of a million
+// took the studio a gigabyte. Past either bound the rest is left out, and the
+// status says so.
+constexpr qsizetype kMaxHeldChars = 2 * 1024 * 1024;
+constexpr qsizetype kMaxHeldCues = 20000;
 constexpr double kMaxEdgeShown = 40;
 const QSize kPreviewSize(384, 108);
 const QString kOnAirStyle = QStringLiteral("background-color: #c62828; color: white; font-weight: bold;");
@@ -447,8 +453,20 @@ void SubtitlesPanel::setDesign(int index)
 void SubtitlesPanel::loadText(const QString &text, const QString &name)
 {
     m_text = text;
+    m_cut = m_text.size() > kMaxHeldChars;
+    if (m_cut) {
+        // At the end of the last whole subtitle that fits.
+        const qsizetype end = m_text.lastIndexOf(QLatin1String("\n\n"), kMaxHeldChars);
+        m_text.truncate(end > 0 ? end : kMaxHeldChars);
+        m_text.squeeze();
+    }
     m_fileName = name;
-    m_cues = parseSubtitleText(text);
+    m_cues = parseSubtitleText(m_text);
+    if (m_cues.size() > kMaxHeldCues) {
+        m_cues.resize(kMaxHeldCues);
+        m_cut = true;
+    }
+    m_cues.squeeze();
     m_current = -1;
     m_typed.clear();
     fillList();
@@ -484,7 +502,10 @@ void SubtitlesPanel::fillList()
         return;
     }
     const QString name = m_fileName.isEmpty() ? tr("Pasted text") : m_fileName;
-    m_status->setText(name + QStringLiteral("  \u00B7  ") + tr("%n subtitle(s)", nullptr, int(m_cues.size())));
+    QString status = name + QStringLiteral("  \u00B7  ") + tr("%n subtitle(s)", nullptr, int(m_cues.size()));
+    if (m_cut)
+        status += QStringLiteral("  \u00B7  ") + tr("only the first %1 are kept").arg(m_cues.size());
+    m_status->setText(status);
 }
 
 void SubtitlesPanel::lookEdited()

@@ -119,6 +119,7 @@ private:
     bool m_updating = false;
     QList<SubtitleCue> m_cues;
     QString m_text;
+    bool m_cut = false; // the text brought more than the panel holds
     QString m_fileName;
     int m_current = -1;
     bool m_cleared = false;

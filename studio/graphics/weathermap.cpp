@@ -1,5 +1,6 @@
 #include "studio/graphics/weathermap.h"
 
+#include "common/boundedread.h"
 #include "common/effectpackcontainer.h"
 
 #include <QCoreApplication>
@@ -151,13 +152,10 @@ QStringList WeatherMap::available(const QStringList &folders)
     QHash<QString, QJsonObject> table;
     QSet<QByteArray> seen;
     for (const QString &folder : folders) {
-        const QStringList files =
-            QDir(folder).entryList({QStringLiteral("*.jvpmap")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
-        for (const QString &name : files) {
-            QFile file(QDir(folder).filePath(name));
-            if (!file.open(QIODevice::ReadOnly))
+        for (const QFileInfo &info : folderFiles(folder, {QStringLiteral("*.jvpmap")})) {
+            QByteArray bytes;
+            if (!readFolderFile(info.absoluteFilePath(), PackContainer::kMaxPackBytes, &bytes))
                 continue;
-            const QByteArray bytes = file.readAll();
             const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
             if (seen.contains(digest))
                 continue;
@@ -214,10 +212,9 @@ bool WeatherMap::installPack(const QString &path, const QString &ownFolder, QStr
             *error = message;
         return false;
     };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!readRegularFile(path, PackContainer::kMaxPackBytes, &bytes))
         return fail(tr("The file could not be read."));
-    const QByteArray bytes = file.readAll();
     const QJsonObject doc = packDocument(bytes);
     const QString id = doc.value(QLatin1String("id")).toString();
     if (doc.isEmpty() || !plainFileName(id))

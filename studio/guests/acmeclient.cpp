@@ -2,6 +2,9 @@
 
 #include "studio/guests/certificates.h"
 
+#include "common/boundedread.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -115,7 +118,7 @@ AcmeClient::AcmeClient(AcmeOptions options)
     if (!m_options.caFile.isEmpty())
         m_tls->addCaCertificates(
             QSslCertificate::fromPath(m_options.caFile, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString));
-    m_network = std::make_unique<QNetworkAccessManager>();
+    m_network = std::make_unique<BoundedNetworkAccess>();
 }
 
 AcmeClient::~AcmeClient()
@@ -151,11 +154,15 @@ AcmeReply AcmeClient::post(const QString &url, const QByteArray &method, const Q
     if (!reply->isFinished())
         loop.exec();
     AcmeReply out;
-    out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    out.body = reply->readAll();
-    out.location = QString::fromUtf8(reply->rawHeader("Location"));
-    if (reply->error() != QNetworkReply::NoError && out.status == 0)
-        out.error = reply->errorString();
+    if (replyOverCap(reply)) {
+        out.error = QCoreApplication::translate("DataHub", "The answer is larger than 32 MiB.");
+    } else {
+        out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        out.body = reply->readAll();
+        out.location = QString::fromUtf8(reply->rawHeader("Location"));
+        if (reply->error() != QNetworkReply::NoError && out.status == 0)
+            out.error = reply->errorString();
+    }
     if (reply->hasRawHeader("Replay-Nonce"))
         m_nonce = reply->rawHeader("Replay-Nonce");
     delete reply;

@@ -168,8 +168,12 @@ bool takeRequestBytes(RequestRead *read, const QByteArray &bytes)
     if (read->headerEnd < 0) {
         qsizetype end = 0;
         qsizetype bodyAt = 0;
+        if (httpHeadOverLimit(read->buffer, kMaxHeaderBuffer)) {
+            read->refusal = kHeadTooLarge;
+            return true;
+        }
         if (!findHttpHeadEnd(read->buffer, &end, &bodyAt))
-            return read->buffer.size() > kMaxHeaderBuffer;
+            return false;
         read->headerEnd = end;
         read->bodyAt = bodyAt;
         const HttpRequestHead head = readHttpRequestHead(read->buffer.left(end), kMaxBody);
@@ -185,10 +189,10 @@ QByteArray respond(Server &server, const RequestRead &read)
 {
     // A declared body over the limit is refused whole, never routed with
     // whatever part of it had arrived.
-    if (read.headerEnd <= 0)
-        return httpResponse(400, "text/plain", "Bad request");
     if (read.refusal != 0)
         return httpResponse(read.refusal, "text/plain", httpReasonPhrase(read.refusal));
+    if (read.headerEnd <= 0)
+        return httpResponse(400, "text/plain", "Bad request");
     const QList<QByteArray> words = read.buffer.left(read.buffer.indexOf('\n')).trimmed().split(' ');
     const QByteArray method = words.value(0);
     const QByteArray path = words.value(1);

@@ -108,6 +108,8 @@ bool parseMosXml(const QString &text, MosElement *root)
             if (!open.isEmpty())
                 open.removeLast();
             break;
+        case QXmlStreamReader::DTD:
+            return false;
         case QXmlStreamReader::Characters:
             if (!open.isEmpty()) {
                 MosElement t;
@@ -125,6 +127,19 @@ bool parseMosXml(const QString &text, MosElement *root)
     if (root)
         *root = std::move(top);
     return true;
+}
+
+bool mosDeclaresDocumentType(const QString &text)
+{
+    QXmlStreamReader reader(text);
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::DTD)
+            return true;
+        if (token == QXmlStreamReader::StartElement)
+            return false;
+    }
+    return false;
 }
 
 QString mosEscape(const QString &text)

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QHostAddress>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -31,9 +32,12 @@ constexpr qint64 kMessageMs = 60000;
 constexpr qint64 kRefusalLogGapMs = 60000;
 constexpr int kRefusalsRemembered = 4096;
 
-const QString kNack =
-    QStringLiteral("<mosAck><objID></objID><objRev>0</objRev><status>NACK</status><statusDescription>Not supported"
-                   "</statusDescription></mosAck>");
+QString nack(const QString &description)
+{
+    return QStringLiteral("<mosAck><objID></objID><objRev>0</objRev><status>NACK</status><statusDescription>%1"
+                          "</statusDescription></mosAck>")
+        .arg(description);
+}
 
 // IPv4 peers reach the dual-stack listeners as mapped addresses; shown in their own form.
 QString peerText(const QTcpSocket *socket)
@@ -336,7 +340,12 @@ QString MosServer::handleMessage(const QString &text, const QString &peer)
     MosElement root;
     if (!parseMosXml(text, &root) || root.name != QLatin1String("mos")) {
         addLog(peer, QStringLiteral("?"), tr("A message that could not be read"), false);
-        return {};
+        if (!mosDeclaresDocumentType(text))
+            return {};
+        // Refused for its declarations, not lost: the sender hears so. Its
+        // ncsID is looked up as plain text, nothing of it expanded.
+        static const QRegularExpression ncs(QStringLiteral("<ncsID>([^<&]{0,128})</ncsID>"));
+        return envelope(ncs.match(text).captured(1).trimmed(), nack(QStringLiteral("Entities are not accepted")));
     }
     return dispatch(root, peer);
 }
@@ -461,7 +470,7 @@ QString MosServer::dispatch(const MosElement &root, const QString &peer)
         return ack(ok);
     }
     addLog(peer, name, tr("Not supported"), false);
-    return envelope(ncsId, kNack);
+    return envelope(ncsId, nack(QStringLiteral("Not supported")));
 }
 
 QString MosServer::envelope(const QString &ncsId, const QString &body)

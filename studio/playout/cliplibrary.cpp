@@ -1,5 +1,7 @@
 #include "studio/playout/cliplibrary.h"
 
+#include "common/boundedread.h"
+
 #include "studio/model/settingsstore.h"
 #include "studio/model/studiocontext.h"
 #include "studio/playout/mediafilecheck.h"
@@ -136,7 +138,7 @@ void ClipLibrary::rescan()
         QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
         while (m_files.size() < kMaxFiles && it.hasNext()) {
             const QString path = QDir::cleanPath(it.next());
-            if (isVideoFile(path) && !seen.contains(path)) {
+            if (isVideoFile(path) && !seen.contains(path) && isFolderFile(it.fileInfo())) {
                 seen.insert(path);
                 m_files << path;
             }

@@ -1,5 +1,6 @@
 #include "studio/sources/webenginegate.h"
 
+#include "common/boundedread.h"
 #include "common/logevent.h"
 #include "platform/superuser.h"
 
@@ -10,6 +11,8 @@
 namespace {
 
 constexpr int kMaxReasonChars = 300;
+// The engine's ready line comes early; only the end of its output is kept for the reason.
+constexpr qint64 kMaxCheckOutputBytes = 64 * 1024;
 
 bool g_sandboxTurnedOff = false;
 
@@ -116,13 +119,12 @@ void WebEngineGate::check()
     process->setProcessChannelMode(QProcess::MergedChannels);
     // A page loaded is what counts: the engine has started, however its check ends.
     connect(process, &QProcess::readyRead, this, [this, process] {
-        m_checkOutput += process->readAll();
-        m_checkOutput = m_checkOutput.right(64 * 1024);
+        readTail(process, &m_checkOutput, kMaxCheckOutputBytes);
         if (m_check == process && m_checkOutput.contains(kReadyLine))
             finishCheck(true, QString());
     });
     connect(process, &QProcess::finished, this, [this, process] {
-        m_checkOutput += process->readAll();
+        readTail(process, &m_checkOutput, kMaxCheckOutputBytes);
         process->deleteLater();
         if (m_check != process)
             return;

@@ -23,21 +23,34 @@
 
 namespace {
 
-// One vote through the audience page on the port, from the given local address.
-bool voteFrom(quint16 port, const QString &address, int option)
+// One request to the audience page on the port, from the given local address; the whole answer.
+QByteArray askFrom(quint16 port, const QString &address, const QByteArray &request)
 {
     QTcpSocket socket;
     if (!socket.bind(QHostAddress(address)))
-        return false;
+        return {};
     socket.connectToHost(QHostAddress::LocalHost, port);
     if (!socket.waitForConnected(3000))
-        return false;
-    const QByteArray body = "option=" + QByteArray::number(option);
-    socket.write("POST /vote HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        return {};
+    socket.write(request);
     QByteArray answer;
     while (socket.waitForReadyRead(3000))
         answer += socket.readAll();
-    return answer.startsWith("HTTP/1.1 200 OK");
+    return answer;
+}
+
+// One vote through the audience page, with the token the page gave that address.
+bool voteFrom(quint16 port, const QString &address, int option)
+{
+    const QByteArray page = askFrom(port, address, "GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+    const qsizetype at = page.indexOf("data-token=\"") + 12;
+    if (at < 12)
+        return false;
+    const QByteArray body = "option=" + QByteArray::number(option) + "&token=" + page.mid(at, page.indexOf('"', at) - at);
+    return askFrom(port, address,
+                   "POST /vote HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"
+                       + body)
+        .startsWith("HTTP/1.1 200 OK");
 }
 
 // curl's output and, on its last line, the status of the answer.

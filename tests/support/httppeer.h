@@ -2,7 +2,8 @@
 
 // A raw HTTP/1.1 client for servers that run on the test's own thread: every
 // wait spins the event loop instead of blocking, and each client may bind its
-// own loopback source address so per-address rules can be shown side by side.
+// own loopback source address so per-address rules can be shown side by side
+// (an IPv6 one, "::1", reaches the server over IPv6).
 #include <QByteArray>
 #include <QHash>
 #include <QJsonDocument>
@@ -10,6 +11,11 @@
 #include <QList>
 #include <QString>
 #include <QTcpSocket>
+
+#include <atomic>
+#include <memory>
+
+class QThread;
 
 namespace testsupport {
 
@@ -41,6 +47,29 @@ private:
 
     QTcpSocket m_socket;
     QByteArray m_buffer;
+};
+
+// A peer that never ends: on its own thread, on 127.0.0.1, it answers every
+// request with a 200 of no length and then sends without end, as fast as the
+// reader takes it. On a raw connection (nothing asked within a moment) it
+// just sends, for readers that are the ones spoken to.
+class EndlessPeer
+{
+public:
+    explicit EndlessPeer(const QByteArray &head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n");
+    ~EndlessPeer();
+    EndlessPeer(const EndlessPeer &) = delete;
+    EndlessPeer &operator=(const EndlessPeer &) = delete;
+    quint16 port() const { return m_port; }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    qint64 sent() const { return m_sent.load(); }
+    int connections() const { return m_connections.load(); }
+
+private:
+    std::unique_ptr<QThread> m_thread;
+    quint16 m_port = 0;
+    std::atomic<qint64> m_sent{0};
+    std::atomic<int> m_connections{0};
 };
 
 } // namespace testsupport

@@ -3,7 +3,7 @@
 // Requests every HTTP server of the studio answers alike before its own
 // routes: a method HTTP does not have, one the server does not serve, a
 // head without its host, a body without a length, a length past any limit,
-// and lines that end in LF alone (read at once, not left to the deadline).
+// a head past any limit, and lines that end in LF alone (read at once, not left to the deadline).
 #include <QByteArray>
 #include <QTest>
 
@@ -25,6 +25,9 @@ inline void addSharedAnswerRows()
         << QByteArray("POST / HTTP/1.1\r\nHost: x\r\n\r\nname=a&text=b") << 411 << false;
     QTest::newRow("a 2 GiB length claim")
         << QByteArray("POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 2147483648\r\n\r\n") << 413 << false;
+    // Past every server's limit, without its end or with it.
+    QTest::newRow("a head of 300,000 bytes")
+        << "GET / HTTP/1.1\r\nHost: x\r\nX-Pad: " + QByteArray(300000, 'a') + "\r\n\r\n" << 431 << false;
     QTest::newRow("lines ending in LF alone") << QByteArray("GET / HTTP/1.1\nHost: x\n\n") << -1 << false;
 }
 

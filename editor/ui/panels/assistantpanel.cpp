@@ -1,5 +1,6 @@
 #include "editor/ui/panels/assistantpanel.h"
 
+#include "common/boundedread.h"
 #include "common/flowlayout.h"
 #include "common/logcategories.h"
 #include "platform/secretstore.h"
@@ -65,7 +66,7 @@ const char *const kSystemPrompt =
 AssistantPanel::AssistantPanel(QSettings *settings, QWidget *parent)
     : QWidget(parent),
       m_settings(settings),
-      m_network(new QNetworkAccessManager(this))
+      m_network(new BoundedNetworkAccess(this))
 {
     setObjectName(QStringLiteral("assistant"));
     auto *layout = new QVBoxLayout(this);

@@ -1,5 +1,6 @@
 #include "studio/graphics/studio3d/studiolibrary.h"
 
+#include "common/boundedread.h"
 #include "studio/graphics/studio3d/modelcache.h"
 #include "studio/graphics/studio3d/software.h"
 #include "studio/graphics/studio3d/view.h"
@@ -114,9 +115,8 @@ QStringList StudioLibrary::paths(const QString &dataFolder)
     const QDir folder(path);
     if (path.isEmpty() || !folder.exists())
         return out;
-    const QStringList names = folder.entryList({QStringLiteral("*.glb")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
-    for (const QString &name : names)
-        out.append(folder.filePath(name));
+    for (const QFileInfo &file : folderFiles(path, {QStringLiteral("*.glb")}))
+        out.append(folder.filePath(file.fileName()));
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "studio/ui/cameras/receiverinternet.h"
 
+#include "common/boundedread.h"
 #include "studio/engine/receiver.h"
 #include "studio/model/settingsstore.h"
 #include "studio/model/studioclock.h"
@@ -20,6 +21,7 @@ namespace {
 
 const QString kPublicHostKey = QStringLiteral("receiver/publicHost");
 constexpr int kFindPollMs = 100;
+constexpr qint64 kMaxAnswerBytes = 4096;
 
 } // namespace
 
@@ -158,7 +160,8 @@ void ReceiverInternet::findAddress()
     const QString service = m_settings
         ? m_settings->setting(QLatin1String(kServiceKey), QLatin1String(kDefaultService)).toString()
         : QString::fromLatin1(kDefaultService);
-    auto *manager = new QNetworkAccessManager(this);
+    // The service answers one address; anything long is no answer.
+    auto *manager = new BoundedNetworkAccess(this, kMaxAnswerBytes);
     QNetworkReply *reply = manager->get(QNetworkRequest(QUrl(service)));
     m_find->setEnabled(false);
     m_findStartMs = m_clock->steadyMillis();

@@ -4,6 +4,7 @@
 #include "studio/sources/sourceids.h"
 #include "studio/ui/shell/mainwindow_p.h"
 
+#include "common/smoothscale.h"
 #include "studio/control/remoteparts.h"
 #include "studio/control/remoteserver.h"
 #include "studio/model/studiocommands.h"
@@ -43,6 +44,7 @@ RemoteArea::RemoteArea(Services services, Host host, QObject *parent)
       m_services(services),
       m_host(std::move(host))
 {
+    m_encoder.setMaxThreadCount(int(m_remotePictures.size()));
 }
 
 void RemoteArea::connectServer(RemoteServer *server)
@@ -81,10 +83,29 @@ void RemoteArea::keepRemotePicture(int slot, const QImage &picture)
 
 namespace {
 
+// Scaled on the calling thread alone: Qt's own smooth scale hands a large
+// picture to the shared thread pool and waits for it, and with that pool
+// busy with the studio's long jobs the remote's pictures stood still.
+QImage remoteScaled(const QImage &picture, int width)
+{
+    const QSize size(width, std::max(1, qRound(qreal(width) * picture.height() / picture.width())));
+    // An opaque picture's pixels read as premultiplied ones as they stand.
+    const QImage source = picture.format() == QImage::Format_RGB32
+        ? QImage(picture.constBits(), picture.width(), picture.height(), picture.bytesPerLine(),
+                 QImage::Format_ARGB32_Premultiplied)
+        : picture;
+    const SmoothScale scale(source, size);
+    if (!scale.isValid())
+        return picture.scaledToWidth(width, Qt::SmoothTransformation);
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    scale.rows(0, size.height(), out.bits(), out.bytesPerLine());
+    return out;
+}
+
 QByteArray remoteJpeg(const QImage &picture)
 {
     const QImage small = picture.width() > RemoteArea::kRemotePictureWidth
-        ? picture.scaledToWidth(RemoteArea::kRemotePictureWidth, Qt::SmoothTransformation)
+        ? remoteScaled(picture, RemoteArea::kRemotePictureWidth)
         : picture;
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
@@ -133,7 +154,7 @@ void RemoteArea::encodeRemotePicture(int index)
         }
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run(remoteJpeg, slot.picture));
+    watcher->setFuture(QtConcurrent::run(&m_encoder, remoteJpeg, slot.picture));
 }
 
 QString RemoteArea::runRemoteAction(const QString &action, const QJsonObject &request)

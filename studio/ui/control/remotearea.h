@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QThreadPool>
 
 #include <array>
 #include <functional>
@@ -110,8 +111,8 @@ public:
     QString runRemoteAction(const QString &action, const QJsonObject &request);
     QJsonObject remoteState() const;
     // A JPEG of "program" or "preview", made at most once per kRemotePictureMs.
-    // After the first, each is encoded on the thread pool, so a request never
-    // waits for it: it gets the newest JPEG finished.
+    // After the first, each is encoded on the area's own threads, so a
+    // request never waits for it: it gets the newest JPEG finished.
     QByteArray remotePicture(const QString &name);
     // The remote server's count of connected devices; without any, no pictures are kept.
     void setRemoteDeviceCount(int count);
@@ -176,5 +177,8 @@ private:
     };
     void encodeRemotePicture(int index);
     std::array<RemotePicture, 2> m_remotePictures; // Program, Preview
+    // The remote's own encoder, one thread a slot: on the shared pool, long
+    // jobs of the studio's (probes, thumbnails) kept the pictures on one frame.
+    QThreadPool m_encoder;
     int m_remoteDevices = 0;
 };

@@ -3,6 +3,7 @@
 // its panels read of the studio.
 #include "studio/ui/workspace/workspacearea.h"
 
+#include "common/boundedread.h"
 #include "common/logevent.h"
 #include "common/look.h"
 #include "common/toolwindow.h"
@@ -1194,8 +1195,7 @@ QList<QString> WorkspaceArea::workspaceWidgetNames() const
     const QString folder = audience && !audience->widgetsFolder().isEmpty()
         ? audience->widgetsFolder()
         : QDir(m_services.database->folder()).filePath(QStringLiteral("widgets"));
-    const QFileInfoList pages =
-        QDir(folder).entryInfoList({QStringLiteral("*.html")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList pages = folderFiles(folder, {QStringLiteral("*.html")});
     for (const QFileInfo &page : pages)
         if (!names.contains(page.completeBaseName()))
             names.append(page.completeBaseName());

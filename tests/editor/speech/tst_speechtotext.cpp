@@ -2,6 +2,7 @@
 
 #include "editor/render/mediareader.h"
 #include "tests/support/projectbuilder.h"
+#include "tests/support/residentmemory.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QCryptographicHash>
@@ -426,6 +427,9 @@ void TestSpeechToText::recognizerFailures_data()
                                    << "The speech recognizer stopped with an error.\n\nwhisper_init";
     QTest::newRow("no output at all") << "true" << 1 << false << "The speech recognizer stopped with an error.";
     QTest::newRow("stopped") << "echo 'progress = 5%'; sleep 20" << 0 << true << "Stopped.";
+    // 200 MB of output: only its end is kept, read for progress and shown.
+    QTest::newRow("endless output") << "head -c 200000000 /dev/zero | tr '\\0' 'a'; echo; echo 'progress = 100%'" << 1
+                                    << false << "The speech recognizer stopped with an error.\n\naaaa";
 }
 
 void TestSpeechToText::recognizerFailures()
@@ -441,10 +445,15 @@ void TestSpeechToText::recognizerFailures()
     QList<double> fractions;
     QElapsedTimer clock;
     clock.start();
+    const qint64 before = testsupport::residentKib();
+    qint64 peak = before;
     QVERIFY(!transcribe(
-        r, QStringLiteral("in.wav"), QStringLiteral("en"), 25, work, [&](double f) { return fractions << f, !stop; },
-        &cues, &why));
-    QVERIFY2(why.startsWith(message), qPrintable(why));
+        r, QStringLiteral("in.wav"), QStringLiteral("en"), 25, work,
+        [&](double f) { return peak = std::max(peak, testsupport::residentKib()), fractions << f, !stop; }, &cues,
+        &why));
+    QVERIFY2(peak - before < 300 * 1024, qPrintable(QStringLiteral("%1 KiB").arg(peak - before)));
+    QVERIFY2(why.startsWith(message), qPrintable(why.left(200)));
+    QVERIFY(why.size() < 1000);
     if (message.endsWith(QLatin1String("error.")))
         QCOMPARE(why, message);
     if (!stop)

@@ -1,4 +1,5 @@
 #include "studio/app/singleinstance.h"
+#include "tests/support/residentmemory.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QDir>
@@ -40,6 +41,18 @@ bool leaveStaleSocket(const QString &path)
     return bound;
 }
 
+// Claims the folder; each later copy that asks it forward counts.
+bool claimCounting(SingleInstance &holder, int *asked)
+{
+    if (!holder.claim())
+        return false;
+    holder.setBringForward([asked] {
+        ++*asked;
+        return true;
+    });
+    return true;
+}
+
 } // namespace
 
 class TestSingleInstance : public QObject
@@ -48,6 +61,7 @@ class TestSingleInstance : public QObject
 private slots:
     void nameDependsOnFolder();
     void secondCopyHandsOver();
+    void endlessCallerIsCut();
     void holderWithoutWindowNamed_data();
     void holderWithoutWindowNamed();
     void endingHolderLeavesFolder();
@@ -72,12 +86,8 @@ void TestSingleInstance::secondCopyHandsOver()
 {
     testsupport::TempDataDir dir;
     SingleInstance first(dir.path());
-    QVERIFY(first.claim());
     int asked = 0;
-    first.setBringForward([&asked] {
-        ++asked;
-        return true;
-    });
+    QVERIFY(claimCounting(first, &asked));
     // The second copy blocks while it talks, so it runs beside our loop.
     auto future = QtConcurrent::run([&] {
         SingleInstance second(dir.path());
@@ -92,6 +102,47 @@ void TestSingleInstance::secondCopyHandsOver()
     QCOMPARE(future.result().second.pid, qint64(::getpid()));
     SingleInstance other(dir.subdir("other"));
     QVERIFY(other.claim());
+}
+
+void TestSingleInstance::endlessCallerIsCut()
+{
+    testsupport::TempDataDir dir;
+    SingleInstance first(dir.path());
+    int asked = 0;
+    QVERIFY(claimCounting(first, &asked));
+    const qint64 before = testsupport::residentKib();
+    // A caller that never says its word and never stops: up to 256 MiB.
+    constexpr qint64 kOffered = 256LL * 1024 * 1024;
+    auto caller = QtConcurrent::run([name = SingleInstance::serverName(dir.path())] {
+        QLocalSocket socket;
+        socket.connectToServer(name);
+        if (!socket.waitForConnected(3000))
+            return qint64(-1);
+        const QByteArray piece(64 * 1024, 'x');
+        qint64 sent = 0;
+        while (sent < kOffered && socket.state() == QLocalSocket::ConnectedState) {
+            if (socket.write(piece) != piece.size())
+                break;
+            sent += piece.size();
+            socket.waitForBytesWritten(1000);
+        }
+        return sent;
+    });
+    qint64 peak = before;
+    while (!caller.isFinished()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        peak = std::max(peak, testsupport::residentKib());
+    }
+    QVERIFY(caller.result() >= 0);
+    QVERIFY2(caller.result() < kOffered, qPrintable(QString::number(caller.result())));
+    QVERIFY2(peak - before < 300 * 1024, qPrintable(QStringLiteral("%1 KiB").arg(peak - before)));
+    QCOMPARE(asked, 0);
+    // A real second copy is still heard.
+    auto second = QtConcurrent::run([&] { return SingleInstance(dir.path()).claim(); });
+    while (!second.isFinished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCOMPARE(second.result(), false);
+    QCOMPARE(asked, 1);
 }
 
 void TestSingleInstance::holderWithoutWindowNamed_data()

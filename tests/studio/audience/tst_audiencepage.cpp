@@ -6,6 +6,7 @@
 #include "tests/support/freeport.h"
 #include "tests/support/loglines.h"
 #include "tests/support/memorysettings.h"
+#include "tests/support/residentmemory.h"
 #include "tests/support/sharedanswers.h"
 #include "tests/support/unreadableframing.h"
 
@@ -38,13 +39,14 @@ struct Answer
 };
 
 // Sends the pieces to the page on the port with pauses between them and reads
-// until the server closes.
+// until the server closes; from an IPv6 address, over IPv6.
 Answer request(quint16 port, const QList<QByteArray> &pieces, int pauseMs = 30, const QString &from = {})
 {
     QTcpSocket socket;
     if (!from.isEmpty() && !socket.bind(QHostAddress(from)))
         return {};
-    socket.connectToHost(QHostAddress::LocalHost, port);
+    const bool v6 = QHostAddress(from).protocol() == QAbstractSocket::IPv6Protocol;
+    socket.connectToHost(v6 ? QHostAddress::LocalHostIPv6 : QHostAddress::LocalHost, port);
     Answer a;
     if (!socket.waitForConnected(3000))
         return a;
@@ -70,16 +72,6 @@ Answer request(quint16 port, const QList<QByteArray> &pieces, int pauseMs = 30, 
     a.body = all.mid(end + 4);
     a.code = a.head.mid(9, 3).toInt();
     return a;
-}
-
-// The process's resident memory, from the kernel's page count.
-qint64 residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.value(1).toLongLong() * ::sysconf(_SC_PAGESIZE);
 }
 
 } // namespace
@@ -125,6 +117,13 @@ private:
         return ::request(m_port, pieces, pauseMs);
     }
     Answer get(const QByteArray &path) const { return request({"GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n"}); }
+    // The voting token of the page as the address gets it.
+    QByteArray pageToken(const QString &from = {}) const
+    {
+        const QByteArray page = ::request(m_port, {"GET / HTTP/1.1\r\nHost: x\r\n\r\n"}, 30, from).body;
+        const qsizetype at = page.indexOf("data-token=\"") + 12;
+        return at < 12 ? QByteArray() : page.mid(at, page.indexOf('"', at) - at);
+    }
     Answer post(const QByteArray &path, const QByteArray &body) const
     {
         return request({"POST " + path + " HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(body.size())
@@ -239,7 +238,9 @@ void TestAudiencePage::caps_data()
                                     << 413;
     QTest::newRow("a 2 GiB claim") << QByteArray("POST /comment HTTP/1.1\r\nHost: x\r\nContent-Length: 2147483648\r\n\r\n")
                                    << 413;
-    QTest::newRow("head over 16384") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\nX: " + QByteArray(16400, 'a')) << 0;
+    QTest::newRow("head over 16384") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\nX: " + QByteArray(16400, 'a')) << 431;
+    QTest::newRow("whole head over 16384")
+        << QByteArray("GET / HTTP/1.1\r\nHost: x\r\nX: " + QByteArray(16400, 'a') + "\r\n\r\n") << 431;
 }
 
 void TestAudiencePage::caps()
@@ -318,7 +319,8 @@ void TestAudiencePage::unreadableFraming()
 void TestAudiencePage::votes()
 {
     m_hub->openPoll("Q", {"A", "B", "C"});
-    QJsonObject state = QJsonDocument::fromJson(post("/vote", "option=1").body).object();
+    const QByteArray token = "&token=" + pageToken();
+    QJsonObject state = QJsonDocument::fromJson(post("/vote", "option=1" + token).body).object();
     QCOMPARE(state.value("votes").toArray(), (QJsonArray{0, 1, 0}));
     // The count in words for the page, in English's forms as the studio starts, and in Russian.
     {
@@ -335,10 +337,10 @@ void TestAudiencePage::votes()
                  QStringLiteral("1 голос"));
         QCoreApplication::removeTranslator(&russian);
     }
-    state = QJsonDocument::fromJson(post("/vote", "option=2").body).object();
+    state = QJsonDocument::fromJson(post("/vote", "option=2" + token).body).object();
     QCOMPARE(state.value("votes").toArray(), (QJsonArray{0, 1, 0}));
     m_hub->resetVotes();
-    state = QJsonDocument::fromJson(post("/vote", "option=x").body).object();
+    state = QJsonDocument::fromJson(post("/vote", "option=x" + token).body).object();
     QCOMPARE(state.value("votes").toArray(), (QJsonArray{1, 0, 0}));
     QCOMPARE(state.value("round").toInt(), m_hub->pollRound());
     m_hub->closePoll();
@@ -361,15 +363,22 @@ void TestAudiencePage::sharedAnswers()
 
 void TestAudiencePage::oneVoteEach_data()
 {
-    // Each vote as "address token" (token "-": none sent).
+    // Each vote as "address token": a token "browser..." is the one a page
+    // served to that browser carried, any other is sent as it stands ("-": none).
     QTest::addColumn<QStringList>("votes");
     QTest::addColumn<int>("counted");
-    QTest::newRow("two browsers on one address") << QStringList{"127.0.0.21 browserAAAA", "127.0.0.21 browserBBBB"} << 1;
-    QTest::newRow("one browser from two addresses") << QStringList{"127.0.0.22 browserAAAA", "127.0.0.23 browserAAAA"}
-                                                    << 1;
-    QTest::newRow("two browsers, two addresses") << QStringList{"127.0.0.24 browserAAAA", "127.0.0.25 browserBBBB"} << 2;
-    QTest::newRow("no token, two addresses") << QStringList{"127.0.0.26 -", "127.0.0.27 -"} << 2;
-    QTest::newRow("a token of another form is not one") << QStringList{"127.0.0.28 a+b", "127.0.0.29 a+b"} << 2;
+    QTest::newRow("two browsers on one address") << QStringList{"127.0.0.21 browserA", "127.0.0.21 browserB"} << 1;
+    QTest::newRow("one browser from two addresses") << QStringList{"127.0.0.22 browserA", "127.0.0.23 browserA"} << 1;
+    QTest::newRow("two browsers, two addresses") << QStringList{"127.0.0.24 browserA", "127.0.0.25 browserB"} << 2;
+    QTest::newRow("no token, two addresses") << QStringList{"127.0.0.26 -", "127.0.0.27 -"} << 0;
+    QTest::newRow("a token of another form is not one") << QStringList{"127.0.0.28 a+b", "127.0.0.29 a+b"} << 0;
+    QTest::newRow("two browsers of one IPv6 host") << QStringList{"::1 browserA", "::1 browserB"} << 1;
+    QTest::newRow("an IPv6 host and an IPv4 one") << QStringList{"::1 browserA", "127.0.0.31 browserB"} << 2;
+    QTest::newRow("a token no page carried") << QStringList{"127.0.0.30 0123456789abcdef"} << 0;
+    QStringList many;
+    for (int host = 0; host < 64; ++host)
+        many << QStringLiteral("127.0.1.%1 -").arg(host + 1);
+    QTest::newRow("no token, 64 addresses") << many << 0;
 }
 
 void TestAudiencePage::oneVoteEach()
@@ -377,14 +386,21 @@ void TestAudiencePage::oneVoteEach()
     QFETCH(QStringList, votes);
     QFETCH(int, counted);
     m_hub->openPoll("Q", {"A", "B"});
+    QHash<QString, QByteArray> served;
     for (const QString &v : votes) {
         const QString from = v.section(QLatin1Char(' '), 0, 0);
-        const QString token = v.section(QLatin1Char(' '), 1);
-        const QByteArray body = "option=1" + (token == QLatin1String("-") ? QByteArray() : "&token=" + token.toUtf8());
+        const QString name = v.section(QLatin1Char(' '), 1);
+        QByteArray token = name.toUtf8();
+        if (name.startsWith(QLatin1String("browser"))) {
+            if (!served.contains(name))
+                served.insert(name, pageToken(from));
+            token = served.value(name);
+        }
+        const QByteArray body = "option=1" + (token == "-" ? QByteArray() : "&token=" + token);
         const Answer a = ::request(m_port, {"POST /vote HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(body.size())
                                       + "\r\n\r\n" + body},
                                  30, from);
-        QCOMPARE(a.code, 200);
+        QCOMPARE(a.code, name.startsWith(QLatin1String("browser")) ? 200 : 403);
     }
     QCOMPARE(m_hub->totalVotes(), counted);
     m_hub->closePoll();
@@ -464,9 +480,9 @@ void TestAudiencePage::guardedWidgetFiles()
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
-    const qint64 before = residentBytes();
+    const qint64 before = testsupport::residentKib() * 1024;
     const Answer a = get(path);
-    const qint64 grown = residentBytes() - before;
+    const qint64 grown = testsupport::residentKib() * 1024 - before;
     done = true;
     writer.join();
     QCOMPARE(a.code, code);

@@ -103,6 +103,8 @@ private slots:
     void refusedRequestsGiveTheirPlaces();
     void farScheduleWaitsItsMoment();
     void bulk();
+    void bulkBodies_data();
+    void bulkBodies();
     void restoredAtStart();
     void disconnectAll();
 
@@ -797,8 +799,38 @@ void TestNmosNode::bulk()
              QByteArray(R"([{"code":200,"id":")" + id.toUtf8()
                         + R"("},{"code":404,"id":"00000000-0000-0000-0000-000000000000"}])"));
     QVERIFY(QFile::exists(m_node->sdpPath(5)));
-    QCOMPARE(call("POST", "/x-nmos/connection/v1.0/bulk/receivers", "{}", &status), QByteArray("[]"));
-    QCOMPARE(status, 200);
+}
+
+void TestNmosNode::bulkBodies_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("answer"); // empty: an error body
+    QTest::newRow("an object") << QByteArray("{}") << 400 << QByteArray();
+    QTest::newRow("an object of entries") << QByteArray(R"({"id":"x","params":{}})") << 400 << QByteArray();
+    QTest::newRow("not JSON") << QByteArray("[{") << 400 << QByteArray();
+    QTest::newRow("a number") << QByteArray("5") << 400 << QByteArray();
+    QTest::newRow("no body") << QByteArray() << 400 << QByteArray();
+    QTest::newRow("an empty list") << QByteArray("[]") << 200 << QByteArray("[]");
+    QTest::newRow("a list of bad entries") << QByteArray(R"([7,{"id":3}])") << 200
+                                           << QByteArray(R"([{"code":400,"id":""},{"code":400,"id":""}])");
+}
+
+void TestNmosNode::bulkBodies()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    QFETCH(QByteArray, answer);
+    for (const char *version : {"v1.0", "v1.1"}) {
+        int got = 0;
+        const QByteArray reply =
+            call("POST", QStringLiteral("/x-nmos/connection/%1/bulk/receivers").arg(version), body, &got);
+        QCOMPARE(got, status);
+        if (!answer.isEmpty())
+            QCOMPARE(reply, answer);
+        else
+            QCOMPARE(QJsonDocument::fromJson(reply).object().value("code").toInt(), status);
+    }
 }
 
 void TestNmosNode::restoredAtStart()

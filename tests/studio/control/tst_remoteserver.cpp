@@ -86,6 +86,13 @@ struct Studio
 
 using Chunks = QList<QByteArray>;
 
+// The phone with the director's PIN and the desk with the sound station's are both served.
+bool devicesServed(Peer &phone, Peer &desk)
+{
+    return phone.ask(request("GET", "/api/state")).status == 200
+        && desk.ask(request("GET", "/api/state", kSoundPin)).status == 200;
+}
+
 } // namespace
 
 class TestRemoteServer : public QObject
@@ -102,7 +109,9 @@ private slots:
     void routes();
     void pinAndLockouts();
     void guessingOverManyAddresses();
-    void guessersDoNotKeepOthersOut();
+    void freshAddressesDuringGuessing();
+    void servedOverIpv6();
+    void knownDevicesServedDuringGuessing();
     void guesserOfAnAddress_data();
     void guesserOfAnAddress();
     void roleComesFromTheCredential_data();
@@ -350,37 +359,101 @@ void TestRemoteServer::guessingOverManyAddresses()
             refused += status == 429 ? 1 : 0;
         }
     }
-    // The budget of a minute for every address together, then one guess
-    // from each address that had not guessed yet.
-    QCOMPARE(compared, 20 + 30);
-    QCOMPARE(refused, 30);
+    // The budget of a minute for every address together, then nothing more.
+    QCOMPARE(compared, 20);
+    QCOMPARE(refused, 60);
     QCOMPARE(seen.size(), 1);
     QVERIFY(studio.server.guessingLocked());
     QCOMPARE(studio.server.guessingSeen(), 1);
-    // A guesser is not heard meanwhile, not even with the right PIN ...
+    // A guesser is not heard meanwhile, not even with the right PIN, nor is
+    // an address never seen before; the phone that had shown the PIN is.
     Peer guesser(studio.port(), QStringLiteral("127.0.1.1"));
     QCOMPARE(guesser.ask(request("GET", "/api/state")).status, 429);
-    // ... but a new device that did not guess is, and so is the phone.
     Peer newcomer(studio.port(), QStringLiteral("127.0.2.1"));
-    QCOMPARE(newcomer.ask(request("GET", "/api/state")).status, 200);
+    QCOMPARE(newcomer.ask(request("GET", "/api/state")).status, 429);
     QCOMPARE(phone.ask(request("GET", "/api/state")).status, 200);
     studio.clock->advance(60000);
     studio.server.sweep();
     QVERIFY(!studio.server.guessingLocked());
     QCOMPARE(guesser.ask(request("GET", "/api/state")).status, 200);
-    // A new PIN forgets who had shown the old one, not who never guessed.
+    QCOMPARE(newcomer.ask(request("GET", "/api/state")).status, 200);
+    // A new PIN forgets who had shown the old one.
     studio.server.setPin(QStringLiteral("771204"));
+    studio.clock->advance(60000);
     for (int host = 0; host < 20; ++host) {
         Peer other(studio.port(), QStringLiteral("127.0.3.%1").arg(host + 1));
         QCOMPARE(other.ask(request("GET", "/api/state", "000000")).status, 401);
     }
     QCOMPARE(seen.size(), 2);
-    QCOMPARE(phone.ask(request("GET", "/api/state", "771204")).status, 200);
+    QCOMPARE(phone.ask(request("GET", "/api/state", "771204")).status, 429);
 }
 
-void TestRemoteServer::guessersDoNotKeepOthersOut()
+void TestRemoteServer::freshAddressesDuringGuessing()
 {
     Studio studio;
+    Peer phone(studio.port(), QStringLiteral("127.0.0.2"));
+    Peer desk(studio.port(), QStringLiteral("127.0.0.3"));
+    QVERIFY(devicesServed(phone, desk));
+    // 3,000 wrong PINs, each from an address of its own.
+    const auto guessFromFresh = [&studio](int first, int count, int *compared, int *refused) {
+        for (int i = first; i < first + count; ++i) {
+            Peer guesser(studio.port(), QStringLiteral("127.20.%1.%2").arg(i / 250).arg(i % 250 + 1));
+            const int status = guesser.ask(request("GET", "/api/state", QByteArray::number(100000 + i))).status;
+            *compared += status == 401 ? 1 : 0;
+            *refused += status == 429 ? 1 : 0;
+        }
+    };
+    int compared = 0;
+    int refused = 0;
+    guessFromFresh(0, 3000, &compared, &refused);
+    QCOMPARE(compared, 20);
+    QCOMPARE(refused, 2980);
+    // The right PIN from a fresh address right after is not compared either;
+    // the devices that had shown theirs keep being served.
+    Peer fresh(studio.port(), QStringLiteral("127.30.0.1"));
+    QCOMPARE(fresh.ask(request("GET", "/api/state")).status, 429);
+    QVERIFY(devicesServed(phone, desk));
+    // Guessing that goes on through the wait makes the next one twice as
+    // long, and no guess is compared between the two.
+    studio.clock->advance(30000);
+    guessFromFresh(3000, 20, &compared, &refused);
+    studio.clock->advance(30000);
+    guessFromFresh(3020, 20, &compared, &refused);
+    QCOMPARE(compared, 20);
+    QVERIFY(studio.server.guessingLocked());
+    QCOMPARE(studio.server.guessingSeen(), 2);
+    studio.clock->advance(119999);
+    QVERIFY(studio.server.guessingLocked());
+    QCOMPARE(fresh.ask(request("GET", "/api/state")).status, 429);
+    studio.clock->advance(1);
+    QVERIFY(!studio.server.guessingLocked());
+    QCOMPARE(fresh.ask(request("GET", "/api/state")).status, 200);
+}
+
+void TestRemoteServer::servedOverIpv6()
+{
+    Studio studio;
+    Peer device(studio.port(), QStringLiteral("::1"));
+    const Reply reply = device.ask(request("GET", "/api/state"));
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.json().value(QLatin1String("app")).toString(), QStringLiteral("JORV Tremola"));
+    // Its wrong PINs count against its /64 as against one host.
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(Peer(studio.port(), QStringLiteral("::1")).ask(request("GET", "/api/state", "000000")).status, 401);
+    QCOMPARE(Peer(studio.port(), QStringLiteral("::1")).ask(request("GET", "/api/state")).status, 429);
+    // An IPv4 device is one host whichever stack it came in on.
+    Peer v4(studio.port(), QStringLiteral("127.0.0.2"));
+    QCOMPARE(v4.ask(request("GET", "/api/state")).status, 200);
+    QCOMPARE(studio.server.deviceCount(), 2);
+}
+
+void TestRemoteServer::knownDevicesServedDuringGuessing()
+{
+    Studio studio;
+    // The phone and the sound desk had shown their PINs before the guessing.
+    Peer phone(studio.port(), QStringLiteral("127.0.5.1"));
+    Peer desk(studio.port(), QStringLiteral("127.0.5.2"));
+    QVERIFY(devicesServed(phone, desk));
     // 20 wrong PINs within a minute from four addresses: each is locked ...
     for (int host = 0; host < 4; ++host) {
         Peer guesser(studio.port(), QStringLiteral("127.0.4.%1").arg(host + 1));
@@ -390,12 +463,8 @@ void TestRemoteServer::guessersDoNotKeepOthersOut()
         QCOMPARE(guesser.ask(request("GET", "/api/state")).status, 429);
     }
     QVERIFY(studio.server.guessingLocked());
-    // ... and a new device from another address comes in at its first try,
-    // with the director's PIN or a station's.
-    Peer phone(studio.port(), QStringLiteral("127.0.5.1"));
-    QCOMPARE(phone.ask(request("GET", "/api/state")).status, 200);
-    Peer desk(studio.port(), QStringLiteral("127.0.5.2"));
-    QCOMPARE(desk.ask(request("GET", "/api/state", kSoundPin)).status, 200);
+    // ... and the devices come in at their first try, with the director's PIN or a station's.
+    QVERIFY(devicesServed(phone, desk));
 }
 
 void TestRemoteServer::guesserOfAnAddress_data()
@@ -405,7 +474,7 @@ void TestRemoteServer::guesserOfAnAddress_data()
     QTest::newRow("IPv4") << "192.168.1.20"
                           << "192.168.1.20";
     QTest::newRow("IPv4 mapped") << "::ffff:192.168.1.20"
-                                 << "::ffff:192.168.1.20";
+                                 << "192.168.1.20";
     QTest::newRow("IPv6 of a /64") << "fd00:1:2:3:aaaa:bbbb:cccc:dddd"
                                    << "fd00:1:2:3::/64";
     QTest::newRow("another address of the same /64") << "fd00:1:2:3::9"

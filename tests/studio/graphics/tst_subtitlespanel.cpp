@@ -1,4 +1,5 @@
 #include "studio/graphics/subtitlespanel.h"
+#include "tests/support/residentmemory.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -17,6 +18,19 @@ const QString kTimed =
     QStringLiteral("1\n00:00:01,000 --> 00:00:02,000\nOne\n\n2\n00:00:03,000 --> 00:00:04,000\nTwo\n\n"
                    "3\n00:00:05,000 --> 00:00:06,000\nThree\n");
 const QString kPlain = QStringLiteral("One\nTwo\nThree");
+
+// An SRT of count cues, a second each.
+QString manyCues(int count)
+{
+    QString text;
+    text.reserve(qsizetype(count) * 48);
+    for (int i = 0; i < count; ++i) {
+        const QString at = formatClock(qint64(i) * 1000) + QStringLiteral(",000");
+        text += QString::number(i + 1) + QLatin1Char('\n') + at + QStringLiteral(" --> ") + at.left(9)
+            + QStringLiteral("500\nLine ") + QString::number(i) + QStringLiteral("\n\n");
+    }
+    return text;
+}
 
 QSpinBox *shiftBox(SubtitlesPanel &p)
 {
@@ -308,6 +322,47 @@ private slots:
             for (int x = 0; x < again.width(); ++x)
                 letters += again.pixelColor(x, y) == QColor(0x10, 0x20, 0x30);
         QVERIFY(letters > 20);
+    }
+
+    // A million cues, by each way the panel takes a text: it holds the first
+    // 20,000, says so, and stays far from the gigabyte the whole list took.
+    void aMillionCues_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("loaded text") << "text";
+        QTest::newRow("studio file's panel state") << "state";
+        QTest::newRow("file within the size limit") << "file";
+    }
+    void aMillionCues()
+    {
+        QFETCH(QString, way);
+        QTemporaryDir dir;
+        const QString text = manyCues(way == QLatin1String("file") ? 150000 : 1000000);
+        QString path;
+        if (way == QLatin1String("file")) {
+            QFile f(dir.filePath("many.srt"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text.toUtf8());
+            QVERIFY(f.size() <= kMaxSubtitleFileBytes);
+            path = f.fileName();
+        }
+        const qint64 before = testsupport::residentKib();
+        SubtitlesPanel p;
+        if (way == QLatin1String("text"))
+            p.loadText(text, QStringLiteral("many.srt"));
+        else if (way == QLatin1String("state"))
+            p.load({{QStringLiteral("text"), text}, {QStringLiteral("file"), QStringLiteral("many.srt")}});
+        else
+            QVERIFY(p.openPath(path));
+        const qint64 grown = testsupport::residentKib() - before;
+        QVERIFY2(grown < 300 * 1024, qPrintable(QStringLiteral("%1 KiB").arg(grown)));
+        QCOMPARE(p.cues().size(), 20000);
+        QCOMPARE(p.findChild<QListWidget *>()->count(), 20000);
+        QCOMPARE(p.cues().last().text, QStringLiteral("Line 19999"));
+        QCOMPARE(p.statusText(),
+                 QStringLiteral("many.srt  \u00B7  20000 subtitle(s)  \u00B7  only the first 20000 are kept"));
+        QVERIFY(p.text().size() <= 2 * 1024 * 1024);
+        qInfo("%lld KiB above the start", grown);
     }
 
     void files()

@@ -201,8 +201,8 @@ void TestHttpsListener::offerReachesTheMediaSide()
 void TestHttpsListener::headerWithoutEndIsRefused()
 {
     const QByteArray reply = ask("GET /g/" + token(1) + " HTTP/1.1\r\nHost: x\r\nX-Long: " + QByteArray(70100, 'a'));
-    QCOMPARE(statusOf(reply), 400);
-    QCOMPARE(bodyOf(reply), QByteArray("Bad request"));
+    QCOMPARE(statusOf(reply), 431);
+    QCOMPARE(bodyOf(reply), QByteArray("Request Header Fields Too Large"));
 }
 
 void TestHttpsListener::oversizedBodyIsRefusedUnrouted_data()

@@ -311,6 +311,14 @@ void TestMosServer::dispatch_data()
                                   << ""
                                   << "?"
                                   << "A message that could not be read" << false;
+    const QString refused = "<mosAck><objID></objID><objRev>0</objRev><status>NACK</status><statusDescription>"
+                            "Entities are not accepted</statusDescription></mosAck>";
+    QTest::newRow("entities declared") << "<!DOCTYPE mos [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">]>"
+                                          "<mos><ncsID>N</ncsID><roReq><roID>&b;</roID></roReq></mos>"
+                                       << refused << "?"
+                                       << "A message that could not be read" << false;
+    QTest::newRow("a document type alone") << "<!DOCTYPE mos><mos><ncsID>N</ncsID><heartbeat/></mos>" << refused << "?"
+                                           << "A message that could not be read" << false;
     QTest::newRow("no message element") << "<mos><mosID>a</mosID><ncsID>N</ncsID><messageID>3</messageID> </mos>"
                                         << ""
                                         << ""

@@ -5,6 +5,7 @@
 #include "studio/sources/webenginegate.h"
 #include "studio/sources/webpageinput.h"
 
+#include "tests/support/residentmemory.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QApplication>
@@ -79,6 +80,11 @@ void TestWebEngineGate::refusedCheck_data()
                              << QStringLiteral("the engine stopped before it loaded a page");
     QTest::newRow("silent success") << QStringLiteral("exit 0")
                                     << QStringLiteral("the engine stopped before it loaded a page");
+    // 200 MB of output before its reason: only the end is kept, and read.
+    QTest::newRow("endless output") << QStringLiteral(
+        "head -c 200000000 /dev/zero | tr '\\0' 'a'; echo; echo '[7:7:0101/000000.000000:ERROR:gpu_init.cc(1)] No "
+        "GPU here.' >&2; exit 1")
+                                    << QStringLiteral("No GPU here.");
 }
 
 void TestWebEngineGate::refusedCheck()
@@ -93,9 +99,12 @@ void TestWebEngineGate::refusedCheck()
     CaptureHub hub(nullptr);
     QSignalSpy errors(&hub, &CaptureHub::captureError);
     const QString id = QStringLiteral("browser:") + page;
+    const qint64 before = testsupport::residentKib();
+    qint64 peak = before;
     hub.setWanted({id});
     QCOMPARE(gate.state(), WebEngineGate::State::Checking);
-    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT((peak = std::max(peak, testsupport::residentKib()), errors.count()), 1, 20000);
+    QVERIFY2(peak - before < 300 * 1024, qPrintable(QStringLiteral("%1 KiB").arg(peak - before)));
     QCOMPARE(errors.first().first().toString(), QStringLiteral("The web page %1 cannot be shown: %2").arg(page, why));
     QCOMPARE(gate.state(), WebEngineGate::State::Failed);
     QCOMPARE(gate.error(), why);

@@ -5,7 +5,9 @@
 #include "studio/model/studioclock.h"
 #include "studio/model/studiocontext.h"
 
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -56,6 +58,7 @@ private slots:
     void actionsReachTheStudio();
     void newsroomActionsNeedTheNewsroom();
     void picturesOnlyWhileADeviceWatches();
+    void picturesFollowProgramWhileThePoolIsBusy();
 };
 
 void TestRemoteArea::actionsReachTheStudio_data()
@@ -137,6 +140,41 @@ void TestRemoteArea::picturesOnlyWhileADeviceWatches()
     QVERIFY(a.area->remotePicture(QStringLiteral("preview")).isEmpty());
     a.area->setRemoteDeviceCount(0);
     QVERIFY(a.area->remotePicture(QStringLiteral("program")).isEmpty());
+}
+
+void TestRemoteArea::picturesFollowProgramWhileThePoolIsBusy()
+{
+    Area a;
+    a.area->setRemoteDeviceCount(1);
+    // Every thread of the shared pool busy with long work of the studio's.
+    QThreadPool *shared = QThreadPool::globalInstance();
+    QSemaphore release;
+    const int busy = shared->maxThreadCount();
+    for (int i = 0; i < busy; ++i)
+        shared->start([&release] { release.acquire(); });
+    QImage picture(1920, 1080, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    a.area->keepRemotePicture(0, picture);
+    QCOMPARE(QImage::fromData(a.area->remotePicture(QStringLiteral("program"))).pixelColor(10, 10).red() > 200, true);
+    // Program changes colour three times; the remote's picture follows each.
+    for (const QColor &color : {QColor(Qt::blue), QColor(Qt::green), QColor(Qt::white)}) {
+        picture.fill(color);
+        a.area->keepRemotePicture(0, picture);
+        a.clock->advance(RemoteArea::kRemotePictureMs + 1);
+        a.area->remotePicture(QStringLiteral("program"));
+        const bool followed = QTest::qWaitFor(
+            [&] {
+                const QColor got = QImage::fromData(a.area->remotePicture(QStringLiteral("program"))).pixelColor(10, 10);
+                return std::abs(got.red() - color.red()) < 40 && std::abs(got.green() - color.green()) < 40
+                    && std::abs(got.blue() - color.blue()) < 40;
+            },
+            5000);
+        if (!followed)
+            release.release(busy);
+        QVERIFY2(followed, qPrintable(color.name()));
+    }
+    release.release(busy);
+    shared->waitForDone();
 }
 
 QTEST_MAIN(TestRemoteArea)
