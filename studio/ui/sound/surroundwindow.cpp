@@ -1,6 +1,7 @@
 #include "studio/ui/sound/surroundwindow.h"
 
 #include "common/look.h"
+#include "common/namelist.h"
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
 
@@ -251,6 +252,7 @@ SurroundWindow::SurroundWindow(Database *database, AudioCapture *audio, QWidget 
     form->addRow(QString(), m_record);
     auto *listenRow = new QHBoxLayout;
     m_devices = new QComboBox;
+    keepNamesShort(m_devices);
     m_devices->setObjectName(QStringLiteral("surroundDevice"));
     listenRow->addWidget(m_devices, 1);
     m_listen = new QPushButton(tr("Listen"));
