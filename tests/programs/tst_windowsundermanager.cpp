@@ -10,6 +10,8 @@
 #include "editor/app/languagechoice.h"
 #include "editor/app/shellwindow.h"
 #include "editor/ui/panels/panelsarea.h"
+#include "editor/ui/timeline/mediaarea.h"
+#include "editor/ui/shell/barsarea.h"
 #include "editor/ui/shell/editorlook.h"
 #include "editor/ui/shell/layoutsarea.h"
 #include "editor/ui/team/teamarea.h"
@@ -36,6 +38,10 @@
 #include <QListWidget>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QMenu>
+#include <QTimer>
+#include <QFileInfo>
+#include <QImage>
 #include <QMap>
 #include <QProcess>
 #include <QTest>
@@ -223,6 +229,8 @@ private slots:
     void editorDocksOpenedInTurnShowTheirWords();
     void editorLockNoticeReadsWhole_data() { addLanguages(); }
     void editorLockNoticeReadsWhole();
+    void editorNoticeReadsWholeAndAgain_data() { addLanguages(); }
+    void editorNoticeReadsWholeAndAgain();
     void studioSettingsPagesShowWhole_data() { addLanguages(); }
     void studioSettingsPagesShowWhole();
 
@@ -530,6 +538,92 @@ void TstWindowsUnderManager::editorLockNoticeReadsWhole()
     for (const testsupport::CutText &t : testsupport::cutTexts(review->widget()))
         cut << QStringLiteral("%1  (%2 > %3)").arg(t.text).arg(t.need).arg(t.room);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+}
+
+// The words of a wrapped label that it breaks inside: each wider than its line.
+QStringList brokenWords(const QLabel *label)
+{
+    const QFontMetrics fm(label->font());
+    const int line = label->contentsRect().width() - 2 * label->margin();
+    QStringList broken;
+    for (const QString &word : label->text().split(u' ', Qt::SkipEmptyParts))
+        if (fm.horizontalAdvance(word) > line)
+            broken << word;
+    return broken;
+}
+
+// The window's notice of files with long names brought in, as a narrow
+// timeline bar cuts it: it stands whole in its note, wrapped between words,
+// inside the window; it stays longer than a short notice's time, as it takes
+// longer to read; once gone, a click on the status line lists it, and
+// choosing it shows it whole again.
+void TstWindowsUnderManager::editorNoticeReadsWholeAndAgain()
+{
+    QFETCH(QString, language);
+    Language installed(language);
+    WindowFixture f;
+    openMainWindow(f.w());
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    testsupport::TempDataDir home;
+    QStringList files;
+    for (const char *name : {"camera_C_close_up_of_the_guest_second_take.png", "camera_A_wide_shot_of_the_studio.png"}) {
+        QImage picture(64, 36, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        files << home.filePath(QString::fromLatin1(name));
+        QVERIFY(picture.save(files.last()));
+    }
+    // As the command line brings them in.
+    QVERIFY(f.w().mediaArea()->openFileArguments(files));
+    QWidget *line = statusLine(f.w());
+    QVERIFY(line);
+    const QString notice = line->property("text").toString();
+    QVERIFY2(notice.contains(QFileInfo(files.first()).fileName()), qPrintable(notice));
+    auto *whole = line->parentWidget()->findChild<QLabel *>(QStringLiteral("statusWhole"));
+    const auto readsWhole = [&](const QString &when) {
+        QStringList faults;
+        const QString shown = line->property("shownText").toString();
+        if (shown == notice)
+            return faults; // the line itself has room for it
+        if (!whole || !whole->isVisible() || whole->text() != notice)
+            return QStringList{QStringLiteral("%1: the line shows only \"%2\"").arg(when, shown)};
+        const QRect at(whole->mapTo(&f.w(), QPoint()), whole->size());
+        if (!f.w().rect().contains(at))
+            faults << QStringLiteral("%1: the note at %2 leaves the window").arg(when, rectText(at));
+        if (whole->height() < whole->heightForWidth(whole->width()))
+            faults << QStringLiteral("%1: the note's foot is cut").arg(when);
+        for (const QString &word : brokenWords(whole))
+            faults << QStringLiteral("%1: \"%2\" broken across lines").arg(when, word);
+        return faults;
+    };
+    QStringList faults = readsWhole(QStringLiteral("shown"));
+    qInfo().noquote() << language << line->property("shownText").toString() << "|" << notice;
+    // Still there after a short notice's time: it takes longer to read.
+    QTest::qWait(BarsArea::kStatusMs);
+    if (line->property("text").toString() != notice)
+        faults << QStringLiteral("gone within %1 ms").arg(BarsArea::kStatusMs);
+    QTRY_VERIFY_WITH_TIMEOUT(line->property("text").toString().isEmpty(), 30000);
+    QVERIFY(!whole || !whole->isVisible());
+    // Read again from the list of the last notices.
+    QStringList listed;
+    QTimer::singleShot(300, this, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        QAction *chosen = nullptr;
+        for (QAction *a : menu->actions()) {
+            listed << a->text();
+            chosen = !chosen && a->toolTip() == notice ? a : chosen;
+        }
+        menu->close();
+        if (chosen)
+            chosen->trigger();
+    });
+    QTest::mouseClick(line, Qt::LeftButton, {}, line->rect().center());
+    QTRY_VERIFY_WITH_TIMEOUT(!listed.isEmpty(), 5000);
+    QCOMPARE(line->property("text").toString(), notice);
+    whole = line->parentWidget()->findChild<QLabel *>(QStringLiteral("statusWhole"));
+    faults += readsWhole(QStringLiteral("read again"));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n') + QStringLiteral("\nlisted: ") + listed.join(u'|')));
 }
 
 // The studio's settings dialog as it opens, with scenes of long names: its

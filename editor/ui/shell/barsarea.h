@@ -16,7 +16,6 @@ class QMenu;
 class QPushButton;
 class QSettings;
 class QTabBar;
-class QTimer;
 class QToolButton;
 class QWidget;
 
@@ -194,7 +193,6 @@ private:
     QBoxLayout *m_timelineRow = nullptr;
     QList<QToolButton *> m_timelineWorded;
     StatusLabel *m_statusLabel = nullptr;
-    QTimer *m_statusTimer = nullptr;
     QLabel *m_titleLabel = nullptr;
     QLabel *m_formatLabel = nullptr;
     QPushButton *m_undoButton = nullptr;
