@@ -37,6 +37,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QMenu>
 #include <QTimer>
@@ -629,7 +630,8 @@ void TstWindowsUnderManager::editorNoticeReadsWholeAndAgain()
 // The studio's settings dialog as it opens, with scenes of long names: its
 // frame stands on the screen, its page list shows every row whole, and each
 // of its pages and their tabs shows its keys, labels, lists and column titles
-// whole, with every group in view without scrolling.
+// whole, with every group in view without scrolling, and its units in the
+// language shown.
 void TstWindowsUnderManager::studioSettingsPagesShowWhole()
 {
     QFETCH(QString, language);
@@ -665,6 +667,17 @@ void TstWindowsUnderManager::studioSettingsPagesShowWhole()
                 faults << QStringLiteral("%1: %2  (%3 > %4)  [%5]").arg(page, t.text).arg(t.need).arg(t.room).arg(t.where);
             for (const QString &column : cutColumns(part))
                 faults << QStringLiteral("%1: %2").arg(page, column);
+            // Units are written in the language's own way.
+            QStringList shown;
+            for (const testsupport::ShownText &t : testsupport::shownTexts(part))
+                shown << t.text;
+            for (const QSpinBox *box : part->findChildren<QSpinBox *>())
+                if (box->isVisible())
+                    shown << box->text();
+            if (language != QLatin1String("en"))
+                for (const QString &text : std::as_const(shown))
+                    if (text.contains(QLatin1String("kbps")))
+                        faults << QStringLiteral("%1: English unit in \"%2\"").arg(page, text);
             // What a page holds stands in view: a scroll area need not scroll to show it.
             for (const QScrollArea *scroll : part->findChildren<QScrollArea *>())
                 if (scroll->isVisible() && scroll->widget()

@@ -703,10 +703,10 @@ void LiveWindow::editCustomQuality()
     auto *video = new QSpinBox(&dialog);
     video->setRange(200, 200000);
     video->setSingleStep(500);
-    video->setSuffix(QStringLiteral(" kbps"));
+    video->setSuffix(QLatin1Char(' ') + tr("kbps"));
     auto *audio = new QComboBox(&dialog);
     for (int a : kAudioRates)
-        audio->addItem(QStringLiteral("AAC %1 kbps").arg(a));
+        audio->addItem(QStringLiteral("AAC ") + tr("%1 kbps").arg(a));
     form->addRow(tr("Resolution"), resolution);
     form->addRow(tr("Frame rate"), rate);
     form->addRow(tr("Video bitrate"), video);

@@ -182,7 +182,7 @@ QWidget *SettingsDialog::buildVideoPage()
     m_kbps->setObjectName(QStringLiteral("videoKbps"));
     m_kbps->setRange(500, 200000);
     m_kbps->setSingleStep(500);
-    m_kbps->setSuffix(QStringLiteral(" kbps"));
+    m_kbps->setSuffix(QLatin1Char(' ') + tr("kbps"));
     m_kbps->setValue(m_settings.kbps);
     form->addRow(tr("Video bitrate"), m_kbps);
 
@@ -232,7 +232,7 @@ QWidget *SettingsDialog::buildAudioPage()
     m_audioKbps = new QComboBox(page);
     m_audioKbps->setObjectName(QStringLiteral("audioKbps"));
     for (int kbps : {128, 160, 192, 256, 320})
-        m_audioKbps->addItem(QStringLiteral("%1 kbps").arg(kbps), kbps);
+        m_audioKbps->addItem(tr("%1 kbps").arg(kbps), kbps);
     selectComboData(m_audioKbps, m_settings.audioKbps);
     form->addRow(tr("Audio bitrate"), m_audioKbps);
 

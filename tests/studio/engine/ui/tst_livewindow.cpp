@@ -1,6 +1,6 @@
 #include "studio/engine/ui/livewindow.h"
 
-#include "common/translator.h"
+#include "tests/support/catalogue.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -74,15 +74,8 @@ private slots:
     void formatLineBreaksBetweenItsParts()
     {
         QFETCH(QString, language);
-        Translator translator;
-        if (language != QLatin1String("en"))
-            QVERIFY(translator.load(language));
-        struct Installed
-        {
-            QTranslator *t;
-            ~Installed() { QCoreApplication::removeTranslator(t); }
-        } installed{&translator};
-        QCoreApplication::installTranslator(&translator);
+        const testsupport::Catalogue catalogue(language);
+        QVERIFY(catalogue.loaded());
         LiveWindow w;
         BroadcastSettings b;
         b.destinations[0].enabled = true;
