@@ -11,8 +11,13 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIcon>
+#include <QListView>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 
@@ -25,6 +30,8 @@ constexpr QSize kFileDialogSize(1000, 620);
 // The columns of the size and the date change, in the file dialog's model.
 constexpr int kSizeColumn = 1;
 constexpr int kDateColumn = 3;
+// Beyond the side panel's widest place, so that its name never touches the edge.
+constexpr int kSidebarAir = 8;
 
 // Qt writes the sizes and dates of the file dialog in the system's language;
 // this writes them in the interface's.
@@ -74,6 +81,17 @@ protected:
             dialog->resize(dialog->size().expandedTo(kFileDialogSize));
         QWidget *parent = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
         fitWindowToScreens(dialog, parent ? parent->frameGeometry() : QRect());
+        // The side panel as wide as its places' names in the language shown.
+        auto *sidebar = dialog->findChild<QListView *>(QStringLiteral("sidebar"));
+        auto *splitter = dialog->findChild<QSplitter *>(QStringLiteral("splitter"));
+        if (sidebar && splitter && splitter->count() == 2) {
+            const int want = sidebar->sizeHintForColumn(0) + 2 * sidebar->frameWidth()
+                + sidebar->verticalScrollBar()->sizeHint().width() + kSidebarAir;
+            const QList<int> sizes = splitter->sizes();
+            const int total = std::max(sizes.value(0) + sizes.value(1), dialog->width());
+            if (sizes.value(0) < want)
+                splitter->setSizes({want, std::max(0, total - want)});
+        }
         // The size, kind and date columns as wide as what they show, whatever
         // widths were saved last time; the name takes the rest.
         if (auto *details = dialog->findChild<QTreeView *>(QStringLiteral("treeView"))) {

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -186,6 +187,20 @@ void TstQtDialogs::fileDialogInTheLanguage()
             english << title;
     }
     QVERIFY2(english.isEmpty(), qPrintable(english.join(QStringLiteral(", "))));
+    // The side panel shows its places' names whole ("Computer" is a long word in some languages).
+    auto *sidebar = dialog.findChild<QListView *>(QStringLiteral("sidebar"));
+    QVERIFY(sidebar);
+    QVERIFY(QTest::qWaitFor([sidebar] { return sidebar->model()->rowCount() > 0 && sidebar->width() > 0; }));
+    QStringList cut;
+    for (int i = 0; i < sidebar->model()->rowCount(); ++i) {
+        const QModelIndex place = sidebar->model()->index(i, 0);
+        const QRect at = sidebar->visualRect(place);
+        const int text = sidebar->fontMetrics().horizontalAdvance(place.data().toString());
+        const int need = text + sidebar->iconSize().width() + 8;
+        if (at.left() + need > sidebar->viewport()->width())
+            cut << QStringLiteral("%1 (%2 > %3)").arg(place.data().toString()).arg(need).arg(sidebar->viewport()->width());
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
     const QModelIndex row = details->model()->index(0, 0, details->rootIndex());
     const QDateTime modified = QFileInfo(file.fileName()).lastModified();
     QCOMPARE(drawnCell(details, row.siblingAtColumn(3)), uiLocale().toString(modified, QLocale::ShortFormat));
