@@ -19,7 +19,6 @@ namespace {
 // About what a reader takes in a second, and the moment to look up first.
 constexpr int kMsPerCharacter = 70;
 constexpr int kLookUpMs = 1500;
-constexpr int kWholeMargin = 8;
 constexpr int kShortestListRoom = 320;
 
 } // namespace
@@ -53,11 +52,15 @@ void StatusLabel::present(const QString &text)
     setText(text);
     setToolTip(text);
     m_clear->start(readingMs(text, m_shortestMs));
-    QWidget *bar = parentWidget();
-    if (!bar)
-        return;
+    if (m_whole)
+        m_whole->setText(text);
+    placeWhole();
+}
+
+QLabel *StatusLabel::wholeNote()
+{
     if (!m_whole) {
-        m_whole = new QLabel(bar);
+        m_whole = new QLabel;
         m_whole->setObjectName(QStringLiteral("statusWhole"));
         m_whole->setWordWrap(true);
         m_whole->setCursor(Qt::PointingHandCursor);
@@ -68,10 +71,8 @@ void StatusLabel::present(const QString &text)
                                         lookTokenValue(QStringLiteral("@brass"))));
         m_whole->installEventFilter(this);
         m_whole->hide();
-        bar->installEventFilter(this);
     }
-    m_whole->setText(text);
-    placeWhole();
+    return m_whole;
 }
 
 void StatusLabel::clearNotice()
@@ -114,27 +115,14 @@ void StatusLabel::placeWhole()
 {
     if (!m_whole)
         return;
-    QWidget *bar = parentWidget();
     // Only a notice the line cuts needs its note.
-    if (text().isEmpty() || shownText() == text() || !isVisible()) {
-        m_whole->hide();
-        return;
-    }
-    // Its style sheet's padding and border count in its height once it is polished.
-    m_whole->ensurePolished();
-    const int width = std::max(0, bar->width() - 2 * kWholeMargin);
-    const int top = mapTo(bar, QPoint(0, height())).y() + 2;
-    m_whole->setGeometry(kWholeMargin, top, width, m_whole->heightForWidth(width));
-    m_whole->show();
-    m_whole->raise();
+    m_whole->setVisible(!text().isEmpty() && shownText() != text() && isVisible());
 }
 
 bool StatusLabel::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_whole && event->type() == QEvent::MouseButtonRelease)
         m_whole->hide(); // read: out of the way of the timeline
-    else if (m_whole && watched == parentWidget() && event->type() == QEvent::Resize)
-        placeWhole();
     return QLabel::eventFilter(watched, event);
 }
 

@@ -11,7 +11,7 @@ namespace editor {
 
 // A one-line notice that never widens its bar: a text longer than the room
 // keeps its start and ends in an ellipsis, and stands whole, wrapped at its
-// words, in a note laid over what is below the bar until the notice goes.
+// words, in a note its owner lays out below the bar, until the notice goes.
 // The last notices are kept: a click on the line lists them to read again.
 class StatusLabel : public QLabel
 {
@@ -40,6 +40,8 @@ public:
     QStringList lastNotices() const;
     // The list a click opens, filled now.
     void fillLastNotices(QMenu *menu);
+    // The note that shows a cut notice whole, shown only while one is; for the owner's layout.
+    QLabel *wholeNote();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -53,7 +55,7 @@ private:
         QDateTime at;
         QString text;
     };
-    // Shows the text, and its whole note under the bar's row while the line cuts it.
+    // Shows the text, and its whole note while the line cuts it.
     void present(const QString &text);
     void placeWhole();
 
