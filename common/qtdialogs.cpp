@@ -3,6 +3,7 @@
 #include "common/uilocale.h"
 #include "common/windowplacement.h"
 
+#include <QAbstractButton>
 #include <QAbstractProxyModel>
 #include <QApplication>
 #include <QDateTime>
@@ -12,6 +13,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QListView>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyledItemDelegate>
@@ -63,6 +65,41 @@ protected:
     }
 };
 
+// The letter a key's text marks for Alt, lower-cased; null when it marks none.
+QChar markedLetter(const QString &text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) != u'&')
+            continue;
+        if (text.at(i + 1) != u'&')
+            return text.at(i + 1).toLower();
+        ++i; // "&&" is a written ampersand
+    }
+    return {};
+}
+
+// Every key of a question reached with Alt: one that marks no letter of its
+// own (Qt's Discard, a translation without one) marks its first letter no
+// other key of the question has.
+void markEveryKey(QMessageBox *box)
+{
+    QList<QChar> taken;
+    for (QAbstractButton *key : box->buttons())
+        if (const QChar letter = markedLetter(key->text()); !letter.isNull())
+            taken << letter;
+    for (QAbstractButton *key : box->buttons()) {
+        QString text = key->text();
+        if (!markedLetter(text).isNull())
+            continue;
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if (text.at(i).isLetter() && !taken.contains(text.at(i).toLower())) {
+                taken << text.at(i).toLower();
+                key->setText(text.insert(i, u'&'));
+                break;
+            }
+    }
+}
+
 class QtDialogSizer : public QObject
 {
 public:
@@ -73,6 +110,8 @@ protected:
     {
         if (event->type() != QEvent::Show)
             return false;
+        if (auto *box = qobject_cast<QMessageBox *>(watched))
+            markEveryKey(box);
         auto *dialog = qobject_cast<QFileDialog *>(watched);
         if (!dialog || dialog->property("jorvSized").toBool())
             return false;

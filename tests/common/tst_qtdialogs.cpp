@@ -210,17 +210,32 @@ void TstQtDialogs::fileDialogInTheLanguage()
 void TstQtDialogs::messageKeysInTheLanguage_data()
 {
     addLanguages();
+    QTest::newRow("en") << "en";
 }
 
-// A question's Yes and No keys in the interface's language.
+// A question's Yes and No keys in the interface's language, and every key of
+// the save question reached with Alt and a letter of its own.
 void TstQtDialogs::messageKeysInTheLanguage()
 {
     QFETCH(QString, language);
     Installed installed(language);
     QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
     for (QAbstractButton *key : box.buttons())
-        QVERIFY2(!QRegularExpression(QStringLiteral("[A-Za-z]{2,}")).match(key->text()).hasMatch(),
+        QVERIFY2(language == QLatin1String("en")
+                     || !QRegularExpression(QStringLiteral("[A-Za-z]{2,}")).match(key->text()).hasMatch(),
                  qPrintable(key->text()));
+    // The save question as it shows: each key reached with Alt and its own letter.
+    QMessageBox save(QMessageBox::Question, QString(), QString(),
+                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    save.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&save));
+    QStringList letters;
+    for (QAbstractButton *key : save.buttons()) {
+        const QKeySequence alt = QKeySequence::mnemonic(key->text());
+        QVERIFY2(!alt.isEmpty(), qPrintable(key->text()));
+        QVERIFY2(!letters.contains(alt.toString()), qPrintable(key->text()));
+        letters << alt.toString();
+    }
 }
 
 JORV_TEST_MAIN_ON_SCREEN(TstQtDialogs, 1280, 775)

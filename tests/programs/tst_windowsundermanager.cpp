@@ -579,7 +579,7 @@ void TstWindowsUnderManager::editorNoticeReadsWholeAndAgain()
     QVERIFY(line);
     const QString notice = line->property("text").toString();
     QVERIFY2(notice.contains(QFileInfo(files.first()).fileName()), qPrintable(notice));
-    auto *whole = line->parentWidget()->findChild<QLabel *>(QStringLiteral("statusWhole"));
+    auto *whole = line->findChild<QLabel *>(QStringLiteral("statusWhole"));
     const auto readsWhole = [&](const QString &when) {
         QStringList faults;
         const QString shown = line->property("shownText").toString();
@@ -587,8 +587,8 @@ void TstWindowsUnderManager::editorNoticeReadsWholeAndAgain()
             return faults; // the line itself has room for it
         if (!whole || !whole->isVisible() || whole->text() != notice)
             return QStringList{QStringLiteral("%1: the line shows only \"%2\"").arg(when, shown)};
-        const QRect at(whole->mapTo(&f.w(), QPoint()), whole->size());
-        if (!f.w().rect().contains(at))
+        const QRect at(whole->mapToGlobal(QPoint()), whole->size());
+        if (!QRect(f.w().mapToGlobal(QPoint()), f.w().size()).contains(at))
             faults << QStringLiteral("%1: the note at %2 leaves the window").arg(when, rectText(at));
         if (whole->height() < whole->heightForWidth(whole->width()))
             faults << QStringLiteral("%1: the note's foot is cut").arg(when);
@@ -622,7 +622,7 @@ void TstWindowsUnderManager::editorNoticeReadsWholeAndAgain()
     QTest::mouseClick(line, Qt::LeftButton, {}, line->rect().center());
     QTRY_VERIFY_WITH_TIMEOUT(!listed.isEmpty(), 5000);
     QCOMPARE(line->property("text").toString(), notice);
-    whole = line->parentWidget()->findChild<QLabel *>(QStringLiteral("statusWhole"));
+    whole = line->findChild<QLabel *>(QStringLiteral("statusWhole"));
     faults += readsWhole(QStringLiteral("read again"));
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n') + QStringLiteral("\nlisted: ") + listed.join(u'|')));
 }

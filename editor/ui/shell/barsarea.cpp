@@ -714,8 +714,6 @@ QWidget *BarsArea::buildTimelineBar()
                  [this] { m_services.panels->timeline()->zoomToFit(); });
     setSegments(segment);
     card->addLayout(top, 0);
-    // A notice the bar cuts reads whole just below it, pushing the timeline down while it stays.
-    card->addWidget(m_statusLabel->wholeNote());
     m_timelineBar = bar;
     m_timelineRow = top;
     for (int i = 0; i < top->count(); ++i)

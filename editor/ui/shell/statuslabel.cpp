@@ -19,6 +19,7 @@ namespace {
 // About what a reader takes in a second, and the moment to look up first.
 constexpr int kMsPerCharacter = 70;
 constexpr int kLookUpMs = 1500;
+constexpr int kWholeMargin = 8;
 constexpr int kShortestListRoom = 320;
 
 } // namespace
@@ -52,15 +53,10 @@ void StatusLabel::present(const QString &text)
     setText(text);
     setToolTip(text);
     m_clear->start(readingMs(text, m_shortestMs));
-    if (m_whole)
-        m_whole->setText(text);
-    placeWhole();
-}
-
-QLabel *StatusLabel::wholeNote()
-{
     if (!m_whole) {
-        m_whole = new QLabel;
+        // A window of its own over the window's top, as a tool tip is: it
+        // covers no widget of the window, and the window keeps its layout.
+        m_whole = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint);
         m_whole->setObjectName(QStringLiteral("statusWhole"));
         m_whole->setWordWrap(true);
         m_whole->setCursor(Qt::PointingHandCursor);
@@ -70,9 +66,10 @@ QLabel *StatusLabel::wholeNote()
                                         lookTokenValue(QStringLiteral("@text")),
                                         lookTokenValue(QStringLiteral("@brass"))));
         m_whole->installEventFilter(this);
-        m_whole->hide();
+        window()->installEventFilter(this);
     }
-    return m_whole;
+    m_whole->setText(text);
+    placeWhole();
 }
 
 void StatusLabel::clearNotice()
@@ -116,14 +113,48 @@ void StatusLabel::placeWhole()
     if (!m_whole)
         return;
     // Only a notice the line cuts needs its note.
-    m_whole->setVisible(!text().isEmpty() && shownText() != text() && isVisible());
+    QWidget *bar = parentWidget();
+    if (text().isEmpty() || shownText() == text() || !isVisible() || !bar || window()->isMinimized()) {
+        m_whole->hide();
+        return;
+    }
+    m_whole->ensurePolished();
+    const int width = std::max(0, bar->width() - 2 * kWholeMargin);
+    const QPoint at = bar->mapToGlobal(QPoint(kWholeMargin, mapTo(bar, QPoint(0, height())).y() + 2));
+    m_whole->setGeometry(QRect(at, QSize(width, m_whole->heightForWidth(width))));
+    m_whole->show();
+    m_whole->raise();
 }
 
 bool StatusLabel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_whole && event->type() == QEvent::MouseButtonRelease)
+    if (watched == m_whole && event->type() == QEvent::MouseButtonRelease) {
         m_whole->hide(); // read: out of the way of the timeline
+    } else if (m_whole && watched == window()) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowActivate:
+        case QEvent::WindowStateChange:
+            placeWhole();
+            break;
+        // Not over another program's window.
+        case QEvent::WindowDeactivate:
+        case QEvent::Hide:
+            m_whole->hide();
+            break;
+        default:
+            break;
+        }
+    }
     return QLabel::eventFilter(watched, event);
+}
+
+void StatusLabel::hideEvent(QHideEvent *event)
+{
+    QLabel::hideEvent(event);
+    if (m_whole)
+        m_whole->hide();
 }
 
 void StatusLabel::fillLastNotices(QMenu *menu)

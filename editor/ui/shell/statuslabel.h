@@ -11,7 +11,7 @@ namespace editor {
 
 // A one-line notice that never widens its bar: a text longer than the room
 // keeps its start and ends in an ellipsis, and stands whole, wrapped at its
-// words, in a note its owner lays out below the bar, until the notice goes.
+// words, in a note just below the bar, until the notice goes.
 // The last notices are kept: a click on the line lists them to read again.
 class StatusLabel : public QLabel
 {
@@ -40,12 +40,11 @@ public:
     QStringList lastNotices() const;
     // The list a click opens, filled now.
     void fillLastNotices(QMenu *menu);
-    // The note that shows a cut notice whole, shown only while one is; for the owner's layout.
-    QLabel *wholeNote();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
