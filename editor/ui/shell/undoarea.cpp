@@ -113,7 +113,7 @@ void UndoArea::dropMerged(const QString &mergeKey)
     const int32_t open = m_project.sequenceId;
     m_project = m_history.takeUndo();
     reopenSequence(m_project, open);
-    m_host.updateTitle(true);
+    m_host.updateTitle(differsFromSaved());
     m_host.projectChanged();
 }
 
@@ -121,6 +121,18 @@ void UndoArea::reopenSequence(Project &restored, int32_t sequenceId) const
 {
     if (restored.sequenceId != sequenceId)
         restored.openSequence(sequenceId);
+}
+
+void UndoArea::setModified(bool modified)
+{
+    m_modified = modified;
+    if (!modified)
+        m_saved = m_project.writeDocument();
+}
+
+bool UndoArea::differsFromSaved() const
+{
+    return m_saved.isEmpty() || m_project.writeDocument() != m_saved;
 }
 
 void UndoArea::undo()
@@ -132,7 +144,7 @@ void UndoArea::undo()
     const int32_t open = m_project.sequenceId;
     m_project = m_history.takeUndo();
     reopenSequence(m_project, open);
-    m_host.updateTitle(true);
+    m_host.updateTitle(differsFromSaved());
     m_host.projectChanged();
     m_host.showStatus(tr("Undone"));
 }
@@ -146,7 +158,7 @@ void UndoArea::redo()
     m_history.pushUndo(m_project);
     m_project = m_history.takeRedo();
     reopenSequence(m_project, open);
-    m_host.updateTitle(true);
+    m_host.updateTitle(differsFromSaved());
     m_host.projectChanged();
     m_host.showStatus(tr("Redone"));
 }
@@ -177,7 +189,7 @@ void UndoArea::endAssistantRequest(const QString &request, bool keep)
     const int32_t open = m_project.sequenceId;
     m_project = m_assistantBaseline;
     reopenSequence(m_project, open);
-    m_host.updateTitle(true);
+    m_host.updateTitle(differsFromSaved());
     m_host.projectChanged();
     m_host.showStatus(tr("The assistant's changes were taken back"));
 }

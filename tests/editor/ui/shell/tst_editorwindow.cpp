@@ -7,6 +7,7 @@
 #include "editor/ui/monitors/monitortools.h"
 #include "editor/ui/panels/panelsarea.h"
 #include "editor/ui/shell/layoutsarea.h"
+#include "editor/ui/team/reviewpanel.h"
 #include "editor/ui/timeline/mediacache.h"
 #include "tests/support/projectbuilder.h"
 
@@ -21,6 +22,7 @@
 #include <QMenuBar>
 #include <QSettings>
 #include <QTabBar>
+#include <QLabel>
 #include <QTest>
 
 using namespace editor;
@@ -75,6 +77,7 @@ class TstEditorWindow : public QObject
     Q_OBJECT
 private slots:
     void firstStartStandsInTheStandardLayout();
+    void titleMarksOnlyWhatDiffersFromTheSavedFilm();
     void presetsPageFitsANarrowWindow();
     void docksComingForwardLeaveTheMonitors_data();
     void docksComingForwardLeaveTheMonitors();
@@ -104,6 +107,35 @@ private slots:
     void renderNotices();
     void onlyAManualUpdateCheckReports();
 };
+
+// The window's title marks unsaved work: undone back to the film as saved,
+// it is unmarked; redone, or undone further, marked again. Saved, the film is
+// one team work starts on without asking for a save.
+void TstEditorWindow::titleMarksOnlyWhatDiffersFromTheSavedFilm()
+{
+    WindowFixture f;
+    const auto marked = [&f] { return f.w().windowTitle().contains(QStringLiteral(" *")); };
+    f.w().undoArea()->commit(oneClipProject(), QStringLiteral("Place"));
+    f.saveAnswer = f.dir.filePath(QStringLiteral("film.jorvedit"));
+    QVERIFY(f.w().filesArea()->save());
+    QVERIFY(!marked());
+    // The review panel knows the film is saved: team work starts on it without another save.
+    QStringList offers;
+    for (const QLabel *label : f.w().panels()->review()->findChildren<QLabel *>())
+        if (label->text().contains(QStringLiteral("team work")))
+            offers << label->text();
+    QCOMPARE(offers, QStringList{QStringLiteral("Start team work on this project")});
+    f.w().commandsArea()->run(QStringLiteral("videoTrack"));
+    QVERIFY(marked());
+    f.w().commandsArea()->run(QStringLiteral("undo"));
+    QVERIFY2(!marked(), qPrintable(f.w().windowTitle()));
+    f.w().commandsArea()->run(QStringLiteral("redo"));
+    QVERIFY(marked());
+    f.w().commandsArea()->run(QStringLiteral("undo"));
+    f.w().commandsArea()->run(QStringLiteral("undo"));
+    QVERIFY(marked());
+    QVERIFY(f.w().undoArea()->isModified());
+}
 
 void TstEditorWindow::firstStartStandsInTheStandardLayout()
 {
