@@ -12,6 +12,7 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIcon>
+#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QScrollBar>
@@ -116,6 +117,12 @@ protected:
         if (!dialog || dialog->property("jorvSized").toBool())
             return false;
         dialog->setProperty("jorvSized", true);
+        // A start folder that does not exist (Videos in a fresh home) leaves its
+        // name typed as a file to open; there is no such file to open.
+        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            name && dialog->acceptMode() == QFileDialog::AcceptOpen && !name->text().isEmpty()
+            && !QFileInfo::exists(dialog->directory().filePath(name->text())))
+            name->clear();
         if (dialog->width() < kFileDialogSize.width() || dialog->height() < kFileDialogSize.height())
             dialog->resize(dialog->size().expandedTo(kFileDialogSize));
         QWidget *parent = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;

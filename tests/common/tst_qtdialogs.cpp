@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
@@ -67,6 +68,8 @@ class TstQtDialogs : public QObject
 private slots:
     void initTestCase() { applyLook(qApp, false, false); }
     void fileDialogWhole();
+    void missingStartFolderTypesNoName_data();
+    void missingStartFolderTypesNoName();
     void fileDialogInTheLanguage_data();
     void fileDialogInTheLanguage();
     void messageKeysInTheLanguage_data();
@@ -149,6 +152,33 @@ void addLanguages()
 }
 
 } // namespace
+
+void TstQtDialogs::missingStartFolderTypesNoName_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::newRow("open") << false;
+    QTest::newRow("save") << true;
+}
+
+// Opened at a folder that does not exist yet (Videos in a fresh home), Qt's
+// dialog shows the folder above: to open, no name is typed in it; to save, the
+// proposed name stays.
+void TstQtDialogs::missingStartFolderTypesNoName()
+{
+    QFETCH(bool, save);
+    QTemporaryDir home;
+    QFileDialog dialog(nullptr, QString(), QDir(home.path()).filePath(QStringLiteral("Videos")));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (!save)
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    QCOMPARE(QDir(dialog.directory()).canonicalPath(), QDir(home.path()).canonicalPath());
+    QCOMPARE(name->text(), save ? QStringLiteral("Videos") : QString());
+}
 
 void TstQtDialogs::fileDialogInTheLanguage_data()
 {

@@ -288,7 +288,8 @@ void FilesArea::recoverAutosave()
         ? tr("The editor closed without saving last time. Its recovery copy from %1 holds work newer than %2, saved "
              "at %3. Recover that copy?")
               .arg(when(copy.lastModified()), QDir::toNativeSeparators(path), when(saved.lastModified()))
-        : tr("The editor closed without saving last time. Recover that project?");
+        : tr("The editor closed without saving last time. Its recovery copy is from %1. Recover that project?")
+              .arg(when(copy.lastModified()));
     const int answer =
         m_host.ask(QStringLiteral("JORV Editor"), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
     if (answer != QMessageBox::Yes) {

@@ -40,7 +40,8 @@ int StatusLabel::readingMs(const QString &text, int shortest)
 
 void StatusLabel::showText(const QString &text)
 {
-    if (!text.isEmpty()) {
+    // A notice said again (a step folded into the last) is listed once.
+    if (!text.isEmpty() && (m_notices.isEmpty() || m_notices.constFirst().text != text)) {
         m_notices.prepend({QDateTime::currentDateTime(), text});
         while (m_notices.size() > kKeptNotices)
             m_notices.removeLast();

@@ -88,6 +88,8 @@ void UndoArea::commitMerged(const Project &next, const QString &what, const QStr
             m_project = withGapsClosed(next);
             m_host.updateTitle(true);
             m_host.projectChanged();
+            // The step folded in says what it did (Mark Out after Mark In).
+            m_host.showStatus(what);
         }
     } else {
         commit(next, what);

@@ -6,6 +6,7 @@
 #include "editor/ui/monitors/monitorpanel.h"
 #include "editor/ui/monitors/monitortools.h"
 #include "editor/ui/panels/panelsarea.h"
+#include "editor/ui/shell/barsarea.h"
 #include "editor/ui/shell/layoutsarea.h"
 #include "editor/ui/team/reviewpanel.h"
 #include "editor/ui/timeline/mediacache.h"
@@ -78,6 +79,7 @@ class TstEditorWindow : public QObject
 private slots:
     void firstStartStandsInTheStandardLayout();
     void titleMarksOnlyWhatDiffersFromTheSavedFilm();
+    void markOutAfterMarkInSaysMarkOut();
     void presetsPageFitsANarrowWindow();
     void docksComingForwardLeaveTheMonitors_data();
     void docksComingForwardLeaveTheMonitors();
@@ -107,6 +109,18 @@ private slots:
     void renderNotices();
     void onlyAManualUpdateCheckReports();
 };
+
+// I then O, folded into one step: the notice says what O did.
+void TstEditorWindow::markOutAfterMarkInSaysMarkOut()
+{
+    WindowFixture f;
+    f.w().undoArea()->commit(oneClipProject(), QStringLiteral("Place"));
+    f.w().commandsArea()->run(QStringLiteral("markIn"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Mark In"));
+    f.w().commandsArea()->run(QStringLiteral("markOut"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Mark Out"));
+    QCOMPARE(f.w().undoArea()->history().undoCount(), 2);
+}
 
 // The window's title marks unsaved work: undone back to the film as saved,
 // it is unmarked; redone, or undone further, marked again. Saved, the film is
@@ -405,9 +419,16 @@ void TstEditorWindow::recovery()
     }
     f.open();
     f.answers = {answer};
+    // The question says when the copy was made, as there is no saved file to compare it with.
+    const QString made = QFileInfo(f.w().filesArea()->autosavePath())
+                             .lastModified()
+                             .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     f.w().filesArea()->recoverAutosave();
     QCOMPARE(f.asked.size(), 1);
-    QCOMPARE(f.asked.first().text, QStringLiteral("The editor closed without saving last time. Recover that project?"));
+    QCOMPARE(f.asked.first().text,
+             QStringLiteral("The editor closed without saving last time. Its recovery copy is from %1. Recover that "
+                            "project?")
+                 .arg(made));
     QCOMPARE(QFile::exists(f.w().filesArea()->autosavePath()), recovered);
     QCOMPARE(f.w().undoArea()->project() == saved, recovered);
     QCOMPARE(f.w().undoArea()->isModified(), recovered);
