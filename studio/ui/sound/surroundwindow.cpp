@@ -398,7 +398,7 @@ void SurroundWindow::fillDevices()
     const QSignalBlocker block(m_devices);
     m_devices->clear();
     for (const QAudioDevice &d : outputs)
-        m_devices->addItem(QStringLiteral("%1 (%2 ch)").arg(d.description()).arg(d.maximumChannelCount()),
+        m_devices->addItem(QStringLiteral("%1 (%2 ch)").arg(d.description()).arg(deviceChannels(d)),
                            QString::fromUtf8(d.id()));
     const int index = m_devices->findData(current);
     if (index >= 0)
