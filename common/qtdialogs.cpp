@@ -3,6 +3,7 @@
 #include "common/uilocale.h"
 #include "common/windowplacement.h"
 
+#include <QAbstractButton>
 #include <QAbstractProxyModel>
 #include <QApplication>
 #include <QDateTime>
@@ -11,8 +12,15 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIcon>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 
@@ -25,6 +33,8 @@ constexpr QSize kFileDialogSize(1000, 620);
 // The columns of the size and the date change, in the file dialog's model.
 constexpr int kSizeColumn = 1;
 constexpr int kDateColumn = 3;
+// Beyond the side panel's widest place, so that its name never touches the edge.
+constexpr int kSidebarAir = 8;
 
 // Qt writes the sizes and dates of the file dialog in the system's language;
 // this writes them in the interface's.
@@ -56,6 +66,41 @@ protected:
     }
 };
 
+// The letter a key's text marks for Alt, lower-cased; null when it marks none.
+QChar markedLetter(const QString &text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) != u'&')
+            continue;
+        if (text.at(i + 1) != u'&')
+            return text.at(i + 1).toLower();
+        ++i; // "&&" is a written ampersand
+    }
+    return {};
+}
+
+// Every key of a question reached with Alt: one that marks no letter of its
+// own (Qt's Discard, a translation without one) marks its first letter no
+// other key of the question has.
+void markEveryKey(QMessageBox *box)
+{
+    QList<QChar> taken;
+    for (QAbstractButton *key : box->buttons())
+        if (const QChar letter = markedLetter(key->text()); !letter.isNull())
+            taken << letter;
+    for (QAbstractButton *key : box->buttons()) {
+        QString text = key->text();
+        if (!markedLetter(text).isNull())
+            continue;
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if (text.at(i).isLetter() && !taken.contains(text.at(i).toLower())) {
+                taken << text.at(i).toLower();
+                key->setText(text.insert(i, u'&'));
+                break;
+            }
+    }
+}
+
 class QtDialogSizer : public QObject
 {
 public:
@@ -66,14 +111,33 @@ protected:
     {
         if (event->type() != QEvent::Show)
             return false;
+        if (auto *box = qobject_cast<QMessageBox *>(watched))
+            markEveryKey(box);
         auto *dialog = qobject_cast<QFileDialog *>(watched);
         if (!dialog || dialog->property("jorvSized").toBool())
             return false;
         dialog->setProperty("jorvSized", true);
+        // A start folder that does not exist (Videos in a fresh home) leaves its
+        // name typed as a file to open; there is no such file to open.
+        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            name && dialog->acceptMode() == QFileDialog::AcceptOpen && !name->text().isEmpty()
+            && !QFileInfo::exists(dialog->directory().filePath(name->text())))
+            name->clear();
         if (dialog->width() < kFileDialogSize.width() || dialog->height() < kFileDialogSize.height())
             dialog->resize(dialog->size().expandedTo(kFileDialogSize));
         QWidget *parent = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
         fitWindowToScreens(dialog, parent ? parent->frameGeometry() : QRect());
+        // The side panel as wide as its places' names in the language shown.
+        auto *sidebar = dialog->findChild<QListView *>(QStringLiteral("sidebar"));
+        auto *splitter = dialog->findChild<QSplitter *>(QStringLiteral("splitter"));
+        if (sidebar && splitter && splitter->count() == 2) {
+            const int want = sidebar->sizeHintForColumn(0) + 2 * sidebar->frameWidth()
+                + sidebar->verticalScrollBar()->sizeHint().width() + kSidebarAir;
+            const QList<int> sizes = splitter->sizes();
+            const int total = std::max(sizes.value(0) + sizes.value(1), dialog->width());
+            if (sizes.value(0) < want)
+                splitter->setSizes({want, std::max(0, total - want)});
+        }
         // The size, kind and date columns as wide as what they show, whatever
         // widths were saved last time; the name takes the rest.
         if (auto *details = dialog->findChild<QTreeView *>(QStringLiteral("treeView"))) {

@@ -24,6 +24,13 @@
 #include <map>
 #include <vector>
 
+int deviceChannels(const QAudioDevice &device)
+{
+    constexpr int kPreferredCap = 6;
+    const int own = device.preferredFormat().channelCount();
+    return own > 0 && own < kPreferredCap ? own : std::max(own, device.maximumChannelCount());
+}
+
 namespace {
 
 constexpr int kBlock = 1024;          // longest stretch one mixing pass makes
@@ -1385,7 +1392,7 @@ QList<QPair<QString, int>> AudioCapture::startInput(int inputId, const QString &
                 home.message = tr("The audio input is not connected.");
                 return false;
             }
-            const int channels = split ? std::clamp(dev.maximumChannelCount(), 1, 16) : 2;
+            const int channels = split ? std::clamp(deviceChannels(dev), 1, 16) : 2;
             const QAudioFormat fmt = floatFormat(channels);
             if (!dev.isFormatSupported(fmt)) {
                 home.message = tr("The audio input does not support 48 kHz capture.");

@@ -20,7 +20,14 @@
 #include <map>
 #include <memory>
 
+class QAudioDevice;
 class QThread;
+
+// The channels a sound device has of its own. Qt's PulseAudio back end
+// reports every device able to take 32 (the server remixes), and gives the
+// device's own count in its preferred format, capped at 6: a count under the
+// cap is the device's own, one at it may be more.
+int deviceChannels(const QAudioDevice &device);
 
 // The studio's 48 kHz sound engine. Channels (the microphone, device inputs,
 // the sound of sources fed by the video sources, the page sound) are mixed

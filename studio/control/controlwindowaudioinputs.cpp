@@ -2,6 +2,7 @@
 #include "studio/control/controlwindow.h"
 
 #include "common/look.h"
+#include "common/namelist.h"
 #include "studio/app/database.h"
 
 #include <QAudioDevice>
@@ -78,6 +79,7 @@ void ControlWindow::buildAudioInputRows()
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         auto *device = new QComboBox;
+        keepNamesShort(device);
         for (const QAudioDevice &d : devices)
             device->addItem(d.description(), QString::fromUtf8(d.id()));
         int chosen = device->findData(stored);

@@ -4,6 +4,7 @@
 
 #include "common/look.h"
 #include "common/openaddress.h"
+#include "common/namelist.h"
 #include "studio/app/database.h"
 
 #include <QApplication>
@@ -229,6 +230,7 @@ QWidget *ControlWindow::buildSignalsPage()
     m_sw.ltcIn->setObjectName(QStringLiteral("ltcInOn"));
     m_sw.ltcIn->setChecked(s.value(QStringLiteral("ltcIn")).toBool());
     m_sw.ltcInDevice = new QComboBox;
+    keepNamesShort(m_sw.ltcInDevice);
     for (const QAudioDevice &d : QMediaDevices::audioInputs())
         m_sw.ltcInDevice->addItem(d.description(), d.id());
     selectData(m_sw.ltcInDevice, s.value(QStringLiteral("ltcInDevice")).toString().toUtf8());
@@ -245,6 +247,7 @@ QWidget *ControlWindow::buildSignalsPage()
     m_sw.ltcOut = new QCheckBox(tr("Make LTC on"));
     m_sw.ltcOut->setChecked(s.value(QStringLiteral("ltcOut")).toBool());
     m_sw.ltcOutDevice = new QComboBox;
+    keepNamesShort(m_sw.ltcOutDevice);
     for (const QAudioDevice &d : QMediaDevices::audioOutputs())
         m_sw.ltcOutDevice->addItem(d.description(), d.id());
     selectData(m_sw.ltcOutDevice, s.value(QStringLiteral("ltcOutDevice")).toString().toUtf8());

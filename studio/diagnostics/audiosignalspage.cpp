@@ -1,6 +1,8 @@
 #include "studio/diagnostics/audiosignalspage.h"
 
+#include "common/flowlayout.h"
 #include "common/look.h"
+#include "common/namelist.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/diagnostics/channelmeters.h"
 #include "studio/diagnostics/loudnesstarget.h"
@@ -107,9 +109,11 @@ AudioSignalsPage::AudioSignalsPage(const QString &folder, QWidget *parent)
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(12, 10, 12, 10);
 
-    auto *top = new QHBoxLayout;
+    // The keys go on in a second row where the window has no room for them in one.
+    auto *top = new FlowLayout;
     m_sourceList = new QComboBox(this);
     m_sourceList->setObjectName(QStringLiteral("soundSource"));
+    keepNamesShort(m_sourceList, 24);
     m_sourceList->addItem(tr("On air (the broadcast mix)"), QString());
     for (const QAudioDevice &d : QMediaDevices::audioInputs())
         m_sourceList->addItem(tr("Sound input: %1").arg(d.description()), QString::fromUtf8(d.id()));
@@ -133,13 +137,9 @@ AudioSignalsPage::AudioSignalsPage(const QString &folder, QWidget *parent)
     auto *again = new QPushButton(tr("Start again"), this);
     again->setToolTip(tr("Clears the integrated loudness, the maximums and the faults, and measures from now"));
     auto *report = new QPushButton(tr("Save a report..."), this);
-    top->addWidget(m_sourceList, 2);
-    top->addWidget(m_layoutList, 0);
-    top->addWidget(m_orderButton, 0);
-    top->addWidget(m_standardList, 1);
-    top->addWidget(m_pauseButton, 0);
-    top->addWidget(again, 0);
-    top->addWidget(report, 0);
+    for (QWidget *key : QList<QWidget *>{m_sourceList, m_layoutList, m_orderButton, m_standardList, m_pauseButton,
+                                         again, report})
+        top->addWidget(key);
     v->addLayout(top, 0);
 
     auto *middle = new QHBoxLayout;

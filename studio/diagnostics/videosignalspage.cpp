@@ -1,6 +1,7 @@
 #include "studio/diagnostics/videosignalspage.h"
 
 #include "common/look.h"
+#include "common/namelist.h"
 #include "studio/diagnostics/monitorcolors.h"
 #include "studio/diagnostics/reportfile.h"
 #include "studio/model/studioclock.h"
@@ -74,6 +75,7 @@ VideoSignalsPage::VideoSignalsPage(QWidget *parent)
     m_lipSyncGroup = new QGroupBox(tr("Lip-sync check"), this);
     auto *row = new QHBoxLayout(m_lipSyncGroup);
     m_lipSyncInputs = new QComboBox(m_lipSyncGroup);
+    keepNamesShort(m_lipSyncInputs);
     m_startButton = new QPushButton(tr("Start (10 s)"), m_lipSyncGroup);
     m_lipSyncMessage = new QLabel(tr("Choose a camera with its sound, press Start, then clap once in front of it."),
                                   m_lipSyncGroup);

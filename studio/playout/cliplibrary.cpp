@@ -162,7 +162,7 @@ QStringList ClipLibrary::filtered(const QString &search, const QString &folder) 
     const QString prefix = folder.isEmpty() ? QString() : withSeparator(folder);
     QStringList out;
     for (const QString &path : m_files) {
-        if (!text.isEmpty() && !QFileInfo(path).completeBaseName().contains(text, Qt::CaseInsensitive))
+        if (!text.isEmpty() && !QFileInfo(path).fileName().contains(text, Qt::CaseInsensitive))
             continue;
         if (!prefix.isEmpty() && !path.startsWith(prefix))
             continue;
@@ -175,8 +175,9 @@ QString ClipLibrary::itemText(const QString &path) const
 {
     const QFileInfo file(path);
     const qint64 ms = info(path).ms;
+    // By its whole name: films of one name in several forms stand apart.
     return QStringLiteral("%1\n%2  ·  %3")
-        .arg(file.completeBaseName(), ms >= 0 ? Rundown::formatLength(ms) : QStringLiteral("reading..."),
+        .arg(file.fileName(), ms >= 0 ? Rundown::formatLength(ms) : QStringLiteral("reading..."),
              file.dir().dirName());
 }
 

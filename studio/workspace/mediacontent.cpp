@@ -1,5 +1,6 @@
 #include "studio/workspace/mediacontent.h"
 
+#include "common/namelist.h"
 #include "studio/workspace/pictureview.h"
 
 #include <QAudioDevice>
@@ -113,6 +114,7 @@ MediaContent::MediaContent(int kindNumber, const QJsonObject &settings, QWidget 
     m_volume->setToolTip(tr("Volume"));
     row->addWidget(m_volume);
     m_device = new QComboBox(this);
+    keepNamesShort(m_device);
     m_device->setMaximumWidth(kDeviceWidth);
     m_device->setToolTip(tr("Where the sound is heard"));
     row->addWidget(m_device);

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -66,6 +68,8 @@ class TstQtDialogs : public QObject
 private slots:
     void initTestCase() { applyLook(qApp, false, false); }
     void fileDialogWhole();
+    void missingStartFolderTypesNoName_data();
+    void missingStartFolderTypesNoName();
     void fileDialogInTheLanguage_data();
     void fileDialogInTheLanguage();
     void messageKeysInTheLanguage_data();
@@ -149,6 +153,33 @@ void addLanguages()
 
 } // namespace
 
+void TstQtDialogs::missingStartFolderTypesNoName_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::newRow("open") << false;
+    QTest::newRow("save") << true;
+}
+
+// Opened at a folder that does not exist yet (Videos in a fresh home), Qt's
+// dialog shows the folder above: to open, no name is typed in it; to save, the
+// proposed name stays.
+void TstQtDialogs::missingStartFolderTypesNoName()
+{
+    QFETCH(bool, save);
+    QTemporaryDir home;
+    QFileDialog dialog(nullptr, QString(), QDir(home.path()).filePath(QStringLiteral("Videos")));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (!save)
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    QCOMPARE(QDir(dialog.directory()).canonicalPath(), QDir(home.path()).canonicalPath());
+    QCOMPARE(name->text(), save ? QStringLiteral("Videos") : QString());
+}
+
 void TstQtDialogs::fileDialogInTheLanguage_data()
 {
     addLanguages();
@@ -186,6 +217,20 @@ void TstQtDialogs::fileDialogInTheLanguage()
             english << title;
     }
     QVERIFY2(english.isEmpty(), qPrintable(english.join(QStringLiteral(", "))));
+    // The side panel shows its places' names whole ("Computer" is a long word in some languages).
+    auto *sidebar = dialog.findChild<QListView *>(QStringLiteral("sidebar"));
+    QVERIFY(sidebar);
+    QVERIFY(QTest::qWaitFor([sidebar] { return sidebar->model()->rowCount() > 0 && sidebar->width() > 0; }));
+    QStringList cut;
+    for (int i = 0; i < sidebar->model()->rowCount(); ++i) {
+        const QModelIndex place = sidebar->model()->index(i, 0);
+        const QRect at = sidebar->visualRect(place);
+        const int text = sidebar->fontMetrics().horizontalAdvance(place.data().toString());
+        const int need = text + sidebar->iconSize().width() + 8;
+        if (at.left() + need > sidebar->viewport()->width())
+            cut << QStringLiteral("%1 (%2 > %3)").arg(place.data().toString()).arg(need).arg(sidebar->viewport()->width());
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
     const QModelIndex row = details->model()->index(0, 0, details->rootIndex());
     const QDateTime modified = QFileInfo(file.fileName()).lastModified();
     QCOMPARE(drawnCell(details, row.siblingAtColumn(3)), uiLocale().toString(modified, QLocale::ShortFormat));
@@ -195,17 +240,32 @@ void TstQtDialogs::fileDialogInTheLanguage()
 void TstQtDialogs::messageKeysInTheLanguage_data()
 {
     addLanguages();
+    QTest::newRow("en") << "en";
 }
 
-// A question's Yes and No keys in the interface's language.
+// A question's Yes and No keys in the interface's language, and every key of
+// the save question reached with Alt and a letter of its own.
 void TstQtDialogs::messageKeysInTheLanguage()
 {
     QFETCH(QString, language);
     Installed installed(language);
     QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
     for (QAbstractButton *key : box.buttons())
-        QVERIFY2(!QRegularExpression(QStringLiteral("[A-Za-z]{2,}")).match(key->text()).hasMatch(),
+        QVERIFY2(language == QLatin1String("en")
+                     || !QRegularExpression(QStringLiteral("[A-Za-z]{2,}")).match(key->text()).hasMatch(),
                  qPrintable(key->text()));
+    // The save question as it shows: each key reached with Alt and its own letter.
+    QMessageBox save(QMessageBox::Question, QString(), QString(),
+                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    save.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&save));
+    QStringList letters;
+    for (QAbstractButton *key : save.buttons()) {
+        const QKeySequence alt = QKeySequence::mnemonic(key->text());
+        QVERIFY2(!alt.isEmpty(), qPrintable(key->text()));
+        QVERIFY2(!letters.contains(alt.toString()), qPrintable(key->text()));
+        letters << alt.toString();
+    }
 }
 
 JORV_TEST_MAIN_ON_SCREEN(TstQtDialogs, 1280, 775)

@@ -10,17 +10,21 @@
 #include "editor/app/languagechoice.h"
 #include "editor/app/shellwindow.h"
 #include "editor/ui/panels/panelsarea.h"
+#include "editor/ui/timeline/mediaarea.h"
+#include "editor/ui/shell/barsarea.h"
 #include "editor/ui/shell/editorlook.h"
 #include "editor/ui/shell/layoutsarea.h"
 #include "editor/ui/team/teamarea.h"
 #include "editor/team/team.h"
 #include "editor/model/project.h"
 #include "editor/ui/monitors/monitorpanel.h"
+#include "studio/ui/workspace/settingsdialog.h"
 #include "tests/editor/ui/monitorrows.h"
 #include "tests/editor/ui/windowfixture.h"
 #include "tests/support/programrun.h"
 #include "tests/support/settled.h"
 #include "tests/support/shownwidgets.h"
+#include "tests/support/soundcheck.h"
 #include "tests/support/teamfolder.h"
 #include "tests/support/tempdatadir.h"
 #include "tests/support/windowmanager.h"
@@ -31,6 +35,14 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QMenu>
+#include <QTimer>
+#include <QFileInfo>
+#include <QImage>
 #include <QMap>
 #include <QProcess>
 #include <QTest>
@@ -191,6 +203,15 @@ QString shareAsAram(editor::EditorWindow &w, const testsupport::TempDataDir &hom
     return team->isOn() ? folder : QString();
 }
 
+// The window's status line: the one widget named so that says what it paints.
+QWidget *statusLine(editor::EditorWindow &w)
+{
+    for (QWidget *line : w.findChildren<QWidget *>(QStringLiteral("status")))
+        if (line->property("shownText").isValid())
+            return line;
+    return nullptr;
+}
+
 } // namespace
 
 class TstWindowsUnderManager : public QObject
@@ -209,6 +230,10 @@ private slots:
     void editorDocksOpenedInTurnShowTheirWords();
     void editorLockNoticeReadsWhole_data() { addLanguages(); }
     void editorLockNoticeReadsWhole();
+    void editorNoticeReadsWholeAndAgain_data() { addLanguages(); }
+    void editorNoticeReadsWholeAndAgain();
+    void studioSettingsPagesShowWhole_data() { addLanguages(); }
+    void studioSettingsPagesShowWhole();
 
 private:
     testsupport::WindowManager m_manager;
@@ -231,18 +256,33 @@ void TstWindowsUnderManager::cleanupTestCase()
     m_manager.stop();
 }
 
-// The studio program opens the new virtual studio, the replay twice and the
-// titles, and then every tool window in turn, twice, each closed before the
-// next opens: each stands whole on the screen, at the same place each time.
+// The studio program opens the new virtual studio, the replay twice, the
+// titles and each page of the monitoring window, and then every tool window
+// in turn, twice, each closed before the next opens: each stands whole on the
+// screen, at the same place each time. They show their longest content: sound
+// devices of long names and an alert of many words.
 void TstWindowsUnderManager::studioWindowsStandWhole()
 {
     QFETCH(QString, language);
     testsupport::TempDataDir home;
     const QString picture = home.filePath(QStringLiteral("window.png"));
+    // Names as long as a desk's devices are called, of this run alone.
+    const QString longName = QStringLiteral("Headset_microphone_of_the_second_control_room_%1").arg(language);
+    std::unique_ptr<testsupport::NullSource> longInput;
+    std::unique_ptr<testsupport::NullSink> longOutput;
+    if (testsupport::testSoundServer()) {
+        longInput = std::make_unique<testsupport::NullSource>(longName);
+        longOutput = std::make_unique<testsupport::NullSink>(longName + QStringLiteral("_speakers"), 2);
+        QVERIFY(longInput->loaded() && longOutput->loaded());
+    }
+    const QString longAlert =
+        QStringList(12, QStringLiteral("the recording folder refuses its files")).join(QStringLiteral(", "));
     // The windows that gave way first by their own commands, then all.
-    const int toolsFrom = 10000;
+    const int diagnosticsFrom = 9000;
+    const int diagnosticsPages = 7;
+    const int toolsFrom = diagnosticsFrom + diagnosticsPages * kToolWindowMs + 1000;
     const int quitAt = toolsFrom + 2 * kMostToolWindows * kToolWindowMs + 1500;
-    const QStringList commands{
+    QStringList commands{
         QStringLiteral("studionew=Studio@1000"),
         QStringLiteral("closeall@2800"),
         QStringLiteral("replaywindow=%1@3000").arg(picture),
@@ -251,9 +291,13 @@ void TstWindowsUnderManager::studioWindowsStandWhole()
         QStringLiteral("closeall@6800"),
         QStringLiteral("titlewin=%1@7000").arg(picture),
         QStringLiteral("closeall@8800"),
-        QStringLiteral("toolwinall=%1@%2").arg(kToolWindowMs).arg(toolsFrom),
-        QStringLiteral("quit@%1").arg(quitAt),
+        QStringLiteral("diagalert=7,%1@%2").arg(longAlert).arg(diagnosticsFrom - 100),
     };
+    for (int page = 0; page < diagnosticsPages; ++page)
+        commands << QStringLiteral("diagpic=%1,%2@%3").arg(page).arg(picture).arg(diagnosticsFrom + page * kToolWindowMs);
+    commands << QStringLiteral("closeall@%1").arg(toolsFrom - 500)
+             << QStringLiteral("toolwinall=%1@%2").arg(kToolWindowMs).arg(toolsFrom)
+             << QStringLiteral("quit@%1").arg(quitAt);
     QProcessEnvironment e = testsupport::programEnvironment(home);
     e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     e.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display()));
@@ -468,9 +512,7 @@ void TstWindowsUnderManager::editorLockNoticeReadsWhole()
                  .isEmpty());
     QVERIFY(!f.w().teamArea()->canEdit());
     QCoreApplication::processEvents();
-    QWidget *line = nullptr;
-    for (QWidget *w : f.w().findChildren<QWidget *>(QStringLiteral("status")))
-        line = !line && w->property("shownText").isValid() ? w : line;
+    QWidget *line = statusLine(f.w());
     QVERIFY(line);
     // The status line names who holds the lock, the whole refusal one hover away.
     const QString shown = line->property("shownText").toString();
@@ -497,6 +539,158 @@ void TstWindowsUnderManager::editorLockNoticeReadsWhole()
     for (const testsupport::CutText &t : testsupport::cutTexts(review->widget()))
         cut << QStringLiteral("%1  (%2 > %3)").arg(t.text).arg(t.need).arg(t.room);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+}
+
+// The words of a wrapped label that it breaks inside: each wider than its line.
+QStringList brokenWords(const QLabel *label)
+{
+    const QFontMetrics fm(label->font());
+    const int line = label->contentsRect().width() - 2 * label->margin();
+    QStringList broken;
+    for (const QString &word : label->text().split(u' ', Qt::SkipEmptyParts))
+        if (fm.horizontalAdvance(word) > line)
+            broken << word;
+    return broken;
+}
+
+// The window's notice of files with long names brought in, as a narrow
+// timeline bar cuts it: it stands whole in its note, wrapped between words,
+// inside the window; it stays longer than a short notice's time, as it takes
+// longer to read; once gone, a click on the status line lists it, and
+// choosing it shows it whole again.
+void TstWindowsUnderManager::editorNoticeReadsWholeAndAgain()
+{
+    QFETCH(QString, language);
+    Language installed(language);
+    WindowFixture f;
+    openMainWindow(f.w());
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    testsupport::TempDataDir home;
+    QStringList files;
+    for (const char *name : {"camera_C_close_up_of_the_guest_second_take.png", "camera_A_wide_shot_of_the_studio.png"}) {
+        QImage picture(64, 36, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        files << home.filePath(QString::fromLatin1(name));
+        QVERIFY(picture.save(files.last()));
+    }
+    // As the command line brings them in.
+    QVERIFY(f.w().mediaArea()->openFileArguments(files));
+    QWidget *line = statusLine(f.w());
+    QVERIFY(line);
+    const QString notice = line->property("text").toString();
+    QVERIFY2(notice.contains(QFileInfo(files.first()).fileName()), qPrintable(notice));
+    auto *whole = line->findChild<QLabel *>(QStringLiteral("statusWhole"));
+    const auto readsWhole = [&](const QString &when) {
+        QStringList faults;
+        const QString shown = line->property("shownText").toString();
+        if (shown == notice)
+            return faults; // the line itself has room for it
+        if (!whole || !whole->isVisible() || whole->text() != notice)
+            return QStringList{QStringLiteral("%1: the line shows only \"%2\"").arg(when, shown)};
+        const QRect at(whole->mapToGlobal(QPoint()), whole->size());
+        if (!QRect(f.w().mapToGlobal(QPoint()), f.w().size()).contains(at))
+            faults << QStringLiteral("%1: the note at %2 leaves the window").arg(when, rectText(at));
+        if (whole->height() < whole->heightForWidth(whole->width()))
+            faults << QStringLiteral("%1: the note's foot is cut").arg(when);
+        for (const QString &word : brokenWords(whole))
+            faults << QStringLiteral("%1: \"%2\" broken across lines").arg(when, word);
+        return faults;
+    };
+    QStringList faults = readsWhole(QStringLiteral("shown"));
+    qInfo().noquote() << language << line->property("shownText").toString() << "|" << notice;
+    // Still there after a short notice's time: it takes longer to read.
+    QTest::qWait(BarsArea::kStatusMs);
+    if (line->property("text").toString() != notice)
+        faults << QStringLiteral("gone within %1 ms").arg(BarsArea::kStatusMs);
+    QTRY_VERIFY_WITH_TIMEOUT(line->property("text").toString().isEmpty(), 30000);
+    QVERIFY(!whole || !whole->isVisible());
+    // Read again from the list of the last notices.
+    QStringList listed;
+    QTimer::singleShot(300, this, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        QAction *chosen = nullptr;
+        for (QAction *a : menu->actions()) {
+            listed << a->text();
+            chosen = !chosen && a->toolTip() == notice ? a : chosen;
+        }
+        menu->close();
+        if (chosen)
+            chosen->trigger();
+    });
+    QTest::mouseClick(line, Qt::LeftButton, {}, line->rect().center());
+    QTRY_VERIFY_WITH_TIMEOUT(!listed.isEmpty(), 5000);
+    QCOMPARE(line->property("text").toString(), notice);
+    whole = line->findChild<QLabel *>(QStringLiteral("statusWhole"));
+    faults += readsWhole(QStringLiteral("read again"));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n') + QStringLiteral("\nlisted: ") + listed.join(u'|')));
+}
+
+// The studio's settings dialog as it opens, with scenes of long names: its
+// frame stands on the screen, its page list shows every row whole, and each
+// of its pages and their tabs shows its keys, labels, lists and column titles
+// whole, with every group in view without scrolling, and its units in the
+// language shown.
+void TstWindowsUnderManager::studioSettingsPagesShowWhole()
+{
+    QFETCH(QString, language);
+    Language installed(language);
+    const QList<Scene> scenes{{11, QStringLiteral("Morning show, studio A, presenter and two guests"), {}, {}},
+                              {12, QStringLiteral("Weather"), {}, {}}};
+    SettingsDialog d(BroadcastSettings{}, scenes, false);
+    const qint64 pid = QCoreApplication::applicationPid();
+    Watch watch([pid, &d](const testsupport::ManagedWindow &w) { return w.pid == pid && w.name == d.windowTitle(); });
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    lookFor(watch, 1500);
+    QStringList faults = watch.outside;
+    QVERIFY2(!watch.frames.isEmpty(), "the dialog was never framed");
+    auto *list = d.findChild<QListWidget *>();
+    QVERIFY(list);
+    for (int row = 0; row < list->count(); ++row) {
+        QFont bold = list->font();
+        bold.setBold(true);
+        const QRect at = list->visualItemRect(list->item(row));
+        const int need = QFontMetrics(bold).horizontalAdvance(list->item(row)->text());
+        if (need > list->viewport()->width() - 2 * 8 || at.right() > list->viewport()->width())
+            faults << QStringLiteral("page list: %1  (%2 > %3)").arg(list->item(row)->text()).arg(need).arg(at.width());
+    }
+    auto *stack = d.findChild<QStackedWidget *>();
+    QVERIFY(stack);
+    for (int row = 0; row < list->count(); ++row) {
+        d.setPage(row);
+        testsupport::settled([&] { return stack->currentWidget()->size(); });
+        const QString page = list->item(row)->text();
+        testsupport::forEachPage(stack->currentWidget(), [&](QWidget *part) {
+            for (const testsupport::CutText &t : testsupport::cutTexts(part) + testsupport::cutComboTexts(part))
+                faults << QStringLiteral("%1: %2  (%3 > %4)  [%5]").arg(page, t.text).arg(t.need).arg(t.room).arg(t.where);
+            for (const QString &column : cutColumns(part))
+                faults << QStringLiteral("%1: %2").arg(page, column);
+            // Units are written in the language's own way.
+            QStringList shown;
+            for (const testsupport::ShownText &t : testsupport::shownTexts(part))
+                shown << t.text;
+            for (const QSpinBox *box : part->findChildren<QSpinBox *>())
+                if (box->isVisible())
+                    shown << box->text();
+            if (language != QLatin1String("en"))
+                for (const QString &text : std::as_const(shown))
+                    if (text.contains(QLatin1String("kbps")))
+                        faults << QStringLiteral("%1: English unit in \"%2\"").arg(page, text);
+            // What a page holds stands in view: a scroll area need not scroll to show it.
+            for (const QScrollArea *scroll : part->findChildren<QScrollArea *>())
+                if (scroll->isVisible() && scroll->widget()
+                    && scroll->widget()->height() > scroll->viewport()->height())
+                    faults << QStringLiteral("%1: %2 scrolls (%3 > %4)")
+                                  .arg(page, scroll->objectName())
+                                  .arg(scroll->widget()->height())
+                                  .arg(scroll->viewport()->height());
+        });
+    }
+    faults.removeDuplicates();
+    qInfo().noquote() << language << "settings" << d.width() << "x" << d.height();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
 // The tests' own windows go to the private screen, under its window manager.

@@ -6,6 +6,7 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QLabel>
+#include <QTimer>
 
 namespace editor {
 
@@ -71,6 +72,14 @@ void ScopesPanel::checkBroadcastSafe(const QImage &picture)
     const GamutVerdict &v = m_feed.verdict();
     m_verdict->setText(v.text);
     m_verdict->setStyleSheet(colourSheet(v.color));
+}
+
+void ScopesPanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A paused playhead offers no new frame: the one offered while hidden is
+    // measured once the panel has its place on the screen.
+    QTimer::singleShot(0, this, [this] { checkBroadcastSafe(m_lastPicture); });
 }
 
 void ScopesPanel::setSound(const std::vector<float> &samples, int rate)

@@ -47,6 +47,9 @@ public:
     // The verdict of the last measured picture (safe until one was measured).
     const GamutVerdict &verdict() const { return m_feed.verdict(); }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QImage m_lastPicture;
     QString m_sequenceColour;

@@ -45,7 +45,6 @@
 #include <QResizeEvent>
 #include <QSettings>
 #include <QTabBar>
-#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -108,14 +107,8 @@ void wideEnough(QPushButton *b)
 BarsArea::BarsArea(Services services, Host host, QObject *parent)
     : QObject(parent),
       m_services(services),
-      m_host(std::move(host)),
-      m_statusTimer(new QTimer(this))
+      m_host(std::move(host))
 {
-    m_statusTimer->setSingleShot(true);
-    connect(m_statusTimer, &QTimer::timeout, this, [this] {
-        m_statusLabel->clear();
-        m_statusLabel->setToolTip(QString());
-    });
 }
 
 BarsArea::~BarsArea() = default;
@@ -133,7 +126,6 @@ void BarsArea::runCommand(const QString &id)
 void BarsArea::showStatus(const QString &text)
 {
     m_statusLabel->showText(text);
-    m_statusTimer->start(kStatusMs);
 }
 
 QString BarsArea::statusText() const
@@ -713,6 +705,7 @@ QWidget *BarsArea::buildTimelineBar()
     segment.clear();
     m_statusLabel = new StatusLabel;
     m_statusLabel->setObjectName(QStringLiteral("status"));
+    m_statusLabel->setShortestMs(kStatusMs);
     m_statusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_statusLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     top->addWidget(m_statusLabel, 1);

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 class QAbstractButton;
@@ -16,7 +17,6 @@ class QMenu;
 class QPushButton;
 class QSettings;
 class QTabBar;
-class QTimer;
 class QToolButton;
 class QWidget;
 
@@ -144,6 +144,9 @@ public:
                             std::function<void()> slot, const QString &iconName);
     // A menu entry that runs a command; its key is shown as text only.
     QAction *addCommandAction(QMenu *menu, const QString &id, const QString &text);
+    // Whether a command that switches something on and off has it on; empty
+    // for a command that only acts.
+    std::optional<bool> commandIsOn(const QString &id) const;
     // The menu bar's text of a command entry: its label, a tab and its first key.
     void showCommandKeys(QAction *action) const;
     QToolButton *addBarButton(QBoxLayout *layout, QList<QToolButton *> *buttons, const QString &iconName,
@@ -194,7 +197,6 @@ private:
     QBoxLayout *m_timelineRow = nullptr;
     QList<QToolButton *> m_timelineWorded;
     StatusLabel *m_statusLabel = nullptr;
-    QTimer *m_statusTimer = nullptr;
     QLabel *m_titleLabel = nullptr;
     QLabel *m_formatLabel = nullptr;
     QPushButton *m_undoButton = nullptr;

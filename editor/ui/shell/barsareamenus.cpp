@@ -6,12 +6,14 @@
 #include "editor/app/keyboardshortcuts.h"
 #include "editor/catalog/namedicons.h"
 #include "editor/catalog/toolcatalogue.h"
+#include "editor/ui/colour/colorpanel.h"
 #include "editor/ui/effects/effectcontrols.h"
 #include "editor/ui/help/helparea.h"
 #include "editor/ui/panels/panelsarea.h"
 #include "editor/ui/panels/toolsarea.h"
 #include "editor/ui/shell/commandsarea.h"
 #include "editor/ui/shell/layoutsarea.h"
+#include "editor/ui/shell/undoarea.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -168,7 +170,29 @@ QAction *BarsArea::addCommandAction(QMenu *menu, const QString &id, const QStrin
     a->setProperty("label", text);
     m_commandActions.append(a);
     showCommandKeys(a);
+    // A switch's entry carries its tick, read afresh each time its menu opens.
+    if (commandIsOn(id)) {
+        a->setCheckable(true);
+        const auto tick = [this, a, id] { a->setChecked(commandIsOn(id).value_or(false)); };
+        connect(menu, &QMenu::aboutToShow, a, tick);
+        tick();
+    }
     return a;
+}
+
+std::optional<bool> BarsArea::commandIsOn(const QString &id) const
+{
+    const std::pair<const char *, std::function<bool()>> switches[] = {
+        {"falseColour",
+         [this] { return m_services.panels->colorPanel() && m_services.panels->colorPanel()->isFalseColourChecked(); }},
+        {"magnetic", [this] { return m_services.undo->isMagnetic(); }},
+        {"lockTimeline", [this] { return m_services.undo->isTimelineLocked(); }},
+        {"broadcastSafe", [this] { return project().broadcastSafe; }},
+    };
+    for (const auto &[name, on] : switches)
+        if (id == QLatin1String(name))
+            return on();
+    return std::nullopt;
 }
 
 void BarsArea::showCommandKeys(QAction *a) const

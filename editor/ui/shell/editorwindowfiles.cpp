@@ -54,6 +54,9 @@ void EditorWindow::updateTitle(bool modified)
         m_files->filePath().isEmpty() ? tr("Untitled") : QFileInfo(m_files->filePath()).completeBaseName();
     m_bars->showTitle(modified ? name + QStringLiteral(" \u2022") : name);
     setWindowTitle(name + (modified ? QStringLiteral(" *") : QString()) + QStringLiteral(" \u2014 JORV Editor"));
+    // A film saved under a new name is one the team can start on at once.
+    if (m_panels && m_panels->review())
+        m_panels->review()->setProject(project(), m_files->filePath());
 }
 
 void EditorWindow::projectChanged()

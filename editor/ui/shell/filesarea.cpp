@@ -375,7 +375,8 @@ FilesArea::Offered FilesArea::offerLeftCopy(const LeftCopy &left, std::unique_pt
         ? tr("The editor closed without saving last time. Its recovery copy from %1 holds work newer than %2, saved "
              "at %3. Recover that copy?")
               .arg(when(left.file.lastModified()), QDir::toNativeSeparators(left.path), when(saved.lastModified()))
-        : tr("The editor closed without saving last time. Recover that project?");
+        : tr("The editor closed without saving last time. Its recovery copy is from %1. Recover that project?")
+              .arg(when(left.file.lastModified()));
     const int answer =
         m_host.ask(QStringLiteral("JORV Editor"), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
     if (answer != QMessageBox::Yes) {

@@ -125,8 +125,9 @@ void UndoArea::commitMerged(const Project &next, const QString &what, const QStr
             m_project = std::move(working);
             m_host.updateTitle(true);
             m_host.projectChanged();
-            if (!kept.isEmpty())
-                m_host.showStatus(kept);
+            // The step folded in says what it did (Mark Out after Mark In), or
+            // what it left on a locked track.
+            m_host.showStatus(kept.isEmpty() ? what : kept);
         }
     } else {
         commit(next, what);
@@ -152,7 +153,7 @@ void UndoArea::dropMerged(const QString &mergeKey)
     const int32_t open = m_project.sequenceId;
     m_project = m_history.takeUndo();
     reopenSequence(m_project, open);
-    m_host.updateTitle(true);
+    m_host.updateTitle(differsFromSaved());
     m_host.projectChanged();
 }
 
@@ -160,6 +161,18 @@ void UndoArea::reopenSequence(Project &restored, int32_t sequenceId) const
 {
     if (restored.sequenceId != sequenceId)
         restored.openSequence(sequenceId);
+}
+
+void UndoArea::setModified(bool modified)
+{
+    m_modified = modified;
+    if (!modified)
+        m_saved = m_project.writeDocument();
+}
+
+bool UndoArea::differsFromSaved() const
+{
+    return m_saved.isEmpty() || m_project.writeDocument() != m_saved;
 }
 
 void UndoArea::undo()
@@ -171,7 +184,7 @@ void UndoArea::undo()
     const int32_t open = m_project.sequenceId;
     m_project = m_history.takeUndo();
     reopenSequence(m_project, open);
-    m_host.updateTitle(true);
+    m_host.updateTitle(differsFromSaved());
     m_host.projectChanged();
     m_host.showStatus(tr("Undone"));
 }
@@ -185,7 +198,7 @@ void UndoArea::redo()
     m_history.pushUndo(m_project);
     m_project = m_history.takeRedo();
     reopenSequence(m_project, open);
-    m_host.updateTitle(true);
+    m_host.updateTitle(differsFromSaved());
     m_host.projectChanged();
     m_host.showStatus(tr("Redone"));
 }
@@ -216,7 +229,7 @@ void UndoArea::endAssistantRequest(const QString &request, bool keep)
     const int32_t open = m_project.sequenceId;
     m_project = m_assistantBaseline;
     reopenSequence(m_project, open);
-    m_host.updateTitle(true);
+    m_host.updateTitle(differsFromSaved());
     m_host.projectChanged();
     m_host.showStatus(tr("The assistant's changes were taken back"));
 }

@@ -3,6 +3,7 @@
 #include "editor/model/project.h"
 #include "editor/ui/shell/undohistory.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QSet>
 #include <QString>
@@ -48,7 +49,11 @@ public:
     const UndoHistory &history() const { return m_history; }
     const QString &mergeKey() const { return m_mergeKey; }
     bool isModified() const { return m_modified; }
-    void setModified(bool modified) { m_modified = modified; }
+    // Not modified: the project as it stands is the one saved (or opened), so
+    // that undoing back to it is no change.
+    void setModified(bool modified);
+    // Whether the project differs from the one last saved or opened.
+    bool differsFromSaved() const;
     // Magnetic: every step closes the gaps. Locked: no step may change the cut.
     bool isMagnetic() const { return m_magnetic; }
     void setMagnetic(bool on) { m_magnetic = on; }
@@ -103,6 +108,9 @@ private:
     Project m_project;
     UndoHistory m_history;
     bool m_modified = false;
+    // The saved project as its file holds it: a step undone is the same film
+    // even where the copy in memory keeps its parts otherwise.
+    QByteArray m_saved;
     bool m_magnetic = false;
     bool m_timelineLock = false;
     QString m_mergeKey;

@@ -1,5 +1,7 @@
 #include "studio/engine/ui/livewindow.h"
 
+#include "common/keptwhole.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -501,14 +503,15 @@ void LiveWindow::refreshTile(int i)
     t.platform->setText(platformDisplayName(d.platform));
     const StreamQuality q = effectiveQuality(d, m_broadcast);
     const QSize size = pictureSize(q);
+    // The card's narrow line breaks between the parts only, never inside a figure and its unit.
     QString format = QStringLiteral("%1 · %2p%3 · %4")
                          .arg(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()))
                          .arg(shortSide(q))
                          .arg(q.fps)
-                         .arg(q.kbps < 1000 ? tr("%1 kbps").arg(q.kbps)
-                                            : tr("%1 Mbps").arg(QString::number(q.kbps / 1000.0, 'g', 3)));
+                         .arg(keptWhole(q.kbps < 1000 ? tr("%1 kbps").arg(q.kbps)
+                                                      : tr("%1 Mbps").arg(QString::number(q.kbps / 1000.0, 'g', 3))));
     if (d.ownPicture())
-        format += QStringLiteral(" · ") + tr("own picture");
+        format += QStringLiteral(" · ") + keptWhole(tr("own picture"));
     t.format->setText(format);
     t.format->setToolTip(d.qh == 0 ? tr("Same as the studio") : QString());
     t.status->setText(word);
@@ -708,10 +711,10 @@ void LiveWindow::editCustomQuality()
     auto *video = new QSpinBox(&dialog);
     video->setRange(200, 200000);
     video->setSingleStep(500);
-    video->setSuffix(QStringLiteral(" kbps"));
+    video->setSuffix(QLatin1Char(' ') + tr("kbps"));
     auto *audio = new QComboBox(&dialog);
     for (int a : kAudioRates)
-        audio->addItem(QStringLiteral("AAC %1 kbps").arg(a));
+        audio->addItem(QStringLiteral("AAC ") + tr("%1 kbps").arg(a));
     form->addRow(tr("Resolution"), resolution);
     form->addRow(tr("Frame rate"), rate);
     form->addRow(tr("Video bitrate"), video);

@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 const QString kInternetKey = QStringLiteral("receiver/internet");
@@ -27,6 +29,21 @@ const QString kPublicHostKey = QStringLiteral("receiver/publicHost");
 const QString kSendingStyle = QStringLiteral("color: #3ccf6e; font-weight: 600;");
 const QString kWaitingStyle = QStringLiteral("color: #e0b040;");
 const QString kRefusedStyle = QStringLiteral("color: #ff5a4f; font-weight: 600;");
+
+// The widest an address field asks to be; a longer address scrolls in it.
+constexpr int kWidestAddress = 520;
+
+// An address to type into a camera reads from its start, whole where the form
+// has the room: the field asks for the address's width, not a line edit's usual one.
+void showAddress(QLineEdit *field, const QString &address)
+{
+    field->setText(address);
+    field->setCursorPosition(0);
+    const QFontMetrics fm(field->font());
+    // A line edit's own hint holds 17 x-widths of text besides its frame and margins.
+    const int around = field->sizeHint().width() - 17 * fm.horizontalAdvance(QLatin1Char('x'));
+    field->setMinimumWidth(std::min(kWidestAddress, around + fm.horizontalAdvance(address) + 2));
+}
 
 QPushButton *copyButton(QLineEdit *field, QWidget *parent)
 {
@@ -226,7 +243,7 @@ void ReceiverForm::refreshReceiver()
     }
     const QString host =
         internet ? (publicHost.isEmpty() ? tr("(internet address)") : publicHost) : receiver::lanAddresses();
-    m_server->setText(receiver::receiverAddress(m_address, host));
+    showAddress(m_server, receiver::receiverAddress(m_address, host));
     m_keyLabel->setText(srt ? tr("Password") : tr("Stream key"));
     const QString secret = srt ? receiver::srtPassphrase(m_address) : receiver::listenerStreamKey(m_address);
     if (!m_key->hasFocus())

@@ -1,5 +1,7 @@
 #include "studio/ui/cameras/virtualstudiowindow.h"
 
+#include "common/namelist.h"
+
 #include <QBoxLayout>
 #include <QCameraDevice>
 #include <QCheckBox>
@@ -252,6 +254,7 @@ VirtualStudioWindow::VirtualStudioWindow(QWidget *parent)
     auto *pf = new QFormLayout(presenter);
     m_camera = new QComboBox(presenter);
     m_camera->setObjectName(QStringLiteral("studioCamera"));
+    keepNamesShort(m_camera);
     m_camera->addItem(tr("No camera yet"), QString());
     const QList<QCameraDevice> inputs = QMediaDevices::videoInputs();
     for (const QCameraDevice &c : inputs)

@@ -5,6 +5,7 @@
 #include "studio/graphics/titles/titlelook.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/content/sourceswindow.h"
+#include "studio/ui/widgets/sourceformsection.h"
 #include "studio/ui/widgets/sourcelooks.h"
 
 #include <QDir>
@@ -99,7 +100,10 @@ void ContentArea::addSource(int kind)
     const qint64 sceneId = scene->id;
     Source s;
     s.kind = kind;
-    s.name = tr("New source");
+    // Named after its kind, as its layer row calls it, until the user names it.
+    s.name = SourceFormSections::typeLabel(kind);
+    if (s.name.isEmpty())
+        s.name = tr("New source");
 
     // The kinds that ask first; each says whether the source is then added,
     // or the operation ends (cancelled, or it added its own sources).

@@ -1,6 +1,7 @@
 #include "studio/ui/content/sourceswindow.h"
 
 #include "common/look.h"
+#include "common/namelist.h"
 #include "common/toolwindow.h"
 #include "studio/app/database.h"
 #include "studio/engine/receiver.h"
@@ -1003,6 +1004,7 @@ QWidget *SourcesWindow::buildSourceForm()
     addRow(FormRow::Scenes, ::tr("Scenes"), m_scenes);
 
     m_camera = static_cast<QComboBox *>(named(new QComboBox(page), "sourceCamera"));
+    keepNamesShort(m_camera);
     auto *cameraModel = static_cast<QPushButton *>(
         named(plainButton(QStringLiteral("\u24d8  ") + ::tr("Camera model")), "cameraModel"));
     cameraModel->setToolTip(::tr("Choose this camera's model to see how its picture reaches the studio"));

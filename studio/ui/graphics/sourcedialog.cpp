@@ -1,5 +1,6 @@
 #include "studio/ui/graphics/sourcedialog.h"
 
+#include "common/namelist.h"
 #include "studio/engine/kinds/builtinsourcekinds.h"
 #include "studio/model/sourcekind.h"
 #include "studio/sources/sourceids.h"
@@ -117,6 +118,7 @@ SourceDialog::SourceDialog(const Source &source, QWidget *parent)
 
     m_camera = new QComboBox(this);
     m_camera->setObjectName(QStringLiteral("dialogCamera"));
+    keepNamesShort(m_camera);
     for (const QCameraDevice &device : QMediaDevices::videoInputs())
         m_camera->addItem(device.description(), QString::fromUtf8(device.id()));
     if (section && section->has(FormRow::Camera))

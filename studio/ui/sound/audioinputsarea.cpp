@@ -143,7 +143,9 @@ void AudioInputsArea::fillAudioInputMenu(QMenu *menu)
     for (const QAudioDevice &d : devices) {
         const QString id = deviceIdText(d);
         const bool used = inUse.contains(id);
-        if (d.maximumChannelCount() < 3) {
+        // Offered split only with more than a stereo pair of its own.
+        const int channels = deviceChannels(d);
+        if (channels < 3) {
             QAction *action = menu->addAction(d.description());
             action->setEnabled(!used);
             connect(action, &QAction::triggered, this, [this, id] { emit audioInputRequested(id, false); });
@@ -153,7 +155,7 @@ void AudioInputsArea::fillAudioInputMenu(QMenu *menu)
         sub->setEnabled(!used);
         connect(sub->addAction(tr("One stereo channel")), &QAction::triggered, this,
                 [this, id] { emit audioInputRequested(id, false); });
-        connect(sub->addAction(tr("Every input separately (%1)").arg(d.maximumChannelCount())), &QAction::triggered,
+        connect(sub->addAction(tr("Every input separately (%1)").arg(channels)), &QAction::triggered,
                 this, [this, id] { emit audioInputRequested(id, true); });
     }
     if (devices.isEmpty())

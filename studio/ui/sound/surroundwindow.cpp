@@ -1,6 +1,7 @@
 #include "studio/ui/sound/surroundwindow.h"
 
 #include "common/look.h"
+#include "common/namelist.h"
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
 
@@ -251,6 +252,7 @@ SurroundWindow::SurroundWindow(Database *database, AudioCapture *audio, QWidget 
     form->addRow(QString(), m_record);
     auto *listenRow = new QHBoxLayout;
     m_devices = new QComboBox;
+    keepNamesShort(m_devices);
     m_devices->setObjectName(QStringLiteral("surroundDevice"));
     listenRow->addWidget(m_devices, 1);
     m_listen = new QPushButton(tr("Listen"));
@@ -396,7 +398,7 @@ void SurroundWindow::fillDevices()
     const QSignalBlocker block(m_devices);
     m_devices->clear();
     for (const QAudioDevice &d : outputs)
-        m_devices->addItem(QStringLiteral("%1 (%2 ch)").arg(d.description()).arg(d.maximumChannelCount()),
+        m_devices->addItem(QStringLiteral("%1 (%2 ch)").arg(d.description()).arg(deviceChannels(d)),
                            QString::fromUtf8(d.id()));
     const int index = m_devices->findData(current);
     if (index >= 0)

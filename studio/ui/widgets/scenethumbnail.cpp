@@ -20,6 +20,10 @@ constexpr int kButtonHeight = 16;
 constexpr int kCutWidth = 34;
 constexpr int kRecordWidth = 38;
 constexpr int kRecordingWidth = 66;
+// The REC key's dot before its word, the room after it, and a key's room around its word.
+constexpr int kRecordDotRoom = 14;
+constexpr int kRecordTextEnd = 3;
+constexpr int kKeyPadding = 4;
 constexpr float kFallPerCall = 0.05f;
 const QColor kCutFace(232, 230, 224);
 // The keys stand right of the scene's number, however narrow the tile.
@@ -130,24 +134,38 @@ QRect SceneThumbnail::recordButtonRect() const
     if (!m_showRecordButton)
         return {};
     const int right = m_showProgramButtons ? previewButtonRect().left() - 4 : width() - 14;
-    const int w = m_recording ? kRecordingWidth : kRecordWidth;
+    const int w = recordWidth();
     // A tile too narrow for CUT beside it shows CUT alone.
-    if (right - w - 37 < kKeysLeft)
+    if (right - w - cutWidth() - 3 < kKeysLeft)
         return {};
     return {right - w, height() - 18, w, kButtonHeight};
 }
 
 QRect SceneThumbnail::cutButtonRect() const
 {
-    int left = width() - 48;
+    int left = width() - 14 - cutWidth();
     if (const QRect rec = recordButtonRect(); !rec.isNull())
-        left = rec.left() - 37;
+        left = rec.left() - 3 - cutWidth();
     else if (m_showProgramButtons)
-        left = previewButtonRect().left() - 38;
+        left = previewButtonRect().left() - 4 - cutWidth();
     // Too narrow beside PVW and PGM, which does the same, CUT gives way rather than show cut.
     if (left < kKeysLeft)
         return {};
-    return {left, height() - 18, kCutWidth, kButtonHeight};
+    return {left, height() - 18, cutWidth(), kButtonHeight};
+}
+
+// The keys' words are in the language shown; a key is as wide as its word needs, never narrower than usual.
+int SceneThumbnail::cutWidth() const
+{
+    return std::max(kCutWidth, QFontMetrics(fontOf(10, 700, 0.4)).horizontalAdvance(tr("CUT")) + 2 * kKeyPadding);
+}
+
+int SceneThumbnail::recordWidth() const
+{
+    if (m_recording)
+        return kRecordingWidth;
+    return std::max(kRecordWidth,
+                    QFontMetrics(fontOf(10, 700, 0.4)).horizontalAdvance(tr("REC")) + kRecordDotRoom);
 }
 
 void SceneThumbnail::mousePressEvent(QMouseEvent *event)
@@ -171,7 +189,7 @@ int SceneThumbnail::nameRoomBesideKeys() const
 {
     const QRect cut = cutButtonRect();
     const QRect rec = recordButtonRect();
-    return (width() - kMeterWidth) - (cut.isNull() ? 0 : kCutWidth) - (rec.isNull() ? 0 : rec.width() + 4)
+    return (width() - kMeterWidth) - (cut.isNull() ? 0 : cutWidth()) - (rec.isNull() ? 0 : rec.width() + 4)
         - (m_showProgramButtons ? 131 : 35);
 }
 
@@ -250,7 +268,7 @@ void SceneThumbnail::paintEvent(QPaintEvent *)
                       Qt::NoPen);
         p.setFont(buttonFont);
         p.setPen(m_onProgram ? Qt::white : tally::kInk);
-        p.drawText(cut, Qt::AlignCenter, QStringLiteral("CUT"));
+        p.drawText(cut, Qt::AlignCenter, tr("CUT"));
     }
 
     if (!rec.isNull()) {
@@ -260,8 +278,8 @@ void SceneThumbnail::paintEvent(QPaintEvent *)
         p.setBrush(m_recording ? QColor(Qt::white) : tally::kRed);
         p.drawEllipse(QPointF(rec.left() + 8, QRectF(rec).center().y() + 0.5), 3, 3);
         p.setPen(m_recording ? QColor(Qt::white) : tally::muted());
-        p.drawText(rec.adjusted(14, 0, -3, 0), Qt::AlignCenter,
-                   m_recording ? m_recordingText : QStringLiteral("REC"));
+        p.drawText(rec.adjusted(kRecordDotRoom, 0, -kRecordTextEnd, 0), Qt::AlignCenter,
+                   m_recording ? m_recordingText : tr("REC"));
     }
 
     if (m_showProgramButtons) {

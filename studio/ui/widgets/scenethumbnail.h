@@ -60,6 +60,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    int cutWidth() const;
+    int recordWidth() const;
     int nameRoomBesideKeys() const;
     float m_level = 0;
     bool m_showProgramButtons = false;

@@ -167,8 +167,8 @@ QPixmap RestartArea::grabSettingsPage(int row)
 {
     auto dialog = std::make_unique<SettingsDialog>(m_services.settings->settings(), m_host.scenes(),
                                                    !m_host.studioIdle() || m_host.recording(), m_services.window);
+    // At the size it opens at: Qt's own fit to content keeps a window within two thirds of the screen.
     dialog->setPage(row);
-    dialog->adjustSize();
     return dialog->grab();
 }
 

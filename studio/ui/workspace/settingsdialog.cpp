@@ -1,5 +1,7 @@
 #include "studio/ui/workspace/settingsdialog.h"
 
+#include "common/namelist.h"
+#include "common/windowplacement.h"
 #include "studio/model/studiocommands.h"
 #include "studio/ui/workspace/settingsdialog_p.h"
 
@@ -16,16 +18,21 @@
 #include <QListWidget>
 #include <QMediaDevices>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
 
 constexpr QSize kMinimumSize{1080, 520};
 constexpr int kPageListWidth = 130;
+constexpr int kPageRowPadding = 8;
+// What the style draws beside a row's text: its focus frame and a little air.
+constexpr int kPageRowSlack = 8;
 constexpr int kHardwareButtonHeight = 38;
 
 // The stored height when listed, else the nearest listed one (the lower of
@@ -47,6 +54,7 @@ void addDevices(QComboBox *box, const QList<QAudioDevice> &devices)
 {
     for (const QAudioDevice &d : devices)
         box->addItem(d.description(), QString::fromUtf8(d.id()));
+    keepNamesShort(box);
 }
 
 } // namespace
@@ -71,11 +79,19 @@ SettingsDialog::SettingsDialog(const BroadcastSettings &current, const QList<Sce
     setMinimumSize(kMinimumSize);
 
     m_pages = new QListWidget(this);
-    m_pages->setFixedWidth(kPageListWidth);
-    m_pages->setStyleSheet(QStringLiteral("QListWidget::item { padding: 8px; font-weight: bold; }"));
+    m_pages->setStyleSheet(QStringLiteral("QListWidget::item { padding: %1px; font-weight: bold; }")
+                               .arg(kPageRowPadding));
+    QFont bold = m_pages->font();
+    bold.setBold(true);
+    int widest = 0;
     for (const QString &row :
-         {tr("Recording"), tr("Video"), tr("Audio"), tr("Shortcuts"), tr("Interface"), tr("Hardware")})
+         {tr("Recording"), tr("Video"), tr("Audio"), tr("Shortcuts"), tr("Interface"), tr("Hardware")}) {
         m_pages->addItem(row);
+        widest = std::max(widest, QFontMetrics(bold).horizontalAdvance(row));
+    }
+    // As wide as its longest row in the language shown, with the row's padding and the list's frame.
+    m_pages->setFixedWidth(
+        std::max(kPageListWidth, widest + 2 * kPageRowPadding + 2 * m_pages->frameWidth() + kPageRowSlack));
 
     m_stack = new QStackedWidget(this);
     buildRecordingPage(scenes);
@@ -108,6 +124,21 @@ SettingsDialog::SettingsDialog(const BroadcastSettings &current, const QList<Sce
     layout->addLayout(bottom);
     connect(buttons, &QDialogButtonBox::accepted, this, &SettingsDialog::checkKeysAndAccept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    openTallEnough();
+}
+
+void SettingsDialog::openTallEnough()
+{
+    // A scroll area asks for less height than its page needs: the dialog
+    // opens with that room added, so that no page scrolls where the screen
+    // has the room, and is fitted to the screen where it has not.
+    int extra = 0;
+    for (const QScrollArea *scroll : findChildren<QScrollArea *>())
+        if (scroll->widget() && scroll->widgetResizable())
+            extra = std::max(extra, scroll->widget()->sizeHint().height() - scroll->sizeHint().height()
+                                        + 2 * scroll->frameWidth());
+    resize(sizeHint().width(), sizeHint().height() + extra);
+    fitWindowToScreens(this, parentWidget() ? parentWidget()->window()->frameGeometry() : geometry());
 }
 
 SettingsDialog::~SettingsDialog() = default;
@@ -151,7 +182,7 @@ QWidget *SettingsDialog::buildVideoPage()
     m_kbps->setObjectName(QStringLiteral("videoKbps"));
     m_kbps->setRange(500, 200000);
     m_kbps->setSingleStep(500);
-    m_kbps->setSuffix(QStringLiteral(" kbps"));
+    m_kbps->setSuffix(QLatin1Char(' ') + tr("kbps"));
     m_kbps->setValue(m_settings.kbps);
     form->addRow(tr("Video bitrate"), m_kbps);
 
@@ -201,7 +232,7 @@ QWidget *SettingsDialog::buildAudioPage()
     m_audioKbps = new QComboBox(page);
     m_audioKbps->setObjectName(QStringLiteral("audioKbps"));
     for (int kbps : {128, 160, 192, 256, 320})
-        m_audioKbps->addItem(QStringLiteral("%1 kbps").arg(kbps), kbps);
+        m_audioKbps->addItem(tr("%1 kbps").arg(kbps), kbps);
     selectComboData(m_audioKbps, m_settings.audioKbps);
     form->addRow(tr("Audio bitrate"), m_audioKbps);
 

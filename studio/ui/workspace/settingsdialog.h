@@ -75,6 +75,7 @@ private:
     QWidget *buildShortcutsPage();
     QWidget *buildInterfacePage();
     QWidget *buildHardwarePage();
+    void openTallEnough();
     void applyProfile(int index);
     void matchProfile();
     void checkKeysAndAccept();

@@ -61,7 +61,7 @@ QSpinBox *qualityBox(QWidget *parent, int value)
     auto *box = new QSpinBox(parent);
     box->setRange(1000, 200000);
     box->setSingleStep(1000);
-    box->setSuffix(QStringLiteral(" kbps"));
+    box->setSuffix(QLatin1Char(' ') + SettingsDialog::tr("kbps"));
     box->setValue(value);
     return box;
 }
@@ -150,7 +150,7 @@ void SettingsDialog::buildRecordingPage(const QList<Scene> &scenes)
         [](QComboBox *box) {
             box->addItem(SettingsDialog::tr("Same as the broadcast"), 0);
             for (int kbps : {128, 192, 256, 320})
-                box->addItem(QStringLiteral("%1 kbps").arg(kbps), kbps);
+                box->addItem(SettingsDialog::tr("%1 kbps").arg(kbps), kbps);
         },
         m_settings.recordAudioKbps);
     soundForm->addRow(tr("Sound quality"), m_rec.audioKbps);

@@ -86,6 +86,7 @@ private slots:
     void hostileFiles();
     void measuresOnlyOnIdleCores();
     void cameraAndDiscFilmsAreListed();
+    void oneNameOfEveryEndingStandsApart();
 
 private:
     QTemporaryDir m_dir;
@@ -434,7 +435,7 @@ void TestClipLibrary::measuresOnceStoresPerBatchAndReadsBack()
         lib.rescan();
         QCOMPARE(lib.pendingProbes(), 3);
         QCOMPARE(lib.info(a).pic, MediaInfo::kUnderWay);
-        QCOMPARE(lib.itemText(b), QStringLiteral("b\nreading...  ·  batch"));
+        QCOMPARE(lib.itemText(b), QStringLiteral("b.mkv\nreading...  ·  batch"));
         QCOMPARE(lib.thumbnail(a).size(), QSize(96, 54));
         lib.requestProbe(a); // under way: not again
         QCOMPARE(lib.pendingProbes(), 3);
@@ -455,7 +456,7 @@ void TestClipLibrary::measuresOnceStoresPerBatchAndReadsBack()
         QCOMPARE(pic.size(), QSize(192, 144));
         QCOMPARE(lib.thumbnail(a).size(), QSize(192, 144));
         QCOMPARE(lib.thumbnail(broken).pixel(10, 10), qRgb(30, 30, 34));
-        QCOMPARE(lib.itemText(b), QStringLiteral("b\n00:00:05  ·  batch"));
+        QCOMPARE(lib.itemText(b), QStringLiteral("b.mkv\n00:00:05  ·  batch"));
 
         lib.requestProbe(a); // measured: not again
         QCOMPARE(lib.pendingProbes(), 0);
@@ -592,6 +593,34 @@ void TestClipLibrary::cameraAndDiscFilmsAreListed()
     QVERIFY(!read.isNull() && read.size() == twin.size());
     const double db = testsupport::psnr(read, twin);
     QVERIFY2(db >= 40, qPrintable(QString::number(db, 'f', 1) + " dB"));
+}
+
+// Films of one name in every camera and disc form: each listed by its whole
+// file name, ending and all, and each with a picture of its own.
+void TestClipLibrary::oneNameOfEveryEndingStandsApart()
+{
+    const QString root = m_dir.filePath("endings");
+    QVERIFY(QDir().mkpath(root));
+    const QStringList forms{"mts", "m2ts", "mpg", "ts"};
+    for (const QString &form : forms)
+        QVERIFY(testsupport::makeMediaForm(root + "/clip." + form, form == "ts" ? QStringLiteral("mts") : form));
+    StudioContext context;
+    context.setDataFolder(m_dir.filePath("data-endings"));
+    MemorySettings settings;
+    ClipLibrary lib(context, settings);
+    QVERIFY(lib.addFolder(root));
+    lib.rescan();
+    QCOMPARE(lib.files().size(), forms.size());
+    QVERIFY(lib.waitForProbes(60000));
+    QStringList names;
+    QStringList without;
+    for (const QString &file : lib.files()) {
+        names << lib.itemText(file).section(u'\n', 0, 0);
+        if (QImage(lib.info(file).pic).isNull())
+            without << QFileInfo(file).fileName();
+    }
+    QCOMPARE(names, (QStringList{"clip.m2ts", "clip.mpg", "clip.mts", "clip.ts"}));
+    QVERIFY2(without.isEmpty(), qPrintable(without.join(", ")));
 }
 
 QTEST_GUILESS_MAIN(TestClipLibrary)

@@ -144,6 +144,31 @@ private slots:
         QCOMPARE(panel.view(0)->loudness()[2], -23.5);
     }
 
+    // Opened on a paused playhead, which offers no new frame: the scopes show
+    // the frame offered while they were closed, traced on their pictures.
+    void opensOnTheLastFrame()
+    {
+        ScopesPanel panel;
+        panel.resize(800, 400);
+        panel.checkBroadcastSafe(flat(QColor(255, 255, 0), kScopeWidth, 36));
+        QVERIFY(panel.view(0)->picture().isNull());
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QTRY_VERIFY(!panel.view(0)->picture().isNull());
+        QCOMPARE(panel.view(1)->picture().pixelColor(0, 0), QColor(255, 255, 0));
+        QVERIFY(!panel.verdict().safe);
+        // The waveform draws the yellow's one luma level: a line across what an empty scope shows.
+        const QImage drawn = panel.view(0)->grab().toImage();
+        ScopeView empty;
+        empty.resize(panel.view(0)->size());
+        const QImage bare = empty.grab().toImage();
+        int traced = 0;
+        for (int x = 0; x < drawn.width(); ++x)
+            for (int y = 0; y < drawn.height(); ++y)
+                traced += drawn.pixel(x, y) != bare.pixel(x, y) ? 1 : 0;
+        QVERIFY2(traced > drawn.width() / 2, qPrintable(QString::number(traced)));
+    }
+
     void traceKeptUntilPictureModeOrSizeChange()
     {
         ScopeView view;

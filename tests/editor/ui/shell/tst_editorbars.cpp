@@ -42,6 +42,8 @@ private slots:
     void choosingATabOpensItsSequence();
     void menuBar();
     void menuEntriesRunTheirCommands();
+    void switchEntriesTickWhatIsOn_data();
+    void switchEntriesTickWhatIsOn();
     void windowsMenuBringsAPanelForward_data();
     void windowsMenuBringsAPanelForward();
     void effectsLibraryOpensTheLibrary();
@@ -409,6 +411,38 @@ void TstEditorBars::menuEntriesRunTheirCommands()
     f.w().editorSettings().setValue(QStringLiteral("keyboard/marker"), QStringLiteral("F6"));
     f.open();
     QCOMPARE(menuAction(f.w(), QStringLiteral("menu:marker"))->text(), QStringLiteral("Add a marker\tF6"));
+}
+
+void TstEditorBars::switchEntriesTickWhatIsOn_data()
+{
+    QTest::addColumn<QString>("command");
+    for (const char *id : {"falseColour", "magnetic", "lockTimeline", "broadcastSafe"})
+        QTest::newRow(id) << QString::fromLatin1(id);
+}
+
+// A menu entry that switches something on and off shows its tick while it is
+// on, as its menu opens, whichever way it was switched.
+void TstEditorBars::switchEntriesTickWhatIsOn()
+{
+    QFETCH(QString, command);
+    WindowFixture f;
+    QAction *entry = menuAction(f.w(), QStringLiteral("menu:") + command);
+    QVERIFY(entry);
+    QVERIFY(entry->isCheckable());
+    QMenu *menu = nullptr;
+    for (QMenu *m : f.w().findChildren<QMenu *>())
+        menu = !menu && m->actions().contains(entry) ? m : menu;
+    QVERIFY(menu);
+    const auto ticked = [&] {
+        emit menu->aboutToShow();
+        return entry->isChecked();
+    };
+    const bool before = ticked();
+    entry->trigger();
+    QCOMPARE(ticked(), !before);
+    // Switched back by its key, not by the entry.
+    f.w().commandsArea()->run(command);
+    QCOMPARE(ticked(), before);
 }
 
 void TstEditorBars::windowsMenuBringsAPanelForward_data()

@@ -7,8 +7,10 @@
 #include "editor/ui/monitors/monitortools.h"
 #include "editor/ui/monitors/videoview.h"
 #include "editor/ui/panels/panelsarea.h"
+#include "editor/ui/shell/barsarea.h"
 #include "editor/ui/shell/layoutsarea.h"
 #include "editor/ui/timeline/mediaarea.h"
+#include "editor/ui/team/reviewpanel.h"
 #include "editor/ui/timeline/mediacache.h"
 #include "editor/ui/timeline/medialibrary.h"
 #include "tests/support/menuentries.h"
@@ -28,6 +30,7 @@
 #include <QMimeData>
 #include <QSettings>
 #include <QTabBar>
+#include <QLabel>
 #include <QTest>
 #include <QUrl>
 
@@ -83,6 +86,8 @@ class TstEditorWindow : public QObject
     Q_OBJECT
 private slots:
     void firstStartStandsInTheStandardLayout();
+    void titleMarksOnlyWhatDiffersFromTheSavedFilm();
+    void markOutAfterMarkInSaysMarkOut();
     void presetsPageFitsANarrowWindow();
     void docksComingForwardLeaveTheMonitors_data();
     void docksComingForwardLeaveTheMonitors();
@@ -114,6 +119,47 @@ private slots:
     void renderNotices();
     void onlyAManualUpdateCheckReports();
 };
+
+// I then O, folded into one step: the notice says what O did.
+void TstEditorWindow::markOutAfterMarkInSaysMarkOut()
+{
+    WindowFixture f;
+    f.w().undoArea()->commit(oneClipProject(), QStringLiteral("Place"));
+    f.w().commandsArea()->run(QStringLiteral("markIn"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Mark In"));
+    f.w().commandsArea()->run(QStringLiteral("markOut"));
+    QCOMPARE(f.w().bars()->statusText(), QStringLiteral("Mark Out"));
+    QCOMPARE(f.w().undoArea()->history().undoCount(), 2);
+}
+
+// The window's title marks unsaved work: undone back to the film as saved,
+// it is unmarked; redone, or undone further, marked again. Saved, the film is
+// one team work starts on without asking for a save.
+void TstEditorWindow::titleMarksOnlyWhatDiffersFromTheSavedFilm()
+{
+    WindowFixture f;
+    const auto marked = [&f] { return f.w().windowTitle().contains(QStringLiteral(" *")); };
+    f.w().undoArea()->commit(oneClipProject(), QStringLiteral("Place"));
+    f.saveAnswer = f.dir.filePath(QStringLiteral("film.jorvedit"));
+    QVERIFY(f.w().filesArea()->save());
+    QVERIFY(!marked());
+    // The review panel knows the film is saved: team work starts on it without another save.
+    QStringList offers;
+    for (const QLabel *label : f.w().panels()->review()->findChildren<QLabel *>())
+        if (label->text().contains(QStringLiteral("team work")))
+            offers << label->text();
+    QCOMPARE(offers, QStringList{QStringLiteral("Start team work on this project")});
+    f.w().commandsArea()->run(QStringLiteral("videoTrack"));
+    QVERIFY(marked());
+    f.w().commandsArea()->run(QStringLiteral("undo"));
+    QVERIFY2(!marked(), qPrintable(f.w().windowTitle()));
+    f.w().commandsArea()->run(QStringLiteral("redo"));
+    QVERIFY(marked());
+    f.w().commandsArea()->run(QStringLiteral("undo"));
+    f.w().commandsArea()->run(QStringLiteral("undo"));
+    QVERIFY(marked());
+    QVERIFY(f.w().undoArea()->isModified());
+}
 
 void TstEditorWindow::firstStartStandsInTheStandardLayout()
 {
@@ -383,9 +429,16 @@ void TstEditorWindow::recovery()
     }
     f.open();
     f.answers = {answer};
+    // The question says when the copy was made, as there is no saved file to compare it with.
+    const QString made = QFileInfo(f.w().filesArea()->autosavePath())
+                             .lastModified()
+                             .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     f.w().filesArea()->recoverAutosave();
     QCOMPARE(f.asked.size(), 1);
-    QCOMPARE(f.asked.first().text, QStringLiteral("The editor closed without saving last time. Recover that project?"));
+    QCOMPARE(f.asked.first().text,
+             QStringLiteral("The editor closed without saving last time. Its recovery copy is from %1. Recover that "
+                            "project?")
+                 .arg(made));
     QCOMPARE(QFile::exists(f.w().filesArea()->autosavePath()), recovered);
     QCOMPARE(f.w().undoArea()->project() == saved, recovered);
     QCOMPARE(f.w().undoArea()->isModified(), recovered);

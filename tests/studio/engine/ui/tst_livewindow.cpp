@@ -1,5 +1,7 @@
 #include "studio/engine/ui/livewindow.h"
 
+#include "tests/support/catalogue.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -10,6 +12,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 
 Q_DECLARE_METATYPE(StreamQuality)
@@ -55,7 +58,48 @@ private slots:
         QCOMPARE(w.tileStatus(0), QString("Off"));
         QVERIFY(w.findChild<QLineEdit *>("streamKey"));
         QCOMPARE(w.findChild<QLineEdit *>("streamKey")->echoMode(), QLineEdit::Password);
-        QCOMPARE(w.tileFormat(0), QString::fromUtf8("1920x1080 · 1080p30 · 6 Mbps"));
+        // The figure and its unit held together.
+        QCOMPARE(w.tileFormat(0), QString::fromUtf8("1920x1080 · 1080p30 · 6\u00a0Mbps"));
+    }
+
+    void formatLineBreaksBetweenItsParts_data()
+    {
+        QTest::addColumn<QString>("language");
+        for (const char *code : {"en", "ru", "hy"})
+            QTest::newRow(code) << QString::fromLatin1(code);
+    }
+
+    // A card's format line, wrapped as its label wraps it at any width, breaks
+    // only between the parts: never inside "6 Мбит/с".
+    void formatLineBreaksBetweenItsParts()
+    {
+        QFETCH(QString, language);
+        const testsupport::Catalogue catalogue(language);
+        QVERIFY(catalogue.loaded());
+        LiveWindow w;
+        BroadcastSettings b;
+        b.destinations[0].enabled = true;
+        w.setSettings(b);
+        QLabel *format = w.findChildren<QLabel *>(QStringLiteral("destinationFormat")).value(0);
+        QVERIFY(format && format->wordWrap());
+        const QString text = format->text();
+        const QString separator = QString::fromUtf8(" · ");
+        const QStringList parts = text.split(separator);
+        QVERIFY2(parts.size() >= 3, qPrintable(text));
+        // Where a wrapped line may end, by the text's own line-break rules, whatever the card's width.
+        QList<std::pair<qsizetype, qsizetype>> inside;
+        qsizetype at = 0;
+        for (const QString &part : parts) {
+            inside.append({at, at + part.size()});
+            at += part.size() + separator.size();
+        }
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+        QStringList broken;
+        for (qsizetype end = breaks.toNextBoundary(); end > 0 && end < text.size(); end = breaks.toNextBoundary())
+            for (const auto &[from, to] : std::as_const(inside))
+                if (end > from && end < to)
+                    broken << text.mid(from, end - from) + QStringLiteral(" | ") + text.mid(end, to - end);
+        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(u'\n')));
     }
 
     void switchingATileOn()

@@ -20,6 +20,8 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -84,7 +86,34 @@ private slots:
     void internetAdvice();
     void findAgainstASilentServer();
     void firewallAdviceStartsNoProgram();
+    void serverAddressReadsWhole_data();
+    void serverAddressReadsWhole();
 };
+
+void TestReceiverForm::serverAddressReadsWhole_data()
+{
+    QTest::addColumn<bool>("srt");
+    QTest::newRow("RTMP") << false;
+    QTest::newRow("SRT") << true;
+}
+
+// The form shown at the size it asks for: the server's address, typed into a
+// camera from it, stands whole in its field, none of it scrolled away.
+void TestReceiverForm::serverAddressReadsWhole()
+{
+    QFETCH(bool, srt);
+    Form f(receiver::listenerUrl(srt, srt ? receiver::kSrtFirstPort : 1935, "cam1", QString()));
+    f.form.adjustSize();
+    f.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.form));
+    auto *server = f.find<QLineEdit>("receiverServer");
+    QVERIFY(server && !server->text().isEmpty());
+    QStyleOptionFrame opt;
+    opt.initFrom(server);
+    const QRect room = server->style()->subElementRect(QStyle::SE_LineEditContents, &opt, server);
+    const int need = server->fontMetrics().horizontalAdvance(server->text());
+    QVERIFY2(need <= room.width(), qPrintable(QStringLiteral("%1: %2 > %3").arg(server->text()).arg(need).arg(room.width())));
+}
 
 void TestReceiverForm::rtmpToSrtProbesAndMakesAPassphrase()
 {

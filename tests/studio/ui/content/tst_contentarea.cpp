@@ -8,6 +8,7 @@
 #include "studio/model/studiocontext.h"
 #include "studio/ui/content/effectpackswindow.h"
 #include "studio/ui/content/sourceswindow.h"
+#include "studio/ui/widgets/sourceformsection.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/tempdatadir.h"
 
@@ -94,6 +95,8 @@ private slots:
     void presetIntoTheSelectedScene();
     void sourcesWindowKeysAdd_data();
     void sourcesWindowKeysAdd();
+    void newSourceIsNamedAsItsLayerRow_data();
+    void newSourceIsNamedAsItsLayerRow();
 };
 
 void TestContentArea::gradeOnThePreviewScene()
@@ -340,6 +343,30 @@ void TestContentArea::sourcesWindowKeysAdd()
     const QList<Source> layers = f.db.loadScenes().first().sources;
     QCOMPARE(layers.size(), 1);
     QCOMPARE(layers.first().kind, kind);
+}
+
+void TestContentArea::newSourceIsNamedAsItsLayerRow_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("test pattern") << int(SourceKind::TestPattern);
+    QTest::newRow("colour") << int(SourceKind::SolidColor);
+    QTest::newRow("clock") << int(SourceKind::Clock);
+}
+
+// A source just added has the name its layer row shows, in its form's Name
+// field as in the list of layers.
+void TestContentArea::newSourceIsNamedAsItsLayerRow()
+{
+    QFETCH(int, kind);
+    Fixture f;
+    SourcesWindow sources;
+    f.area->wireSourcesWindow(&sources);
+    emit sources.addRequested(kind);
+    const QList<Source> layers = f.db.loadScenes().first().sources;
+    QCOMPARE(layers.size(), 1);
+    QVERIFY(!layers.first().name.isEmpty());
+    QCOMPARE(layers.first().name, SourcesWindow::layerLabel(layers.first()));
+    QCOMPARE(layers.first().name, SourceFormSections::typeLabel(kind));
 }
 
 QTEST_MAIN(TestContentArea)

@@ -5,11 +5,14 @@
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/control/controlwindow.h"
+#include "tests/support/soundcheck.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QAction>
 #include <QJsonObject>
 #include <QMenu>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -53,6 +56,8 @@ class TestAudioInputsArea : public QObject
 private slots:
     void missingInputReportedOnce();
     void menus();
+    void inputMenuOffersTheInputsOwnChannels_data();
+    void inputMenuOffersTheInputsOwnChannels();
 };
 
 void TestAudioInputsArea::missingInputReportedOnce()
@@ -87,6 +92,50 @@ void TestAudioInputsArea::menus()
     QCOMPARE(more->text(), QStringLiteral("Audio inputs..."));
     more->trigger();
     QCOMPARE(inputs.opened, inputs.control.get());
+}
+
+void TestAudioInputsArea::inputMenuOffersTheInputsOwnChannels_data()
+{
+    QTest::addColumn<int>("channels");
+    for (int channels : {1, 2, 4})
+        QTest::addRow("%d channel(s)", channels) << channels;
+}
+
+// "+ Microphone" offers a device with more than a stereo pair of its own each
+// of its inputs apart, as many as it has; a mono or stereo one comes in as it is.
+void TestAudioInputsArea::inputMenuOffersTheInputsOwnChannels()
+{
+    QFETCH(int, channels);
+    if (!testsupport::testSoundServer())
+        QSKIP("no sound server of the test's own");
+    const QString name = QStringLiteral("own_channels_%1").arg(channels);
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-null-source"),
+                                          QStringLiteral("source_name=") + name, QStringLiteral("description=") + name,
+                                          QStringLiteral("channels=%1").arg(channels)});
+    QVERIFY(pactl.waitForFinished(10000) && pactl.exitCode() == 0);
+    const QString module = QString::fromUtf8(pactl.readAllStandardOutput()).trimmed();
+    const auto unload = qScopeGuard([module] {
+        QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module});
+    });
+    Inputs inputs;
+    QMenu menu;
+    QAction *entry = nullptr;
+    QVERIFY(QTest::qWaitFor([&] {
+        inputs.area->fillAudioInputMenu(&menu);
+        for (QAction *a : menu.actions())
+            entry = a->text() == name ? a : entry;
+        return entry != nullptr;
+    }));
+    if (channels < 3) {
+        QVERIFY2(!entry->menu(), qPrintable(name));
+        return;
+    }
+    QVERIFY(entry->menu());
+    QStringList offered;
+    for (QAction *a : entry->menu()->actions())
+        offered << a->text();
+    QCOMPARE(offered, (QStringList{QStringLiteral("One stereo channel"), QStringLiteral("Every input separately (4)")}));
 }
 
 QTEST_MAIN(TestAudioInputsArea)

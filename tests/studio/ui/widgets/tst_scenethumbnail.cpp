@@ -1,6 +1,8 @@
 // Scene thumbnails and their strip, rendered offscreen and probed by pixel.
+#include "common/look.h"
 #include "studio/ui/scenes/thumbnailstrip.h"
 #include "studio/ui/widgets/scenethumbnail.h"
+#include "tests/support/catalogue.h"
 #include "tests/support/readwords.h"
 
 #include <QMouseEvent>
@@ -45,6 +47,8 @@ private slots:
     void tally_data();
     void tally();
     void recordButtonMovesCut();
+    void keysSpeakTheLanguage_data();
+    void keysSpeakTheLanguage();
     void gridTileButtons();
     void namesStandApart_data();
     void namesStandApart();
@@ -122,6 +126,36 @@ void TestSceneThumbnail::recordButtonMovesCut()
     t.setRecording(true, QStringLiteral("01:02:05"));
     QCoreApplication::processEvents();
     QCOMPARE(painted.count(), 0);
+}
+
+void TestSceneThumbnail::keysSpeakTheLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const char *code : {"en", "ru", "hy"})
+        QTest::newRow(code) << QString::fromLatin1(code);
+}
+
+// A bank tile's CUT and REC keys say their words in the language shown, each
+// whole inside its key, the keys apart and right of the scene's number.
+void TestSceneThumbnail::keysSpeakTheLanguage()
+{
+    QFETCH(QString, language);
+    const testsupport::Catalogue catalogue(language);
+    QVERIFY(catalogue.loaded());
+    SceneThumbnail t(1);
+    t.resize(240, 130);
+    t.setScene(QStringLiteral("A"), false, false);
+    const QRect cut = t.cutButtonRect();
+    const QRect rec = t.recordButtonRect();
+    QVERIFY(!cut.isNull() && !rec.isNull() && !cut.intersects(rec) && cut.left() >= 22);
+    const QFontMetrics fm(uiFont(10, 700, 0.4));
+    const QString cutWord = SceneThumbnail::tr("CUT");
+    const QString recWord = SceneThumbnail::tr("REC");
+    if (language != QLatin1String("en"))
+        QVERIFY2(cutWord != QLatin1String("CUT") && recWord != QLatin1String("REC"), qPrintable(cutWord + recWord));
+    // REC's word stands after its dot.
+    QVERIFY2(fm.horizontalAdvance(cutWord) <= cut.width() - 4, qPrintable(cutWord));
+    QVERIFY2(fm.horizontalAdvance(recWord) <= rec.width() - 14, qPrintable(recWord));
 }
 
 void TestSceneThumbnail::gridTileButtons()
