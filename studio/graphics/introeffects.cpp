@@ -3,7 +3,7 @@
 
 #include "common/bands.h"
 #include "common/poolthread.h"
-#include "editor/graphics/motion/onepassfill.h"
+#include "common/onepassfill.h"
 #include "studio/graphics/gfx/easing.h"
 
 #include <QBrush>

@@ -5,7 +5,7 @@
 #include "common/bytemul.h"
 #include "common/poolthread.h"
 #include "common/radialfill.h"
-#include "editor/graphics/motion/onepassfill.h"
+#include "common/onepassfill.h"
 #include "studio/graphics/gfx/easing.h"
 
 #include <QFontMetricsF>

@@ -1,6 +1,6 @@
 #include "editor/graphics/broadcast/laidouttext.h"
 
-#include "editor/graphics/motion/onepassfill.h"
+#include "common/onepassfill.h"
 
 #include <QtGui/private/qfontengine_p.h>
 #include <QtGui/private/qpaintengine_raster_p.h>

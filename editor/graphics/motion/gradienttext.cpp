@@ -3,7 +3,7 @@
 #include "editor/graphics/motion/ctx.h"
 #include "editor/graphics/motion/motiongeometry.h"
 #include "editor/graphics/motion/motiontext.h"
-#include "editor/graphics/motion/onepassfill.h"
+#include "common/onepassfill.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>

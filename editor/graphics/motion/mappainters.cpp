@@ -5,7 +5,7 @@
 #include "editor/graphics/motion/motiongeometry.h"
 #include "editor/graphics/motion/motionpainters.h"
 #include "editor/graphics/motion/motionroutines.h"
-#include "editor/graphics/motion/onepassfill.h"
+#include "common/onepassfill.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

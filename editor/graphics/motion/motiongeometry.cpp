@@ -1,6 +1,6 @@
 #include "editor/graphics/motion/motiongeometry.h"
 
-#include "editor/graphics/motion/onepassfill.h"
+#include "common/onepassfill.h"
 
 #include "editor/graphics/motion/motionroutines.h"
 

@@ -1,6 +1,6 @@
 #include "editor/graphics/motion/solids.h"
 
-#include "editor/graphics/motion/onepassfill.h"
+#include "common/onepassfill.h"
 
 #include <QPainter>
 

@@ -2,7 +2,7 @@
 
 #include "common/bands.h"
 #include "common/picturebuffers.h"
-#include "editor/graphics/motion/onepassfill.h"
+#include "common/onepassfill.h"
 #include "editor/graphics/titles/columnpaint.h"
 #include "editor/graphics/titles/flatextrusion.h"
 #include "editor/graphics/titles/pathparts.h"

@@ -1,6 +1,6 @@
 #include "editor/graphics/titles/flatextrusion.h"
 
-#include "editor/graphics/motion/onepassfill.h"
+#include "common/onepassfill.h"
 #include "editor/graphics/titles/columnpaint.h"
 #include "editor/graphics/titles/extrusion.h"
 #include "editor/graphics/titles/pathparts.h"

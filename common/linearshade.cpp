@@ -1,4 +1,4 @@
-#include "editor/graphics/motion/linearshade.h"
+#include "common/linearshade.h"
 
 #include "common/bytemul.h"
 

@@ -1,7 +1,7 @@
-#include "editor/graphics/motion/onepassfill.h"
+#include "common/onepassfill.h"
 
 #include "common/bytemul.h"
-#include "editor/graphics/motion/linearshade.h"
+#include "common/linearshade.h"
 
 #include <QHash>
 #include <QImage>

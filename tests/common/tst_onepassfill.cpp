@@ -1,7 +1,7 @@
 // The one-pass fills and strokes give the painter's own pixels, byte for
 // byte, over a patterned ground, and hand what they do not cover back to it.
 
-#include "editor/graphics/motion/onepassfill.h"
+#include "common/onepassfill.h"
 
 #include <QFont>
 #include <QLinearGradient>
