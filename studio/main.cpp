@@ -3,7 +3,7 @@
 #include "studio/app/startupguard.h"
 #include "studio/app/studiostartup.h"
 #include "studio/app/unattendedrun.h"
-#include "studio/control/controlwindow.h"
+#include "studio/ui/control/controlwindow.h"
 #include "studio/control/uitestcommands.h"
 #include "studio/graphics/intro.h"
 #include "studio/graphics/studio3d/gpu.h"

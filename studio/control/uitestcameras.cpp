@@ -4,7 +4,7 @@
 // every source's latest picture and of the virtual camera's state.
 #include "studio/control/uitestcommands.h"
 
-#include "studio/control/controlwindow.h"
+#include "studio/ui/control/controlwindow.h"
 #include "studio/engine/virtualcamera.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"

@@ -2,8 +2,8 @@
 // workspace window, and the statistics and diagnostics windows.
 #include "studio/control/uitestcommands.h"
 
-#include "studio/control/custompanels.h"
-#include "studio/control/stationswindow.h"
+#include "studio/ui/control/custompanels.h"
+#include "studio/ui/control/stationswindow.h"
 #include "studio/diagnostics/diagnosticswindow.h"
 #include "studio/diagnostics/statswindow.h"
 #include "studio/ui/control/macrosarea.h"

@@ -4,7 +4,7 @@
 // the computer's devices.
 #include "studio/control/uitestcommands.h"
 
-#include "studio/control/controlwindow.h"
+#include "studio/ui/control/controlwindow.h"
 #include "studio/sources/browsercontrolwindow.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"

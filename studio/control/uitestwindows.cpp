@@ -8,7 +8,7 @@
 #include "studio/app/whatsnewwindow.h"
 #include "studio/audience/donationswindow.h"
 #include "studio/control/macro.h"
-#include "studio/control/macroswindow.h"
+#include "studio/ui/control/macroswindow.h"
 #include "studio/ui/control/macrosarea.h"
 #include "studio/ui/onair/commandmenuarea.h"
 #include "studio/ui/scenes/rundownarea.h"

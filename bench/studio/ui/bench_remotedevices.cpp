@@ -6,7 +6,7 @@
 #include "bench/studio/ui/studiowindowbench.h"
 #include "bench/support/ticktimings.h"
 #include "studio/app/database.h"
-#include "studio/control/controlwindow.h"
+#include "studio/ui/control/controlwindow.h"
 #include "studio/control/remoteserver.h"
 #include "studio/ui/scenes/scenestatearea.h"
 #include "studio/ui/shell/mainwindow.h"

@@ -7,9 +7,9 @@
 
 #include "common/logevent.h"
 #include "studio/app/database.h"
-#include "studio/control/controlwindow.h"
-#include "studio/control/custompanels.h"
-#include "studio/control/macroswindow.h"
+#include "studio/ui/control/controlwindow.h"
+#include "studio/ui/control/custompanels.h"
+#include "studio/ui/control/macroswindow.h"
 #include "studio/graphics/gfx/gfxcatalogue.h"
 #include "studio/graphics/gfx/gfxsections.h"
 #include "studio/model/studiocommands.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "studio/control/custompanels.h"
+#include "studio/ui/control/custompanels.h"
 #include "studio/control/macro.h"
 #include "studio/model/scene.h"
 

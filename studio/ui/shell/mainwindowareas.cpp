@@ -11,7 +11,7 @@
 #include "studio/ui/scenes/transitionsarea.h"
 #include "studio/ui/shell/mainwindow.h"
 
-#include "studio/control/controlwindow.h"
+#include "studio/ui/control/controlwindow.h"
 #include "studio/graphics/tickerwindow.h"
 #include "studio/graphics/titleswindow.h"
 #include "studio/model/studiocontext.h"

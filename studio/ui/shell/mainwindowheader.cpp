@@ -1,6 +1,6 @@
 // The header wired to the window: its keys ask the on-air and recordings
 // areas and the window's own windows.
-#include "studio/control/controlwindow.h"
+#include "studio/ui/control/controlwindow.h"
 #include "studio/ui/onair/headerarea.h"
 #include "studio/ui/onair/onairarea.h"
 #include "studio/ui/onair/recordingsarea.h"

@@ -3,7 +3,7 @@
 #include "common/logevent.h"
 #include "studio/audience/audiencehub.h"
 #include "studio/audience/donationswindow.h"
-#include "studio/control/controlwindow.h"
+#include "studio/ui/control/controlwindow.h"
 #include "studio/engine/compositor.h"
 #include "studio/ui/cameras/camerasarea.h"
 #include "studio/ui/graphics/introsarea.h"

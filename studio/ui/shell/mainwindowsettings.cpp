@@ -6,7 +6,7 @@
 
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
-#include "studio/control/custompanels.h"
+#include "studio/ui/control/custompanels.h"
 #include "studio/engine/liveengine.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/control/macrosarea.h"

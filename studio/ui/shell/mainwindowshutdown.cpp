@@ -7,7 +7,7 @@
 #include "studio/ui/shell/mainwindow.h"
 #include "studio/ui/workspace/shutdownarea.h"
 
-#include "studio/control/custompanels.h"
+#include "studio/ui/control/custompanels.h"
 #include "studio/engine/scenesender.h"
 #include "studio/sources/capturehub.h"
 #include "studio/ui/graphics/studio3darea.h"

@@ -14,7 +14,7 @@
 #include "studio/app/database.h"
 #include "studio/audience/donationswindow.h"
 #include "studio/audience/socialchatwindow.h"
-#include "studio/control/controlwindow.h"
+#include "studio/ui/control/controlwindow.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/ui/livewindow.h"
 #include "studio/engine/virtualset.h"

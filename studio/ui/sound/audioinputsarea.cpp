@@ -4,7 +4,7 @@
 
 #include "common/logevent.h"
 #include "studio/audio/audiocapture.h"
-#include "studio/control/controlwindow.h"
+#include "studio/ui/control/controlwindow.h"
 
 #include <QAudioDevice>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #include "studio/ui/toolwindows/builtintoolwindows.h"
 
-#include "studio/control/controlwindow.h"
+#include "studio/ui/control/controlwindow.h"
 
 // Controllers, cameras and tally; the control panel makes the window at
 // start. The remote moves the PTZ cameras through it.

@@ -2,7 +2,7 @@
 
 #include "common/logevent.h"
 #include "studio/audio/audiocapture.h"
-#include "studio/control/controlwindow.h"
+#include "studio/ui/control/controlwindow.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/scenesender.h"
 #include "studio/engine/ui/livewindow.h"

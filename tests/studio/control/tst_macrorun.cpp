@@ -3,7 +3,7 @@
 // running marks stay on their macro when an earlier one is deleted.
 #include "tests/studio/control/uiteststudio.h"
 
-#include "studio/control/macroswindow.h"
+#include "studio/ui/control/macroswindow.h"
 #include "studio/ui/control/macrosarea.h"
 #include "studio/ui/control/remotearea.h"
 

@@ -2,9 +2,9 @@
 // driven through chromedriver, works a studio started with the web remote
 // on a free port; each check reads the studio's own state back.
 #include "studio/app/database.h"
-#include "studio/control/controlwindow.h"
+#include "studio/ui/control/controlwindow.h"
 #include "studio/control/remoteserver.h"
-#include "studio/control/stationswindow.h"
+#include "studio/ui/control/stationswindow.h"
 #include "studio/newsroom/newsroom.h"
 #include "studio/ui/control/newsroomlinkarea.h"
 #include "studio/ui/control/remotearea.h"

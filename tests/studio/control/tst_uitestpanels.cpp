@@ -4,9 +4,9 @@
 // the workspace loaded, the alerts, and the pictures and reports they write.
 #include "tests/studio/control/uiteststudio.h"
 
-#include "studio/control/custompanels.h"
-#include "studio/control/ownwindow.h"
-#include "studio/control/stationswindow.h"
+#include "studio/ui/control/custompanels.h"
+#include "studio/ui/control/ownwindow.h"
+#include "studio/ui/control/stationswindow.h"
 #include "studio/diagnostics/diagnosticswindow.h"
 #include "studio/ui/control/macrosarea.h"
 #include "studio/ui/workspace/workspacearea.h"

@@ -4,7 +4,7 @@
 #include "tests/studio/control/uiteststudio.h"
 
 #include "common/colorwheel.h"
-#include "studio/control/controlwindow.h"
+#include "studio/ui/control/controlwindow.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/scenes/effectsdialog.h"
 #include "studio/ui/sound/audioinputsarea.h"

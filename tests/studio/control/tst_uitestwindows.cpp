@@ -5,7 +5,7 @@
 
 #include "studio/app/helpwindow.h"
 #include "studio/audience/donationswindow.h"
-#include "studio/control/macroswindow.h"
+#include "studio/ui/control/macroswindow.h"
 #include "studio/engine/ui/livewindow.h"
 #include "studio/ui/control/macrosarea.h"
 #include "studio/ui/onair/onairarea.h"

@@ -6,7 +6,7 @@
 // stands for the plugged device).
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
-#include "studio/control/controlwindow.h"
+#include "studio/ui/control/controlwindow.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/graphics/introsarea.h"

@@ -2,7 +2,7 @@
 // against a real studio database.
 #include "common/logevent.h"
 #include "studio/app/database.h"
-#include "studio/control/controlwindow.h"
+#include "studio/ui/control/controlwindow.h"
 #include "studio/graphics/gfx/gfxcatalogue.h"
 #include "studio/graphics/gfx/gfxsections.h"
 #include "studio/model/studioclock.h"

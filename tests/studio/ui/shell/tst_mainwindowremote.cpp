@@ -3,7 +3,7 @@
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/audio/audiofxsettings.h"
-#include "studio/control/controlwindow.h"
+#include "studio/ui/control/controlwindow.h"
 #include "studio/control/remoteserver.h"
 #include "studio/graphics/gfx/gfxcatalogue.h"
 #include "studio/graphics/subtitlespanel.h"

@@ -3,7 +3,7 @@
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/audio/stripprocessing.h"
-#include "studio/control/controlwindow.h"
+#include "studio/ui/control/controlwindow.h"
 #include "studio/control/macro.h"
 #include "studio/model/studiocontext.h"
 #include "studio/sources/sourceids.h"

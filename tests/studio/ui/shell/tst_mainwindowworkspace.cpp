@@ -5,7 +5,7 @@
 #include "studio/app/database.h"
 #include "studio/audience/audiencehub.h"
 #include "studio/audio/audiocapture.h"
-#include "studio/control/controlwindow.h"
+#include "studio/ui/control/controlwindow.h"
 #include "studio/control/remoteserver.h"
 #include "studio/engine/liveengine.h"
 #include "studio/model/studiocontext.h"

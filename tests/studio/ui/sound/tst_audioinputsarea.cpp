@@ -4,7 +4,7 @@
 
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
-#include "studio/control/controlwindow.h"
+#include "studio/ui/control/controlwindow.h"
 #include "tests/support/soundcheck.h"
 #include "tests/support/tempdatadir.h"
 
