@@ -4,7 +4,7 @@
 #include "studio/app/studiostartup.h"
 #include "studio/app/unattendedrun.h"
 #include "studio/ui/control/controlwindow.h"
-#include "studio/control/uitestcommands.h"
+#include "studio/scripted/uitestcommands.h"
 #include "studio/graphics/intro.h"
 #include "studio/graphics/studio3d/gpu.h"
 #include "studio/graphics/studio3d/restore.h"

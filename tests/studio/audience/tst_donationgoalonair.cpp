@@ -1,6 +1,6 @@
 // The donation goal on a real main window: what the donations window
 // raises reaches the programme's Donation goal layer.
-#include "tests/studio/control/uiteststudio.h"
+#include "tests/studio/scripted/uiteststudio.h"
 
 #include "studio/audience/donationswindow.h"
 #include "studio/engine/compositor.h"
