@@ -117,6 +117,17 @@ bool FilterChain::push(const AVFrame *frame)
     return true;
 }
 
+bool FilterChain::passOne(const AVFrame *frame, AVFrame *scratch, AVFrame *out, int64_t *pts)
+{
+    av_frame_unref(scratch);
+    if (av_frame_ref(scratch, frame) < 0)
+        return false;
+    scratch->pts = (*pts)++;
+    const bool passed = push(scratch) && pull(out);
+    av_frame_unref(scratch);
+    return passed;
+}
+
 bool FilterChain::pull(AVFrame *out)
 {
     Graph &g = *m_graph;

@@ -29,6 +29,10 @@ public:
     // The next frame out of the chain into out (unreferenced first); false
     // when none is ready.
     bool pull(AVFrame *out);
+    // One picture through a chain that gives one for each it takes: a
+    // reference to it in scratch, stamped with pts (which only needs to rise
+    // and is counted on), the result in out.
+    bool passOne(const AVFrame *frame, AVFrame *scratch, AVFrame *out, int64_t *pts);
     // A time of a pulled frame in the units of the times pushed (filters that
     // may double the rate count in halves).
     int64_t pushedTime(int64_t pulledTime) const;

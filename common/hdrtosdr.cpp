@@ -55,12 +55,5 @@ const AVFrame *HdrToSdr::map(const AVFrame *frame)
         return nullptr;
     if (!g.chain.madeFor(frame) && !g.chain.build(frame, QByteArray(kToSdr) + sdrFormatLike(frame->format)))
         return nullptr;
-    av_frame_unref(g.input.get());
-    if (av_frame_ref(g.input.get(), frame) < 0)
-        return nullptr;
-    // The chain takes one picture at a time; its own times only need to rise.
-    g.input->pts = g.pts++;
-    const bool mapped = g.chain.push(g.input.get()) && g.chain.pull(g.output.get());
-    av_frame_unref(g.input.get());
-    return mapped ? g.output.get() : nullptr;
+    return g.chain.passOne(frame, g.input.get(), g.output.get(), &g.pts) ? g.output.get() : nullptr;
 }

@@ -107,14 +107,7 @@ const AVFrame *HdrTransfer::map(const AVFrame *frame)
     if (!g.chain.madeFor(frame)
         && !g.chain.build(frame, "zscale=" + zscaleOptions(frame, m_transfer) + ",format=yuv444p10le"))
         return nullptr;
-    av_frame_unref(g.input.get());
-    if (av_frame_ref(g.input.get(), frame) < 0)
-        return nullptr;
-    // The chain takes one picture at a time; its own times only need to rise.
-    g.input->pts = g.pts++;
-    const bool mapped = g.chain.push(g.input.get()) && g.chain.pull(g.output.get());
-    av_frame_unref(g.input.get());
-    if (!mapped)
+    if (!g.chain.passOne(frame, g.input.get(), g.output.get(), &g.pts))
         return nullptr;
     // zscale says what it made only in the options it was given.
     g.output->color_trc = AVColorTransferCharacteristic(m_transfer);
