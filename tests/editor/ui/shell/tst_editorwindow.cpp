@@ -422,7 +422,9 @@ void TstEditorWindow::recovery()
     WindowFixture f;
     const Project saved = oneClipProject();
     QString why;
-    QVERIFY(writeProjectFile(f.w().filesArea()->autosavePath(), saved, why));
+    // The crashed run's copy; the window opened next takes a copy of its own beside it.
+    const QString copy = f.w().filesArea()->autosavePath();
+    QVERIFY(writeProjectFile(copy, saved, why));
     {
         QSettings ini(f.dir.filePath(QStringLiteral("editor.ini")), QSettings::IniFormat);
         ini.setValue(QStringLiteral("autosave/path"), QStringLiteral("/work/news.jorvedit"));
@@ -430,9 +432,7 @@ void TstEditorWindow::recovery()
     f.open();
     f.answers = {answer};
     // The question says when the copy was made, as there is no saved file to compare it with.
-    const QString made = QFileInfo(f.w().filesArea()->autosavePath())
-                             .lastModified()
-                             .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString made = QFileInfo(copy).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     f.w().filesArea()->recoverAutosave();
     QCOMPARE(f.asked.size(), 1);
     QCOMPARE(f.asked.first().text,

@@ -517,7 +517,7 @@ void TestMainWindowAudio::inputsOpenAndSplit()
         if (QString::fromUtf8(d.id()) == QLatin1String("mic")) {
             mic = QStringLiteral("mic");
             micName = d.description();
-            sides = std::min(16, d.maximumChannelCount());
+            sides = deviceChannels(d); // the device's own, not the most Qt says it could take
         }
     QVERIFY(!mic.isEmpty());
     w.soundDesk()->setChannelGain(QStringLiteral("input:1"), -12, false);
@@ -533,7 +533,7 @@ void TestMainWindowAudio::inputsOpenAndSplit()
     QVERIFY(std::any_of(mixer.begin(), mixer.end(), [](const SoundDeskArea::MixerChannel &c) {
         return c.key == QLatin1String("input:1") && c.gain == -12;
     }));
-    // Only the split flag changes: reopened with a channel per device channel, at most 16.
+    // Only the split flag changes: reopened with a channel per channel of the device's own.
     w.audioInputs()->applyAudioInputs({QJsonObject{{"id", 1}, {"device", mic}, {"split", true}}});
     const auto channels = w.audioInputs()->openAudioInputs().value(1).channels;
     QCOMPARE(channels.size(), sides);
