@@ -159,3 +159,10 @@ QFileInfoList folderFiles(const QString &folder, const QStringList &nameFilters,
                 files.end());
     return files;
 }
+
+QJsonDocument replyJson(QNetworkReply *reply, qint64 maxBytes)
+{
+    if (!reply || replyOverCap(reply) || reply->bytesAvailable() > maxBytes)
+        return {};
+    return QJsonDocument::fromJson(reply->read(maxBytes));
+}

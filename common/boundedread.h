@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfoList>
+#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,10 @@ protected:
 private:
     const qint64 m_maxBytes;
 };
+
+// The JSON body of a finished reply, read only when it holds at most maxBytes
+// (and was not cut off by capReply); an empty document otherwise.
+QJsonDocument replyJson(QNetworkReply *reply, qint64 maxBytes = BoundedNetworkAccess::kMaxReplyBytes);
 
 // Appends what the device has now to *into; false once more than maxBytes
 // came in all (then at most maxBytes + 1 are kept and the rest is left unread).

@@ -2,6 +2,7 @@
 // comments over one long event-stream response.
 #include "studio/audience/audiencehub.h"
 
+#include "common/boundedread.h"
 #include "common/logevent.h"
 #include "studio/audience/audienceservices.h"
 
@@ -67,7 +68,7 @@ void AudienceHub::findFacebookLive()
         reply->deleteLater();
         if (page != m_fbPage)
             return;
-        const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
+        const QJsonObject body = replyJson(reply).object();
         const QString id =
             body.value(QStringLiteral("data")).toArray().at(0).toObject().value(QStringLiteral("id")).toString();
         if (!id.isEmpty()) {

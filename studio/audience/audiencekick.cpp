@@ -2,6 +2,7 @@
 // public channel on the Pusher-protocol push service.
 #include "studio/audience/audiencehub.h"
 
+#include "common/boundedread.h"
 #include "common/logevent.h"
 #include "platform/secretstore.h"
 #include "studio/audience/audienceservices.h"
@@ -75,7 +76,7 @@ void AudienceHub::connectKick(const QString &channel)
         reply->deleteLater();
         if (m_kickChannel != name)
             return;
-        const QJsonValue id = QJsonDocument::fromJson(reply->readAll())
+        const QJsonValue id = replyJson(reply)
                                   .object()
                                   .value(QStringLiteral("chatroom"))
                                   .toObject()

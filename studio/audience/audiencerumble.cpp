@@ -1,6 +1,7 @@
 // Rumble: the operator's Live Stream API address, polled for chat and rants.
 #include "studio/audience/audiencehub.h"
 
+#include "common/boundedread.h"
 #include "studio/audience/audienceservices.h"
 
 #include <QJsonArray>
@@ -58,7 +59,7 @@ void AudienceHub::readRumbleReply(QNetworkReply *reply, const QString &address)
         return;
     }
     const QJsonArray streams =
-        QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("livestreams")).toArray();
+        replyJson(reply).object().value(QStringLiteral("livestreams")).toArray();
     for (const QJsonValue &s : streams) {
         const QJsonObject chat = s.toObject().value(QStringLiteral("chat")).toObject();
         for (const QJsonValue &r : chat.value(QStringLiteral("recent_rants")).toArray()) {

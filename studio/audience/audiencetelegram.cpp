@@ -2,6 +2,7 @@
 // long polls, one at a time.
 #include "studio/audience/audiencehub.h"
 
+#include "common/boundedread.h"
 #include "common/logevent.h"
 #include "studio/audience/audienceservices.h"
 
@@ -40,7 +41,7 @@ void AudienceHub::connectTelegram(const QString &token)
         reply->deleteLater();
         if (asked != m_telegramToken)
             return;
-        const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll());
+        const QJsonDocument doc = replyJson(reply);
         const QJsonObject answer = doc.object();
         if (answer.value(QStringLiteral("ok")).toBool()) {
             const QString name = answer.value(QStringLiteral("result")).toObject().value(QStringLiteral("username")).toString();
@@ -77,7 +78,7 @@ void AudienceHub::pollTelegram()
             return;
         m_telegramPoll = nullptr;
         const bool first = m_telegramOffset < 0;
-        const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+        const QJsonObject answer = replyJson(reply).object();
         int wait = delay(kTelegramRetryMs);
         if (answer.value(QStringLiteral("ok")).toBool()) {
             wait = 0;

@@ -2,6 +2,7 @@
 // sender names asked once per user.
 #include "studio/audience/audiencehub.h"
 
+#include "common/boundedread.h"
 #include "common/logevent.h"
 #include "studio/audience/audienceservices.h"
 
@@ -62,7 +63,7 @@ void AudienceHub::connectVk(const QString &token)
         reply->deleteLater();
         if (asked != m_vkToken)
             return;
-        const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
+        const QJsonObject body = replyJson(reply).object();
         const QJsonValue response = body.value(QStringLiteral("response"));
         const QJsonObject group = response.isArray()
             ? response.toArray().at(0).toObject()
@@ -97,7 +98,7 @@ void AudienceHub::requestVkLongPollServer()
         reply->deleteLater();
         if (asked != m_vkToken)
             return;
-        const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
+        const QJsonObject body = replyJson(reply).object();
         const QJsonObject response = body.value(QStringLiteral("response")).toObject();
         m_vkServer = response.value(QStringLiteral("server")).toString();
         m_vkKey = response.value(QStringLiteral("key")).toString();
@@ -138,7 +139,7 @@ void AudienceHub::pollVk()
         if (reply != m_vkPoll)
             return;
         m_vkPoll = nullptr;
-        const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
+        const QJsonObject body = replyJson(reply).object();
         const int failed = body.value(QStringLiteral("failed")).toInt();
         if (failed == 2 || failed == 3) {
             requestVkLongPollServer();
@@ -169,7 +170,7 @@ void AudienceHub::pollVk()
                 vkMethodUrl(QStringLiteral("users.get"), m_vkToken, {{QStringLiteral("user_ids"), unknown.join(QLatin1Char(','))}})));
             connect(names, &QNetworkReply::finished, this, [this, names, batch] {
                 names->deleteLater();
-                for (const QJsonValue &v : QJsonDocument::fromJson(names->readAll()).object().value(QStringLiteral("response")).toArray()) {
+                for (const QJsonValue &v : replyJson(names).object().value(QStringLiteral("response")).toArray()) {
                     const QJsonObject user = v.toObject();
                     m_vkNames.insert(wholeNumber(user.value(QStringLiteral("id"))),
                                      QString(user.value(QStringLiteral("first_name")).toString() + QLatin1Char(' ')

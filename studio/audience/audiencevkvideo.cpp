@@ -1,6 +1,7 @@
 // VK Video Live: the channel's public chat, polled every few seconds.
 #include "studio/audience/audiencehub.h"
 
+#include "common/boundedread.h"
 #include "common/logevent.h"
 #include "studio/audience/audienceservices.h"
 
@@ -85,7 +86,7 @@ void AudienceHub::readVkVideoReply(QNetworkReply *reply, const QString &channel)
         emit statusChanged();
         return;
     }
-    const QJsonArray messages = QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("data")).toArray();
+    const QJsonArray messages = replyJson(reply).object().value(QStringLiteral("data")).toArray();
     const qint64 last = m_vkVideoLastId;
     qint64 newest = last;
     QList<QJsonObject> taken;

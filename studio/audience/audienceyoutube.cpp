@@ -2,6 +2,7 @@
 // channel's current broadcast found by itself.
 #include "studio/audience/audiencehub.h"
 
+#include "common/boundedread.h"
 #include "common/logevent.h"
 #include "studio/audience/audienceservices.h"
 
@@ -32,7 +33,7 @@ QString videoPattern(const SettingsStore *settings)
 
 QJsonObject bodyOf(QNetworkReply *reply)
 {
-    return QJsonDocument::fromJson(reply->readAll()).object();
+    return replyJson(reply).object();
 }
 
 QString errorMessage(const QJsonObject &body)

@@ -158,7 +158,7 @@ AcmeReply AcmeClient::post(const QString &url, const QByteArray &method, const Q
         out.error = QCoreApplication::translate("DataHub", "The answer is larger than 32 MiB.");
     } else {
         out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        out.body = reply->readAll();
+        out.body = reply->read(BoundedNetworkAccess::kMaxReplyBytes);
         out.location = QString::fromUtf8(reply->rawHeader("Location"));
         if (reply->error() != QNetworkReply::NoError && out.status == 0)
             out.error = reply->errorString();

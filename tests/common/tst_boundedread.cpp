@@ -119,6 +119,7 @@ void TestBoundedRead::endlessReply()
     QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
     QVERIFY2(peer.sent() > kCap, qPrintable(QString::number(peer.sent())));
     QVERIFY2(peak - before < kMemoryRoomKib, qPrintable(QString::number(peak - before)));
+    QVERIFY(replyJson(reply).isNull()); // what was cut off is never parsed
     delete reply;
 }
 
