@@ -242,7 +242,8 @@ constexpr double kP3[8] = {0.680, 0.320, 0.265, 0.690, 0.150, 0.060, 0.3127, 0.3
 constexpr double kBt2020[8] = {0.708, 0.292, 0.170, 0.797, 0.131, 0.046, 0.3127, 0.3290};
 
 // What a film should declare: the project's mastering where it sets it
-// ("project": all of it, "project display": the display alone); else, in
+// ("project": all of it, "project display" or "project light": that part
+// alone); else, in
 // HDR10 only, the source's own, else P3 at the film's 1000 cd/m2. An HLG
 // film declares only what the project sets; an SDR film nothing.
 Mastering wantedMastering(const QString &source, const QString &target, const QString &mastering)
@@ -251,9 +252,10 @@ Mastering wantedMastering(const QString &source, const QString &target, const QS
     if (target == "sdr")
         return m;
     const bool pq = target == "pq", fromSource = pq && source == "pq-mastered";
-    m.display = pq || !mastering.isEmpty();
-    m.light = pq || mastering == "project";
-    const bool projectDisplay = !mastering.isEmpty(), projectLight = mastering == "project";
+    const bool projectDisplay = mastering == "project" || mastering == "project display";
+    const bool projectLight = mastering == "project" || mastering == "project light";
+    m.display = pq || projectDisplay;
+    m.light = pq || projectLight;
     std::copy(std::begin(projectDisplay ? kBt2020 : kP3), std::end(projectDisplay ? kBt2020 : kP3), m.xy);
     m.maxNits = projectDisplay ? kProjectMastering.maxLuminance : fromSource ? kSourcePeakNits : 1000;
     m.minNits = projectDisplay ? kProjectMastering.minLuminance : fromSource ? 0.005 : 0.0001;
@@ -300,7 +302,8 @@ private slots:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("preset");
         QTest::addColumn<QString>("target");
-        QTest::addColumn<QString>("mastering"); // what the project sets: "", "project" or "project display"
+        // What the project sets: "", "project", "project display" or "project light".
+        QTest::addColumn<QString>("mastering");
         const auto row = [](const char *name, const char *source, const char *preset, const char *target,
                             const char *mastering = "") {
             QTest::newRow(name) << QString::fromLatin1(source) << QString::fromLatin1(preset)
@@ -327,6 +330,9 @@ private slots:
         row("PQ project mastered at 4000 with its mastering, AV1 HDR10", "pq-mastered", "av1-hdr10", "pq", "project");
         row("PQ project with its mastering, HLG", "pq", "hevc-hlg", "hlg", "project");
         row("HLG project with its display, HLG", "hlg", "hevc-hlg", "hlg", "project display");
+        row("HLG project with its light levels, HLG", "hlg", "hevc-hlg", "hlg", "project light");
+        row("PQ project mastered at 4000 with its light levels, HDR10", "pq-mastered", "hevc-hdr10", "pq",
+            "project light");
         row("HLG project with its mastering, HDR10", "hlg", "hevc-hdr10", "pq", "project");
         row("SDR project with its mastering, HDR10", "sdr", "hevc-hdr10", "pq", "project");
         row("SDR project with its mastering, HLG", "sdr", "hevc-hlg", "hlg", "project");
@@ -353,6 +359,8 @@ private slots:
             p.mastering = kProjectMastering;
         if (mastering == "project display")
             p.mastering.maxCll = p.mastering.maxFall = 0;
+        if (mastering == "project light")
+            p.mastering.primaries.clear();
         Media m = mediaFromInfo(bars, info);
         m.id = 3;
         p.nextId = m.id + 1;
