@@ -253,11 +253,13 @@ int hdrTransferOf(const EncodeSettings &s)
     return s.hdr == QLatin1String("pq") ? AVCOL_TRC_SMPTE2084 : AVCOL_TRC_ARIB_STD_B67;
 }
 
-// The mastering display and light levels an HDR10 film declares: the
-// first PQ source's where it carries them, else BT.2020's primaries and D65
-// and the film's peak. Chromaticities in 1/50000, light in 1/10000 cd/m2.
+// The mastering display and light levels an HDR film declares, where it
+// declares them (`display`, `light`). Chromaticities in 1/50000, light in
+// 1/10000 cd/m2.
 struct HdrLevels
 {
+    bool display = false;
+    bool light = false;
     int primaries[3][2] = {{34000, 16000}, {13250, 34500}, {7500, 3000}}; // red, green, blue
     int white[2] = {15635, 16450};
     int64_t mostLight = 10000000;
@@ -273,12 +275,11 @@ int64_t inUnits(AVRational r, int units)
     return r.den > 0 ? av_rescale(r.num, units, r.den) : 0;
 }
 
-HdrLevels hdrLevelsFor(const Project &project, const EncodeSettings &s, const ExportServices &services)
+// The first PQ source's own mastering display and light levels, into what
+// the project leaves unset.
+void takeSourceLevels(const Project &project, const ExportServices &services, HdrLevels *levels)
 {
-    HdrLevels levels;
-    levels.mostLight = int64_t(s.hdrPeak) * 10000;
-    levels.maxCll = s.hdrPeak;
-    levels.maxFall = std::min(s.hdrPeak, kMostFrameAverageNits);
+    const HdrMastering &set = project.mastering;
     QList<Clip> clips = project.clips;
     std::sort(clips.begin(), clips.end(), [](const Clip &a, const Clip &b) { return a.start < b.start; });
     for (const Clip &c : std::as_const(clips)) {
@@ -291,49 +292,84 @@ HdrLevels hdrLevelsFor(const Project &project, const EncodeSettings &s, const Ex
         const AVFrame *f = reader.open(path, false) ? reader.frame(0) : nullptr;
         if (!f || f->color_trc != AVCOL_TRC_SMPTE2084)
             continue;
-        if (const AVFrameSideData *d = av_frame_get_side_data(f, AV_FRAME_DATA_MASTERING_DISPLAY_METADATA)) {
+        const AVFrameSideData *d = av_frame_get_side_data(f, AV_FRAME_DATA_MASTERING_DISPLAY_METADATA);
+        if (d && !set.hasDisplay()) {
             const auto *md = reinterpret_cast<const AVMasteringDisplayMetadata *>(d->data);
             if (md->has_primaries) {
                 for (int i = 0; i < 3; ++i)
                     for (int j = 0; j < 2; ++j)
-                        levels.primaries[i][j] = int(inUnits(md->display_primaries[i][j], 50000));
-                levels.white[0] = int(inUnits(md->white_point[0], 50000));
-                levels.white[1] = int(inUnits(md->white_point[1], 50000));
+                        levels->primaries[i][j] = int(inUnits(md->display_primaries[i][j], 50000));
+                levels->white[0] = int(inUnits(md->white_point[0], 50000));
+                levels->white[1] = int(inUnits(md->white_point[1], 50000));
             }
             if (md->has_luminance) {
-                levels.mostLight = inUnits(md->max_luminance, 10000);
-                levels.leastLight = inUnits(md->min_luminance, 10000);
+                levels->mostLight = inUnits(md->max_luminance, 10000);
+                levels->leastLight = inUnits(md->min_luminance, 10000);
             }
         }
-        if (const AVFrameSideData *d = av_frame_get_side_data(f, AV_FRAME_DATA_CONTENT_LIGHT_LEVEL)) {
+        d = av_frame_get_side_data(f, AV_FRAME_DATA_CONTENT_LIGHT_LEVEL);
+        if (d && !set.hasLightLevels()) {
             const auto *cll = reinterpret_cast<const AVContentLightMetadata *>(d->data);
-            levels.maxCll = int(cll->MaxCLL);
-            levels.maxFall = int(cll->MaxFALL);
+            levels->maxCll = int(cll->MaxCLL);
+            levels->maxFall = int(cll->MaxFALL);
         }
-        break;
+        return;
+    }
+}
+
+// The project's mastering where it sets it; else, in an HDR10 film, the
+// first PQ source's, else a P3 display (D65) at the film's peak.
+// An HLG film declares only what the project sets.
+HdrLevels hdrLevelsFor(const Project &project, const EncodeSettings &s, const ExportServices &services)
+{
+    const bool pq = s.hdr == QLatin1String("pq");
+    const HdrMastering &set = project.mastering;
+    HdrLevels levels;
+    levels.display = pq || set.hasDisplay();
+    levels.light = pq || set.hasLightLevels();
+    levels.mostLight = int64_t(s.hdrPeak) * 10000;
+    levels.maxCll = s.hdrPeak;
+    levels.maxFall = std::min(s.hdrPeak, kMostFrameAverageNits);
+    if (pq && !(set.hasDisplay() && set.hasLightLevels()))
+        takeSourceLevels(project, services, &levels);
+    if (const MasteringPrimaries *p = set.hasDisplay() ? findMasteringPrimaries(set.primaries) : nullptr) {
+        const double *xy[] = {p->red, p->green, p->blue};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 2; ++j)
+                levels.primaries[i][j] = int(std::lround(xy[i][j] * 50000));
+        levels.white[0] = int(std::lround(p->white[0] * 50000));
+        levels.white[1] = int(std::lround(p->white[1] * 50000));
+        levels.mostLight = int64_t(set.maxLuminance) * 10000;
+        levels.leastLight = std::llround(set.minLuminance * 10000);
+    }
+    if (set.hasLightLevels()) {
+        levels.maxCll = set.maxCll;
+        levels.maxFall = set.maxFall;
     }
     return levels;
 }
 
 // x265's own options for the same mastering display and light levels, so
 // that the stream's SEI says what the container's boxes say.
-QByteArray x265MasteringParams(const HdrLevels &l)
+QByteArray x265MasteringParams(const HdrLevels &l, bool hdr10)
 {
     const auto &p = l.primaries;
-    return QStringLiteral(":hdr10=1:master-display=G(%1,%2)B(%3,%4)R(%5,%6)WP(%7,%8)L(%9,%10):max-cll=%11,%12")
-        .arg(p[1][0])
-        .arg(p[1][1])
-        .arg(p[2][0])
-        .arg(p[2][1])
-        .arg(p[0][0])
-        .arg(p[0][1])
-        .arg(l.white[0])
-        .arg(l.white[1])
-        .arg(l.mostLight)
-        .arg(l.leastLight)
-        .arg(l.maxCll)
-        .arg(l.maxFall)
-        .toLatin1();
+    QString params = hdr10 ? QStringLiteral(":hdr10=1") : QString();
+    if (l.display)
+        params += QStringLiteral(":master-display=G(%1,%2)B(%3,%4)R(%5,%6)WP(%7,%8)L(%9,%10)")
+                      .arg(p[1][0])
+                      .arg(p[1][1])
+                      .arg(p[2][0])
+                      .arg(p[2][1])
+                      .arg(p[0][0])
+                      .arg(p[0][1])
+                      .arg(l.white[0])
+                      .arg(l.white[1])
+                      .arg(l.mostLight)
+                      .arg(l.leastLight);
+    if (l.light)
+        params += QStringLiteral(":max-cll=%1,%2").arg(l.maxCll).arg(l.maxFall);
+    return params.toLatin1();
 }
 
 // SVT-AV1's options for them, its metadata OBUs: chromaticities and cd/m2 as decimals.
@@ -341,13 +377,15 @@ QByteArray svtav1MasteringParams(const HdrLevels &l)
 {
     const auto xy = [](int v) { return QString::number(v / 50000.0, 'f', 5); };
     const auto &p = l.primaries;
-    return QStringLiteral(":mastering-display=G(%1,%2)B(%3,%4)R(%5,%6)WP(%7,%8)L(%9,%10):content-light=%11,%12")
-        .arg(xy(p[1][0]), xy(p[1][1]), xy(p[2][0]), xy(p[2][1]), xy(p[0][0]), xy(p[0][1]), xy(l.white[0]),
-             xy(l.white[1]), QString::number(l.mostLight / 10000.0, 'f', 4))
-        .arg(QString::number(l.leastLight / 10000.0, 'f', 4))
-        .arg(l.maxCll)
-        .arg(l.maxFall)
-        .toLatin1();
+    QString params;
+    if (l.display)
+        params += QStringLiteral(":mastering-display=G(%1,%2)B(%3,%4)R(%5,%6)WP(%7,%8)L(%9,%10)")
+                      .arg(xy(p[1][0]), xy(p[1][1]), xy(p[2][0]), xy(p[2][1]), xy(p[0][0]), xy(p[0][1]), xy(l.white[0]),
+                           xy(l.white[1]), QString::number(l.mostLight / 10000.0, 'f', 4))
+                      .arg(QString::number(l.leastLight / 10000.0, 'f', 4));
+    if (l.light)
+        params += QStringLiteral(":content-light=%1,%2").arg(l.maxCll).arg(l.maxFall);
+    return params.toLatin1();
 }
 
 bool openVideo(const EncodeSettings &s, const HdrLevels &levels, AVFormatContext *muxer, VideoOut *out, QString *why)
@@ -360,7 +398,6 @@ bool openVideo(const EncodeSettings &s, const HdrLevels &levels, AVFormatContext
     }
     const bool alpha = s.alpha && info->alphaFormat != AV_PIX_FMT_NONE;
     const bool hdr = !s.hdr.isEmpty() && codecSupportsHdr(key);
-    // HDR10's mastering display and light levels belong to PQ films; an HLG film carries none.
     const bool hdr10 = hdr && hdrTransferOf(s) == AVCOL_TRC_SMPTE2084;
     const int threads = usableCores();
     QStringList tried;
@@ -444,13 +481,13 @@ bool openVideo(const EncodeSettings &s, const HdrLevels &levels, AVFormatContext
             av_opt_set(c->priv_data, "preset", s.background ? "fast" : "medium", 0);
         if (name == QLatin1String("libx265")) {
             const QByteArray params = QStringLiteral("pools=%1:log-level=error").arg(threads).toLatin1()
-                + (hdr10 ? x265MasteringParams(levels) : QByteArray());
+                + (hdr ? x265MasteringParams(levels, hdr10) : QByteArray());
             av_opt_set(c->priv_data, "x265-params", params.constData(), 0);
             av_opt_set(c->priv_data, "preset", "fast", 0);
         }
         if (name == QLatin1String("libsvtav1")) {
-            const QByteArray params = QStringLiteral("lp=%1").arg(threads).toLatin1()
-                + (hdr10 ? svtav1MasteringParams(levels) : QByteArray());
+            const QByteArray params =
+                QStringLiteral("lp=%1").arg(threads).toLatin1() + (hdr ? svtav1MasteringParams(levels) : QByteArray());
             av_opt_set(c->priv_data, "svtav1-params", params.constData(), 0);
             av_opt_set(c->priv_data, "preset", "10", 0);
         }
@@ -508,7 +545,7 @@ bool openVideo(const EncodeSettings &s, const HdrLevels &levels, AVFormatContext
         }
         st->time_base = c->time_base;
         st->avg_frame_rate = c->framerate;
-        if (hdr10) {
+        if (hdr && levels.light) {
             size_t size = 0;
             if (AVContentLightMetadata *cll = av_content_light_metadata_alloc(&size)) {
                 cll->MaxCLL = unsigned(levels.maxCll);
@@ -517,6 +554,8 @@ bool openVideo(const EncodeSettings &s, const HdrLevels &levels, AVFormatContext
                     < 0)
                     av_free(cll);
             }
+        }
+        if (hdr && levels.display) {
             if (AVMasteringDisplayMetadata *md = av_mastering_display_metadata_alloc()) {
                 for (int i = 0; i < 3; ++i)
                     for (int j = 0; j < 2; ++j)
@@ -1627,7 +1666,7 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
         if (!openMuxer(container, partPath, &videoMuxer, why))
             return fail(*why);
     }
-    const HdrLevels levels = picture && s.hdr == QLatin1String("pq") ? hdrLevelsFor(project, s, services) : HdrLevels();
+    const HdrLevels levels = picture && !s.hdr.isEmpty() ? hdrLevelsFor(project, s, services) : HdrLevels();
     if (picture && !openVideo(s, levels, videoMuxer.get(), &video, why))
         return fail(*why);
     if (sound) {

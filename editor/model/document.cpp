@@ -273,6 +273,7 @@ void readProject(const Object& top, Project& p, DocumentReport& report)
                    readInt(top, "height", 1080, kMinFrameSide, kMaxFrameSide));
     p.fps = readInt(top, "fps", 25, kMinFps, kMaxFps);
     p.broadcastSafe = readBool(top, "broadcastSafe");
+    p.mastering = readHdrMastering(readObject(top, "mastering"));
     p.nextId = readInt(top, "nextId", 1, 1);
 
     p.media.reserve(elementCount(top, "media"));
@@ -425,6 +426,8 @@ QByteArray writeProjectDocumentWithQt(const Project& p)
     o.insert(QStringLiteral("fps"), p.fps);
     if (p.broadcastSafe)
         o.insert(QStringLiteral("broadcastSafe"), true);
+    if (p.mastering.isSet())
+        o.insert(QStringLiteral("mastering"), writeHdrMastering(p.mastering));
     o.insert(QStringLiteral("nextId"), p.nextId);
 
     QJsonArray mediaList;
@@ -502,6 +505,8 @@ QByteArray Project::writeDocument() const
     o.integer("fps", fps);
     if (broadcastSafe)
         o.boolean("broadcastSafe", true);
+    if (mastering.isSet())
+        o.value("mastering", writeHdrMastering(mastering));
     o.integer("nextId", nextId);
     o.call("media", [this](TextWriter& out, int level) {
         TextMembers members;

@@ -337,8 +337,8 @@ bool SequenceBody::clipsInOrder() const
 
 bool Project::operator==(const Project& o) const
 {
-    return size == o.size && fps == o.fps && broadcastSafe == o.broadcastSafe && media == o.media
-        && openBody() == o.openBody() && nextId == o.nextId && sequenceId == o.sequenceId
+    return size == o.size && fps == o.fps && broadcastSafe == o.broadcastSafe && mastering == o.mastering
+        && media == o.media && openBody() == o.openBody() && nextId == o.nextId && sequenceId == o.sequenceId
         && sequenceName == o.sequenceName && sequences == o.sequences && rundown == o.rundown;
 }
 

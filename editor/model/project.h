@@ -3,6 +3,7 @@
 #include "editor/model/animation.h"
 #include "editor/model/animationsound.h"
 #include "editor/model/chunkedlist.h"
+#include "editor/model/hdrmastering.h"
 #include "editor/model/sharedvalue.h"
 #include "editor/model/transition.h"
 
@@ -271,6 +272,7 @@ public:
     QSize size {1920, 1080};
     int32_t fps = 25;
     bool broadcastSafe = false;
+    HdrMastering mastering;
     QList<Media> media;
     // Project-wide id counter.
     int32_t nextId = 1;

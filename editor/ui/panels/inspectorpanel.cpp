@@ -8,12 +8,15 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -26,6 +29,10 @@ QString sizeText(QSize s)
 {
     return QStringLiteral("%1 × %2").arg(s.width()).arg(s.height());
 }
+
+// What a project without light levels shows once they are ticked: HDR10's usual 1000 and 400.
+constexpr int kShownMaxCll = 1000;
+constexpr int kShownMaxFall = 400;
 
 } // namespace
 
@@ -51,6 +58,7 @@ InspectorPanel::InspectorPanel(QWidget *parent)
         form->addRow(name, field);
     }
     form->addRow(safeRow);
+    addMasteringRows(form);
     inner->addLayout(form);
     connect(m_size, &QComboBox::activated, this, &InspectorPanel::sendFormat);
     connect(m_rate, &QComboBox::activated, this, &InspectorPanel::sendFormat);
@@ -112,6 +120,7 @@ void InspectorPanel::showSelection(const Project &project, const QSet<int32_t> &
         m_rate->addItem(tr("%1 fps").arg(r), r);
     m_rate->setCurrentIndex(int(rates.indexOf(project.fps)));
     m_safe->setChecked(project.broadcastSafe);
+    showMastering(project.mastering);
 
     // Only a changed list is rebuilt, so a name being typed is not lost on a refresh.
     if (project.markers != m_markers || m_markerList->topLevelItemCount() != m_markers.size()) {
@@ -145,6 +154,115 @@ void InspectorPanel::sendFormat()
     format.fps = m_rate->currentData().toInt();
     format.broadcastSafe = m_safe->isChecked();
     emit formatChanged(format);
+}
+
+void InspectorPanel::addMasteringRows(QFormLayout *form)
+{
+    const QString nits = tr(" cd/m²");
+    const auto addRow = [&](const QString &words, QWidget *field, QList<QWidget *> &group) {
+        auto *name = new QLabel(words, this);
+        name->setWordWrap(true);
+        form->addRow(name, field);
+        group << name << field;
+    };
+    auto *displayRow =
+        new WrappingCheckBox(tr("HDR mastering display"), QStringLiteral("inspectorMasteringDisplay"), this);
+    displayRow->setTip(tr("The display the project was graded on, as HDR films declare it (HLG films too). Off: "
+                          "the first HDR10 source's, else a P3 display at the export's peak; HLG films declare none"));
+    m_display = displayRow->box();
+    form->addRow(displayRow);
+    m_primaries = new QComboBox(this);
+    m_primaries->setObjectName(QStringLiteral("inspectorMasteringPrimaries"));
+    for (const MasteringPrimaries &p : masteringPrimaries())
+        m_primaries->addItem(QCoreApplication::translate("editor::HdrMastering", p.name), QString::fromLatin1(p.key));
+    addRow(tr("Primaries"), m_primaries, m_displayFields);
+    // Light in whole cd/m2; a typed value counts once it is finished.
+    const auto nitsBox = [&](const char *name, int lowest, int step) {
+        auto *box = new QSpinBox(this);
+        box->setObjectName(QLatin1String(name));
+        box->setRange(lowest, kMaxMasteringNits);
+        box->setSingleStep(step);
+        box->setSuffix(nits);
+        box->setKeyboardTracking(false);
+        connect(box, &QSpinBox::valueChanged, this, &InspectorPanel::sendMastering);
+        return box;
+    };
+    m_peak = nitsBox("inspectorMasteringPeak", kMinMasteringNits, 100);
+    addRow(tr("Peak brightness"), m_peak, m_displayFields);
+    m_black = new QDoubleSpinBox(this);
+    m_black->setObjectName(QStringLiteral("inspectorMasteringBlack"));
+    m_black->setDecimals(4);
+    m_black->setRange(kMinMasteringBlack, kMaxMasteringBlack);
+    m_black->setSingleStep(0.0005);
+    m_black->setSuffix(nits);
+    m_black->setKeyboardTracking(false);
+    addRow(tr("Black level"), m_black, m_displayFields);
+
+    auto *lightRow = new WrappingCheckBox(tr("HDR content light levels"), QStringLiteral("inspectorLightLevels"), this);
+    lightRow->setTip(tr("The film's brightest pixel (MaxCLL) and brightest frame average (MaxFALL), as HDR films "
+                        "declare them (HLG films too). Off: the first HDR10 source's, else the export's peak; HLG "
+                        "films declare none"));
+    m_light = lightRow->box();
+    form->addRow(lightRow);
+    m_maxCll = nitsBox("inspectorMaxCll", 1, 100);
+    addRow(tr("MaxCLL"), m_maxCll, m_lightFields);
+    m_maxFall = nitsBox("inspectorMaxFall", 0, 50);
+    addRow(tr("MaxFALL"), m_maxFall, m_lightFields);
+
+    for (QCheckBox *box : {m_display, m_light})
+        connect(box, &QCheckBox::toggled, this, &InspectorPanel::sendMastering);
+    connect(m_primaries, &QComboBox::activated, this, &InspectorPanel::sendMastering);
+    connect(m_black, &QDoubleSpinBox::valueChanged, this, &InspectorPanel::sendMastering);
+    showMastering(HdrMastering());
+}
+
+void InspectorPanel::showMastering(const HdrMastering &m)
+{
+    const bool filling = m_filling;
+    m_filling = true;
+    m_mastering = m;
+    m_display->setChecked(m.hasDisplay());
+    m_primaries->setCurrentIndex(std::max(0, m_primaries->findData(m.primaries)));
+    m_peak->setValue(m.maxLuminance);
+    m_black->setValue(m.minLuminance);
+    m_light->setChecked(m.hasLightLevels());
+    m_maxCll->setValue(m.hasLightLevels() ? m.maxCll : kShownMaxCll);
+    m_maxFall->setValue(m.hasLightLevels() ? m.maxFall : kShownMaxFall);
+    for (QWidget *w : std::as_const(m_displayFields))
+        w->setEnabled(m.hasDisplay());
+    for (QWidget *w : std::as_const(m_lightFields))
+        w->setEnabled(m.hasLightLevels());
+    m_filling = filling;
+}
+
+void InspectorPanel::sendMastering()
+{
+    if (m_filling)
+        return;
+    // A part switched off goes back to the record's own values, so the project holds one form of "not set".
+    HdrMastering m;
+    if (m_display->isChecked()) {
+        m.primaries = m_primaries->currentData().toString();
+        m.maxLuminance = m_peak->value();
+        m.minLuminance = m_black->value();
+    }
+    if (m_light->isChecked()) {
+        m.maxCll = m_maxCll->value();
+        m.maxFall = std::min(m_maxFall->value(), m.maxCll);
+        if (m_maxFall->value() != m.maxFall) {
+            m_filling = true;
+            m_maxFall->setValue(m.maxFall);
+            m_filling = false;
+        }
+    }
+    for (QWidget *w : std::as_const(m_displayFields))
+        w->setEnabled(m.hasDisplay());
+    for (QWidget *w : std::as_const(m_lightFields))
+        w->setEnabled(m.hasLightLevels());
+    if (m == m_mastering)
+        return;
+    m_mastering = m;
+    emit masteringChanged(m);
 }
 
 void InspectorPanel::markerEdited(QTreeWidgetItem *item, int column)

@@ -477,6 +477,13 @@ void PanelsArea::connectEditors()
         format.applyTo(copy);
         m_services.undo->commit(copy, tr("Project format"));
     });
+    // Steps of one field in a row fold into one undo step.
+    connect(m_panels.inspector, &InspectorPanel::masteringChanged, m_services.window,
+            [this](const HdrMastering &mastering) {
+                Project copy = project();
+                copy.mastering = mastering;
+                m_services.undo->commitMerged(copy, tr("HDR mastering"), QStringLiteral("hdrMastering"));
+            });
     connect(m_panels.inspector, &InspectorPanel::seekRequested, m_panels.programMonitor->player(), &Player::seek);
     // A marker that is not there, or a name that does not change, is no undo step.
     connect(m_panels.inspector, &InspectorPanel::markerRemoved, m_services.window, [this](int index) {

@@ -1,10 +1,12 @@
 // HDR films as other programs read them: the codes at named bars of the
 // bars through the HDR presets, against the source and against ffmpeg's
 // zscale; the light by the ST 2084 curve; the colour tags; the mastering
-// display in the container and in the stream's own SEI, and none in HLG.
+// display and light levels (the project's first) in the container and in
+// the stream's own SEI, and in HLG only what the project sets.
 #include "editor/export/encodesettings.h"
 #include "editor/export/exporter.h"
 #include "editor/export/exportpreset.h"
+#include "editor/model/hdrmastering.h"
 #include "editor/render/mediareader.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
@@ -108,20 +110,55 @@ double pqNits(int code)
     return 10000 * std::pow(std::max(p - c1, 0.0) / (c2 - c3 * p), 1 / m1);
 }
 
-// What ffprobe says of the film's video: its tags, and whether the stream
-// and its first frame (the SEI) carry a mastering display and light levels.
+// A mastering display and light levels as read back: chromaticities as
+// CIE xy (red, green, blue, white), luminance in cd/m2.
+struct Mastering
+{
+    bool display = false, light = false;
+    double xy[8] = {};
+    double maxNits = 0, minNits = 0;
+    int maxCll = 0, maxFall = 0;
+};
+
+// What ffprobe says of the film's video: its tags, and the mastering display
+// and light levels of the stream (the container's) and of its first frame
+// (the stream's own SEI or metadata).
 struct Probed
 {
     QString transfer, primaries, matrix;
-    bool streamMastering = false, frameMastering = false, frameLight = false;
-    double streamPeakNits = 0, framePeakNits = 0; // the mastering display's
-    int frameMaxCll = 0;
+    Mastering stream, frame;
 };
 
 double rational(const QJsonValue &v)
 {
     const QStringList parts = v.toString().split(QLatin1Char('/'));
     return parts.size() == 2 && parts[1].toDouble() != 0 ? parts[0].toDouble() / parts[1].toDouble() : 0;
+}
+
+Mastering masteringIn(const QJsonArray &sideData)
+{
+    Mastering m;
+    static const char *const keys[] = {"red_x",  "red_y",  "green_x",       "green_y",
+                                       "blue_x", "blue_y", "white_point_x", "white_point_y"};
+    for (const QJsonValue &v : sideData) {
+        const QJsonObject d = v.toObject();
+        const QString type = d.value("side_data_type").toString();
+        if (type.contains("Mastering display")) {
+            m.display = true;
+            for (int i = 0; i < 8; ++i)
+                m.xy[i] = rational(d.value(QLatin1String(keys[i])));
+            m.maxNits = rational(d.value("max_luminance"));
+            m.minNits = rational(d.value("min_luminance"));
+        }
+        // Light levels of 0 say they are not known (x265 writes them so beside a display alone).
+        if (type.contains("Content light level")
+            && (d.value("max_content").toInt() != 0 || d.value("max_average").toInt() != 0)) {
+            m.light = true;
+            m.maxCll = d.value("max_content").toInt();
+            m.maxFall = d.value("max_average").toInt();
+        }
+    }
+    return m;
 }
 
 Probed probed(const QString &file)
@@ -132,27 +169,40 @@ Probed probed(const QString &file)
     p.transfer = v.value("color_transfer").toString();
     p.primaries = v.value("color_primaries").toString();
     p.matrix = v.value("color_space").toString();
-    for (const QJsonValue &d : v.value("side_data_list").toArray())
-        if (d.toObject().value("side_data_type").toString().contains("Mastering display")) {
-            p.streamMastering = true;
-            p.streamPeakNits = rational(d.toObject().value("max_luminance"));
-        }
+    p.stream = masteringIn(v.value("side_data_list").toArray());
     const QJsonArray frames =
         testsupport::probe(file, {"-select_streams", "v:0", "-show_frames", "-read_intervals", "%+#1"})
             .value("frames")
             .toArray();
-    for (const QJsonValue &d : frames.first().toObject().value("side_data_list").toArray()) {
-        const QString type = d.toObject().value("side_data_type").toString();
-        if (type.contains("Mastering display")) {
-            p.frameMastering = true;
-            p.framePeakNits = rational(d.toObject().value("max_luminance"));
-        }
-        if (type.contains("Content light level")) {
-            p.frameLight = true;
-            p.frameMaxCll = d.toObject().value("max_content").toInt();
-        }
-    }
+    p.frame = masteringIn(frames.first().toObject().value("side_data_list").toArray());
     return p;
+}
+
+// Where a read mastering differs from the one wanted, in words; empty when
+// alike (AV1 keeps chromaticities in 1/65536 and light in 1/256 and 1/16384).
+QString masteringDifference(const Mastering &got, const Mastering &want)
+{
+    QStringList out;
+    if (got.display != want.display)
+        out << QStringLiteral("display %1, want %2").arg(got.display).arg(want.display);
+    if (got.light != want.light)
+        out << QStringLiteral("light levels %1, want %2").arg(got.light).arg(want.light);
+    if (got.display && want.display) {
+        for (int i = 0; i < 8; ++i)
+            if (std::abs(got.xy[i] - want.xy[i]) > 0.0001)
+                out << QStringLiteral("xy[%1] %2, want %3").arg(i).arg(got.xy[i]).arg(want.xy[i]);
+        if (std::abs(got.maxNits - want.maxNits) > 0.01 * want.maxNits)
+            out << QStringLiteral("peak %1, want %2").arg(got.maxNits).arg(want.maxNits);
+        if (std::abs(got.minNits - want.minNits) > 0.01 * want.minNits + 0.0001)
+            out << QStringLiteral("black %1, want %2").arg(got.minNits).arg(want.minNits);
+    }
+    if (got.light && want.light && (got.maxCll != want.maxCll || got.maxFall != want.maxFall))
+        out << QStringLiteral("MaxCLL/MaxFALL %1/%2, want %3/%4")
+                   .arg(got.maxCll)
+                   .arg(got.maxFall)
+                   .arg(want.maxCll)
+                   .arg(want.maxFall);
+    return out.join(QStringLiteral("; "));
 }
 
 // ffmpeg's zscale options from a source's colours to BT.2020 in a transfer:
@@ -161,10 +211,12 @@ Probed probed(const QString &file)
 QString zscaleTo(const QString &from, const QString &to)
 {
     // An HDR source in an SDR film: linear light at 100 cd/m2 white, BT.709's
-    // primaries, Hable's curve, BT.709's transfer.
+    // primaries, Hable's curve, BT.709's transfer; then held to the R'G'B'
+    // cube as an SDR picture is (left in float, zscale would code the
+    // BT.2020 colours outside BT.709 as YUV that no screen shows).
     if (to == "sdr")
         return QStringLiteral("zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,tonemap=tonemap=hable:desat=0,"
-                              "zscale=t=bt709:m=bt709:r=tv,format=yuv420p");
+                              "zscale=t=bt709:r=pc,format=gbrp16le,zscale=m=bt709:r=tv,format=yuv420p");
     // A still is decoded as RGB at full range.
     if (from == "still")
         return QStringLiteral("format=gbrp,zscale=tin=709:pin=709:min=gbr:rin=pc:%1:p=2020:m=2020_ncl:r=tv:npl=203")
@@ -180,6 +232,37 @@ QString zscaleTo(const QString &from, const QString &to)
 // A PQ source mastered on a 4000 cd/m2 display, its brightest pixel 2000.
 constexpr int kSourcePeakNits = 4000;
 constexpr int kSourceMaxCll = 2000;
+
+// The mastering a project sets in the rows that set one: BT.2020's
+// primaries (the films' default display is P3's), 1200 cd/m2 down to 0.0025,
+// and light levels of 900 and 300.
+const HdrMastering kProjectMastering{QStringLiteral("bt2020"), 0.0025, 1200, 900, 300};
+
+constexpr double kP3[8] = {0.680, 0.320, 0.265, 0.690, 0.150, 0.060, 0.3127, 0.3290};
+constexpr double kBt2020[8] = {0.708, 0.292, 0.170, 0.797, 0.131, 0.046, 0.3127, 0.3290};
+
+// What a film should declare: the project's mastering where it sets it
+// ("project": all of it, "project display" or "project light": that part
+// alone); else, in
+// HDR10 only, the source's own, else P3 at the film's 1000 cd/m2. An HLG
+// film declares only what the project sets; an SDR film nothing.
+Mastering wantedMastering(const QString &source, const QString &target, const QString &mastering)
+{
+    Mastering m;
+    if (target == "sdr")
+        return m;
+    const bool pq = target == "pq", fromSource = pq && source == "pq-mastered";
+    const bool projectDisplay = mastering == "project" || mastering == "project display";
+    const bool projectLight = mastering == "project" || mastering == "project light";
+    m.display = pq || projectDisplay;
+    m.light = pq || projectLight;
+    std::copy(std::begin(projectDisplay ? kBt2020 : kP3), std::end(projectDisplay ? kBt2020 : kP3), m.xy);
+    m.maxNits = projectDisplay ? kProjectMastering.maxLuminance : fromSource ? kSourcePeakNits : 1000;
+    m.minNits = projectDisplay ? kProjectMastering.minLuminance : fromSource ? 0.005 : 0.0001;
+    m.maxCll = projectLight ? kProjectMastering.maxCll : fromSource ? kSourceMaxCll : 1000;
+    m.maxFall = projectLight ? kProjectMastering.maxFall : 400;
+    return m;
+}
 
 bool makeBars(const QString &path, const QString &transfer)
 {
@@ -219,9 +302,12 @@ private slots:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("preset");
         QTest::addColumn<QString>("target");
-        const auto row = [](const char *name, const char *source, const char *preset, const char *target) {
+        // What the project sets: "", "project", "project display" or "project light".
+        QTest::addColumn<QString>("mastering");
+        const auto row = [](const char *name, const char *source, const char *preset, const char *target,
+                            const char *mastering = "") {
             QTest::newRow(name) << QString::fromLatin1(source) << QString::fromLatin1(preset)
-                                << QString::fromLatin1(target);
+                                << QString::fromLatin1(target) << QString::fromLatin1(mastering);
         };
         row("PQ project, HDR10", "pq", "hevc-hdr10", "pq");
         row("PQ project mastered at 4000, HDR10", "pq-mastered", "hevc-hdr10", "pq");
@@ -236,6 +322,21 @@ private slots:
         row("SDR still, HLG", "still", "hevc-hlg", "hlg");
         row("PQ project, SDR", "pq", "yt-1080", "sdr");
         row("HLG project, SDR", "hlg", "yt-1080", "sdr");
+        // The project's own mastering comes first, part by part, in HLG films too.
+        row("PQ project with its mastering, HDR10", "pq", "hevc-hdr10", "pq", "project");
+        row("PQ project mastered at 4000 with its mastering, HDR10", "pq-mastered", "hevc-hdr10", "pq", "project");
+        row("PQ project mastered at 4000 with its display, HDR10", "pq-mastered", "hevc-hdr10", "pq",
+            "project display");
+        row("PQ project mastered at 4000 with its mastering, AV1 HDR10", "pq-mastered", "av1-hdr10", "pq", "project");
+        row("PQ project with its mastering, HLG", "pq", "hevc-hlg", "hlg", "project");
+        row("HLG project with its display, HLG", "hlg", "hevc-hlg", "hlg", "project display");
+        row("HLG project with its light levels, HLG", "hlg", "hevc-hlg", "hlg", "project light");
+        row("PQ project mastered at 4000 with its light levels, HDR10", "pq-mastered", "hevc-hdr10", "pq",
+            "project light");
+        row("HLG project with its mastering, HDR10", "hlg", "hevc-hdr10", "pq", "project");
+        row("SDR project with its mastering, HDR10", "sdr", "hevc-hdr10", "pq", "project");
+        row("SDR project with its mastering, HLG", "sdr", "hevc-hlg", "hlg", "project");
+        row("PQ project with its mastering, SDR", "pq", "yt-1080", "sdr", "project");
     }
 
     // The bars exported, read back at each bar: within a few codes of the
@@ -245,6 +346,7 @@ private slots:
         QFETCH(QString, source);
         QFETCH(QString, preset);
         QFETCH(QString, target);
+        QFETCH(QString, mastering);
         QTemporaryDir dir;
         const QString bars = dir.filePath("bars-" + source + (source == "still" ? ".png" : ".mp4"));
         QVERIFY(makeBars(bars, source));
@@ -253,6 +355,12 @@ private slots:
         Project p;
         p.size = kSize;
         p.fps = 25;
+        if (!mastering.isEmpty())
+            p.mastering = kProjectMastering;
+        if (mastering == "project display")
+            p.mastering.maxCll = p.mastering.maxFall = 0;
+        if (mastering == "project light")
+            p.mastering.primaries.clear();
         Media m = mediaFromInfo(bars, info);
         m.id = 3;
         p.nextId = m.id + 1;
@@ -276,18 +384,13 @@ private slots:
                                       : QStringLiteral("arib-std-b67"));
         QCOMPARE(tags.primaries, sdr ? QStringLiteral("bt709") : QStringLiteral("bt2020"));
         QCOMPARE(tags.matrix, sdr ? QStringLiteral("bt709") : QStringLiteral("bt2020nc"));
-        // HDR10's mastering display and light levels in the container and
-        // the stream's SEI; none in an HLG film.
-        QCOMPARE(tags.streamMastering, target == "pq");
-        QCOMPARE(tags.frameMastering, target == "pq");
-        QCOMPARE(tags.frameLight, target == "pq");
-        if (target == "pq") {
-            // The source's own mastering display where it has one, else the film's 1000 cd/m2.
-            const double peak = source == "pq-mastered" ? kSourcePeakNits : 1000;
-            QCOMPARE(tags.streamPeakNits, peak);
-            QCOMPARE(tags.framePeakNits, peak);
-            QCOMPARE(tags.frameMaxCll, source == "pq-mastered" ? kSourceMaxCll : 1000);
-        }
+        // The mastering display and light levels, in the container and the
+        // stream's SEI alike: HDR10's always, an HLG film's only as the project sets them.
+        const Mastering want = wantedMastering(source, target, mastering);
+        const QString inContainer = masteringDifference(tags.stream, want);
+        const QString inStream = masteringDifference(tags.frame, want);
+        QVERIFY2(inContainer.isEmpty(), qPrintable("container: " + inContainer));
+        QVERIFY2(inStream.isEmpty(), qPrintable("stream: " + inStream));
 
         const QList<Codes> made = codesAtBars(s.path);
         const QString from = source == "pq-mastered" ? QStringLiteral("pq") : source;
@@ -326,12 +429,15 @@ private slots:
         const double db =
             psnrAgainst(s.path, bars, from == target ? QString() : zscaleTo(from, target), target != "sdr");
         table += QStringLiteral(" PSNR %1 dB").arg(db, 0, 'f', 1);
-        // A figure beside the codes: colours outside the cube lower it.
+        // A figure beside the codes: colours outside the cube lower it. An
+        // SDR film's colours are all within it.
         QVERIFY2(std::isfinite(db), qPrintable(table));
         qInfo().noquote() << table;
         QVERIFY2(near, qPrintable(table));
-        // The greys at the least.
-        QVERIFY2(compared >= 2, qPrintable(table));
+        // The greys at the least; in SDR every bar, and the whole picture close.
+        QVERIFY2(compared >= (sdr ? int(std::size(kBars)) : 2), qPrintable(table));
+        if (sdr)
+            QVERIFY2(db >= 44, qPrintable(table));
     }
 };
 

@@ -77,6 +77,8 @@ private slots:
     void counterRaisedAboveReferences();
     void rundown();
     void writerLeavesDefaultsOut();
+    void masteringSavedAndRead_data();
+    void masteringSavedAndRead();
     void everyFieldRoundTrips();
     void studioMontageDocument();
 
@@ -294,6 +296,79 @@ void TestProjectDocument::writerLeavesDefaultsOut()
     marked.markIn = 1;
     const QByteArray text = marked.writeDocument();
     QVERIFY(text.indexOf("\"markIn\"") < text.indexOf("\"markers\""));
+}
+
+void TestProjectDocument::masteringSavedAndRead_data()
+{
+    QTest::addColumn<QJsonValue>("stored"); // the file's "mastering", undefined when absent
+    QTest::addColumn<QString>("primaries");
+    QTest::addColumn<double>("minLuminance");
+    QTest::addColumn<int>("maxLuminance");
+    QTest::addColumn<int>("maxCll");
+    QTest::addColumn<int>("maxFall");
+    const QJsonObject whole{{"primaries", "bt2020"},
+                            {"minLuminance", 0.0025},
+                            {"maxLuminance", 1200},
+                            {"maxCll", 900},
+                            {"maxFall", 300}};
+    QTest::newRow("older file, none") << QJsonValue(QJsonValue::Undefined) << QString() << 0.005 << 1000 << 0 << 0;
+    QTest::newRow("display and light levels") << QJsonValue(whole) << "bt2020" << 0.0025 << 1200 << 900 << 300;
+    QTest::newRow("display alone") << QJsonValue(QJsonObject{{"primaries", "p3"}, {"maxLuminance", 4000}}) << "p3"
+                                   << 0.005 << 4000 << 0 << 0;
+    QTest::newRow("light levels alone") << QJsonValue(QJsonObject{{"maxCll", 650}, {"maxFall", 120}}) << QString()
+                                        << 0.005 << 1000 << 650 << 120;
+    QTest::newRow("out of range") << QJsonValue(QJsonObject{{"primaries", "bt709"},
+                                                            {"minLuminance", -3},
+                                                            {"maxLuminance", 90000},
+                                                            {"maxCll", 20000},
+                                                            {"maxFall", 30000}})
+                                  << "bt709" << 0.0001 << 10000 << 10000 << 10000;
+    // Unknown primaries name no display; the light levels still hold.
+    QTest::newRow("unknown primaries") << QJsonValue(
+        QJsonObject{{"primaries", "dci"}, {"maxLuminance", 4000}, {"maxCll", 500}})
+                                       << QString() << 0.005 << 1000 << 500 << 0;
+    QTest::newRow("not an object") << QJsonValue(7) << QString() << 0.005 << 1000 << 0 << 0;
+}
+
+// The project's HDR mastering through its file: what is read, what is
+// written back by both writers, and a file without it as before.
+void TestProjectDocument::masteringSavedAndRead()
+{
+    QFETCH(QJsonValue, stored);
+    QFETCH(QString, primaries);
+    QFETCH(double, minLuminance);
+    QFETCH(int, maxLuminance);
+    QFETCH(int, maxCll);
+    QFETCH(int, maxFall);
+    QJsonObject top{{"nextId", 30}};
+    if (!stored.isUndefined())
+        top.insert("mastering", stored);
+    const Project p = readOk(doc(top));
+    QCOMPARE(p.mastering.primaries, primaries);
+    QCOMPARE(p.mastering.minLuminance, minLuminance);
+    QCOMPARE(p.mastering.maxLuminance, maxLuminance);
+    QCOMPARE(p.mastering.maxCll, maxCll);
+    QCOMPARE(p.mastering.maxFall, maxFall);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("graded.jorvedit");
+    QString error;
+    QVERIFY2(writeProjectFile(path, p, error), qPrintable(error));
+    Project back;
+    QVERIFY2(readProjectFile(path, back, error), qPrintable(error));
+    QCOMPARE(back.mastering, p.mastering);
+    QCOMPARE(back, p);
+    QCOMPARE(p.writeDocument(), writeProjectDocumentWithQt(p));
+    const QJsonObject saved = written(p);
+    QCOMPARE(saved.contains("mastering"), !primaries.isEmpty() || maxCll > 0);
+    const QJsonObject m = saved.value("mastering").toObject();
+    QCOMPARE(m.value("primaries").toString(), primaries);
+    QCOMPARE(m.contains("maxLuminance"), !primaries.isEmpty());
+    QCOMPARE(m.value("maxCll").toInt(), maxCll);
+    // An edit of the mastering is a change of the project.
+    Project other = p;
+    other.mastering.maxFall += 1;
+    QVERIFY(other != p);
 }
 
 void TestProjectDocument::everyFieldRoundTrips()

@@ -1,12 +1,15 @@
-// The inspector: format edits, the marker list and the selection summary.
+// The inspector: format and HDR mastering edits, the marker list and the
+// selection summary.
 #include "editor/ui/panels/inspectorpanel.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -75,6 +78,100 @@ private slots:
         QCOMPARE(size->currentData().toSize(), QSize(720, 576));
         QCOMPARE(rate->currentData().toInt(), 48);
         QVERIFY(safe->isChecked());
+    }
+
+    void mastering_data()
+    {
+        QTest::addColumn<bool>("fromGraded"); // the project shown already sets its mastering
+        QTest::addColumn<bool>("display");
+        QTest::addColumn<QString>("primaries");
+        QTest::addColumn<int>("peak");
+        QTest::addColumn<bool>("light");
+        QTest::addColumn<int>("maxCll");
+        QTest::addColumn<int>("maxFall");
+        QTest::addColumn<QString>("wantPrimaries");
+        QTest::addColumn<int>("wantPeak");
+        QTest::addColumn<int>("wantMaxCll");
+        QTest::addColumn<int>("wantMaxFall");
+        QTest::newRow("display ticked") << false << true << "" << 0 << false << 0 << 0 << "p3" << 1000 << 0 << 0;
+        QTest::newRow("BT.2020 display at 4000")
+            << false << true << "bt2020" << 4000 << false << 0 << 0 << "bt2020" << 4000 << 0 << 0;
+        QTest::newRow("light levels ticked")
+            << false << false << "" << 0 << true << 0 << 0 << "" << 1000 << 1000 << 400;
+        QTest::newRow("MaxFALL held to MaxCLL")
+            << false << false << "" << 0 << true << 300 << 500 << "" << 1000 << 300 << 300;
+        QTest::newRow("both switched off") << true << false << "" << 0 << false << 0 << 0 << "" << 1000 << 0 << 0;
+        QTest::newRow("graded, light levels changed")
+            << true << true << "" << 0 << true << 650 << 0 << "bt709" << 1500 << 650 << 200;
+    }
+
+    // The fields as the user sets them, in order; the last value handed to
+    // the window is the project's mastering; showing a project is no change.
+    void mastering()
+    {
+        QFETCH(bool, fromGraded);
+        QFETCH(bool, display);
+        QFETCH(QString, primaries);
+        QFETCH(int, peak);
+        QFETCH(bool, light);
+        QFETCH(int, maxCll);
+        QFETCH(int, maxFall);
+        QFETCH(QString, wantPrimaries);
+        QFETCH(int, wantPeak);
+        QFETCH(int, wantMaxCll);
+        QFETCH(int, wantMaxFall);
+        InspectorPanel panel;
+        Project p = sample();
+        if (fromGraded)
+            p.mastering = HdrMastering{QStringLiteral("bt709"), 0.01, 1500, 800, 200};
+        QSignalSpy changes(&panel, &InspectorPanel::masteringChanged);
+        panel.showSelection(p, {});
+        QCOMPARE(changes.size(), 0);
+        auto *displayBox = panel.findChild<QCheckBox *>(QStringLiteral("inspectorMasteringDisplay"));
+        auto *primariesBox = panel.findChild<QComboBox *>(QStringLiteral("inspectorMasteringPrimaries"));
+        auto *peakBox = panel.findChild<QSpinBox *>(QStringLiteral("inspectorMasteringPeak"));
+        auto *blackBox = panel.findChild<QDoubleSpinBox *>(QStringLiteral("inspectorMasteringBlack"));
+        auto *lightBox = panel.findChild<QCheckBox *>(QStringLiteral("inspectorLightLevels"));
+        auto *cllBox = panel.findChild<QSpinBox *>(QStringLiteral("inspectorMaxCll"));
+        auto *fallBox = panel.findChild<QSpinBox *>(QStringLiteral("inspectorMaxFall"));
+        QVERIFY(displayBox && primariesBox && peakBox && blackBox && lightBox && cllBox && fallBox);
+        QCOMPARE(displayBox->isChecked(), fromGraded);
+        QCOMPARE(peakBox->isEnabled(), fromGraded);
+        QCOMPARE(cllBox->isEnabled(), fromGraded);
+        if (fromGraded) {
+            QCOMPARE(primariesBox->currentData().toString(), QStringLiteral("bt709"));
+            QCOMPARE(peakBox->value(), 1500);
+            QCOMPARE(blackBox->value(), 0.01);
+            QCOMPARE(cllBox->value(), 800);
+            QCOMPARE(fallBox->value(), 200);
+        }
+
+        displayBox->setChecked(display);
+        QCOMPARE(peakBox->isEnabled(), display);
+        if (!primaries.isEmpty())
+            choose(primariesBox, primaries);
+        if (peak > 0)
+            peakBox->setValue(peak);
+        lightBox->setChecked(light);
+        QCOMPARE(cllBox->isEnabled(), light);
+        if (maxCll > 0)
+            cllBox->setValue(maxCll);
+        if (maxFall > 0)
+            fallBox->setValue(maxFall);
+        QVERIFY(changes.size() > 0);
+        const auto got = changes.last().first().value<HdrMastering>();
+        QCOMPARE(got.primaries, wantPrimaries);
+        QCOMPARE(got.maxLuminance, wantPeak);
+        QCOMPARE(got.maxCll, wantMaxCll);
+        QCOMPARE(got.maxFall, wantMaxFall);
+        // Each value handed over is new.
+        for (qsizetype i = 1; i < changes.size(); ++i)
+            QVERIFY(changes.at(i).first().value<HdrMastering>() != changes.at(i - 1).first().value<HdrMastering>());
+        // The window's answer shown again is no change.
+        const qsizetype before = changes.size();
+        p.mastering = got;
+        panel.showSelection(p, {});
+        QCOMPARE(changes.size(), before);
     }
 
     void markers()

@@ -604,6 +604,26 @@ void TstPanelConnections::rows_data()
         emit inspector->seekRequested(14);
         QCOMPARE(lastSeek(seeks), 14);
     });
+    QTest::newRow("inspector: HDR mastering, one undo step, saved and read back") << Case([](WindowFixture &f) {
+        load(f);
+        auto *inspector = panel<InspectorPanel>(f);
+        const int steps = f.w().undoArea()->history().undoCount();
+        const HdrMastering first{QStringLiteral("bt2020"), 0.005, 1000, 0, 0};
+        const HdrMastering graded{QStringLiteral("bt2020"), 0.005, 1200, 900, 300};
+        emit inspector->masteringChanged(first);
+        emit inspector->masteringChanged(graded);
+        QCOMPARE(f.w().undoArea()->project().mastering, graded);
+        QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
+        QCOMPARE(f.w().bars()->statusText(), QStringLiteral("HDR mastering"));
+        f.saveAnswer = f.dir.filePath(QStringLiteral("graded.jorvedit"));
+        QVERIFY(f.w().filesArea()->saveAs());
+        Project back;
+        QString error;
+        QVERIFY2(readProjectFile(f.saveAnswer, back, error), qPrintable(error));
+        QCOMPARE(back.mastering, graded);
+        f.w().undoArea()->undo();
+        QCOMPARE(f.w().undoArea()->project().mastering, HdrMastering());
+    });
     QTest::newRow("library transitions go to the selection, close the page and show their settings")
         << Case([](WindowFixture &f) {
                auto *library = panel<EffectsLibrary>(f);
