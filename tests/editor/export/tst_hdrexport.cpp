@@ -249,9 +249,11 @@ private slots:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("preset");
         QTest::addColumn<QString>("target");
-        const auto row = [](const char *name, const char *source, const char *preset, const char *target) {
+        QTest::addColumn<bool>("nested");
+        const auto row = [](const char *name, const char *source, const char *preset, const char *target,
+                            bool nested = false) {
             QTest::newRow(name) << QString::fromLatin1(source) << QString::fromLatin1(preset)
-                                << QString::fromLatin1(target);
+                                << QString::fromLatin1(target) << nested;
         };
         row("PQ project, HDR10", "pq", "hevc-hdr10", "pq");
         row("PQ project mastered at 4000, HDR10", "pq-mastered", "hevc-hdr10", "pq");
@@ -264,6 +266,9 @@ private slots:
         // Pictures drawn in SDR take the film's coding as its files do.
         row("SDR still, HDR10", "still", "hevc-hdr10", "pq");
         row("SDR still, HLG", "still", "hevc-hlg", "hlg");
+        // A nested sequence's frame is the film's own already.
+        row("PQ project nested, HDR10", "pq", "hevc-hdr10", "pq", true);
+        row("PQ project nested, HLG", "pq", "hevc-hlg", "hlg", true);
         row("PQ project, SDR", "pq", "yt-1080", "sdr");
         row("HLG project, SDR", "hlg", "yt-1080", "sdr");
     }
@@ -275,6 +280,7 @@ private slots:
         QFETCH(QString, source);
         QFETCH(QString, preset);
         QFETCH(QString, target);
+        QFETCH(bool, nested);
         QTemporaryDir dir;
         const QString bars = dir.filePath("bars-" + source + (source == "still" ? ".png" : ".mp4"));
         QVERIFY(makeBars(bars, source));
@@ -284,10 +290,9 @@ private slots:
         p.size = kSize;
         p.fps = 25;
         Media m = mediaFromInfo(bars, info);
-        m.id = 3;
-        p.nextId = m.id + 1;
-        p.media.append(m);
-        testsupport::put(p, m.id, testsupport::V1, 0, m.still ? 10 : p.mediaFrames(m));
+        const int32_t clip = testsupport::put(p, p.addMedia(m), testsupport::V1, 0, m.still ? 10 : p.mediaFrames(m));
+        if (nested)
+            QVERIFY(p.nestClips({clip}, QStringLiteral("Bars")) != 0);
         QVERIFY(findExportPreset(preset));
         const EncodeSettings s = presetFilm(preset, p, dir.filePath("film.mp4"));
         QString message;
@@ -399,24 +404,20 @@ private slots:
         Project p;
         p.size = kSize;
         p.fps = 25;
-        int32_t id = 3;
+        QList<int32_t> bars;
         for (const QString &path : {barsA, barsB}) {
             const MediaInfo info = openMediaFile(path);
             QVERIFY2(info.ok, qPrintable(info.error));
-            Media m = mediaFromInfo(path, info);
-            m.id = id++;
-            p.media.append(m);
+            bars.append(p.addMedia(mediaFromInfo(path, info)));
         }
         Media title;
-        title.id = id++;
         title.generator = QStringLiteral("text");
         title.hasVideo = true;
         title.size = p.size;
         title.durationUs = 3600LL * 1000000;
-        p.media.append(title);
-        p.nextId = id;
-        const int32_t first = testsupport::put(p, 3, testsupport::V1, 0, kCut);
-        const int32_t second = testsupport::put(p, 4, testsupport::V1, kCut, kLength - kCut);
+        title.id = p.addMedia(title);
+        const int32_t first = testsupport::put(p, bars[0], testsupport::V1, 0, kCut);
+        const int32_t second = testsupport::put(p, bars[1], testsupport::V1, kCut, kLength - kCut);
         const int32_t words = testsupport::put(p, title.id, testsupport::V2, 0, kLength);
         for (Clip &c : p.clips) {
             if (c.id == second) {
@@ -505,7 +506,7 @@ private slots:
         alone.size = kSize;
         alone.fps = 25;
         alone.media.append(title);
-        alone.nextId = title.id + 1;
+        alone.nextId = std::max(alone.nextId, title.id + 1);
         for (const Clip &c : std::as_const(p.clips))
             if (c.id == words) {
                 Clip only = c;
