@@ -18,7 +18,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace editor;
 
@@ -189,6 +191,81 @@ QString zscaleTo(const QString &from, const QString &to)
     const QString out = to == "pq" ? "t=smpte2084" : "t=arib-std-b67";
     return QStringLiteral("zscale=%1:rin=tv:%2:p=2020:m=2020_ncl:r=tv:npl=%3")
         .arg(in, out, from == "sdr" ? QStringLiteral("203") : QStringLiteral("1000"));
+}
+
+// What an HDR film shows where an SDR film of the same project drew over
+// black: its codes there against zscale's conversion of the SDR film's.
+struct Drawn
+{
+    int inked = 0;  // pixels drawn
+    int brightest = 0; // luma code
+    int most = 0;      // the luma code most of them have (where the drawing is full)
+    bool close = false;
+    QString text;
+};
+
+// thin: lines a few pixels wide (small words), which the two encoders
+// blur apart: the code most of them have is compared, else the codes on
+// average.
+Drawn drawnAsZscaleSays(const QString &hdrFilm, const QString &sdrFilm, const QString &target, bool thin = false)
+{
+    Drawn out;
+    const QByteArray made = rawFrame(hdrFilm), wanted = rawFrame(sdrFilm, zscaleTo("sdr", target));
+    if (made.isEmpty() || wanted.isEmpty())
+        return out;
+    const auto *m = reinterpret_cast<const quint16 *>(made.constData());
+    const auto *w = reinterpret_cast<const quint16 *>(wanted.constData());
+    double off[3] = {0, 0, 0}, bias[3] = {0, 0, 0};
+    std::vector<int> madeLuma, wantedLuma;
+    for (qsizetype at = 0; at < kPlane; ++at) {
+        if (w[at] < 64 + 40)
+            continue;
+        ++out.inked;
+        out.brightest = std::max<int>(out.brightest, m[at]);
+        madeLuma.push_back(m[at]);
+        wantedLuma.push_back(w[at]);
+        for (int c = 0; c < 3; ++c) {
+            const int d = int(m[c * kPlane + at]) - int(w[c * kPlane + at]);
+            off[c] += std::abs(d);
+            bias[c] += d;
+        }
+    }
+    // The SDR film's own step of 8 bits is about four codes of these: on
+    // average within six, and off to no side by more than two.
+    if (out.inked == 0)
+        return out;
+    const auto mostCommon = [](const std::vector<int> &v) {
+        QHash<int, int> counts;
+        int most = v.front();
+        for (const int code : v)
+            if (++counts[code] > counts.value(most))
+                most = code;
+        return most;
+    };
+    out.most = mostCommon(madeLuma);
+    const int wantedMost = mostCommon(wantedLuma);
+    out.close = !thin || std::abs(out.most - wantedMost) <= 2;
+    for (int c = 0; c < 3; ++c) {
+        off[c] /= out.inked;
+        bias[c] /= out.inked;
+        out.close = out.close && (thin || (off[c] <= 6 && std::abs(bias[c]) <= 2));
+    }
+    out.text = QStringLiteral("%1 pixels off by %2/%3/%4 codes on average (%5/%6/%7 signed), most at %8 (want %9), brightest %10")
+                   .arg(out.inked)
+                   .arg(off[0], 0, 'f', 2)
+                   .arg(off[1], 0, 'f', 2)
+                   .arg(off[2], 0, 'f', 2)
+                   .arg(bias[0], 0, 'f', 2)
+                   .arg(bias[1], 0, 'f', 2)
+                   .arg(bias[2], 0, 'f', 2)
+                   .arg(out.most)
+                   .arg(wantedMost)
+                   .arg(out.brightest);
+    if (target == "pq")
+        out.text += QStringLiteral(" (most at %1 cd/m2, brightest %2)")
+                        .arg(pqNits(out.most), 0, 'f', 0)
+                        .arg(pqNits(out.brightest), 0, 'f', 0);
+    return out;
 }
 
 // A silent film of the bars' size through a preset (one that exists).
@@ -518,50 +595,78 @@ private slots:
         const EncodeSettings hdr = presetFilm(preset, alone, dir.filePath("title-hdr.mp4"));
         QVERIFY2(exportRun(alone, sdr, nullptr, {}, &message, services), qPrintable(message));
         QVERIFY2(exportRun(alone, hdr, nullptr, {}, &message, services), qPrintable(message));
-        const QByteArray made = rawFrame(hdr.path), wanted = rawFrame(sdr.path, zscaleTo("sdr", target));
-        QVERIFY(!made.isEmpty() && !wanted.isEmpty());
-        const auto *m = reinterpret_cast<const quint16 *>(made.constData());
-        const auto *w = reinterpret_cast<const quint16 *>(wanted.constData());
-        double off[3] = {0, 0, 0}, bias[3] = {0, 0, 0};
-        int inked = 0, brightest = 0;
-        for (qsizetype at = 0; at < kPlane; ++at) {
-            if (w[at] < 64 + 40)
-                continue;
-            ++inked;
-            brightest = std::max<int>(brightest, m[at]);
-            for (int c = 0; c < 3; ++c) {
-                const int d = int(m[c * kPlane + at]) - int(w[c * kPlane + at]);
-                off[c] += std::abs(d);
-                bias[c] += d;
-            }
-        }
-        for (int c = 0; c < 3; ++c) {
-            off[c] /= std::max(inked, 1);
-            bias[c] /= std::max(inked, 1);
-        }
-        table += QStringLiteral("title alone: %1 pixels off by %2/%3/%4 codes on average (%5/%6/%7 signed), brightest %8")
-                     .arg(inked)
-                     .arg(off[0], 0, 'f', 2)
-                     .arg(off[1], 0, 'f', 2)
-                     .arg(off[2], 0, 'f', 2)
-                     .arg(bias[0], 0, 'f', 2)
-                     .arg(bias[1], 0, 'f', 2)
-                     .arg(bias[2], 0, 'f', 2)
-                     .arg(brightest);
-        if (target == "pq")
-            table += QStringLiteral(" (%1 cd/m2)").arg(pqNits(brightest), 0, 'f', 0);
+        const Drawn drawn = drawnAsZscaleSays(hdr.path, sdr.path, target);
+        table += QStringLiteral("title alone: ") + drawn.text;
         qInfo().noquote() << table;
         QVERIFY2(near, qPrintable(table));
         QVERIFY2(changed > 2000, qPrintable(table));
         QVERIFY2(changedAbove < 50, qPrintable(table));
-        QVERIFY2(inked > 2000, qPrintable(table));
-        // The SDR film's own step of 8 bits is about four codes of these.
-        constexpr double kSdrStep = 6;
-        for (int c = 0; c < 3; ++c)
-            QVERIFY2(off[c] <= kSdrStep && std::abs(bias[c]) <= kCodes, qPrintable(table));
-        // Nothing of the title above SDR white.
+        QVERIFY2(drawn.inked > 2000, qPrintable(table));
+        QVERIFY2(drawn.close, qPrintable(table));
+        // The title at SDR white or under.
         if (target == "pq")
-            QVERIFY2(pqNits(brightest) <= 203 * 1.05, qPrintable(table));
+            QVERIFY2(pqNits(drawn.brightest) <= 203 * 1.05, qPrintable(table));
+    }
+
+    void drawnOverTheFilm_data()
+    {
+        QTest::addColumn<QString>("over");
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("watermark, HDR10") << "watermark" << "hevc-hdr10" << "pq";
+        QTest::newRow("watermark, HLG") << "watermark" << "hevc-hlg" << "hlg";
+        QTest::newRow("burnt-in subtitles, HDR10") << "subtitles" << "hevc-hdr10" << "pq";
+        QTest::newRow("burnt-in subtitles, HLG") << "subtitles" << "hevc-hlg" << "hlg";
+    }
+
+    // What the export draws over every frame (a watermark, open captions)
+    // takes an HDR film's coding as its titles do: over black, as zscale
+    // brings the SDR film's into it, SDR white at 203 cd/m2.
+    void drawnOverTheFilm()
+    {
+        QFETCH(QString, over);
+        QFETCH(QString, preset);
+        QFETCH(QString, target);
+        QTemporaryDir dir;
+        const QString black = dir.filePath("black.mp4");
+        QVERIFY(testsupport::runFfmpeg({"-f", "lavfi", "-i",
+                                        QStringLiteral("color=black:s=%1x%2:r=25").arg(kSize.width()).arg(kSize.height()),
+                                        "-frames:v", "5", "-pix_fmt", "yuv420p", "-c:v", "libx264", "-crf", "4",
+                                        "-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709",
+                                        black}));
+        const MediaInfo info = openMediaFile(black);
+        QVERIFY2(info.ok, qPrintable(info.error));
+        Project p;
+        p.size = kSize;
+        p.fps = 25;
+        testsupport::put(p, p.addMedia(mediaFromInfo(black, info)), testsupport::V1, 0, 5);
+        if (over == "subtitles") {
+            SubtitleTrack words;
+            words.id = p.takeId();
+            words.burnIn = true;
+            words.cues.append({0, 5, QStringLiteral("Words over the film")});
+            p.subtitles.append(words);
+        }
+        const auto film = [&](const QString &name, const QString &chosen) {
+            EncodeSettings s = presetFilm(chosen, p, dir.filePath(name));
+            if (over == "watermark") {
+                s.watermarkText = QStringLiteral("MARK");
+                s.watermarkPosition = 4;
+                s.watermarkOpacity = 100;
+                s.watermarkSize = 40;
+            }
+            return s;
+        };
+        const EncodeSettings sdr = film("sdr.mp4", "yt-1080"), hdr = film("hdr.mp4", preset);
+        QString message;
+        QVERIFY2(exportRun(p, sdr, nullptr, {}, &message), qPrintable(message));
+        QVERIFY2(exportRun(p, hdr, nullptr, {}, &message), qPrintable(message));
+        const Drawn drawn = drawnAsZscaleSays(hdr.path, sdr.path, target, true);
+        qInfo().noquote() << drawn.text;
+        QVERIFY2(drawn.inked > 500, qPrintable(drawn.text));
+        QVERIFY2(drawn.close, qPrintable(drawn.text));
+        if (target == "pq")
+            QVERIFY2(std::abs(pqNits(drawn.most) - 203) <= 0.05 * 203, qPrintable(drawn.text));
     }
 };
 
