@@ -4,6 +4,7 @@
 #include "editor/effects/afx.h"
 #include "editor/model/keyframe.h"
 #include "editor/render/picturepool.h"
+#include "editor/render/widepicture.h"
 
 #include <QHash>
 #include <QString>
@@ -1054,6 +1055,9 @@ QImage transitionRenderer(const Transition &t, const QImage &a, const QImage &b,
     if (size.isEmpty())
         return {};
     const Style style = styleOf(t.kind);
+    // An HDR film's wide pictures dissolve as they are; other kinds draw them in 8 bits.
+    if (style.draw == dissolve && (isWidePicture(a) || isWidePicture(b)))
+        return wideCrossfade(a, b, frameOf(t, {}, {}, size, progress, seed, window).c);
     if (readsAsRows(style, a, b, size)) {
         QImage out = reusedPicture(size, QImage::Format_ARGB32_Premultiplied);
         if (out.isNull())

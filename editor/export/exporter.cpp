@@ -13,9 +13,11 @@
 #include "editor/render/heldframes.h"
 #include "editor/render/jpegwriter.h"
 #include "editor/render/renderer.h"
+#include "editor/render/sdrtohdr.h"
 #include "editor/render/sharedpictures.h"
 #include "editor/render/sourceframes.h"
 #include "editor/render/unusableparts.h"
+#include "editor/render/widepicture.h"
 #include "editor/subtitles/subtitledrawing.h"
 #include "platform/threadpriority.h"
 
@@ -744,7 +746,7 @@ public:
     {
         if (m_same || picture.isNull())
             return picture;
-        QImage out(m_output, QImage::Format_ARGB32_Premultiplied);
+        QImage out(m_output, premultipliedFormatOf(picture));
         out.fill(Qt::transparent);
         QPainter p(&out);
         if (m_mode == QLatin1String("blur")) {
@@ -767,11 +769,14 @@ private:
 };
 
 // Watermark drawn over every frame.
-void drawWatermark(QImage &picture, const EncodeSettings &s, const QImage &mark)
+bool hasWatermark(const EncodeSettings &s, const QImage &mark)
 {
-    if (s.watermarkText.trimmed().isEmpty() && mark.isNull())
-        return;
-    QPainter p(&picture);
+    return !s.watermarkText.trimmed().isEmpty() || !mark.isNull();
+}
+
+void drawWatermark(QPainter &p, const EncodeSettings &s, const QImage &mark)
+{
+    const QSize picture(p.device()->width(), p.device()->height());
     p.setOpacity(s.watermarkOpacity / 100.0);
     const int margin = picture.height() / 30;
     QSize size;
@@ -870,6 +875,8 @@ public:
                                                         kSharedReaders * (kDrawnAtOnce + 1));
         if (m_shared)
             m_shared->setHdr(keepsHdr(), hdrTransfer());
+        if (keepsHdr())
+            m_narrowed = std::make_shared<NarrowedParts>();
         for (int w = 0; w < workers; ++w)
             m_renderers.push_back(makeRenderer());
         // Every read the film will make, so that a picture two clips read
@@ -952,6 +959,9 @@ public:
         return m_error;
     }
 
+    // What an HDR film's frames had drawn in 8 bits, by media name.
+    QStringList narrowedParts() const { return m_narrowed ? m_narrowed->parts() : QStringList(); }
+
     ExportCounts counts() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -983,6 +993,7 @@ private:
         renderer->setTransparent(m_settings.alpha);
         renderer->setKeepHdr(keepsHdr());
         renderer->setHdrTransfer(hdrTransfer());
+        renderer->setNarrowedParts(m_narrowed);
         renderer->setSharedPictures(m_shared);
         renderer->setProject(m_project);
         return renderer;
@@ -1201,8 +1212,32 @@ private:
     {
         if (!m_burnsSubtitles)
             return;
+        overDrawn(picture, [&](QPainter &p) { drawOpenSubtitles(p, QRectF(picture.rect()), m_project, sequenceFrame); });
+    }
+
+    // What draw paints (in SDR) over the picture; over a wide one, painted
+    // apart and brought to the film's coding as its titles are.
+    template <typename Draw>
+    void overDrawn(QImage &picture, Draw draw) const
+    {
+        if (!isWidePicture(picture)) {
+            QPainter p(&picture);
+            draw(p);
+            return;
+        }
+        QImage over = transparentPicture(picture.size());
+        {
+            QPainter p(&over);
+            draw(p);
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_overMutex);
+            if (!m_overToHdr)
+                m_overToHdr = std::make_unique<SdrToHdr>(hdrTransfer());
+            m_overToHdr->map(over);
+        }
         QPainter p(&picture);
-        drawOpenSubtitles(p, QRectF(picture.rect()), m_project, sequenceFrame);
+        p.drawImage(0, 0, over);
     }
 
     // Renders frame i into its slot and hands it on; false on failure.
@@ -1219,7 +1254,7 @@ private:
         renderer.setReadLaterUs(readLaterUs(i));
         QImage picture = m_reframe.place(renderer.renderFrame(sequenceFrame));
         if (picture.isNull() || picture.size() != m_settings.size) {
-            QImage fixed(m_settings.size, QImage::Format_ARGB32_Premultiplied);
+            QImage fixed(m_settings.size, keepsHdr() ? kWideAlpha : QImage::Format_ARGB32_Premultiplied);
             fixed.fill(alpha ? Qt::transparent : Qt::black);
             if (!picture.isNull()) {
                 QPainter p(&fixed);
@@ -1228,7 +1263,8 @@ private:
             picture = fixed;
         }
         burnSubtitles(picture, sequenceFrame);
-        drawWatermark(picture, m_settings, m_mark);
+        if (hasWatermark(m_settings, m_mark))
+            overDrawn(picture, [&](QPainter &p) { drawWatermark(p, m_settings, m_mark); });
         Slot &slot = m_slots[size_t(i % m_ahead)];
         slot.usesPassed = false;
         av_frame_unref(slot.passed.get());
@@ -1237,6 +1273,18 @@ private:
             return false;
         }
         ++m_renderedCount;
+        if (isWidePicture(picture)) {
+            AVFrame *f = slot.frame.get();
+            f->colorspace = AVCOL_SPC_BT2020_NCL;
+            f->color_primaries = AVCOL_PRI_BT2020;
+            f->color_range = m_format == AV_PIX_FMT_YUVJ444P ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+            if (wideToYuv(picture, f)) {
+                publish(slot, i);
+                return true;
+            }
+            // A format written only from 8 bits.
+            picture = narrowed(picture);
+        }
         if (!alpha && bgraToYuv420(picture, slot.frame.get())) {
             publish(slot, i);
             return true;
@@ -1408,6 +1456,9 @@ private:
     const std::atomic<bool> *m_cancel;
     AVPixelFormat m_format;
     Reframer m_reframe;
+    std::shared_ptr<NarrowedParts> m_narrowed; // an HDR film's
+    mutable std::mutex m_overMutex;
+    mutable std::unique_ptr<SdrToHdr> m_overToHdr; // under m_overMutex
     QImage m_mark;
     bool m_burnsSubtitles = false;
     std::unique_ptr<PassThroughPlan> m_plan;
@@ -1777,6 +1828,10 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
         }
         if (pipeline && services.counts)
             *services.counts = pipeline->counts();
+        // An HDR film's parts drawn by stages that know 8 bits only, named.
+        if (const QStringList narrow = pipeline ? pipeline->narrowedParts() : QStringList(); !narrow.isEmpty())
+            changes.append(QCoreApplication::translate("editor::Exporter", "Drawn at 8 bits a channel in the HDR film: %1")
+                               .arg(narrow.join(QStringLiteral("; "))));
         pipeline.reset();
     }
     if (picture && !encodeAndWrite(video.codec.get(), video.stream, videoMuxer.get(), nullptr, packet.get(), why))

@@ -11,6 +11,7 @@
 #include "editor/render/sdrtohdr.h"
 #include "editor/render/sourceframes.h"
 #include "editor/render/stages.h"
+#include "editor/render/widepicture.h"
 
 #include <QJsonDocument>
 
@@ -134,9 +135,9 @@ QImage Renderer::nestedPicture(const Clip &clip, qint64 frame, double t)
     sub->setReadLaterUs(clip.isRetimed() ? 0 : m_readLaterUs);
     QImage picture = sub->compose(nestedFrame);
     if (sub->m_project.broadcastSafe && !picture.isNull())
-        legalize(stages(), picture);
-    if (!picture.isNull() && picture.format() != QImage::Format_ARGB32_Premultiplied)
-        picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        narrowFor(picture, clip, [this](QImage &p) { legalize(stages(), p); });
+    if (!picture.isNull() && picture.format() != premultipliedFormatOf(picture))
+        picture = picture.convertToFormat(premultipliedFormatOf(picture));
     return picture;
 }
 
@@ -179,7 +180,13 @@ QImage Renderer::mediaPicture(const Clip &clip, const Media &media, qint64 frame
         const QImage b = sourceFramePicture(clip, reader, m);
         if (b.isNull() || a.isNull())
             return a;
-        return blendFrames(stages(), {.first = a, .second = b, .fraction = frac, .opticalFlow = clip.interp == 2});
+        if (isWidePicture(a) && clip.interp != 2)
+            return wideCrossfade(a, b, frac);
+        QImage first = a;
+        narrowFor(first, clip, [&](QImage &p) {
+            p = blendFrames(stages(), {.first = p, .second = narrowed(b), .fraction = frac, .opticalFlow = clip.interp == 2});
+        });
+        return first;
     }
     const int64_t us = frameToUs(j, fps) + (retimed ? 0 : m_readLaterUs);
     if (m_keptSourcePictures <= 0 || m_readLaterUs != 0)
@@ -192,7 +199,33 @@ QImage Renderer::mediaPicture(const Clip &clip, const Media &media, qint64 frame
     return picture;
 }
 
+template <typename Stage>
+void Renderer::narrowFor(QImage &picture, const Clip &clip, Stage stage)
+{
+    if (!isWidePicture(picture)) {
+        stage(picture);
+        return;
+    }
+    noteNarrowed(clip);
+    picture = narrowed(picture);
+    stage(picture);
+    picture = widened(picture);
+}
+
 void Renderer::pictureChain(const Clip &clip, bool generated, double t, double scale, QImage &picture)
+{
+    const Animation &own = clip.fx;
+    // Grading, tools, effects, masks and the warp know 8 bits only.
+    const bool acts = !own.isColorNeutralAt(t) || !own.tools.isEmpty() || !own.effects.isEmpty()
+                      || !own.masks.isEmpty() || own.flex.on;
+    if (acts && isWidePicture(picture)) {
+        narrowFor(picture, clip, [&](QImage &p) { narrowChain(clip, generated, t, scale, p); });
+        return;
+    }
+    narrowChain(clip, generated, t, scale, picture);
+}
+
+void Renderer::narrowChain(const Clip &clip, bool generated, double t, double scale, QImage &picture)
 {
     // A look file is a path from the project like a media file: local only,
     // relative to the project's folder.
@@ -299,9 +332,10 @@ QImage Renderer::clipPicture(const Clip &clip, qint64 frame)
     QImage picture = kind->paint(generated);
     if (picture.isNull())
         return {};
-    // In an HDR film what is drawn in SDR takes the film's coding, as its
-    // video files do in their readers.
-    if (m_keepHdr && m_hdrTransfer != 0 && (!kind->hasMedia || media->still)) {
+    // In an HDR film what is drawn in SDR (in 8 bits) takes the film's
+    // coding, as its video files do in their readers; a nested sequence's
+    // frame is the film's already.
+    if (wide() && !isWidePicture(picture)) {
         if (!m_sdrToHdr)
             m_sdrToHdr = std::make_unique<SdrToHdr>(m_hdrTransfer);
         m_sdrToHdr->map(picture);

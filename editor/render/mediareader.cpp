@@ -8,6 +8,7 @@
 #include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
 #include "editor/render/picturepool.h"
+#include "editor/render/widepicture.h"
 #include "platform/threadpriority.h"
 
 #include <QCoreApplication>
@@ -834,6 +835,12 @@ QImage MediaReader::convertDecodedFrame(const AVFrame *frame, QSize size)
     if (shown.isEmpty())
         return {};
     const QSize target = m_turn.turned(shown);
+    if (m_keepHdr && m_hdrTransfer != 0) {
+        // An HDR film is composed wide: 8 bits would move its codes and clip its colours.
+        if (!m_wide)
+            m_wide = std::make_unique<WideFromYuv>();
+        return m_wide->picture(source, shown, m_keepAlpha, m_turn);
+    }
     m_scaler.reset(sws_getCachedContext(m_scaler.release(), source->width, source->height, AVPixelFormat(source->format),
                                         target.width(), target.height(), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
                                         nullptr, nullptr));

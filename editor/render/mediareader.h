@@ -20,6 +20,7 @@ class HdrTransfer;
 namespace editor {
 
 class EditorContext;
+class WideFromYuv;
 struct Media;
 
 // A quick look at a file, made before the file is used.
@@ -101,7 +102,8 @@ public:
     void setKeepHdr(bool keep) { m_keepHdr = keep; }
     // With keepHdr: every picture brought to BT.2020 in this HDR transfer
     // (AVCOL_TRC_SMPTE2084 or AVCOL_TRC_ARIB_STD_B67, see HdrTransfer), SDR
-    // files too; 0 leaves each in its own.
+    // files too, and handed out wide (see widepicture.h); 0 leaves each in
+    // its own, in 8 bits.
     void setHdrTransfer(int transfer) { m_hdrTransfer = transfer; }
     // Files of a light codec (H.264, MPEG-2, MPEG-4) up to full HD opened
     // after this decode on at most `threads` threads (0: as the settings
@@ -180,6 +182,7 @@ private:
     std::vector<int> m_decoderThreads; // made by the software decoder when opened
     std::unique_ptr<HdrToSdr> m_toSdr;
     std::unique_ptr<HdrTransfer> m_toHdr;
+    std::unique_ptr<WideFromYuv> m_wide;
     std::unique_ptr<Deinterlacer> m_deinterlace;
 };
 

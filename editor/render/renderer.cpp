@@ -9,7 +9,9 @@
 #include "editor/render/placement.h"
 #include "editor/render/sdrtohdr.h"
 #include "editor/render/stages.h"
+#include "editor/render/widepicture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -38,9 +40,18 @@ QPoint centredAt(QSize frame, QSize picture)
     return {(frame.width() - picture.width()) / 2, (frame.height() - picture.height()) / 2};
 }
 
-// Every channel of a premultiplied copy divided by n, rounded.
+// Every channel of a premultiplied copy divided by n, rounded (a wide one exactly).
 QImage dividedPicture(const QImage &picture, int n)
 {
+    if (isWidePicture(picture)) {
+        QImage out = widePremultipliedView(picture).copy();
+        for (int y = 0; y < out.height(); ++y) {
+            auto *p = reinterpret_cast<float *>(out.scanLine(y));
+            for (qsizetype i = 0; i < qsizetype(out.width()) * 4; ++i)
+                p[i] /= float(n);
+        }
+        return out;
+    }
     QImage out = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < out.height(); ++y) {
         uchar *p = out.scanLine(y);
@@ -59,6 +70,8 @@ bool isOpaquePicture(const QImage &picture)
 // it is as it stands), so that a transition need not convert a copy of it.
 QImage premultipliedView(const QImage &picture)
 {
+    if (isWidePicture(picture))
+        return widePremultipliedView(picture);
     if (picture.format() != QImage::Format_RGB32)
         return picture;
     return QImage(picture.constBits(), picture.width(), picture.height(), picture.bytesPerLine(),
@@ -226,8 +239,16 @@ void Renderer::setUseProxies(bool on)
 QImage Renderer::renderFrame(qint64 frame)
 {
     QImage picture = compose(frame);
-    if (m_project.broadcastSafe && !picture.isNull())
+    if (m_project.broadcastSafe && !picture.isNull()) {
+        const bool wasWide = isWidePicture(picture);
+        if (wasWide) {
+            picture = narrowed(picture);
+            noteNarrowed(QCoreApplication::translate("editor::InspectorPanel", "Broadcast-safe colours"));
+        }
         legalize(stages(), picture);
+        if (wasWide)
+            picture = widened(picture);
+    }
     return picture;
 }
 
@@ -258,7 +279,7 @@ QImage Renderer::transitionLayer(const Clip &clip, qint64 frame, QImage *canvas)
         }
         if (!kept.isEmpty() && portalClip.media != 0) {
             portalClip.fx->masks = kept;
-            portal = transparentPicture(size);
+            portal = blankLayer();
             const Media *m = m_project.mediaById(portalClip.media);
             if (portalClip.enabled && m && m->generator != kCamera) {
                 const QImage picture = clipPicture(portalClip, frame);
@@ -291,6 +312,11 @@ QImage Renderer::transitionLayer(const Clip &clip, qint64 frame, QImage *canvas)
         return b;
     if (!out.isNull() && out.constBits() == outgoingView.constBits())
         return a;
+    // A kind that drew the wide pictures in 8 bits.
+    if (wide() && !out.isNull() && !isWidePicture(out)) {
+        noteNarrowed(clip);
+        out = widened(out);
+    }
     return out;
 }
 
@@ -386,17 +412,17 @@ QImage Renderer::compose(qint64 frame)
         if (bottom.deferred)
             readLayer(bottom, frame);
         const QImage &p = bottom.picture;
-        const bool whole = p.format() == QImage::Format_RGB32 && p.size() == size;
+        const bool whole = p.format() == (wide() ? kWideOpaque : QImage::Format_RGB32) && p.size() == size;
         const bool matted = bottom.clip->fx->matte != 0 && layers.size() > 1;
         const bool inPlace = !bottom.composited && !matted && !bottom.plain && drawsInPlace(*bottom.clip, p, frame);
         if (whole && (bottom.composited || (!matted && bottom.plain) || inPlace)) {
             // A decoded picture the other workers share is copied, not detached.
             out = ownedPicture(std::move(bottom.picture));
             bottom.picture = QImage();
-            // Opaque RGB32 is valid premultiplied ARGB as it stands.
-            out.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+            // Opaque RGB32 is valid premultiplied ARGB as it stands (and the wide X form its premultiplied one).
+            out.reinterpretAsFormat(premultipliedFormatOf(out));
             first = 1;
-        } else if ((bottom.composited || inPlace) && p.size() == size
+        } else if ((bottom.composited || inPlace) && p.size() == size && !wide()
                    && p.format() == QImage::Format_ARGB32_Premultiplied) {
             // A transition's or a generator's picture, drawn over the blank
             // canvas where it lies.
@@ -407,7 +433,7 @@ QImage Renderer::compose(qint64 frame)
         }
     }
     if (first == 0) {
-        out = reusedPicture(size, QImage::Format_ARGB32_Premultiplied);
+        out = reusedPicture(size, wide() ? kWideAlpha : QImage::Format_ARGB32_Premultiplied);
         if (out.isNull())
             return {};
         out.fill(m_transparent ? Qt::transparent : Qt::black);
@@ -446,7 +472,7 @@ QImage Renderer::compose(qint64 frame)
     }
     painter.reset();
     if (!m_transparent)
-        out.reinterpretAsFormat(QImage::Format_RGB32);
+        out.reinterpretAsFormat(isWidePicture(out) ? kWideOpaque : QImage::Format_RGB32);
     return out;
 }
 
@@ -459,6 +485,9 @@ void Renderer::paintLayer(QPainter &painter, const QList<Layer> &layers, qsizety
     }
     const int matte = layer.clip->fx->matte;
     if (matte != 0 && i + 1 < layers.size()) {
+        // The matte is cut in 8 bits.
+        if (wide())
+            noteNarrowed(*layer.clip);
         QImage cut = transparentPicture(size);
         {
             QPainter p(&cut);
@@ -596,6 +625,23 @@ void Renderer::setSingleFrame(bool on)
         n->renderer->setSingleFrame(on);
 }
 
+QImage Renderer::blankLayer() const
+{
+    return wide() ? transparentWidePicture(size) : transparentPicture(size);
+}
+
+void Renderer::noteNarrowed(const Clip &clip) const
+{
+    if (const Media *media = m_project.mediaById(clip.media))
+        noteNarrowed(media->displayName());
+}
+
+void Renderer::noteNarrowed(const QString &part) const
+{
+    if (m_narrowed)
+        m_narrowed->note(part);
+}
+
 bool Renderer::drawTransformed(QPainter &painter, const Clip &clip, const QImage &picture, const QRectF &source,
                                double frame, double opacity, bool applyBlend)
 {
@@ -622,7 +668,8 @@ bool Renderer::drawTransformed(QPainter &painter, const Clip &clip, const QImage
             // leave the inside of the layer partly transparent; the samples are
             // weighed first and then simply added.
             const QImage share = dividedPicture(picture, int(samples.size()));
-            QImage acc = transparentPicture(QSize(painter.device()->width(), painter.device()->height()));
+            const QSize canvas(painter.device()->width(), painter.device()->height());
+            QImage acc = isWidePicture(share) ? transparentWidePicture(canvas) : transparentPicture(canvas);
             {
                 QPainter p(&acc);
                 p.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
@@ -711,13 +758,13 @@ QImage Renderer::layerPicture(const Clip &clip, qint64 frame)
 {
     const Media *media = m_project.mediaById(clip.media);
     if (!clip.enabled || !media || media->generator == kCamera)
-        return transparentPicture(size);
+        return blankLayer();
     QImage picture = clipPicture(clip, frame);
     if (picture.isNull())
-        return transparentPicture(size);
-    if (picture.format() == QImage::Format_RGB32 && drawsInPlace(clip, picture, frame))
+        return blankLayer();
+    if (picture.format() == (wide() ? kWideOpaque : QImage::Format_RGB32) && drawsInPlace(clip, picture, frame))
         return picture;
-    QImage canvas = transparentPicture(size);
+    QImage canvas = blankLayer();
     QPainter p(&canvas);
     drawLayer(p, clip, picture, frame, false);
     return canvas;
@@ -749,6 +796,7 @@ Renderer *Renderer::nestedRenderer(const Clip &clip, bool angleAware)
         // A nested sequence's files are coded as the film's own.
         record->renderer->m_keepHdr = m_keepHdr;
         record->renderer->m_hdrTransfer = m_hdrTransfer;
+        record->renderer->m_narrowed = m_narrowed;
     }
     if (record->generation != m_generation) {
         record->renderer->setProject(projectForSequence(m_project, media->sequence, angle));

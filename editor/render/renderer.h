@@ -22,6 +22,7 @@ class QThreadPool;
 
 namespace editor {
 
+class NarrowedParts;
 class SharedPictures;
 class SdrToHdr;
 
@@ -104,8 +105,13 @@ public:
     void setMediaFolder(const QString &folder);
     // HDR sources keep their own coding (for an HDR film) instead of being mapped to SDR.
     void setKeepHdr(bool keep) { m_keepHdr = keep; }
-    // With keepHdr: every source brought to this HDR transfer (MediaReader::setHdrTransfer).
+    // With keepHdr: every source brought to this HDR transfer (MediaReader::setHdrTransfer),
+    // and the frame composed wide (widepicture.h); what is drawn in SDR takes the film's coding.
     void setHdrTransfer(int transfer) { m_hdrTransfer = transfer; }
+    // Where a wide frame's part is drawn by a stage that knows only 8 bits
+    // (converted to them and back), its clip's media is named here. Nested
+    // renderers take it over.
+    void setNarrowedParts(std::shared_ptr<NarrowedParts> parts) { m_narrowed = std::move(parts); }
     // Video files are read this long after the start of the frame drawn, for
     // an output frame whose time falls within a sequence frame (a film at
     // another rate than the sequence's): each shows the source frame of its
@@ -183,6 +189,17 @@ private:
     class ClipFrame;
 
     const PictureStages &stages() const { return m_context->pictureStages(); }
+    // Whether frames are composed wide: an HDR film's.
+    bool wide() const { return m_keepHdr && m_hdrTransfer != 0; }
+    // A transparent layer of the output size in the form frames are composed in.
+    QImage blankLayer() const;
+    // A part of the frame a stage drew in 8 bits: named by its clip's media.
+    void noteNarrowed(const Clip &clip) const;
+    void noteNarrowed(const QString &part) const;
+    // A stage that knows only 8 bits run over a wide picture: converted
+    // to them and back, and named; an 8-bit picture as it is.
+    template <typename Stage>
+    void narrowFor(QImage &picture, const Clip &clip, Stage stage);
     // The file a clip's media is read from now: its proxy when proxies are
     // on and the proxy exists, else the media file; empty when refused.
     QString pathFor(const Media &media) const;
@@ -191,6 +208,8 @@ private:
     QImage nestedPicture(const Clip &clip, qint64 frame, double t);
     QImage mediaPicture(const Clip &clip, const Media &media, qint64 frame, double t);
     void pictureChain(const Clip &clip, bool generated, double t, double scale, QImage &picture);
+    // The chain's stages, each as it knows pictures.
+    void narrowChain(const Clip &clip, bool generated, double t, double scale, QImage &picture);
     // With a canvas, a kind that can is drawn straight over it (a null picture back).
     QImage transitionLayer(const Clip &clip, qint64 frame, QImage *canvas = nullptr);
     // The media picture a clip shows at a frame is read from its file at
@@ -275,6 +294,7 @@ private:
     bool m_keepHdr = false;
     int m_hdrTransfer = 0;
     std::unique_ptr<SdrToHdr> m_sdrToHdr;
+    std::shared_ptr<NarrowedParts> m_narrowed;
     int64_t m_readLaterUs = 0;
     std::optional<CameraPose> m_cameraOverride;
 

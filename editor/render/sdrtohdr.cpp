@@ -25,6 +25,7 @@ void SdrToHdr::map(QImage &picture)
             return;
         }
     convert(picture);
+    picture = widened(picture);
     m_kept.push_back({key, picture});
     if (m_kept.size() > size_t(kKept))
         m_kept.pop_front();
@@ -32,7 +33,6 @@ void SdrToHdr::map(QImage &picture)
 
 void SdrToHdr::convert(QImage &picture)
 {
-    const QImage::Format format = picture.format();
     // Colour and alpha apart: the colour is converted as it is shown.
     const QImage straight = picture.convertToFormat(QImage::Format_ARGB32);
     const int w = straight.width(), h = straight.height();
@@ -62,22 +62,25 @@ void SdrToHdr::convert(QImage &picture)
     const AVFrame *mapped = m_transfer.map(m_rgb.get());
     if (!mapped)
         return;
-    m_out.reset(sws_getCachedContext(m_out.release(), w, h, AVPixelFormat(mapped->format), w, h, AV_PIX_FMT_BGRA,
-                                     SWS_POINT, nullptr, nullptr, nullptr));
-    if (!m_out)
+    QImage out = m_wide.picture(mapped, QSize(w, h), false, DisplayTurn());
+    if (out.isNull())
         return;
-    const int *coefficients = sws_getCoefficients(SWS_CS_BT2020);
-    sws_setColorspaceDetails(m_out.get(), coefficients, 0, coefficients, 1, 0, 1 << 16, 1 << 16);
-    QImage out(w, h, QImage::Format_ARGB32);
-    if (out.isNull() || !av::scaleInto(m_out.get(), mapped, out, m_staging))
-        return;
-    for (int y = 0; y < h; ++y) {
-        const auto *a = reinterpret_cast<const QRgb *>(straight.constScanLine(y));
-        auto *o = reinterpret_cast<QRgb *>(out.scanLine(y));
-        for (int x = 0; x < w; ++x)
-            o[x] = (o[x] & 0x00ffffffu) | (a[x] & 0xff000000u);
+    const bool opaque = !picture.hasAlphaChannel();
+    if (!opaque) {
+        // The colour as shown, premultiplied anew by its own alpha.
+        out.reinterpretAsFormat(kWideAlpha);
+        for (int y = 0; y < h; ++y) {
+            const auto *a = reinterpret_cast<const QRgb *>(straight.constScanLine(y));
+            auto *o = reinterpret_cast<float *>(out.scanLine(y));
+            for (int x = 0; x < w; ++x) {
+                const float alpha = float(qAlpha(a[x])) / 255.0f;
+                for (int c = 0; c < 3; ++c)
+                    o[4 * x + c] *= alpha;
+                o[4 * x + 3] = alpha;
+            }
+        }
     }
-    picture = out.convertToFormat(format);
+    picture = out;
 }
 
 } // namespace editor

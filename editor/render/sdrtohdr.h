@@ -2,6 +2,7 @@
 
 #include "common/avholders.h"
 #include "common/hdrtransfer.h"
+#include "editor/render/widepicture.h"
 
 #include <QImage>
 
@@ -17,8 +18,8 @@ class SdrToHdr
 public:
     explicit SdrToHdr(int transfer);
 
-    // In place: the picture keeps its size, format and alpha; unchanged when
-    // this FFmpeg cannot convert it. A picture drawn again unchanged (a
+    // In place: the picture keeps its size and alpha and becomes wide (see
+    // widepicture.h); widened as it stands when this FFmpeg cannot convert it. A picture drawn again unchanged (a
     // still, a title between its changes) is converted once.
     void map(QImage &picture);
 
@@ -34,9 +35,8 @@ private:
 
     HdrTransfer m_transfer;
     av::Sws m_in;
-    av::Sws m_out;
+    WideFromYuv m_wide;
     av::Frame m_rgb;
-    QImage m_staging;
 };
 
 } // namespace editor

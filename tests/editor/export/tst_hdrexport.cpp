@@ -1,11 +1,15 @@
 // HDR films as other programs read them: the codes at named bars of the
 // bars through the HDR presets, against the source and against ffmpeg's
-// zscale; the light by the ST 2084 curve; the colour tags; the mastering
-// display and light levels (the project's first) in the container and in
-// the stream's own SEI, and in HLG only what the project sets.
+// zscale, with a title over them and a dissolve; the light by the ST 2084
+// curve; the colour tags; the mastering display and light levels (the
+// project's first) in the container and in the stream's own SEI, and in HLG
+// only what the project sets.
+#include "editor/effects/transitioninstall.h"
 #include "editor/export/encodesettings.h"
 #include "editor/export/exporter.h"
 #include "editor/export/exportpreset.h"
+#include "editor/graphics/titles/titlesinstall.h"
+#include "editor/model/editorcontext.h"
 #include "editor/model/hdrmastering.h"
 #include "editor/render/mediareader.h"
 #include "tests/support/mediafixtures.h"
@@ -16,7 +20,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace editor;
 
@@ -39,22 +45,32 @@ struct Codes
     int y = -1, cb = -1, cr = -1;
 };
 
-// The 10-bit codes of the first frame at the bars, decoded by ffmpeg after
-// the filter (none: as stored).
-QList<Codes> codesAtBars(const QString &file, const QString &filter = {})
+constexpr qsizetype kPlane = qsizetype(kSize.width()) * kSize.height();
+
+// A frame as 10-bit 4:4:4 codes, decoded by ffmpeg after the filter (none:
+// as stored); empty when unread.
+QByteArray rawFrame(const QString &file, const QString &filter = {}, int frame = 0)
 {
     QProcess ffmpeg;
+    QString chain = frame > 0 ? QStringLiteral("select=eq(n\\,%1),").arg(frame) : QString();
     // zscale writes YUV itself: left to choose, it may hand RGB on to the scaler.
-    QString chain = filter.isEmpty() ? QString() : filter + QStringLiteral(",format=yuv444p10le,");
+    chain += filter.isEmpty() ? QString() : filter + QStringLiteral(",format=yuv444p10le,");
     chain += QStringLiteral("scale=%1:%2,format=yuv444p10le").arg(kSize.width()).arg(kSize.height());
     ffmpeg.start(testsupport::findProgram("ffmpeg"),
-                 {"-v", "error", "-i", file, "-frames:v", "1", "-vf", chain, "-f", "rawvideo", "-"});
+                 {"-v", "error", "-i", file, "-vf", chain, "-frames:v", "1", "-f", "rawvideo", "-"});
     if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
         return {};
     const QByteArray raw = ffmpeg.readAllStandardOutput();
-    const qsizetype plane = qsizetype(kSize.width()) * kSize.height();
-    if (raw.size() < plane * 6)
+    return raw.size() < kPlane * 6 ? QByteArray() : raw;
+}
+
+// The 10-bit codes of a frame at the bars.
+QList<Codes> codesAtBars(const QString &file, const QString &filter = {}, int frame = 0)
+{
+    const QByteArray raw = rawFrame(file, filter, frame);
+    if (raw.isEmpty())
         return {};
+    const qsizetype plane = kPlane;
     const auto *v = reinterpret_cast<const quint16 *>(raw.constData());
     QList<Codes> out;
     for (const Bar &b : kBars) {
@@ -229,6 +245,93 @@ QString zscaleTo(const QString &from, const QString &to)
         .arg(in, out, from == "sdr" ? QStringLiteral("203") : QStringLiteral("1000"));
 }
 
+// What an HDR film shows where an SDR film of the same project drew over
+// black: its codes there against zscale's conversion of the SDR film's.
+struct Drawn
+{
+    int inked = 0;  // pixels drawn
+    int brightest = 0; // luma code
+    int most = 0;      // the luma code most of them have (where the drawing is full)
+    bool close = false;
+    QString text;
+};
+
+// thin: lines a few pixels wide (small words), which the two encoders
+// blur apart: the code most of them have is compared, else the codes on
+// average.
+Drawn drawnAsZscaleSays(const QString &hdrFilm, const QString &sdrFilm, const QString &target, bool thin = false)
+{
+    Drawn out;
+    const QByteArray made = rawFrame(hdrFilm), wanted = rawFrame(sdrFilm, zscaleTo("sdr", target));
+    if (made.isEmpty() || wanted.isEmpty())
+        return out;
+    const auto *m = reinterpret_cast<const quint16 *>(made.constData());
+    const auto *w = reinterpret_cast<const quint16 *>(wanted.constData());
+    double off[3] = {0, 0, 0}, bias[3] = {0, 0, 0};
+    std::vector<int> madeLuma, wantedLuma;
+    for (qsizetype at = 0; at < kPlane; ++at) {
+        if (w[at] < 64 + 40)
+            continue;
+        ++out.inked;
+        out.brightest = std::max<int>(out.brightest, m[at]);
+        madeLuma.push_back(m[at]);
+        wantedLuma.push_back(w[at]);
+        for (int c = 0; c < 3; ++c) {
+            const int d = int(m[c * kPlane + at]) - int(w[c * kPlane + at]);
+            off[c] += std::abs(d);
+            bias[c] += d;
+        }
+    }
+    // The SDR film's own step of 8 bits is about four codes of these: on
+    // average within six, and off to no side by more than two.
+    if (out.inked == 0)
+        return out;
+    const auto mostCommon = [](const std::vector<int> &v) {
+        QHash<int, int> counts;
+        int most = v.front();
+        for (const int code : v)
+            if (++counts[code] > counts.value(most))
+                most = code;
+        return most;
+    };
+    out.most = mostCommon(madeLuma);
+    const int wantedMost = mostCommon(wantedLuma);
+    out.close = !thin || std::abs(out.most - wantedMost) <= 2;
+    for (int c = 0; c < 3; ++c) {
+        off[c] /= out.inked;
+        bias[c] /= out.inked;
+        out.close = out.close && (thin || (off[c] <= 6 && std::abs(bias[c]) <= 2));
+    }
+    out.text = QStringLiteral("%1 pixels off by %2/%3/%4 codes on average (%5/%6/%7 signed), most at %8 (want %9), brightest %10")
+                   .arg(out.inked)
+                   .arg(off[0], 0, 'f', 2)
+                   .arg(off[1], 0, 'f', 2)
+                   .arg(off[2], 0, 'f', 2)
+                   .arg(bias[0], 0, 'f', 2)
+                   .arg(bias[1], 0, 'f', 2)
+                   .arg(bias[2], 0, 'f', 2)
+                   .arg(out.most)
+                   .arg(wantedMost)
+                   .arg(out.brightest);
+    if (target == "pq")
+        out.text += QStringLiteral(" (most at %1 cd/m2, brightest %2)")
+                        .arg(pqNits(out.most), 0, 'f', 0)
+                        .arg(pqNits(out.brightest), 0, 'f', 0);
+    return out;
+}
+
+// A silent film of the bars' size through a preset (one that exists).
+EncodeSettings presetFilm(const QString &preset, const Project &p, const QString &path)
+{
+    const ExportPreset *found = findExportPreset(preset);
+    EncodeSettings s = presetSettings(*found, p);
+    s.container = found->container;
+    s.size = kSize;
+    s.audioCodec = QStringLiteral("none");
+    s.path = path;
+    return s;
+}
+
 // A PQ source mastered on a 4000 cd/m2 display, its brightest pixel 2000.
 constexpr int kSourcePeakNits = 4000;
 constexpr int kSourceMaxCll = 2000;
@@ -264,7 +367,7 @@ Mastering wantedMastering(const QString &source, const QString &target, const QS
     return m;
 }
 
-bool makeBars(const QString &path, const QString &transfer)
+bool makeBars(const QString &path, const QString &transfer, int frames = 10, bool mirrored = false)
 {
     const QString mastered = transfer == "pq-mastered"
         ? QStringLiteral(":hdr10=1:master-display=G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,16450)L(%1,50)"
@@ -273,7 +376,11 @@ bool makeBars(const QString &path, const QString &transfer)
               .arg(kSourceMaxCll)
         : QString();
     QStringList args{"-f", "lavfi", "-i",
-                     QStringLiteral("smptehdbars=s=%1x%2:d=0.4:r=25").arg(kSize.width()).arg(kSize.height())};
+                     QStringLiteral("smptehdbars=s=%1x%2:r=25%3")
+                         .arg(kSize.width())
+                         .arg(kSize.height())
+                         .arg(mirrored ? QStringLiteral(",hflip") : QString()),
+                     "-frames:v", QString::number(frames)};
     if (transfer == "still")
         return testsupport::runFfmpeg({"-f", "lavfi", "-i",
                                        QStringLiteral("smptehdbars=s=%1x%2").arg(kSize.width()).arg(kSize.height()),
@@ -304,10 +411,11 @@ private slots:
         QTest::addColumn<QString>("target");
         // What the project sets: "", "project", "project display" or "project light".
         QTest::addColumn<QString>("mastering");
+        QTest::addColumn<bool>("nested");
         const auto row = [](const char *name, const char *source, const char *preset, const char *target,
-                            const char *mastering = "") {
+                            const char *mastering = "", bool nested = false) {
             QTest::newRow(name) << QString::fromLatin1(source) << QString::fromLatin1(preset)
-                                << QString::fromLatin1(target) << QString::fromLatin1(mastering);
+                                << QString::fromLatin1(target) << QString::fromLatin1(mastering) << nested;
         };
         row("PQ project, HDR10", "pq", "hevc-hdr10", "pq");
         row("PQ project mastered at 4000, HDR10", "pq-mastered", "hevc-hdr10", "pq");
@@ -320,6 +428,9 @@ private slots:
         // Pictures drawn in SDR take the film's coding as its files do.
         row("SDR still, HDR10", "still", "hevc-hdr10", "pq");
         row("SDR still, HLG", "still", "hevc-hlg", "hlg");
+        // A nested sequence's frame is the film's own already.
+        row("PQ project nested, HDR10", "pq", "hevc-hdr10", "pq", "", true);
+        row("PQ project nested, HLG", "pq", "hevc-hlg", "hlg", "", true);
         row("PQ project, SDR", "pq", "yt-1080", "sdr");
         row("HLG project, SDR", "hlg", "yt-1080", "sdr");
         // The project's own mastering comes first, part by part, in HLG films too.
@@ -347,6 +458,7 @@ private slots:
         QFETCH(QString, preset);
         QFETCH(QString, target);
         QFETCH(QString, mastering);
+        QFETCH(bool, nested);
         QTemporaryDir dir;
         const QString bars = dir.filePath("bars-" + source + (source == "still" ? ".png" : ".mp4"));
         QVERIFY(makeBars(bars, source));
@@ -362,17 +474,11 @@ private slots:
         if (mastering == "project light")
             p.mastering.primaries.clear();
         Media m = mediaFromInfo(bars, info);
-        m.id = 3;
-        p.nextId = m.id + 1;
-        p.media.append(m);
-        testsupport::put(p, m.id, testsupport::V1, 0, m.still ? 10 : p.mediaFrames(m));
-        const ExportPreset *found = findExportPreset(preset);
-        QVERIFY(found);
-        EncodeSettings s = presetSettings(*found, p);
-        s.container = found->container;
-        s.size = kSize;
-        s.audioCodec = QStringLiteral("none");
-        s.path = dir.filePath("film.mp4");
+        const int32_t clip = testsupport::put(p, p.addMedia(m), testsupport::V1, 0, m.still ? 10 : p.mediaFrames(m));
+        if (nested)
+            QVERIFY(p.nestClips({clip}, QStringLiteral("Bars")) != 0);
+        QVERIFY(findExportPreset(preset));
+        const EncodeSettings s = presetFilm(preset, p, dir.filePath("film.mp4"));
         QString message;
         QVERIFY2(exportRun(p, s, nullptr, {}, &message), qPrintable(message));
 
@@ -397,15 +503,17 @@ private slots:
         const QList<Codes> wanted = codesAtBars(bars, from == target ? QString() : zscaleTo(from, target));
         QCOMPARE(made.size(), int(std::size(kBars)));
         QCOMPARE(wanted.size(), int(std::size(kBars)));
-        // The pictures pass the renderer in 8 bits a channel: a code of
-        // 10 bits may move by a few.
-        constexpr int kCodes = 10;
+        // An HDR film is composed wide: every bar, those outside the R'G'B'
+        // cube too, within the encoder's own step. The SDR films' tone
+        // mapping clips the bars outside BT.709's cube, and moves codes of
+        // 8 bits by a few.
+        const int kCodes = sdr ? 10 : 2;
         QString table;
         bool near = true;
         int compared = 0;
         for (int i = 0; i < made.size(); ++i) {
             const Codes &a = made.at(i), &b = wanted.at(i);
-            const bool counts = withinCube(b, !sdr);
+            const bool counts = !sdr || withinCube(b, false);
             table += QStringLiteral("%1%2 %3/%4/%5 (want %6/%7/%8); ")
                          .arg(counts ? QString() : QStringLiteral("outside the cube: "))
                          .arg(QLatin1String(kBars[i].name))
@@ -434,12 +542,238 @@ private slots:
         QVERIFY2(std::isfinite(db), qPrintable(table));
         qInfo().noquote() << table;
         QVERIFY2(near, qPrintable(table));
-        // The greys at the least; in SDR every bar, and the whole picture close.
-        QVERIFY2(compared >= (sdr ? int(std::size(kBars)) : 2), qPrintable(table));
+        // Every bar, and in SDR the whole picture close.
+        QVERIFY2(compared == int(std::size(kBars)), qPrintable(table));
         if (sdr)
             QVERIFY2(db >= 44, qPrintable(table));
     }
+
+    void titleAndDissolve_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("graded");
+        const auto row = [](const char *name, const char *source, const char *preset, const char *target,
+                            bool graded = false) {
+            QTest::newRow(name) << QString::fromLatin1(source) << QString::fromLatin1(preset)
+                                << QString::fromLatin1(target) << graded;
+        };
+        row("PQ project, HDR10", "pq", "hevc-hdr10", "pq");
+        row("PQ project, HLG", "pq", "hevc-hlg", "hlg");
+        row("HLG project, HLG", "hlg", "hevc-hlg", "hlg");
+        row("HLG project, HDR10", "hlg", "hevc-hdr10", "pq");
+        // A grade knows 8 bits only: the result names the clip drawn so.
+        row("PQ project graded, HDR10", "pq", "hevc-hdr10", "pq", true);
+    }
+
+    // Bars cut to their mirror image with a dissolve, a title over the lower
+    // part of both: before the dissolve every bar within two codes of the
+    // source (or zscale's conversion of it), in the dissolve the mix of both
+    // bars it stands between, and the title's white at the film's SDR
+    // reference white, 203 cd/m2.
+    void titleAndDissolve()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, preset);
+        QFETCH(QString, target);
+        QFETCH(bool, graded);
+        constexpr int kCut = 20, kMix = 8, kLength = 40, kBefore = 10, kInMix = kCut + 3;
+        QTemporaryDir dir;
+        const QString barsA = dir.filePath("bars-a.mp4"), barsB = dir.filePath("bars-b.mp4");
+        QVERIFY(makeBars(barsA, source, kCut + kMix + 2));
+        QVERIFY(makeBars(barsB, source, kLength - kCut + 2, true));
+        Project p;
+        p.size = kSize;
+        p.fps = 25;
+        QList<int32_t> bars;
+        for (const QString &path : {barsA, barsB}) {
+            const MediaInfo info = openMediaFile(path);
+            QVERIFY2(info.ok, qPrintable(info.error));
+            bars.append(p.addMedia(mediaFromInfo(path, info)));
+        }
+        Media title;
+        title.generator = QStringLiteral("text");
+        title.hasVideo = true;
+        title.size = p.size;
+        title.durationUs = 3600LL * 1000000;
+        title.id = p.addMedia(title);
+        const int32_t first = testsupport::put(p, bars[0], testsupport::V1, 0, kCut);
+        const int32_t second = testsupport::put(p, bars[1], testsupport::V1, kCut, kLength - kCut);
+        const int32_t words = testsupport::put(p, title.id, testsupport::V2, 0, kLength);
+        for (Clip &c : p.clips) {
+            if (c.id == second) {
+                c.transition.kind = QStringLiteral("dissolve");
+                c.transition.length = kMix;
+                c.transition.ease = 0; // linear: the mix is the progress
+            } else if (c.id == words) {
+                c.fx->text = QStringLiteral("HDR");
+                c.fx->params[TextSize].value = 90;
+                c.fx->params[PosY].value = 115;
+            } else if (c.id == first && graded) {
+                c.fx->params[Contrast].value = 20;
+            }
+        }
+        const auto context = std::make_shared<EditorContext>();
+        installTransitions(*context, QString());
+        installTitles(*context);
+        ExportServices services;
+        services.context = context;
+        QVERIFY(findExportPreset(preset));
+        const EncodeSettings s = presetFilm(preset, p, dir.filePath("film.mp4"));
+        QString message;
+        QVERIFY2(exportRun(p, s, nullptr, {}, &message, services), qPrintable(message));
+        // Titles and dissolves act on the wide pictures; a grade is named.
+        QCOMPARE(message.contains(QStringLiteral("Drawn at 8 bits a channel in the HDR film: bars-a.mp4")), graded);
+        if (graded)
+            return;
+
+        const QString filter = source == target ? QString() : zscaleTo(source, target);
+        const QList<Codes> a = codesAtBars(barsA, filter), b = codesAtBars(barsB, filter);
+        const QList<Codes> before = codesAtBars(s.path, {}, kBefore), mixed = codesAtBars(s.path, {}, kInMix);
+        QCOMPARE(a.size(), int(std::size(kBars)));
+        QCOMPARE(b.size(), int(std::size(kBars)));
+        QCOMPARE(before.size(), int(std::size(kBars)));
+        QCOMPARE(mixed.size(), int(std::size(kBars)));
+        // The dissolve's weight at its fourth frame, taken at the frame's middle.
+        constexpr double kWeight = (kInMix - kCut + 0.5) / kMix;
+        constexpr int kCodes = 2;
+        // The encoder moves a still bar's codes by a few on the frames that change around it.
+        constexpr int kMixCodes = 5;
+        QString table;
+        bool near = true;
+        const auto within = [&](const char *what, const Codes &got, double y, double cb, double cr, int codes) {
+            const bool close = std::abs(got.y - y) <= codes && std::abs(got.cb - cb) <= codes
+                && std::abs(got.cr - cr) <= codes;
+            near = near && close;
+            table += QStringLiteral("%1 %2/%3/%4 (want %5/%6/%7); ")
+                         .arg(QLatin1String(what))
+                         .arg(got.y)
+                         .arg(got.cb)
+                         .arg(got.cr)
+                         .arg(y, 0, 'f', 1)
+                         .arg(cb, 0, 'f', 1)
+                         .arg(cr, 0, 'f', 1);
+        };
+        for (int i = 0; i < a.size(); ++i)
+            within(kBars[i].name, before.at(i), a.at(i).y, a.at(i).cb, a.at(i).cr, kCodes);
+        for (int i = 0; i < a.size(); ++i) {
+            const auto mix = [&](int from, int to) { return from * (1 - kWeight) + to * kWeight; };
+            within(qPrintable(QStringLiteral("mixed ") + QLatin1String(kBars[i].name)), mixed.at(i),
+                   mix(a.at(i).y, b.at(i).y), mix(a.at(i).cb, b.at(i).cb), mix(a.at(i).cr, b.at(i).cr), kMixCodes);
+        }
+
+        // The title: the pixels that differ from the bars beneath, all in the lower part.
+        const QByteArray film = rawFrame(s.path, {}, kBefore), under = rawFrame(barsA, filter);
+        QVERIFY(!film.isEmpty() && !under.isEmpty());
+        const auto *f = reinterpret_cast<const quint16 *>(film.constData());
+        const auto *u = reinterpret_cast<const quint16 *>(under.constData());
+        int changed = 0, changedAbove = 0;
+        constexpr int kTitleTop = 220;
+        for (qsizetype at = 0; at < kPlane; ++at) {
+            if (std::abs(int(f[at]) - int(u[at])) <= 24)
+                continue;
+            if (at / kSize.width() < kTitleTop) {
+                ++changedAbove;
+                continue;
+            }
+            ++changed;
+        }
+        table += QStringLiteral("title over %1 pixels, %2 changed above it; ").arg(changed).arg(changedAbove);
+
+        // The title alone over black in this film and in an SDR one: its
+        // colours as zscale brings the SDR film's into this one, SDR white
+        // at 203 cd/m2.
+        Project alone;
+        alone.size = kSize;
+        alone.fps = 25;
+        alone.media.append(title);
+        alone.nextId = std::max(alone.nextId, title.id + 1);
+        for (const Clip &c : std::as_const(p.clips))
+            if (c.id == words) {
+                Clip only = c;
+                only.track = testsupport::V1;
+                only.length = 3;
+                alone.clips.append(only);
+            }
+        const EncodeSettings sdr = presetFilm("yt-1080", alone, dir.filePath("title-sdr.mp4"));
+        const EncodeSettings hdr = presetFilm(preset, alone, dir.filePath("title-hdr.mp4"));
+        QVERIFY2(exportRun(alone, sdr, nullptr, {}, &message, services), qPrintable(message));
+        QVERIFY2(exportRun(alone, hdr, nullptr, {}, &message, services), qPrintable(message));
+        const Drawn drawn = drawnAsZscaleSays(hdr.path, sdr.path, target);
+        table += QStringLiteral("title alone: ") + drawn.text;
+        qInfo().noquote() << table;
+        QVERIFY2(near, qPrintable(table));
+        QVERIFY2(changed > 2000, qPrintable(table));
+        QVERIFY2(changedAbove < 50, qPrintable(table));
+        QVERIFY2(drawn.inked > 2000, qPrintable(table));
+        QVERIFY2(drawn.close, qPrintable(table));
+        // The title at SDR white or under.
+        if (target == "pq")
+            QVERIFY2(pqNits(drawn.brightest) <= 203 * 1.05, qPrintable(table));
+    }
+
+    void drawnOverTheFilm_data()
+    {
+        QTest::addColumn<QString>("over");
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("watermark, HDR10") << "watermark" << "hevc-hdr10" << "pq";
+        QTest::newRow("watermark, HLG") << "watermark" << "hevc-hlg" << "hlg";
+        QTest::newRow("burnt-in subtitles, HDR10") << "subtitles" << "hevc-hdr10" << "pq";
+        QTest::newRow("burnt-in subtitles, HLG") << "subtitles" << "hevc-hlg" << "hlg";
+    }
+
+    // What the export draws over every frame (a watermark, open captions)
+    // takes an HDR film's coding as its titles do: over black, as zscale
+    // brings the SDR film's into it, SDR white at 203 cd/m2.
+    void drawnOverTheFilm()
+    {
+        QFETCH(QString, over);
+        QFETCH(QString, preset);
+        QFETCH(QString, target);
+        QTemporaryDir dir;
+        const QString black = dir.filePath("black.mp4");
+        QVERIFY(testsupport::runFfmpeg({"-f", "lavfi", "-i",
+                                        QStringLiteral("color=black:s=%1x%2:r=25").arg(kSize.width()).arg(kSize.height()),
+                                        "-frames:v", "5", "-pix_fmt", "yuv420p", "-c:v", "libx264", "-crf", "4",
+                                        "-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709",
+                                        black}));
+        const MediaInfo info = openMediaFile(black);
+        QVERIFY2(info.ok, qPrintable(info.error));
+        Project p;
+        p.size = kSize;
+        p.fps = 25;
+        testsupport::put(p, p.addMedia(mediaFromInfo(black, info)), testsupport::V1, 0, 5);
+        if (over == "subtitles") {
+            SubtitleTrack words;
+            words.id = p.takeId();
+            words.burnIn = true;
+            words.cues.append({0, 5, QStringLiteral("Words over the film")});
+            p.subtitles.append(words);
+        }
+        const auto film = [&](const QString &name, const QString &chosen) {
+            EncodeSettings s = presetFilm(chosen, p, dir.filePath(name));
+            if (over == "watermark") {
+                s.watermarkText = QStringLiteral("MARK");
+                s.watermarkPosition = 4;
+                s.watermarkOpacity = 100;
+                s.watermarkSize = 40;
+            }
+            return s;
+        };
+        const EncodeSettings sdr = film("sdr.mp4", "yt-1080"), hdr = film("hdr.mp4", preset);
+        QString message;
+        QVERIFY2(exportRun(p, sdr, nullptr, {}, &message), qPrintable(message));
+        QVERIFY2(exportRun(p, hdr, nullptr, {}, &message), qPrintable(message));
+        const Drawn drawn = drawnAsZscaleSays(hdr.path, sdr.path, target, true);
+        qInfo().noquote() << drawn.text;
+        QVERIFY2(drawn.inked > 500, qPrintable(drawn.text));
+        QVERIFY2(drawn.close, qPrintable(drawn.text));
+        if (target == "pq")
+            QVERIFY2(std::abs(pqNits(drawn.most) - 203) <= 0.05 * 203, qPrintable(drawn.text));
+    }
 };
 
-QTEST_GUILESS_MAIN(TestHdrExport)
+QTEST_MAIN(TestHdrExport)
 #include "tst_hdrexport.moc"
