@@ -1,4 +1,5 @@
 #include "studio/diagnostics/diagnosticswindow.h"
+#include "common/headertitles.h"
 
 #include "common/look.h"
 #include "common/redaction.h"
@@ -96,6 +97,7 @@ QTableWidget *makeReadOnlyTable(const QStringList &headers, QWidget *parent)
     auto *t = new QTableWidget(0, int(headers.size()), parent);
     t->setHorizontalHeaderLabels(headers);
     applyReadOnly(t);
+    keepHeaderTitlesWhole(t->horizontalHeader());
     return t;
 }
 
