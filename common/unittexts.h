@@ -6,6 +6,11 @@
 // from the catalogue ("%1 kbps" is "%1 кбит/с" in Russian), the figure with
 // the language's own decimal sign.
 
+// A figure as the language writes it, with that many decimals (-1: as few
+// as the value needs) and no thousands separator.
+QString figureText(double value, int decimals);
+// A length of time: "%1 s".
+QString secondsText(double seconds, int decimals);
 // A bitrate: "%1 kbps" below 1000, else "%1 Mbps" with up to three figures.
 QString bitrateText(int kbps);
 // Pictures a second: "%1 fps".

@@ -40,6 +40,7 @@ QByteArray g_display;
 
 // Names as long as a desk calls its scenes, devices and guests.
 const QString kLongScene = QStringLiteral("Morning show, studio A, presenter and two guests at the desk");
+const QString kLongSource = QStringLiteral("Second presenter's name card over the wide shot of the desk");
 const QString kLongDevice = QStringLiteral("Headset_microphone_of_the_second_control_room");
 const QString kLongAlert =
     QStringList(6, QStringLiteral("the recording folder refuses its files")).join(QStringLiteral(", "));
@@ -47,7 +48,12 @@ const QString kLongLogLine =
     QStringList(8, QStringLiteral("the encoder answered late to the second destination")).join(QStringLiteral("; "));
 
 // Units a window writes in English where the language has its own.
-const QRegularExpression kEnglishUnit(QStringLiteral("\\d ?(kbps|Mbps|fps|kHz|Hz|ms|s|MB|GB)\\b|\\b(kbps|Mbps|fps)\\b"));
+const QRegularExpression kEnglishUnit(QStringLiteral("\\d ?(kbps|Mbps|fps|kHz|Hz|ms|s|MB|GB|dB)\\b|\\b(kbps|Mbps|fps|dB)\\b"));
+
+// A figure with a decimal point before a unit of the language: Russian and
+// Armenian write a decimal comma.
+const QRegularExpression kEnglishDecimal(
+    QStringLiteral("\\b\\d+\\.\\d+ ?(%|с|мс|дБ|ГБ|МБ|кадр|кбит|Мбит|Гц|кГц|վ|մվ|դԲ|ԳԲ|ՄԲ|կադր|կբիթ|Մբիթ|Հց|կՀց)(?!\\p{L})"));
 
 void addLanguages()
 {
@@ -105,6 +111,8 @@ QStringList partFaults(QWidget *part, bool english)
         for (const testsupport::ShownText &t : std::as_const(shown))
             if (kEnglishUnit.match(t.text).hasMatch())
                 out << QStringLiteral("English unit: %1  [%2]").arg(t.text, t.where);
+            else if (kEnglishDecimal.match(t.text).hasMatch())
+                out << QStringLiteral("English decimal point: %1  [%2]").arg(t.text, t.where);
     }
     return out;
 }
@@ -121,7 +129,14 @@ struct LongStudio
         context.setClock(std::make_shared<ManualClock>());
         if (!db.open(dir.path(), nullptr))
             return;
-        db.addScene(kLongScene);
+        const qint64 scene = db.addScene(kLongScene);
+        for (SourceKind kind : {SourceKind::TestPattern, SourceKind::Text, SourceKind::Clock}) {
+            Source layer;
+            layer.kind = int(kind);
+            layer.name = kLongSource;
+            layer.text = kLongSource;
+            db.addSource(scene, layer);
+        }
         db.addScene(QStringLiteral("Weather"));
         window = std::make_unique<MainWindow>(&db, &context);
     }
