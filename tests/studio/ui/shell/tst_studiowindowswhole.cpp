@@ -9,6 +9,7 @@
 #include "common/look.h"
 #include "studio/diagnostics/diagnosticswindow.h"
 #include "studio/engine/ui/livewindow.h"
+#include "studio/ui/control/stationswindow.h"
 #include "studio/ui/onair/onairarea.h"
 #include "studio/ui/workspace/toolwindowregistry.h"
 #include "studio/ui/workspace/toolwindowsarea.h"
@@ -28,7 +29,9 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QTest>
+#include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -104,10 +107,6 @@ QStringList partFaults(QWidget *part, bool english)
         for (QSpinBox *box : part->findChildren<QSpinBox *>())
             if (box->isVisible() && box->window() == part->window())
                 shown.append({box->text(), testsupport::widgetPath(box)});
-        for (QLabel *label : part->findChildren<QLabel *>())
-            if (label->isVisible() && label->window() == part->window())
-                shown.append({testsupport::drawnText(label->text(), testsupport::isRich(label)),
-                              testsupport::widgetPath(label)});
         for (const testsupport::ShownText &t : std::as_const(shown))
             if (kEnglishUnit.match(t.text).hasMatch())
                 out << QStringLiteral("English unit: %1  [%2]").arg(t.text, t.where);
@@ -169,6 +168,10 @@ void fillLongest(MainWindow &main)
                               QStringLiteral("%1 (%2)").arg(kLongLogLine).arg(i)},
                              system);
     }
+    for (StationsWindow *stations : main.findChildren<StationsWindow *>())
+        for (int i = 0; i < 20; ++i)
+            stations->addTalkLine(QStringLiteral("Second control room, graphics station %1").arg(i),
+                                  QStringLiteral("Graphics operator"), kLongAlert);
     if (LiveWindow *live = main.onAir()->liveWindow()) {
         BroadcastStatistics stats;
         stats.encoders = {QStringLiteral("NVIDIA NVENC H.264"), QStringLiteral("x264 (processor)")};
@@ -240,6 +243,8 @@ private slots:
     void initTestCase();
     void everyWindowReadsWhole_data() { addLanguages(); }
     void everyWindowReadsWhole();
+    void checksSeeWhatTheyLookFor_data();
+    void checksSeeWhatTheyLookFor();
 };
 
 void TstStudioWindowsWhole::initTestCase()
@@ -309,6 +314,62 @@ void TstStudioWindowsWhole::everyWindowReadsWhole()
     wrong.removeDuplicates();
     QVERIFY2(walked >= 20, qPrintable(QString::number(walked)));
     QCOMPARE(logged(wrong), 0);
+}
+
+// A text drawn shortened by the widget itself, with the whole one as its tip.
+class ShortenedName : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QString shownText READ shownText)
+public:
+    QString shownText() const { return QStringLiteral("Head\u2026nes"); }
+};
+
+void TstStudioWindowsWhole::checksSeeWhatTheyLookFor_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("a word wider than its wrapped label") << "wrapped" << "wrapped inside";
+    QTest::newRow("a name drawn shortened") << "shortened" << "shortened";
+    QTest::newRow("an English unit") << "unit" << "English unit";
+    QTest::newRow("an English decimal point") << "decimal" << "English decimal point";
+    QTest::newRow("a whole text") << "whole" << "";
+}
+
+// Each check of the walk finds the fault it looks for in a window made for it, and none in a whole one.
+void TstStudioWindowsWhole::checksSeeWhatTheyLookFor()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, found);
+    QWidget window;
+    window.resize(200, 120);
+    auto *box = new QVBoxLayout(&window);
+    if (kind == QLatin1String("wrapped")) {
+        auto *label = new QLabel(QStringLiteral("Headset_microphone_of_the_second_control_room"));
+        label->setWordWrap(true);
+        label->setFixedWidth(150);
+        box->addWidget(label);
+    } else if (kind == QLatin1String("shortened")) {
+        auto *name = new ShortenedName;
+        name->setToolTip(QStringLiteral("Headphones"));
+        box->addWidget(name);
+    } else if (kind == QLatin1String("unit")) {
+        box->addWidget(new QLabel(QStringLiteral("6 Mbps")));
+    } else if (kind == QLatin1String("decimal")) {
+        box->addWidget(new QLabel(QString::fromUtf8("0.5 с")));
+    } else {
+        auto *label = new QLabel(QString::fromUtf8("Наушники 0,5 с"));
+        label->setWordWrap(true);
+        box->addWidget(label);
+    }
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QStringList faults = partFaults(&window, false);
+    if (found.isEmpty())
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    else
+        QVERIFY2(std::any_of(faults.cbegin(), faults.cend(), [&found](const QString &f) { return f.startsWith(found); }),
+                 qPrintable(faults.join(u'\n')));
 }
 
 // The test's windows go to a private screen of the size a user's laptop
