@@ -50,8 +50,13 @@ const QString kLongAlert =
 const QString kLongLogLine =
     QStringList(8, QStringLiteral("the encoder answered late to the second destination")).join(QStringLiteral("; "));
 
+// A name this long is short: a strip or a key shows it whole.
+constexpr int kShortName = 24;
+
 // Units a window writes in English where the language has its own.
-const QRegularExpression kEnglishUnit(QStringLiteral("\\d ?(kbps|Mbps|fps|kHz|Hz|ms|s|MB|GB|dB)\\b|\\b(kbps|Mbps|fps|dB)\\b"));
+// A figure stands alone: not the end of a word or key ("…Vy4s").
+const QRegularExpression kEnglishUnit(QStringLiteral(
+    "(?<![\\p{L}\\d.,_])\\d+(?:[.,]\\d+)? ?(kbps|Mbps|fps|kHz|Hz|ms|s|MB|GB|dB)\\b|\\b(kbps|Mbps|fps|dB)\\b"));
 
 // A figure with a decimal point before a unit of the language: Russian and
 // Armenian write a decimal comma.
@@ -95,11 +100,12 @@ QStringList partFaults(QWidget *part, bool english)
         out << QStringLiteral("wrapped inside: %1  (%2 > %3)  [%4]").arg(t.text).arg(t.need).arg(t.room).arg(t.where);
     // A table of many measures scrolls sideways to its last columns, each whole once there.
     out += testsupport::cutColumns(part, true);
-    // A name the program draws shortened: its own words (the headphones, the buses) read whole.
+    // A short name the program draws shortened: its own words (the headphones, the buses)
+    // read whole; a long one a user gave may be shortened with its tip telling it whole.
     for (QWidget *w : testsupport::partWidgets(part))
         if (w->window() == part->window() && w->isVisible() && w->property("shownText").isValid()
             && w->property("shownText").toString().contains(QChar(0x2026))
-            && !w->toolTip().contains(QChar(0x2026)))
+            && w->toolTip().section(u'\n', 0, 0).size() <= kShortName)
             out << QStringLiteral("shortened: %1 of %2  [%3]")
                        .arg(w->property("shownText").toString(), w->toolTip(), testsupport::widgetPath(w));
     if (!english) {
@@ -123,7 +129,8 @@ struct LongStudio
     Database db;
     StudioContext context;
     std::unique_ptr<MainWindow> window;
-    LongStudio()
+    // A microphone of the long scene on that sound input, when there is one.
+    explicit LongStudio(const QString &input)
     {
         context.setClock(std::make_shared<ManualClock>());
         if (!db.open(dir.path(), nullptr))
@@ -135,6 +142,13 @@ struct LongStudio
             layer.name = kLongSource;
             layer.text = kLongSource;
             db.addSource(scene, layer);
+        }
+        if (!input.isEmpty()) {
+            Source microphone;
+            microphone.kind = int(SourceKind::SceneMicrophone);
+            microphone.name = kLongSource;
+            microphone.path = input;
+            db.addSource(scene, microphone);
         }
         db.addScene(QStringLiteral("Weather"));
         window = std::make_unique<MainWindow>(&db, &context);
@@ -269,7 +283,7 @@ void TstStudioWindowsWhole::everyWindowReadsWhole()
         QVERIFY(longInput->loaded() && longOutput->loaded());
     }
     testsupport::StudioLanguage installed(language);
-    LongStudio studio;
+    LongStudio studio(longInput ? longInput->name() : QString());
     QVERIFY(studio.window);
     MainWindow &main = *studio.window;
     main.show();
