@@ -29,7 +29,8 @@ void keepHeaderTitlesWhole(QHeaderView *header)
             continue;
         const int width = fm.horizontalAdvance(title) + 2 * margin + kTitleSlack;
         model->setHeaderData(i, orientation, QSize(width, height), Qt::SizeHintRole);
-        if (header->sectionResizeMode(i) == QHeaderView::Interactive && header->sectionSize(i) < width)
+        const QHeaderView::ResizeMode mode = header->sectionResizeMode(i);
+        if ((mode == QHeaderView::Interactive || mode == QHeaderView::Fixed) && header->sectionSize(i) < width)
             header->resizeSection(i, width);
     }
 }

@@ -1,4 +1,6 @@
 #include "studio/diagnostics/audiosignalspage.h"
+#include "common/unittexts.h"
+#include "common/headertitles.h"
 
 #include "common/flowlayout.h"
 #include "common/look.h"
@@ -201,6 +203,7 @@ AudioSignalsPage::AudioSignalsPage(const QString &folder, QWidget *parent)
     m_faults->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_faults->setColumnWidth(0, 70);
     m_faults->setColumnWidth(1, 150);
+    keepHeaderTitlesWhole(m_faults->horizontalHeader());
     bottom->addLayout(spectrumColumn, 3);
     bottom->addLayout(verdictColumn, 3);
     bottom->addWidget(m_faults, 3);
@@ -472,7 +475,7 @@ QString AudioSignalsPage::writeSoundReport() const
             + m_meter.layout().name + QLatin1Char(')');
     lines << tr("Standard") + QStringLiteral(": ") + m_standardList->currentText();
     lines << tr("Measured") + QStringLiteral(": ") + QString::number(m_meter.samples() / SoundSignalMeter::kRate)
-            + QStringLiteral(" s");
+            + secondsSuffix();
     lines << QString();
     lines << tr("Integrated, LUFS") + QStringLiteral(": ") + levelText(m_meter.integratedLufs(), 1);
     lines << tr("Loudness range, LU") + QStringLiteral(": ") + QString::number(m_meter.loudnessRange(), 'f', 1);

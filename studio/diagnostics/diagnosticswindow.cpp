@@ -1,4 +1,6 @@
 #include "studio/diagnostics/diagnosticswindow.h"
+#include "common/unittexts.h"
+#include "common/headertitles.h"
 
 #include "common/look.h"
 #include "common/redaction.h"
@@ -96,6 +98,7 @@ QTableWidget *makeReadOnlyTable(const QStringList &headers, QWidget *parent)
     auto *t = new QTableWidget(0, int(headers.size()), parent);
     t->setHorizontalHeaderLabels(headers);
     applyReadOnly(t);
+    keepHeaderTitlesWhole(t->horizontalHeader());
     return t;
 }
 
@@ -103,7 +106,7 @@ QString mbpsText(double mbps)
 {
     if (mbps < 0)
         return kDash;
-    return mbps >= 100 ? QString::number(std::lround(mbps)) : QString::number(mbps, 'f', 1);
+    return mbps >= 100 ? figureText(double(std::lround(mbps)), 0) : figureText(mbps, 1);
 }
 
 DiagnosticsWindow::DiagnosticsWindow(StatsWindow *stats, const QString &dataFolder, QWidget *parent)
@@ -714,7 +717,7 @@ void DiagnosticsWindow::updateSystemTiles(const SystemSample &sample)
     const QString detail = sample.diskBusyPercent >= 50
         ? tr("busy %1 % · ").arg(std::lround(sample.diskBusyPercent)) + freeText
         : freeText;
-    m_diskTile->setValue(sample.diskWriteMBps < 0 ? kDash : tr("%1 MB/s").arg(sample.diskWriteMBps, 0, 'f', 1), detail,
+    m_diskTile->setValue(sample.diskWriteMBps < 0 ? kDash : tr("%1 MB/s").arg(figureText(sample.diskWriteMBps, 1)), detail,
                          sample.diskWriteMBps, sample.diskBusyPercent > 90);
     showTemperature(m_computerHeatTile, sample.computerCelsius);
     showTemperature(m_graphicsHeatTile, sample.graphicsCelsius);

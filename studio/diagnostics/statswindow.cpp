@@ -1,4 +1,5 @@
 #include "studio/diagnostics/statswindow.h"
+#include "common/unittexts.h"
 
 #include "common/look.h"
 #include "studio/diagnostics/monitorcolors.h"
@@ -140,8 +141,8 @@ void StatsWindow::updateResources(double processPercent, double computerPercent,
                                     : QString(),
                                 processGraphicsPercent, computerGraphicsPercent > 95);
     const QString memory = processMemoryMB < 0 ? kDash
-        : processMemoryMB < 1024               ? QStringLiteral("%1 MB").arg(processMemoryMB)
-                                               : QStringLiteral("%1 GB").arg(double(processMemoryMB) / 1024.0, 0, 'f', 1);
+        : processMemoryMB < 1024               ? megabytesText(double(processMemoryMB), 0)
+                                               : gigabytesText(double(processMemoryMB) / 1024.0, 1);
     QString detail;
     bool warn = false;
     if (computerMemoryTotalMB >= 1) {
@@ -183,8 +184,8 @@ void StatsWindow::updateBroadcast(bool onAir, qint64 framesPerSecond, qint64 bit
     m_tiles[Dropped]->setValue(QString::number(droppedTotal), QStringLiteral("%1 %").arg(share, 0, 'f', 2),
                                double(newDrops), newDrops > 0);
     m_figures[SentInAll]->setText(double(bytesSent) < kGiB
-                                      ? QStringLiteral("%1 MB").arg(double(bytesSent) / kMiB, 0, 'f', 1)
-                                      : QStringLiteral("%1 GB").arg(double(bytesSent) / kGiB, 0, 'f', 2));
+                                      ? megabytesText(double(bytesSent) / kMiB, 1)
+                                      : gigabytesText(double(bytesSent) / kGiB, 2));
     m_figures[Encoder]->setText(encoderName.isEmpty() ? kDash : encoderName);
     const bool good = share < 1 && (targetKbps < 1 || double(bitrateKbps) >= 0.8 * targetKbps);
     m_figures[Health]->setText(good ? tr("Good") : share < 5 ? tr("Unsteady") : tr("Poor"));
@@ -208,7 +209,7 @@ void StatsWindow::showRecordingDisk()
         volume = lookup(QStorageInfo::root().rootPath());
     const double free = double(volume.available) / kGiB;
     const double total = double(volume.total) / kGiB;
-    m_tiles[RecordingDisk]->setValue(QStringLiteral("%1 GB").arg(free, 0, 'f', free < 100 ? 1 : 0),
+    m_tiles[RecordingDisk]->setValue(gigabytesText(free, free < 100 ? 1 : 0),
                                      tr("free of %1 GB · %2").arg(total, 0, 'f', 0).arg(volume.rootPath),
                                      total > 0 ? free / total : -1, free < 10);
 }

@@ -1,4 +1,5 @@
 #include "studio/diagnostics/videosignalspage.h"
+#include "common/headertitles.h"
 
 #include "common/look.h"
 #include "common/namelist.h"
@@ -70,6 +71,7 @@ VideoSignalsPage::VideoSignalsPage(QWidget *parent)
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setStretchLastSection(true);
+    keepHeaderTitlesWhole(m_table->horizontalHeader());
     v->addWidget(m_table, 1);
 
     m_lipSyncGroup = new QGroupBox(tr("Lip-sync check"), this);

@@ -3,6 +3,7 @@
 #include "platform/secretstore.h"
 #include "studio/model/settingsstore.h"
 #include "common/logevent.h"
+#include "common/unittexts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,13 +59,6 @@ int shortSide(const StreamQuality &q)
     return q.vertical ? pictureSize(q).width() : q.height;
 }
 
-QString bitrateText(int kbps)
-{
-    if (kbps < 1000)
-        return QStringLiteral("%1 kbps").arg(kbps);
-    return QStringLiteral("%1 Mbps").arg(QString::number(kbps / 1000.0, 'g', 3));
-}
-
 QString qualityText(const StreamQuality &q)
 {
     QString tag;
@@ -78,11 +72,8 @@ QString qualityText(const StreamQuality &q)
     const QString resolution = q.vertical
         ? QStringLiteral("%1x%2").arg(size.width()).arg(size.height())
         : QStringLiteral("%1p").arg(q.height);
-    return QStringLiteral("%1%2 %3 fps, %4, AAC %5 kbps")
-        .arg(resolution, tag)
-        .arg(q.fps)
-        .arg(bitrateText(q.kbps))
-        .arg(q.audioKbps);
+    return QStringLiteral("%1%2 %3, %4, AAC %5")
+        .arg(resolution, tag, frameRateText(q.fps), bitrateText(q.kbps), bitrateText(q.audioKbps));
 }
 
 void LiveDestination::setQuality(const StreamQuality &q)

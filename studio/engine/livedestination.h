@@ -32,7 +32,6 @@ struct StreamQuality
 // Even sides: a 480-line picture is 852 wide, so 4:2:0 encoders open.
 QSize pictureSize(const StreamQuality &quality);
 int shortSide(const StreamQuality &quality);
-QString bitrateText(int kbps);
 QString qualityText(const StreamQuality &quality);
 
 // One place the broadcast goes to. Members are named as their JSON keys.

@@ -1,4 +1,5 @@
 #include "studio/graphics/cgwindow.h"
+#include "common/unittexts.h"
 
 #include "common/look.h"
 #include "studio/graphics/cgcanvas.h"
@@ -542,17 +543,19 @@ void CgWindow::buildPageTab(QTabWidget *tabs)
 {
     auto *page = new QWidget;
     auto *f = new QFormLayout(page);
+    // A long label in a narrow panel puts its field below it, whole.
+    f->setRowWrapPolicy(QFormLayout::WrapLongRows);
     PageEditors &e = m_pe;
     e.entrance = new QComboBox;
     for (int i = 0; i < kCgEntrances; ++i)
         e.entrance->addItem(cgEntranceName(i));
     f->addRow(tr("Comes in"), e.entrance);
-    e.entranceMs = spin(0, 5000, QStringLiteral(" ms"));
+    e.entranceMs = spin(0, 5000, millisecondsSuffix());
     e.entranceMs->setSingleStep(100);
     f->addRow(tr("In"), e.entranceMs);
     e.cascade = new QCheckBox(tr("One layer after another"));
     f->addRow(e.cascade);
-    e.autoOff = spin(0, 3600, QStringLiteral(" s"));
+    e.autoOff = spin(0, 3600, secondsSuffix());
     e.autoOff->setObjectName(QStringLiteral("cgAutoOff"));
     e.autoOff->setSpecialValueText(tr("stays until OFF"));
     f->addRow(tr("Leaves by itself after"), e.autoOff);

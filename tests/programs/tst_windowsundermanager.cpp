@@ -162,32 +162,6 @@ void lookFor(Watch &watch, int ms)
     }
 }
 
-// The column titles of the part's shown tables that their sections cut.
-QStringList cutColumns(QWidget *part)
-{
-    QStringList cut;
-    for (QHeaderView *h : part->findChildren<QHeaderView *>()) {
-        if (h->window() != part->window() || !h->isVisible() || h->orientation() != Qt::Horizontal || !h->model())
-            continue;
-        const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
-        const QFontMetrics fm(h->font());
-        for (int i = 0; i < h->count(); ++i) {
-            const QString text = h->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
-            if (h->isSectionHidden(i) || text.isEmpty())
-                continue;
-            // What of the section stands within the header, the rest scrolled or cut away.
-            const int at = h->sectionViewportPosition(i);
-            const int width = std::min(h->sectionSize(i), h->width() - at);
-            // A title written upwards has the header's height for its length, its line across the section.
-            const bool upright = h->property("upright").toBool();
-            const int room = (upright ? h->height() : width) - 2 * margin;
-            if (fm.horizontalAdvance(text) > room || (upright && fm.height() > width))
-                cut << QStringLiteral("column %1  (%2 > %3)").arg(text).arg(fm.horizontalAdvance(text)).arg(room);
-        }
-    }
-    return cut;
-}
-
 // A saved film shared with a team, opened by Aram as the window's user; the team's folder, or empty.
 QString shareAsAram(editor::EditorWindow &w, const testsupport::TempDataDir &home, const QStringList &namesAndRoles)
 {
@@ -437,7 +411,7 @@ void TstWindowsUnderManager::editorDocksShowTheirWords()
     testsupport::forEachPage(d->widget(), [&cut](QWidget *part) {
         for (const testsupport::CutText &t : testsupport::cutTexts(part) + testsupport::cutComboTexts(part))
             cut << QStringLiteral("%1  (%2 > %3)  [%4]").arg(t.text).arg(t.need).arg(t.room).arg(t.where);
-        cut += cutColumns(part);
+        cut += testsupport::cutColumns(part);
     });
     cut.removeDuplicates();
     qInfo().noquote() << language << dock << d->width() << "x" << d->height();
@@ -486,7 +460,7 @@ void TstWindowsUnderManager::editorDocksOpenedInTurnShowTheirWords()
             continue;
         for (const testsupport::CutText &t : testsupport::cutTexts(d->widget()) + testsupport::cutComboTexts(d->widget()))
             cut << QStringLiteral("%1: %2  (%3 > %4)  [%5]").arg(d->objectName(), t.text).arg(t.need).arg(t.room).arg(t.where);
-        for (const QString &column : cutColumns(d->widget()))
+        for (const QString &column : testsupport::cutColumns(d->widget()))
             cut << QStringLiteral("%1: %2").arg(d->objectName(), column);
         qInfo().noquote() << language << d->objectName() << d->width() << "x" << d->height();
     }
@@ -665,7 +639,7 @@ void TstWindowsUnderManager::studioSettingsPagesShowWhole()
         testsupport::forEachPage(stack->currentWidget(), [&](QWidget *part) {
             for (const testsupport::CutText &t : testsupport::cutTexts(part) + testsupport::cutComboTexts(part))
                 faults << QStringLiteral("%1: %2  (%3 > %4)  [%5]").arg(page, t.text).arg(t.need).arg(t.room).arg(t.where);
-            for (const QString &column : cutColumns(part))
+            for (const QString &column : testsupport::cutColumns(part))
                 faults << QStringLiteral("%1: %2").arg(page, column);
             // Units are written in the language's own way.
             QStringList shown;

@@ -18,14 +18,17 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionTab>
 #include <QStyleOptionToolButton>
+#include <QStringList>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextBoundaryFinder>
 #include <QTextDocumentFragment>
 #include <QToolBox>
 #include <QToolButton>
@@ -375,6 +378,68 @@ inline QList<CutText> cutComboTexts(const QWidget *root)
         const int need = QFontMetrics(c->font()).horizontalAdvance(c->currentText());
         if (need > room && !c->toolTip().startsWith(c->currentText()))
             out.append({c->currentText(), widgetPath(c), need, room});
+    }
+    return out;
+}
+
+// The column titles of the part's shown tables that their sections cut.
+// Where sideways scrolling is counted, a section beyond the table's edge
+// that its shown scroll bar brings into view is cut only by its own size.
+inline QStringList cutColumns(QWidget *part, bool sidewaysScrolling = false)
+{
+    QStringList cut;
+    for (QHeaderView *h : part->findChildren<QHeaderView *>()) {
+        if (h->window() != part->window() || !h->isVisible() || h->orientation() != Qt::Horizontal || !h->model())
+            continue;
+        const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+        const QFontMetrics fm(h->font());
+        for (int i = 0; i < h->count(); ++i) {
+            const QString text = h->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+            if (h->isSectionHidden(i) || text.isEmpty())
+                continue;
+            // What of the section stands within the header, the rest scrolled or cut away.
+            const int at = h->sectionViewportPosition(i);
+            auto *view = qobject_cast<QAbstractScrollArea *>(h->parentWidget());
+            const bool scrolls = sidewaysScrolling && view && view->horizontalScrollBar()->isVisible();
+            const int width = scrolls ? h->sectionSize(i) : std::min(h->sectionSize(i), h->width() - at);
+            // A title written upwards has the header's height for its length, its line across the section.
+            const bool upright = h->property("upright").toBool();
+            const int room = (upright ? h->height() : width) - 2 * margin;
+            if (fm.horizontalAdvance(text) > room || (upright && fm.height() > width))
+                cut << QStringLiteral("column %1  (%2 > %3)").arg(text).arg(fm.horizontalAdvance(text)).arg(room);
+        }
+    }
+    return cut;
+}
+
+// The word-wrapped labels of the part of a window that break a word: a
+// word (what stands between two places a line may break) wider than the
+// label's room is broken inside by Qt's wrapping.
+inline QList<CutText> wrappedInsideWords(const QWidget *root)
+{
+    QList<CutText> out;
+    const QWidget *window = root->window();
+    for (QWidget *w : partWidgets(root)) {
+        auto *l = qobject_cast<QLabel *>(w);
+        if (!l || l->window() != window || !l->isVisible() || !l->wordWrap() || l->text().isEmpty())
+            continue;
+        const QFontMetrics fm(l->font());
+        const int room = l->contentsRect().width() - 2 * l->margin() - std::max(0, l->indent()) - clippedWidth(l);
+        const QString text = drawnText(l->text(), isRich(l));
+        for (const QString &line : text.split(u'\n')) {
+            QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, line);
+            int from = 0;
+            while (from < line.size()) {
+                int to = int(breaks.toNextBoundary());
+                if (to <= from)
+                    to = int(line.size());
+                const QString word = line.mid(from, to - from).trimmed();
+                const int need = fm.horizontalAdvance(word);
+                if (need > room)
+                    out.append({word, widgetPath(l), need, room});
+                from = to;
+            }
+        }
     }
     return out;
 }

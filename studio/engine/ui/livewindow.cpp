@@ -1,4 +1,5 @@
 #include "studio/engine/ui/livewindow.h"
+#include "common/unittexts.h"
 
 #include "common/keptwhole.h"
 
@@ -292,7 +293,8 @@ LiveWindow::LiveWindow(QWidget *parent) : QDialog(parent)
     savedRow->addStretch();
     column->addWidget(stream);
 
-    // 4. Stream health
+    // 4. Stream health, in view with the summary below the scrolled part:
+    // what the broadcast is doing is read while it runs, not scrolled to.
     auto *health = new QGroupBox(tr("Stream health"), this);
     auto *healthBox = new QVBoxLayout(health);
     m_health = new QLabel(health);
@@ -300,7 +302,6 @@ LiveWindow::LiveWindow(QWidget *parent) : QDialog(parent)
     m_health->setWordWrap(true);
     m_health->setTextInteractionFlags(Qt::TextSelectableByMouse);
     healthBox->addWidget(m_health);
-    column->addWidget(health);
 
     // 5. Clock on air
     auto *clock = new QGroupBox(tr("Clock on air"), this);
@@ -364,6 +365,7 @@ LiveWindow::LiveWindow(QWidget *parent) : QDialog(parent)
     m_goLive->setFixedHeight(44);
     m_goLive->setMinimumWidth(200);
     bottom->addWidget(m_goLive);
+    outer->addWidget(health);
     outer->addLayout(bottom);
 
     // Connections
@@ -508,8 +510,7 @@ void LiveWindow::refreshTile(int i)
                          .arg(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()))
                          .arg(shortSide(q))
                          .arg(q.fps)
-                         .arg(keptWhole(q.kbps < 1000 ? tr("%1 kbps").arg(q.kbps)
-                                                      : tr("%1 Mbps").arg(QString::number(q.kbps / 1000.0, 'g', 3))));
+                         .arg(keptWhole(bitrateText(q.kbps)));
     if (d.ownPicture())
         format += QStringLiteral(" · ") + keptWhole(tr("own picture"));
     t.format->setText(format);
@@ -707,14 +708,14 @@ void LiveWindow::editCustomQuality()
         resolution->addItem(QString::fromLatin1(r.label));
     auto *rate = new QComboBox(&dialog);
     for (int f : kFrameRates)
-        rate->addItem(QStringLiteral("%1 fps").arg(f));
+        rate->addItem(frameRateText(f));
     auto *video = new QSpinBox(&dialog);
     video->setRange(200, 200000);
     video->setSingleStep(500);
     video->setSuffix(QLatin1Char(' ') + tr("kbps"));
     auto *audio = new QComboBox(&dialog);
     for (int a : kAudioRates)
-        audio->addItem(QStringLiteral("AAC ") + tr("%1 kbps").arg(a));
+        audio->addItem(QStringLiteral("AAC ") + bitrateText(a));
     form->addRow(tr("Resolution"), resolution);
     form->addRow(tr("Frame rate"), rate);
     form->addRow(tr("Video bitrate"), video);

@@ -1,4 +1,5 @@
 #include "studio/ui/cameras/serverwindow.h"
+#include "common/headertitles.h"
 
 #include "common/look.h"
 #include "studio/engine/receiver.h"
@@ -101,6 +102,7 @@ ServerWindow::ServerWindow(SettingsStore *settings, QWidget *parent)
         m_table->horizontalHeader()->setSectionResizeMode(c,
                                                           c == ColAddress ? QHeaderView::Stretch
                                                                           : QHeaderView::ResizeToContents);
+    keepHeaderTitlesWhole(m_table->horizontalHeader());
     m_table->verticalHeader()->hide();
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);

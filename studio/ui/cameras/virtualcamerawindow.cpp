@@ -1,4 +1,5 @@
 #include "studio/ui/cameras/virtualcamerawindow.h"
+#include "common/unittexts.h"
 
 #include "common/look.h"
 #include "studio/model/settingsstore.h"
@@ -297,7 +298,7 @@ VirtualCameraWindow::VirtualCameraWindow(SettingsStore *settings, std::shared_pt
     m_speed->setEnabled(m_smooth->isChecked());
     speedRow->addWidget(m_speed, 1);
     m_speedLabel = new QLabel(this);
-    m_speedLabel->setText(tr("%1 s").arg(m_speed->value() / 10.0, 0, 'f', 1));
+    m_speedLabel->setText(secondsText(m_speed->value() / 10.0, 1));
     speedRow->addWidget(m_speedLabel);
     speedRow->addSpacing(16);
     auto *wide = m_wide = new QPushButton(tr("Whole studio"), this);
@@ -312,7 +313,7 @@ VirtualCameraWindow::VirtualCameraWindow(SettingsStore *settings, std::shared_pt
     connect(m_speed, &QSlider::valueChanged, this, [this](int value) {
         if (m_settings)
             m_settings->setSetting(kSpeedKey, value);
-        m_speedLabel->setText(tr("%1 s").arg(value / 10.0, 0, 'f', 1));
+        m_speedLabel->setText(secondsText(value / 10.0, 1));
     });
     connect(wide, &QPushButton::clicked, this, [this] { applyView(CameraView(), moveTime()); });
 

@@ -1,4 +1,5 @@
 #include "studio/ui/control/directorwindow.h"
+#include "common/unittexts.h"
 
 #include "common/logevent.h"
 #include "common/look.h"
@@ -379,9 +380,9 @@ void DirectorWindow::saveSettings()
         m_database->setSetting(kSilenceKey, m_silence->value());
     }
     m_sensitivityLabel->setText(tr("%1 dB").arg(m_sensitivity->value()));
-    m_shortestLabel->setText(tr("%1 s").arg(m_shortest->value()));
-    m_silenceLabel->setText(tr("%1 s").arg(m_silence->value()));
-    m_longestLabel->setText(m_longest->value() == 0 ? tr("never") : tr("%1 s").arg(m_longest->value()));
+    m_shortestLabel->setText(secondsText(m_shortest->value(), 0));
+    m_silenceLabel->setText(secondsText(m_silence->value(), 0));
+    m_longestLabel->setText(m_longest->value() == 0 ? tr("never") : secondsText(m_longest->value(), 0));
 }
 
 void DirectorWindow::showEvent(QShowEvent *event)

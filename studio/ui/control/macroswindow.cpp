@@ -1,4 +1,5 @@
 #include "studio/ui/control/macroswindow.h"
+#include "common/headertitles.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -84,6 +85,7 @@ MacrosWindow::MacrosWindow(QWidget *parent)
         heading->setSectionResizeMode(c, QHeaderView::Fixed);
         m_steps->setColumnWidth(c, widths[c]);
     }
+    keepHeaderTitlesWhole(heading);
     QPushButton *addStep = plainButton(tr("+ Step"), this);
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("macroSummary"));

@@ -1,5 +1,6 @@
 // The GFX window's item editor and its sport controls.
 #include "studio/ui/graphics/gfxwindow.h"
+#include "common/flowlayout.h"
 
 #include "studio/app/database.h"
 #include "studio/graphics/gfx/gfxcatalogue.h"
@@ -19,6 +20,8 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -143,9 +146,16 @@ QWidget *GfxWindow::buildEditorForm()
         loadEditor();
         applyEditor();
     });
-    grid->addWidget(m_accentButton, 3, 1);
-    grid->addWidget(m_color2Button, 3, 2);
-    grid->addWidget(defaults, 3, 3);
+    // The colour keys and the movements wrap in the editor's width rather than widen it.
+    const auto flowOf = [form](const QList<QWidget *> &widgets) {
+        auto *row = new QWidget(form);
+        auto *flow = new FlowLayout(row);
+        flow->setContentsMargins(0, 0, 0, 0);
+        for (QWidget *w : widgets)
+            flow->addWidget(w);
+        return row;
+    };
+    grid->addWidget(flowOf({m_accentButton, m_color2Button, defaults}), 3, 1, 1, 3);
     // Said under the form when a text was longer than the graphic keeps.
     m_cutNote = new QLabel(form);
     m_cutNote->setObjectName(QStringLiteral("gfxCutNote"));
@@ -179,7 +189,8 @@ QWidget *GfxWindow::buildEditorForm()
     m_exitCombo->setToolTip(tr("How it goes off air. \"Its own\" keeps the movement of the design."));
     for (QComboBox *combo : {m_entranceCombo, m_exitCombo}) {
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        combo->setMinimumContentsLength(12);
+        // Room for "Its own", the movement a design comes with, in the language shown.
+        combo->setMinimumContentsLength(std::max(12, int(combo->itemText(0).size())));
     }
     for (QComboBox *combo : {m_entranceCombo, m_exitCombo})
         connect(combo, &QComboBox::currentIndexChanged, this, [this] {
@@ -187,8 +198,7 @@ QWidget *GfxWindow::buildEditorForm()
                 applyEditor();
         });
     grid->addWidget(m_animationLabel, 5, 0);
-    grid->addWidget(m_entranceCombo, 5, 1);
-    grid->addWidget(m_exitCombo, 5, 2);
+    grid->addWidget(flowOf({m_entranceCombo, m_exitCombo}), 5, 1, 1, 3);
     for (int c = 1; c <= 3; ++c)
         grid->setColumnStretch(c, 1);
 

@@ -1,4 +1,5 @@
 #include "studio/ui/onair/isowindow.h"
+#include "common/unittexts.h"
 
 #include "common/look.h"
 #include "common/openaddress.h"
@@ -210,8 +211,8 @@ void IsoWindow::showEvent(QShowEvent *event)
 QString IsoWindow::freeSpaceText(qint64 bytes)
 {
     if (bytes < kGiB)
-        return tr("Free on the disk: %1").arg(QStringLiteral("%1 MB").arg(bytes / 1048576));
-    return tr("Free on the disk: %1").arg(QStringLiteral("%1 GB").arg(double(bytes) / double(kGiB), 0, 'f', 1));
+        return tr("Free on the disk: %1").arg(megabytesText(double(bytes / 1048576), 0));
+    return tr("Free on the disk: %1").arg(gigabytesText(double(bytes) / double(kGiB), 1));
 }
 
 QString IsoWindow::runningText(qint64 ms)

@@ -2,6 +2,7 @@
 // retries of a broadcast that could not connect or was lost; the
 // broadcast's statistics, gathered once a second while live.
 #include "studio/ui/onair/onairarea.h"
+#include "common/uilocale.h"
 
 #include "studio/engine/picturelosswatch.h"
 #include "studio/ui/widgets/clocktext.h"
@@ -652,7 +653,7 @@ QString broadcastStatisticsText(const BroadcastStatistics &stats)
         .arg(stats.currentKbps)
         .arg(stats.fps)
         .arg(stats.dropped)
-        .arg(share, 0, 'f', 1)
+        .arg(uiLocale().toString(share, 'f', 1))
         .arg(stats.bytes / 1048576)
         .arg(stats.reconnects)
         .arg(destinations.join(QStringLiteral("   ")));

@@ -1,4 +1,5 @@
 #include "studio/ui/onair/outputswindow.h"
+#include "common/unittexts.h"
 
 #include "common/logevent.h"
 #include "common/look.h"
@@ -351,7 +352,7 @@ OutputWindow::OutputWindow(Database *db, QWidget *parent)
     m_audioKbps = new QComboBox(qualityGroup);
     m_audioKbps->setObjectName(QStringLiteral("audioKbps"));
     for (int k : kAudioRates)
-        m_audioKbps->addItem(tr("%1 kbps").arg(k), k);
+        m_audioKbps->addItem(bitrateText(k), k);
     qualityForm->addRow(tr("Resolution"), m_resolution);
     qualityForm->addRow(tr("Video bitrate"), m_videoKbps);
     qualityForm->addRow(tr("Audio bitrate"), m_audioKbps);

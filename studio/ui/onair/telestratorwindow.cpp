@@ -1,4 +1,5 @@
 #include "studio/ui/onair/telestratorwindow.h"
+#include "common/unittexts.h"
 
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
@@ -379,14 +380,14 @@ void TelestratorWindow::showFrame(int i)
 void TelestratorWindow::updateTimeLabel()
 {
     if (m_frames.isEmpty()) {
-        m_timeLabel->setText(tr("%1 / %2 s").arg(QStringLiteral("0.0"), QStringLiteral("0.0")));
+        m_timeLabel->setText(tr("%1 / %2 s").arg(figureText(0, 1), figureText(0, 1)));
         return;
     }
     const int i = std::clamp(m_slider->value(), 0, int(m_frames.size()) - 1);
     const qint64 t0 = m_frames.first().ms;
     m_timeLabel->setText(tr("%1 / %2 s")
-                             .arg(QString::number((m_frames[i].ms - t0) / 1000.0, 'f', 1),
-                                  QString::number((m_frames.last().ms - t0) / 1000.0, 'f', 1)));
+                             .arg(figureText((m_frames[i].ms - t0) / 1000.0, 1),
+                                  figureText((m_frames.last().ms - t0) / 1000.0, 1)));
 }
 
 void TelestratorWindow::togglePlay()

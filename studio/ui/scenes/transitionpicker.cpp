@@ -1,4 +1,5 @@
 #include "studio/ui/scenes/transitionpicker.h"
+#include "common/unittexts.h"
 
 #include "common/look.h"
 #include "common/toolwindow.h"
@@ -100,7 +101,7 @@ TransitionPicker::TransitionPicker(QWidget *parent)
     m_durations = new QComboBox(this);
     m_durations->setObjectName(QStringLiteral("transitionDuration"));
     for (const int ms : kDurations)
-        m_durations->addItem(tr("%1 s").arg(QString::number(ms / 1000.0, 'g')), ms);
+        m_durations->addItem(secondsText(ms / 1000.0, -1), ms);
     auto *cancel = new QPushButton(tr("Cancel"), this);
     m_choose = new QPushButton(tr("Choose"), this);
     m_choose->setObjectName(QStringLiteral("transitionChoose"));

@@ -1,6 +1,7 @@
 // The transitions panel between the monitors: every way of taking Preview
 // to Program, fade to black, the T-bar and the clocks.
 #include "studio/ui/scenes/transitionsarea.h"
+#include "common/unittexts.h"
 
 #include "common/look.h"
 #include "studio/app/database.h"
@@ -160,7 +161,7 @@ QToolButton *TransitionsArea::lengthKey(const QString &text, int kind, int *leng
     b->setPopupMode(QToolButton::MenuButtonPopup);
     auto *menu = new QMenu(b);
     for (int ms : kLengths) {
-        QAction *a = menu->addAction(tr("%1 s").arg(QString::number(ms / 1000.0, 'g', 3)));
+        QAction *a = menu->addAction(secondsText(ms / 1000.0, -1));
         a->setCheckable(true);
         a->setData(ms);
         connect(a, &QAction::triggered, this, [this, lengthMs, ms] {

@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -164,9 +165,11 @@ void AudioConsole::buildStrip(const MixerChannel &channel, const AudioFxSettings
     strip.fx = fx;
     strip.frame = new QFrame;
     strip.frame->setObjectName(master ? QStringLiteral("masterStrip") : QStringLiteral("strip"));
-    strip.frame->setFixedWidth(master ? 156 : narrow ? 78 : 136);
     auto *box = new QVBoxLayout(strip.frame);
     box->setContentsMargins(4, 4, 4, 4);
+    // The program names the headphones, bus and master strips: each is as wide as its name in the language shown.
+    const int width = master ? 156 : narrow ? 78 : 136;
+    strip.frame->setFixedWidth(ordinary ? width : std::max(width, StripName::wholeWidth(channel.name) + 2 * 4));
     box->setSpacing(3);
 
     strip.name = new StripName(channel.name);

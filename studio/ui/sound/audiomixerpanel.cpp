@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -171,7 +172,9 @@ QWidget *AudioMixerPanel::buildStrip(const MixerChannel &c)
 
     auto *frame = new QFrame;
     frame->setObjectName(master ? QStringLiteral("masterStrip") : QStringLiteral("strip"));
-    frame->setFixedWidth(master ? 96 : 92);
+    // The program names the headphones and master strips: each is as wide as its name in the language shown.
+    frame->setFixedWidth(master || headphones ? std::max(master ? 96 : 92, StripName::wholeWidth(c.name) + 2 * 2)
+                                              : 92);
     frame->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(frame, &QWidget::customContextMenuRequested, this,
             [this, key, frame](const QPoint &at) { emit stripMenuRequested(key, frame->mapToGlobal(at)); });

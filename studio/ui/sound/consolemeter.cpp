@@ -180,6 +180,11 @@ int StripName::shownRoom() const
     return std::max(0, width() - 2 * kNameMargin);
 }
 
+int StripName::wholeWidth(const QString &name)
+{
+    return QFontMetrics(uiFont(kNameMinPixels, 700)).horizontalAdvance(name) + 2 * kNameMargin;
+}
+
 QFont StripName::shownFont() const
 {
     // The bold face of on air is measured too, so that a name never grows out of its strip.

@@ -101,6 +101,8 @@ public:
     QFont shownFont() const;
     QString shownText() const;
     int shownRoom() const;
+    // The least width that draws the name whole, in the smallest face and bold as on air.
+    static int wholeWidth(const QString &name);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

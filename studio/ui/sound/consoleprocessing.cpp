@@ -1,5 +1,6 @@
 // The processing section of the console's strips.
 #include "studio/ui/sound/audioconsole.h"
+#include "common/namelist.h"
 
 #include "common/look.h"
 #include "studio/audio/stripprocessing.h"
@@ -133,6 +134,8 @@ void AudioConsole::buildProcessing(Strip &strip, const QString &key, const QStri
     }
     strip.preset->view()->setMinimumWidth(kPresetListWidth);
     strip.preset->setMaxVisibleItems(kPresetVisibleItems);
+    // A strip is narrow: the chosen preset is told whole in the box's tip.
+    keepNamesShort(strip.preset, 1);
     top->addWidget(strip.preset, 3);
     layout->addLayout(top);
 

@@ -33,6 +33,8 @@ constexpr int kDefaultGlideMs = 1500;
 constexpr int kGlideTickMs = 30;
 constexpr int kTickMs = 100;
 constexpr double kDotFallDb = 1.5;
+// The routing matrix's channel names: a long one is shortened, told whole in its tip.
+constexpr int kMatrixNamesWidth = 260;
 constexpr double kSilentDb = -90;
 const QString kMaster = QStringLiteral("master");
 const QColor kRed(0xe8, 0x20, 0x2e);
@@ -265,6 +267,7 @@ MixerToolsWindow::MixerToolsWindow(Database *database, QWidget *parent)
     m_matrix = new QTableWidget(0, 3);
     m_matrix->setHorizontalHeaderLabels({tr("Broadcast"), tr("Bus A"), tr("Bus B")});
     m_matrix->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_matrix->verticalHeader()->setMaximumWidth(kMatrixNamesWidth);
     m_matrix->setEditTriggers(QAbstractItemView::NoEditTriggers);
     matrixBox->addWidget(m_matrix, 1);
     m_matrixEmpty = new QLabel(tr("No channels yet: add a microphone, or a scene with a source that has sound."));
@@ -573,6 +576,7 @@ void MixerToolsWindow::refreshMatrix()
         const Named &c = m_matrixShown[row];
         auto *header = new QTableWidgetItem(c.name);
         header->setData(Qt::UserRole, c.key);
+        header->setToolTip(c.name);
         m_matrix->setVerticalHeaderItem(row, header);
         const int bits = routesOf(c.key);
         for (int col = 0; col < 3; ++col) {

@@ -726,11 +726,11 @@ void SoundDeskArea::showSoundDeskChannels()
         return;
     m_mixerPanel->setChannels(shownChannels(m_mixerChannels));
     m_console->setChannels(shownChannels(m_consoleChannels), m_channelFx);
-    // The strip of a source that cannot open says so, and why.
+    // The strip of a source that cannot open says so, and why; any other tells its name whole.
     for (const MixerChannel &c : std::as_const(m_mixerChannels))
         if (StripName *name = m_mixerPanel->stripName(c.key)) {
             const QString problem = m_hub ? m_hub->inputProblem(c.key) : QString();
-            name->setToolTip(problem.isEmpty() ? QString()
+            name->setToolTip(problem.isEmpty() ? c.name
                                                : tr("%1 (cannot open)").arg(c.name) + QLatin1Char('\n') + problem);
         }
     // The same keys keep the strips: their states still follow the stored ones.

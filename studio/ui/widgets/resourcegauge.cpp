@@ -1,4 +1,5 @@
 #include "studio/ui/widgets/resourcegauge.h"
+#include "common/unittexts.h"
 
 #include "common/look.h"
 #include "studio/diagnostics/resourcesampler.h"
@@ -37,8 +38,8 @@ QString memoryText(double mb)
         return QStringLiteral("-");
     const qint64 whole = qint64(mb);
     if (whole < 1024)
-        return QStringLiteral("%1 MB").arg(whole);
-    return QStringLiteral("%1 GB").arg(double(whole) / 1024.0, 0, 'f', 1);
+        return megabytesText(double(whole), 0);
+    return gigabytesText(double(whole) / 1024.0, 1);
 }
 
 GaugeReading cpuReading(const ResourceUsage &u, int cores)

@@ -1,4 +1,5 @@
 #include "studio/ui/widgets/videolayoutpanel.h"
+#include "common/unittexts.h"
 
 #include "common/look.h"
 
@@ -301,7 +302,7 @@ VideoLayoutPanel::VideoLayoutPanel(QWidget *parent)
     m_animations->setExclusionPolicy(
         QActionGroup::ExclusionPolicy::ExclusiveOptional); // a value outside the list shows none
     for (int ms : kAnimationsMs) {
-        QAction *a = bg->addAction(ms == 0 ? tr("No animation") : tr("%1 s").arg(ms / 1000.0, 0, 'f', 1));
+        QAction *a = bg->addAction(ms == 0 ? tr("No animation") : secondsText(ms / 1000.0, 1));
         a->setCheckable(true);
         a->setData(ms);
         m_animations->addAction(a);

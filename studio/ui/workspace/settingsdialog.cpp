@@ -1,4 +1,5 @@
 #include "studio/ui/workspace/settingsdialog.h"
+#include "common/unittexts.h"
 
 #include "common/namelist.h"
 #include "common/windowplacement.h"
@@ -232,7 +233,7 @@ QWidget *SettingsDialog::buildAudioPage()
     m_audioKbps = new QComboBox(page);
     m_audioKbps->setObjectName(QStringLiteral("audioKbps"));
     for (int kbps : {128, 160, 192, 256, 320})
-        m_audioKbps->addItem(tr("%1 kbps").arg(kbps), kbps);
+        m_audioKbps->addItem(bitrateText(kbps), kbps);
     selectComboData(m_audioKbps, m_settings.audioKbps);
     form->addRow(tr("Audio bitrate"), m_audioKbps);
 

@@ -1,6 +1,7 @@
 // The Recording page of the settings dialog: the Record key's files and the
 // scene thumbnails' REC files.
 #include "studio/ui/workspace/settingsdialog.h"
+#include "common/unittexts.h"
 
 #include "studio/ui/workspace/settingsdialog_p.h"
 
@@ -150,7 +151,7 @@ void SettingsDialog::buildRecordingPage(const QList<Scene> &scenes)
         [](QComboBox *box) {
             box->addItem(SettingsDialog::tr("Same as the broadcast"), 0);
             for (int kbps : {128, 192, 256, 320})
-                box->addItem(SettingsDialog::tr("%1 kbps").arg(kbps), kbps);
+                box->addItem(bitrateText(kbps), kbps);
         },
         m_settings.recordAudioKbps);
     soundForm->addRow(tr("Sound quality"), m_rec.audioKbps);

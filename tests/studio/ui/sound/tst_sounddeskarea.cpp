@@ -151,7 +151,8 @@ void TestSoundDeskArea::stripOfAnInputThatCannotOpen()
     desk.area->rebuildMixer();
     StripName *name = desk.area->mixerPanel()->stripName(id);
     QVERIFY(name);
-    QCOMPARE(name->toolTip(), QString());
+    // An input that opens tells the channel's name whole, however short its strip draws it.
+    QCOMPARE(name->toolTip(), QStringLiteral("Talk: Desk mic"));
     desk.hub.setWanted({id});
     const QString said = QStringLiteral("Talk: Desk mic (cannot open)\nThe audio input %1 is not connected.").arg(gone);
     QTRY_COMPARE(desk.area->mixerPanel()->stripName(id)->toolTip(), said);
@@ -159,7 +160,7 @@ void TestSoundDeskArea::stripOfAnInputThatCannotOpen()
     QCOMPARE(desk.area->mixerChannels().last().name, QStringLiteral("Talk: Desk mic"));
     desk.hub.setWanted({});
     desk.area->rebuildMixer();
-    QCOMPARE(desk.area->mixerPanel()->stripName(id)->toolTip(), QString());
+    QCOMPARE(desk.area->mixerPanel()->stripName(id)->toolTip(), QStringLiteral("Talk: Desk mic"));
 }
 
 // A web page on air with no sound server to take its sound from: the

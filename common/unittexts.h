@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// Figures with their units as the interface language writes them: the unit
+// from the catalogue ("%1 kbps" is "%1 кбит/с" in Russian), the figure with
+// the language's own decimal sign.
+
+// A figure as the language writes it, with that many decimals (-1: as few
+// as the value needs) and no thousands separator.
+QString figureText(double value, int decimals);
+// A length of time: "%1 s".
+QString secondsText(double seconds, int decimals);
+// A bitrate: "%1 kbps" below 1000, else "%1 Mbps" with up to three figures.
+QString bitrateText(int kbps);
+// Pictures a second: "%1 fps".
+QString frameRateText(double fps);
+// An amount of storage: "%1 GB" with that many decimals.
+QString gigabytesText(double gigabytes, int decimals);
+// "%1 MB".
+QString megabytesText(double megabytes, int decimals);
+// A spin box's suffix for milliseconds: " ms".
+QString millisecondsSuffix();
+// A spin box's suffix for seconds: " s".
+QString secondsSuffix();
