@@ -43,6 +43,8 @@ constexpr int64_t DefaultFrameUs = 40000;
 constexpr int64_t ShortestFrameUs = 1000;     // 1000 fps
 constexpr int64_t LongestFrameUs = 1000000;   // 1 fps, the slowest rate a project has
 constexpr int64_t LongJumpUs = 3000000;
+// Packets read after a seek for a key picture before giving up on it.
+constexpr int kKeyPacketLimit = 400;
 constexpr int64_t MaxToleranceUs = 2000;
 // Latest time a reader works with (about 35 years): later requests mean the
 // end of any file, and time sums stay far from overflowing.
@@ -458,6 +460,9 @@ void MediaReader::close()
     m_currentUs = m_pendingUs = m_pictureUs = m_transferUs = -1;
     m_hasPending = m_endOfFile = false;
     m_keySeek.detach();
+    m_keyPicture = QImage();
+    m_keyUs = m_keyIndexTs = -1;
+    m_keySize = QSize();
     m_frameUs = DefaultFrameUs;
     m_turn = {};
     m_pictureSize = QSize();
@@ -595,6 +600,10 @@ bool MediaReader::openVideoDecoder(bool allowHardware)
     const bool capped = m_threadsUpToHd > 0 && light && int64_t(par->width) * par->height <= int64_t(1920) * 1088;
     ctx->thread_count = !capped ? threads : threads == 0 ? m_threadsUpToHd : std::min(threads, m_threadsUpToHd);
     ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    if (m_keyPicturesOnly) {
+        ctx->thread_count = 1;
+        ctx->skip_loop_filter = AVDISCARD_ALL;
+    }
     const std::vector<int> before = platform::programThreadIds();
     if (avcodec_open2(ctx.get(), decoder, nullptr) < 0)
         return false;
@@ -664,7 +673,7 @@ bool MediaReader::receiveFrame()
             return false;
         }
         if (err == AVERROR(EAGAIN)) {
-            if (m_endOfFile)
+            if (m_endOfFile || interruptNow())
                 return false;
             if (av_read_frame(m_format.get(), m_packet.get()) < 0) {
                 if (m_keySeek.atEnd() == KeyFrameSeek::Packet::Moved) {
@@ -725,6 +734,7 @@ bool MediaReader::decodeTo(int64_t timeUs)
     const int64_t target = std::clamp<int64_t>(timeUs, 0, LatestUs);
     m_targetUs = target;
     const int64_t tolerance = toleranceUs();
+    m_interrupted = false;
     if (!readsOnTo(target))
         seek(target);
     for (;;) {
@@ -736,7 +746,77 @@ bool MediaReader::decodeTo(int64_t timeUs)
         m_currentUs = m_pendingUs;
         m_hasPending = false;
     }
-    return m_currentUs >= 0;
+    return !m_interrupted && m_currentUs >= 0;
+}
+
+bool MediaReader::interruptNow()
+{
+    m_interrupted = m_interrupted || (m_interrupt && m_interrupt());
+    return m_interrupted;
+}
+
+int64_t MediaReader::keyFrameNear(int64_t ts) const
+{
+    AVStream *s = m_format->streams[m_streamIndex];
+    const int before = av_index_search_timestamp(s, ts, AVSEEK_FLAG_BACKWARD);
+    const int after = av_index_search_timestamp(s, ts, 0);
+    const AVIndexEntry *b = before >= 0 ? avformat_index_get_entry(s, before) : nullptr;
+    const AVIndexEntry *a = after >= 0 ? avformat_index_get_entry(s, after) : nullptr;
+    if (a && b)
+        return a->timestamp - ts < ts - b->timestamp ? a->timestamp : b->timestamp;
+    return b ? b->timestamp : a ? a->timestamp : ts;
+}
+
+QImage MediaReader::keyPicture(int64_t timeUs, QSize size)
+{
+    if (!m_still.isNull())
+        return picture(timeUs, size);
+    if (!m_codec || m_timeBase <= 0)
+        return {};
+    const AVStream *s = m_format->streams[m_streamIndex];
+    const int64_t target = std::clamp<int64_t>(timeUs, 0, LatestUs);
+    const int64_t keyTs = keyFrameNear(m_startTime + av_rescale_q(target, AV_TIME_BASE_Q, s->time_base));
+    if (keyTs == m_keyIndexTs && size == m_keySize && !m_keyPicture.isNull())
+        return m_keyPicture;
+    m_interrupted = false;
+    const int err = av_seek_frame(m_format.get(), m_streamIndex, keyTs, AVSEEK_FLAG_BACKWARD);
+    // Whatever comes of it, the next picture() seeks anew: the decoder is drained here.
+    forgetDecoded();
+    if (err < 0)
+        return {};
+    QImage out;
+    int64_t outUs = -1;
+    // The key frame is the stream's first packet there; the others' packets
+    // around it are passed over, as far as a few seconds of them.
+    for (int packets = 0; packets < kKeyPacketLimit && !interruptNow(); ++packets) {
+        if (av_read_frame(m_format.get(), m_packet.get()) < 0)
+            break;
+        const bool key = m_packet->stream_index == m_streamIndex && (m_packet->flags & AV_PKT_FLAG_KEY);
+        if (key && avcodec_send_packet(m_codec.get(), m_packet.get()) >= 0) {
+            avcodec_send_packet(m_codec.get(), nullptr);
+            if (avcodec_receive_frame(m_codec.get(), m_pending.get()) >= 0) {
+                g_decodedFrames.fetch_add(1, std::memory_order_relaxed);
+                const int64_t pts = m_pending->best_effort_timestamp;
+                outUs = pts == AV_NOPTS_VALUE
+                    ? target
+                    : std::llround(std::clamp((double(pts) - double(m_startTime)) * m_timeBase * 1000000.0, 0.0,
+                                              double(LatestUs)));
+                out = convertDecodedFrame(m_pending.get(), size);
+                av_frame_unref(m_pending.get());
+            }
+        }
+        av_packet_unref(m_packet.get());
+        if (key)
+            break;
+    }
+    forgetDecoded();
+    if (out.isNull())
+        return {};
+    m_keyPicture = out;
+    m_keyIndexTs = keyTs;
+    m_keyUs = outUs;
+    m_keySize = size;
+    return out;
 }
 
 const AVFrame *MediaReader::frame(int64_t timeUs)
