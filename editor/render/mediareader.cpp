@@ -45,6 +45,8 @@ constexpr int64_t LongestFrameUs = 1000000;   // 1 fps, the slowest rate a proje
 constexpr int64_t LongJumpUs = 3000000;
 // Packets read after a seek for a key picture before giving up on it.
 constexpr int kKeyPacketLimit = 400;
+// Frames by which a picture's decoding time may come before its showing time.
+constexpr int kKeySlackFrames = 8;
 constexpr int64_t MaxToleranceUs = 2000;
 // Latest time a reader works with (about 35 years): later requests mean the
 // end of any file, and time sums stay far from overflowing.
@@ -463,6 +465,7 @@ void MediaReader::close()
     m_keyPicture = QImage();
     m_keyUs = m_keyIndexTs = -1;
     m_keySize = QSize();
+    m_indexComplete = false;
     m_frameUs = DefaultFrameUs;
     m_turn = {};
     m_pictureSize = QSize();
@@ -601,7 +604,7 @@ bool MediaReader::openVideoDecoder(bool allowHardware)
     ctx->thread_count = !capped ? threads : threads == 0 ? m_threadsUpToHd : std::min(threads, m_threadsUpToHd);
     ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (m_keyPicturesOnly) {
-        ctx->thread_count = 1;
+        ctx->thread_type = FF_THREAD_SLICE;
         ctx->skip_loop_filter = AVDISCARD_ALL;
     }
     const std::vector<int> before = platform::programThreadIds();
@@ -755,16 +758,34 @@ bool MediaReader::interruptNow()
     return m_interrupted;
 }
 
-int64_t MediaReader::keyFrameNear(int64_t ts) const
+int64_t MediaReader::keyFrameNear(int64_t ts, int64_t *seekTo)
 {
     AVStream *s = m_format->streams[m_streamIndex];
-    const int before = av_index_search_timestamp(s, ts, AVSEEK_FLAG_BACKWARD);
-    const int after = av_index_search_timestamp(s, ts, 0);
-    const AVIndexEntry *b = before >= 0 ? avformat_index_get_entry(s, before) : nullptr;
-    const AVIndexEntry *a = after >= 0 ? avformat_index_get_entry(s, after) : nullptr;
-    if (a && b)
-        return a->timestamp - ts < ts - b->timestamp ? a->timestamp : b->timestamp;
-    return b ? b->timestamp : a ? a->timestamp : ts;
+    const auto entry = [s](int64_t at, int flags) {
+        const int i = av_index_search_timestamp(s, at, flags);
+        return i >= 0 ? avformat_index_get_entry(s, i) : nullptr;
+    };
+    const AVIndexEntry *b = entry(ts, AVSEEK_FLAG_BACKWARD);
+    const AVIndexEntry *a = entry(ts, 0);
+    if (!a && !m_indexComplete) {
+        // Some demuxers read their index only at the first seek (Matroska's cues).
+        m_indexComplete = true;
+        av_seek_frame(m_format.get(), m_streamIndex, ts, AVSEEK_FLAG_BACKWARD);
+        b = entry(ts, AVSEEK_FLAG_BACKWARD);
+        a = entry(ts, 0);
+    }
+    const AVIndexEntry *near = a && b ? (a->timestamp - ts < ts - b->timestamp ? a : b) : b ? b : a;
+    if (!near) {
+        *seekTo = ts;
+        return ts;
+    }
+    // The index holds decoding times, which a demuxer may seek by shown
+    // times a few frames off: halfway to the next key frame lands on this one.
+    const AVIndexEntry *next = entry(near->timestamp + 1, 0);
+    *seekTo = next && next->timestamp > near->timestamp
+                  ? near->timestamp + (next->timestamp - near->timestamp) / 2
+                  : std::max(ts, near->timestamp + av_rescale_q(kKeySlackFrames * m_frameUs, AV_TIME_BASE_Q, s->time_base));
+    return near->timestamp;
 }
 
 QImage MediaReader::keyPicture(int64_t timeUs, QSize size)
@@ -775,11 +796,12 @@ QImage MediaReader::keyPicture(int64_t timeUs, QSize size)
         return {};
     const AVStream *s = m_format->streams[m_streamIndex];
     const int64_t target = std::clamp<int64_t>(timeUs, 0, LatestUs);
-    const int64_t keyTs = keyFrameNear(m_startTime + av_rescale_q(target, AV_TIME_BASE_Q, s->time_base));
+    int64_t seekTo = 0;
+    const int64_t keyTs = keyFrameNear(m_startTime + av_rescale_q(target, AV_TIME_BASE_Q, s->time_base), &seekTo);
     if (keyTs == m_keyIndexTs && size == m_keySize && !m_keyPicture.isNull())
         return m_keyPicture;
     m_interrupted = false;
-    const int err = av_seek_frame(m_format.get(), m_streamIndex, keyTs, AVSEEK_FLAG_BACKWARD);
+    const int err = av_seek_frame(m_format.get(), m_streamIndex, seekTo, AVSEEK_FLAG_BACKWARD);
     // Whatever comes of it, the next picture() seeks anew: the decoder is drained here.
     forgetDecoded();
     if (err < 0)

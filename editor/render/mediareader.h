@@ -103,9 +103,10 @@ public:
     int64_t keyPictureTimeUs() const { return m_keyUs; }
 
     // For a reader that hands out key pictures only, set before open(): its
-    // decoder works on one thread (a lone picture gains nothing from frame
-    // threads, which only cost their start) and leaves out the deblocking
-    // filter, for a quick look.
+    // decoder shares a picture's slices out among threads but keeps no
+    // frames in flight (a lone picture gains nothing from frame threads,
+    // which only cost their start), and leaves out the deblocking filter,
+    // for a quick look.
     void setKeyPicturesOnly(bool on) { m_keyPicturesOnly = on; }
 
     // Asked between the packets the reader reads: when it says so, the
@@ -158,9 +159,10 @@ private:
     // the decoding was interrupted.
     bool decodeTo(int64_t timeUs);
     bool interruptNow();
-    // The index time (stream units) of the key frame nearest ts; ts itself
+    // The index time (stream units) of the key frame nearest ts, with a time
+    // in *seekTo that a backward seek lands on it from; ts itself for both
     // when the file has no index.
-    int64_t keyFrameNear(int64_t ts) const;
+    int64_t keyFrameNear(int64_t ts, int64_t *seekTo);
     bool receiveFrame();
     // An interlaced frame goes to the deinterlacer, which gives it back as a
     // whole picture one frame later; false: the frame is shown as it is.
@@ -213,6 +215,7 @@ private:
     int64_t m_keyUs = -1;
     int64_t m_keyIndexTs = -1; // the key frame's index time, in stream units
     QSize m_keySize;
+    bool m_indexComplete = false; // sought once, so a lazily read index is read
 };
 
 // One picture of a file for thumbnails; null when it cannot be read.

@@ -55,7 +55,7 @@ public:
     // kNearbyCachedFrames there, or the video files' key frames nearest
     // it), and its exact picture is drawn once no other seek came for this
     // long. Another seek interrupts that drawing between two packets.
-    static constexpr int kScrubRestMs = 60;
+    static constexpr int kScrubRestMs = 40;
     static constexpr int kNearbyCachedFrames = 12;
     static constexpr int kSoundAheadFrames = 19200; // 400 ms
     static constexpr int kPrerollSoundFrames = 4800;

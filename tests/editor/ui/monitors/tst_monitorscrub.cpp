@@ -1,7 +1,8 @@
-// The program monitor follows a playhead dragged with the mouse, in the
-// editor window under a real window manager: over long-group films whose
-// frames show their numbers, the monitor's picture changes while the drag
-// goes on, and once the mouse is let go it shows the frame at the playhead.
+// A monitor follows a playhead dragged with the mouse, in the editor window
+// under a real window manager: over long-group films whose frames show
+// their numbers, dragging the timeline's ruler or a monitor's own scrub bar
+// changes the monitor's picture while the drag goes on, and once the mouse
+// is let go the monitor shows the frame at the playhead.
 #include "tests/editor/ui/windowfixture.h"
 
 #include "editor/render/player.h"
@@ -17,6 +18,7 @@
 #include "tests/support/windowmanager.h"
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -69,29 +71,44 @@ void TstMonitorScrub::initTestCase()
 void TstMonitorScrub::followsTheDrag_data()
 {
     QTest::addColumn<QString>("codec");
-    QTest::addColumn<bool>("onRuler"); // the timeline's ruler, else the monitor's own scrub bar
+    QTest::addColumn<QString>("way"); // the timeline's ruler, or a monitor's own scrub bar
     QTest::addColumn<bool>("backwards");
-    QTest::newRow("H.264, ruler, to the right") << QStringLiteral("libx264") << true << false;
-    QTest::newRow("HEVC, ruler, to the left") << QStringLiteral("libx265") << true << true;
-    QTest::newRow("H.264, scrub bar, to the left") << QStringLiteral("libx264") << false << true;
-    QTest::newRow("HEVC, scrub bar, to the right") << QStringLiteral("libx265") << false << false;
+    const QString h264 = QStringLiteral("libx264");
+    const QString hevc = QStringLiteral("libx265");
+    QTest::newRow("H.264, ruler, to the right") << h264 << QStringLiteral("ruler") << false;
+    QTest::newRow("HEVC, ruler, to the left") << hevc << QStringLiteral("ruler") << true;
+    QTest::newRow("H.264, program scrub bar, to the left") << h264 << QStringLiteral("program") << true;
+    QTest::newRow("HEVC, program scrub bar, to the right") << hevc << QStringLiteral("program") << false;
+    QTest::newRow("H.264, source scrub bar, to the right") << h264 << QStringLiteral("source") << false;
+    QTest::newRow("HEVC, source scrub bar, to the left") << hevc << QStringLiteral("source") << true;
 }
 
 void TstMonitorScrub::followsTheDrag()
 {
     QFETCH(QString, codec);
-    QFETCH(bool, onRuler);
+    QFETCH(QString, way);
     QFETCH(bool, backwards);
+    const bool onRuler = way == QLatin1String("ruler");
     WindowFixture f;
     f.w().resize(1280, 800);
     f.w().show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
     Project p = filmProject(m_dir.filePath(codec + QStringLiteral(".mp4")), kFilmSize, kFrames, false);
     f.w().undoArea()->commit(p, QStringLiteral("Place"));
-    MonitorPanel *monitor = f.w().panels()->programMonitor();
+    const bool source = way == QLatin1String("source");
+    MonitorPanel *monitor = source ? f.w().panels()->sourceMonitor() : f.w().panels()->programMonitor();
+    if (source) {
+        monitor->showMedia(&p.media.first(), p, 0);
+        for (QWidget *w = monitor; w; w = w->parentWidget()) {
+            if (QDockWidget *dock = qobject_cast<QDockWidget *>(w)) {
+                dock->show();
+                dock->raise();
+            }
+        }
+    }
     TimelineWidget *timeline = f.w().panels()->timeline();
     ScrubBar *bar = monitor->findChild<ScrubBar *>();
-    QVERIFY(bar && bar->isVisible() && timeline->isVisible() && monitor->view()->isVisible());
+    QTRY_VERIFY(bar && bar->isVisible() && timeline->isVisible() && monitor->view()->isVisible());
     timeline->zoomToFit();
     QWidget *surface = onRuler ? static_cast<QWidget *>(timeline) : bar;
     const int y = onRuler ? timeline::kRulerHeight / 2 : bar->height() / 2;
