@@ -510,7 +510,9 @@ void Player::workerLoop()
                 picture = quick->renderFrame(frame);
                 quick->releaseClipsAway(frame, kKeepBehindSeconds * fps, kPrepareAheadFrames + 1);
             }
-            showStill(g, revision, cameraRevision, frame, picture);
+            // No quick picture (a file that did not open) leaves the last one up.
+            if (!picture.isNull())
+                showStill(g, revision, cameraRevision, frame, picture);
             lock.lock();
             const bool next = m_wake.wait_for(lock, std::chrono::milliseconds(kScrubRestMs), [this] {
                 return m_stopRequested || m_pendingProject || m_singleFrame >= 0 || m_workerPlaying;
