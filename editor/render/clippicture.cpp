@@ -44,10 +44,13 @@ MediaReader *Renderer::videoReader(const Clip &clip, qint64 frame)
         const Media *media = m_project.mediaById(clip.media);
         entry->path = media ? pathFor(*media) : QString();
         int64_t us = 0;
-        if (frame >= 0 && plainVideoTime(clip, frame, &us))
+        if (m_keyFramesOnly)
+            takeFileReader(entry->path, &entry->reader);
+        else if (frame >= 0 && plainVideoTime(clip, frame, &us))
             idleReader(entry->path, frame, us, 0, &entry->reader);
         if (!entry->reader && !entry->path.isEmpty()) {
             entry->reader = std::make_unique<MediaReader>(m_context);
+            entry->reader->setKeyPicturesOnly(m_keyFramesOnly);
             if (!entry->reader->open(entry->path, isStillImageFile(entry->path)))
                 entry->reader.reset();
         }
@@ -57,8 +60,20 @@ MediaReader *Renderer::videoReader(const Clip &clip, qint64 frame)
     if (reader) {
         reader->setKeepHdr(m_keepHdr);
         reader->setHdrTransfer(m_hdrTransfer);
+        reader->setInterrupt(m_interrupt);
     }
     return reader;
+}
+
+void Renderer::takeFileReader(const QString &path, std::unique_ptr<MediaReader> *take)
+{
+    for (auto it = m_video.begin(); it != m_video.end(); ++it) {
+        if (it.value()->reader && it.value()->path == path) {
+            *take = std::move(it.value()->reader);
+            m_video.erase(it); // its clip takes it back should it be drawn again
+            return;
+        }
+    }
 }
 
 QImage Renderer::sourceFramePicture(const Clip &clip, MediaReader *reader, qint64 sourceFrame)
@@ -68,7 +83,8 @@ QImage Renderer::sourceFramePicture(const Clip &clip, MediaReader *reader, qint6
         if (f.sourceFrame == sourceFrame && f.picture.size() == size)
             return f.picture;
     }
-    const QImage picture = reader->picture(frameToUs(sourceFrame, m_project.fps), size);
+    const int64_t us = frameToUs(sourceFrame, m_project.fps);
+    const QImage picture = m_keyFramesOnly ? reader->keyPicture(us, size) : reader->picture(us, size);
     recent.append(FramePicture {sourceFrame, picture});
     while (recent.size() > kRecentFrameCount)
         recent.removeFirst();
@@ -189,13 +205,17 @@ QImage Renderer::mediaPicture(const Clip &clip, const Media &media, qint64 frame
         return first;
     }
     const int64_t us = frameToUs(j, fps) + (retimed ? 0 : m_readLaterUs);
+    if (m_keyFramesOnly)
+        return reader->keyPicture(us, size);
     if (m_keptSourcePictures <= 0 || m_readLaterUs != 0)
         return reader->picture(us, size);
     const QString read = m_video.value(clip.id)->path;
     if (const QImage *kept = keptPicture(read, us))
         return *kept;
     const QImage picture = reader->picture(us, size);
-    keepPicture(clip.id, read, us, picture);
+    // An interrupted read gives no picture, which is not the file's.
+    if (!interrupted())
+        keepPicture(clip.id, read, us, picture);
     return picture;
 }
 

@@ -681,6 +681,9 @@ QImage cachedFrame(Renderer &renderer, const FrameSignature &signature, qint64 f
     QElapsedTimer timer;
     timer.start();
     picture = renderer.renderFrame(frame);
+    // A drawing given up half way is not the frame's.
+    if (renderer.interrupted())
+        return {};
     const qint64 slowMs = 1000 / std::max(fps, 1);
     if (diskCache && timer.elapsed() > slowMs)
         caches->disk.put(key, picture, false);

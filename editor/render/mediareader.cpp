@@ -44,6 +44,10 @@ constexpr int64_t DefaultFrameUs = 40000;
 constexpr int64_t ShortestFrameUs = 1000;     // 1000 fps
 constexpr int64_t LongestFrameUs = 1000000;   // 1 fps, the slowest rate a project has
 constexpr int64_t LongJumpUs = 3000000;
+// Packets read after a seek for a key picture before giving up on it.
+constexpr int kKeyPacketLimit = 400;
+// Frames by which a picture's decoding time may come before its showing time.
+constexpr int kKeySlackFrames = 8;
 constexpr int64_t MaxToleranceUs = 2000;
 // Latest time a reader works with (about 35 years): later requests mean the
 // end of any file, and time sums stay far from overflowing.
@@ -459,6 +463,10 @@ void MediaReader::close()
     m_currentUs = m_pendingUs = m_pictureUs = m_transferUs = -1;
     m_hasPending = m_endOfFile = false;
     m_keySeek.detach();
+    m_keyPicture = QImage();
+    m_keyUs = m_keyIndexTs = -1;
+    m_keySize = QSize();
+    m_indexComplete = false;
     m_frameUs = DefaultFrameUs;
     m_turn = {};
     m_pictureSize = QSize();
@@ -596,6 +604,10 @@ bool MediaReader::openVideoDecoder(bool allowHardware)
     const bool capped = m_threadsUpToHd > 0 && light && int64_t(par->width) * par->height <= int64_t(1920) * 1088;
     ctx->thread_count = !capped ? threads : threads == 0 ? m_threadsUpToHd : std::min(threads, m_threadsUpToHd);
     ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    if (m_keyPicturesOnly) {
+        ctx->thread_type = FF_THREAD_SLICE;
+        ctx->skip_loop_filter = AVDISCARD_ALL;
+    }
     const std::vector<int> before = platform::programThreadIds();
     if (avcodec_open2(ctx.get(), decoder, nullptr) < 0)
         return false;
@@ -665,7 +677,7 @@ bool MediaReader::receiveFrame()
             return false;
         }
         if (err == AVERROR(EAGAIN)) {
-            if (m_endOfFile)
+            if (m_endOfFile || interruptNow())
                 return false;
             if (av_read_frame(m_format.get(), m_packet.get()) < 0) {
                 if (m_keySeek.atEnd() == KeyFrameSeek::Packet::Moved) {
@@ -726,6 +738,7 @@ bool MediaReader::decodeTo(int64_t timeUs)
     const int64_t target = std::clamp<int64_t>(timeUs, 0, LatestUs);
     m_targetUs = target;
     const int64_t tolerance = toleranceUs();
+    m_interrupted = false;
     if (!readsOnTo(target))
         seek(target);
     for (;;) {
@@ -737,7 +750,96 @@ bool MediaReader::decodeTo(int64_t timeUs)
         m_currentUs = m_pendingUs;
         m_hasPending = false;
     }
-    return m_currentUs >= 0;
+    return !m_interrupted && m_currentUs >= 0;
+}
+
+bool MediaReader::interruptNow()
+{
+    m_interrupted = m_interrupted || (m_interrupt && m_interrupt());
+    return m_interrupted;
+}
+
+int64_t MediaReader::keyFrameNear(int64_t ts, int64_t *seekTo)
+{
+    AVStream *s = m_format->streams[m_streamIndex];
+    const auto entry = [s](int64_t at, int flags) {
+        const int i = av_index_search_timestamp(s, at, flags);
+        return i >= 0 ? avformat_index_get_entry(s, i) : nullptr;
+    };
+    const AVIndexEntry *b = entry(ts, AVSEEK_FLAG_BACKWARD);
+    const AVIndexEntry *a = entry(ts, 0);
+    if (!a && !m_indexComplete) {
+        // Some demuxers read their index only at the first seek (Matroska's cues).
+        m_indexComplete = true;
+        av_seek_frame(m_format.get(), m_streamIndex, ts, AVSEEK_FLAG_BACKWARD);
+        b = entry(ts, AVSEEK_FLAG_BACKWARD);
+        a = entry(ts, 0);
+    }
+    const AVIndexEntry *near = a && b ? (a->timestamp - ts < ts - b->timestamp ? a : b) : b ? b : a;
+    if (!near) {
+        *seekTo = ts;
+        return ts;
+    }
+    // The index holds decoding times, which a demuxer may seek by shown
+    // times a few frames off: halfway to the next key frame lands on this one.
+    const AVIndexEntry *next = entry(near->timestamp + 1, 0);
+    *seekTo = next && next->timestamp > near->timestamp
+                  ? near->timestamp + (next->timestamp - near->timestamp) / 2
+                  : std::max(ts, near->timestamp + av_rescale_q(kKeySlackFrames * m_frameUs, AV_TIME_BASE_Q, s->time_base));
+    return near->timestamp;
+}
+
+QImage MediaReader::keyPicture(int64_t timeUs, QSize size)
+{
+    if (!m_still.isNull())
+        return picture(timeUs, size);
+    if (!m_codec || m_timeBase <= 0)
+        return {};
+    const AVStream *s = m_format->streams[m_streamIndex];
+    const int64_t target = std::clamp<int64_t>(timeUs, 0, LatestUs);
+    int64_t seekTo = 0;
+    const int64_t keyTs = keyFrameNear(m_startTime + av_rescale_q(target, AV_TIME_BASE_Q, s->time_base), &seekTo);
+    if (keyTs == m_keyIndexTs && size == m_keySize && !m_keyPicture.isNull())
+        return m_keyPicture;
+    m_interrupted = false;
+    const int err = av_seek_frame(m_format.get(), m_streamIndex, seekTo, AVSEEK_FLAG_BACKWARD);
+    // Whatever comes of it, the next picture() seeks anew: the decoder is drained here.
+    forgetDecoded();
+    if (err < 0)
+        return {};
+    QImage out;
+    int64_t outUs = -1;
+    // The key frame is the stream's first packet there; the others' packets
+    // around it are passed over, as far as a few seconds of them.
+    for (int packets = 0; packets < kKeyPacketLimit && !interruptNow(); ++packets) {
+        if (av_read_frame(m_format.get(), m_packet.get()) < 0)
+            break;
+        const bool key = m_packet->stream_index == m_streamIndex && (m_packet->flags & AV_PKT_FLAG_KEY);
+        if (key && avcodec_send_packet(m_codec.get(), m_packet.get()) >= 0) {
+            avcodec_send_packet(m_codec.get(), nullptr);
+            if (avcodec_receive_frame(m_codec.get(), m_pending.get()) >= 0) {
+                g_decodedFrames.fetch_add(1, std::memory_order_relaxed);
+                const int64_t pts = m_pending->best_effort_timestamp;
+                outUs = pts == AV_NOPTS_VALUE
+                    ? target
+                    : std::llround(std::clamp((double(pts) - double(m_startTime)) * m_timeBase * 1000000.0, 0.0,
+                                              double(LatestUs)));
+                out = convertDecodedFrame(m_pending.get(), size);
+                av_frame_unref(m_pending.get());
+            }
+        }
+        av_packet_unref(m_packet.get());
+        if (key)
+            break;
+    }
+    forgetDecoded();
+    if (out.isNull())
+        return {};
+    m_keyPicture = out;
+    m_keyIndexTs = keyTs;
+    m_keyUs = outUs;
+    m_keySize = size;
+    return out;
 }
 
 const AVFrame *MediaReader::frame(int64_t timeUs)

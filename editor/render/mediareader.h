@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class Deinterlacer;
@@ -94,6 +95,26 @@ public:
     // moved on), converted as picture() converts it; null for a still.
     QImage pictureOf(const AVFrame *decoded, QSize size);
 
+    // The picture of the key frame nearest timeUs, fitted into size, with
+    // only that frame decoded: a quick look near a time far from where the
+    // reader stands. The last one is kept for the next time near it. Null
+    // when there is none, or when interrupted.
+    QImage keyPicture(int64_t timeUs, QSize size);
+    // The time of the last key picture handed out (-1 before any).
+    int64_t keyPictureTimeUs() const { return m_keyUs; }
+
+    // For a reader that hands out key pictures only, set before open(): its
+    // decoder shares a picture's slices out among threads but keeps no
+    // frames in flight (a lone picture gains nothing from frame threads,
+    // which only cost their start), and leaves out the deblocking filter,
+    // for a quick look.
+    void setKeyPicturesOnly(bool on) { m_keyPicturesOnly = on; }
+
+    // Asked between the packets the reader reads: when it says so, the
+    // decoding under way stops where it got to and gives no picture (the
+    // next call decodes on from there or seeks). Called on the reading thread.
+    void setInterrupt(std::function<bool()> interrupt) { m_interrupt = std::move(interrupt); }
+
     // Whether picture() at timeUs would decode on from where the reader
     // stands (a little after it) rather than seek.
     bool readsOnTo(int64_t timeUs) const;
@@ -136,8 +157,14 @@ private:
     void forgetDecoded();
     // How far after a time a frame still counts as the one shown at it.
     int64_t toleranceUs() const;
-    // Decodes up to the frame shown at timeUs; false when there is none.
+    // Decodes up to the frame shown at timeUs; false when there is none or
+    // the decoding was interrupted.
     bool decodeTo(int64_t timeUs);
+    bool interruptNow();
+    // The index time (stream units) of the key frame nearest ts, with a time
+    // in *seekTo that a backward seek lands on it from; ts itself for both
+    // when the file has no index.
+    int64_t keyFrameNear(int64_t ts, int64_t *seekTo);
     bool receiveFrame();
     // An interlaced frame goes to the deinterlacer, which gives it back as a
     // whole picture one frame later; false: the frame is shown as it is.
@@ -184,6 +211,14 @@ private:
     std::unique_ptr<HdrTransfer> m_toHdr;
     std::unique_ptr<WideFromYuv> m_wide;
     std::unique_ptr<Deinterlacer> m_deinterlace;
+    std::function<bool()> m_interrupt;
+    bool m_keyPicturesOnly = false;
+    bool m_interrupted = false; // the last decodeTo was interrupted
+    QImage m_keyPicture;
+    int64_t m_keyUs = -1;
+    int64_t m_keyIndexTs = -1; // the key frame's index time, in stream units
+    QSize m_keySize;
+    bool m_indexComplete = false; // sought once, so a lazily read index is read
 };
 
 // One picture of a file for thumbnails; null when it cannot be read.

@@ -35,6 +35,27 @@ bool inMemory(const Renderer &renderer, const QByteArray &key)
     return caches && caches->memory.contains(key);
 }
 
+// The picture memory holds of the frame nearest `frame`, up to
+// Player::kNearbyCachedFrames away; null when none.
+QImage nearbyCachedFrame(const Renderer &renderer, const FrameSignature &signature, qint64 frame, qint64 end,
+                         bool proxies)
+{
+    FrameCaches *caches = renderer.context()->frameCaches();
+    if (!caches || renderer.hasCameraOverride() || cameraOverrideActive())
+        return {};
+    QImage picture;
+    for (qint64 d = 0; d <= Player::kNearbyCachedFrames; ++d) {
+        for (const qint64 f : {frame - d, frame + d}) {
+            if (f < 0 || f >= end)
+                continue;
+            const QByteArray key = frameKey(signature, f, renderer.size, proxies);
+            if (caches->memory.contains(key) && caches->memory.get(key, &picture))
+                return picture;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 QSize renderSize(QSize limit, QSize frameSize, int scale)
@@ -64,6 +85,7 @@ Player::~Player()
     {
         std::lock_guard lock(m_mutex);
         m_stopRequested = true;
+        ++m_generation; // ends a drawing under way
     }
     m_wake.notify_all();
     m_worker.join();
@@ -342,9 +364,35 @@ void Player::tick()
     emit loudness(m_momentary, m_shortTerm, m_integrated, m_truePeak);
 }
 
+void Player::showStill(qint64 g, qint64 revision, qint64 cameraRevision, qint64 frame, const QImage &picture)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, g, revision, cameraRevision, frame, picture] {
+            bool current = false;
+            {
+                std::lock_guard guard(m_mutex);
+                current = m_generation == g
+                    || (!m_workerPlaying && m_revision == revision && m_cameraRevision == cameraRevision);
+            }
+            if (current && !m_playing)
+                emit frameShown(frame, picture);
+        },
+        Qt::QueuedConnection);
+}
+
 void Player::workerLoop()
 {
+    // The generation the drawing under way is for: a seek, a play or a stop
+    // since interrupts it between two packets of its files.
+    std::atomic<qint64> drawingFor{0};
     std::unique_ptr<Renderer> renderer;
+    // Draws the quick pictures of a dragged playhead, with readers of its own
+    // so that those of the exact pictures stay where they are.
+    std::unique_ptr<Renderer> quick;
+    qint64 quickRevision = -1;
+    bool scrubbing = false;
+    QString folder;
     LoudnessMeter meter;
     qint64 lastLoudnessGeneration = -1;
     FrameSignature signature;
@@ -396,11 +444,13 @@ void Player::workerLoop()
             // Queued frames drawn again after an edit take their pictures from
             // these instead of going back through their files.
             renderer->setKeptSourcePictures(kAheadFrames + 1);
+            renderer->setInterrupt([this, &drawingFor] { return m_generation.load() != drawingFor.load(); });
         }
         renderer->setUseProxies(proxies);
         if (cameraChanged)
             renderer->setCameraOverride(camera ? &*camera : nullptr);
         if (pending) {
+            folder = pending->folder;
             renderer->setMediaFolder(pending->folder);
             renderer->setProject(pending->project);
             frameSignature(signature, pending->project, pending->folder, *m_context);
@@ -440,19 +490,51 @@ void Player::workerLoop()
                            m_frames.end());
         }
 
-        if (!playing && frame >= 0) {
-            const QImage picture = cachedFrame(*renderer, signature, frame, proxies, fps, diskCache);
-            QMetaObject::invokeMethod(this, [this, g, frame, picture] {
-                bool current = false;
-                {
-                    std::lock_guard guard(m_mutex);
-                    current = m_generation == g;
+        if (!playing && frame >= 0 && scrubbing
+            && !inMemory(*renderer, frameKey(signature, frame, renderer->size, proxies))) {
+            QImage picture = nearbyCachedFrame(*renderer, signature, frame, end, proxies);
+            if (picture.isNull()) {
+                if (!quick) {
+                    quick = std::make_unique<Renderer>(m_pictureSize, m_context);
+                    quick->setKeyFramesOnly(true);
+                    // A proxy, where there is one, is the quicker read.
+                    quick->setUseProxies(true);
                 }
-                if (current && !m_playing)
-                    emit frameShown(frame, picture);
-            }, Qt::QueuedConnection);
-            idleNext = frame + 1 < end ? frame + 1 : -1;
-            sinceStill.start();
+                if (quickRevision != revision) {
+                    quick->setMediaFolder(folder);
+                    quick->setProject(renderer->currentProject());
+                    quickRevision = revision;
+                }
+                quick->size = renderer->size;
+                quick->setCameraOverride(camera ? &*camera : nullptr);
+                picture = quick->renderFrame(frame);
+                quick->releaseClipsAway(frame, kKeepBehindSeconds * fps, kPrepareAheadFrames + 1);
+            }
+            // No quick picture (a file that did not open) leaves the last one up.
+            if (!picture.isNull())
+                showStill(g, revision, cameraRevision, frame, picture);
+            lock.lock();
+            const bool next = m_wake.wait_for(lock, std::chrono::milliseconds(kScrubRestMs), [this] {
+                return m_stopRequested || m_pendingProject || m_singleFrame >= 0 || m_workerPlaying;
+            });
+            if (next) {
+                pending.reset();
+                continue; // with the lock, to the next seek
+            }
+            lock.unlock();
+        }
+        if (!playing && frame >= 0) {
+            drawingFor = g;
+            const QImage picture = cachedFrame(*renderer, signature, frame, proxies, fps, diskCache);
+            if (renderer->interrupted()) {
+                std::lock_guard guard(m_mutex);
+                scrubbing = !m_pendingProject && m_singleFrame >= 0 && m_singleFrame != frame;
+            } else {
+                scrubbing = false;
+                showStill(g, revision, cameraRevision, frame, picture);
+                idleNext = frame + 1 < end ? frame + 1 : -1;
+                sinceStill.start();
+            }
             renderer->releaseClipsAway(frame, kKeepBehindSeconds * fps, kPrepareAheadFrames + 1);
         } else if (!playing && !pending && idleNext >= 0 && sinceStill.elapsed() >= kIdlePrepareMs) {
             renderer->prepareFrames(idleNext, kPrepareAheadFrames);
@@ -461,6 +543,7 @@ void Player::workerLoop()
         if (playing)
             idleNext = -1;
         if (playing && frame >= 0 && frame < std::max<qint64>(end, 1)) {
+            drawingFor = g;
             QByteArray key = frameKey(signature, frame, renderer->size, proxies);
             const qint64 playhead = m_playhead;
             QElapsedTimer drawing;

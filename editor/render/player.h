@@ -49,6 +49,14 @@ public:
     // How long a stopped picture stays unchanged before the files of the
     // frame after it are read (a scrub asks for the next one sooner).
     static constexpr int kIdlePrepareMs = 60;
+    // A stopped picture whose drawing a seek to another frame interrupted
+    // means the playhead is being dragged: from then on each frame first
+    // shows a quick picture (the frame from memory, one within
+    // kNearbyCachedFrames there, or the video files' key frames nearest
+    // it), and its exact picture is drawn once no other seek came for this
+    // long. Another seek interrupts that drawing between two packets.
+    static constexpr int kScrubRestMs = 40;
+    static constexpr int kNearbyCachedFrames = 12;
     static constexpr int kSoundAheadFrames = 19200; // 400 ms
     static constexpr int kPrerollSoundFrames = 4800;
     static constexpr int kPrerollMs = 700;
@@ -129,6 +137,10 @@ private:
     // (-1 for none), and the next frame to draw (-1 for none).
     qint64 firstStaleLocked() const;
     qint64 nextToDrawLocked();
+    // Hands a stopped picture drawn for generation g to the owner's thread.
+    // One drawn before a later seek of the same project is shown all the
+    // same: it is near the playhead, and the later frame's picture follows.
+    void showStill(qint64 g, qint64 revision, qint64 cameraRevision, qint64 frame, const QImage &picture);
 
     std::shared_ptr<const EditorContext> m_context;
     QSize m_pictureSize;
@@ -140,7 +152,8 @@ private:
     std::optional<Pending> m_pendingProject;
     qint64 m_singleFrame = -1;
     bool m_workerPlaying = false;
-    qint64 m_generation = 0;
+    // Read without the lock by the drawing's interrupt.
+    std::atomic<qint64> m_generation{0};
     qint64 m_revision = 0;   // raised by every setProject
     qint64 m_lastTaken = -1; // the last frame of the run the owner took from m_frames
     qint64 m_renderNext = 0;

@@ -216,6 +216,13 @@ void Renderer::setKeptSourcePictures(int perFile)
         m_keptPictures.removeFirst();
 }
 
+void Renderer::setInterrupt(std::function<bool()> interrupt)
+{
+    m_interrupt = std::move(interrupt);
+    for (const auto &n : std::as_const(m_nested))
+        n->renderer->setInterrupt(m_interrupt);
+}
+
 void Renderer::setCameraOverride(const CameraPose *pose)
 {
     if (pose)
@@ -793,6 +800,8 @@ Renderer *Renderer::nestedRenderer(const Clip &clip, bool angleAware)
         record->renderer->setUseProxies(m_useProxies);
         record->renderer->setKeptSourcePictures(m_keptSourcePictures);
         record->renderer->m_singleFrame = m_singleFrame;
+        record->renderer->m_keyFramesOnly = m_keyFramesOnly;
+        record->renderer->m_interrupt = m_interrupt;
         // A nested sequence's files are coded as the film's own.
         record->renderer->m_keepHdr = m_keepHdr;
         record->renderer->m_hdrTransfer = m_hdrTransfer;

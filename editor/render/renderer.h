@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -155,6 +156,16 @@ public:
     // nearby frames; plain reads take theirs from it. Null: each clip reads
     // its own.
     void setSharedPictures(std::shared_ptr<SharedPictures> pictures) { m_shared = std::move(pictures); }
+    // Video files give the picture of their key frame nearest the time
+    // asked, decoding only that frame (MediaReader::keyPicture): a quick
+    // picture near the frame, for a playhead being dragged. Nested
+    // renderers take it over.
+    void setKeyFramesOnly(bool on) { m_keyFramesOnly = on; }
+    // Asked by the readers between the packets they decode: when it says
+    // so, the drawing under way gives up, and its picture is neither to be
+    // shown nor kept. Nested renderers take it over.
+    void setInterrupt(std::function<bool()> interrupt);
+    bool interrupted() const { return m_interrupt && m_interrupt(); }
     void setTransparent(bool on) { m_transparent = on; }
     bool isTransparent() const { return m_transparent; }
 
@@ -248,6 +259,10 @@ private:
     // with take, it is moved out of its entry into *take.
     bool idleReader(const QString &path, qint64 from, int64_t timeUs, int64_t slackUs = 0,
                     std::unique_ptr<MediaReader> *take = nullptr);
+    // Key pictures ask nothing of where a reader stands: one open file
+    // serves every clip that reads it. Moves a reader of path out of its
+    // entry into *take, when there is one.
+    void takeFileReader(const QString &path, std::unique_ptr<MediaReader> *take);
     // How far before its first picture a handed-over reader may stand.
     static constexpr int64_t kHandOverUs = 2000000;
     bool drawTransformed(QPainter &painter, const Clip &clip, const QImage &picture, const QRectF &source,
@@ -297,6 +312,8 @@ private:
     std::shared_ptr<NarrowedParts> m_narrowed;
     int64_t m_readLaterUs = 0;
     std::optional<CameraPose> m_cameraOverride;
+    bool m_keyFramesOnly = false;
+    std::function<bool()> m_interrupt;
 
     // ---- Sound mix (renderersound.cpp, soundmix.h) ----
 public:

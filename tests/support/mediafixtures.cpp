@@ -476,6 +476,55 @@ bool makeNumberedFilm(const QString &path, QSize size, const QString &rate, doub
         + QStringList{"-c:v", "libx264", "-preset", "veryfast", "-crf", "12", "-pix_fmt", "yuv420p", path});
 }
 
+bool makeSquaresFilm(const QString &path, QSize size, int frames, const QString &codec, int group, int bitRate)
+{
+    const int w = size.width() / kNumberSquares;
+    const int h = size.height() / 6;
+    QString filter =
+        QStringLiteral("testsrc2=s=%1x%2:r=25,noise=alls=24:allf=t,drawbox=x=0:y=0:w=iw:h=%3:color=black:t=fill")
+            .arg(size.width())
+            .arg(size.height())
+            .arg(h);
+    for (int bit = 0; bit < kNumberSquares; ++bit)
+        filter += QStringLiteral(",drawbox=x=%1:y=0:w=%2:h=%3:color=white:t=fill:enable='mod(floor(n/%4)\\,2)'")
+                      .arg(bit * w)
+                      .arg(w)
+                      .arg(h)
+                      .arg(1 << bit);
+    QStringList encode{QStringLiteral("-c:v"), codec, QStringLiteral("-preset"), QStringLiteral("ultrafast")};
+    if (codec == QLatin1String("libx265"))
+        encode << QStringLiteral("-x265-params")
+               << QStringLiteral("keyint=%1:min-keyint=%1:scenecut=0:pools=2:log-level=error").arg(group);
+    else
+        encode << QStringLiteral("-g") << QString::number(group) << QStringLiteral("-keyint_min")
+               << QString::number(group) << QStringLiteral("-sc_threshold") << QStringLiteral("0");
+    if (bitRate > 0)
+        encode << QStringLiteral("-b:v") << QString::number(bitRate) << QStringLiteral("-maxrate")
+               << QString::number(bitRate) << QStringLiteral("-bufsize") << QString::number(2 * bitRate);
+    return runFfmpeg(QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), filter,
+                                 QStringLiteral("-frames:v"), QString::number(frames), QStringLiteral("-pix_fmt"),
+                                 QStringLiteral("yuv420p")}
+                     + encode + QStringList{path});
+}
+
+int squaresNumberOf(const QImage &picture, QRectF area)
+{
+    if (picture.isNull())
+        return -1;
+    if (area.isEmpty())
+        area = picture.rect();
+    int number = 0;
+    for (int bit = 0; bit < kNumberSquares; ++bit) {
+        const QPointF at(area.left() + (bit + 0.5) * area.width() / kNumberSquares, area.top() + area.height() / 12);
+        const int v = qGray(picture.pixel(at.toPoint()));
+        if (v > 96 && v < 160)
+            return -1;
+        if (v >= 160)
+            number |= 1 << bit;
+    }
+    return number;
+}
+
 QList<NumberedFrame> numberedFrames(const QString &file)
 {
     QProcess p;

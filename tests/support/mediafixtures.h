@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QImage>
-#include <QPoint>
-#include <QList>
 #include <QColor>
+#include <QImage>
 #include <QJsonObject>
+#include <QList>
+#include <QPoint>
+#include <QRectF>
 #include <QString>
 
 #include <functional>
@@ -111,6 +112,17 @@ QJsonObject probe(const QString &pathOrUrl, const QStringList &extraArgs = {}, i
 // jittered: each frame shown up to 16 ms away from the rate's even steps,
 // as a phone records. The numbers go round after 255.
 bool makeNumberedFilm(const QString &path, QSize size, const QString &rate, double seconds, bool jittered = false);
+// A long-group film by ffmpeg ("libx264" or "libx265", a key frame every
+// `group` frames and no other) at 25 a second: moving noisy test pictures
+// under a band of kNumberSquares squares along the top sixth, white for
+// each set bit of the frame number (bit 0 at the left; 12 bits). bitRate in
+// bits a second, as a camera holds it; 0: the encoder's own quality.
+constexpr int kNumberSquares = 12;
+bool makeSquaresFilm(const QString &path, QSize size, int frames, const QString &codec, int group, int bitRate = 0);
+// The number such a picture shows, read at the squares' centres within
+// `area` of it (the whole picture when empty); -1 where a square is neither
+// clearly white nor black.
+int squaresNumberOf(const QImage &picture, QRectF area = {});
 // Each frame of such a film as ffmpeg decodes it, every frame kept: its
 // number (-1 where unsure) and its time from the film's first frame, in seconds.
 struct NumberedFrame

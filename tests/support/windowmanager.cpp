@@ -8,6 +8,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -306,6 +307,24 @@ bool sendKey(const QByteArray &display, quint32 window, quint32 keysym, quint16 
                        reinterpret_cast<const char *>(&ev));
     }
     return settled(x);
+}
+
+int runUnderManager(QSize size, const std::function<int()> &run, QByteArray *display)
+{
+    XvfbServer screen(size);
+    WindowManager manager;
+    if (XvfbServer::installed() && WindowManager::installed()) {
+        QString why;
+        if (!screen.start(&why) || !manager.start(screen.display(), &why)) {
+            std::fprintf(stderr, "FAIL!  : %s\n", qPrintable(why));
+            return 1;
+        }
+        if (display)
+            *display = screen.display();
+        qputenv("DISPLAY", screen.display());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    return run();
 }
 
 } // namespace testsupport

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include "tests/support/xvfbserver.h"
 
 namespace testsupport {
@@ -60,6 +62,12 @@ struct ManagedWindow
     quint32 transientFor = 0; // the window a dialog stands over, 0 for a window of its own
     QRect outer() const { return area.marginsAdded(frame); }
 };
+
+// A test program's main under a real window manager: a private screen of
+// `size` with openbox on it (where both are installed, else the platform the
+// environment gives), then `run`, whose result it returns; 1 when the screen
+// or the manager does not start. display: the screen's name, empty without one.
+int runUnderManager(QSize size, const std::function<int()> &run, QByteArray *display = nullptr);
 
 // Every window the manager manages, in its stacking order (bottom first).
 QList<ManagedWindow> managedWindows(const QByteArray &display);

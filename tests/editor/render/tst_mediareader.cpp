@@ -64,6 +64,8 @@ private slots:
     void transportStreamsMatchFfmpeg_data();
     void transportStreamsMatchFfmpeg();
     void oneKeyFrameIsNotReadToTheEndPerSeek();
+    void keyPicturesAndInterruptedReads_data();
+    void keyPicturesAndInterruptedReads();
     void turnedFilmsShowUpright_data();
     void turnedFilmsShowUpright();
     void stillsOfEverySuffix_data();
@@ -878,6 +880,64 @@ qint64 bytesReadSoFar()
 // A transport stream whose only key frame is its first shows ffmpeg's
 // pictures, and each seek reads it at most about once, not to its end for
 // every step back.
+void TestMediaReader::keyPicturesAndInterruptedReads_data()
+{
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<bool>("quickReader"); // opened for key pictures only
+    const QString mp4 = QStringLiteral("mp4");
+    QTest::newRow("H.264") << QStringLiteral("libx264") << mp4 << false;
+    QTest::newRow("HEVC") << QStringLiteral("libx265") << mp4 << false;
+    QTest::newRow("HEVC in Matroska") << QStringLiteral("libx265") << QStringLiteral("mkv") << false;
+    QTest::newRow("H.264, quick reader") << QStringLiteral("libx264") << mp4 << true;
+    QTest::newRow("HEVC, quick reader") << QStringLiteral("libx265") << mp4 << true;
+}
+
+// The key picture is the key frame nearest the time, and alone; an
+// interrupted read gives no picture, and the next one the exact frame.
+void TestMediaReader::keyPicturesAndInterruptedReads()
+{
+    QFETCH(QString, codec);
+    QFETCH(QString, suffix);
+    QFETCH(bool, quickReader);
+    constexpr int kGroup = 50;
+    const QString film = path(codec + QStringLiteral("-squares.") + suffix);
+    if (!QFile::exists(film))
+        QVERIFY(testsupport::makeSquaresFilm(film, QSize(480, 270), 4 * kGroup, codec, kGroup));
+    const QSize size(480, 270);
+    const auto numberAt = [](const QImage &picture) { return testsupport::squaresNumberOf(picture); };
+    MediaReader reader;
+    reader.setKeyPicturesOnly(quickReader);
+    QVERIFY(reader.open(film, false));
+    struct Ask
+    {
+        int frame;
+        int key;
+    };
+    // Nearest either way, and the same key frame again without decoding.
+    for (const Ask ask : {Ask {10, 0}, Ask {30, 50}, Ask {140, 150}, Ask {170, 150}, Ask {199, 200 - kGroup}}) {
+        const int64_t before = decodedVideoFrames();
+        const QImage key = reader.keyPicture(ask.frame * 40000, size);
+        QCOMPARE(numberAt(key), ask.key);
+        QCOMPARE(reader.keyPictureTimeUs(), int64_t(ask.key) * 40000);
+        QVERIFY(decodedVideoFrames() - before <= 1);
+    }
+    if (quickReader)
+        return;
+    // Decoding from the key frame to frame 120 is stopped after a few packets.
+    int asked = 0;
+    reader.setInterrupt([&asked] { return ++asked > 3; });
+    QVERIFY(reader.picture(120 * 40000, size).isNull());
+    QCOMPARE(asked, 4);
+    reader.setInterrupt({});
+    QCOMPARE(numberAt(reader.picture(120 * 40000, size)), 120);
+    QCOMPARE(numberAt(reader.picture(121 * 40000, size)), 121);
+    // After a key picture the exact pictures are as before.
+    QCOMPARE(numberAt(reader.keyPicture(121 * 40000, size)), 100);
+    QCOMPARE(numberAt(reader.picture(122 * 40000, size)), 122);
+    QCOMPARE(numberAt(reader.picture(37 * 40000, size)), 37);
+}
+
 void TestMediaReader::oneKeyFrameIsNotReadToTheEndPerSeek()
 {
     const QString ffmpeg = testsupport::findProgram(QStringLiteral("ffmpeg"));

@@ -5,14 +5,12 @@
 #include "studio/ui/shell/mainwindow.h"
 #include "tests/support/tempdatadir.h"
 #include "tests/support/windowmanager.h"
-#include "tests/support/xvfbserver.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QTest>
 
-#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -169,25 +167,14 @@ void TestMainWindowToolWindows::toolWindowMinimisesAlone()
 
 int main(int argc, char **argv)
 {
-    testsupport::XvfbServer xvfb(QSize(1280, 800));
-    testsupport::WindowManager manager;
-    if (testsupport::XvfbServer::installed() && testsupport::WindowManager::installed()) {
-        QString why;
-        if (!xvfb.start(&why) || !manager.start(xvfb.display(), &why)) {
-            std::fprintf(stderr, "FAIL!  : %s\n", qPrintable(why));
-            return 1;
-        }
-        g_display = xvfb.display();
-        qputenv("DISPLAY", g_display);
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    }
-    int code = 0;
-    {
-        QApplication app(argc, argv);
-        TestMainWindowToolWindows test;
-        code = QTest::qExec(&test, argc, argv);
-    }
-    return code;
+    return testsupport::runUnderManager(
+        QSize(1280, 800),
+        [&] {
+            QApplication app(argc, argv);
+            TestMainWindowToolWindows test;
+            return QTest::qExec(&test, argc, argv);
+        },
+        &g_display);
 }
 
 #include "tst_mainwindowtoolwindows.moc"
