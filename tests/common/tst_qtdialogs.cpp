@@ -310,7 +310,11 @@ void TstQtDialogs::fileKindsInTheLanguage()
     QVERIFY(details);
     const QModelIndex row = details->model()->index(0, 0, details->rootIndex());
     QCOMPARE(drawnCell(details, row.siblingAtColumn(2)), kind);
-    QVERIFY(details->header()->sectionSize(2) >= details->fontMetrics().horizontalAdvance(kind));
+    // Its column as wide as the words and the cell's margins on both sides.
+    const int margins = 2 * (details->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, details) + 1);
+    const int need = details->fontMetrics().horizontalAdvance(kind) + margins;
+    QVERIFY2(details->header()->sectionSize(2) >= need,
+             qPrintable(QStringLiteral("%1 < %2").arg(details->header()->sectionSize(2)).arg(need)));
 }
 
 JORV_TEST_MAIN_ON_SCREEN(TstQtDialogs, 1280, 775)
