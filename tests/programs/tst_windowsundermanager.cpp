@@ -448,7 +448,8 @@ void TstWindowsUnderManager::editorDocksShowTheirWords()
     QStringList cut;
     // Each page of the dock as a user turns to it.
     testsupport::forEachPage(d->widget(), [&cut](QWidget *part) {
-        for (const testsupport::CutText &t : testsupport::cutTexts(part) + testsupport::cutComboTexts(part))
+        for (const testsupport::CutText &t :
+             testsupport::cutTexts(part) + testsupport::cutComboTexts(part) + testsupport::cutCells(part))
             cut << QStringLiteral("%1  (%2 > %3)  [%4]").arg(t.text).arg(t.need).arg(t.room).arg(t.where);
         cut += cutColumns(part);
     });
@@ -497,7 +498,8 @@ void TstWindowsUnderManager::editorDocksOpenedInTurnShowTheirWords()
     for (QDockWidget *d : f.w().findChildren<QDockWidget *>()) {
         if (!d->isVisible() || d->visibleRegion().isEmpty() || !d->widget())
             continue;
-        for (const testsupport::CutText &t : testsupport::cutTexts(d->widget()) + testsupport::cutComboTexts(d->widget()))
+        for (const testsupport::CutText &t : testsupport::cutTexts(d->widget()) + testsupport::cutComboTexts(d->widget())
+                 + testsupport::cutCells(d->widget()))
             cut << QStringLiteral("%1: %2  (%3 > %4)  [%5]").arg(d->objectName(), t.text).arg(t.need).arg(t.room).arg(t.where);
         for (const QString &column : cutColumns(d->widget()))
             cut << QStringLiteral("%1: %2").arg(d->objectName(), column);
