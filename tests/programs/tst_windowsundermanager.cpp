@@ -51,6 +51,7 @@
 #include <QTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QProcess>
@@ -243,7 +244,7 @@ private slots:
     void editorNoticeReadsWholeAndAgain();
     void studioSettingsPagesShowWhole_data() { addLanguages(); }
     void studioSettingsPagesShowWhole();
-    void editorTabShowsFocusInPlace_data() { addLanguages(); }
+    void editorTabShowsFocusInPlace_data();
     void editorTabShowsFocusInPlace();
     void editorQualityResultsReadWhole_data() { addLanguages(); }
     void editorQualityResultsReadWhole();
@@ -749,42 +750,65 @@ int differing(const QImage &a, const QImage &b, const QRect &at)
 } // namespace
 
 // The window as the program opens it, with the media, the source monitor and
-// the effect controls beside Program and the timeline: real Tab keys sent to
+// the effect controls beside Program and the timeline, or in its Colour or
+// Sound layout: real Tab keys sent to
 // it by the X server move the focus through every control of every panel and
 // back to where they began, each control shown and its focus drawn (its
 // pixels differ from the picture without the focus), no panel, bar or list
 // scrolled by it; Shift+Tab walks back the same way.
+void TstWindowsUnderManager::editorTabShowsFocusInPlace_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("layout");
+    for (const char *code : {"en", "ru", "hy"})
+        for (const char *layout : {"editing", "colour", "sound"})
+            QTest::addRow("%s %s", code, layout) << QString::fromLatin1(code) << QString::fromLatin1(layout);
+}
+
 void TstWindowsUnderManager::editorTabShowsFocusInPlace()
 {
     QFETCH(QString, language);
+    QFETCH(QString, layout);
     Language installed(language);
     WindowFixture f;
     openMainWindow(f.w());
     QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
-    for (const char *name : {"media", "source", "effects"})
-        f.w().panels()->showDock(QString::fromLatin1(name));
+    if (layout == QLatin1String("colour"))
+        f.w().layoutsArea()->colourLayout();
+    else if (layout == QLatin1String("sound"))
+        f.w().layoutsArea()->soundLayout();
+    else
+        for (const char *name : {"media", "source", "effects"})
+            f.w().panels()->showDock(QString::fromLatin1(name));
     testsupport::settled([&] { return shownPlaces(&f.w()); });
     const quint32 id = quint32(f.w().winId());
     QVERIFY(testsupport::requestActivate(display(), id));
     QTRY_VERIFY(QApplication::activeWindow() == &f.w());
+    // The panels shown that have a control to use (a panel that only tells what to do first has none).
     QStringList shownDocks;
-    for (const QDockWidget *d : f.w().findChildren<QDockWidget *>())
-        if (d->isVisible() && !d->visibleRegion().isEmpty())
+    for (const QDockWidget *d : f.w().findChildren<QDockWidget *>()) {
+        if (!d->isVisible() || d->visibleRegion().isEmpty() || !d->widget())
+            continue;
+        const QList<QWidget *> inside = d->widget()->findChildren<QWidget *>();
+        if (std::any_of(inside.cbegin(), inside.cend(), [](const QWidget *w) {
+                return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+            }))
             shownDocks << d->objectName();
+    }
     const auto scrollPlaces = [&] {
-        QMap<QString, int> at;
-        for (const QScrollBar *bar : f.w().findChildren<QScrollBar *>())
+        QHash<QScrollBar *, int> at;
+        for (QScrollBar *bar : f.w().findChildren<QScrollBar *>())
             if (bar->isVisible())
-                at.insert(testsupport::widgetPath(bar) + QString::number(quintptr(bar)), bar->value());
+                at.insert(bar, bar->value());
         return at;
     };
-    const QMap<QString, int> scrolled = scrollPlaces();
     QStringList faults;
     QList<QWidget *> walked;
     QSet<QString> reached;
     const auto press = [&](quint16 modifiers) -> QWidget * {
         QWidget *from = QApplication::focusWidget();
         const QImage before = screenPicture(f.w());
+        const QHash<QScrollBar *, int> placed = scrollPlaces();
         if (!testsupport::sendKey(display(), id, 0xff09, modifiers))
             return nullptr;
         QDeadlineTimer moved(3000);
@@ -802,8 +826,26 @@ void TstWindowsUnderManager::editorTabShowsFocusInPlace()
             faults << QStringLiteral("%1: focused out of sight at %2").arg(what, rectText(onScreen));
         else if (differing(before, after, onScreen.adjusted(-2, -2, 2, 2)) < onScreen.width() + onScreen.height())
             faults << QStringLiteral("%1: no focus drawn at %2").arg(what, rectText(onScreen));
-        if (scrollPlaces() != scrolled)
-            faults << QStringLiteral("%1: the focus scrolled a panel").arg(what);
+        // A panel scrolls only to bring the control the focus went to into its
+        // view, from out of it: no other panel moves, nor one it showed in.
+        for (auto it = placed.cbegin(); it != placed.cend(); ++it) {
+            const int by = it.key()->value() - it.value();
+            if (by == 0)
+                continue;
+            QAbstractScrollArea *area = nullptr;
+            for (QWidget *p = it.key()->parentWidget(); p && !area; p = p->parentWidget())
+                area = qobject_cast<QAbstractScrollArea *>(p);
+            const QString moved = QStringLiteral("%1 by %2").arg(area ? testsupport::widgetPath(area) : QString()).arg(by);
+            if (!area || !area->viewport()->isAncestorOf(now)) {
+                faults << QStringLiteral("%1: the focus scrolled %2, which does not hold it").arg(what, moved);
+                continue;
+            }
+            const bool across = it.key()->orientation() == Qt::Horizontal;
+            const QRect was = QRect(now->mapTo(area->viewport(), QPoint()), now->size())
+                                  .translated(across ? by : 0, across ? 0 : by);
+            if (was.intersects(area->viewport()->rect()))
+                faults << QStringLiteral("%1: the focus scrolled %2 though it was in sight").arg(what, moved);
+        }
         return now;
     };
     // Every control once round, back to the first.

@@ -8,6 +8,7 @@ namespace editor {
 PanelScroll::PanelScroll(QWidget *parent)
     : QScrollArea(parent)
 {
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { bringIn(now); });
 }
 
 bool PanelScroll::inSight(const QWidget *w)
@@ -24,16 +25,18 @@ bool PanelScroll::inSight(const QWidget *w)
 
 bool PanelScroll::focusNextPrevChild(bool next)
 {
-    if (!QWidget::focusNextPrevChild(next))
-        return false;
-    QWidget *focused = QApplication::focusWidget();
+    return QWidget::focusNextPrevChild(next);
+}
+
+void PanelScroll::bringIn(QWidget *focused)
+{
     QWidget *content = widget();
     if (!focused || !content || !content->isAncestorOf(focused))
-        return true;
+        return;
     const QRect at(focused->mapTo(content, QPoint()), focused->size());
     const QRect shown(-content->pos(), viewport()->size());
     if (shown.intersects(at))
-        return true;
+        return;
     // Its near edge to the view's near edge, or its far one to the far.
     if (at.bottom() > shown.bottom())
         verticalScrollBar()->setValue(std::min(at.top(), at.bottom() - shown.height() + 1));
@@ -43,7 +46,6 @@ bool PanelScroll::focusNextPrevChild(bool next)
         horizontalScrollBar()->setValue(std::min(at.left(), at.right() - shown.width() + 1));
     else if (at.left() < shown.left())
         horizontalScrollBar()->setValue(at.left());
-    return true;
 }
 
 } // namespace editor

@@ -4,12 +4,12 @@
 
 namespace editor {
 
-// A scroll area that keeps its place as the keyboard's focus moves through
-// it: Qt's own scrolls the last focused child back into view, with a margin,
-// on every Tab, even one that leaves the area, and centres a child taller
-// than the view, which slides a panel's bar out of sight. This one scrolls
-// only to bring a newly focused child that is out of sight into view, by as
-// little as shows it.
+// A scroll area that keeps its place as the keyboard's focus moves: Qt's own
+// scrolls its last focused child back into view, with a margin, on every
+// Tab, even one that leaves the area, and centres a child taller than the
+// view, which slides a panel's bar out of sight; and it leaves a child the
+// focus comes to from outside out of sight. This one scrolls only to bring a
+// newly focused child that is out of sight into view, by as little as shows it.
 class PanelScroll : public QScrollArea
 {
     Q_OBJECT
@@ -23,6 +23,9 @@ public:
 
 protected:
     bool focusNextPrevChild(bool next) override;
+
+private:
+    void bringIn(QWidget *focused);
 };
 
 } // namespace editor
