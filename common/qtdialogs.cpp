@@ -15,10 +15,13 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QStyledItemDelegate>
 #include <QTreeView>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 
@@ -30,14 +33,101 @@ const char kIconTheme[] = "Adwaita";
 // Room for the name, size, kind and whole date columns.
 constexpr QSize kFileDialogSize(1000, 620);
 
-// The columns of the size and the date change, in the file dialog's model.
+// The columns of the size, the kind and the date change, in the file dialog's model.
 constexpr int kSizeColumn = 1;
+constexpr int kTypeColumn = 2;
 constexpr int kDateColumn = 3;
+
+// The kinds of file the programs' dialogs list, as the system's type database
+// names them in English; the catalogues give them in each language. Other
+// kinds are named in the language if the database has words for it.
+[[maybe_unused]] const char *const kTypeNames[] = {
+    QT_TRANSLATE_NOOP("QFileDialog", "plain text document"),
+    QT_TRANSLATE_NOOP("QFileDialog", "unknown"),
+    QT_TRANSLATE_NOOP("QFileDialog", "MPEG-4 video"),
+    QT_TRANSLATE_NOOP("QFileDialog", "QuickTime video"),
+    QT_TRANSLATE_NOOP("QFileDialog", "Matroska video"),
+    QT_TRANSLATE_NOOP("QFileDialog", "AVI video"),
+    QT_TRANSLATE_NOOP("QFileDialog", "WebM video"),
+    QT_TRANSLATE_NOOP("QFileDialog", "MXF video"),
+    QT_TRANSLATE_NOOP("QFileDialog", "MPEG video"),
+    QT_TRANSLATE_NOOP("QFileDialog", "MPEG-2 transport stream"),
+    QT_TRANSLATE_NOOP("QFileDialog", "WAV audio"),
+    QT_TRANSLATE_NOOP("QFileDialog", "MP3 audio"),
+    QT_TRANSLATE_NOOP("QFileDialog", "AAC audio"),
+    QT_TRANSLATE_NOOP("QFileDialog", "MPEG-4 audio"),
+    QT_TRANSLATE_NOOP("QFileDialog", "FLAC audio"),
+    QT_TRANSLATE_NOOP("QFileDialog", "Ogg audio"),
+    QT_TRANSLATE_NOOP("QFileDialog", "Opus audio"),
+    QT_TRANSLATE_NOOP("QFileDialog", "AIFF/Amiga/Mac audio"),
+    QT_TRANSLATE_NOOP("QFileDialog", "Windows Media audio"),
+    QT_TRANSLATE_NOOP("QFileDialog", "PNG image"),
+    QT_TRANSLATE_NOOP("QFileDialog", "JPEG image"),
+    QT_TRANSLATE_NOOP("QFileDialog", "Windows BMP image"),
+    QT_TRANSLATE_NOOP("QFileDialog", "TIFF image"),
+    QT_TRANSLATE_NOOP("QFileDialog", "WebP image"),
+    QT_TRANSLATE_NOOP("QFileDialog", "GIF image"),
+    QT_TRANSLATE_NOOP("QFileDialog", "SVG image"),
+    QT_TRANSLATE_NOOP("QFileDialog", "SubRip subtitles"),
+    QT_TRANSLATE_NOOP("QFileDialog", "WebVTT subtitles"),
+    QT_TRANSLATE_NOOP("QFileDialog", "JSON document"),
+    QT_TRANSLATE_NOOP("QFileDialog", "XML document"),
+    QT_TRANSLATE_NOOP("QFileDialog", "CSV document"),
+    QT_TRANSLATE_NOOP("QFileDialog", "TSV document"),
+    QT_TRANSLATE_NOOP("QFileDialog", "HTML document"),
+    QT_TRANSLATE_NOOP("QFileDialog", "application log"),
+    QT_TRANSLATE_NOOP("QFileDialog", "STL 3D model"),
+    QT_TRANSLATE_NOOP("QFileDialog", "glTF model"),
+    QT_TRANSLATE_NOOP("QFileDialog", "Microsoft PowerPoint Presentation"),
+    QT_TRANSLATE_NOOP("QFileDialog", "PowerPoint 2007 show"),
+};
+
+// What the system's type database calls a kind of file, by language ("" for
+// its English), read from its own file: Qt gives only the words of the
+// process's locale, which need not be the interface's.
+QHash<QString, QString> typeWords(const QString &type)
+{
+    static QHash<QString, QHash<QString, QString>> known;
+    if (const auto it = known.constFind(type); it != known.constEnd())
+        return *it;
+    QHash<QString, QString> words;
+    QFile file(QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("mime/%1.xml").arg(type)));
+    if (file.open(QIODevice::ReadOnly)) {
+        QXmlStreamReader xml(&file);
+        if (xml.readNextStartElement())
+            while (xml.readNextStartElement()) {
+                if (xml.name() != QLatin1String("comment")) {
+                    xml.skipCurrentElement();
+                    continue;
+                }
+                const QString language = xml.attributes().value(QLatin1String("xml:lang")).toString();
+                words.insert(language, xml.readElementText());
+            }
+    }
+    known.insert(type, words);
+    return words;
+}
+
+// A file's kind in the interface's language: the catalogue's words, else the
+// type database's own in that language, else its English.
+QString typeInLanguage(const QFileInfo &info)
+{
+    static const QMimeDatabase types;
+    const QMimeType type = types.mimeTypeForFile(info);
+    const QHash<QString, QString> words = typeWords(type.name());
+    const QString english = words.value(QString(), type.comment());
+    const QByteArray source = english.toUtf8();
+    const QString ours = QCoreApplication::translate("QFileDialog", source.constData());
+    if (ours != english)
+        return ours;
+    const QString language = qApp->property("uiLanguage").toString();
+    return words.value(language, english);
+}
 // Beyond the side panel's widest place, so that its name never touches the edge.
 constexpr int kSidebarAir = 8;
 
-// Qt writes the sizes and dates of the file dialog in the system's language;
-// this writes them in the interface's.
+// Qt writes the sizes, kinds and dates of the file dialog in the system's
+// language; this writes them in the interface's.
 class LocalDatesDelegate : public QStyledItemDelegate
 {
 public:
@@ -47,7 +137,7 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        if (index.column() != kSizeColumn && index.column() != kDateColumn)
+        if (index.column() != kSizeColumn && index.column() != kTypeColumn && index.column() != kDateColumn)
             return;
         QModelIndex source = index;
         const QAbstractItemModel *model = index.model();
@@ -61,6 +151,8 @@ protected:
         const QFileInfo info = files->fileInfo(source);
         if (index.column() == kDateColumn)
             option->text = uiLocale().toString(info.lastModified(), QLocale::ShortFormat);
+        else if (index.column() == kTypeColumn)
+            option->text = info.isFile() ? typeInLanguage(info) : option->text;
         else if (!info.isDir())
             option->text = uiLocale().formattedDataSize(info.size());
     }

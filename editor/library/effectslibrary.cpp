@@ -138,7 +138,7 @@ EffectsLibrary::EffectsLibrary(QWidget *parent, int mode)
         m_back->setObjectName(QStringLiteral("backToControls"));
         m_back->setText(tr("Back to the controls"));
         m_back->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        m_back->setFocusPolicy(Qt::NoFocus);
+        m_back->setFocusPolicy(Qt::TabFocus);
         m_back->hide();
         connect(m_back, &QToolButton::clicked, this, &EffectsLibrary::backRequested);
         targetRow->addWidget(m_target, 1);

@@ -74,6 +74,8 @@ private slots:
     void fileDialogInTheLanguage();
     void messageKeysInTheLanguage_data();
     void messageKeysInTheLanguage();
+    void fileKindsInTheLanguage_data();
+    void fileKindsInTheLanguage();
 };
 
 void TstQtDialogs::fileDialogWhole()
@@ -266,6 +268,53 @@ void TstQtDialogs::messageKeysInTheLanguage()
         QVERIFY2(!letters.contains(alt.toString()), qPrintable(key->text()));
         letters << alt.toString();
     }
+}
+
+void TstQtDialogs::fileKindsInTheLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("kind");
+    const QByteArray text("Take 3, the guest's answer\n");
+    const QByteArray subtitles("1\n00:00:01,000 --> 00:00:02,000\nHello\n");
+    QTest::newRow("ru text") << "ru" << "notes.txt" << text << QStringLiteral("Текстовый документ");
+    QTest::newRow("hy text") << "hy" << "notes.txt" << text << QStringLiteral("Պարզ տեքստային փաստաթուղթ");
+    QTest::newRow("ru film") << "ru" << "take.mp4" << QByteArray(64, 'x') << QStringLiteral("Видео MPEG-4");
+    QTest::newRow("hy film") << "hy" << "take.mp4" << QByteArray(64, 'x') << QStringLiteral("MPEG-4 տեսանյութ");
+    QTest::newRow("ru sound") << "ru" << "voice.wav" << QByteArray(64, 'x') << QStringLiteral("Звук WAV");
+    QTest::newRow("hy sound") << "hy" << "voice.wav" << QByteArray(64, 'x') << QStringLiteral("WAV ձայն");
+    QTest::newRow("ru subtitles") << "ru" << "lines.srt" << subtitles << QStringLiteral("Субтитры SubRip");
+    QTest::newRow("hy subtitles") << "hy" << "lines.srt" << subtitles << QStringLiteral("SubRip ենթագրեր");
+    // A kind the catalogues do not name: the system's own words for it in the language.
+    QTest::newRow("ru book") << "ru" << "book.epub" << QByteArray(64, 'x') << QStringLiteral("Электронная книга");
+    QTest::newRow("en text") << "en" << "notes.txt" << text << QStringLiteral("plain text document");
+}
+
+// The kind of a file Qt's file dialog lists, in the interface's language
+// whatever the system's, its column as wide as the words.
+void TstQtDialogs::fileKindsInTheLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, kind);
+    Installed installed(language);
+    QTemporaryDir folder;
+    QFile file(folder.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    QFileDialog dialog(nullptr, QString(), folder.path());
+    QTreeView *details = shownDetails(dialog);
+    QVERIFY(details);
+    const QModelIndex row = details->model()->index(0, 0, details->rootIndex());
+    QCOMPARE(drawnCell(details, row.siblingAtColumn(2)), kind);
+    // Its column as wide as the words and the cell's margins on both sides.
+    const int margins = 2 * (details->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, details) + 1);
+    const int need = details->fontMetrics().horizontalAdvance(kind) + margins;
+    QVERIFY2(details->header()->sectionSize(2) >= need,
+             qPrintable(QStringLiteral("%1 < %2").arg(details->header()->sectionSize(2)).arg(need)));
 }
 
 JORV_TEST_MAIN_ON_SCREEN(TstQtDialogs, 1280, 775)

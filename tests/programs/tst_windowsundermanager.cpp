@@ -17,11 +17,14 @@
 #include "editor/ui/team/teamarea.h"
 #include "editor/team/team.h"
 #include "editor/model/project.h"
+#include "editor/render/mediareader.h"
 #include "editor/ui/monitors/monitorpanel.h"
 #include "studio/ui/workspace/settingsdialog.h"
 #include "tests/editor/ui/monitorrows.h"
 #include "tests/editor/ui/windowfixture.h"
+#include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"
+#include "tests/support/projectbuilder.h"
 #include "tests/support/settled.h"
 #include "tests/support/shownwidgets.h"
 #include "tests/support/soundcheck.h"
@@ -36,14 +39,21 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QScreen>
+#include <QTabBar>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QMenu>
 #include <QTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QProcess>
 #include <QTest>
 
@@ -208,6 +218,10 @@ private slots:
     void editorNoticeReadsWholeAndAgain();
     void studioSettingsPagesShowWhole_data() { addLanguages(); }
     void studioSettingsPagesShowWhole();
+    void editorTabShowsFocusInPlace_data();
+    void editorTabShowsFocusInPlace();
+    void editorQualityResultsReadWhole_data() { addLanguages(); }
+    void editorQualityResultsReadWhole();
 
 private:
     testsupport::WindowManager m_manager;
@@ -409,7 +423,8 @@ void TstWindowsUnderManager::editorDocksShowTheirWords()
     QStringList cut;
     // Each page of the dock as a user turns to it.
     testsupport::forEachPage(d->widget(), [&cut](QWidget *part) {
-        for (const testsupport::CutText &t : testsupport::cutTexts(part) + testsupport::cutComboTexts(part))
+        for (const testsupport::CutText &t :
+             testsupport::cutTexts(part) + testsupport::cutComboTexts(part) + testsupport::cutCells(part))
             cut << QStringLiteral("%1  (%2 > %3)  [%4]").arg(t.text).arg(t.need).arg(t.room).arg(t.where);
         cut += testsupport::cutColumns(part);
     });
@@ -458,7 +473,8 @@ void TstWindowsUnderManager::editorDocksOpenedInTurnShowTheirWords()
     for (QDockWidget *d : f.w().findChildren<QDockWidget *>()) {
         if (!d->isVisible() || d->visibleRegion().isEmpty() || !d->widget())
             continue;
-        for (const testsupport::CutText &t : testsupport::cutTexts(d->widget()) + testsupport::cutComboTexts(d->widget()))
+        for (const testsupport::CutText &t : testsupport::cutTexts(d->widget()) + testsupport::cutComboTexts(d->widget())
+                 + testsupport::cutCells(d->widget()))
             cut << QStringLiteral("%1: %2  (%3 > %4)  [%5]").arg(d->objectName(), t.text).arg(t.need).arg(t.room).arg(t.where);
         for (const QString &column : testsupport::cutColumns(d->widget()))
             cut << QStringLiteral("%1: %2").arg(d->objectName(), column);
@@ -665,6 +681,228 @@ void TstWindowsUnderManager::studioSettingsPagesShowWhole()
     faults.removeDuplicates();
     qInfo().noquote() << language << "settings" << d.width() << "x" << d.height();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+}
+
+namespace {
+
+// Where each shown widget of `root` stands, to wait on as a layout settles.
+QList<QRect> shownPlaces(const QWidget *root)
+{
+    QList<QRect> places{QRect(QPoint(), root->size())};
+    for (const QWidget *w : root->findChildren<QWidget *>())
+        if (w->isVisible())
+            places << QRect(w->mapTo(root, QPoint()), w->size());
+    return places;
+}
+
+// The dock a widget of the window stands in; the window's own bars are "header".
+QString dockOf(const QWidget *w)
+{
+    for (const QWidget *p = w; p; p = p->parentWidget())
+        if (auto *d = qobject_cast<const QDockWidget *>(p))
+            return d->objectName();
+    return QStringLiteral("header");
+}
+
+// The screen's pixels, as the X server holds them.
+QImage screenPicture(QWidget &w)
+{
+    return w.screen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// How many pixels of `at` (screen coordinates) differ between two pictures.
+int differing(const QImage &a, const QImage &b, const QRect &at)
+{
+    int n = 0;
+    const QRect r = at.intersected(a.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+} // namespace
+
+// The window as the program opens it, with the media, the source monitor and
+// the effect controls beside Program and the timeline, or in its Colour or
+// Sound layout: real Tab keys sent to
+// it by the X server move the focus through every control of every panel and
+// back to where they began, each control shown and its focus drawn (its
+// pixels differ from the picture without the focus), no panel, bar or list
+// scrolled by it; Shift+Tab walks back the same way.
+void TstWindowsUnderManager::editorTabShowsFocusInPlace_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("layout");
+    for (const char *code : {"en", "ru", "hy"})
+        for (const char *layout : {"editing", "colour", "sound"})
+            QTest::addRow("%s %s", code, layout) << QString::fromLatin1(code) << QString::fromLatin1(layout);
+}
+
+void TstWindowsUnderManager::editorTabShowsFocusInPlace()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, layout);
+    Language installed(language);
+    WindowFixture f;
+    openMainWindow(f.w());
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    if (layout == QLatin1String("colour"))
+        f.w().layoutsArea()->colourLayout();
+    else if (layout == QLatin1String("sound"))
+        f.w().layoutsArea()->soundLayout();
+    else
+        for (const char *name : {"media", "source", "effects"})
+            f.w().panels()->showDock(QString::fromLatin1(name));
+    testsupport::settled([&] { return shownPlaces(&f.w()); });
+    const quint32 id = quint32(f.w().winId());
+    QVERIFY(testsupport::requestActivate(display(), id));
+    QTRY_VERIFY(QApplication::activeWindow() == &f.w());
+    // The panels shown that have a control to use (a panel that only tells what to do first has none).
+    QStringList shownDocks;
+    for (const QDockWidget *d : f.w().findChildren<QDockWidget *>()) {
+        if (!d->isVisible() || d->visibleRegion().isEmpty() || !d->widget())
+            continue;
+        const QList<QWidget *> inside = d->widget()->findChildren<QWidget *>();
+        if (std::any_of(inside.cbegin(), inside.cend(), [](const QWidget *w) {
+                return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+            }))
+            shownDocks << d->objectName();
+    }
+    const auto scrollPlaces = [&] {
+        QHash<QScrollBar *, int> at;
+        for (QScrollBar *bar : f.w().findChildren<QScrollBar *>())
+            if (bar->isVisible())
+                at.insert(bar, bar->value());
+        return at;
+    };
+    QStringList faults;
+    QList<QWidget *> walked;
+    QSet<QString> reached;
+    const auto press = [&](quint16 modifiers) -> QWidget * {
+        QWidget *from = QApplication::focusWidget();
+        const QImage before = screenPicture(f.w());
+        const QHash<QScrollBar *, int> placed = scrollPlaces();
+        if (!testsupport::sendKey(display(), id, 0xff09, modifiers))
+            return nullptr;
+        QDeadlineTimer moved(3000);
+        while (QApplication::focusWidget() == from && !moved.hasExpired())
+            QTest::qWait(20);
+        QWidget *now = QApplication::focusWidget();
+        if (!now)
+            return now;
+        // Once the window has drawn what the focus changed.
+        const QImage after = testsupport::settled([&] { return screenPicture(f.w()); }, 150);
+        const QString what = QStringLiteral("%1 in %2").arg(testsupport::widgetPath(now), dockOf(now));
+        const QRect seen = now->visibleRegion().boundingRect();
+        const QRect onScreen(now->mapToGlobal(seen.topLeft()), seen.size());
+        if (seen.isEmpty() || !testsupport::screenRect(display()).contains(onScreen))
+            faults << QStringLiteral("%1: focused out of sight at %2").arg(what, rectText(onScreen));
+        else if (differing(before, after, onScreen.adjusted(-2, -2, 2, 2)) < onScreen.width() + onScreen.height())
+            faults << QStringLiteral("%1: no focus drawn at %2").arg(what, rectText(onScreen));
+        // A panel scrolls only to bring the control the focus went to into its
+        // view, from out of it: no other panel moves, nor one it showed in.
+        for (auto it = placed.cbegin(); it != placed.cend(); ++it) {
+            const int by = it.key()->value() - it.value();
+            if (by == 0)
+                continue;
+            QAbstractScrollArea *area = nullptr;
+            for (QWidget *p = it.key()->parentWidget(); p && !area; p = p->parentWidget())
+                area = qobject_cast<QAbstractScrollArea *>(p);
+            const QString moved = QStringLiteral("%1 by %2").arg(area ? testsupport::widgetPath(area) : QString()).arg(by);
+            if (!area || !area->viewport()->isAncestorOf(now)) {
+                faults << QStringLiteral("%1: the focus scrolled %2, which does not hold it").arg(what, moved);
+                continue;
+            }
+            const bool across = it.key()->orientation() == Qt::Horizontal;
+            const QRect was = QRect(now->mapTo(area->viewport(), QPoint()), now->size())
+                                  .translated(across ? by : 0, across ? 0 : by);
+            if (was.intersects(area->viewport()->rect()))
+                faults << QStringLiteral("%1: the focus scrolled %2 though it was in sight").arg(what, moved);
+        }
+        return now;
+    };
+    // Every control once round, back to the first.
+    constexpr int kMostControls = 300;
+    QWidget *first = press(0);
+    QVERIFY2(first, "Tab gives no control the focus");
+    walked << first;
+    for (int i = 0; i < kMostControls && walked.size() == i + 1; ++i) {
+        QWidget *now = press(0);
+        QVERIFY(now);
+        if (now == first)
+            break;
+        walked << now;
+        reached << dockOf(now);
+    }
+    reached << dockOf(first);
+    qInfo().noquote() << language << walked.size() << "controls in" << QStringList(reached.values()).join(u' ');
+    QVERIFY2(walked.size() < kMostControls, "Tab never came round");
+    for (const QString &dock : std::as_const(shownDocks))
+        if (!reached.contains(dock))
+            faults << QStringLiteral("Tab never reached the %1 panel").arg(dock);
+    // Back the same way.
+    for (int back = 1; back <= std::min<int>(6, walked.size() - 1); ++back) {
+        QWidget *now = press(1);
+        if (now != walked.at(walked.size() - back))
+            faults << QStringLiteral("Shift+Tab went to %1, not back to %2")
+                          .arg(now ? testsupport::widgetPath(now) : QStringLiteral("nothing"),
+                               testsupport::widgetPath(walked.at(walked.size() - back)));
+    }
+    faults.removeDuplicates();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+}
+
+// A check run on a small film made here, with a gap before it, black
+// frames, a loud tone and a frozen picture: the Quality control panel shows
+// its column titles whole, and each result cell wraps its words whole
+// between them, within the rows' height.
+void TstWindowsUnderManager::editorQualityResultsReadWhole()
+{
+    QFETCH(QString, language);
+    Language installed(language);
+    testsupport::TempDataDir home;
+    testsupport::VideoSpec spec;
+    spec.width = 160;
+    spec.height = 90;
+    spec.frames = 75;
+    spec.withTone = true;
+    spec.toneAmplitude = 1.0;
+    spec.painter = [](int i) {
+        QImage image(160, 90, QImage::Format_RGB32);
+        image.fill(i < 25 ? QColor(0, 0, 0) : QColor(250, 250, 250));
+        return image;
+    };
+    const QString film = home.filePath(QStringLiteral("film.mp4"));
+    QVERIFY(testsupport::makeVideo(film, spec));
+    WindowFixture f;
+    openMainWindow(f.w());
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    Project p;
+    const int32_t media = p.addMedia(mediaFromInfo(film, openMediaFile(film)));
+    testsupport::put(p, media, testsupport::V1, 25, 75);
+    f.w().undoArea()->commit(p, QStringLiteral("Place"));
+    f.w().panels()->showDock(QStringLiteral("quality"));
+    QDockWidget *d = f.w().layoutsArea()->dock(QStringLiteral("quality"));
+    QVERIFY(d);
+    auto *list = d->widget()->findChild<QTreeWidget *>();
+    auto *run = d->widget()->findChild<QPushButton *>(QStringLiteral("primary"));
+    QVERIFY(list && run);
+    run->click();
+    QTRY_VERIFY_WITH_TIMEOUT(list->topLevelItemCount() > 0 && run->isEnabled(), 60000);
+    testsupport::settled([&] { return qMakePair(f.w().size(), d->geometry()); });
+    testsupport::settled([d] { return shownPlaces(d); });
+    QStringList cut;
+    for (const testsupport::CutText &t : testsupport::cutTexts(d->widget()) + testsupport::cutCells(d->widget()))
+        cut << QStringLiteral("%1  (%2 > %3)  [%4]").arg(t.text).arg(t.need).arg(t.room).arg(t.where);
+    cut += cutColumns(d->widget());
+    QStringList rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        rows << list->topLevelItem(i)->text(2) + QStringLiteral(": ") + list->topLevelItem(i)->text(3);
+    qInfo().noquote() << language << "quality" << d->width() << "x" << d->height() << rows.join(QStringLiteral(" | "));
+    QVERIFY2(list->topLevelItemCount() >= 2, qPrintable(rows.join(u'\n')));
+    cut.removeDuplicates();
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
 }
 
 // The tests' own windows go to the private screen, under its window manager.

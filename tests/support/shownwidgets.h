@@ -32,6 +32,7 @@
 #include <QTextDocumentFragment>
 #include <QToolBox>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <algorithm>
 #include <functional>
@@ -351,6 +352,49 @@ inline QList<CutText> cutTexts(const QWidget *root)
         if (text.isEmpty() || need <= room || deliberatelyElided(text, w))
             continue;
         out.append({text, widgetPath(w), need, room});
+    }
+    return out;
+}
+
+// The cells of the visible lists and tables of the part of a window (those
+// with column titles) whose text the cell cuts: wider than its room, or, in a
+// view that wraps, a word wider than its line or lines beyond the row's
+// height. Only the rows in view count.
+inline QList<CutText> cutCells(const QWidget *root)
+{
+    QList<CutText> out;
+    for (QWidget *w : partWidgets(root)) {
+        auto *view = qobject_cast<QTreeView *>(w);
+        if (!view || view->window() != root->window() || !view->isVisible() || !view->model())
+            continue;
+        const QFontMetrics fm(view->font());
+        const int margin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+        const QRect shown = view->viewport()->rect();
+        const int rows = view->model()->rowCount(view->rootIndex());
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < view->model()->columnCount(view->rootIndex()); ++column) {
+                const QModelIndex index = view->model()->index(row, column, view->rootIndex());
+                const QString text = index.data(Qt::DisplayRole).toString();
+                const QRect at = view->visualRect(index);
+                if (text.isEmpty() || view->isColumnHidden(column) || !shown.intersects(at))
+                    continue;
+                int room = at.width() - margin;
+                if (!index.data(Qt::DecorationRole).isNull())
+                    room -= view->iconSize().width() + 4;
+                const QString where = QStringLiteral("%1 row %2 column %3").arg(widgetPath(view)).arg(row).arg(column);
+                if (!view->wordWrap()) {
+                    if (fm.horizontalAdvance(text) > room)
+                        out.append({text, where, fm.horizontalAdvance(text), room});
+                    continue;
+                }
+                for (const QString &word : text.split(u' ', Qt::SkipEmptyParts))
+                    if (fm.horizontalAdvance(word) > room)
+                        out.append({word, where, fm.horizontalAdvance(word), room});
+                const int tall =
+                    fm.boundingRect(QRect(0, 0, std::max(1, room), 100000), Qt::TextWordWrap, text).height();
+                if (tall > at.height())
+                    out.append({text, where + QStringLiteral(" (lines)"), tall, at.height()});
+            }
     }
     return out;
 }

@@ -1,4 +1,5 @@
 #include "editor/ui/colour/colorpanel.h"
+#include "editor/ui/widgets/panelscroll.h"
 #include "editor/ui/widgets/entrytip.h"
 
 #include "common/colorwheel.h"
@@ -108,13 +109,13 @@ void ColorPanel::build()
     top->addWidget(m_title);
     m_reset = new QPushButton(namedIcon(QStringLiteral("reset")), tr("Reset colour"));
     m_reset->setObjectName(QStringLiteral("colourReset"));
-    m_reset->setFocusPolicy(Qt::NoFocus);
+    m_reset->setFocusPolicy(Qt::TabFocus);
     m_reset->setToolTip(tr("Every colour value and wheel of the clip back to neutral"));
     connect(m_reset, &QPushButton::clicked, this, &ColorPanel::resetColour);
     top->addWidget(m_reset);
     card->addLayout(top);
 
-    auto *scroll = new QScrollArea;
+    auto *scroll = new PanelScroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     WheelScrolling::guard(scroll);
@@ -231,13 +232,13 @@ void ColorPanel::build()
         // One channel is edited at a time: the chosen one stays chosen when pressed again.
         m_channels[i]->setAutoExclusive(true);
         m_channels[i]->setChecked(i == 0);
-        m_channels[i]->setFocusPolicy(Qt::NoFocus);
+        m_channels[i]->setFocusPolicy(Qt::TabFocus);
         connect(m_channels[i], &QPushButton::clicked, this, [this, i] { setChannel(i); });
         channels->addWidget(m_channels[i]);
     }
     m_straighten = new QPushButton(tr("Straighten"));
     m_straighten->setObjectName(QStringLiteral("curveStraighten"));
-    m_straighten->setFocusPolicy(Qt::NoFocus);
+    m_straighten->setFocusPolicy(Qt::TabFocus);
     m_straighten->setToolTip(tr("This channel's curve back to a straight line (or double-click the curve)"));
     connect(m_straighten, &QPushButton::clicked, this, [this] {
         const int channel = m_curves->channel();
@@ -333,7 +334,8 @@ QWidget *ColorPanel::addSliderRow(int id, QGridLayout *grid)
     label->setMinimumWidth(130);
     r.slider = new QSlider(Qt::Horizontal);
     r.slider->setObjectName(QStringLiteral("colourSlider_%1").arg(QLatin1String(info.key)));
-    r.slider->setFocusPolicy(Qt::NoFocus);
+    // Focused by a click or by Tab, it takes the wheel and the arrow keys, as its box beside it does.
+    r.slider->setFocusPolicy(Qt::StrongFocus);
     r.slider->setRange(int(std::lround(r.scale * info.minimum)), int(std::lround(r.scale * info.maximum)));
     r.box = new QDoubleSpinBox;
     r.box->setObjectName(QStringLiteral("colourSpin_%1").arg(QLatin1String(info.key)));

@@ -36,15 +36,15 @@ ReferencePanel::ReferencePanel(QWidget *parent)
     auto *row = new FlowLayout;
     auto *hold = new QPushButton(tr("Hold program frame"));
     hold->setObjectName(QStringLiteral("referenceHold"));
-    hold->setFocusPolicy(Qt::NoFocus);
+    hold->setFocusPolicy(Qt::TabFocus);
     connect(hold, &QPushButton::clicked, this, &ReferencePanel::holdRequested);
     auto *open = new QPushButton(tr("Open picture..."));
     open->setObjectName(QStringLiteral("referenceOpen"));
-    open->setFocusPolicy(Qt::NoFocus);
+    open->setFocusPolicy(Qt::TabFocus);
     connect(open, &QPushButton::clicked, this, &ReferencePanel::openPicture);
     m_modes = new QComboBox;
     m_modes->setObjectName(QStringLiteral("referenceMode"));
-    m_modes->setFocusPolicy(Qt::NoFocus);
+    m_modes->setFocusPolicy(Qt::TabFocus);
     m_modes->addItems({tr("Show here only"), tr("Split with the program monitor"), tr("Over the program, half seen")});
     m_modes->setCurrentIndex(m_compareMode);
     connect(m_modes, &QComboBox::activated, this, &ReferencePanel::setCompareMode);

@@ -37,7 +37,7 @@ ScopesPanel::ScopesPanel(QWidget *parent)
     for (int i = 0; i < 2; ++i) {
         m_lists[i] = new QComboBox(this);
         m_lists[i]->addItems(names);
-        m_lists[i]->setFocusPolicy(Qt::NoFocus);
+        m_lists[i]->setFocusPolicy(Qt::TabFocus);
         m_views[i] = new ScopeView(this);
         const int start = i == 0 ? int(ScopeMode::Waveform) : int(ScopeMode::Vectorscope);
         m_lists[i]->setCurrentIndex(start);

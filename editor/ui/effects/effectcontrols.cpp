@@ -1,4 +1,5 @@
 #include "editor/ui/effects/effectcontrols.h"
+#include "editor/ui/widgets/panelscroll.h"
 
 #include "common/look.h"
 #include "common/wheelscrolling.h"
@@ -204,7 +205,7 @@ void EffectControls::buildControlsPage()
     setSegments({copy, m_pasteButton, reset, save});
     page->addLayout(header);
 
-    m_scroll = new QScrollArea;
+    m_scroll = new PanelScroll;
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -85,7 +85,7 @@ QComboBox *kindList(const QString &name, int visible, QHBoxLayout *line)
 {
     auto *list = new QComboBox;
     list->setObjectName(name);
-    list->setFocusPolicy(Qt::NoFocus);
+    list->setFocusPolicy(Qt::TabFocus);
     list->setMaxVisibleItems(visible);
     line->addWidget(list, 1);
     return list;
@@ -97,7 +97,7 @@ QToolButton *colourButton(const QString &name, const QString &tip, QHBoxLayout *
     b->setObjectName(name);
     b->setToolTip(tip);
     b->setFixedSize(34, 20);
-    b->setFocusPolicy(Qt::NoFocus);
+    b->setFocusPolicy(Qt::TabFocus);
     line->addWidget(b);
     return b;
 }
@@ -197,7 +197,7 @@ QWidget *titleTextRow(EffectControls &panel)
     h->setSpacing(2);
     auto *font = new QFontComboBox;
     font->setObjectName(QStringLiteral("titleFont"));
-    font->setFocusPolicy(Qt::ClickFocus);
+    font->setFocusPolicy(Qt::StrongFocus);
     font->setMaximumWidth(120);
     h->addWidget(font, 1);
     QToolButton *bold = textToggle(QStringLiteral("B"), tr("Bold"));
@@ -216,7 +216,7 @@ QWidget *titleTextRow(EffectControls &panel)
     look->setObjectName(QStringLiteral("titleLook"));
     look->setIconSize(QSize(44, 24));
     look->setToolTip(tr("Choose one of the 150 3D looks"));
-    look->setFocusPolicy(Qt::NoFocus);
+    look->setFocusPolicy(Qt::TabFocus);
     h->addWidget(look, 1);
     v->addLayout(h);
 
@@ -287,7 +287,7 @@ EffectRowGroup broadcastGraphicRowGroup()
                 designer->setText(tr("Designer"));
                 designer->setFixedHeight(20);
                 designer->setToolTip(tr("Templates of this graphic with a live preview (Ctrl+Alt+T)"));
-                designer->setFocusPolicy(Qt::NoFocus);
+                designer->setFocusPolicy(Qt::TabFocus);
                 line->addWidget(designer);
                 panel.addRow(row);
                 QObject::connect(kinds, qOverload<int>(&QComboBox::activated), &panel,
@@ -322,7 +322,7 @@ EffectRowGroup motionGraphicRowGroup()
                 QToolButton *accent = colourButton(QStringLiteral("motionAccent"), tr("Accent colour"), line);
                 auto *font = new QFontComboBox;
                 font->setObjectName(QStringLiteral("motionFont"));
-                font->setFocusPolicy(Qt::NoFocus);
+                font->setFocusPolicy(Qt::TabFocus);
                 font->setFixedWidth(120);
                 font->setToolTip(tr("Font of the words"));
                 line->addWidget(font);
@@ -399,7 +399,7 @@ EffectRowGroup particlesRowGroup()
                 line->addWidget(label, 1);
                 auto *kinds = new QComboBox;
                 kinds->setObjectName(QStringLiteral("particlesKind"));
-                kinds->setFocusPolicy(Qt::NoFocus);
+                kinds->setFocusPolicy(Qt::TabFocus);
                 for (int k = 0; k < particleKindCount(); ++k)
                     kinds->addItem(particleKindName(k));
                 line->addWidget(kinds);

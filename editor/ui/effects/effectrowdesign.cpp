@@ -60,7 +60,7 @@ QToolButton *toolButton(const QString &name, const QString &icon, const QString 
     b->setObjectName(name);
     b->setIcon(namedIcon(icon));
     b->setToolTip(tip);
-    b->setFocusPolicy(Qt::NoFocus);
+    b->setFocusPolicy(Qt::TabFocus);
     if (!text.isEmpty()) {
         b->setText(text);
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

@@ -61,7 +61,7 @@ EffectRowGroup drawingRowGroup()
                 auto *line = new QHBoxLayout;
                 auto *asDrawn = new QCheckBox(trPanel("Appear as drawn"));
                 asDrawn->setObjectName(QStringLiteral("drawingAsDrawn"));
-                asDrawn->setFocusPolicy(Qt::NoFocus);
+                asDrawn->setFocusPolicy(Qt::TabFocus);
                 asDrawn->setToolTip(trPanel("Each stroke draws itself at the moment it was drawn, at the speed it "
                                             "was drawn; off, it appears whole"));
                 line->addWidget(asDrawn);
@@ -90,7 +90,7 @@ EffectRowGroup drawingRowGroup()
                 clear->setText(trPanel("Clear"));
                 clear->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
                 clear->setToolTip(trPanel("Takes every stroke away; Undo brings them back"));
-                clear->setFocusPolicy(Qt::NoFocus);
+                clear->setFocusPolicy(Qt::TabFocus);
                 line->addWidget(clear);
                 v->addLayout(line);
 

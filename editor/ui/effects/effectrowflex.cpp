@@ -69,10 +69,10 @@ QLabel *mutedText(const QString &text, QVBoxLayout *column)
 }
 
 template <class T>
-T *noFocus(T *w, const char *name, const char *tip)
+T *tabFocus(T *w, const char *name, const char *tip)
 {
     w->setObjectName(QString::fromLatin1(name));
-    w->setFocusPolicy(Qt::NoFocus);
+    w->setFocusPolicy(Qt::TabFocus);
     w->setToolTip(trPanel(tip));
     return w;
 }
@@ -114,7 +114,7 @@ EffectRowGroup flexRowGroup()
                 auto *state = new QLabel;
                 state->setObjectName(QStringLiteral("flexState"));
                 h->addWidget(state, 1);
-                auto *open = noFocus(new QPushButton(trPanel("Open panel")), "flexOpen",
+                auto *open = tabFocus(new QPushButton(trPanel("Open panel")), "flexOpen",
                                      QT_TRANSLATE_NOOP("editor::EffectControls",
                                                        "Flex warp has its own panel: the "
                                                        "lattice, its points and the soft radius"));
@@ -144,16 +144,16 @@ EffectRowGroup flexRowGroup()
                 subHeading(trPanel("LATTICE"), column);
 
                 QHBoxLayout *r = panelRow(column);
-                auto *on = noFocus(new QCheckBox(trPanel("Bend")), "flexOn",
+                auto *on = tabFocus(new QCheckBox(trPanel("Bend")), "flexOn",
                                    QT_TRANSLATE_NOOP("editor::EffectControls",
                                                      "Flex warp: lays a lattice of points on the layer's content; drag "
                                                      "them on the program monitor and the picture bends with them"));
-                auto *mode = noFocus(new QComboBox, "flexMode",
+                auto *mode = tabFocus(new QComboBox, "flexMode",
                                      QT_TRANSLATE_NOOP("editor::EffectControls",
                                                        "Grid: every point moves. Cage: only the points on the border "
                                                        "move and the inside follows evenly"));
                 mode->addItems({trPanel("Grid"), trPanel("Cage")});
-                auto *smooth = noFocus(new QCheckBox(trPanel("Smooth")), "flexSmooth",
+                auto *smooth = tabFocus(new QCheckBox(trPanel("Smooth")), "flexSmooth",
                                        QT_TRANSLATE_NOOP("editor::EffectControls",
                                                          "Smooth curves through the points; off: straight lines "
                                                          "between them"));
@@ -179,7 +179,7 @@ EffectRowGroup flexRowGroup()
 
                 r = panelRow(column);
                 auto *edit =
-                    noFocus(new QToolButton, "flexEdit",
+                    tabFocus(new QToolButton, "flexEdit",
                             QT_TRANSLATE_NOOP("editor::EffectControls",
                                               "Shows the lattice on the program monitor: drag a point, drag on "
                                               "empty space to take several (Shift adds), double-click a point "
@@ -200,7 +200,7 @@ EffectRowGroup flexRowGroup()
                 soft->setSuffix(trPanel(" px"));
                 soft->setToolTip(trPanel("Points this near a moved one follow it, less the further they are; 0: only "
                                          "the points taken move"));
-                auto *keyed = noFocus(new QCheckBox(trPanel("Animate")), "flexKeyed",
+                auto *keyed = tabFocus(new QCheckBox(trPanel("Animate")), "flexKeyed",
                                       QT_TRANSLATE_NOOP("editor::EffectControls",
                                                         "Each change of the points is kept at the playhead, and the "
                                                         "bend moves between them"));
@@ -209,12 +209,12 @@ EffectRowGroup flexRowGroup()
                 r->addStretch(1);
 
                 r = panelRow(column);
-                auto *fit = noFocus(new QPushButton(trPanel("Fit to content")), "flexFit",
+                auto *fit = tabFocus(new QPushButton(trPanel("Fit to content")), "flexFit",
                                     QT_TRANSLATE_NOOP("editor::EffectControls",
                                                       "Lays the lattice round what the layer shows (a title's letters, "
                                                       "a logo), not the whole frame"));
                 auto *reset =
-                    noFocus(new QPushButton(trPanel("Reset points")), "flexReset",
+                    tabFocus(new QPushButton(trPanel("Reset points")), "flexReset",
                             QT_TRANSLATE_NOOP("editor::EffectControls", "Puts every point back where it was"));
                 r->addWidget(fit);
                 r->addWidget(reset);

@@ -40,12 +40,12 @@ EffectRowGroup greenScreenRowGroup()
                 h->setSpacing(6);
                 auto *on = new QCheckBox(trPanel("Take out the screen colour"));
                 on->setObjectName(QStringLiteral("keyOn"));
-                on->setFocusPolicy(Qt::NoFocus);
+                on->setFocusPolicy(Qt::TabFocus);
                 auto *colour = new QToolButton;
                 colour->setObjectName(QStringLiteral("keyColour"));
                 colour->setFixedSize(46, 22);
                 colour->setToolTip(trPanel("The colour of the screen"));
-                colour->setFocusPolicy(Qt::NoFocus);
+                colour->setFocusPolicy(Qt::TabFocus);
                 h->addWidget(on, 1);
                 h->addWidget(colour);
                 panel.addRow(screen);

@@ -38,7 +38,7 @@ EffectRowGroup lookRowGroup()
                 choose->setText(trPanel("Look file..."));
                 choose->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
                 choose->setToolTip(trPanel("Choose a .cube look file (LUT)"));
-                choose->setFocusPolicy(Qt::NoFocus);
+                choose->setFocusPolicy(Qt::TabFocus);
                 auto *label = new QLabel;
                 label->setObjectName(QStringLiteral("status"));
                 auto *clear = new QToolButton;

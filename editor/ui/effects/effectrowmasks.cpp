@@ -152,7 +152,7 @@ void buildToolRow(EffectControls &panel)
         b->setProperty("compact", true);
         b->setMinimumSize(28, 26);
         b->setCheckable(true);
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::TabFocus);
         b->setToolTip(trPanel(info.tip));
         h->addWidget(b);
         buttons.append(b);
@@ -229,10 +229,10 @@ EffectRowGroup masksRowGroup()
                 QWidget *listRow = maskRow("maskListRow", 30, 4, &h);
                 auto *chooser = new QComboBox;
                 chooser->setObjectName(QStringLiteral("maskChooser"));
-                chooser->setFocusPolicy(Qt::NoFocus);
+                chooser->setFocusPolicy(Qt::TabFocus);
                 auto *mode = new QComboBox;
                 mode->setObjectName(QStringLiteral("maskMode"));
-                mode->setFocusPolicy(Qt::NoFocus);
+                mode->setFocusPolicy(Qt::TabFocus);
                 for (const char *m : kModes)
                     mode->addItem(trPanel(m));
                 mode->setToolTip(trPanel("How the mask joins the ones before it; \"Tracking only\" marks what is "
@@ -242,7 +242,7 @@ EffectRowGroup masksRowGroup()
                 remove->setIcon(namedIcon(QStringLiteral("trash")));
                 remove->setProperty("compact", true);
                 remove->setFixedSize(24, 24);
-                remove->setFocusPolicy(Qt::NoFocus);
+                remove->setFocusPolicy(Qt::TabFocus);
                 remove->setToolTip(trPanel("Delete this mask"));
                 h->addWidget(chooser, 2);
                 h->addWidget(mode, 3);
@@ -252,7 +252,7 @@ EffectRowGroup masksRowGroup()
                 QWidget *useRow = maskRow("maskUseRow", 28, 4, &h);
                 auto *use = new QComboBox;
                 use->setObjectName(QStringLiteral("maskUse"));
-                use->setFocusPolicy(Qt::NoFocus);
+                use->setFocusPolicy(Qt::TabFocus);
                 use->setToolTip(trPanel("What the mask does: cut the picture out, or change only what is inside it"));
                 for (int u = 0; u < int(std::size(kUses)); ++u)
                     use->addItem(trPanel(kUses[u]), u);
@@ -290,10 +290,10 @@ EffectRowGroup masksRowGroup()
                 QWidget *trackRow = maskRow("maskTrackRow", 30, 6, &h);
                 auto *invert = new QCheckBox(trPanel("Invert"));
                 invert->setObjectName(QStringLiteral("maskInvert"));
-                invert->setFocusPolicy(Qt::NoFocus);
+                invert->setFocusPolicy(Qt::TabFocus);
                 auto *curved = new QCheckBox(trPanel("Curved"));
                 curved->setObjectName(QStringLiteral("maskCurved"));
-                curved->setFocusPolicy(Qt::NoFocus);
+                curved->setFocusPolicy(Qt::TabFocus);
                 h->addWidget(invert);
                 h->addWidget(curved);
                 h->addStretch(1);

@@ -32,7 +32,7 @@ QWidget *motionRow(EffectControls &panel)
     auto *first = new QHBoxLayout;
     auto *curved = new QCheckBox(tr("Curved motion path"));
     curved->setObjectName(QStringLiteral("curvedPath"));
-    curved->setFocusPolicy(Qt::NoFocus);
+    curved->setFocusPolicy(Qt::TabFocus);
     curved->setToolTip(tr("The position travels a smooth curve through its keyframes instead of straight lines (the "
                           "path is drawn on the program monitor, where its points can be dragged)"));
     auto *graph = new QToolButton;
@@ -41,7 +41,7 @@ QWidget *motionRow(EffectControls &panel)
     // Its icon alone, so that the row's words keep their room in every language.
     graph->setAccessibleName(tr("Graph editor"));
     graph->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    graph->setFocusPolicy(Qt::NoFocus);
+    graph->setFocusPolicy(Qt::TabFocus);
     graph->setToolTip(tr("Curves of the keyframes: value and speed, Bezier handles, easing and loops (Ctrl+Alt+E)"));
     first->addWidget(curved);
     first->addStretch(1);

@@ -59,7 +59,7 @@ QComboBox *addChooser()
 {
     auto *add = new QComboBox;
     add->setObjectName(QStringLiteral("motionFxAdd"));
-    add->setFocusPolicy(Qt::NoFocus);
+    add->setFocusPolicy(Qt::TabFocus);
     add->setMaxVisibleItems(30);
     add->setToolTip(tr("60 ready movements; each comes with its keyframes, which stay yours to change"));
     add->addItem(namedIcon(QStringLiteral("preset")), tr("Add a motion effect..."));
@@ -130,7 +130,7 @@ QWidget *effectRow(EffectControls &panel, const QString &id)
     off->setObjectName(QStringLiteral("takeOff"));
     off->setIcon(namedIcon(QStringLiteral("close")));
     off->setAutoRaise(true);
-    off->setFocusPolicy(Qt::NoFocus);
+    off->setFocusPolicy(Qt::TabFocus);
     off->setToolTip(tr("Take this motion effect off; the settings go back to how they were"));
     first->addWidget(off);
     v->addLayout(first);
@@ -153,7 +153,7 @@ QWidget *effectRow(EffectControls &panel, const QString &id)
     strength->setToolTip(tr("How strong: distance, size or turn"));
     auto *ease = new QComboBox;
     ease->setObjectName(QStringLiteral("ease"));
-    ease->setFocusPolicy(Qt::NoFocus);
+    ease->setFocusPolicy(Qt::TabFocus);
     ease->setToolTip(tr("How it speeds up and slows down"));
     for (const Ease &e : kEases)
         ease->addItem(tr(e.text), e.ease);

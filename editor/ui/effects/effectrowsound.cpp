@@ -74,7 +74,7 @@ QSlider *rowSlider(int minimum, int maximum)
 {
     auto *s = new QSlider(Qt::Horizontal);
     s->setRange(minimum, maximum);
-    s->setFocusPolicy(Qt::NoFocus);
+    s->setFocusPolicy(Qt::TabFocus);
     return s;
 }
 
@@ -90,7 +90,7 @@ void buildSoundRows(EffectControls &panel)
     top->setSpacing(6);
     auto *on = new QCheckBox(tr("On"));
     on->setObjectName(QStringLiteral("soundOn"));
-    on->setFocusPolicy(Qt::NoFocus);
+    on->setFocusPolicy(Qt::TabFocus);
     on->setToolTip(tr("Turn the sound effects of this clip on or off"));
     auto *status = new QLabel;
     status->setObjectName(QStringLiteral("status"));
@@ -126,7 +126,7 @@ void buildSoundRows(EffectControls &panel)
     v->addLayout(correctLine);
     auto *keep = new QCheckBox(tr("Keep the pitch when the speed changes"));
     keep->setObjectName(QStringLiteral("keepPitch"));
-    keep->setFocusPolicy(Qt::NoFocus);
+    keep->setFocusPolicy(Qt::TabFocus);
     v->addWidget(keep);
 
     QList<SoundRow> rows;
@@ -161,7 +161,7 @@ void buildSoundRows(EffectControls &panel)
             });
         } else if (p.min == 0 && p.max == 1) {
             row.check = new QCheckBox;
-            row.check->setFocusPolicy(Qt::NoFocus);
+            row.check->setFocusPolicy(Qt::TabFocus);
             line->addWidget(row.check, 1);
             QObject::connect(row.check, &QCheckBox::toggled, &panel, [&panel, i](bool checked) {
                 if (panel.isFilling())

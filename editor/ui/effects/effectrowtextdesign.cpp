@@ -87,7 +87,7 @@ QToolButton *designButton(const QString &name, const QString &icon, const QStrin
     QToolButton *b = compactButton(icon, text, tip);
     b->setObjectName(name);
     b->setProperty("compact", text.isEmpty());
-    b->setFocusPolicy(Qt::NoFocus);
+    b->setFocusPolicy(Qt::TabFocus);
     if (!text.isEmpty())
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     return b;
@@ -254,7 +254,7 @@ void buildColorLine(DesignRows &rows, const DesignLayer &layer, int index)
         auto *b = new QToolButton;
         b->setObjectName(QStringLiteral("designColor%1").arg(i));
         b->setFixedSize(34, 20);
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::TabFocus);
         b->setToolTip(colorName);
         h->addWidget(b);
         QObject::connect(b, &QToolButton::clicked, rows.panel, [&rows, index, i, colorName] {
@@ -297,7 +297,7 @@ void buildSettingLine(DesignRows &rows, const DesignField &field, const DesignLa
     f->setText(QStringLiteral("\u0192"));
     f->setCheckable(true);
     f->setFixedSize(22, 20);
-    f->setFocusPolicy(Qt::NoFocus);
+    f->setFocusPolicy(Qt::TabFocus);
     f->setToolTip(TextDesign::formulaHelp());
     f->setChecked(!value.formula.isEmpty());
     DesignSettingControl record;
@@ -329,7 +329,7 @@ void buildSettingLine(DesignRows &rows, const DesignField &field, const DesignLa
     } else if (!field.choiceNames.isEmpty()) {
         auto *choice = new QComboBox;
         choice->setObjectName(QStringLiteral("designChoice"));
-        choice->setFocusPolicy(Qt::NoFocus);
+        choice->setFocusPolicy(Qt::TabFocus);
         choice->addItems(field.choiceNames);
         h->addWidget(choice, 1);
         f->hide();
@@ -341,7 +341,7 @@ void buildSettingLine(DesignRows &rows, const DesignField &field, const DesignLa
         const double scale = std::pow(10.0, decimals);
         auto *slider = new QSlider(Qt::Horizontal);
         slider->setObjectName(QStringLiteral("designSlider"));
-        slider->setFocusPolicy(Qt::NoFocus);
+        slider->setFocusPolicy(Qt::TabFocus);
         slider->setRange(int(std::lround(field.minimum * scale)), int(std::lround(field.maximum * scale)));
         h->addWidget(slider, 1);
         auto *box = new QDoubleSpinBox;
@@ -523,7 +523,7 @@ void buildDesignRows(EffectControls &panel)
     lookLine->addWidget(new QLabel(tr("Look")));
     rows->look = new QComboBox;
     rows->look->setObjectName(QStringLiteral("designLook"));
-    rows->look->setFocusPolicy(Qt::NoFocus);
+    rows->look->setFocusPolicy(Qt::TabFocus);
     rows->look->setMaxVisibleItems(16);
     rows->look->setIconSize(kLookIcon);
     rows->look->setPlaceholderText(tr("Choose a look"));
@@ -536,7 +536,7 @@ void buildDesignRows(EffectControls &panel)
     adderLine->setSpacing(3);
     rows->adder = new QComboBox;
     rows->adder->setObjectName(QStringLiteral("addDesignLayer"));
-    rows->adder->setFocusPolicy(Qt::NoFocus);
+    rows->adder->setFocusPolicy(Qt::TabFocus);
     rows->adder->setMaxVisibleItems(14);
     rows->adder->setToolTip(tr("Adds a tool layer to the design; any number of layers, several of a kind"));
     rows->adder->addItem(QStringLiteral("+  ") + tr("Add a layer..."), QString());
@@ -555,7 +555,7 @@ void buildDesignRows(EffectControls &panel)
     rows->layers->setFixedHeight(kLayerListHeight);
     rows->layers->setDragDropMode(QAbstractItemView::InternalMove);
     rows->layers->setDefaultDropAction(Qt::MoveAction);
-    rows->layers->setFocusPolicy(Qt::NoFocus);
+    rows->layers->setFocusPolicy(Qt::TabFocus);
     rows->layers->setToolTip(tr("The layers of the design, drawn from the top of the list down. Drag to change the "
                                 "order; the box turns a layer on or off."));
     v->addWidget(rows->layers);

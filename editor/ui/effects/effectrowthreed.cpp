@@ -21,7 +21,7 @@ EffectRowGroup threeDLayerRowGroup()
                 on->setObjectName(QStringLiteral("threeDLayer"));
                 on->setToolTip(QCoreApplication::translate("editor::EffectControls",
                                                            "3D layer: turns in depth and is seen by the 3D camera"));
-                on->setFocusPolicy(Qt::NoFocus);
+                on->setFocusPolicy(Qt::TabFocus);
                 h->addWidget(on);
                 QObject::connect(on, &QCheckBox::toggled, &panel, [&panel](bool checked) {
                     if (panel.isFilling())

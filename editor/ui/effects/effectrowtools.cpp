@@ -43,7 +43,7 @@ QToolButton *headerButton(const QString &text, const QString &tip)
     b->setToolTip(tip);
     b->setFixedSize(22, 20);
     b->setObjectName(QStringLiteral("flat"));
-    b->setFocusPolicy(Qt::NoFocus);
+    b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
 
@@ -109,7 +109,7 @@ struct ToolRows
         auto *on = new QCheckBox(afx::toolTitle(tool));
         on->setFont(uiFont(12, 600));
         on->setToolTip(afx::toolDescription(tool));
-        on->setFocusPolicy(Qt::NoFocus);
+        on->setFocusPolicy(Qt::TabFocus);
         header->addWidget(on, 1);
         QToolButton *up =
             headerButton(QStringLiteral("\u25B2"), trPanel("Earlier: worked out before the tools below it"));
@@ -152,7 +152,7 @@ struct ToolRows
             label->setObjectName(QStringLiteral("toolFile"));
             label->setToolTip(state.file);
             auto *choose = new QPushButton(trPanel("Choose..."));
-            choose->setFocusPolicy(Qt::NoFocus);
+            choose->setFocusPolicy(Qt::TabFocus);
             row->addWidget(label, 1);
             row->addWidget(choose);
             v->addLayout(row);
@@ -172,7 +172,7 @@ struct ToolRows
             const QStringList words = afx::toolParamChoices(tool, i);
             if (!words.isEmpty()) {
                 control.choice = new QComboBox;
-                control.choice->setFocusPolicy(Qt::NoFocus);
+                control.choice->setFocusPolicy(Qt::TabFocus);
                 control.choice->addItems(words);
                 row->addWidget(control.choice, 1);
                 QObject::connect(control.choice, &QComboBox::activated, w,
@@ -181,7 +181,7 @@ struct ToolRows
                 const int d = p.decimals;
                 control.scale = std::pow(10.0, d);
                 control.slider = new QSlider(Qt::Horizontal);
-                control.slider->setFocusPolicy(Qt::NoFocus);
+                control.slider->setFocusPolicy(Qt::TabFocus);
                 control.slider->setRange(int(std::lround(p.min * control.scale)),
                                          int(std::lround(p.max * control.scale)));
                 control.box = new QDoubleSpinBox;
@@ -350,7 +350,7 @@ EffectRowGroup toolRowGroup()
                 v->setSpacing(2);
                 rows->add = new QComboBox;
                 rows->add->setObjectName(QStringLiteral("addTool"));
-                rows->add->setFocusPolicy(Qt::NoFocus);
+                rows->add->setFocusPolicy(Qt::TabFocus);
                 rows->add->setMaxVisibleItems(26);
                 rows->add->setToolTip(
                     trPanel("Puts a tool on the clip; several can be stacked and each has its own settings"));

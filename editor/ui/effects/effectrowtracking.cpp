@@ -42,7 +42,7 @@ QPushButton *trackButton(const char *name, const char *text, const char *tip)
     auto *b = new QPushButton(trPanel(text));
     b->setObjectName(QString::fromLatin1(name));
     b->setFixedHeight(24);
-    b->setFocusPolicy(Qt::NoFocus);
+    b->setFocusPolicy(Qt::TabFocus);
     b->setToolTip(trPanel(tip));
     return b;
 }

@@ -235,7 +235,7 @@ EffectRowGroup transitionRowGroup()
                 h->setSpacing(4);
                 rows->box = new QComboBox;
                 rows->box->setObjectName(QStringLiteral("transitionStyle"));
-                rows->box->setFocusPolicy(Qt::NoFocus);
+                rows->box->setFocusPolicy(Qt::TabFocus);
                 rows->box->setMaxVisibleItems(kVisibleItems);
                 rows->box->setIconSize(kIconSize);
                 // The list gives way to its keys in a narrow panel.

@@ -113,7 +113,7 @@ QToolButton *effectButton(const QString &text, const QString &tip)
     b->setToolTip(tip);
     b->setFixedSize(22, 20);
     b->setObjectName(QStringLiteral("flat"));
-    b->setFocusPolicy(Qt::NoFocus);
+    b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
 
@@ -166,7 +166,7 @@ struct VideoFxRows
         auto *on = new QCheckBox(title);
         on->setFont(uiFont(12, 600));
         on->setToolTip(view.description);
-        on->setFocusPolicy(Qt::NoFocus);
+        on->setFocusPolicy(Qt::TabFocus);
         QToolButton *up =
             effectButton(QStringLiteral("\u25B2"), trPanel("Earlier: worked out before the effects below it"));
         QToolButton *down = effectButton(QStringLiteral("\u25BC"), trPanel("Later"));
@@ -261,7 +261,7 @@ struct VideoFxRows
                 label->setFont(uiFont(12, 600));
                 auto *choice = new QComboBox;
                 choice->setObjectName(QStringLiteral("videoEffect%1Choice%2").arg(slot).arg(i));
-                choice->setFocusPolicy(Qt::NoFocus);
+                choice->setFocusPolicy(Qt::TabFocus);
                 choice->addItems(words);
                 ch->addWidget(label, 1);
                 ch->addWidget(choice);
@@ -372,7 +372,7 @@ EffectRowGroup videoEffectRowGroup()
                 addRow->setContentsMargins(24, 0, 0, 0);
                 rows->add = new QComboBox;
                 rows->add->setObjectName(QStringLiteral("addVideoEffect"));
-                rows->add->setFocusPolicy(Qt::NoFocus);
+                rows->add->setFocusPolicy(Qt::TabFocus);
                 rows->add->setMaxVisibleItems(30);
                 rows->add->setToolTip(trPanel(
                     "Puts a video effect on the clip; they can also be dragged here from Effects › Video effects"));

@@ -22,7 +22,7 @@ QToolButton *iconButton(const QString &icon, const QString &text, const QString 
     if (iconSize > 0)
         b->setIconSize(QSize(iconSize, iconSize));
     b->setToolTip(tip);
-    b->setFocusPolicy(Qt::NoFocus);
+    b->setFocusPolicy(Qt::TabFocus);
     if (text.isEmpty()) {
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     } else {
@@ -82,7 +82,7 @@ QToolButton *flatButton(const QString &icon, const QString &tip)
     b->setIconSize(QSize(14, 14));
     b->setFixedSize(22, 22);
     b->setToolTip(tip);
-    b->setFocusPolicy(Qt::NoFocus);
+    b->setFocusPolicy(Qt::TabFocus);
     b->setProperty("compact", true);
     b->setObjectName(QStringLiteral("flat"));
     return b;
@@ -95,7 +95,7 @@ QToolButton *textToggle(const QString &text, const QString &tip)
     b->setToolTip(tip);
     b->setCheckable(true);
     b->setFixedSize(26, 24);
-    b->setFocusPolicy(Qt::NoFocus);
+    b->setFocusPolicy(Qt::TabFocus);
     b->setProperty("compact", true);
     return b;
 }
@@ -120,7 +120,7 @@ QWidget *labelledRow(const QString &label, QWidget *control)
     auto *l = new QLabel(label);
     l->setFont(uiFont(12, 600));
     h->addWidget(l, 1);
-    control->setFocusPolicy(Qt::NoFocus);
+    control->setFocusPolicy(Qt::TabFocus);
     control->setMinimumWidth(150);
     h->addWidget(control);
     return row;

@@ -110,7 +110,7 @@ void DrawingEditor::buildStrip()
         auto *b = new QToolButton;
         b->setFixedSize(26, 26);
         b->setCheckable(true);
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::TabFocus);
         b->setIcon(namedIcon(QLatin1String(kStripIcons[t])));
         b->setIconSize(QSize(18, 18));
         b->setToolTip(drawing::toolName(t));
@@ -125,7 +125,7 @@ void DrawingEditor::buildStrip()
     m_colourButton->setFixedSize(30, 26);
     m_colourButton->setIconSize(QSize(16, 16));
     m_colourButton->setToolTip(tr("Colour"));
-    m_colourButton->setFocusPolicy(Qt::NoFocus);
+    m_colourButton->setFocusPolicy(Qt::TabFocus);
     m_colourButton->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(m_colourButton);
     auto *grid = new QWidget;
@@ -158,7 +158,7 @@ void DrawingEditor::buildStrip()
     m_sizeSlider = new QSlider(Qt::Horizontal);
     m_sizeSlider->setRange(2, 60);
     m_sizeSlider->setFixedWidth(70);
-    m_sizeSlider->setFocusPolicy(Qt::NoFocus);
+    m_sizeSlider->setFocusPolicy(Qt::TabFocus);
     m_sizeSlider->setToolTip(tr("Size"));
     connect(m_sizeSlider, &QSlider::valueChanged, this, [this](int v) {
         m_size = v;
@@ -171,7 +171,7 @@ void DrawingEditor::buildStrip()
     done->setIcon(namedIcon(QStringLiteral("check")));
     done->setIconSize(QSize(18, 18));
     done->setToolTip(tr("Done drawing (Esc)"));
-    done->setFocusPolicy(Qt::NoFocus);
+    done->setFocusPolicy(Qt::TabFocus);
     connect(done, &QToolButton::clicked, this, [this] {
         if (m_active)
             turnOff();

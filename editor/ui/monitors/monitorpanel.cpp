@@ -51,7 +51,7 @@ QToolButton *transportButton(const QString &icon, const QString &tip, int width)
     b->setFixedSize(width, 28);
     b->setProperty("compact", true);
     b->setToolTip(tip);
-    b->setFocusPolicy(Qt::NoFocus);
+    b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
 
@@ -93,7 +93,7 @@ MonitorPanel::MonitorPanel(int kind, std::shared_ptr<const EditorContext> contex
         m_view->drawingEditor = m_drawingEditor;
         m_view->transformHandles = m_transformHandles;
         m_view->setMouseTracking(true);
-        m_view->setFocusPolicy(Qt::ClickFocus);
+        m_view->setFocusPolicy(Qt::StrongFocus);
         const auto repaint = [this] { m_view->update(); };
         connect(m_maskEditor, &MaskEditor::repaint, m_view, repaint);
         connect(m_flexEditor, &FlexEditor::repaint, m_view, repaint);
@@ -228,7 +228,7 @@ MonitorPanel::MonitorPanel(int kind, std::shared_ptr<const EditorContext> contex
     guidesButton->setIconSize(QSize(18, 18));
     guidesButton->setMinimumSize(32, 28);
     guidesButton->setToolTip(tr("Guides: safe areas, 4:3 centre cut, centre cross"));
-    guidesButton->setFocusPolicy(Qt::NoFocus);
+    guidesButton->setFocusPolicy(Qt::TabFocus);
     guidesButton->setPopupMode(QToolButton::InstantPopup);
     buildGuidesMenu(guidesButton);
     row->addWidget(guidesButton);
@@ -257,7 +257,7 @@ QToolButton *MonitorPanel::labelledButton(const QString &icon, const QString &te
     b->setIconSize(QSize(18, 18));
     b->setText(text);
     b->setToolTip(tip);
-    b->setFocusPolicy(Qt::NoFocus);
+    b->setFocusPolicy(Qt::TabFocus);
     b->setFont(uiFont(12, 600));
     b->setMinimumSize(32, 28);
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

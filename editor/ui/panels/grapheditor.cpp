@@ -60,7 +60,7 @@ GraphEditor::GraphEditor(QWidget *parent)
     m_view->setObjectName(QStringLiteral("graphView"));
     m_view->setMinimumHeight(140);
     m_view->setMouseTracking(true);
-    m_view->setFocusPolicy(Qt::ClickFocus);
+    m_view->setFocusPolicy(Qt::StrongFocus);
     v->addWidget(m_view, 1);
 
     m_hint =

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -28,6 +29,28 @@
 namespace editor {
 
 namespace {
+
+// A cell as tall as its words wrapped at its column's width: Qt's tree
+// measures every cell as one line.
+class WrappedCells : public QStyledItemDelegate
+{
+public:
+    explicit WrappedCells(QTreeView *view)
+        : QStyledItemDelegate(view),
+          m_view(view)
+    {
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem cell(option);
+        cell.rect = QRect(0, 0, m_view->header()->sectionSize(index.column()), 1);
+        return QStyledItemDelegate::sizeHint(cell, index);
+    }
+
+private:
+    QTreeView *m_view;
+};
 
 constexpr int kProgressSteps = 1000;
 const QChar kMiddleDot(0x00B7);
@@ -75,7 +98,7 @@ QualityPanel::QualityPanel(QWidget *parent)
     m_picture->setChecked(true);
     m_sound->setChecked(true);
     for (QWidget *w : std::initializer_list<QWidget *>{m_run, m_stopButton, m_target, m_picture, m_sound}) {
-        w->setFocusPolicy(Qt::NoFocus);
+        w->setFocusPolicy(Qt::TabFocus);
         top->addWidget(w);
     }
     layout->addLayout(top);
@@ -93,7 +116,15 @@ QualityPanel::QualityPanel(QWidget *parent)
     m_list->setColumnCount(4);
     m_list->setHeaderLabels({tr("Timecode"), tr("Length"), tr("Check"), tr("Found")});
     m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
+    // A check's name and what it found wrap between their words, each row as tall as its words.
+    m_list->setWordWrap(true);
+    m_list->setTextElideMode(Qt::ElideNone);
+    m_list->setUniformRowHeights(false);
+    m_list->setItemDelegate(new WrappedCells(m_list));
+    // The view measures a row's height as the row comes; a column's new width changes it.
+    connect(
+        m_list->header(), &QHeaderView::sectionResized, m_list, [this] { m_list->doItemsLayout(); },
+        Qt::QueuedConnection);
     // The short columns as wide as they need, what was found the rest (see fitColumns).
     for (int column = 0; column < 2; ++column)
         m_list->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
@@ -137,20 +168,35 @@ bool QualityPanel::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-// What was found keeps at least the room of its title; the check's names give way
-// to it in a narrow dock, elided with the whole name in their tool tip.
+// Every column keeps at least its title's room and its longest word's, so a
+// cell wraps between words and never inside one; the check's names take the
+// room of their longest line where what was found is left its least, and
+// what was found takes the rest. A list narrower than the least scrolls.
 void QualityPanel::fitColumns()
 {
     QHeaderView *header = m_list->header();
-    const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 4;
-    const QFontMetrics fm(header->font());
-    auto titleWidth = [&](int column) { return fm.horizontalAdvance(m_list->headerItem()->text(column)) + margin; };
-    const int room = m_list->viewport()->width() - header->sectionSize(0) - header->sectionSize(1) - titleWidth(3);
     const QFontMetrics names(m_list->font());
-    int wanted = titleWidth(2);
+    // Beside a cell's text: the style's margins, and a little air.
+    const int air = 2 * (m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1) + 8;
+    const auto least = [&](int column) {
+        int widest = header->sectionSizeHint(column);
+        for (int i = 0; i < m_list->topLevelItemCount(); ++i)
+            for (const QString &word : m_list->topLevelItem(i)->text(column).split(u' ', Qt::SkipEmptyParts))
+                widest = std::max(widest, names.horizontalAdvance(word) + air);
+        return widest;
+    };
+    const int width = m_list->viewport()->width();
+    const int room = width - header->sectionSize(0) - header->sectionSize(1) - least(3);
+    int wanted = least(2);
     for (int i = 0; i < m_list->topLevelItemCount(); ++i)
-        wanted = std::max(wanted, names.horizontalAdvance(m_list->topLevelItem(i)->text(2)) + margin + 8);
-    header->resizeSection(2, std::max(titleWidth(2), std::min(wanted, room)));
+        wanted = std::max(wanted, names.horizontalAdvance(m_list->topLevelItem(i)->text(2)) + air);
+    const int check = std::max(least(2), std::min(wanted, room));
+    header->resizeSection(2, check);
+    const int found = least(3);
+    const bool fits = width - header->sectionSize(0) - header->sectionSize(1) - check >= found;
+    header->setStretchLastSection(fits);
+    if (!fits)
+        header->resizeSection(3, found);
 }
 
 void QualityPanel::setPlaybackStats(qint64 shown, qint64 dropped)

@@ -62,7 +62,7 @@ QPushButton *makePanelButton(const QString &text, const QString &tooltip, const 
     b->setToolTip(tooltip);
     if (!iconName.isEmpty())
         b->setIcon(namedIcon(iconName));
-    b->setFocusPolicy(Qt::NoFocus);
+    b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
 

@@ -1,4 +1,5 @@
 #include "editor/ui/panels/threedpanel.h"
+#include "editor/ui/widgets/panelscroll.h"
 
 #include "common/look.h"
 #include "editor/ui/threed/cameramoves.h"
@@ -155,7 +156,7 @@ QLabel *heading(const QString &title)
 QPushButton *plainButton(const QString &text, const QString &tip)
 {
     auto *b = new QPushButton(text);
-    b->setFocusPolicy(Qt::NoFocus);
+    b->setFocusPolicy(Qt::TabFocus);
     b->setMinimumHeight(28);
     b->setToolTip(tip);
     return b;
@@ -180,7 +181,7 @@ ThreeDPanel::ThreeDPanel(QWidget *parent)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
+    auto *scroll = new PanelScroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -194,7 +195,7 @@ ThreeDPanel::ThreeDPanel(QWidget *parent)
     m_on = new QPushButton;
     m_on->setObjectName(QStringLiteral("virtualCameraOn"));
     m_on->setCheckable(true);
-    m_on->setFocusPolicy(Qt::NoFocus);
+    m_on->setFocusPolicy(Qt::TabFocus);
     m_on->setMinimumSize(92, 26);
     m_on->setFont(uiFont(11, 700, 1.2));
     m_on->setStyleSheet(QStringLiteral(
@@ -246,7 +247,7 @@ ThreeDPanel::ThreeDPanel(QWidget *parent)
     m_rec = new QPushButton(tr("REC"));
     m_rec->setObjectName(QStringLiteral("virtualCameraRec"));
     m_rec->setCheckable(true);
-    m_rec->setFocusPolicy(Qt::NoFocus);
+    m_rec->setFocusPolicy(Qt::TabFocus);
     m_rec->setMinimumSize(96, 34);
     m_rec->setFont(uiFont(13, 700, 1.5));
     m_rec->setIcon(recordIcon());
@@ -303,7 +304,7 @@ ThreeDPanel::ThreeDPanel(QWidget *parent)
         b->setIconSize(QSize(44, 44));
         b->setText(QCoreApplication::translate(kContext, cameraMoveText(i)));
         b->setToolTip(QCoreApplication::translate(kContext, cameraMoveTip(i)));
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::TabFocus);
         b->setAutoRaise(true);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         connect(b, &QToolButton::clicked, this, [this, i] { addMovement(i); });

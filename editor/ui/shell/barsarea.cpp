@@ -90,7 +90,7 @@ QPushButton *headerButton(const QString &text, const QString &iconName, const QS
         b->setIconSize(QSize(18, 18));
     }
     b->setMinimumHeight(30);
-    b->setFocusPolicy(Qt::NoFocus);
+    b->setFocusPolicy(Qt::TabFocus);
     b->setToolTip(toolTip);
     return b;
 }
@@ -231,7 +231,7 @@ QWidget *BarsArea::buildHeaderBar()
     projectButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     projectButton->setMinimumHeight(30);
     projectButton->setFont(uiFont(13, 600));
-    projectButton->setFocusPolicy(Qt::NoFocus);
+    projectButton->setFocusPolicy(Qt::TabFocus);
     auto *projectMenu = new QMenu(projectButton);
     buildProjectMenu(projectMenu);
     projectButton->setMenu(projectMenu);
@@ -584,7 +584,7 @@ QWidget *BarsArea::buildToolRail()
         key->setIconSize(QSize(20, 20));
         key->setProperty("compact", true);
         key->setFixedSize(38, 34);
-        key->setFocusPolicy(Qt::NoFocus);
+        key->setFocusPolicy(Qt::TabFocus);
         key->setCheckable(true);
         key->setChecked(mode == 0);
         group->addButton(key, mode);
@@ -630,7 +630,7 @@ QWidget *BarsArea::buildTimelineBar()
     m_sequenceTabs->setObjectName(QStringLiteral("panelTabs"));
     m_sequenceTabs->setDrawBase(false);
     m_sequenceTabs->setExpanding(false);
-    m_sequenceTabs->setFocusPolicy(Qt::NoFocus);
+    m_sequenceTabs->setFocusPolicy(Qt::TabFocus);
     m_sequenceTabs->setFont(uiFont(11, 600, 1));
     m_sequenceTabs->setToolTip(tr("The sequences of the project, each a timeline of its own. Double-click to rename; "
                                   "drag one from the media onto another sequence to use it there as one clip"));
@@ -662,7 +662,7 @@ QWidget *BarsArea::buildTimelineBar()
     sequenceKey->setAccessibleName(tr("Sequence"));
     sequenceKey->setToolTip(tr("New, nested and multi-camera sequences"));
     sequenceKey->setMinimumSize(30, 28);
-    sequenceKey->setFocusPolicy(Qt::NoFocus);
+    sequenceKey->setFocusPolicy(Qt::TabFocus);
     buildSequenceMenu(sequenceKey);
     top->addWidget(sequenceKey);
     top->addSpacing(14);
@@ -797,7 +797,7 @@ QToolButton *BarsArea::addBarButton(QBoxLayout *layout, QList<QToolButton *> *bu
     button->setProperty("compact", text.isEmpty());
     button->setToolTip(toolTip);
     button->setMinimumSize(30, 28);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     if (slot)
         connect(button, &QToolButton::clicked, this, [slot = std::move(slot)] { slot(); });
     layout->addWidget(button);

@@ -36,6 +36,8 @@
 #include "editor/ui/timeline/multicampanel.h"
 #include "editor/ui/timeline/speeddialog.h"
 #include "editor/ui/timeline/timelinewidget.h"
+#include "editor/ui/widgets/focusring.h"
+#include "editor/ui/widgets/panelscroll.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -78,6 +80,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     // The timeline and the monitors are where the window's keys act; every
     // other panel keeps its keys for its own items.
     routeKeysByFocus(this, {QStringLiteral("timeline"), QStringLiteral("program"), QStringLiteral("source")});
+    FocusRing::watch(this);
     // The shell's questions, notices, title and refresh, as the areas' hosts take them.
     const auto askUser = [this](const QString &title, const QString &text, int buttons, int defaultButton) {
         return ask(title, text, buttons, defaultButton);
@@ -257,7 +260,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     auto *menuLayout = new QVBoxLayout(menuWidget);
     menuLayout->setContentsMargins(0, 0, 0, 0);
     menuLayout->setSpacing(0);
-    auto *headerScroll = new QScrollArea;
+    auto *headerScroll = new PanelScroll;
     headerScroll->setObjectName(QStringLiteral("panelScroll"));
     headerScroll->setWidgetResizable(true);
     headerScroll->setFrameShape(QFrame::NoFrame);

@@ -22,6 +22,7 @@
 #include "editor/ui/timeline/medialibrary.h"
 #include "editor/ui/timeline/multicampanel.h"
 #include "editor/ui/timeline/timelinewidget.h"
+#include "editor/ui/widgets/panelscroll.h"
 
 #include <QDockWidget>
 #include <QDropEvent>
@@ -120,6 +121,23 @@ void EditorWindow::dropEvent(QDropEvent *event)
     }
     event->acceptProposedAction();
     m_media->importFiles(paths);
+}
+
+// Tab and Shift+Tab go on past the controls nobody can see, as far as the
+// first one shown (round to where they started, at most).
+bool EditorWindow::focusNextPrevChild(bool next)
+{
+    QWidget *start = focusWidget();
+    for (QWidget *last = nullptr;;) {
+        if (!QMainWindow::focusNextPrevChild(next))
+            return false;
+        QWidget *now = focusWidget();
+        if (!now || now == start || now == last || PanelScroll::inSight(now))
+            return true;
+        last = now;
+        if (!start)
+            start = now;
+    }
 }
 
 bool EditorWindow::eventFilter(QObject *watched, QEvent *event)

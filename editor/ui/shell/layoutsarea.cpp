@@ -2,6 +2,7 @@
 #include "editor/ui/shell/layoutsarea.h"
 
 #include "editor/ui/shell/panelbar.h"
+#include "editor/ui/widgets/panelscroll.h"
 
 #include <QDockWidget>
 #include <QEvent>
@@ -413,6 +414,8 @@ void LayoutsArea::foldPanels()
         // A tab shows its whole name; tabs beyond the bar's width are reached by its arrows.
         bar->setElideMode(Qt::ElideNone);
         bar->setUsesScrollButtons(true);
+        // The window keeps a bar of one tab out of sight; Tab does not stop at one.
+        bar->setFocusPolicy(bar->count() > 1 ? Qt::TabFocus : Qt::NoFocus);
         if (!bar->property("jorvFloatTab").toBool()) {
             bar->setProperty("jorvFloatTab", true);
             QObject::connect(bar, &QTabBar::tabBarDoubleClicked, m_services.window,
@@ -677,7 +680,7 @@ QDockWidget *LayoutsArea::makeDock(QWidget *widget, const QString &title, const 
         dock->setWidget(widget);
         return dock;
     }
-    auto *scroll = new QScrollArea;
+    auto *scroll = new PanelScroll;
     scroll->setObjectName(QStringLiteral("panelScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -1,4 +1,5 @@
 #include "editor/ui/sound/mixerpanel.h"
+#include "editor/ui/widgets/panelscroll.h"
 
 #include "common/look.h"
 #include "common/toolwindow.h"
@@ -100,7 +101,7 @@ MixerPanel::MixerPanel(QWidget *parent, bool wide)
 
     auto *row = new QHBoxLayout;
     row->setSpacing(6);
-    auto *scroll = new QScrollArea;
+    auto *scroll = new PanelScroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -59,7 +59,7 @@ private slots:
         for (int i = 0; i < 2; ++i) {
             QCOMPARE(panel.modeList(i)->count(), 7);
             QCOMPARE(panel.modeList(i)->itemText(6), scopeModeNames().at(6));
-            QCOMPARE(panel.modeList(i)->focusPolicy(), Qt::NoFocus);
+            QCOMPARE(panel.modeList(i)->focusPolicy(), Qt::TabFocus);
             QCOMPARE(panel.view(i)->minimumSize(), QSize(220, 160));
             QVERIFY(panel.view(i)->testAttribute(Qt::WA_OpaquePaintEvent));
         }

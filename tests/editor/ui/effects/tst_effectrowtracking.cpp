@@ -188,7 +188,8 @@ void TstEffectRowTracking::rowAndGroup()
         QPushButton *b = r.button(name);
         QVERIFY2(b, name);
         QCOMPARE(b->height(), 24);
-        QCOMPARE(b->focusPolicy(), Qt::NoFocus);
+        // Reached by Tab; a click leaves the focus where it was.
+        QCOMPARE(b->focusPolicy(), Qt::TabFocus);
     }
     auto *seconds = r.panel->findChild<QDoubleSpinBox *>(QStringLiteral("steadySeconds"));
     QVERIFY(seconds);
