@@ -895,7 +895,7 @@ void TstWindowsUnderManager::editorQualityResultsReadWhole()
     QStringList cut;
     for (const testsupport::CutText &t : testsupport::cutTexts(d->widget()) + testsupport::cutCells(d->widget()))
         cut << QStringLiteral("%1  (%2 > %3)  [%4]").arg(t.text).arg(t.need).arg(t.room).arg(t.where);
-    cut += cutColumns(d->widget());
+    cut += testsupport::cutColumns(d->widget());
     QStringList rows;
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         rows << list->topLevelItem(i)->text(2) + QStringLiteral(": ") + list->topLevelItem(i)->text(3);
