@@ -493,10 +493,11 @@ QStringList meltFinishedArgs(const QString &out)
     return args;
 }
 
-double processorSeconds()
+// Processor seconds of this process, or (RUSAGE_CHILDREN) of those it has waited for.
+double processorSeconds(int who = RUSAGE_SELF)
 {
     struct rusage usage = {};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
@@ -548,12 +549,16 @@ editor::Project firstFrames(editor::Project project, int64_t frames)
     return project;
 }
 
+// The processor seconds the last run of timedTool took.
+double g_toolProcessorSeconds = 0;
+
 // Seconds one run of program took (out removed first), or a negative value
 // after reporting its failure.
 double timedTool(benchmark::State &state, const QString &program, const QStringList &args, const QString &out)
 {
     QFile::remove(out);
     QElapsedTimer clock;
+    const double processorBefore = processorSeconds(RUSAGE_CHILDREN);
     clock.start();
     QProcess p;
     p.setStandardOutputFile(QProcess::nullDevice());
@@ -563,7 +568,9 @@ double timedTool(benchmark::State &state, const QString &program, const QStringL
         state.SkipWithError((program + QStringLiteral(" failed")).toUtf8().constData());
         return -1;
     }
-    return clock.nsecsElapsed() / 1e9;
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    g_toolProcessorSeconds = processorSeconds(RUSAGE_CHILDREN) - processorBefore;
+    return seconds;
 }
 
 double meltExport(benchmark::State &state, const QString &out)
@@ -806,11 +813,18 @@ void BM_FinishedEditVsX264(benchmark::State &state)
         return;
     }
     for (auto _ : state) {
-        const double cutsOurs = programExport(state, program, saved.cuts, ours, saved.dataDir);
-        const double cutsAlone = cutsOurs < 0 ? -1 : x264(cutsRaw);
+        // Processor seconds of each run beside its seconds: on a machine
+        // busy with other programs the seconds swing, the work done does not.
+        double work[4] = {};
+        const auto worked = [&work](int k, double seconds) {
+            work[k] = g_toolProcessorSeconds;
+            return seconds;
+        };
+        const double cutsOurs = worked(0, programExport(state, program, saved.cuts, ours, saved.dataDir));
+        const double cutsAlone = cutsOurs < 0 ? -1 : worked(1, x264(cutsRaw));
         const double finishedOurs =
-            cutsAlone < 0 ? -1 : programExport(state, program, saved.finished, ours, saved.dataDir);
-        const double finishedAlone = finishedOurs < 0 ? -1 : x264(finishedRaw);
+            cutsAlone < 0 ? -1 : worked(2, programExport(state, program, saved.finished, ours, saved.dataDir));
+        const double finishedAlone = finishedOurs < 0 ? -1 : worked(3, x264(finishedRaw));
         const double meltSeconds = finishedAlone < 0 || !withMelt ? 0 : meltExport(state, meltOut);
         if (finishedAlone < 0 || meltSeconds < 0)
             break;
@@ -821,6 +835,9 @@ void BM_FinishedEditVsX264(benchmark::State &state)
         state.counters["finishedFps"] = frames / finishedOurs;
         state.counters["finishedX264Fps"] = frames / finishedAlone;
         state.counters["finishedRatio"] = finishedAlone / finishedOurs;
+        // libx264 alone's processor time over the export's.
+        state.counters["cutsWorkRatio"] = work[1] / work[0];
+        state.counters["finishedWorkRatio"] = work[3] / work[2];
         if (meltSeconds > 0)
             state.counters["meltFps"] = frames / meltSeconds;
     }
