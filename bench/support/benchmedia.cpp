@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <cmath>
 
 namespace benchsupport {
 
@@ -163,6 +164,30 @@ QByteArray warmLookText(int n)
                     + QByteArray::number(std::clamp(luma + (B - luma) * 0.85 - 0.03, 0.0, 1.0), 'f', 6) + '\n';
             }
     return text;
+}
+
+QByteArray powerLookText(int n, double red, double green, double blue)
+{
+    QByteArray text = "LUT_3D_SIZE " + QByteArray::number(n) + "\n";
+    const double last = n - 1;
+    for (int b = 0; b < n; ++b)
+        for (int g = 0; g < n; ++g)
+            for (int r = 0; r < n; ++r)
+                text += QByteArray::number(std::pow(r / last, red), 'f', 6) + ' '
+                    + QByteArray::number(std::pow(g / last, green), 'f', 6) + ' '
+                    + QByteArray::number(std::pow(b / last, blue), 'f', 6) + '\n';
+    return text;
+}
+
+QImage bandPicture(const QRect &band, const QColor &colour)
+{
+    QImage canvas(1920, 1080, QImage::Format_ARGB32);
+    canvas.fill(Qt::transparent);
+    for (int y = band.top(); y <= band.bottom(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(canvas.scanLine(y));
+        std::fill(row + band.left(), row + band.right() + 1, colour.rgba());
+    }
+    return canvas;
 }
 
 } // namespace benchsupport

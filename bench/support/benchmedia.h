@@ -47,5 +47,10 @@ constexpr QRect lowerThirdBand()
 // The text of a warm, slightly crushed .cube look of n points per axis, as a
 // grading tool writes it.
 QByteArray warmLookText(int n);
+// The text of a .cube look of n points per axis taking each channel to a power.
+QByteArray powerLookText(int n, double red, double green, double blue);
+
+// A full-frame picture, transparent but for band in colour (ARGB, not premultiplied).
+QImage bandPicture(const QRect &band, const QColor &colour);
 
 } // namespace benchsupport

@@ -12,8 +12,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 
 #if defined(__SSE2__)
@@ -96,7 +98,47 @@ struct CachedTable
     std::vector<float> planes;
     std::vector<float> cellStore; // up to kCellLimit points, else empty
     const float *cells = nullptr; // its first 64-byte line
+    // Pixels mixed at full amount so far, and whether a thread makes the
+    // whole cube (see wholeCube); the cube itself is kept by WholeCubes.
+    std::atomic<int64_t> fullPixels{0};
+    std::atomic<bool> makingCube{false};
+    // What a thousand pixels cost mixed and looked up in the cube of late
+    // (see mixRows), and the pictures timed.
+    std::atomic<int64_t> mixCost{0};
+    std::atomic<int64_t> cubeCost{0};
+    std::atomic<uint32_t> timedPictures{0};
 };
+
+// The result of every colour (24 bits) through a table at full amount, for
+// the tables the most pixels went through lately: a film graded with one
+// look sends hundreds of millions of pixels through it, and one read of the
+// cube (64 MB) costs a pixel less than mixing its eight points, while its
+// making costs what eight 1080p pictures do. Kept for a few tables only.
+constexpr int kWholeCubes = 2;
+// Pixels a table mixes at full amount before its cube is made: a monitor's
+// still or a short preview never pays for one.
+constexpr int64_t kPixelsBeforeCube = int64_t(4) << 24;
+// Every this many pictures through a cube the way not chosen is timed again.
+constexpr uint32_t kRetimeEvery = 32;
+
+struct WholeCubes
+{
+    struct Kept
+    {
+        const CachedTable *of = nullptr;
+        std::shared_ptr<const std::vector<QRgb>> cube;
+        uint64_t used = 0;
+    };
+    std::mutex mutex;
+    std::vector<Kept> kept;
+    uint64_t clock = 0;
+};
+
+WholeCubes &wholeCubes()
+{
+    static WholeCubes *cubes = new WholeCubes; // may be asked for during static destruction
+    return *cubes;
+}
 
 // The tables the cache made, by the address of their Lut. Never destroyed:
 // a table may be let go after static destruction has begun.
@@ -122,6 +164,13 @@ CachedTable::CachedTable(Lut read)
 
 CachedTable::~CachedTable()
 {
+    {
+        WholeCubes &cubes = wholeCubes();
+        std::lock_guard<std::mutex> lock(cubes.mutex);
+        cubes.kept.erase(std::remove_if(cubes.kept.begin(), cubes.kept.end(),
+                                        [this](const WholeCubes::Kept &k) { return k.of == this; }),
+                         cubes.kept.end());
+    }
     CachedTables &all = cachedTables();
     QMutexLocker lock(&all.mutex);
     all.byTable.remove(&table);
@@ -457,6 +506,7 @@ __attribute__((target("avx2"))) void cellRowAvx2(const QRgb *in, QRgb *out, int 
 // uninitialised ones.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 
 bool hasAvx512()
 {
@@ -620,6 +670,88 @@ void everyRow(QImage &picture, F row)
     });
     if (!target.isNull())
         picture = target;
+}
+
+// Table's whole cube, made with row (which mixes a row of opaque pixels at
+// full amount) once `pixels` more have gone through it past
+// kPixelsBeforeCube; null until then and while another thread makes it.
+// Each entry is row's own result for that colour, so a picture looked up in
+// the cube is the mixed one to the bit.
+template <typename Row>
+std::shared_ptr<const std::vector<QRgb>> wholeCube(CachedTable &table, int64_t pixels, Row row)
+{
+    WholeCubes &cubes = wholeCubes();
+    {
+        std::lock_guard<std::mutex> lock(cubes.mutex);
+        for (WholeCubes::Kept &k : cubes.kept)
+            if (k.of == &table) {
+                k.used = ++cubes.clock;
+                return k.cube;
+            }
+    }
+    if (table.fullPixels.fetch_add(pixels) + pixels < kPixelsBeforeCube || table.makingCube.exchange(true))
+        return nullptr;
+    auto cube = std::make_shared<std::vector<QRgb>>(size_t(1) << 24);
+    inBands(256, [&](int r0, int r1) {
+        std::array<QRgb, 256> in;
+        for (int r = r0; r < r1; ++r)
+            for (int g = 0; g < 256; ++g) {
+                const QRgb start = 0xFF000000u | QRgb(r) << 16 | QRgb(g) << 8;
+                for (int b = 0; b < 256; ++b)
+                    in[size_t(b)] = start | QRgb(b);
+                row(in.data(), cube->data() + (size_t(r) << 16 | size_t(g) << 8), 256);
+            }
+    });
+    std::lock_guard<std::mutex> lock(cubes.mutex);
+    if (cubes.kept.size() >= size_t(kWholeCubes))
+        cubes.kept.erase(std::min_element(cubes.kept.begin(), cubes.kept.end(),
+                                          [](const auto &a, const auto &b) { return a.used < b.used; }));
+    cubes.kept.push_back({&table, cube, ++cubes.clock});
+    table.makingCube = false;
+    return cube;
+}
+
+int64_t threadNanoseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Runs row over every row of picture (see everyRow), or, once the table
+// the cache read has its whole cube, looks every pixel up in it instead
+// where that has cost less of late: a picture of many unlike colours side
+// by side (noise in every channel) misses the cache at every pixel and
+// mixes faster. Both give the same pixels; the one not chosen is timed
+// again every few pictures.
+template <typename Row>
+void mixRows(QImage &picture, CachedTable *cached, Row row)
+{
+    const int64_t pixels = int64_t(picture.width()) * picture.height();
+    const std::shared_ptr<const std::vector<QRgb>> cube = cached ? wholeCube(*cached, pixels, row) : nullptr;
+    if (!cube || pixels <= 0) {
+        everyRow(picture, row);
+        return;
+    }
+    // Processor time per thousand pixels of each way, 0 until timed.
+    const int64_t mixCost = cached->mixCost, cubeCost = cached->cubeCost;
+    bool useCube = cubeCost == 0 || (mixCost != 0 && cubeCost <= mixCost);
+    if (cached->timedPictures++ % kRetimeEvery == kRetimeEvery - 1)
+        useCube = !useCube;
+    const int64_t start = threadNanoseconds();
+    if (useCube) {
+        const QRgb *const colours = cube->data();
+        everyRow(picture, [colours](const QRgb *in, QRgb *out, int w) {
+            for (int x = 0; x < w; ++x)
+                out[x] = colours[in[x] & 0xFFFFFFu];
+        });
+    } else {
+        everyRow(picture, row);
+    }
+    const int64_t cost = std::max<int64_t>(1, (threadNanoseconds() - start) * 1000 / pixels);
+    std::atomic<int64_t> &kept = useCube ? cached->cubeCost : cached->mixCost;
+    const int64_t before = kept;
+    kept = before == 0 ? cost : (3 * before + cost) / 4;
 }
 
 } // namespace
@@ -813,7 +945,8 @@ void applyLut(QImage &picture, const Lut &table, double amount)
     // picture of one look makes them once.
     const float *base = nullptr;
     const float *cells = nullptr;
-    if (CachedTable *cached = cachedTable(table)) {
+    CachedTable *const cached = cachedTable(table);
+    if (cached) {
         std::call_once(cached->planesOnce, [&] {
             makeRedPlanes(cached->planes, table, offset[0], frac[0]);
             if (n <= kCellLimit)
@@ -864,19 +997,19 @@ void applyLut(QImage &picture, const Lut &table, double amount)
                                      table.domainMin[2],
                                      table.domainMax[2] - table.domainMin[2]};
                 if (wide.greenLo == 0.f && wide.greenSpan == 1.f && wide.blueLo == 0.f && wide.blueSpan == 1.f)
-                    everyRow(picture,
-                             [&](const QRgb *in, QRgb *out, int w) { cellRowAvx512<true>(in, out, w, wide, mix); });
+                    mixRows(picture, cached,
+                            [&](const QRgb *in, QRgb *out, int w) { cellRowAvx512<true>(in, out, w, wide, mix); });
                 else
-                    everyRow(picture,
-                             [&](const QRgb *in, QRgb *out, int w) { cellRowAvx512<false>(in, out, w, wide, mix); });
+                    mixRows(picture, cached,
+                            [&](const QRgb *in, QRgb *out, int w) { cellRowAvx512<false>(in, out, w, wide, mix); });
                 return;
             }
-            everyRow(picture, [&mix](const QRgb *in, QRgb *out, int w) { cellRowAvx2(in, out, w, mix); });
+            mixRows(picture, cached, [&mix](const QRgb *in, QRgb *out, int w) { cellRowAvx2(in, out, w, mix); });
             return;
         }
         if (s == 256 && hasAvx2()) {
             const PlaneMix mix{base, n, pointG.data(), pointB.data(), frac[1].data(), frac[2].data()};
-            everyRow(picture, [&mix](const QRgb *in, QRgb *out, int w) { planeRowAvx2(in, out, w, mix); });
+            mixRows(picture, cached, [&mix](const QRgb *in, QRgb *out, int w) { planeRowAvx2(in, out, w, mix); });
             return;
         }
         everyPixel([&](QRgb pixel) {

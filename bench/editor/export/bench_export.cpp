@@ -11,7 +11,8 @@
 // by the exporter and by the editor program from the saved projects; the
 // program's exports of both beside libx264 alone on the very pictures it
 // encodes, with the ratios; the finished edit's benchmarks also on
-// camera-like clips (argument "footage"). Run pinned, e.g. taskset -c 0-7.
+// camera-like clips and on graded ones (argument "footage"). Run pinned,
+// e.g. taskset -c 0-7.
 #include "bench/support/benchmedia.h"
 #include "bench/support/benchsupport.h"
 #include "editor/effects/transitioninstall.h"
@@ -59,20 +60,41 @@ struct Media3
 
 // The footage the films are cut from: the clean test card, or clips as a
 // camera or phone gives them (temporal noise on the test card, H.264 at
-// 8 Mbit/s with AAC sound). The benchmarks of both take it from their
-// argument "footage" (0 clean, 1 camera); the others use the clean one.
-enum class Footage { Clean, Camera };
+// 8 Mbit/s with AAC sound), or such clips at three saturations held to
+// 8 Mbit/s with a key frame every two seconds, graded with a plain power
+// look under a flat band. The benchmarks of all take it from their argument
+// "footage" (0 clean, 1 camera, 2 graded); the others use the clean one.
+enum class Footage { Clean, Camera, Graded };
+constexpr int kFootages = 3;
 Footage g_footage = Footage::Clean;
 
 void chooseFootage(const benchmark::State &state)
 {
-    g_footage = state.range(0) == 1 ? Footage::Camera : Footage::Clean;
+    g_footage = Footage(std::clamp(int(state.range(0)), 0, kFootages - 1));
+}
+
+const char *footageName()
+{
+    static const char *const names[kFootages] = {"clean", "camera", "graded"};
+    return names[int(g_footage)];
 }
 
 QStringList clipArgs(int i, const QString &path)
 {
     const QString card = QStringLiteral("testsrc2=size=1920x1080:rate=%1,hue=h=%2").arg(kFps).arg(i * 90);
     const QString seconds = QString::number(clipSeconds());
+    if (g_footage == Footage::Graded) {
+        static const char *const saturation[kClips] = {"1", "0.5", "1.5"};
+        static const int tone[kClips] = {440, 880, 660};
+        const QString graded =
+            QStringLiteral("testsrc2=s=1920x1080:r=%1:d=%2,format=yuv420p,hue=s=%3,noise=c0s=12:c0f=t")
+                .arg(kFps)
+                .arg(seconds, QLatin1String(saturation[i]));
+        return QStringList{"-v", "error", "-f", "lavfi", "-i", graded, "-f", "lavfi", "-i"}
+        + QStringList{QStringLiteral("sine=frequency=%1:sample_rate=48000").arg(tone[i]), "-t", seconds}
+        + QStringList{"-c:v", "libx264", "-preset", "veryfast", "-b:v", "8M", "-maxrate", "8M", "-bufsize", "16M"}
+        + QStringList{"-g", "50", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k", path};
+    }
     if (g_footage == Footage::Clean)
         return {"-v",      "error",   "-f",       "lavfi", "-i", card,       "-t",      seconds, "-c:v",
                 "libx264", "-preset", "veryfast", "-g",    "50", "-pix_fmt", "yuv420p", path};
@@ -84,8 +106,8 @@ QStringList clipArgs(int i, const QString &path)
 
 Media3 &media()
 {
-    static Media3 sets[2];
-    static bool made[2] = {false, false};
+    static Media3 sets[kFootages];
+    static bool made[kFootages] = {};
     const int which = int(g_footage);
     Media3 &m = sets[which];
     if (made[which])
@@ -351,17 +373,26 @@ int64_t pieceIn(int k)
     return int64_t(k / kClips) * kPieceStep;
 }
 
+// The graded footage's look: each channel to its own power.
+constexpr double kLookPowers[3] = {0.8, 0.9, 1.1};
+
 QString makeLook(const QString &path)
 {
+    const QByteArray text = g_footage == Footage::Graded
+        ? benchsupport::powerLookText(kLookPoints, kLookPowers[0], kLookPowers[1], kLookPowers[2])
+        : benchsupport::warmLookText(kLookPoints);
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(benchsupport::warmLookText(kLookPoints)) < 0)
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) < 0)
         return {};
     return path;
 }
 
 QString makeLowerThird(const QString &path)
 {
-    return benchsupport::lowerThirdPicture().save(path) ? path : QString();
+    const QImage picture = g_footage == Footage::Graded
+        ? benchsupport::bandPicture(QRect(QPoint(100, 850), QPoint(999, 969)), QColor(32, 80, 160, 217))
+        : benchsupport::lowerThirdPicture();
+    return picture.save(path) ? path : QString();
 }
 
 struct FinishedFiles
@@ -372,8 +403,8 @@ struct FinishedFiles
 
 const FinishedFiles &finishedFiles()
 {
-    static FinishedFiles sets[2];
-    static bool made[2] = {false, false};
+    static FinishedFiles sets[kFootages];
+    static bool made[kFootages] = {};
     const int which = int(g_footage);
     FinishedFiles &files = sets[which];
     if (!made[which]) {
@@ -462,10 +493,11 @@ QStringList meltFinishedArgs(const QString &out)
     return args;
 }
 
-double processorSeconds()
+// Processor seconds of this process, or (RUSAGE_CHILDREN) of those it has waited for.
+double processorSeconds(int who = RUSAGE_SELF)
 {
     struct rusage usage = {};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
@@ -517,12 +549,16 @@ editor::Project firstFrames(editor::Project project, int64_t frames)
     return project;
 }
 
+// The processor seconds the last run of timedTool took.
+double g_toolProcessorSeconds = 0;
+
 // Seconds one run of program took (out removed first), or a negative value
 // after reporting its failure.
 double timedTool(benchmark::State &state, const QString &program, const QStringList &args, const QString &out)
 {
     QFile::remove(out);
     QElapsedTimer clock;
+    const double processorBefore = processorSeconds(RUSAGE_CHILDREN);
     clock.start();
     QProcess p;
     p.setStandardOutputFile(QProcess::nullDevice());
@@ -532,7 +568,9 @@ double timedTool(benchmark::State &state, const QString &program, const QStringL
         state.SkipWithError((program + QStringLiteral(" failed")).toUtf8().constData());
         return -1;
     }
-    return clock.nsecsElapsed() / 1e9;
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    g_toolProcessorSeconds = processorSeconds(RUSAGE_CHILDREN) - processorBefore;
+    return seconds;
 }
 
 double meltExport(benchmark::State &state, const QString &out)
@@ -585,7 +623,7 @@ void BM_FinishedEdit(benchmark::State &state)
     // the encoder's and decoders' tables, the picture store): a few seconds
     // of each edit, untimed, so the first repetition's cuts are not slower
     // than the rest and its ratio not flattered.
-    static bool warm[2] = {false, false};
+    static bool warm[kFootages] = {};
     if (!warm[int(g_footage)]) {
         warm[int(g_footage)] = true;
         const int64_t warmFrames = 3 * kPieceFrames;
@@ -754,13 +792,15 @@ void BM_FinishedEditVsX264(benchmark::State &state)
     // every run taken once untimed: after the setup's 9 GB of writes the
     // first export read the program's libraries and clips back from the disk
     // and alone ran slow.
-    // By footage; the other footage's pictures (4.6 GB a film) go first.
-    static QStringList unpackedRaw[2];
+    // By footage; the other footages' pictures (4.6 GB a film) go first.
+    static QStringList unpackedRaw[kFootages];
     QStringList &raws = unpackedRaw[int(g_footage)];
     if (raws.isEmpty()) {
-        for (const QString &other : std::as_const(unpackedRaw[1 - int(g_footage)]))
-            QFile::remove(other);
-        unpackedRaw[1 - int(g_footage)].clear();
+        for (QStringList &other : unpackedRaw) {
+            for (const QString &film : std::as_const(other))
+                QFile::remove(film);
+            other.clear();
+        }
         const bool ok = unpackedPictures(saved.cuts, saved.dataDir, mkv, cutsRaw)
             && unpackedPictures(saved.finished, saved.dataDir, mkv, finishedRaw);
         ::sync();
@@ -773,11 +813,18 @@ void BM_FinishedEditVsX264(benchmark::State &state)
         return;
     }
     for (auto _ : state) {
-        const double cutsOurs = programExport(state, program, saved.cuts, ours, saved.dataDir);
-        const double cutsAlone = cutsOurs < 0 ? -1 : x264(cutsRaw);
+        // Processor seconds of each run beside its seconds: on a machine
+        // busy with other programs the seconds swing, the work done does not.
+        double work[4] = {};
+        const auto worked = [&work](int k, double seconds) {
+            work[k] = g_toolProcessorSeconds;
+            return seconds;
+        };
+        const double cutsOurs = worked(0, programExport(state, program, saved.cuts, ours, saved.dataDir));
+        const double cutsAlone = cutsOurs < 0 ? -1 : worked(1, x264(cutsRaw));
         const double finishedOurs =
-            cutsAlone < 0 ? -1 : programExport(state, program, saved.finished, ours, saved.dataDir);
-        const double finishedAlone = finishedOurs < 0 ? -1 : x264(finishedRaw);
+            cutsAlone < 0 ? -1 : worked(2, programExport(state, program, saved.finished, ours, saved.dataDir));
+        const double finishedAlone = finishedOurs < 0 ? -1 : worked(3, x264(finishedRaw));
         const double meltSeconds = finishedAlone < 0 || !withMelt ? 0 : meltExport(state, meltOut);
         if (finishedAlone < 0 || meltSeconds < 0)
             break;
@@ -788,6 +835,9 @@ void BM_FinishedEditVsX264(benchmark::State &state)
         state.counters["finishedFps"] = frames / finishedOurs;
         state.counters["finishedX264Fps"] = frames / finishedAlone;
         state.counters["finishedRatio"] = finishedAlone / finishedOurs;
+        // libx264 alone's processor time over the export's.
+        state.counters["cutsWorkRatio"] = work[1] / work[0];
+        state.counters["finishedWorkRatio"] = work[3] / work[2];
         if (meltSeconds > 0)
             state.counters["meltFps"] = frames / meltSeconds;
     }
@@ -835,7 +885,7 @@ void BM_FinishedEditFrames(benchmark::State &state)
         state.counters["decoded"] = double(counts.decodedFrames);
         state.counters["drawn"] = double(counts.renderedFrames);
     }
-    const char *footage = g_footage == Footage::Clean ? "clean" : "camera";
+    const char *footage = footageName();
     std::printf("finished edit pictures (%s footage) %s\n", footage, digest(s.path).constData());
     std::printf("cuts pictures (%s footage) %s\n", footage, cutsDigest.constData());
     std::fflush(stdout);
@@ -935,15 +985,15 @@ BENCHMARK(BM_JorvExportDissolvesLookTitle)
     ->Repetitions(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-// Argument "footage": 0 the clean test card, 1 camera-like clips.
-void bothFootages(benchmark::internal::Benchmark *b)
+// Argument "footage": 0 the clean test card, 1 camera-like clips, 2 the graded ones.
+void everyFootage(benchmark::internal::Benchmark *b)
 {
-    b->ArgName("footage")->DenseRange(0, 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    b->ArgName("footage")->DenseRange(0, kFootages - 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
-BENCHMARK(BM_FinishedEdit)->Apply(bothFootages)->Repetitions(3);
-BENCHMARK(BM_FinishedEditProgram)->Apply(bothFootages)->Repetitions(3);
-BENCHMARK(BM_FinishedEditVsX264)->Apply(bothFootages)->Repetitions(5);
-BENCHMARK(BM_FinishedEditFrames)->Apply(bothFootages);
+BENCHMARK(BM_FinishedEdit)->Apply(everyFootage)->Repetitions(3);
+BENCHMARK(BM_FinishedEditProgram)->Apply(everyFootage)->Repetitions(3);
+BENCHMARK(BM_FinishedEditVsX264)->Apply(everyFootage)->Repetitions(5);
+BENCHMARK(BM_FinishedEditFrames)->Apply(everyFootage);
 BENCHMARK(BM_JorvExportTenMinutes)->Iterations(1)->Repetitions(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

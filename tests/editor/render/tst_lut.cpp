@@ -6,9 +6,12 @@
 #include <QTest>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <random>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -311,41 +314,66 @@ private slots:
     }
 
     // Every colour there is, once, through a look file of each common size:
-    // to the bit the plain mix, however the processor mixes it.
+    // to the bit the plain mix, however the processor mixes it, and picture
+    // after picture, as a film graded with one look sends hundreds of
+    // millions of pixels through it.
     void everyColourToTheBit_data()
     {
         QTest::addColumn<int>("size");
-        QTest::newRow("17") << 17;
-        QTest::newRow("33") << 33;
+        QTest::addColumn<int>("pictures");
+        QTest::newRow("17") << 17 << 1;
+        QTest::newRow("33") << 33 << 1;
+        QTest::newRow("17, picture after picture") << 17 << 8;
+        QTest::newRow("33, picture after picture") << 33 << 8;
     }
 
     void everyColourToTheBit()
     {
         QFETCH(int, size);
+        QFETCH(int, pictures);
         QRandomGenerator random(size + 100);
         const Lut made = randomTable(size, false, random);
-        const auto read = readCubeLut(write(QStringLiteral("every %1.cube").arg(size), cubeText(made)));
+        const auto read =
+            readCubeLut(write(QStringLiteral("every %1 %2.cube").arg(size).arg(pictures), cubeText(made)));
         QVERIFY(read->error.isEmpty());
-        QImage picture(4096, 4096, QImage::Format_RGB32);
-        for (int y = 0; y < picture.height(); ++y) {
-            auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
-            for (int x = 0; x < picture.width(); ++x)
+        QImage colours(4096, 4096, QImage::Format_RGB32);
+        for (int y = 0; y < colours.height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(colours.scanLine(y));
+            for (int x = 0; x < colours.width(); ++x)
                 row[x] = 0xFF000000u | uint32_t(y * 4096 + x);
         }
-        applyLut(picture, *read, 1.0);
-        int wrong = 0;
-        QRgb first = 0;
-        for (int y = 0; y < picture.height(); ++y) {
-            const auto *row = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
-            for (int x = 0; x < picture.width(); ++x) {
-                const QRgb colour = 0xFF000000u | uint32_t(y * 4096 + x);
-                if (row[x] != plainLut(colour, *read, 256) && wrong++ == 0)
-                    first = colour;
-            }
+        QImage plain(colours.size(), QImage::Format_RGB32);
+        for (int y = 0; y < plain.height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(plain.scanLine(y));
+            for (int x = 0; x < plain.width(); ++x)
+                row[x] = plainLut(0xFF000000u | uint32_t(y * 4096 + x), *read, 256);
         }
-        QVERIFY2(wrong == 0, qPrintable(QStringLiteral("%1 colours mixed otherwise, the first #%2")
-                                            .arg(wrong)
-                                            .arg(first & 0xFFFFFFu, 6, 16, QLatin1Char('0'))));
+        // A graded picture's pixels in a shuffled order, as a picture of flat
+        // areas and noise has them, beside the ordered ones.
+        std::vector<uint32_t> order(size_t(1) << 24);
+        std::iota(order.begin(), order.end(), 0u);
+        std::shuffle(order.begin(), order.end(), std::mt19937(uint32_t(size)));
+        QImage shuffled(colours.size(), QImage::Format_RGB32);
+        auto *to = reinterpret_cast<QRgb *>(shuffled.bits());
+        for (size_t i = 0; i < order.size(); ++i)
+            to[i] = 0xFF000000u | order[i];
+        for (int k = 0; k < pictures; ++k) {
+            QImage picture = (k % 2 ? shuffled : colours).copy();
+            applyLut(picture, *read, 1.0);
+            int wrong = 0;
+            QRgb first = 0;
+            const auto *in = reinterpret_cast<const QRgb *>(k % 2 ? shuffled.constBits() : colours.constBits());
+            const auto *out = reinterpret_cast<const QRgb *>(picture.constBits());
+            const auto *want = reinterpret_cast<const QRgb *>(plain.constBits());
+            for (size_t i = 0; i < order.size(); ++i)
+                if (out[i] != want[in[i] & 0xFFFFFFu] && wrong++ == 0)
+                    first = in[i];
+            QVERIFY2(wrong == 0,
+                     qPrintable(QStringLiteral("picture %1: %2 colours mixed otherwise, the first #%3")
+                                    .arg(k)
+                                    .arg(wrong)
+                                    .arg(first & 0xFFFFFFu, 6, 16, QLatin1Char('0'))));
+        }
     }
 
     // Pictures of one newly read look mixed on several threads at once, at
