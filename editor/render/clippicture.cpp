@@ -219,19 +219,6 @@ QImage Renderer::mediaPicture(const Clip &clip, const Media &media, qint64 frame
     return picture;
 }
 
-template <typename Stage>
-void Renderer::narrowFor(QImage &picture, const Clip &clip, Stage stage)
-{
-    if (!isWidePicture(picture)) {
-        stage(picture);
-        return;
-    }
-    noteNarrowed(clip);
-    picture = narrowed(picture);
-    stage(picture);
-    picture = widened(picture);
-}
-
 void Renderer::pictureChain(const Clip &clip, bool generated, double t, double scale, QImage &picture)
 {
     const Animation &own = clip.fx;

@@ -246,16 +246,9 @@ void Renderer::setUseProxies(bool on)
 QImage Renderer::renderFrame(qint64 frame)
 {
     QImage picture = compose(frame);
-    if (m_project.broadcastSafe && !picture.isNull()) {
-        const bool wasWide = isWidePicture(picture);
-        if (wasWide) {
-            picture = narrowed(picture);
-            noteNarrowed(QCoreApplication::translate("editor::InspectorPanel", "Broadcast-safe colours"));
-        }
-        legalize(stages(), picture);
-        if (wasWide)
-            picture = widened(picture);
-    }
+    if (m_project.broadcastSafe && !picture.isNull())
+        narrowFor(picture, QCoreApplication::translate("editor::InspectorPanel", "Broadcast-safe colours"),
+                  [this](QImage &p) { legalize(stages(), p); });
     return picture;
 }
 

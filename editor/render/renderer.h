@@ -5,6 +5,7 @@
 #include "editor/render/audiodecoder.h"
 #include "editor/render/mediareader.h"
 #include "editor/render/placement.h"
+#include "editor/render/widepicture.h"
 
 #include <QHash>
 #include <QImage>
@@ -208,9 +209,20 @@ private:
     void noteNarrowed(const Clip &clip) const;
     void noteNarrowed(const QString &part) const;
     // A stage that knows only 8 bits run over a wide picture: converted
-    // to them and back, and named; an 8-bit picture as it is.
-    template <typename Stage>
-    void narrowFor(QImage &picture, const Clip &clip, Stage stage);
+    // to them and back, and named (a clip by its media, or a part by its
+    // name); an 8-bit picture as it is.
+    template <typename Part, typename Stage>
+    void narrowFor(QImage &picture, const Part &part, Stage stage)
+    {
+        if (!isWidePicture(picture)) {
+            stage(picture);
+            return;
+        }
+        noteNarrowed(part);
+        picture = narrowed(picture);
+        stage(picture);
+        picture = widened(picture);
+    }
     // The file a clip's media is read from now: its proxy when proxies are
     // on and the proxy exists, else the media file; empty when refused.
     QString pathFor(const Media &media) const;
