@@ -1380,8 +1380,8 @@ QMap<QString, double> WorkspaceArea::studioValues() const
         const QString name = f.channelNames.value(it.key());
         values.insert(tr("Sound.%1 dBFS").arg(name.isEmpty() ? it.key() : name), levelDbfs(it.value()));
     }
-    // The poll counts once it runs or has votes; the hub's default question alone is no figure.
-    if (const AudienceHub *audience = m_host.audienceHub(); audience && (audience->pollOpen() || audience->totalVotes() > 0)) {
+    // Every option of the poll, open or not, so a chart can be set up before it opens.
+    if (const AudienceHub *audience = m_host.audienceHub()) {
         const QStringList options = audience->pollOptions();
         const QList<int> votes = audience->pollVotes();
         for (int i = 0; i < options.size(); ++i)
