@@ -239,6 +239,10 @@ struct AudioOut
     int64_t nextPts = 0;
     int64_t mixed = 0; // samples of the 48 kHz mix taken so far
     AVFormatContext *muxer = nullptr;
+    // Matroska subtracts Opus's priming, which it declares as the track's
+    // codec delay, from the times it is handed: they count it in, so the
+    // first sound plays with the first picture.
+    int64_t declaredDelay = 0;
     // 5.1 and 7.1 (6 or 8; 0 for plain layouts): the stereo mix is spread by
     // the upmix, with the dialogue stem of a second mixer when a track is
     // marked Dialogue.
@@ -660,6 +664,8 @@ bool openAudio(const EncodeSettings &s, const QString &container, AVFormatContex
         return false;
     }
     st->time_base = c->time_base;
+    if ((container == QLatin1String("mkv") || container == QLatin1String("webm")) && c->codec_id == AV_CODEC_ID_OPUS)
+        out->declaredDelay = c->initial_padding;
     // Surround arrives already spread, in the output's own channel order.
     out->surround = (s.channels == 6 || s.channels == 8) ? s.channels : 0;
     AVChannelLayout input = AV_CHANNEL_LAYOUT_STEREO;
@@ -698,7 +704,7 @@ bool openAudio(const EncodeSettings &s, const QString &container, AVFormatContex
 
 // Sends one frame (or the flush) and writes what the encoder gives back.
 bool encodeAndWrite(AVCodecContext *codec, AVStream *stream, AVFormatContext *muxer, const AVFrame *frame,
-                    AVPacket *packet, QString *why)
+                    AVPacket *packet, QString *why, int64_t later = 0)
 {
     int err = avcodec_send_frame(codec, frame);
     if (err < 0 && !(frame == nullptr && err == AVERROR_EOF)) {
@@ -712,6 +718,10 @@ bool encodeAndWrite(AVCodecContext *codec, AVStream *stream, AVFormatContext *mu
         if (err < 0) {
             *why = QStringLiteral("Encoding failed: ") + av::errorText(err);
             return false;
+        }
+        if (later != 0) {
+            packet->pts += later;
+            packet->dts += later;
         }
         av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
         packet->stream_index = stream->index;
@@ -1517,7 +1527,7 @@ bool writeSound(Renderer &mixer, AudioOut &a, int64_t end, bool flush, std::vect
             }
             f->pts = a.nextPts;
             a.nextPts += f->nb_samples;
-            const bool ok = encodeAndWrite(c, a.stream, a.muxer, f, packet, why);
+            const bool ok = encodeAndWrite(c, a.stream, a.muxer, f, packet, why, a.declaredDelay);
             f->nb_samples = full;
             if (!ok)
                 return false;
@@ -1568,7 +1578,7 @@ bool writeSound(Renderer &mixer, AudioOut &a, int64_t end, bool flush, std::vect
     }
     if (!drain(true))
         return false;
-    return encodeAndWrite(c, a.stream, a.muxer, nullptr, packet, why);
+    return encodeAndWrite(c, a.stream, a.muxer, nullptr, packet, why, a.declaredDelay);
 }
 
 bool setMetadata(AVFormatContext *muxer, const EncodeSettings &s)
