@@ -1,6 +1,8 @@
 // Exports as other programs read them: a JPEG's colours as ffmpeg decodes
 // it against the PNG of the same picture, and a sound's length as ffmpeg
 // decodes it against ffmpeg's own encode of the same sound.
+#include "editor/audio/loudnessmeter.h"
+#include "editor/audio/measureloudness.h"
 #include "editor/export/containerformat.h"
 #include "editor/export/encodesettings.h"
 #include "editor/export/exporter.h"
@@ -8,6 +10,7 @@
 #include "editor/export/filmsidecars.h"
 #include "editor/render/rendermode.h"
 #include "tests/support/mediafixtures.h"
+#include "tests/support/peaksignals.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QFile>
@@ -20,6 +23,9 @@
 #include <QtTest>
 
 using namespace editor;
+using testsupport::PeakSignal;
+
+Q_DECLARE_METATYPE(PeakSignal)
 
 namespace {
 
@@ -339,6 +345,60 @@ private slots:
         QVERIFY(want > 0);
         const qint64 got = decodedSamples(s.path);
         QVERIFY2(got == want, qPrintable(QStringLiteral("%1 samples, ffmpeg's own encode %2").arg(got).arg(want)));
+    }
+
+    // Each lossy sound codec of the presets, in a film of sound alone or
+    // with pictures, at 44.1 and 48 kHz sources of full-band bursts.
+    void normalisedLossyFilmKeepsTheCeiling_data()
+    {
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<PeakSignal>("signal");
+        QTest::addColumn<bool>("abrupt");
+        for (const char *id : {"m4a", "yt-1080", "mp3", "vp9", "ac3-51", "mpeg2-ts"})
+            for (const PeakSignal &s : testsupport::fullBandPeakSignals())
+                for (const bool abrupt : {false, true})
+                    if (!s.name.startsWith(QLatin1String("square")))
+                        QTest::newRow(qPrintable(QString::fromLatin1(id) + (abrupt ? ": abrupt " : ": ") + s.name))
+                            << QString::fromLatin1(id) << s << abrupt;
+    }
+
+    // Normalised to -14 LUFS under the -1 dBTP ceiling, the film delivered
+    // through a lossy encoder keeps the ceiling as ebur128 reads its true
+    // peak, or the export says why it could not.
+    void normalisedLossyFilmKeepsTheCeiling()
+    {
+        QFETCH(QString, preset);
+        QFETCH(PeakSignal, signal);
+        QFETCH(bool, abrupt);
+        const ExportPreset *p = findExportPreset(preset);
+        QVERIFY(p);
+        QTemporaryDir dir;
+        const QString bursts = dir.filePath("bursts.wav");
+        QVERIFY(
+            testsupport::writeFloatWav(bursts, testsupport::peakBursts(signal, abrupt), signal.channels, signal.rate));
+        Project project = testsupport::pictureAndToneProject(m_dir.filePath("longer.mkv"), bursts);
+        for (Media &m : project.media)
+            m.durationUs = 4000000;
+        for (Clip &c : project.clips)
+            c.length = 100;
+        if (p->settings.codec == QLatin1String("none"))
+            project.clips.removeIf([&](const Clip &c) { return project.trackIds(0).contains(c.track); });
+        const LoudnessReport mix = measureLoudness(project, {});
+        project.master.volume += mix.normaliseGain(-14, kDeliveryCeilingDbtp);
+        EncodeSettings s = presetSettings(*p, project);
+        s.container = p->container;
+        s.size = QSize(320, 180);
+        s.path = dir.filePath("film." + outputSuffix(p->container, s.videoCodec()));
+        QString message;
+        QVERIFY2(exportRun(project, s, nullptr, {}, &message), qPrintable(message));
+        const double peak = testsupport::ebur128TruePeak(s.path);
+        const QString both = QStringLiteral("master %1 dB, film %2 dBTP (%3)")
+                                 .arg(project.master.volume, 0, 'f', 2)
+                                 .arg(peak, 0, 'f', 1)
+                                 .arg(message);
+        qInfo().noquote() << both;
+        QVERIFY2(std::isfinite(peak), qPrintable(both));
+        QVERIFY2(peak <= kDeliveryCeilingDbtp || message.contains(QLatin1String("over the")), qPrintable(both));
     }
 
 private:
