@@ -283,7 +283,7 @@ private slots:
     // A clip whose rate is near the film's (1000/1001 of it, or a phone's
     // uneven steps) shows each source frame from its own time on, the same
     // way in the export, through a nested sequence, in the player's
-    // renderer and in a proxy made at the film's rate: every frame's number
+    // renderer and from the clip's proxy: every frame's number
     // read back against the frame ffmpeg shows at that frame's time.
     void nearRatesTakenAtTheirTimes_data()
     {
@@ -300,10 +300,13 @@ private slots:
             for (int fps : {24, 25, 30, 50, 60})
                 QTest::newRow(qPrintable(QStringLiteral("export %1 in %2").arg(name).arg(fps)))
                     << rate << jittered << fps << "export";
+            // A proxy runs at an even rate, so a phone's uneven steps are
+            // not kept in one.
             for (int fps : {25, 30})
-                for (const char *way : {"nested", "player"})
-                    QTest::newRow(qPrintable(QStringLiteral("%1 %2 in %3").arg(way, name).arg(fps)))
-                        << rate << jittered << fps << way;
+                for (const char *way : {"nested", "player", "proxy"})
+                    if (!jittered || QLatin1String(way) != QLatin1String("proxy"))
+                        QTest::newRow(qPrintable(QStringLiteral("%1 %2 in %3").arg(way, name).arg(fps)))
+                            << rate << jittered << fps << way;
         }
     }
     void nearRatesTakenAtTheirTimes()
@@ -319,6 +322,17 @@ private slots:
         QVERIFY2(info.ok, qPrintable(info.error));
         Media m = mediaFromInfo(source, info);
         m.id = 3;
+        ExportServices services;
+        if (way == QLatin1String("proxy")) {
+            // The film made from the clip's proxy.
+            ProxyMaker maker;
+            QSignalSpy done(&maker, &ProxyMaker::done);
+            maker.make({m}, fps, QString(), dir.filePath("data"));
+            QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 60000);
+            QVERIFY2(done.at(0).at(2).toBool(), qPrintable(done.at(0).at(3).toString()));
+            m.proxy = done.at(0).at(1).toString();
+            services.useProxies = true;
+        }
         Project p;
         p.size = QSize(320, 240);
         p.fps = fps;
@@ -350,7 +364,7 @@ private slots:
             s.quality = 80;
             s.audioCodec = QStringLiteral("none");
             QString why;
-            QVERIFY2(exportRun(p, s, nullptr, {}, &why), qPrintable(why));
+            QVERIFY2(exportRun(p, s, nullptr, {}, &why, services), qPrintable(why));
             made = testsupport::numberedFrames(s.path);
         }
         const QList<testsupport::NumberedFrame> shown = testsupport::numberedFrames(source);
