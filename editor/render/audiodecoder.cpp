@@ -189,7 +189,8 @@ void readAudio(AudioDecoder &d, int64_t position, float *out, int count)
         avcodec_flush_buffers(d.codec.get());
         d.resampler.reset();
         d.samples.clear();
-        d.bufferStart = position;
+        // Where the sound starts when its first frame carries no time.
+        d.bufferStart = std::max<int64_t>(0, position - std::llround(preroll * kSoundRate));
         d.started = false;
         d.endOfFile = false;
     }
