@@ -1,6 +1,7 @@
 // Exports as other programs read them: a JPEG's colours as ffmpeg decodes
-// it against the PNG of the same picture, and a sound's length as ffmpeg
-// decodes it against ffmpeg's own encode of the same sound.
+// it against the PNG of the same picture, a sound's length as ffmpeg
+// decodes it against ffmpeg's own encode of the same sound, where its beeps
+// begin, and a normalised film's true peak as ebur128 reads it.
 #include "editor/audio/loudnessmeter.h"
 #include "editor/audio/measureloudness.h"
 #include "editor/export/containerformat.h"
