@@ -48,7 +48,6 @@ constexpr int64_t LongJumpUs = 3000000;
 constexpr int kKeyPacketLimit = 400;
 // Frames by which a picture's decoding time may come before its showing time.
 constexpr int kKeySlackFrames = 8;
-constexpr int64_t MaxToleranceUs = 2000;
 // Latest time a reader works with (about 35 years): later requests mean the
 // end of any file, and time sums stay far from overflowing.
 constexpr int64_t LatestUs = int64_t(1) << 50;
@@ -627,7 +626,13 @@ void MediaReader::seek(int64_t target)
 
 int64_t MediaReader::toleranceUs() const
 {
-    return std::min<int64_t>(m_frameUs / 4, MaxToleranceUs);
+    // A frame shows from its own time on. Only roundings are allowed for: of
+    // the wanted time to whole microseconds, and of a time base coarser than
+    // the frames' own times (a millisecond in Matroska) by half its tick; a
+    // tick as long as a frame holds the frames' times exactly.
+    const double tickUs = m_timeBase * 1000000.0;
+    const int64_t halfTick = tickUs > 0 && tickUs < double(m_frameUs) ? int64_t(std::ceil(tickUs / 2)) : 0;
+    return std::min<int64_t>(1 + halfTick, m_frameUs / 4);
 }
 
 void MediaReader::forgetDecoded()
