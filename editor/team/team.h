@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "common/teamlock.h"
+
 #include <functional>
 
 namespace editor {
@@ -87,9 +89,10 @@ public:
         QString what;
     };
 
-    // A lock is in force this long after its beat; a beat further ahead than
-    // this comes from a wrong clock and does not count.
-    static constexpr qint64 kLockSeconds = 120;
+    // A lock is in force this long after this editor last saw its beat change.
+    static constexpr qint64 kLockSeconds = TeamLockWatch::kFreshSeconds;
+    // A holder not heard from for longer than this has missed a beat.
+    static constexpr qint64 kQuietSeconds = 45;
     static constexpr int kBeatMs = 30000;
     // How often the heartbeat looks at its clock.
     static constexpr int kPulseMs = 1000;
@@ -140,6 +143,19 @@ public:
     bool mayEdit(QString *why) const;
 
     QString lockedBy() const;
+    // Seconds since this editor last heard the lock holder's beat; 0 for its own lock.
+    qint64 lockSilence() const;
+    // For a holder whose beats stopped, how long it has not been heard from;
+    // empty while it is.
+    QString silentHolder(const QString &holder) const;
+    // Why the project file at projectFile may not be written now, empty when
+    // it may: a member without the lock (told who holds it) never writes over
+    // the holder's work, nor over a save of another's this window has not
+    // read. Nobody holding the lock, this editor takes it for the save.
+    QString writeRefusal(const QString &projectFile);
+    // The window read the project file again: saves of others before now are
+    // in what it holds.
+    void projectRead() { m_unreadSave = false; }
     bool startEditing(bool force);
     void stopEditing();
     // Reads the lock again: when another editor took it over, editing ends
@@ -214,6 +230,9 @@ private:
     QString m_session;
     QString m_lostTo;
     bool m_reclaimed = false;
+    bool m_unreadSave = false;
+    mutable TeamLockWatch m_lockWatch;
+    mutable qint64 m_silentMs = 0;
 };
 
 using TeamRole = Team::Role;

@@ -62,6 +62,8 @@ public:
     void connectTeam();
     // The edit gate of team work; a refusal says why and shows the project again.
     bool canEdit();
+    // The gate of every write of a project file: a refusal says who holds the lock.
+    bool mayWriteProject(const QString &path);
     bool hasTeam() const;
     QString teamUser() const;
     QString setTeamUser(const QString &name);

@@ -221,30 +221,34 @@ void TstTeam::rolesAndPermissions()
 
 void TstTeam::lockInForce_data()
 {
+    // A lock seen for the first time: its beat and the time its file was written.
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("beat");
+    QTest::addColumn<int>("written");
     QTest::addColumn<QString>("holder");
-    QTest::newRow("119 s old") << "Lilit" << isoTime(119) << "Lilit";
-    QTest::newRow("121 s old") << "Lilit" << isoTime(121) << "";
-    QTest::newRow("a minute ahead counts as fresh") << "Lilit" << isoTime(-60) << "Lilit";
-    QTest::newRow("three minutes ahead counts as fresh") << "Lilit" << isoTime(-180) << "Lilit";
-    QTest::newRow("a day ahead counts as fresh") << "Lilit" << isoTime(-3600 * 24) << "Lilit";
+    QTest::newRow("119 s old") << "Lilit" << isoTime(119) << 119 << "Lilit";
+    QTest::newRow("121 s old") << "Lilit" << isoTime(121) << 121 << "";
+    QTest::newRow("a slow clock's beat written just now") << "Lilit" << isoTime(300) << 0 << "Lilit";
+    QTest::newRow("a minute ahead counts as fresh") << "Lilit" << isoTime(-60) << 0 << "Lilit";
+    QTest::newRow("three minutes ahead counts as fresh") << "Lilit" << isoTime(-180) << 0 << "Lilit";
+    QTest::newRow("a day ahead counts as fresh") << "Lilit" << isoTime(-3600 * 24) << 0 << "Lilit";
+    QTest::newRow("a fast clock's beat written 121 s ago") << "Lilit" << isoTime(-180) << 121 << "";
     QTest::newRow("an unparsable beat") << "Lilit"
-                                        << "yesterday"
-                                        << "";
-    QTest::newRow("an empty user") << "" << isoTime(5) << "";
+                                        << "yesterday" << 0 << "";
+    QTest::newRow("an empty user") << "" << isoTime(5) << 5 << "";
 }
 
 void TstTeam::lockInForce()
 {
     QFETCH(QString, user);
     QFETCH(QString, beat);
+    QFETCH(int, written);
     QFETCH(QString, holder);
     TempDataDir dir;
     const QString film = dir.filePath(QStringLiteral("film.jorvedit"));
     const QString folder = writeTeam(film, {QStringLiteral("Aram"), QStringLiteral("reviewer")});
-    writeTeamJson(folder + QStringLiteral("/lock.json"),
-                  QJsonObject{{QStringLiteral("user"), user}, {QStringLiteral("beat"), beat}});
+    writeAged(folder + QStringLiteral("/lock.json"),
+              QJsonObject{{QStringLiteral("user"), user}, {QStringLiteral("beat"), beat}}, written);
     Team team;
     team.setUser(QStringLiteral("Aram"));
     team.setProject(film);
