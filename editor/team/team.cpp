@@ -172,6 +172,20 @@ void Team::setUser(const QString &name)
     emit changed();
 }
 
+namespace {
+QString fileStamp(const QString &path)
+{
+    const QFileInfo info(path);
+    return QStringLiteral("%1 %2").arg(info.lastModified().toMSecsSinceEpoch()).arg(info.size());
+}
+} // namespace
+
+void Team::setLastOwnSave(const QDateTime &utc)
+{
+    m_lastOwnSave = utc;
+    m_ownStamp.clear();
+}
+
 bool Team::isOwnSave() const
 {
     return m_lastOwnSave.isValid() && m_lastOwnSave.msecsTo(QDateTime::currentDateTimeUtc()) <= 3000;
@@ -535,7 +549,16 @@ void Team::log(const QString &what)
 
 void Team::fileChanged(const QString &changedPath)
 {
-    if (changedPath == m_projectPath && !isOwnSave()) {
+    // The first change after this window's save is that save; another
+    // member's save soon after it leaves the file otherwise.
+    bool own = changedPath == m_projectPath && isOwnSave();
+    if (own) {
+        const QString stamp = fileStamp(m_projectPath);
+        own = m_ownStamp.isEmpty() || stamp == m_ownStamp;
+        if (m_ownStamp.isEmpty())
+            m_ownStamp = stamp;
+    }
+    if (changedPath == m_projectPath && !own) {
         const QString by = lockedBy();
         m_unreadSave = true;
         QTimer::singleShot(300, this, [this, by] { emit projectSaved(by); });

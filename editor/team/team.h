@@ -119,7 +119,7 @@ public:
     bool holdsLock() const { return m_editing; }
     // The window stamps this right before it writes the project file.
     const QDateTime &lastOwnSave() const { return m_lastOwnSave; }
-    void setLastOwnSave(const QDateTime &utc) { m_lastOwnSave = utc; }
+    void setLastOwnSave(const QDateTime &utc);
     bool isOwnSave() const;
     QString path(const QString &relative) const { return m_folder + QLatin1Char('/') + relative; }
 
@@ -221,6 +221,10 @@ private:
     QString m_mediaRoot;
     bool m_editing = false;
     QDateTime m_lastOwnSave;
+    // The project file as this window's save left it, taken at its first
+    // change after the save: a later write by another member, however soon,
+    // changes it.
+    QString m_ownStamp;
     QFileSystemWatcher *m_watcher;
     QTimer *m_heartbeat;
     QTimer *m_refreshTimer;

@@ -97,7 +97,8 @@ bool TeamArea::mayWriteProject(const QString &path)
     if (!m_team)
         return true;
     const QString why = m_team->writeRefusal(path);
-    if (why.isEmpty())
+    m_saving = why.isEmpty();
+    if (m_saving)
         return true;
     m_host.showStatus(why);
     return false;
@@ -179,7 +180,8 @@ void TeamArea::followProject()
     const QString path = m_services.files->filePath();
     if (path.isEmpty() ? m_team->projectPath().isEmpty()
                        : QFileInfo(path).absoluteFilePath() == m_team->projectPath()) {
-        if (!m_reloading)
+        // Only a write of this window's is its own save: the title goes clean at other times too.
+        if (!m_reloading && std::exchange(m_saving, false))
             m_team->setLastOwnSave(QDateTime::currentDateTimeUtc());
     } else {
         m_team->setProject(path);

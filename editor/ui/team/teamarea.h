@@ -92,6 +92,8 @@ private:
     Team *m_team = nullptr;
     // Reading another member's save again is not a save of this window's.
     bool m_reloading = false;
+    // A write of the project file let through and not yet seen done.
+    bool m_saving = false;
 };
 
 } // namespace editor
