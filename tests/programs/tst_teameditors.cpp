@@ -130,6 +130,9 @@ void TstTeamEditors::noSaveWritesOverTheHolder_data()
     for (const char *way : {"save", "save as over the file"})
         for (const char *holder : {"Lilit", "nobody", "Aram"})
             QTest::addRow("%s, %s holding", way, holder) << QString::fromLatin1(way) << QString::fromLatin1(holder);
+    // A file of his own stays open to him.
+    QTest::newRow("save as another file, Lilit holding") << "save as another file"
+                                                         << "Lilit";
 }
 
 void TstTeamEditors::noSaveWritesOverTheHolder()
@@ -138,6 +141,7 @@ void TstTeamEditors::noSaveWritesOverTheHolder()
     QFETCH(QString, holder);
     const QByteArray display = m_screen->display();
     Shared shared;
+    const QString mine = shared.dir.filePath(QStringLiteral("aram.jorvedit"));
     Member aram(QStringLiteral("Aram"));
     Member lilit(QStringLiteral("Lilit"));
     aram.display = lilit.display = display;
@@ -184,14 +188,22 @@ void TstTeamEditors::noSaveWritesOverTheHolder()
         std::optional<ManagedWindow> dialog;
         QVERIFY2(waitFor([&] { return (dialog = a.window(kSaveDialog)).has_value(); }), "Save as showed no dialog");
         QVERIFY(a.activate(dialog->id));
-        QVERIFY(a.type(dialog->id, shared.film));
+        QVERIFY(a.type(dialog->id, way == QLatin1String("save as another file") ? mine : shared.film));
         QVERIFY(sendKey(display, dialog->id, kReturn));
         // The file dialog asks before replacing a file.
-        std::optional<ManagedWindow> replace;
-        QVERIFY2(waitFor([&] { return (replace = a.window(kSaveDialog, dialog->id)).has_value(); }),
-                 "no question before replacing the file");
-        QVERIFY(a.answer(*replace, kKeyY));
+        if (way != QLatin1String("save as another file")) {
+            std::optional<ManagedWindow> replace;
+            QVERIFY2(waitFor([&] { return (replace = a.window(kSaveDialog, dialog->id)).has_value(); }),
+                     "no question before replacing the file");
+            QVERIFY(a.answer(*replace, kKeyY));
+        }
         QVERIFY(waitFor([&] { return !a.window(kSaveDialog); }));
+    }
+    if (way == QLatin1String("save as another file")) {
+        QVERIFY(waitFor([&] { return markersIn(mine) == 1; }));
+        QCOMPARE(markersIn(shared.film), 2);
+        QCOMPARE(shared.lockUser(), QStringLiteral("Lilit"));
+        return;
     }
 
     if (holder == QLatin1String("Aram")) {
