@@ -103,6 +103,9 @@ bool Team::handOver(const Project &project, const QString &destination, const QS
             *why = reason;
         return false;
     };
+    const QString file = destination + QLatin1Char('/') + name + QStringLiteral(".jorvedit");
+    if (const QString refusal = writeRefusal(file); !refusal.isEmpty())
+        return fail(refusal);
     if (!QDir().mkpath(destination + QStringLiteral("/Media")))
         return fail(text("The folder could not be made: %1").arg(QDir::toNativeSeparators(destination)));
 
@@ -137,7 +140,6 @@ bool Team::handOver(const Project &project, const QString &destination, const QS
         media.path = target;
     }
 
-    const QString file = destination + QLatin1Char('/') + name + QStringLiteral(".jorvedit");
     QString unused;
     if (!writeProjectFile(file, copy, unused))
         return fail(text("The project could not be written to %1.").arg(QDir::toNativeSeparators(file)));

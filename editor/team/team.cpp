@@ -63,8 +63,7 @@ bool processGone(qint64 pid)
 
 QString teamFolder(const QString &projectPath)
 {
-    const QFileInfo info(projectPath);
-    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".jorvteam");
+    return teamFolderBeside(projectPath);
 }
 
 QString teamFileName(const QString &name)
@@ -173,6 +172,20 @@ void Team::setUser(const QString &name)
     emit changed();
 }
 
+namespace {
+QString fileStamp(const QString &path)
+{
+    const QFileInfo info(path);
+    return QStringLiteral("%1 %2").arg(info.lastModified().toMSecsSinceEpoch()).arg(info.size());
+}
+} // namespace
+
+void Team::setLastOwnSave(const QDateTime &utc)
+{
+    m_lastOwnSave = utc;
+    m_ownStamp.clear();
+}
+
 bool Team::isOwnSave() const
 {
     return m_lastOwnSave.isValid() && m_lastOwnSave.msecsTo(QDateTime::currentDateTimeUtc()) <= 3000;
@@ -189,6 +202,8 @@ void Team::setProject(const QString &projectPath)
     m_permissionTable.clear();
     m_mediaRoot.clear();
     m_lostTo.clear();
+    m_unreadSave = false;
+    m_lockWatch.reset();
     m_projectPath = projectPath.isEmpty() ? QString() : QFileInfo(projectPath).absoluteFilePath();
     if (!m_projectPath.isEmpty() && QFileInfo::exists(teamFolder(m_projectPath) + QStringLiteral("/team.json"))) {
         m_folder = teamFolder(m_projectPath);
@@ -352,19 +367,57 @@ QJsonObject Team::lockInForce() const
 {
     if (m_folder.isEmpty())
         return {};
-    const QJsonObject lock = readJsonFile(path(kLockFile));
-    const QString user = lock.value(QStringLiteral("user")).toString();
-    const QDateTime beat = QDateTime::fromString(lock.value(QStringLiteral("beat")).toString(), Qt::ISODate);
-    if (user.isEmpty() || !beat.isValid())
-        return {};
-    // A beat ahead of this clock is fresh: the holder's clock may run fast, and
-    // freeing its lock would let another member take it while it edits.
-    return beat.secsTo(QDateTime::currentDateTimeUtc()) <= kLockSeconds ? lock : QJsonObject();
+    const TeamLockWatch::Seen seen = m_lockWatch.look(path(kLockFile), clockMs());
+    m_silentMs = seen.silentMs;
+    return seen.fresh ? seen.record : QJsonObject();
 }
 
 QString Team::lockedBy() const
 {
     return lockInForce().value(QStringLiteral("user")).toString();
+}
+
+qint64 Team::lockSilence() const
+{
+    if (m_editing || lockInForce().isEmpty())
+        return 0;
+    return m_silentMs / 1000;
+}
+
+QString Team::silentHolder(const QString &holder) const
+{
+    const qint64 silent = lockSilence();
+    return silent > kQuietSeconds ? tr("%1 has not been heard from for %2 s").arg(holder).arg(silent) : QString();
+}
+
+QString Team::writeRefusal(const QString &projectFile)
+{
+    const QString file = QFileInfo(projectFile).absoluteFilePath();
+    const QString keep = tr("Save as keeps your changes in another file.");
+    if (!m_folder.isEmpty() && file == m_projectPath) {
+        if (m_editing && confirmLock()) {
+            m_unreadSave = false;
+            return {};
+        }
+        const QString holder = lockedBy();
+        if (!holder.isEmpty())
+            return tr("%1 holds the editing lock: your changes were not saved over theirs. %2").arg(holder, keep);
+        if (!can(CanEdit))
+            return tr("Your role (%1) does not change the edit. %2").arg(roleName(role()), keep);
+        if (m_unreadSave)
+            return tr("The project was saved by someone else since you read it: your changes were not saved over "
+                      "it. %1")
+                .arg(keep);
+        if (!startEditing(false))
+            return tr("Someone else is taking over editing: your changes were not saved. %1").arg(keep);
+        m_unreadSave = false;
+        return {};
+    }
+    // Another team's project, written over by Save as or a hand-over.
+    const QString holder = teamLockHolder(file);
+    if (!holder.isEmpty())
+        return tr("%1 is editing %2: it was not written over.").arg(holder, QFileInfo(file).fileName());
+    return {};
 }
 
 bool Team::takeLock(bool force, QString *before, bool *reclaimed)
@@ -496,8 +549,18 @@ void Team::log(const QString &what)
 
 void Team::fileChanged(const QString &changedPath)
 {
-    if (changedPath == m_projectPath && !isOwnSave()) {
+    // The first change after this window's save is that save; another
+    // member's save soon after it leaves the file otherwise.
+    bool own = changedPath == m_projectPath && isOwnSave();
+    if (own) {
+        const QString stamp = fileStamp(m_projectPath);
+        own = m_ownStamp.isEmpty() || stamp == m_ownStamp;
+        if (m_ownStamp.isEmpty())
+            m_ownStamp = stamp;
+    }
+    if (changedPath == m_projectPath && !own) {
         const QString by = lockedBy();
+        m_unreadSave = true;
         QTimer::singleShot(300, this, [this, by] { emit projectSaved(by); });
     }
     m_refreshTimer->start();
@@ -505,6 +568,9 @@ void Team::fileChanged(const QString &changedPath)
 
 void Team::refresh()
 {
+    // A take-over is told at once, not at the next beat.
+    if (m_editing)
+        confirmLock();
     readTeam();
     watchFolder();
     emit changed();

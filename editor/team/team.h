@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "common/teamlock.h"
+
 #include <functional>
 
 namespace editor {
@@ -87,9 +89,10 @@ public:
         QString what;
     };
 
-    // A lock is in force this long after its beat; a beat further ahead than
-    // this comes from a wrong clock and does not count.
-    static constexpr qint64 kLockSeconds = 120;
+    // A lock is in force this long after this editor last saw its beat change.
+    static constexpr qint64 kLockSeconds = TeamLockWatch::kFreshSeconds;
+    // A holder not heard from for longer than this has missed a beat.
+    static constexpr qint64 kQuietSeconds = 45;
     static constexpr int kBeatMs = 30000;
     // How often the heartbeat looks at its clock.
     static constexpr int kPulseMs = 1000;
@@ -116,7 +119,7 @@ public:
     bool holdsLock() const { return m_editing; }
     // The window stamps this right before it writes the project file.
     const QDateTime &lastOwnSave() const { return m_lastOwnSave; }
-    void setLastOwnSave(const QDateTime &utc) { m_lastOwnSave = utc; }
+    void setLastOwnSave(const QDateTime &utc);
     bool isOwnSave() const;
     QString path(const QString &relative) const { return m_folder + QLatin1Char('/') + relative; }
 
@@ -140,6 +143,19 @@ public:
     bool mayEdit(QString *why) const;
 
     QString lockedBy() const;
+    // Seconds since this editor last heard the lock holder's beat; 0 for its own lock.
+    qint64 lockSilence() const;
+    // For a holder whose beats stopped, how long it has not been heard from;
+    // empty while it is.
+    QString silentHolder(const QString &holder) const;
+    // Why the project file at projectFile may not be written now, empty when
+    // it may: a member without the lock (told who holds it) never writes over
+    // the holder's work, nor over a save of another's this window has not
+    // read. Nobody holding the lock, this editor takes it for the save.
+    QString writeRefusal(const QString &projectFile);
+    // The window read the project file again: saves of others before now are
+    // in what it holds.
+    void projectRead() { m_unreadSave = false; }
     bool startEditing(bool force);
     void stopEditing();
     // Reads the lock again: when another editor took it over, editing ends
@@ -205,6 +221,10 @@ private:
     QString m_mediaRoot;
     bool m_editing = false;
     QDateTime m_lastOwnSave;
+    // The project file as this window's save left it, taken at its first
+    // change after the save: a later write by another member, however soon,
+    // changes it.
+    QString m_ownStamp;
     QFileSystemWatcher *m_watcher;
     QTimer *m_heartbeat;
     QTimer *m_refreshTimer;
@@ -214,6 +234,9 @@ private:
     QString m_session;
     QString m_lostTo;
     bool m_reclaimed = false;
+    bool m_unreadSave = false;
+    mutable TeamLockWatch m_lockWatch;
+    mutable qint64 m_silentMs = 0;
 };
 
 using TeamRole = Team::Role;

@@ -1,4 +1,6 @@
 #include "studio/app/editorlink.h"
+
+#include "common/teamlock.h"
 #include "studio/app/database.h"
 
 #include "common/boundedread.h"
@@ -148,10 +150,16 @@ QJsonObject montageProject(const QString &recording, const QString &title, const
 }
 
 QString writeMontageProject(const QString &recording, const QString &title, const QSize &size, int fps,
-                            qint64 durationUs)
+                            qint64 durationUs, QString *why)
 {
     const QFileInfo info(recording);
     const QString project = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".jorvedit");
+    if (const QString holder = teamLockHolder(project); !holder.isEmpty()) {
+        if (why)
+            *why = QCoreApplication::translate("EditorLink", "%1 is editing %2 with the team: it was not written over.")
+                       .arg(holder, QDir::toNativeSeparators(project));
+        return {};
+    }
     const QByteArray bytes = QJsonDocument(montageProject(recording, title, size, fps, durationUs)).toJson(QJsonDocument::Indented);
     // Written whole or not at all: a closing studio never leaves half a project.
     QSaveFile file(project);

@@ -885,12 +885,15 @@ void RecordingsArea::stopMontageRecording(bool openEditor, bool writeProject)
                        15000);
         return;
     }
-    m_montageProject = writeMontageProject(m_montagePath, m_montageTitle, size, activeSettings().fps, durationUs);
+    QString refused;
+    m_montageProject =
+        writeMontageProject(m_montagePath, m_montageTitle, size, activeSettings().fps, durationUs, &refused);
     if (m_closing)
         return;
     if (m_montageProject.isEmpty()) {
-        showStatus(tr("The montage project could not be written beside %1")
-                       .arg(QDir::toNativeSeparators(m_montagePath)),
+        showStatus(refused.isEmpty() ? tr("The montage project could not be written beside %1")
+                                           .arg(QDir::toNativeSeparators(m_montagePath))
+                                     : refused,
                    15000);
         return;
     }
