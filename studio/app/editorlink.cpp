@@ -11,7 +11,6 @@
 #include <QFileSystemWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QSettings>
 #include <QTimer>
 
@@ -153,9 +152,7 @@ QString writeMontageProject(const QString &recording, const QString &title, cons
     const QFileInfo info(recording);
     const QString project = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".jorvedit");
     const QByteArray bytes = QJsonDocument(montageProject(recording, title, size, fps, durationUs)).toJson(QJsonDocument::Indented);
-    // Written whole or not at all: a closing studio never leaves half a project.
-    QSaveFile file(project);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) <= 0 || !file.commit())
-        return {};
-    return project;
+    // Written whole or not at all: a closing studio never leaves half a project;
+    // a link put at that name in a shared recordings folder is replaced, its target left be.
+    return replaceFolderFile(project, bytes) ? project : QString();
 }
