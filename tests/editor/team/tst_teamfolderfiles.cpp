@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -235,6 +236,8 @@ private slots:
     void initTestCase();
     void hostileFile_data();
     void hostileFile();
+    void lockSwappedWhileEditing_data();
+    void lockSwappedWhileEditing();
 
 private:
     qint64 m_plainPeakKib = -1;
@@ -347,6 +350,42 @@ void TstTeamFolderFiles::hostileFile()
         }
     }
     QVERIFY2(carried < 128LL * 1024 * 1024, qPrintable(QString::number(carried)));
+}
+
+void TstTeamFolderFiles::lockSwappedWhileEditing_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::newRow("FIFO") << int(Form::Fifo);
+    QTest::newRow("link to a FIFO") << int(Form::LinkToFifo);
+    QTest::newRow("link out") << int(Form::LinkOut);
+}
+
+// A member swaps the lock while this editor edits: its next beat puts its own
+// lock back as a file of the folder, the user's files stay, and the editor
+// still ends when the system ends it.
+void TstTeamFolderFiles::lockSwappedWhileEditing()
+{
+    QFETCH(int, form);
+    Shared s;
+    QProcess editor;
+    QProcessEnvironment e = programEnvironment(s.home);
+    e.insert(QStringLiteral("USERNAME"), QStringLiteral("Aram"));
+    editor.setProcessEnvironment(e);
+    editor.start(QStringLiteral(JORV_BIN_DIR "/JorvEditor"),
+                 {QStringLiteral("--data-dir"), s.home.subdir(QStringLiteral("data")), QStringLiteral("--language"),
+                  QStringLiteral("en"), s.film});
+    const QString lock = s.folder + QStringLiteral("/lock.json");
+    const auto holder = [&lock] { return Team::readJsonFile(lock).value(QStringLiteral("user")).toString(); };
+    QTRY_COMPARE_WITH_TIMEOUT(holder(), QStringLiteral("Aram"), 60000);
+    const QStringList ownBefore = tree(s.own);
+    QVERIFY(makeForm(s, QStringLiteral("lock.json"), Form(form)));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo(lock).isSymLink() && QFileInfo(lock).isFile() && holder() == QLatin1String("Aram"),
+                             Team::kBeatMs * 3);
+    QCOMPARE(tree(s.own), ownBefore);
+    QCOMPARE(editor.state(), QProcess::Running);
+    ::kill(pid_t(editor.processId()), SIGTERM);
+    QVERIFY(editor.waitForFinished(30000));
+    QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
 }
 
 QTEST_MAIN(TstTeamFolderFiles)
