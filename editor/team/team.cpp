@@ -1,5 +1,8 @@
 #include "editor/team/team.h"
 
+#include "common/boundedread.h"
+#include "editor/team/teamreads.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -8,7 +11,6 @@
 #include <QHostInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QUuid>
 
 #include <cerrno>
@@ -78,12 +80,7 @@ QString teamFileName(const QString &name)
 
 bool writeJsonFile(const QString &path, const QJsonObject &object)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
-    return file.commit();
+    return replaceFolderFile(path, QJsonDocument(object).toJson(QJsonDocument::Indented));
 }
 
 QString cloudKind(const QString &path)
@@ -126,10 +123,10 @@ int defaultPermissions(int role)
 
 QJsonObject Team::readJsonFile(const QString &path)
 {
-    QFile file(path);
-    if (file.size() > kMaxJsonBytes || !file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!readFolderFile(path, kMaxJsonBytes, &bytes))
         return {};
-    return QJsonDocument::fromJson(file.read(kMaxJsonBytes)).object();
+    return QJsonDocument::fromJson(bytes).object();
 }
 
 Team::Team(QObject *parent)
@@ -137,14 +134,37 @@ Team::Team(QObject *parent)
       m_watcher(new QFileSystemWatcher(this)),
       m_heartbeat(new QTimer(this)),
       m_refreshTimer(new QTimer(this)),
-      m_session(QUuid::createUuid().toString(QUuid::Id128))
+      m_session(QUuid::createUuid().toString(QUuid::Id128)),
+      m_reads(std::make_unique<Reads>())
 {
+    m_reads->files.setRefused([this](const QString &file, FileRefusal why) {
+        static const struct
+        {
+            FileRefusal why;
+            const char *words;
+        } kWords[] = {
+            {FileRefusal::LinkOut, QT_TR_NOOP("%1 in the team folder is a link to a place outside it; it was left alone")},
+            {FileRefusal::NotPlain,
+             QT_TR_NOOP("%1 in the team folder is not a plain file (a pipe or a device); it was left alone")},
+            {FileRefusal::TooLarge, QT_TR_NOOP("%1 in the team folder is too large to be read; it was left alone")},
+            {FileRefusal::SecondName,
+             QT_TR_NOOP("%1 in the team folder is a second name of another file; it was left alone")},
+            {FileRefusal::OverTotal,
+             QT_TR_NOOP("%1 in the team folder was left unread: the team files beside it are too large together")},
+            {FileRefusal::Unwritable, QT_TR_NOOP("%1 in the team folder could not be written")},
+        };
+        const QString name = QDir(m_folder).relativeFilePath(file);
+        for (const auto &w : kWords) {
+            if (w.why == why)
+                emit refused(name, tr(w.words).arg(name));
+        }
+    });
     m_user = defaultUserName();
     m_refreshTimer->setSingleShot(true);
     m_refreshTimer->setInterval(kRefreshMs);
     // The timer only looks at the clock: the beats keep the clock's time, whichever clock it is.
     m_heartbeat->setInterval(kPulseMs);
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_refreshTimer, qOverload<>(&QTimer::start));
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &Team::scheduleRefresh);
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &Team::fileChanged);
     connect(m_refreshTimer, &QTimer::timeout, this, &Team::refresh);
     connect(m_heartbeat, &QTimer::timeout, this, &Team::pulse);
@@ -204,6 +224,7 @@ void Team::setProject(const QString &projectPath)
     m_lostTo.clear();
     m_unreadSave = false;
     m_lockWatch.reset();
+    m_reads->clear();
     m_projectPath = projectPath.isEmpty() ? QString() : QFileInfo(projectPath).absoluteFilePath();
     if (!m_projectPath.isEmpty() && QFileInfo::exists(teamFolder(m_projectPath) + QStringLiteral("/team.json"))) {
         m_folder = teamFolder(m_projectPath);
@@ -272,7 +293,15 @@ void Team::readTeam()
 {
     if (m_folder.isEmpty())
         return;
-    const QJsonObject team = readJsonFile(path(QStringLiteral("team.json")));
+    QByteArray bytes;
+    m_reads->files.read(path(QStringLiteral("team.json")), kMaxJsonBytes, &bytes);
+    const QJsonObject team = QJsonDocument::fromJson(bytes).object();
+    // The lock is read on its own each time; a word here tells what it is when it cannot be.
+    for (const QString &name : {kLockFile, kLockGuard}) {
+        TeamFolderReads::Listing look(kMaxJsonBytes);
+        FileStamp stamp;
+        m_reads->files.look(path(name), kMaxJsonBytes, look, &stamp);
+    }
     m_members.clear();
     for (const QJsonValue &value : team.value(QStringLiteral("members")).toArray()) {
         const QJsonObject o = value.toObject();
@@ -456,11 +485,9 @@ bool Team::takeLock(bool force, QString *before, bool *reclaimed)
             && back.value(QStringLiteral("session")).toString() == m_session;
     }
     *reclaimed = taken && leftBehind;
-    QFile own(guard.fileName());
-    if (own.open(QIODevice::ReadOnly) && own.readAll() == m_session.toUtf8()) {
-        own.close();
+    QByteArray own;
+    if (readFolderFile(guard.fileName(), kMaxJsonBytes, &own) && own == m_session.toUtf8())
         QFile::remove(guard.fileName());
-    }
     return taken;
 }
 
@@ -541,10 +568,12 @@ void Team::log(const QString &what)
                                                       {QStringLiteral("what"), what}})
                                 .toJson(QJsonDocument::Compact)
         + '\n';
-    // One unbuffered write in append mode, so two writers never interleave within a line.
-    QFile file(path(QStringLiteral("history/") + teamFileName(m_user) + QStringLiteral(".jsonl")));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        file.write(line);
+    // One write in append mode, so two writers never interleave within a line;
+    // never through a link, nor into a file with a second name.
+    const QString file = path(QStringLiteral("history/") + teamFileName(m_user) + QStringLiteral(".jsonl"));
+    FileRefusal why = FileRefusal::None;
+    if (!appendFolderFile(file, line, &why))
+        m_reads->files.tell(file, why);
 }
 
 void Team::fileChanged(const QString &changedPath)
@@ -563,7 +592,15 @@ void Team::fileChanged(const QString &changedPath)
         m_unreadSave = true;
         QTimer::singleShot(300, this, [this, by] { emit projectSaved(by); });
     }
-    m_refreshTimer->start();
+    scheduleRefresh();
+}
+
+void Team::scheduleRefresh()
+{
+    // The first change starts the wait and later ones join it: a member who
+    // floods the folder gets one refresh per interval, never an endless wait.
+    if (!m_refreshTimer->isActive())
+        m_refreshTimer->start();
 }
 
 void Team::refresh()

@@ -14,6 +14,7 @@
 #include "common/teamlock.h"
 
 #include <functional>
+#include <memory>
 
 namespace editor {
 
@@ -24,7 +25,8 @@ QString teamFolder(const QString &projectPath);
 // A user name as it appears in team file names: letters and digits kept,
 // the rest "_", at most 40 characters; "someone" for no name.
 QString teamFileName(const QString &name);
-// Indented JSON through a save file, after making the file's folder.
+// Indented JSON into a new file renamed over the name (a link there is
+// replaced, never its target), after making the file's folder.
 bool writeJsonFile(const QString &path, const QJsonObject &object);
 // "OneDrive", "Dropbox", "Google Drive", "network" or empty for a local folder.
 QString cloudKind(const QString &path);
@@ -101,6 +103,9 @@ public:
     static constexpr qint64 kMaxJsonBytes = 1024 * 1024;
     static constexpr qint64 kMaxHistoryBytes = 32 * 1024 * 1024;
     static constexpr qint64 kMaxPictureBytes = 16 * 1024 * 1024;
+    // What one listing of a kind of team file reads in all: hard links and
+    // copies of one large file cannot multiply it.
+    static constexpr qint64 kMaxListingBytes = 64 * 1024 * 1024;
 
     explicit Team(QObject *parent = nullptr);
     ~Team() override;
@@ -198,9 +203,14 @@ public:
 signals:
     void changed();
     void projectSaved(const QString &by);
+    // A file of the team folder was left alone (a link out of it, not a
+    // plain file, too large): its name in the folder, and why in words.
+    void refused(const QString &file, const QString &why);
 
 private:
+    struct Reads;
     void readTeam();
+    void scheduleRefresh();
     void watchFolder();
     // The lock file's record while its beat is fresh, else empty.
     QJsonObject lockInForce() const;
@@ -237,6 +247,7 @@ private:
     bool m_unreadSave = false;
     mutable TeamLockWatch m_lockWatch;
     mutable qint64 m_silentMs = 0;
+    std::unique_ptr<Reads> m_reads;
 };
 
 using TeamRole = Team::Role;

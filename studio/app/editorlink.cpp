@@ -13,7 +13,6 @@
 #include <QFileSystemWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QSettings>
 #include <QTimer>
 
@@ -161,9 +160,7 @@ QString writeMontageProject(const QString &recording, const QString &title, cons
         return {};
     }
     const QByteArray bytes = QJsonDocument(montageProject(recording, title, size, fps, durationUs)).toJson(QJsonDocument::Indented);
-    // Written whole or not at all: a closing studio never leaves half a project.
-    QSaveFile file(project);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) <= 0 || !file.commit())
-        return {};
-    return project;
+    // Written whole or not at all: a closing studio never leaves half a project;
+    // a link put at that name in a shared recordings folder is replaced, its target left be.
+    return replaceFolderFile(project, bytes) ? project : QString();
 }

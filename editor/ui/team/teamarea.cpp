@@ -43,6 +43,13 @@ const Project &TeamArea::project() const
 void TeamArea::connectTeam()
 {
     connect(m_team, &Team::changed, this, &TeamArea::teamChanged);
+    // The bar's keys leave the notice little room: the name goes first, the reason on hovering.
+    connect(m_team, &Team::refused, this, [this](const QString &file, const QString &why) {
+        if (m_host.showShortStatus)
+            m_host.showShortStatus(tr("Left alone: %1").arg(QFileInfo(file).fileName()), why);
+        else
+            m_host.showStatus(why);
+    });
     // A save of someone else's reaches this window as the new edit; the window's own saves do not.
     connect(m_team, &Team::projectSaved, this, [this](const QString &by) {
         const QString who = by.isEmpty() ? tr("Someone else") : by;
