@@ -402,10 +402,15 @@ bool BarsArea::eventFilter(QObject *watched, QEvent *event)
         fitTimelineBarTo(static_cast<QResizeEvent *>(event)->size().width());
     if (watched == m_headerRoom && event->type() == QEvent::Resize)
         fitHeaderTo(static_cast<QResizeEvent *>(event)->size().width());
-    // Words that grow later (the title, a language's own) fit again too.
-    if (watched == m_header && m_headerRoom && event->type() == QEvent::LayoutRequest
-        && m_header->sizeHint().width() > m_headerRoom->width())
-        fitHeaderTo(m_headerRoom->width());
+    // Words that grow later (the title, a language's own) fit again too;
+    // not a header as wide as the last fit left it, too wide for its room
+    // even bare: fitting again only lays it out anew, and that layout asks
+    // for another fit, without end.
+    if (watched == m_header && m_headerRoom && event->type() == QEvent::LayoutRequest) {
+        const int wide = m_header->sizeHint().width();
+        if (wide > m_headerRoom->width() && wide != m_headerFittedWidth)
+            fitHeaderTo(m_headerRoom->width());
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -454,6 +459,7 @@ bool BarsArea::fitHeaderTo(int width)
         setStep(++step);
     if (m_headerCompact != was)
         m_header->updateGeometry();
+    m_headerFittedWidth = m_header->sizeHint().width();
     return m_headerCompact;
 }
 

@@ -192,6 +192,7 @@ private:
     // Keys that give up their words in a narrow window, with their words.
     QList<QPair<QAbstractButton *, QString>> m_headerWords;
     bool m_headerCompact = false;
+    int m_headerFittedWidth = -1; // the header's width as the last fit left it
     QWidget *m_headerRoom = nullptr;
     QWidget *m_timelineBar = nullptr;
     QBoxLayout *m_timelineRow = nullptr;
