@@ -10,6 +10,7 @@
 #include "editor/app/languagechoice.h"
 #include "editor/app/shellwindow.h"
 #include "editor/ui/panels/panelsarea.h"
+#include "editor/ui/timeline/timelinewidget.h"
 #include "editor/ui/timeline/mediaarea.h"
 #include "editor/ui/shell/barsarea.h"
 #include "editor/ui/shell/editorlook.h"
@@ -569,7 +570,8 @@ void TstWindowsUnderManager::editorNoticeReadsWholeAndAgain()
     QVERIFY(line);
     const QString notice = line->property("text").toString();
     QVERIFY2(notice.contains(QFileInfo(files.first()).fileName()), qPrintable(notice));
-    auto *whole = line->findChild<QLabel *>(QStringLiteral("statusWhole"));
+    auto *whole = f.w().findChild<QLabel *>(QStringLiteral("statusWhole"));
+    QWidget *timeline = f.w().panels()->timeline();
     const auto readsWhole = [&](const QString &when) {
         QStringList faults;
         const QString shown = line->property("shownText").toString();
@@ -584,10 +586,17 @@ void TstWindowsUnderManager::editorNoticeReadsWholeAndAgain()
             faults << QStringLiteral("%1: the note's foot is cut").arg(when);
         for (const QString &word : brokenWords(whole))
             faults << QStringLiteral("%1: \"%2\" broken across lines").arg(when, word);
+        // The note takes its own room: the timeline's ruler and the bar stay in view.
+        const QRect ruler(timeline->mapToGlobal(QPoint()), QSize(timeline->width(), 24));
+        if (at.intersects(ruler))
+            faults << QStringLiteral("%1: the note at %2 covers the timeline's ruler at %3")
+                          .arg(when, rectText(at), rectText(ruler));
         return faults;
     };
     QStringList faults = readsWhole(QStringLiteral("shown"));
     qInfo().noquote() << language << line->property("shownText").toString() << "|" << notice;
+    if (const QString folder = qEnvironmentVariable("JORV_WINDOW_PICTURES"); !folder.isEmpty())
+        f.w().grab().save(QStringLiteral("%1/%2-editor-notice.png").arg(folder, language));
     // Still there after a short notice's time: it takes longer to read.
     QTest::qWait(BarsArea::kStatusMs);
     if (line->property("text").toString() != notice)
@@ -605,6 +614,13 @@ void TstWindowsUnderManager::editorNoticeReadsWholeAndAgain()
             listed << a->text();
             chosen = !chosen && a->toolTip() == notice ? a : chosen;
         }
+        // Each listed notice reads whole, wrapped at its words.
+        for (QLabel *entry : menu->findChildren<QLabel *>(QStringLiteral("lastNotice"))) {
+            if (entry->height() < entry->heightForWidth(entry->width()))
+                listed << QStringLiteral("cut in the list: ") + entry->text();
+            for (const QString &word : brokenWords(entry))
+                listed << QStringLiteral("broken in the list: ") + word;
+        }
         menu->close();
         if (chosen)
             chosen->trigger();
@@ -612,8 +628,10 @@ void TstWindowsUnderManager::editorNoticeReadsWholeAndAgain()
     QTest::mouseClick(line, Qt::LeftButton, {}, line->rect().center());
     QTRY_VERIFY_WITH_TIMEOUT(!listed.isEmpty(), 5000);
     QCOMPARE(line->property("text").toString(), notice);
-    whole = line->findChild<QLabel *>(QStringLiteral("statusWhole"));
     faults += readsWhole(QStringLiteral("read again"));
+    for (const QString &entry : std::as_const(listed))
+        if (entry.startsWith(QLatin1String("cut in the list")) || entry.startsWith(QLatin1String("broken in the list")))
+            faults << entry;
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n') + QStringLiteral("\nlisted: ") + listed.join(u'|')));
 }
 

@@ -725,6 +725,8 @@ QWidget *BarsArea::buildTimelineBar()
                  [this] { m_services.panels->timeline()->zoomToFit(); });
     setSegments(segment);
     card->addLayout(top, 0);
+    // The whole of a notice the line cuts stands under the bar, the timeline below it.
+    card->addWidget(m_statusLabel->wholeNote());
     m_timelineBar = bar;
     m_timelineRow = top;
     for (int i = 0; i < top->count(); ++i)
