@@ -6,6 +6,7 @@
 // words whole. The studio program runs its own timed commands; the editor's
 // window is made here, on the same screen.
 #include "common/look.h"
+#include "common/qtdialogs.h"
 #include "common/translator.h"
 #include "editor/app/languagechoice.h"
 #include "editor/app/shellwindow.h"
@@ -25,6 +26,7 @@
 #include "tests/editor/ui/windowfixture.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"
+#include "tests/support/wordreader.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/settled.h"
 #include "tests/support/shownwidgets.h"
@@ -38,6 +40,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -53,6 +56,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QHash>
+#include <optional>
 #include <QMap>
 #include <QSet>
 #include <QProcess>
@@ -223,6 +227,8 @@ private slots:
     void editorTabShowsFocusInPlace();
     void editorQualityResultsReadWhole_data() { addLanguages(); }
     void editorQualityResultsReadWhole();
+    void questionTitlesReadWhole_data() { addLanguages(); }
+    void questionTitlesReadWhole();
 
 private:
     testsupport::WindowManager m_manager;
@@ -924,6 +930,62 @@ void TstWindowsUnderManager::editorQualityResultsReadWhole()
 }
 
 // The tests' own windows go to the private screen, under its window manager.
+// A short question's dialog (a new name asked for) as the window manager
+// frames it: its title bar writes the title whole, not cut in its middle.
+void TstWindowsUnderManager::questionTitlesReadWhole()
+{
+    QFETCH(QString, language);
+    Language installed(language);
+    prepareQtDialogs(qApp);
+    const QList<std::pair<const char *, const char *>> titles{{"editor::TransitionsPanel", "Rename transition"},
+                                                              {"editor::SequencesArea", "Rename sequence"},
+                                                              {"editor::MixerPanel", "Rename bus"}};
+    QStringList faults;
+    for (const auto &[context, text] : titles) {
+        const QString title = QCoreApplication::translate(context, text);
+        QInputDialog d;
+        d.setWindowTitle(title);
+        d.setLabelText(QCoreApplication::translate("editor::TransitionsPanel", "Name"));
+        const qint64 pid = QCoreApplication::applicationPid();
+        Watch watch([pid, &title](const testsupport::ManagedWindow &w) { return w.pid == pid && w.name == title; });
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        lookFor(watch, 1200);
+        const QStringList frames = watch.frames.value(title);
+        if (frames.isEmpty()) {
+            faults << QStringLiteral("%1: never framed").arg(title);
+            continue;
+        }
+        std::optional<testsupport::ManagedWindow> framed;
+        for (const testsupport::ManagedWindow &w : testsupport::managedWindows(display()))
+            if (w.pid == pid && w.name == title && w.viewable)
+                framed = w;
+        QVERIFY(framed);
+        const QRect outer = framed->outer();
+        const QRect bar(outer.left(), outer.top(), outer.width(), framed->frame.top());
+        const QImage picture = screenPicture(d);
+        if (const QString folder = qEnvironmentVariable("JORV_WINDOW_PICTURES"); !folder.isEmpty())
+            picture.copy(outer).save(QStringLiteral("%1/%2-question-%3.png").arg(folder, language, QString::fromLatin1(text).replace(u' ', u'-')));
+        // Tesseract reads Latin and Cyrillic letters; the Armenian title stands on the frame's width.
+        if (language != QLatin1String("hy")) {
+            // Between the manager's icon at the left and its keys at the right.
+            const QRect words = bar.adjusted(20, 0, -64, 0);
+            const QString read = testsupport::readInk(picture, words, Qt::white,
+                                                      language == QLatin1String("ru") ? QStringLiteral("rus")
+                                                                                      : QStringLiteral("eng"),
+                                                      120, 40);
+            if (!testsupport::readsAs(read, title))
+                faults << QStringLiteral("%1: the title bar reads \"%2\"").arg(title, read);
+        }
+        QFont bold = QApplication::font(&d);
+        bold.setBold(true);
+        if (outer.width() < QFontMetrics(bold).horizontalAdvance(title) + 100)
+            faults << QStringLiteral("%1: %2 px wide for its title").arg(title).arg(outer.width());
+        qInfo().noquote() << language << title << rectText(outer);
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+}
+
 int main(int argc, char **argv)
 {
     std::unique_ptr<testsupport::XvfbServer> screen;
