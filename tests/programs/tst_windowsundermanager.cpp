@@ -11,6 +11,7 @@
 #include "editor/app/languagechoice.h"
 #include "editor/app/shellwindow.h"
 #include "editor/ui/panels/panelsarea.h"
+#include "editor/ui/colour/scopespanel.h"
 #include "editor/ui/timeline/timelinewidget.h"
 #include "editor/ui/timeline/mediaarea.h"
 #include "editor/ui/shell/barsarea.h"
@@ -227,6 +228,8 @@ private slots:
     void editorTabShowsFocusInPlace();
     void editorQualityResultsReadWhole_data() { addLanguages(); }
     void editorQualityResultsReadWhole();
+    void editorGamutVerdictInView_data() { addLanguages(); }
+    void editorGamutVerdictInView();
     void questionTitlesReadWhole_data() { addLanguages(); }
     void questionTitlesReadWhole();
 
@@ -984,6 +987,32 @@ void TstWindowsUnderManager::questionTitlesReadWhole()
         qInfo().noquote() << language << title << rectText(outer);
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+}
+
+// The Colour layout's scopes with a picture outside the broadcast gamut: the
+// verdict line stands whole in view, unscrolled, in each language.
+void TstWindowsUnderManager::editorGamutVerdictInView()
+{
+    QFETCH(QString, language);
+    Language installed(language);
+    WindowFixture f;
+    openMainWindow(f.w());
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    f.w().layoutsArea()->colourLayout();
+    auto *scopes = f.w().findChild<editor::ScopesPanel *>();
+    QVERIFY(scopes);
+    QTRY_VERIFY_WITH_TIMEOUT(!scopes->visibleRegion().isEmpty(), 5000);
+    QImage picture(320, 180, QImage::Format_RGB32);
+    picture.fill(QColor(255, 0, 255));
+    auto *verdict = scopes->findChild<QLabel *>(QStringLiteral("gamutVerdict"));
+    QVERIFY(verdict);
+    QTRY_VERIFY_WITH_TIMEOUT((scopes->checkBroadcastSafe(picture), !verdict->text().isEmpty()), 5000);
+    QTest::qWait(300);
+    if (const QString folder = qEnvironmentVariable("JORV_WINDOW_PICTURES"); !folder.isEmpty())
+        screenPicture(f.w()).save(QStringLiteral("%1/%2-editor-colour.png").arg(folder, language));
+    const QRect seen = verdict->visibleRegion().boundingRect();
+    QVERIFY2(seen == verdict->rect() && verdict->height() >= verdict->heightForWidth(verdict->width()),
+             qPrintable(QStringLiteral("%1: %2 of %3 seen").arg(verdict->text(), rectText(seen), rectText(verdict->rect()))));
 }
 
 int main(int argc, char **argv)
