@@ -58,3 +58,8 @@ QString secondsSuffix()
 {
     return unit(QT_TRANSLATE_NOOP("Units", " s"));
 }
+
+void useLanguageFigures()
+{
+    QLocale::setDefault(uiLocale());
+}

@@ -23,3 +23,6 @@ QString megabytesText(double megabytes, int decimals);
 QString millisecondsSuffix();
 // A spin box's suffix for seconds: " s".
 QString secondsSuffix();
+// Makes the interface language's locale the default one, so that spin boxes
+// and every figure Qt writes by the default locale take its decimal sign.
+void useLanguageFigures();

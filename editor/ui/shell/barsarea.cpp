@@ -463,6 +463,14 @@ bool BarsArea::fitHeaderTo(int width)
     return m_headerCompact;
 }
 
+// The menu bar's File menu and the header's folder menu list the same projects.
+void BarsArea::addRecentMenu(QMenu *menu)
+{
+    QMenu *recent = menu->addMenu(tr("Recent"));
+    recent->setObjectName(QStringLiteral("recentProjects"));
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] { m_services.files->recentMenu(recent); });
+}
+
 void BarsArea::buildProjectMenu(QMenu *menu)
 {
     const auto add = [this, menu](const char *id, const QString &text, const char *keys, std::function<void()> slot,
@@ -473,8 +481,7 @@ void BarsArea::buildProjectMenu(QMenu *menu)
         "newProject", tr("New project"), "Ctrl+N", [this] { m_host.newProject(); }, "");
     add(
         "open", tr("Open..."), "Ctrl+O", [this] { m_host.openProject(); }, "folder");
-    QMenu *recent = menu->addMenu(tr("Recent"));
-    connect(recent, &QMenu::aboutToShow, this, [this, recent] { m_services.files->recentMenu(recent); });
+    addRecentMenu(menu);
     add(
         "save", tr("Save"), "Ctrl+S", [this] { m_services.files->save(); }, "");
     add(
@@ -724,6 +731,8 @@ QWidget *BarsArea::buildTimelineBar()
                  [this] { m_services.panels->timeline()->zoomToFit(); });
     setSegments(segment);
     card->addLayout(top, 0);
+    // The whole of a notice the line cuts stands under the bar, the timeline below it.
+    card->addWidget(m_statusLabel->wholeNote());
     m_timelineBar = bar;
     m_timelineRow = top;
     for (int i = 0; i < top->count(); ++i)

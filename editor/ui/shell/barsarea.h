@@ -176,6 +176,7 @@ private:
     // Menu rows as (text, command id or "open:" and a dock); an empty text is a separator.
     using MenuRowList = QList<std::pair<QString, QString>>;
     void addMenuRows(QMenu *menu, const MenuRowList &rows);
+    void addRecentMenu(QMenu *menu);
 
     Services m_services;
     Host m_host;

@@ -228,8 +228,10 @@ void BarsArea::buildShortcuts()
         [this] { m_services.monitors->activeMonitor()->goToStart(); });
     add("goEnd", QT_TR_NOOP("Go to the end"), playback, "End",
         [this] { m_services.monitors->activeMonitor()->goToEnd(); });
-    add("previousCut", QT_TR_NOOP("Previous cut"), playback, "Up", [this] { m_areas.clipEdits->jumpToCut(false); });
-    add("nextCut", QT_TR_NOOP("Next cut"), playback, "Down", [this] { m_areas.clipEdits->jumpToCut(true); });
+    // Ctrl+Left and Ctrl+Right too, where other editors put the move between edits.
+    add("previousCut", QT_TR_NOOP("Previous cut"), playback, "Up|Ctrl+Left",
+        [this] { m_areas.clipEdits->jumpToCut(false); });
+    add("nextCut", QT_TR_NOOP("Next cut"), playback, "Down|Ctrl+Right", [this] { m_areas.clipEdits->jumpToCut(true); });
 
     const QString marking = tr("Marking");
     add("markIn", QT_TR_NOOP("Mark In"), marking, "I", [this] { m_areas.clipEdits->markCommand(true); });

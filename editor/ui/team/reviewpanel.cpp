@@ -422,7 +422,7 @@ void ReviewPanel::refresh()
 {
     if (!m_team || m_team->folder().isEmpty()) {
         showStackPage(0);
-        m_startButton->textLabel()->setText(m_projectPath.isEmpty() ? tr("Save the project, then start team work")
+        m_startButton->setWords(m_projectPath.isEmpty() ? tr("Save the project, then start team work")
                                                                     : tr("Start team work on this project"));
         m_startButton->updateGeometry();
         return;
