@@ -179,6 +179,9 @@ signals:
     void recordingStopped(const QString &firstFile);
 
 private:
+    // Logs text once the first of encoders writes its file (at once without
+    // encoders), so a run that fails at the start is logged only as failed.
+    void logOnceWriting(const QList<StreamEncoder *> &encoders, const QString &text);
     void onRecordingEncoderState(StreamEncoder *sender, StreamEncoder::State state, const QString &detail);
     const BroadcastSettings &activeSettings() const { return m_host.settings(); }
     const QList<Scene> &scenes() const { return m_host.scenes(); }
