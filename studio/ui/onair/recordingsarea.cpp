@@ -354,6 +354,15 @@ QStringList RecordingsArea::unsavedFiles(const QStringList &paths, const QList<S
     return unsaved;
 }
 
+bool RecordingsArea::recordingWritten() const
+{
+    // Outputs adopted from elsewhere have no encoders here to ask.
+    return recording()
+        && (m_recordingEncoders.isEmpty()
+            || std::any_of(m_recordingEncoders.cbegin(), m_recordingEncoders.cend(),
+                           [](const StreamEncoder *e) { return e->state() == StreamEncoder::Live; }));
+}
+
 void RecordingsArea::logOnceWriting(const QList<StreamEncoder *> &encoders, const QString &text)
 {
     auto said = std::make_shared<bool>(false);

@@ -111,6 +111,8 @@ public:
     // unless it records the on-air sound; its picture follows Preview by itself.
     void followPreviewInRecording();
     bool recording() const { return jobRunning(OutputJob::Recording); }
+    // Running and writing: a recording whose every file failed at once never was.
+    bool recordingWritten() const;
     qint64 recordingElapsedMs() const { return m_recordingClock.elapsed(); }
     // The files of the running or the last recording.
     QStringList recordingFiles() const { return m_recordingFiles; }

@@ -5,11 +5,13 @@
 #include "studio/app/database.h"
 #include "studio/app/eventlog.h"
 #include "studio/model/studiocontext.h"
+#include "studio/ui/onair/mastercontrolwindow.h"
 #include "studio/ui/onair/isowindow.h"
 #include "studio/ui/onair/recordingsarea.h"
 #include "studio/ui/scenes/scenestatearea.h"
 #include "studio/ui/shell/mainwindow.h"
 #include "studio/ui/workspace/settingsarea.h"
+#include "studio/ui/workspace/toolwindowsarea.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/smalldisk.h"
 #include "tests/support/studiolayers.h"
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -191,7 +194,14 @@ void TestMainWindowRecordingResult::saidAsTheFolderHoldsIt()
     s.recordInto(folder);
     const Way w = ::way(way);
     const qsizetype logged = EventLog::instance()->eventEntries().size();
+    MasterControlWindow *master = s.w->toolWindows()->made<MasterControlWindow>(QStringLiteral("masterControl"));
+    QVERIFY(master);
+    master->refresh();
     w.start(s, folder);
+    master->refresh(); // at once, as a look in the same second would
+    if (place < 0)
+        QTRY_VERIFY_WITH_TIMEOUT(s.w->recordings()->recordingWritten() || way != QLatin1String("programme"), 10000);
+    master->refresh();
     if (w.running(s)) {
         // A good recording runs a while; a failing one ends by itself or is stopped once it has failed.
         if (place < 0)
@@ -210,6 +220,12 @@ void TestMainWindowRecordingResult::saidAsTheFolderHoldsIt()
     for (const EventLog::Entry &e : EventLog::instance()->eventEntries().mid(logged))
         if (e.text.contains(QLatin1String(" started: ")))
             starts << e.text;
+    if (way == QLatin1String("programme") && place != testsupport::SmallDisk::Fills) {
+        QStringList masterLog;
+        for (int row = 0; row < master->log()->rowCount(); ++row)
+            masterLog << master->log()->item(row, 1)->text();
+        QCOMPARE(masterLog.contains(QStringLiteral("Recording started")), !started.isEmpty());
+    }
     if (started.isEmpty())
         QVERIFY2(starts.isEmpty(), qPrintable(starts.join(QLatin1Char('\n'))));
     else
