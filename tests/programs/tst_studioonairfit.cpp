@@ -25,6 +25,7 @@ const QColor kYellow(255, 255, 0);
 // The clock's box: black at alpha 170 over the backdrop.
 const QColor kClockBox(13, 40, 67);
 constexpr double kFrameSeconds = 4.9;
+const QString kClockOn = QStringLiteral("clock=1,1@200");
 
 
 QRect boxIn(const QSize &size, const QRectF &fraction)
@@ -91,10 +92,10 @@ QImage recordedFrame(const testsupport::TempDataDir &home, const QString &langua
                                  .convertToFormat(QImage::Format_RGB32);
 }
 
+// The clock's face; a start leaves it off air, so the runs take it with kClockOn.
 QVariantMap clockSettings(int corner, bool seconds, int size)
 {
-    return {{QStringLiteral("clock/onAir"), true},
-            {QStringLiteral("clock/corner"), corner},
+    return {{QStringLiteral("clock/corner"), corner},
             {QStringLiteral("clock/seconds"), seconds},
             {QStringLiteral("clock/date"), true},
             {QStringLiteral("clock/size"), size}};
@@ -112,6 +113,8 @@ private slots:
     void longestTextsStandWhole();
     void sharedCornersStayReadable_data();
     void sharedCornersStayReadable();
+    void lowerThirdsStackReadable_data();
+    void lowerThirdsStackReadable();
 };
 
 void TestStudioOnAirFit::longestTextsStandWhole_data()
@@ -131,13 +134,13 @@ void TestStudioOnAirFit::longestTextsStandWhole_data()
     const QString clockWithoutSeconds = QStringLiteral("^%1\\d{4}$").arg(today);
     QTest::newRow("clock with date and seconds, top right")
         << "en" << QList<Source>() << clockSettings(1, true, 6) << QRectF(0.6, 0, 0.4, 0.2) << kClockBox << kWhite
-        << clockWithSeconds << "eng" << QString();
+        << clockWithSeconds << "eng" << kClockOn;
     QTest::newRow("clock with date and seconds, top left, hy")
         << "hy" << QList<Source>() << clockSettings(0, true, 10) << QRectF(0, 0, 0.5, 0.25) << kClockBox << kWhite
-        << clockWithSeconds << "eng" << QString();
+        << clockWithSeconds << "eng" << kClockOn;
     QTest::newRow("clock with date, bottom right, ru")
         << "ru" << QList<Source>() << clockSettings(3, false, 4) << QRectF(0.6, 0.8, 0.4, 0.2) << kClockBox << kWhite
-        << clockWithoutSeconds << "eng" << QString();
+        << clockWithoutSeconds << "eng" << kClockOn;
 
     const auto item = [](int style, const QString &t1, const QString &t2, const QString &t3) {
         return QList<Source>{gfxLayer(QJsonObject{{QStringLiteral("style"), style},
@@ -234,11 +237,11 @@ void TestStudioOnAirFit::sharedCornersStayReadable_data()
         << QList<Place>{{QRectF(0.6, 0.045, 0.36, 0.065), kWhite, "YEREVAN"},
                         {QRectF(0.6, 0.15, 0.36, 0.085), kWhite, "^0[45]"}};
     QTest::newRow("clock and LIVE tag, right column")
-        << "gfxtake=25@300" << clockSettings(1, true, 6)
+        << kClockOn + ";gfxtake=25@300" << clockSettings(1, true, 6)
         << QList<Place>{{QRectF(0.75, 0.035, 0.24, 0.07), kWhite, QStringLiteral("^%1\\d{6}$").arg(today)},
                         {QRectF(0.6, 0.11, 0.36, 0.065), kWhite, "YEREVAN"}};
     QTest::newRow("clock standing on the ticker, bottom right")
-        << "ticker=1@500" << clockSettings(3, true, 6)
+        << kClockOn + ";ticker=1@500" << clockSettings(3, true, 6)
         << QList<Place>{{QRectF(0.75, 0.795, 0.24, 0.075), kWhite, QStringLiteral("^%1\\d{6}$").arg(today)}};
     QTest::newRow("corner label and scoreboard, left column")
         << "gfxtake=26@300;gfxtake=1400@500" << QVariantMap()
@@ -258,6 +261,48 @@ void TestStudioOnAirFit::sharedCornersStayReadable()
     QFETCH(QList<Place>, places);
     testsupport::TempDataDir home;
     const QImage frame = recordedFrame(home, QStringLiteral("en"), {}, settings, takes);
+    QCOMPARE(frame.size(), QSize(1920, 1080));
+    for (const Place &p : places) {
+        const QString read =
+            testsupport::plainLetters(testsupport::readInk(frame, boxIn(frame.size(), p.box), p.ink, QStringLiteral("eng")));
+        QVERIFY2(QRegularExpression(p.words).match(read).hasMatch(),
+                 qPrintable(QStringLiteral("read \"%1\" where \"%2\" stands").arg(read, p.words)));
+    }
+}
+
+void TestStudioOnAirFit::lowerThirdsStackReadable_data()
+{
+    QTest::addColumn<QString>("takes"); // taken to air, each over the ticker
+    QTest::addColumn<QList<Place>>("places");
+    const QString ticker = QStringLiteral("tickertext=POLLS CLOSE AT EIGHT@200;ticker=1@300;");
+    const QString cgPage =
+        QStringLiteral("cgnew=1@300;cgfield=Name,CARLA MENDES@350;cgfield=Role,MAYOR@400;cgtake@700");
+    // The list starts with its sample person: the added one is the second.
+    const QString nameTitle = QStringLiteral("titleperson=ANN LEE|REPORTER@300;titleon=1@600;");
+    const QString strap = QStringLiteral("straptext=NEWS|ROADS REOPEN TONIGHT|@300;strapon=1@600;");
+    const QString gfxLowerThird = QStringLiteral("gfxsel=17@300;gfxtext=0,BEN FORD@350;gfxtake=17@700;");
+    const Place tickerWords{QRectF(0.55, 0.89, 0.4, 0.07), kWhite, "POLLSCLOSEATEIGHT"};
+    const Place nameWords{QRectF(0.06, 0.735, 0.24, 0.075), kBlack, "^ANNLEE$"};
+    // Each later band stands on those below it, its words in their own place.
+    QTest::newRow("CG page and name title")
+        << ticker + nameTitle + cgPage
+        << QList<Place>{tickerWords, nameWords, {QRectF(0.09, 0.45, 0.5, 0.3), kWhite, "CARLAMENDES"}};
+    QTest::newRow("CG page and strap")
+        << ticker + strap + cgPage
+        << QList<Place>{tickerWords, {QRectF(0.15, 0.7, 0.51, 0.1), kBlack, "^ROADSREOPENTONIGHT$"},
+                        {QRectF(0.09, 0.45, 0.5, 0.2), kWhite, "CARLAMENDES"}};
+    QTest::newRow("name title and GFX lower third")
+        << ticker + nameTitle + gfxLowerThird
+        << QList<Place>{tickerWords, nameWords, {QRectF(0.07, 0.595, 0.17, 0.08), kWhite, "^BENFORD$"}};
+}
+
+// Lower thirds on air together each read whole at their own place: none is drawn over another.
+void TestStudioOnAirFit::lowerThirdsStackReadable()
+{
+    QFETCH(QString, takes);
+    QFETCH(QList<Place>, places);
+    testsupport::TempDataDir home;
+    const QImage frame = recordedFrame(home, QStringLiteral("en"), {}, {}, takes);
     QCOMPARE(frame.size(), QSize(1920, 1080));
     for (const Place &p : places) {
         const QString read =
