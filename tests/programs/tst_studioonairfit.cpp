@@ -1,6 +1,7 @@
 // On-air texts and corner graphics read back from the real studio's Program
-// recording: each text at its longest value stands whole inside its box, and
-// graphics that share a corner each stay readable where they stand.
+// recording: each text at its longest value stands whole inside its box,
+// graphics that share a corner or the bottom band each stay readable where
+// they stand, and a scene's still shows its graphics as they stand on air.
 #include "studio/app/database.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"
@@ -59,23 +60,28 @@ Source gfxLayer(const QJsonObject &item)
     return gfx;
 }
 
-// A studio of one scene over the backdrop, with the layers and settings given,
-// recorded on Program at 1080 lines; the frame at kFrameSeconds.
+// A studio of one scene "Fit" over the backdrop at 1080 lines, with the layers and settings given.
+bool makeStudio(const testsupport::TempDataDir &home, const QList<Source> &layers, const QVariantMap &settings)
+{
+    Database db;
+    if (!db.open(home.subdir(QStringLiteral("data")), nullptr))
+        return false;
+    const qint64 scene = db.addScene(QStringLiteral("Fit"));
+    db.addSource(scene, testsupport::solidLayer(kBackdrop));
+    for (const Source &s : layers)
+        db.addSource(scene, s);
+    db.setSetting(QStringLiteral("output/height"), 1080);
+    for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+        db.setSetting(it.key(), it.value());
+    return true;
+}
+
+// That studio recorded on Program; the frame at kFrameSeconds.
 QImage recordedFrame(const testsupport::TempDataDir &home, const QString &language, const QList<Source> &layers,
                      const QVariantMap &settings, const QString &uiTest = {})
 {
-    {
-        Database db;
-        if (!db.open(home.subdir(QStringLiteral("data")), nullptr))
-            return {};
-        const qint64 scene = db.addScene(QStringLiteral("Fit"));
-        db.addSource(scene, testsupport::solidLayer(kBackdrop));
-        for (const Source &s : layers)
-            db.addSource(scene, s);
-        db.setSetting(QStringLiteral("output/height"), 1080);
-        for (auto it = settings.cbegin(); it != settings.cend(); ++it)
-            db.setSetting(it.key(), it.value());
-    }
+    if (!makeStudio(home, layers, settings))
+        return {};
     const QString folder = home.subdir(QStringLiteral("rec"));
     QStringList args{QStringLiteral("--language"),    language,        QStringLiteral("--test-record"),
                      QStringLiteral("program"),       QStringLiteral("--record-dir"), folder,
@@ -115,6 +121,8 @@ private slots:
     void sharedCornersStayReadable();
     void lowerThirdsStackReadable_data();
     void lowerThirdsStackReadable();
+    void stillsShowTheGraphics_data();
+    void stillsShowTheGraphics();
 };
 
 void TestStudioOnAirFit::longestTextsStandWhole_data()
@@ -310,6 +318,41 @@ void TestStudioOnAirFit::lowerThirdsStackReadable()
         QVERIFY2(QRegularExpression(p.words).match(read).hasMatch(),
                  qPrintable(QStringLiteral("read \"%1\" where \"%2\" stands").arg(read, p.words)));
     }
+}
+
+void TestStudioOnAirFit::stillsShowTheGraphics_data()
+{
+    QTest::addColumn<bool>("scripted"); // the scripted picture, else --scene-pic
+    QTest::addColumn<int>("atMs");
+    QTest::newRow("scene-pic at once") << false << 0;
+    QTest::newRow("scene-pic later") << false << 3000;
+    QTest::newRow("scripted picture") << true << 3000;
+}
+
+// A still is the scene as it stands on air: its GFX lower third in, read where it stands.
+void TestStudioOnAirFit::stillsShowTheGraphics()
+{
+    QFETCH(bool, scripted);
+    QFETCH(int, atMs);
+    testsupport::TempDataDir home;
+    QVERIFY(makeStudio(home,
+                       {gfxLayer(QJsonObject{{QStringLiteral("style"), 17},
+                                             {QStringLiteral("t1"), QStringLiteral("BEN FORD")},
+                                             {QStringLiteral("t2"), QStringLiteral("REPORTER")}})},
+                       {}));
+    const QString still = home.filePath(QStringLiteral("still.png"));
+    const QStringList args = scripted
+        ? QStringList{QStringLiteral("--ui-test"), QStringLiteral("s3dpic=%1,%2@500").arg(still).arg(atMs),
+                      QStringLiteral("--quit-after"), QStringLiteral("3")}
+        : QStringList{QStringLiteral("--scene-pic"), QStringLiteral("Fit,%1,1920x1080=%2").arg(atMs).arg(still),
+                      QStringLiteral("--quit-after"), QStringLiteral("1")};
+    const auto r = testsupport::runProgram(QStringLiteral("Tremola"), args, home, 90000);
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    const QImage frame = QImage(still).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(frame.size(), QSize(1920, 1080));
+    const QString read = testsupport::plainLetters(
+        testsupport::readInk(frame, boxIn(frame.size(), QRectF(0.05, 0.7, 0.35, 0.25)), kWhite, QStringLiteral("eng")));
+    QVERIFY2(read.contains(QStringLiteral("BENFORD")), qPrintable(read));
 }
 
 QTEST_MAIN(TestStudioOnAirFit)
