@@ -645,12 +645,13 @@ void DiagnosticsWindow::second()
     m_soundMaxLinear = 0;
     const double peakLimit = ruleLimit(AlertKind::Peak);
     m_loudSeconds = db > peakLimit ? m_loudSeconds + 1 : 0;
-    if (ruleOn(AlertKind::Peak) && m_loudSeconds == 1)
+    if (ruleOn(AlertKind::Peak) && m_loudSeconds == 1) {
+        const FigureAgainstLimit figures = figureAgainstLimit(db, peakLimit, 1);
         addAlert(int(AlertKind::Peak),
                  tr("The sound on air reached %1 dB, above %2 dB: lower the loudest channel.")
-                     .arg(figureText(db, 1))
-                     .arg(figureText(peakLimit, 1)),
+                     .arg(figures.value, figures.limit),
                  {});
+    }
 
     const bool onAir = isOnAir && isOnAir();
     m_silentSeconds = onAir ? (db < -60 ? m_silentSeconds + 1 : 0) : 0;

@@ -2,6 +2,7 @@
 #include "common/unittexts.h"
 
 #include "common/look.h"
+#include "common/unittexts.h"
 #include "studio/diagnostics/soundsignalmeter.h"
 
 #include <QCoreApplication>
@@ -87,8 +88,13 @@ SoundStatus judgeSound(const SoundSignalMeter &meter, const LoudnessTarget &targ
              tr("Loudness %1 LUFS, %2 LU from the target %3")
                  .arg(figureText(integrated, 1), offText, shortNumber(target.target)));
     }
-    line(truePeak <= target.truePeakLimit ? SoundSeverity::Good : SoundSeverity::Fault,
-         tr("True peak %1 dBTP (limit %2)").arg(levelText(truePeak, 1), shortNumber(target.truePeakLimit)));
+    if (truePeak <= target.truePeakLimit) {
+        line(SoundSeverity::Good,
+             tr("True peak %1 dBTP (limit %2)").arg(levelText(truePeak, 1), shortNumber(target.truePeakLimit)));
+    } else {
+        const FigureAgainstLimit figures = figureAgainstLimit(truePeak, target.truePeakLimit, 1);
+        line(SoundSeverity::Fault, tr("True peak %1 dBTP (limit %2)").arg(figures.value, figures.limit));
+    }
     const auto count = [&meter](SoundFaultKind k) { return meter.faultCounts()[size_t(k)]; };
     const int clips = count(SoundFaultKind::Clipping);
     line(clips > 0 ? SoundSeverity::Fault : SoundSeverity::Good,

@@ -748,7 +748,8 @@ void SoundDeskArea::showSoundDeskChannels()
         m_console->setChannel(c.key, c.gain, c.muted);
         m_console->showCue(c.key, c.cue);
     }
-    if (m_surround && m_surround->isVisible())
+    // Hidden too: a window opened later lists every source with sound as it is now.
+    if (m_surround)
         m_surround->setChannels();
     emit channelsShown();
 }
