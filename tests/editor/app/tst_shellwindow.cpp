@@ -149,8 +149,9 @@ void TstShellWindow::grabNamesEachWindowBySort()
     QTimer::singleShot(0, &main, [&main, shot] { editor::grabWindow(&main, shot); });
     QCOMPARE(loop.exec(), 0);
     QCOMPARE(QImage(shot).size(), QSize(320, 200));
-    QCOMPARE(QImage(dir.filePath(QStringLiteral("shot-plugin.png"))).size(), QSize(200, 100));
-    QCOMPARE(QImage(dir.filePath(QStringLiteral("shot-dialog.png"))).size(), QSize(150, 120));
+    // A dialog may stand wider than asked, as wide as its title.
+    QCOMPARE(QImage(dir.filePath(QStringLiteral("shot-plugin.png"))).size(), plugin.size());
+    QCOMPARE(QImage(dir.filePath(QStringLiteral("shot-dialog.png"))).size(), dialog.size());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 3);
 }
 

@@ -797,7 +797,7 @@ void TstPanelConnections::rows_data()
         emit f.w().teamArea()->team()->projectSaved(QString());
         QVERIFY(f.w().undoArea()->project() == first);
         QCOMPARE(f.w().bars()->statusText(),
-                 QStringLiteral("The project was saved by someone else; you see the new edit"));
+                 QStringLiteral("Someone else saved the project; you see the new edit"));
         // Unsaved changes are never replaced.
         f.w().runCommand(QStringLiteral("videoTrack"));
         const Project mine = f.w().undoArea()->project();

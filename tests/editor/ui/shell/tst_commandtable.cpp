@@ -68,14 +68,14 @@ void TstCommandTable::defaultTable()
 {
     WindowFixture f;
     const EditorWindow &w = f.w();
-    QCOMPARE(w.commandsArea()->commands().size(), 150);
+    QCOMPARE(w.commandsArea()->commands().size(), 151);
     QCOMPARE(idsOf(w, QStringLiteral("File and windows")).size(), 18);
     QCOMPARE(idsOf(w, QStringLiteral("Montage")).size(), 87);
     // The first 18 come from the project menu, the montage list comes last.
-    for (int i = 0; i < 150; ++i) {
+    for (int i = 0; i < 151; ++i) {
         const QString group = w.commandsArea()->commands().at(i).group;
         QCOMPARE(group == QLatin1String("File and windows"), i < 18);
-        QCOMPARE(group == QLatin1String("Montage"), i >= 63);
+        QCOMPARE(group == QLatin1String("Montage"), i >= 64);
     }
     QSet<QString> ids;
     QHash<QString, QString> owner;
@@ -209,7 +209,7 @@ void TstCommandTable::secondRegistrationKeepsTheFirst()
     f.w().commandsArea()->addCommand(
         QStringLiteral("marker"), QStringLiteral("Other"), QStringLiteral("Other"),
         {QKeySequence(QStringLiteral("F8"))}, [&ran] { ran = true; }, nullptr);
-    QCOMPARE(f.w().commandsArea()->commands().size(), 150);
+    QCOMPARE(f.w().commandsArea()->commands().size(), 151);
     QCOMPARE(f.w().commandsArea()->command(QStringLiteral("marker"))->text, QStringLiteral("Add a marker"));
     QCOMPARE(f.w().commandsArea()->keysFor(QStringLiteral("marker")),
              QList<QKeySequence>{QKeySequence(QStringLiteral("M"))});

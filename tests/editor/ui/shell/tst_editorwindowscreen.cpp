@@ -32,6 +32,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 
@@ -213,6 +214,10 @@ void TstEditorWindowScreen::colourLayoutShowsTracks()
     QTest::qWait(200);
     TimelineWidget *widget = f.w().panels()->timeline();
     QVERIFY(widget && widget->isVisible());
+    // The layout's notice, cut in the status line, stands whole in a row over
+    // the timeline while it is read; the tracks are counted once it has gone.
+    if (const QLabel *note = f.w().findChild<QLabel *>(QStringLiteral("statusWhole")))
+        QTRY_VERIFY_WITH_TIMEOUT(!note->isVisible(), 30000);
     // Clips are graded across tracks: at least two tracks stand whole.
     int whole = 0;
     for (const timeline::Row &row : timeline::rows(*widget->project(), timeline::View{}))
