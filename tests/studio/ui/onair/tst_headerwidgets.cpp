@@ -43,11 +43,13 @@ void TestHeaderWidgets::segments()
     g.setValues(fraction, QStringLiteral("1%"), QString());
     QCOMPARE(g.litSegments(), lit);
     QCOMPARE(g.red(), red);
-    QCOMPARE(g.size(), QSize(98, 26));
+    // As wide as its widest reading, never narrower than its bar of 23 segments.
+    QCOMPARE(g.height(), 26);
+    QVERIFY(g.width() >= 98);
     // The painted bar agrees: segment 19 is lit in the right colour, 20 is not (for 0.85/0.86).
     if (lit == 20) {
         const QImage picture = g.grab().toImage();
-        const int s = 98 / 23;
+        const int s = g.width() / 23;
         const QColor on = picture.pixelColor(19 * s + 1, 22);
         QCOMPARE(on, red ? QColor(232, 32, 46) : QColor(245, 166, 35));
         QVERIFY(picture.pixelColor(20 * s + 1, 22) != on);

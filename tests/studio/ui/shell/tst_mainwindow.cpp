@@ -760,7 +760,8 @@ void TestMainWindow::everyKeyRoundTrips()
     QCOMPARE(a.sceneRecHeight, 540);
     QCOMPARE(a.sceneRecKbps, 7000);
     QCOMPARE(a.sceneRecSound, 2);
-    QCOMPARE(a.clockOnAir, true);
+    // A start leaves the clock off air, with its corner, face and size kept.
+    QCOMPARE(a.clockOnAir, false);
     QCOMPARE(a.clockCorner, 3);
     QCOMPARE(a.clockSeconds, true);
     QCOMPARE(a.clockDate, true);
