@@ -4,6 +4,7 @@
 // another program is logged and leaves nothing listening; silent holders
 // from many addresses keep neither the newsroom system nor the web remote out.
 #include "studio/app/database.h"
+#include "tests/support/loadbound.h"
 #include "tests/support/freeport.h"
 #include "tests/support/mospeer.h"
 #include "tests/support/programrun.h"
@@ -48,7 +49,7 @@ void startStudio(QProcess &studio, const testsupport::TempDataDir &home, const Q
 QJsonObject terminateAndRead(QProcess &studio, const testsupport::TempDataDir &home)
 {
     studio.terminate();
-    if (!studio.waitForFinished(30000) || studio.exitStatus() != QProcess::NormalExit || studio.exitCode() != 0)
+    if (!studio.waitForFinished(testsupport::boundUnderLoad(30000)) || studio.exitStatus() != QProcess::NormalExit || studio.exitCode() != 0)
         return {};
     Database db;
     if (!db.open(home.subdir(QStringLiteral("data")), nullptr))
@@ -112,7 +113,7 @@ void TestStudioNewsroom::answersOnBothPorts()
     QProcess studio;
     startStudio(studio, home, {QStringLiteral("--quit-after"), QStringLiteral("60")});
     QVERIFY(studio.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(connects(port), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(connects(port), testsupport::boundUnderLoad(30000));
 
     MosPeer lower;
     QVERIFY(lower.connectTo(port));
@@ -156,7 +157,7 @@ void TestStudioNewsroom::storedWhenStoppedAtOnce()
     QProcess studio;
     startStudio(studio, home);
     QVERIFY(studio.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(connects(port + 1), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(connects(port + 1), testsupport::boundUnderLoad(30000));
     MosPeer upper{MosPeer::Encoding::Utf16BE};
     QVERIFY(upper.connectTo(port + 1));
     upper.write(upper.bom());
@@ -184,12 +185,12 @@ void TestStudioNewsroom::takenUpperPort()
     QProcess studio;
     startStudio(studio, home, {QStringLiteral("--quit-after"), QStringLiteral("60")});
     QVERIFY(studio.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(testsupport::studioEventLog(home).contains(QStringLiteral("The MOS ports could not be opened: ")), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(testsupport::studioEventLog(home).contains(QStringLiteral("The MOS ports could not be opened: ")), testsupport::boundUnderLoad(30000));
     QVERIFY(!connects(port));
     QTcpServer lower;
     QVERIFY(lower.listen(QHostAddress::Any, quint16(port))); // the studio holds nothing
     studio.terminate();
-    QVERIFY(studio.waitForFinished(30000));
+    QVERIFY(studio.waitForFinished(testsupport::boundUnderLoad(30000)));
     QStringList lines;
     for (const QString &line : testsupport::studioEventLog(home).split(QLatin1Char('\n')))
         if (line.contains(QStringLiteral("MOS ports")))
@@ -224,8 +225,8 @@ void TestStudioNewsroom::silentHoldersKeepNobodyOut()
     QProcess studio;
     startStudio(studio, home, {QStringLiteral("--quit-after"), QStringLiteral("120")});
     QVERIFY(studio.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(connects(port), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(remotePageWithin(remote, 1000), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(connects(port), testsupport::boundUnderLoad(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(remotePageWithin(remote, 1000), testsupport::boundUnderLoad(30000));
     static quint8 group = 60; // each row's holders from addresses of their own
     testsupport::SilentHolders storm(quint16(port), group, holders, holders, true);
     group = quint8(group + 2);
@@ -247,7 +248,7 @@ void TestStudioNewsroom::silentHoldersKeepNobodyOut()
     qInfo() << answered << "of" << kTries << "heartbeats answered and" << pages << "remote pages within 1 s beside"
             << made << "holder connections";
     studio.terminate();
-    QVERIFY(studio.waitForFinished(30000));
+    QVERIFY(studio.waitForFinished(testsupport::boundUnderLoad(30000)));
     QVERIFY(answered >= kTries - kTries / 10);
     QCOMPARE(pages, kTries);
 }
