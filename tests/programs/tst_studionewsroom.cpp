@@ -4,8 +4,8 @@
 // another program is logged and leaves nothing listening; silent holders
 // from many addresses keep neither the newsroom system nor the web remote out.
 #include "studio/app/database.h"
-#include "tests/support/loadbound.h"
 #include "tests/support/freeport.h"
+#include "tests/support/loadbound.h"
 #include "tests/support/mospeer.h"
 #include "tests/support/programrun.h"
 #include "tests/support/silentholders.h"
