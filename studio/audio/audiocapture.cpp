@@ -96,6 +96,41 @@ void scale(float *__restrict v, float gain, size_t count)
         v[i] *= gain;
 }
 
+double energy(const float *v, size_t count)
+{
+    double e = 0;
+    for (size_t i = 0; i < count; ++i)
+        e += double(v[i]) * v[i];
+    return e;
+}
+
+// Processors work on a stereo pair; lanes beside it (a source's own surround
+// channels, the surround mix) take the gain a processor gave the pair in a
+// pass. Silence keeps the last gain, so the next sound does not jump.
+float followedGain(double before, double after, float last)
+{
+    return before > 1e-12 ? float(std::sqrt(after / before)) : last;
+}
+
+// Scales frames of `width` lanes by a gain moving from `from` to `to` across
+// the frames, so that it never steps, times `also`.
+void glide(float *lanes, int width, int frames, float from, float to, float also)
+{
+    const float step = (to - from) / float(std::max(1, frames));
+    for (int i = 0; i < frames; ++i) {
+        const float g = also * (from + step * float(i + 1));
+        for (int s = 0; s < width; ++s)
+            lanes[size_t(i) * size_t(width) + size_t(s)] *= g;
+    }
+}
+
+// The speaker of a layout that a source's lane plays on: in 5.1 the backs
+// join the sides on the surround speakers.
+int laneSpeaker(int lane, int layout)
+{
+    return layout == 8 || lane < 4 ? lane : 4 + lane % 2;
+}
+
 // A bounded stretch of one mix, addressed by the engine's absolute frame.
 struct History
 {
@@ -298,10 +333,55 @@ struct AudioCapture::State
         bool dried = false;  // ran dry while playing: fades in where it goes on
         qint64 fedAt = 0;    // the clock's frame of the last hand-over
 
-        void push(const float *stereo, int frames)
+        // A source that hands over its own surround channels: laneFifo holds
+        // the same frames as fifo as lanes, laneBlock the pass's block of them.
+        std::vector<float> laneFifo, laneBlock, laneScratch;
+        float fxFollow = 1.f; // the gain the channel's processor gave its stereo at the last pass
+
+        bool hasLanes() const { return !laneFifo.empty(); }
+        // Copies frames into or out of a ring of `width` floats a frame at frame `at`.
+        static void ringCopy(std::vector<float> &ring, int width, int at, float *data, int frames, bool in)
         {
+            while (frames > 0) {
+                const int n = std::min(frames, kInputFifoFrames - at);
+                float *slot = &ring[size_t(at) * size_t(width)];
+                const size_t count = size_t(n) * size_t(width);
+                if (in)
+                    std::memcpy(slot, data, count * sizeof(float));
+                else
+                    std::memcpy(data, slot, count * sizeof(float));
+                data += count;
+                frames -= n;
+                at = (at + n) % kInputFifoFrames;
+            }
+        }
+        // Stereo as lanes: left on L, right on R.
+        static void stereoLanes(const float *stereo, float *lanes, int frames)
+        {
+            std::fill(lanes, lanes + size_t(frames) * kSurroundLanes, 0.f);
+            for (int i = 0; i < frames; ++i) {
+                lanes[size_t(i) * kSurroundLanes] = stereo[2 * i];
+                lanes[size_t(i) * kSurroundLanes + 1] = stereo[2 * i + 1];
+            }
+        }
+        // Once a channel has lanes it keeps them: stereo handed over later,
+        // and what it held before, takes L and R.
+        void push(const float *stereo, const float *lanes, int frames)
+        {
+            if (lanes && !hasLanes()) {
+                laneFifo.resize(size_t(kInputFifoFrames) * kSurroundLanes);
+                stereoLanes(fifo.data(), laneFifo.data(), kInputFifoFrames);
+                laneBlock.assign(size_t(kBlock) * kSurroundLanes, 0.f);
+            }
+            if (hasLanes() && !lanes) {
+                laneScratch.resize(size_t(frames) * kSurroundLanes);
+                stereoLanes(stereo, laneScratch.data(), frames);
+                lanes = laneScratch.data();
+            }
             if (frames >= kInputFifoFrames) { // only the newest fit
                 stereo += size_t(frames - kInputFifoFrames) * 2;
+                if (lanes)
+                    lanes += size_t(frames - kInputFifoFrames) * kSurroundLanes;
                 frames = kInputFifoFrames;
             }
             const int overflow = fifoCount + frames - kInputFifoFrames;
@@ -309,30 +389,48 @@ struct AudioCapture::State
                 fifoRead = (fifoRead + overflow) % kInputFifoFrames;
                 fifoCount -= overflow;
             }
-            int w = (fifoRead + fifoCount) % kInputFifoFrames;
+            const int w = (fifoRead + fifoCount) % kInputFifoFrames;
             fifoCount += frames;
-            while (frames > 0) {
-                const int n = std::min(frames, kInputFifoFrames - w);
-                std::memcpy(&fifo[size_t(w) * 2], stereo, size_t(n) * 2 * sizeof(float));
-                stereo += size_t(n) * 2;
-                frames -= n;
-                w = (w + n) % kInputFifoFrames;
-            }
+            ringCopy(fifo, 2, w, const_cast<float *>(stereo), frames, true);
+            if (hasLanes())
+                ringCopy(laneFifo, kSurroundLanes, w, const_cast<float *>(lanes), frames, true);
         }
-        void pop(float *out, int frames)
+        // Fills block (and laneBlock) with frames from the queue, silence past what it holds.
+        void pop(int frames)
         {
             const int take = std::min(frames, fifoCount);
-            int left = take;
-            float *at = out;
-            while (left > 0) {
-                const int n = std::min(left, kInputFifoFrames - fifoRead);
-                std::memcpy(at, &fifo[size_t(fifoRead) * 2], size_t(n) * 2 * sizeof(float));
-                at += size_t(n) * 2;
-                left -= n;
-                fifoRead = (fifoRead + n) % kInputFifoFrames;
-            }
+            ringCopy(fifo, 2, fifoRead, block.data(), take, false);
+            if (hasLanes())
+                ringCopy(laneFifo, kSurroundLanes, fifoRead, laneBlock.data(), take, false);
+            fifoRead = (fifoRead + take) % kInputFifoFrames;
             fifoCount -= take;
-            std::fill(out + 2 * take, out + 2 * frames, 0.f);
+            silence(take, frames);
+        }
+        void silence(int from, int to)
+        {
+            std::fill(block.begin() + 2 * from, block.begin() + 2 * to, 0.f);
+            if (hasLanes())
+                std::fill(laneBlock.begin() + ptrdiff_t(from) * kSurroundLanes,
+                          laneBlock.begin() + ptrdiff_t(to) * kSurroundLanes, 0.f);
+        }
+        void scaleFrame(int k, float g)
+        {
+            block[2 * size_t(k)] *= g;
+            block[2 * size_t(k) + 1] *= g;
+            if (hasLanes())
+                for (int s = 0; s < kSurroundLanes; ++s)
+                    laneBlock[size_t(k) * kSurroundLanes + size_t(s)] *= g;
+        }
+        // Linear ramps over m frames from frame `at`, never reaching 0 or 1 inside.
+        void rampUp(int at, int m)
+        {
+            for (int k = 0; k < m; ++k)
+                scaleFrame(at + k, float(k + 1) / float(m + 1));
+        }
+        void rampDown(int at, int m)
+        {
+            for (int k = 0; k < m; ++k)
+                scaleFrame(at + k, float(m - k) / float(m + 1));
         }
     };
 
@@ -374,6 +472,7 @@ struct AudioCapture::State
     QHash<QString, QString> channelNames;
     VoiceProcessor masterFx;
     bool hasMasterFx = false;
+    float surroundFollow = 1.f; // the master processor's last gain, which the surround mix takes
     bool aiAudio = false;
     bool outputsActive = false;
     bool freeRunning = true; // the mix follows the clock (setFreeRunning)
@@ -415,27 +514,27 @@ struct AudioCapture::State
     // The real-time position pump mixes to.
     qint64 clockFrames() const { return clockBase + clock.nsecsElapsed() * kRate / 1000000000LL; }
 
-    // Fills b with n frames of the channel: a paced channel on the clock waits
+    // Fills the channel's block with n frames: a paced channel on the clock waits
     // for its lead, or plays what it has once its source has stopped handing over.
-    void take(Channel &ch, float *b, int n, qint64 now)
+    void take(Channel &ch, int n, qint64 now)
     {
         if (ch.paced && freeRunning && ch.waiting) {
             const bool lead = mixPos + ch.fifoCount - now >= kFedLeadFrames;
             const bool handedWhole = ch.fifoCount > 0 && now - ch.fedAt >= kFedLeadFrames;
             ch.waiting = !lead && !handedWhole;
             if (ch.waiting) {
-                std::fill(b, b + size_t(n) * 2, 0.f);
+                ch.silence(0, n);
                 return;
             }
         }
         if (ch.live && freeRunning) {
-            takeLive(ch, b, n, now);
+            takeLive(ch, n, now);
             return;
         }
         if (!(ch.paced && freeRunning)) {
             if (ch.fifoCount < n)
                 ch.waiting = true;
-            ch.pop(b, n);
+            ch.pop(n);
             return;
         }
         // A paced channel that runs dry (its source handed over late) fades out
@@ -444,13 +543,13 @@ struct AudioCapture::State
         // each end. Less than a fade left over is let go with the fade.
         const bool drying = ch.fifoCount < n + kDeclickFrames;
         const int have = std::min(n, ch.fifoCount);
-        ch.pop(b, n);
+        ch.pop(n);
         if (ch.dried)
-            rampUp(b, std::min(have, kDeclickFrames));
+            ch.rampUp(0, std::min(have, kDeclickFrames));
         ch.dried = drying;
         if (drying) {
             const int m = std::min(have, kDeclickFrames);
-            rampDown(b + size_t(have - m) * 2, m);
+            ch.rampDown(have - m, m);
             ch.fifoRead = 0;
             ch.fifoCount = 0;
             ch.waiting = true;
@@ -464,14 +563,14 @@ struct AudioCapture::State
     // after the last it played. So a part a little late follows on from the
     // one before, one later than the cushion is a short pause, never a cut,
     // and nothing it hands over is left out or played twice.
-    void takeLive(Channel &ch, float *b, int n, qint64 now)
+    void takeLive(Channel &ch, int n, qint64 now)
     {
         if (ch.waiting) {
             // A source that stopped handing over plays out what it holds.
             const bool stopped = now - ch.fedAt >= ch.cushion;
             ch.waiting = ch.fifoCount == 0 || (ch.fifoCount < ch.cushion && !stopped);
             if (ch.waiting) {
-                std::fill(b, b + size_t(n) * 2, 0.f);
+                ch.silence(0, n);
                 return;
             }
             ch.fadeIn = 0;
@@ -480,8 +579,8 @@ struct AudioCapture::State
         int take = std::min(n, ch.fifoCount);
         if (ch.fadeLeft >= 0)
             take = std::min(take, ch.fadeLeft);
-        ch.pop(b, take);
-        std::fill(b + size_t(take) * 2, b + size_t(n) * 2, 0.f);
+        ch.pop(take);
+        ch.silence(take, n);
         constexpr float kStep = 1.f / float(kDeclickFrames + 1);
         for (int k = 0; k < take; ++k) {
             const int left = ch.fifoCount + take - k; // this frame and those after it
@@ -491,30 +590,12 @@ struct AudioCapture::State
             float g = float(ch.fadeIn) * kStep;
             if (ch.fadeLeft >= 0)
                 g = std::min(g, float(ch.fadeLeft--) * kStep);
-            b[2 * k] *= g;
-            b[2 * k + 1] *= g;
+            ch.scaleFrame(k, g);
         }
         if (take == 0 || ch.fadeLeft == 0) {
             ch.fadeLeft = -1;
             ch.waiting = true;
             ch.cushion = std::min(kLiveCushionMost, ch.cushion + ch.cushion / 2 + kLiveCushionStep);
-        }
-    }
-    // Linear ramps over m stereo frames, never reaching 0 or 1 inside.
-    static void rampUp(float *b, int m)
-    {
-        for (int k = 0; k < m; ++k) {
-            const float g = float(k + 1) / float(m + 1);
-            b[2 * k] *= g;
-            b[2 * k + 1] *= g;
-        }
-    }
-    static void rampDown(float *b, int m)
-    {
-        for (int k = 0; k < m; ++k) {
-            const float g = float(m - k) / float(m + 1);
-            b[2 * k] *= g;
-            b[2 * k + 1] *= g;
         }
     }
 
@@ -569,7 +650,7 @@ struct AudioCapture::State
     // becomes silence: once inside a processor's filters it would silence that
     // channel, or the master, for good.
     static bool sound(float v) { return std::abs(v) <= kLargestSample; }
-    void pushStereo(Channel &ch, const float *stereo, int frames)
+    void pushStereo(Channel &ch, const float *stereo, int frames, const float *lanes = nullptr)
     {
         float pl = 0, pr = 0;
         bool finite = true;
@@ -593,7 +674,14 @@ struct AudioCapture::State
         const float g = gainOf(ch.id, kDefaultFaderGain);
         recordPeak(levels, ch.id, pl * g, pr * g);
         recordPeak(meters, ch.id, pl, pr);
-        ch.push(stereo, frames);
+        if (lanes && !finite) {
+            ch.laneScratch.assign(lanes, lanes + size_t(frames) * kSurroundLanes);
+            for (float &v : ch.laneScratch)
+                if (!sound(v))
+                    v = 0.f;
+            lanes = ch.laneScratch.data();
+        }
+        ch.push(stereo, lanes, frames);
     }
 
     static void appendBounded(std::vector<float> &pending, const float *src, size_t count, size_t cap)
@@ -651,7 +739,7 @@ void AudioCapture::State::mixBlock(int n)
     for (auto &entry : channels) {
         Channel &ch = *entry.second;
         float *b = ch.block.data();
-        take(ch, b, n, now);
+        take(ch, n, now);
         const QString base = inputBase(ch.id);
         float gain = gainOf(ch.id, kDefaultFaderGain);
         auto kv = keyValues.constFind(ch.id);
@@ -659,13 +747,24 @@ void AudioCapture::State::mixBlock(int n)
             kv = keyValues.constFind(base);
         if (kv != keyValues.constEnd())
             gain *= *kv;
-        if (ch.hasFx)
+        float *lanes = ch.hasLanes() ? ch.laneBlock.data() : nullptr;
+        if (ch.hasFx) {
+            const double before = lanes ? energy(b, n2) : 0;
             ch.fx.process(b, n);
+            if (lanes) {
+                const float to = followedGain(before, energy(b, n2), ch.fxFollow);
+                glide(lanes, kSurroundLanes, n, ch.fxFollow, to, 1.f);
+                ch.fxFollow = to;
+            }
+        }
         if (aiAudio && ch.microphone)
             ch.ai.process(b, n);
         // Finite: what is queued and what the processors give is bounded.
-        if (gain != 1.f)
+        if (gain != 1.f) {
             scale(b, gain, n2);
+            if (lanes)
+                scale(lanes, gain, size_t(n) * kSurroundLanes);
+        }
 
         const int r = routes.value(ch.id, 1);
         const bool isGated = gated.contains(ch.id) || gated.contains(base);
@@ -678,7 +777,17 @@ void AudioCapture::State::mixBlock(int n)
                 addInto(bus[k].data(), b, n2);
         if (cue.contains(ch.id))
             addInto(cueMix.data(), b, n2);
-        if (surroundOn && ch.inProgramme) {
+        // A source's own surround channels, where the window leaves it as
+        // placed by default, play on their own speakers.
+        const auto pan = pans.constFind(ch.id);
+        if (surroundOn && ch.inProgramme && lanes && (pan == pans.constEnd() || *pan == SurroundPan())) {
+            int speaker[kSurroundLanes];
+            for (int l = 0; l < kSurroundLanes; ++l)
+                speaker[l] = laneSpeaker(l, surroundLayout);
+            for (int i = 0; i < n; ++i)
+                for (int l = 0; l < kSurroundLanes; ++l)
+                    surr[size_t(i) * kSurroundMax + size_t(speaker[l])] += lanes[size_t(i) * kSurroundLanes + size_t(l)];
+        } else if (surroundOn && ch.inProgramme) {
             auto pg = panGains.constFind(ch.id);
             const SurroundGains &g = pg != panGains.constEnd() ? *pg : defaultPan;
             // All eight lanes: gains past the layout are 0, and a fixed
@@ -729,8 +838,13 @@ void AudioCapture::State::mixBlock(int n)
     // Programme: master gain, master processor, then the hard bounds.
     for (size_t i = 0; i < n2; ++i)
         prog[i] *= master;
-    if (hasMasterFx)
+    float followTo = 1.f;
+    if (hasMasterFx) {
+        const double before = surroundOn ? energy(prog.data(), n2) : 0;
         masterFx.process(prog.data(), n);
+        if (surroundOn)
+            followTo = followedGain(before, energy(prog.data(), n2), surroundFollow);
+    }
     float ml = 0, mr = 0;
     for (int i = 0; i < n; ++i) {
         prog[2 * size_t(i)] = clampUnit(prog[2 * size_t(i)]);
@@ -765,12 +879,15 @@ void AudioCapture::State::mixBlock(int n)
     headphones.write(mixPos, out.data(), n);
 
     if (surroundOn) {
-        for (int i = 0; i < n; ++i)
-            for (int s = 0; s < kSurroundMax; ++s) {
-                float &v = surr[size_t(i) * kSurroundMax + size_t(s)];
-                v = clampUnit(v * master);
-                surroundPeak[s] = std::max(surroundPeak[s], std::abs(v));
-            }
+        // The surround mix at the level the stereo programme has after the
+        // master's processor (its automatic level above all).
+        glide(surr.data(), kSurroundMax, n, surroundFollow, followTo, master);
+        surroundFollow = followTo;
+        for (size_t i = 0; i < size_t(n) * kSurroundMax; ++i) {
+            float &v = surr[i];
+            v = clampUnit(v);
+            surroundPeak[i % kSurroundMax] = std::max(surroundPeak[i % kSurroundMax], std::abs(v));
+        }
         surround.write(mixPos, surr.data(), n);
     }
 
@@ -915,7 +1032,7 @@ qint64 AudioCapture::mixPosition() const
 // --- Sources ------------------------------------------------------------------
 
 void AudioCapture::feedSource(const QString &captureId, const float *interleaved, int frames,
-                              int channels, int rate, bool ahead)
+                              int channels, int rate, bool ahead, const float *lanes)
 {
     if (captureId.isEmpty() || !interleaved || frames <= 0 || channels <= 0 || rate < 1000 || rate > 768000)
         return;
@@ -929,7 +1046,7 @@ void AudioCapture::feedSource(const QString &captureId, const float *interleaved
         return interleaved[size_t(frame) * size_t(channels) + size_t(channels > 1 ? side : 0)];
     };
     if (rate == kRate && channels == 2) {
-        s.pushStereo(ch, interleaved, frames);
+        s.pushStereo(ch, interleaved, frames, lanes);
         return;
     }
     // Linear rate conversion that carries its phase from block to block.

@@ -64,9 +64,12 @@ public:
     // doubled, more than two keeps the first two), any rate (converted to
     // 48 kHz). Makes the channel on first use. Any thread; never blocks on a
     // device.
-    // ahead: the source hands its sound over kFedLeadFrames early.
+    // ahead: the source hands its sound over kFedLeadFrames early. lanes
+    // (48 kHz stereo only): the same frames as the source's own surround
+    // channels, kSurroundLanes a frame, which the surround mix plays on their
+    // speakers while the channel keeps the default pan.
     void feedSource(const QString &captureId, const float *interleaved, int frames,
-                    int channels, int rate, bool ahead = false);
+                    int channels, int rate, bool ahead = false, const float *lanes = nullptr);
     // Drops a source's channel and its queued sound.
     void removeSource(const QString &captureId);
     // Drops the sound queued for a source (it paused, stopped or moved); its

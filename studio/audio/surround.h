@@ -17,6 +17,11 @@ struct SurroundPan
     bool operator==(const SurroundPan &) const = default;
 };
 
+// A source's own surround channels travel as this many lanes a frame, in
+// the 7.1 speaker order L, R, C, LFE, Lb, Rb, Ls, Rs; a 5.1 source's
+// surrounds take Ls and Rs.
+constexpr int kSurroundLanes = 8;
+
 bool isSurroundChannelCount(int channels);
 QStringList surroundChannelNames(int channels);
 // Degrees clockwise from the front; NaN for the LFE and outside the layout.

@@ -57,9 +57,9 @@ public:
     {
         m_audio->feedSource(id, stereo, frames, 2, 48000);
     }
-    void feedAhead(const QString &id, const float *stereo, int frames) override
+    void feedAhead(const QString &id, const float *stereo, int frames, const float *lanes) override
     {
-        m_audio->feedSource(id, stereo, frames, 2, 48000, true);
+        m_audio->feedSource(id, stereo, frames, 2, 48000, true, lanes);
     }
     void remove(const QString &id) override { m_audio->removeSource(id); }
     void drop(const QString &id) override { m_audio->dropQueued(id); }
@@ -320,7 +320,7 @@ void CaptureHub::storeStreamInfo(HubInput *in, const NetworkInput::StreamInfo &i
     in->hasVideoCodec = !info.videoCodec.isEmpty();
 }
 
-void CaptureHub::deliverSound(HubInput *in, const float *stereo, int frames, bool ahead)
+void CaptureHub::deliverSound(HubInput *in, const float *stereo, int frames, bool ahead, const float *lanes)
 {
     {
         QMutexLocker g(&m_mutex);
@@ -328,7 +328,7 @@ void CaptureHub::deliverSound(HubInput *in, const float *stereo, int frames, boo
     }
     if (SourceSound *s = m_sound.load()) {
         if (ahead)
-            s->feedAhead(in->id, stereo, frames);
+            s->feedAhead(in->id, stereo, frames, lanes);
         else
             s->feed(in->id, stereo, frames);
     }
@@ -580,7 +580,9 @@ void CaptureHub::openFile(const InputPtr &in, const QString &path)
             noticeHdrFile(path, f.get());
         deliverFrame(raw, f);
     };
-    h.onSound = [this, raw](const float *s, int frames) { deliverSound(raw, s, frames, true); };
+    h.onSound = [this, raw](const float *s, int frames, const float *lanes) {
+        deliverSound(raw, s, frames, true, lanes);
+    };
     h.onSoundDropped = [this, raw] {
         if (SourceSound *s = m_sound.load())
             s->drop(raw->id);

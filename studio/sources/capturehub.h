@@ -198,7 +198,8 @@ private:
 
     // From the inputs' threads.
     void deliver(HubInput *in, const std::function<void(HubInput &)> &store);
-    void deliverSound(HubInput *in, const float *stereo, int frames, bool ahead = false);
+    // lanes (only sound handed over ahead): its surround lanes, as SourceSound::feedAhead takes them.
+    void deliverSound(HubInput *in, const float *stereo, int frames, bool ahead = false, const float *lanes = nullptr);
     void deliverImage(HubInput *in, const QImage &picture);
     void deliverFrame(HubInput *in, const av::SharedFrame &frame);
     void storeStreamInfo(HubInput *in, const NetworkInput::StreamInfo &info);

@@ -22,6 +22,7 @@ struct Item
 {
     av::SharedFrame frame; // video when set
     std::vector<float> sound;
+    std::vector<float> lanes; // the same frames' surround lanes, empty without
     qint64 pts = 0;
 
     qint64 endMs() const { return pts + qint64(sound.size() / 2) * 1000 / AudioCapture::kRate; }
@@ -158,6 +159,8 @@ void FilePlayer::run()
             return;
         Item it;
         it.sound.assign(s, s + size_t(frames) * 2);
+        if (const float *lanes = decoder.soundLanes())
+            it.lanes.assign(lanes, lanes + size_t(frames) * kSurroundLanes);
         it.pts = pts < 0 ? lastPts : pts;
         sounds.push_back(std::move(it));
     };
@@ -186,9 +189,13 @@ void FilePlayer::run()
                         Item back = std::move(handedSound.back());
                         handedSound.pop_back();
                         if (back.pts < cut) {
-                            const size_t gone = size_t(cut - back.pts) * AudioCapture::kRate / 1000 * 2;
+                            const size_t gone = size_t(cut - back.pts) * AudioCapture::kRate / 1000;
                             back.sound.erase(back.sound.begin(),
-                                             back.sound.begin() + ptrdiff_t(std::min(gone, back.sound.size())));
+                                             back.sound.begin() + ptrdiff_t(std::min(gone * 2, back.sound.size())));
+                            if (!back.lanes.empty())
+                                back.lanes.erase(back.lanes.begin(),
+                                                 back.lanes.begin()
+                                                     + ptrdiff_t(std::min(gone * kSurroundLanes, back.lanes.size())));
                             back.pts = cut;
                         }
                         sounds.push_front(std::move(back));
@@ -317,7 +324,7 @@ void FilePlayer::run()
         }
         passEnd = std::max(passEnd, out.endMs());
         if (m_handlers.onSound)
-            m_handlers.onSound(out.sound.data(), int(out.sound.size() / 2));
+            m_handlers.onSound(out.sound.data(), int(out.sound.size() / 2), out.lanes.empty() ? nullptr : out.lanes.data());
         const qint64 heard = mediaAt(Clock::now());
         while (!handedSound.empty() && handedSound.front().endMs() <= heard)
             handedSound.pop_front();

@@ -1,6 +1,7 @@
 #include "studio/sources/mediadecoder.h"
 
 #include "common/folddown.h"
+#include "studio/audio/surround.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -11,6 +12,7 @@ extern "C" {
 
 #include <QThread>
 
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -35,6 +37,77 @@ AVPixelFormat pickFormat(AVCodecContext *ctx, const AVPixelFormat *offered)
             return *f;
     }
     return offered[0];
+}
+
+// The surround lane of each channel of a layout, or none when a channel has
+// no speaker (a layout of one or two channels has no lanes of its own).
+bool surroundLanesOf(const AVChannelLayout &layout, std::vector<int> *lanes)
+{
+    if (layout.nb_channels <= 2)
+        return false;
+    const auto has = [&](AVChannel c) { return av_channel_layout_index_from_channel(&layout, c) >= 0; };
+    // Back channels without sides are a 5.1 layout's surrounds: the sides' lanes.
+    const bool sides = has(AV_CHAN_SIDE_LEFT) || has(AV_CHAN_SIDE_RIGHT);
+    lanes->clear();
+    for (int i = 0; i < layout.nb_channels; ++i) {
+        switch (av_channel_layout_channel_from_index(&layout, unsigned(i))) {
+        case AV_CHAN_FRONT_LEFT: lanes->push_back(0); break;
+        case AV_CHAN_FRONT_RIGHT: lanes->push_back(1); break;
+        case AV_CHAN_FRONT_CENTER: lanes->push_back(2); break;
+        case AV_CHAN_LOW_FREQUENCY: lanes->push_back(3); break;
+        case AV_CHAN_BACK_LEFT: lanes->push_back(sides ? 4 : 6); break;
+        case AV_CHAN_BACK_RIGHT: lanes->push_back(sides ? 5 : 7); break;
+        case AV_CHAN_SIDE_LEFT: lanes->push_back(6); break;
+        case AV_CHAN_SIDE_RIGHT: lanes->push_back(7); break;
+        default: return false;
+        }
+    }
+    return true;
+}
+
+// A resampler to the surround lanes, each channel on its own lane at
+// `level`, converting as the stereo fold does; null when the layout has none.
+SwrContext *laneResampler(const AVFrame *frame, int rate, double level)
+{
+    std::vector<int> lanes;
+    if (!surroundLanesOf(frame->ch_layout, &lanes))
+        return nullptr;
+    SwrContext *swr = nullptr;
+    AVChannelLayout out = AV_CHANNEL_LAYOUT_7POINT1;
+    std::vector<double> matrix(size_t(kSurroundLanes) * lanes.size(), 0.0);
+    for (size_t in = 0; in < lanes.size(); ++in)
+        matrix[size_t(lanes[in]) * lanes.size() + in] = level;
+    if (swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_FLT, rate, const_cast<AVChannelLayout *>(&frame->ch_layout), AVSampleFormat(frame->format),
+                            frame->sample_rate, 0, nullptr)
+            < 0
+        || swr_set_matrix(swr, matrix.data(), int(lanes.size())) < 0 || swr_init(swr) < 0) {
+        swr_free(&swr);
+        return nullptr;
+    }
+    return swr;
+}
+
+// The gain the stereo fold of a layout gives its front left channel.
+double foldFrontLevel(SwrContext *fold, const AVChannelLayout &layout)
+{
+    const int at = av_channel_layout_index_from_channel(&layout, AV_CHAN_FRONT_LEFT);
+    if (at < 0)
+        return 1.0;
+    const auto option = [fold](const char *name, double fallback) {
+        double v = fallback;
+        return av_opt_get_double(fold, name, 0, &v) >= 0 ? v : fallback;
+    };
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    // Room for the largest matrix the resampler knows (64 channels): this
+    // libswresample writes past one of the layouts' own size.
+    constexpr ptrdiff_t kStride = 64;
+    std::vector<double> matrix(size_t(kStride) * kStride, 0.0);
+    if (swr_build_matrix2(&layout, &stereo, option("clev", M_SQRT1_2), option("slev", M_SQRT1_2),
+                          option("lfe_mix_level", 0.0), av::kFoldMaxGain, option("rematrix_volume", 1.0),
+                          matrix.data(), kStride, AV_MATRIX_ENCODING_NONE, nullptr)
+        < 0)
+        return 1.0;
+    return matrix[size_t(at)];
 }
 
 // Hardware decoding where the machine has it (VA-API, then VDPAU); software otherwise.
@@ -88,6 +161,7 @@ void MediaDecoder::close()
     m_sound.reset();
     m_format.reset();
     m_swr.reset();
+    m_laneSwr.reset();
     av_channel_layout_uninit(&m_swrLayout);
     m_swrRate = 0;
     m_swrFormat = -1;
@@ -281,6 +355,7 @@ void MediaDecoder::deliverSound(const AVFrame *frame, const SoundHandler &sound)
             return;
         }
         m_swr.reset(swr);
+        m_laneSwr.reset(laneResampler(frame, kSoundRate, foldFrontLevel(swr, frame->ch_layout)));
         m_swrRate = frame->sample_rate;
         m_swrFormat = frame->format;
         av_channel_layout_uninit(&m_swrLayout);
@@ -292,8 +367,18 @@ void MediaDecoder::deliverSound(const AVFrame *frame, const SoundHandler &sound)
     uint8_t *out = reinterpret_cast<uint8_t *>(m_soundBuffer.data());
     const int got = swr_convert(m_swr.get(), &out, room, const_cast<const uint8_t **>(frame->extended_data),
                                 frame->nb_samples);
+    // Both resamplers convert alike, so they give the same frames.
+    if (m_laneSwr) {
+        if (m_lanes.size() < size_t(room) * kSurroundLanes)
+            m_lanes.resize(size_t(room) * kSurroundLanes);
+        uint8_t *lanes = reinterpret_cast<uint8_t *>(m_lanes.data());
+        m_lanesReady = swr_convert(m_laneSwr.get(), &lanes, room,
+                                   const_cast<const uint8_t **>(frame->extended_data), frame->nb_samples)
+                       == got;
+    }
     if (got > 0)
         sound(m_soundBuffer.data(), got, ptsMs(frame, m_soundIndex));
+    m_lanesReady = false;
 }
 
 MediaDecoder::Step MediaDecoder::step(const VideoHandler &video, const SoundHandler &sound)

@@ -66,6 +66,11 @@ public:
     double nominalRate() const;
     QString videoCodecName() const;
     QString soundText() const; // "%1 %2 Hz %3 ch", empty without sound
+    // During a sound handler's call: the same frames as the source's own
+    // surround channels (kSurroundLanes a frame, lanes it lacks silent), each
+    // at the level the stereo fold gives a front channel; null for a source
+    // of one or two channels or one with a channel no speaker takes.
+    const float *soundLanes() const { return m_lanesReady ? m_lanes.data() : nullptr; }
     qint64 bytesRead() const;
     int brokenCount() const { return m_broken; }
 
@@ -102,6 +107,9 @@ private:
     int m_swrFormat = -1;
     AVChannelLayout m_swrLayout {};
     std::vector<float> m_soundBuffer;
+    av::Swr m_laneSwr; // set with m_swr when the source's channels all have a speaker
+    std::vector<float> m_lanes;
+    bool m_lanesReady = false;
     bool m_draining = false;
     int m_broken = 0;
     std::function<bool()> m_interrupted;

@@ -10,9 +10,12 @@ public:
     virtual ~SourceSound() = default;
     // Any thread; must not block.
     virtual void feed(const QString &captureId, const float *stereo48k, int frames) = 0;
-    // Sound handed over ahead of its time by the mixer's lead (file players).
-    virtual void feedAhead(const QString &captureId, const float *stereo48k, int frames)
+    // Sound handed over ahead of its time by the mixer's lead (file players);
+    // lanes: the same frames as the source's own surround channels
+    // (kSurroundLanes a frame), null for a source of one or two channels.
+    virtual void feedAhead(const QString &captureId, const float *stereo48k, int frames, const float *lanes)
     {
+        (void)lanes;
         feed(captureId, stereo48k, frames);
     }
     virtual void remove(const QString &captureId) = 0;

@@ -35,19 +35,43 @@ QJsonObject stored(Database &db, const QString &key)
     return QJsonDocument::fromJson(db.setting(key).toString().toUtf8()).object();
 }
 
-// A data folder whose one scene plays a 20 s stereo tone of 0.1 (-20 dBFS)
-// from a sound file; the tone's channel, the master and Bus A at 0 dB, the
-// master's processing off (its automatic level would lift a quiet programme).
-// `more` adds settings. Returns the tone's channel key, empty on failure.
-QString makeStudio(const testsupport::TempDataDir &home, const std::function<void(Database &, const QString &)> &more)
+// A file's tone in each channel, in the file's channel order (a 5.1 file's
+// surrounds are its back pair): the pitch of each, and the speaker of the
+// layout (6 or 8) it plays on where the surround window leaves it in front.
+struct FileTone
+{
+    double hz;
+    int speaker51, speaker71;
+};
+const QList<FileTone> &fileTones(int channels)
+{
+    static const QList<FileTone> stereo{{400, 0, 0}, {500, 1, 1}};
+    static const QList<FileTone> five{{400, 0, 0}, {500, 1, 1}, {630, 2, 2}, {80, 3, 3}, {1250, 4, 6}, {1600, 5, 7}};
+    static const QList<FileTone> seven{{400, 0, 0},  {500, 1, 1},  {630, 2, 2},   {80, 3, 3},
+                                       {800, 4, 4}, {1000, 5, 5}, {1250, 4, 6}, {1600, 5, 7}};
+    return channels == 8 ? seven : channels == 6 ? five : stereo;
+}
+
+// A data folder whose one scene plays a 20 s tone of 0.1 (-20 dBFS) in each
+// channel from a sound file: 997 Hz in both of a stereo file, or with
+// `tones` (2, 6 or 8 channels) the pitches of fileTones; the tone's channel,
+// the master and Bus A at 0 dB, the master's processing off (its automatic
+// level would lift a quiet programme). `more` adds settings. Returns the
+// tone's channel key, empty on failure.
+QString makeStudio(const testsupport::TempDataDir &home, const std::function<void(Database &, const QString &)> &more,
+                   int tones = 0)
 {
     const QString tone = home.filePath(QStringLiteral("tone.wav"));
+    QStringList waves;
+    for (const FileTone &t : fileTones(tones))
+        waves << QStringLiteral("0.1*sin(2*PI*%1*t)").arg(tones ? t.hz : 997.0);
+    const QString layout = tones == 8 ? QStringLiteral("7.1") : tones == 6 ? QStringLiteral("5.1") : QStringLiteral("stereo");
     QProcess p;
     p.start(QStringLiteral("ffmpeg"),
             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
              QStringLiteral("lavfi"), QStringLiteral("-i"),
-             QStringLiteral("aevalsrc=0.1*sin(2*PI*997*t)|0.1*sin(2*PI*997*t):s=48000:d=20"), QStringLiteral("-c:a"),
-             QStringLiteral("pcm_s16le"), tone});
+             QStringLiteral("aevalsrc=%1:c=%2:s=48000:d=20").arg(waves.join(QLatin1Char('|')), layout),
+             QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), tone});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return {};
     Database db;
@@ -274,52 +298,119 @@ void TestStudioSoundDesk::deskSwitches()
 
 void TestStudioSoundDesk::surroundRecording_data()
 {
+    // file: the sound file's channels; fx: the master's processing as a new
+    // studio has it (its automatic level lifts the programme), else off.
+    QTest::addColumn<int>("file");
+    QTest::addColumn<bool>("fx");
     QTest::addColumn<int>("format");
     QTest::addColumn<bool>("record");
     QTest::addColumn<int>("channels");
     QTest::addColumn<QString>("layout");
-    QTest::newRow("5.1 recorded") << 6 << true << 6 << "5.1";
-    QTest::newRow("7.1 recorded") << 8 << true << 8 << "7.1";
-    QTest::newRow("5.1 not recorded") << 6 << false << 2 << "stereo";
-    QTest::newRow("stereo") << 0 << true << 2 << "stereo";
+    QTest::newRow("stereo file, 5.1 recorded") << 2 << false << 6 << true << 6 << "5.1";
+    QTest::newRow("stereo file, 7.1 recorded") << 2 << false << 8 << true << 8 << "7.1";
+    QTest::newRow("stereo file, 5.1 not recorded") << 2 << false << 6 << false << 2 << "stereo";
+    QTest::newRow("stereo file, stereo") << 2 << false << 0 << true << 2 << "stereo";
+    QTest::newRow("5.1 file, 5.1") << 6 << true << 6 << true << 6 << "5.1";
+    QTest::newRow("5.1 file, 7.1") << 6 << true << 8 << true << 8 << "7.1";
+    QTest::newRow("7.1 file, 5.1") << 8 << true << 6 << true << 6 << "5.1";
+    QTest::newRow("7.1 file, 7.1") << 8 << true << 8 << true << 8 << "7.1";
+    QTest::newRow("5.1 file, stereo") << 6 << true << 0 << true << 2 << "stereo";
+    QTest::newRow("7.1 file, stereo") << 8 << true << 0 << true << 2 << "stereo";
 }
 
+// The programme recording takes the surround layout, and each channel of the
+// scene's file plays on the speaker the surround window places it on (in
+// front by default: a stereo file on the front pair, a surround file's
+// channels on their own speakers, a 7.1 file's backs with the sides in 5.1),
+// at the level the stereo programme gives the file's front channels.
 void TestStudioSoundDesk::surroundRecording()
 {
+    QFETCH(int, file);
+    QFETCH(bool, fx);
     QFETCH(int, format);
     QFETCH(bool, record);
     QFETCH(int, channels);
     QFETCH(QString, layout);
+    constexpr double kFrom = 3.0, kTo = 5.5;
+    // The programme recording of the studio in that format, empty on failure.
+    const auto recordIn = [&](testsupport::TempDataDir &home, int in, bool recordSurround) -> QString {
+        const QString key = makeStudio(
+            home,
+            [&](Database &db, const QString &) {
+                if (fx)
+                    db.setSetting(QStringLiteral("audio/fx"), QStringLiteral("{}"));
+                db.setSetting(QStringLiteral("surround/format"), in);
+                db.setSetting(QStringLiteral("surround/record"), recordSurround);
+            },
+            file);
+        const QString folder = home.subdir(QStringLiteral("rec"));
+        const auto run = testsupport::runProgram(
+            QStringLiteral("Tremola"),
+            {QStringLiteral("--test-record"), QStringLiteral("program"), QStringLiteral("--record-dir"), folder,
+             QStringLiteral("--record-after"), QStringLiteral("0"), QStringLiteral("--quit-after"), QStringLiteral("7")},
+            home, 90000);
+        const QStringList files = QDir(folder).entryList(QDir::Files);
+        if (key.isEmpty() || run.code != 0 || files.size() != 1) {
+            qWarning("%s", qPrintable(run.err));
+            return {};
+        }
+        return QDir(folder).filePath(files.first());
+    };
+    const QList<FileTone> &tones = fileTones(file);
+    QList<double> pitches;
+    for (const FileTone &t : tones)
+        pitches << t.hz;
+
+    // The stereo programme's level of the file's front left channel, once
+    // for each file and processing.
+    static QHash<QString, double> stereoLevels;
+    const QString reference = QStringLiteral("%1 %2").arg(file).arg(fx);
+    if (!stereoLevels.contains(reference)) {
+        testsupport::TempDataDir home;
+        const QString stereo = recordIn(home, 0, true);
+        QVERIFY(!stereo.isEmpty());
+        stereoLevels.insert(reference, testsupport::toneLevels(stereo, kFrom, kTo, {tones.first().hz}, 0).first());
+    }
+    const double level = stereoLevels.value(reference);
+    qInfo("stereo programme: the front left channel at %.1f dBFS", level);
+    QVERIFY2(fx ? level > -40 : std::abs(level - kToneDb) <= kWithin, qPrintable(QString::number(level)));
+
     testsupport::TempDataDir home;
-    const QString key = makeStudio(home, [&](Database &db, const QString &) {
-        db.setSetting(QStringLiteral("surround/format"), format);
-        db.setSetting(QStringLiteral("surround/record"), record);
-    });
-    QVERIFY(!key.isEmpty());
-    const QString folder = home.subdir(QStringLiteral("rec"));
-    const auto run = testsupport::runProgram(QStringLiteral("Tremola"),
-                                             {QStringLiteral("--test-record"), QStringLiteral("program"),
-                                              QStringLiteral("--record-dir"), folder, QStringLiteral("--record-after"),
-                                              QStringLiteral("0"), QStringLiteral("--quit-after"), QStringLiteral("5")},
-                                             home, 90000);
-    QVERIFY2(run.code == 0, qPrintable(run.err));
-    const QStringList files = QDir(folder).entryList(QDir::Files);
-    QCOMPARE(files.size(), 1);
-    const QString file = QDir(folder).filePath(files.first());
+    const QString recorded = recordIn(home, format, record);
+    QVERIFY(!recorded.isEmpty());
     const QJsonArray streams =
-        testsupport::probe(file, {QStringLiteral("-select_streams"), QStringLiteral("a")}).value("streams").toArray();
+        testsupport::probe(recorded, {QStringLiteral("-select_streams"), QStringLiteral("a")})
+            .value("streams")
+            .toArray();
     QCOMPARE(streams.size(), 1);
     const QJsonObject sound = streams.first().toObject();
     QCOMPARE(sound.value(QStringLiteral("channels")).toInt(), channels);
     QCOMPARE(sound.value(QStringLiteral("channel_layout")).toString(), layout);
-    // A channel left in the middle plays on the front pair alone.
-    for (int c = 0; c < channels; ++c) {
-        const double peak = testsupport::measureSound(file, 1.5, 3.5, c).peak;
-        if (c < 2)
-            QVERIFY2(std::abs(peak - kToneDb) <= kWithin, qPrintable(QStringLiteral("%1: %2").arg(c).arg(peak)));
-        else
-            QVERIFY2(peak < -50.0, qPrintable(QStringLiteral("%1: %2").arg(c).arg(peak)));
+    // Each speaker, tone by tone.
+    QList<QList<double>> heard;
+    for (int c = 0; c < channels; ++c)
+        heard << testsupport::toneLevels(recorded, kFrom, kTo, pitches, c);
+    QStringList failures;
+    for (int t = 0; t < tones.size(); ++t) {
+        const int speaker = channels == 2 ? (t < 2 ? t : -1) : channels == 8 ? tones[t].speaker71 : tones[t].speaker51;
+        QStringList where;
+        for (int c = 0; c < channels; ++c)
+            where << QStringLiteral("%1").arg(heard[c][t], 0, 'f', 1);
+        qInfo("%.0f Hz by speaker: %s", tones[t].hz, qPrintable(where.join(QStringLiteral(", "))));
+        // Folded to stereo, a file's other channels join the front pair.
+        if (speaker < 0)
+            continue;
+        for (int c = 0; c < channels; ++c) {
+            const bool ok = c == speaker ? std::abs(heard[c][t] - level) <= 1.0
+                                         : channels == 2 || heard[c][t] < level - 30;
+            if (!ok)
+                failures << QStringLiteral("%1 Hz on speaker %2: %3 dBFS")
+                                .arg(tones[t].hz)
+                                .arg(c)
+                                .arg(heard[c][t], 0, 'f', 1);
+        }
     }
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("; "))));
 }
 
 QTEST_GUILESS_MAIN(TestStudioSoundDesk)

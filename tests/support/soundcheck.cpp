@@ -83,13 +83,13 @@ namespace {
 
 constexpr int kReadRate = 48000;
 
-// The first channel from fromS to toS seconds at kReadRate; empty when unread.
-std::vector<float> firstChannel(const QString &file, double fromS, double toS)
+// One channel from fromS to toS seconds at kReadRate; empty when unread.
+std::vector<float> oneChannel(const QString &file, double fromS, double toS, int channel = 0)
 {
     QProcess p;
     p.start(QStringLiteral("ffmpeg"),
             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file, QStringLiteral("-vn"),
-             QStringLiteral("-af"), QStringLiteral("atrim=%1:%2,pan=mono|c0=c0").arg(fromS).arg(toS),
+             QStringLiteral("-af"), QStringLiteral("atrim=%1:%2,pan=mono|c0=c%3").arg(fromS).arg(toS).arg(channel),
              QStringLiteral("-ar"), QString::number(kReadRate), QStringLiteral("-f"), QStringLiteral("f32le"),
              QStringLiteral("-")});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
@@ -102,9 +102,9 @@ std::vector<float> firstChannel(const QString &file, double fromS, double toS)
 
 } // namespace
 
-QList<double> toneLevels(const QString &file, double fromS, double toS, const QList<double> &hz)
+QList<double> toneLevels(const QString &file, double fromS, double toS, const QList<double> &hz, int channel)
 {
-    const std::vector<float> samples = firstChannel(file, fromS, toS);
+    const std::vector<float> samples = oneChannel(file, fromS, toS, channel);
     QList<double> levels;
     const size_t n = samples.size();
     for (const double f : hz) {
@@ -130,7 +130,7 @@ QList<double> toneLevels(const QString &file, double fromS, double toS, const QL
 double toneFrequency(const QString &file, double fromS, double toS)
 {
     constexpr int kRate = kReadRate;
-    const std::vector<float> read = firstChannel(file, fromS, toS);
+    const std::vector<float> read = oneChannel(file, fromS, toS);
     if (read.empty())
         return 0;
     const float *samples = read.data();

@@ -29,10 +29,12 @@ SoundLevels measureSound(const QString &file, double fromS, double toS, int chan
 // unread file.
 double toneFrequency(const QString &file, double fromS, double toS);
 
-// The level of each pitch in the file's first channel from fromS to toS
-// seconds, in dBFS of a sine's peak (Goertzel over a Hann window, so one tone
-// does not leak into the pitch of another); NaN for an unread file.
-QList<double> toneLevels(const QString &file, double fromS, double toS, const QList<double> &hz);
+// The level of each pitch in one channel of the file (counted from 0) from
+// fromS to toS seconds, in dBFS of a sine's peak (Goertzel over a Hann
+// window, so one tone does not leak into the pitch of another); NaN for an
+// unread file.
+QList<double> toneLevels(const QString &file, double fromS, double toS, const QList<double> &hz,
+                         int channel = 0);
 
 // True when the test command's sound server runs (JORV_TEST_PULSE=1 and pactl).
 bool testSoundServer();

@@ -104,7 +104,7 @@ struct Playing
                 ++flashes;
             }
         };
-        h.onSound = [&mix](const float *s, int frames) { mix.audio.feedSource(kId, s, frames, 2, 48000, true); };
+        h.onSound = [&mix](const float *s, int frames, const float *) { mix.audio.feedSource(kId, s, frames, 2, 48000, true); };
         h.onSoundDropped = [&mix] { mix.audio.dropQueued(kId); };
         player = std::make_unique<FilePlayer>(path, loop, std::move(h));
     }
