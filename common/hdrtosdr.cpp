@@ -10,9 +10,11 @@ extern "C" {
 namespace {
 
 // Reference white at 100 nits, as SDR displays show it; the picture comes
-// out with the source's own chroma sampling.
+// out with the source's own chroma sampling. Colours outside BT.709 are held
+// to its R'G'B' cube before coding: left in float they become codes outside
+// it, which a screen clips one channel at a time into other hues.
 const char kToSdr[] = "zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,tonemap=tonemap=hable:desat=0,"
-                      "zscale=t=bt709:m=bt709:r=tv,format=";
+                      "zscale=t=bt709:r=pc,format=gbrp16le,zscale=m=bt709:r=tv,format=";
 
 const char *sdrFormatLike(int format)
 {

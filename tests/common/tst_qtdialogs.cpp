@@ -310,11 +310,13 @@ void TstQtDialogs::fileKindsInTheLanguage()
     QVERIFY(details);
     const QModelIndex row = details->model()->index(0, 0, details->rootIndex());
     QCOMPARE(drawnCell(details, row.siblingAtColumn(2)), kind);
-    // Its column as wide as the words and the cell's margins on both sides.
+    // Its column as wide as the words and the cell's margins on both sides,
+    // once the header has fitted the sections to what they show (a later pass
+    // than the one that draws the words).
     const int margins = 2 * (details->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, details) + 1);
     const int need = details->fontMetrics().horizontalAdvance(kind) + margins;
-    QVERIFY2(details->header()->sectionSize(2) >= need,
-             qPrintable(QStringLiteral("%1 < %2").arg(details->header()->sectionSize(2)).arg(need)));
+    QTRY_VERIFY2_WITH_TIMEOUT(details->header()->sectionSize(2) >= need,
+             qPrintable(QStringLiteral("%1 < %2").arg(details->header()->sectionSize(2)).arg(need)), 20000);
 }
 
 JORV_TEST_MAIN_ON_SCREEN(TstQtDialogs, 1280, 775)

@@ -16,10 +16,13 @@ namespace {
 const QSize kSize(320, 180);
 constexpr double kAt = 0.4;
 // Linear light at 100 nits white, BT.709 primaries, Hable, BT.709 again: the
-// chain ffmpeg users run for HDR films on SDR screens, then shown as BT.709.
+// chain ffmpeg users run for HDR films on SDR screens, held to BT.709's cube
+// as an SDR picture is (codes outside it are no colour a screen shows), then
+// shown as BT.709.
 const QString kReferenceChain = QStringLiteral(
     "zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,tonemap=tonemap=hable:desat=0,"
-    "zscale=t=bt709:m=bt709:r=tv,format=yuv420p,scale=in_color_matrix=bt709:in_range=tv:out_range=pc,format=rgb24");
+    "zscale=t=bt709:r=pc,format=gbrp16le,zscale=m=bt709:r=tv,format=yuv420p,"
+    "scale=in_color_matrix=bt709:in_range=tv:out_range=pc,format=rgb24");
 
 } // namespace
 
