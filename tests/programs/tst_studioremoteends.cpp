@@ -1,8 +1,10 @@
 // Far sides that go away while on Program, in the real studio program: an
 // RTMP camera, an SRT caller, a camera the studio calls and a browser guest
-// are ended abruptly (killed, or the guest's page left), and the Program
-// recording shows the layer under them again, not their last picture; the
-// studio says so in its event log.
+// are ended abruptly (killed, or the guest's page left or reloaded), and the
+// Program recording shows the layer under them again within a short hold, not
+// their last picture (or the guest again, once back); the studio says so in
+// its event log soon after. And the guest's page, when the studio's side goes
+// silent, no longer says it is connected.
 #include "studio/app/database.h"
 #include "studio/engine/receiver.h"
 #include "tests/studio/guests/guestbrowser.h"
@@ -31,15 +33,29 @@ constexpr int kOnAirMs = 6000;
 // What must be left of the recording after the end: the studio's short hold
 // through a drop, and two seconds to judge.
 constexpr int kAfterEndMs = 9000;
+// The studio's hold through a drop (3 s), the half second the square may
+// have stood before the end, and a little room.
+constexpr double kHeldAtMostS = 4.5;
+// A lost signal or a guest's call is told once it is seen gone: a stream after
+// its short silence, a guest when its browser's checks stop (10 s).
+constexpr double kToldWithinS = 15;
+// Blue with a white square at the top left in the first half of every
+// second, as the guest's camera blinks.
+const QString kBlinkingBlue = QStringLiteral("color=c=blue:size=640x360:rate=30,drawbox=x=0:y=0:w=%1:h=%1:color=white:"
+                                             "t=fill:enable='lt(mod(n,30),15)'")
+                                  .arg(guestpeers::kBlinkSize);
+// How long into a drop the guest's page is read.
+constexpr int kDropMs = 3000;
 
 enum class Peer { RtmpCamera, SrtCaller, CalledCamera, Guest };
-enum class Ending { Killed, PageLeft };
+enum class Ending { Killed, PageLeft, PageReloaded };
 
 // Every process under pid, children before their parents' parents.
 QList<qint64> descendants(qint64 pid)
 {
     QList<qint64> out;
-    const QStringList tasks = QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList tasks =
+        QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &task : tasks) {
         QFile f(QStringLiteral("/proc/%1/task/%2/children").arg(pid).arg(task));
         if (!f.open(QIODevice::ReadOnly))
@@ -71,6 +87,7 @@ class TestStudioRemoteEnds : public QObject
 private slots:
     void endedFarSideShowsWhatLiesUnder_data();
     void endedFarSideShowsWhatLiesUnder();
+    void guestPageSaysADrop();
 };
 
 void TestStudioRemoteEnds::endedFarSideShowsWhatLiesUnder_data()
@@ -78,12 +95,15 @@ void TestStudioRemoteEnds::endedFarSideShowsWhatLiesUnder_data()
     QTest::addColumn<Peer>("peer");
     QTest::addColumn<Ending>("ending");
     QTest::addColumn<QString>("said"); // in the studio's event log
-    QTest::newRow("RTMP camera killed") << Peer::RtmpCamera << Ending::Killed << "No signal from Far side";
-    QTest::newRow("SRT caller killed") << Peer::SrtCaller << Ending::Killed << "No signal from Far side";
+    QTest::addColumn<bool>("back");    // the far side is on Program again at the end
+    QTest::newRow("RTMP camera killed") << Peer::RtmpCamera << Ending::Killed << "No signal from Far side" << false;
+    QTest::newRow("SRT caller killed") << Peer::SrtCaller << Ending::Killed << "No signal from Far side" << false;
     QTest::newRow("network camera the studio calls, killed")
-        << Peer::CalledCamera << Ending::Killed << "No signal from Far side";
-    QTest::newRow("guest's browser killed") << Peer::Guest << Ending::Killed << "Guest 1 is not connected";
-    QTest::newRow("guest leaves the page") << Peer::Guest << Ending::PageLeft << "Guest 1 is not connected";
+        << Peer::CalledCamera << Ending::Killed << "No signal from Far side" << false;
+    QTest::newRow("guest's browser killed") << Peer::Guest << Ending::Killed << "Guest 1 is not connected" << false;
+    QTest::newRow("guest leaves the page") << Peer::Guest << Ending::PageLeft << "Guest 1 is not connected" << false;
+    QTest::newRow("guest reloads the page")
+        << Peer::Guest << Ending::PageReloaded << "Guest 1 is not connected" << true;
 }
 
 void TestStudioRemoteEnds::endedFarSideShowsWhatLiesUnder()
@@ -91,6 +111,7 @@ void TestStudioRemoteEnds::endedFarSideShowsWhatLiesUnder()
     QFETCH(Peer, peer);
     QFETCH(Ending, ending);
     QFETCH(QString, said);
+    QFETCH(bool, back);
     const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
     if (peer == Peer::Guest
         && (chromium.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("chromedriver")).isEmpty()))
@@ -137,8 +158,8 @@ void TestStudioRemoteEnds::endedFarSideShowsWhatLiesUnder()
     // The called camera listens before the studio calls it.
     std::unique_ptr<QProcess> sender;
     if (peer == Peer::CalledCamera)
-        sender = testsupport::startLoopbackSender(senderUrl, QStringLiteral("color=c=blue:size=640x360:rate=30"), true);
-    const int seconds = peer == Peer::Guest ? 70 : 35;
+        sender = testsupport::startLoopbackSender(senderUrl, kBlinkingBlue, true);
+    const int seconds = peer == Peer::Guest ? 50 : 25;
     const QString folder = home.subdir(QStringLiteral("rec"));
     QProcess studio;
     studio.setProcessEnvironment(testsupport::programEnvironment(home));
@@ -162,7 +183,7 @@ void TestStudioRemoteEnds::endedFarSideShowsWhatLiesUnder()
             30000);
         const QString camera = home.filePath(QStringLiteral("camera.y4m"));
         const QString voice = home.filePath(QStringLiteral("voice.wav"));
-        QVERIFY(guestpeers::writeCamera(camera) && guestpeers::writeVoice(voice));
+        QVERIFY(guestpeers::writeCamera(camera, true) && guestpeers::writeVoice(voice));
         browser = std::make_unique<guestpeers::Browser>();
         QVERIFY(browser->start(chromium, QStringLiteral("en"),
                                {QStringLiteral("--allow-loopback-in-peer-connection"),
@@ -172,30 +193,38 @@ void TestStudioRemoteEnds::endedFarSideShowsWhatLiesUnder()
         // In the call once Program, which is the guest, comes back to the page.
         QTRY_VERIFY_WITH_TIMEOUT(browser->script(QStringLiteral("return String(document.getElementById('back')"
                                                                 ".videoWidth);"))
-                                     .toInt()
+                                         .toInt()
                                      > 0,
                                  40000);
     } else if (peer != Peer::CalledCamera) {
         QTRY_VERIFY_WITH_TIMEOUT(testsupport::listening(port, srt), 20000);
-        sender = testsupport::startLoopbackSender(senderUrl, QStringLiteral("color=c=blue:size=640x360:rate=30"), srt);
+        sender = testsupport::startLoopbackSender(senderUrl, kBlinkingBlue, srt);
     }
     QTest::qWait(kOnAirMs);
+    const int saidBefore = int(testsupport::studioEventLog(home).count(said));
     const qint64 endedAt = clock.elapsed();
     if (peer != Peer::Guest) {
         testsupport::stopSender(sender); // SIGKILL: no end of stream reaches the studio
     } else if (ending == Ending::Killed) {
         for (const qint64 pid : descendants(browser->driver.processId()))
             ::kill(pid_t(pid), SIGKILL);
-    } else {
+    } else if (ending == Ending::PageLeft) {
         browser->open(QStringLiteral("about:blank"));
+    } else {
+        browser->call("POST", QStringLiteral("/session/%1/refresh").arg(browser->session)); // joins again
     }
     QVERIFY2(endedAt + kAfterEndMs < seconds * 1000, qPrintable(QString::number(endedAt)));
+    // The studio says so while it runs, soon after the end.
+    const bool told = QTest::qWaitFor([&] { return testsupport::studioEventLog(home).count(said) > saidBefore; },
+                                      int(seconds * 1000 - endedAt));
+    const double toldAfterS = double(clock.elapsed() - endedAt) / 1000.0;
     QVERIFY(studio.waitForFinished(seconds * 1000 + 60000));
     QCOMPARE(studio.exitCode(), 0);
     browser.reset();
 
     // What the viewer of Program saw: the far side's picture while it was
-    // there, then the red under it to the end, not a frozen last picture.
+    // there, then the red under it to the end, not a frozen last picture
+    // (or the far side again, once it is back).
     const QString file = firstFile(folder);
     QVERIFY(!file.isEmpty());
     const QPoint at = peer == Peer::Guest ? QPoint(160, 180) : QPoint(320, 180);
@@ -208,14 +237,86 @@ void TestStudioRemoteEnds::endedFarSideShowsWhatLiesUnder()
             ++seen;
             last = i;
         }
-    qInfo("far side on Program for %.1f s, red for the last %.1f s", double(seen) / kFps,
-          double(track.size() - 1 - last) / kFps);
+    // Its last picture held: from the square's last blink to the red.
+    const QList<QColor> corner =
+        testsupport::pixelTrack(file, QPoint(guestpeers::kBlinkSize / 2, guestpeers::kBlinkSize / 2));
+    const auto white = [&corner](qsizetype i) { return testsupport::colorsNear(corner.value(i), Qt::white, 60); };
+    qsizetype lastBlink = last;
+    while (lastBlink > 0 && white(lastBlink) == white(lastBlink - 1))
+        --lastBlink;
+    const double heldS = double(last + 1 - lastBlink) / kFps;
+    qInfo("far side on Program for %.1f s, its last picture held %.1f s, red for the last %.1f s; told after %.1f s",
+          double(seen) / kFps, heldS, double(track.size() - 1 - last) / kFps, toldAfterS);
     QVERIFY2(seen > kFps, qPrintable(QString::number(seen)));
+    QVERIFY2(lastBlink > 0, "the far side's picture never blinked");
+    if (!back)
+        QVERIFY2(heldS < kHeldAtMostS, qPrintable(QString::number(heldS)));
     for (const QColor &c : track.mid(track.size() - 2 * kFps))
-        QVERIFY2(testsupport::colorsNear(c, Qt::red, 40), qPrintable(c.name()));
+        QVERIFY2(back ? testsupport::colorsNear(c, farColor, 60) : testsupport::colorsNear(c, Qt::red, 40),
+                 qPrintable(c.name()));
 
-    const QString log = testsupport::studioEventLog(home);
-    QVERIFY2(log.contains(said), qPrintable(log.right(3000)));
+    QVERIFY2(told, qPrintable(testsupport::studioEventLog(home).right(3000)));
+    QVERIFY2(toldAfterS < kToldWithinS, qPrintable(QString::number(toldAfterS)));
+}
+
+void TestStudioRemoteEnds::guestPageSaysADrop()
+{
+    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    if (chromium.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("chromedriver")).isEmpty())
+        QSKIP("chromium and chromedriver are not installed");
+    testsupport::TempDataDir home;
+    qputenv("JORV_PELMO_BIND", "127.0.0.1");
+    const quint16 port = guestpeers::freePort();
+    const QString token = QStringLiteral("abcdefgh23");
+    guestpeers::writeLinks(QDir(home.subdir(QStringLiteral("data"))).filePath(QStringLiteral("pelmo")),
+                           QJsonObject{{QStringLiteral("port"), int(port)}, {QStringLiteral("1"), token}});
+    {
+        Database db;
+        QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
+        db.addSource(db.addScene(QStringLiteral("Guest")),
+                     testsupport::namedLayer(SourceKind::Network, QStringLiteral("Guest 1"),
+                                             QStringLiteral("guest:1")));
+        db.setSetting(QStringLiteral("output/height"), 360);
+    }
+    testsupport::RunningProgram studio(QStringLiteral("Tremola"), {}, home);
+    QVERIFY(studio.started());
+    QVERIFY(studio.untilListening({port}, 30000));
+    const QString camera = home.filePath(QStringLiteral("camera.y4m"));
+    const QString voice = home.filePath(QStringLiteral("voice.wav"));
+    QVERIFY(guestpeers::writeCamera(camera) && guestpeers::writeVoice(voice));
+    guestpeers::Browser browser;
+    QVERIFY(browser.start(chromium, QStringLiteral("en"),
+                          {QStringLiteral("--allow-loopback-in-peer-connection"),
+                           QStringLiteral("--use-file-for-fake-video-capture=") + camera,
+                           QStringLiteral("--use-file-for-fake-audio-capture=") + voice}));
+    browser.open(QStringLiteral("https://127.0.0.1:%1/g/%2#join").arg(port).arg(token));
+    const auto state = [&browser] {
+        return browser.script(QStringLiteral("return document.getElementById('stateText').textContent + '|' +"
+                                             "document.getElementById('note').textContent;"));
+    };
+    const QString live = QStringLiteral("Connected to the studio|");
+    QTRY_VERIFY_WITH_TIMEOUT(state().startsWith(live), 40000);
+    QTest::qWait(2000);
+
+    // The studio goes silent at once, as when the way to it breaks: its
+    // picture and sound stop reaching the page.
+    const qint64 pid = studio.processId();
+    QVERIFY(pid > 0);
+    ::kill(pid_t(pid), SIGSTOP);
+    QElapsedTimer drop;
+    drop.start();
+    (void)QTest::qWaitFor([&] { return !state().startsWith(live); }, kDropMs);
+    const double saidAfterS = double(drop.elapsed()) / 1000.0;
+    (void)QTest::qWaitFor([&] { return drop.elapsed() >= kDropMs; }, kDropMs);
+    const QString dropped = state();
+    ::kill(pid_t(pid), SIGCONT);
+    qInfo("the page stopped saying it is connected %.1f s into the drop; %d s into it, it says: %s", saidAfterS,
+          kDropMs / 1000, qPrintable(dropped));
+    QCOMPARE(dropped, QStringLiteral("Connecting\u2026|The connection was lost. Connecting again\u2026"));
+    // ... and says it is back once the studio's media comes again.
+    QTRY_VERIFY2_WITH_TIMEOUT(state().startsWith(live), qPrintable(state()), 20000);
+    QString why;
+    QVERIFY2(studio.stop(&why), qPrintable(why));
 }
 
 QTEST_GUILESS_MAIN(TestStudioRemoteEnds)
