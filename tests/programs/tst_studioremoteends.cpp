@@ -87,6 +87,7 @@ class TestStudioRemoteEnds : public QObject
 private slots:
     void endedFarSideShowsWhatLiesUnder_data();
     void endedFarSideShowsWhatLiesUnder();
+    void guestPageSaysADrop_data();
     void guestPageSaysADrop();
 };
 
@@ -259,8 +260,16 @@ void TestStudioRemoteEnds::endedFarSideShowsWhatLiesUnder()
     QVERIFY2(toldAfterS < kToldWithinS, qPrintable(QString::number(toldAfterS)));
 }
 
+void TestStudioRemoteEnds::guestPageSaysADrop_data()
+{
+    QTest::addColumn<int>("signal"); // what befalls the studio
+    QTest::newRow("studio paused, then back") << int(SIGSTOP);
+    QTest::newRow("studio gone") << int(SIGKILL);
+}
+
 void TestStudioRemoteEnds::guestPageSaysADrop()
 {
+    QFETCH(int, signal);
     const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
     if (chromium.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("chromedriver")).isEmpty())
         QSKIP("chromium and chromedriver are not installed");
@@ -296,23 +305,29 @@ void TestStudioRemoteEnds::guestPageSaysADrop()
     };
     const QString live = QStringLiteral("Connected to the studio|");
     QTRY_VERIFY_WITH_TIMEOUT(state().startsWith(live), 40000);
-    QTest::qWait(2000);
+    // The studio's picture is on the page: its media flows.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        browser.script(QStringLiteral("return String(document.getElementById('back').videoWidth);")).toInt() > 0,
+        20000);
 
-    // The studio goes silent at once, as when the way to it breaks: its
-    // picture and sound stop reaching the page.
+    // The studio goes silent at once, as when the way to it breaks (or it is
+    // gone): its picture and sound stop reaching the page.
     const qint64 pid = studio.processId();
     QVERIFY(pid > 0);
-    ::kill(pid_t(pid), SIGSTOP);
+    ::kill(pid_t(pid), signal);
     QElapsedTimer drop;
     drop.start();
     (void)QTest::qWaitFor([&] { return !state().startsWith(live); }, kDropMs);
     const double saidAfterS = double(drop.elapsed()) / 1000.0;
     (void)QTest::qWaitFor([&] { return drop.elapsed() >= kDropMs; }, kDropMs);
     const QString dropped = state();
-    ::kill(pid_t(pid), SIGCONT);
+    if (signal == SIGSTOP)
+        ::kill(pid_t(pid), SIGCONT);
     qInfo("the page stopped saying it is connected %.1f s into the drop; %d s into it, it says: %s", saidAfterS,
           kDropMs / 1000, qPrintable(dropped));
     QCOMPARE(dropped, QStringLiteral("Connecting\u2026|The connection was lost. Connecting again\u2026"));
+    if (signal != SIGSTOP)
+        return;
     // ... and says it is back once the studio's media comes again.
     QTRY_VERIFY2_WITH_TIMEOUT(state().startsWith(live), qPrintable(state()), 20000);
     QString why;
