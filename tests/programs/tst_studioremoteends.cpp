@@ -317,13 +317,16 @@ void TestStudioRemoteEnds::guestPageSaysADrop()
     ::kill(pid_t(pid), signal);
     QElapsedTimer drop;
     drop.start();
-    (void)QTest::qWaitFor([&] { return !state().startsWith(live); }, kDropMs);
+    const bool changed = QTest::qWaitFor([&] { return !state().startsWith(live); }, kDropMs);
     const double saidAfterS = double(drop.elapsed()) / 1000.0;
     (void)QTest::qWaitFor([&] { return drop.elapsed() >= kDropMs; }, kDropMs);
     const QString dropped = state();
     if (signal == SIGSTOP)
         ::kill(pid_t(pid), SIGCONT);
-    qInfo("the page stopped saying it is connected %.1f s into the drop; %d s into it, it says: %s", saidAfterS,
+    qInfo("%s; %d s into the drop the page says: %s",
+          changed ? qPrintable(
+              QStringLiteral("the page stopped saying it is connected %1 s into the drop").arg(saidAfterS, 0, 'f', 1))
+                  : "the page still said it was connected",
           kDropMs / 1000, qPrintable(dropped));
     QCOMPARE(dropped, QStringLiteral("Connecting\u2026|The connection was lost. Connecting again\u2026"));
     if (signal != SIGSTOP)
