@@ -129,6 +129,8 @@ struct HubInput
     double frameRate = 0;
     bool hasVideoCodec = true;
     bool closed = false;
+    bool remote = false; // its pictures come from a peer that may go away
+    bool ended = false;  // that peer's call or stream ended since its last picture
     QString problem; // why it cannot open or play, for where the source is set up
     FrameConverter converter; // used by the one running conversion only
     // The newest pictures converted from 8-bit 4:2:0 frames (the kind the
@@ -208,9 +210,12 @@ QImage CaptureHub::sourcePicture(const QString &captureId)
     const InputPtr in = m_inputs.value(captureId);
     if (!in)
         return {};
-    in->lastAskedMs = now();
+    const qint64 t = now();
+    in->lastAskedMs = t;
     if (in->frameSerial > in->convertedSerial && !in->converting)
         scheduleLocked(in);
+    if (in->remote && (in->ended || (in->lastFrameMs >= 0 && t - in->lastFrameMs > kRemoteHoldMs)))
+        return {};
     return in->picture;
 }
 
@@ -288,6 +293,7 @@ void CaptureHub::deliver(HubInput *in, const std::function<void(HubInput &)> &st
     store(*in);
     const qint64 t = now();
     in->lastFrameMs = t;
+    in->ended = false;
     in->timing.onPicture(t);
     ++in->frameSerial;
     if (!in->converting && in->lastAskedMs >= 0 && t - in->lastAskedMs <= kWantedForMs)
@@ -318,6 +324,13 @@ void CaptureHub::storeStreamInfo(HubInput *in, const NetworkInput::StreamInfo &i
     in->info = info;
     in->hasStreamInfo = true;
     in->hasVideoCodec = !info.videoCodec.isEmpty();
+}
+
+void CaptureHub::endPicture(HubInput *in)
+{
+    QMutexLocker g(&m_mutex);
+    if (m_inputs.value(in->id).get() == in)
+        in->ended = true;
 }
 
 void CaptureHub::deliverSound(HubInput *in, const float *stereo, int frames, bool ahead, const float *lanes)
@@ -610,6 +623,10 @@ void CaptureHub::noticeHdrFile(const QString &path, const AVFrame *frame)
 void CaptureHub::openNetwork(const InputPtr &in, const QString &address)
 {
     HubInput *raw = in.get();
+    {
+        QMutexLocker g(&m_mutex);
+        in->remote = true;
+    }
     if (address.startsWith(QLatin1String("spout:"))) {
         emit inputNotice(tr("Spout is not available on this system; %1 shows no picture.").arg(address.mid(6)));
         return;
@@ -637,6 +654,10 @@ void CaptureHub::openNetwork(const InputPtr &in, const QString &address)
     h.onFrame = [this, raw](const av::SharedFrame &f) { deliverFrame(raw, f); };
     h.onStreamInfo = [this, raw](const NetworkInput::StreamInfo &info) { storeStreamInfo(raw, info); };
     h.onSound = [this, raw](const float *s, int frames) { deliverSound(raw, s, frames); };
+    h.onConnection = [this, raw](bool present) {
+        if (!present)
+            endPicture(raw);
+    };
     h.onRefused = [this](const QString &reason) { emit inputNotice(tr("Camera receiver, %1.").arg(reason)); };
     in->network = startNetworkInput(target, std::move(h));
 }
@@ -659,7 +680,9 @@ void CaptureHub::openGuest(const InputPtr &in, int slot)
     h.onPicture = [this, raw](const QImage &p) { deliverImage(raw, p); };
     h.onStreamInfo = [this, raw](const NetworkInput::StreamInfo &info) { storeStreamInfo(raw, info); };
     h.onSound = [this, raw](const float *s, int frames) { deliverSound(raw, s, frames); };
-    h.onConnection = [this, slot](bool joined) {
+    h.onConnection = [this, raw, slot](bool joined) {
+        if (!joined)
+            endPicture(raw);
         reportError(joined ? tr("Guest %1 joined.").arg(slot) : tr("Guest %1 is not connected.").arg(slot));
     };
     in->guest.reset(); // a reopened source lets go of its earlier slot first
@@ -677,6 +700,10 @@ void CaptureHub::openNdi(const InputPtr &in, const QString &name)
     NdiReceiver::Handlers h;
     h.onPicture = [this, raw](const QImage &p) { deliverImage(raw, p); };
     h.onSound = [this, raw](const float *s, int frames) { deliverSound(raw, s, frames); };
+    h.onState = [this, raw](bool present) {
+        if (!present)
+            endPicture(raw);
+    };
     in->ndi = std::make_unique<NdiReceiver>(name, std::move(h));
 }
 

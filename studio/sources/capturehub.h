@@ -110,6 +110,10 @@ public:
     static constexpr int kSlowDrawMs = 1000;
     static constexpr int kGrabIntervalMs = 33;
     static constexpr int kGuestSlots = 8;
+    // A remote input (a stream, a guest, NDI) keeps showing its last picture
+    // through a drop this short; after it, or once its call or stream has
+    // ended, it shows none and the layers under it are seen.
+    static constexpr qint64 kRemoteHoldMs = 3000;
     static constexpr const char *kPageSoundChannel = "pagesound";
 
     explicit CaptureHub(AudioCapture *audio, QObject *parent = nullptr);
@@ -203,6 +207,8 @@ private:
     void deliverImage(HubInput *in, const QImage &picture);
     void deliverFrame(HubInput *in, const av::SharedFrame &frame);
     void storeStreamInfo(HubInput *in, const NetworkInput::StreamInfo &info);
+    // The input's call or stream ended: its picture is no longer shown.
+    void endPicture(HubInput *in);
     void scheduleLocked(const InputPtr &in);
     void convertLoop(const InputPtr &in);
     void reportError(const QString &message);

@@ -216,12 +216,16 @@ void NetworkInput::run()
         }
         return peerSince >= 0 && now - peerSince > kPeerDeadlineMs;
     };
+    // The open stream fell silent: what its decoder still gives out is old.
+    bool stalled = false;
     const auto interrupted = [&]() -> bool {
         if (m_stop || tooSlow)
             return true;
         const qint64 idle = clock.elapsed() - activity;
-        if (opened)
-            return idle > kStallMs;
+        if (opened) {
+            stalled = stalled || idle > kStallMs;
+            return stalled;
+        }
         if (tcpListener && port > 0 && peerTooSlow()) {
             tooSlow = true;
             return true;
@@ -328,6 +332,7 @@ void NetworkInput::run()
         }
         if (inputOpen) {
             opened = true;
+            stalled = false;
             wasOpened = true;
             activity = clock.elapsed();
             const qint64 openedAt = clock.elapsed();
@@ -341,6 +346,10 @@ void NetworkInput::run()
             info.frameRate = decoder.nominalRate();
             const int brokenBefore = broken;
             const auto onVideo = [&](const AVFrame *f, qint64) {
+                // Pictures drained from a peer gone silent are seconds old:
+                // shown now, they would hold the picture past its end.
+                if (stalled)
+                    return;
                 activity = clock.elapsed();
                 info.width = f->width;
                 info.height = f->height;
@@ -358,6 +367,8 @@ void NetworkInput::run()
                 report(true);
             };
             const auto onSound = [&](const float *s, int frames, qint64) {
+                if (stalled)
+                    return;
                 activity = clock.elapsed();
                 if (m_handlers.onSound)
                     m_handlers.onSound(s, frames);

@@ -110,6 +110,11 @@ bool RunningProgram::running() const
     return m_process->state() == QProcess::Running;
 }
 
+qint64 RunningProgram::processId() const
+{
+    return m_process->processId();
+}
+
 bool RunningProgram::untilListening(const QList<quint16> &ports, int ms)
 {
     const auto all = [&ports] {

@@ -54,6 +54,8 @@ public:
     RunningProgram &operator=(const RunningProgram &) = delete;
     bool started();
     bool running() const;
+    // 0 while it does not run; for a test that signals it (stops it a while).
+    qint64 processId() const;
     // Whether every port has a TCP listener before the program ends or ms pass.
     bool untilListening(const QList<quint16> &ports, int ms);
     // Ends it (a polite end first) and waits; false, with why, when it did not

@@ -3,6 +3,7 @@
 // The guest's fake camera and microphone files for headless Chromium.
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QString>
 
 #include <cmath>
@@ -12,40 +13,71 @@ namespace guestpeers {
 
 constexpr int kCameraWidth = 640;
 constexpr int kCameraHeight = 360;
+constexpr int kBlinkSize = 40;
 
-// A fake camera of a few pictures: magenta on the left half, green on the right.
-inline bool writeCamera(const QString &path)
+// A fake camera of a few pictures: magenta on the left half, green on the
+// right; with a blink, a white square at the top left shows in the first half
+// of every second, so a picture that stands still can be told from one that
+// goes on.
+inline bool writeCamera(const QString &path, bool blink = false)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
     f.write(QByteArrayLiteral("YUV4MPEG2 W640 H360 F30:1 Ip A1:1 C420jpeg\n"));
-    QByteArray picture;
     const int w = kCameraWidth, h = kCameraHeight;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            picture.append(char(x < w / 2 ? 105 : 145));
-    for (const auto &[left, right] : {std::pair{212, 54}, std::pair{234, 34}})
-        for (int y = 0; y < h / 2; ++y)
-            for (int x = 0; x < w / 2; ++x)
-                picture.append(char(x < w / 4 ? left : right));
+    const auto picture = [w, h](bool square) {
+        const auto inSquare = [square](int x, int y) { return square && x < kBlinkSize && y < kBlinkSize; };
+        QByteArray out;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                out.append(char(inSquare(x, y) ? 235 : x < w / 2 ? 105 : 145));
+        for (const auto &[left, right] : {std::pair{212, 54}, std::pair{234, 34}})
+            for (int y = 0; y < h / 2; ++y)
+                for (int x = 0; x < w / 2; ++x)
+                    out.append(char(inSquare(2 * x, 2 * y) ? 128 : x < w / 4 ? left : right));
+        return out;
+    };
+    const QByteArray plain = picture(false), square = picture(true);
     for (int i = 0; i < 30; ++i) {
         f.write(QByteArrayLiteral("FRAME\n"));
-        f.write(picture);
+        f.write(blink && i < 15 ? square : plain);
     }
     return true;
 }
 
-// A fake microphone: 1 kHz, 48 kHz stereo, 16-bit.
-inline bool writeVoice(const QString &path)
+// How the fake microphone sounds. Its pitches fill whole cycles of 100 ms, so
+// a reading of one does not take in another.
+enum class Voice {
+    Tone,      // a steady 1 kHz tone
+    Syllables, // 1 kHz in syllables: 250 ms of it, then 150 ms of silence
+    Speech,    // syllables that rise and fall, their pitch stepping 700, 1000, 1300 Hz
+};
+
+inline QList<double> voicePitches(Voice voice)
+{
+    return voice == Voice::Speech ? QList<double>{700, 1000, 1300} : QList<double>{1000};
+}
+
+// The fake microphone: 4 s of the voice, 48 kHz stereo, 16-bit.
+inline bool writeVoice(const QString &path, Voice voice = Voice::Tone)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
     const int frames = 48000 * 4;
+    constexpr int syllable = 19200, sounding = 12000;
+    const QList<double> pitches = voicePitches(voice);
     QByteArray data;
     for (int i = 0; i < frames; ++i) {
-        const auto s = qint16(std::lround(12000 * std::sin(6.283185307179586 * 1000.0 * i / 48000.0)));
+        const int n = i / syllable, at = i % syllable;
+        double gain = 1;
+        if (voice != Voice::Tone && at >= sounding)
+            gain = 0;
+        else if (voice == Voice::Speech)
+            gain = std::sin(3.141592653589793 * at / sounding);
+        const double hz = pitches[n % pitches.size()];
+        const auto s = qint16(std::lround(12000 * gain * std::sin(6.283185307179586 * hz * i / 48000.0)));
         for (int c = 0; c < 2; ++c) {
             data.append(char(s & 0xff));
             data.append(char((s >> 8) & 0xff));
