@@ -4,6 +4,7 @@
 // log says so once; a 1080i film goes on air woven as ffmpeg's bwdif weaves
 // it, and a progressive one as it is decoded.
 #include "studio/app/database.h"
+#include "tests/support/hdrreference.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"
 #include "tests/support/tempdatadir.h"
@@ -26,10 +27,8 @@ constexpr int kBarsHeight = 360;
 constexpr int kBars = 8;
 // How far Program's colour may be from ffmpeg's: its 8-bit steps and the recording's coding.
 constexpr int kLevels = 6;
-// Linear light at 100 nits white, BT.709 primaries, Hable, BT.709 again: the
-// chain ffmpeg users run for HDR films on SDR screens.
-const QString kToSdrChain = QStringLiteral("zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,"
-                                           "tonemap=tonemap=hable:desat=0,zscale=t=bt709:m=bt709:r=tv,format=yuv420p");
+// The chain ffmpeg users run for HDR films on SDR screens.
+const QString kToSdrChain = testsupport::hdrToSdrReference();
 // What ffmpeg's reading of the film and of the recording is compared in: a
 // middle part of the picture, where the pattern moves, read with BT.709's
 // weights (the film is untagged, and HD is read so; the recording says so).

@@ -12,6 +12,7 @@
 #include "editor/model/editorcontext.h"
 #include "editor/model/hdrmastering.h"
 #include "editor/render/mediareader.h"
+#include "tests/support/hdrreference.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
 
@@ -226,13 +227,8 @@ QString masteringDifference(const Mastering &got, const Mastering &want)
 // at the 203 cd/m2 of BT.2408.
 QString zscaleTo(const QString &from, const QString &to)
 {
-    // An HDR source in an SDR film: linear light at 100 cd/m2 white, BT.709's
-    // primaries, Hable's curve, BT.709's transfer; then held to the R'G'B'
-    // cube as an SDR picture is (left in float, zscale would code the
-    // BT.2020 colours outside BT.709 as YUV that no screen shows).
     if (to == "sdr")
-        return QStringLiteral("zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,tonemap=tonemap=hable:desat=0,"
-                              "zscale=t=bt709:r=pc,format=gbrp16le,zscale=m=bt709:r=tv,format=yuv420p");
+        return testsupport::hdrToSdrReference();
     // A still is decoded as RGB at full range.
     if (from == "still")
         return QStringLiteral("format=gbrp,zscale=tin=709:pin=709:min=gbr:rin=pc:%1:p=2020:m=2020_ncl:r=tv:npl=203")

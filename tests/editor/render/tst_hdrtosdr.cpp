@@ -2,6 +2,7 @@
 // shows them in SDR, said to be HDR when looked at, and kept as they are
 // for an HDR film.
 #include "editor/render/mediareader.h"
+#include "tests/support/hdrreference.h"
 #include "tests/support/mediafixtures.h"
 
 #include <QTemporaryDir>
@@ -15,14 +16,9 @@ namespace {
 
 const QSize kSize(320, 180);
 constexpr double kAt = 0.4;
-// Linear light at 100 nits white, BT.709 primaries, Hable, BT.709 again: the
-// chain ffmpeg users run for HDR films on SDR screens, held to BT.709's cube
-// as an SDR picture is (codes outside it are no colour a screen shows), then
-// shown as BT.709.
-const QString kReferenceChain = QStringLiteral(
-    "zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,tonemap=tonemap=hable:desat=0,"
-    "zscale=t=bt709:r=pc,format=gbrp16le,zscale=m=bt709:r=tv,format=yuv420p,"
-    "scale=in_color_matrix=bt709:in_range=tv:out_range=pc,format=rgb24");
+// The chain ffmpeg users run for HDR films on SDR screens, shown as BT.709.
+const QString kReferenceChain = testsupport::hdrToSdrReference()
+    + QStringLiteral(",scale=in_color_matrix=bt709:in_range=tv:out_range=pc,format=rgb24");
 
 } // namespace
 
