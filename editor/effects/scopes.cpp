@@ -1,5 +1,6 @@
 #include "editor/effects/scopes.h"
 
+#include "common/unittexts.h"
 #include "editor/effects/afx.h"
 #include "editor/effects/gradegamut.h"
 
@@ -339,7 +340,7 @@ GamutVerdict broadcastVerdict(const QImage &picture)
         v.text = QObject::tr("Broadcast safe: the picture stays inside the composite gamut (-20%..120%).");
         v.color = QColor(90, 210, 120);
     } else {
-        const QString share = QString::number(v.share, 'f', v.share < 1 ? 2 : 1);
+        const QString share = figureText(v.share, v.share < 1 ? 2 : 1);
         v.text = QObject::tr("Not broadcast safe: %1% of the picture is outside the composite gamut (-20%..120%). "
                              "The monitor's guides menu can mark it.")
                      .arg(share);
@@ -390,7 +391,7 @@ QString loudnessText(double value, const QString &unit)
 {
     if (value <= -99)
         return QStringLiteral("\u2014");
-    return QStringLiteral("%1 %2").arg(QString::number(value, 'f', 1), unit);
+    return QStringLiteral("%1 %2").arg(figureText(value, 1), unit);
 }
 
 QColor integratedColor(double lufs)

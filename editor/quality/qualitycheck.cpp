@@ -2,6 +2,7 @@
 
 #include "common/avholders.h"
 #include "common/framecolour.h"
+#include "common/unittexts.h"
 #include "editor/effects/gradegamut.h"
 #include "editor/render/mediareader.h"
 #include "editor/render/playerloudness.h"
@@ -56,7 +57,7 @@ QImage thumbnailOf(const QImage &frame)
 
 QString seconds(qint64 frames, int fps)
 {
-    return QString::number(double(frames) / fps, 'f', 1);
+    return figureText(double(frames) / fps, 1);
 }
 
 QString fileName(const QString &path)
@@ -121,7 +122,7 @@ public:
     void closeGamut(qint64 end)
     {
         const double share = m_gamut.value;
-        const QString percent = QString::number(share * 100, 'f', share < 0.01 ? 2 : 1);
+        const QString percent = figureText(share * 100, share < 0.01 ? 2 : 1);
         add(2, 1, m_gamut.start, end, share,
             tr("Up to %1% of the picture outside the composite gamut (-20%..120%)").arg(percent), m_gamut.thumbnail);
         m_gamut.reset();
@@ -376,12 +377,12 @@ bool Check::frames(const std::function<bool(double)> &progress)
     if (lufs > -70 && std::abs(lufs - m_settings.targetLufs) > m_settings.tolerance)
         add(5, 2, 0, total, lufs,
             tr("%1 LUFS integrated; the target is %2 LUFS ±%3 (the mixer can normalise it)")
-                .arg(QString::number(lufs, 'f', 1), QString::number(m_settings.targetLufs, 'f', 0),
-                     QString::number(m_settings.tolerance, 'f', 0)));
+                .arg(figureText(lufs, 1), figureText(m_settings.targetLufs, 0),
+                     figureText(m_settings.tolerance, 0)));
     if (m_report.truePeak > m_settings.truePeakCeiling)
         add(6, 2, m_peakFrame, m_peakFrame, m_report.truePeak,
             tr("%1 dBTP; the ceiling is %2 dBTP")
-                .arg(QString::number(m_report.truePeak, 'f', 1), QString::number(m_settings.truePeakCeiling, 'f', 0)));
+                .arg(figureText(m_report.truePeak, 1), figureText(m_settings.truePeakCeiling, 0)));
     return true;
 }
 

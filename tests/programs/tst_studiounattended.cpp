@@ -178,10 +178,10 @@ void TestStudioUnattended::freshStartWithScreenshot()
     testsupport::TempDataDir home;
     const QString shot = home.filePath(QStringLiteral("window.png"));
     const auto r = runStudio(home, {QStringLiteral("--screenshot"), shot, QStringLiteral("--quit-after"),
-                                    QStringLiteral("1"), QStringLiteral("--window-size"), QStringLiteral("1100x700")});
+                                    QStringLiteral("1"), QStringLiteral("--window-size"), QStringLiteral("1200x700")});
     QCOMPARE(r.code, 0);
     const QImage picture(shot);
-    QCOMPARE(picture.size(), QSize(1100, 700));
+    QCOMPARE(picture.size(), QSize(1200, 700));
     QVERIFY(eventLog(home).contains(QStringLiteral("studio       JORV Tremola 0.1.200 started.")));
     // The window's settings were stored at the end: all 8 destinations.
     QString destinations;
@@ -624,7 +624,7 @@ void TestStudioUnattended::screensReportAfterSaveAndDrag()
 void TestStudioUnattended::goLiveInsideTheWindow_data()
 {
     QTest::addColumn<QString>("size");
-    QTest::newRow("the smallest window") << QStringLiteral("1024x640");
+    QTest::newRow("the smallest window") << QStringLiteral("1152x640");
     QTest::newRow("a laptop screen") << QStringLiteral("1280x800");
 }
 

@@ -283,7 +283,7 @@ inline QList<CutText> cutTexts(const QWidget *root)
         }
         if (w->metaObject()->indexOfProperty("shownText") >= 0 || w->property("shownText").isValid()) {
             text = w->property("shownText").toString();
-            need = QFontMetrics(w->property("shownFont").value<QFont>()).horizontalAdvance(text);
+            need = longestLine(QFontMetrics(w->property("shownFont").value<QFont>()), text);
             room = w->property("shownRoom").toInt();
         } else if (auto *p = qobject_cast<QPushButton *>(w)) {
             text = drawnText(p->text(), false);

@@ -12,6 +12,7 @@
 #include "studio/ui/onair/tallylamp.h"
 #include "studio/ui/widgets/airinfowidget.h"
 #include "studio/ui/widgets/resourcegauge.h"
+#include "studio/ui/widgets/twolinekey.h"
 #include "studio/ui/widgets/wholetextkey.h"
 #include "studio/ui/widgets/wholetextlabel.h"
 
@@ -32,6 +33,7 @@
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -63,37 +65,62 @@ struct KeyWidth
     int floor = 0;
 };
 
-// The room a key with a text-sized width asks for: its margin and floor, or
-// tight, little padding and the menu arrow around its text.
-void sizeHeaderKey(QPushButton *b, bool tight)
+// The texts a key takes in turn, each of which it shows whole.
+QStringList keyTexts(const QPushButton *b)
 {
-    const int margin = b->property("keyMargin").toInt();
-    const int floor = b->property("keyFloor").toInt();
-    const int advance = QFontMetrics(b->font()).horizontalAdvance(b->text());
+    const QStringList texts = b->property("keyTexts").toStringList();
+    return texts.isEmpty() ? QStringList{b->text()} : texts;
+}
+
+// The room a key asks for: its fixed width or its margin and floor around
+// its widest text, or tight, little padding and the menu arrow around it; a
+// tight key allowed two lines asks for the room of the shorter setting of
+// each text.
+void sizeHeaderKey(TwoLineKey *b, bool tight, bool twoLines = false)
+{
+    b->ensurePolished();
     // Tight keys also draw their text with less padding beside it.
     if (!b->property("ownSheet").isValid())
         b->setProperty("ownSheet", b->styleSheet());
     const QString own = b->property("ownSheet").toString();
     b->setStyleSheet(
-        tight ? own + QStringLiteral(" QPushButton { padding-left: %1px; padding-right: %1px; }").arg(kTightKeyPadding)
+        tight ? own + QStringLiteral(" QPushButton { padding: 0px %1px; }").arg(kTightKeyPadding)
               : own);
+    const QStringList texts = keyTexts(b);
+    if (!tight) {
+        const int fixed = b->property("keyFixed").toInt();
+        if (fixed > 0) {
+            b->setMinimumWidth(std::max(fixed, wholeTextWidth(b, texts)));
+            return;
+        }
+        int advance = 0;
+        for (const QString &text : texts)
+            advance = std::max(advance, b->oneLineAdvance(text));
+        b->setMinimumWidth(std::max(advance + b->property("keyMargin").toInt(), b->property("keyFloor").toInt()));
+        return;
+    }
+    int advance = 0;
+    for (const QString &text : texts)
+        advance = std::max(advance, twoLines ? std::min(b->oneLineAdvance(text), b->twoLineAdvance(text))
+                                             : b->oneLineAdvance(text));
     const int arrow = b->menu() ? b->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, b) : 0;
-    b->setMinimumWidth(tight ? advance + 2 * (kTightKeyPadding + kKeyFrame) + kKeyAir + arrow
-                             : std::max(advance + margin, floor));
+    b->setMinimumWidth(advance + 2 * (kTightKeyPadding + kKeyFrame) + kKeyAir + arrow);
 }
 
-QPushButton *headerKey(const QString &text, const char *name, KeyWidth width, const QString &tip)
+// A header key; a fixed width is its least in the usual look, and the texts
+// it takes in turn (its own text unless given) decide its room.
+TwoLineKey *headerKey(const QString &text, const char *name, KeyWidth width, const QString &tip,
+                      const QStringList &texts = {})
 {
-    auto *b = new QPushButton(text);
+    auto *b = new TwoLineKey(text);
     b->setObjectName(QLatin1String(name));
     b->setFixedHeight(kButtonHeight);
-    if (width.fixed > 0) {
-        b->setMinimumWidth(width.fixed);
-    } else {
-        b->setProperty("keyMargin", width.margin);
-        b->setProperty("keyFloor", width.floor);
-        sizeHeaderKey(b, false);
-    }
+    b->setProperty("keyFixed", width.fixed);
+    b->setProperty("keyMargin", width.margin);
+    b->setProperty("keyFloor", width.floor);
+    if (!texts.isEmpty())
+        b->setProperty("keyTexts", texts);
+    sizeHeaderKey(b, false);
     if (!tip.isEmpty())
         b->setToolTip(tip);
     return b;
@@ -133,6 +160,8 @@ QWidget *HeaderArea::build()
 
     m_header.airLamp = new TallyLamp(kAirLampWidth, header);
     m_header.airLamp->setText(tr("OFF AIR"));
+    // The header's room stays the same as the broadcast connects, starts and ends.
+    m_header.airLamp->keepTextsWhole({tr("OFF AIR"), tr("CONNECTING"), tr("ON AIR"), tr("STOPPING")});
     m_header.recLamp = new TallyLamp(kRecLampWidth, header);
     m_header.recLamp->setText(tr("REC"));
     m_header.status = new WholeTextLabel(tr("Off air"), header);
@@ -175,10 +204,15 @@ QWidget *HeaderArea::build()
                                                        m_header.cpu, m_header.gpu, m_header.ram})
         row->addWidget(w, w == m_header.status ? 1 : 0);
 
+    // The Record key keeps each of its texts whole: idle, the running time and
+    // saving; the live key each of its own, so the header's room stays the
+    // same as the broadcast starts and ends.
     m_header.record = headerKey(tr("Record"), "record", {92},
-                                tr("Record to files. What is recorded is chosen in Settings > Recording."));
+                                tr("Record to files. What is recorded is chosen in Settings > Recording."),
+                                {tr("Record"), tr("Stop %1").arg(elapsedClockText(0)), tr("Saving...")});
     connect(m_header.record, &QPushButton::clicked, this, &HeaderArea::onRecordButton);
-    m_header.goLive = headerKey(tr("Go Live"), "goLive", {116}, QString());
+    m_header.goLive =
+        headerKey(tr("Go Live"), "goLive", {116}, QString(), {tr("Go Live"), tr("Cancel"), tr("End Live")});
     connect(m_header.goLive, &QPushButton::clicked, this, [this] { m_host.goLiveButton(); });
     auto *liveSettings =
         headerKey(tr("Live settings", "header"), "liveSettings", {0, 28, 116},
@@ -250,11 +284,6 @@ QWidget *HeaderArea::build()
                                                        outputSettings, output, recordSettings, m_header.record,
                                                        liveSettings, m_header.goLive})
         row->addWidget(w, 0);
-    // The Record key keeps each of its texts whole: idle, the running time and
-    // saving; the live key each of its own, so the header's room stays the
-    // same as the broadcast starts and ends.
-    keepTextsWhole(m_header.record, {tr("Record"), tr("Stop %1").arg(elapsedClockText(0)), tr("Saving...")});
-    keepTextsWhole(m_header.goLive, {tr("Go Live"), tr("Cancel"), tr("End Live")});
 
     // The Record key shows the recording's running time.
     auto *recordTick = new QTimer(this);
@@ -277,12 +306,10 @@ void HeaderArea::fitHeader()
     // The status text has no minimum width: it has given way already.
     for (const auto &[item, offer] : m_header.yielding)
         item->setVisible(item != m_header.subscribe || m_header.subscribeWanted);
-    QList<QPushButton *> sized;
-    for (QPushButton *key : m_header.goLive->parentWidget()->findChildren<QPushButton *>())
-        if (key->property("keyMargin").isValid())
-            sized.append(key);
-    const auto setTight = [&sized, row](bool tight) {
-        for (QPushButton *key : sized)
+    const QList<TwoLineKey *> keys =
+        m_header.goLive->parentWidget()->findChildren<TwoLineKey *>(Qt::FindDirectChildrenOnly);
+    const auto setTight = [&keys, row](bool tight) {
+        for (TwoLineKey *key : keys)
             sizeHeaderKey(key, tight);
         // The tight look also draws the header's items closer together and nearer its ends.
         row->setSpacing(tight ? kTightSpacing : kSpacing);
@@ -293,10 +320,23 @@ void HeaderArea::fitHeader()
         row->invalidate();
         return row->totalMinimumSize().width() > m_services.window->width();
     };
-    // Tighter keys first, then the items that give way, in their order.
+    // Tighter keys first, then keys on two lines, the one that gains the
+    // most room first, then the items that give way, in their order.
     setTight(false);
     if (tooWide())
         setTight(true);
+    QList<std::pair<int, TwoLineKey *>> gains;
+    for (TwoLineKey *key : tooWide() ? keys : QList<TwoLineKey *>()) {
+        const int oneLine = key->minimumWidth();
+        sizeHeaderKey(key, true, true);
+        if (key->minimumWidth() < oneLine)
+            gains.append({oneLine - key->minimumWidth(), key});
+        sizeHeaderKey(key, true);
+    }
+    std::stable_sort(gains.begin(), gains.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (const auto &[gain, key] : gains)
+        if (tooWide())
+            sizeHeaderKey(key, true, true);
     for (const auto &[item, offer] : m_header.yielding)
         if (tooWide())
             item->hide();

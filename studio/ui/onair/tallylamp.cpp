@@ -39,6 +39,13 @@ void TallyLamp::setText(const QString &text, const QColor &color)
     update();
 }
 
+void TallyLamp::keepTextsWhole(const QStringList &texts)
+{
+    for (const QString &text : texts)
+        m_minimumWidth = std::max(m_minimumWidth, QFontMetrics(lampFont()).horizontalAdvance(text) + kTextMargin);
+    setFixedSize(std::max(m_minimumWidth, width()), kHeight);
+}
+
 QColor TallyLamp::textColor() const
 {
     if (!m_color.isValid())

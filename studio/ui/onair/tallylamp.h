@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QStringList>
 #include <QWidget>
 
 // A lamp of the header: a word on a rounded body, lit in a colour or unlit.
@@ -18,6 +19,8 @@ public:
     // text needs, never below its minimum width.
     void setText(const QString &text, const QColor &color = QColor());
     QString text() const { return m_text; }
+    // The lamp stays as wide as the widest of the words it takes in turn.
+    void keepTextsWhole(const QStringList &texts);
     QColor color() const { return m_color; }
     // The colour the word is drawn in: ink on brass, white on other lit colours.
     QColor textColor() const;

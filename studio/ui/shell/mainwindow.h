@@ -113,7 +113,10 @@ public:
     static constexpr int kStandardLayoutMs = 300;
     static constexpr int kThumbnailScenes = SceneStateArea::kThumbnailScenes;
     static constexpr int kSenderScenes = SceneStateArea::kSenderScenes;
-    static constexpr QSize kMinimumSize{1024, 640};
+    // The smallest window where every key, label and monitor line of the
+    // sections reads whole in each language: narrower, the splitters squeeze
+    // their sections below their own least widths and cut their words.
+    static constexpr QSize kMinimumSize{1152, 640};
     static constexpr int kEngineNice = -10; // the frame thread's best-effort priority
 
     // The context may be null: the window then makes its own.

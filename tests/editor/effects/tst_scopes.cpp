@@ -81,6 +81,30 @@ private slots:
         }
     }
 
+    // The figures take the interface language's decimal sign.
+    void figuresInTheLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("loudness");
+        QTest::addColumn<QString>("share");
+        QTest::newRow("en") << "en" << "-23.0 LUFS" << "12.3%";
+        QTest::newRow("ru") << "ru" << "-23,0 LUFS" << "12,3%";
+        QTest::newRow("hy") << "hy" << "-23,0 LUFS" << "12,3%";
+    }
+
+    void figuresInTheLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, loudness);
+        QFETCH(QString, share);
+        const QVariant before = qApp->property("uiLanguage");
+        qApp->setProperty("uiLanguage", language);
+        QCOMPARE(loudnessText(-23.04, QStringLiteral("LUFS")), loudness);
+        const GamutVerdict v = broadcastVerdict(withYellow(20000, 2469));
+        qApp->setProperty("uiLanguage", before);
+        QVERIFY2(v.text.contains(share), qPrintable(v.text));
+    }
+
     void feedScalesAndThrottles()
     {
         ScopeFeed feed;

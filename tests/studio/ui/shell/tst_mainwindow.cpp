@@ -147,10 +147,10 @@ void TestMainWindow::freshFolder()
     QVERIFY(!w->sceneSender()->isEnabled());
     QVERIFY(w->hub()->playOnceIds().isEmpty());
     QCOMPARE(w->windowTitle(), QStringLiteral("JORV Tremola 0.1.200"));
-    QCOMPARE(w->minimumSize(), QSize(1024, 640));
+    QCOMPARE(w->minimumSize(), MainWindow::kMinimumSize);
     w->show();
     w->resize(600, 400);
-    QVERIFY(w->width() >= 1024 && w->height() >= 640);
+    QVERIFY(w->width() >= MainWindow::kMinimumSize.width() && w->height() >= MainWindow::kMinimumSize.height());
     for (const char *name : {"bottom4", "sections5", "work1", "inner1", "monitors5"})
         QVERIFY2(w->splitter(QString::fromLatin1(name)), name);
     for (const char *name : {"bank", "keys", "scenes", "mixer"})
@@ -292,7 +292,7 @@ void TestMainWindow::goLiveStaysWhole_data()
 {
     QTest::addColumn<int>("width");
     QTest::addColumn<bool>("subscribed");
-    QTest::newRow("1024") << 1024 << false;
+    QTest::newRow("smallest") << MainWindow::kMinimumSize.width() << false;
     QTest::newRow("1280") << 1280 << false;
     QTest::newRow("1280, subscribed") << 1280 << true;
     QTest::newRow("1366") << 1366 << false;

@@ -235,6 +235,7 @@ void TestMainWindowTexts::everyTextWhole_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QSize>("size");
     for (const char *code : {"en", "hy", "ru"}) {
+        QTest::addRow("%s smallest", code) << QString::fromLatin1(code) << MainWindow::kMinimumSize;
         QTest::addRow("%s 1280x800", code) << QString::fromLatin1(code) << QSize(1280, 800);
         QTest::addRow("%s 1920x1080", code) << QString::fromLatin1(code) << QSize(1920, 1080);
     }
