@@ -172,6 +172,8 @@ void BackgroundRenderer::workerLoop()
             if (i % 10 == 0)
                 report(i, true);
         }
+        // Resting, or on to another place: no file it read is read next.
+        renderer->releaseAllClips();
         lock.lock();
         if (finished && m_generation == g)
             m_done = g;

@@ -19,6 +19,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QThread>
 
 extern "C" {
 #include <libavutil/dict.h>
@@ -40,6 +41,22 @@ namespace {
 constexpr int kMaxHardwareDecoders = 16;
 constexpr int64_t MinHardwarePixels = 640 * 360;
 constexpr int kHardwareExtraFrames = 3;
+// Decoder threads as FFmpeg would choose them are one a core, up to 16,
+// whatever the picture; they last as long as their reader, and a player
+// keeps a few readers open near its playhead. A picture smaller than full HD
+// keeps its pace on fewer: one for each sixteenth of full HD, and never
+// fewer than two, so that the decoding has threads of its own apart from the
+// reading thread (see decoderThreads).
+constexpr int64_t kPixelsPerDecoderThread = 1920 * 1080 / 16;
+constexpr int kMostAutoDecoderThreads = 16;
+
+int autoDecoderThreads(int width, int height)
+{
+    const int64_t wanted = (int64_t(width) * height + kPixelsPerDecoderThread - 1) / kPixelsPerDecoderThread;
+    const int cores = QThread::idealThreadCount();
+    const int most = cores > 1 ? std::min(cores + 1, kMostAutoDecoderThreads) : 1;
+    return int(std::clamp<int64_t>(wanted, std::min(2, most), most));
+}
 constexpr int64_t DefaultFrameUs = 40000;
 constexpr int64_t ShortestFrameUs = 1000;     // 1000 fps
 constexpr int64_t LongestFrameUs = 1000000;   // 1 fps, the slowest rate a project has
@@ -605,6 +622,8 @@ bool MediaReader::openVideoDecoder(bool allowHardware)
     const int threads = std::clamp(settings.threads, 0, 64);
     const bool capped = m_threadsUpToHd > 0 && light && int64_t(par->width) * par->height <= int64_t(1920) * 1088;
     ctx->thread_count = !capped ? threads : threads == 0 ? m_threadsUpToHd : std::min(threads, m_threadsUpToHd);
+    if (ctx->thread_count == 0)
+        ctx->thread_count = autoDecoderThreads(par->width, par->height);
     ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (m_keyPicturesOnly) {
         ctx->thread_type = FF_THREAD_SLICE;

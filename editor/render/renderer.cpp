@@ -586,13 +586,25 @@ void Renderer::releaseClipsAway(qint64 frame, qint64 behind, qint64 ahead)
         return;
     if (m_clipIndex.project() != &m_project)
         m_clipIndex.rebuild(m_project);
-    const auto away = [&](int32_t id, bool picture) {
+    releaseClipsIf([&](int32_t id, bool picture) {
         const Clip *clip = m_project.clip(id);
         if (!clip)
             return true;
         const qint64 end = picture ? readingEnd(*clip) : clip->start + clip->length;
         return end + behind <= frame || (picture && clip->start > frame + ahead);
-    };
+    });
+}
+
+void Renderer::releaseAllClips()
+{
+    settleAllPrepared();
+    releaseClipsIf([](int32_t, bool) { return true; });
+    for (const auto &n : std::as_const(m_nested))
+        n->renderer->releaseAllClips();
+}
+
+void Renderer::releaseClipsIf(const std::function<bool(int32_t id, bool picture)> &away)
+{
     QList<int32_t> gone;
     for (auto it = m_video.cbegin(); it != m_video.cend(); ++it) {
         if (!away(it.key(), true))

@@ -191,6 +191,10 @@ public:
     // that begin more than `ahead` frames after it: a long sequence played
     // or exported holds only the files read near the frame being drawn.
     void releaseClipsAway(qint64 frame, qint64 behind, qint64 ahead);
+    // Lets go of all of it, its own and its nested renderers', once the
+    // decodings ahead under way are done: for an owner that rests, whose
+    // next drawing may be anywhere.
+    void releaseAllClips();
 
     // For owners and checks: whether a clip has an open picture-reader entry.
     bool hasVideoEntry(int clipId) const { return m_video.contains(clipId); }
@@ -223,6 +227,9 @@ private:
         stage(picture);
         picture = widened(picture);
     }
+    // Lets go of what is kept for the clips `away` names (by id, and whether
+    // for its pictures or its sound); readers decoding ahead stay.
+    void releaseClipsIf(const std::function<bool(int32_t id, bool picture)> &away);
     // The file a clip's media is read from now: its proxy when proxies are
     // on and the proxy exists, else the media file; empty when refused.
     QString pathFor(const Media &media) const;

@@ -30,6 +30,7 @@ namespace {
 
 constexpr int kClipFrames = 25;
 constexpr int kIdleMs = 5000;
+constexpr int kPlayedFrames = 3 * 25;
 
 // The process's threads by name, for a message.
 QString threadNames()
@@ -140,10 +141,18 @@ int TstEditorThreads::threadsAfterSession(int files, QString *names)
         if (!QTest::qWaitFor([&] { return shown == at && rested; }, boundUnderLoad(60000)))
             return -1;
     }
+    // Three seconds of the film played, then the frames after the playhead
+    // drawn ahead again, and the window idle.
     player->seek(0);
+    if (!QTest::qWaitFor([&] { return shown == 0; }, boundUnderLoad(20000)))
+        return -1;
     player->play();
-    QTest::qWait(3000);
+    if (!QTest::qWaitFor([&] { return shown >= kPlayedFrames; }, boundUnderLoad(30000)))
+        return -1;
+    worked = rested = false;
     player->stop();
+    if (!QTest::qWaitFor([&] { return rested; }, boundUnderLoad(60000)))
+        return -1;
     QTest::qWait(kIdleMs);
     *names = threadNames();
     return int(platform::programThreadIds().size()) - before;
@@ -154,7 +163,8 @@ void TstEditorThreads::threadsLevelOff()
     QString fewNames, manyNames;
     const int few = threadsAfterSession(40, &fewNames);
     const int many = threadsAfterSession(200, &manyNames);
-    qInfo("threads a session added: 40 files %d; 200 files %d (%s)", few, many, qPrintable(manyNames));
+    qInfo("threads a session added: 40 files %d (%s); 200 files %d (%s)", few, qPrintable(fewNames), many,
+          qPrintable(manyNames));
     QVERIFY(few >= 0 && many >= 0);
     // Pooled threads come and go with their pools' idle time: a decoder's
     // worth of threads, or a quarter, either way is the same figure.
