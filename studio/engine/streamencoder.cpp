@@ -67,6 +67,7 @@ void StreamEncoder::start(const EncoderSettings &settings)
     m_stopRequested = false;
     m_framesEncoded = 0;
     m_framesDropped = 0;
+    m_framesRepeated = 0;
     m_framesRefused = 0;
     m_picturesOut = 0;
     m_refusalLogged = false;
@@ -211,6 +212,7 @@ StreamEncoder::Stats StreamEncoder::stats() const
     Stats s;
     s.frames = m_framesEncoded.load();
     s.dropped = m_framesDropped.load();
+    s.repeated = m_framesRepeated.load();
     s.bytes = m_bytesOut.load();
     s.kbps = m_currentKbps.load();
     s.refused = m_framesRefused.load();
@@ -290,6 +292,7 @@ void StreamEncoder::encodeLoop()
     }
     m_baseMs = m_settings.startMs > 0 ? m_settings.startMs : monotonicMs();
     m_lastPts = -1;
+    m_previous.reset();
     m_samplesRead = m_samplesEncoded = 0;
     m_soundBuffer.clear();
     m_mixKey = m_sound.open ? m_sound.open() : 0;

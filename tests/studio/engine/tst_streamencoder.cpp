@@ -304,6 +304,80 @@ private slots:
         QCOMPARE(framesLeftOut(packets, s.fps), 0);
     }
 
+    // Frames the engine never drew (told as missed) and pictures the full
+    // queue refused leave no hole: the last picture stands in for each, so
+    // the file holds one frame per frame time, and each such repeat is one
+    // counted as dropped.
+    void lostFramesAreRepeated_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<int>("missedAt"); // the picture after which frames are missed
+        QTest::addColumn<int>("missed");
+        QTest::addColumn<bool>("queueFull"); // lost to the full queue instead of told as missed
+        QTest::newRow("ts, one missed") << "ts" << 10 << 1 << false;
+        QTest::newRow("ts, a held second") << "ts" << 10 << 30 << false;
+        QTest::newRow("mp4, a held tick of 7") << "mp4" << 3 << 7 << false;
+        QTest::newRow("mkv, the queue full") << "mkv" << 10 << 0 << true;
+        QTest::newRow("ts, the queue full") << "ts" << 4 << 0 << true;
+    }
+    void lostFramesAreRepeated()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(int, missedAt);
+        QFETCH(int, missed);
+        QFETCH(bool, queueFull);
+        const QString path = m_dir.filePath(QStringLiteral("lost %1 %2 %3.%4").arg(missedAt).arg(missed).arg(queueFull).arg(suffix));
+        StreamEncoder enc(toneSource());
+        QSemaphore gate;
+        std::atomic<int> encoded{0};
+        if (queueFull)
+            enc.setBeforeEncode([&] {
+                if (++encoded == missedAt + 1)
+                    gate.acquire(); // held on the picture after missedAt
+            });
+        EncoderSettings s = oneDestination("file", path, QSize(160, 90));
+        s.fps = 30;
+        enc.start(s);
+        QVERIFY(waitForState(enc, StreamEncoder::Live));
+        constexpr int kFrameTimes = 60;
+        const qint64 t0 = monotonicMs();
+        QImage picture(s.size, QImage::Format_RGB32);
+        const auto at = [&](int n) { return t0 + qint64(n) * 1000 / s.fps; };
+        int pushed = 0;
+        for (int i = 0; i < kFrameTimes; ++i) {
+            if (!queueFull && i > missedAt && i <= missedAt + missed) {
+                enc.missPicture(at(i), s.fps);
+                continue;
+            }
+            // The queue fills only where the row holds the encoder: up to
+            // the held picture each waits for the one before to be taken.
+            if (queueFull && i <= missedAt + 1) {
+                while (encoded.load() < i)
+                    QThread::usleep(500);
+            } else if (!queueFull || i > missedAt + StreamEncoder::kQueueLimit + 4) {
+                while (enc.stats().frames + (queueFull ? missed : 0) < pushed - StreamEncoder::kQueueLimit + 2
+                       && enc.state() == StreamEncoder::Live)
+                    QThread::usleep(500);
+            }
+            ++pushed;
+            picture.fill(QColor::fromHsv((i * 11) % 360, 200, 200));
+            enc.pushFrame(picture, at(i), s.fps);
+            if (queueFull && i == missedAt + StreamEncoder::kQueueLimit + 4) {
+                gate.release(); // four refused by the full queue
+                QCOMPARE(enc.stats().dropped, 4);
+                missed = 4;
+            }
+        }
+        enc.stop();
+        QCOMPARE(enc.stats().dropped, qint64(missed));
+        QCOMPARE(enc.stats().repeated, qint64(missed));
+        QCOMPARE(enc.stats().frames, qint64(kFrameTimes - missed));
+        QCOMPARE(decodedFrameCount(path), kFrameTimes);
+        const PacketInfo packets = videoPackets(path);
+        QCOMPARE(packets.times.size(), kFrameTimes);
+        QCOMPARE(framesLeftOut(packets, s.fps), 0);
+    }
+
     void fiveKUsesHevc()
     {
         const QString path = m_dir.filePath("5k.mkv");
@@ -944,12 +1018,7 @@ private slots:
                 handed = m.handed;
         QVERIFY(handed > 0);
 
-        QProcess count;
-        count.start(testsupport::findProgram("ffprobe"),
-                    {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                     "stream=nb_read_frames", "-of", "csv=p=0", path});
-        QVERIFY(count.waitForFinished(60000));
-        const int decoded = count.readAllStandardOutput().trimmed().toInt();
+        const int decoded = decodedFrameCount(path);
         QVERIFY2(decoded >= handed, qPrintable(QStringLiteral("%1 of %2").arg(decoded).arg(handed)));
         QProcess decode;
         decode.start(testsupport::findProgram("ffmpeg"), {"-v", "error", "-i", path, "-f", "null", "-"});
