@@ -123,6 +123,12 @@ public:
     // Lost frame times up to this long are filled with the last picture;
     // a longer silence of the engine (pictures refused for their size) stays a hole.
     static constexpr int kRepeatLimitSeconds = 10;
+    // Pictures closer than this share of a frame time to the last one are
+    // not due (a jitter of a few ms still gives each frame its picture).
+    static constexpr double kSameFrameShare = 0.75;
+    // A picture whose frame is taken takes the next one from this far past it
+    // (in frames); nearer, it is left out.
+    static constexpr double kNextFrameFrom = 0.25;
     // Longest wait for a run to end in stop() before it is logged as stuck.
     static constexpr int kStopLimitMs = 8000;
 
@@ -175,7 +181,8 @@ private:
     bool setupVideo(QString *why);
     bool setupAudio(QString *why);
     // Gives the picture its frame time (pts) and encodes it, after the last
-    // picture again for each frame time lost since.
+    // picture again for each frame time lost since; pts -1: left out, its
+    // frame time already had its picture.
     bool encodeVideo(const QueuedFrame &frame, qint64 &pts, QString *why);
     bool sendPicture(const QueuedFrame &frame, qint64 pts, QString *why);
     bool encodeAudio(qint64 pts, QString *why);
@@ -229,6 +236,7 @@ private:
     std::shared_ptr<const StudioContext> m_context;
 
     double m_nextDueMs = 0;
+    qint64 m_lastDueMs = -1; // the last picture taken (or missed) at its frame time
     std::atomic<int> m_mixKey{-1};
     std::mutex m_soundMutex;
     int m_channelsInUse = 2;

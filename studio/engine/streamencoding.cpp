@@ -410,9 +410,20 @@ bool StreamEncoder::encodeVideo(const QueuedFrame &frame, qint64 &pts, QString *
         m_firstMs = frame.ms;
         m_firstPts = std::llround(double(frame.ms - m_baseMs) * m_settings.fps / 1000.0);
     }
-    pts = m_firstPts + std::llround(double(frame.ms - m_firstMs) * m_settings.fps / 1000.0);
-    if (pts <= m_lastPts)
+    const double at = double(m_firstPts) + double(frame.ms - m_firstMs) * m_settings.fps / 1000.0;
+    pts = std::llround(at);
+    if (pts <= m_lastPts) {
+        // Its frame is taken: a picture well on towards the next frame takes
+        // that one (a jitter of the draw); one nearer the last frame is that
+        // frame time again (the draw rate fell from twice the run's on the
+        // other half of its grid). Pushing that one on would push every
+        // later frame on with it, and the run past its length.
+        if (at < double(m_lastPts) + kNextFrameFrom) {
+            pts = -1;
+            return true;
+        }
         pts = m_lastPts + 1;
+    }
     // The frames between this picture and the last one were lost (counted as
     // dropped where they were): the last picture stands in for each, so that
     // the file keeps one frame per frame time and its length in frames.
