@@ -38,12 +38,14 @@ PlayTest runPlayTest(benchmark::State &state, const QString &program, const QStr
                 shownFrames.insert(line.mid(at + 12).trimmed().toInt());
         }
     }
-    // "played to frame N of M, K pictures shown, ..."
+    // "played to frame N of M, K pictures shown, D dropped, ..."
     const QStringList words = result.line.split(QLatin1Char(' '));
     result.played = words.size() > 3 ? words.at(3).toInt() : 0;
     result.shown = words.size() > 6 ? words.at(6).toInt() : 0;
+    result.dropped = words.size() > 9 ? words.at(9).toInt() : 0;
     state.counters["played"] = result.played;
     state.counters["shown"] = result.shown;
+    state.counters["dropped"] = result.dropped;
     for (int f = 0; f <= result.played; ++f)
         result.missed += shownFrames.contains(f) ? 0 : 1;
     state.counters["missed"] = result.missed;

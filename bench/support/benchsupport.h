@@ -46,19 +46,21 @@ void medianOfRuns(benchmark::State &state, double limitMs, F once, double warmUp
     reportMedian(state, ms, limitMs);
 }
 
-// What the editor's --playtest printed: the frame it played to and the
-// pictures it showed.
+// What the editor's --playtest printed: the frame it played to, the
+// pictures it showed and the frames it told as dropped.
 struct PlayTest
 {
     QString line;
     int played = 0;
     int shown = 0;
+    int dropped = 0;
     // Frames 0..played that never reached the screen.
     int missed = 0;
 };
 
 // Runs `program --playtest project` offscreen once per iteration and puts the
-// last run's frames played, pictures shown and frames never shown into the counters.
+// last run's frames played, pictures shown, frames dropped and frames never
+// shown into the counters.
 PlayTest runPlayTest(benchmark::State &state, const QString &program, const QString &project);
 
 } // namespace benchsupport

@@ -168,6 +168,7 @@ void Player::startRun()
         m_lastTaken = m_position - 1;
     }
     m_wake.notify_all();
+    makeSink();
     m_playStart = m_position;
     m_lastShown = -1;
     m_shown = 0;
@@ -271,7 +272,7 @@ std::vector<float> Player::recentSound(int frames)
     return m_soundOut->recent(frames);
 }
 
-void Player::startSink()
+void Player::makeSink()
 {
     if (!m_sinkTried) {
         m_sinkTried = true;
@@ -288,13 +289,19 @@ void Player::startSink()
             m_sink->setBufferSize(format.bytesForDuration(kSinkBufferUs));
         }
     }
+}
+
+void Player::startSink()
+{
+    makeSink();
     m_latencyMs = 0;
+    m_soundOut->framesPlayed = 0;
+    m_soundOut->framesTaken = 0;
+    m_soundClock.start();
     if (m_sink) {
-        m_soundOut->framesPlayed = 0;
         m_sink->start(m_soundOut);
         m_latencyMs = int(m_sink->format().durationForBytes(m_sink->bufferSize()) / 1000);
     }
-    m_soundClock.start();
     m_clockStarted = true;
 }
 
@@ -304,9 +311,10 @@ void Player::stopSink()
         m_sink->stop();
 }
 
-qint64 Player::runClockMs(bool sinkWorking, qint64 framesPlayed, qint64 elapsedMs, int latencyMs)
+qint64 Player::soundBehindFrames(qint64 framesTaken, qint64 elapsedMs)
 {
-    return (sinkWorking ? framesPlayed * 1000 / kSoundRate : elapsedMs) - latencyMs;
+    const qint64 due = elapsedMs * kSoundRate / 1000;
+    return due - framesTaken > qint64(kSoundSlackMs) * kSoundRate / 1000 ? due - framesTaken : 0;
 }
 
 bool Player::prerollDone(int queuedFrames, bool queuedToEnd, qint64 soundFrames, qint64 elapsedMs)
@@ -315,16 +323,19 @@ bool Player::prerollDone(int queuedFrames, bool queuedToEnd, qint64 soundFrames,
     return (lead && soundFrames >= kPrerollSoundFrames) || elapsedMs >= kPrerollMs;
 }
 
-// The sound device's own position when there is a sink (the samples of this
-// run it has taken, less what still waits in its buffer), so pictures follow
-// the sound even when the device runs slightly fast or slow, starts late or
-// an underrun holds the sound back; the elapsed time when playing silent. A
-// sink that could not open its stream, or lost it, takes no more sound: its
-// position would hold the picture still for ever, so the run goes on silent.
+// Real time: a device that starts late, stalls or pulls in large blocks, and
+// a mix that falls behind, would each hold a clock read from the sound's
+// position back, and every picture after with it. The sound follows the
+// clock instead (SoundOut keeps its place; a sink behind it skips ahead).
 qint64 Player::clockMs() const
 {
-    const bool sinkWorking = m_sink && !(m_sink->state() == QAudio::StoppedState && m_sink->error() != QAudio::NoError);
-    return runClockMs(sinkWorking, m_soundOut->framesPlayed.load(), m_soundClock.elapsed(), m_latencyMs);
+    return runClockMs(m_soundClock.elapsed(), m_latencyMs);
+}
+
+// A sink that could not open its stream, or lost it, takes no more sound.
+bool Player::sinkWorking() const
+{
+    return m_sink && !(m_sink->state() == QAudio::StoppedState && m_sink->error() != QAudio::NoError);
 }
 
 void Player::tick()
@@ -342,9 +353,16 @@ void Player::tick()
         else
             return;
     }
+    if (sinkWorking())
+        m_soundOut->skip(soundBehindFrames(m_soundOut->framesTaken.load(), m_soundClock.elapsed()));
     const qint64 current = std::max<qint64>(clockMs(), 0) * m_fps / 1000 + m_playStart;
     m_playhead = current;
     if (current >= m_length) {
+        // The frames after the last one shown went by unseen.
+        if (m_lastShown >= 0 && m_lastShown < m_length - 1) {
+            m_dropped += m_length - 1 - m_lastShown;
+            emit frameStats(m_shown, m_dropped);
+        }
         stop();
         seek(m_length < 2 ? 0 : m_length - 1);
         return;
@@ -631,6 +649,7 @@ int playTestMode(const std::shared_ptr<const EditorContext> &context, const QStr
         return 2;
     Player player(QSize(1280, 720), context);
     qint64 shown = 0;
+    qint64 dropped = 0;
     float peak = 0;
     QObject::connect(&player, &Player::frameShown, &player, [&shown](qint64 frame, const QImage &image) {
         if (image.isNull())
@@ -640,16 +659,19 @@ int playTestMode(const std::shared_ptr<const EditorContext> &context, const QStr
         // dropped frame from the still picture shown before the play.
         qCDebug(lcPlayerTiming) << "shown frame" << frame;
     });
+    QObject::connect(&player, &Player::frameStats, &player, [&dropped](qint64, qint64 d) { dropped = d; });
     QObject::connect(&player, &Player::levels, &player, [&peak](float left, float right) {
         peak = std::max({peak, left, right});
     });
     player.setProject(project, QFileInfo(projectPath).absolutePath());
-    QTimer::singleShot(200, &player, [&player] { player.play(); });
-    QTimer::singleShot(3200, &player, [&] {
-        printBatchLine(QStringLiteral("played to frame %1 of %2, %3 pictures shown, peak level %4")
+    // Precise: a coarse timer may end the three seconds 5 % early or late.
+    QTimer::singleShot(200, Qt::PreciseTimer, &player, [&player] { player.play(); });
+    QTimer::singleShot(3200, Qt::PreciseTimer, &player, [&] {
+        printBatchLine(QStringLiteral("played to frame %1 of %2, %3 pictures shown, %4 dropped, peak level %5")
                       .arg(player.position())
                       .arg(project.endFrame())
                       .arg(shown)
+                      .arg(dropped)
                       .arg(double(peak), 0, 'f', 2));
         player.stop();
         QCoreApplication::exit(0);

@@ -34,7 +34,8 @@ inline QSize playbackPictureSize(QSize limit, QSize frameSize, int scale)
 // Plays the open sequence in real time: pictures for the monitor, sound
 // through the default output, levels and loudness. A worker thread renders
 // pictures and mixes sound ahead; a 4 ms timer on the owner's thread shows
-// frames by the sound device's own clock.
+// frames by the run's real-time clock, whose pace the sound keeps; a frame
+// not drawn by its time is dropped, never shown late.
 class Player : public QObject
 {
     Q_OBJECT
@@ -86,10 +87,16 @@ public:
     bool hasCameraOverride() const;
     std::vector<float> recentSound(int frames);
     static int sampleRate() { return 48000; }
-    // Milliseconds of the run so far: while the sink works, the sound it has
-    // taken (framesPlayed at 48 kHz) less its buffer; without a sink, or once
-    // it stopped with an error, the elapsed time less the buffer.
-    static qint64 runClockMs(bool sinkWorking, qint64 framesPlayed, qint64 elapsedMs, int latencyMs);
+    // A working sink further behind the run's clock than this skips the
+    // sound it could not play in time (a device that starts late or stalls).
+    static constexpr int kSoundSlackMs = 100;
+    // Milliseconds of the run so far: the real time since its clock started,
+    // less the sink's buffer (what is heard lags what was handed over by it).
+    // The picture never waits for the sound; the sound keeps the clock's pace.
+    static qint64 runClockMs(qint64 elapsedMs, int latencyMs) { return elapsedMs - latencyMs; }
+    // The sound frames a working sink skips to stand where the run's clock
+    // is, framesTaken being where it stands: 0 within kSoundSlackMs.
+    static qint64 soundBehindFrames(qint64 framesTaken, qint64 elapsedMs);
     // Whether a run's clock may start: its lead of pictures full (kAheadFrames,
     // or every frame up to the end) and kPrerollSoundFrames of sound mixed, or
     // kPrerollMs gone by. The first frames of a run may open and position the
@@ -129,8 +136,12 @@ private:
     };
 
     void tick();
+    // Finds the output device and makes the sink once, before the first
+    // run's preroll, so that its opening does not hold the run's clock.
+    void makeSink();
     void startSink();
     void stopSink();
+    bool sinkWorking() const;
     void startRun();
     qint64 clockMs() const;
     void workerLoop();
@@ -178,7 +189,7 @@ private:
     qint64 m_playStart = 0;
     int m_fps = 25;
     int32_t m_sequenceId = 0;
-    QElapsedTimer m_soundClock;
+    QElapsedTimer m_soundClock; // the run's clock, from its preroll's end
     QElapsedTimer m_runClock;
     QTimer m_timer;
     QAudioSink *m_sink = nullptr;
@@ -191,7 +202,8 @@ private:
 };
 
 // The "playtest" batch mode: plays a project file for about three seconds
-// and prints how playback kept time. 2 when the project cannot be read.
+// and prints how playback kept time (the frame reached, the pictures shown
+// and those dropped). 2 when the project cannot be read.
 int playTestMode(const std::shared_ptr<const EditorContext> &context, const QString &projectPath);
 
 } // namespace editor

@@ -23,11 +23,25 @@ void SoundOut::clear()
 {
     std::lock_guard guard(lock);
     m_queue.clear();
+    m_owed = 0;
+}
+
+void SoundOut::skip(qint64 frames)
+{
+    if (frames <= 0)
+        return;
+    std::lock_guard guard(lock);
+    const qint64 queued = std::min<qint64>(qint64(m_queue.size() / 2), frames);
+    m_queue.erase(m_queue.begin(), m_queue.begin() + 2 * queued);
+    m_owed += frames - queued;
+    framesTaken += frames;
 }
 
 void SoundOut::appendLocked(const float *samples, int floats)
 {
-    m_queue.insert(m_queue.end(), samples, samples + floats);
+    const qint64 dropped = std::min<qint64>(m_owed, floats / 2);
+    m_owed -= dropped;
+    m_queue.insert(m_queue.end(), samples + 2 * dropped, samples + floats);
 }
 
 std::vector<float> SoundOut::recent(int frames)
@@ -70,7 +84,9 @@ qint64 SoundOut::readData(char *data, qint64 maxlen)
                 s[i] = int16_t(std::lroundf(std::clamp(x, -1.0f, 1.0f) * 32767.0f));
         }
         m_queue.erase(m_queue.begin(), m_queue.begin() + 2 * n);
+        m_owed += frames - n;
         framesPlayed += n;
+        framesTaken += frames;
     }
     float old = peakLeft.load();
     while (peak[0] > old && !peakLeft.compare_exchange_weak(old, peak[0])) {

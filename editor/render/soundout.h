@@ -12,6 +12,9 @@ namespace editor {
 
 // The pull device the sound sink reads: mixed blocks wait in a queue, an
 // underrun is padded with silence, and what went out is kept for scopes.
+// The sound keeps its place on the run's time line: each padded frame, and
+// each frame skipped to catch up with the clock, drops a frame of the mix
+// still to come, so what follows plays when it is due rather than late.
 class SoundOut : public QIODevice
 {
     Q_OBJECT
@@ -25,7 +28,11 @@ public:
     qint64 bytesAvailable() const override { return 65536; }
 
     int queuedFrames();
+    // Empties the queue and forgets what was owed (a new run).
     void clear();
+    // Moves the sound on by frames it can no longer play in time: queued
+    // frames first, then as many of those appended next.
+    void skip(qint64 frames);
     // Appends interleaved stereo samples; the caller holds lock.
     void appendLocked(const float *samples, int floats);
     // The last frames handed out, oldest first (frames clamped to 0..8192).
@@ -38,6 +45,9 @@ public:
     // Queued sample frames the sink has taken (padding not counted): where
     // the sound itself has got, which an underrun holds back too.
     std::atomic<qint64> framesPlayed {0};
+    // Where the sound stands on the run's time line: every frame the sink
+    // took, padding included, and every frame skipped.
+    std::atomic<qint64> framesTaken {0};
 
 protected:
     qint64 readData(char *data, qint64 maxlen) override;
@@ -45,6 +55,7 @@ protected:
 
 private:
     std::deque<float> m_queue;
+    qint64 m_owed = 0; // frames of the mix to drop as they come
     std::array<float, 2 * kHistoryFrames> m_history {};
     qint64 m_historyIndex = 0;
 };

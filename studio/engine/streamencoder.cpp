@@ -67,6 +67,8 @@ void StreamEncoder::start(const EncoderSettings &settings)
     m_stopRequested = false;
     m_framesEncoded = 0;
     m_framesDropped = 0;
+    m_framesRepeated = 0;
+    m_lastDueMs = -1;
     m_framesRefused = 0;
     m_picturesOut = 0;
     m_refusalLogged = false;
@@ -171,8 +173,13 @@ bool StreamEncoder::pictureDue(qint64 ms, int drawRate)
 {
     if (ms < m_settings.startMs)
         return false;
+    const double period = 1000.0 / m_settings.fps;
+    // A second picture within the frame time of the last one (the draw rate
+    // just fell from twice the run's) is no frame of its own: taken, it
+    // would push every later frame on and the run past its length.
+    if (m_lastDueMs >= 0 && double(ms - m_lastDueMs) < kSameFrameShare * period)
+        return false;
     if (drawRate > m_settings.fps) {
-        const double period = 1000.0 / m_settings.fps;
         const double tolerance = 500.0 / drawRate;
         if (m_nextDueMs > ms + tolerance)
             return false;
@@ -181,6 +188,7 @@ bool StreamEncoder::pictureDue(qint64 ms, int drawRate)
         else
             m_nextDueMs += period;
     }
+    m_lastDueMs = ms;
     return true;
 }
 
@@ -211,6 +219,7 @@ StreamEncoder::Stats StreamEncoder::stats() const
     Stats s;
     s.frames = m_framesEncoded.load();
     s.dropped = m_framesDropped.load();
+    s.repeated = m_framesRepeated.load();
     s.bytes = m_bytesOut.load();
     s.kbps = m_currentKbps.load();
     s.refused = m_framesRefused.load();
@@ -290,6 +299,7 @@ void StreamEncoder::encodeLoop()
     }
     m_baseMs = m_settings.startMs > 0 ? m_settings.startMs : monotonicMs();
     m_lastPts = -1;
+    m_previous.reset();
     m_samplesRead = m_samplesEncoded = 0;
     m_soundBuffer.clear();
     m_mixKey = m_sound.open ? m_sound.open() : 0;
@@ -330,12 +340,13 @@ void StreamEncoder::encodeLoop()
             m_beforeEncode();
         adaptBitrate();
         qint64 pts = 0;
-        if (!encodeVideo(frame, pts, &message) || !encodeAudio(pts, &message)) {
+        if (!encodeVideo(frame, pts, &message) || (pts >= 0 && !encodeAudio(pts, &message))) {
             good = false;
             doFlush = false;
             break;
         }
-        ++m_framesEncoded;
+        if (pts >= 0)
+            ++m_framesEncoded;
     }
     if (doFlush) {
         m_state = Stopping;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -108,6 +109,7 @@ public:
         int kbps = 0;
         qint64 refused = 0; // pictures of the wrong size
         qint64 pictures = 0; // encoded pictures handed to the destinations
+        qint64 repeated = 0; // the last picture encoded again for a lost one
     };
     struct QueuedFrame
     {
@@ -118,6 +120,15 @@ public:
 
     // A picture queue this long drops the newest picture.
     static constexpr int kQueueLimit = 6;
+    // Lost frame times up to this long are filled with the last picture;
+    // a longer silence of the engine (pictures refused for their size) stays a hole.
+    static constexpr int kRepeatLimitSeconds = 10;
+    // Pictures closer than this share of a frame time to the last one are
+    // not due (a jitter of a few ms still gives each frame its picture).
+    static constexpr double kSameFrameShare = 0.75;
+    // A picture whose frame is taken takes the next one from this far past it
+    // (in frames); nearer, it is left out.
+    static constexpr double kNextFrameFrom = 0.25;
     // Longest wait for a run to end in stop() before it is logged as stuck.
     static constexpr int kStopLimitMs = 8000;
 
@@ -169,7 +180,11 @@ private:
 
     bool setupVideo(QString *why);
     bool setupAudio(QString *why);
+    // Gives the picture its frame time (pts) and encodes it, after the last
+    // picture again for each frame time lost since; pts -1: left out, its
+    // frame time already had its picture.
     bool encodeVideo(const QueuedFrame &frame, qint64 &pts, QString *why);
+    bool sendPicture(const QueuedFrame &frame, qint64 pts, QString *why);
     bool encodeAudio(qint64 pts, QString *why);
     bool flush(AVCodecContext *codec, QString *why);
     void freeCodecs();
@@ -206,6 +221,7 @@ private:
     std::atomic<qint64> m_stopTime{0};
     std::atomic<qint64> m_framesEncoded{0};
     std::atomic<qint64> m_framesDropped{0};
+    std::atomic<qint64> m_framesRepeated{0};
     std::atomic<qint64> m_framesRefused{0};
     std::atomic<qint64> m_picturesOut{0};
     std::atomic<qint64> m_bytesOut{0};
@@ -220,6 +236,7 @@ private:
     std::shared_ptr<const StudioContext> m_context;
 
     double m_nextDueMs = 0;
+    qint64 m_lastDueMs = -1; // the last picture taken (or missed) at its frame time
     std::atomic<int> m_mixKey{-1};
     std::mutex m_soundMutex;
     int m_channelsInUse = 2;
@@ -227,6 +244,7 @@ private:
     qint64 m_lastPts = -1;
     qint64 m_firstMs = 0; // the run's first picture, and its frame
     qint64 m_firstPts = 0;
+    std::optional<QueuedFrame> m_previous; // the last picture encoded, which stands in for lost ones
     qint64 m_samplesRead = 0;
     qint64 m_samplesEncoded = 0;
     std::vector<float> m_soundBuffer;

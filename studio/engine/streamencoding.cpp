@@ -403,13 +403,6 @@ bool StreamEncoder::setupAudio(QString *why)
 
 bool StreamEncoder::encodeVideo(const QueuedFrame &frame, qint64 &pts, QString *why)
 {
-    QElapsedTimer watch;
-    watch.start();
-    QImage picture = frame.picture.format() == QImage::Format_RGB32
-            || frame.picture.format() == QImage::Format_ARGB32
-            || frame.picture.format() == QImage::Format_ARGB32_Premultiplied
-        ? frame.picture
-        : frame.picture.convertToFormat(QImage::Format_RGB32);
     // Reckoned from the run's first picture: pictures due a frame apart then
     // fall on whole frames, where against the run's start their phase is
     // arbitrary and one a little late could round onto the next frame.
@@ -417,10 +410,46 @@ bool StreamEncoder::encodeVideo(const QueuedFrame &frame, qint64 &pts, QString *
         m_firstMs = frame.ms;
         m_firstPts = std::llround(double(frame.ms - m_baseMs) * m_settings.fps / 1000.0);
     }
-    pts = m_firstPts + std::llround(double(frame.ms - m_firstMs) * m_settings.fps / 1000.0);
-    if (pts <= m_lastPts)
+    const double at = double(m_firstPts) + double(frame.ms - m_firstMs) * m_settings.fps / 1000.0;
+    pts = std::llround(at);
+    if (pts <= m_lastPts) {
+        // Its frame is taken: a picture well on towards the next frame takes
+        // that one (a jitter of the draw); one nearer the last frame is that
+        // frame time again (the draw rate fell from twice the run's on the
+        // other half of its grid). Pushing that one on would push every
+        // later frame on with it, and the run past its length.
+        if (at < double(m_lastPts) + kNextFrameFrom) {
+            pts = -1;
+            return true;
+        }
         pts = m_lastPts + 1;
+    }
+    // The frames between this picture and the last one were lost (counted as
+    // dropped where they were): the last picture stands in for each, so that
+    // the file keeps one frame per frame time and its length in frames.
+    if (m_lastPts >= 0 && m_previous && pts - m_lastPts - 1 <= qint64(kRepeatLimitSeconds) * m_settings.fps) {
+        for (qint64 p = m_lastPts + 1; p < pts; ++p) {
+            if (!sendPicture(*m_previous, p, why))
+                return false;
+            ++m_framesRepeated;
+        }
+    }
     m_lastPts = pts;
+    if (!sendPicture(frame, pts, why))
+        return false;
+    m_previous = frame;
+    return true;
+}
+
+bool StreamEncoder::sendPicture(const QueuedFrame &frame, qint64 pts, QString *why)
+{
+    QElapsedTimer watch;
+    watch.start();
+    QImage picture = frame.picture.format() == QImage::Format_RGB32
+            || frame.picture.format() == QImage::Format_ARGB32
+            || frame.picture.format() == QImage::Format_ARGB32_Premultiplied
+        ? frame.picture
+        : frame.picture.convertToFormat(QImage::Format_RGB32);
 
     int err = 0;
     if (m_codecs->video->pix_fmt == AV_PIX_FMT_BGRA) {

@@ -1,7 +1,8 @@
 // The real studio program on air while its frame loop is held: the frames
 // Program never drew are counted as dropped by the stream and the recording
-// alike, the recording shows the stand-still as a hole in its video
-// timestamps, and the "Dropped frames" alert is in the event log.
+// alike, the recording keeps a frame for every frame time (the last picture
+// repeated through the stand-still), and the "Dropped frames" alert is in
+// the event log.
 #include "studio/app/database.h"
 #include "tests/support/programrun.h"
 #include "tests/support/studiolayers.h"
@@ -16,6 +17,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 
 class TestStudioHeldProgram : public QObject
 {
@@ -35,8 +37,15 @@ QString readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-// The largest step between the video frames of a file, in ms; -1 when unread.
-double largestFrameStep(const QString &file)
+struct FrameTimes
+{
+    double largestStepMs = -1;
+    double spanMs = 0; // from the first frame to the last
+    int count = 0;
+};
+
+// The video frames' times of a file; count 0 when unread.
+FrameTimes frameTimes(const QString &file)
 {
     QProcess p;
     p.start(QStringLiteral("ffprobe"),
@@ -44,15 +53,18 @@ double largestFrameStep(const QString &file)
              QStringLiteral("-show_entries"), QStringLiteral("packet=pts_time"), QStringLiteral("-of"),
              QStringLiteral("csv=p=0"), file});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return -1;
+        return {};
     QList<double> times;
     for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         times.append(line.trimmed().toDouble());
     std::sort(times.begin(), times.end());
-    double largest = -1;
+    FrameTimes t;
+    t.count = int(times.size());
     for (qsizetype i = 1; i < times.size(); ++i)
-        largest = std::max(largest, (times[i] - times[i - 1]) * 1000.0);
-    return largest;
+        t.largestStepMs = std::max(t.largestStepMs, (times[i] - times[i - 1]) * 1000.0);
+    if (!times.isEmpty())
+        t.spanMs = (times.last() - times.first()) * 1000.0;
+    return t;
 }
 
 } // namespace
@@ -103,12 +115,15 @@ void TestStudioHeldProgram::heldFramesCountAsDropped()
     const int held = holdMs * kFps / 1000;
     const auto aboutHeld = [held](qint64 n) { return n >= held - 3 && n <= held + 15; };
 
-    // What a viewer of the recording gets: Program stands still for the hold.
+    // What a viewer of the recording gets: a frame every frame time, the
+    // hold's included, as many as its length holds.
     const QStringList files = QDir(folder).entryList(QDir::Files);
     QCOMPARE(files.size(), 1);
-    const double step = largestFrameStep(QDir(folder).filePath(files.first()));
-    qInfo("the recording stands still for %.0f ms", step);
-    QVERIFY2(step >= holdMs - 100 && step <= holdMs + 600, qPrintable(QString::number(step)));
+    const FrameTimes t = frameTimes(QDir(folder).filePath(files.first()));
+    qInfo("%d frames over %.0f ms, the longest step %.1f ms", t.count, t.spanMs, t.largestStepMs);
+    QVERIFY(t.count > holdMs * kFps / 1000);
+    QVERIFY2(t.largestStepMs > 0 && t.largestStepMs < 1500.0 / kFps, qPrintable(QString::number(t.largestStepMs)));
+    QCOMPARE(t.count, int(std::lround(t.spanMs * kFps / 1000)) + 1);
 
     // Each output counts those frames as lost.
     static const QRegularExpression lost(QStringLiteral("^lost-pictures=(\\d+) (.*)$"),

@@ -10,8 +10,10 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -77,11 +79,15 @@ private slots:
     void recentSound();
     void runClock_data();
     void runClock();
+    void soundBehind_data();
+    void soundBehind();
     void preroll_data();
     void preroll();
     void loudnessOfATone();
     void playsToTheEnd();
     void rulesWhilePlaying();
+    void keepsRealTime_data();
+    void keepsRealTime();
     void playtestMode_data();
     void playtestMode();
     void playtestUnreadable();
@@ -95,6 +101,8 @@ private:
     QString m_video;
     QString m_tone;
     QString m_silence;
+    QString m_wideA;
+    QString m_wideB;
     std::unique_ptr<AwakeSink> m_awake;
 };
 
@@ -111,6 +119,15 @@ void TstPlayer::initTestCase()
     QVERIFY(testsupport::makeToneWav(m_tone, 1000.0, 2.0, 0.5));
     m_silence = m_home.filePath(QStringLiteral("silence.wav"));
     QVERIFY(testsupport::makeToneWav(m_silence, 1000.0, 2.0, 0.0));
+    // Two 720p films for the heavy plays, 4 s each.
+    spec.width = 1280;
+    spec.height = 720;
+    spec.frames = 100;
+    m_wideA = m_home.filePath(QStringLiteral("wide a.mp4"));
+    QVERIFY2(testsupport::makeVideo(m_wideA, spec, &error), qPrintable(error));
+    spec.painter = [](int i) { return testsupport::frameNumberPicture(1280, 720, 1000 + i); };
+    m_wideB = m_home.filePath(QStringLiteral("wide b.mp4"));
+    QVERIFY2(testsupport::makeVideo(m_wideB, spec, &error), qPrintable(error));
     m_awake = std::make_unique<AwakeSink>();
 }
 
@@ -275,6 +292,27 @@ void TstPlayer::soundOutPadsAndMeasures()
     QCOMPARE(out.peakLeft.exchange(0), 2.0f);
     QCOMPARE(out.peakRight.exchange(0), 0.25f);
     QCOMPARE(out.framesPlayed.load(), 3); // padding is not sound played
+    // but time that went by: the two frames padded are dropped from what
+    // comes next, which keeps its place on the run's time line.
+    QCOMPARE(out.framesTaken.load(), 5);
+    {
+        std::lock_guard lock(out.lock);
+        out.appendLocked(block, 6);
+    }
+    QCOMPARE(out.queuedFrames(), 1);
+    // A skip drops queued frames first, then owes the rest.
+    out.skip(3);
+    QCOMPARE(out.queuedFrames(), 0);
+    QCOMPARE(out.framesTaken.load(), 8);
+    {
+        std::lock_guard lock(out.lock);
+        out.appendLocked(block, 6);
+    }
+    QCOMPARE(out.queuedFrames(), 1);
+    QByteArray last(8, '\0');
+    QCOMPARE(out.read(last.data(), last.size()), qint64(8));
+    QCOMPARE(reinterpret_cast<const float *>(last.constData())[0], 2.0f); // the third frame of the block
+    out.clear(); // a new run owes nothing
     // 16-bit output is clamped and rounded.
     out.isFloat = false;
     {
@@ -301,27 +339,43 @@ void TstPlayer::recentSound()
 
 void TstPlayer::runClock_data()
 {
-    QTest::addColumn<bool>("sinkWorking");
-    QTest::addColumn<qint64>("framesPlayed");
     QTest::addColumn<qint64>("elapsedMs");
     QTest::addColumn<int>("latencyMs");
     QTest::addColumn<qint64>("clock");
-    // The device's position, not the elapsed time: an underrun held it back 500 ms.
-    QTest::newRow("device position") << true << qint64(48000) << qint64(1500) << 80 << qint64(920);
-    QTest::newRow("buffer still filling") << true << qint64(1920) << qint64(10) << 80 << qint64(-40);
-    QTest::newRow("no sink") << false << qint64(0) << qint64(1500) << 0 << qint64(1500);
-    // A sink that failed takes nothing; the elapsed time keeps the picture going.
-    QTest::newRow("failed sink") << false << qint64(0) << qint64(1500) << 80 << qint64(1420);
+    // Real time less what the sink's buffer holds back, whatever the sound did.
+    QTest::newRow("with a sink") << qint64(1500) << 80 << qint64(1420);
+    QTest::newRow("buffer still filling") << qint64(10) << 80 << qint64(-70);
+    QTest::newRow("no sink") << qint64(1500) << 0 << qint64(1500);
 }
 
 void TstPlayer::runClock()
 {
-    QFETCH(bool, sinkWorking);
-    QFETCH(qint64, framesPlayed);
     QFETCH(qint64, elapsedMs);
     QFETCH(int, latencyMs);
     QFETCH(qint64, clock);
-    QCOMPARE(Player::runClockMs(sinkWorking, framesPlayed, elapsedMs, latencyMs), clock);
+    QCOMPARE(Player::runClockMs(elapsedMs, latencyMs), clock);
+}
+
+void TstPlayer::soundBehind_data()
+{
+    QTest::addColumn<qint64>("taken");
+    QTest::addColumn<qint64>("elapsedMs");
+    QTest::addColumn<qint64>("skip");
+    const qint64 slack = qint64(Player::kSoundSlackMs) * 48;
+    QTest::newRow("its buffer ahead") << qint64(48000 + 3840) << qint64(1000) << qint64(0);
+    QTest::newRow("a period late") << qint64(48000 - 960) << qint64(1000) << qint64(0);
+    QTest::newRow("just within the slack") << qint64(48000) - slack << qint64(1000) << qint64(0);
+    // A device that started half a second late, or stalled as long.
+    QTest::newRow("half a second behind") << qint64(24000) << qint64(1000) << qint64(24000);
+    QTest::newRow("not started") << qint64(0) << qint64(300) << qint64(14400);
+}
+
+void TstPlayer::soundBehind()
+{
+    QFETCH(qint64, taken);
+    QFETCH(qint64, elapsedMs);
+    QFETCH(qint64, skip);
+    QCOMPARE(Player::soundBehindFrames(taken, elapsedMs), skip);
 }
 
 void TstPlayer::preroll_data()
@@ -425,6 +479,100 @@ void TstPlayer::rulesWhilePlaying()
     QCOMPARE(playing.count(), 1);
 }
 
+void TstPlayer::keepsRealTime_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("awake"); // the sound device running when the play begins
+    for (const char *kind : {"louvre", "carousel", "shake", "filmStrip", "glass"})
+        QTest::newRow(kind) << QString::fromLatin1(kind) << true;
+    // The test server's idle null sink takes its first sound up to 2 s late,
+    // as a device waking from sleep does.
+    QTest::newRow("louvre, a device that starts late") << QStringLiteral("louvre") << false;
+}
+
+// A project too heavy for the machine's pace keeps real time all the same:
+// two 720p films cut every 15 frames, each cut a 15-frame transition, over a
+// tone. The playhead moves as the wall clock does, the pictures not drawn in
+// time are dropped and told, and the sound plays.
+void TstPlayer::keepsRealTime()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, awake);
+    if (!awake && !haveSoundServer())
+        QSKIP("needs the test sound server (JORV_TEST_PULSE)");
+    constexpr int kFrames = 100, kCut = 15, kFirst = 5, kPlayMs = 2500;
+    Project p;
+    p.size = QSize(1280, 720);
+    p.fps = 25;
+    int32_t media[2];
+    for (int i = 0; i < 2; ++i) {
+        Media m;
+        m.path = i == 0 ? m_wideA : m_wideB;
+        m.hasVideo = true;
+        m.size = p.size;
+        m.fps = 25;
+        m.durationUs = kFrames * 40000;
+        media[i] = p.addMedia(m);
+    }
+    for (int start = 0, n = 0; start < kFrames; ++n) {
+        Clip c = testsupport::makeClip(p.takeId(), media[n % 2], p.trackIds(0).constFirst(), start,
+                                       std::min(n == 0 ? kFirst : kCut, kFrames - start));
+        c.in = start;
+        if (n > 0) {
+            c.transition.kind = kind;
+            c.transition.length = kCut;
+        }
+        start += int(c.length);
+        p.clips.append(c);
+    }
+    Media tone;
+    tone.path = m_tone;
+    tone.hasAudio = true;
+    tone.durationUs = 2000000;
+    const int32_t toneMedia = p.addMedia(tone);
+    for (int start = 0; start < kFrames; start += 50)
+        p.clips.append(testsupport::makeClip(p.takeId(), toneMedia, p.trackIds(1).constFirst(), start, 50));
+    p.sortClips();
+
+    if (!awake)
+        m_awake.reset();
+    const auto wake = qScopeGuard([this] {
+        if (!m_awake)
+            m_awake = std::make_unique<AwakeSink>();
+    });
+    Player player(QSize(1280, 720));
+    player.setProject(p);
+    QSignalSpy report(&player, &Player::playbackReport);
+    float peak = 0;
+    connect(&player, &Player::levels, this, [&peak](float l, float r) { peak = std::max({peak, l, r}); });
+    QElapsedTimer wall;
+    wall.start();
+    player.play();
+    // Measured from the first move of the playhead (the run's preroll is
+    // before it): the pace, not the start.
+    QTRY_VERIFY_WITH_TIMEOUT(player.position() > 0, 10000);
+    const qint64 t1 = wall.elapsed();
+    const qint64 p1 = player.position();
+    QTRY_VERIFY_WITH_TIMEOUT(wall.elapsed() >= t1 + kPlayMs, kPlayMs + 10000);
+    const qint64 t2 = wall.elapsed();
+    const qint64 p2 = player.position();
+    player.stop();
+    const double due = double(t2 - t1) * 25 / 1000;
+    qInfo("%s: %lld frames in %lld ms (%.1f due), the play began after %lld ms", qPrintable(kind), p2 - p1, t2 - t1,
+          due, t1);
+    QVERIFY2(std::fabs(double(p2 - p1) - due) <= 2, qPrintable(QStringLiteral("%1 of %2").arg(p2 - p1).arg(due)));
+    // The start waits for the preroll at most, and the sink's buffer.
+    QVERIFY2(t1 <= Player::kPrerollMs + 1000, qPrintable(QString::number(t1)));
+    // Every frame the playhead passed was shown or told as dropped.
+    QCOMPARE(report.count(), 1);
+    const qint64 shown = report.first().at(0).toLongLong(), dropped = report.first().at(1).toLongLong();
+    qInfo("%lld shown, %lld dropped", shown, dropped);
+    QVERIFY2(shown + dropped >= p2 - 2 && shown + dropped <= p2 + 2,
+             qPrintable(QStringLiteral("%1 + %2 against %3").arg(shown).arg(dropped).arg(p2)));
+    if (haveSoundServer() && player.hasSink())
+        QVERIFY2(std::fabs(peak - 0.5f) < 0.02f, qPrintable(QString::number(peak)));
+}
+
 void TstPlayer::playtestMode_data()
 {
     QTest::addColumn<bool>("empty");
@@ -455,16 +603,18 @@ void TstPlayer::playtestMode()
     const QString line = r.out.trimmed();
     // One line of the report's form, nothing else.
     QVERIFY2(QRegularExpression(QStringLiteral(
-                 "^played to frame \\d+ of \\d+, \\d+ pictures shown, peak level \\d+\\.\\d\\d$"))
+                 "^played to frame \\d+ of \\d+, \\d+ pictures shown, \\d+ dropped, peak level \\d+\\.\\d\\d$"))
                  .match(r.out)
                  .hasMatch(),
              qPrintable(r.out));
     QVERIFY2(line.startsWith(start), qPrintable(line));
     QVERIFY2(line.endsWith(QStringLiteral("peak level ") + peak), qPrintable(line));
     if (!empty) {
-        // Every frame of the 2 s clip was shown once, plus the stopped pictures.
+        // Every frame of the 2 s clip was shown once, or told as dropped
+        // where the machine could not keep up, plus the stopped pictures.
         const int shown = line.section(QLatin1Char(','), 1, 1).section(QLatin1Char(' '), 1, 1).toInt();
-        QVERIFY2(shown >= 50 && shown <= 53, qPrintable(line));
+        const int dropped = line.section(QLatin1Char(','), 2, 2).section(QLatin1Char(' '), 1, 1).toInt();
+        QVERIFY2(shown + dropped >= 50 && shown <= 53, qPrintable(line));
     }
 }
 

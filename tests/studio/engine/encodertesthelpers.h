@@ -166,6 +166,21 @@ inline int framesLeftOut(const PacketInfo &packets, int fps)
     return left;
 }
 
+// The video frames a decoder reads from the file (ffprobe -count_frames); -1 when unread.
+inline int decodedFrameCount(const QString &path)
+{
+    QProcess count;
+    count.start(testsupport::findProgram("ffprobe"),
+                {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries", "stream=nb_read_frames",
+                 "-of", "csv=p=0", path});
+    if (!count.waitForFinished(60000) || count.exitCode() != 0)
+        return -1;
+    // A transport stream's frames are told once for its programme and once for the stream.
+    bool ok = false;
+    const int n = count.readAllStandardOutput().trimmed().split('\n').constFirst().trimmed().toInt(&ok);
+    return ok ? n : -1;
+}
+
 // Sound packet times and durations, via ffprobe.
 struct SoundPackets
 {

@@ -260,14 +260,68 @@ private slots:
         const qint64 t0 = monotonicMs() + 1000;
         QImage picture(s.size, QImage::Format_RGB32);
         picture.fill(Qt::blue);
-        for (qint64 ms : {t0, t0 + 1, t0 + 2, t0 + 100}) // two share a slot after rounding
+        // Pictures a frame apart give or take a jitter: the last two share a
+        // slot after rounding (1.65 and 2.43 frames in).
+        for (qint64 ms : {t0, t0 + 30, t0 + 55, t0 + 81})
             enc.pushFrame(picture, ms, 30);
         QTRY_COMPARE(enc.stats().frames, 4);
         enc.stop();
         const PacketInfo p = videoPackets(path);
         QCOMPARE(p.times.size(), 4);
-        QVERIFY(qAbs(p.times[1] - p.times[0] - 1.0 / 30) < 0.002);
-        QVERIFY(qAbs(p.times[2] - p.times[1] - 1.0 / 30) < 0.002);
+        for (int i = 1; i < 4; ++i)
+            QVERIFY(qAbs(p.times[i] - p.times[i - 1] - 1.0 / 30) < 0.002);
+    }
+
+    // Program drawn at twice the run's rate, then at its rate as the load
+    // rises, and back, again and again: the file keeps one frame per frame
+    // time, as many as its length holds, none pushed past it.
+    void drawRateChangesKeepTheLength_data()
+    {
+        QTest::addColumn<int>("switches");
+        QTest::newRow("once") << 1;
+        QTest::newRow("ten times") << 10;
+    }
+    void drawRateChangesKeepTheLength()
+    {
+        QFETCH(int, switches);
+        const QString path = m_dir.filePath(QStringLiteral("rate changes %1.ts").arg(switches));
+        StreamEncoder enc(toneSource());
+        EncoderSettings s = oneDestination("file", path, QSize(160, 90));
+        s.fps = 30;
+        enc.start(s);
+        QVERIFY(waitForState(enc, StreamEncoder::Live));
+        QImage picture(s.size, QImage::Format_RGB32);
+        const qint64 t0 = monotonicMs();
+        // On the engine's grid: 1/60 s apart while doubled, 1/30 s at the run's rate.
+        double at = 0;
+        qint64 last = 0;
+        for (int phase = 0; phase < 2 * switches + 1; ++phase) {
+            const int rate = phase % 2 == 0 ? 60 : 30;
+            // The doubled phases end on a picture taken: the first at the
+            // run's rate comes half a frame after it.
+            const int count = rate == 60 ? 31 : 15;
+            for (int i = 0; i < count; ++i, at += 1000.0 / rate) {
+                // The frames due so far, less what the queue holds, are encoded first.
+                while (enc.stats().frames + enc.stats().repeated < qint64(at * s.fps / 1000) - StreamEncoder::kQueueLimit + 2
+                       && enc.state() == StreamEncoder::Live)
+                    QThread::usleep(500);
+                picture.fill(QColor::fromHsv(int(at) % 360, 200, 200));
+                last = t0 + qint64(at);
+                enc.pushFrame(picture, last, rate);
+            }
+        }
+        enc.stop();
+        QCOMPARE(enc.stats().dropped, 0);
+        const PacketInfo packets = videoPackets(path);
+        QCOMPARE(framesLeftOut(packets, s.fps), 0);
+        // A frame per frame time from the first picture to the last: the
+        // last one's frame less than a frame from where it was drawn (a
+        // picture half-way between two frames may take either).
+        const double lastAt = double(last - t0) * s.fps / 1000;
+        const int frames = decodedFrameCount(path);
+        qInfo("%d frames, the last drawn %.2f frames in", frames, lastAt);
+        QVERIFY2(std::fabs(frames - 1 - lastAt) < 1, qPrintable(QString::number(frames)));
+        QCOMPARE(int(packets.times.size()), frames);
     }
 
     // Pictures due one a frame, every second one a little late as a busy
@@ -301,6 +355,80 @@ private slots:
         QCOMPARE(enc.stats().frames, qint64(kPictures));
         const PacketInfo packets = videoPackets(path);
         QCOMPARE(packets.times.size(), kPictures);
+        QCOMPARE(framesLeftOut(packets, s.fps), 0);
+    }
+
+    // Frames the engine never drew (told as missed) and pictures the full
+    // queue refused leave no hole: the last picture stands in for each, so
+    // the file holds one frame per frame time, and each such repeat is one
+    // counted as dropped.
+    void lostFramesAreRepeated_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<int>("missedAt"); // the picture after which frames are missed
+        QTest::addColumn<int>("missed");
+        QTest::addColumn<bool>("queueFull"); // lost to the full queue instead of told as missed
+        QTest::newRow("ts, one missed") << "ts" << 10 << 1 << false;
+        QTest::newRow("ts, a held second") << "ts" << 10 << 30 << false;
+        QTest::newRow("mp4, a held tick of 7") << "mp4" << 3 << 7 << false;
+        QTest::newRow("mkv, the queue full") << "mkv" << 10 << 0 << true;
+        QTest::newRow("ts, the queue full") << "ts" << 4 << 0 << true;
+    }
+    void lostFramesAreRepeated()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(int, missedAt);
+        QFETCH(int, missed);
+        QFETCH(bool, queueFull);
+        const QString path = m_dir.filePath(QStringLiteral("lost %1 %2 %3.%4").arg(missedAt).arg(missed).arg(queueFull).arg(suffix));
+        StreamEncoder enc(toneSource());
+        QSemaphore gate;
+        std::atomic<int> encoded{0};
+        if (queueFull)
+            enc.setBeforeEncode([&] {
+                if (++encoded == missedAt + 1)
+                    gate.acquire(); // held on the picture after missedAt
+            });
+        EncoderSettings s = oneDestination("file", path, QSize(160, 90));
+        s.fps = 30;
+        enc.start(s);
+        QVERIFY(waitForState(enc, StreamEncoder::Live));
+        constexpr int kFrameTimes = 60;
+        const qint64 t0 = monotonicMs();
+        QImage picture(s.size, QImage::Format_RGB32);
+        const auto at = [&](int n) { return t0 + qint64(n) * 1000 / s.fps; };
+        int pushed = 0;
+        for (int i = 0; i < kFrameTimes; ++i) {
+            if (!queueFull && i > missedAt && i <= missedAt + missed) {
+                enc.missPicture(at(i), s.fps);
+                continue;
+            }
+            // The queue fills only where the row holds the encoder: up to
+            // the held picture each waits for the one before to be taken.
+            if (queueFull && i <= missedAt + 1) {
+                while (encoded.load() < i)
+                    QThread::usleep(500);
+            } else if (!queueFull || i > missedAt + StreamEncoder::kQueueLimit + 4) {
+                while (enc.stats().frames + (queueFull ? missed : 0) < pushed - StreamEncoder::kQueueLimit + 2
+                       && enc.state() == StreamEncoder::Live)
+                    QThread::usleep(500);
+            }
+            ++pushed;
+            picture.fill(QColor::fromHsv((i * 11) % 360, 200, 200));
+            enc.pushFrame(picture, at(i), s.fps);
+            if (queueFull && i == missedAt + StreamEncoder::kQueueLimit + 4) {
+                gate.release(); // four refused by the full queue
+                QCOMPARE(enc.stats().dropped, 4);
+                missed = 4;
+            }
+        }
+        enc.stop();
+        QCOMPARE(enc.stats().dropped, qint64(missed));
+        QCOMPARE(enc.stats().repeated, qint64(missed));
+        QCOMPARE(enc.stats().frames, qint64(kFrameTimes - missed));
+        QCOMPARE(decodedFrameCount(path), kFrameTimes);
+        const PacketInfo packets = videoPackets(path);
+        QCOMPARE(packets.times.size(), kFrameTimes);
         QCOMPARE(framesLeftOut(packets, s.fps), 0);
     }
 
@@ -944,12 +1072,7 @@ private slots:
                 handed = m.handed;
         QVERIFY(handed > 0);
 
-        QProcess count;
-        count.start(testsupport::findProgram("ffprobe"),
-                    {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                     "stream=nb_read_frames", "-of", "csv=p=0", path});
-        QVERIFY(count.waitForFinished(60000));
-        const int decoded = count.readAllStandardOutput().trimmed().toInt();
+        const int decoded = decodedFrameCount(path);
         QVERIFY2(decoded >= handed, qPrintable(QStringLiteral("%1 of %2").arg(decoded).arg(handed)));
         QProcess decode;
         decode.start(testsupport::findProgram("ffmpeg"), {"-v", "error", "-i", path, "-f", "null", "-"});
