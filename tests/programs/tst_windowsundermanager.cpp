@@ -8,7 +8,7 @@
 #include "common/look.h"
 #include "common/translator.h"
 #include "editor/app/languagechoice.h"
-#include "editor/app/shellwindow.h"
+#include "editor/startup/shellwindow.h"
 #include "editor/ui/panels/panelsarea.h"
 #include "editor/ui/timeline/mediaarea.h"
 #include "editor/ui/shell/barsarea.h"

@@ -7,10 +7,10 @@
 #include "editor/graphics/scenes/scenedesign.h"
 #include "editor/library/catalogue.h"
 #include "editor/library/catalogueinstaller.h"
-#include "editor/library/designcode.h"
+#include "editor/graphics/designs/designcode.h"
 #include "editor/library/mydesigns.h"
 #include "editor/library/myeffects.h"
-#include "editor/library/textdesign.h"
+#include "editor/graphics/designs/textdesign.h"
 #include "tests/support/renderoverstill.h"
 
 #include <QDir>
