@@ -4,8 +4,11 @@
 #include <QFileInfo>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QRandomGenerator>
+#include <QSaveFile>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,47 +29,96 @@ bool inside(const QString &path, const QString &folder)
 
 // The path to open, or empty: the entry resolved, and for a folder entry
 // held inside the folder it was found in.
-QString resolved(const QString &path, bool inFolder)
+QString resolved(const QString &path, bool inFolder, FileRefusal *refusal)
 {
     const QFileInfo info(path);
     const QString target = info.canonicalFilePath();
-    if (target.isEmpty())
+    if (target.isEmpty()) {
+        *refusal = info.isSymLink() ? FileRefusal::LinkOut : FileRefusal::Missing;
         return {};
-    if (inFolder && info.isSymLink() && !inside(target, QFileInfo(info.absolutePath()).canonicalFilePath()))
+    }
+    if (inFolder && info.isSymLink() && !inside(target, QFileInfo(info.absolutePath()).canonicalFilePath())) {
+        *refusal = FileRefusal::LinkOut;
         return {};
+    }
     return target;
 }
 
-bool readResolved(const QString &path, qint64 maxBytes, QByteArray *bytes)
+bool readOpened(const QString &path, bool inFolder, qint64 maxBytes, QByteArray *bytes, FileRefusal *refusal,
+                FileStamp *stamp)
 {
     bytes->clear();
-    if (path.isEmpty())
-        return false;
     QFile file;
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    if (!openFolderFile(&file, path, inFolder, maxBytes, refusal, stamp))
         return false;
-    struct stat st = {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes
-        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-#else
-    if (!QFileInfo(path).isFile())
-        return false;
-    file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly) || file.isSequential())
-        return false;
-#endif
     *bytes = file.read(maxBytes + 1);
     if (file.error() != QFileDevice::NoError || bytes->size() > maxBytes) {
         bytes->clear();
+        if (refusal)
+            *refusal = FileRefusal::TooLarge;
         return false;
     }
     return true;
 }
+
+#ifdef Q_OS_UNIX
+FileStamp stampOf(const struct stat &st)
+{
+    FileStamp s;
+    s.device = quint64(st.st_dev);
+    s.inode = quint64(st.st_ino);
+    s.size = qint64(st.st_size);
+    s.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    s.changedNs = qint64(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+    s.links = qint64(st.st_nlink);
+    return s;
+}
+
+// The folder of path opened as a folder of its own, never through a link
+// (made first when missing), and the file's name in it; -1 with the refusal otherwise.
+int openOwnFolder(const QString &path, QByteArray *name, FileRefusal *refusal)
+{
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    if (!QFileInfo(folder).isSymLink())
+        QDir().mkpath(folder);
+    *name = QFile::encodeName(info.fileName());
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    *refusal = fd >= 0                               ? FileRefusal::None
+        : errno == ELOOP || errno == ENOTDIR ? FileRefusal::LinkOut
+                                             : FileRefusal::Unwritable;
+    return fd;
+}
+
+// put(folder, name, why) on the folder of path, opened as openOwnFolder opens it.
+template <class Put>
+bool putInFolder(const QString &path, FileRefusal *refusal, Put put)
+{
+    FileRefusal unused = FileRefusal::None;
+    FileRefusal &why = refusal ? *refusal : unused;
+    QByteArray name;
+    const int folder = openOwnFolder(path, &name, &why);
+    if (folder < 0)
+        return false;
+    const bool done = put(folder, name, why);
+    ::close(folder);
+    return done;
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+#endif
 
 } // namespace
 
@@ -135,19 +187,161 @@ void readTail(QIODevice *device, QByteArray *tail, qint64 maxBytes)
     }
 }
 
-bool readRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes)
+bool openFolderFile(QFile *file, const QString &path, bool inFolder, qint64 maxBytes, FileRefusal *refusal,
+                    FileStamp *stamp)
 {
-    return readResolved(resolved(path, false), maxBytes, bytes);
+    FileRefusal unused = FileRefusal::None;
+    FileRefusal &why = refusal ? *refusal : unused;
+    why = FileRefusal::None;
+    const QString target = resolved(path, inFolder, &why);
+    if (target.isEmpty())
+        return false;
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        why = errno == ENOENT ? FileRefusal::Missing : errno == ELOOP ? FileRefusal::LinkOut : FileRefusal::NotPlain;
+        return false;
+    }
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes) {
+        why = S_ISREG(st.st_mode) ? FileRefusal::TooLarge : FileRefusal::NotPlain;
+        ::close(fd);
+        return false;
+    }
+    if (stamp)
+        *stamp = stampOf(st);
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        why = FileRefusal::NotPlain;
+        return false;
+    }
+#else
+    const QFileInfo info(target);
+    if (!info.isFile() || info.size() > maxBytes) {
+        why = info.isFile() ? FileRefusal::TooLarge : FileRefusal::NotPlain;
+        return false;
+    }
+    file->setFileName(target);
+    if (!file->open(QIODevice::ReadOnly) || file->isSequential()) {
+        why = FileRefusal::NotPlain;
+        return false;
+    }
+    if (stamp) {
+        stamp->size = info.size();
+        stamp->modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1000000LL;
+    }
+#endif
+    return true;
 }
 
-bool readFolderFile(const QString &path, qint64 maxBytes, QByteArray *bytes)
+bool readRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes)
 {
-    return readResolved(resolved(path, true), maxBytes, bytes);
+    return readOpened(path, false, maxBytes, bytes, nullptr, nullptr);
+}
+
+bool readFolderFile(const QString &path, qint64 maxBytes, QByteArray *bytes, FileRefusal *refusal, FileStamp *stamp)
+{
+    return readOpened(path, true, maxBytes, bytes, refusal, stamp);
+}
+
+FileStamp folderFileStamp(const QString &path, qint64 maxBytes, FileRefusal *refusal)
+{
+    QFile file;
+    FileStamp stamp;
+    return openFolderFile(&file, path, true, maxBytes, refusal, &stamp) ? stamp : FileStamp();
+}
+
+bool replaceFolderFile(const QString &path, const QByteArray &bytes, FileRefusal *refusal)
+{
+#ifdef Q_OS_UNIX
+    return putInFolder(path, refusal, [&bytes](int folder, const QByteArray &name, FileRefusal &why) {
+        const QByteArray temp =
+            '.' + name + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".new";
+        const int fd = ::openat(folder, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        bool done = fd >= 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+        if (fd >= 0)
+            done = ::close(fd) == 0 && done;
+        // The rename replaces the name itself: a link there goes, its target stays.
+        done = done && ::renameat(folder, temp.constData(), folder, name.constData()) == 0;
+        if (!done) {
+            ::unlinkat(folder, temp.constData(), 0);
+            why = FileRefusal::Unwritable;
+        }
+        return done;
+    });
+#else
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    const bool done = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (refusal)
+        *refusal = done ? FileRefusal::None : FileRefusal::Unwritable;
+    return done;
+#endif
+}
+
+bool appendFolderFile(const QString &path, const QByteArray &bytes, FileRefusal *refusal)
+{
+#ifdef Q_OS_UNIX
+    return putInFolder(path, refusal, [&bytes](int folder, const QByteArray &name, FileRefusal &why) {
+        const int fd = ::openat(folder, name.constData(),
+                                O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            why = errno == ELOOP ? FileRefusal::LinkOut : errno == ENXIO ? FileRefusal::NotPlain : FileRefusal::Unwritable;
+            return false;
+        }
+        struct stat st = {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+            why = FileRefusal::NotPlain;
+        else if (st.st_nlink > 1)
+            why = FileRefusal::SecondName;
+        else if (!writeAll(fd, bytes))
+            why = FileRefusal::Unwritable;
+        ::close(fd);
+        return why == FileRefusal::None;
+    });
+#else
+    QFile file(path);
+    const bool done = (QFileInfo(path).isFile() || !QFileInfo::exists(path))
+        && file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)
+        && file.write(bytes) == bytes.size();
+    if (refusal)
+        *refusal = done ? FileRefusal::None : FileRefusal::Unwritable;
+    return done;
+#endif
+}
+
+bool copyFolderFile(const QString &source, const QString &target, bool inFolder, qint64 maxBytes,
+                    FileRefusal *refusal)
+{
+    FileRefusal unused = FileRefusal::None;
+    FileRefusal &why = refusal ? *refusal : unused;
+    QFile from;
+    if (!openFolderFile(&from, source, inFolder, maxBytes, &why))
+        return false;
+    QFile to(target);
+    // A file already there, or a link put there, stays as it is.
+    if (!to.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        why = FileRefusal::Unwritable;
+        return false;
+    }
+    constexpr qint64 kPiece = 1 << 20;
+    qint64 left = from.size();
+    while (left > 0) {
+        const QByteArray piece = from.read(std::min(kPiece, left));
+        if (piece.isEmpty() || to.write(piece) != piece.size()) {
+            to.remove();
+            why = FileRefusal::Unwritable;
+            return false;
+        }
+        left -= piece.size();
+    }
+    return true;
 }
 
 bool isFolderFile(const QFileInfo &entry)
 {
-    const QString target = resolved(entry.absoluteFilePath(), true);
+    FileRefusal unused = FileRefusal::None;
+    const QString target = resolved(entry.absoluteFilePath(), true, &unused);
     return !target.isEmpty() && QFileInfo(target).isFile();
 }
 

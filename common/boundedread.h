@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+class QFile;
 class QIODevice;
 class QNetworkReply;
 
@@ -50,6 +51,38 @@ bool readWithin(QIODevice *device, QByteArray *into, qint64 maxBytes);
 // reading in pieces, so an endless output holds no more than that at once.
 void readTail(QIODevice *device, QByteArray *tail, qint64 maxBytes);
 
+// Why a file of a folder others write into was not taken.
+enum class FileRefusal {
+    None,
+    Missing,
+    LinkOut,    // a link that leaves its folder, or a folder that is a link
+    NotPlain,   // a FIFO, a device, a socket or a folder
+    TooLarge,
+    SecondName, // a hard link: the file has another name as well
+    OverTotal,  // the files read with it already came to their total
+    Unwritable,
+};
+
+// What tells one file from another and a changed file from the same one: a
+// file whose stamp is what it was need not be read again, and two names with
+// one device and inode are one file.
+struct FileStamp
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    qint64 links = 0;
+    bool isValid() const { return size >= 0; }
+    bool sameFile(const FileStamp &o) const { return device == o.device && inode == o.inode; }
+    bool operator==(const FileStamp &o) const
+    {
+        return sameFile(o) && size == o.size && modifiedNs == o.modifiedNs && changedNs == o.changedNs;
+    }
+    bool operator!=(const FileStamp &o) const { return !(*this == o); }
+};
+
 // The bytes of a regular file (a link taken only when it lands on one) of at
 // most maxBytes; false for a device, a FIFO, a folder or a larger file. The
 // file is opened without blocking and checked once open, so a FIFO or device
@@ -57,7 +90,28 @@ void readTail(QIODevice *device, QByteArray *tail, qint64 maxBytes);
 bool readRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes);
 // The same for a file a folder scan found: a link is taken only when it lands
 // on a regular file inside the folder the path names.
-bool readFolderFile(const QString &path, qint64 maxBytes, QByteArray *bytes);
+bool readFolderFile(const QString &path, qint64 maxBytes, QByteArray *bytes, FileRefusal *refusal = nullptr,
+                    FileStamp *stamp = nullptr);
+// The stamp of the file readFolderFile would read, looked at without reading
+// it; invalid, with the refusal, for one it would refuse.
+FileStamp folderFileStamp(const QString &path, qint64 maxBytes, FileRefusal *refusal = nullptr);
+// Opens for reading what readFolderFile (inFolder) or readRegularFile would
+// read, without reading it.
+bool openFolderFile(QFile *file, const QString &path, bool inFolder, qint64 maxBytes, FileRefusal *refusal = nullptr,
+                    FileStamp *stamp = nullptr);
+// Puts bytes at path in a folder others write into: into a new file beside it
+// that is then renamed over the name, so a link there is replaced itself and
+// its target stays as it was. The folder is made when missing; one that is a
+// link is refused.
+bool replaceFolderFile(const QString &path, const QByteArray &bytes, FileRefusal *refusal = nullptr);
+// Adds bytes to the end of a plain file of such a folder in one write, made
+// when missing; a link, a FIFO, a device or a file with a second name is refused.
+bool appendFolderFile(const QString &path, const QByteArray &bytes, FileRefusal *refusal = nullptr);
+// Copies a file readFolderFile (inFolder) or readRegularFile would read to a
+// new file at target, which is never replaced; at most maxBytes, and no more
+// than the source held when opened.
+bool copyFolderFile(const QString &source, const QString &target, bool inFolder, qint64 maxBytes,
+                    FileRefusal *refusal = nullptr);
 // Whether a folder scan may take the entry: a regular file, or a link to one
 // inside the entry's own folder.
 bool isFolderFile(const QFileInfo &entry);

@@ -1,6 +1,7 @@
 #include "common/languageinstaller.h"
 
 #include "common/translator.h"
+#include "common/unittexts.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -59,5 +60,7 @@ bool LanguageInstaller::install(QCoreApplication *app, const QString &code, Tran
     installQtWords(app, installed ? code : QString());
     if (installed || m_policy.publishWithoutCatalogue)
         app->setProperty("uiLanguage", code);
+    if (m_policy.figuresInLanguage)
+        useLanguageFigures();
     return installed;
 }

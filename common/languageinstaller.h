@@ -17,6 +17,9 @@ struct LanguagePolicy
     QString fallback;
     // Whether uiLanguage names the code even when no catalogue was installed.
     bool publishWithoutCatalogue = false;
+    // Whether spin boxes and Qt's own figures follow the language's decimal
+    // sign (the default locale); files and addresses never take it.
+    bool figuresInLanguage = false;
     // The program whose own catalogue entries ("studio|Cut") replace the
     // shared ones; empty for none.
     QString program;

@@ -20,16 +20,18 @@ bool isItemKey(const QKeyEvent &event)
 {
     const Qt::KeyboardModifiers mods = event.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
     switch (event.key()) {
-    case Qt::Key_Delete:
-    case Qt::Key_Backspace:
     case Qt::Key_Left:
     case Qt::Key_Right:
     case Qt::Key_Up:
     case Qt::Key_Down:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
     case Qt::Key_Home:
     case Qt::Key_End:
+        // With Ctrl too: a word or the current item moves, in fields and lists alike.
+        return mods == Qt::NoModifier || mods == Qt::ControlModifier;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
     case Qt::Key_F2:

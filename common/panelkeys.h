@@ -6,7 +6,7 @@ class QKeyEvent;
 class QMainWindow;
 
 // Keys that act on the item under the focus: Delete, Backspace, the arrows,
-// Enter, Home, End, the page keys, F2 and Ctrl+C, Ctrl+V, Ctrl+X.
+// Home and End (alone or with Ctrl), Enter, the page keys, F2 and Ctrl+C, Ctrl+V, Ctrl+X.
 bool isItemKey(const QKeyEvent &event);
 
 // The property that lets a window key of the main window act over its modal

@@ -7,6 +7,7 @@
 #include <QAbstractProxyModel>
 #include <QApplication>
 #include <QDateTime>
+#include <QDialog>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -16,6 +17,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -30,6 +32,8 @@ namespace {
 // The theme Debian installs with the programs; a bare X session names none
 // (or only hicolor, which has no action icons).
 const char kIconTheme[] = "Adwaita";
+// The window manager's icon and keys beside a title, and the title's own margins.
+constexpr int kTitleBarRoom = 120;
 // Room for the name, size, kind and whole date columns.
 constexpr QSize kFileDialogSize(1000, 620);
 
@@ -193,6 +197,24 @@ void markEveryKey(QMessageBox *box)
     }
 }
 
+// A dialog no narrower than its title as the window manager writes it, beside
+// the manager's icon and keys: a short question's dialog otherwise has its
+// title cut in the middle ("Renam...sition").
+void fitTitle(QDialog *dialog)
+{
+    const QString title = dialog->windowTitle();
+    if (title.isEmpty())
+        return;
+    QFont bold = QApplication::font(dialog);
+    bold.setBold(true);
+    const int need = QFontMetrics(bold).horizontalAdvance(title) + kTitleBarRoom;
+    const QScreen *screen = dialog->screen();
+    const int most = screen ? screen->availableGeometry().width() - 40 : need;
+    const int width = std::min(need, most);
+    if (dialog->width() < width)
+        dialog->resize(width, dialog->height());
+}
+
 class QtDialogSizer : public QObject
 {
 public:
@@ -205,6 +227,8 @@ protected:
             return false;
         if (auto *box = qobject_cast<QMessageBox *>(watched))
             markEveryKey(box);
+        if (auto *any = qobject_cast<QDialog *>(watched); any && any->isWindow())
+            fitTitle(any);
         auto *dialog = qobject_cast<QFileDialog *>(watched);
         if (!dialog || dialog->property("jorvSized").toBool())
             return false;

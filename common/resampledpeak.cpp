@@ -49,6 +49,12 @@ void ResampledPeak::push(const float *frames, int count)
         convert(frames, count);
 }
 
+double ResampledPeak::ceilingDb() const
+{
+    constexpr double kGridDb = 0.05;
+    return m_peak > 1e-6F ? 20.0 * std::log10(double(m_peak)) + kGridDb : -100.0;
+}
+
 void ResampledPeak::finish()
 {
     if (m_swr)

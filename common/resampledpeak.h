@@ -32,6 +32,10 @@ public:
     void finish();
     // Linear, the largest magnitude found.
     float peak() const { return m_peak; }
+    // dB, what a delivery ceiling keeps under by this reading: the peak
+    // raised by what its points can miss of a crest between them (0.05 dB);
+    // -100 without sound.
+    double ceilingDb() const;
 
 private:
     void convert(const float *frames, int count);

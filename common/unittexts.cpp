@@ -4,6 +4,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 QString unit(const char *text)
@@ -19,6 +22,22 @@ QString figureText(double value, int decimals)
     QLocale locale = uiLocale();
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return decimals < 0 ? locale.toString(value, 'g', 6) : locale.toString(value, 'f', decimals);
+}
+
+FigureAgainstLimit figureAgainstLimit(double value, double limit, int decimals)
+{
+    constexpr int kMostDecimals = 3;
+    int d = std::max(0, decimals);
+    for (; d < kMostDecimals; ++d)
+        if (figureText(value, d) != figureText(limit, d))
+            break;
+    FigureAgainstLimit out{figureText(value, d), figureText(limit, d)};
+    if (out.value == out.limit && value != limit) {
+        const double step = std::pow(10.0, -d);
+        const double away = value > limit ? std::ceil(value / step) * step : std::floor(value / step) * step;
+        out.value = figureText(away == limit ? limit + (value > limit ? step : -step) : away, d);
+    }
+    return out;
 }
 
 QString secondsText(double seconds, int decimals)
@@ -57,4 +76,9 @@ QString millisecondsSuffix()
 QString secondsSuffix()
 {
     return unit(QT_TRANSLATE_NOOP("Units", " s"));
+}
+
+void useLanguageFigures()
+{
+    QLocale::setDefault(uiLocale());
 }

@@ -1,5 +1,7 @@
 #include "editor/app/batchmodes.h"
 
+#include "common/teamlock.h"
+
 #include "editor/app/commandline.h"
 #include "editor/app/datafolder.h"
 #include "editor/app/updater.h"
@@ -334,7 +336,10 @@ int selfTestMode(const std::shared_ptr<const EditorContext> &context, const QStr
     }
     const QFileInfo out(output);
     QFile saved(out.absolutePath() + QLatin1Char('/') + out.completeBaseName() + QStringLiteral(".jorvedit"));
-    if (saved.open(QIODevice::WriteOnly))
+    // A team's project of that name stays as its editing member has it.
+    if (const QString holder = teamLockHolder(saved.fileName()); !holder.isEmpty())
+        printLine(QStringLiteral("kept %1: %2 is editing it").arg(saved.fileName(), holder));
+    else if (saved.open(QIODevice::WriteOnly))
         saved.write(document);
     saved.close();
     EncodeSettings settings;

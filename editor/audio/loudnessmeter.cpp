@@ -82,13 +82,10 @@ void LoudnessMeter::readResampledPeak()
 
 double LoudnessMeter::ceilingDb() const
 {
-    // What the points of either can miss of a crest between them, and a
-    // reading shown to a tenth of a dB rounds away.
-    constexpr double kResampledGridDb = 0.05;
     double most = m_truePeaks.ceilingDb();
     for (const ResampledPeak *r : {m_soxr.get(), m_own.get()})
-        if (r && r->peak() > 1e-6F)
-            most = std::max(most, 20.0 * std::log10(double(r->peak())) + kResampledGridDb);
+        if (r)
+            most = std::max(most, r->ceilingDb());
     return most;
 }
 

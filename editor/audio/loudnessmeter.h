@@ -56,6 +56,10 @@ private:
     std::unique_ptr<ResampledPeak> m_own;
 };
 
+// dBTP, the true peak a normalised film keeps under, in the mix and after a
+// lossy encoder.
+constexpr double kDeliveryCeilingDbtp = -1.0;
+
 // 20 log10 of the amplitude, or -100 at or below 1e-6.
 double amplitudeToDb(float amplitude);
 

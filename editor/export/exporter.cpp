@@ -3,8 +3,11 @@
 #include "common/avholders.h"
 #include "common/bands.h"
 #include "common/encodertable.h"
+#include "common/truepeakmeter.h"
+#include "editor/audio/loudnessmeter.h"
 #include "editor/audio/upmix.h"
 #include "editor/export/containerformat.h"
+#include "editor/export/encodedpeak.h"
 #include "editor/export/filmsidecars.h"
 #include "editor/export/passthrough.h"
 #include "editor/export/pictureconvert.h"
@@ -239,6 +242,14 @@ struct AudioOut
     int64_t nextPts = 0;
     int64_t mixed = 0; // samples of the 48 kHz mix taken so far
     AVFormatContext *muxer = nullptr;
+    // Matroska subtracts Opus's priming, which it declares as the track's
+    // codec delay, from the times it is handed: they count it in, so the
+    // first sound plays with the first picture.
+    int64_t declaredDelay = 0;
+    // Linear, applied to the mix; and, when set, what reads the mix's peaks
+    // before it.
+    float gain = 1.0F;
+    TruePeakMeter *heard = nullptr;
     // 5.1 and 7.1 (6 or 8; 0 for plain layouts): the stereo mix is spread by
     // the upmix, with the dialogue stem of a second mixer when a track is
     // marked Dialogue.
@@ -660,6 +671,8 @@ bool openAudio(const EncodeSettings &s, const QString &container, AVFormatContex
         return false;
     }
     st->time_base = c->time_base;
+    if ((container == QLatin1String("mkv") || container == QLatin1String("webm")) && c->codec_id == AV_CODEC_ID_OPUS)
+        out->declaredDelay = c->initial_padding;
     // Surround arrives already spread, in the output's own channel order.
     out->surround = (s.channels == 6 || s.channels == 8) ? s.channels : 0;
     AVChannelLayout input = AV_CHANNEL_LAYOUT_STEREO;
@@ -698,7 +711,7 @@ bool openAudio(const EncodeSettings &s, const QString &container, AVFormatContex
 
 // Sends one frame (or the flush) and writes what the encoder gives back.
 bool encodeAndWrite(AVCodecContext *codec, AVStream *stream, AVFormatContext *muxer, const AVFrame *frame,
-                    AVPacket *packet, QString *why)
+                    AVPacket *packet, QString *why, int64_t later = 0)
 {
     int err = avcodec_send_frame(codec, frame);
     if (err < 0 && !(frame == nullptr && err == AVERROR_EOF)) {
@@ -712,6 +725,10 @@ bool encodeAndWrite(AVCodecContext *codec, AVStream *stream, AVFormatContext *mu
         if (err < 0) {
             *why = QStringLiteral("Encoding failed: ") + av::errorText(err);
             return false;
+        }
+        if (later != 0) {
+            packet->pts += later;
+            packet->dts += later;
         }
         av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
         packet->stream_index = stream->index;
@@ -1517,7 +1534,7 @@ bool writeSound(Renderer &mixer, AudioOut &a, int64_t end, bool flush, std::vect
             }
             f->pts = a.nextPts;
             a.nextPts += f->nb_samples;
-            const bool ok = encodeAndWrite(c, a.stream, a.muxer, f, packet, why);
+            const bool ok = encodeAndWrite(c, a.stream, a.muxer, f, packet, why, a.declaredDelay);
             f->nb_samples = full;
             if (!ok)
                 return false;
@@ -1527,7 +1544,7 @@ bool writeSound(Renderer &mixer, AudioOut &a, int64_t end, bool flush, std::vect
     while (a.mixed < end) {
         const int count = int(std::min<int64_t>(kMixChunk, end - a.mixed));
         mixer.mixSound(a.mixed, mix.data(), count);
-        const float *mixed = mix.data();
+        float *mixed = mix.data();
         if (a.surround) {
             const float *dialogue = nullptr;
             if (a.dialogueMixer) {
@@ -1542,6 +1559,12 @@ bool writeSound(Renderer &mixer, AudioOut &a, int64_t end, bool flush, std::vect
                 upmix71(a.upmix, mix.data(), dialogue, a.spread.data(), count);
             mixed = a.spread.data();
         }
+        const int channels = a.surround ? a.surround : 2;
+        if (a.heard)
+            a.heard->push(mixed, count);
+        if (a.gain != 1.0F)
+            for (size_t k = 0; k < size_t(count) * size_t(channels); ++k)
+                mixed[k] *= a.gain;
         a.mixed += count;
         const uint8_t *in[1] = {reinterpret_cast<const uint8_t *>(mixed)};
         if (av_frame_make_writable(a.converted.get()) < 0) {
@@ -1568,7 +1591,7 @@ bool writeSound(Renderer &mixer, AudioOut &a, int64_t end, bool flush, std::vect
     }
     if (!drain(true))
         return false;
-    return encodeAndWrite(c, a.stream, a.muxer, nullptr, packet, why);
+    return encodeAndWrite(c, a.stream, a.muxer, nullptr, packet, why, a.declaredDelay);
 }
 
 bool setMetadata(AVFormatContext *muxer, const EncodeSettings &s)
@@ -1626,6 +1649,121 @@ bool startWriting(AVFormatContext *muxer, const QString &path, const QString &co
         *why = QStringLiteral("The file could not be started: ") + av::errorText(err);
         return false;
     }
+    return true;
+}
+
+// The renderer that mixes a film's sound and, for surround with a track
+// marked Dialogue, the dialogue stem's (the same film with every other audio
+// track muted) in the output's AudioOut.
+std::unique_ptr<Renderer> soundMixer(const Project &project, const ExportServices &services, AudioOut &audio)
+{
+    auto mixer = std::make_unique<Renderer>(QSize(16, 16), services.context);
+    mixer->setMediaFolder(services.mediaFolder);
+    mixer->setProject(project);
+    if (!audio.surround)
+        return mixer;
+    Project stem = project;
+    bool anyDialogue = false;
+    for (Track &t : stem.tracks)
+        if (t.kind == 1 && t.dialogue && !t.muted)
+            anyDialogue = true;
+    if (anyDialogue) {
+        for (Track &t : stem.tracks)
+            if (t.kind == 1 && !t.dialogue)
+                t.muted = true;
+        audio.dialogueMixer = std::make_unique<Renderer>(QSize(16, 16), services.context);
+        audio.dialogueMixer->setMediaFolder(services.mediaFolder);
+        audio.dialogueMixer->setProject(stem);
+    }
+    return mixer;
+}
+
+// The film's sound alone, through the same encoder into the same container
+// at path, the mix at gain; heard, when given, reads the mix.
+bool writeSoundAlone(const Project &project, const EncodeSettings &s, const QString &container,
+                     const ExportServices &services, const std::atomic<bool> *cancel, int64_t totalSamples,
+                     float gain, TruePeakMeter *heard, const QString &path, QString *why)
+{
+    av::Output muxer;
+    AudioOut audio;
+    if (!openMuxer(container, path, &muxer, why) || !openAudio(s, container, muxer.get(), &audio, why)
+        || !startWriting(muxer.get(), path, container, why))
+        return false;
+    audio.gain = gain;
+    audio.heard = heard;
+    if (heard)
+        heard->setFormat(audio.surround ? audio.surround : 2, 48000);
+    const std::unique_ptr<Renderer> mixer = soundMixer(project, services, audio);
+    av::Packet packet(av_packet_alloc());
+    std::vector<float> mix;
+    constexpr int64_t kStep = 480000; // ten seconds between looks at cancel
+    for (int64_t upTo = 0; upTo < totalSamples;) {
+        if (cancel && cancel->load()) {
+            *why = kStopped;
+            return false;
+        }
+        upTo = std::min(totalSamples, upTo + kStep);
+        if (!writeSound(*mixer, audio, upTo, upTo == totalSamples, mix, packet.get(), why))
+            return false;
+    }
+    const int err = av_write_trailer(muxer.get());
+    if (err < 0) {
+        *why = QStringLiteral("The file could not be finished: ") + av::errorText(err);
+        return false;
+    }
+    return true;
+}
+
+// A lossy encoder's sound can peak over the mix it was given (clipped
+// sound by 3 dB and more). Where the mix keeps under the delivery ceiling
+// the encoded sound must too: it is encoded on its own, read back as a
+// player decodes it, and the mix lowered until it does. *gainDb is the
+// change; *note names it, or why the ceiling could not be kept.
+bool soundUnderCeiling(const Project &project, const EncodeSettings &s, const QString &container,
+                       const ExportServices &services, const std::atomic<bool> *cancel, int64_t totalSamples,
+                       double *gainDb, QString *note, QString *why)
+{
+    constexpr int kTrials = 4;
+    constexpr double kMarginDb = 0.1;
+    *gainDb = 0;
+    const QString trial = s.path + QStringLiteral(".sound.part");
+    TruePeakMeter heard(2, 48000, true);
+    double limit = kDeliveryCeilingDbtp;
+    double peak = -100;
+    bool ok = true;
+    int i = 0;
+    for (; i < kTrials; ++i) {
+        const float gain = float(std::pow(10.0, *gainDb / 20.0));
+        if (!makeExclusive(trial, why)
+            || !writeSoundAlone(project, s, container, services, cancel, totalSamples, gain, i == 0 ? &heard : nullptr,
+                                trial, why)
+            || !readEncodedPeak(trial, &peak, why)) {
+            ok = false;
+            break;
+        }
+        QFile::remove(trial);
+        // A mix already over the ceiling was made so; the encoder adds nothing to it.
+        if (i == 0)
+            limit = std::max(limit, heard.ceilingDb());
+        if (peak <= limit)
+            break;
+        *gainDb -= peak - limit + kMarginDb;
+    }
+    QFile::remove(trial);
+    if (!ok)
+        return false;
+    const QString encoder = audioCodecName(s.audioCodec);
+    if (i == kTrials)
+        *note = QCoreApplication::translate("editor::Exporter",
+                                            "The %1 sound peaks at %2 dBTP after the encoder, over the %3 dBTP "
+                                            "ceiling, even %4 dB lower.")
+                    .arg(encoder, QString::number(peak, 'f', 1), QString::number(limit, 'f', 1),
+                         QString::number(-*gainDb, 'f', 1));
+    else if (*gainDb < 0)
+        *note = QCoreApplication::translate("editor::Exporter",
+                                            "The sound is %1 dB lower so that after the %2 encoder its true peak "
+                                            "keeps under %3 dBTP.")
+                    .arg(QString::number(-*gainDb, 'f', 1), encoder, QString::number(limit, 'f', 1));
     return true;
 }
 
@@ -1692,6 +1830,16 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
         : QString();
     const QString soundPart = soundPath + QStringLiteral(".part");
     QDir().mkpath(QFileInfo(s.path).absolutePath());
+    const double projectFps = project.fps > 0 ? project.fps : 25;
+    const int64_t totalSamples = int64_t(std::llround(total / projectFps * 48000.0));
+    double soundGainDb = 0;
+    if (sound && !sequence && findKey(kAudioCodecs, s.audioCodec) && findKey(kAudioCodecs, s.audioCodec)->usesBitrate) {
+        QString note;
+        if (!soundUnderCeiling(project, s, container, services, cancel, totalSamples, &soundGainDb, &note, why))
+            return false;
+        if (!note.isEmpty())
+            changes.append(note);
+    }
 
     av::Output videoMuxer;
     av::Output soundMuxer; // beside a picture sequence only
@@ -1751,31 +1899,12 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
     std::vector<float> mix;
     std::unique_ptr<Renderer> mixer;
     if (sound) {
-        mixer = std::make_unique<Renderer>(QSize(16, 16), services.context);
-        mixer->setMediaFolder(services.mediaFolder);
-        mixer->setProject(project);
-        if (audio.surround) {
-            // The dialogue stem: the same film with every other audio track muted.
-            Project stem = project;
-            bool anyDialogue = false;
-            for (Track &t : stem.tracks)
-                if (t.kind == 1 && t.dialogue && !t.muted)
-                    anyDialogue = true;
-            if (anyDialogue) {
-                for (Track &t : stem.tracks)
-                    if (t.kind == 1 && !t.dialogue)
-                        t.muted = true;
-                audio.dialogueMixer = std::make_unique<Renderer>(QSize(16, 16), services.context);
-                audio.dialogueMixer->setMediaFolder(services.mediaFolder);
-                audio.dialogueMixer->setProject(stem);
-            }
-        }
+        mixer = soundMixer(project, services, audio);
+        audio.gain = float(std::pow(10.0, soundGainDb / 20.0));
     }
     const double fps = s.ntsc ? s.fps * 1000.0 / 1001.0 : s.fps;
-    const double projectFps = project.fps > 0 ? project.fps : 25;
     // The output runs as long as the sequence, at the output's own rate.
     const int64_t outFrames = std::max<int64_t>(1, int64_t(std::llround(total / projectFps * fps)));
-    const int64_t totalSamples = int64_t(std::llround(total / projectFps * 48000.0));
     {
         const bool sameRate = std::fabs(fps - projectFps) < 1e-6;
         const int64_t frames = picture && !sameRate ? outFrames : total;

@@ -1,5 +1,7 @@
 #include "editor/library/effectpack.h"
 
+#include "editor/effects/particles/particles.h"
+
 #include <QCoreApplication>
 
 namespace editor {
@@ -45,21 +47,39 @@ struct CameraRow
     double fromZ, toZ, fromPan, toPan, fromZoom, toZoom;
 };
 
-// Particle and overlay styles are numbered by their generators; a row's
-// position is its style.
-const StyledRow kParticles[] = {
-    {"jorv:particles-snow", QT_TRANSLATE_NOOP("editor::EffectPack", "Snowfall"), "#ffffff"},
-    {"jorv:particles-rain", QT_TRANSLATE_NOOP("editor::EffectPack", "Rain"), "#9ec4ff"},
-    {"jorv:particles-sparks", QT_TRANSLATE_NOOP("editor::EffectPack", "Sparks"), "#ffb347"},
-    {"jorv:particles-confetti", QT_TRANSLATE_NOOP("editor::EffectPack", "Confetti"), "#ff5e9c"},
-    {"jorv:particles-dust", QT_TRANSLATE_NOOP("editor::EffectPack", "Floating dust"), "#e8d9b5"},
-    {"jorv:particles-bubbles", QT_TRANSLATE_NOOP("editor::EffectPack", "Bubbles"), "#bfefff"},
-    {"jorv:particles-embers", QT_TRANSLATE_NOOP("editor::EffectPack", "Embers"), "#ff6a2b"},
-    {"jorv:particles-stars", QT_TRANSLATE_NOOP("editor::EffectPack", "Twinkling stars"), "#fff6c8"},
-    {"jorv:particles-leaves", QT_TRANSLATE_NOOP("editor::EffectPack", "Falling leaves"), "#d98b2b"},
-    {"jorv:particles-hearts", QT_TRANSLATE_NOOP("editor::EffectPack", "Hearts"), "#ff3b5c"},
+struct ParticleRow
+{
+    const char *id;
+    const char *name;
+    const char *color;
+    const char *kind; // the name of its row in the particle kind table
 };
 
+// A pack names its particle kind, so it carries that kind's look and motion.
+const ParticleRow kParticles[] = {
+    {"jorv:particles-snow", QT_TRANSLATE_NOOP("editor::EffectPack", "Snowfall"), "#ffffff", "Snow"},
+    {"jorv:particles-rain", QT_TRANSLATE_NOOP("editor::EffectPack", "Rain"), "#9ec4ff", "Rain"},
+    {"jorv:particles-sparks", QT_TRANSLATE_NOOP("editor::EffectPack", "Sparks"), "#ffb347", "Sparks"},
+    {"jorv:particles-confetti", QT_TRANSLATE_NOOP("editor::EffectPack", "Confetti"), "#ff5e9c", "Confetti"},
+    {"jorv:particles-dust", QT_TRANSLATE_NOOP("editor::EffectPack", "Floating dust"), "#e8d9b5", "Dust"},
+    {"jorv:particles-bubbles", QT_TRANSLATE_NOOP("editor::EffectPack", "Bubbles"), "#bfefff", "Bubbles"},
+    {"jorv:particles-embers", QT_TRANSLATE_NOOP("editor::EffectPack", "Embers"), "#ff6a2b", "Embers"},
+    {"jorv:particles-stars", QT_TRANSLATE_NOOP("editor::EffectPack", "Twinkling stars"), "#fff6c8", "Stars"},
+    {"jorv:particles-leaves", QT_TRANSLATE_NOOP("editor::EffectPack", "Falling leaves"), "#d98b2b", "Leaves"},
+    {"jorv:particles-hearts", QT_TRANSLATE_NOOP("editor::EffectPack", "Hearts"), "#ff3b5c", "Hearts"},
+};
+
+int particleKindNamed(const char *name)
+{
+    const QList<ParticleKind> &kinds = particlePresets();
+    for (int k = 0; k < kinds.size(); ++k) {
+        if (qstrcmp(kinds.at(k).name, name) == 0)
+            return k;
+    }
+    return 0;
+}
+
+// Overlay styles are numbered by their generator; a row's position is its style.
 const StyledRow kOverlays[] = {
     {"jorv:overlay-light-leak", QT_TRANSLATE_NOOP("editor::EffectPack", "Light leak"), "#ff9a3c"},
     {"jorv:overlay-film-frame", QT_TRANSLATE_NOOP("editor::EffectPack", "Film frame"), "#202020"},
@@ -106,14 +126,13 @@ void sweep(Param &p, int64_t last, double from, double to)
 QList<EffectPack> makeJorvPresets()
 {
     QList<EffectPack> packs;
-    int style = 0;
-    for (const StyledRow &r : kParticles) {
+    for (const ParticleRow &r : kParticles) {
         EffectPack p = toolPack(r.id, r.name, "particles");
-        p.anim.particles = style++;
+        Particles::applyPreset(p.anim, particleKindNamed(r.kind));
         p.anim.overlayColor = QColor(QLatin1String(r.color));
         packs.append(p);
     }
-    style = 0;
+    int style = 0;
     for (const StyledRow &r : kOverlays) {
         EffectPack p = toolPack(r.id, r.name, "overlay");
         p.anim.overlay = style++;

@@ -2,6 +2,7 @@
 #include "common/look.h"
 #include "editor/audio/soundpresets.h"
 #include "editor/audio/soundpreview.h"
+#include "editor/effects/particles/particles.h"
 #include "editor/effects/mytransitions.h"
 #include "editor/effects/transitioncatalogue.h"
 #include "editor/graphics/broadcast/broadcastkinds.h"
@@ -769,19 +770,15 @@ QImage EffectsLibrary::drawCard(const QString &key, const QString &title, const 
             return picture;
         }
     }
-    // An overlay draws itself over a neutral ground, a moment after it starts.
-    if (key.startsWith(QLatin1String("overlay:"))) {
-        constexpr int kPreviewFps = 25;
-        constexpr double kPreviewFrame = 1.5 * kPreviewFps;
+    // An overlay or a particle kind draws itself over a neutral ground, a
+    // moment after it starts, on a clip of its own.
+    constexpr int kPreviewFps = 25;
+    const auto paintedCard = [&](const std::function<void(QImage &, double scale)> &paint) {
         QImage picture(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
         picture.fill(QColor(70, 78, 90));
         QImage layer(picture.size(), QImage::Format_ARGB32_Premultiplied);
         layer.fill(Qt::transparent);
-        Clip clip;
-        clip.start = 0;
-        clip.length = 100000;
-        clip.fx->overlay = std::clamp(number(key.mid(8)), 0, Overlays::count() - 1);
-        Overlays::paint(layer, clip, kPreviewFrame, kPreviewFps, layer.width() / 1920.0);
+        paint(layer, layer.width() / 1920.0);
         QPainter p(&picture);
         p.drawImage(0, 0, layer);
         p.setPen(Qt::white);
@@ -789,6 +786,30 @@ QImage EffectsLibrary::drawCard(const QString &key, const QString &title, const 
         p.end();
         pictures.insert(cacheKey, picture);
         return picture;
+    };
+    if (key.startsWith(QLatin1String("overlay:"))) {
+        return paintedCard([&](QImage &layer, double scale) {
+            Clip clip;
+            clip.length = 100000;
+            clip.fx->overlay = std::clamp(number(key.mid(8)), 0, Overlays::count() - 1);
+            Overlays::paint(layer, clip, 1.5 * kPreviewFps, kPreviewFps, scale);
+        });
+    }
+    int particleKind = -1;
+    if (key.startsWith(QLatin1String("particles:")))
+        particleKind = number(key.mid(10));
+    else if (key.startsWith(QLatin1String("pack:"))) {
+        const std::optional<EffectPack> pack = (m_mine ? m_mine.get() : MyEffects::at(QString()).get())->find(key.mid(5));
+        if (pack && pack->effectiveKind() == QLatin1String("particles"))
+            particleKind = pack->anim.particles;
+    }
+    if (particleKind >= 0) {
+        return paintedCard([&](QImage &layer, double scale) {
+            Clip clip;
+            clip.length = 100000;
+            Particles::applyPreset(*clip.fx, particleKind);
+            drawParticles(layer, clip, particlePreviewFrame(particleKind, kPreviewFps), kPreviewFps, scale);
+        });
     }
     // A colour of its own per key, so cards tell apart at a glance.
     const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Md5);

@@ -19,6 +19,10 @@ namespace {
 constexpr int64_t ForwardReadFrames = kSoundRate / 2; // decode on rather than seek within half a second
 constexpr int kPeakFrames = kSoundRate / 100;          // 10 ms
 constexpr int64_t MaxPeakBins = 24LL * 3600 * 100;   // one day of 10 ms bins
+// A lapped codec's first frame after a seek holds only half its sound (AAC's
+// first 10 ms come out silent), and a file's first real frame follows the
+// encoder's priming: reading starts this much earlier and drops the rest.
+constexpr double SeekPrerollSeconds = 0.1;
 
 int64_t bufferedFrames(const AudioDecoder &d)
 {
@@ -174,13 +178,19 @@ void readAudio(AudioDecoder &d, int64_t position, float *out, int count)
     if (!d.codec)
         return;
     if (!d.started || position < d.bufferStart || position > d.bufferStart + bufferedFrames(d) + ForwardReadFrames) {
-        const double units = d.timeBase > 0 ? double(position) / kSoundRate / d.timeBase : 0;
-        av_seek_frame(d.format.get(), d.streamIndex, std::max(d.startTime, d.startTime + int64_t(units)),
-                      AVSEEK_FLAG_BACKWARD);
+        const AVCodecParameters *par = d.format->streams[d.streamIndex]->codecpar;
+        const double preroll =
+            SeekPrerollSeconds + (par->sample_rate > 0 ? double(par->seek_preroll) / par->sample_rate : 0.0);
+        const double units = d.timeBase > 0 ? (double(position) / kSoundRate - preroll) / d.timeBase : 0;
+        // Before the start the demuxer goes to the first packet, the priming included.
+        if (av_seek_frame(d.format.get(), d.streamIndex, d.startTime + int64_t(std::floor(units)), AVSEEK_FLAG_BACKWARD)
+            < 0)
+            av_seek_frame(d.format.get(), d.streamIndex, d.startTime, AVSEEK_FLAG_BACKWARD);
         avcodec_flush_buffers(d.codec.get());
         d.resampler.reset();
         d.samples.clear();
-        d.bufferStart = position;
+        // Where the sound starts when its first frame carries no time.
+        d.bufferStart = std::max<int64_t>(0, position - std::llround(preroll * kSoundRate));
         d.started = false;
         d.endOfFile = false;
     }

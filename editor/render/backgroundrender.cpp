@@ -164,6 +164,10 @@ void BackgroundRenderer::workerLoop()
                 cachedFrame(*renderer, signature, f, proxies, fps, settings.diskCache, true);
                 ++m_rendered;
             }
+            // As the player does: only the files read near the frame stay
+            // open, each decoder with its threads, not every file a
+            // session's runs ahead have read.
+            renderer->releaseClipsAway(f, Player::kKeepBehindSeconds * fps, Player::kPrepareAheadFrames + 1);
             m_readyAhead = i;
             if (i % 10 == 0)
                 report(i, true);

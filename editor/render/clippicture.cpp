@@ -33,6 +33,24 @@ double rateOf(int fps)
     return fps < 2 ? 1.0 : double(fps);
 }
 
+// The key picture of a clip's file near timeUs that is one of the frames the
+// clip shows: a quick picture is a picture of the edit.
+QImage clipKeyPicture(MediaReader *reader, const Clip &clip, const Media &media, int fps, int64_t timeUs, QSize size)
+{
+    const double a = clip.sourceFrameAt(double(clip.start));
+    const double b = clip.sourceFrameAt(double(clip.start + std::max<int64_t>(clip.length, 1) - 1));
+    int64_t first = int64_t(std::floor(std::min(a, b) + kFrameEpsilon));
+    int64_t last = int64_t(std::floor(std::max(a, b) + kFrameEpsilon));
+    if (!media.still && media.durationUs > 0) {
+        const int64_t end = lastFrameOf(media.durationUs, fps);
+        first = std::clamp<int64_t>(first, 0, end);
+        last = std::clamp<int64_t>(last, first, end);
+    }
+    first = std::max<int64_t>(first, 0);
+    last = std::max(last, first);
+    return reader->keyPicture(timeUs, size, frameToUs(first, fps), frameToUs(last, fps));
+}
+
 } // namespace
 
 MediaReader *Renderer::videoReader(const Clip &clip, qint64 frame)
@@ -84,7 +102,9 @@ QImage Renderer::sourceFramePicture(const Clip &clip, MediaReader *reader, qint6
             return f.picture;
     }
     const int64_t us = frameToUs(sourceFrame, m_project.fps);
-    const QImage picture = m_keyFramesOnly ? reader->keyPicture(us, size) : reader->picture(us, size);
+    const Media *media = m_keyFramesOnly ? m_project.mediaById(clip.media) : nullptr;
+    const QImage picture = media ? clipKeyPicture(reader, clip, *media, std::max(m_project.fps, 1), us, size)
+                                 : reader->picture(us, size);
     recent.append(FramePicture {sourceFrame, picture});
     while (recent.size() > kRecentFrameCount)
         recent.removeFirst();
@@ -206,7 +226,7 @@ QImage Renderer::mediaPicture(const Clip &clip, const Media &media, qint64 frame
     }
     const int64_t us = frameToUs(j, fps) + (retimed ? 0 : m_readLaterUs);
     if (m_keyFramesOnly)
-        return reader->keyPicture(us, size);
+        return clipKeyPicture(reader, clip, media, fps, us, size);
     if (m_keptSourcePictures <= 0 || m_readLaterUs != 0)
         return reader->picture(us, size);
     const QString read = m_video.value(clip.id)->path;

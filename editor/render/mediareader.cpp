@@ -48,7 +48,8 @@ constexpr int64_t LongJumpUs = 3000000;
 constexpr int kKeyPacketLimit = 400;
 // Frames by which a picture's decoding time may come before its showing time.
 constexpr int kKeySlackFrames = 8;
-constexpr int64_t MaxToleranceUs = 2000;
+// Frames decoded whole for quick pictures (a trimmed clip's first) a reader keeps.
+constexpr size_t kKeptFrames = 4;
 // Latest time a reader works with (about 35 years): later requests mean the
 // end of any file, and time sums stay far from overflowing.
 constexpr int64_t LatestUs = int64_t(1) << 50;
@@ -466,6 +467,7 @@ void MediaReader::close()
     m_keyPicture = QImage();
     m_keyUs = m_keyIndexTs = -1;
     m_keySize = QSize();
+    m_keptFrames.clear();
     m_indexComplete = false;
     m_frameUs = DefaultFrameUs;
     m_turn = {};
@@ -627,7 +629,13 @@ void MediaReader::seek(int64_t target)
 
 int64_t MediaReader::toleranceUs() const
 {
-    return std::min<int64_t>(m_frameUs / 4, MaxToleranceUs);
+    // A frame shows from its own time on. Only roundings are allowed for: of
+    // the wanted time to whole microseconds, and of a time base coarser than
+    // the frames' own times (a millisecond in Matroska) by half its tick; a
+    // tick as long as a frame holds the frames' times exactly.
+    const double tickUs = m_timeBase * 1000000.0;
+    const int64_t halfTick = tickUs > 0 && tickUs < double(m_frameUs) ? int64_t(std::ceil(tickUs / 2)) : 0;
+    return std::min<int64_t>(1 + halfTick, m_frameUs / 4);
 }
 
 void MediaReader::forgetDecoded()
@@ -759,7 +767,7 @@ bool MediaReader::interruptNow()
     return m_interrupted;
 }
 
-int64_t MediaReader::keyFrameNear(int64_t ts, int64_t *seekTo)
+int64_t MediaReader::keyFrameWithin(int64_t ts, int64_t lo, int64_t hi, int64_t *seekTo)
 {
     AVStream *s = m_format->streams[m_streamIndex];
     const auto entry = [s](int64_t at, int flags) {
@@ -775,11 +783,17 @@ int64_t MediaReader::keyFrameNear(int64_t ts, int64_t *seekTo)
         b = entry(ts, AVSEEK_FLAG_BACKWARD);
         a = entry(ts, 0);
     }
-    const AVIndexEntry *near = a && b ? (a->timestamp - ts < ts - b->timestamp ? a : b) : b ? b : a;
-    if (!near) {
+    if (!a && !b) {
         *seekTo = ts;
         return ts;
     }
+    if (b && b->timestamp < lo)
+        b = nullptr;
+    if (a && a->timestamp > hi)
+        a = nullptr;
+    const AVIndexEntry *near = a && b ? (a->timestamp - ts < ts - b->timestamp ? a : b) : b ? b : a;
+    if (!near)
+        return AV_NOPTS_VALUE;
     // The index holds decoding times, which a demuxer may seek by shown
     // times a few frames off: halfway to the next key frame lands on this one.
     const AVIndexEntry *next = entry(near->timestamp + 1, 0);
@@ -789,18 +803,8 @@ int64_t MediaReader::keyFrameNear(int64_t ts, int64_t *seekTo)
     return near->timestamp;
 }
 
-QImage MediaReader::keyPicture(int64_t timeUs, QSize size)
+QImage MediaReader::decodeKeyFrame(int64_t seekTo, int64_t fallbackUs, QSize size, int64_t *us)
 {
-    if (!m_still.isNull())
-        return picture(timeUs, size);
-    if (!m_codec || m_timeBase <= 0)
-        return {};
-    const AVStream *s = m_format->streams[m_streamIndex];
-    const int64_t target = std::clamp<int64_t>(timeUs, 0, LatestUs);
-    int64_t seekTo = 0;
-    const int64_t keyTs = keyFrameNear(m_startTime + av_rescale_q(target, AV_TIME_BASE_Q, s->time_base), &seekTo);
-    if (keyTs == m_keyIndexTs && size == m_keySize && !m_keyPicture.isNull())
-        return m_keyPicture;
     m_interrupted = false;
     const int err = av_seek_frame(m_format.get(), m_streamIndex, seekTo, AVSEEK_FLAG_BACKWARD);
     // Whatever comes of it, the next picture() seeks anew: the decoder is drained here.
@@ -808,10 +812,11 @@ QImage MediaReader::keyPicture(int64_t timeUs, QSize size)
     if (err < 0)
         return {};
     QImage out;
-    int64_t outUs = -1;
     // The key frame is the stream's first packet there; the others' packets
-    // around it are passed over, as far as a few seconds of them.
-    for (int packets = 0; packets < kKeyPacketLimit && !interruptNow(); ++packets) {
+    // around it are passed over, as far as a few seconds of them. One
+    // frame's decoding is finished whatever the interrupt says: the next
+    // quick look would cost the same again.
+    for (int packets = 0; packets < kKeyPacketLimit; ++packets) {
         if (av_read_frame(m_format.get(), m_packet.get()) < 0)
             break;
         const bool key = m_packet->stream_index == m_streamIndex && (m_packet->flags & AV_PKT_FLAG_KEY);
@@ -820,8 +825,8 @@ QImage MediaReader::keyPicture(int64_t timeUs, QSize size)
             if (avcodec_receive_frame(m_codec.get(), m_pending.get()) >= 0) {
                 g_decodedFrames.fetch_add(1, std::memory_order_relaxed);
                 const int64_t pts = m_pending->best_effort_timestamp;
-                outUs = pts == AV_NOPTS_VALUE
-                    ? target
+                *us = pts == AV_NOPTS_VALUE
+                    ? fallbackUs
                     : std::llround(std::clamp((double(pts) - double(m_startTime)) * m_timeBase * 1000000.0, 0.0,
                                               double(LatestUs)));
                 out = convertDecodedFrame(m_pending.get(), size);
@@ -833,13 +838,68 @@ QImage MediaReader::keyPicture(int64_t timeUs, QSize size)
             break;
     }
     forgetDecoded();
+    return out;
+}
+
+QImage MediaReader::keptFramePicture(int64_t timeUs, QSize size)
+{
+    for (const KeptFrame &k : m_keptFrames) {
+        if (k.us == timeUs && k.size == size)
+            return k.picture;
+    }
+    // Decoded whole from the key frame before it, so with the loop filter
+    // a key-pictures-only decoder leaves out: errors would add up over a group.
+    const AVDiscard skip = m_codec->skip_loop_filter;
+    m_codec->skip_loop_filter = AVDISCARD_DEFAULT;
+    const QImage out = picture(timeUs, size);
+    if (m_codec)
+        m_codec->skip_loop_filter = skip;
     if (out.isNull())
         return {};
-    m_keyPicture = out;
-    m_keyIndexTs = keyTs;
-    m_keyUs = outUs;
-    m_keySize = size;
+    if (m_keptFrames.size() >= kKeptFrames)
+        m_keptFrames.erase(m_keptFrames.begin());
+    m_keptFrames.push_back({timeUs, size, out});
     return out;
+}
+
+QImage MediaReader::keyPicture(int64_t timeUs, QSize size, int64_t fromUs, int64_t toUs)
+{
+    if (!m_still.isNull())
+        return picture(timeUs, size);
+    if (!m_codec || m_timeBase <= 0)
+        return {};
+    const AVStream *s = m_format->streams[m_streamIndex];
+    const int64_t from = std::clamp<int64_t>(fromUs, 0, LatestUs);
+    const int64_t to = std::clamp<int64_t>(toUs, from, LatestUs);
+    const int64_t target = std::clamp<int64_t>(timeUs, from, to);
+    // A frame shown within half a frame of the range's ends is its first or
+    // last (times are rounded on the way in and out).
+    const int64_t half = m_frameUs / 2;
+    const bool whole = from == 0 && to == LatestUs;
+    const auto within = [&](int64_t us) { return whole || (us >= from - half && us <= to + half); };
+    const auto ts = [&](int64_t us) { return m_startTime + av_rescale_q(us, AV_TIME_BASE_Q, s->time_base); };
+    // Index times are decoding times, a few frames before the shown ones:
+    // the low end takes a slack, and the decoded frame's own time decides.
+    const int64_t slack = av_rescale_q(kKeySlackFrames * m_frameUs, AV_TIME_BASE_Q, s->time_base);
+    int64_t seekTo = 0;
+    const int64_t keyTs = keyFrameWithin(ts(target), whole ? std::numeric_limits<int64_t>::min() : ts(from) - slack,
+                                         whole ? std::numeric_limits<int64_t>::max() : ts(to) + slack, &seekTo);
+    if (keyTs != AV_NOPTS_VALUE) {
+        if (keyTs == m_keyIndexTs && size == m_keySize && !m_keyPicture.isNull() && within(m_keyUs))
+            return m_keyPicture;
+        int64_t outUs = -1;
+        const QImage out = decodeKeyFrame(seekTo, target, size, &outUs);
+        if (!out.isNull() && within(outUs)) {
+            m_keyPicture = out;
+            m_keyIndexTs = keyTs;
+            m_keyUs = outUs;
+            m_keySize = size;
+            return out;
+        }
+        if (out.isNull() && whole)
+            return {};
+    }
+    return keptFramePicture(from, size);
 }
 
 const AVFrame *MediaReader::frame(int64_t timeUs)

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <vector>
 
 class Deinterlacer;
 class HdrToSdr;
@@ -95,11 +97,16 @@ public:
     // moved on), converted as picture() converts it; null for a still.
     QImage pictureOf(const AVFrame *decoded, QSize size);
 
-    // The picture of the key frame nearest timeUs, fitted into size, with
-    // only that frame decoded: a quick look near a time far from where the
-    // reader stands. The last one is kept for the next time near it. Null
-    // when there is none, or when interrupted.
-    QImage keyPicture(int64_t timeUs, QSize size);
+    // The picture of the key frame nearest timeUs among those shown from
+    // fromUs to toUs (the times of a clip's first and last frames), fitted
+    // into size, with only that frame decoded: a quick look near a time far
+    // from where the reader stands, never a frame outside the clip. When no
+    // key frame lies there, the frame at fromUs, decoded once and kept. The
+    // last key picture is kept for the next time near it. Null when there is
+    // none, or when the interrupt stopped decoding that first frame (it is
+    // decoded on from there when asked again).
+    QImage keyPicture(int64_t timeUs, QSize size, int64_t fromUs = 0,
+                      int64_t toUs = std::numeric_limits<int64_t>::max());
     // The time of the last key picture handed out (-1 before any).
     int64_t keyPictureTimeUs() const { return m_keyUs; }
 
@@ -161,10 +168,16 @@ private:
     // the decoding was interrupted.
     bool decodeTo(int64_t timeUs);
     bool interruptNow();
-    // The index time (stream units) of the key frame nearest ts, with a time
-    // in *seekTo that a backward seek lands on it from; ts itself for both
-    // when the file has no index.
-    int64_t keyFrameNear(int64_t ts, int64_t *seekTo);
+    // The index time (stream units) of the key frame nearest ts from lo to
+    // hi, with a time in *seekTo that a backward seek lands on it from; ts
+    // itself for both when the file has no index; AV_NOPTS_VALUE when the
+    // index has none there.
+    int64_t keyFrameWithin(int64_t ts, int64_t lo, int64_t hi, int64_t *seekTo);
+    // The first key frame from a backward seek to seekTo, decoded alone; its
+    // time in *us.
+    QImage decodeKeyFrame(int64_t seekTo, int64_t fallbackUs, QSize size, int64_t *us);
+    // The frame at timeUs decoded whole, kept for the next time it is asked.
+    QImage keptFramePicture(int64_t timeUs, QSize size);
     bool receiveFrame();
     // An interlaced frame goes to the deinterlacer, which gives it back as a
     // whole picture one frame later; false: the frame is shown as it is.
@@ -218,6 +231,13 @@ private:
     int64_t m_keyUs = -1;
     int64_t m_keyIndexTs = -1; // the key frame's index time, in stream units
     QSize m_keySize;
+    struct KeptFrame
+    {
+        int64_t us = -1;
+        QSize size;
+        QImage picture;
+    };
+    std::vector<KeptFrame> m_keptFrames; // most recent last
     bool m_indexComplete = false; // sought once, so a lazily read index is read
 };
 

@@ -36,17 +36,28 @@ bool inMemory(const Renderer &renderer, const QByteArray &key)
 }
 
 // The picture memory holds of the frame nearest `frame`, up to
-// Player::kNearbyCachedFrames away; null when none.
+// Player::kNearbyCachedFrames away and showing the same clips (no clip
+// begins or ends between them); null when none.
 QImage nearbyCachedFrame(const Renderer &renderer, const FrameSignature &signature, qint64 frame, qint64 end,
                          bool proxies)
 {
     FrameCaches *caches = renderer.context()->frameCaches();
     if (!caches || renderer.hasCameraOverride() || cameraOverrideActive())
         return {};
+    qint64 lo = std::max<qint64>(frame - Player::kNearbyCachedFrames, 0);
+    qint64 hi = std::min<qint64>(frame + Player::kNearbyCachedFrames, end - 1);
+    for (const Clip &c : renderer.currentProject().clips) {
+        for (const qint64 cut : {qint64(c.start), qint64(c.start + c.length)}) {
+            if (cut <= frame)
+                lo = std::max(lo, cut);
+            else
+                hi = std::min(hi, cut - 1);
+        }
+    }
     QImage picture;
     for (qint64 d = 0; d <= Player::kNearbyCachedFrames; ++d) {
         for (const qint64 f : {frame - d, frame + d}) {
-            if (f < 0 || f >= end)
+            if (f < lo || f > hi)
                 continue;
             const QByteArray key = frameKey(signature, f, renderer.size, proxies);
             if (caches->memory.contains(key) && caches->memory.get(key, &picture))
@@ -499,6 +510,8 @@ void Player::workerLoop()
                     quick->setKeyFramesOnly(true);
                     // A proxy, where there is one, is the quicker read.
                     quick->setUseProxies(true);
+                    // A clip's first frame decoded whole gives way to the next seek.
+                    quick->setInterrupt([this, &drawingFor] { return m_generation.load() != drawingFor.load(); });
                 }
                 if (quickRevision != revision) {
                     quick->setMediaFolder(folder);
@@ -507,7 +520,10 @@ void Player::workerLoop()
                 }
                 quick->size = renderer->size;
                 quick->setCameraOverride(camera ? &*camera : nullptr);
+                drawingFor = g;
                 picture = quick->renderFrame(frame);
+                if (quick->interrupted())
+                    picture = QImage();
                 quick->releaseClipsAway(frame, kKeepBehindSeconds * fps, kPrepareAheadFrames + 1);
             }
             // No quick picture (a file that did not open) leaves the last one up.

@@ -52,8 +52,9 @@ public:
     // A stopped picture whose drawing a seek to another frame interrupted
     // means the playhead is being dragged: from then on each frame first
     // shows a quick picture (the frame from memory, one within
-    // kNearbyCachedFrames there, or the video files' key frames nearest
-    // it), and its exact picture is drawn once no other seek came for this
+    // kNearbyCachedFrames there showing the same clips, or each clip's key
+    // frame nearest it among the frames the clip shows, its first frame
+    // decoded once when it shows none), and its exact picture is drawn once no other seek came for this
     // long. Another seek interrupts that drawing between two packets.
     static constexpr int kScrubRestMs = 40;
     static constexpr int kNearbyCachedFrames = 12;

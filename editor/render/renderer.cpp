@@ -19,6 +19,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <optional>
 
@@ -594,9 +595,17 @@ void Renderer::releaseClipsAway(qint64 frame, qint64 behind, qint64 ahead)
     };
     QList<int32_t> gone;
     for (auto it = m_video.cbegin(); it != m_video.cend(); ++it) {
-        // One decoding ahead is its task's until it is settled.
-        if (!m_prepared.contains(it.key()) && away(it.key(), true))
-            gone.append(it.key());
+        if (!away(it.key(), true))
+            continue;
+        // One decoding ahead is its task's while it runs; one done for a
+        // frame never drawn goes with its clip, or every stop of the
+        // playhead would keep a reader, and its decoder's threads, for good.
+        const auto prepared = m_prepared.constFind(it.key());
+        if (prepared != m_prepared.cend()
+            && prepared.value()->picture.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            continue;
+        m_prepared.remove(it.key());
+        gone.append(it.key());
     }
     for (auto it = m_titles.cbegin(); it != m_titles.cend(); ++it)
         if (away(it.key(), true))

@@ -64,6 +64,8 @@
 #include <cmath>
 #include <memory>
 
+#include <unistd.h>
+
 namespace editor {
 
 namespace {
@@ -104,6 +106,24 @@ constexpr int kGrabMs = 2500;
 constexpr int kSplashWidth = 600;
 constexpr int kSplashHeight = 340;
 constexpr int kSplashMargin = 30; // the notices' left margin, kept on the right too
+
+// The system ends the editor: every window's unsaved work goes to its
+// recovery copy, open questions are put away unanswered, and the editor ends.
+// Should something still hold it, it ends all the same a little later.
+constexpr int kEndAnywayMs = 10000;
+void endOnSignal()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<EditorWindow *>(w))
+            window->keepWorkForEnd();
+    }
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->isModal())
+            w->close();
+    }
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+    QTimer::singleShot(kEndAnywayMs, qApp, [] { ::_exit(0); });
+}
 
 // "shot.png" -> "shot<suffix>.png"; a name without ".png" gets the suffix and ".png".
 QString besidePicture(const QString &fileName, const QString &suffix)
@@ -311,7 +331,7 @@ int runEditor(int argc, char **argv)
     editorStyleSheet(&app);
     // The brand picture, or its drawn mark where the resource is missing.
     QApplication::setWindowIcon(QIcon(brandPixmap(256)));
-    platform::quitOnTerminationSignals();
+    platform::onTerminationSignals(endOnSignal);
 
     EditorCommandLine cl;
     const int parsed = cl.process(app.arguments());

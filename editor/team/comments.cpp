@@ -2,6 +2,9 @@
 // every time: the other members' editors write into it at any moment.
 #include "editor/team/team.h"
 
+#include "common/boundedread.h"
+#include "editor/team/teamreads.h"
+
 #include "editor/model/document.h"
 #include "editor/model/project.h"
 #include "editor/render/jpegwriter.h"
@@ -10,11 +13,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QBuffer>
 #include <QImageReader>
 #include <QJsonDocument>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QUuid>
 
 #include <algorithm>
@@ -71,9 +74,15 @@ QDateTime timeOf(const QJsonObject &o)
     return timeFromMsecs(msecsOf(o.value(QStringLiteral("time")).toString()));
 }
 
-QStringList filesIn(const QString &folder, const QString &pattern)
+// The names in a folder of the team folder; none where the folder is a link
+// to somewhere else.
+QStringList filesIn(TeamFolderReads &reads, const QString &folder, const QString &pattern)
 {
-    return QDir(folder).entryList({pattern}, QDir::Files);
+    if (QFileInfo(folder).isSymLink()) {
+        reads.tell(folder, FileRefusal::LinkOut);
+        return {};
+    }
+    return QDir(folder).entryList({pattern}, QDir::Files | QDir::System);
 }
 
 } // namespace
@@ -112,9 +121,9 @@ QString Team::addComment(qint64 frame, int sequence, const QString &text, const 
     if (!writeJsonFile(path(QStringLiteral("comments/") + id + QStringLiteral(".json")), comment))
         return QString();
     if (!picture.isNull()) {
-        QSaveFile still(path(QStringLiteral("comments/") + id + QStringLiteral(".jpg")));
+        QBuffer still;
         if (still.open(QIODevice::WriteOnly) && writeJpeg(picture, kJpegQuality, &still, nullptr))
-            still.commit();
+            replaceFolderFile(path(QStringLiteral("comments/") + id + QStringLiteral(".jpg")), still.data());
     }
     emit changed();
     return id;
@@ -133,23 +142,24 @@ QList<Team::Comment> Team::comments() const
     };
     QHash<QString, Marker> markers;
     QList<Comment> list;
-    for (const QString &name : filesIn(folder, QStringLiteral("c-*.json"))) {
-        const QJsonObject o = readJsonFile(folder + QLatin1Char('/') + name);
+    TeamFolderReads::Listing listing(kMaxListingBytes);
+    const auto parse = [](const QString &name, const QByteArray &bytes) {
+        const QJsonObject o = QJsonDocument::fromJson(bytes).object();
+        Reads::CommentFile f;
         if (name.contains(QLatin1String(".resolved-"))) {
-            const QString id = o.value(QStringLiteral("comment")).toString();
-            const QDateTime time = timeOf(o);
-            const auto it = markers.constFind(id);
-            if (it == markers.cend() || time > it->time)
-                markers.insert(id,
-                               {time, o.value(QStringLiteral("resolved")).toBool(),
-                                o.value(QStringLiteral("by")).toString()});
-            continue;
+            f.marker = true;
+            f.markerFor = o.value(QStringLiteral("comment")).toString();
+            f.time = timeOf(o);
+            f.resolved = o.value(QStringLiteral("resolved")).toBool();
+            f.by = o.value(QStringLiteral("by")).toString();
+            return f;
         }
         const QString id = o.value(QStringLiteral("id")).toString();
         // The id names the picture and the markers: only the file's own id in its form.
-        if (o.value(QStringLiteral("deleted")).toBool() || !isCommentId(id) || id + QStringLiteral(".json") != name)
-            continue;
-        Comment c;
+        f.valid = !o.value(QStringLiteral("deleted")).toBool() && isCommentId(id) && id + QStringLiteral(".json") == name;
+        if (!f.valid)
+            return f;
+        Comment &c = f.comment;
         c.id = id;
         c.author = o.value(QStringLiteral("author")).toString();
         c.parent = o.value(QStringLiteral("parent")).toString();
@@ -158,8 +168,22 @@ QList<Team::Comment> Team::comments() const
         c.text = o.value(QStringLiteral("text")).toString();
         c.time = timeOf(o);
         c.version = o.value(QStringLiteral("version")).toInt();
-        list.append(c);
+        return f;
+    };
+    for (const QString &name : filesIn(m_reads->files, folder, QStringLiteral("c-*.json"))) {
+        Reads::CommentFile f;
+        if (!m_reads->files.take(m_reads->comments, folder + QLatin1Char('/') + name, kMaxJsonBytes, listing,
+                                 [&name, &parse](const QByteArray &bytes) { return parse(name, bytes); }, &f))
+            continue;
+        if (f.marker) {
+            const auto it = markers.constFind(f.markerFor);
+            if (it == markers.cend() || f.time > it->time)
+                markers.insert(f.markerFor, {f.time, f.resolved, f.by});
+        } else if (f.valid) {
+            list.append(f.comment);
+        }
     }
+    TeamFolderReads::prune(m_reads->comments, listing);
     for (Comment &c : list) {
         const auto it = markers.constFind(c.id);
         if (it != markers.cend()) {
@@ -177,10 +201,11 @@ QImage Team::commentPicture(const QString &id) const
 {
     if (m_folder.isEmpty() || !isCommentId(id))
         return {};
-    const QString file = path(QStringLiteral("comments/") + id + QStringLiteral(".jpg"));
-    if (QFileInfo(file).size() > kMaxPictureBytes)
+    QByteArray bytes;
+    if (!m_reads->files.read(path(QStringLiteral("comments/") + id + QStringLiteral(".jpg")), kMaxPictureBytes, &bytes))
         return {};
-    QImageReader reader(file);
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
     reader.setAllocationLimit(256);
     return reader.read();
 }
@@ -223,12 +248,7 @@ QString Team::saveVersion(const Project &project, const QString &note)
         return QString();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QString id = QStringLiteral("v-") + stampOf(now) + QLatin1Char('-') + teamFileName(m_user);
-    QDir().mkpath(path(QStringLiteral("versions")));
-    QSaveFile copy(path(QStringLiteral("versions/") + id + QStringLiteral(".jorvedit")));
-    if (!copy.open(QIODevice::WriteOnly))
-        return QString();
-    const QByteArray document = project.writeDocument();
-    if (copy.write(document) != document.size() || !copy.commit())
+    if (!replaceFolderFile(path(QStringLiteral("versions/") + id + QStringLiteral(".jorvedit")), project.writeDocument()))
         return QString();
     if (!writeJsonFile(path(QStringLiteral("versions/") + id + QStringLiteral(".json")),
                        QJsonObject{{QStringLiteral("author"), m_user},
@@ -246,18 +266,31 @@ QList<Team::Version> Team::versions() const
         return {};
     const QString folder = path(QStringLiteral("versions"));
     QList<Version> list;
-    for (const QString &name : filesIn(folder, QStringLiteral("v-*.json"))) {
+    TeamFolderReads::Listing listing(kMaxListingBytes);
+    // The copies are only looked at here, not read: no total between them.
+    TeamFolderReads::Listing copies(std::numeric_limits<qint64>::max());
+    for (const QString &name : filesIn(m_reads->files, folder, QStringLiteral("v-*.json"))) {
         const QString id = name.chopped(5);
-        if (!isVersionId(id) || !QFileInfo::exists(folder + QLatin1Char('/') + id + QStringLiteral(".jorvedit")))
+        // A copy that is not a plain file of the folder is as good as missing.
+        FileStamp copy;
+        if (!isVersionId(id)
+            || !m_reads->files.look(folder + QLatin1Char('/') + id + QStringLiteral(".jorvedit"),
+                                    MaxProjectDocumentBytes, copies, &copy))
             continue;
-        const QJsonObject o = readJsonFile(folder + QLatin1Char('/') + name);
         Version v;
-        v.id = id;
-        v.author = o.value(QStringLiteral("author")).toString();
-        v.time = timeOf(o);
-        v.note = o.value(QStringLiteral("note")).toString();
-        list.append(v);
+        const auto parse = [&id](const QByteArray &bytes) {
+            const QJsonObject o = QJsonDocument::fromJson(bytes).object();
+            Version read;
+            read.id = id;
+            read.author = o.value(QStringLiteral("author")).toString();
+            read.time = timeOf(o);
+            read.note = o.value(QStringLiteral("note")).toString();
+            return read;
+        };
+        if (m_reads->files.take(m_reads->versions, folder + QLatin1Char('/') + name, kMaxJsonBytes, listing, parse, &v))
+            list.append(v);
     }
+    TeamFolderReads::prune(m_reads->versions, listing);
     std::sort(list.begin(), list.end(),
               [](const Version &a, const Version &b) { return a.time != b.time ? a.time < b.time : a.id < b.id; });
     QHash<QString, int> index;
@@ -266,32 +299,43 @@ QList<Team::Version> Team::versions() const
         index.insert(list[i].id, i);
     }
     const QString decisions = path(QStringLiteral("decisions"));
-    for (const QString &name : filesIn(decisions, QStringLiteral("*.json"))) {
-        const QJsonObject o = readJsonFile(decisions + QLatin1Char('/') + name);
-        const auto it = index.constFind(o.value(QStringLiteral("version")).toString());
+    TeamFolderReads::Listing decided(kMaxListingBytes);
+    const auto parse = [](const QByteArray &bytes) {
+        const QJsonObject o = QJsonDocument::fromJson(bytes).object();
+        return Reads::Decision{o.value(QStringLiteral("version")).toString(), o.value(QStringLiteral("status")).toString(),
+                               o.value(QStringLiteral("note")).toString(), o.value(QStringLiteral("by")).toString(),
+                               timeOf(o)};
+    };
+    for (const QString &name : filesIn(m_reads->files, decisions, QStringLiteral("*.json"))) {
+        Reads::Decision d;
+        if (!m_reads->files.take(m_reads->decisions, decisions + QLatin1Char('/') + name, kMaxJsonBytes, decided,
+                                 parse, &d))
+            continue;
+        const auto it = index.constFind(d.version);
         if (it == index.cend())
             continue;
         Version &v = list[*it];
-        const QDateTime time = timeOf(o);
-        if (!v.decidedAt.isValid() || time > v.decidedAt) {
-            v.status = o.value(QStringLiteral("status")).toString();
-            v.decidedBy = o.value(QStringLiteral("by")).toString();
-            v.decisionNote = o.value(QStringLiteral("note")).toString();
-            v.decidedAt = time;
+        if (!v.decidedAt.isValid() || d.time > v.decidedAt) {
+            v.status = d.status;
+            v.decidedBy = d.by;
+            v.decisionNote = d.note;
+            v.decidedAt = d.time;
         }
     }
+    TeamFolderReads::prune(m_reads->decisions, decided);
     return list;
 }
 
 bool Team::readVersion(const QString &id, Project &project, QString &error) const
 {
-    QFile file(path(QStringLiteral("versions/") + id + QStringLiteral(".jorvedit")));
-    if (m_folder.isEmpty() || !isVersionId(id) || file.size() > MaxProjectDocumentBytes
-        || !file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (m_folder.isEmpty() || !isVersionId(id)
+        || !m_reads->files.read(path(QStringLiteral("versions/") + id + QStringLiteral(".jorvedit")),
+                                MaxProjectDocumentBytes, &bytes)) {
         error = tr("The version could not be read.");
         return false;
     }
-    return readProjectDocument(file.readAll(), project, error);
+    return readProjectDocument(bytes, project, error);
 }
 
 bool Team::decide(const QString &versionId, const QString &status, const QString &note)
@@ -339,30 +383,49 @@ QList<Team::HistoryEntry> Team::history(int limit) const
     if (m_folder.isEmpty() || limit <= 0)
         return {};
     const QString folder = path(QStringLiteral("history"));
-    struct Line
-    {
-        qint64 msecs;
-        QString user;
-        QString what;
-    };
-    std::vector<Line> lines;
-    for (const QString &name : filesIn(folder, QStringLiteral("*.jsonl"))) {
-        QFile file(folder + QLatin1Char('/') + name);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray bytes = file.read(kMaxHistoryBytes);
-        for (const QByteArray &line : bytes.split('\n')) {
+    using Line = Reads::Line;
+    const auto newer = [](const Line &a, const Line &b) { return a.msecs > b.msecs; };
+    // Only a file's newest lines are kept, as many as asked for: a large file
+    // costs its reading, not its size over again.
+    const auto parse = [limit, &newer](const QByteArray &bytes) {
+        Reads::HistoryFile f;
+        f.limit = limit;
+        qsizetype from = 0;
+        while (from < bytes.size()) {
+            qsizetype end = bytes.indexOf('\n', from);
+            if (end < 0)
+                end = bytes.size();
+            const QByteArray line = QByteArray::fromRawData(bytes.constData() + from, end - from);
+            from = end + 1;
             if (line.trimmed().isEmpty())
                 continue;
             const QJsonObject o = QJsonDocument::fromJson(line).object();
             if (o.isEmpty())
                 continue;
-            lines.push_back({msecsOf(o.value(QStringLiteral("time")).toString()),
-                             o.value(QStringLiteral("user")).toString(), o.value(QStringLiteral("what")).toString()});
+            f.lines.push_back({msecsOf(o.value(QStringLiteral("time")).toString()),
+                               o.value(QStringLiteral("user")).toString(), o.value(QStringLiteral("what")).toString()});
+            std::push_heap(f.lines.begin(), f.lines.end(), newer);
+            if (qsizetype(f.lines.size()) > limit) {
+                std::pop_heap(f.lines.begin(), f.lines.end(), newer);
+                f.lines.pop_back();
+            }
         }
+        return f;
+    };
+    std::vector<Line> lines;
+    TeamFolderReads::Listing listing(kMaxListingBytes);
+    for (const QString &name : filesIn(m_reads->files, folder, QStringLiteral("*.jsonl"))) {
+        const QString file = folder + QLatin1Char('/') + name;
+        const auto cached = m_reads->history.constFind(file);
+        if (cached != m_reads->history.cend() && cached->value.limit < limit)
+            m_reads->history.remove(file);
+        Reads::HistoryFile f;
+        if (m_reads->files.take(m_reads->history, file, kMaxHistoryBytes, listing, parse, &f))
+            lines.insert(lines.end(), f.lines.begin(), f.lines.end());
     }
+    TeamFolderReads::prune(m_reads->history, listing);
     const auto kept = lines.begin() + std::min<qsizetype>(limit, qsizetype(lines.size()));
-    std::partial_sort(lines.begin(), kept, lines.end(), [](const Line &a, const Line &b) { return a.msecs > b.msecs; });
+    std::partial_sort(lines.begin(), kept, lines.end(), newer);
     QList<HistoryEntry> list;
     list.reserve(kept - lines.begin());
     for (auto it = lines.begin(); it != kept; ++it)

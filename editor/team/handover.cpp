@@ -1,6 +1,8 @@
 // Handing a project over to another person.
 #include "editor/team/team.h"
 
+#include "common/boundedread.h"
+
 #include "editor/model/document.h"
 #include "editor/model/project.h"
 
@@ -14,9 +16,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
-#include <QSaveFile>
 #include <QSet>
 #include <QTextStream>
+
+#include <limits>
 
 namespace editor {
 
@@ -37,29 +40,48 @@ QString timecode(qint64 frame, double fps)
         + QLatin1Char(':') + two(f % rate);
 }
 
-// Every file below from goes to the same place below to, except the edit
-// lock; files already there stay.
+// The most a file of the team folder may hold to go along, by its kind.
+qint64 copyCap(const QString &fileName)
+{
+    if (fileName.endsWith(QLatin1String(".jorvedit")))
+        return MaxProjectDocumentBytes;
+    if (fileName.endsWith(QLatin1String(".jpg")))
+        return Team::kMaxPictureBytes;
+    if (fileName.endsWith(QLatin1String(".jsonl")))
+        return Team::kMaxHistoryBytes;
+    return Team::kMaxJsonBytes;
+}
+
+// Every plain file below from goes to the same place below to, except the
+// edit lock; files already there stay. Links (to files or folders), FIFOs and
+// devices stay behind, and so does a second name of a file already taken.
 void copyTeamFolder(const QString &from, const QString &to)
 {
-    QDirIterator files(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QSet<QPair<quint64, quint64>> taken;
+    QDirIterator files(from, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString source = files.next();
-        const QString fileName = QFileInfo(source).fileName();
-        if (fileName == QLatin1String("lock.json") || fileName == QLatin1String("lock.json.taking"))
+        const QFileInfo info(source);
+        const QString fileName = info.fileName();
+        if (fileName == QLatin1String("lock.json") || fileName == QLatin1String("lock.json.taking") || info.isSymLink())
             continue;
+        const FileStamp stamp = folderFileStamp(source, copyCap(fileName));
+        if (!stamp.isValid() || taken.contains({stamp.device, stamp.inode}))
+            continue;
+        taken.insert({stamp.device, stamp.inode});
         const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(source);
         QDir().mkpath(QFileInfo(target).absolutePath());
-        if (!QFileInfo::exists(target))
-            QFile::copy(source, target);
+        copyFolderFile(source, target, true, copyCap(fileName));
     }
 }
 
-// Two files are the same when their bytes are.
+// Two files are the same when their bytes are; only plain files are compared.
 bool sameFile(const QString &a, const QString &b)
 {
-    QFile one(a);
-    QFile two(b);
-    if (one.size() != two.size() || !one.open(QIODevice::ReadOnly) || !two.open(QIODevice::ReadOnly))
+    QFile one;
+    QFile two;
+    constexpr qint64 kAny = std::numeric_limits<qint64>::max();
+    if (!openFolderFile(&one, a, false, kAny) || !openFolderFile(&two, b, false, kAny) || one.size() != two.size())
         return false;
     constexpr qint64 kChunk = 1 << 20;
     while (!one.atEnd()) {
@@ -103,6 +125,9 @@ bool Team::handOver(const Project &project, const QString &destination, const QS
             *why = reason;
         return false;
     };
+    const QString file = destination + QLatin1Char('/') + name + QStringLiteral(".jorvedit");
+    if (const QString refusal = writeRefusal(file); !refusal.isEmpty())
+        return fail(refusal);
     if (!QDir().mkpath(destination + QStringLiteral("/Media")))
         return fail(text("The folder could not be made: %1").arg(QDir::toNativeSeparators(destination)));
 
@@ -118,7 +143,7 @@ bool Team::handOver(const Project &project, const QString &destination, const QS
         if (!media.generator.isEmpty() || media.path.isEmpty() || !copyMedia)
             continue;
         const QFileInfo source(media.path);
-        if (!source.exists()) {
+        if (!source.isFile()) {
             missing.append(QDir::toNativeSeparators(media.path));
             continue;
         }
@@ -132,12 +157,14 @@ bool Team::handOver(const Project &project, const QString &destination, const QS
             target = destination + QStringLiteral("/Media/") + fileName;
         }
         used.insert(fileName.toLower());
-        if (!QFileInfo::exists(target) && !QFile::copy(media.path, target))
+        // Only a plain file goes along, and no more of it than it held: a
+        // media path a version names may be a FIFO or a device.
+        if (!QFileInfo::exists(target)
+            && !copyFolderFile(media.path, target, false, std::numeric_limits<qint64>::max()))
             return fail(text("%1 could not be copied.").arg(QDir::toNativeSeparators(media.path)));
         media.path = target;
     }
 
-    const QString file = destination + QLatin1Char('/') + name + QStringLiteral(".jorvedit");
     QString unused;
     if (!writeProjectFile(file, copy, unused))
         return fail(text("The project could not be written to %1.").arg(QDir::toNativeSeparators(file)));

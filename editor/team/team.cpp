@@ -1,5 +1,8 @@
 #include "editor/team/team.h"
 
+#include "common/boundedread.h"
+#include "editor/team/teamreads.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -8,7 +11,6 @@
 #include <QHostInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QUuid>
 
 #include <cerrno>
@@ -63,8 +65,7 @@ bool processGone(qint64 pid)
 
 QString teamFolder(const QString &projectPath)
 {
-    const QFileInfo info(projectPath);
-    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".jorvteam");
+    return teamFolderBeside(projectPath);
 }
 
 QString teamFileName(const QString &name)
@@ -79,12 +80,7 @@ QString teamFileName(const QString &name)
 
 bool writeJsonFile(const QString &path, const QJsonObject &object)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
-    return file.commit();
+    return replaceFolderFile(path, QJsonDocument(object).toJson(QJsonDocument::Indented));
 }
 
 QString cloudKind(const QString &path)
@@ -127,10 +123,10 @@ int defaultPermissions(int role)
 
 QJsonObject Team::readJsonFile(const QString &path)
 {
-    QFile file(path);
-    if (file.size() > kMaxJsonBytes || !file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!readFolderFile(path, kMaxJsonBytes, &bytes))
         return {};
-    return QJsonDocument::fromJson(file.read(kMaxJsonBytes)).object();
+    return QJsonDocument::fromJson(bytes).object();
 }
 
 Team::Team(QObject *parent)
@@ -138,14 +134,37 @@ Team::Team(QObject *parent)
       m_watcher(new QFileSystemWatcher(this)),
       m_heartbeat(new QTimer(this)),
       m_refreshTimer(new QTimer(this)),
-      m_session(QUuid::createUuid().toString(QUuid::Id128))
+      m_session(QUuid::createUuid().toString(QUuid::Id128)),
+      m_reads(std::make_unique<Reads>())
 {
+    m_reads->files.setRefused([this](const QString &file, FileRefusal why) {
+        static const struct
+        {
+            FileRefusal why;
+            const char *words;
+        } kWords[] = {
+            {FileRefusal::LinkOut, QT_TR_NOOP("%1 in the team folder is a link to a place outside it; it was left alone")},
+            {FileRefusal::NotPlain,
+             QT_TR_NOOP("%1 in the team folder is not a plain file (a pipe or a device); it was left alone")},
+            {FileRefusal::TooLarge, QT_TR_NOOP("%1 in the team folder is too large to be read; it was left alone")},
+            {FileRefusal::SecondName,
+             QT_TR_NOOP("%1 in the team folder is a second name of another file; it was left alone")},
+            {FileRefusal::OverTotal,
+             QT_TR_NOOP("%1 in the team folder was left unread: the team files beside it are too large together")},
+            {FileRefusal::Unwritable, QT_TR_NOOP("%1 in the team folder could not be written")},
+        };
+        const QString name = QDir(m_folder).relativeFilePath(file);
+        for (const auto &w : kWords) {
+            if (w.why == why)
+                emit refused(name, tr(w.words).arg(name));
+        }
+    });
     m_user = defaultUserName();
     m_refreshTimer->setSingleShot(true);
     m_refreshTimer->setInterval(kRefreshMs);
     // The timer only looks at the clock: the beats keep the clock's time, whichever clock it is.
     m_heartbeat->setInterval(kPulseMs);
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_refreshTimer, qOverload<>(&QTimer::start));
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &Team::scheduleRefresh);
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &Team::fileChanged);
     connect(m_refreshTimer, &QTimer::timeout, this, &Team::refresh);
     connect(m_heartbeat, &QTimer::timeout, this, &Team::pulse);
@@ -173,6 +192,20 @@ void Team::setUser(const QString &name)
     emit changed();
 }
 
+namespace {
+QString fileStamp(const QString &path)
+{
+    const QFileInfo info(path);
+    return QStringLiteral("%1 %2").arg(info.lastModified().toMSecsSinceEpoch()).arg(info.size());
+}
+} // namespace
+
+void Team::setLastOwnSave(const QDateTime &utc)
+{
+    m_lastOwnSave = utc;
+    m_ownStamp.clear();
+}
+
 bool Team::isOwnSave() const
 {
     return m_lastOwnSave.isValid() && m_lastOwnSave.msecsTo(QDateTime::currentDateTimeUtc()) <= 3000;
@@ -189,6 +222,9 @@ void Team::setProject(const QString &projectPath)
     m_permissionTable.clear();
     m_mediaRoot.clear();
     m_lostTo.clear();
+    m_unreadSave = false;
+    m_lockWatch.reset();
+    m_reads->clear();
     m_projectPath = projectPath.isEmpty() ? QString() : QFileInfo(projectPath).absoluteFilePath();
     if (!m_projectPath.isEmpty() && QFileInfo::exists(teamFolder(m_projectPath) + QStringLiteral("/team.json"))) {
         m_folder = teamFolder(m_projectPath);
@@ -257,7 +293,15 @@ void Team::readTeam()
 {
     if (m_folder.isEmpty())
         return;
-    const QJsonObject team = readJsonFile(path(QStringLiteral("team.json")));
+    QByteArray bytes;
+    m_reads->files.read(path(QStringLiteral("team.json")), kMaxJsonBytes, &bytes);
+    const QJsonObject team = QJsonDocument::fromJson(bytes).object();
+    // The lock is read on its own each time; a word here tells what it is when it cannot be.
+    for (const QString &name : {kLockFile, kLockGuard}) {
+        TeamFolderReads::Listing look(kMaxJsonBytes);
+        FileStamp stamp;
+        m_reads->files.look(path(name), kMaxJsonBytes, look, &stamp);
+    }
     m_members.clear();
     for (const QJsonValue &value : team.value(QStringLiteral("members")).toArray()) {
         const QJsonObject o = value.toObject();
@@ -352,19 +396,57 @@ QJsonObject Team::lockInForce() const
 {
     if (m_folder.isEmpty())
         return {};
-    const QJsonObject lock = readJsonFile(path(kLockFile));
-    const QString user = lock.value(QStringLiteral("user")).toString();
-    const QDateTime beat = QDateTime::fromString(lock.value(QStringLiteral("beat")).toString(), Qt::ISODate);
-    if (user.isEmpty() || !beat.isValid())
-        return {};
-    // A beat ahead of this clock is fresh: the holder's clock may run fast, and
-    // freeing its lock would let another member take it while it edits.
-    return beat.secsTo(QDateTime::currentDateTimeUtc()) <= kLockSeconds ? lock : QJsonObject();
+    const TeamLockWatch::Seen seen = m_lockWatch.look(path(kLockFile), clockMs());
+    m_silentMs = seen.silentMs;
+    return seen.fresh ? seen.record : QJsonObject();
 }
 
 QString Team::lockedBy() const
 {
     return lockInForce().value(QStringLiteral("user")).toString();
+}
+
+qint64 Team::lockSilence() const
+{
+    if (m_editing || lockInForce().isEmpty())
+        return 0;
+    return m_silentMs / 1000;
+}
+
+QString Team::silentHolder(const QString &holder) const
+{
+    const qint64 silent = lockSilence();
+    return silent > kQuietSeconds ? tr("%1 has not been heard from for %2 s").arg(holder).arg(silent) : QString();
+}
+
+QString Team::writeRefusal(const QString &projectFile)
+{
+    const QString file = QFileInfo(projectFile).absoluteFilePath();
+    const QString keep = tr("Save as keeps your changes in another file.");
+    if (!m_folder.isEmpty() && file == m_projectPath) {
+        if (m_editing && confirmLock()) {
+            m_unreadSave = false;
+            return {};
+        }
+        const QString holder = lockedBy();
+        if (!holder.isEmpty())
+            return tr("%1 holds the editing lock: your changes were not saved over theirs. %2").arg(holder, keep);
+        if (!can(CanEdit))
+            return tr("Your role (%1) does not change the edit. %2").arg(roleName(role()), keep);
+        if (m_unreadSave)
+            return tr("The project was saved by someone else since you read it: your changes were not saved over "
+                      "it. %1")
+                .arg(keep);
+        if (!startEditing(false))
+            return tr("Someone else is taking over editing: your changes were not saved. %1").arg(keep);
+        m_unreadSave = false;
+        return {};
+    }
+    // Another team's project, written over by Save as or a hand-over.
+    const QString holder = teamLockHolder(file);
+    if (!holder.isEmpty())
+        return tr("%1 is editing %2: it was not written over.").arg(holder, QFileInfo(file).fileName());
+    return {};
 }
 
 bool Team::takeLock(bool force, QString *before, bool *reclaimed)
@@ -403,11 +485,9 @@ bool Team::takeLock(bool force, QString *before, bool *reclaimed)
             && back.value(QStringLiteral("session")).toString() == m_session;
     }
     *reclaimed = taken && leftBehind;
-    QFile own(guard.fileName());
-    if (own.open(QIODevice::ReadOnly) && own.readAll() == m_session.toUtf8()) {
-        own.close();
+    QByteArray own;
+    if (readFolderFile(guard.fileName(), kMaxJsonBytes, &own) && own == m_session.toUtf8())
         QFile::remove(guard.fileName());
-    }
     return taken;
 }
 
@@ -488,23 +568,46 @@ void Team::log(const QString &what)
                                                       {QStringLiteral("what"), what}})
                                 .toJson(QJsonDocument::Compact)
         + '\n';
-    // One unbuffered write in append mode, so two writers never interleave within a line.
-    QFile file(path(QStringLiteral("history/") + teamFileName(m_user) + QStringLiteral(".jsonl")));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        file.write(line);
+    // One write in append mode, so two writers never interleave within a line;
+    // never through a link, nor into a file with a second name.
+    const QString file = path(QStringLiteral("history/") + teamFileName(m_user) + QStringLiteral(".jsonl"));
+    FileRefusal why = FileRefusal::None;
+    if (!appendFolderFile(file, line, &why))
+        m_reads->files.tell(file, why);
 }
 
 void Team::fileChanged(const QString &changedPath)
 {
-    if (changedPath == m_projectPath && !isOwnSave()) {
+    // The first change after this window's save is that save; another
+    // member's save soon after it leaves the file otherwise.
+    bool own = changedPath == m_projectPath && isOwnSave();
+    if (own) {
+        const QString stamp = fileStamp(m_projectPath);
+        own = m_ownStamp.isEmpty() || stamp == m_ownStamp;
+        if (m_ownStamp.isEmpty())
+            m_ownStamp = stamp;
+    }
+    if (changedPath == m_projectPath && !own) {
         const QString by = lockedBy();
+        m_unreadSave = true;
         QTimer::singleShot(300, this, [this, by] { emit projectSaved(by); });
     }
-    m_refreshTimer->start();
+    scheduleRefresh();
+}
+
+void Team::scheduleRefresh()
+{
+    // The first change starts the wait and later ones join it: a member who
+    // floods the folder gets one refresh per interval, never an endless wait.
+    if (!m_refreshTimer->isActive())
+        m_refreshTimer->start();
 }
 
 void Team::refresh()
 {
+    // A take-over is told at once, not at the next beat.
+    if (m_editing)
+        confirmLock();
     readTeam();
     watchFolder();
     emit changed();

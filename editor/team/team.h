@@ -11,7 +11,10 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "common/teamlock.h"
+
 #include <functional>
+#include <memory>
 
 namespace editor {
 
@@ -22,7 +25,8 @@ QString teamFolder(const QString &projectPath);
 // A user name as it appears in team file names: letters and digits kept,
 // the rest "_", at most 40 characters; "someone" for no name.
 QString teamFileName(const QString &name);
-// Indented JSON through a save file, after making the file's folder.
+// Indented JSON into a new file renamed over the name (a link there is
+// replaced, never its target), after making the file's folder.
 bool writeJsonFile(const QString &path, const QJsonObject &object);
 // "OneDrive", "Dropbox", "Google Drive", "network" or empty for a local folder.
 QString cloudKind(const QString &path);
@@ -87,9 +91,10 @@ public:
         QString what;
     };
 
-    // A lock is in force this long after its beat; a beat further ahead than
-    // this comes from a wrong clock and does not count.
-    static constexpr qint64 kLockSeconds = 120;
+    // A lock is in force this long after this editor last saw its beat change.
+    static constexpr qint64 kLockSeconds = TeamLockWatch::kFreshSeconds;
+    // A holder not heard from for longer than this has missed a beat.
+    static constexpr qint64 kQuietSeconds = 45;
     static constexpr int kBeatMs = 30000;
     // How often the heartbeat looks at its clock.
     static constexpr int kPulseMs = 1000;
@@ -98,6 +103,9 @@ public:
     static constexpr qint64 kMaxJsonBytes = 1024 * 1024;
     static constexpr qint64 kMaxHistoryBytes = 32 * 1024 * 1024;
     static constexpr qint64 kMaxPictureBytes = 16 * 1024 * 1024;
+    // What one listing of a kind of team file reads in all: hard links and
+    // copies of one large file cannot multiply it.
+    static constexpr qint64 kMaxListingBytes = 64 * 1024 * 1024;
 
     explicit Team(QObject *parent = nullptr);
     ~Team() override;
@@ -116,7 +124,7 @@ public:
     bool holdsLock() const { return m_editing; }
     // The window stamps this right before it writes the project file.
     const QDateTime &lastOwnSave() const { return m_lastOwnSave; }
-    void setLastOwnSave(const QDateTime &utc) { m_lastOwnSave = utc; }
+    void setLastOwnSave(const QDateTime &utc);
     bool isOwnSave() const;
     QString path(const QString &relative) const { return m_folder + QLatin1Char('/') + relative; }
 
@@ -140,6 +148,19 @@ public:
     bool mayEdit(QString *why) const;
 
     QString lockedBy() const;
+    // Seconds since this editor last heard the lock holder's beat; 0 for its own lock.
+    qint64 lockSilence() const;
+    // For a holder whose beats stopped, how long it has not been heard from;
+    // empty while it is.
+    QString silentHolder(const QString &holder) const;
+    // Why the project file at projectFile may not be written now, empty when
+    // it may: a member without the lock (told who holds it) never writes over
+    // the holder's work, nor over a save of another's this window has not
+    // read. Nobody holding the lock, this editor takes it for the save.
+    QString writeRefusal(const QString &projectFile);
+    // The window read the project file again: saves of others before now are
+    // in what it holds.
+    void projectRead() { m_unreadSave = false; }
     bool startEditing(bool force);
     void stopEditing();
     // Reads the lock again: when another editor took it over, editing ends
@@ -182,9 +203,14 @@ public:
 signals:
     void changed();
     void projectSaved(const QString &by);
+    // A file of the team folder was left alone (a link out of it, not a
+    // plain file, too large): its name in the folder, and why in words.
+    void refused(const QString &file, const QString &why);
 
 private:
+    struct Reads;
     void readTeam();
+    void scheduleRefresh();
     void watchFolder();
     // The lock file's record while its beat is fresh, else empty.
     QJsonObject lockInForce() const;
@@ -205,6 +231,10 @@ private:
     QString m_mediaRoot;
     bool m_editing = false;
     QDateTime m_lastOwnSave;
+    // The project file as this window's save left it, taken at its first
+    // change after the save: a later write by another member, however soon,
+    // changes it.
+    QString m_ownStamp;
     QFileSystemWatcher *m_watcher;
     QTimer *m_heartbeat;
     QTimer *m_refreshTimer;
@@ -214,6 +244,10 @@ private:
     QString m_session;
     QString m_lostTo;
     bool m_reclaimed = false;
+    bool m_unreadSave = false;
+    mutable TeamLockWatch m_lockWatch;
+    mutable qint64 m_silentMs = 0;
+    std::unique_ptr<Reads> m_reads;
 };
 
 using TeamRole = Team::Role;

@@ -44,6 +44,7 @@ LanguagePolicy studioLanguagePolicy()
     LanguagePolicy policy;
     // A vision mixer's words: "Cut" is a cut between sources, not the editor's razor.
     policy.program = QStringLiteral("studio");
+    policy.figuresInLanguage = true;
     return policy;
 }
 

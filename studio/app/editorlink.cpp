@@ -1,4 +1,6 @@
 #include "studio/app/editorlink.h"
+
+#include "common/teamlock.h"
 #include "studio/app/database.h"
 
 #include "common/boundedread.h"
@@ -11,7 +13,6 @@
 #include <QFileSystemWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QSettings>
 #include <QTimer>
 
@@ -148,14 +149,18 @@ QJsonObject montageProject(const QString &recording, const QString &title, const
 }
 
 QString writeMontageProject(const QString &recording, const QString &title, const QSize &size, int fps,
-                            qint64 durationUs)
+                            qint64 durationUs, QString *why)
 {
     const QFileInfo info(recording);
     const QString project = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".jorvedit");
-    const QByteArray bytes = QJsonDocument(montageProject(recording, title, size, fps, durationUs)).toJson(QJsonDocument::Indented);
-    // Written whole or not at all: a closing studio never leaves half a project.
-    QSaveFile file(project);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) <= 0 || !file.commit())
+    if (const QString holder = teamLockHolder(project); !holder.isEmpty()) {
+        if (why)
+            *why = QCoreApplication::translate("EditorLink", "%1 is editing %2 with the team: it was not written over.")
+                       .arg(holder, QDir::toNativeSeparators(project));
         return {};
-    return project;
+    }
+    const QByteArray bytes = QJsonDocument(montageProject(recording, title, size, fps, durationUs)).toJson(QJsonDocument::Indented);
+    // Written whole or not at all: a closing studio never leaves half a project;
+    // a link put at that name in a shared recordings folder is replaced, its target left be.
+    return replaceFolderFile(project, bytes) ? project : QString();
 }

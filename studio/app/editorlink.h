@@ -17,8 +17,9 @@ QJsonObject montageProject(const QString &recording, const QString &title, const
                            qint64 durationUs);
 // Writes it as "<recording's base name>.jorvedit" beside the recording, whole
 // or not at all; the project's path, or empty when it could not be written.
+// A team project of that name is never written over while a member edits it.
 QString writeMontageProject(const QString &recording, const QString &title, const QSize &size, int fps,
-                            qint64 durationUs);
+                            qint64 durationUs, QString *why = nullptr);
 class QFileSystemWatcher;
 class QTimer;
 

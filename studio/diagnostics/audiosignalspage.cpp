@@ -377,7 +377,7 @@ void AudioSignalsPage::tick()
     m_momentary->setText(levelText(m_meter.momentary(), 1));
     m_shortTerm->setText(levelText(m_meter.shortTerm(), 1));
     m_integrated->setText(levelText(m_meter.integratedLufs(), 1));
-    m_range->setText(QString::number(m_meter.loudnessRange(), 'f', 1));
+    m_range->setText(figureText(m_meter.loudnessRange(), 1));
     m_truePeak->setText(levelText(m_meter.truePeakMaxDb(), 1));
     m_samplePeak->setText(levelText(m_meter.samplePeakMaxDb(), 1));
     updateLoudness();
@@ -392,7 +392,7 @@ void AudioSignalsPage::updateLoudness()
         && t > kMeasuringFirstMs && (m_lastOffTargetAlertMs < 0 || t - m_lastOffTargetAlertMs > kAlertEveryMs)) {
         m_lastOffTargetAlertMs = t;
         alertHook(0, tr("The broadcast is at %1 LUFS; the target is %2.")
-                         .arg(m_meter.integratedLufs(), 0, 'f', 1)
+                         .arg(figureText(m_meter.integratedLufs(), 1))
                          .arg(shortNumber(target.target)));
     }
     m_detail->setText(status.lines.join(QStringLiteral("<br>")));
@@ -478,13 +478,13 @@ QString AudioSignalsPage::writeSoundReport() const
             + secondsSuffix();
     lines << QString();
     lines << tr("Integrated, LUFS") + QStringLiteral(": ") + levelText(m_meter.integratedLufs(), 1);
-    lines << tr("Loudness range, LU") + QStringLiteral(": ") + QString::number(m_meter.loudnessRange(), 'f', 1);
+    lines << tr("Loudness range, LU") + QStringLiteral(": ") + figureText(m_meter.loudnessRange(), 1);
     lines << tr("Momentary max, LUFS") + QStringLiteral(": ") + levelText(m_meter.momentaryMax(), 1);
     lines << tr("Short-term max, LUFS") + QStringLiteral(": ") + levelText(m_meter.shortTermMax(), 1);
     lines << tr("True peak max, dBTP") + QStringLiteral(": ") + levelText(m_meter.truePeakMaxDb(), 1);
     lines << tr("Sample peak max, dBFS") + QStringLiteral(": ") + levelText(m_meter.samplePeakMaxDb(), 1);
-    lines << tr("Lowest phase correlation") + QStringLiteral(": ") + QString::number(m_meter.phaseLowest(), 'f', 2);
-    lines << tr("DC offset") + QStringLiteral(": ") + QString::number(m_meter.dcOffsetDb(), 'f', 0) + QStringLiteral(" dBFS");
+    lines << tr("Lowest phase correlation") + QStringLiteral(": ") + figureText(m_meter.phaseLowest(), 2);
+    lines << tr("DC offset") + QStringLiteral(": ") + figureText(m_meter.dcOffsetDb(), 0) + QStringLiteral(" dBFS");
     lines << QString();
     lines << m_verdict->text();
     QString detail = m_detail->text();

@@ -1,6 +1,7 @@
 // The studio check and the error report of the diagnostics window.
 
 #include "common/redaction.h"
+#include "common/unittexts.h"
 #include "studio/diagnostics/diagnosticswindow.h"
 #include "studio/diagnostics/monitorcolors.h"
 
@@ -114,9 +115,9 @@ QList<DiagnosticsWindow::Check> DiagnosticsWindow::runChecks(bool automatic)
             const int state = hours >= 4 ? Ok : hours >= 1 ? Warning : Problem;
             list.append({tr("Space for recording"), state,
                          tr("%1 GB free on %2: about %3 hours at %4 kbps.")
-                             .arg(double(v.available) / kGiB, 0, 'f', 1)
+                             .arg(figureText(double(v.available) / kGiB, 1))
                              .arg(v.rootPath)
-                             .arg(hours, 0, 'f', 1)
+                             .arg(figureText(hours, 1))
                              .arg(kbps),
                          state == Ok ? QString() : tr("Free some space or record to another disk.")});
         }
@@ -144,8 +145,8 @@ QList<DiagnosticsWindow::Check> DiagnosticsWindow::runChecks(bool automatic)
         const int state = byBounds(share, 85, 95);
         list.append({tr("Memory"), state,
                      tr("%1 of %2 GB in use (%3 %).")
-                         .arg(double(m_memoryUsedMB) / 1024.0, 0, 'f', 1)
-                         .arg(double(m_memoryTotalMB) / 1024.0, 0, 'f', 0)
+                         .arg(figureText(double(m_memoryUsedMB) / 1024.0, 1))
+                         .arg(figureText(double(m_memoryTotalMB) / 1024.0, 0))
                          .arg(std::lround(share)),
                      state == Ok ? QString() : tr("Close other programs.")});
     }
@@ -186,7 +187,7 @@ QList<DiagnosticsWindow::Check> DiagnosticsWindow::runChecks(bool automatic)
         const double share = all < 1 ? 0.0 : double(m_droppedTotal) * 100.0 / double(all);
         const int dropState = byBounds(share, 1, 5);
         list.append({tr("Dropped frames"), dropState,
-                     tr("%1 dropped (%2 %).").arg(m_droppedTotal).arg(share, 0, 'f', 2),
+                     tr("%1 dropped (%2 %).").arg(m_droppedTotal).arg(figureText(share, 2)),
                      dropState == Ok ? QString() : tr("The network or the encoder cannot keep up: lower the quality.")});
     } else {
         list.append({tr("Upload while on air"), NotMeasured, tr("Measured while on air."), {}});

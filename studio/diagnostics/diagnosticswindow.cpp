@@ -437,7 +437,7 @@ void DiagnosticsWindow::updateEncoder(bool onAir, qint64 fps, qint64 kbps, int t
     const DropShare share = recentDropShare(m_dropHistory);
     if (share.dropped > 0 && share.percent >= ruleLimit(AlertKind::Dropped))
         addAlert(int(AlertKind::Dropped),
-                 tr("%1 frames dropped in the last seconds (%2 %).").arg(share.dropped).arg(share.percent, 0, 'f', 1),
+                 tr("%1 frames dropped in the last seconds (%2 %).").arg(share.dropped).arg(figureText(share.percent, 1)),
                  {});
 }
 
@@ -645,12 +645,13 @@ void DiagnosticsWindow::second()
     m_soundMaxLinear = 0;
     const double peakLimit = ruleLimit(AlertKind::Peak);
     m_loudSeconds = db > peakLimit ? m_loudSeconds + 1 : 0;
-    if (ruleOn(AlertKind::Peak) && m_loudSeconds == 1)
+    if (ruleOn(AlertKind::Peak) && m_loudSeconds == 1) {
+        const FigureAgainstLimit figures = figureAgainstLimit(db, peakLimit, 1);
         addAlert(int(AlertKind::Peak),
                  tr("The sound on air reached %1 dB, above %2 dB: lower the loudest channel.")
-                     .arg(db, 0, 'f', 1)
-                     .arg(peakLimit, 0, 'f', 1),
+                     .arg(figures.value, figures.limit),
                  {});
+    }
 
     const bool onAir = isOnAir && isOnAir();
     m_silentSeconds = onAir ? (db < -60 ? m_silentSeconds + 1 : 0) : 0;
@@ -687,7 +688,7 @@ void DiagnosticsWindow::second()
             const double free = double(v.available) / kGiB;
             if (free < ruleLimit(AlertKind::Disk))
                 addAlert(int(AlertKind::Disk),
-                         tr("Only %1 GB free on %2 for recording.").arg(free, 0, 'f', 1).arg(v.rootPath), v.rootPath);
+                         tr("Only %1 GB free on %2 for recording.").arg(figureText(free, 1)).arg(v.rootPath), v.rootPath);
         }
     }
     updateInputSignals();
@@ -712,7 +713,7 @@ void DiagnosticsWindow::updateSystemTiles(const SystemSample &sample)
     if (recordingFolder) {
         const Volume v = volumeOf(recordingFolder());
         if (v.valid)
-            freeText = tr("%1 GB free").arg(double(v.available) / kGiB, 0, 'f', 0);
+            freeText = tr("%1 GB free").arg(figureText(double(v.available) / kGiB, 0));
     }
     const QString detail = sample.diskBusyPercent >= 50
         ? tr("busy %1 % · ").arg(std::lround(sample.diskBusyPercent)) + freeText

@@ -1,6 +1,8 @@
 #include "studio/diagnostics/loudnesstarget.h"
+#include "common/unittexts.h"
 
 #include "common/look.h"
+#include "common/unittexts.h"
 #include "studio/diagnostics/soundsignalmeter.h"
 
 #include <QCoreApplication>
@@ -49,7 +51,7 @@ LoudnessTarget loudnessTargetAt(int index)
 
 QString levelText(double value, int decimals)
 {
-    return value <= -98 ? QStringLiteral("—") : QString::number(value, 'f', decimals);
+    return value <= -98 ? QStringLiteral("—") : figureText(value, decimals);
 }
 
 QString shortNumber(double value)
@@ -79,15 +81,20 @@ SoundStatus judgeSound(const SoundSignalMeter &meter, const LoudnessTarget &targ
         const double off = integrated - target.target;
         s.loudnessMeasured = true;
         s.offTargetLu = off;
-        const QString offText = (off > 0 ? QStringLiteral("+") : QString()) + QString::number(off, 'f', 1);
+        const QString offText = (off > 0 ? QStringLiteral("+") : QString()) + figureText(off, 1);
         line(std::abs(off) <= target.tolerance ? SoundSeverity::Good
                  : std::abs(off) <= 3           ? SoundSeverity::Check
                                                 : SoundSeverity::Fault,
              tr("Loudness %1 LUFS, %2 LU from the target %3")
-                 .arg(QString::number(integrated, 'f', 1), offText, shortNumber(target.target)));
+                 .arg(figureText(integrated, 1), offText, shortNumber(target.target)));
     }
-    line(truePeak <= target.truePeakLimit ? SoundSeverity::Good : SoundSeverity::Fault,
-         tr("True peak %1 dBTP (limit %2)").arg(levelText(truePeak, 1), shortNumber(target.truePeakLimit)));
+    if (truePeak <= target.truePeakLimit) {
+        line(SoundSeverity::Good,
+             tr("True peak %1 dBTP (limit %2)").arg(levelText(truePeak, 1), shortNumber(target.truePeakLimit)));
+    } else {
+        const FigureAgainstLimit figures = figureAgainstLimit(truePeak, target.truePeakLimit, 1);
+        line(SoundSeverity::Fault, tr("True peak %1 dBTP (limit %2)").arg(figures.value, figures.limit));
+    }
     const auto count = [&meter](SoundFaultKind k) { return meter.faultCounts()[size_t(k)]; };
     const int clips = count(SoundFaultKind::Clipping);
     line(clips > 0 ? SoundSeverity::Fault : SoundSeverity::Good,
@@ -106,13 +113,13 @@ SoundStatus judgeSound(const SoundSignalMeter &meter, const LoudnessTarget &targ
     if (meter.layout().channels.size() > 1) {
         const double lowest = meter.phaseLowest();
         line(lowest > 0 ? SoundSeverity::Good : lowest > -0.3 ? SoundSeverity::Check : SoundSeverity::Fault,
-             tr("Phase: lowest %1 (below 0 loses sound in mono)").arg(lowest, 0, 'f', 2));
+             tr("Phase: lowest %1 (below 0 loses sound in mono)").arg(figureText(lowest, 2)));
     }
     const double dc = meter.dcOffsetDb();
     line(dc < -50 ? SoundSeverity::Good : dc < -40 ? SoundSeverity::Check : SoundSeverity::Fault,
-         tr("DC offset %1 dBFS").arg(dc, 0, 'f', 0));
+         tr("DC offset %1 dBFS").arg(figureText(dc, 0)));
     const double range = meter.loudnessRange();
     line(range <= 15 ? SoundSeverity::Good : range <= 20 ? SoundSeverity::Check : SoundSeverity::Fault,
-         tr("Loudness range %1 LU").arg(range, 0, 'f', 1));
+         tr("Loudness range %1 LU").arg(figureText(range, 1)));
     return s;
 }

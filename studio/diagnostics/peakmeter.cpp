@@ -1,4 +1,5 @@
 #include "studio/diagnostics/peakmeter.h"
+#include "common/unittexts.h"
 
 #include "common/look.h"
 #include "studio/model/studioclock.h"
@@ -61,7 +62,7 @@ void PeakMeter::decay()
 
 QString PeakMeter::readout() const
 {
-    return m_hold > -99 ? QStringLiteral("%1 dB").arg(m_hold, 0, 'f', 1) : QStringLiteral("-inf");
+    return m_hold > -99 ? QStringLiteral("%1 dB").arg(figureText(m_hold, 1)) : QStringLiteral("-inf");
 }
 
 void PeakMeter::paintEvent(QPaintEvent *)

@@ -1,4 +1,5 @@
 #include "studio/diagnostics/phasescope.h"
+#include "common/unittexts.h"
 
 #include "common/look.h"
 #include "studio/diagnostics/monitorcolors.h"
@@ -52,6 +53,6 @@ void PhaseScope::paintEvent(QPaintEvent *)
     const QRectF row(bar.left(), bar.bottom() + 1, bar.width(), 14);
     p.setPen(LookColors::muted);
     p.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("−1"));
-    p.drawText(row, Qt::AlignHCenter | Qt::AlignVCenter, QString::number(m_correlation, 'f', 2));
+    p.drawText(row, Qt::AlignHCenter | Qt::AlignVCenter, figureText(m_correlation, 2));
     p.drawText(row, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("+1"));
 }

@@ -1,4 +1,5 @@
 #include "studio/diagnostics/picturemeasures.h"
+#include "common/unittexts.h"
 
 #include "common/signalmath.h"
 
@@ -95,7 +96,7 @@ QString videoFormatName(QSize size, double rate, bool interlaced)
         return QStringLiteral("—");
     QString rateText;
     if (rate > 0)
-        rateText = std::abs(rate - std::round(rate)) > 0.02 ? QString::number(rate, 'f', 2)
+        rateText = std::abs(rate - std::round(rate)) > 0.02 ? figureText(rate, 2)
                                                            : QString::number(int(rate + 0.5));
     const QString last = interlaced && rate > 0 ? QString::number(int(2 * rate + 0.5)) : rateText;
     return QStringLiteral("%1%2%3").arg(size.height()).arg(interlaced ? QLatin1Char('i') : QLatin1Char('p')).arg(last);

@@ -1,4 +1,5 @@
 #include "studio/diagnostics/soundsignalmeter.h"
+#include "common/unittexts.h"
 
 #include <QCoreApplication>
 
@@ -318,7 +319,7 @@ void SoundSignalMeter::closeBlock()
         m_phaseLowest = std::min(m_phaseLowest, m_phase);
         if (m_phase < -0.3) {
             if (++m_phaseLowBlocks == 10)
-                addFault(SoundFaultKind::OutOfPhase, QString::number(m_phase, 'f', 2));
+                addFault(SoundFaultKind::OutOfPhase, figureText(m_phase, 2));
         } else {
             m_phaseLowBlocks = 0;
         }
@@ -326,7 +327,7 @@ void SoundSignalMeter::closeBlock()
     m_sumLR = m_sumLL = m_sumRR = 0;
     if (!m_dcReported && dcMost > 1e-7 && 20.0 * std::log10(dcMost) > -40.0) {
         m_dcReported = true;
-        addFault(SoundFaultKind::DcOffset, QStringLiteral("%1 dBFS").arg(dcOffsetDb(), 0, 'f', 0));
+        addFault(SoundFaultKind::DcOffset, QStringLiteral("%1 dBFS").arg(figureText(dcOffsetDb(), 0)));
     }
     updateSpectrum();
 }

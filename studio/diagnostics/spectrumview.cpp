@@ -1,4 +1,5 @@
 #include "studio/diagnostics/spectrumview.h"
+#include "common/unittexts.h"
 
 #include "common/look.h"
 
@@ -20,7 +21,7 @@ QString SpectrumView::bandLabel(int band)
     const double f = 20.0 * std::pow(2.0, band / 3.0);
     if (f < 1000)
         return QString::number(std::lround(f));
-    return QStringLiteral("%1k").arg(f / 1000.0, 0, 'f', f < 10000 ? 1 : 0);
+    return QStringLiteral("%1k").arg(figureText(f / 1000.0, f < 10000 ? 1 : 0));
 }
 
 void SpectrumView::paintEvent(QPaintEvent *)

@@ -42,7 +42,7 @@ QString colorStyle(const QColor &c)
 
 QString cell(double v)
 {
-    return v < 0 ? QString() : QString::number(v, 'f', 1);
+    return v < 0 ? QString() : figureText(v, 1);
 }
 
 } // namespace
@@ -147,8 +147,8 @@ void StatsWindow::updateResources(double processPercent, double computerPercent,
     bool warn = false;
     if (computerMemoryTotalMB >= 1) {
         detail = tr("computer %1 / %2 GB")
-                     .arg(double(computerMemoryUsedMB) / 1024.0, 0, 'f', 1)
-                     .arg(double(computerMemoryTotalMB) / 1024.0, 0, 'f', 0);
+                     .arg(figureText(double(computerMemoryUsedMB) / 1024.0, 1))
+                     .arg(figureText(double(computerMemoryTotalMB) / 1024.0, 0));
         warn = double(computerMemoryUsedMB) > 0.92 * double(computerMemoryTotalMB);
     }
     m_tiles[Memory]->setValue(memory, detail, double(processMemoryMB), warn);
@@ -181,7 +181,7 @@ void StatsWindow::updateBroadcast(bool onAir, qint64 framesPerSecond, qint64 bit
                                targetKbps > 0 && double(bitrateKbps) < 0.6 * targetKbps);
     m_tiles[Fps]->setValue(QString::number(framesPerSecond), tr("fps"), double(framesPerSecond),
                            framesPerSecond >= 1 && framesPerSecond <= 19);
-    m_tiles[Dropped]->setValue(QString::number(droppedTotal), QStringLiteral("%1 %").arg(share, 0, 'f', 2),
+    m_tiles[Dropped]->setValue(QString::number(droppedTotal), QStringLiteral("%1 %").arg(figureText(share, 2)),
                                double(newDrops), newDrops > 0);
     m_figures[SentInAll]->setText(double(bytesSent) < kGiB
                                       ? megabytesText(double(bytesSent) / kMiB, 1)
@@ -210,7 +210,7 @@ void StatsWindow::showRecordingDisk()
     const double free = double(volume.available) / kGiB;
     const double total = double(volume.total) / kGiB;
     m_tiles[RecordingDisk]->setValue(gigabytesText(free, free < 100 ? 1 : 0),
-                                     tr("free of %1 GB · %2").arg(total, 0, 'f', 0).arg(volume.rootPath),
+                                     tr("free of %1 GB · %2").arg(figureText(total, 0)).arg(volume.rootPath),
                                      total > 0 ? free / total : -1, free < 10);
 }
 
@@ -218,7 +218,7 @@ void StatsWindow::tick()
 {
     const double db = m_soundPeak > kSilentLinear ? 20.0 * std::log10(double(m_soundPeak)) : -100.0;
     m_soundPeak = 0;
-    m_tiles[Sound]->setValue(db > -99 ? tr("%1 dB").arg(db, 0, 'f', 1) : tr("silence"), tr("peak"),
+    m_tiles[Sound]->setValue(db > -99 ? tr("%1 dB").arg(figureText(db, 1)) : tr("silence"), tr("peak"),
                              std::max(0.0, db + 60), db > -0.5);
     m_current.soundPeakDb = db;
 

@@ -1,4 +1,5 @@
 #include "studio/diagnostics/videosignalspage.h"
+#include "common/unittexts.h"
 #include "common/headertitles.h"
 
 #include "common/look.h"
@@ -288,9 +289,9 @@ void VideoSignalsPage::refresh(const QList<DiagnosticsWindow::InputSignal> &sign
             && std::abs(s.measuredRate - s.nominalRate) > 0.08 * s.nominalRate;
         setCell(row, 6,
                 s.measuredRate > 0 ? (s.nominalRate > 0 ? QStringLiteral("%1 / %2")
-                                                              .arg(s.measuredRate, 0, 'f', 2)
-                                                              .arg(s.nominalRate, 0, 'f', 2)
-                                                        : QString::number(s.measuredRate, 'f', 2))
+                                                              .arg(figureText(s.measuredRate, 2))
+                                                              .arg(figureText(s.nominalRate, 2))
+                                                        : figureText(s.measuredRate, 2))
                                    : kDash,
                 rateOff ? kOrange : QColor());
         const qint64 dropped = m_droppedCounts.value(s.id);
@@ -301,12 +302,12 @@ void VideoSignalsPage::refresh(const QList<DiagnosticsWindow::InputSignal> &sign
                 s.color.contains(QLatin1String("HDR")) ? kLightBlue : QColor());
         setCell(row, 10, s.codec.isEmpty() ? s.pixelFormat : QStringLiteral("%1 · %2").arg(s.codec, s.pixelFormat));
         const bool uneven = s.measuredRate > 0 && s.jitterMs > 1000.0 / s.measuredRate / 4;
-        setCell(row, 11, s.measuredRate > 0 ? QStringLiteral("±%1 ms").arg(s.jitterMs, 0, 'f', 1) : kDash,
+        setCell(row, 11, s.measuredRate > 0 ? QStringLiteral("±%1 ms").arg(figureText(s.jitterMs, 1)) : kDash,
                 uneven ? kOrange : QColor());
         setCell(row, 12,
                 s.kbps < 1       ? kDash
                     : s.kbps < 10000 ? tr("%1 kbit/s").arg(s.kbps)
-                                     : tr("%1 Mbit/s").arg(double(s.kbps) / 1000.0, 0, 'f', 1));
+                                     : tr("%1 Mbit/s").arg(figureText(double(s.kbps) / 1000.0, 1)));
     }
 
     analysePicture(m_programState, m_programPicture, t);
@@ -334,7 +335,7 @@ void VideoSignalsPage::refresh(const QList<DiagnosticsWindow::InputSignal> &sign
                 + (m_programPicture.isNull()
                        ? QString()
                        : QStringLiteral("  %1×%2").arg(m_programPicture.width()).arg(m_programPicture.height())));
-    setCell(n, 6, rate > 0 ? QString::number(rate, 'f', 2) : kDash);
+    setCell(n, 6, rate > 0 ? figureText(rate, 2) : kDash);
     for (int c = 7; c < kColumns; ++c)
         setCell(n, c, kDash);
     setCell(n, 9, QStringLiteral("BT.709 SDR"));

@@ -693,6 +693,22 @@ void Compositor::pruneState(const Scene &scene)
         it = visibleIds.contains(it.key()) ? std::next(it) : keyedPictures.erase(it);
 }
 
+void Compositor::showGraphicsSince(const Scene &scene, qint64 since)
+{
+    for (const Source &s : scene.sources) {
+        if (!s.visible)
+            continue;
+        const SourceKind kind = SourceKind(s.kind);
+        if (kind == SourceKind::Ticker && !tickerStates.contains(s.id))
+            tickerStates.insert(s.id, TickerState{.shownAt = since});
+        else if ((kind == SourceKind::NameTitle || kind == SourceKind::TitleVariant || kind == SourceKind::Gfx)
+                 && !titleStates.contains(s.id))
+            titleStates.insert(s.id, TitleState{.shownAt = since});
+        else if (kind == SourceKind::QrCode && !qrShowHide.contains(s.id))
+            qrShowHide.insert(s.id, ShowHide{.shownAt = since});
+    }
+}
+
 void Compositor::adoptGraphicsState(Compositor &other)
 {
     if (&other == this)

@@ -176,6 +176,10 @@ public:
     void drawSource(QPainter &painter, const Source &source, const QRect &rect, const QSize &canvas, qint64 time);
     void pruneState(const Scene &scene);
     void adoptGraphicsState(Compositor &other);
+    // The scene's shown tickers, titles, GFX items and QR codes counted as on
+    // air since that time, so a fresh compositor's first drawing finds them
+    // in, not at the start of their entrance.
+    void showGraphicsSince(const Scene &scene, qint64 since);
     void adoptStudio3DJobs(Compositor &other);
 
     QImage cachedImage(const QString &path);

@@ -171,7 +171,20 @@ OverlayBuilder::Result OverlayBuilder::build(const OverlayInputs &in, qint64 now
     }
     if (in.qrCode)
         out.append(*in.qrCode);
-    out += in.pages;
+    for (Source page : in.pages) {
+        const auto drawn = in.pageBands.constFind(page.id);
+        if (drawn != in.pageBands.constEnd() && !drawn->isEmpty() && page.visible) {
+            Source band = page;
+            band.rect = QRectF(page.rect.x() + drawn->x() * page.rect.width(),
+                               page.rect.y() + drawn->y() * page.rect.height(), drawn->width() * page.rect.width(),
+                               drawn->height() * page.rect.height());
+            const double lift = r.lowerLine < 1.0 ? std::max(0.0, band.rect.bottom() - (r.lowerLine - kGap)) : 0.0;
+            page.rect.translate(0, -lift);
+            band.rect.translate(0, -lift);
+            track(band, nowMs, &r);
+        }
+        out.append(page);
+    }
 
     if (in.clock.onAir) {
         Source clock;

@@ -34,6 +34,9 @@ struct OverlayInputs
     std::optional<Source> subtitles;
     std::array<std::optional<Source>, kGfxSections> gfx; // each section's on-air item
     QList<Source> pages;   // captions, CG page, audience page, in that order
+    // Where a page draws in the lower half, by its id, in fractions of its
+    // rectangle: such a page is a band, lifted onto the bands below it.
+    QHash<qint64, QRectF> pageBands;
     QList<Source> playout; // drawn first
     OverlayClock clock;
     QDateTime now; // the clock's text

@@ -221,6 +221,7 @@ void CgDesk::editField(const QString &name, const QString &value)
 {
     m_fields.insert(name, capped(value));
     refreshOnAir();
+    emit fieldValuesChanged();
     emit edited();
 }
 
@@ -313,6 +314,7 @@ void CgDesk::setLiveData(const CgFields &live)
         return;
     m_live = cut;
     refreshOnAir();
+    emit fieldValuesChanged();
 }
 
 void CgDesk::setField(const QString &name, const QString &value)

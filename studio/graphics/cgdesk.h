@@ -98,6 +98,9 @@ signals:
     // Pages, their order or names, or what is on air changed.
     void pagesChanged();
     void fieldsChanged();
+    // A field's value changed while the fields stay the same (typed in the
+    // table, or live data): the pages read differently.
+    void fieldValuesChanged();
 
 private:
     void objectEdited();

@@ -380,6 +380,22 @@ CgPage CgPage::fromJsonText(const QString &text)
     return fromJson(QJsonDocument::fromJson(text.toUtf8()).object());
 }
 
+QRectF CgPage::lowerBand() const
+{
+    constexpr double kSheetWidth = 1920, kSheetHeight = 1080;
+    QRectF band;
+    if (ar)
+        return band;
+    for (const CgObject &o : objects)
+        if (o.visible && o.rect.center().y() > kSheetHeight / 2)
+            band |= o.rect.normalized();
+    if (band.isEmpty())
+        return {};
+    return QRectF(band.x() / kSheetWidth, band.y() / kSheetHeight, band.width() / kSheetWidth,
+                  band.height() / kSheetHeight)
+        .intersected(QRectF(0, 0, 1, 1));
+}
+
 int CgPage::cascadeStep() const { return cascade && !together ? 60 : 0; }
 
 int CgPage::exitMs() const

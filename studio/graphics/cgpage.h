@@ -120,6 +120,10 @@ struct CgPage
     static QStringList templateNames();
     static CgPage fromTemplate(int n);
 
+    // Where the page draws in the lower half of the sheet, in fractions of it:
+    // the band it takes among the lower thirds. Empty when nothing stands
+    // there, and for a page drawn in perspective.
+    QRectF lowerBand() const;
     // Cascade step between objects, ms.
     int cascadeStep() const;
     // How long the leave plays from offAt, ms.

@@ -111,7 +111,11 @@ CgWindow::CgWindow(SettingsStore *settings, QWidget *parent, std::shared_ptr<con
     build();
     connect(m_desk.get(), &CgDesk::changed, this, &CgWindow::changed);
     connect(m_desk.get(), &CgDesk::edited, this, &CgWindow::scheduleSave);
-    connect(m_desk.get(), &CgDesk::fieldsChanged, this, &CgWindow::rebuildFields);
+    connect(m_desk.get(), &CgDesk::fieldsChanged, this, [this] {
+        rebuildFields();
+        redrawThumbnails();
+    });
+    connect(m_desk.get(), &CgDesk::fieldValuesChanged, this, &CgWindow::redrawThumbnails);
     connect(m_desk.get(), &CgDesk::pagesChanged, this, [this] {
         rebuildStrip();
         m_canvas->setPage(m_desk->editablePage());
@@ -664,6 +668,14 @@ void CgWindow::rebuildStrip()
     }
     m_strip->setCurrentRow(m_desk->current());
     m_loading = was;
+}
+
+void CgWindow::redrawThumbnails()
+{
+    // The pages' words come from the fields: every thumbnail may read differently now.
+    const QList<CgPage> &pages = m_desk->pages();
+    for (int i = 0; i < pages.size() && i < m_strip->count(); ++i)
+        m_strip->item(i)->setIcon(QIcon(QPixmap::fromImage(thumbnail(pages[i]))));
 }
 
 void CgWindow::rebuildLayers()

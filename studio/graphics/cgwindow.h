@@ -72,6 +72,7 @@ private:
     void buildDataTab(QTabWidget *tabs);
     void scheduleSave();
     void rebuildStrip();
+    void redrawThumbnails();
     void rebuildLayers();
     void refreshLayerKeys();
     void rebuildFields();

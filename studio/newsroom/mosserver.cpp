@@ -221,7 +221,11 @@ bool MosServer::takeMessage(QByteArray &buffer, Encoding encoding, qsizetype *sc
     const QString message = decode(buffer.left(end), encoding);
     buffer.remove(0, end);
     *scanned = 0;
-    const qsizetype open = message.indexOf(QLatin1String("<mos"));
+    // What stands before the message is dropped, but a document type is
+    // kept with it, so that its declarations are seen and refused.
+    qsizetype open = message.indexOf(QLatin1String("<mos"));
+    if (const qsizetype type = message.indexOf(QLatin1String("<!DOCTYPE")); type >= 0 && (open < 0 || type < open))
+        open = type;
     *text = open >= 0 ? message.mid(open) : QString();
     return true;
 }

@@ -5,7 +5,6 @@
 #include "studio/scripted/uitestcommands.h"
 
 #include "common/logevent.h"
-#include "studio/engine/compositor.h"
 #include "studio/graphics/studio3d/model.h"
 #include "studio/graphics/studio3d/modelcache.h"
 #include "studio/graphics/studio3d/setup.h"
@@ -226,11 +225,9 @@ void drawScene(MainWindow &w, const QString &value)
     if (!scene)
         return;
     const UiFields f(value);
-    Compositor compositor(w.hub());
-    compositor.setScene(*scene);
     QElapsedTimer clock;
     clock.start();
-    const QImage picture = compositor.render(kPictureSize, f.text(1).toLongLong()).copy();
+    const QImage picture = w.sceneState()->sceneStill(*scene, kPictureSize, f.text(1).toLongLong());
     logEvent(LogLevel::Info, QStringLiteral("test"),
              QCoreApplication::translate("UiTest", "3D picture drawn in %1 ms").arg(clock.elapsed()));
     saveUiPicture(picture, f.text(0));

@@ -1,4 +1,5 @@
 #include "studio/workspace/receivercontent.h"
+#include "common/unittexts.h"
 
 #include "common/logevent.h"
 #include "platform/secretstore.h"
@@ -354,7 +355,7 @@ QString ReceiverContent::streamLineOf(const QString &protocol, int width, int he
                        .arg(width)
                        .arg(height)
                        .arg(interlaced ? QStringLiteral("i") : QString())
-                       .arg(fps, 0, 'f', whole ? 0 : 2)
+                       .arg(figureText(fps, whole ? 0 : 2))
                        .arg(codec)
                        .arg(kbps);
     if (!sound.isEmpty())

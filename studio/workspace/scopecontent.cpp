@@ -1,4 +1,5 @@
 #include "studio/workspace/scopecontent.h"
+#include "common/unittexts.h"
 
 #include "studio/diagnostics/scopeview.h"
 #include "studio/workspace/picturechoice.h"
@@ -112,11 +113,11 @@ void ScopeContent::measure()
         m_readout->setText(tr("No picture"));
     else if (kind == kWaveformKind)
         m_readout->setText(tr("Darkest %1 % · brightest %2 % · at the top: %3 % of the picture")
-                               .arg(m_scope->darkestPercent(), 0, 'f', 0)
-                               .arg(m_scope->brightestPercent(), 0, 'f', 0)
-                               .arg(m_scope->topPercent(), 0, 'f', 1));
+                               .arg(figureText(m_scope->darkestPercent(), 0))
+                               .arg(figureText(m_scope->brightestPercent(), 0))
+                               .arg(figureText(m_scope->topPercent(), 1)));
     else
-        m_readout->setText(tr("Saturation %1 %").arg(m_scope->saturationPercent(), 0, 'f', 0));
+        m_readout->setText(tr("Saturation %1 %").arg(figureText(m_scope->saturationPercent(), 0)));
 }
 
 WorkspaceContent *makeScopeContent(int kind, WorkspaceStudio *studio, const QJsonObject &settings, QWidget *parent)

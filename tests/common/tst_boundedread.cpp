@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -66,6 +67,8 @@ class TestBoundedRead : public QObject
 private slots:
     void folderEntries_data();
     void folderEntries();
+    void writesIntoFolder_data();
+    void writesIntoFolder();
     void endlessReply();
     void endlessProcessKeepsItsTail();
     void endlessSocketIsCut();
@@ -103,6 +106,60 @@ void TestBoundedRead::folderEntries()
     // A file picked by hand may be a link anywhere, as long as it lands on a plain file.
     const bool plainTarget = taken || Entry(kind) == Entry::LinkOut;
     QCOMPARE(readRegularFile(path, kCap, &bytes), plainTarget);
+}
+
+void TestBoundedRead::writesIntoFolder_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("appended");
+    QTest::newRow("plain file") << int(Entry::Plain) << true;
+    QTest::newRow("link to /dev/zero") << int(Entry::ZeroLink) << false;
+    QTest::newRow("FIFO") << int(Entry::Fifo) << false;
+    QTest::newRow("link out of the folder") << int(Entry::LinkOut) << false;
+    QTest::newRow("link inside the folder") << int(Entry::LinkIn) << false;
+}
+
+// A write replaces the name itself and never the target of a link there; an
+// append goes into a plain file of the folder only. Both end at once.
+void TestBoundedRead::writesIntoFolder()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, appended);
+    testsupport::TempDataDir home;
+    const QString folder = home.subdir(QStringLiteral("packs"));
+    makeEntry(Entry(kind), folder);
+    const QString path = QDir(folder).filePath(QStringLiteral("e.jvpxf"));
+    const QString target = QFileInfo(path).symLinkTarget();
+    const auto bytesOf = [](const QString &p) {
+        QByteArray bytes;
+        readRegularFile(p, 1024, &bytes);
+        return bytes;
+    };
+    const QByteArray targetBefore = Entry(kind) == Entry::LinkOut || Entry(kind) == Entry::LinkIn ? bytesOf(target) : QByteArray();
+
+    FileRefusal why = FileRefusal::None;
+    QCOMPARE(appendFolderFile(path, "more", &why), appended);
+    QCOMPARE(why == FileRefusal::None, appended);
+    QCOMPARE(bytesOf(path).endsWith("more"), appended);
+    QVERIFY(replaceFolderFile(path, "new", &why));
+    QVERIFY(!QFileInfo(path).isSymLink());
+    QCOMPARE(bytesOf(path), QByteArray("new"));
+    if (!targetBefore.isEmpty())
+        QCOMPARE(bytesOf(target), targetBefore);
+    // A second name of the file now: appends stay out, a replace leaves the other name be.
+    const QString other = QDir(folder).filePath(QStringLiteral("other.hard"));
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+    QVERIFY(!appendFolderFile(path, "more", &why));
+    QCOMPARE(int(why), int(FileRefusal::SecondName));
+    QVERIFY(replaceFolderFile(path, "newer"));
+    QCOMPARE(bytesOf(other), QByteArray("new"));
+    // A folder that is a link to another is not written into.
+    const QString elsewhere = home.subdir(QStringLiteral("elsewhere"));
+    QVERIFY(QFile::link(elsewhere, QDir(folder).filePath(QStringLiteral("sub"))));
+    QVERIFY(!replaceFolderFile(QDir(folder).filePath(QStringLiteral("sub/x.json")), "{}", &why));
+    QCOMPARE(int(why), int(FileRefusal::LinkOut));
+    QVERIFY(!appendFolderFile(QDir(folder).filePath(QStringLiteral("sub/x.json")), "{}"));
+    QVERIFY(QDir(elsewhere).isEmpty());
 }
 
 void TestBoundedRead::endlessReply()

@@ -1,6 +1,7 @@
 // On-air texts and corner graphics read back from the real studio's Program
-// recording: each text at its longest value stands whole inside its box, and
-// graphics that share a corner each stay readable where they stand.
+// recording: each text at its longest value stands whole inside its box,
+// graphics that share a corner or the bottom band each stay readable where
+// they stand, and a scene's still shows its graphics as they stand on air.
 #include "studio/app/database.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"
@@ -25,6 +26,7 @@ const QColor kYellow(255, 255, 0);
 // The clock's box: black at alpha 170 over the backdrop.
 const QColor kClockBox(13, 40, 67);
 constexpr double kFrameSeconds = 4.9;
+const QString kClockOn = QStringLiteral("clock=1,1@200");
 
 
 QRect boxIn(const QSize &size, const QRectF &fraction)
@@ -58,23 +60,28 @@ Source gfxLayer(const QJsonObject &item)
     return gfx;
 }
 
-// A studio of one scene over the backdrop, with the layers and settings given,
-// recorded on Program at 1080 lines; the frame at kFrameSeconds.
+// A studio of one scene "Fit" over the backdrop at 1080 lines, with the layers and settings given.
+bool makeStudio(const testsupport::TempDataDir &home, const QList<Source> &layers, const QVariantMap &settings)
+{
+    Database db;
+    if (!db.open(home.subdir(QStringLiteral("data")), nullptr))
+        return false;
+    const qint64 scene = db.addScene(QStringLiteral("Fit"));
+    db.addSource(scene, testsupport::solidLayer(kBackdrop));
+    for (const Source &s : layers)
+        db.addSource(scene, s);
+    db.setSetting(QStringLiteral("output/height"), 1080);
+    for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+        db.setSetting(it.key(), it.value());
+    return true;
+}
+
+// That studio recorded on Program; the frame at kFrameSeconds.
 QImage recordedFrame(const testsupport::TempDataDir &home, const QString &language, const QList<Source> &layers,
                      const QVariantMap &settings, const QString &uiTest = {})
 {
-    {
-        Database db;
-        if (!db.open(home.subdir(QStringLiteral("data")), nullptr))
-            return {};
-        const qint64 scene = db.addScene(QStringLiteral("Fit"));
-        db.addSource(scene, testsupport::solidLayer(kBackdrop));
-        for (const Source &s : layers)
-            db.addSource(scene, s);
-        db.setSetting(QStringLiteral("output/height"), 1080);
-        for (auto it = settings.cbegin(); it != settings.cend(); ++it)
-            db.setSetting(it.key(), it.value());
-    }
+    if (!makeStudio(home, layers, settings))
+        return {};
     const QString folder = home.subdir(QStringLiteral("rec"));
     QStringList args{QStringLiteral("--language"),    language,        QStringLiteral("--test-record"),
                      QStringLiteral("program"),       QStringLiteral("--record-dir"), folder,
@@ -91,10 +98,10 @@ QImage recordedFrame(const testsupport::TempDataDir &home, const QString &langua
                                  .convertToFormat(QImage::Format_RGB32);
 }
 
+// The clock's face; a start leaves it off air, so the runs take it with kClockOn.
 QVariantMap clockSettings(int corner, bool seconds, int size)
 {
-    return {{QStringLiteral("clock/onAir"), true},
-            {QStringLiteral("clock/corner"), corner},
+    return {{QStringLiteral("clock/corner"), corner},
             {QStringLiteral("clock/seconds"), seconds},
             {QStringLiteral("clock/date"), true},
             {QStringLiteral("clock/size"), size}};
@@ -112,6 +119,10 @@ private slots:
     void longestTextsStandWhole();
     void sharedCornersStayReadable_data();
     void sharedCornersStayReadable();
+    void lowerThirdsStackReadable_data();
+    void lowerThirdsStackReadable();
+    void stillsShowTheGraphics_data();
+    void stillsShowTheGraphics();
 };
 
 void TestStudioOnAirFit::longestTextsStandWhole_data()
@@ -131,13 +142,13 @@ void TestStudioOnAirFit::longestTextsStandWhole_data()
     const QString clockWithoutSeconds = QStringLiteral("^%1\\d{4}$").arg(today);
     QTest::newRow("clock with date and seconds, top right")
         << "en" << QList<Source>() << clockSettings(1, true, 6) << QRectF(0.6, 0, 0.4, 0.2) << kClockBox << kWhite
-        << clockWithSeconds << "eng" << QString();
+        << clockWithSeconds << "eng" << kClockOn;
     QTest::newRow("clock with date and seconds, top left, hy")
         << "hy" << QList<Source>() << clockSettings(0, true, 10) << QRectF(0, 0, 0.5, 0.25) << kClockBox << kWhite
-        << clockWithSeconds << "eng" << QString();
+        << clockWithSeconds << "eng" << kClockOn;
     QTest::newRow("clock with date, bottom right, ru")
         << "ru" << QList<Source>() << clockSettings(3, false, 4) << QRectF(0.6, 0.8, 0.4, 0.2) << kClockBox << kWhite
-        << clockWithoutSeconds << "eng" << QString();
+        << clockWithoutSeconds << "eng" << kClockOn;
 
     const auto item = [](int style, const QString &t1, const QString &t2, const QString &t3) {
         return QList<Source>{gfxLayer(QJsonObject{{QStringLiteral("style"), style},
@@ -234,11 +245,11 @@ void TestStudioOnAirFit::sharedCornersStayReadable_data()
         << QList<Place>{{QRectF(0.6, 0.045, 0.36, 0.065), kWhite, "YEREVAN"},
                         {QRectF(0.6, 0.15, 0.36, 0.085), kWhite, "^0[45]"}};
     QTest::newRow("clock and LIVE tag, right column")
-        << "gfxtake=25@300" << clockSettings(1, true, 6)
+        << kClockOn + ";gfxtake=25@300" << clockSettings(1, true, 6)
         << QList<Place>{{QRectF(0.75, 0.035, 0.24, 0.07), kWhite, QStringLiteral("^%1\\d{6}$").arg(today)},
                         {QRectF(0.6, 0.11, 0.36, 0.065), kWhite, "YEREVAN"}};
     QTest::newRow("clock standing on the ticker, bottom right")
-        << "ticker=1@500" << clockSettings(3, true, 6)
+        << kClockOn + ";ticker=1@500" << clockSettings(3, true, 6)
         << QList<Place>{{QRectF(0.75, 0.795, 0.24, 0.075), kWhite, QStringLiteral("^%1\\d{6}$").arg(today)}};
     QTest::newRow("corner label and scoreboard, left column")
         << "gfxtake=26@300;gfxtake=1400@500" << QVariantMap()
@@ -265,6 +276,83 @@ void TestStudioOnAirFit::sharedCornersStayReadable()
         QVERIFY2(QRegularExpression(p.words).match(read).hasMatch(),
                  qPrintable(QStringLiteral("read \"%1\" where \"%2\" stands").arg(read, p.words)));
     }
+}
+
+void TestStudioOnAirFit::lowerThirdsStackReadable_data()
+{
+    QTest::addColumn<QString>("takes"); // taken to air, each over the ticker
+    QTest::addColumn<QList<Place>>("places");
+    const QString ticker = QStringLiteral("tickertext=POLLS CLOSE AT EIGHT@200;ticker=1@300;");
+    const QString cgPage =
+        QStringLiteral("cgnew=1@300;cgfield=Name,CARLA MENDES@350;cgfield=Role,MAYOR@400;cgtake@700");
+    // The list starts with its sample person: the added one is the second.
+    const QString nameTitle = QStringLiteral("titleperson=ANN LEE|REPORTER@300;titleon=1@600;");
+    const QString strap = QStringLiteral("straptext=NEWS|ROADS REOPEN TONIGHT|@300;strapon=1@600;");
+    const QString gfxLowerThird = QStringLiteral("gfxsel=17@300;gfxtext=0,BEN FORD@350;gfxtake=17@700;");
+    const Place tickerWords{QRectF(0.55, 0.89, 0.4, 0.07), kWhite, "POLLSCLOSEATEIGHT"};
+    const Place nameWords{QRectF(0.06, 0.735, 0.24, 0.075), kBlack, "^ANNLEE$"};
+    // Each later band stands on those below it, its words in their own place.
+    QTest::newRow("CG page and name title")
+        << ticker + nameTitle + cgPage
+        << QList<Place>{tickerWords, nameWords, {QRectF(0.09, 0.45, 0.5, 0.3), kWhite, "CARLAMENDES"}};
+    QTest::newRow("CG page and strap")
+        << ticker + strap + cgPage
+        << QList<Place>{tickerWords, {QRectF(0.15, 0.7, 0.51, 0.1), kBlack, "^ROADSREOPENTONIGHT$"},
+                        {QRectF(0.09, 0.45, 0.5, 0.2), kWhite, "CARLAMENDES"}};
+    QTest::newRow("name title and GFX lower third")
+        << ticker + nameTitle + gfxLowerThird
+        << QList<Place>{tickerWords, nameWords, {QRectF(0.07, 0.595, 0.17, 0.08), kWhite, "^BENFORD$"}};
+}
+
+// Lower thirds on air together each read whole at their own place: none is drawn over another.
+void TestStudioOnAirFit::lowerThirdsStackReadable()
+{
+    QFETCH(QString, takes);
+    QFETCH(QList<Place>, places);
+    testsupport::TempDataDir home;
+    const QImage frame = recordedFrame(home, QStringLiteral("en"), {}, {}, takes);
+    QCOMPARE(frame.size(), QSize(1920, 1080));
+    for (const Place &p : places) {
+        const QString read =
+            testsupport::plainLetters(testsupport::readInk(frame, boxIn(frame.size(), p.box), p.ink, QStringLiteral("eng")));
+        QVERIFY2(QRegularExpression(p.words).match(read).hasMatch(),
+                 qPrintable(QStringLiteral("read \"%1\" where \"%2\" stands").arg(read, p.words)));
+    }
+}
+
+void TestStudioOnAirFit::stillsShowTheGraphics_data()
+{
+    QTest::addColumn<bool>("scripted"); // the scripted picture, else --scene-pic
+    QTest::addColumn<int>("atMs");
+    QTest::newRow("scene-pic at once") << false << 0;
+    QTest::newRow("scene-pic later") << false << 3000;
+    QTest::newRow("scripted picture") << true << 3000;
+}
+
+// A still is the scene as it stands on air: its GFX lower third in, read where it stands.
+void TestStudioOnAirFit::stillsShowTheGraphics()
+{
+    QFETCH(bool, scripted);
+    QFETCH(int, atMs);
+    testsupport::TempDataDir home;
+    QVERIFY(makeStudio(home,
+                       {gfxLayer(QJsonObject{{QStringLiteral("style"), 17},
+                                             {QStringLiteral("t1"), QStringLiteral("BEN FORD")},
+                                             {QStringLiteral("t2"), QStringLiteral("REPORTER")}})},
+                       {}));
+    const QString still = home.filePath(QStringLiteral("still.png"));
+    const QStringList args = scripted
+        ? QStringList{QStringLiteral("--ui-test"), QStringLiteral("s3dpic=%1,%2@500").arg(still).arg(atMs),
+                      QStringLiteral("--quit-after"), QStringLiteral("3")}
+        : QStringList{QStringLiteral("--scene-pic"), QStringLiteral("Fit,%1,1920x1080=%2").arg(atMs).arg(still),
+                      QStringLiteral("--quit-after"), QStringLiteral("1")};
+    const auto r = testsupport::runProgram(QStringLiteral("Tremola"), args, home, 90000);
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    const QImage frame = QImage(still).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(frame.size(), QSize(1920, 1080));
+    const QString read = testsupport::plainLetters(
+        testsupport::readInk(frame, boxIn(frame.size(), QRectF(0.05, 0.7, 0.35, 0.25)), kWhite, QStringLiteral("eng")));
+    QVERIFY2(read.contains(QStringLiteral("BENFORD")), qPrintable(read));
 }
 
 QTEST_MAIN(TestStudioOnAirFit)

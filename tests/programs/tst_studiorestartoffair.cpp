@@ -1,6 +1,6 @@
 // What the real studio shows on Program at its next start after graphics were
 // taken to air: each came back alike, off air, read from both recordings, and
-// the ticker's text is kept for the next take.
+// the ticker's text and the clock's face are kept for the next take.
 #include "studio/app/database.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"
@@ -72,6 +72,11 @@ void TestStudioRestartOffAir::graphicsComeBackOffAir_data()
                              << QRectF(0.76, 0.8, 0.05, 0.05);
     QTest::newRow("GFX corner tag") << QStringList{QStringLiteral("--ui-test"), QStringLiteral("gfxtake=25@500")}
                                     << QRectF(0.6, 0.05, 0.34, 0.05);
+    QTest::newRow("name title") << QStringList{QStringLiteral("--ui-test"),
+                                               QStringLiteral("titleperson=Ann Lee|Host@300;titleon=0@600")}
+                                << QRectF(0.07, 0.83, 0.1, 0.05);
+    QTest::newRow("overlay clock") << QStringList{QStringLiteral("--ui-test"), QStringLiteral("clock=1,1@500")}
+                                   << QRectF(0.85, 0.05, 0.1, 0.04);
 }
 
 void TestStudioRestartOffAir::graphicsComeBackOffAir()
@@ -100,6 +105,11 @@ void TestStudioRestartOffAir::graphicsComeBackOffAir()
         Database db;
         QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
         QVERIFY(db.setting(QStringLiteral("ticker/main")).toString().contains(QStringLiteral("Polls close at eight")));
+    }
+    if (QString::fromLatin1(QTest::currentDataTag()) == QLatin1String("overlay clock")) {
+        Database db;
+        QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
+        QVERIFY(db.setting(QStringLiteral("clock/date")).toBool()); // its face kept for the next take
     }
 }
 

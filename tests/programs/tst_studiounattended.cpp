@@ -220,10 +220,14 @@ void TestStudioUnattended::recordsProgram_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<int>("height");
     QTest::addColumn<QSize>("size");
-    QTest::newRow("mp4 720") << QStringLiteral("mp4") << 720 << QSize(1280, 720);
-    QTest::newRow("mov canvas") << QStringLiteral("mov") << 0 << QSize(640, 360);
-    QTest::newRow("mkv 480") << QStringLiteral("mkv") << 480 << QSize(852, 480);
-    QTest::newRow("ts 720") << QStringLiteral("ts") << 720 << QSize(1280, 720);
+    QTest::addColumn<int>("streamHeight"); // a test stream beside it, 0: none
+    QTest::newRow("mp4 720") << QStringLiteral("mp4") << 720 << QSize(1280, 720) << 0;
+    QTest::newRow("mov canvas") << QStringLiteral("mov") << 0 << QSize(640, 360) << 0;
+    QTest::newRow("mkv 480") << QStringLiteral("mkv") << 480 << QSize(852, 480) << 0;
+    QTest::newRow("ts 720") << QStringLiteral("ts") << 720 << QSize(1280, 720) << 0;
+    // Each output takes its own height, not the stream's.
+    QTest::newRow("mp4 canvas beside a 240 stream") << QStringLiteral("mp4") << 0 << QSize(640, 360) << 240;
+    QTest::newRow("mp4 720 beside a 240 stream") << QStringLiteral("mp4") << 720 << QSize(1280, 720) << 240;
 }
 
 void TestStudioUnattended::recordsProgram()
@@ -231,15 +235,22 @@ void TestStudioUnattended::recordsProgram()
     QFETCH(QString, format);
     QFETCH(int, height);
     QFETCH(QSize, size);
+    QFETCH(int, streamHeight);
     testsupport::TempDataDir home;
     makeStudio(home.subdir(QStringLiteral("data")), {{QStringLiteral("Red"), Qt::red}});
     const QString report = home.filePath(QStringLiteral("report.txt"));
     const QString folder = home.subdir(QStringLiteral("rec"));
-    const auto r = runStudio(home, {QStringLiteral("--test-record"), QStringLiteral("program"),
-                                    QStringLiteral("--record-dir"), folder, QStringLiteral("--record-format"), format,
-                                    QStringLiteral("--record-height"), QString::number(height),
-                                    QStringLiteral("--record-after"), QStringLiteral("1"), QStringLiteral("--quit-after"),
-                                    QStringLiteral("4"), QStringLiteral("--report"), report});
+    QStringList args{QStringLiteral("--test-record"), QStringLiteral("program"),
+                     QStringLiteral("--record-dir"), folder, QStringLiteral("--record-format"), format,
+                     QStringLiteral("--record-height"), QString::number(height),
+                     QStringLiteral("--record-after"), QStringLiteral("1"), QStringLiteral("--quit-after"),
+                     QStringLiteral("4"), QStringLiteral("--report"), report};
+    // UDP needs no listener: the stream goes out whoever takes it.
+    if (streamHeight > 0)
+        args << QStringLiteral("--test-stream") << QStringLiteral("udp://127.0.0.1:%1").arg(freePort())
+             << QStringLiteral("--height") << QString::number(streamHeight) << QStringLiteral("--live-after")
+             << QStringLiteral("0");
+    const auto r = runStudio(home, args);
     QCOMPARE(r.code, 0);
     const QMultiMap<QString, QString> values = reportValues(report);
     QCOMPARE(values.value(QStringLiteral("files")), QStringLiteral("1"));

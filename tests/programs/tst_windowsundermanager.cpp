@@ -6,10 +6,13 @@
 // words whole. The studio program runs its own timed commands; the editor's
 // window is made here, on the same screen.
 #include "common/look.h"
+#include "common/qtdialogs.h"
 #include "common/translator.h"
 #include "editor/app/languagechoice.h"
 #include "editor/startup/shellwindow.h"
 #include "editor/ui/panels/panelsarea.h"
+#include "editor/ui/colour/scopespanel.h"
+#include "editor/ui/timeline/timelinewidget.h"
 #include "editor/ui/timeline/mediaarea.h"
 #include "editor/ui/shell/barsarea.h"
 #include "editor/ui/shell/editorlook.h"
@@ -24,6 +27,7 @@
 #include "tests/editor/ui/windowfixture.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"
+#include "tests/support/wordreader.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/settled.h"
 #include "tests/support/shownwidgets.h"
@@ -37,6 +41,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -52,6 +57,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QHash>
+#include <optional>
 #include <QMap>
 #include <QSet>
 #include <QProcess>
@@ -222,6 +228,10 @@ private slots:
     void editorTabShowsFocusInPlace();
     void editorQualityResultsReadWhole_data() { addLanguages(); }
     void editorQualityResultsReadWhole();
+    void editorGamutVerdictInView_data() { addLanguages(); }
+    void editorGamutVerdictInView();
+    void questionTitlesReadWhole_data() { addLanguages(); }
+    void questionTitlesReadWhole();
 
 private:
     testsupport::WindowManager m_manager;
@@ -569,7 +579,8 @@ void TstWindowsUnderManager::editorNoticeReadsWholeAndAgain()
     QVERIFY(line);
     const QString notice = line->property("text").toString();
     QVERIFY2(notice.contains(QFileInfo(files.first()).fileName()), qPrintable(notice));
-    auto *whole = line->findChild<QLabel *>(QStringLiteral("statusWhole"));
+    auto *whole = f.w().findChild<QLabel *>(QStringLiteral("statusWhole"));
+    QWidget *timeline = f.w().panels()->timeline();
     const auto readsWhole = [&](const QString &when) {
         QStringList faults;
         const QString shown = line->property("shownText").toString();
@@ -584,10 +595,17 @@ void TstWindowsUnderManager::editorNoticeReadsWholeAndAgain()
             faults << QStringLiteral("%1: the note's foot is cut").arg(when);
         for (const QString &word : brokenWords(whole))
             faults << QStringLiteral("%1: \"%2\" broken across lines").arg(when, word);
+        // The note takes its own room: the timeline's ruler and the bar stay in view.
+        const QRect ruler(timeline->mapToGlobal(QPoint()), QSize(timeline->width(), 24));
+        if (at.intersects(ruler))
+            faults << QStringLiteral("%1: the note at %2 covers the timeline's ruler at %3")
+                          .arg(when, rectText(at), rectText(ruler));
         return faults;
     };
     QStringList faults = readsWhole(QStringLiteral("shown"));
     qInfo().noquote() << language << line->property("shownText").toString() << "|" << notice;
+    if (const QString folder = qEnvironmentVariable("JORV_WINDOW_PICTURES"); !folder.isEmpty())
+        f.w().grab().save(QStringLiteral("%1/%2-editor-notice.png").arg(folder, language));
     // Still there after a short notice's time: it takes longer to read.
     QTest::qWait(BarsArea::kStatusMs);
     if (line->property("text").toString() != notice)
@@ -605,6 +623,13 @@ void TstWindowsUnderManager::editorNoticeReadsWholeAndAgain()
             listed << a->text();
             chosen = !chosen && a->toolTip() == notice ? a : chosen;
         }
+        // Each listed notice reads whole, wrapped at its words.
+        for (QLabel *entry : menu->findChildren<QLabel *>(QStringLiteral("lastNotice"))) {
+            if (entry->height() < entry->heightForWidth(entry->width()))
+                listed << QStringLiteral("cut in the list: ") + entry->text();
+            for (const QString &word : brokenWords(entry))
+                listed << QStringLiteral("broken in the list: ") + word;
+        }
         menu->close();
         if (chosen)
             chosen->trigger();
@@ -612,8 +637,10 @@ void TstWindowsUnderManager::editorNoticeReadsWholeAndAgain()
     QTest::mouseClick(line, Qt::LeftButton, {}, line->rect().center());
     QTRY_VERIFY_WITH_TIMEOUT(!listed.isEmpty(), 5000);
     QCOMPARE(line->property("text").toString(), notice);
-    whole = line->findChild<QLabel *>(QStringLiteral("statusWhole"));
     faults += readsWhole(QStringLiteral("read again"));
+    for (const QString &entry : std::as_const(listed))
+        if (entry.startsWith(QLatin1String("cut in the list")) || entry.startsWith(QLatin1String("broken in the list")))
+            faults << entry;
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n') + QStringLiteral("\nlisted: ") + listed.join(u'|')));
 }
 
@@ -906,6 +933,88 @@ void TstWindowsUnderManager::editorQualityResultsReadWhole()
 }
 
 // The tests' own windows go to the private screen, under its window manager.
+// A short question's dialog (a new name asked for) as the window manager
+// frames it: its title bar writes the title whole, not cut in its middle.
+void TstWindowsUnderManager::questionTitlesReadWhole()
+{
+    QFETCH(QString, language);
+    Language installed(language);
+    prepareQtDialogs(qApp);
+    const QList<std::pair<const char *, const char *>> titles{{"editor::TransitionsPanel", "Rename transition"},
+                                                              {"editor::SequencesArea", "Rename sequence"},
+                                                              {"editor::MixerPanel", "Rename bus"}};
+    QStringList faults;
+    for (const auto &[context, text] : titles) {
+        const QString title = QCoreApplication::translate(context, text);
+        QInputDialog d;
+        d.setWindowTitle(title);
+        d.setLabelText(QCoreApplication::translate("editor::TransitionsPanel", "Name"));
+        const qint64 pid = QCoreApplication::applicationPid();
+        Watch watch([pid, &title](const testsupport::ManagedWindow &w) { return w.pid == pid && w.name == title; });
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        lookFor(watch, 1200);
+        const QStringList frames = watch.frames.value(title);
+        if (frames.isEmpty()) {
+            faults << QStringLiteral("%1: never framed").arg(title);
+            continue;
+        }
+        std::optional<testsupport::ManagedWindow> framed;
+        for (const testsupport::ManagedWindow &w : testsupport::managedWindows(display()))
+            if (w.pid == pid && w.name == title && w.viewable)
+                framed = w;
+        QVERIFY(framed);
+        const QRect outer = framed->outer();
+        const QRect bar(outer.left(), outer.top(), outer.width(), framed->frame.top());
+        const QImage picture = screenPicture(d);
+        if (const QString folder = qEnvironmentVariable("JORV_WINDOW_PICTURES"); !folder.isEmpty())
+            picture.copy(outer).save(QStringLiteral("%1/%2-question-%3.png").arg(folder, language, QString::fromLatin1(text).replace(u' ', u'-')));
+        // Tesseract reads Latin and Cyrillic letters; the Armenian title stands on the frame's width.
+        if (language != QLatin1String("hy")) {
+            // Between the manager's icon at the left and its keys at the right.
+            const QRect words = bar.adjusted(20, 0, -64, 0);
+            const QString read = testsupport::readInk(picture, words, Qt::white,
+                                                      language == QLatin1String("ru") ? QStringLiteral("rus")
+                                                                                      : QStringLiteral("eng"),
+                                                      120, 40);
+            if (!testsupport::readsAs(read, title))
+                faults << QStringLiteral("%1: the title bar reads \"%2\"").arg(title, read);
+        }
+        QFont bold = QApplication::font(&d);
+        bold.setBold(true);
+        if (outer.width() < QFontMetrics(bold).horizontalAdvance(title) + 100)
+            faults << QStringLiteral("%1: %2 px wide for its title").arg(title).arg(outer.width());
+        qInfo().noquote() << language << title << rectText(outer);
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+}
+
+// The Colour layout's scopes with a picture outside the broadcast gamut: the
+// verdict line stands whole in view, unscrolled, in each language.
+void TstWindowsUnderManager::editorGamutVerdictInView()
+{
+    QFETCH(QString, language);
+    Language installed(language);
+    WindowFixture f;
+    openMainWindow(f.w());
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    f.w().layoutsArea()->colourLayout();
+    auto *scopes = f.w().findChild<editor::ScopesPanel *>();
+    QVERIFY(scopes);
+    QTRY_VERIFY_WITH_TIMEOUT(!scopes->visibleRegion().isEmpty(), 5000);
+    QImage picture(320, 180, QImage::Format_RGB32);
+    picture.fill(QColor(255, 0, 255));
+    auto *verdict = scopes->findChild<QLabel *>(QStringLiteral("gamutVerdict"));
+    QVERIFY(verdict);
+    QTRY_VERIFY_WITH_TIMEOUT((scopes->checkBroadcastSafe(picture), !verdict->text().isEmpty()), 5000);
+    QTest::qWait(300);
+    if (const QString folder = qEnvironmentVariable("JORV_WINDOW_PICTURES"); !folder.isEmpty())
+        screenPicture(f.w()).save(QStringLiteral("%1/%2-editor-colour.png").arg(folder, language));
+    const QRect seen = verdict->visibleRegion().boundingRect();
+    QVERIFY2(seen == verdict->rect() && verdict->height() >= verdict->heightForWidth(verdict->width()),
+             qPrintable(QStringLiteral("%1: %2 of %3 seen").arg(verdict->text(), rectText(seen), rectText(verdict->rect()))));
+}
+
 int main(int argc, char **argv)
 {
     std::unique_ptr<testsupport::XvfbServer> screen;

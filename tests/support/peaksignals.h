@@ -26,6 +26,12 @@ std::vector<PeakSignal> interSamplePeakSignals();
 // clip, a square wave; at 44.1 and 48 kHz, stereo (the second channel at 0.8).
 std::vector<PeakSignal> fullBandPeakSignals();
 
+// Four seconds of short bursts of the signal (4 ms, five a second) over a
+// quiet 1 kHz bed: quiet enough that normalising to -14 LUFS is held back
+// by a -1 dBTP ceiling. Abrupt bursts are cut in and out from within the
+// signal, past its own fade; the others rise and fall smoothly.
+std::vector<float> peakBursts(const PeakSignal &signal, bool abrupt);
+
 // A float WAV of the frames, written by ffmpeg.
 bool writeFloatWav(const QString &path, const std::vector<float> &frames, int channels, int rate);
 

@@ -1,13 +1,21 @@
 #include "tests/support/soundcheck.h"
 
 #include "tests/support/childdies.h"
+#include "tests/support/loadbound.h"
+
+#include <QAudioDevice>
+#include <QCoreApplication>
+#include <QMediaDevices>
 
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTest>
 #include <QThread>
 
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -145,6 +153,50 @@ bool testSoundServer()
     return qgetenv("JORV_TEST_PULSE") == "1" && !QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty();
 }
 
+bool waitUntilListed(const QString &id, bool input)
+{
+    if (!QCoreApplication::instance())
+        return false;
+    const QByteArray want = id.toUtf8();
+    const auto listed = [&] {
+        const QList<QAudioDevice> devices = input ? QMediaDevices::audioInputs() : QMediaDevices::audioOutputs();
+        return std::any_of(devices.cbegin(), devices.cend(), [&](const QAudioDevice &d) { return d.id() == want; });
+    };
+    QElapsedTimer clock;
+    clock.start();
+    const int bound = boundUnderLoad(20000);
+    while (!listed()) {
+        if (clock.hasExpired(bound))
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+bool waitForRecorder(const QString &source, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QString index;
+        for (const QString &line : pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sources")})
+                                       .split(QLatin1Char('\n'))) {
+            const QStringList f = line.split(QLatin1Char('\t'));
+            if (f.size() > 1 && f[1] == source)
+                index = f[0];
+        }
+        for (const QString &line :
+             pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")})
+                 .split(QLatin1Char('\n'))) {
+            const QStringList f = line.split(QLatin1Char('\t'));
+            if (!index.isEmpty() && f.size() > 1 && f[1] == index)
+                return true;
+        }
+        QThread::msleep(50);
+    } while (clock.elapsed() < timeoutMs);
+    return false;
+}
+
 NullSink::NullSink(const QString &name, int channels)
     : m_name(name)
 {
@@ -153,6 +205,10 @@ NullSink::NullSink(const QString &name, int channels)
                QStringLiteral("sink_properties=device.description=") + name,
                QStringLiteral("channels=%1").arg(channels), QStringLiteral("rate=48000")})
             .trimmed();
+    if (loaded()) {
+        waitUntilListed(name, false);
+        waitUntilListed(name + QStringLiteral(".monitor"), true);
+    }
 }
 
 NullSink::~NullSink()
@@ -168,6 +224,8 @@ NullSource::NullSource(const QString &name)
     m_module = pactl({QStringLiteral("load-module"), QStringLiteral("module-null-source"),
                       QStringLiteral("source_name=") + name, QStringLiteral("description=") + name})
                    .trimmed();
+    if (loaded())
+        waitUntilListed(name, true);
 }
 
 NullSource::~NullSource()
@@ -246,6 +304,7 @@ ToneInput::ToneInput(const QString &name, double amplitude, double hz)
                    .trimmed();
     if (m_source.isEmpty())
         return;
+    waitUntilListed(name, true);
     const QString wave = QStringLiteral("%1*sin(2*PI*%2*t)").arg(amplitude).arg(hz);
     m_player = std::make_unique<QProcess>();
     m_player->setStandardErrorFile(QProcess::nullDevice());

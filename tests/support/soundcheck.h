@@ -37,7 +37,17 @@ QList<double> toneLevels(const QString &file, double fromS, double toS, const QL
 // True when the test command's sound server runs (JORV_TEST_PULSE=1 and pactl).
 bool testSoundServer();
 
-// A null sink of that many channels on the test sound server, unloaded at the end.
+// Waits until this process's lists of sound devices show the device (input
+// or output) of that id, as a device the server has just loaded appears in
+// them a moment after pactl returns; false after a generous bound, or when
+// no application object exists to list them.
+bool waitUntilListed(const QString &id, bool input);
+
+// Waits until a program records from the source of that name.
+bool waitForRecorder(const QString &source, int timeoutMs);
+
+// A null sink of that many channels on the test sound server, unloaded at
+// the end, listed by this process (and its monitor) once made.
 // Each device the support loads is described by its own name, so that tests
 // running side by side never meet two inputs of one description in a menu.
 class NullSink
@@ -60,7 +70,8 @@ private:
 };
 
 // A null source of the test's own on the test sound server, unloaded (and
-// woken first) at the end; suspend() makes its opening never finish.
+// woken first) at the end, listed by this process once made; suspend()
+// makes its opening never finish.
 class NullSource
 {
 public:
@@ -80,7 +91,7 @@ private:
 
 // An input of the test sound server that hears a sine of that amplitude and
 // pitch on both channels, played by ffmpeg into a null sink of its own, for
-// as long as this lives.
+// as long as this lives, listed by this process once made.
 class ToneInput
 {
 public:

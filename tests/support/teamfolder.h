@@ -4,6 +4,7 @@
 // write them, so a Team reads them as it reads a shared folder.
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -53,13 +54,24 @@ inline QString writeTeam(const QString &projectPath, const QStringList &namesAnd
     return folder;
 }
 
-// Another editor's lock whose last beat was that many seconds ago.
+// The file's time set back as well, as the folder keeps it for a file
+// written then.
+inline void writeAged(const QString &path, const QJsonObject &object, qint64 secondsAgo)
+{
+    writeTeamJson(path, object);
+    QFile file(path);
+    if (file.open(QIODevice::ReadWrite))
+        file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-secondsAgo), QFileDevice::FileModificationTime);
+}
+
+// Another editor's lock whose last beat was that many seconds ago, by a clock that agrees with this one.
 inline void writeLockOf(const QString &folder, const QString &user, qint64 secondsAgo)
 {
-    writeTeamJson(folder + QStringLiteral("/lock.json"),
-                  QJsonObject{{QStringLiteral("user"), user},
-                              {QStringLiteral("machine"), QStringLiteral("elsewhere")},
-                              {QStringLiteral("beat"), isoTime(secondsAgo)}});
+    writeAged(folder + QStringLiteral("/lock.json"),
+              QJsonObject{{QStringLiteral("user"), user},
+                          {QStringLiteral("machine"), QStringLiteral("elsewhere")},
+                          {QStringLiteral("beat"), isoTime(secondsAgo)}},
+              secondsAgo);
 }
 
 // A comment file as an author's editor writes it; the id takes the form

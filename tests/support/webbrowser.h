@@ -99,6 +99,13 @@ public:
         session("POST", "/element/" + element + "/value", {{"text", text}});
     }
     // Runs a function body in the page and gives its return value.
+    // The browser window's outer size, as a phone's or a desktop's screen.
+    void resize(int width, int height)
+    {
+        session("POST", "/window/rect", {{"width", width}, {"height", height}});
+    }
+    // The page as the browser draws it, a PNG.
+    QByteArray screenshot() { return QByteArray::fromBase64(session("GET", "/screenshot").toString().toLatin1()); }
     QJsonValue script(const QString &body, const QJsonArray &args = {})
     {
         return session("POST", "/execute/sync", {{"script", body}, {"args", args}});

@@ -2,7 +2,8 @@
 // clips cut from a long-group 1080p film made by ffmpeg (H.264, then HEVC),
 // 40 seeks a second, as a mouse sends them: how many pictures the player
 // shows a second while the drag goes on, how far (in frames) each is from the
-// playhead it was shown at, and how long the exact frame takes once the
+// playhead it was shown at, what share of them are frames no clip near the
+// playhead shows, and how long the exact frame takes once the
 // playhead rests. Every frame of the film shows its number in squares, read
 // back from the pictures shown.
 #include "editor/model/editorcontext.h"
@@ -104,6 +105,19 @@ int64_t distanceOf(const editor::Project &project, int64_t source, int64_t playh
     return best;
 }
 
+// Whether a source frame is one the clip under the playhead, or one of its
+// neighbours, shows: a picture of the edit.
+bool ofTheEdit(const editor::Project &project, int64_t source, int64_t playhead)
+{
+    const int under = int(std::clamp<int64_t>(playhead / kClipFrames, 0, kClips - 1));
+    for (int i = std::max(0, under - kNearClips); i <= std::min(kClips - 1, under + kNearClips); ++i) {
+        const editor::Clip &c = project.clips.at(i);
+        if (source >= c.in && source < c.in + c.length)
+            return true;
+    }
+    return false;
+}
+
 void BM_ScrubDrag(benchmark::State &state)
 {
     if (!film().ok) {
@@ -112,7 +126,7 @@ void BM_ScrubDrag(benchmark::State &state)
     }
     const editor::Project &project = film().project[state.range(0)];
     const int64_t length = project.endFrame();
-    double perSecond = 0, meanDistance = 0, medianDistance = 0, restMs = 0;
+    double perSecond = 0, meanDistance = 0, medianDistance = 0, restMs = 0, outsideShare = 0;
     for (auto _ : state) {
         auto context = std::make_shared<editor::EditorContext>();
         editor::PerformanceSettings s;
@@ -127,14 +141,17 @@ void BM_ScrubDrag(benchmark::State &state)
         qint64 restAt = 0;
         int64_t target = 0;
         std::vector<int64_t> distances;
+        int outside = 0;
         QElapsedTimer clock;
         QObject::connect(&player, &editor::Player::frameShown, &loop, [&](qint64, const QImage &image) {
             const int number = testsupport::squaresNumberOf(image);
             if (number < 0)
                 return;
             const int64_t d = distanceOf(project, number, player.position());
-            if (dragging)
+            if (dragging) {
                 distances.push_back(d);
+                outside += ofTheEdit(project, number, player.position()) ? 0 : 1;
+            }
             if (!dragging && !resting)
                 loop.quit(); // the first picture, before the drag
             if (resting && player.position() == target && d == 0) {
@@ -169,6 +186,7 @@ void BM_ScrubDrag(benchmark::State &state)
         meanDistance = distances.empty()
             ? -1
             : double(std::accumulate(distances.begin(), distances.end(), int64_t(0))) / double(distances.size());
+        outsideShare = distances.empty() ? -1 : double(outside) / double(distances.size());
         std::sort(distances.begin(), distances.end());
         medianDistance = distances.empty() ? -1 : double(distances[distances.size() / 2]);
         if (!resting || restMs <= 0)
@@ -178,6 +196,7 @@ void BM_ScrubDrag(benchmark::State &state)
     state.counters["mean_distance_frames"] = meanDistance;
     state.counters["median_distance_frames"] = medianDistance;
     state.counters["exact_at_rest_ms"] = restMs;
+    state.counters["outside_clip_share"] = outsideShare;
     state.SetLabel(QStringLiteral("%1 1080p, group of %2, 300 clips; goal >= 10 pictures a second")
                        .arg(state.range(0) == 0 ? "H.264" : "HEVC")
                        .arg(kGroup)

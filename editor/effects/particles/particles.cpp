@@ -175,6 +175,15 @@ void Particles::applyPreset(Animation &animation, int kind)
     }
 }
 
+double particlePreviewFrame(int kind, int fps)
+{
+    constexpr double kPreviewSeconds = 2.4;
+    const ParticleKind &row = particlePresets().at(std::clamp(kind, 0, particleKindCount() - 1));
+    // The shortest life of a burst is 0.6 of its longest.
+    const double seconds = row.burst ? kBurstSeconds + 0.3 * row.defaults[size_t(PartLife - PartRate)] : kPreviewSeconds;
+    return seconds * std::max(fps, 1);
+}
+
 float particleRandom(uint32_t n, uint32_t k)
 {
     const uint32_t offset = 0x27D4EB2Du + k * 0x85EBCA77u;

@@ -48,6 +48,10 @@ float particleRandom(uint32_t n, uint32_t k);
 // The 64 x 64 glow of a colour (its alpha plays no part), made once.
 QImage particleSprite(QRgb colour);
 
+// The sequence frame a preview of the kind is drawn at (its clip starting at
+// frame 0): 2.4 s in, or for a burst, while its particles are still alive.
+double particlePreviewFrame(int kind, int fps);
+
 // Paints the clip's particles at the sequence frame onto a cleared picture;
 // scale is the picture width over the project frame width.
 void drawParticles(QImage &picture, const Clip &clip, double frame, int fps, double scale);

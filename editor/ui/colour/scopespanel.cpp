@@ -57,8 +57,10 @@ ScopesPanel::ScopesPanel(QWidget *parent)
     top->addStretch();
     layout->addLayout(top);
     layout->addWidget(m_format);
-    layout->addLayout(views, 1);
+    // The verdict under the format, above the scopes: a short dock scrolls the scopes, never the words.
+    m_verdict->setObjectName(QStringLiteral("gamutVerdict"));
     layout->addWidget(m_verdict);
+    layout->addLayout(views, 1);
     setFormatText({});
 }
 

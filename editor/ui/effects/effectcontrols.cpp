@@ -810,13 +810,25 @@ void EffectControls::copyAttributes()
 
 void EffectControls::pasteAttributes()
 {
-    if (!m_copied.copied)
+    // The key and the menu reach this with nothing to paste: say what is missing rather than nothing.
+    if (!m_copied.copied) {
+        emit message(tr("Nothing is copied as attributes yet: select a clip and copy its attributes in Effect "
+                        "controls first"));
         return;
+    }
     Project next = m_project;
+    int pasted = 0;
+    bool locked = false;
     for (Clip &c : next.clips) {
         const Track *t = next.track(c.track);
-        if (!m_selection.contains(c.id) || !t || t->locked)
+        if (!m_selection.contains(c.id) || !t)
             continue;
+        if (t->locked) {
+            locked = true;
+            continue;
+        }
+        if ((t->kind == 0 && m_copied.picture) || (t->kind == 1 && m_copied.sound))
+            ++pasted;
         // Keys keep their place relative to the clip's start in its source.
         if (t->kind == 0 && m_copied.picture) {
             Animation moved = m_copied.fx;
@@ -827,6 +839,11 @@ void EffectControls::pasteAttributes()
             moved.shiftKeys(c.in - m_copied.soundIn);
             takeSoundPart(*c.fx, moved);
         }
+    }
+    if (pasted == 0) {
+        emit message(locked ? tr("The selected clips are on locked tracks: unlock the track to paste attributes")
+                            : tr("Select the clips to paste the attributes onto first"));
+        return;
     }
     emit changed(next, tr("Paste attributes"), QString());
 }

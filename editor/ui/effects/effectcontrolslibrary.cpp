@@ -3,6 +3,7 @@
 // generated clip, or says what is missing.
 #include "editor/ui/effects/effectcontrols.h"
 
+#include "editor/effects/particles/particles.h"
 #include "editor/effects/toolcatalogue.h"
 #include "editor/effects/tools.h"
 #include "editor/effects/trackeroperations.h"
@@ -161,7 +162,7 @@ void EffectControls::applyTitleLook(int style)
 void EffectControls::applyParticles(int kind)
 {
     applyToKind(kParticlesBit, QStringLiteral("particles"), kind, tr("Particles"),
-                [kind](Clip &c) { c.fx->particles = kind; });
+                [kind](Clip &c) { Particles::applyPreset(*c.fx, kind); });
 }
 
 void EffectControls::applyOverlay(int kind)

@@ -104,6 +104,11 @@ const QList<GeneratedKind> &generatedKinds()
 {
     static const QList<GeneratedKind> kinds = {
         {QStringLiteral("text"), fiveSeconds, fillText},
+        {QStringLiteral("particles"), fiveSeconds,
+         [](Clip &c, const GeneratedInput &in) {
+             Particles::applyPreset(*c.fx, in.variant);
+             return tr("New particles");
+         }},
         {QStringLiteral("drawing"), fiveSeconds, fillDrawing},
         {QStringLiteral("broadcast"), broadcastLength, fillBroadcast},
         {QStringLiteral("motion"),

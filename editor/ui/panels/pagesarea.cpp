@@ -130,8 +130,7 @@ void PagesArea::measureLoudness(bool normalise, double targetLufs)
         m_host.showStatus(tr("The film is silent; there is nothing to normalise"));
         return;
     }
-    constexpr double kCeilingDbtp = -1.0;
-    const double gain = report.normaliseGain(targetLufs, kCeilingDbtp);
+    const double gain = report.normaliseGain(targetLufs, kDeliveryCeilingDbtp);
     Project next = m_services.undo->project();
     next.master.volume = std::clamp(next.master.volume + gain, -60.0, 12.0);
     m_services.undo->commit(next, tr("Normalise loudness"));

@@ -142,9 +142,11 @@ void PanelsArea::connectPanels(const Areas &areas)
     });
     connect(m_panels.library, &EffectsLibrary::pageChanged, m_services.window,
             [this] { m_services.layouts->updateLibraryTitle(); });
-    // Packs bought or written by another program reach the library while it is open.
+    // Packs bought, written or uninstalled by another program reach every library while it is open:
+    // the Presets panel's and the one inside Effect controls.
     auto *packs = new EffectPackWatcher(m_services.context->myEffects(), m_services.window);
-    connect(packs, &EffectPackWatcher::packsChanged, m_panels.library, &EffectsLibrary::reloadPacks);
+    for (EffectsLibrary *library : {m_panels.library, m_panels.effectControls->library()})
+        connect(packs, &EffectPackWatcher::packsChanged, library, &EffectsLibrary::reloadPacks);
     connect(m_panels.threeD, &ThreeDPanel::edit, m_services.window, mergedCommit());
     connect(m_panels.threeD, &ThreeDPanel::message, m_services.window, m_host.showStatus);
     connect(m_panels.threeD, &ThreeDPanel::playRequested, m_services.window, [this](bool play) {

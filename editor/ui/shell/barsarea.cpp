@@ -402,10 +402,15 @@ bool BarsArea::eventFilter(QObject *watched, QEvent *event)
         fitTimelineBarTo(static_cast<QResizeEvent *>(event)->size().width());
     if (watched == m_headerRoom && event->type() == QEvent::Resize)
         fitHeaderTo(static_cast<QResizeEvent *>(event)->size().width());
-    // Words that grow later (the title, a language's own) fit again too.
-    if (watched == m_header && m_headerRoom && event->type() == QEvent::LayoutRequest
-        && m_header->sizeHint().width() > m_headerRoom->width())
-        fitHeaderTo(m_headerRoom->width());
+    // Words that grow later (the title, a language's own) fit again too;
+    // not a header as wide as the last fit left it, too wide for its room
+    // even bare: fitting again only lays it out anew, and that layout asks
+    // for another fit, without end.
+    if (watched == m_header && m_headerRoom && event->type() == QEvent::LayoutRequest) {
+        const int wide = m_header->sizeHint().width();
+        if (wide > m_headerRoom->width() && wide != m_headerFittedWidth)
+            fitHeaderTo(m_headerRoom->width());
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -454,7 +459,16 @@ bool BarsArea::fitHeaderTo(int width)
         setStep(++step);
     if (m_headerCompact != was)
         m_header->updateGeometry();
+    m_headerFittedWidth = m_header->sizeHint().width();
     return m_headerCompact;
+}
+
+// The menu bar's File menu and the header's folder menu list the same projects.
+void BarsArea::addRecentMenu(QMenu *menu)
+{
+    QMenu *recent = menu->addMenu(tr("Recent"));
+    recent->setObjectName(QStringLiteral("recentProjects"));
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] { m_services.files->recentMenu(recent); });
 }
 
 void BarsArea::buildProjectMenu(QMenu *menu)
@@ -467,8 +481,7 @@ void BarsArea::buildProjectMenu(QMenu *menu)
         "newProject", tr("New project"), "Ctrl+N", [this] { m_host.newProject(); }, "");
     add(
         "open", tr("Open..."), "Ctrl+O", [this] { m_host.openProject(); }, "folder");
-    QMenu *recent = menu->addMenu(tr("Recent"));
-    connect(recent, &QMenu::aboutToShow, this, [this, recent] { m_services.files->recentMenu(recent); });
+    addRecentMenu(menu);
     add(
         "save", tr("Save"), "Ctrl+S", [this] { m_services.files->save(); }, "");
     add(
@@ -718,6 +731,8 @@ QWidget *BarsArea::buildTimelineBar()
                  [this] { m_services.panels->timeline()->zoomToFit(); });
     setSegments(segment);
     card->addLayout(top, 0);
+    // The whole of a notice the line cuts stands under the bar, the timeline below it.
+    card->addWidget(m_statusLabel->wholeNote());
     m_timelineBar = bar;
     m_timelineRow = top;
     for (int i = 0; i < top->count(); ++i)

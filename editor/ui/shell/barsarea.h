@@ -176,6 +176,7 @@ private:
     // Menu rows as (text, command id or "open:" and a dock); an empty text is a separator.
     using MenuRowList = QList<std::pair<QString, QString>>;
     void addMenuRows(QMenu *menu, const MenuRowList &rows);
+    void addRecentMenu(QMenu *menu);
 
     Services m_services;
     Host m_host;
@@ -192,6 +193,7 @@ private:
     // Keys that give up their words in a narrow window, with their words.
     QList<QPair<QAbstractButton *, QString>> m_headerWords;
     bool m_headerCompact = false;
+    int m_headerFittedWidth = -1; // the header's width as the last fit left it
     QWidget *m_headerRoom = nullptr;
     QWidget *m_timelineBar = nullptr;
     QBoxLayout *m_timelineRow = nullptr;

@@ -238,10 +238,10 @@ void BarsArea::buildMenuBar(QWidget *menuWidget)
     };
 
     QMenu *file = bar->addMenu(tr("File"));
+    addMenuRows(file, {{tr("New project"), QStringLiteral("newProject")}, {tr("Open..."), QStringLiteral("open")}});
+    addRecentMenu(file);
     addMenuRows(file,
-                {{tr("New project"), QStringLiteral("newProject")},
-                 {tr("Open..."), QStringLiteral("open")},
-                 {tr("Save"), QStringLiteral("save")},
+                {{tr("Save"), QStringLiteral("save")},
                  {tr("Save as..."), QStringLiteral("saveAs")},
                  {},
                  {tr("Import..."), QStringLiteral("import")},

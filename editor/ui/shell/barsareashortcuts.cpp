@@ -15,6 +15,7 @@
 #include "editor/ui/shell/layoutsarea.h"
 #include "editor/ui/shell/panelbar.h"
 #include "editor/ui/shell/undoarea.h"
+#include "editor/ui/team/reviewpanel.h"
 #include "editor/ui/timeline/clipeditsarea.h"
 #include "editor/ui/timeline/timelinewidget.h"
 
@@ -227,8 +228,10 @@ void BarsArea::buildShortcuts()
         [this] { m_services.monitors->activeMonitor()->goToStart(); });
     add("goEnd", QT_TR_NOOP("Go to the end"), playback, "End",
         [this] { m_services.monitors->activeMonitor()->goToEnd(); });
-    add("previousCut", QT_TR_NOOP("Previous cut"), playback, "Up", [this] { m_areas.clipEdits->jumpToCut(false); });
-    add("nextCut", QT_TR_NOOP("Next cut"), playback, "Down", [this] { m_areas.clipEdits->jumpToCut(true); });
+    // Ctrl+Left and Ctrl+Right too, where other editors put the move between edits.
+    add("previousCut", QT_TR_NOOP("Previous cut"), playback, "Up|Ctrl+Left",
+        [this] { m_areas.clipEdits->jumpToCut(false); });
+    add("nextCut", QT_TR_NOOP("Next cut"), playback, "Down|Ctrl+Right", [this] { m_areas.clipEdits->jumpToCut(true); });
 
     const QString marking = tr("Marking");
     add("markIn", QT_TR_NOOP("Mark In"), marking, "I", [this] { m_areas.clipEdits->markCommand(true); });
@@ -257,6 +260,9 @@ void BarsArea::buildShortcuts()
     add("selectAll", QT_TR_NOOP("Select every clip"), editing, "Ctrl+A",
         [this] { m_areas.clipEdits->selectAllClips(); });
     add("deselect", QT_TR_NOOP("Clear the selection"), editing, "Esc", [this] { m_host.deselect(); });
+    // The Review panel's Edit key, for a keyboard of the user's own.
+    add("teamEdit", QT_TR_NOOP("Team work: take over editing, or let others edit"), editing, "",
+        [this] { m_services.panels->review()->toggleEditing(); });
     add("pasteAttributes", QT_TR_NOOP("Paste attributes"), editing, "Ctrl+Alt+V",
         [this] { m_services.panels->effectControls()->pasteAttributes(); });
     add("assistant", QT_TR_NOOP("JORV Assistant: edit by typing a request"), editing, "Ctrl+Space", [this] {

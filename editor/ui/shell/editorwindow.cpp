@@ -133,7 +133,10 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                                                             return m_panels->addToMyEffects(path);
                                                         return m_generated->openDesignFile(path, text);
                                                     },
-                                                    [this](const QString &path) { return openInNewEditor(path); }});
+                                                    [this](const QString &path) { return openInNewEditor(path); },
+                                                    [this](const QString &path) {
+                                                        return !m_teamArea || m_teamArea->mayWriteProject(path);
+                                                    }});
     m_commandsArea = std::make_unique<CommandsArea>(CommandsArea::Services{this, &m_settings},
                                                     CommandsArea::Host{timelineCommand,
                                                                        [this] { m_bars->updateToolKeys(); }, status});

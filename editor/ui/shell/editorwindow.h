@@ -68,6 +68,11 @@ public:
     SequencesArea *sequencesArea() const { return m_sequences.get(); }
     // The team, the edit gate, sharing and editing turns, handing over.
     TeamArea *teamArea() const { return m_teamArea.get(); }
+
+    // The system ends the editor (a logout, a shutdown, kill): unsaved work
+    // goes to the recovery copy a crash leaves, and closing asks nothing.
+    // Whether there was unsaved work.
+    bool keepWorkForEnd();
     // Transitions and library items onto clips, four-point, multi-camera and colour edits.
     ClipEditsArea *clipEdits() const { return m_clipEdits.get(); }
     // The 3D workspace and the audio mixer page.
@@ -142,6 +147,7 @@ private:
     QStringList chooseFiles(const QString &caption, const QString &folder, const QString &filter, bool several);
 
     std::shared_ptr<const EditorContext> m_context;
+    bool m_ending = false;
     // First of the areas, so the panel pointers outlive the other areas' hosts.
     std::unique_ptr<PanelsArea> m_panels;
     std::unique_ptr<UndoArea> m_undo;

@@ -84,8 +84,25 @@ void EditorWindow::projectChanged()
     updateTitle(m_undo->isModified());
 }
 
+bool EditorWindow::keepWorkForEnd()
+{
+    m_ending = true;
+    return m_files->keepForEnd();
+}
+
 void EditorWindow::closeEvent(QCloseEvent *event)
 {
+    if (m_ending) {
+        // Nobody is there to answer: the recovery copy keeps what is unsaved.
+        if (m_export->renderQueue())
+            m_export->renderQueue()->prepareQuit();
+        m_panels->programMonitor()->player()->stop();
+        m_panels->sourceMonitor()->player()->stop();
+        if (!m_undo->isModified())
+            QFile::remove(m_files->autosavePath());
+        event->accept();
+        return;
+    }
     if (!m_files->askSave()) {
         event->ignore();
         return;

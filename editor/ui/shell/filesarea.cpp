@@ -168,6 +168,8 @@ bool FilesArea::save()
 {
     if (m_filePath.isEmpty())
         return saveAs();
+    if (m_host.mayWrite && !m_host.mayWrite(m_filePath))
+        return false;
     QString why;
     if (!writeProjectFile(m_filePath, m_services.undo->project(), why)) {
         m_host.showStatus(tr("The project could not be saved to %1.").arg(QDir::toNativeSeparators(m_filePath)));
@@ -445,6 +447,14 @@ void FilesArea::autosave()
     m_wroteCopy = true;
     settings.setValue(copyKey(QStringLiteral("path"), m_copy), m_filePath);
     settings.sync();
+}
+
+bool FilesArea::keepForEnd()
+{
+    if (!m_services.undo->isModified())
+        return false;
+    autosave();
+    return m_wroteCopy;
 }
 
 void FilesArea::recentMenu(QMenu *menu)

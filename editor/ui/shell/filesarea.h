@@ -54,6 +54,8 @@ public:
         std::function<bool(const QString &, QString *)> openDesign;
         // Another editor on this data folder, started on that project (none: untitled).
         std::function<bool(const QString &)> openInNewEditor;
+        // Whether the project file at that path may be written now; a refusal was told.
+        std::function<bool(const QString &)> mayWrite;
     };
 
     FilesArea(Services services, Host host);
@@ -79,6 +81,9 @@ public:
     // each in an editor of its own.
     void recoverAutosave();
     void autosave();
+    // The work as a crash would leave it, for an editor the system ends:
+    // the recovery copy written now; whether it holds unsaved work.
+    bool keepForEnd();
     // This editor's recovery copy.
     QString autosavePath() const;
     void recentMenu(QMenu *menu);

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QTimer>
+#include <QWidgetAction>
 
 #include <algorithm>
 
@@ -19,18 +20,55 @@ namespace {
 // About what a reader takes in a second, and the moment to look up first.
 constexpr int kMsPerCharacter = 70;
 constexpr int kLookUpMs = 1500;
-constexpr int kWholeMargin = 8;
 constexpr int kShortestListRoom = 320;
+
+// A click on an entry of the list chooses it, as on a plain menu entry.
+class ClickTriggers : public QObject
+{
+public:
+    ClickTriggers(QAction *action, QObject *parent)
+        : QObject(parent),
+          m_action(action)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            if (auto *menu = qobject_cast<QMenu *>(static_cast<QWidget *>(watched)->parentWidget()))
+                menu->close();
+            m_action->trigger();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QAction *m_action;
+};
 
 } // namespace
 
 StatusLabel::StatusLabel(QWidget *parent)
     : QLabel(parent),
+      m_whole(new QLabel(this)),
       m_clear(new QTimer(this))
 {
     setCursor(Qt::PointingHandCursor);
     m_clear->setSingleShot(true);
     connect(m_clear, &QTimer::timeout, this, &StatusLabel::clearNotice);
+    m_whole->setObjectName(QStringLiteral("statusWhole"));
+    m_whole->setWordWrap(true);
+    m_whole->setCursor(Qt::PointingHandCursor);
+    m_whole->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_whole->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border: 1px solid %3; "
+                                          "border-radius: 3px; padding: 6px 10px; }")
+                               .arg(lookTokenValue(QStringLiteral("@raised")), lookTokenValue(QStringLiteral("@text")),
+                                    lookTokenValue(QStringLiteral("@brass"))));
+    // Until the owner lays it out, the note belongs to the line and stays hidden.
+    m_whole->hide();
+    m_whole->installEventFilter(this);
 }
 
 int StatusLabel::readingMs(const QString &text, int shortest)
@@ -54,21 +92,6 @@ void StatusLabel::present(const QString &text)
     setText(text);
     setToolTip(text);
     m_clear->start(readingMs(text, m_shortestMs));
-    if (!m_whole) {
-        // A window of its own over the window's top, as a tool tip is: it
-        // covers no widget of the window, and the window keeps its layout.
-        m_whole = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint);
-        m_whole->setObjectName(QStringLiteral("statusWhole"));
-        m_whole->setWordWrap(true);
-        m_whole->setCursor(Qt::PointingHandCursor);
-        m_whole->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border: 1px solid %3; "
-                                              "border-radius: 3px; padding: 6px 10px; }")
-                                   .arg(lookTokenValue(QStringLiteral("@raised")),
-                                        lookTokenValue(QStringLiteral("@text")),
-                                        lookTokenValue(QStringLiteral("@brass"))));
-        m_whole->installEventFilter(this);
-        window()->installEventFilter(this);
-    }
     m_whole->setText(text);
     placeWhole();
 }
@@ -77,8 +100,7 @@ void StatusLabel::clearNotice()
 {
     clear();
     setToolTip(tr("Click to read the last notices again"));
-    if (m_whole)
-        m_whole->hide();
+    m_whole->hide();
 }
 
 QStringList StatusLabel::lastNotices() const
@@ -111,51 +133,24 @@ void StatusLabel::resizeEvent(QResizeEvent *event)
 
 void StatusLabel::placeWhole()
 {
-    if (!m_whole)
-        return;
-    // Only a notice the line cuts needs its note.
-    QWidget *bar = parentWidget();
-    if (text().isEmpty() || shownText() == text() || !isVisible() || !bar || window()->isMinimized()) {
-        m_whole->hide();
-        return;
-    }
-    m_whole->ensurePolished();
-    const int width = std::max(0, bar->width() - 2 * kWholeMargin);
-    const QPoint at = bar->mapToGlobal(QPoint(kWholeMargin, mapTo(bar, QPoint(0, height())).y() + 2));
-    m_whole->setGeometry(QRect(at, QSize(width, m_whole->heightForWidth(width))));
-    m_whole->show();
-    m_whole->raise();
+    // Only a notice the line cuts needs its note; laid out by no one, it has no room of its own.
+    const bool laidOut = m_whole->parentWidget() != this;
+    const bool wanted = laidOut && !text().isEmpty() && shownText() != text() && isVisible();
+    if (wanted != m_whole->isVisible())
+        m_whole->setVisible(wanted);
 }
 
 bool StatusLabel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_whole && event->type() == QEvent::MouseButtonRelease) {
-        m_whole->hide(); // read: out of the way of the timeline
-    } else if (m_whole && watched == window()) {
-        switch (event->type()) {
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::WindowActivate:
-        case QEvent::WindowStateChange:
-            placeWhole();
-            break;
-        // Not over another program's window.
-        case QEvent::WindowDeactivate:
-        case QEvent::Hide:
-            m_whole->hide();
-            break;
-        default:
-            break;
-        }
-    }
+    if (watched == m_whole && event->type() == QEvent::MouseButtonRelease)
+        m_whole->hide(); // read: the timeline has its room back
     return QLabel::eventFilter(watched, event);
 }
 
 void StatusLabel::hideEvent(QHideEvent *event)
 {
     QLabel::hideEvent(event);
-    if (m_whole)
-        m_whole->hide();
+    m_whole->hide();
 }
 
 void StatusLabel::fillLastNotices(QMenu *menu)
@@ -166,13 +161,23 @@ void StatusLabel::fillLastNotices(QMenu *menu)
         return;
     }
     const QLocale locale;
-    // A long notice is cut in the list, never wider than the window: choosing it shows it whole.
+    // A long notice wraps at its words in the list, never wider than half the window, and reads whole there.
     const int room = std::max(kShortestListRoom, window()->width() / 2);
     for (const Notice &n : std::as_const(m_notices)) {
         const QString when = locale.toString(n.at.time(), QLocale::ShortFormat);
-        const QString entry = menu->fontMetrics().elidedText(n.text, Qt::ElideRight, room);
-        QAction *a = menu->addAction(QStringLiteral("%1   %2").arg(when, entry));
+        auto *a = new QWidgetAction(menu);
+        a->setText(QStringLiteral("%1   %2").arg(when, n.text));
         a->setToolTip(n.text);
+        auto *entry = new QLabel(a->text(), menu);
+        entry->setObjectName(QStringLiteral("lastNotice"));
+        entry->setTextFormat(Qt::PlainText);
+        entry->setWordWrap(true);
+        entry->setContentsMargins(8, 3, 8, 3);
+        entry->setFixedWidth(std::min(room, entry->fontMetrics().horizontalAdvance(a->text()) + 16 + 2));
+        entry->setCursor(Qt::PointingHandCursor);
+        a->setDefaultWidget(entry);
+        menu->addAction(a);
+        entry->installEventFilter(new ClickTriggers(a, entry));
         const QString text = n.text;
         connect(a, &QAction::triggered, this, [this, text] { present(text); });
     }

@@ -11,7 +11,8 @@ namespace editor {
 
 // A one-line notice that never widens its bar: a text longer than the room
 // keeps its start and ends in an ellipsis, and stands whole, wrapped at its
-// words, in a note just below the bar, until the notice goes.
+// words, in a note the owner lays out just below the bar, until the notice
+// goes: the note takes its own room, so it covers nothing under the bar.
 // The last notices are kept: a click on the line lists them to read again.
 class StatusLabel : public QLabel
 {
@@ -40,6 +41,8 @@ public:
     QStringList lastNotices() const;
     // The list a click opens, filled now.
     void fillLastNotices(QMenu *menu);
+    // The whole note, for the owner's layout; hidden while the line has room.
+    QLabel *wholeNote() const { return m_whole; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -101,7 +101,7 @@ MixerPanel::MixerPanel(QWidget *parent, bool wide)
 
     auto *row = new QHBoxLayout;
     row->setSpacing(6);
-    auto *scroll = new PanelScroll;
+    auto *scroll = m_stripScroll = new PanelScroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -631,9 +631,12 @@ ConsoleKnob *MixerPanel::consoleKnob(int track, int bus, const QString &key) con
     return nullptr;
 }
 
-void MixerPanel::applyStripWidth(const Strip &s) const
+void MixerPanel::applyStripWidth(const Strip &s)
 {
-    s.frame->setFixedWidth(m_consoleLook ? kConsoleWidth : m_wide ? kWideWidth : kNarrowWidth);
+    const int width = m_consoleLook ? kConsoleWidth : m_wide ? kWideWidth : kNarrowWidth;
+    s.frame->setFixedWidth(width);
+    // The row scrolls, but is never so narrow that the master hides part of a strip.
+    m_stripScroll->setMinimumWidth(width);
 }
 
 void MixerPanel::editStrip(int track, int bus, const std::function<void(Target &)> &change, const QString &what,

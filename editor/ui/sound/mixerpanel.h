@@ -18,6 +18,7 @@ class QComboBox;
 class QDial;
 class QFrame;
 class QHBoxLayout;
+class QScrollArea;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -189,7 +190,7 @@ private:
     void editStrip(int track, int bus, const std::function<void(Target &)> &change, const QString &what,
                    const QString &mergeKey);
     void openFx(const Strip &strip);
-    void applyStripWidth(const Strip &strip) const;
+    void applyStripWidth(const Strip &strip);
 
     bool m_wide = false;
     bool m_consoleLook = false;
@@ -202,6 +203,7 @@ private:
     QPushButton *m_pageButton = nullptr;
     QList<Strip> m_strips;
     QHBoxLayout *m_stripRow = nullptr;
+    QScrollArea *m_stripScroll = nullptr;
     QHBoxLayout *m_masterRow = nullptr;
     QList<double> m_loudness;
     QString m_filmLoudness;

@@ -157,10 +157,19 @@ QSize WrapButton::minimumSizeHint() const
     return {90, heightForWidth(90)};
 }
 
+void WrapButton::fitText()
+{
+    // The words take the whole room before they wrap: a wrapped label left to its own hint stands narrow
+    // between the stretches, a word or two a line in a wide key.
+    const int room = std::max(40, width() - 48);
+    const int whole = m_textLabel->fontMetrics().horizontalAdvance(m_textLabel->text()) + 2;
+    m_textLabel->setFixedWidth(std::min(room, whole));
+}
+
 void WrapButton::resizeEvent(QResizeEvent *event)
 {
     QPushButton::resizeEvent(event);
-    m_textLabel->setMaximumWidth(std::max(40, width() - 48));
+    fitText();
     if (heightForWidth(width()) != height())
         updateGeometry();
 }
@@ -170,4 +179,6 @@ void WrapButton::changeEvent(QEvent *event)
     QPushButton::changeEvent(event);
     if (event->type() == QEvent::EnabledChange)
         m_textLabel->setStyleSheet(wrapTextStyle(isEnabled()));
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitText();
 }

@@ -3,6 +3,7 @@
 #include "editor/model/project.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 
 #include <memory>
@@ -53,6 +54,13 @@ class WrapButton : public QPushButton
 public:
     WrapButton(const QIcon &icon, const QString &text);
     QLabel *textLabel() const { return m_textLabel; }
+    // Changes the words, which wrap only where the key's width cannot hold them on one line.
+    void setWords(const QString &text)
+    {
+        m_textLabel->setText(text);
+        fitText();
+        updateGeometry();
+    }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -64,6 +72,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void fitText();
+
     QLabel *m_iconLabel;
     QLabel *m_textLabel;
 };

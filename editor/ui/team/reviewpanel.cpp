@@ -422,7 +422,7 @@ void ReviewPanel::refresh()
 {
     if (!m_team || m_team->folder().isEmpty()) {
         showStackPage(0);
-        m_startButton->textLabel()->setText(m_projectPath.isEmpty() ? tr("Save the project, then start team work")
+        m_startButton->setWords(m_projectPath.isEmpty() ? tr("Save the project, then start team work")
                                                                     : tr("Start team work on this project"));
         m_startButton->updateGeometry();
         return;
@@ -435,7 +435,9 @@ void ReviewPanel::refresh()
     else if (holder.isEmpty())
         state = m_team->can(Team::CanEdit) ? tr("nobody is editing") : tr("watching, playing and commenting");
     else if (m_team->can(Team::CanEdit))
-        state = tr("%1 is editing this project. Press Edit to take over").arg(holder);
+        state = m_team->silentHolder(holder).isEmpty()
+            ? tr("%1 is editing this project. Press Edit to take over").arg(holder)
+            : tr("%1. Press Edit to take over").arg(m_team->silentHolder(holder));
     else
         state = tr("%1 is editing; you watch, play and comment").arg(holder);
     m_stateLine->setText(tr("You: %1 (%2)").arg(m_team->user(), Team::roleName(m_team->role())) + QStringLiteral(" · ")
@@ -741,7 +743,10 @@ void ReviewPanel::toggleEditing()
     const QString holder = m_team->lockedBy();
     if (!holder.isEmpty()
         && !ask(tr("Take over editing"),
-                tr("%1 is editing now. Take over? Their unsaved changes stay on their computer.").arg(holder)))
+                m_team->silentHolder(holder).isEmpty()
+                    ? tr("%1 is editing now. Take over? Their unsaved changes stay on their computer.").arg(holder)
+                    : tr("%1. Take over? Their unsaved changes stay on their computer.")
+                          .arg(m_team->silentHolder(holder))))
         return;
     emit editRequested(!holder.isEmpty());
 }

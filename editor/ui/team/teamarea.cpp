@@ -43,12 +43,27 @@ const Project &TeamArea::project() const
 void TeamArea::connectTeam()
 {
     connect(m_team, &Team::changed, this, &TeamArea::teamChanged);
+    // The bar's keys leave the notice little room: the name goes first, the reason on hovering.
+    connect(m_team, &Team::refused, this, [this](const QString &file, const QString &why) {
+        if (m_host.showShortStatus)
+            m_host.showShortStatus(tr("Left alone: %1").arg(QFileInfo(file).fileName()), why);
+        else
+            m_host.showStatus(why);
+    });
     // A save of someone else's reaches this window as the new edit; the window's own saves do not.
     connect(m_team, &Team::projectSaved, this, [this](const QString &by) {
-        if (m_team->isEditing())
+        const QString who = by.isEmpty() ? tr("Someone else") : by;
+        if (!m_services.undo->isModified()) {
+            reloadTeamProject(tr("%1 saved the project; you see the new edit").arg(who));
             return;
-        reloadTeamProject(by.isEmpty() ? tr("The project was saved by someone else; you see the new edit")
-                                       : tr("%1 saved the project; you see the new edit").arg(by));
+        }
+        // Unsaved work here is kept, and the user learns that the file moved on under it.
+        m_host.showStatus(m_team->isEditing()
+                              ? tr("%1 saved the project while you edit; your next save writes your changes over it")
+                                    .arg(who)
+                              : tr("%1 saved the project; your unsaved changes stay here. Save as keeps them in "
+                                   "another file")
+                                    .arg(who));
     });
 }
 
@@ -65,6 +80,8 @@ bool TeamArea::canEdit()
                       .arg(Team::roleName(m_team->role()));
         else if (holder.isEmpty())
             why = tr("Press Edit in the Review panel to change this team project");
+        else if (const QString silent = m_team->silentHolder(holder); !silent.isEmpty())
+            why = tr("%1. Take over in the Review panel to change this project").arg(silent);
         else
             why = tr("%1 is editing this project. Take over in the Review panel to change it").arg(holder);
         // The bar's keys leave the notice little room: the Review panel, where the take-over key is,
@@ -79,6 +96,18 @@ bool TeamArea::canEdit()
     }
     m_host.showStatus(why);
     m_host.projectChanged();
+    return false;
+}
+
+bool TeamArea::mayWriteProject(const QString &path)
+{
+    if (!m_team)
+        return true;
+    const QString why = m_team->writeRefusal(path);
+    m_saving = why.isEmpty();
+    if (m_saving)
+        return true;
+    m_host.showStatus(why);
     return false;
 }
 
@@ -146,6 +175,7 @@ bool TeamArea::reloadTeamProject(const QString &notice)
     m_reloading = true;
     m_services.files->replaceProject(read, m_services.files->filePath());
     m_reloading = false;
+    m_team->projectRead();
     m_host.seek(std::max<qint64>(0, at));
     m_host.setPlayhead(std::max<qint64>(0, at));
     m_host.showStatus(notice);
@@ -157,7 +187,8 @@ void TeamArea::followProject()
     const QString path = m_services.files->filePath();
     if (path.isEmpty() ? m_team->projectPath().isEmpty()
                        : QFileInfo(path).absoluteFilePath() == m_team->projectPath()) {
-        if (!m_reloading)
+        // Only a write of this window's is its own save: the title goes clean at other times too.
+        if (!m_reloading && std::exchange(m_saving, false))
             m_team->setLastOwnSave(QDateTime::currentDateTimeUtc());
     } else {
         m_team->setProject(path);
@@ -167,7 +198,11 @@ void TeamArea::followProject()
 void TeamArea::teamChanged()
 {
     if (const QString by = m_team->takeLostNotice(); !by.isEmpty())
-        m_host.showStatus(tr("%1 took over editing; you now watch this project").arg(by));
+        m_host.showStatus(m_services.undo->isModified()
+                              ? tr("%1 took over editing; your unsaved changes stay here. Save as keeps them in "
+                                   "another file")
+                                    .arg(by)
+                              : tr("%1 took over editing; you now watch this project").arg(by));
     if (m_team->takeReclaimedNotice())
         m_host.showStatus(tr("You edit again: the editing lock your editor left when it stopped unexpectedly is yours"));
     if (!m_team->user().isEmpty())

@@ -62,6 +62,8 @@ public:
     void connectTeam();
     // The edit gate of team work; a refusal says why and shows the project again.
     bool canEdit();
+    // The gate of every write of a project file: a refusal says who holds the lock.
+    bool mayWriteProject(const QString &path);
     bool hasTeam() const;
     QString teamUser() const;
     QString setTeamUser(const QString &name);
@@ -90,6 +92,8 @@ private:
     Team *m_team = nullptr;
     // Reading another member's save again is not a save of this window's.
     bool m_reloading = false;
+    // A write of the project file let through and not yet seen done.
+    bool m_saving = false;
 };
 
 } // namespace editor

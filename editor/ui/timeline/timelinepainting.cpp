@@ -62,6 +62,31 @@ void drawDiamond(QPainter &p, QPointF centre, double half, const QColor &color)
     p.drawPolygon(points, 4);
 }
 
+// A padlock in the square: the shackle over the body.
+void drawLock(QPainter &p, const QRectF &square, const QColor &color)
+{
+    const double w = square.width();
+    const QRectF body(square.left() + w * 0.15, square.top() + square.height() * 0.45, w * 0.7, square.height() * 0.5);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(color, std::max(1.5, w / 7)));
+    p.drawArc(QRectF(body.left() + w * 0.12, square.top() + square.height() * 0.08, body.width() - w * 0.24,
+                     square.height() * 0.7),
+              0, 180 * 16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawRect(body);
+}
+
+// What is locked looks locked wherever it stands: hatched, with its padlock.
+void shadeLocked(QPainter &p, const QRect &box, bool withLock)
+{
+    p.fillRect(box, QBrush(QColor(0, 0, 0, 110), Qt::BDiagPattern));
+    if (withLock && box.width() >= 22 && box.height() >= 14) {
+        const int side = std::min(12, box.height() - 4);
+        drawLock(p, QRectF(box.right() - side - 3, box.top() + 2, side, side), LookColors::text);
+    }
+}
+
 // The fonts are made once: a font with its family list is not free to build.
 struct Fonts
 {
@@ -218,6 +243,8 @@ void TimelineWidget::paintRow(QPainter &p, const Project &project, const Row &ro
     if (locked)
         back = back.darker(130);
     p.fillRect(QRect(kHeaderWidth, row.top, width() - kHeaderWidth, row.height), back);
+    if (locked)
+        shadeLocked(p, QRect(kHeaderWidth, row.top, width() - kHeaderWidth, row.height), false);
     if (row.track == m_dropTrack && m_dropClip == 0)
         p.fillRect(QRect(kHeaderWidth, row.top, width() - kHeaderWidth, row.height), kDropHighlight);
     paintClips(p, project, row);
@@ -262,12 +289,12 @@ void TimelineWidget::paintRow(QPainter &p, const Project &project, const Row &ro
             flags += QStringLiteral("M ");
         if (track->solo)
             flags += QStringLiteral("S ");
-        if (locked)
-            flags += QStringLiteral("L");
         p.setPen(LookColors::muted);
         p.drawText(QRect(kPatchButtonX + kButtonSide + 3, row.top + kButtonTop,
                          kCrossX - kPatchButtonX - kButtonSide - 4, kButtonSide),
                    Qt::AlignVCenter | Qt::AlignLeft, flags.trimmed());
+        if (locked)
+            drawLock(p, QRectF(kCrossX - 14, row.top + kButtonTop + 1, 12, 12), LookColors::brass);
     }
     p.setPen(LookColors::line);
     p.drawLine(0, row.bottom() - 1, width(), row.bottom() - 1);
@@ -279,6 +306,8 @@ void TimelineWidget::paintClips(QPainter &p, const Project &project, const Row &
     if (it == m_index.cend())
         return;
     const TrackPlaces &order = *it;
+    const Track *track = project.track(row.track);
+    const bool locked = track && track->locked;
     const int64_t firstFrame = frameAt(m_view, kHeaderWidth);
     const int64_t lastFrame = frameAt(m_view, width()) + 1;
     // Clips of a track do not overlap, so their ends rise with their starts.
@@ -322,6 +351,8 @@ void TimelineWidget::paintClips(QPainter &p, const Project &project, const Row &
             p.setBrush(Qt::NoBrush);
             p.drawRect(box.adjusted(0, 0, -1, -1));
         }
+        if (locked)
+            shadeLocked(p, box, true);
         if (box.width() > kMinLabelWidth) {
             const Media *m = project.mediaById(c.media);
             const QString name = m ? m->displayName() : QString();

@@ -172,7 +172,7 @@ void ViewPad::paintEvent(QPaintEvent *)
     p.setPen(Qt::white);
     p.setFont(uiFont(12, 700));
     p.drawText(frame.adjusted(6, 4, -6, -4), Qt::AlignLeft | Qt::AlignTop,
-               QStringLiteral("%1x").arg(m_view.zoom, 0, 'f', 1));
+               QStringLiteral("%1x").arg(figureText(m_view.zoom, 1)));
 }
 
 VirtualCameraWindow::VirtualCameraWindow(SettingsStore *settings, std::shared_ptr<VirtualCamera> camera,
@@ -588,7 +588,7 @@ void VirtualCameraWindow::refresh()
         const QSignalBlocker blocker(m_zoom);
         m_zoom->setValue(int(std::lround(current.zoom * 100)));
     }
-    m_zoomLabel->setText(QStringLiteral("%1x").arg(current.zoom, 0, 'f', 2));
+    m_zoomLabel->setText(QStringLiteral("%1x").arg(figureText(current.zoom, 2)));
     const CameraView aim = m_camera->targetView(target);
     for (int i = 0; i < m_shotButtons.size(); ++i) {
         QPushButton *button = m_shotButtons.at(i);

@@ -111,8 +111,10 @@ void GraphicsArea::addGraphicsOverlays(OverlayInputs *in)
     }
     if (m_cgWindow) {
         const Source page = m_cgWindow->desk().overlaySource();
-        if (page.visible)
+        if (page.visible) {
             in->pages.append(page);
+            in->pageBands.insert(page.id, CgPage::fromJsonText(page.path).lowerBand());
+        }
     }
 }
 

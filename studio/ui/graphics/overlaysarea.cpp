@@ -330,6 +330,17 @@ void OverlaysArea::connectOverlayContributors(CaptionHub *captions, AudienceHub 
         connect(liveWindow, &LiveWindow::edited, this, &OverlaysArea::rebuildOverlay);
 }
 
+void OverlaysArea::startOffAir()
+{
+    // A start puts nothing on air by itself, as with the CG page, the titles and
+    // the GFX items: the ticker comes back with its text and look, the clock
+    // with its corner, size and face, both off air.
+    loadTicker();
+    const Database &db = *m_services.database;
+    if (db.setting(QStringLiteral("clock/onAir"), false).toBool())
+        m_host.storeClockFlags(false, db.setting(QStringLiteral("clock/date"), false).toBool());
+}
+
 void OverlaysArea::setClockFlags(bool onAir, bool date)
 {
     m_host.storeClockFlags(onAir, date);
@@ -393,8 +404,6 @@ void OverlaysArea::loadTicker()
             m_services.database->deleteSource(s.id);
         }
     m_ticker.id = -1;
-    // A start puts nothing on air by itself, as with the CG page, the titles and
-    // the GFX items: the ticker comes back with its text and look, off air.
     m_ticker.visible = false;
     if (TickerWindow *window = m_host.tickerWindow())
         window->setFromSource(m_ticker);

@@ -92,6 +92,8 @@ public:
     void setTicker(const Source &ticker);
     // The stored ticker, or the first ticker of an older studio's scenes.
     void loadTicker();
+    // At a start: the ticker loaded and the clock kept, both off air.
+    void startOffAir();
 
     // Both clock flags, stored, then the overlay and the streaming window follow.
     void setClockFlags(bool onAir, bool date);

@@ -5,7 +5,7 @@
 
 #include "common/logevent.h"
 #include "studio/app/unattendedrun.h"
-#include "studio/engine/compositor.h"
+#include "studio/ui/scenes/scenestatearea.h"
 #include "studio/graphics/studio3d/modelcache.h"
 #include "studio/graphics/studio3d/modelreport.h"
 #include "studio/ui/automation/unattendedswitches.h"
@@ -64,13 +64,9 @@ bool saveScenePicture(UnattendedRun &run, QString *why)
             *why = QStringLiteral("--scene-pic: there is no scene \"%1\"").arg(request.scene);
         return false;
     }
-    Compositor compositor(w->hub());
-    compositor.useVirtualCamera = false;
-    compositor.setTables(w->sceneState()->compositorTables());
-    compositor.setScene(*scene);
     QElapsedTimer t;
     t.start();
-    const QImage picture = compositor.render(request.size, request.atMs);
+    const QImage picture = w->sceneState()->sceneStill(*scene, request.size, request.atMs);
     logEvent(LogLevel::Info, QStringLiteral("3d"), QStringLiteral("3D picture drawn in %1 ms").arg(t.elapsed()));
     if (picture.save(request.path, "PNG"))
         return true;

@@ -1415,6 +1415,9 @@ void Studio3DWindow::addPanel(qint64 scene)
     m_setup.panels.append(panel);
     m_picked = Picked::Panel;
     m_pickedIndex = int(m_setup.panels.size()) - 1;
+    // Chosen as a click would choose it: the hint, its part and its key.
+    m_partKey.clear();
+    showChosen();
     startApply();
     renderPreview();
 }

@@ -5,6 +5,7 @@
 #include "studio/ui/links/newsroomlinkarea.h"
 
 #include "common/logevent.h"
+#include "studio/control/remoteserver.h"
 #include "studio/graphics/tickerwindow.h"
 #include "studio/graphics/titleswindow.h"
 #include "studio/model/scene.h"
@@ -113,8 +114,9 @@ QString NewsroomLinkArea::newsroomPageOf(bool listening, const QStringList &addr
 
 QString NewsroomLinkArea::newsroomPageAddress() const
 {
-    // The control window has no web remote of its own yet: no page to offer.
-    return newsroomPageOf(false, {});
+    const RemoteServer *remote = m_host.webRemote ? m_host.webRemote() : nullptr;
+    const bool listening = remote && remote->isListening();
+    return newsroomPageOf(listening, listening ? remote->addresses() : QStringList());
 }
 
 void NewsroomLinkArea::onStoryOnAir(const NewsStory &story)

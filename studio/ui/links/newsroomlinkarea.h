@@ -14,6 +14,7 @@ class Newsroom;
 class NewsroomWindow;
 class PlayoutWindow;
 class QGridLayout;
+class RemoteServer;
 class QWidget;
 class TickerWindow;
 class TitlesWindow;
@@ -53,6 +54,8 @@ public:
         std::function<QWidget *()> effectPacksWindow;
         std::function<void()> openMarketplace;
         std::function<void()> pressBreakingNews;
+        // The control window's web remote, whose page journalists write on.
+        std::function<const RemoteServer *()> webRemote;
     };
 
     NewsroomLinkArea(Services services, Host host, QObject *parent = nullptr);

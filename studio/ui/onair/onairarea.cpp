@@ -103,6 +103,8 @@ QString OnAirArea::checkDestination(int index) const
 
 void OnAirArea::configureTestBroadcast(const QStringList &addresses, int height, int fps, int kbps)
 {
+    // The test stream's quality is its destinations' own: the canvas, and with
+    // it every recording of its height, stays as the studio keeps it.
     BroadcastSettings test = m_host.settings();
     for (size_t i = 0; i < test.destinations.size(); ++i) {
         LiveDestination d;
@@ -110,17 +112,11 @@ void OnAirArea::configureTestBroadcast(const QStringList &addresses, int height,
             d.enabled = true;
             d.platform = 1;
             d.url = addresses[int(i)].trimmed();
+            d.setQuality({height, false, fps, kbps, test.audioKbps});
         }
         test.destinations[i] = d;
     }
-    test.height = height;
-    test.fps = fps;
-    test.kbps = kbps;
     m_host.setTestSettings(test);
-    const QSize canvas(height * 16 / 9, height);
-    m_services.engine->setCanvas(canvas, fps);
-    if (SceneSender *sender = m_host.sceneSender())
-        sender->setFormat(canvas, fps);
 }
 
 LiveWindow *OnAirArea::makeLiveWindow(QWidget *window)

@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 using namespace mainwindow;
@@ -255,8 +256,9 @@ bool RecordingsArea::startRecording(QString *why)
     m_recordingClock.start();
     adoptJob(OutputJob::Recording, outputs);
     m_host.showRecordingState();
-    logEvent(LogLevel::Info, QStringLiteral("record"),
-             tr("Recording started: %n file(s) in %1", nullptr, int(runs.size())).arg(QDir::toNativeSeparators(folder)));
+    logOnceWriting(m_recordingEncoders,
+                   tr("Recording started: %n file(s) in %1", nullptr, int(runs.size()))
+                       .arg(QDir::toNativeSeparators(folder)));
     emit recordingStarted(m_recordingFiles.value(0));
     return true;
 }
@@ -352,6 +354,35 @@ QStringList RecordingsArea::unsavedFiles(const QStringList &paths, const QList<S
     return unsaved;
 }
 
+bool RecordingsArea::recordingWritten() const
+{
+    // Outputs adopted from elsewhere have no encoders here to ask.
+    return recording()
+        && (m_recordingEncoders.isEmpty()
+            || std::any_of(m_recordingEncoders.cbegin(), m_recordingEncoders.cend(),
+                           [](const StreamEncoder *e) { return e->state() == StreamEncoder::Live; }));
+}
+
+void RecordingsArea::logOnceWriting(const QList<StreamEncoder *> &encoders, const QString &text)
+{
+    auto said = std::make_shared<bool>(false);
+    const auto say = [said, text] {
+        if (!std::exchange(*said, true))
+            logEvent(LogLevel::Info, QStringLiteral("record"), text);
+    };
+    for (StreamEncoder *encoder : encoders) {
+        connect(encoder, &StreamEncoder::stateChanged, this, [say](StreamEncoder::State state, const QString &) {
+            if (state == StreamEncoder::Live)
+                say();
+        });
+        // A file opened before the connection told it by its state alone.
+        if (encoder->state() == StreamEncoder::Live)
+            say();
+    }
+    if (encoders.isEmpty())
+        say();
+}
+
 void RecordingsArea::onRecordingEncoderState(StreamEncoder *sender, StreamEncoder::State state, const QString &detail)
 {
     if (state != StreamEncoder::Failed || !m_recordingEncoders.contains(sender))
@@ -417,8 +448,7 @@ void RecordingsArea::startSceneRecording(int row)
     m_sceneRecordingRuns.insert(id, record);
     encoder->start(run);
     adoptJob(OutputJob::SceneRecording, {OutputConfig{.encoder = encoder}}, id);
-    logEvent(LogLevel::Info, QStringLiteral("record"),
-             tr("Scene recording started: %1").arg(QDir::toNativeSeparators(path)));
+    logOnceWriting({encoder}, tr("Scene recording started: %1").arg(QDir::toNativeSeparators(path)));
 }
 
 void RecordingsArea::stopSceneRecording(qint64 sceneId)
@@ -671,10 +701,12 @@ bool RecordingsArea::startIso(const QStringList &items, const QString &folder, Q
         m_isoWindow->setRecording(timecode, fps, fileCount, kIsoLeadMs);
     if (!warning.isEmpty())
         showStatus(warning, 10000);
-    logEvent(LogLevel::Info, QStringLiteral("record"),
-             QStringLiteral("JORV ISO started: %1 files from %2 in %3")
-                 .arg(runs.size())
-                 .arg(timecode, QDir::toNativeSeparators(isoFolder)));
+    QList<StreamEncoder *> isoEncoders;
+    for (const auto &[encoder, run] : std::as_const(runs))
+        isoEncoders.append(encoder);
+    logOnceWriting(isoEncoders, QStringLiteral("JORV ISO started: %1 files from %2 in %3")
+                                    .arg(runs.size())
+                                    .arg(timecode, QDir::toNativeSeparators(isoFolder)));
     return true;
 }
 
@@ -823,8 +855,8 @@ void RecordingsArea::startMontageRecording(qint64 sceneId)
     showMontageKey();
     showStatus(tr("Recording %1 for montage. Press the key again to stop and open it in JORV Editor.").arg(label),
                10000);
-    logEvent(LogLevel::Info, QStringLiteral("record"),
-             QStringLiteral("Recording for montage started: %1").arg(QDir::toNativeSeparators(m_montagePath)));
+    logOnceWriting({m_montageEncoder},
+                   QStringLiteral("Recording for montage started: %1").arg(QDir::toNativeSeparators(m_montagePath)));
 }
 
 void RecordingsArea::showMontageKey()
@@ -885,12 +917,15 @@ void RecordingsArea::stopMontageRecording(bool openEditor, bool writeProject)
                        15000);
         return;
     }
-    m_montageProject = writeMontageProject(m_montagePath, m_montageTitle, size, activeSettings().fps, durationUs);
+    QString refused;
+    m_montageProject =
+        writeMontageProject(m_montagePath, m_montageTitle, size, activeSettings().fps, durationUs, &refused);
     if (m_closing)
         return;
     if (m_montageProject.isEmpty()) {
-        showStatus(tr("The montage project could not be written beside %1")
-                       .arg(QDir::toNativeSeparators(m_montagePath)),
+        showStatus(refused.isEmpty() ? tr("The montage project could not be written beside %1")
+                                           .arg(QDir::toNativeSeparators(m_montagePath))
+                                     : refused,
                    15000);
         return;
     }

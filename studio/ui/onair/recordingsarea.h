@@ -111,6 +111,8 @@ public:
     // unless it records the on-air sound; its picture follows Preview by itself.
     void followPreviewInRecording();
     bool recording() const { return jobRunning(OutputJob::Recording); }
+    // Running and writing: a recording whose every file failed at once never was.
+    bool recordingWritten() const;
     qint64 recordingElapsedMs() const { return m_recordingClock.elapsed(); }
     // The files of the running or the last recording.
     QStringList recordingFiles() const { return m_recordingFiles; }
@@ -179,6 +181,9 @@ signals:
     void recordingStopped(const QString &firstFile);
 
 private:
+    // Logs text once the first of encoders writes its file (at once without
+    // encoders), so a run that fails at the start is logged only as failed.
+    void logOnceWriting(const QList<StreamEncoder *> &encoders, const QString &text);
     void onRecordingEncoderState(StreamEncoder *sender, StreamEncoder::State state, const QString &detail);
     const BroadcastSettings &activeSettings() const { return m_host.settings(); }
     const QList<Scene> &scenes() const { return m_host.scenes(); }

@@ -1,4 +1,5 @@
 #include "studio/ui/onair/replaytimeline.h"
+#include "common/unittexts.h"
 
 #include "common/look.h"
 
@@ -23,7 +24,7 @@ const QColor kMarkColour(0x14, 0xc8, 0x5a);
 QString relativeTimeText(qint64 d)
 {
     if (d < -50)
-        return QString::number(d / 1000.0, 'f', 1) + QCoreApplication::translate("ReplayTimeline", " s");
+        return figureText(d / 1000.0, 1) + QCoreApplication::translate("ReplayTimeline", " s");
     return QCoreApplication::translate("ReplayTimeline", "LIVE");
 }
 

@@ -1,4 +1,5 @@
 #include "studio/ui/onair/replaywindow.h"
+#include "common/unittexts.h"
 
 #include "common/look.h"
 #include "common/toolwindow.h"
@@ -583,7 +584,7 @@ void ReplayWindow::showChoice()
     const bool closed = m_inTime < m_outTime;
     const qint64 end = closed ? m_outTime : range.last;
     m_choiceLabel->setText(tr("Chosen: %1 s, from %2 to %3")
-                               .arg(QString::number((end - m_inTime) / 1000.0, 'f', 1),
+                               .arg(figureText((end - m_inTime) / 1000.0, 1),
                                     relativeTimeText(m_inTime - range.last),
                                     closed ? relativeTimeText(m_outTime - range.last) : tr("now")));
 }
@@ -650,7 +651,7 @@ void ReplayWindow::saveHighlight()
     h.frames = std::move(frames);
     m_highlights.append(h);
     auto *item = new QListWidgetItem(QStringLiteral("%1   %2   %3 s   %4%")
-                                         .arg(h.name, angleName(h.angle), QString::number((to - from) / 1000.0, 'f', 1))
+                                         .arg(h.name, angleName(h.angle), figureText((to - from) / 1000.0, 1))
                                          .arg(std::lround(h.speed * 100)));
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     m_highlightList->addItem(item);

@@ -255,12 +255,11 @@ TelestratorWindow::TelestratorWindow(Database *database, LiveEngine *engine, QWi
 }
 
 // Keys with nothing to act on are greyed: no clip taken, nothing drawn.
+// "Show on air" stays: without a clip it says what to do first.
 void TelestratorWindow::showKeys()
 {
     const bool clip = m_frames.size() >= 2;
     m_playButton->setEnabled(clip);
-    m_airButton->setEnabled(clip);
-    m_airButton->setToolTip(clip ? QString() : tr("Take a clip of the replay first."));
     m_undoButton->setEnabled(!m_marks.isEmpty());
     m_clearButton->setEnabled(!m_marks.isEmpty());
 }

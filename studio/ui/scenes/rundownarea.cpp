@@ -98,8 +98,8 @@ ThumbnailStrip *RundownArea::buildSceneBank(int count)
 
 void RundownArea::showSceneTallies(int programRow, int previewRow)
 {
+    // The bank keeps its eight numbered places; those past the scenes are empty.
     const QList<Scene> &scenes = m_host.scenes();
-    m_bank->setVisibleCount(int(scenes.size()));
     for (int i = 0; i < m_sceneThumbnails.size(); ++i) {
         if (i < scenes.size())
             m_sceneThumbnails[i]->setScene(scenes[i].name, i == programRow, i == previewRow);

@@ -213,6 +213,18 @@ void SceneStateArea::handToEngineDuringDrag(const Scene &scene)
         m_services.engine->laneCompositor(1).setScene(scene);
 }
 
+QImage SceneStateArea::sceneStill(const Scene &scene, const QSize &size, qint64 atMs) const
+{
+    // Longer than any entrance, so every graphic stands as it does on air.
+    constexpr qint64 kOnAirForMs = 60000;
+    Compositor compositor(m_services.hub);
+    compositor.useVirtualCamera = false;
+    compositor.setTables(compositorTables());
+    compositor.setScene(scene);
+    compositor.showGraphicsSince(scene, atMs - kOnAirForMs);
+    return compositor.render(size, atMs).copy();
+}
+
 std::shared_ptr<CompositorTables> SceneStateArea::compositorTables() const
 {
     auto tables = std::make_shared<CompositorTables>();

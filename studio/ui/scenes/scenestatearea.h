@@ -127,6 +127,9 @@ public:
     void publishCompositorTables();
     // The published tables the compositors draw from: the scenes and every module's hooks.
     std::shared_ptr<CompositorTables> compositorTables() const;
+    // A still of the scene at a moment, as it stands on air: its graphics long
+    // in, drawn from the published tables (3D studios, titles' painters).
+    QImage sceneStill(const Scene &scene, const QSize &size, qint64 atMs) const;
     void refreshInputs();
     // Every scene to the engine's grid while Screen 2 is open, none otherwise.
     void updateGridScenes();

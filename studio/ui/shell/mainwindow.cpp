@@ -377,7 +377,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     m_cameras->buildWindows(m_shortcuts->commandShortcuts());
     wireToolWindows();
     restoreLayout();
-    m_overlays->loadTicker();
+    m_overlays->startOffAir();
     m_overlays->showOverlayList(-1);
     m_overlays->rebuildOverlay();
 

@@ -210,9 +210,10 @@ void MainWindow::buildAreas()
             f.channelNames.insert(c.key, c.name);
         return f;
     };
-    workspace.remoteServer = [this]() -> const RemoteServer * {
+    const auto webRemote = [this]() -> const RemoteServer * {
         return m_macros->controlWindow() ? m_macros->controlWindow()->remoteServer() : nullptr;
     };
+    workspace.remoteServer = webRemote;
     workspace.showControl = [this] { openToolWindow(m_macros->controlWindow()); };
     workspace.audienceHub = [this] { return m_audienceHub; };
     m_workspace = new WorkspaceArea({this, m_database, m_engine, m_hub, m_context.get()}, std::move(workspace), this);
@@ -447,6 +448,7 @@ void MainWindow::buildAreas()
             m_content->tellContent(false, tr("JORV Marketplace"), why);
     };
     newsroom.pressBreakingNews = [this] { m_intros->pressBreakingNews(); };
+    newsroom.webRemote = webRemote;
     m_newsroomLink = new NewsroomLinkArea({m_database, m_hub, this}, std::move(newsroom), this);
 
     UnattendedArea::Services unattended{m_context,    m_engine,    m_hub,         m_sceneState, m_onAir,

@@ -61,7 +61,7 @@ void MainWindow::buildToolWindowsArea()
     host.putOnAir = [this](int row) { m_sceneState->cutToRow(row); };
     host.isLive = [this] { return m_onAir->airState() == StreamEncoder::Live; };
     host.airTime = [this] { return m_onAir->liveTimerText(); };
-    host.isRecording = [this] { return m_recordings->recording(); };
+    host.isRecording = [this] { return m_recordings->recordingWritten(); };
     host.studioLive = [this] {
         return m_onAir->broadcastRunning() || m_recordings->recording() || m_outputs->outputScreen();
     };

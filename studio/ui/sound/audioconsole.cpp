@@ -169,10 +169,10 @@ void AudioConsole::buildStrip(const MixerChannel &channel, const AudioFxSettings
     box->setContentsMargins(4, 4, 4, 4);
     // The program names the headphones, bus and master strips: each is as wide as its name in the language shown.
     const int width = master ? 156 : narrow ? 78 : 136;
-    strip.frame->setFixedWidth(ordinary ? width : std::max(width, StripName::wholeWidth(channel.name) + 2 * 4));
+    strip.frame->setFixedWidth(ordinary ? width : std::max(width, StripName::wholeWidth(channel.shownName()) + 2 * 4));
     box->setSpacing(3);
 
-    strip.name = new StripName(channel.name);
+    strip.name = new StripName(channel.shownName(), channel.name);
     box->addWidget(strip.name);
 
     if (bus >= 0) {

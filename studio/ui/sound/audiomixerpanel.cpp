@@ -173,7 +173,7 @@ QWidget *AudioMixerPanel::buildStrip(const MixerChannel &c)
     auto *frame = new QFrame;
     frame->setObjectName(master ? QStringLiteral("masterStrip") : QStringLiteral("strip"));
     // The program names the headphones and master strips: each is as wide as its name in the language shown.
-    frame->setFixedWidth(master || headphones ? std::max(master ? 96 : 92, StripName::wholeWidth(c.name) + 2 * 2)
+    frame->setFixedWidth(master || headphones ? std::max(master ? 96 : 92, StripName::wholeWidth(c.shownName()) + 2 * 2)
                                               : 92);
     frame->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(frame, &QWidget::customContextMenuRequested, this,
@@ -182,7 +182,7 @@ QWidget *AudioMixerPanel::buildStrip(const MixerChannel &c)
     box->setContentsMargins(2, 2, 2, 2);
     box->setSpacing(2);
 
-    auto *name = new StripName(c.name);
+    auto *name = new StripName(c.shownName(), c.name);
     auto *meter = new LevelMeter;
     auto *fader = new QSlider(Qt::Vertical);
     fader->setObjectName(QStringLiteral("fader:") + key);

@@ -24,6 +24,9 @@ struct MixerChannel
 {
     QString key;
     QString name;
+    // What the strip writes, when shorter than the whole name (a layer without its scene).
+    QString shown;
+    QString shownName() const { return shown.isEmpty() ? name : shown; }
     double gainDb = -6.0;
     bool muted = false;
     bool onAir = false;

@@ -158,12 +158,12 @@ void LevelMeter::paintEvent(QPaintEvent *)
     }
 }
 
-StripName::StripName(const QString &name, QWidget *parent)
+StripName::StripName(const QString &name, const QString &tip, QWidget *parent)
     : QWidget(parent),
       m_text(name)
 {
     setFixedHeight(15);
-    setToolTip(name);
+    setToolTip(tip.isEmpty() ? name : tip);
 }
 
 StripName::~StripName() = default;
@@ -196,7 +196,7 @@ QFont StripName::shownFont() const
 
 QString StripName::shownText() const
 {
-    return QFontMetrics(shownFont()).elidedText(m_text, Qt::ElideMiddle, shownRoom());
+    return QFontMetrics(shownFont()).elidedText(m_text, Qt::ElideRight, shownRoom());
 }
 
 void StripName::paintEvent(QPaintEvent *)

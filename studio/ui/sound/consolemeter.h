@@ -91,7 +91,8 @@ class StripName : public QWidget
     Q_PROPERTY(QFont shownFont READ shownFont)
     Q_PROPERTY(int shownRoom READ shownRoom)
 public:
-    explicit StripName(const QString &name, QWidget *parent = nullptr);
+    // The name drawn, and the whole name its tip tells.
+    explicit StripName(const QString &name, const QString &tip = QString(), QWidget *parent = nullptr);
     ~StripName() override;
 
     void setOnAir(bool on);

@@ -93,6 +93,7 @@ QList<::MixerChannel> shownChannels(const QList<SoundDeskArea::MixerChannel> &li
         ::MixerChannel m;
         m.key = c.key;
         m.name = c.name;
+        m.shown = c.shown;
         m.gainDb = c.gain;
         m.muted = c.muted;
         m.onAir = c.onAir;
@@ -419,7 +420,10 @@ void SoundDeskArea::rebuildMixer()
             if (id.isEmpty() || seen.contains(id))
                 continue;
             seen.insert(id);
-            list.append(channel(id, QStringLiteral("%1: %2").arg(scene.name, s.name), onAir.contains(id)));
+            // The strip has room for the layer's own name; the scene is in its tip and the recording's track.
+            MixerChannel c = channel(id, QStringLiteral("%1: %2").arg(scene.name, s.name), onAir.contains(id));
+            c.shown = s.name;
+            list.append(c);
         }
     if (pages) {
         const bool pageOnAir = std::any_of(onAir.cbegin(), onAir.cend(),
@@ -744,7 +748,8 @@ void SoundDeskArea::showSoundDeskChannels()
         m_console->setChannel(c.key, c.gain, c.muted);
         m_console->showCue(c.key, c.cue);
     }
-    if (m_surround && m_surround->isVisible())
+    // Hidden too: a window opened later lists every source with sound as it is now.
+    if (m_surround)
         m_surround->setChannels();
     emit channelsShown();
 }

@@ -97,6 +97,7 @@ public:
     {
         QString key;
         QString name;
+        QString shown; // the strip's word when not the whole name
         double gain = -6.0;
         bool muted = false;
         bool onAir = false;

@@ -20,6 +20,26 @@ constexpr int kDetailGap = 3;
 constexpr int kBarY = 21;
 constexpr int kBarHeight = 3;
 
+QFont valueFont()
+{
+    return uiFont(13, 600);
+}
+
+QFont detailFont()
+{
+    return uiFont(11, 400);
+}
+
+// Room for the widest reading any gauge shows, so no figure is ever cut.
+int gaugeWidth()
+{
+    const QFontMetrics value(valueFont()), detail(detailFont());
+    int widest = 0;
+    for (const QString &text : {memoryText(1023), memoryText(99.9 * 1024), percentText(100)})
+        widest = std::max(widest, value.horizontalAdvance(text));
+    return kValueX + widest + kDetailGap + detail.horizontalAdvance(percentDetail(100));
+}
+
 } // namespace
 
 QString percentText(double percent)
@@ -65,7 +85,7 @@ ResourceGauge::ResourceGauge(const QString &title, QWidget *parent)
     : QWidget(parent)
     , m_title(title)
 {
-    setFixedSize(kSize);
+    setFixedSize(gaugeWidth(), kHeight);
 }
 
 ResourceGauge::~ResourceGauge() = default;
@@ -91,12 +111,11 @@ void ResourceGauge::paintEvent(QPaintEvent *)
     p.setFont(uiFont(11, 600, 0.8));
     p.setPen(LookColors::muted);
     p.drawText(QRect(0, 0, width(), kTextHeight), Qt::AlignLeft | Qt::AlignVCenter, m_title);
-    const QFont valueFont = uiFont(13, 600);
-    const int a = QFontMetrics(valueFont).horizontalAdvance(m_value);
-    p.setFont(valueFont);
+    const int a = QFontMetrics(valueFont()).horizontalAdvance(m_value);
+    p.setFont(valueFont());
     p.setPen(LookColors::text);
     p.drawText(QRect(kValueX, 0, a, kTextHeight), Qt::AlignLeft | Qt::AlignVCenter, m_value);
-    p.setFont(uiFont(11, 400));
+    p.setFont(detailFont());
     p.setPen(LookColors::muted);
     p.drawText(QRect(a + kValueX + kDetailGap, 0, width() - a - kValueX - kDetailGap, kTextHeight),
                Qt::AlignLeft | Qt::AlignVCenter, m_detail);

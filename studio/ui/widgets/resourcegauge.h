@@ -13,7 +13,7 @@ class ResourceGauge : public QWidget
 public:
     static constexpr int kSegments = 23;
     static constexpr double kRedAbove = 0.85;
-    static constexpr QSize kSize{98, 26};
+    static constexpr int kHeight = 26;
 
     explicit ResourceGauge(const QString &title, QWidget *parent = nullptr);
     ~ResourceGauge() override;

@@ -1,5 +1,7 @@
 #include "studio/ui/workspace/restartarea.h"
 
+#include "common/voicepresets.h"
+
 #include "common/logevent.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/ui/control/controlwindow.h"
@@ -184,7 +186,12 @@ bool RestartArea::writeSettingsScreenshots(const QString &path, QString *why)
     if (QWidget *effects = m_host.effectsDialog())
         pictures.append({base + QStringLiteral(".effects.png"), effects->grab()});
     if (EqualizerDialog *equalizer = m_host.equalizer()) {
-        equalizer->showChannel(QStringLiteral("master"), tr("Master"), QList<int>(10, 0));
+        // A curve that shows what the bands do, not a flat line.
+        QList<int> bands(10, 0);
+        for (const EqPreset &preset : eqPresets())
+            if (preset.name == QLatin1String("Vocal Presence"))
+                bands = QList<int>(std::begin(preset.gains), std::end(preset.gains));
+        equalizer->showChannel(QStringLiteral("master"), tr("Master"), bands);
         pictures.append({base + QStringLiteral(".equalizer.png"), equalizer->grab()});
     }
     if (ControlWindow *control = m_host.controlWindow())

@@ -2,6 +2,7 @@
 // screens, the ticker's page on Screen 3, and the workspace window with what
 // its panels read of the studio.
 #include "studio/ui/workspace/workspacearea.h"
+#include "common/unittexts.h"
 
 #include "common/boundedread.h"
 #include "common/logevent.h"
@@ -1250,7 +1251,7 @@ QList<WorkspaceStudio::Tile> WorkspaceArea::dashboardTiles() const
     const QStorageInfo volume(f.recordFolder.isEmpty() ? defaultRecordFolder() : f.recordFolder);
     if (volume.isValid() && volume.isReady()) {
         const double gb = double(volume.bytesAvailable()) / double(kBytesPerGb);
-        tiles.append({tr("Free for recording"), tr("%1 GB").arg(gb, 0, 'f', gb < 10 ? 1 : 0), freeSpaceState(gb)});
+        tiles.append({tr("Free for recording"), tr("%1 GB").arg(figureText(gb, gb < 10 ? 1 : 0)), freeSpaceState(gb)});
     }
     const QStringList open = m_services.hub->openIds();
     int silent = 0;
@@ -1267,7 +1268,7 @@ QList<WorkspaceStudio::Tile> WorkspaceArea::dashboardTiles() const
     for (const float level : f.levels)
         peak = std::max(peak, level);
     const double peakDb = peak > kSilentLevel ? 20.0 * std::log10(peak) : -100.0;
-    tiles.append({tr("Sound peak"), peak > kSilentLevel ? tr("%1 dBFS").arg(peakDb, 0, 'f', 1) : tr("Silence"),
+    tiles.append({tr("Sound peak"), peak > kSilentLevel ? tr("%1 dBFS").arg(figureText(peakDb, 1)) : tr("Silence"),
                   peakState(peakDb)});
     if (const RemoteServer *remote = m_host.remoteServer(); remote && remote->isListening())
         tiles.append({tr("Remote"), tr("%n connected", nullptr, remote->deviceCount()), 1});
@@ -1380,8 +1381,8 @@ QMap<QString, double> WorkspaceArea::studioValues() const
         const QString name = f.channelNames.value(it.key());
         values.insert(tr("Sound.%1 dBFS").arg(name.isEmpty() ? it.key() : name), levelDbfs(it.value()));
     }
-    // The poll counts once it runs or has votes; the hub's default question alone is no figure.
-    if (const AudienceHub *audience = m_host.audienceHub(); audience && (audience->pollOpen() || audience->totalVotes() > 0)) {
+    // Every option of the poll, open or not, so a chart can be set up before it opens.
+    if (const AudienceHub *audience = m_host.audienceHub()) {
         const QStringList options = audience->pollOptions();
         const QList<int> votes = audience->pollVotes();
         for (int i = 0; i < options.size(); ++i)

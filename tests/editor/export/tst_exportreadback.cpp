@@ -1,6 +1,9 @@
 // Exports as other programs read them: a JPEG's colours as ffmpeg decodes
-// it against the PNG of the same picture, and a sound's length as ffmpeg
-// decodes it against ffmpeg's own encode of the same sound.
+// it against the PNG of the same picture, a sound's length as ffmpeg
+// decodes it against ffmpeg's own encode of the same sound, where its beeps
+// begin, and a normalised film's true peak as ebur128 reads it.
+#include "editor/audio/loudnessmeter.h"
+#include "editor/render/soundanalysis/measureloudness.h"
 #include "editor/export/containerformat.h"
 #include "editor/export/encodesettings.h"
 #include "editor/export/exporter.h"
@@ -8,20 +11,27 @@
 #include "editor/export/filmsidecars.h"
 #include "editor/render/rendermode.h"
 #include "tests/support/mediafixtures.h"
+#include "tests/support/peaksignals.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace editor;
+using testsupport::PeakSignal;
+
+Q_DECLARE_METATYPE(PeakSignal)
 
 namespace {
 
 constexpr int kSoundFrames = 50; // 2.000 s at 25 a second
+constexpr int kBeepFrames = 150;
 
 // Saturated bars, greys and a ramp: where BT.601 and BT.709 weights part.
 QImage colourBars(QSize size)
@@ -71,6 +81,48 @@ QString ffmpegEncoder(const QString &key, const QString &container)
     return key;
 }
 
+// The time ffprobe gives a stream's first decoded frame (after what the
+// file says to skip), seconds; NaN without one.
+double firstFrameSeconds(const QString &path, const QString &stream)
+{
+    const QJsonArray frames = testsupport::probe(path,
+                                                 {"-select_streams", stream, "-show_entries",
+                                                  "frame=best_effort_timestamp_time", "-read_intervals", "%+#4"})
+                                  .value("frames")
+                                  .toArray();
+    bool ok = false;
+    const double at =
+        frames.isEmpty() ? 0.0 : frames.first().toObject().value("best_effort_timestamp_time").toString().toDouble(&ok);
+    return ok ? at : std::nan("");
+}
+
+// Where a beep begins in a file's sound as ffmpeg decodes it, in seconds of
+// the film: the first sample above a quarter of the loudest, from `from`
+// seconds of the sound on, timed from the film's first picture (or without
+// one from the sound's first sample). NaN when unread.
+double onsetSeconds(const QString &path, double from)
+{
+    const double sound = firstFrameSeconds(path, "a:0");
+    const double picture = firstFrameSeconds(path, "v:0");
+    if (std::isnan(sound))
+        return std::nan("");
+    QProcess ffmpeg;
+    ffmpeg.start(testsupport::findProgram("ffmpeg"),
+                 {"-v", "error", "-i", path, "-map", "0:a:0", "-ac", "1", "-ar", "48000", "-f", "f32le", "-"});
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0)
+        return std::nan("");
+    const QByteArray bytes = ffmpeg.readAllStandardOutput();
+    const auto *x = reinterpret_cast<const float *>(bytes.constData());
+    const qsizetype n = bytes.size() / qsizetype(sizeof(float));
+    float loudest = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        loudest = std::max(loudest, std::fabs(x[i]));
+    for (qsizetype i = qsizetype(from * 48000); i < n; ++i)
+        if (loudest > 0 && std::fabs(x[i]) > 0.25F * loudest)
+            return sound - (std::isnan(picture) ? sound : picture) + double(i) / 48000.0;
+    return std::nan("");
+}
+
 // ImageMagick's reading of a JPEG: its quality estimate and its components'
 // sampling factors ("2x2,1x1,1x1" where the colour is halved).
 QStringList magickJpeg(const QString &path)
@@ -113,6 +165,74 @@ private slots:
         spec.height = 180;
         spec.frames = kSoundFrames;
         QVERIFY(testsupport::makeVideo(m_dir.filePath("pictures.mkv"), spec));
+        spec.frames = kBeepFrames;
+        QVERIFY(testsupport::makeVideo(m_dir.filePath("longer.mkv"), spec));
+        // 50 ms of 1 kHz from the first sample, and again at 5 s.
+        QVERIFY(testsupport::runFfmpeg(
+            {"-f", "lavfi", "-i",
+             "aevalsrc='0.5*sin(2*PI*1000*t)*(lt(t\\,0.05)+between(t\\,5\\,5.05))':s=48000:c=stereo:d=6", "-c:a",
+             "pcm_s16le", m_dir.filePath("beeps.wav")}));
+        QVERIFY(testsupport::runFfmpeg(
+            {"-i", m_dir.filePath("beeps.wav"), "-ar", "44100", "-c:a", "pcm_s16le", m_dir.filePath("beeps-44k.wav")}));
+        // As a camera records: pictures and AAC sound that starts with them.
+        QVERIFY(testsupport::runFfmpeg({"-i", m_dir.filePath("longer.mkv"), "-i", m_dir.filePath("beeps.wav"), "-map",
+                                        "0:v", "-map", "1:a", "-c:v", "copy", "-c:a", "aac", "-b:a", "192k",
+                                        m_dir.filePath("camera.mp4")}));
+    }
+
+    // Every sound codec of the presets in each container they come in.
+    void soundStartsWithItsFirstSample_data()
+    {
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<bool>("film");
+        QTest::addColumn<QString>("source");
+        QSet<QString> seen;
+        for (const ExportPreset &p : exportPresets()) {
+            const QString form = p.container + QLatin1Char('/') + p.settings.audioCodec + QLatin1Char('/')
+                + QString::number(p.settings.channels) + (p.settings.codec == QLatin1String("none") ? "" : "+picture");
+            if (p.settings.audioCodec == QLatin1String("none") || p.container == QLatin1String("sequence")
+                || seen.contains(form))
+                continue;
+            seen.insert(form);
+            for (const char *source : {"beeps.wav", "beeps-44k.wav", "camera.mp4"})
+                QTest::newRow(qPrintable(p.id + QStringLiteral(" (") + form + QStringLiteral(") from ") + source))
+                    << p.id << (p.settings.codec != QLatin1String("none")) << QString::fromLatin1(source);
+        }
+    }
+
+    // A beep at the source's first sample begins at the film's start, and
+    // one at 5 s at 5 s, as ffmpeg decodes the film (the encoder's priming
+    // declared by the container, not heard).
+    void soundStartsWithItsFirstSample()
+    {
+        QFETCH(QString, preset);
+        QFETCH(bool, film);
+        QFETCH(QString, source);
+        const ExportPreset *p = findExportPreset(preset);
+        QVERIFY(p);
+        Project project = testsupport::pictureAndToneProject(m_dir.filePath("longer.mkv"), m_dir.filePath(source));
+        for (Media &m : project.media)
+            m.durationUs = 6000000;
+        for (Clip &c : project.clips)
+            c.length = kBeepFrames;
+        if (!film)
+            project.clips.removeIf([&](const Clip &c) { return project.trackIds(0).contains(c.track); });
+        EncodeSettings s = presetSettings(*p, project);
+        s.container = p->container;
+        if (film)
+            s.size = QSize(320, 180);
+        s.path = m_dir.filePath("beeps-" + preset + "." + outputSuffix(p->container, s.videoCodec()));
+        QString message;
+        QVERIFY2(exportRun(project, s, nullptr, {}, &message), qPrintable(message));
+        const double first = onsetSeconds(s.path, 0);
+        const double later = onsetSeconds(s.path, 4.5);
+        const QString both =
+            QStringLiteral("beeps at %1 ms and %2 ms").arg(first * 1000, 0, 'f', 2).arg(later * 1000, 0, 'f', 2);
+        qInfo().noquote() << preset << both;
+        if (p->container == QLatin1String("ac3"))
+            QEXPECT_FAIL("", "a bare AC-3 stream has no field for the encoder's 256 samples of priming", Abort);
+        QVERIFY2(std::fabs(first) <= 0.001, qPrintable(both));
+        QVERIFY2(std::fabs(later - 5) <= 0.001, qPrintable(both));
     }
 
     void jpegLooksAsItsPngTwin_data()
@@ -226,6 +346,60 @@ private slots:
         QVERIFY(want > 0);
         const qint64 got = decodedSamples(s.path);
         QVERIFY2(got == want, qPrintable(QStringLiteral("%1 samples, ffmpeg's own encode %2").arg(got).arg(want)));
+    }
+
+    // Each lossy sound codec of the presets, in a film of sound alone or
+    // with pictures, at 44.1 and 48 kHz sources of full-band bursts.
+    void normalisedLossyFilmKeepsTheCeiling_data()
+    {
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<PeakSignal>("signal");
+        QTest::addColumn<bool>("abrupt");
+        for (const char *id : {"m4a", "yt-1080", "mp3", "vp9", "ac3-51", "mpeg2-ts"})
+            for (const PeakSignal &s : testsupport::fullBandPeakSignals())
+                for (const bool abrupt : {false, true})
+                    if (!s.name.startsWith(QLatin1String("square")))
+                        QTest::newRow(qPrintable(QString::fromLatin1(id) + (abrupt ? ": abrupt " : ": ") + s.name))
+                            << QString::fromLatin1(id) << s << abrupt;
+    }
+
+    // Normalised to -14 LUFS under the -1 dBTP ceiling, the film delivered
+    // through a lossy encoder keeps the ceiling as ebur128 reads its true
+    // peak, or the export says why it could not.
+    void normalisedLossyFilmKeepsTheCeiling()
+    {
+        QFETCH(QString, preset);
+        QFETCH(PeakSignal, signal);
+        QFETCH(bool, abrupt);
+        const ExportPreset *p = findExportPreset(preset);
+        QVERIFY(p);
+        QTemporaryDir dir;
+        const QString bursts = dir.filePath("bursts.wav");
+        QVERIFY(
+            testsupport::writeFloatWav(bursts, testsupport::peakBursts(signal, abrupt), signal.channels, signal.rate));
+        Project project = testsupport::pictureAndToneProject(m_dir.filePath("longer.mkv"), bursts);
+        for (Media &m : project.media)
+            m.durationUs = 4000000;
+        for (Clip &c : project.clips)
+            c.length = 100;
+        if (p->settings.codec == QLatin1String("none"))
+            project.clips.removeIf([&](const Clip &c) { return project.trackIds(0).contains(c.track); });
+        const LoudnessReport mix = measureLoudness(project, {});
+        project.master.volume += mix.normaliseGain(-14, kDeliveryCeilingDbtp);
+        EncodeSettings s = presetSettings(*p, project);
+        s.container = p->container;
+        s.size = QSize(320, 180);
+        s.path = dir.filePath("film." + outputSuffix(p->container, s.videoCodec()));
+        QString message;
+        QVERIFY2(exportRun(project, s, nullptr, {}, &message), qPrintable(message));
+        const double peak = testsupport::ebur128TruePeak(s.path);
+        const QString both = QStringLiteral("master %1 dB, film %2 dBTP (%3)")
+                                 .arg(project.master.volume, 0, 'f', 2)
+                                 .arg(peak, 0, 'f', 1)
+                                 .arg(message);
+        qInfo().noquote() << both;
+        QVERIFY2(std::isfinite(peak), qPrintable(both));
+        QVERIFY2(peak <= kDeliveryCeilingDbtp || message.contains(QLatin1String("over the")), qPrintable(both));
     }
 
 private:

@@ -2,6 +2,7 @@
 #include "editor/export/exporter.h"
 #include "editor/export/proxymaker.h"
 #include "editor/render/mediareader.h"
+#include "editor/render/renderer.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
 
@@ -34,6 +35,23 @@ class TestProxyMaker : public QObject
         m->fps = 25;
         m->durationUs = qint64(frames) * 1000000 / 25;
         return true;
+    }
+
+    // The number a frame of testsupport::makeNumberedFilm shows in its eight
+    // columns (bit 0 at the left), read at their centres; -1 where unsure.
+    static int numberOf(const QImage &picture)
+    {
+        if (picture.isNull())
+            return -1;
+        int number = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            const int v = qGray(picture.pixel((2 * bit + 1) * picture.width() / 16, picture.height() / 2));
+            if (v > 96 && v < 160)
+                return -1;
+            if (v >= 160)
+                number |= 1 << bit;
+        }
+        return number;
     }
 
 private slots:
@@ -260,6 +278,115 @@ private slots:
         }
         QVERIFY2(differ == 0,
                  qPrintable(QStringLiteral("%1 of %2 frames differ; %3").arg(differ).arg(out.size()).arg(first)));
+    }
+
+    // A clip whose rate is near the film's (1000/1001 of it, or a phone's
+    // uneven steps) shows each source frame from its own time on, the same
+    // way in the export, through a nested sequence, in the player's
+    // renderer and from the clip's proxy: every frame's number
+    // read back against the frame ffmpeg shows at that frame's time.
+    void nearRatesTakenAtTheirTimes_data()
+    {
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<bool>("jittered");
+        QTest::addColumn<int>("fps");
+        QTest::addColumn<QString>("way");
+        const QList<QPair<const char *, bool>> sources{{"24000/1001", false},
+                                                       {"30000/1001", false},
+                                                       {"60000/1001", false},
+                                                       {"30", true}};
+        for (const auto &[rate, jittered] : sources) {
+            const QString name = jittered ? QStringLiteral("phone 30") : QString::fromLatin1(rate);
+            for (int fps : {24, 25, 30, 50, 60})
+                QTest::newRow(qPrintable(QStringLiteral("export %1 in %2").arg(name).arg(fps)))
+                    << rate << jittered << fps << "export";
+            // A proxy runs at an even rate, so a phone's uneven steps are
+            // not kept in one.
+            for (int fps : {25, 30})
+                for (const char *way : {"nested", "player", "proxy"})
+                    if (!jittered || QLatin1String(way) != QLatin1String("proxy"))
+                        QTest::newRow(qPrintable(QStringLiteral("%1 %2 in %3").arg(way, name).arg(fps)))
+                            << rate << jittered << fps << way;
+        }
+    }
+    void nearRatesTakenAtTheirTimes()
+    {
+        QFETCH(QString, rate);
+        QFETCH(bool, jittered);
+        QFETCH(int, fps);
+        QFETCH(QString, way);
+        QTemporaryDir dir;
+        const QString source = dir.filePath("numbered.mp4");
+        QVERIFY(testsupport::makeNumberedFilm(source, QSize(320, 240), rate, 4, jittered));
+        const MediaInfo info = openMediaFile(source);
+        QVERIFY2(info.ok, qPrintable(info.error));
+        Media m = mediaFromInfo(source, info);
+        m.id = 3;
+        ExportServices services;
+        if (way == QLatin1String("proxy")) {
+            // The film made from the clip's proxy.
+            ProxyMaker maker;
+            QSignalSpy done(&maker, &ProxyMaker::done);
+            maker.make({m}, fps, QString(), dir.filePath("data"));
+            QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 60000);
+            QVERIFY2(done.at(0).at(2).toBool(), qPrintable(done.at(0).at(3).toString()));
+            m.proxy = done.at(0).at(1).toString();
+            services.useProxies = true;
+        }
+        Project p;
+        p.size = QSize(320, 240);
+        p.fps = fps;
+        p.media.append(m);
+        p.nextId = m.id + 1;
+        const int64_t frames = p.mediaFrames(m);
+        testsupport::put(p, m.id, testsupport::V1, 0, frames);
+        if (way == QLatin1String("nested")) {
+            const int32_t inner = p.sequenceId;
+            const int32_t outer = p.addSequence(QStringLiteral("outer"), false);
+            const int32_t nested = p.sequenceMedia(inner);
+            QVERIFY(p.openSequence(outer));
+            testsupport::put(p, nested, p.trackIds(0).constFirst(), 0, frames);
+        }
+        QList<testsupport::NumberedFrame> made;
+        if (way == QLatin1String("player")) {
+            Renderer renderer(p.size);
+            renderer.setProject(p);
+            for (int64_t i = 0; i < frames; ++i)
+                made.append({numberOf(renderer.renderFrame(i)), double(i) / fps});
+        } else {
+            EncodeSettings s;
+            s.path = dir.filePath("made.mp4");
+            s.container = QStringLiteral("mp4");
+            s.size = p.size;
+            s.fps = fps;
+            s.codec = QStringLiteral("h264");
+            s.rateMode = QStringLiteral("quality");
+            s.quality = 80;
+            s.audioCodec = QStringLiteral("none");
+            QString why;
+            QVERIFY2(exportRun(p, s, nullptr, {}, &why, services), qPrintable(why));
+            made = testsupport::numberedFrames(s.path);
+        }
+        const QList<testsupport::NumberedFrame> shown = testsupport::numberedFrames(source);
+        QVERIFY(shown.size() >= 90);
+        QVERIFY(made.size() >= frames - 1);
+        int differ = 0;
+        QString first;
+        for (qsizetype i = 0; i < made.size(); ++i) {
+            // ffprobe gives times to the microsecond.
+            qsizetype j = 0;
+            while (j + 1 < shown.size() && shown.at(j + 1).seconds <= made.at(i).seconds + 2e-6)
+                ++j;
+            if (made.at(i).number != shown.at(j).number && differ++ == 0)
+                first = QStringLiteral("frame %1 at %2 s shows %3, ffmpeg shows %4 there")
+                            .arg(i)
+                            .arg(made.at(i).seconds, 0, 'f', 6)
+                            .arg(made.at(i).number)
+                            .arg(shown.at(j).number);
+        }
+        qInfo().noquote() << QStringLiteral("%1 of %2 frames differ").arg(differ).arg(made.size()) << first;
+        QVERIFY2(differ == 0,
+                 qPrintable(QStringLiteral("%1 of %2 frames differ; %3").arg(differ).arg(made.size()).arg(first)));
     }
 
     // At a project rate of 0 the proxy runs at one frame a second and lasts

@@ -1,6 +1,7 @@
 #include "editor/audio/soundpresets.h"
 #include "editor/audio/soundpreview.h"
 #include "editor/effects/mytransitions.h"
+#include "editor/effects/particles/particles.h"
 #include "editor/effects/transitioncatalogue.h"
 #include "editor/graphics/composer/designbrain.h"
 #include "editor/graphics/overlays/overlays.h"
@@ -47,6 +48,8 @@ private slots:
     void overlayLists_data();
     void overlayLists();
     void overlayPreviews();
+    void particleCardsShowTheirKind_data();
+    void particleCardsShowTheirKind();
     void sceneFolders();
     void effectFolders_data();
     void effectFolders();
@@ -520,6 +523,71 @@ void TestEffectsLibrary::overlayPreviews()
     // The null layer leaves the ground as it was.
     library.showFolder("shapes");
     QCOMPARE(topRows(library.itemPicture(library.rowCount() - 1)), ground);
+}
+
+void TestEffectsLibrary::particleCardsShowTheirKind_data()
+{
+    QTest::addColumn<int>("row"); // in the particles folder
+    QTest::addColumn<QString>("kind");
+    const char *const kinds[] = {"Snow",   "Rain",  "Sparks", "Confetti", "Dust",
+                                 "Bubbles", "Embers", "Stars", "Leaves",  "Hearts"};
+    for (int row = 0; row < 10; ++row)
+        QTest::addRow("%s", kinds[row]) << row << QString::fromLatin1(kinds[row]);
+}
+
+// A particle pack's card shows particles of its kind over the neutral ground:
+// the ground stays where none fly, and what changed moves towards the kind's
+// colours.
+void TestEffectsLibrary::particleCardsShowTheirKind()
+{
+    QFETCH(int, row);
+    QFETCH(QString, kind);
+    const ParticleKind *wanted = nullptr;
+    for (const ParticleKind &k : particlePresets())
+        if (kind == QLatin1String(k.name))
+            wanted = &k;
+    QVERIFY(wanted);
+    EffectsLibrary library(nullptr, 0);
+    library.showFolder("jorv:particles");
+    const QImage card = library.itemPicture(row).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(card.size(), QSize(160, 90));
+    const QColor ground(70, 78, 90);
+    int same = 0, changed = 0, theKinds = 0;
+    // Everywhere but under the title.
+    auto *cards = library.findChild<QListWidget *>("libraryCards");
+    QVERIFY(cards && cards->item(row));
+    const QRect title = QFontMetrics(QFont())
+                            .boundingRect(card.rect().adjusted(6, 4, -6, -4),
+                                          Qt::AlignBottom | Qt::AlignLeft | Qt::TextWordWrap, cards->item(row)->text())
+                            .adjusted(-2, -2, 2, 2);
+    for (int y = 0; y < card.height(); ++y) {
+        for (int x = 0; x < card.width(); ++x) {
+            if (title.contains(x, y))
+                continue;
+            const QColor c = card.pixelColor(x, y);
+            const double d[3] = {double(c.red() - ground.red()), double(c.green() - ground.green()),
+                                 double(c.blue() - ground.blue())};
+            const double length = std::hypot(d[0], d[1], d[2]);
+            if (length < 6) {
+                ++same;
+                continue;
+            }
+            ++changed;
+            for (const QRgb colour : wanted->colours) {
+                const QColor w = QColor::fromRgb(colour);
+                const double to[3] = {double(w.red() - ground.red()), double(w.green() - ground.green()),
+                                      double(w.blue() - ground.blue())};
+                const double cosine =
+                    (d[0] * to[0] + d[1] * to[1] + d[2] * to[2]) / (length * std::hypot(to[0], to[1], to[2]));
+                if (cosine > 0.95) {
+                    ++theKinds;
+                    break;
+                }
+            }
+        }
+    }
+    QVERIFY2(changed >= 3 && same >= 160 * 90 / 2, qPrintable(QStringLiteral("%1 changed, %2 ground").arg(changed).arg(same)));
+    QVERIFY2(theKinds * 3 >= changed * 2, qPrintable(QStringLiteral("%1 of %2").arg(theKinds).arg(changed)));
 }
 
 void TestEffectsLibrary::sceneFolders()

@@ -207,8 +207,11 @@ void TestMediaReader::framesByTime_data()
     QTest::newRow("0") << qint64(0) << 0;
     QTest::newRow("40000") << qint64(40000) << 1;
     QTest::newRow("80000") << qint64(80000) << 2;
-    QTest::newRow("37999 within tolerance of 0") << qint64(37999) << 0;
-    QTest::newRow("38000 within tolerance of 1") << qint64(38000) << 1;
+    // Frame 1 shows from 40 ms on; the file's millisecond times may have
+    // been rounded by up to half a millisecond.
+    QTest::newRow("38000 before frame 1") << qint64(38000) << 0;
+    QTest::newRow("39498 before frame 1") << qint64(39498) << 0;
+    QTest::newRow("39500 within the rounding of frame 1") << qint64(39500) << 1;
     QTest::newRow("negative counts as 0") << qint64(-5000) << 0;
 }
 
@@ -541,8 +544,8 @@ void TestMediaReader::seeksShowWhatPlayingShows_data()
 }
 
 // Pictures reached by seeks (forwards, backwards, into a group of pictures
-// and at its key frame, after a frame's time and within the tolerance
-// before it) are the very ones a reader playing the film from its start
+// and at its key frame, after a frame's time, within the rounding before it
+// and just before it) are the very ones a reader playing the film from its start
 // shows, on frame threads and on one.
 void TestMediaReader::seeksShowWhatPlayingShows()
 {
@@ -565,13 +568,16 @@ void TestMediaReader::seeksShowWhatPlayingShows()
     QVERIFY(threaded.open(file, false));
     QVERIFY(single.open(file, false));
     for (const int f : {61, 40, 99, 12, 13, 75, 49, 50, 0, 88, 26, 3}) {
-        for (const qint64 off : {qint64(5000), qint64(-1500)}) {
+        // After the frame's time, a microsecond before it (the rounding of
+        // a wanted time), and 1.5 ms before it, where the frame before shows.
+        for (const qint64 off : {qint64(5000), qint64(-1), qint64(-1500)}) {
             const qint64 at = std::max<qint64>(0, qint64(f) * 40000 + off);
-            const QString where = QStringLiteral("frame %1 at %2 us").arg(f).arg(at);
+            const int shown = off == -1500 && f > 0 ? f - 1 : f;
+            const QString where = QStringLiteral("frame %1 at %2 us").arg(shown).arg(at);
             MediaReader *readers[] = {&threaded, &single};
             for (MediaReader *reader : readers) {
                 const QImage p = reader->picture(at, size);
-                QVERIFY2(!p.isNull() && p == played[f], qPrintable(where));
+                QVERIFY2(!p.isNull() && p == played[shown], qPrintable(where));
             }
             // Back to a time well before, so that the next one is sought.
             threaded.picture(0, size);

@@ -151,18 +151,20 @@ void TstLockRace::aKilledEditorsLockGoesStale()
         aram.stop(SIGKILL);
     }
     QCOMPARE(shared.holder(), QStringLiteral("Aram"));
+    // Lilit's editor keeps time by its own clock: the lock holds while it has
+    // seen it change within 120 s, whatever the beat's time says.
+    qint64 now = 1000000;
     Team lilit;
+    lilit.setClock([&now] { return now; });
     lilit.setUser(QStringLiteral("Lilit"));
     lilit.setProject(shared.film);
     QVERIFY(!lilit.isEditing());
     QCOMPARE(lilit.lockedBy(), QStringLiteral("Aram"));
-    // The same lock as the killed editor left it, its beat now 119 s and then 121 s old.
-    QJsonObject left = shared.lock();
-    left.insert(QStringLiteral("beat"), isoTime(119));
-    writeTeamJson(shared.folder + QStringLiteral("/lock.json"), left);
+    now += 110000;
     QVERIFY(!lilit.startEditing(false));
-    left.insert(QStringLiteral("beat"), isoTime(121));
-    writeTeamJson(shared.folder + QStringLiteral("/lock.json"), left);
+    QVERIFY2(lilit.silentHolder(QStringLiteral("Aram")).startsWith(QStringLiteral("Aram has not been heard from for 11")),
+             qPrintable(lilit.silentHolder(QStringLiteral("Aram"))));
+    now += 11000;
     QVERIFY(lilit.startEditing(false));
     QCOMPARE(shared.holder(), QStringLiteral("Lilit"));
 }

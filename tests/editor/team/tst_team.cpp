@@ -49,6 +49,8 @@ private slots:
     void startEditingAgainstAnotherLock_data();
     void startEditingAgainstAnotherLock();
     void aTakenOverLockIsNeverRewritten();
+    void aLockHoldsWhileItsBeatsChange_data();
+    void aLockHoldsWhileItsBeatsChange();
     void twoEditorsOfOneNameNeverBothEdit();
     void aGuardOfAnotherTakerKeepsOut();
     void aLockLeftByACrashIsTakenBack_data();
@@ -221,30 +223,34 @@ void TstTeam::rolesAndPermissions()
 
 void TstTeam::lockInForce_data()
 {
+    // A lock seen for the first time: its beat and the time its file was written.
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("beat");
+    QTest::addColumn<int>("written");
     QTest::addColumn<QString>("holder");
-    QTest::newRow("119 s old") << "Lilit" << isoTime(119) << "Lilit";
-    QTest::newRow("121 s old") << "Lilit" << isoTime(121) << "";
-    QTest::newRow("a minute ahead counts as fresh") << "Lilit" << isoTime(-60) << "Lilit";
-    QTest::newRow("three minutes ahead counts as fresh") << "Lilit" << isoTime(-180) << "Lilit";
-    QTest::newRow("a day ahead counts as fresh") << "Lilit" << isoTime(-3600 * 24) << "Lilit";
+    QTest::newRow("119 s old") << "Lilit" << isoTime(119) << 119 << "Lilit";
+    QTest::newRow("121 s old") << "Lilit" << isoTime(121) << 121 << "";
+    QTest::newRow("a slow clock's beat written just now") << "Lilit" << isoTime(300) << 0 << "Lilit";
+    QTest::newRow("a minute ahead counts as fresh") << "Lilit" << isoTime(-60) << 0 << "Lilit";
+    QTest::newRow("three minutes ahead counts as fresh") << "Lilit" << isoTime(-180) << 0 << "Lilit";
+    QTest::newRow("a day ahead counts as fresh") << "Lilit" << isoTime(-3600 * 24) << 0 << "Lilit";
+    QTest::newRow("a fast clock's beat written 121 s ago") << "Lilit" << isoTime(-180) << 121 << "";
     QTest::newRow("an unparsable beat") << "Lilit"
-                                        << "yesterday"
-                                        << "";
-    QTest::newRow("an empty user") << "" << isoTime(5) << "";
+                                        << "yesterday" << 0 << "";
+    QTest::newRow("an empty user") << "" << isoTime(5) << 5 << "";
 }
 
 void TstTeam::lockInForce()
 {
     QFETCH(QString, user);
     QFETCH(QString, beat);
+    QFETCH(int, written);
     QFETCH(QString, holder);
     TempDataDir dir;
     const QString film = dir.filePath(QStringLiteral("film.jorvedit"));
     const QString folder = writeTeam(film, {QStringLiteral("Aram"), QStringLiteral("reviewer")});
-    writeTeamJson(folder + QStringLiteral("/lock.json"),
-                  QJsonObject{{QStringLiteral("user"), user}, {QStringLiteral("beat"), beat}});
+    writeAged(folder + QStringLiteral("/lock.json"),
+              QJsonObject{{QStringLiteral("user"), user}, {QStringLiteral("beat"), beat}}, written);
     Team team;
     team.setUser(QStringLiteral("Aram"));
     team.setProject(film);
@@ -288,6 +294,54 @@ void TstTeam::startEditingAgainstAnotherLock()
     QCOMPARE(whats(team).contains(QStringLiteral("Took over editing from Lilit")), takeOverLine);
     team.stopEditing();
     QCOMPARE(QFileInfo::exists(folder + QStringLiteral("/lock.json")), !taken);
+}
+
+void TstTeam::aLockHoldsWhileItsBeatsChange_data()
+{
+    // Seconds on this editor's clock between Lilit's beats, whatever her own clock writes in them.
+    QTest::addColumn<QList<int>>("gaps");
+    QTest::addColumn<int>("beatAhead");
+    QTest::addColumn<QString>("holder");
+    QTest::newRow("beats every 30 s by a slow clock") << QList<int>{30, 30, 30, 30, 30} << -600 << "Lilit";
+    QTest::newRow("beats every 30 s by a fast clock") << QList<int>{30, 30, 30, 30, 30} << 600 << "Lilit";
+    QTest::newRow("a last beat 119 s ago") << QList<int>{30, 119} << 0 << "Lilit";
+    QTest::newRow("a last beat 121 s ago") << QList<int>{30, 121} << 0 << "";
+    QTest::newRow("a fast clock's last beat 121 s ago") << QList<int>{30, 121} << 600 << "";
+}
+
+void TstTeam::aLockHoldsWhileItsBeatsChange()
+{
+    QFETCH(QList<int>, gaps);
+    QFETCH(int, beatAhead);
+    QFETCH(QString, holder);
+    TempDataDir dir;
+    const QString film = dir.filePath(QStringLiteral("film.jorvedit"));
+    const QString folder = writeTeam(film, {QStringLiteral("Aram"), QStringLiteral("editor"), QStringLiteral("Lilit"),
+                                            QStringLiteral("editor")});
+    int beats = 0;
+    const auto beat = [&] {
+        writeTeamJson(folder + QStringLiteral("/lock.json"),
+                      QJsonObject{{QStringLiteral("user"), QStringLiteral("Lilit")},
+                                  {QStringLiteral("beat"), isoTime(-beatAhead - ++beats)}});
+    };
+    beat();
+    qint64 now = 0;
+    Team team;
+    team.setClock([&now] { return now; });
+    team.setUser(QStringLiteral("Aram"));
+    team.setProject(film);
+    QCOMPARE(team.lockedBy(), QStringLiteral("Lilit"));
+    for (int i = 0; i < gaps.size(); ++i) {
+        now += gaps.at(i) * 1000;
+        // Each gap but the last ends in a beat, seen as Aram's editor reads the lock.
+        if (i + 1 < gaps.size()) {
+            QCOMPARE(team.lockedBy(), QStringLiteral("Lilit"));
+            beat();
+            QCOMPARE(team.lockedBy(), QStringLiteral("Lilit"));
+        }
+    }
+    QCOMPARE(team.lockedBy(), holder);
+    QCOMPARE(team.startEditing(false), holder.isEmpty());
 }
 
 void TstTeam::aTakenOverLockIsNeverRewritten()

@@ -7,7 +7,9 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QFile>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -68,6 +70,7 @@ private slots:
     void rolesDecideAndSaveVersions_data();
     void rolesDecideAndSaveVersions();
     void approvalLines();
+    void aFloodOfChangesStillRefreshes();
     void readingAVersion();
 };
 
@@ -322,6 +325,31 @@ void TstTeamReview::readingAVersion()
     QCOMPARE(error, QStringLiteral("The version could not be read."));
     QVERIFY(f.team.versions().isEmpty());
     QCOMPARE(f.team.history(1).first().what, QStringLiteral("Saved a version: first cut"));
+}
+
+// A member who writes into the folder without pause gets the others' panels
+// refreshed all the same, once per interval and no more, each refresh
+// showing what arrived.
+void TstTeamReview::aFloodOfChangesStillRefreshes()
+{
+    Folder f;
+    QSignalSpy changed(&f.team, &Team::changed);
+    QProcess flood;
+    flood.setWorkingDirectory(f.folder + QStringLiteral("/comments"));
+    flood.start(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                       QStringLiteral("i=0; while :; do i=$((i+1)); echo {} > c-flood-$i.json; "
+                                                      "sleep 0.02; done")});
+    QVERIFY(flood.waitForStarted());
+    QElapsedTimer running;
+    running.start();
+    writeCommentFile(f.folder, QStringLiteral("c-20260101-100000-Lilit-abcdef"), QStringLiteral("Lilit"), 40, 1,
+                     QStringLiteral("Arrived in the flood"));
+    QTRY_VERIFY_WITH_TIMEOUT(changed.count() >= 2, 20000);
+    const qint64 ms = running.elapsed();
+    QVERIFY2(changed.count() <= ms / Team::kRefreshMs + 2, qPrintable(QStringLiteral("%1 in %2 ms").arg(changed.count()).arg(ms)));
+    QCOMPARE(ids(f.team.comments()), QStringList{QStringLiteral("Arrived in the flood")});
+    flood.kill();
+    flood.waitForFinished();
 }
 
 QTEST_MAIN(TstTeamReview)

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
@@ -41,6 +42,7 @@ private slots:
     void ignored_data();
     void ignored();
     void olderThanLastIgnored();
+    void montageProjectReplacesALinkNotItsTarget();
 
 private:
     std::unique_ptr<testsupport::TempDataDir> m_dir;
@@ -151,6 +153,26 @@ void TestEditorLink::olderThanLastIgnored()
     link.attach(inbox);
     QCOMPARE(spy.size(), 1);
     QVERIFY(spy[0][1].toString().endsWith("/new.mp4"));
+}
+
+// A link put at the project's name in a shared recordings folder goes; the
+// file it pointed at stays the user's.
+void TestEditorLink::montageProjectReplacesALinkNotItsTarget()
+{
+    const QString recordings = m_dir->subdir("recordings");
+    const QString own = m_dir->filePath("notes.txt");
+    writeFile(own, "the user's own words");
+    writeFile(recordings + "/show.mp4", "film");
+    QVERIFY(QFile::link(own, recordings + "/show.jorvedit"));
+    const QString project = writeMontageProject(recordings + "/show.mp4", "Show", QSize(1280, 720), 25, 2000000);
+    QCOMPARE(project, recordings + "/show.jorvedit");
+    QVERIFY(!QFileInfo(project).isSymLink());
+    QFile written(project);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(QJsonDocument::fromJson(written.readAll()).object().value("sequenceName").toString(), QStringLiteral("Show"));
+    QFile kept(own);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("the user's own words"));
 }
 
 QTEST_GUILESS_MAIN(TestEditorLink)

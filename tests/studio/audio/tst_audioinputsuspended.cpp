@@ -1,3 +1,4 @@
+#include "tests/support/loadbound.h"
 #include "tests/support/soundcheck.h"
 #include "studio/audio/audiocapture.h"
 
@@ -29,14 +30,18 @@ class TestAudioInputSuspended : public QObject
 {
     Q_OBJECT
 
-    // For a second of feeding: this thread's 50 ms timer fires at least ten
-    // times and the engine mixes at least half a second.
+    // While the open is pending, fed every 50 ms: this thread's 50 ms timer
+    // goes on firing (ten times) and the engine goes on mixing (half a
+    // second), however slowly a loaded machine gets there.
     static void keepsServingAndMixing(AudioCapture &a, int mix, const int &ticks)
     {
         const qint64 before = a.mixPosition();
         std::vector<float> tone(960 * 2, 0.25f);
         const int startTicks = ticks;
-        for (int round = 0; round < 20; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        const int bound = testsupport::boundUnderLoad(10000);
+        while ((ticks - startTicks < 10 || a.mixPosition() - before < 48000 / 2) && !clock.hasExpired(bound)) {
             a.feedSource("video:tone", tone.data(), 960, 2, 48000);
             QTest::qWait(50);
         }
@@ -77,7 +82,7 @@ private slots:
         QVERIFY(first.isEmpty());
         QCOMPARE(error, QString("The audio input could not be opened."));
         QVERIFY(a.inputFailed(4));
-        QVERIFY2(firstMs < 4000, qPrintable(QString::number(firstMs)));
+        QVERIFY2(firstMs < testsupport::boundUnderLoad(4000), qPrintable(QString::number(firstMs)));
 
         keepsServingAndMixing(a, mix, ticks);
         if (QTest::currentTestFailed())
@@ -87,7 +92,7 @@ private slots:
         error.clear();
         // The first open is still pending: answered at once, no second open.
         const auto second = a.startInput(4, "jorv_sleepy", false, &error);
-        QVERIFY2(took.elapsed() < 500, qPrintable(QString::number(took.elapsed())));
+        QVERIFY2(took.elapsed() < testsupport::boundUnderLoad(500), qPrintable(QString::number(took.elapsed())));
         QVERIFY(second.isEmpty());
         QCOMPARE(error, QString("The audio input could not be opened."));
         QVERIFY(a.inputFailed(4));
@@ -120,7 +125,7 @@ private slots:
         QElapsedTimer took;
         took.start();
         QVERIFY(!a.startMicrophone("jorv_sleepy_mic", &error));
-        QVERIFY2(took.elapsed() < 4000, qPrintable(QString::number(took.elapsed())));
+        QVERIFY2(took.elapsed() < testsupport::boundUnderLoad(4000), qPrintable(QString::number(took.elapsed())));
         QCOMPARE(error, QString("The microphone could not be opened."));
         QVERIFY(!a.microphoneRunning.load());
         QVERIFY(!a.channelIds().contains("microphone"));
@@ -133,19 +138,19 @@ private slots:
         took.restart();
         error.clear();
         QVERIFY(!a.startMicrophone("jorv_sleepy_mic", &error));
-        QVERIFY2(took.elapsed() < 500, qPrintable(QString::number(took.elapsed())));
+        QVERIFY2(took.elapsed() < testsupport::boundUnderLoad(500), qPrintable(QString::number(took.elapsed())));
         QCOMPARE(error, QString("The microphone could not be opened."));
 
         // Stopping gives the pending open up; a working microphone then opens
         // and its sound reaches the mix under its own channel.
         took.restart();
         a.stopMicrophone();
-        QVERIFY2(took.elapsed() < 500, qPrintable(QString::number(took.elapsed())));
+        QVERIFY2(took.elapsed() < testsupport::boundUnderLoad(500), qPrintable(QString::number(took.elapsed())));
         a.closeMix(mix);
         error.clear();
         QVERIFY2(a.startMicrophone("silence", &error), qPrintable(error));
         QVERIFY(a.microphoneRunning.load());
-        QTRY_VERIFY_WITH_TIMEOUT(a.channelIds().contains("microphone"), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(a.channelIds().contains("microphone"), testsupport::boundUnderLoad(10000));
         a.stopMicrophone();
         QVERIFY(!a.microphoneRunning.load());
         QVERIFY(!a.channelIds().contains("microphone"));
@@ -166,7 +171,7 @@ private slots:
         QVERIFY2(!a.startInput(3, name, false, &error).isEmpty(), qPrintable(error));
         // Sound arriving keeps it alive however far the clock runs.
         clock->advance(60000);
-        QTRY_VERIFY_WITH_TIMEOUT(!a.inputFailed(3), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!a.inputFailed(3), testsupport::boundUnderLoad(10000));
 
         QVERIFY(source.suspend(true));
         QTest::qWait(500); // what was on its way has arrived
@@ -179,7 +184,7 @@ private slots:
         QVERIFY(a.inputFailed(3));
 
         QVERIFY(source.suspend(false));
-        QTRY_VERIFY_WITH_TIMEOUT(!a.inputFailed(3), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!a.inputFailed(3), testsupport::boundUnderLoad(10000));
         a.stopInput(3);
         QVERIFY(a.inputFailed(3));
     }

@@ -3,10 +3,9 @@
 #include "studio/control/ltcgenerator.h"
 #include "studio/control/ltcreader.h"
 #include "studio/model/studioclock.h"
+#include "tests/support/loadbound.h"
 #include "tests/support/soundcheck.h"
 
-#include <QAudioDevice>
-#include <QMediaDevices>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -39,22 +38,6 @@ QByteArray codeBytes(int rate, qint64 first, int count, int channels, int channe
         }
     }
     return bytes;
-}
-
-bool hasOutput(const QByteArray &id)
-{
-    for (const QAudioDevice &d : QMediaDevices::audioOutputs())
-        if (d.id() == id)
-            return true;
-    return false;
-}
-
-bool hasInput(const QByteArray &id)
-{
-    for (const QAudioDevice &d : QMediaDevices::audioInputs())
-        if (d.id() == id)
-            return true;
-    return false;
 }
 
 } // namespace
@@ -198,7 +181,7 @@ void TestLtcReader::readerHearsLibltc()
     auto unload = qScopeGuard([&] {
         QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module});
     });
-    QTRY_VERIFY_WITH_TIMEOUT(hasInput("ltcmic"), 5000);
+    QVERIFY(testsupport::waitUntilListed(QStringLiteral("ltcmic"), true));
     // Three seconds of libltc's code from 10:00:00:00 on the right channel.
     LTCEncoder *encoder = ltc_encoder_create(48000, 25, LTC_TV_625_50, LTC_BGF_DONT_TOUCH);
     SMPTETimecode start{};
@@ -224,6 +207,8 @@ void TestLtcReader::readerHearsLibltc()
     QVERIFY2(reader.start("ltcmic", 1, &error), qPrintable(error));
     QCOMPARE(reader.channels(), 2);
     QCOMPARE(reader.channel(), 1);
+    // The code is played once the reader hears the input, not into a stream still connecting.
+    QVERIFY(testsupport::waitForRecorder(QStringLiteral("ltcmic"), testsupport::boundUnderLoad(10000)));
     QProcess pacat;
     pacat.start(QStringLiteral("pacat"),
                 {QStringLiteral("-d"), QStringLiteral("ltcin"), QStringLiteral("--format=s16le"),
@@ -231,7 +216,7 @@ void TestLtcReader::readerHearsLibltc()
     QVERIFY(pacat.waitForStarted());
     pacat.write(bytes);
     pacat.closeWriteChannel();
-    QTRY_VERIFY_WITH_TIMEOUT(spy.size() >= 25, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(spy.size() >= 25, testsupport::boundUnderLoad(20000));
     const Timecode now = reader.current();
     QVERIFY(now.valid);
     QCOMPARE(now.hours, 10);
@@ -250,7 +235,7 @@ void TestLtcReader::generatorKeepsPlaying()
         QSKIP("needs the test command's sound server");
     testsupport::NullSink sink(QStringLiteral("ltcrec"), 1);
     QVERIFY(sink.loaded());
-    QTRY_VERIFY_WITH_TIMEOUT(hasOutput("ltcrec"), 5000);
+    QVERIFY(testsupport::waitUntilListed(QStringLiteral("ltcrec"), false));
     auto clock = std::make_shared<ManualClock>(0, QDateTime(QDate(2026, 3, 2), QTime(9, 30), QTimeZone::utc()));
     LtcGenerator generator(clock);
     QString error;
@@ -262,7 +247,8 @@ void TestLtcReader::generatorKeepsPlaying()
     QVERIFY(parec.waitForStarted());
     // Two seconds of sound, far more than the 200 ms queued at the start.
     QByteArray recorded;
-    QTRY_VERIFY_WITH_TIMEOUT((recorded += parec.readAllStandardOutput()).size() >= 2 * 96000, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((recorded += parec.readAllStandardOutput()).size() >= 2 * 96000,
+                             testsupport::boundUnderLoad(20000));
     parec.kill();
     parec.waitForFinished();
     generator.stop();

@@ -41,6 +41,8 @@ private slots:
     void cleanupTestCase();
     void lockScreen();
     void stationPicker();
+    void tabRowFitsAPhone_data();
+    void tabRowFitsAPhone();
     void programKeySwitchesTheStudio();
     void tbarDrag();
     void directionKeyRelease();
@@ -283,6 +285,45 @@ void TestRemotePagesBrowser::tooManyWrongPins()
     typePin(kPin);
     QTRY_COMPARE_WITH_TIMEOUT(lockText(), QStringLiteral("Too many wrong PINs. Wait a minute and try again."), kWaitMs);
     QCOMPARE(js("return String(localStorage.getItem('jorv.pin'))"), QStringLiteral("null"));
+}
+
+void TestRemotePagesBrowser::tabRowFitsAPhone_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const char *code : {"en", "ru", "hy"})
+        QTest::newRow(code) << QString::fromLatin1(code);
+}
+
+// On a phone 430 px wide a director's page shows every tab in view, the last
+// ("More") too, without scrolling the row, in each language.
+void TestRemotePagesBrowser::tabRowFitsAPhone()
+{
+    QFETCH(QString, language);
+    const QVariant before = qApp->property("uiLanguage");
+    qApp->setProperty("uiLanguage", language);
+    m_browser->resize(430, 900);
+    m_browser->open(page());
+    js(QStringLiteral("localStorage.setItem('jorv.pin', '%1');"
+                      "localStorage.setItem('jorv.station', JSON.stringify({name: 'Phone', role: 'director'}));")
+           .arg(kPin));
+    m_browser->open(page());
+    QTRY_VERIFY_WITH_TIMEOUT(m_browser->elements("#tabs button").size() >= 7, kWaitMs);
+    const QString out = js(QStringLiteral(
+        "const nav = document.getElementById('tabs'); const room = document.documentElement.clientWidth;"
+        "const out = [];"
+        "if (nav.scrollWidth > nav.clientWidth + 1) out.push('the row scrolls: ' + nav.scrollWidth + ' > ' + nav.clientWidth);"
+        "for (const b of nav.querySelectorAll('button')) { const r = b.getBoundingClientRect();"
+        "  if (r.left < 0 || r.right > room + 0.5 || b.scrollWidth > b.clientWidth + 1)"
+        "    out.push(b.textContent + ' at ' + Math.round(r.left) + '..' + Math.round(r.right) + ' of ' + room); }"
+        "return out.join('; ');"));
+    if (const QString folder = qEnvironmentVariable("JORV_WINDOW_PICTURES"); !folder.isEmpty()) {
+        QFile picture(QStringLiteral("%1/%2-remote-phone.png").arg(folder, language));
+        if (picture.open(QIODevice::WriteOnly))
+            picture.write(m_browser->screenshot());
+    }
+    m_browser->resize(1280, 800);
+    qApp->setProperty("uiLanguage", before);
+    QVERIFY2(out.isEmpty(), qPrintable(out));
 }
 
 void TestRemotePagesBrowser::stationPicker()

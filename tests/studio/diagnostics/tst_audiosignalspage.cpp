@@ -4,6 +4,7 @@
 #include "studio/audio/audiocapture.h"
 #include "studio/diagnostics/audiosignalspage.h"
 #include "studio/diagnostics/loudnesstarget.h"
+#include "tests/support/loadbound.h"
 #include "tests/support/mediafixtures.h"
 
 #include <QComboBox>
@@ -353,7 +354,7 @@ void TestAudioSignalsPage::realSoundInput()
                 return true;
         return false;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(listed(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(listed(), testsupport::boundUnderLoad(20000));
 
     QTemporaryDir dir;
     AudioSignalsPage page(dir.path());

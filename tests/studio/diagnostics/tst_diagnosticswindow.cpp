@@ -91,6 +91,8 @@ private slots:
     void droppedFrames();
     void rulesFile();
     void silenceAndLoudness();
+    void loudAlertTellsFigureFromLimit_data();
+    void loudAlertTellsFigureFromLimit();
     void processorRule();
     void texts();
     void alertLimitsInWords_data();
@@ -296,6 +298,28 @@ void TestDiagnosticsWindow::silenceAndLoudness()
     f.w->addSoundLevel(0.79F);
     f.w->second();
     QCOMPARE(f.w->loudSeconds(), 0);
+}
+
+void TestDiagnosticsWindow::loudAlertTellsFigureFromLimit_data()
+{
+    QTest::addColumn<float>("level"); // the loudest sample of the second
+    QTest::addColumn<QString>("said");
+    QTest::newRow("half a dB over") << 0.944F << "reached -0.5 dB, above -1.0 dB";
+    QTest::newRow("0.04 dB over") << 0.8954F << "reached -0.96 dB, above -1.00 dB";
+    QTest::newRow("0.0002 dB over") << 0.891274F << "reached -0.999 dB, above -1.000 dB";
+}
+
+void TestDiagnosticsWindow::loudAlertTellsFigureFromLimit()
+{
+    QFETCH(float, level);
+    QFETCH(QString, said);
+    Fixture f;
+    QSignalSpy alerted(f.w.get(), &DiagnosticsWindow::alerted);
+    f.w->addSoundLevel(level);
+    f.w->second();
+    QCOMPARE(alerted.size(), 1);
+    const QString text = alerted.first().at(0).toString();
+    QVERIFY2(text.contains(said), qPrintable(text));
 }
 
 void TestDiagnosticsWindow::processorRule()

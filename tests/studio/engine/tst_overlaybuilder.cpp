@@ -41,6 +41,8 @@ class TestOverlayBuilder : public QObject
 private slots:
     void nothingLowStaysAtTheBottom();
     void tickerLiftsTheBands();
+    void pageBandStandsOnTheBands_data();
+    void pageBandStandsOnTheBands();
     void orderOfContributors();
     void leavingLayerKeepsItsSpace();
     void clockBox_data();
@@ -84,6 +86,38 @@ void TestOverlayBuilder::tickerLiftsTheBands()
     // The section 3 band stands on the strap, which now stands on the ticker.
     QCOMPARE(byId(r.scene, 30)->text, QStringLiteral("0.05;%1").arg(strap->rect.top() - 0.015, 0, 'g'));
     QVERIFY(qAbs(r.lowerLine - (strap->rect.top() - 0.015 - 0.075)) < 1e-9);
+}
+
+void TestOverlayBuilder::pageBandStandsOnTheBands_data()
+{
+    QTest::addColumn<QRectF>("band"); // where the page draws, in fractions of it
+    QTest::addColumn<bool>("nameTitle");
+    QTest::addColumn<double>("lift"); // how far the page moves up
+    // The name title stands on the ticker: its top at 0.885 - 0.13.
+    QTest::newRow("lower third over the name title") << QRectF(0.08, 0.76, 0.5, 0.14) << true << 0.9 - (0.755 - 0.015);
+    QTest::newRow("lower third over the ticker") << QRectF(0.08, 0.76, 0.5, 0.14) << false << 0.9 - (0.9 - 0.015);
+    QTest::newRow("page clear of the bands") << QRectF(0.08, 0.55, 0.5, 0.14) << true << 0.0;
+    QTest::newRow("page in the upper half") << QRectF() << true << 0.0;
+}
+
+void TestOverlayBuilder::pageBandStandsOnTheBands()
+{
+    QFETCH(QRectF, band);
+    QFETCH(bool, nameTitle);
+    QFETCH(double, lift);
+    OverlayInputs in;
+    in.ticker = layer(1, SourceKind::Ticker, QRectF(0, 0.9, 1, 0.1));
+    if (nameTitle)
+        in.nameTitle = layer(3, SourceKind::NameTitle, QRectF(0.05, 0.79, 0.9, 0.13));
+    in.pages = {layer(300, SourceKind::AudienceOverlay, QRectF(0, 0, 1, 1))};
+    in.pageBands.insert(300, band);
+    OverlayBuilder b;
+    const OverlayBuilder::Result r = b.build(in, 0);
+    const Source *page = byId(r.scene, 300);
+    QVERIFY2(qAbs(page->rect.top() + lift) < 1e-9, qPrintable(QString::number(page->rect.top())));
+    QCOMPARE(page->rect.size(), QSizeF(1, 1));
+    if (lift > 0)
+        QVERIFY(qAbs(r.lowerLine - (band.top() - lift)) < 1e-9);
 }
 
 void TestOverlayBuilder::orderOfContributors()

@@ -50,6 +50,8 @@ private slots:
     void editsSurviveAQuickQuit();
     void stripShowsAndTakes();
     void plainPageNames();
+    void thumbnailsFollowTheFields_data();
+    void thumbnailsFollowTheFields();
 };
 
 void TestCgWindow::snapping_data()
@@ -332,6 +334,47 @@ void TestCgWindow::plainPageNames()
     auto *status = child<QLabel>(w, "cgStatus");
     QCOMPARE(status->textFormat(), Qt::PlainText);
     QVERIFY(status->text().contains("<b>bold</b>"));
+}
+
+void TestCgWindow::thumbnailsFollowTheFields_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("typed in the Data table") << "table";
+    QTest::newRow("a remote cg.field") << "remote";
+}
+
+// A field's new value reaches every page's thumbnail at once, as a window
+// opened afresh with that value draws it.
+void TestCgWindow::thumbnailsFollowTheFields()
+{
+    QFETCH(QString, way);
+    const QString words = QStringLiteral("HARBOUR CLOSED");
+    MemorySettings settings;
+    CgWindow w(&settings, nullptr, std::make_shared<ManualClock>());
+    auto *strip = child<QListWidget>(w, "cgStrip");
+    const auto shown = [](QListWidget *list, int row) {
+        return list->item(row)->icon().pixmap(QSize(160, 90)).toImage();
+    };
+    const QImage before = shown(strip, 1); // a page other than the one edited
+    if (way == QLatin1String("table")) {
+        auto *fields = child<QTableWidget>(w, "cgFields");
+        for (int r = 0; r < fields->rowCount(); ++r)
+            if (fields->item(r, 0)->data(Qt::UserRole).toString() == QLatin1String("Headline"))
+                fields->item(r, 1)->setText(words);
+    } else {
+        QCOMPARE(w.runAction(QStringLiteral("cg.field"), {{"key", "Headline"}, {"value", words}}), QString());
+    }
+    QVERIFY(shown(strip, 1) != before);
+
+    MemorySettings fresh;
+    {
+        CgWindow typed(&fresh, nullptr, std::make_shared<ManualClock>());
+        typed.setField(QStringLiteral("Headline"), words);
+    }
+    CgWindow again(&fresh, nullptr, std::make_shared<ManualClock>());
+    QCOMPARE(strip->count(), 3);
+    for (int page = 0; page < strip->count(); ++page)
+        QCOMPARE(shown(strip, page), shown(child<QListWidget>(again, "cgStrip"), page));
 }
 
 QTEST_MAIN(TestCgWindow)

@@ -62,6 +62,8 @@ private slots:
     void upperPortTaken();
     void dispatch_data();
     void dispatch();
+    void entitiesRefusedOverTheWire_data();
+    void entitiesRefusedOverTheWire();
     void escapedIds();
     void machineInfo();
     void eveningNews();
@@ -349,6 +351,38 @@ void TestMosServer::dispatch()
     QCOMPARE(e.ok, ok);
     QCOMPARE(e.peer, QStringLiteral("10.0.0.9"));
     QCOMPARE(e.at, m_news->nowMs());
+}
+
+void TestMosServer::entitiesRefusedOverTheWire_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::newRow("entities declared")
+        << "<!DOCTYPE mos [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">]>"
+           "<mos><ncsID>NCS1</ncsID><roReq><roID>&b;</roID></roReq></mos>";
+    QTest::newRow("after an XML declaration")
+        << "<?xml version=\"1.0\"?>\n<!DOCTYPE mos [<!ENTITY b \"bbb\">]><mos><ncsID>NCS1</ncsID><heartbeat/></mos>";
+    QTest::newRow("a document type alone") << "<!DOCTYPE mos><mos><ncsID>NCS1</ncsID><heartbeat/></mos>";
+}
+
+// A message with a document type, sent over the port as a newsroom system
+// sends it, hears the refusal; the connection goes on.
+void TestMosServer::entitiesRefusedOverTheWire()
+{
+    QFETCH(QString, message);
+    const int port = testsupport::freeMosPortPair();
+    QVERIFY(m_mos->start(QStringLiteral("dev"), port, nullptr));
+    MosPeer peer;
+    QVERIFY(peer.connectTo(port + 1));
+    peer.send(message);
+    peer.send(ro("NCS1", "<roReq><roID>9</roID></roReq>"));
+    const QList<QByteArray> replies = peer.replies(2);
+    QCOMPARE(replies.size(), 2);
+    QCOMPARE(bodyOf(QString::fromUtf8(replies[0])),
+             QStringLiteral("<mosAck><objID></objID><objRev>0</objRev><status>NACK</status><statusDescription>"
+                            "Entities are not accepted</statusDescription></mosAck>"));
+    QVERIFY(replies[0].contains("<ncsID>NCS1</ncsID>"));
+    QVERIFY(!replies[0].contains("aaaa") && !replies[0].contains("bbb"));
+    QCOMPARE(bodyOf(QString::fromUtf8(replies[1])), ack("9", "OK"));
 }
 
 void TestMosServer::escapedIds()

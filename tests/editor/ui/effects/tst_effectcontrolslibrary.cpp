@@ -5,6 +5,7 @@
 #include "editor/app/effectengine.h"
 #include "editor/effects/toolcatalogue.h"
 #include "editor/effects/transitioncatalogue.h"
+#include "editor/library/effectslibrary.h"
 #include "editor/library/myeffects.h"
 #include "editor/model/editorcontext.h"
 #include "editor/ui/effects/effectcontrols.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -78,6 +80,7 @@ private slots:
     void videoToolKeys_data();
     void videoToolKeys();
     void aVideoToolThroughTheWindow();
+    void anUninstalledPackLeavesEveryLibrary();
     void compositingChoosers_data();
     void compositingChoosers();
     void parentChoices();
@@ -573,4 +576,36 @@ void TstEffectControlsLibrary::parentChoices()
 }
 
 QTEST_MAIN(TstEffectControlsLibrary)
+
+// A pack uninstalled by another program leaves My effects in the Presets
+// panel and in Effect controls' own library alike, without being used first.
+void TstEffectControlsLibrary::anUninstalledPackLeavesEveryLibrary()
+{
+    WindowFixture f;
+    const QString folder = f.dir.subdir(QStringLiteral("effects"));
+    f.context->setMyEffects(MyEffects::at(folder));
+    EffectPack pack;
+    pack.id = QStringLiteral("shop:lantern:0");
+    pack.name = QStringLiteral("Lantern");
+    pack.video = true;
+    QString why;
+    const QString file = folder + QStringLiteral("/lantern.jvpxf");
+    QVERIFY2(pack.write(file, nullptr, &why), qPrintable(why));
+    f.open();
+    const QList<EffectsLibrary *> libraries{f.w().panels()->library(), f.w().panels()->effectControls()->library()};
+    const auto cards = [](EffectsLibrary *library) {
+        QStringList keys;
+        for (int row = 0; row < library->rowCount(); ++row)
+            keys.append(library->dragKey(row));
+        return keys;
+    };
+    for (EffectsLibrary *library : libraries) {
+        library->showFolder(QStringLiteral("mypacks"));
+        QCOMPARE(cards(library), QStringList{QStringLiteral("pack:shop:lantern:0")});
+    }
+    QCOMPARE(QProcess::execute(QStringLiteral("rm"), {file}), 0);
+    for (EffectsLibrary *library : libraries)
+        QTRY_VERIFY_WITH_TIMEOUT(cards(library).isEmpty(), 10000);
+}
+
 #include "tst_effectcontrolslibrary.moc"

@@ -3,6 +3,7 @@
 #include "editor/ui/library/generatedarea.h"
 #include "tests/editor/ui/areastubs.h"
 
+#include "editor/effects/particles/particles.h"
 #include "editor/graphics/motion/motiongraphics.h"
 #include "editor/graphics/scenes/scenedesign.h"
 #include "editor/library/catalogue.h"
@@ -11,11 +12,15 @@
 #include "editor/library/mydesigns.h"
 #include "editor/library/myeffects.h"
 #include "editor/graphics/designs/textdesign.h"
+#include "editor/ui/effects/effectcontrols.h"
+#include "tests/support/projectbuilder.h"
 #include "tests/support/renderoverstill.h"
 
 #include <QDir>
 #include <QFile>
+#include <QComboBox>
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace editor;
@@ -46,6 +51,8 @@ private slots:
     void motionPackDrawsTheKindOfItsPlace_data();
     void motionPackDrawsTheKindOfItsPlace();
     void shopPackDrawsAsItsKind();
+    void particleKindsShowInTheRender_data();
+    void particleKindsShowInTheRender();
     void designFilesOpen();
     void sceneFilesOpen();
 };
@@ -179,6 +186,104 @@ void TstGeneratedArea::shopPackDrawsAsItsKind()
     QCOMPARE(names.size(), 2);
     QVERIFY(!s.context->myEffects()->find(warm->id));
     QCOMPARE(testsupport::renderedByProgram(s.dir, applied, middle), shown);
+}
+
+void TstGeneratedArea::particleKindsShowInTheRender_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("pack");
+    for (int k = 0; k < particleKindCount(); ++k) {
+        const char *name = particlePresets().at(k).name;
+        QTest::addRow("Kind list: %s", name) << QStringLiteral("kind list") << k << QString();
+        QTest::addRow("library, no clip: %s", name) << QStringLiteral("library") << k << QString();
+    }
+    const struct
+    {
+        const char *pack;
+        const char *kind;
+    } packs[] = {{"snow", "Snow"},       {"rain", "Rain"},       {"sparks", "Sparks"},  {"confetti", "Confetti"},
+                 {"dust", "Dust"},       {"bubbles", "Bubbles"}, {"embers", "Embers"},  {"stars", "Stars"},
+                 {"leaves", "Leaves"},   {"hearts", "Hearts"}};
+    for (const auto &row : packs) {
+        int kind = -1;
+        for (int k = 0; k < particleKindCount(); ++k)
+            if (qstrcmp(particlePresets().at(k).name, row.kind) == 0)
+                kind = k;
+        QTest::addRow("pack %s", row.pack) << QStringLiteral("pack") << kind << QStringLiteral("jorv:particles-") + QLatin1String(row.pack);
+    }
+}
+
+// A particle clip made each way the user chooses a kind shows that kind in
+// the rendered frame: particles inside the picture, in the kind's colours.
+void TstGeneratedArea::particleKindsShowInTheRender()
+{
+    QFETCH(QString, way);
+    QFETCH(int, kind);
+    QFETCH(QString, pack);
+    QVERIFY(kind >= 0);
+    Stubs s;
+    EffectControls panel;
+    panel.setContext(s.context);
+    QObject::connect(&panel, &EffectControls::addGeneratorRequested, &panel,
+                     [&s](const QString &kind, int variant) { s.area.addGenerator(kind, variant); });
+    Project made;
+    if (way == QLatin1String("kind list")) {
+        // A particles clip as an older project holds it: the generic emitter.
+        Project p = s.undo.project();
+        Media m;
+        m.generator = QStringLiteral("particles");
+        m.hasVideo = true;
+        const int32_t clip = testsupport::put(p, p.addMedia(m), testsupport::V1, 0, 125);
+        QSignalSpy edits(&panel, &EffectControls::changed);
+        panel.setProject(p, {clip});
+        auto *kinds = panel.findChild<QComboBox *>(QStringLiteral("particlesKind"));
+        QVERIFY(kinds);
+        kinds->setCurrentIndex(kind);
+        emit kinds->activated(kind);
+        QCOMPARE(edits.size(), 1);
+        made = edits.last().at(0).value<Project>();
+    } else {
+        panel.setProject(s.undo.project(), {});
+        if (way == QLatin1String("library"))
+            panel.activateLibraryItem(QStringLiteral("particles:%1").arg(kind));
+        else
+            s.area.applyLibraryItem(pack);
+        made = s.undo.project();
+    }
+    QCOMPARE(made.clips.size(), 1);
+    const Clip &clip = made.clips.first();
+    QCOMPARE(made.mediaById(clip.media)->generator, QStringLiteral("particles"));
+    QCOMPARE(clip.start, qint64(0));
+
+    // 2.4 s in; the burst of an explosion has faded by then.
+    const ParticleKind &row = particlePresets().at(kind);
+    const qint64 frame = row.burst ? made.fps * 3 / 4 : made.fps * 12 / 5;
+    const QImage shown = testsupport::renderedByProgram(s.dir, made, frame);
+    QVERIFY(!shown.isNull());
+    // Over black every lit point is the kind's colour scaled by its cover,
+    // where particles overlap, a mix of them; a point counts as the kind's
+    // when its colour points the way one of the kind's colours does.
+    int lit = 0, theKinds = 0;
+    for (int y = 1; y < shown.height(); y += 3) {
+        for (int x = 1; x < shown.width(); x += 3) {
+            const QRgb c = shown.pixel(x, y);
+            if (std::max({qRed(c), qGreen(c), qBlue(c)}) < 24)
+                continue;
+            ++lit;
+            const double n = std::hypot(qRed(c), qGreen(c), qBlue(c));
+            for (const QRgb want : row.colours) {
+                const double w = std::hypot(qRed(want), qGreen(want), qBlue(want));
+                const double cosine = (qRed(c) * qRed(want) + qGreen(c) * qGreen(want) + qBlue(c) * qBlue(want)) / (n * w);
+                if (cosine > 0.99) {
+                    ++theKinds;
+                    break;
+                }
+            }
+        }
+    }
+    QVERIFY2(lit >= 40, qPrintable(QString::number(lit)));
+    QVERIFY2(theKinds * 2 >= lit, qPrintable(QStringLiteral("%1 of %2").arg(theKinds).arg(lit)));
 }
 
 void TstGeneratedArea::designFilesOpen()

@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace editor;
 using namespace testsupport;
 
@@ -55,6 +57,8 @@ private slots:
     void initTestCase();
     void followsTheDrag_data();
     void followsTheDrag();
+    void dragShowsFramesOfTheEdit_data();
+    void dragShowsFramesOfTheEdit();
 
 private:
     QTemporaryDir m_dir;
@@ -147,6 +151,86 @@ void TstMonitorScrub::followsTheDrag()
     QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(xAt(kSteps), y));
     QCOMPARE(player->position(), rest);
     QTRY_COMPARE_WITH_TIMEOUT(shownNumber(monitor), int(rest), kRestWaitMs);
+}
+
+void TstMonitorScrub::dragShowsFramesOfTheEdit_data()
+{
+    QTest::addColumn<QString>("codec");
+    QTest::newRow("H.264") << QStringLiteral("libx264");
+    QTest::newRow("HEVC") << QStringLiteral("libx265");
+}
+
+// Clips cut between the film's key frames (every 250th): most hold none,
+// one holds one. Every picture the monitor shows while the playhead is
+// dragged over them is a frame one of the clips shows.
+void TstMonitorScrub::dragShowsFramesOfTheEdit()
+{
+    QFETCH(QString, codec);
+    struct Cut
+    {
+        int in;
+        int length;
+    };
+    const QList<Cut> cuts {{30, 150}, {280, 150}, {560, 220}, {1010, 150}, {1300, 150}};
+    WindowFixture f;
+    f.w().resize(1280, 800);
+    f.w().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    Project p = filmProject(m_dir.filePath(codec + QStringLiteral(".mp4")), kFilmSize, kFrames, false);
+    const Clip whole = p.clips.first();
+    p.clips.clear();
+    int64_t at = 0;
+    for (const Cut &cut : cuts) {
+        Clip c = whole;
+        c.id = p.takeId();
+        c.start = at;
+        c.in = cut.in;
+        c.length = cut.length;
+        at += cut.length;
+        p.clips.append(c);
+    }
+    p.sortClips();
+    f.w().undoArea()->commit(p, QStringLiteral("Place"));
+    MonitorPanel *monitor = f.w().panels()->programMonitor();
+    TimelineWidget *timeline = f.w().panels()->timeline();
+    QTRY_VERIFY(timeline->isVisible() && monitor->view()->isVisible());
+    timeline->zoomToFit();
+    Player *player = monitor->player();
+    const int y = timeline::kRulerHeight / 2;
+    const int left = timeline::kHeaderWidth + 4;
+    int right = timeline->width() - 3;
+    for (;; right -= 8) {
+        QVERIFY(right - left > 2 * kSteps);
+        QTest::mouseClick(timeline, Qt::LeftButton, {}, QPoint(right, y));
+        if (player->position() < at - 1)
+            break;
+    }
+    const auto xAt = [&](int step) { return left + (right - left) * step / kSteps; };
+    QTest::mouseClick(timeline, Qt::LeftButton, {}, QPoint(xAt(0), y));
+    QTRY_COMPARE_WITH_TIMEOUT(shownNumber(monitor), cuts.first().in + int(player->position()), kRestWaitMs);
+    const auto ofTheEdit = [&](int number) {
+        return std::any_of(cuts.cbegin(), cuts.cend(),
+                           [number](const Cut &c) { return number >= c.in && number < c.in + c.length; });
+    };
+    QSet<int> seen;
+    QList<int> outside;
+    QTest::mousePress(timeline, Qt::LeftButton, {}, QPoint(xAt(0), y));
+    for (int step = 1; step <= kSteps; ++step) {
+        QTest::mouseMove(timeline, QPoint(xAt(step), y));
+        QTest::qWait(kStepMs);
+        const int number = shownNumber(monitor);
+        if (number < 0)
+            continue;
+        seen.insert(number);
+        if (!ofTheEdit(number))
+            outside.append(number);
+    }
+    QTest::mouseRelease(timeline, Qt::LeftButton, {}, QPoint(xAt(kSteps), y));
+    QStringList named;
+    for (int n : std::as_const(outside))
+        named << QString::number(n);
+    QVERIFY2(outside.isEmpty(), qPrintable(QStringLiteral("frames not in the edit shown: ") + named.join(u' ')));
+    QVERIFY2(seen.size() >= 3, qPrintable(QStringLiteral("%1 pictures during the drag").arg(seen.size())));
 }
 
 int main(int argc, char **argv)

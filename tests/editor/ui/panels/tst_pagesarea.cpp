@@ -159,22 +159,7 @@ void TstPagesArea::normalisedExportStaysUnderTheCeiling()
 {
     QFETCH(PeakSignal, signal);
     QFETCH(bool, abrupt);
-    const int frames = 4 * signal.rate;
-    const int period = signal.rate / 5;
-    const int burst = signal.rate / 250;
-    const size_t signalFrames = signal.frames.size() / size_t(signal.channels);
-    // An abrupt film starts within the signal, past its own fade.
-    const size_t skip = abrupt ? signalFrames / 2 : 0;
-    std::vector<float> film(size_t(frames) * size_t(signal.channels));
-    for (int i = 0; i < frames; ++i) {
-        const double u = double(i % period) / burst;
-        const double envelope = u >= 1 ? 0.0 : abrupt ? 1.0 : 0.5 - 0.5 * std::cos(2 * std::numbers::pi * u);
-        const double bed = 0.03 * std::sin(2 * std::numbers::pi * 1000.0 * i / signal.rate);
-        for (int c = 0; c < signal.channels; ++c)
-            film[size_t(i) * size_t(signal.channels) + size_t(c)] = float(
-                bed
-                + envelope * signal.frames[((size_t(i) + skip) % signalFrames) * size_t(signal.channels) + size_t(c)]);
-    }
+    const std::vector<float> film = testsupport::peakBursts(signal, abrupt);
     QTemporaryDir dir;
     QVERIFY(testsupport::writeFloatWav(dir.filePath("bursts.wav"), film, signal.channels, signal.rate));
 

@@ -10,14 +10,19 @@
 #include "editor/ui/timeline/sequencesarea.h"
 #include "editor/ui/timeline/timelinewidget.h"
 #include "tests/editor/ui/areastubs.h"
+#include "tests/support/loadbound.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSettings>
 #include <QTabBar>
 #include <QTest>
+
+#include <functional>
 
 using namespace editor;
 using namespace testsupport;
@@ -72,6 +77,27 @@ struct Stubs : AreaStubs
     std::unique_ptr<QWidget> timelineBar;
 };
 
+// Hears the events a widget gets for as long as it lives.
+class EventWatch : public QObject
+{
+public:
+    EventWatch(QObject *watched, std::function<void(QEvent *)> heard)
+        : m_heard(std::move(heard))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        m_heard(event);
+        return false;
+    }
+
+private:
+    std::function<void(QEvent *)> m_heard;
+};
+
 } // namespace
 
 class TstBarsArea : public QObject
@@ -85,6 +111,7 @@ private slots:
     void sequenceTabsFollowTheProject();
     void statusLineClearsAfterItsTime();
     void headerFitsANarrowWindow();
+    void headerTooWideForItsRoomComesToRest();
 };
 
 void TstBarsArea::headerFitsANarrowWindow()
@@ -102,6 +129,38 @@ void TstBarsArea::headerFitsANarrowWindow()
     QVERIFY(!s.area.fitHeaderTo(full + 10));
     QCOMPARE(send->text(), QStringLiteral("Send to Tremola"));
     QCOMPARE(s.header->sizeHint().width(), full);
+}
+
+// A room narrower than even the barest header: the header is fitted once
+// and then rests, rather than laid out and painted again without end (a
+// whole core of an idle window).
+void TstBarsArea::headerTooWideForItsRoomComesToRest()
+{
+    Stubs s;
+    // As the window holds it: in a scroll area, fitted to its viewport.
+    QScrollArea scroll;
+    scroll.setWidgetResizable(true);
+    scroll.setWidget(s.header.get());
+    scroll.resize(400, 160);
+    s.area.fitHeaderToWidget(scroll.viewport());
+    scroll.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&scroll));
+    QWidget *room = scroll.viewport();
+    QElapsedTimer sinceLayout;
+    sinceLayout.start();
+    EventWatch watch(s.header.get(), [&](QEvent *e) {
+        if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::Paint)
+            sinceLayout.restart();
+    });
+    constexpr int kRestMs = 1000;
+    QElapsedTimer waiting;
+    waiting.start();
+    while (!sinceLayout.hasExpired(kRestMs) && !waiting.hasExpired(boundUnderLoad(20000)))
+        QTest::qWait(50);
+    QVERIFY2(sinceLayout.hasExpired(kRestMs), "the header is laid out again and again");
+    QVERIFY(s.header->sizeHint().width() > room->width());
+    QVERIFY(s.header->findChild<QPushButton *>(QStringLiteral("sendKey"))->text().isEmpty());
+    scroll.takeWidget();
 }
 
 void TstBarsArea::railKeysShowAndRunTheirCommands_data()

@@ -16,11 +16,14 @@
 #include <QDockWidget>
 #include <QFrame>
 #include <QMenu>
+#include <QDir>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
 
 using namespace editor;
 using namespace testsupport;
@@ -382,6 +385,17 @@ void TstEditorBars::menuBar()
     // A command in two menus.
     QCOMPARE(f.w().findChildren<QAction *>(QStringLiteral("menu:sendToStudio")).size(), 2);
     QCOMPARE(f.w().findChildren<QAction *>(QStringLiteral("menu:keyboard")).size(), 2);
+    // Recent projects in the File menu as in the header's folder menu, each listing them.
+    f.w().editorSettings().setValue(QStringLiteral("recent"), QStringList{QStringLiteral("/films/one.jvp")});
+    const QList<QMenu *> recent = f.w().findChildren<QMenu *>(QStringLiteral("recentProjects"));
+    QCOMPARE(recent.size(), 2);
+    QVERIFY(std::any_of(recent.cbegin(), recent.cend(),
+                        [&f](QMenu *m) { return m->parentWidget() == topMenu(f.w(), QStringLiteral("File")); }));
+    for (QMenu *m : recent) {
+        emit m->aboutToShow();
+        QCOMPARE(m->actions().size(), 1);
+        QCOMPARE(m->actions().first()->text(), QDir::toNativeSeparators(QStringLiteral("/films/one.jvp")));
+    }
     // Catalogue rows not in the program yet are there, disabled.
     int rows = 0;
     for (const ToolGroup &g : toolCatalogue()) {

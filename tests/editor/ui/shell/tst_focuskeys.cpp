@@ -34,7 +34,8 @@ const Key kItemKeys[] = {{Qt::Key_Delete, Qt::NoModifier}, {Qt::Key_Backspace, Q
                          {Qt::Key_Left, Qt::NoModifier},   {Qt::Key_Right, Qt::NoModifier},
                          {Qt::Key_Up, Qt::NoModifier},     {Qt::Key_Down, Qt::NoModifier},
                          {Qt::Key_Return, Qt::NoModifier}, {Qt::Key_C, Qt::ControlModifier},
-                         {Qt::Key_V, Qt::ControlModifier}};
+                         {Qt::Key_V, Qt::ControlModifier}, {Qt::Key_Left, Qt::ControlModifier},
+                         {Qt::Key_Right, Qt::ControlModifier}};
 
 // Two clips, the first selected, the playhead inside it.
 void layOut(WindowFixture &f)
@@ -119,6 +120,11 @@ void TstFocusKeys::panelKeysLeaveTheTimeline()
     timeline->setFocus(Qt::OtherFocusReason);
     QVERIFY(waitForFocus(timeline));
     f.w().panels()->timeline()->setSelection(selected);
+    // Ctrl+Right and Ctrl+Left move between the edits, as in other editors.
+    QTest::keyClick(timeline, Qt::Key_Right, Qt::ControlModifier);
+    QCOMPARE(timeline->playhead(), 100);
+    QTest::keyClick(timeline, Qt::Key_Left, Qt::ControlModifier);
+    QCOMPARE(timeline->playhead(), 0);
     QTest::keyClick(timeline, Qt::Key_Delete);
     QCOMPARE(f.w().undoArea()->project().clips.size(), before.clips.size() - 1);
 }

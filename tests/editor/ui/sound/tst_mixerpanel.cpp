@@ -348,6 +348,35 @@ private slots:
         QVERIFY(button(m, "Mixer page")->isVisibleTo(&m));
     }
 
+    void plainStripsStandWhole_data()
+    {
+        QTest::addColumn<int>("width");
+        for (const int width : {300, 500, 700, 1000})
+            QTest::addRow("%d wide", width) << width;
+    }
+
+    // However narrow the panel, the first track's strip stands whole beside
+    // the master: none of it lies under the master's frame.
+    void plainStripsStandWhole()
+    {
+        QFETCH(int, width);
+        MixerPanel m;
+        m.setProject(twoTracksOneBus());
+        m.resize(width, 420);
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        const QFrame *a1 = m.strips().at(1).frame;
+        QVERIFY(m.strips().at(1).trackId != 0);
+        const auto *master = m.findChild<QFrame *>(QStringLiteral("mixerMaster"));
+        QVERIFY(master);
+        const QRect placed(a1->mapTo(&m, QPoint()), a1->size());
+        const QRect masterPlaced(master->mapTo(&m, QPoint()), master->size());
+        QVERIFY2(!placed.intersects(masterPlaced), qPrintable(QStringLiteral("%1 wide: A1 at %2..%3, master from %4")
+                                                                    .arg(m.width()).arg(placed.left())
+                                                                    .arg(placed.right()).arg(masterPlaced.left())));
+        QCOMPARE(a1->visibleRegion().boundingRect(), a1->rect());
+    }
+
     void consoleEdits();
     void pluginSlotsMenu();
     void busesAddAndRemove();

@@ -1,6 +1,8 @@
 // The review panel on real team folders, unshown: its two pages, the
 // editing line and the take-over question, the comment filter, the version
 // choices and the permission grid.
+#include "common/languageinstaller.h"
+#include "common/translator.h"
 #include "editor/team/team.h"
 #include "editor/ui/team/comparedialog.h"
 #include "editor/ui/team/reviewpanel.h"
@@ -156,6 +158,8 @@ class TstReviewPanel : public QObject
     Q_OBJECT
 private slots:
     void withoutTeamWorkTheStartPage();
+    void startKeyWrapsOnlyWhereItMust_data();
+    void startKeyWrapsOnlyWhereItMust();
     void editingLines_data();
     void editingLines();
     void takeOverAsksFirst();
@@ -186,6 +190,57 @@ void TstReviewPanel::withoutTeamWorkTheStartPage()
     QCOMPARE(share.size(), 1);
     p.panel->showPage(2);
     QCOMPARE(p.panel->page(), 0);
+}
+
+void TstReviewPanel::startKeyWrapsOnlyWhereItMust_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("width");
+    for (const char *code : {"en", "ru", "hy"})
+        for (int width : {300, 700})
+            QTest::addRow("%s %d", code, width) << QString::fromLatin1(code) << width;
+}
+
+// The start key's words stand on one line where the key is wide enough for
+// them, and wrap over the key's whole width where it is not, in each language.
+void TstReviewPanel::startKeyWrapsOnlyWhereItMust()
+{
+    QFETCH(QString, language);
+    QFETCH(int, width);
+    LanguagePolicy policy;
+    policy.program = QStringLiteral("editor");
+    policy.publishWithoutCatalogue = true;
+    Translator translator;
+    LanguageInstaller(policy).install(qApp, language, &translator);
+    {
+        Panel p(QStringLiteral("owner"), false);
+        p.panel->setProject(Project(), p.film);
+        p.panel->resize(width, 600);
+        p.panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p.panel.get()));
+        WrapButton *start = nullptr;
+        for (QPushButton *b : p.panel->findChildren<QPushButton *>())
+            start = start ? start : dynamic_cast<WrapButton *>(b);
+        QVERIFY(start);
+        QLabel *words = start->textLabel();
+        QTRY_VERIFY(words->width() > 0);
+        const int room = start->width() - 48;
+        const int whole = words->fontMetrics().horizontalAdvance(words->text());
+        const int lines = words->height() / words->fontMetrics().lineSpacing();
+        const QString seen = QStringLiteral("%1: %2 lines in %3 px of a %4 px key (%5 px whole)")
+                                 .arg(words->text())
+                                 .arg(lines)
+                                 .arg(words->width())
+                                 .arg(start->width())
+                                 .arg(whole);
+        if (whole < room)
+            QVERIFY2(lines == 1, qPrintable(seen));
+        else
+            QVERIFY2(words->width() >= room - 2 && lines <= whole / room + 2, qPrintable(seen));
+        QVERIFY2(words->height() >= words->heightForWidth(words->width()), qPrintable(seen));
+    }
+    QCoreApplication::removeTranslator(&translator);
+    qApp->setProperty("uiLanguage", QVariant());
 }
 
 void TstReviewPanel::editingLines_data()

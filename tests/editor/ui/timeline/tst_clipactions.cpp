@@ -289,6 +289,9 @@ void TstClipActions::pasteAttributes()
     f.w().panels()->timeline()->setSelection({to});
     f.w().runCommand(QStringLiteral("pasteAttributes"));
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps);
+    // The key was heard: the status line says what is missing.
+    QVERIFY2(f.w().bars()->statusText().startsWith(QStringLiteral("Nothing is copied as attributes yet")),
+             qPrintable(f.w().bars()->statusText()));
 
     f.w().panels()->timeline()->setSelection({sound, from});
     controls->copyAttributes();

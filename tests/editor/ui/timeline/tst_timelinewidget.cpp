@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -402,6 +403,40 @@ private slots:
         QCOMPARE(f.w().undoArea()->project().clip(a)->start, 20);
         f.w().undoArea()->undo();
         QCOMPARE(f.w().undoArea()->project().clip(a)->start, 0);
+    }
+
+    // A locked track looks locked on its clips and its header: hatched, with a
+    // padlock, where an open track's clip is one flat colour.
+    void lockedTracksLookLocked()
+    {
+        Host h;
+        h.w->zoomBy(4.0 / h.w->scale());
+        const auto colours = [](const QImage &image, const QRect &r) {
+            QSet<QRgb> seen;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    seen.insert(image.pixel(x, y));
+            return seen.size();
+        };
+        const QPoint middle = h.w->clipPoint(h.a, 25);
+        const QRect inside(middle.x() - 12, middle.y() + 2, 24, 8);
+        const QPoint cross = h.w->trackCrossPoint(V1);
+        const QRect header(cross.x() - 22, cross.y() - 6, 16, 12);
+        const QImage open = h.w->grab().toImage();
+        QCOMPARE(colours(open, inside), 1);
+        lock(h.project, V1);
+        h.w->setProject(&h.project);
+        const QImage locked = h.w->grab().toImage();
+        if (const QString folder = qEnvironmentVariable("JORV_WINDOW_PICTURES"); !folder.isEmpty())
+            locked.save(folder + QStringLiteral("/timeline-locked.png"));
+        QVERIFY2(colours(locked, inside) >= 2, "the locked clip is drawn flat");
+        QVERIFY2(open.copy(header) != locked.copy(header), "no padlock on the locked track's header");
+        // The clip's padlock at its top right corner.
+        const QRect box(h.w->clipPoint(h.a, 0).x(), middle.y() - 40, h.w->clipPoint(h.a, 49).x() - h.w->clipPoint(h.a, 0).x(), 80);
+        QVERIFY(open.copy(box) != locked.copy(box));
+        // The sound track stays open and flat.
+        const QPoint sound = h.w->clipPoint(h.sound, 25);
+        QCOMPARE(colours(locked, QRect(sound.x() - 12, sound.y() + 2, 24, 8)), 1);
     }
 
     void transitionDrags()

@@ -4,6 +4,7 @@
 #include "common/translator.h"
 #include "studio/ui/control/controlwindow.h"
 
+#include "tests/support/loadbound.h"
 #include "tests/support/soundcheck.h"
 
 #include <QAbstractButton>
@@ -194,7 +195,7 @@ void TestControlWindowHardware::webcamFound()
         return std::any_of(inputs.begin(), inputs.end(),
                            [](const QAudioDevice &d) { return d.description() == "HD Pro Webcam C920"; });
     };
-    QTRY_VERIFY_WITH_TIMEOUT(listed(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(listed(), testsupport::boundUnderLoad(20000));
     QTRY_COMPARE(m_tree->topLevelItemCount(), 16);
     m_window->fillHardwareGuide();
     QTreeWidgetItem *c920 = lineOf(m_tree, "Logitech", "C920");

@@ -831,6 +831,27 @@ void TestStudio3DWindow::screensAndPanels()
     QCOMPARE(panels[0].width, 1.6);
     QCOMPARE(panels[0].turn, 0.0);
     QVERIFY(f.window->applyPending());
+
+    // Put in by its key, the new screen is chosen as a click on it chooses it:
+    // the hint names it, the parts list has it current, its key shows.
+    auto *chooser = f.find<QComboBox>(QStringLiteral("studio3DPanelScene"));
+    QVERIFY(chooser && chooser->count() > 0);
+    chooser->setCurrentIndex(chooser->count() - 1);
+    const QString name = chooser->currentText();
+    f.find<QPushButton>(QStringLiteral("studio3DAddPanel"))->click();
+    QCOMPARE(f.window->workingSetup().panels.size(), 3);
+    QStringList hints;
+    for (const QLabel *hint : f.window->findChildren<QLabel *>(QStringLiteral("hint")))
+        hints.append(hint->text());
+    QVERIFY2(hints.contains(QStringLiteral("Chosen: scene %1. Drag to move, wheel: bigger or smaller, Shift and wheel: "
+                                           "turn, Ctrl and drag: up or down.")
+                                .arg(name)),
+             qPrintable(hints.join('|')));
+    QCOMPARE(f.window->currentPartKey(), QStringLiteral("panel:2"));
+    const QTreeWidgetItem *part = f.find<QTreeWidget>(QStringLiteral("studio3DParts"))->currentItem();
+    QVERIFY(part);
+    QVERIFY2(part->text(0).contains(name), qPrintable(part->text(0)));
+    QVERIFY(!f.find<QPushButton>(QStringLiteral("studio3DRemovePanel"))->isHidden());
 }
 
 void TestStudio3DWindow::previewDrawnOffTheInterfaceThread()

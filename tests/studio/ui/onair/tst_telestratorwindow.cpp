@@ -244,7 +244,8 @@ private slots:
         QCOMPARE(rig.window->slider()->value(), 100);
     }
 
-    // Play and Show on air wait for a clip, Undo and Clear all for a drawing: greyed till then.
+    // Play waits for a clip, Undo and Clear all for a drawing: greyed till then.
+    // Show on air answers at once.
     void keysGreyUntilTheyCanAct()
     {
         Rig rig;
@@ -255,8 +256,7 @@ private slots:
                 out += key(QString::fromLatin1(text))->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
             return out;
         };
-        QCOMPARE(enabled(), QStringLiteral("0000"));
-        QCOMPARE(key("Show on air")->toolTip(), QStringLiteral("Take a clip of the replay first."));
+        QCOMPARE(enabled(), QStringLiteral("0100"));
         key("Take the last seconds")->click();
         QCOMPARE(enabled(), QStringLiteral("1100"));
         rig.window->addMarkFromText("line,0.1,0.1,0.1,0.3,0.3");
@@ -303,7 +303,7 @@ private slots:
     void showOnAirWithoutClip()
     {
         Rig rig(0);
-        rig.window->showOnAir();
+        testsupport::pushButtonReading(rig.window.get(), QStringLiteral("Show on air"))->click();
         QCOMPARE(rig.window->status(), QStringLiteral("Take a clip of the replay first."));
         QVERIFY(!rig.onAir());
     }

@@ -106,6 +106,7 @@ class TestRundownArea : public QObject
 private slots:
     void thumbnailsTakeAndRecordTheirScenes();
     void tilesKeepOnePictureASecond();
+    void bankHoldsEightPlaces();
     void tabsCountAndHideTheirScenes();
     void newAndRenameAskForANameFirst();
     void viewSwitchShowsTilesOrAListAndIsStored();
@@ -201,6 +202,31 @@ void TestRundownArea::tilesKeepOnePictureASecond()
     QCOMPARE(s.area->sceneThumbnails()[1]->picture().pixelColor(0, 0), QColor(Qt::blue));
     emit s.engine.programFrameReady(filled(Qt::green));
     QCOMPARE(s.area->sceneTile(11).toImage().pixelColor(5, 5), QColor(Qt::green));
+}
+
+// With three scenes the bank still shows its eight numbered places side by
+// side; four to eight are empty.
+void TestRundownArea::bankHoldsEightPlaces()
+{
+    Stub s;
+    s.bank->resize(870, 120);
+    s.bank->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s.bank.get()));
+    s.area->showSceneTallies(0, 1);
+    emit s.engine.thumbnailReady(2, filled(Qt::blue));
+    const QList<SceneThumbnail *> thumbs = s.area->sceneThumbnails();
+    QCOMPARE(thumbs.size(), 8);
+    for (int i = 0; i < 8; ++i) {
+        QVERIFY2(thumbs[i]->isVisible() && thumbs[i]->width() > 40, qPrintable(QString::number(i)));
+        if (i > 0)
+            QVERIFY(thumbs[i]->x() >= thumbs[i - 1]->x() + thumbs[i - 1]->width());
+        QCOMPARE(thumbs[i]->name().isEmpty(), i >= 3);
+        QCOMPARE(thumbs[i]->picture().isNull(), i != 2);
+    }
+    // An empty place brings nothing new into Preview.
+    const QStringList calls = s.calls;
+    QTest::mouseClick(thumbs[5], Qt::LeftButton, {}, QPoint(thumbs[5]->width() / 2, thumbs[5]->height() / 3));
+    QCOMPARE(s.calls, calls);
 }
 
 void TestRundownArea::tabsCountAndHideTheirScenes()

@@ -10,6 +10,8 @@
 #include "studio/sources/capturehub.h"
 #include "studio/ui/graphics/overlaysarea.h"
 #include "studio/ui/graphics/videolayoutsarea.h"
+#include "studio/diagnostics/resourcesampler.h"
+#include "studio/ui/onair/headerarea.h"
 #include "studio/ui/onair/onairarea.h"
 #include "studio/ui/onair/outputswindow.h"
 #include "studio/ui/scenes/effectsdialog.h"
@@ -22,6 +24,7 @@
 #include "studio/ui/widgets/previewwidget.h"
 #include "studio/ui/workspace/workspacearea.h"
 #include "tests/support/tempdatadir.h"
+#include "tests/support/wordreader.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -40,6 +43,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -97,6 +101,8 @@ private slots:
     void compositorsDrawFromTheRundownAndTheGraphics();
     void headerItemsFollowWidth_data();
     void headerItemsFollowWidth();
+    void gaugesReadWhole_data();
+    void gaugesReadWhole();
     void goLiveStaysWhole_data();
     void goLiveStaysWhole();
     void mixerAndConsoleMirror();
@@ -230,6 +236,56 @@ void TestMainWindow::headerItemsFollowWidth()
     QCOMPARE(!items["statusDetail"]->isHidden(), detail);
     for (const char *name : {"cpuGauge", "gpuGauge", "ramGauge"})
         QCOMPARE(!items[QString::fromLatin1(name)]->isHidden(), gauges);
+}
+
+void TestMainWindow::gaugesReadWhole_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<double>("memoryMb");
+    QTest::addColumn<QString>("words"); // the memory gauge's, as read back
+    QTest::newRow("1380, a little memory") << 1380 << 237.0 << "237 MB/31%";
+    QTest::newRow("1380, the widest figure") << 1380 << 1023.0 << "1023 MB/31%";
+    QTest::newRow("1600, in gigabytes") << 1600 << 1536.0 << "1.5 GB/31%";
+}
+
+// From the header's width for them on, the three gauges show, each figure
+// whole after its caption: what the studio uses and, after the slash, the computer.
+void TestMainWindow::gaugesReadWhole()
+{
+    QFETCH(int, width);
+    QFETCH(double, memoryMb);
+    QFETCH(QString, words);
+    Studio s;
+    auto w = s.window();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->resize(width, 800);
+    QTRY_COMPARE(w->width(), width);
+    ResourceUsage usage;
+    usage.processCpu = 12.5 * QThread::idealThreadCount();
+    usage.systemCpu = 100;
+    usage.processGpu = 9;
+    usage.systemGpu = 100;
+    usage.processMemoryMb = memoryMb;
+    usage.systemMemoryPct = 31;
+    usage.systemMemoryTotalMb = 16000;
+    const QHash<QString, QString> wanted{{"cpuGauge", "CPU 13%/100%"}, {"gpuGauge", "GPU 9%/100%"},
+                                         {"ramGauge", "RAM " + words}};
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+        QWidget *gauge = w->findChild<QWidget *>(it.key());
+        QVERIFY(gauge);
+        QTRY_VERIFY(gauge->isVisible());
+        QVERIFY(w->rect().contains(QRect(gauge->mapTo(w.get(), QPoint(0, 0)), gauge->size())));
+        // The sampler may come between: the reading is drawn as it is given.
+        w->header()->showResources(usage);
+        const QImage picture = gauge->grab().toImage();
+        // The words above the bar, dark on the plain look of the test.
+        QString read = testsupport::readInk(picture, QRect(0, 0, picture.width(), 20), Qt::black,
+                                            QStringLiteral("eng"), 160, 110);
+        read.remove(QLatin1Char(' '));
+        QString expected = it.value();
+        QCOMPARE(read, expected.remove(QLatin1Char(' ')));
+    }
 }
 
 void TestMainWindow::goLiveStaysWhole_data()

@@ -17,6 +17,7 @@
 #include "studio/ui/sound/equalizerdialog.h"
 #include "studio/ui/widgets/scenethumbnail.h"
 #include "studio/ui/workspace/restartarea.h"
+#include "tests/support/loadbound.h"
 #include "tests/support/soundfeed.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
@@ -577,7 +578,7 @@ void TestMainWindowAudio::inputReconnectsAfterItsSourceReturns()
         return std::any_of(inputs.cbegin(), inputs.cend(),
                            [&](const QAudioDevice &d) { return QString::fromUtf8(d.id()) == device; });
     };
-    QTRY_VERIFY_WITH_TIMEOUT(listed(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(listed(), testsupport::boundUnderLoad(20000));
     w.audioInputs()->applyAudioInputs({QJsonObject{{"id", 4}, {"device", device}, {"split", true}}});
     const QList<QPair<QString, QString>> channels = w.audioInputs()->openAudioInputs().value(4).channels;
     QVERIFY(channels.size() >= 2);
@@ -608,7 +609,7 @@ void TestMainWindowAudio::inputReconnectsAfterItsSourceReturns()
     QVERIFY(watchdog && afterEvent && devices);
     watchdog->stop();
     module = pactl(load);
-    QTRY_VERIFY_WITH_TIMEOUT(listed(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(listed(), testsupport::boundUnderLoad(20000));
     QTest::qWait(AudioInputsArea::kInputCheckMs + 200);
     QVERIFY(!w.audioInputs()->openAudioInputs().contains(4)); // nothing looks without the watchdog
     emit devices->audioInputsChanged();

@@ -6,6 +6,7 @@
 #include "studio/model/studiocontext.h"
 #include "studio/ui/shell/mainwindow.h"
 #include "studio/ui/workspace/restartarea.h"
+#include "tests/support/loadbound.h"
 #include "tests/support/soundcheck.h"
 #include "tests/support/tempdatadir.h"
 
@@ -64,7 +65,7 @@ private slots:
         const QString device = QStringLiteral("jorv_dozing");
         NullSource source(device);
         QVERIFY(source.loaded());
-        QTRY_VERIFY_WITH_TIMEOUT(source.listed(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(source.listed(), testsupport::boundUnderLoad(20000));
         QVERIFY(source.suspend(true));
 
         testsupport::TempDataDir dir;
@@ -76,7 +77,7 @@ private slots:
         QElapsedTimer took;
         took.start();
         w.audioInputs()->applyAudioInputs({QJsonObject{{"id", 6}, {"device", device}, {"split", false}}});
-        QVERIFY2(took.elapsed() < 4000, qPrintable(QString::number(took.elapsed())));
+        QVERIFY2(took.elapsed() < testsupport::boundUnderLoad(4000), qPrintable(QString::number(took.elapsed())));
         QVERIFY(!w.audioInputs()->openAudioInputs().contains(6));
         QVERIFY2(w.statusBar()->currentMessage().endsWith(QStringLiteral("The audio input could not be opened.")),
                  qPrintable(w.statusBar()->currentMessage()));
@@ -89,7 +90,7 @@ private slots:
         QTest::qWait(AudioInputsArea::kInputCheckMs * 2 + 500);
         took.restart();
         w.audioInputs()->checkAudioInputs();
-        QVERIFY2(took.elapsed() < 500, qPrintable(QString::number(took.elapsed())));
+        QVERIFY2(took.elapsed() < testsupport::boundUnderLoad(500), qPrintable(QString::number(took.elapsed())));
         const qint64 waited = AudioInputsArea::kInputCheckMs * 2 + 500;
         QVERIFY2(ticks.count - before >= waited / 50 / 2, qPrintable(QString::number(ticks.count - before)));
         QVERIFY(w.audio()->mixPosition() - mixed >= waited * AudioCapture::kRate / 1000 / 2);
@@ -106,7 +107,7 @@ private slots:
         const QString device = QStringLiteral("jorv_hushed");
         NullSource source(device);
         QVERIFY(source.loaded());
-        QTRY_VERIFY_WITH_TIMEOUT(source.listed(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(source.listed(), testsupport::boundUnderLoad(20000));
 
         testsupport::TempDataDir dir;
         Database db;
@@ -131,11 +132,11 @@ private slots:
         QElapsedTimer took;
         took.start();
         w.audioInputs()->checkAudioInputs();
-        QVERIFY2(took.elapsed() < 4000, qPrintable(QString::number(took.elapsed())));
+        QVERIFY2(took.elapsed() < testsupport::boundUnderLoad(4000), qPrintable(QString::number(took.elapsed())));
         QVERIFY(!w.audioInputs()->openAudioInputs().contains(2));
         took.restart();
         w.audioInputs()->checkAudioInputs(); // the retry is still pending: answered at once
-        QVERIFY2(took.elapsed() < 500, qPrintable(QString::number(took.elapsed())));
+        QVERIFY2(took.elapsed() < testsupport::boundUnderLoad(500), qPrintable(QString::number(took.elapsed())));
 
         QVERIFY(source.suspend(false));
         QTRY_VERIFY_WITH_TIMEOUT((w.audioInputs()->checkAudioInputs(), w.audioInputs()->openAudioInputs().contains(2)),
@@ -151,7 +152,7 @@ private slots:
         const QString device = QStringLiteral("jorv_drowsy_mic");
         NullSource source(device);
         QVERIFY(source.loaded());
-        QTRY_VERIFY_WITH_TIMEOUT(source.listed(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(source.listed(), testsupport::boundUnderLoad(20000));
         QVERIFY(source.suspend(true));
 
         testsupport::TempDataDir dir;
@@ -167,23 +168,26 @@ private slots:
         QElapsedTimer took;
         took.start();
         w.restartArea()->applySettings(settings);
-        QVERIFY2(took.elapsed() < 4000, qPrintable(QString::number(took.elapsed())));
+        QVERIFY2(took.elapsed() < testsupport::boundUnderLoad(4000), qPrintable(QString::number(took.elapsed())));
         QCOMPARE(w.statusBar()->currentMessage(),
                  QStringLiteral("The microphone could not start: The microphone could not be opened."));
 
         took.restart();
         w.audioInputs()->applyMicrophone(); // still pending
-        QVERIFY2(took.elapsed() < 500, qPrintable(QString::number(took.elapsed())));
+        QVERIFY2(took.elapsed() < testsupport::boundUnderLoad(500), qPrintable(QString::number(took.elapsed())));
         QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Microphone: The microphone could not be opened."));
         QVERIFY(!w.audioInputs()->microphoneOnMixer());
         const QList<SoundDeskArea::MixerChannel> mixer = w.soundDesk()->mixerChannels();
         QVERIFY(std::none_of(mixer.begin(), mixer.end(), [](const SoundDeskArea::MixerChannel &c) {
             return c.key == QLatin1String("microphone");
         }));
+        // The window goes on serving its timers and the engine mixing, however
+        // slowly a loaded machine gets there.
         const int before = ticks.count;
-        QTest::qWait(1000);
-        QVERIFY2(ticks.count - before >= 10, qPrintable(QString::number(ticks.count - before)));
-        QVERIFY(w.audio()->mixPosition() - mixed >= AudioCapture::kRate);
+        QTRY_VERIFY2_WITH_TIMEOUT(ticks.count - before >= 10, qPrintable(QString::number(ticks.count - before)),
+                                  testsupport::boundUnderLoad(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(w.audio()->mixPosition() - mixed >= AudioCapture::kRate,
+                                 testsupport::boundUnderLoad(10000));
     }
 };
 

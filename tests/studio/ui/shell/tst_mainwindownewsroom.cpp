@@ -4,6 +4,7 @@
 // address, the marketplace key and the prompter's end.
 #include "common/logevent.h"
 #include "studio/app/database.h"
+#include "studio/control/remoteserver.h"
 #include "studio/engine/colorkey.h"
 #include "studio/graphics/titleswindow.h"
 #include "studio/newsroom/mosserver.h"
@@ -13,9 +14,11 @@
 #include "studio/ui/cameras/virtualcamerawindow.h"
 #include "studio/ui/content/contentarea.h"
 #include "studio/ui/content/effectpackswindow.h"
+#include "studio/ui/control/controlwindow.h"
 #include "studio/ui/links/newsroomlinkarea.h"
 #include "studio/ui/graphics/graphicsarea.h"
 #include "studio/ui/shell/mainwindow.h"
+#include "tests/support/freeport.h"
 #include "tests/support/loglines.h"
 #include "tests/support/mospeer.h"
 #include "tests/support/studiolayers.h"
@@ -26,6 +29,7 @@
 #include <QGridLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMutex>
 #include <QPointer>
 #include <QPushButton>
@@ -271,7 +275,25 @@ void TestMainWindowNewsroom::windowHooks()
     QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Videos added to the Playout rundown: 2"));
     news->lowerThirdChosen(QStringLiteral("Cleo"), QStringLiteral("Anchor"));
     QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Name title ready in Titles: Cleo"));
-    // No web remote listens in the studio yet: no page to offer.
+    // The Staff page names the web remote's page while it listens, and asks for it otherwise.
+    auto *info = news->findChild<QLabel *>(QStringLiteral("staffInfo"));
+    QVERIFY(info);
+    news->showPage(NewsroomWindow::StaffPage);
+    QVERIFY(news->pageAddress().isEmpty());
+    QVERIFY2(info->text().contains(QStringLiteral("turn on the remote control")), qPrintable(info->text()));
+    RemoteServer *remote = w.controlWindow()->remoteServer();
+    QString why;
+    QVERIFY2(remote->listen(testsupport::freeTcpPort(), &why), qPrintable(why));
+    const QStringList addresses = remote->addresses();
+    if (addresses.isEmpty())
+        QSKIP("this computer has no local-network address");
+    const QString page = addresses.first() + QStringLiteral("/newsroom");
+    QCOMPARE(news->pageAddress(), page);
+    news->showPage(NewsroomWindow::AssignmentsPage);
+    news->showPage(NewsroomWindow::StaffPage);
+    QVERIFY2(info->text().contains(QStringLiteral(" at ") + page + QStringLiteral(" with the PIN")),
+             qPrintable(info->text()));
+    remote->stop();
     QVERIFY(news->pageAddress().isEmpty());
 }
 

@@ -328,7 +328,17 @@ void TestMainWindowOutputs::scenesToThe3DProgramAfterARestart()
 void TestMainWindowOutputs::chartValues()
 {
     Studio s({});
-    QVERIFY(s.w->workspace()->studioValues().isEmpty()); // nothing measured yet, off air
+    // Nothing measured yet, off air: only the options of the poll, not yet open, at no votes.
+    const QMap<QString, double> first = s.w->workspace()->studioValues();
+    QVERIFY(!s.w->audienceHub()->pollOpen());
+    QStringList poll;
+    for (const QString &option : s.w->audienceHub()->pollOptions())
+        poll.append(QStringLiteral("Poll.") + option);
+    poll.sort();
+    QCOMPARE(first.keys(), poll);
+    QVERIFY(poll.size() >= 2);
+    for (const double votes : first)
+        QCOMPARE(votes, 0.0);
     ResourceUsage usage;
     usage.processCpu = 12.5;
     usage.processMemoryMb = 980;

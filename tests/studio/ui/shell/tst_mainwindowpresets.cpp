@@ -11,6 +11,9 @@
 #include "studio/ui/cameras/guestsarea.h"
 #include "studio/ui/content/contentarea.h"
 #include "studio/ui/content/sourceswindow.h"
+#include "studio/engine/liveengine.h"
+#include "studio/ui/onair/commandmenuarea.h"
+#include "studio/ui/scenes/scenestatearea.h"
 #include "studio/ui/graphics/graphicsarea.h"
 #include "studio/ui/graphics/studio3darea.h"
 #include "studio/ui/graphics/studio3dwindow.h"
@@ -18,6 +21,7 @@
 #include "tests/support/freeport.h"
 #include "tests/support/studiowindow.h"
 #include "tests/support/tempdatadir.h"
+#include "tests/support/wordreader.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -32,6 +36,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMutex>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QRegularExpression>
 #include <QTest>
 #include <QUrl>
@@ -117,6 +123,7 @@ private slots:
     void presetWords_data();
     void presetWords();
     void virtualSetKeysTheDefaultCamera();
+    void presentationSlidesOnProgram();
     void sceneMicrophoneTakesTheFirstKeyOfALabel();
     void picks_data();
     void picks();
@@ -263,6 +270,81 @@ void TestMainWindowPresets::presetWords()
         QVERIFY2(studio.messages.first().contains(QStringLiteral("Server: ") + server + QLatin1Char(' ')),
                  qPrintable(studio.messages.first()));
         QVERIFY(studio.messages.first().contains(QStringLiteral("Stream key empty")));
+    }
+}
+
+namespace {
+
+// A presentation of one big dark word a slide, in LibreOffice's flat format.
+QByteArray flatPresentation(const QStringList &words)
+{
+    QByteArray pages;
+    for (const QString &word : words)
+        pages += "<draw:page><draw:frame svg:x=\"2cm\" svg:y=\"6cm\" svg:width=\"24cm\" svg:height=\"5cm\">"
+                 "<draw:text-box><text:p text:style-name=\"big\">"
+                 + word.toUtf8() + "</text:p></draw:text-box></draw:frame></draw:page>";
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" office:version="1.2"
+ office:mimetype="application/vnd.oasis.opendocument.presentation">
+<office:automatic-styles><style:style style:name="big" style:family="paragraph">
+<style:text-properties fo:font-size="80pt" fo:font-weight="bold"/></style:style></office:automatic-styles>
+<office:body><office:presentation>)"
+        + pages + "</office:presentation></office:body></office:document>\n";
+}
+
+} // namespace
+
+// A PowerPoint file written by LibreOffice itself becomes a slideshow source
+// through the installed office suite and pdftoppm; on Program each slide
+// shows its word, read back by tesseract, and the next slide comes by hand.
+void TestMainWindowPresets::presentationSlidesOnProgram()
+{
+    for (const char *program : {"soffice", "pdftoppm", "tesseract"})
+        QVERIFY2(!QStandardPaths::findExecutable(QLatin1String(program)).isEmpty(),
+                 qPrintable(QStringLiteral("%1 is not installed (see debian-packages.txt)").arg(program)));
+    PresetStudio studio;
+    const QStringList words{QStringLiteral("HARBOUR"), QStringLiteral("LANTERN"), QStringLiteral("MEADOW")};
+    const QString flat = studio.dir.filePath(QStringLiteral("Quarter.fodp"));
+    QFile f(flat);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(flatPresentation(words));
+    f.close();
+    const QString made = studio.dir.subdir(QStringLiteral("made"));
+    QProcess office;
+    office.start(QStringLiteral("soffice"),
+                 {QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                  QStringLiteral("-env:UserInstallation=")
+                      + QUrl::fromLocalFile(studio.dir.filePath(QStringLiteral("profile"))).toString(),
+                  QStringLiteral("--convert-to"), QStringLiteral("pptx"), QStringLiteral("--outdir"), made, flat});
+    QVERIFY(office.waitForFinished(120000));
+    studio.file = QDir(made).filePath(QStringLiteral("Quarter.pptx"));
+    QVERIFY2(QFile::exists(studio.file), office.readAllStandardError().constData());
+
+    QImage shown;
+    QObject frames;
+    connect(studio.window->engine(), &LiveEngine::programFrameReady, &frames,
+            [&shown](const QImage &frame) { shown = frame; });
+    studio.window->content()->addSourcePreset(QStringLiteral("powerpoint"));
+    QTRY_VERIFY_WITH_TIMEOUT(!studio.added().isEmpty(), 120000);
+    QVERIFY2(studio.messages.isEmpty(), qPrintable(studio.messages.join('\n')));
+    const Source slides = studio.added().first();
+    QCOMPARE(slides.kind, int(SourceKind::Slideshow));
+    QCOMPARE(slides.name, QStringLiteral("Quarter"));
+    studio.window->sceneState()->cutToProgram(); // unless the scene is there already
+    QVERIFY(studio.window->sceneState()->programScene());
+    QCOMPARE(studio.window->sceneState()->programScene()->name, QStringLiteral("Studio"));
+    for (const QString &word : words) {
+        const auto reads = [&] {
+            return !shown.isNull()
+                && testsupport::readInk(shown, shown.rect(), Qt::black, QStringLiteral("eng")).contains(word);
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(reads(), qPrintable(word), 20000);
+        studio.window->commandMenu()->stepSlides(1);
     }
 }
 

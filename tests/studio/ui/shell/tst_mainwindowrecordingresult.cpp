@@ -1,13 +1,17 @@
 // What the running studio says when a recording ends, against what its
 // folder holds: each way of recording into a folder that cannot be made,
-// one that cannot be written and a disk that fills, and a good folder.
+// one that cannot be written and a disk that fills, and a good folder; the
+// events log says a recording started only when its file was written.
 #include "studio/app/database.h"
+#include "studio/app/eventlog.h"
 #include "studio/model/studiocontext.h"
+#include "studio/ui/onair/mastercontrolwindow.h"
 #include "studio/ui/onair/isowindow.h"
 #include "studio/ui/onair/recordingsarea.h"
 #include "studio/ui/scenes/scenestatearea.h"
 #include "studio/ui/shell/mainwindow.h"
 #include "studio/ui/workspace/settingsarea.h"
+#include "studio/ui/workspace/toolwindowsarea.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/smalldisk.h"
 #include "tests/support/studiolayers.h"
@@ -18,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -140,29 +145,34 @@ void TestMainWindowRecordingResult::saidAsTheFolderHoldsIt_data()
     QTest::addColumn<QString>("way");
     QTest::addColumn<int>("place");    // a SmallDisk kind, or -1: a good folder
     QTest::addColumn<QString>("said"); // a pattern the words match
+    QTest::addColumn<QString>("started"); // what the events log says at a start
     const QString made = QStringLiteral("^Could not create the recording folder: ");
     const QString readOnly = QStringLiteral("Read-only file system");
     const QString full = QStringLiteral("No space left on device");
     const struct
     {
-        const char *way, *saved, *notSaved;
+        const char *way, *saved, *notSaved, *started;
     } ways[] = {
-        {"programme", "^Recording saved in ", "^Recording not saved: \\S.*\\.mov: .*%1"},
-        {"scene", "^Recording of Red saved: ", "^Recording of Red not saved: .*%1"},
-        {"ISO", "^Saved: 1 files and the montage list", "^Not saved: Program\\.mov: .*%1"},
-        {"montage", "\\.jorvedit$", "(Recording problem|The recording for montage was not saved): .*%1"},
+        {"programme", "^Recording saved in ", "^Recording not saved: \\S.*\\.mov: .*%1", "Recording started: "},
+        {"scene", "^Recording of Red saved: ", "^Recording of Red not saved: .*%1", "Scene recording started: "},
+        {"ISO", "^Saved: 1 files and the montage list", "^Not saved: Program\\.mov: .*%1", "JORV ISO started: "},
+        {"montage", "\\.jorvedit$", "(Recording problem|The recording for montage was not saved): .*%1",
+         "Recording for montage started: "},
     };
     for (const auto &w : ways) {
         const QString notSaved = QString::fromLatin1(w.notSaved);
-        QTest::addRow("%s, a good folder", w.way) << w.way << -1 << QString::fromLatin1(w.saved);
+        const QString started = QString::fromLatin1(w.started);
+        QTest::addRow("%s, a good folder", w.way) << w.way << -1 << QString::fromLatin1(w.saved) << started;
         QTest::addRow("%s, a folder that cannot be made", w.way)
-            << w.way << int(testsupport::SmallDisk::CannotBeMade) << made;
+            << w.way << int(testsupport::SmallDisk::CannotBeMade) << made << QString();
         // ISO and montage make their own folder in the chosen one, and that is where they stop.
         QTest::addRow("%s, a folder that cannot be written", w.way)
             << w.way << int(testsupport::SmallDisk::ReadOnly)
-            << (QByteArray(w.way) == "ISO" || QByteArray(w.way) == "montage" ? made : notSaved.arg(readOnly));
+            << (QByteArray(w.way) == "ISO" || QByteArray(w.way) == "montage" ? made : notSaved.arg(readOnly))
+            << QString();
+        // A disk that fills takes the first pictures: the file was written.
         QTest::addRow("%s, a disk that fills", w.way)
-            << w.way << int(testsupport::SmallDisk::Fills) << notSaved.arg(full);
+            << w.way << int(testsupport::SmallDisk::Fills) << notSaved.arg(full) << started;
     }
 }
 
@@ -171,6 +181,7 @@ void TestMainWindowRecordingResult::saidAsTheFolderHoldsIt()
     QFETCH(QString, way);
     QFETCH(int, place);
     QFETCH(QString, said);
+    QFETCH(QString, started);
     testsupport::TempDataDir good;
     std::unique_ptr<testsupport::SmallDisk> disk;
     if (place >= 0) {
@@ -182,7 +193,15 @@ void TestMainWindowRecordingResult::saidAsTheFolderHoldsIt()
     Studio s;
     s.recordInto(folder);
     const Way w = ::way(way);
+    const qsizetype logged = EventLog::instance()->eventEntries().size();
+    MasterControlWindow *master = s.w->toolWindows()->made<MasterControlWindow>(QStringLiteral("masterControl"));
+    QVERIFY(master);
+    master->refresh();
     w.start(s, folder);
+    master->refresh(); // at once, as a look in the same second would
+    if (place < 0)
+        QTRY_VERIFY_WITH_TIMEOUT(s.w->recordings()->recordingWritten() || way != QLatin1String("programme"), 10000);
+    master->refresh();
     if (w.running(s)) {
         // A good recording runs a while; a failing one ends by itself or is stopped once it has failed.
         if (place < 0)
@@ -197,6 +216,20 @@ void TestMainWindowRecordingResult::saidAsTheFolderHoldsIt()
     QVERIFY(!w.running(s));
     const QString text = w.text(s);
     QVERIFY2(QRegularExpression(said).match(text).hasMatch(), qPrintable(text));
+    QStringList starts;
+    for (const EventLog::Entry &e : EventLog::instance()->eventEntries().mid(logged))
+        if (e.text.contains(QLatin1String(" started: ")))
+            starts << e.text;
+    if (way == QLatin1String("programme") && place != testsupport::SmallDisk::Fills) {
+        QStringList masterLog;
+        for (int row = 0; row < master->log()->rowCount(); ++row)
+            masterLog << master->log()->item(row, 1)->text();
+        QCOMPARE(masterLog.contains(QStringLiteral("Recording started")), !started.isEmpty());
+    }
+    if (started.isEmpty())
+        QVERIFY2(starts.isEmpty(), qPrintable(starts.join(QLatin1Char('\n'))));
+    else
+        QVERIFY2(starts.size() == 1 && starts.first().startsWith(started), qPrintable(starts.join(QLatin1Char('\n'))));
 
     // The folder holds what the words say.
     const QList<double> films = playableFilms(folder);

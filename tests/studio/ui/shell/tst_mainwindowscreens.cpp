@@ -232,9 +232,9 @@ void TestMainWindowScreens::overlaySourcesListedMovedStored()
 void TestMainWindowScreens::clockJoinsTheOverlay()
 {
     Studio s(1);
-    s.db.setSetting(QStringLiteral("clock/onAir"), true);
     s.db.setSetting(QStringLiteral("clock/seconds"), true);
     auto w = s.window();
+    w->overlays()->setClockFlags(true, false);
     const Scene overlay = w->overlays()->overlayScene();
     QCOMPARE(overlay.sources.size(), 2); // the ticker, then the clock
     QCOMPARE(overlay.sources[1].kind, int(SourceKind::Clock));
@@ -255,7 +255,13 @@ void TestMainWindowScreens::clockFlagsStoredAndShown()
     }
     QVERIFY(s.db.setting(QStringLiteral("clock/onAir")).toBool());
     QVERIFY(s.db.setting(QStringLiteral("clock/date")).toBool());
+    // A start puts nothing on air by itself: the clock comes back off air, its face kept.
     auto again = s.window();
+    for (const Source &layer : again->overlays()->overlayScene().sources)
+        QVERIFY(layer.kind != int(SourceKind::Clock));
+    QVERIFY(!s.db.setting(QStringLiteral("clock/onAir")).toBool());
+    QVERIFY(s.db.setting(QStringLiteral("clock/date")).toBool());
+    again->overlays()->setClockFlags(true, true);
     QCOMPARE(again->overlays()->overlayScene().sources.last().kind, int(SourceKind::Clock));
     again->overlays()->setClockFlags(false, true);
     for (const Source &layer : again->overlays()->overlayScene().sources)
@@ -283,8 +289,8 @@ void TestMainWindowScreens::liveWindowClockReachesTheOverlay()
 void TestMainWindowScreens::subtitlesCaptionsAndAudienceJoinTheOverlay()
 {
     Studio s(1);
-    s.db.setSetting(QStringLiteral("clock/onAir"), true);
     auto w = s.window();
+    w->overlays()->setClockFlags(true, false);
     auto line = [&] {
         const std::shared_ptr<const CompositorTables> tables = w->engine()->programCompositor.tables();
         return tables ? tables->subtitleLine : QStringLiteral("<none>");

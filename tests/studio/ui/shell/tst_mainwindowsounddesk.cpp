@@ -38,6 +38,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
@@ -206,6 +207,11 @@ void TestMainWindowSoundDesk::surroundHooks()
     const QString id = sourceCaptureId(int(SourceKind::VideoFile), clip);
     const QList<QPair<QString, QString>> channels = surround->channels();
     QCOMPARE(channels, (QList<QPair<QString, QString>>{{id, QStringLiteral("News: Clip")}}));
+    // What the operator meets on opening the window: the clip listed, to be placed.
+    const auto *list = surround->findChild<QListWidget *>(QStringLiteral("surroundChannels"));
+    QVERIFY(list);
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("News: Clip"));
     QVERIFY(!surround->isBusy());
     QVERIFY(surround->setFormat(6));
     QCOMPARE(w.audio()->surroundChannels.load(), 6);

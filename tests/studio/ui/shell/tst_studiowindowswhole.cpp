@@ -27,7 +27,8 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QSpinBox>
+#include <QAbstractSpinBox>
+#include <QDoubleSpinBox>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -108,9 +109,16 @@ QStringList partFaults(QWidget *part, bool english)
             && w->toolTip().section(u'\n', 0, 0).size() <= kShortName)
             out << QStringLiteral("shortened: %1 of %2  [%3]")
                        .arg(w->property("shownText").toString(), w->toolTip(), testsupport::widgetPath(w));
+    // A name shortened in its middle reads as neither of its ends: only its end may go.
+    for (QWidget *w : testsupport::partWidgets(part))
+        if (w->window() == part->window() && w->isVisible() && w->property("shownText").isValid()) {
+            const QString shown = w->property("shownText").toString();
+            if (shown.contains(QChar(0x2026)) && !shown.endsWith(QChar(0x2026)))
+                out << QStringLiteral("cut in its middle: %1 of %2  [%3]").arg(shown, w->toolTip(), testsupport::widgetPath(w));
+        }
     if (!english) {
         QList<testsupport::ShownText> shown = testsupport::shownTexts(part);
-        for (QSpinBox *box : part->findChildren<QSpinBox *>())
+        for (QAbstractSpinBox *box : part->findChildren<QAbstractSpinBox *>())
             if (box->isVisible() && box->window() == part->window())
                 shown.append({box->text(), testsupport::widgetPath(box)});
         for (const testsupport::ShownText &t : std::as_const(shown))
@@ -345,8 +353,10 @@ void TstStudioWindowsWhole::checksSeeWhatTheyLookFor_data()
     QTest::addColumn<QString>("found");
     QTest::newRow("a word wider than its wrapped label") << "wrapped" << "wrapped inside";
     QTest::newRow("a name drawn shortened") << "shortened" << "shortened";
+    QTest::newRow("a long name cut in its middle") << "middle" << "cut in its middle";
     QTest::newRow("an English unit") << "unit" << "English unit";
     QTest::newRow("an English decimal point") << "decimal" << "English decimal point";
+    QTest::newRow("a figure box with a decimal point") << "box" << "English decimal point";
     QTest::newRow("a whole text") << "whole" << "";
 }
 
@@ -367,6 +377,17 @@ void TstStudioWindowsWhole::checksSeeWhatTheyLookFor()
         auto *name = new ShortenedName;
         name->setToolTip(QStringLiteral("Headphones"));
         box->addWidget(name);
+    } else if (kind == QLatin1String("middle")) {
+        auto *name = new ShortenedName;
+        name->setToolTip(kLongScene + QStringLiteral(": Headphones"));
+        box->addWidget(name);
+    } else if (kind == QLatin1String("box")) {
+        auto *figure = new QDoubleSpinBox;
+        figure->setLocale(QLocale::c());
+        figure->setDecimals(1);
+        figure->setValue(1);
+        figure->setSuffix(QString::fromUtf8(" % за 10 с"));
+        box->addWidget(figure);
     } else if (kind == QLatin1String("unit")) {
         box->addWidget(new QLabel(QStringLiteral("6 Mbps")));
     } else if (kind == QLatin1String("decimal")) {

@@ -116,6 +116,8 @@ private slots:
     void gainsStoredAndLoaded();
     void channelListAndMeterTick();
     void stripOfAnInputThatCannotOpen();
+    void stripsWriteTheLayersOwnName_data();
+    void stripsWriteTheLayersOwnName();
     void browserStripWithoutASoundServer();
     void duckingUnderAQuietIntro();
     void consoleCommands();
@@ -161,6 +163,53 @@ void TestSoundDeskArea::stripOfAnInputThatCannotOpen()
     desk.hub.setWanted({});
     desk.area->rebuildMixer();
     QCOMPARE(desk.area->mixerPanel()->stripName(id)->toolTip(), QStringLiteral("Talk: Desk mic"));
+}
+
+void TestSoundDeskArea::stripsWriteTheLayersOwnName_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QString>("layer");
+    QTest::newRow("short layer of a long scene") << "clip1320 and the guests at the desk" << "Guest 1";
+    QTest::newRow("long layer") << "Talk" << "clip1320 with the second guest's microphone";
+    QTest::newRow("Russian") << QString::fromUtf8("Утреннее шоу, студия А") << QString::fromUtf8("Гость 1");
+    QTest::newRow("Armenian") << QString::fromUtf8("Առավոտյան շոու, ստուդիա Ա") << QString::fromUtf8("Հյուր 1");
+}
+
+// A strip writes its layer's own name from its start, shortened only at its
+// end, in the mixer and the console alike; the tip tells scene and layer.
+void TestSoundDeskArea::stripsWriteTheLayersOwnName()
+{
+    QFETCH(QString, scene);
+    QFETCH(QString, layer);
+    registerBuiltinSourceKinds();
+    Desk desk;
+    const QString id = desk.oneLayerScene(
+        8, scene, testsupport::namedLayer(SourceKind::SceneMicrophone, layer, QStringLiteral("input:1")));
+    desk.area->rebuildMixer();
+    desk.window.resize(1200, 700);
+    desk.window.show();
+    desk.area->console()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(&desk.window));
+    QVERIFY(QTest::qWaitForWindowExposed(desk.area->console()));
+    QList<StripName *> strips{desk.area->mixerPanel()->stripName(id)};
+    for (StripName *name : desk.area->console()->findChildren<StripName *>())
+        if (name->text() == layer)
+            strips.append(name);
+    QCOMPARE(strips.size(), 2);
+    for (StripName *name : strips) {
+        QVERIFY(name);
+        QVERIFY(name->isVisible());
+        QCOMPARE(name->text(), layer);
+        QCOMPARE(name->toolTip(), scene + QStringLiteral(": ") + layer);
+        const QString drawn = name->shownText();
+        if (drawn != layer) {
+            QVERIFY2(drawn.endsWith(QChar(0x2026)), qPrintable(drawn));
+            QVERIFY2(layer.startsWith(drawn.chopped(1)), qPrintable(drawn));
+            QVERIFY2(drawn.size() > 4, qPrintable(drawn));
+        }
+    }
+    // The recording's track keeps the scene with the layer.
+    QCOMPARE(desk.area->mixerChannels().last().name, scene + QStringLiteral(": ") + layer);
 }
 
 // A web page on air with no sound server to take its sound from: the

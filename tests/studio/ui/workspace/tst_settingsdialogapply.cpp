@@ -11,6 +11,7 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QImageReader>
+#include <QProcess>
 #include <QShortcut>
 #include <QTest>
 
@@ -145,6 +146,14 @@ void TestSettingsDialogApply::settingsPagesArePictures()
     for (int row = 0; row < 6; ++row)
         files << s.dir.filePath(QStringLiteral("settings.page%1.png").arg(row));
     files << s.dir.filePath(QStringLiteral("settings.console.png"));
+    // The equaliser's picture shows a preset's curve, named in its chooser.
+    const QString equalizer = s.dir.filePath(QStringLiteral("settings.equalizer.png"));
+    files << equalizer;
+    QProcess ocr;
+    ocr.start(QStringLiteral("tesseract"), {equalizer, QStringLiteral("-"), QStringLiteral("--psm"), QStringLiteral("11")});
+    QVERIFY(ocr.waitForFinished(30000));
+    const QString read = QString::fromUtf8(ocr.readAllStandardOutput()).simplified();
+    QVERIFY2(read.contains(QStringLiteral("Vocal Presence")) && !read.contains(QStringLiteral("Flat")), qPrintable(read));
     for (const QString &file : files) {
         QImageReader reader(file);
         QCOMPARE(reader.format(), QByteArray("png"));
