@@ -1,4 +1,4 @@
-#include "editor/app/shellwindow.h"
+#include "editor/startup/shellwindow.h"
 
 int main(int argc, char **argv)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/audio/audiofxsettings.h"
+#include "editor/model/audiofxsettings.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "editor/library/effectpack.h"
 #include "editor/library/libraryfiles.h"
 #include "editor/library/myeffects.h"
-#include "editor/library/textdesign.h"
+#include "editor/graphics/designs/textdesign.h"
 
 #include "common/effectpackcontainer.h"
 #include "editor/model/project.h"
@@ -160,12 +160,6 @@ bool withinCaps(const QJsonObject &fx, QString *why)
     if (keys > EffectPack::kMaxKeysPerPack)
         return fail(tr("The effect pack has more than %1 keys, so it is not opened.").arg(EffectPack::kMaxKeysPerPack));
     return true;
-}
-
-QString &presetsOverride()
-{
-    static QString folder;
-    return folder;
 }
 
 QString newPackId()
@@ -388,21 +382,6 @@ bool writePresetPacks(const QString &folder, QString *why)
             return false;
     }
     return true;
-}
-
-QString presetsFolder()
-{
-    if (!presetsOverride().isEmpty())
-        return presetsOverride();
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/presets");
-    if (QFileInfo(beside).isDir())
-        return beside;
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../assets/presets");
-}
-
-void setPresetsFolderOverride(const QString &folder)
-{
-    presetsOverride() = folder;
 }
 
 } // namespace editor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/graphics/designs/presetsfolder.h"
 #include "editor/model/animation.h"
 #include "editor/model/transition.h"
 
@@ -94,10 +95,5 @@ QList<EffectPack> makeJorvPresets();
 // Creates the folder and its "designs" subfolder, then writes each built-in
 // pack as <id file name>.jvpxf through a save file; false at the first failure.
 bool writePresetPacks(const QString &folder, QString *why);
-
-// The built-in presets folder: the override when set, else "presets" beside
-// the program when it is a folder, else "../assets/presets" beside it.
-QString presetsFolder();
-void setPresetsFolderOverride(const QString &folder);
 
 } // namespace editor

@@ -12,7 +12,7 @@
 #include "editor/library/effectpack.h"
 #include "editor/library/libraryroles.h"
 #include "editor/library/myeffects.h"
-#include "editor/library/textdesign.h"
+#include "editor/graphics/designs/textdesign.h"
 #include "editor/model/project.h"
 #include "editor/presets/preset.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/library/textdesign.h"
+#include "editor/graphics/designs/textdesign.h"
 
 #include <QList>
 #include <QString>

@@ -2,4 +2,4 @@
 
 // The sound settings of clips, tracks, buses and the master live with the
 // editor's sound.
-#include "editor/audio/audiofxsettings.h"
+#include "editor/model/audiofxsettings.h"

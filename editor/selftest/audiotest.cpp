@@ -1,10 +1,10 @@
 #include "editor/selftest/audiotest.h"
 
 #include "editor/app/batchmodes.h"
-#include "editor/audio/audiofxsettings.h"
+#include "editor/model/audiofxsettings.h"
 #include "editor/audio/loudnessmeter.h"
-#include "editor/audio/measureloudness.h"
-#include "editor/audio/syncbysound.h"
+#include "editor/render/soundanalysis/measureloudness.h"
+#include "editor/render/soundanalysis/syncbysound.h"
 #include "editor/audio/upmix.h"
 #include "editor/audio/vst3host.h"
 #include "editor/audio/wavfile.h"

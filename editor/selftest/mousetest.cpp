@@ -1,7 +1,7 @@
 #include "editor/selftest/mousetest.h"
 
 #include "editor/app/batchmodes.h"
-#include "editor/library/designcode.h"
+#include "editor/graphics/designs/designcode.h"
 #include "editor/library/effectslibrary.h"
 #include "editor/model/editorcontext.h"
 #include "editor/model/project.h"

@@ -1,7 +1,7 @@
 // Design codes as text and as files: a generated design round trip, a file
 // in the data folder, a hand-written recipe with a bad formula and an
 // unknown tool, and the files refused. No window is touched.
-#include "editor/library/designcode.h"
+#include "editor/graphics/designs/designcode.h"
 #include "editor/selftest/walkrun.h"
 #include "editor/selftest/walkthrough.h"
 

@@ -5,7 +5,7 @@
 #include "editor/effects/mytransitions.h"
 #include "editor/effects/transitioncatalogue.h"
 #include "editor/library/effectslibrary.h"
-#include "editor/library/textdesign.h"
+#include "editor/graphics/designs/textdesign.h"
 #include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
 #include "editor/selftest/walkrun.h"

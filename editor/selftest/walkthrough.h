@@ -7,7 +7,7 @@
 #include "editor/selftest/modalguard.h"
 #include "editor/effects/transitioncatalogue.h"
 #include "editor/library/catalogue.h"
-#include "editor/library/textdesign.h"
+#include "editor/graphics/designs/textdesign.h"
 #include "editor/model/animation.h"
 #include "editor/model/animationeffects.h"
 #include "editor/model/mask.h"

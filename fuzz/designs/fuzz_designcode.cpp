@@ -1,7 +1,7 @@
 // libFuzzer target for the design code reader. fuzz/run builds and runs it;
 // by hand: ninja -C build-fuzz fuzz_designcode, then
 //   build-fuzz/fuzz-bin/fuzz_designcode -dict=fuzz/projectdocument/json.dict fuzz/designs/corpus/designcode
-#include "editor/library/designcode.h"
+#include "editor/graphics/designs/designcode.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 // libFuzzer target for the formula compiler and evaluator: no crash, values
 // within +-10,000,000, and a text compiles to the same program twice. Built
 // and run as fuzz_designcode.cpp says (with -max_len=400).
-#include "editor/library/textdesign.h"
+#include "editor/graphics/designs/textdesign.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // so the reader behind the seal is what gets exercised. Built and run as
 // fuzz_designcode.cpp says.
 #include "common/effectpackcontainer.h"
-#include "editor/library/textdesign.h"
+#include "editor/graphics/designs/textdesign.h"
 
 #include <QByteArray>
 #include <QJsonDocument>

@@ -5,8 +5,8 @@
 #include "platform/secretstore.h"
 #include "studio/audience/audiencehub.h"
 #include "studio/audience/donationhub.h"
-#include "studio/graphics/gfx/gfxcatalogue.h"
-#include "studio/graphics/gfx/gfxsections.h"
+#include "studio/engine/gfx/gfxcatalogue.h"
+#include "studio/engine/gfx/gfxsections.h"
 #include "studio/model/settingsstore.h"
 #include "studio/model/studioclock.h"
 

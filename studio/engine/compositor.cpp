@@ -6,7 +6,7 @@
 #include "studio/engine/kinds/builtinsourcekinds.h"
 #include "studio/engine/layerbands.h"
 #include "studio/engine/qrcode.h"
-#include "studio/graphics/gfx/gfxdrawing.h"
+#include "studio/engine/gfx/gfxdrawing.h"
 #include "studio/sources/animatedimages.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"

@@ -1,7 +1,7 @@
 #include "studio/engine/compositorhooks.h"
 
-#include "studio/graphics/gfx/gfxcatalogue.h"
-#include "studio/graphics/gfx/gfxrenderer.h"
+#include "studio/engine/gfx/gfxcatalogue.h"
+#include "studio/engine/gfx/gfxrenderer.h"
 
 int defaultGfxSection(int type)
 {

@@ -12,7 +12,7 @@
 
 #include "studio/engine/virtualcamera.h"
 #include "studio/model/subtitlelook.h"
-#include "studio/graphics/gfx/gfxitem.h"
+#include "studio/engine/gfx/gfxitem.h"
 
 #include <functional>
 #include <memory>

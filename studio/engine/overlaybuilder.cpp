@@ -1,8 +1,8 @@
 #include "studio/engine/overlaybuilder.h"
 
 #include "studio/engine/compositorhooks.h"
-#include "studio/graphics/gfx/gfxcatalogue.h"
-#include "studio/graphics/gfx/gfxitem.h"
+#include "studio/engine/gfx/gfxcatalogue.h"
+#include "studio/engine/gfx/gfxitem.h"
 
 #include <QCoreApplication>
 

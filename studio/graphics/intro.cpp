@@ -7,7 +7,7 @@
 #include "common/radialfill.h"
 #include "common/linearshade.h"
 #include "common/onepassfill.h"
-#include "studio/graphics/gfx/easing.h"
+#include "studio/engine/gfx/easing.h"
 #include "studio/graphics/introitem.h"
 #include "studio/graphics/introstyles.h"
 #include "studio/model/studiocontext.h"

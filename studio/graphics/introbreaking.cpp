@@ -2,7 +2,7 @@
 #include "studio/graphics/introstyles.h"
 
 #include "common/poolthread.h"
-#include "studio/graphics/gfx/easing.h"
+#include "studio/engine/gfx/easing.h"
 
 #include <QBrush>
 #include <QCoreApplication>

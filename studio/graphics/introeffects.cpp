@@ -4,7 +4,7 @@
 #include "common/bands.h"
 #include "common/poolthread.h"
 #include "common/onepassfill.h"
-#include "studio/graphics/gfx/easing.h"
+#include "studio/engine/gfx/easing.h"
 
 #include <QBrush>
 #include <QLinearGradient>

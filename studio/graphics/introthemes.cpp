@@ -6,7 +6,7 @@
 #include "common/poolthread.h"
 #include "common/radialfill.h"
 #include "common/onepassfill.h"
-#include "studio/graphics/gfx/easing.h"
+#include "studio/engine/gfx/easing.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -2,7 +2,7 @@
 #include "studio/graphics/introstyles.h"
 
 #include "common/bands.h"
-#include "studio/graphics/gfx/easing.h"
+#include "studio/engine/gfx/easing.h"
 
 #include <QLinearGradient>
 #include <QPainter>

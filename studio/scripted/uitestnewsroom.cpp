@@ -9,7 +9,7 @@
 #include "studio/newsroom/newsroomwindow.h"
 #include "studio/newsroom/prompter.h"
 #include "studio/ui/content/playoutwindow.h"
-#include "studio/ui/control/newsroomlinkarea.h"
+#include "studio/ui/links/newsroomlinkarea.h"
 #include "studio/ui/graphics/gfxwindow.h"
 #include "studio/ui/graphics/graphicsarea.h"
 #include "studio/ui/shell/mainwindow.h"

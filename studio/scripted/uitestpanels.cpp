@@ -3,10 +3,10 @@
 #include "studio/scripted/uitestcommands.h"
 
 #include "studio/ui/control/custompanels.h"
-#include "studio/ui/control/stationswindow.h"
+#include "studio/ui/links/stationswindow.h"
 #include "studio/diagnostics/diagnosticswindow.h"
 #include "studio/diagnostics/statswindow.h"
-#include "studio/ui/control/macrosarea.h"
+#include "studio/ui/automation/macrosarea.h"
 #include "studio/ui/shell/mainwindow.h"
 #include "studio/ui/workspace/workspacearea.h"
 #include "studio/workspace/workspacewindow.h"

@@ -3,8 +3,8 @@
 #include "studio/scripted/uitestcommands.h"
 
 #include "studio/model/studiocontext.h"
-#include "studio/ui/control/playlistwindow.h"
-#include "studio/ui/control/schedulewindow.h"
+#include "studio/ui/automation/playlistwindow.h"
+#include "studio/ui/automation/schedulewindow.h"
 #include "studio/ui/onair/commandmenuarea.h"
 #include "studio/ui/onair/replaywindow.h"
 #include "studio/ui/onair/telestratorwindow.h"

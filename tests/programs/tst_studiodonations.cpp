@@ -2,7 +2,7 @@
 // local TLS peers, the links are added by the audience run's steps, and the
 // goal and the alerts are read back from the data folder and the recording.
 #include "studio/app/database.h"
-#include "studio/graphics/gfx/gfxsections.h"
+#include "studio/engine/gfx/gfxsections.h"
 #include "tests/studio/audience/tlspeers.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"

@@ -1,7 +1,7 @@
 // GFX designs of the studio program read back from what it writes: a slate
 // recorded over a red scene, and a countdown screen's still half way through.
 #include "studio/app/database.h"
-#include "studio/graphics/gfx/gfxpicture.h"
+#include "studio/engine/gfx/gfxpicture.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"
 #include "tests/support/studiolayers.h"

@@ -2,9 +2,9 @@
 // a CG page taken and taken off by the command line, a name title read back
 // from the recording, and GFX stills written by the command line.
 #include "studio/app/database.h"
-#include "studio/graphics/gfx/gfxitem.h"
-#include "studio/graphics/gfx/gfxpicture.h"
-#include "studio/graphics/gfx/gfxrenderer.h"
+#include "studio/engine/gfx/gfxitem.h"
+#include "studio/engine/gfx/gfxpicture.h"
+#include "studio/engine/gfx/gfxrenderer.h"
 #include "studio/graphics/titles/newsstrap.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"

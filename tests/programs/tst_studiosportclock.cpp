@@ -2,7 +2,7 @@
 // Program: a counting-down basketball score over a red scene, its clock
 // started before the run as the GFX window stores it, read by OCR.
 #include "studio/app/database.h"
-#include "studio/graphics/gfx/gfxitem.h"
+#include "studio/engine/gfx/gfxitem.h"
 #include "tests/support/programrun.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"

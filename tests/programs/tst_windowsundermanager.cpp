@@ -9,7 +9,7 @@
 #include "common/qtdialogs.h"
 #include "common/translator.h"
 #include "editor/app/languagechoice.h"
-#include "editor/app/shellwindow.h"
+#include "editor/startup/shellwindow.h"
 #include "editor/ui/panels/panelsarea.h"
 #include "editor/ui/colour/scopespanel.h"
 #include "editor/ui/timeline/timelinewidget.h"

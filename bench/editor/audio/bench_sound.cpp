@@ -2,7 +2,7 @@
 // processed tracks through two buses (amix with volume, equalizer and
 // acompressor as the peer) and the loudness of a ten-minute film (ebur128).
 #include "bench/support/benchsupport.h"
-#include "editor/audio/measureloudness.h"
+#include "editor/render/soundanalysis/measureloudness.h"
 #include "editor/audio/soundpresets.h"
 #include "editor/audio/vst3host.h"
 #include "editor/audio/wavfile.h"

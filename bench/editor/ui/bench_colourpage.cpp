@@ -11,7 +11,7 @@
 #include "common/colorwheel.h"
 #include "editor/effects/gradeinstall.h"
 #include "editor/library/mydesigns.h"
-#include "editor/library/textdesign.h"
+#include "editor/graphics/designs/textdesign.h"
 #include "editor/model/editorcontext.h"
 #include "editor/render/mediareader.h"
 #include "editor/render/player.h"

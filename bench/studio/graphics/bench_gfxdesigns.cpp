@@ -5,8 +5,8 @@
 // Blade title and the Rail ticker, in one run.
 #include "bench/support/benchsupport.h"
 #include "bench/support/filterpeer.h"
-#include "studio/graphics/gfx/gfxcatalogue.h"
-#include "studio/graphics/gfx/gfxrenderer.h"
+#include "studio/engine/gfx/gfxcatalogue.h"
+#include "studio/engine/gfx/gfxrenderer.h"
 
 #include <QImage>
 #include <QPainter>

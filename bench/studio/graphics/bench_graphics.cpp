@@ -8,7 +8,7 @@
 #include "studio/engine/compositor.h"
 #include "studio/engine/kinds/builtinsourcekinds.h"
 #include "studio/engine/liveengine.h"
-#include "studio/graphics/gfx/gfxrenderer.h"
+#include "studio/engine/gfx/gfxrenderer.h"
 #include "studio/graphics/titles/graphicshooks.h"
 #include "studio/graphics/titles/newsstrap.h"
 #include "studio/graphics/titles/titlelook.h"

@@ -2,7 +2,7 @@
 // shown, and a burst of edits that ends in the one save of "gfx/items".
 #include "bench/support/benchsupport.h"
 #include "studio/app/database.h"
-#include "studio/graphics/gfx/gfxsections.h"
+#include "studio/engine/gfx/gfxsections.h"
 #include "studio/ui/graphics/gfxwindow.h"
 
 #include <QApplication>

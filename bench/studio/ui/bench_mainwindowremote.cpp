@@ -7,7 +7,7 @@
 #include "studio/app/database.h"
 #include "studio/model/studioclock.h"
 #include "studio/model/studiocontext.h"
-#include "studio/ui/control/remotearea.h"
+#include "studio/ui/links/remotearea.h"
 #include "studio/ui/shell/mainwindow.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 // of the surround window.
 #include "bench/support/benchsupport.h"
 #include "studio/audio/audiocapture.h"
-#include "studio/ui/control/directorwindow.h"
+#include "studio/ui/automation/directorwindow.h"
 #include "studio/ui/sound/audiomixerpanel.h"
 #include "studio/ui/sound/consolemeter.h"
 #include "studio/ui/sound/surroundwindow.h"

@@ -2,7 +2,7 @@
 
 // Design from words: the moods, colours and fonts the composer draws its
 // style from. Local and rule-based.
-#include "editor/library/designcode.h"
+#include "editor/graphics/designs/designcode.h"
 
 #include <QColor>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #include "editor/graphics/scenes/scenedesign.h"
 
 #include "common/readonce.h"
-#include "editor/library/textdesign.h"
+#include "editor/graphics/designs/textdesign.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -3,7 +3,7 @@
 // Scene designs: animated pictures of layered light elements, a building
 // title and kinetic 3D words, kept as ".jvscene" documents, inside clips and
 // in a process-wide registry.
-#include "editor/library/textdesignformula.h"
+#include "editor/graphics/designs/textdesignformula.h"
 
 #include <QColor>
 #include <QImage>

@@ -5,7 +5,7 @@
 #include "common/readonce.h"
 #include "editor/graphics/titles/columnpaint.h"
 #include "editor/graphics/titles/pathparts.h"
-#include "editor/library/textdesign.h"
+#include "editor/graphics/designs/textdesign.h"
 #include "editor/model/generators.h"
 #include "editor/model/project.h"
 

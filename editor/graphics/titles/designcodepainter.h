@@ -2,7 +2,7 @@
 
 // The pieces design-code painting is made of: the pose of one copy, the
 // context of one layer, and the painters of the nine tools.
-#include "editor/library/designcode.h"
+#include "editor/graphics/designs/designcode.h"
 
 #include <QImage>
 #include <QPainterPath>

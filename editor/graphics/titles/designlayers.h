@@ -3,7 +3,7 @@
 // The drawing layers of a text design over outlines already laid out:
 // fill, gradient, stroke, shadow, glow, inner shadow, bevel and the flat
 // extrude. No state; safe from any thread.
-#include "editor/library/textdesign.h"
+#include "editor/graphics/designs/textdesign.h"
 
 #include <QImage>
 #include <QList>

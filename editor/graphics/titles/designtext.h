@@ -4,7 +4,7 @@
 // moves, entrance and exit motions, warp and slow zoom, then the drawing
 // layers flat or as a solid body in a 3D view. Keeps no state.
 #include "editor/graphics/titles/designlayers.h"
-#include "editor/library/textdesign.h"
+#include "editor/graphics/designs/textdesign.h"
 #include "editor/model/picturestages.h"
 
 #include <QFont>

@@ -8,7 +8,7 @@
 #include "editor/graphics/titles/extrusion.h"
 #include "editor/graphics/titles/pathparts.h"
 #include "editor/graphics/titles/softblur.h"
-#include "editor/library/textdesign.h"
+#include "editor/graphics/designs/textdesign.h"
 #include "editor/model/animation.h"
 
 #include <QCoreApplication>

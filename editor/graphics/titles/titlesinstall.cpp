@@ -1,8 +1,8 @@
 #include "editor/graphics/titles/titlesinstall.h"
 
 #include "editor/graphics/titles/titles.h"
-#include "editor/library/designcode.h"
-#include "editor/library/textdesign.h"
+#include "editor/graphics/designs/designcode.h"
+#include "editor/graphics/designs/textdesign.h"
 #include "editor/model/editorcontext.h"
 #include "editor/model/generators.h"
 

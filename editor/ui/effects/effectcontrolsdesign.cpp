@@ -3,7 +3,7 @@
 #include "editor/ui/effects/effectcontrols.h"
 
 #include "editor/library/mydesigns.h"
-#include "editor/library/textdesign.h"
+#include "editor/graphics/designs/textdesign.h"
 #include "editor/model/editorcontext.h"
 
 #include <QCoreApplication>

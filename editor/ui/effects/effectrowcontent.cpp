@@ -2,7 +2,7 @@
 
 #include "common/look.h"
 #include "editor/graphics/titles/titles.h"
-#include "editor/library/textdesign.h"
+#include "editor/graphics/designs/textdesign.h"
 #include "editor/ui/effects/effectcontrols.h"
 #include "editor/ui/effects/effectrowwidgets.h"
 #include "editor/ui/library/graphickinds.h"

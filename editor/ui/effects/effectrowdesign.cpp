@@ -2,7 +2,7 @@
 
 #include "editor/catalog/namedicons.h"
 #include "editor/graphics/scenes/scenedesign.h"
-#include "editor/library/designcode.h"
+#include "editor/graphics/designs/designcode.h"
 #include "editor/library/libraryfiles.h"
 #include "editor/ui/effects/effectcontrols.h"
 

@@ -6,7 +6,7 @@
 
 #include "common/look.h"
 #include "editor/library/mydesigns.h"
-#include "editor/library/textdesign.h"
+#include "editor/graphics/designs/textdesign.h"
 #include "editor/model/editorcontext.h"
 #include "editor/ui/effects/effectcontrols.h"
 #include "editor/ui/effects/effectrowwidgets.h"

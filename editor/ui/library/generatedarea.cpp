@@ -3,7 +3,7 @@
 #include "editor/effects/drawingreplay.h"
 #include "editor/graphics/motion/motiongraphics.h"
 #include "editor/graphics/scenes/scenedesign.h"
-#include "editor/library/designcode.h"
+#include "editor/graphics/designs/designcode.h"
 #include "editor/library/mydesigns.h"
 #include "editor/library/myeffects.h"
 #include "editor/model/editorcontext.h"

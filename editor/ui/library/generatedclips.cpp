@@ -3,7 +3,7 @@
 #include "editor/library/effectpack.h"
 
 #include "editor/effects/drawingreplay.h"
-#include "editor/library/textdesign.h"
+#include "editor/graphics/designs/textdesign.h"
 #include "editor/ui/library/graphickinds.h"
 
 #include <QCoreApplication>

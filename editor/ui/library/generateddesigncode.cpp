@@ -1,5 +1,5 @@
 // The "jvcode" kind: a design-code clip as long as its design, wearing it.
-#include "editor/library/designcode.h"
+#include "editor/graphics/designs/designcode.h"
 #include "editor/ui/library/generatedclips.h"
 
 #include <QCoreApplication>

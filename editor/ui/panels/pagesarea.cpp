@@ -1,7 +1,7 @@
 #include "editor/ui/panels/pagesarea.h"
 
 #include "common/toolwindow.h"
-#include "editor/audio/measureloudness.h"
+#include "editor/render/soundanalysis/measureloudness.h"
 #include "editor/render/player.h"
 #include "editor/ui/monitors/monitorpanel.h"
 #include "editor/ui/panels/threedpanel.h"

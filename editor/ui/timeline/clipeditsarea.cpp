@@ -1,7 +1,7 @@
 #include "editor/ui/timeline/clipeditsarea.h"
 
 #include "editor/audio/soundpresets.h"
-#include "editor/audio/syncbysound.h"
+#include "editor/render/soundanalysis/syncbysound.h"
 
 #include "editor/effects/gradeexport.h"
 #include "editor/effects/mytransitions.h"

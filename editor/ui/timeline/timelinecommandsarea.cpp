@@ -1,6 +1,6 @@
 #include "editor/ui/timeline/timelinecommandsarea.h"
 
-#include "editor/audio/syncbysound.h"
+#include "editor/render/soundanalysis/syncbysound.h"
 #include "editor/quality/shotdetect.h"
 #include "editor/render/mediareader.h"
 #include "editor/render/player.h"

@@ -1,6 +1,6 @@
 #include "studio/engine/kinds/builtinsourcekinds.h"
 
-#include "studio/graphics/gfx/gfxdrawing.h"
+#include "studio/engine/gfx/gfxdrawing.h"
 
 #include <QFont>
 #include <QPainter>

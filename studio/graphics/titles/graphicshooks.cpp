@@ -1,9 +1,9 @@
 #include "studio/graphics/titles/graphicshooks.h"
 
 #include "studio/engine/compositorhooks.h"
-#include "studio/graphics/gfx/gfxcatalogue.h"
-#include "studio/graphics/gfx/gfxframetime.h"
-#include "studio/graphics/gfx/gfxrenderer.h"
+#include "studio/engine/gfx/gfxcatalogue.h"
+#include "studio/engine/gfx/gfxframetime.h"
+#include "studio/engine/gfx/gfxrenderer.h"
 #include "studio/graphics/titles/newsstrap.h"
 #include "studio/graphics/titles/titlelook.h"
 #include "studio/model/studioclock.h"

@@ -1,10 +1,10 @@
 #include "studio/graphics/titles/newsstrap.h"
-#include "studio/graphics/gfx/gfxframetime.h"
+#include "studio/engine/gfx/gfxframetime.h"
 
 #include "common/fontfallback.h"
 #include "studio/graphics/cgtextcache.h"
-#include "studio/graphics/gfx/easing.h"
-#include "studio/graphics/gfx/gfxdrawing.h"
+#include "studio/engine/gfx/easing.h"
+#include "studio/engine/gfx/gfxdrawing.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "common/fontfallback.h"
 #include "studio/graphics/cgtextcache.h"
-#include "studio/graphics/gfx/easing.h"
+#include "studio/engine/gfx/easing.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>

@@ -4,7 +4,7 @@
 #include "common/look.h"
 #include "platform/secretstore.h"
 #include "studio/control/remoteserver.h"
-#include "studio/ui/control/stationswindow.h"
+#include "studio/ui/links/stationswindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "studio/ui/graphics/gfxpreview.h"
 
-#include "studio/graphics/gfx/gfxrenderer.h"
-#include "studio/graphics/gfx/gfxsections.h"
+#include "studio/engine/gfx/gfxrenderer.h"
+#include "studio/engine/gfx/gfxsections.h"
 #include "studio/model/studioclock.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "studio/graphics/gfx/gfxitem.h"
+#include "studio/engine/gfx/gfxitem.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "studio/ui/graphics/gfxwindow.h"
 
 #include "studio/app/database.h"
-#include "studio/graphics/gfx/gfxcatalogue.h"
+#include "studio/engine/gfx/gfxcatalogue.h"
 #include "studio/model/studioclock.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/graphics/gfxpreview.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "studio/graphics/gfx/gfxsections.h"
+#include "studio/engine/gfx/gfxsections.h"
 #include "studio/model/scene.h"
 
 #include <QDialog>

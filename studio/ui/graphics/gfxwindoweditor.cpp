@@ -3,7 +3,7 @@
 #include "common/flowlayout.h"
 
 #include "studio/app/database.h"
-#include "studio/graphics/gfx/gfxcatalogue.h"
+#include "studio/engine/gfx/gfxcatalogue.h"
 #include "studio/ui/graphics/gfxpreview.h"
 
 #include <QColorDialog>

@@ -5,8 +5,8 @@
 #include "studio/app/unattendedrun.h"
 #include "studio/engine/liveengine.h"
 #include "studio/graphics/cgdesk.h"
-#include "studio/graphics/gfx/gfxpicture.h"
-#include "studio/ui/control/unattendedswitches.h"
+#include "studio/engine/gfx/gfxpicture.h"
+#include "studio/ui/automation/unattendedswitches.h"
 #include "studio/ui/graphics/graphicsarea.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "studio/ui/scenes/scenestatearea.h"
 #include "studio/graphics/studio3d/modelcache.h"
 #include "studio/graphics/studio3d/modelreport.h"
-#include "studio/ui/control/unattendedswitches.h"
+#include "studio/ui/automation/unattendedswitches.h"
 
 #include <QElapsedTimer>
 #include <QSaveFile>

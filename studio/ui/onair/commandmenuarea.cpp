@@ -5,7 +5,7 @@
 #include "studio/graphics/subtitlespanel.h"
 #include "studio/graphics/tickerwindow.h"
 #include "studio/graphics/titleswindow.h"
-#include "studio/ui/control/playlistwindow.h"
+#include "studio/ui/automation/playlistwindow.h"
 #include "studio/ui/graphics/gfxwindow.h"
 #include "studio/ui/onair/replaywindow.h"
 #include "studio/ui/workspace/settingsarea.h"

@@ -13,7 +13,7 @@
 #include "studio/model/scene.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/cameras/meetingstreamwindow.h"
-#include "studio/ui/control/playlistwindow.h"
+#include "studio/ui/automation/playlistwindow.h"
 #include "studio/ui/scenes/cornerkeeper.h"
 #include "studio/ui/scenes/effectsdialog.h"
 #include "studio/ui/scenes/rundowndelegate.h"

@@ -1,6 +1,6 @@
 // The director, the playlist and the calendar: what their area asks of the
 // scene state, the sound desk, the intros, the air and the recordings.
-#include "studio/ui/control/automationarea.h"
+#include "studio/ui/automation/automationarea.h"
 #include "studio/ui/scenes/sceneeditsarea.h"
 #include "studio/ui/shell/mainwindow.h"
 

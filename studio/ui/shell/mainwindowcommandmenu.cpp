@@ -1,11 +1,11 @@
 // The on-air command menu of the Program monitor wired to the areas it asks.
-#include "studio/ui/control/automationarea.h"
+#include "studio/ui/automation/automationarea.h"
 #include "studio/ui/control/shortcutsarea.h"
 #include "studio/ui/graphics/overlaysarea.h"
 #include "studio/ui/onair/commandmenuarea.h"
 #include "studio/ui/shell/mainwindow.h"
 
-#include "studio/ui/control/automationarea.h"
+#include "studio/ui/automation/automationarea.h"
 #include "studio/ui/graphics/graphicsarea.h"
 #include "studio/ui/graphics/introsarea.h"
 #include "studio/ui/onair/onairarea.h"

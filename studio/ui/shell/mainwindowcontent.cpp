@@ -3,7 +3,7 @@
 #include "studio/ui/shell/mainwindow.h"
 
 #include "studio/app/unattendedrun.h"
-#include "studio/ui/control/unattendedswitches.h"
+#include "studio/ui/automation/unattendedswitches.h"
 
 namespace {
 

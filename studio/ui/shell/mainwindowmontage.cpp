@@ -1,5 +1,5 @@
 // The editor link wired to the scenes, the montage recording and the notices.
-#include "studio/ui/control/editorlinkarea.h"
+#include "studio/ui/links/editorlinkarea.h"
 #include "studio/ui/scenes/sceneeditsarea.h"
 #include "studio/ui/shell/mainwindow.h"
 

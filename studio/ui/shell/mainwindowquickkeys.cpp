@@ -3,7 +3,7 @@
 #include "studio/ui/shell/mainwindow.h"
 
 #include "common/look.h"
-#include "studio/ui/control/remotearea.h"
+#include "studio/ui/links/remotearea.h"
 #include "studio/ui/control/shortcutsarea.h"
 #include "studio/ui/graphics/graphicsarea.h"
 #include "studio/ui/scenes/cornerkeeper.h"

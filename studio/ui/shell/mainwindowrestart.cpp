@@ -2,7 +2,7 @@
 #include "studio/ui/shell/mainwindow.h"
 
 #include "studio/app/unattendedrun.h"
-#include "studio/ui/control/unattendedswitches.h"
+#include "studio/ui/automation/unattendedswitches.h"
 #include "studio/ui/workspace/restartarea.h"
 
 void addSettingsCommands(UnattendedCommands &commands)

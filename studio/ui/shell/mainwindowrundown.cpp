@@ -1,6 +1,6 @@
 // The rundown area wired to the window: the list the scene state reads
 // Preview from, and what the rundown's keys and menus ask of the rest.
-#include "studio/ui/control/automationarea.h"
+#include "studio/ui/automation/automationarea.h"
 #include "studio/ui/scenes/sceneeditsarea.h"
 #include "studio/ui/shell/mainwindow.h"
 #include "studio/ui/shell/mainwindow_p.h"
@@ -12,7 +12,7 @@
 #include "studio/graphics/studio3d/studiolibrary.h"
 #include "studio/ui/cameras/camerasarea.h"
 #include "studio/ui/cameras/meetingstreamwindow.h"
-#include "studio/ui/control/playlistwindow.h"
+#include "studio/ui/automation/playlistwindow.h"
 #include "studio/ui/graphics/videolayoutsarea.h"
 #include "studio/ui/scenes/cornerkeeper.h"
 #include "studio/ui/scenes/effectsdialog.h"
@@ -24,7 +24,7 @@
 #include "studio/ui/cameras/virtualstudioarea.h"
 #include "studio/ui/content/contentarea.h"
 #include "studio/ui/content/sourceswindow.h"
-#include "studio/ui/control/playlistwindow.h"
+#include "studio/ui/automation/playlistwindow.h"
 #include "studio/ui/graphics/studio3darea.h"
 #include "studio/ui/graphics/studio3dwindow.h"
 #include "studio/ui/scenes/scenegrid.h"

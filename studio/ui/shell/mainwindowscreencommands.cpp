@@ -1,6 +1,6 @@
 // The main window's switch of an unattended run for the scene effects preset,
 // beside the workspace's switches for the screens.
-#include "studio/ui/control/unattendedswitches.h"
+#include "studio/ui/automation/unattendedswitches.h"
 
 #include "studio/app/unattendedrun.h"
 #include "studio/ui/scenes/rundownarea.h"

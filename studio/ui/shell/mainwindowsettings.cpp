@@ -9,7 +9,7 @@
 #include "studio/ui/control/custompanels.h"
 #include "studio/engine/liveengine.h"
 #include "studio/sources/sourceids.h"
-#include "studio/ui/control/macrosarea.h"
+#include "studio/ui/automation/macrosarea.h"
 #include "studio/ui/graphics/graphicsarea.h"
 #include "studio/ui/sound/audiomixerpanel.h"
 #include "studio/ui/workspace/workspacearea.h"

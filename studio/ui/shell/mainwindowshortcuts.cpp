@@ -14,7 +14,7 @@
 #include "studio/model/studiocommands.h"
 #include "studio/newsroom/newsroomwindow.h"
 #include "studio/ui/content/sourceswindow.h"
-#include "studio/ui/control/newsroomlinkarea.h"
+#include "studio/ui/links/newsroomlinkarea.h"
 #include "studio/ui/control/shortcutsarea.h"
 #include "studio/ui/graphics/graphicsarea.h"
 #include "studio/ui/onair/onairarea.h"

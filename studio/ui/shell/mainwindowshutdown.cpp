@@ -1,6 +1,6 @@
 // Closing wired to the areas whose state it asks about and whose parts it stops.
-#include "studio/ui/control/macrosarea.h"
-#include "studio/ui/control/newsroomlinkarea.h"
+#include "studio/ui/automation/macrosarea.h"
+#include "studio/ui/links/newsroomlinkarea.h"
 #include "studio/ui/onair/headerarea.h"
 #include "studio/ui/onair/onairarea.h"
 #include "studio/ui/scenes/sceneeditsarea.h"

@@ -1,6 +1,6 @@
 // The sources window pictures, and the switches of an unattended run that
 // use them and the transition picker.
-#include "studio/ui/control/unattendedswitches.h"
+#include "studio/ui/automation/unattendedswitches.h"
 #include "studio/ui/shell/mainwindow.h"
 
 #include "studio/app/unattendedrun.h"

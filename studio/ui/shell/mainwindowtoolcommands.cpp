@@ -1,7 +1,7 @@
 // The command keys of the outputs and the intros, and the registered windows'
 // commands (the replay's take, the playlist, breaking news, the prompter...):
 // what each id does when its key is pressed, the remote presses it or a macro does.
-#include "studio/ui/control/automationarea.h"
+#include "studio/ui/automation/automationarea.h"
 #include "studio/ui/shell/mainwindow.h"
 
 #include "studio/ui/control/shortcutsarea.h"

@@ -1,6 +1,6 @@
 #include "studio/ui/toolwindows/builtintoolwindows.h"
 
-#include "studio/ui/control/directorwindow.h"
+#include "studio/ui/automation/directorwindow.h"
 
 // The AI director, made with its key; the sound desk hands it the levels and
 // the scenes.

@@ -1,7 +1,7 @@
 #include "studio/ui/toolwindows/builtintoolwindows.h"
 
 #include "studio/model/studiocontext.h"
-#include "studio/ui/control/schedulewindow.h"
+#include "studio/ui/automation/schedulewindow.h"
 #include "studio/ui/onair/mastercontrolwindow.h"
 #include "studio/ui/workspace/toolwindowsarea.h"
 

@@ -1,6 +1,6 @@
 #include "studio/ui/toolwindows/builtintoolwindows.h"
 
-#include "studio/ui/control/playlistwindow.h"
+#include "studio/ui/automation/playlistwindow.h"
 #include "studio/ui/workspace/toolwindowsarea.h"
 
 // The playlist window, made with its key; its key is lit while it runs, and

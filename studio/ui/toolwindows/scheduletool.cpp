@@ -1,6 +1,6 @@
 #include "studio/ui/toolwindows/builtintoolwindows.h"
 
-#include "studio/ui/control/schedulewindow.h"
+#include "studio/ui/automation/schedulewindow.h"
 
 // The broadcast calendar, made with its key.
 ToolWindowInfo scheduleToolWindow()

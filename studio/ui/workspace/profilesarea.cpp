@@ -5,7 +5,7 @@
 #include "common/openaddress.h"
 #include "studio/app/database.h"
 #include "studio/app/unattendedrun.h"
-#include "studio/ui/control/unattendedswitches.h"
+#include "studio/ui/automation/unattendedswitches.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,5 +1,5 @@
 #include "editor/audio/loudnessmeter.h"
-#include "editor/audio/measureloudness.h"
+#include "editor/render/soundanalysis/measureloudness.h"
 #include "editor/audio/vst3host.h"
 #include "editor/audio/wavfile.h"
 #include "editor/export/exporter.h"

@@ -3,7 +3,7 @@
 // decodes it against ffmpeg's own encode of the same sound, where its beeps
 // begin, and a normalised film's true peak as ebur128 reads it.
 #include "editor/audio/loudnessmeter.h"
-#include "editor/audio/measureloudness.h"
+#include "editor/render/soundanalysis/measureloudness.h"
 #include "editor/export/containerformat.h"
 #include "editor/export/encodesettings.h"
 #include "editor/export/exporter.h"

@@ -10,7 +10,7 @@
 #include "editor/library/effectpack.h"
 #include "editor/library/effectslibrary.h"
 #include "editor/library/myeffects.h"
-#include "editor/library/textdesign.h"
+#include "editor/graphics/designs/textdesign.h"
 
 #include <QListWidget>
 #include <QMimeData>

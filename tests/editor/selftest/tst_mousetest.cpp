@@ -2,7 +2,7 @@
 // project of two films back to back with their sound and a dissolve.
 #include "editor/effects/transitioncatalogue.h"
 #include "editor/library/effectpack.h"
-#include "editor/library/textdesign.h"
+#include "editor/graphics/designs/textdesign.h"
 #include "editor/model/project.h"
 #include "tests/editor/selftest/walkwaiting.h"
 #include "tests/support/mediafixtures.h"

@@ -3,7 +3,7 @@
 #include "common/translator.h"
 #include "studio/audience/audiencehub.h"
 #include "studio/audience/donationhub.h"
-#include "studio/graphics/gfx/gfxsections.h"
+#include "studio/engine/gfx/gfxsections.h"
 #include "studio/model/studioclock.h"
 #include "tests/support/loglines.h"
 #include "tests/support/memorysettings.h"

@@ -1,6 +1,6 @@
 // Every intro style over a red picture: nothing at the start, the card in the middle, nothing at the end,
 // the same picture for the same moment, and each style's telling moments.
-#include "studio/graphics/gfx/easing.h"
+#include "studio/engine/gfx/easing.h"
 #include "studio/graphics/intro.h"
 #include "studio/graphics/introitem.h"
 #include "studio/graphics/introstyles.h"

@@ -3,9 +3,9 @@
 // running marks stay on their macro when an earlier one is deleted.
 #include "tests/studio/scripted/uiteststudio.h"
 
-#include "studio/ui/control/macroswindow.h"
-#include "studio/ui/control/macrosarea.h"
-#include "studio/ui/control/remotearea.h"
+#include "studio/ui/automation/macroswindow.h"
+#include "studio/ui/automation/macrosarea.h"
+#include "studio/ui/links/remotearea.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>

@@ -3,7 +3,7 @@
 // windows, and which pictures it writes, of what size and look.
 #include "tests/studio/scripted/uiteststudio.h"
 
-#include "studio/graphics/gfx/gfxcatalogue.h"
+#include "studio/engine/gfx/gfxcatalogue.h"
 #include "studio/graphics/introwindow.h"
 #include "studio/ui/graphics/gfxwindow.h"
 #include "studio/ui/graphics/graphicsarea.h"

@@ -6,9 +6,9 @@
 
 #include "studio/ui/control/custompanels.h"
 #include "studio/ui/control/ownwindow.h"
-#include "studio/ui/control/stationswindow.h"
+#include "studio/ui/links/stationswindow.h"
 #include "studio/diagnostics/diagnosticswindow.h"
-#include "studio/ui/control/macrosarea.h"
+#include "studio/ui/automation/macrosarea.h"
 #include "studio/ui/workspace/workspacearea.h"
 #include "studio/workspace/workspacewindow.h"
 

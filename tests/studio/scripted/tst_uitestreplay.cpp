@@ -4,8 +4,8 @@
 #include "tests/studio/scripted/uiteststudio.h"
 
 #include "studio/engine/liveengine.h"
-#include "studio/ui/control/playlistwindow.h"
-#include "studio/ui/control/schedulewindow.h"
+#include "studio/ui/automation/playlistwindow.h"
+#include "studio/ui/automation/schedulewindow.h"
 #include "studio/ui/onair/replaywindow.h"
 #include "studio/ui/onair/telestratorwindow.h"
 #include "studio/ui/workspace/toolwindowsarea.h"

@@ -5,9 +5,9 @@
 
 #include "studio/app/helpwindow.h"
 #include "studio/audience/donationswindow.h"
-#include "studio/ui/control/macroswindow.h"
+#include "studio/ui/automation/macroswindow.h"
 #include "studio/engine/ui/livewindow.h"
-#include "studio/ui/control/macrosarea.h"
+#include "studio/ui/automation/macrosarea.h"
 #include "studio/ui/onair/onairarea.h"
 
 #include <QApplication>

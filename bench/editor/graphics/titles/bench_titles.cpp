@@ -5,7 +5,7 @@
 #include "editor/graphics/titles/designlayers.h"
 #include "editor/graphics/titles/softblur.h"
 #include "editor/graphics/titles/titles.h"
-#include "editor/library/textdesign.h"
+#include "editor/graphics/designs/textdesign.h"
 #include "editor/model/animation.h"
 #include "editor/render/masks.h"
 

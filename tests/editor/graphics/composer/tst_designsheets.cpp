@@ -1,6 +1,6 @@
 // The real program's --designsheets: eight sheets of composed designs and a
 // design file per request, which --render then draws.
-#include "editor/library/designcode.h"
+#include "editor/graphics/designs/designcode.h"
 #include "editor/model/project.h"
 #include "tests/support/programrun.h"
 #include "tests/support/tempdatadir.h"

@@ -4,7 +4,7 @@
 #include "editor/graphics/titles/columnpaint.h"
 #include "editor/graphics/titles/designcodepainter.h"
 #include "editor/graphics/titles/designtext.h"
-#include "editor/library/textdesign.h"
+#include "editor/graphics/designs/textdesign.h"
 
 #include <QFontDatabase>
 #include <QJsonDocument>

@@ -6,8 +6,8 @@
 // kRecordedFonts; where other fonts are installed a family may fall back to
 // another face, so there only the two drawings of a case must agree.
 #include "editor/graphics/titles/titles.h"
-#include "editor/library/designcode.h"
-#include "editor/library/textdesign.h"
+#include "editor/graphics/designs/designcode.h"
+#include "editor/graphics/designs/textdesign.h"
 #include "editor/model/animation.h"
 #include "tests/support/framedigest.h"
 

@@ -2,8 +2,8 @@
 // clip in a text design (its words read back by tesseract), its exit ending
 // with the clip, and design-code clips retimed by speed and drawn at the
 // project's size.
-#include "editor/library/designcode.h"
-#include "editor/library/textdesign.h"
+#include "editor/graphics/designs/designcode.h"
+#include "editor/graphics/designs/textdesign.h"
 #include "editor/model/document.h"
 #include "editor/model/project.h"
 #include "tests/support/programrun.h"

@@ -3,7 +3,7 @@
 #include "editor/graphics/titles/titles.h"
 
 #include "common/fontfallback.h"
-#include "editor/library/textdesign.h"
+#include "editor/graphics/designs/textdesign.h"
 #include "editor/model/animation.h"
 #include "inkmeasure.h"
 

@@ -1,7 +1,7 @@
 // The design code and scene rows: word edits and their merge keys, and the
 // recipe files they save under a cleaned name, never through a link.
 #include "editor/graphics/scenes/scenedesign.h"
-#include "editor/library/designcode.h"
+#include "editor/graphics/designs/designcode.h"
 #include "editor/model/editorcontext.h"
 #include "editor/ui/effects/effectcontrols.h"
 #include "tests/support/projectbuilder.h"

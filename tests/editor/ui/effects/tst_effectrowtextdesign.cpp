@@ -2,7 +2,7 @@
 // reordered, settings by slider, box, choice and formula with their merge
 // keys, looks chosen, and designs opened and saved as files.
 #include "editor/library/mydesigns.h"
-#include "editor/library/textdesign.h"
+#include "editor/graphics/designs/textdesign.h"
 #include "editor/model/editorcontext.h"
 #include "editor/ui/effects/effectcontrols.h"
 #include "tests/support/projectbuilder.h"

@@ -7,7 +7,7 @@
 #include "editor/graphics/overlays/overlays.h"
 #include "editor/library/effectpack.h"
 #include "editor/library/myeffects.h"
-#include "editor/library/textdesign.h"
+#include "editor/graphics/designs/textdesign.h"
 #include "editor/ui/effects/effectcontrols.h"
 
 #include "editor/render/player.h"

@@ -4,7 +4,7 @@
 #include "common/look.h"
 #include "common/translator.h"
 #include "editor/app/languagechoice.h"
-#include "editor/app/shellwindow.h"
+#include "editor/startup/shellwindow.h"
 #include "editor/model/animation.h"
 #include "editor/ui/effects/effectcontrols.h"
 #include "editor/ui/effects/keyframelane.h"

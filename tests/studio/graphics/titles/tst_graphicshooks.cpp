@@ -2,8 +2,8 @@
 #include "studio/engine/kinds/builtinsourcekinds.h"
 #include "studio/graphics/titles/graphicshooks.h"
 
-#include "studio/graphics/gfx/gfxframetime.h"
-#include "studio/graphics/gfx/gfxitem.h"
+#include "studio/engine/gfx/gfxframetime.h"
+#include "studio/engine/gfx/gfxitem.h"
 #include "studio/model/studioclock.h"
 
 #include <QPainter>

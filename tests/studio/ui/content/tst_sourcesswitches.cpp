@@ -2,7 +2,7 @@
 // unattended switches use them.
 #include "studio/app/database.h"
 #include "studio/ui/content/sourceswindow.h"
-#include "studio/ui/control/unattendedswitches.h"
+#include "studio/ui/automation/unattendedswitches.h"
 #include "studio/ui/scenes/sceneeditsarea.h"
 #include "studio/ui/scenes/transitionpicker.h"
 #include "studio/ui/scenes/transitionsarea.h"

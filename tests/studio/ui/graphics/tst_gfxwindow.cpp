@@ -1,7 +1,7 @@
 // The GFX window: navigation, the on-air sections, the editor, the sport
 // controls and the stored items, on a real studio database.
 #include "studio/app/database.h"
-#include "studio/graphics/gfx/gfxcatalogue.h"
+#include "studio/engine/gfx/gfxcatalogue.h"
 #include "studio/model/studioclock.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/graphics/gfxpreview.h"

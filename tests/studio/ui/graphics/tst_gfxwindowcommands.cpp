@@ -1,7 +1,7 @@
 // The main window driving the GFX window: interface test commands, the web
 // remote and the command keys, against a real studio database and a restart.
 #include "studio/app/database.h"
-#include "studio/graphics/gfx/gfxcatalogue.h"
+#include "studio/engine/gfx/gfxcatalogue.h"
 #include "studio/ui/control/quickkeysarea.h"
 #include "studio/ui/graphics/gfxwindow.h"
 #include "studio/ui/graphics/graphicsarea.h"

@@ -4,7 +4,7 @@
 
 #include "studio/app/database.h"
 #include "studio/graphics/cgwindow.h"
-#include "studio/graphics/gfx/gfxcatalogue.h"
+#include "studio/engine/gfx/gfxcatalogue.h"
 #include "studio/graphics/tickerwindow.h"
 #include "studio/graphics/titleswindow.h"
 #include "studio/model/studioclock.h"

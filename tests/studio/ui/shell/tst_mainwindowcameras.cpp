@@ -12,7 +12,7 @@
 #include "studio/ui/cameras/virtualstudioarea.h"
 #include "studio/ui/cameras/virtualstudiowindow.h"
 #include "studio/ui/content/sourceswindow.h"
-#include "studio/ui/control/remotearea.h"
+#include "studio/ui/links/remotearea.h"
 #include "studio/ui/control/shortcutsarea.h"
 #include "studio/ui/graphics/layouteditor.h"
 #include "studio/ui/graphics/videolayoutsarea.h"

@@ -5,7 +5,7 @@
 #include "studio/graphics/tickerwindow.h"
 #include "studio/graphics/titleswindow.h"
 #include "studio/ui/control/quickkeysarea.h"
-#include "studio/ui/control/remotearea.h"
+#include "studio/ui/links/remotearea.h"
 #include "studio/ui/graphics/graphicsarea.h"
 #include "studio/ui/graphics/overlaysarea.h"
 #include "studio/ui/shell/mainwindow.h"

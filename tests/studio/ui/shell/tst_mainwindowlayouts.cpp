@@ -1,7 +1,7 @@
 // The main window's layouts, Workspace menu and section placement.
 #include "studio/app/database.h"
 #include "studio/app/editorlink.h"
-#include "studio/ui/control/editorlinkarea.h"
+#include "studio/ui/links/editorlinkarea.h"
 #include "studio/ui/graphics/videolayoutsarea.h"
 #include "studio/ui/scenes/rundownarea.h"
 #include "studio/ui/scenes/scenekeysarea.h"

@@ -1,7 +1,7 @@
 // Recording for montage, its editor project and the films that come back.
 #include "studio/app/database.h"
 #include "studio/app/editorlink.h"
-#include "studio/ui/control/editorlinkarea.h"
+#include "studio/ui/links/editorlinkarea.h"
 #include "studio/ui/control/shortcutsarea.h"
 #include "studio/ui/shell/mainwindow.h"
 #include "studio/ui/workspace/restartarea.h"

@@ -15,7 +15,7 @@
 #include "studio/ui/content/contentarea.h"
 #include "studio/ui/content/effectpackswindow.h"
 #include "studio/ui/control/controlwindow.h"
-#include "studio/ui/control/newsroomlinkarea.h"
+#include "studio/ui/links/newsroomlinkarea.h"
 #include "studio/ui/graphics/graphicsarea.h"
 #include "studio/ui/shell/mainwindow.h"
 #include "tests/support/freeport.h"

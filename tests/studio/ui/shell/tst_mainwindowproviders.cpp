@@ -5,7 +5,7 @@
 #include "studio/diagnostics/videosignalspage.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/control/quickkeysarea.h"
-#include "studio/ui/control/unattendedarea.h"
+#include "studio/ui/automation/unattendedarea.h"
 #include "studio/ui/shell/mainwindow.h"
 #include "studio/ui/sound/audioconsole.h"
 #include "tests/support/englishforms.h"

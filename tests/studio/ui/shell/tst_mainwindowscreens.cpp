@@ -11,7 +11,7 @@
 #include "studio/graphics/subtitlespanel.h"
 #include "studio/graphics/titleswindow.h"
 #include "studio/model/studiocontext.h"
-#include "studio/ui/control/schedulewindow.h"
+#include "studio/ui/automation/schedulewindow.h"
 #include "studio/ui/graphics/captionsarea.h"
 #include "studio/ui/graphics/graphicsarea.h"
 #include "studio/ui/graphics/overlaysarea.h"

@@ -20,7 +20,7 @@
 #include "studio/ui/cameras/virtualstudiowindow.h"
 #include "studio/ui/content/chromakeywindow.h"
 #include "studio/ui/content/sourceswindow.h"
-#include "studio/ui/control/macrosarea.h"
+#include "studio/ui/automation/macrosarea.h"
 #include "studio/ui/control/shortcutsarea.h"
 #include "studio/ui/graphics/graphicsarea.h"
 #include "studio/ui/onair/onairarea.h"

@@ -10,7 +10,7 @@
 #include "studio/engine/liveengine.h"
 #include "studio/model/studiocontext.h"
 #include "studio/sources/sourceids.h"
-#include "studio/ui/control/newsroomlinkarea.h"
+#include "studio/ui/links/newsroomlinkarea.h"
 #include "studio/ui/onair/headerarea.h"
 #include "studio/ui/shell/mainwindow.h"
 #include "studio/ui/workspace/restartarea.h"

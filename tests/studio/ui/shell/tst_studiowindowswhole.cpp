@@ -9,7 +9,7 @@
 #include "common/look.h"
 #include "studio/diagnostics/diagnosticswindow.h"
 #include "studio/engine/ui/livewindow.h"
-#include "studio/ui/control/stationswindow.h"
+#include "studio/ui/links/stationswindow.h"
 #include "studio/ui/onair/onairarea.h"
 #include "studio/ui/workspace/toolwindowregistry.h"
 #include "studio/ui/workspace/toolwindowsarea.h"
