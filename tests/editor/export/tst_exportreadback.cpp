@@ -14,6 +14,7 @@
 #include "tests/support/peaksignals.h"
 #include "tests/support/projectbuilder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -400,6 +401,55 @@ private slots:
         qInfo().noquote() << both;
         QVERIFY2(std::isfinite(peak), qPrintable(both));
         QVERIFY2(peak <= kDeliveryCeilingDbtp || message.contains(QLatin1String("over the")), qPrintable(both));
+    }
+
+    void picturesBeginBeforeTheSoundIsChecked_data()
+    {
+        QTest::addColumn<QString>("preset");
+        for (const char *id : {"yt-1080", "vp9", "mpeg2-ts"})
+            if (findExportPreset(id))
+                QTest::newRow(id) << QString::fromLatin1(id);
+    }
+
+    // A lossy film's sound is encoded once on its own to keep its true peak
+    // under the ceiling; the film does not wait for that check: its pictures
+    // come while the check is still going, and stopped then, the export
+    // leaves neither the film nor any part of it behind.
+    void picturesBeginBeforeTheSoundIsChecked()
+    {
+        QFETCH(QString, preset);
+        const ExportPreset *p = findExportPreset(preset);
+        QVERIFY(p);
+        constexpr int kSeconds = 300;
+        const QString tone = m_dir.filePath("five-minutes.wav");
+        if (!QFile::exists(tone))
+            QVERIFY(testsupport::makeToneWav(tone, 440, kSeconds, 0.4));
+        Project project = testsupport::pictureAndToneProject(m_dir.filePath("pictures.mkv"), tone);
+        for (Media &m : project.media)
+            if (m.hasAudio)
+                m.durationUs = int64_t(kSeconds) * 1000000;
+        for (Clip &c : project.clips)
+            if (project.trackIds(1).contains(c.track))
+                c.length = kSeconds * 25;
+        EncodeSettings s = presetSettings(*p, project);
+        s.container = p->container;
+        s.size = QSize(320, 180);
+        QTemporaryDir dir;
+        s.path = dir.filePath("film." + outputSuffix(p->container, s.videoCodec()));
+        const QString trial = s.path + QStringLiteral(".sound.part");
+        std::atomic<bool> cancel{false};
+        qint64 checkedAt = 0;
+        const auto progress = [&](qint64 done, qint64) {
+            if (!cancel && QFile::exists(trial)) {
+                checkedAt = done;
+                cancel = true;
+            }
+        };
+        QString message;
+        QVERIFY(!exportRun(project, s, &cancel, progress, &message));
+        QCOMPARE(message, QStringLiteral("Export was stopped."));
+        QVERIFY2(checkedAt > 0, "the pictures waited for the sound's check");
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
 private:
