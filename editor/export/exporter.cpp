@@ -1990,12 +1990,21 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
     std::unique_ptr<Renderer> mixer;
     if (sound)
         mixer = soundMixer(project, services, audio);
+    // While the trial runs the muxer holds the pictures until the sound
+    // comes, so the film stays interleaved; they run ahead of it by at most
+    // some 64 MB of film at the preset's rate.
+    const int64_t interleaveDelta = videoMuxer->max_interleave_delta;
+    const int64_t leadFrames = std::clamp<int64_t>(
+        int64_t(64.0 * 1024 * 1024 / (std::max(1000, s.videoKbps) * 125.0) * std::max(1, s.fps)), 1, 600 * 60);
+    if (!soundTrial.finish(false, cancel))
+        videoMuxer->max_interleave_delta = 0;
     // The film's sound up to sample upTo of the 48 kHz mix (all of it with
     // flush), once its gain is known; wait: until the trial has found it.
     size_t replayed = 0;
     const auto writeFilmSound = [&](int64_t upTo, bool flush, bool wait) {
         if (!soundTrial.finish(wait, cancel))
             return wait ? false : true;
+        videoMuxer->max_interleave_delta = interleaveDelta;
         const SoundTrial::Result &r = soundTrial.result();
         if (!r.ok) {
             *why = r.why;
@@ -2064,9 +2073,10 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
             if (sound) {
                 const int64_t upTo =
                     std::min(totalSamples, int64_t(std::llround((i + 1) / double(frames) * totalSamples)));
-                if (!writeFilmSound(upTo, false, false)) {
+                // Without pictures there is nothing to do beside the trial.
+                if (!writeFilmSound(upTo, false, !pipeline || i >= leadFrames)) {
                     pipeline.reset();
-                    return fail(*why);
+                    return fail(cancel && cancel->load() ? kStopped : *why);
                 }
             }
             if (progress)
