@@ -2001,10 +2001,7 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
     // The film's sound up to sample upTo of the 48 kHz mix (all of it with
     // flush), once its gain is known; wait: until the trial has found it.
     size_t replayed = 0;
-    const auto writeFilmSound = [&](int64_t upTo, bool flush, bool wait) {
-        if (!soundTrial.finish(wait, cancel))
-            return wait ? false : true;
-        videoMuxer->max_interleave_delta = interleaveDelta;
+    const auto writeSoundUpTo = [&](int64_t upTo, bool flush) {
         const SoundTrial::Result &r = soundTrial.result();
         if (!r.ok) {
             *why = r.why;
@@ -2027,6 +2024,16 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
                 return false;
         }
         return true;
+    };
+    // The muxer lets go of its held pictures only once the sound beside them
+    // is in: given back its delta first, it would write all but that delta of
+    // them ahead of the first sound.
+    const auto writeFilmSound = [&](int64_t upTo, bool flush, bool wait) {
+        if (!soundTrial.finish(wait, cancel))
+            return !wait;
+        const bool ok = writeSoundUpTo(upTo, flush);
+        videoMuxer->max_interleave_delta = interleaveDelta;
+        return ok;
     };
     const double fps = s.ntsc ? s.fps * 1000.0 / 1001.0 : s.fps;
     // The output runs as long as the sequence, at the output's own rate.
