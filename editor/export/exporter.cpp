@@ -48,10 +48,12 @@ extern "C" {
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include <sched.h>
@@ -250,6 +252,8 @@ struct AudioOut
     // before it.
     float gain = 1.0F;
     TruePeakMeter *heard = nullptr;
+    // When set, receives every packet encoded, as the encoder made it.
+    std::vector<av::Packet> *kept = nullptr;
     // 5.1 and 7.1 (6 or 8; 0 for plain layouts): the stereo mix is spread by
     // the upmix, with the dialogue stem of a second mixer when a track is
     // marked Dialogue.
@@ -709,9 +713,28 @@ bool openAudio(const EncodeSettings &s, const QString &container, AVFormatContex
     return true;
 }
 
-// Sends one frame (or the flush) and writes what the encoder gives back.
+// Writes one packet as the encoder of time base `base` gave it.
+bool writePacket(AVRational base, AVStream *stream, AVFormatContext *muxer, AVPacket *packet, QString *why,
+                 int64_t later)
+{
+    if (later != 0) {
+        packet->pts += later;
+        packet->dts += later;
+    }
+    av_packet_rescale_ts(packet, base, stream->time_base);
+    packet->stream_index = stream->index;
+    const int err = av_interleaved_write_frame(muxer, packet);
+    if (err < 0) {
+        *why = QStringLiteral("Writing the file failed: ") + av::errorText(err);
+        return false;
+    }
+    return true;
+}
+
+// Sends one frame (or the flush) and writes what the encoder gives back;
+// kept, when given, receives a copy of each packet as the encoder made it.
 bool encodeAndWrite(AVCodecContext *codec, AVStream *stream, AVFormatContext *muxer, const AVFrame *frame,
-                    AVPacket *packet, QString *why, int64_t later = 0)
+                    AVPacket *packet, QString *why, int64_t later = 0, std::vector<av::Packet> *kept = nullptr)
 {
     int err = avcodec_send_frame(codec, frame);
     if (err < 0 && !(frame == nullptr && err == AVERROR_EOF)) {
@@ -726,17 +749,10 @@ bool encodeAndWrite(AVCodecContext *codec, AVStream *stream, AVFormatContext *mu
             *why = QStringLiteral("Encoding failed: ") + av::errorText(err);
             return false;
         }
-        if (later != 0) {
-            packet->pts += later;
-            packet->dts += later;
-        }
-        av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
-        packet->stream_index = stream->index;
-        err = av_interleaved_write_frame(muxer, packet);
-        if (err < 0) {
-            *why = QStringLiteral("Writing the file failed: ") + av::errorText(err);
+        if (kept)
+            kept->emplace_back(av_packet_clone(packet));
+        if (!writePacket(codec->time_base, stream, muxer, packet, why, later))
             return false;
-        }
     }
 }
 
@@ -1534,7 +1550,7 @@ bool writeSound(Renderer &mixer, AudioOut &a, int64_t end, bool flush, std::vect
             }
             f->pts = a.nextPts;
             a.nextPts += f->nb_samples;
-            const bool ok = encodeAndWrite(c, a.stream, a.muxer, f, packet, why, a.declaredDelay);
+            const bool ok = encodeAndWrite(c, a.stream, a.muxer, f, packet, why, a.declaredDelay, a.kept);
             f->nb_samples = full;
             if (!ok)
                 return false;
@@ -1591,7 +1607,7 @@ bool writeSound(Renderer &mixer, AudioOut &a, int64_t end, bool flush, std::vect
     }
     if (!drain(true))
         return false;
-    return encodeAndWrite(c, a.stream, a.muxer, nullptr, packet, why, a.declaredDelay);
+    return encodeAndWrite(c, a.stream, a.muxer, nullptr, packet, why, a.declaredDelay, a.kept);
 }
 
 bool setMetadata(AVFormatContext *muxer, const EncodeSettings &s)
@@ -1679,10 +1695,12 @@ std::unique_ptr<Renderer> soundMixer(const Project &project, const ExportService
 }
 
 // The film's sound alone, through the same encoder into the same container
-// at path, the mix at gain; heard, when given, reads the mix.
+// at path, the mix at gain; heard, when given, reads the mix; kept, when
+// given, receives the packets.
 bool writeSoundAlone(const Project &project, const EncodeSettings &s, const QString &container,
                      const ExportServices &services, const std::atomic<bool> *cancel, int64_t totalSamples,
-                     float gain, TruePeakMeter *heard, const QString &path, QString *why)
+                     float gain, TruePeakMeter *heard, std::vector<av::Packet> *kept, const QString &path,
+                     QString *why)
 {
     av::Output muxer;
     AudioOut audio;
@@ -1691,6 +1709,7 @@ bool writeSoundAlone(const Project &project, const EncodeSettings &s, const QStr
         return false;
     audio.gain = gain;
     audio.heard = heard;
+    audio.kept = kept;
     if (heard)
         heard->setFormat(audio.surround ? audio.surround : 2, 48000);
     const std::unique_ptr<Renderer> mixer = soundMixer(project, services, audio);
@@ -1718,14 +1737,18 @@ bool writeSoundAlone(const Project &project, const EncodeSettings &s, const QStr
 // sound by 3 dB and more). Where the mix keeps under the delivery ceiling
 // the encoded sound must too: it is encoded on its own, read back as a
 // player decodes it, and the mix lowered until it does. *gainDb is the
-// change; *note names it, or why the ceiling could not be kept.
+// change; *note names it, or why the ceiling could not be kept. The
+// packets of the trial taken, where they fit in memory, are left in
+// *encoded for the film (the same encoder gives the same packets again).
 bool soundUnderCeiling(const Project &project, const EncodeSettings &s, const QString &container,
                        const ExportServices &services, const std::atomic<bool> *cancel, int64_t totalSamples,
-                       double *gainDb, QString *note, QString *why)
+                       double *gainDb, QString *note, std::vector<av::Packet> *encoded, QString *why)
 {
     constexpr int kTrials = 4;
     constexpr double kMarginDb = 0.1;
+    constexpr double kKeptBytes = 64.0 * 1024 * 1024;
     *gainDb = 0;
+    const bool keep = double(totalSamples) / 48000.0 * std::max(32, s.audioKbps) * 125.0 <= kKeptBytes;
     const QString trial = s.path + QStringLiteral(".sound.part");
     TruePeakMeter heard(2, 48000, true);
     double limit = kDeliveryCeilingDbtp;
@@ -1734,9 +1757,10 @@ bool soundUnderCeiling(const Project &project, const EncodeSettings &s, const QS
     int i = 0;
     for (; i < kTrials; ++i) {
         const float gain = float(std::pow(10.0, *gainDb / 20.0));
+        encoded->clear();
         if (!makeExclusive(trial, why)
             || !writeSoundAlone(project, s, container, services, cancel, totalSamples, gain, i == 0 ? &heard : nullptr,
-                                trial, why)
+                                keep ? encoded : nullptr, trial, why)
             || !readEncodedPeak(trial, &peak, why)) {
             ok = false;
             break;
@@ -1750,6 +1774,9 @@ bool soundUnderCeiling(const Project &project, const EncodeSettings &s, const QS
         *gainDb -= peak - limit + kMarginDb;
     }
     QFile::remove(trial);
+    // After the last trial the gain changed again: those packets are not the film's.
+    if (!ok || i == kTrials)
+        encoded->clear();
     if (!ok)
         return false;
     const QString encoder = audioCodecName(s.audioCodec);
@@ -1766,6 +1793,69 @@ bool soundUnderCeiling(const Project &project, const EncodeSettings &s, const QS
                     .arg(QString::number(-*gainDb, 'f', 1), encoder, QString::number(limit, 'f', 1));
     return true;
 }
+
+// A job on a thread of its own beside the export (the sound's trial); it is
+// stopped and waited for when the export ends early.
+class SoundTrial
+{
+public:
+    struct Result
+    {
+        bool ok = true;
+        double gainDb = 0;
+        QString note;
+        QString why;
+        std::vector<av::Packet> packets;
+    };
+    using Job = std::function<bool(const std::atomic<bool> *stop, Result *result)>;
+
+    ~SoundTrial()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void start(Job job)
+    {
+        m_done = false;
+        m_thread = std::thread([this, job = std::move(job)] {
+            Result r;
+            r.ok = job(&m_stop, &r);
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_result = std::move(r);
+            m_done = true;
+            m_finished.notify_all();
+        });
+    }
+
+    // Whether the result is there; wait: until it is, or false once cancel is set.
+    bool finish(bool wait, const std::atomic<bool> *cancel)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_done) {
+            if (!wait)
+                return false;
+            if (cancel && cancel->load()) {
+                m_stop = true;
+                return false;
+            }
+            m_finished.wait_for(lock, std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+
+    // After finish() said it is there, or without start().
+    const Result &result() const { return m_result; }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::condition_variable m_finished;
+    bool m_done = true; // under m_mutex
+    Result m_result;
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -1832,14 +1922,14 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
     QDir().mkpath(QFileInfo(s.path).absolutePath());
     const double projectFps = project.fps > 0 ? project.fps : 25;
     const int64_t totalSamples = int64_t(std::llround(total / projectFps * 48000.0));
-    double soundGainDb = 0;
-    if (sound && !sequence && findKey(kAudioCodecs, s.audioCodec) && findKey(kAudioCodecs, s.audioCodec)->usesBitrate) {
-        QString note;
-        if (!soundUnderCeiling(project, s, container, services, cancel, totalSamples, &soundGainDb, &note, why))
-            return false;
-        if (!note.isEmpty())
-            changes.append(note);
-    }
+    // A lossy sound's trial runs beside the pictures: only the film's sound
+    // waits for the gain it finds, and takes its packets when it kept them.
+    SoundTrial soundTrial;
+    if (sound && !sequence && findKey(kAudioCodecs, s.audioCodec) && findKey(kAudioCodecs, s.audioCodec)->usesBitrate)
+        soundTrial.start([&](const std::atomic<bool> *stop, SoundTrial::Result *r) {
+            return soundUnderCeiling(project, s, container, services, stop, totalSamples, &r->gainDb, &r->note,
+                                     &r->packets, &r->why);
+        });
 
     av::Output videoMuxer;
     av::Output soundMuxer; // beside a picture sequence only
@@ -1898,10 +1988,53 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
     av::Packet packet(av_packet_alloc());
     std::vector<float> mix;
     std::unique_ptr<Renderer> mixer;
-    if (sound) {
+    if (sound)
         mixer = soundMixer(project, services, audio);
-        audio.gain = float(std::pow(10.0, soundGainDb / 20.0));
-    }
+    // While the trial runs the muxer holds the pictures until the sound
+    // comes, so the film stays interleaved; they run ahead of it by at most
+    // some 64 MB of film at the preset's rate.
+    const int64_t interleaveDelta = videoMuxer->max_interleave_delta;
+    const int64_t leadFrames = std::clamp<int64_t>(
+        int64_t(64.0 * 1024 * 1024 / (std::max(1000, s.videoKbps) * 125.0) * std::max(1, s.fps)), 1, 600 * 60);
+    if (!soundTrial.finish(false, cancel))
+        videoMuxer->max_interleave_delta = 0;
+    // The film's sound up to sample upTo of the 48 kHz mix (all of it with
+    // flush), once its gain is known; wait: until the trial has found it.
+    size_t replayed = 0;
+    const auto writeSoundUpTo = [&](int64_t upTo, bool flush) {
+        const SoundTrial::Result &r = soundTrial.result();
+        if (!r.ok) {
+            *why = r.why;
+            return false;
+        }
+        if (r.packets.empty()) {
+            audio.gain = float(std::pow(10.0, r.gainDb / 20.0));
+            return writeSound(*mixer, audio, upTo, flush, mix, packet.get(), why);
+        }
+        const AVRational base = audio.codec->time_base;
+        const int64_t end = flush ? std::numeric_limits<int64_t>::max() : av_rescale(upTo, base.den, 48000LL * base.num);
+        for (; replayed < r.packets.size() && r.packets[replayed]->pts < end; ++replayed) {
+            if (av_packet_ref(packet.get(), r.packets[replayed].get()) < 0) {
+                *why = QStringLiteral("Out of memory.");
+                return false;
+            }
+            const bool ok = writePacket(base, audio.stream, audio.muxer, packet.get(), why, audio.declaredDelay);
+            av_packet_unref(packet.get());
+            if (!ok)
+                return false;
+        }
+        return true;
+    };
+    // The muxer lets go of its held pictures only once the sound beside them
+    // is in: given back its delta first, it would write all but that delta of
+    // them ahead of the first sound.
+    const auto writeFilmSound = [&](int64_t upTo, bool flush, bool wait) {
+        if (!soundTrial.finish(wait, cancel))
+            return !wait;
+        const bool ok = writeSoundUpTo(upTo, flush);
+        videoMuxer->max_interleave_delta = interleaveDelta;
+        return ok;
+    };
     const double fps = s.ntsc ? s.fps * 1000.0 / 1001.0 : s.fps;
     // The output runs as long as the sequence, at the output's own rate.
     const int64_t outFrames = std::max<int64_t>(1, int64_t(std::llround(total / projectFps * fps)));
@@ -1947,9 +2080,10 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
             if (sound) {
                 const int64_t upTo =
                     std::min(totalSamples, int64_t(std::llround((i + 1) / double(frames) * totalSamples)));
-                if (!writeSound(*mixer, audio, upTo, false, mix, packet.get(), why)) {
+                // Without pictures there is nothing to do beside the trial.
+                if (!writeFilmSound(upTo, false, !pipeline || i >= leadFrames)) {
                     pipeline.reset();
-                    return fail(*why);
+                    return fail(cancel && cancel->load() ? kStopped : *why);
                 }
             }
             if (progress)
@@ -1965,8 +2099,10 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
     }
     if (picture && !encodeAndWrite(video.codec.get(), video.stream, videoMuxer.get(), nullptr, packet.get(), why))
         return fail(*why);
-    if (sound && !writeSound(*mixer, audio, totalSamples, true, mix, packet.get(), why))
-        return fail(*why);
+    if (sound && !writeFilmSound(totalSamples, true, true))
+        return fail(cancel && cancel->load() ? kStopped : *why);
+    if (!soundTrial.result().note.isEmpty())
+        changes.append(soundTrial.result().note);
     int err = av_write_trailer(videoMuxer.get());
     if (err < 0)
         return fail(QStringLiteral("The file could not be finished: ") + av::errorText(err));

@@ -14,6 +14,7 @@
 #include "tests/support/peaksignals.h"
 #include "tests/support/projectbuilder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -22,6 +23,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
 
 using namespace editor;
 using testsupport::PeakSignal;
@@ -145,6 +150,66 @@ double magickPsnr(const QString &a, const QString &b)
     const double db =
         QString::fromLatin1(compare.readAllStandardError()).trimmed().section(QLatin1Char(' '), 0, 0).toDouble(&ok);
     return ok ? db : std::nan("");
+}
+
+// How a film's pictures and sound lie in its file, read in file order as a
+// progressive download brings them: the most either stream's time runs
+// ahead of the other's read so far (seconds), and how many pictures come
+// before the first sound.
+struct FileOrder
+{
+    double picturesAhead = 0;
+    double soundAhead = 0;
+    int picturesBeforeSound = 0;
+    int packets = 0;
+};
+
+FileOrder fileOrder(const QString &path)
+{
+    const QJsonArray read = testsupport::probe(path,
+                                               {"-show_packets", "-show_entries",
+                                                "packet=codec_type,pts_time,duration_time,pos"},
+                                               120000)
+                                .value("packets")
+                                .toArray();
+    struct Entry
+    {
+        qint64 pos;
+        bool picture;
+        double from;
+        double to;
+    };
+    std::vector<Entry> packets;
+    for (const QJsonValue &v : read) {
+        const QJsonObject o = v.toObject();
+        const QString type = o.value("codec_type").toString();
+        bool hasPos = false, hasPts = false;
+        const qint64 pos = o.value("pos").toString().toLongLong(&hasPos);
+        const double pts = o.value("pts_time").toString().toDouble(&hasPts);
+        if (!hasPos || !hasPts || (type != QLatin1String("video") && type != QLatin1String("audio")))
+            continue;
+        packets.push_back({pos, type == QLatin1String("video"), pts,
+                           pts + o.value("duration_time").toString().toDouble()});
+    }
+    std::stable_sort(packets.begin(), packets.end(), [](const Entry &a, const Entry &b) { return a.pos < b.pos; });
+    FileOrder order;
+    order.packets = int(packets.size());
+    // Each stream's time read so far: from its first packet's time on.
+    double start[2] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    for (const Entry &e : packets)
+        start[e.picture] = std::min(start[e.picture], e.from);
+    double readTo[2] = {start[0], start[1]};
+    bool soundSeen = false;
+    for (const Entry &e : packets) {
+        const double ahead = e.from - readTo[!e.picture];
+        (e.picture ? order.picturesAhead : order.soundAhead) =
+            std::max(e.picture ? order.picturesAhead : order.soundAhead, ahead);
+        readTo[e.picture] = std::max(readTo[e.picture], e.to);
+        soundSeen = soundSeen || !e.picture;
+        if (e.picture && !soundSeen)
+            ++order.picturesBeforeSound;
+    }
+    return order;
 }
 
 } // namespace
@@ -402,7 +467,123 @@ private slots:
         QVERIFY2(peak <= kDeliveryCeilingDbtp || message.contains(QLatin1String("over the")), qPrintable(both));
     }
 
+    void picturesBeginBeforeTheSoundIsChecked_data()
+    {
+        QTest::addColumn<QString>("preset");
+        for (const char *id : {"yt-1080", "vp9", "mpeg2-ts"})
+            if (findExportPreset(id))
+                QTest::newRow(id) << QString::fromLatin1(id);
+    }
+
+    // A lossy film's sound is encoded once on its own to keep its true peak
+    // under the ceiling; the film does not wait for that check: its pictures
+    // come while the check is still going, and stopped then, the export
+    // leaves neither the film nor any part of it behind.
+    void picturesBeginBeforeTheSoundIsChecked()
+    {
+        QFETCH(QString, preset);
+        const ExportPreset *p = findExportPreset(preset);
+        QVERIFY(p);
+        constexpr int kSeconds = 300;
+        Project project;
+        QVERIFY(longToneProject(kSeconds, &project));
+        EncodeSettings s = presetSettings(*p, project);
+        s.container = p->container;
+        s.size = QSize(320, 180);
+        QTemporaryDir dir;
+        s.path = dir.filePath("film." + outputSuffix(p->container, s.videoCodec()));
+        const QString trial = s.path + QStringLiteral(".sound.part");
+        std::atomic<bool> cancel{false};
+        qint64 checkedAt = 0;
+        const auto progress = [&](qint64 done, qint64) {
+            if (!cancel && QFile::exists(trial)) {
+                checkedAt = done;
+                cancel = true;
+            }
+        };
+        QString message;
+        QVERIFY(!exportRun(project, s, &cancel, progress, &message));
+        QCOMPARE(message, QStringLiteral("Export was stopped."));
+        QVERIFY2(checkedAt > 0, "the pictures waited for the sound's check");
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    void picturesAndSoundLieTogetherInTheFile_data()
+    {
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<bool>("captions");
+        QTest::newRow("mp4") << "yt-1080" << QString() << false;
+        QTest::newRow("mp4 with captions") << "yt-1080" << QString() << true;
+        QTest::newRow("mkv") << "yt-1080" << "mkv" << false;
+        QTest::newRow("mkv with captions") << "yt-1080" << "mkv" << true;
+        QTest::newRow("mov") << "yt-1080" << "mov" << false;
+        QTest::newRow("ts") << "h264-ts" << QString() << false;
+        QTest::newRow("mpeg2 ts") << "mpeg2-ts" << QString() << false;
+        QTest::newRow("webm") << "vp9" << QString() << false;
+    }
+
+    // While a lossy film's sound is still being checked its pictures are
+    // encoded; in the film they still lie beside their sound from its start,
+    // so a film played as it downloads has both from the first second.
+    void picturesAndSoundLieTogetherInTheFile()
+    {
+        QFETCH(QString, preset);
+        QFETCH(QString, container);
+        QFETCH(bool, captions);
+        const ExportPreset *p = findExportPreset(preset);
+        if (!p)
+            QSKIP("no such preset here");
+        constexpr int kSeconds = 40;
+        Project project;
+        QVERIFY(longToneProject(kSeconds, &project));
+        if (captions) {
+            // A caption track in the film that ends in its first seconds.
+            SubtitleTrack track;
+            track.id = 90;
+            track.cues = {{0, 50, QStringLiteral("first words"), -1}, {60, 75, QStringLiteral("last words"), -1}};
+            project.subtitles = {track};
+        }
+        EncodeSettings s = presetSettings(*p, project);
+        s.container = container.isEmpty() ? p->container : container;
+        s.size = QSize(320, 180);
+        QTemporaryDir dir;
+        s.path = dir.filePath("film." + outputSuffix(s.container, s.videoCodec()));
+        QString message;
+        QVERIFY2(exportRun(project, s, nullptr, {}, &message), qPrintable(message));
+        const FileOrder order = fileOrder(s.path);
+        const QString figures = QStringLiteral("%1 packets; pictures up to %2 s ahead of the sound, sound up to %3 s "
+                                               "ahead of the pictures; %4 pictures before the first sound")
+                                    .arg(order.packets)
+                                    .arg(order.picturesAhead, 0, 'f', 2)
+                                    .arg(order.soundAhead, 0, 'f', 2)
+                                    .arg(order.picturesBeforeSound);
+        qInfo("%s", qPrintable(figures));
+        QVERIFY2(order.packets > kSeconds * 25, qPrintable(figures));
+        if (captions)
+            QCOMPARE(testsupport::probe(s.path, {"-select_streams", "s"}).value("streams").toArray().size(), 1);
+        QVERIFY2(order.picturesAhead <= 1.0, qPrintable(figures));
+        QVERIFY2(order.soundAhead <= 1.0, qPrintable(figures));
+    }
+
 private:
+    // Two seconds of pictures over a tone of this many seconds; the tone is
+    // made once.
+    bool longToneProject(int seconds, Project *project)
+    {
+        const QString tone = m_dir.filePath(QStringLiteral("tone-%1s.wav").arg(seconds));
+        if (!QFile::exists(tone) && !testsupport::makeToneWav(tone, 440, seconds, 0.4))
+            return false;
+        *project = testsupport::pictureAndToneProject(m_dir.filePath("pictures.mkv"), tone);
+        for (Media &m : project->media)
+            if (m.hasAudio)
+                m.durationUs = int64_t(seconds) * 1000000;
+        for (Clip &c : project->clips)
+            if (project->trackIds(1).contains(c.track))
+                c.length = seconds * 25;
+        return true;
+    }
+
     QTemporaryDir m_dir;
 };
 
