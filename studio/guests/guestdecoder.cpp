@@ -236,7 +236,7 @@ void GuestDecoder::decodeAudio(AVPacket *packet, AVFrame *frame, std::vector<std
                 const float *samples = m_samples.data();
                 m_forEachHandlers([samples, m](const NetworkInput::Handlers &handlers) {
                     if (handlers.onSound)
-                        handlers.onSound(samples, m);
+                        handlers.onSound(samples, m, nullptr); // a guest's voice is stereo
                 });
             }
         }

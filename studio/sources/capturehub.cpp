@@ -57,9 +57,9 @@ public:
     {
         m_audio->feedSource(id, stereo, frames, 2, 48000);
     }
-    void feedAhead(const QString &id, const float *stereo, int frames, const float *lanes) override
+    void feedLanes(const QString &id, const float *stereo, int frames, const float *lanes, bool ahead) override
     {
-        m_audio->feedSource(id, stereo, frames, 2, 48000, true, lanes);
+        m_audio->feedSource(id, stereo, frames, 2, 48000, ahead, lanes);
     }
     void remove(const QString &id) override { m_audio->removeSource(id); }
     void drop(const QString &id) override { m_audio->dropQueued(id); }
@@ -339,12 +339,15 @@ void CaptureHub::deliverSound(HubInput *in, const float *stereo, int frames, boo
         QMutexLocker g(&m_mutex);
         in->lastSoundMs = now();
     }
-    if (SourceSound *s = m_sound.load()) {
-        if (ahead)
-            s->feedAhead(in->id, stereo, frames, lanes);
-        else
-            s->feed(in->id, stereo, frames);
-    }
+    if (SourceSound *s = m_sound.load())
+        s->feedLanes(in->id, stereo, frames, lanes, ahead);
+}
+
+SourceSoundHandler CaptureHub::soundHandler(HubInput *in, bool ahead)
+{
+    return [this, in, ahead](const float *stereo, int frames, const float *lanes) {
+        deliverSound(in, stereo, frames, ahead, lanes);
+    };
 }
 
 qint64 CaptureHub::msSinceLastFrame(const QString &captureId) const
@@ -540,7 +543,7 @@ CaptureOpening::PictureFeed CaptureOpening::pictureFeed() const
 
 CaptureOpening::SoundFeed CaptureOpening::soundFeed() const
 {
-    return [hub = &m_hub, raw = m_input.get()](const float *stereo, int frames) { hub->deliverSound(raw, stereo, frames); };
+    return m_hub.soundHandler(m_input.get(), false);
 }
 
 void CaptureOpening::keep(std::shared_ptr<void> owner)
@@ -593,9 +596,7 @@ void CaptureHub::openFile(const InputPtr &in, const QString &path)
             noticeHdrFile(path, f.get());
         deliverFrame(raw, f);
     };
-    h.onSound = [this, raw](const float *s, int frames, const float *lanes) {
-        deliverSound(raw, s, frames, true, lanes);
-    };
+    h.onSound = soundHandler(raw, true);
     h.onSoundDropped = [this, raw] {
         if (SourceSound *s = m_sound.load())
             s->drop(raw->id);
@@ -653,7 +654,7 @@ void CaptureHub::openNetwork(const InputPtr &in, const QString &address)
     NetworkInput::Handlers h;
     h.onFrame = [this, raw](const av::SharedFrame &f) { deliverFrame(raw, f); };
     h.onStreamInfo = [this, raw](const NetworkInput::StreamInfo &info) { storeStreamInfo(raw, info); };
-    h.onSound = [this, raw](const float *s, int frames) { deliverSound(raw, s, frames); };
+    h.onSound = soundHandler(raw, false);
     h.onConnection = [this, raw](bool present) {
         if (!present)
             endPicture(raw);
@@ -679,7 +680,7 @@ void CaptureHub::openGuest(const InputPtr &in, int slot)
     NetworkInput::Handlers h;
     h.onPicture = [this, raw](const QImage &p) { deliverImage(raw, p); };
     h.onStreamInfo = [this, raw](const NetworkInput::StreamInfo &info) { storeStreamInfo(raw, info); };
-    h.onSound = [this, raw](const float *s, int frames) { deliverSound(raw, s, frames); };
+    h.onSound = soundHandler(raw, false);
     h.onConnection = [this, raw, slot](bool joined) {
         if (!joined)
             endPicture(raw);
@@ -699,7 +700,7 @@ void CaptureHub::openNdi(const InputPtr &in, const QString &name)
     HubInput *raw = in.get();
     NdiReceiver::Handlers h;
     h.onPicture = [this, raw](const QImage &p) { deliverImage(raw, p); };
-    h.onSound = [this, raw](const float *s, int frames) { deliverSound(raw, s, frames); };
+    h.onSound = soundHandler(raw, false);
     h.onState = [this, raw](bool present) {
         if (!present)
             endPicture(raw);

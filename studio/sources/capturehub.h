@@ -73,7 +73,7 @@ class CaptureOpening
 {
 public:
     using PictureFeed = std::function<void(const QImage &picture)>;
-    using SoundFeed = std::function<void(const float *stereo, int frames)>;
+    using SoundFeed = SourceSoundHandler;
 
     QString captureId() const { return m_id; }
     QString address() const { return m_address; }
@@ -202,8 +202,10 @@ private:
 
     // From the inputs' threads.
     void deliver(HubInput *in, const std::function<void(HubInput &)> &store);
-    // lanes (only sound handed over ahead): its surround lanes, as SourceSound::feedAhead takes them.
-    void deliverSound(HubInput *in, const float *stereo, int frames, bool ahead = false, const float *lanes = nullptr);
+    // lanes: its surround lanes, as SourceSound::feedLanes takes them.
+    void deliverSound(HubInput *in, const float *stereo, int frames, bool ahead, const float *lanes);
+    // The one way any input's sound, with its lanes, reaches the mixer.
+    SourceSoundHandler soundHandler(HubInput *in, bool ahead);
     void deliverImage(HubInput *in, const QImage &picture);
     void deliverFrame(HubInput *in, const av::SharedFrame &frame);
     void storeStreamInfo(HubInput *in, const NetworkInput::StreamInfo &info);

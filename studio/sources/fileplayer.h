@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/avholders.h"
+#include "studio/sources/sourcesound.h"
 
 #include <QString>
 
@@ -22,9 +23,7 @@ public:
     struct Handlers
     {
         std::function<void(const av::SharedFrame &frame, qint64 positionMs)> onFrame;
-        // lanes: the same frames as the file's own surround channels
-        // (MediaDecoder::soundLanes), null for a file of one or two channels.
-        std::function<void(const float *stereo48k, int frames, const float *lanes)> onSound;
+        SourceSoundHandler onSound;
         // Sound handed over early is not to be played (pause, stop, seek):
         // the receiver drops what it still holds. Called before any later onSound.
         std::function<void()> onSoundDropped;

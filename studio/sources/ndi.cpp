@@ -193,7 +193,7 @@ void NdiReceiver::run()
                     stereo[size_t(i) * 2 + 1] = right[a] + (right[b] - right[a]) * t;
                 }
                 if (outFrames > 0)
-                    m_handlers.onSound(stereo.data(), outFrames);
+                    m_handlers.onSound(stereo.data(), outFrames, nullptr);
             }
             rt.recvFreeAudio(recv, &audio);
         }

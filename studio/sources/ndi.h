@@ -1,5 +1,7 @@
 #pragma once
 
+#include "studio/sources/sourcesound.h"
+
 #include <QCoreApplication>
 #include <QImage>
 #include <QString>
@@ -23,7 +25,8 @@ public:
     struct Handlers
     {
         std::function<void(const QImage &)> onPicture;
-        std::function<void(const float *stereo48k, int frames)> onSound;
+        // NDI names no speaker for its channels: no lanes.
+        SourceSoundHandler onSound;
         std::function<void(bool present)> onState;
     };
 

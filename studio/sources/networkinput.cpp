@@ -371,7 +371,7 @@ void NetworkInput::run()
                     return;
                 activity = clock.elapsed();
                 if (m_handlers.onSound)
-                    m_handlers.onSound(s, frames);
+                    m_handlers.onSound(s, frames, decoder.soundLanes());
             };
             while (!m_stop) {
                 const MediaDecoder::Step st = decoder.step(onVideo, onSound);

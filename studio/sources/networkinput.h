@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/avholders.h"
+#include "studio/sources/sourcesound.h"
 
 #include <QImage>
 #include <QString>
@@ -34,7 +35,7 @@ public:
     {
         std::function<void(const QImage &)> onPicture;
         std::function<void(const StreamInfo &)> onStreamInfo;
-        std::function<void(const float *stereo48k, int frames)> onSound;
+        SourceSoundHandler onSound;
         std::function<void(bool present)> onConnection;
         // The decoded frame itself, for a receiver that converts later and
         // only when asked; when set, onPicture is called only if also set.

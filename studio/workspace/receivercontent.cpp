@@ -260,7 +260,7 @@ void ReceiverContent::start()
     if (kind == kNdiKind) {
         NdiReceiver::Handlers h;
         h.onPicture = [this](const QImage &picture) { onPicture(picture); };
-        h.onSound = [this](const float *stereo, int frames) { onSound(stereo, frames); };
+        h.onSound = [this](const float *stereo, int frames, const float *) { onSound(stereo, frames); };
         h.onState = [this](bool present) { onState(present); };
         m_ndi = std::make_unique<NdiReceiver>(address, std::move(h));
     } else {
@@ -270,7 +270,7 @@ void ReceiverContent::start()
             onStreamLine(streamLineOf(info.protocol, info.width, info.height, info.interlaced, info.frameRate,
                                       info.videoCodec, info.kbps, info.audio));
         };
-        h.onSound = [this](const float *stereo, int frames) { onSound(stereo, frames); };
+        h.onSound = [this](const float *stereo, int frames, const float *) { onSound(stereo, frames); };
         h.onConnection = [this](bool present) { onState(present); };
         m_input = startNetworkInput(address, std::move(h));
     }

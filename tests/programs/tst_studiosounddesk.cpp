@@ -4,6 +4,8 @@
 // control changes, and the programme recording takes the surround layout.
 #include "studio/app/database.h"
 #include "studio/audio/audiofxsettings.h"
+#include "tests/support/childdies.h"
+#include "tests/support/freeport.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"
 #include "tests/support/soundcheck.h"
@@ -14,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <cmath>
@@ -52,40 +55,73 @@ const QList<FileTone> &fileTones(int channels)
     return channels == 8 ? seven : channels == 6 ? five : stereo;
 }
 
-// A data folder whose one scene plays a 20 s tone of 0.1 (-20 dBFS) in each
-// channel from a sound file: 997 Hz in both of a stereo file, or with
-// `tones` (2, 6 or 8 channels) the pitches of fileTones; the tone's channel,
-// the master and Bus A at 0 dB, the master's processing off (its automatic
-// level would lift a quiet programme). `more` adds settings. Returns the
-// tone's channel key, empty on failure.
-QString makeStudio(const testsupport::TempDataDir &home, const std::function<void(Database &, const QString &)> &more,
-                   int tones = 0)
+// The lavfi source of a tone of 0.1 (-20 dBFS) in each channel: 997 Hz in
+// both of a stereo sound, or with `tones` (2, 6 or 8 channels) the pitches of
+// fileTones.
+QString toneSource(int tones)
 {
-    const QString tone = home.filePath(QStringLiteral("tone.wav"));
     QStringList waves;
     for (const FileTone &t : fileTones(tones))
         waves << QStringLiteral("0.1*sin(2*PI*%1*t)").arg(tones ? t.hz : 997.0);
     const QString layout = tones == 8 ? QStringLiteral("7.1") : tones == 6 ? QStringLiteral("5.1") : QStringLiteral("stereo");
-    QProcess p;
-    p.start(QStringLiteral("ffmpeg"),
-            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-             QStringLiteral("lavfi"), QStringLiteral("-i"),
-             QStringLiteral("aevalsrc=%1:c=%2:s=48000:d=20").arg(waves.join(QLatin1Char('|')), layout),
-             QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), tone});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
+    return QStringLiteral("aevalsrc=%1:c=%2:s=48000").arg(waves.join(QLatin1Char('|')), layout);
+}
+
+// A camera on the network: a small picture and the tones of toneSource in
+// AAC, sent in MPEG-TS from a TCP listener at the port until it is killed
+// (a stream that loses nothing on a busy machine, as SRT drops late packets).
+std::unique_ptr<QProcess> startToneCamera(quint16 port, int tones)
+{
+    auto p = std::make_unique<QProcess>();
+    // It fails writing once the studio quits.
+    p->setStandardErrorFile(QProcess::nullDevice());
+    testsupport::endWithTheTest(*p);
+    p->start(testsupport::findProgram(QStringLiteral("ffmpeg")),
+             {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+              QStringLiteral("-re"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+              QStringLiteral("testsrc2=size=320x180:rate=25"), QStringLiteral("-re"), QStringLiteral("-f"),
+              QStringLiteral("lavfi"), QStringLiteral("-i"), toneSource(tones), QStringLiteral("-t"),
+              QStringLiteral("120"), QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+              QStringLiteral("ultrafast"), QStringLiteral("-tune"), QStringLiteral("zerolatency"),
+              QStringLiteral("-g"), QStringLiteral("25"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+              QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("512k"),
+              QStringLiteral("-f"), QStringLiteral("mpegts"),
+              QStringLiteral("tcp://127.0.0.1:%1?listen=1").arg(port)});
+    p->waitForStarted();
+    return p;
+}
+
+// A data folder whose one scene plays the tones of toneSource for 20 s from a
+// sound file, or with `camera` from the network camera at that address; the
+// tone's channel, the master and Bus A at 0 dB, the master's processing off
+// (its automatic level would lift a quiet programme). `more` adds settings.
+// Returns the tone's channel key, empty on failure.
+QString makeStudio(const testsupport::TempDataDir &home, const std::function<void(Database &, const QString &)> &more,
+                   int tones = 0, const QString &camera = {})
+{
+    const QString tone = home.filePath(QStringLiteral("tone.wav"));
+    if (camera.isEmpty()) {
+        QProcess p;
+        p.start(QStringLiteral("ffmpeg"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                 QStringLiteral("lavfi"), QStringLiteral("-i"), toneSource(tones) + QStringLiteral(":d=20"),
+                 QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), tone});
+        if (!p.waitForFinished(60000) || p.exitCode() != 0)
+            return {};
+    }
     Database db;
     if (!db.open(home.subdir(QStringLiteral("data")), nullptr))
         return {};
     Source sound;
-    sound.kind = int(SourceKind::SoundFile);
+    sound.kind = int(camera.isEmpty() ? SourceKind::SoundFile : SourceKind::Network);
     sound.name = QStringLiteral("Tone");
-    sound.path = tone;
+    sound.path = camera.isEmpty() ? tone : camera;
+    sound.rect = QRectF(0, 0, 1, 1);
     sound.visible = true;
     db.addSource(db.addScene(QStringLiteral("Tone")), sound);
     db.setSetting(QStringLiteral("output/height"), 240);
     // A sound file plays on the video players' channel.
-    const QString key = QStringLiteral("video:") + tone;
+    const QString key = camera.isEmpty() ? QStringLiteral("video:") + tone : QStringLiteral("network:") + camera;
     const QJsonObject unity{{QStringLiteral("gain"), 0.0}, {QStringLiteral("muted"), false}};
     // The microphone is muted: on the test sound server it hears the shared null sink,
     // where other tests may play while this one measures.
@@ -300,22 +336,29 @@ void TestStudioSoundDesk::surroundRecording_data()
 {
     // file: the sound file's channels; fx: the master's processing as a new
     // studio has it (its automatic level lifts the programme), else off.
+    // camera: the same sound comes from a network camera the studio calls
+    // (AAC in MPEG-TS over TCP).
     QTest::addColumn<int>("file");
+    QTest::addColumn<bool>("camera");
     QTest::addColumn<bool>("fx");
     QTest::addColumn<int>("format");
     QTest::addColumn<bool>("record");
     QTest::addColumn<int>("channels");
     QTest::addColumn<QString>("layout");
-    QTest::newRow("stereo file, 5.1 recorded") << 2 << false << 6 << true << 6 << "5.1";
-    QTest::newRow("stereo file, 7.1 recorded") << 2 << false << 8 << true << 8 << "7.1";
-    QTest::newRow("stereo file, 5.1 not recorded") << 2 << false << 6 << false << 2 << "stereo";
-    QTest::newRow("stereo file, stereo") << 2 << false << 0 << true << 2 << "stereo";
-    QTest::newRow("5.1 file, 5.1") << 6 << true << 6 << true << 6 << "5.1";
-    QTest::newRow("5.1 file, 7.1") << 6 << true << 8 << true << 8 << "7.1";
-    QTest::newRow("7.1 file, 5.1") << 8 << true << 6 << true << 6 << "5.1";
-    QTest::newRow("7.1 file, 7.1") << 8 << true << 8 << true << 8 << "7.1";
-    QTest::newRow("5.1 file, stereo") << 6 << true << 0 << true << 2 << "stereo";
-    QTest::newRow("7.1 file, stereo") << 8 << true << 0 << true << 2 << "stereo";
+    QTest::newRow("stereo file, 5.1 recorded") << 2 << false << false << 6 << true << 6 << "5.1";
+    QTest::newRow("stereo file, 7.1 recorded") << 2 << false << false << 8 << true << 8 << "7.1";
+    QTest::newRow("stereo file, 5.1 not recorded") << 2 << false << false << 6 << false << 2 << "stereo";
+    QTest::newRow("stereo file, stereo") << 2 << false << false << 0 << true << 2 << "stereo";
+    QTest::newRow("5.1 file, 5.1") << 6 << false << true << 6 << true << 6 << "5.1";
+    QTest::newRow("5.1 file, 7.1") << 6 << false << true << 8 << true << 8 << "7.1";
+    QTest::newRow("7.1 file, 5.1") << 8 << false << true << 6 << true << 6 << "5.1";
+    QTest::newRow("7.1 file, 7.1") << 8 << false << true << 8 << true << 8 << "7.1";
+    QTest::newRow("5.1 file, stereo") << 6 << false << true << 0 << true << 2 << "stereo";
+    QTest::newRow("7.1 file, stereo") << 8 << false << true << 0 << true << 2 << "stereo";
+    QTest::newRow("5.1 camera, 5.1") << 6 << true << true << 6 << true << 6 << "5.1";
+    QTest::newRow("5.1 camera, 7.1") << 6 << true << true << 8 << true << 8 << "7.1";
+    QTest::newRow("7.1 camera, 5.1") << 8 << true << true << 6 << true << 6 << "5.1";
+    QTest::newRow("7.1 camera, 7.1") << 8 << true << true << 8 << true << 8 << "7.1";
 }
 
 // The programme recording takes the surround layout, and each channel of the
@@ -326,6 +369,7 @@ void TestStudioSoundDesk::surroundRecording_data()
 void TestStudioSoundDesk::surroundRecording()
 {
     QFETCH(int, file);
+    QFETCH(bool, camera);
     QFETCH(bool, fx);
     QFETCH(int, format);
     QFETCH(bool, record);
@@ -334,6 +378,19 @@ void TestStudioSoundDesk::surroundRecording()
     constexpr double kFrom = 3.0, kTo = 5.5;
     // The programme recording of the studio in that format, empty on failure.
     const auto recordIn = [&](testsupport::TempDataDir &home, int in, bool recordSurround) -> QString {
+        QString address;
+        std::unique_ptr<QProcess> sender;
+        if (camera) {
+            const quint16 port = testsupport::freeTcpPort();
+            address = QStringLiteral("tcp://127.0.0.1:%1").arg(port);
+            sender = startToneCamera(port, file);
+        }
+        const auto stopSender = qScopeGuard([&] {
+            if (sender) {
+                sender->kill();
+                sender->waitForFinished(5000);
+            }
+        });
         const QString key = makeStudio(
             home,
             [&](Database &db, const QString &) {
@@ -342,7 +399,7 @@ void TestStudioSoundDesk::surroundRecording()
                 db.setSetting(QStringLiteral("surround/format"), in);
                 db.setSetting(QStringLiteral("surround/record"), recordSurround);
             },
-            file);
+            file, address);
         const QString folder = home.subdir(QStringLiteral("rec"));
         const auto run = testsupport::runProgram(
             QStringLiteral("Tremola"),
@@ -364,7 +421,7 @@ void TestStudioSoundDesk::surroundRecording()
     // The stereo programme's level of the file's front left channel, once
     // for each file and processing.
     static QHash<QString, double> stereoLevels;
-    const QString reference = QStringLiteral("%1 %2").arg(file).arg(fx);
+    const QString reference = QStringLiteral("%1 %2 %3").arg(file).arg(fx).arg(camera);
     if (!stereoLevels.contains(reference)) {
         testsupport::TempDataDir home;
         const QString stereo = recordIn(home, 0, true);

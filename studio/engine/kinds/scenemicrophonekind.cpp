@@ -17,7 +17,9 @@ SourceKindInfo sceneMicrophoneKind()
     k.pathIsCaptureFor = {QStringLiteral("microphone"), QStringLiteral("input:")};
     k.open = [](CaptureOpening &opening) {
         QString error;
-        auto reader = SoundInputReader::open(opening.address(), opening.soundFeed(), &error);
+        // A sound server input is heard as stereo: no lanes.
+        auto reader = SoundInputReader::open(
+            opening.address(), [feed = opening.soundFeed()](const float *s, int n) { feed(s, n, nullptr); }, &error);
         if (!reader) {
             opening.fail(error);
             return;

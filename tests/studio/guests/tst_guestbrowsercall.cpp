@@ -135,7 +135,7 @@ void TestGuestBrowserCall::browserJoins()
         m_picture = p;
         ++m_pictures;
     };
-    h.onSound = [this](const float *s, int frames) {
+    h.onSound = [this](const float *s, int frames, const float *) {
         m_audio.feedSource(QStringLiteral("network:guest:1"), s, frames, 2, AudioCapture::kRate);
         std::lock_guard g(m_lock);
         m_soundFrames += frames;

@@ -207,7 +207,7 @@ struct Received
             std::lock_guard g(lock);
             infos.push_back(i);
         };
-        h.onSound = [this](const float *, int frames) {
+        h.onSound = [this](const float *, int frames, const float *) {
             std::lock_guard g(lock);
             soundFrames += frames;
             ++soundCalls;

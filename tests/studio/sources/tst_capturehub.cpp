@@ -459,7 +459,7 @@ private slots:
         info.audio = QStringLiteral("opus 48000 Hz");
         attached.onStreamInfo(info);
         const float samples[4] = {0.1f, 0.1f, 0.2f, 0.2f};
-        attached.onSound(samples, 2);
+        attached.onSound(samples, 2, nullptr);
         QCOMPARE(sound.framesOf(id), qint64(2));
         QTRY_COMPARE(hub.sourcePicture(id).pixel(3, 3), QColor(Qt::magenta).rgb());
         const InputStatus s = hub.inputStatus().first();

@@ -58,7 +58,7 @@ private slots:
             QMutexLocker g(&lock);
             last = p;
         };
-        h.onSound = [&](const float *s, int n) {
+        h.onSound = [&](const float *s, int n, const float *) {
             QMutexLocker g(&lock);
             frames += n;
             level = s[1]; // the right side of a mono source

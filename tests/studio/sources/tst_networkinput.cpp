@@ -48,7 +48,7 @@ struct Seen
             info = i;
             ++infos;
         };
-        h.onSound = [this](const float *, int frames) {
+        h.onSound = [this](const float *, int frames, const float *) {
             if (stopped)
                 ++late;
             QMutexLocker g(&lock);
@@ -268,7 +268,7 @@ private slots:
         qint64 frames = 0;
         float peak[2] = {0, 0};
         NetworkInput::Handlers h;
-        h.onSound = [&](const float *s, int n) {
+        h.onSound = [&](const float *s, int n, const float *) {
             QMutexLocker g(&lock);
             frames += n;
             if (frames < 24000) // past the encoder's start
