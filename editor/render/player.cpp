@@ -101,6 +101,14 @@ Player::~Player()
     m_wake.notify_all();
     m_worker.join();
     stopSink();
+    if (m_sink) {
+        // A sink's destructor runs the event loop (PulseAudio's does), so it
+        // goes later from the event loop, not inside the window's own
+        // destruction, with the device it reads.
+        m_soundOut->setParent(m_sink);
+        m_sink->deleteLater();
+        m_sink = nullptr;
+    }
     if (m_cameraOverride)
         editor::setCameraOverride(nullptr);
     m_frames.clear();
@@ -285,7 +293,9 @@ void Player::makeSink()
             if (!device.isFormatSupported(format))
                 format.setSampleFormat(QAudioFormat::Int16);
             m_soundOut->isFloat = format.sampleFormat() == QAudioFormat::Float;
-            m_sink = new QAudioSink(device, format, this);
+            // Without a parent: Qt gives the sink's backend the same parent,
+            // which would destroy it with this player before the sink.
+            m_sink = new QAudioSink(device, format);
             m_sink->setBufferSize(format.bytesForDuration(kSinkBufferUs));
         }
     }

@@ -408,7 +408,9 @@ bool StreamEncoder::encodeVideo(const QueuedFrame &frame, qint64 &pts, QString *
     // arbitrary and one a little late could round onto the next frame.
     if (m_lastPts < 0) {
         m_firstMs = frame.ms;
-        m_firstPts = std::llround(double(frame.ms - m_baseMs) * m_settings.fps / 1000.0);
+        // Never before the run's first frame: a picture timed before the start
+        // is its first frame, and those after it are reckoned from there.
+        m_firstPts = std::max<qint64>(0, std::llround(double(frame.ms - m_baseMs) * m_settings.fps / 1000.0));
     }
     const double at = double(m_firstPts) + double(frame.ms - m_firstMs) * m_settings.fps / 1000.0;
     pts = std::llround(at);

@@ -157,6 +157,11 @@ private slots:
     void deskSwitches();
     void surroundRecording_data();
     void surroundRecording();
+    void surroundFromACamera_data();
+    void surroundFromACamera();
+
+private:
+    static void surroundColumns();
 };
 
 void TestStudioSoundDesk::initTestCase()
@@ -332,12 +337,8 @@ void TestStudioSoundDesk::deskSwitches()
     QCOMPARE(channel.value(QStringLiteral("muted")).toBool(), false);
 }
 
-void TestStudioSoundDesk::surroundRecording_data()
+void TestStudioSoundDesk::surroundColumns()
 {
-    // file: the sound file's channels; fx: the master's processing as a new
-    // studio has it (its automatic level lifts the programme), else off.
-    // camera: the same sound comes from a network camera the studio calls
-    // (AAC in MPEG-TS over TCP).
     QTest::addColumn<int>("file");
     QTest::addColumn<bool>("camera");
     QTest::addColumn<bool>("fx");
@@ -345,6 +346,15 @@ void TestStudioSoundDesk::surroundRecording_data()
     QTest::addColumn<bool>("record");
     QTest::addColumn<int>("channels");
     QTest::addColumn<QString>("layout");
+}
+
+void TestStudioSoundDesk::surroundRecording_data()
+{
+    // file: the sound file's channels; fx: the master's processing as a new
+    // studio has it (its automatic level lifts the programme), else off.
+    // camera: the same sound comes from a network camera the studio calls
+    // (AAC in MPEG-TS over TCP).
+    surroundColumns();
     QTest::newRow("stereo file, 5.1 recorded") << 2 << false << false << 6 << true << 6 << "5.1";
     QTest::newRow("stereo file, 7.1 recorded") << 2 << false << false << 8 << true << 8 << "7.1";
     QTest::newRow("stereo file, 5.1 not recorded") << 2 << false << false << 6 << false << 2 << "stereo";
@@ -355,6 +365,13 @@ void TestStudioSoundDesk::surroundRecording_data()
     QTest::newRow("7.1 file, 7.1") << 8 << false << true << 8 << true << 8 << "7.1";
     QTest::newRow("5.1 file, stereo") << 6 << false << true << 0 << true << 2 << "stereo";
     QTest::newRow("7.1 file, stereo") << 8 << false << true << 0 << true << 2 << "stereo";
+}
+
+// A network camera's sound is live: its rows run in a part of their own, on
+// a machine not loaded with other tests.
+void TestStudioSoundDesk::surroundFromACamera_data()
+{
+    surroundColumns();
     QTest::newRow("5.1 camera, 5.1") << 6 << true << true << 6 << true << 6 << "5.1";
     QTest::newRow("5.1 camera, 7.1") << 6 << true << true << 8 << true << 8 << "7.1";
     QTest::newRow("7.1 camera, 5.1") << 8 << true << true << 6 << true << 6 << "5.1";
@@ -468,6 +485,11 @@ void TestStudioSoundDesk::surroundRecording()
         }
     }
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("; "))));
+}
+
+void TestStudioSoundDesk::surroundFromACamera()
+{
+    surroundRecording();
 }
 
 QTEST_GUILESS_MAIN(TestStudioSoundDesk)
