@@ -333,8 +333,10 @@ void TestStudioCameras::heldReceiverTakesTheCamera()
     while (since.elapsed() < 10000) {
         if (!sender || sender->state() == QProcess::NotRunning) {
             testsupport::stopSender(sender);
+            // It sends until the studio has ended: a camera that stops is taken off Program.
             sender = testsupport::startLoopbackSender(
-                camera, QStringLiteral("color=c=%1:size=640x360:rate=30").arg(QColor(Qt::blue).name()), srt, true);
+                camera, QStringLiteral("color=c=%1:size=640x360:rate=30").arg(QColor(Qt::blue).name()), srt, true,
+                120);
         }
         QTest::qWait(250);
     }
@@ -505,8 +507,10 @@ void TestStudioCameras::cameraBesideSilentPeers()
     while (since.elapsed() < 15000) {
         if (!sender || sender->state() == QProcess::NotRunning) {
             testsupport::stopSender(sender);
+            // It sends until the studio has ended: a camera that stops is taken off Program.
             sender = testsupport::startLoopbackSender(
-                camera, QStringLiteral("color=c=%1:size=640x360:rate=30").arg(QColor(Qt::blue).name()), srt, true);
+                camera, QStringLiteral("color=c=%1:size=640x360:rate=30").arg(QColor(Qt::blue).name()), srt, true,
+                120);
             ++tries;
         }
         QTest::qWait(250);

@@ -5,7 +5,8 @@
 
 namespace testsupport {
 
-std::unique_ptr<QProcess> startLoopbackSender(const QString &url, const QString &picture, bool srt, bool quiet)
+std::unique_ptr<QProcess> startLoopbackSender(const QString &url, const QString &picture, bool srt, bool quiet,
+                                              int seconds)
 {
     auto p = std::make_unique<QProcess>();
     p->setProcessChannelMode(quiet ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
@@ -16,7 +17,7 @@ std::unique_ptr<QProcess> startLoopbackSender(const QString &url, const QString 
              {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
               QStringLiteral("-re"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), picture,
               QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-              QStringLiteral("sine=frequency=440:sample_rate=48000"), QStringLiteral("-t"), QStringLiteral("30"),
+              QStringLiteral("sine=frequency=440:sample_rate=48000"), QStringLiteral("-t"), QString::number(seconds),
               QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
               QStringLiteral("-tune"), QStringLiteral("zerolatency"), QStringLiteral("-g"), QStringLiteral("15"),
               QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"),
