@@ -59,24 +59,41 @@ inline QList<double> voicePitches(Voice voice)
     return voice == Voice::Speech ? QList<double>{700, 1000, 1300} : QList<double>{1000};
 }
 
-// The fake microphone: 4 s of the voice, 48 kHz stereo, 16-bit.
+// The fake microphone, 48 kHz stereo, 16-bit: 4 s of a tone or of
+// syllables, which the browser plays in a loop; speech runs two minutes
+// without repeating itself (syllables of changing length, pitch and pause),
+// since a voice that loops every few seconds is what a noise suppressor
+// learns as noise and takes down over the call, and no speaker does that.
 inline bool writeVoice(const QString &path, Voice voice = Voice::Tone)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    const int frames = 48000 * 4;
-    constexpr int syllable = 19200, sounding = 12000;
+    const int frames = 48000 * (voice == Voice::Speech ? 120 : 4);
     const QList<double> pitches = voicePitches(voice);
+    quint32 seed = 12345;
+    const auto next = [&seed](int below) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % quint32(below));
+    };
     QByteArray data;
+    int start = 0, sounding = 12000, length = 19200;
+    double hz = pitches.first();
     for (int i = 0; i < frames; ++i) {
-        const int n = i / syllable, at = i % syllable;
+        if (i - start >= length) {
+            start = i;
+            if (voice == Voice::Speech) {
+                sounding = 4800 + 2400 * next(6);       // 100-350 ms
+                length = sounding + 2400 + 2400 * next(5); // then 50-250 ms of pause
+                hz = pitches[next(int(pitches.size()))];
+            }
+        }
+        const int at = i - start;
         double gain = 1;
         if (voice != Voice::Tone && at >= sounding)
             gain = 0;
         else if (voice == Voice::Speech)
             gain = std::sin(3.141592653589793 * at / sounding);
-        const double hz = pitches[n % pitches.size()];
         const auto s = qint16(std::lround(12000 * gain * std::sin(6.283185307179586 * hz * i / 48000.0)));
         for (int c = 0; c < 2; ++c) {
             data.append(char(s & 0xff));
