@@ -27,34 +27,12 @@ bool readEncodedPeak(const QString &path, double *peakDb, QString *why)
     const int channels = par->ch_layout.nb_channels;
     if (channels < 1 || channels > TruePeakMeter::kMaxChannels || par->sample_rate <= 0)
         return false;
-    AVFormatContext *format = d.format.get();
-    AVCodecContext *codec = d.codec.get();
-    AVPacket *packet = d.packet.get();
     AVFrame *frame = d.frame.get();
     TruePeakMeter meter(channels, par->sample_rate, true);
     ResampledPeak own(channels, par->sample_rate, ResampledPeak::Way::Own192k);
     av::Swr swr;
     std::vector<float> samples;
-    bool draining = false;
-    for (;;) {
-        const int got = avcodec_receive_frame(codec, frame);
-        if (got == AVERROR_EOF)
-            break;
-        if (got == AVERROR(EAGAIN)) {
-            if (draining)
-                break;
-            if (av_read_frame(format, packet) < 0) {
-                draining = true;
-                avcodec_send_packet(codec, nullptr);
-            } else {
-                if (packet->stream_index == index)
-                    avcodec_send_packet(codec, packet);
-                av_packet_unref(packet);
-            }
-            continue;
-        }
-        if (got < 0)
-            return false;
+    while (nextAudioFrame(d)) {
         if (!swr) {
             SwrContext *raw = nullptr;
             if (swr_alloc_set_opts2(&raw, &frame->ch_layout, AV_SAMPLE_FMT_FLT, frame->sample_rate, &frame->ch_layout,
@@ -75,6 +53,8 @@ bool readEncodedPeak(const QString &path, double *peakDb, QString *why)
             own.push(samples.data(), made);
         }
     }
+    if (d.broken)
+        return false;
     meter.flush();
     own.finish();
     *peakDb = std::max(meter.ceilingDb(), own.ceilingDb());

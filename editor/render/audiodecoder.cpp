@@ -123,29 +123,36 @@ bool openAudioDecoder(AudioDecoder &d, const QString &path)
     return true;
 }
 
-bool decodeAudio(AudioDecoder &d)
+bool nextAudioFrame(AudioDecoder &d)
 {
     if (!d.codec)
         return false;
     for (;;) {
         const int err = avcodec_receive_frame(d.codec.get(), d.frame.get());
         if (err >= 0)
-            break;
+            return true;
         if (err != AVERROR(EAGAIN) || d.endOfFile) {
+            d.broken = d.broken || (err != AVERROR(EAGAIN) && err != AVERROR_EOF);
             d.endOfFile = true;
             return false;
         }
         if (av_read_frame(d.format.get(), d.packet.get()) < 0) {
             d.endOfFile = true;
             avcodec_send_packet(d.codec.get(), nullptr);
-            if (avcodec_receive_frame(d.codec.get(), d.frame.get()) < 0)
-                return false;
-            break;
+            const int last = avcodec_receive_frame(d.codec.get(), d.frame.get());
+            d.broken = d.broken || (last < 0 && last != AVERROR(EAGAIN) && last != AVERROR_EOF);
+            return last >= 0;
         }
         if (d.packet->stream_index == d.streamIndex)
             avcodec_send_packet(d.codec.get(), d.packet.get());
         av_packet_unref(d.packet.get());
     }
+}
+
+bool decodeAudio(AudioDecoder &d)
+{
+    if (!nextAudioFrame(d))
+        return false;
     const AVFrame *f = d.frame.get();
     if (d.resampler && !(inputOf(f) == d.resamplerInput))
         d.resampler.reset();
@@ -193,6 +200,7 @@ void readAudio(AudioDecoder &d, int64_t position, float *out, int count)
         d.bufferStart = std::max<int64_t>(0, position - std::llround(preroll * kSoundRate));
         d.started = false;
         d.endOfFile = false;
+        d.broken = false;
     }
     while (d.bufferStart + bufferedFrames(d) < position + count && !d.endOfFile)
         decodeAudio(d);

@@ -46,11 +46,15 @@ struct AudioDecoder
     int64_t bufferStart = 0;
     bool started = false;
     bool endOfFile = false;
+    bool broken = false; // the decoder failed, rather than the stream ending
 };
 
 constexpr int kSoundRate = 48000;
 
 bool openAudioDecoder(AudioDecoder &decoder, const QString &path);
+// Decodes the next frame of the stream into decoder.frame, as the file has it;
+// false at the end or on failure.
+bool nextAudioFrame(AudioDecoder &decoder);
 // Decodes one frame and appends it resampled; false at the end or on failure.
 bool decodeAudio(AudioDecoder &decoder);
 // count stereo frames from position into out (2 * count floats); silence where there is no sound.
