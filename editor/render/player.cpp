@@ -1,4 +1,6 @@
 #include "editor/render/player.h"
+
+#include "common/sounddevice.h"
 #include "editor/render/placement.h"
 
 #include "editor/model/document.h"
@@ -101,14 +103,10 @@ Player::~Player()
     m_wake.notify_all();
     m_worker.join();
     stopSink();
-    if (m_sink) {
-        // A sink's destructor runs the event loop (PulseAudio's does), so it
-        // goes later from the event loop, not inside the window's own
-        // destruction, with the device it reads.
+    // The sink goes from the event loop with the device it reads.
+    if (m_sink)
         m_soundOut->setParent(m_sink);
-        m_sink->deleteLater();
-        m_sink = nullptr;
-    }
+    releaseSoundDevice(m_sink);
     if (m_cameraOverride)
         editor::setCameraOverride(nullptr);
     m_frames.clear();
@@ -293,8 +291,6 @@ void Player::makeSink()
             if (!device.isFormatSupported(format))
                 format.setSampleFormat(QAudioFormat::Int16);
             m_soundOut->isFloat = format.sampleFormat() == QAudioFormat::Float;
-            // Without a parent: Qt gives the sink's backend the same parent,
-            // which would destroy it with this player before the sink.
             m_sink = new QAudioSink(device, format);
             m_sink->setBufferSize(format.bytesForDuration(kSinkBufferUs));
         }

@@ -1,5 +1,6 @@
 #include "studio/control/ltcgenerator.h"
 
+#include "common/sounddevice.h"
 #include "studio/model/studioclock.h"
 
 #include <QAudioFormat>
@@ -56,11 +57,11 @@ bool LtcGenerator::start(const QByteArray &deviceId, double fps, QString *error)
     m_encoder = LtcEncoder(kSampleRate, fps);
     m_nextFrame = qint64(double(m_clock->localNow().time().msecsSinceStartOfDay()) * fps / 1000.0);
     m_channels = format.channelCount();
-    auto *sink = new QAudioSink(device, format, this);
+    auto *sink = new QAudioSink(device, format);
     sink->setBufferSize(kQueuedBytesPerChannel * m_channels);
     m_sinkDevice = sink->start();
     if (!m_sinkDevice) {
-        sink->deleteLater();
+        releaseSoundDevice(sink);
         if (error)
             *error = tr("%1 could not be opened.").arg(device.description());
         stop();
@@ -76,11 +77,7 @@ bool LtcGenerator::start(const QByteArray &deviceId, double fps, QString *error)
 void LtcGenerator::stop()
 {
     m_fillTimer.stop();
-    if (m_sink) {
-        m_sink->stop();
-        m_sink->deleteLater();
-    }
-    m_sink = nullptr;
+    releaseSoundDevice(m_sink);
     m_sinkDevice = nullptr;
     m_pending.clear();
     m_current = Timecode();

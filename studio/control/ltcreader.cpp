@@ -1,5 +1,6 @@
 #include "studio/control/ltcreader.h"
 
+#include "common/sounddevice.h"
 #include "studio/model/studioclock.h"
 
 #include <QAudioFormat>
@@ -65,11 +66,11 @@ bool LtcReader::start(const QByteArray &deviceId, int channel, QString *error)
     }
     setLayout(format.channelCount(), channel);
     m_decoder.reset(kSampleRate);
-    auto *source = new QAudioSource(device, format, this);
+    auto *source = new QAudioSource(device, format);
     source->setBufferSize(kBufferBytesPerChannel * m_channels);
     m_sourceDevice = source->start();
     if (!m_sourceDevice) {
-        source->deleteLater();
+        releaseSoundDevice(source);
         if (error)
             *error = tr("%1 could not be opened.").arg(device.description());
         stop();
@@ -82,11 +83,7 @@ bool LtcReader::start(const QByteArray &deviceId, int channel, QString *error)
 
 void LtcReader::stop()
 {
-    if (m_source) {
-        m_source->stop();
-        m_source->deleteLater();
-    }
-    m_source = nullptr;
+    releaseSoundDevice(m_source);
     m_sourceDevice = nullptr;
     m_carry.clear();
     m_lastArrival.store(kNoArrival);

@@ -1,4 +1,6 @@
 #include "studio/diagnostics/audiosignalspage.h"
+
+#include "common/sounddevice.h"
 #include "common/unittexts.h"
 #include "common/headertitles.h"
 
@@ -232,6 +234,7 @@ AudioSignalsPage::~AudioSignalsPage()
 {
     if (m_mixReader >= 0 && m_audio)
         m_audio->closeMix(m_mixReader);
+    releaseSoundDevice(m_source);
 }
 
 void AudioSignalsPage::setAudioCapture(AudioCapture *audio)
@@ -250,12 +253,8 @@ void AudioSignalsPage::openInput()
     if (m_mixReader >= 0 && m_audio)
         m_audio->closeMix(m_mixReader);
     m_mixReader = -1;
-    if (m_source) {
-        m_source->stop();
-        m_source->deleteLater();
-        m_source = nullptr;
-        m_sourceDevice = nullptr;
-    }
+    releaseSoundDevice(m_source);
+    m_sourceDevice = nullptr;
     m_pending.clear();
     const bool mix = mixChosen();
     m_layoutList->setEnabled(!mix);
@@ -285,7 +284,7 @@ void AudioSignalsPage::openInput()
             if (device.isFormatSupported(format)) {
                 m_inputChannels = format.channelCount();
                 m_inputIsFloat = format.sampleFormat() == QAudioFormat::Float;
-                m_source = new QAudioSource(device, format, this);
+                m_source = new QAudioSource(device, format);
                 m_sourceDevice = m_source->start();
                 if (m_sourceDevice) {
                     connect(m_sourceDevice, &QIODevice::readyRead, this, &AudioSignalsPage::readInput);
