@@ -46,8 +46,14 @@ constexpr int kTrackWriteMs = 20;
 // The fade where a fed channel runs dry and where it goes on again (2.5 ms).
 constexpr int kDeclickFrames = 120;
 // The most a live channel holds back to ride out its source's late hand-overs.
-constexpr int kLiveCushionMost = 2 * kFedLeadFrames;
+constexpr int kLiveCushionMost = AudioCapture::kInputFifoFrames / 2;
 constexpr int kLiveCushionStep = 960; // a sound server's part of 20 ms
+// A live source's first second, and its first after a second without sound,
+// may bring a backlog (a demuxer's probe, a server's cache, a stall's catch-up).
+constexpr qint64 kLiveJoinFrames = AudioCapture::kRate;
+// How fast a live source's best pace is forgotten, in parts of the clock: a
+// source clock slower than ours by less than this does not count as late.
+constexpr qint64 kLiveDriftShare = 1000;
 
 const QString kMaster = QStringLiteral("master");
 const QString kHeadphones = QStringLiteral("headphones");
@@ -332,6 +338,16 @@ struct AudioCapture::State
         bool waiting = true; // holding its sound back until the lead is queued
         bool dried = false;  // ran dry while playing: fades in where it goes on
         qint64 fedAt = 0;    // the clock's frame of the last hand-over
+        // A live source's arrivals against the clock, from the clock's frame
+        // `joinedAt` of its stream's first hand-over (-1: none yet): the
+        // frames handed over since, the most they were ahead of the clock
+        // (at `bestAt`), and the furthest a hand-over came behind that.
+        qint64 joinedAt = -1;
+        qint64 arrived = 0;
+        qint64 bestLead = 0;
+        qint64 bestAt = 0;
+        int late = 0;
+        bool skipping = false; // fading out over a backlog let go
 
         // A source that hands over its own surround channels: laneFifo holds
         // the same frames as fifo as lanes, laneBlock the pass's block of them.
@@ -405,6 +421,22 @@ struct AudioCapture::State
             fifoRead = (fifoRead + take) % kInputFifoFrames;
             fifoCount -= take;
             silence(take, frames);
+        }
+        // Lets go of `drop` queued frames after the first `keep` (the fade out
+        // of a playing channel), so the queue goes on from after them.
+        void skip(int keep, int drop)
+        {
+            keep = std::min(keep, fifoCount);
+            drop = std::min(drop, fifoCount - keep);
+            for (int k = keep - 1; k >= 0; --k) {
+                const size_t from = size_t((fifoRead + k) % kInputFifoFrames);
+                const size_t to = size_t((fifoRead + k + drop) % kInputFifoFrames);
+                std::copy_n(&fifo[from * 2], 2, &fifo[to * 2]);
+                if (hasLanes())
+                    std::copy_n(&laneFifo[from * kSurroundLanes], kSurroundLanes, &laneFifo[to * kSurroundLanes]);
+            }
+            fifoRead = (fifoRead + drop) % kInputFifoFrames;
+            fifoCount -= drop;
         }
         void silence(int from, int to)
         {
@@ -592,11 +624,60 @@ struct AudioCapture::State
                 g = std::min(g, float(ch.fadeLeft--) * kStep);
             ch.scaleFrame(k, g);
         }
+        if (ch.fadeLeft == 0 && ch.skipping) { // a backlog let go: goes on faded in
+            ch.skipping = false;
+            ch.fadeLeft = -1;
+            ch.waiting = true;
+            return;
+        }
         if (take == 0 || ch.fadeLeft == 0) {
             ch.fadeLeft = -1;
             ch.waiting = true;
-            ch.cushion = std::min(kLiveCushionMost, ch.cushion + ch.cushion / 2 + kLiveCushionStep);
+            ch.cushion = std::max(std::min(kLiveCushionMost, ch.cushion + kLiveCushionStep), wantedCushion(ch));
         }
+    }
+    // What rides out the source's arrivals as measured: the latest any of
+    // its parts came and half that again, the mix's lead over the clock and
+    // one pass.
+    static int wantedCushion(const Channel &ch)
+    {
+        return std::min(kLiveCushionMost, kFedLeadFrames + kBlock + ch.late + ch.late / 2);
+    }
+    // A live hand-over of `frames` at the clock's frame t, before it is queued.
+    void arrive(Channel &ch, int frames, qint64 t)
+    {
+        if (ch.joinedAt < 0 || t - ch.fedAt >= kLiveJoinFrames) {
+            ch.joinedAt = t;
+            ch.arrived = 0;
+            ch.bestLead = 0;
+            ch.bestAt = t;
+        }
+        const qint64 lead = ch.arrived - (t - ch.joinedAt);
+        const qint64 best = ch.bestLead - (t - ch.bestAt) / kLiveDriftShare;
+        ch.late = int(std::clamp<qint64>(best - lead, ch.late, kInputFifoFrames));
+        ch.arrived += frames;
+        if (lead + frames >= best) {
+            ch.bestLead = lead + frames;
+            ch.bestAt = t;
+        }
+    }
+    // A stream's backlog, sound handed over far faster than it plays as the
+    // stream starts, would hold the channel behind its picture for good, and
+    // with the queue full each part a little early would cut the oldest. What
+    // goes past twice the cushion is let go, a playing channel fading out first.
+    void letBacklogGo(Channel &ch, qint64 t)
+    {
+        const int keep = std::max(ch.cushion, wantedCushion(ch));
+        if (!freeRunning || t - ch.joinedAt >= kLiveJoinFrames || ch.fifoCount <= 2 * keep)
+            return;
+        if (ch.waiting) {
+            ch.skip(0, ch.fifoCount - keep);
+            return;
+        }
+        const int fade = ch.fadeLeft >= 0 ? ch.fadeLeft : std::min(kDeclickFrames, ch.fifoCount);
+        ch.skip(fade, ch.fifoCount - keep - fade);
+        ch.fadeLeft = fade;
+        ch.skipping = true;
     }
 
     Channel &channel(const QString &id)
@@ -681,7 +762,13 @@ struct AudioCapture::State
                     v = 0.f;
             lanes = ch.laneScratch.data();
         }
+        const qint64 t = clockFrames();
+        if (ch.live)
+            arrive(ch, frames, t);
+        ch.fedAt = t;
         ch.push(stereo, lanes, frames);
+        if (ch.live)
+            letBacklogGo(ch, t);
     }
 
     static void appendBounded(std::vector<float> &pending, const float *src, size_t count, size_t cap)
@@ -1041,7 +1128,6 @@ void AudioCapture::feedSource(const QString &captureId, const float *interleaved
     State::Channel &ch = s.channel(captureId);
     ch.paced = ahead && !ch.microphone;
     ch.live = !ahead && !ch.microphone;
-    ch.fedAt = s.clockFrames();
     auto sample = [&](int frame, int side) {
         return interleaved[size_t(frame) * size_t(channels) + size_t(channels > 1 ? side : 0)];
     };
@@ -1097,6 +1183,9 @@ void AudioCapture::dropQueued(const QString &captureId)
     ch.primed = false;
     ch.waiting = true;
     ch.dried = false;
+    ch.skipping = false;
+    ch.fadeLeft = -1;
+    ch.joinedAt = -1;
 }
 
 // --- Readers ------------------------------------------------------------------

@@ -51,8 +51,9 @@ public:
     // its queue reaches this far past the clock, so a hand-over a little late
     // is not a gap. Live sources hand sound over as it arrives and play at
     // once, so their sound stays on their picture; one that runs short (its
-    // part came late) fades out and back in, and from then on holds back
-    // more each time it ran short, up to twice this lead.
+    // part came late) fades out and back in, and from then on holds back a
+    // cushion sized to how late its source's parts have come, plus this lead.
+    // A backlog handed over as a stream starts is let go down to the cushion.
     static constexpr int kFedLeadFrames = 3600; // 75 ms
 
     explicit AudioCapture(QObject *parent = nullptr);

@@ -367,8 +367,8 @@ void TestStudioSoundDesk::surroundRecording_data()
     QTest::newRow("7.1 file, stereo") << 8 << false << true << 0 << true << 2 << "stereo";
 }
 
-// A network camera's sound is live: its rows run in a part of their own, on
-// a machine not loaded with other tests.
+// A network camera's sound is live, arriving in bursts after a backlog as
+// the stream starts: its rows run in a part of their own.
 void TestStudioSoundDesk::surroundFromACamera_data()
 {
     surroundColumns();
