@@ -576,6 +576,97 @@ private slots:
         QVERIFY2(loud > int(frames) / 3, qPrintable(QStringLiteral("%1 of %2").arg(loud).arg(frames)));
     }
 
+    void liveSoundInBurstsPlaysWhole_data()
+    {
+        QTest::addColumn<int>("backlog");
+        QTest::addColumn<int>("burst");
+        QTest::addColumn<int>("part");
+        QTest::addColumn<int>("lateMs");
+        // A camera's stream starts with what the demuxer read ahead and the
+        // sender caught up on, then its sound comes four decoded frames at a
+        // time; every fifth burst comes late, with the next one close behind.
+        QTest::newRow("camera's stream") << 44032 << 4 << 1024 << 40;
+        QTest::newRow("guest's parts") << 0 << 1 << 960 << 30;
+        QTest::newRow("parts in pairs") << 0 << 2 << 480 << 20;
+    }
+    // A live source whose parts come in bursts, as an encoder draws the mix:
+    // once the stream has started, the tone goes on whole (no frame lost,
+    // repeated or paused), and it ends soon after its source stops, so no
+    // backlog holds it behind its picture.
+    void liveSoundInBurstsPlaysWhole()
+    {
+        QFETCH(int, backlog);
+        QFETCH(int, burst);
+        QFETCH(int, part);
+        QFETCH(int, lateMs);
+        using namespace std::chrono;
+        constexpr float kAmplitude = 0.1f;
+        constexpr int kPicture = 1920; // 40 ms
+        constexpr int kSendMs = 3000;
+        const double step = 2 * M_PI * 997.0 / 48000.0;
+        AudioCapture a;
+        a.setGain("network:cam", 0, false);
+        const int key = a.openMix();
+        std::atomic<bool> stop{false};
+        std::atomic<qint64> stoppedAt{-1};
+        std::thread camera([&] {
+            std::vector<float> data(size_t(part) * 2);
+            qint64 sent = 0;
+            const auto send = [&] {
+                for (int i = 0; i < part; ++i)
+                    data[size_t(i) * 2] = data[size_t(i) * 2 + 1] =
+                        kAmplitude * float(std::sin(step * double(sent + i)));
+                a.feedSource("network:cam", data.data(), part, 2, 48000);
+                sent += part;
+            };
+            const auto start = steady_clock::now();
+            while (sent < backlog)
+                send();
+            for (int b = 0; !stop; ++b) {
+                // A burst is handed over once its last frame is due.
+                auto due = start + microseconds(qint64(b + 1) * burst * part * 1000000 / 48000);
+                if (b % 5 == 4)
+                    due += milliseconds(lateMs);
+                std::this_thread::sleep_until(due);
+                if (duration_cast<milliseconds>(steady_clock::now() - start).count() >= kSendMs) {
+                    stoppedAt = duration_cast<microseconds>(steady_clock::now() - start).count() * 48 / 1000;
+                    return;
+                }
+                for (int k = 0; k < burst; ++k)
+                    send();
+            }
+        });
+        const std::vector<float> heard =
+            readWhilePlaying(a, key, kSendMs + 700, [](qint64 played) { return (played / kPicture + 1) * kPicture; });
+        stop = true;
+        camera.join();
+
+        const size_t frames = heard.size() / 2;
+        size_t onset = 0;
+        while (onset < frames && std::abs(heard[onset * 2]) < 0.02f)
+            ++onset;
+        // Its first second the channel learns how its source's parts come.
+        const size_t from = onset + 48000;
+        size_t end = frames;
+        while (end > from && std::abs(heard[(end - 1) * 2]) < 0.02f)
+            --end;
+        QVERIFY2(from + 48000 < end, qPrintable(QStringLiteral("onset %1, end %2 of %3").arg(onset).arg(end).arg(frames)));
+        const float k = float(2 * std::cos(step));
+        int quiet = 0;
+        // The last frames fade out as the source stops.
+        for (size_t i = from; i + 240 < end; ++i) {
+            const float miss = heard[(i + 1) * 2] + heard[(i - 1) * 2] - k * heard[i * 2];
+            QVERIFY2(std::abs(miss) < kAmplitude / 500,
+                     qPrintable(QStringLiteral("broken at frame %1 of %2: %3").arg(i).arg(frames).arg(miss)));
+            // A sine of 997 Hz is this near 0 for a frame or two at each crossing.
+            quiet = std::abs(heard[i * 2]) < kAmplitude / 100 ? quiet + 1 : 0;
+            QVERIFY2(quiet < 4, qPrintable(QStringLiteral("a pause at frame %1 of %2").arg(i).arg(frames)));
+        }
+        // What it holds back is a cushion, not the stream's backlog.
+        const qint64 after = qint64(end) - stoppedAt.load();
+        QVERIFY2(after < 14400, qPrintable(QStringLiteral("heard %1 frames after its source stopped").arg(after)));
+    }
+
     void laggingReaderJumpsForward()
     {
         auto a = engine();
