@@ -962,6 +962,8 @@ public:
                 for (const int id : threads)
                     platform::setThreadIdle(id, false);
             m_idleThreads.clear();
+            if (m_shared)
+                m_shared->decodeAtNormalShare();
             // A machine busy with other programs leaves the encoder no idle
             // time to draw in: for a while every frame is made at the normal
             // share, as it would be if there were no idle share at all.
