@@ -98,7 +98,7 @@ std::shared_ptr<const Entries> preparedEntries(const std::shared_ptr<const Table
             }
     }
     // Made outside the lock: a large table holds up no other thread.
-    auto made = std::make_shared<const Entries>(Entries {gradecube::padded(table->data), channelsApart(*table)});
+    auto made = std::make_shared<const Entries>(Entries{gradecube::padded(table->data), channelsApart(*table)});
     QMutexLocker lock(&mutex);
     order.remove_if([](const Prepared &p) { return p.table.expired(); });
     order.push_front({table.get(), table, made});
@@ -294,7 +294,7 @@ void applyTable(QImage &image, const std::shared_ptr<const Table> &shared, float
     // fraction, the other corners' values being equal. Each level's result
     // is worked out once (the same sums but for their order, so within a
     // rounding step of the cube's).
-    std::array<std::array<uint8_t, 256>, 3> curve {};
+    std::array<std::array<uint8_t, 256>, 3> curve{};
     if (entries->channelsApart) {
         for (int axis = 0; axis < 3; ++axis) {
             const int lane = 2 - axis; // of a (b, g, r, 0) entry
@@ -335,7 +335,7 @@ void applyTable(QImage &image, const std::shared_ptr<const Table> &shared, float
                 const uint32_t a = p >> 24;
                 if (a == 255 && apart) {
                     row[x] = 0xFF000000u | uint32_t(curve[0][(p >> 16) & 255]) << 16
-                             | uint32_t(curve[1][(p >> 8) & 255]) << 8 | curve[2][p & 255];
+                        | uint32_t(curve[1][(p >> 8) & 255]) << 8 | curve[2][p & 255];
                     continue;
                 }
                 if (a == 255) {

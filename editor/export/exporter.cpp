@@ -1704,9 +1704,9 @@ std::unique_ptr<Renderer> soundMixer(const Project &project, const ExportService
 // at path, the mix at gain; heard, when given, reads the mix; kept, when
 // given, receives the packets.
 bool writeSoundAlone(const Project &project, const EncodeSettings &s, const QString &container,
-                     const ExportServices &services, const std::atomic<bool> *cancel, int64_t totalSamples,
-                     float gain, TruePeakMeter *heard, std::vector<av::Packet> *kept,
-                     std::atomic<int64_t> *progress, const QString &path, QString *why)
+                     const ExportServices &services, const std::atomic<bool> *cancel, int64_t totalSamples, float gain,
+                     TruePeakMeter *heard, std::vector<av::Packet> *kept, std::atomic<int64_t> *progress,
+                     const QString &path, QString *why)
 {
     av::Output muxer;
     AudioOut audio;
@@ -1848,7 +1848,8 @@ public:
     void keepPace(double filmDone, int64_t totalSamples)
     {
         constexpr double kIdleLead = 0.2;
-        const double soundDone = double(m_mixed.load(std::memory_order_relaxed)) / double(std::max<int64_t>(totalSamples, 1));
+        const double soundDone =
+            double(m_mixed.load(std::memory_order_relaxed)) / double(std::max<int64_t>(totalSamples, 1));
         const bool idle = soundDone >= std::min(filmDone + kIdleLead, 1.0);
         if (idle == m_idle)
             return;

@@ -119,7 +119,7 @@ private:
     QHash<QString, std::shared_ptr<File>> m_files;
     std::atomic<int64_t> m_clock{0};
     std::atomic<int> m_keptCount{0};
-    std::mutex m_shareLock;        // guards m_idleDecoders
+    std::mutex m_shareLock;       // guards m_idleDecoders
     std::set<int> m_idleDecoders; // decoder threads put in the idle share
     std::shared_ptr<HeldFrameBudget> m_held = std::make_shared<HeldFrameBudget>();
 };
