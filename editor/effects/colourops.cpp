@@ -137,34 +137,47 @@ JORV_BYTE_PERMUTES inline __m512i lookUp(const ByteTable &t, __m512i v)
     return _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
 }
 
-// Sixteen opaque words at a time through the tables' opaque rows; groups
-// with any other alpha go word by word.
-JORV_BYTE_PERMUTES void tableRowsPermuted(const Passage &passage, int w, int y0, int y1, const uint8_t *tr,
-                                          const uint8_t *tg, const uint8_t *tb)
+// Sixteen opaque words at a time from in to row through three 256-byte
+// tables, up to the first group with any other alpha; the words done.
+JORV_BYTE_PERMUTES int opaqueRunPermuted(const uint32_t *in, uint32_t *row, int n, const uint8_t *tr, const uint8_t *tg,
+                                         const uint8_t *tb)
 {
     const bool one = tr == tg && tg == tb;
-    const ByteTable red = byteTable(tr + 255 * 256), green = byteTable(tg + 255 * 256),
-                    blue = byteTable(tb + 255 * 256);
+    const ByteTable red = byteTable(tr), green = byteTable(tg), blue = byteTable(tb);
     const __m512i alpha = _mm512_set1_epi32(int(0xFF000000u));
     // Byte lanes of each word: blue, green, red, alpha.
     const __mmask64 greenBytes = 0x2222222222222222ull, redBytes = 0x4444444444444444ull;
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        const __m512i p = _mm512_loadu_si512(in + x);
+        if (_mm512_cmpge_epu32_mask(p, alpha) != 0xFFFF)
+            break;
+        __m512i q = lookUp(blue, p);
+        if (!one) {
+            q = _mm512_mask_blend_epi8(greenBytes, q, lookUp(green, p));
+            q = _mm512_mask_blend_epi8(redBytes, q, lookUp(red, p));
+        }
+        _mm512_storeu_si512(row + x, _mm512_or_si512(q, alpha));
+    }
+    return x;
+}
+
+// The opaque groups through the tables' opaque rows; groups with any other
+// alpha go word by word.
+void tableRowsPermuted(const Passage &passage, int w, int y0, int y1, const uint8_t *tr, const uint8_t *tg,
+                       const uint8_t *tb)
+{
+    const size_t opaque = 255 * 256;
     for (int y = y0; y < y1; ++y) {
         const uint32_t *in = passage.from(y);
         uint32_t *row = passage.to(y);
         int x = 0;
-        for (; x + 16 <= w; x += 16) {
-            const __m512i p = _mm512_loadu_si512(in + x);
-            if (_mm512_cmpge_epu32_mask(p, alpha) != 0xFFFF) {
-                for (int i = x; i < x + 16; ++i)
-                    row[i] = tableWord(in[i], tr, tg, tb);
-                continue;
-            }
-            __m512i q = lookUp(blue, p);
-            if (!one) {
-                q = _mm512_mask_blend_epi8(greenBytes, q, lookUp(green, p));
-                q = _mm512_mask_blend_epi8(redBytes, q, lookUp(red, p));
-            }
-            _mm512_storeu_si512(row + x, _mm512_or_si512(q, alpha));
+        while (x + 16 <= w) {
+            x += opaqueRunPermuted(in + x, row + x, w - x, tr + opaque, tg + opaque, tb + opaque);
+            if (x + 16 > w)
+                break;
+            for (const int end = x + 16; x < end; ++x)
+                row[x] = tableWord(in[x], tr, tg, tb);
         }
         for (; x < w; ++x)
             row[x] = tableWord(in[x], tr, tg, tb);
@@ -179,6 +192,12 @@ bool bytePermutes()
 }
 
 } // namespace
+
+int opaqueChannelRun(const uint32_t *in, uint32_t *row, int n, const uint8_t *red, const uint8_t *green,
+                     const uint8_t *blue)
+{
+    return bytePermutes() && detail::widestRows() ? opaqueRunPermuted(in, row, n, red, green, blue) : 0;
+}
 
 void applyChannelTables(QImage &picture, const ChannelTable &red, const ChannelTable &green, const ChannelTable &blue)
 {

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QMutex>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <list>
@@ -51,16 +52,40 @@ inline void cell(const Table &t, float r, float g, float b, Corners &k)
     k.c111 = base + sb + sg + 3;
 }
 
+// What a table's pixel loops read, worked out once per table.
+struct Entries
+{
+    std::vector<float> padded; // the entries as (b, g, r, 0)
+    // Whether each output channel follows its own input channel only (a
+    // curve per channel, as a power or gamma look): between two lattice
+    // points the mix is then the same whatever the other channels are.
+    bool channelsApart = false;
+};
+
+// Whether every entry's channel c equals that of the entry with the same
+// index along c and 0 along the other axes.
+bool channelsApart(const Table &t)
+{
+    const size_t n = size_t(t.size);
+    const float *d = t.data.data();
+    size_t i = 0;
+    for (size_t b = 0; b < n; ++b)
+        for (size_t g = 0; g < n; ++g)
+            for (size_t r = 0; r < n; ++r, ++i)
+                if (d[i * 3] != d[r * 3] || d[i * 3 + 1] != d[g * n * 3 + 1] || d[i * 3 + 2] != d[b * n * n * 3 + 2])
+                    return false;
+    return true;
+}
+
 struct Prepared
 {
     const Table *key;
     std::weak_ptr<const Table> table; // a dead table's address may come back for another
-    std::shared_ptr<const std::vector<float>> padded;
+    std::shared_ptr<const Entries> entries;
 };
 
-// The table's entries as (b, g, r, 0), padded once per table and shared by
-// every rendering thread.
-std::shared_ptr<const std::vector<float>> paddedEntries(const std::shared_ptr<const Table> &table)
+// The table's entries prepared once per table and shared by every rendering thread.
+std::shared_ptr<const Entries> preparedEntries(const std::shared_ptr<const Table> &table)
 {
     static QMutex mutex;
     static std::list<Prepared> order; // most recently used first
@@ -69,11 +94,11 @@ std::shared_ptr<const std::vector<float>> paddedEntries(const std::shared_ptr<co
         for (auto it = order.begin(); it != order.end(); ++it)
             if (it->key == table.get() && it->table.lock() == table) {
                 order.splice(order.begin(), order, it);
-                return order.front().padded;
+                return order.front().entries;
             }
     }
-    // Padded outside the lock: a large table holds up no other thread.
-    auto made = std::make_shared<const std::vector<float>>(gradecube::padded(table->data));
+    // Made outside the lock: a large table holds up no other thread.
+    auto made = std::make_shared<const Entries>(Entries{gradecube::padded(table->data), channelsApart(*table)});
     QMutexLocker lock(&mutex);
     order.remove_if([](const Prepared &p) { return p.table.expired(); });
     order.push_front({table.get(), table, made});
@@ -246,8 +271,8 @@ void applyTable(QImage &image, const std::shared_ptr<const Table> &shared, float
     // Opaque channels take 256 values only: their level, lookup input, cell
     // start and fraction per axis are worked out once, from the very value the
     // pixel loop unpremultiplies to.
-    const std::shared_ptr<const std::vector<float>> padded = paddedEntries(shared);
-    const float *d = padded->data();
+    const std::shared_ptr<const Entries> entries = preparedEntries(shared);
+    const float *d = entries->padded.data();
     const std::ptrdiff_t sg = std::ptrdiff_t(n) * 4, sb = std::ptrdiff_t(n) * n * 4;
     std::array<float, 256> level;
     Levels levels;
@@ -264,14 +289,42 @@ void applyTable(QImage &image, const std::shared_ptr<const Table> &shared, float
             offset[size_t(axis)][size_t(v)] = int(cell * step[axis]);
         }
     }
+    // Channels apart, an opaque pixel's every channel is a curve of its own
+    // level: the tetrahedron's weights along the channel's axis add up to its
+    // fraction, the other corners' values being equal. Each level's result
+    // is worked out once (the same sums but for their order, so within a
+    // rounding step of the cube's).
+    std::array<std::array<uint8_t, 256>, 3> curve{};
+    if (entries->channelsApart) {
+        for (int axis = 0; axis < 3; ++axis) {
+            const int lane = 2 - axis; // of a (b, g, r, 0) entry
+            for (int v = 0; v < 256; ++v) {
+                const float *e = d + offset[size_t(axis)][size_t(v)] + lane;
+                const std::ptrdiff_t next = axis == 0 ? 4 : axis == 1 ? sg : sb;
+                const float f = fraction[size_t(axis)][size_t(v)];
+                const float t = tetrahedral ? (1 - f) * e[0] + f * e[next] : e[0] + (e[next] - e[0]) * f;
+                const float o = level[size_t(v)];
+                const float mixed = o + (t - o) * strength;
+                const float unit = mixed > 0.f ? std::min(mixed, 1.f) : 0.f; // NaN to 0, as packed() does
+                curve[size_t(axis)][size_t(v)] = uint8_t(int(unit * 255.f + 0.5f));
+            }
+        }
+    }
     const __m128 s = _mm_set1_ps(strength);
-    const bool four = tetrahedral && vfx::fast::detail::widestRows();
+    const bool apart = entries->channelsApart;
+    const bool four = !apart && tetrahedral && vfx::fast::detail::widestRows();
     const int w = image.width();
     const qsizetype stride = image.bytesPerLine();
     inBands(image.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
             for (int x = 0; x < w; ++x) {
+                if (apart) {
+                    x += vfx::fast::opaqueChannelRun(row + x, row + x, w - x, curve[0].data(), curve[1].data(),
+                                                     curve[2].data());
+                    if (x >= w)
+                        break;
+                }
                 if (four) {
                     const int done = tetrahedralRun(row + x, w - x, d, levels, sg, sb, strength);
                     x += done;
@@ -280,6 +333,11 @@ void applyTable(QImage &image, const std::shared_ptr<const Table> &shared, float
                 }
                 const uint32_t p = row[x];
                 const uint32_t a = p >> 24;
+                if (a == 255 && apart) {
+                    row[x] = 0xFF000000u | uint32_t(curve[0][(p >> 16) & 255]) << 16
+                        | uint32_t(curve[1][(p >> 8) & 255]) << 8 | curve[2][p & 255];
+                    continue;
+                }
                 if (a == 255) {
                     const uint32_t r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
                     const float *e = d + offset[2][b] + offset[1][g] + offset[0][r];

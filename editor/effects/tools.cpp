@@ -1,6 +1,7 @@
 #include "editor/effects/tools.h"
 
 #include "editor/effects/toolcatalogue.h"
+#include "editor/render/picturepool.h"
 
 #include <cmath>
 
@@ -29,9 +30,17 @@ void applyTools(QImage &picture, const Animation &anim, int stage, double t, dou
         any = any || runs(tool, stage);
     if (!any)
         return;
-    if (picture.format() != QImage::Format_ARGB32_Premultiplied)
+    // A decoded picture other clips or workers share is copied into a reused
+    // buffer: detached or converted by QImage, every frame would map and
+    // fault in fresh memory. Opaque RGB32 is valid premultiplied ARGB as it stands.
+    if (picture.format() == QImage::Format_RGB32) {
+        picture = ownedPicture(std::move(picture));
+        picture.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+    } else if (picture.format() != QImage::Format_ARGB32_Premultiplied) {
         picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    picture.bits();
+    } else {
+        picture = ownedPicture(std::move(picture));
+    }
     for (qsizetype i = 0; i < anim.tools.size(); ++i) {
         const FxTool &tool = anim.tools.at(i);
         if (!runs(tool, stage))

@@ -254,6 +254,8 @@ struct AudioOut
     TruePeakMeter *heard = nullptr;
     // When set, receives every packet encoded, as the encoder made it.
     std::vector<av::Packet> *kept = nullptr;
+    // When set, told of `mixed` as it grows.
+    std::atomic<int64_t> *progress = nullptr;
     // 5.1 and 7.1 (6 or 8; 0 for plain layouts): the stereo mix is spread by
     // the upmix, with the dialogue stem of a second mixer when a track is
     // marked Dialogue.
@@ -962,6 +964,8 @@ public:
                 for (const int id : threads)
                     platform::setThreadIdle(id, false);
             m_idleThreads.clear();
+            if (m_shared)
+                m_shared->decodeAtNormalShare();
             // A machine busy with other programs leaves the encoder no idle
             // time to draw in: for a while every frame is made at the normal
             // share, as it would be if there were no idle share at all.
@@ -1582,6 +1586,8 @@ bool writeSound(Renderer &mixer, AudioOut &a, int64_t end, bool flush, std::vect
             for (size_t k = 0; k < size_t(count) * size_t(channels); ++k)
                 mixed[k] *= a.gain;
         a.mixed += count;
+        if (a.progress)
+            a.progress->store(a.mixed, std::memory_order_relaxed);
         const uint8_t *in[1] = {reinterpret_cast<const uint8_t *>(mixed)};
         if (av_frame_make_writable(a.converted.get()) < 0) {
             *why = QStringLiteral("Out of memory.");
@@ -1698,9 +1704,9 @@ std::unique_ptr<Renderer> soundMixer(const Project &project, const ExportService
 // at path, the mix at gain; heard, when given, reads the mix; kept, when
 // given, receives the packets.
 bool writeSoundAlone(const Project &project, const EncodeSettings &s, const QString &container,
-                     const ExportServices &services, const std::atomic<bool> *cancel, int64_t totalSamples,
-                     float gain, TruePeakMeter *heard, std::vector<av::Packet> *kept, const QString &path,
-                     QString *why)
+                     const ExportServices &services, const std::atomic<bool> *cancel, int64_t totalSamples, float gain,
+                     TruePeakMeter *heard, std::vector<av::Packet> *kept, std::atomic<int64_t> *progress,
+                     const QString &path, QString *why)
 {
     av::Output muxer;
     AudioOut audio;
@@ -1710,6 +1716,7 @@ bool writeSoundAlone(const Project &project, const EncodeSettings &s, const QStr
     audio.gain = gain;
     audio.heard = heard;
     audio.kept = kept;
+    audio.progress = progress;
     if (heard)
         heard->setFormat(audio.surround ? audio.surround : 2, 48000);
     const std::unique_ptr<Renderer> mixer = soundMixer(project, services, audio);
@@ -1740,9 +1747,11 @@ bool writeSoundAlone(const Project &project, const EncodeSettings &s, const QStr
 // change; *note names it, or why the ceiling could not be kept. The
 // packets of the trial taken, where they fit in memory, are left in
 // *encoded for the film (the same encoder gives the same packets again).
+// *mixed tells the samples of the mix each trial has encoded.
 bool soundUnderCeiling(const Project &project, const EncodeSettings &s, const QString &container,
                        const ExportServices &services, const std::atomic<bool> *cancel, int64_t totalSamples,
-                       double *gainDb, QString *note, std::vector<av::Packet> *encoded, QString *why)
+                       double *gainDb, QString *note, std::vector<av::Packet> *encoded, std::atomic<int64_t> *mixed,
+                       QString *why)
 {
     constexpr int kTrials = 4;
     constexpr double kMarginDb = 0.1;
@@ -1760,7 +1769,7 @@ bool soundUnderCeiling(const Project &project, const EncodeSettings &s, const QS
         encoded->clear();
         if (!makeExclusive(trial, why)
             || !writeSoundAlone(project, s, container, services, cancel, totalSamples, gain, i == 0 ? &heard : nullptr,
-                                keep ? encoded : nullptr, trial, why)
+                                keep ? encoded : nullptr, mixed, trial, why)
             || !readEncodedPeak(trial, &peak, why)) {
             ok = false;
             break;
@@ -1807,7 +1816,8 @@ public:
         QString why;
         std::vector<av::Packet> packets;
     };
-    using Job = std::function<bool(const std::atomic<bool> *stop, Result *result)>;
+    // mixed: to be told the samples of the mix encoded so far.
+    using Job = std::function<bool(const std::atomic<bool> *stop, std::atomic<int64_t> *mixed, Result *result)>;
 
     ~SoundTrial()
     {
@@ -1820,8 +1830,9 @@ public:
     {
         m_done = false;
         m_thread = std::thread([this, job = std::move(job)] {
+            m_threadId = platform::currentThreadId();
             Result r;
-            r.ok = job(&m_stop, &r);
+            r.ok = job(&m_stop, &m_mixed, &r);
             std::lock_guard<std::mutex> lock(m_mutex);
             m_result = std::move(r);
             m_done = true;
@@ -1829,10 +1840,31 @@ public:
         });
     }
 
+    // The trial takes only the processors the film's encoder leaves idle
+    // while its sound is well ahead of the film (filmDone, the share of the
+    // pictures the muxer may hold for it encoded), so that the encoder gives
+    // it those it does not use; behind, it runs at the normal share. From the
+    // encoder's thread.
+    void keepPace(double filmDone, int64_t totalSamples)
+    {
+        constexpr double kIdleLead = 0.2;
+        const double soundDone =
+            double(m_mixed.load(std::memory_order_relaxed)) / double(std::max<int64_t>(totalSamples, 1));
+        const bool idle = soundDone >= std::min(filmDone + kIdleLead, 1.0);
+        if (idle == m_idle)
+            return;
+        // A thread that has ended may have its id taken by another.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_done && platform::setThreadIdle(m_threadId.load(), idle))
+            m_idle = idle;
+    }
+
     // Whether the result is there; wait: until it is, or false once cancel is set.
     bool finish(bool wait, const std::atomic<bool> *cancel)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_done && wait && m_idle && platform::setThreadIdle(m_threadId.load(), false))
+            m_idle = false;
         while (!m_done) {
             if (!wait)
                 return false;
@@ -1850,6 +1882,9 @@ public:
 
 private:
     std::atomic<bool> m_stop{false};
+    std::atomic<int64_t> m_mixed{0};
+    std::atomic<int> m_threadId{0};
+    bool m_idle = false; // the encoder's thread's
     std::mutex m_mutex;
     std::condition_variable m_finished;
     bool m_done = true; // under m_mutex
@@ -1926,9 +1961,9 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
     // waits for the gain it finds, and takes its packets when it kept them.
     SoundTrial soundTrial;
     if (sound && !sequence && findKey(kAudioCodecs, s.audioCodec) && findKey(kAudioCodecs, s.audioCodec)->usesBitrate)
-        soundTrial.start([&](const std::atomic<bool> *stop, SoundTrial::Result *r) {
+        soundTrial.start([&](const std::atomic<bool> *stop, std::atomic<int64_t> *mixed, SoundTrial::Result *r) {
             return soundUnderCeiling(project, s, container, services, stop, totalSamples, &r->gainDb, &r->note,
-                                     &r->packets, &r->why);
+                                     &r->packets, mixed, &r->why);
         });
 
     av::Output videoMuxer;
@@ -2080,6 +2115,8 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
             if (sound) {
                 const int64_t upTo =
                     std::min(totalSamples, int64_t(std::llround((i + 1) / double(frames) * totalSamples)));
+                if (pipeline)
+                    soundTrial.keepPace(double(i + 1) / double(std::min(frames, leadFrames)), totalSamples);
                 // Without pictures there is nothing to do beside the trial.
                 if (!writeFilmSound(upTo, false, !pipeline || i >= leadFrames)) {
                     pipeline.reset();

@@ -3,6 +3,7 @@
 #include "editor/model/editorcontext.h"
 #include "editor/render/mediareader.h"
 #include "editor/render/sourceframes.h"
+#include "platform/threadpriority.h"
 
 #include <algorithm>
 
@@ -49,8 +50,26 @@ void SharedPictures::expectRead(const QString &path, int64_t frame)
     f->frames.expect(frame);
 }
 
+void SharedPictures::takeCallersShare(const MediaReader &reader)
+{
+    const bool idle = platform::currentThreadIdle();
+    std::lock_guard<std::mutex> lock(m_shareLock);
+    for (const int id : reader.decoderThreads())
+        if (idle ? m_idleDecoders.insert(id).second : m_idleDecoders.erase(id) > 0)
+            platform::setThreadIdle(id, idle);
+}
+
+void SharedPictures::decodeAtNormalShare()
+{
+    std::lock_guard<std::mutex> lock(m_shareLock);
+    for (const int id : m_idleDecoders)
+        platform::setThreadIdle(id, false);
+    m_idleDecoders.clear();
+}
+
 QImage SharedPictures::decode(File &f, Cursor &cursor, int64_t frame, int fps)
 {
+    takeCallersShare(*cursor.reader);
     const QImage picture = cursor.reader->picture(frameToUs(frame, fps), cursor.size);
     if (picture.isNull())
         return {};

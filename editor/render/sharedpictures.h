@@ -12,6 +12,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace editor {
@@ -56,6 +57,12 @@ public:
     // (HeldFrames), and a reader that stands just before frames still to be
     // read keeps its place while its file is not read.
     void expectRead(const QString &path, int64_t frame);
+    // The readers' decoder threads decode at the share of the thread that
+    // asks for a picture (platform::setCurrentThreadIdle): frames made far
+    // ahead of an encoder decode in its idle time too. This puts every one
+    // back at the normal share until a thread in the idle share asks again,
+    // for an encoder that waits on them.
+    void decodeAtNormalShare();
     // Frames held now, and their bytes (for checks).
     int heldFrames() const { return m_held->frames.load(); }
     int64_t heldBytes() const { return m_held->bytes.load(); }
@@ -92,6 +99,8 @@ private:
     // Decodes frame with the cursor's reader and keeps the picture; one
     // still to be read again is held too.
     QImage decode(File &f, Cursor &cursor, int64_t frame, int fps);
+    // The reader's decoder threads take the calling thread's share.
+    void takeCallersShare(const MediaReader &reader);
     // Whether reads to come would go on from where the cursor stands.
     static bool readsOnFrom(const File &f, const Cursor &c)
     {
@@ -110,6 +119,8 @@ private:
     QHash<QString, std::shared_ptr<File>> m_files;
     std::atomic<int64_t> m_clock{0};
     std::atomic<int> m_keptCount{0};
+    std::mutex m_shareLock;       // guards m_idleDecoders
+    std::set<int> m_idleDecoders; // decoder threads put in the idle share
     std::shared_ptr<HeldFrameBudget> m_held = std::make_shared<HeldFrameBudget>();
 };
 

@@ -415,6 +415,42 @@ private slots:
         QVERIFY(source == expected);
     }
 
+    void curvePerChannelLookEqualsOnePixelAtATime_data()
+    {
+        QTest::addColumn<bool>("tetrahedral");
+        QTest::addColumn<float>("strength");
+        QTest::addColumn<float>("gain");
+        QTest::newRow("tetrahedral") << true << 1.f << 1.f;
+        QTest::newRow("trilinear") << false << 1.f << 1.f;
+        QTest::newRow("tetrahedral mixed, exposure") << true << 0.6f << 1.8f;
+    }
+
+    // A look of one curve per channel (a power look) on every opaque colour
+    // and on every alpha gives the cube's bytes read pixel by pixel.
+    void curvePerChannelLookEqualsOnePixelAtATime()
+    {
+        QFETCH(bool, tetrahedral);
+        QFETCH(float, strength);
+        QFETCH(float, gain);
+        auto table = std::make_shared<Table>(parseCubeLut(cubeText(17, [](double &x, double &y, double &z) {
+            x = std::pow(x, 0.8), y = std::pow(y, 0.9), z = std::pow(z, 1.1);
+        })));
+        QVERIFY(table->error.isEmpty());
+        QImage source(4096, 4096 + 64, QImage::Format_ARGB32_Premultiplied);
+        QRandomGenerator random(5);
+        for (int y = 0; y < source.height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(source.scanLine(y));
+            for (int x = 0; x < source.width(); ++x)
+                row[x] = y < 4096 ? 0xFF000000u | uint(y) << 12 | uint(x)
+                                  : qPremultiply((random.generate() & 0xFFFFFFu) | uint(x & 255) << 24);
+        }
+        QImage expected = source.copy();
+        gradereference::applyTable(expected, *table, strength, tetrahedral, gain, false);
+        QVERIFY(expected != source);
+        applyTable(source, table, strength, tetrahedral, gain, false);
+        QVERIFY(source == expected);
+    }
+
     void kernelsEqualTheirFormerPasses_data()
     {
         QTest::addColumn<QString>("id");

@@ -1,11 +1,16 @@
 #include "editor/render/mediareader.h"
 #include "editor/render/sharedpictures.h"
 #include "editor/render/sourceframes.h"
+#include "platform/threadpriority.h"
 #include "tests/support/mediafixtures.h"
 
 #include <QTemporaryDir>
 #include <QtConcurrent>
 #include <QtTest>
+
+#include <sched.h>
+
+#include <thread>
 
 using namespace editor;
 
@@ -124,6 +129,40 @@ private slots:
         for (const int f : std::as_const(frames))
             QVERIFY(!shared.picture(m_film, f, 25, QSize(160, 96)).isNull());
         QVERIFY(decodedVideoFrames() - before > 31 + 1);
+    }
+
+    // Pictures asked for by a thread in the idle share decode in it, those
+    // of a thread at the normal share at that share, and the decoders go
+    // back to the normal share when told (an encoder waiting on them); every
+    // picture is the reader's own.
+    void decodersTakeTheAskersShare()
+    {
+        const QSize size(160, 96);
+        SharedPictures shared({}, 9, 18);
+        const auto idleThreads = [] {
+            int n = 0;
+            for (const int id : platform::programThreadIds())
+                n += ::sched_getscheduler(pid_t(id)) == SCHED_IDLE ? 1 : 0;
+            return n;
+        };
+        const auto askedFrom = [&](bool idle, int frame) {
+            QImage got;
+            std::thread asker([&] {
+                platform::setCurrentThreadIdle(idle);
+                got = shared.picture(m_film, frame, 25, size);
+            });
+            asker.join();
+            QCOMPARE(got, decodeVideoFrame(m_film, frameToUs(frame, 25), size));
+        };
+        QCOMPARE(idleThreads(), 0);
+        askedFrom(true, 0);
+        QVERIFY(idleThreads() > 0);
+        shared.decodeAtNormalShare();
+        QCOMPARE(idleThreads(), 0);
+        askedFrom(true, 1);
+        QVERIFY(idleThreads() > 0);
+        askedFrom(false, 2);
+        QCOMPARE(idleThreads(), 0);
     }
 
     void unreadableFileGivesNothing()
