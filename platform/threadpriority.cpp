@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <dirent.h>
 #include <sched.h>
@@ -82,8 +83,12 @@ int currentThreadId()
 
 bool setThreadIdle(int threadId, bool idle)
 {
+    // A kept id may outlive its thread and be taken by a thread of another
+    // program: only a thread of this one is touched.
+    if (threadId <= 0 || ::access(("/proc/self/task/" + std::to_string(threadId)).c_str(), F_OK) != 0)
+        return false;
     const sched_param none{};
-    return threadId > 0 && ::sched_setscheduler(pid_t(threadId), idle ? SCHED_IDLE : SCHED_OTHER, &none) == 0;
+    return ::sched_setscheduler(pid_t(threadId), idle ? SCHED_IDLE : SCHED_OTHER, &none) == 0;
 }
 
 bool currentThreadIdle()

@@ -32,7 +32,8 @@ bool setCurrentThreadIdle(bool idle, QString *why = nullptr);
 bool currentThreadIdle();
 
 // The ids of the program's threads, and the same share for one of them (a
-// thread a library made, which cannot be asked to set its own).
+// thread a library made, which cannot be asked to set its own); false for an
+// id that is no thread of this program (one that ended, another program's).
 std::vector<int> programThreadIds();
 int currentThreadId();
 bool setThreadIdle(int threadId, bool idle);

@@ -2,9 +2,11 @@
 // set from the program's whatever the thread inherited from its maker.
 #include "platform/threadpriority.h"
 
+#include <QProcess>
 #include <QString>
 #include <QTest>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -52,6 +54,8 @@ private slots:
     void setFromTheProgram_data();
     void setFromTheProgram();
     void idleShareBothWays();
+    void onlyThisProgramsThreads_data();
+    void onlyThisProgramsThreads();
 };
 
 void TestThreadPriority::threadNiceIsPerThread()
@@ -151,6 +155,65 @@ void TestThreadPriority::idleShareBothWays()
     QVERIFY(left);
     QVERIFY(!back);
     QVERIFY(!platform::currentThreadIdle());
+}
+
+// Another thread's share is set by its id, and only while that id is a
+// thread of this program: a kept id whose thread ended, or another
+// program's, is left alone.
+void TestThreadPriority::onlyThisProgramsThreads_data()
+{
+    QTest::addColumn<QString>("whose");
+    QTest::addColumn<bool>("set");
+    QTest::newRow("a thread of this program") << "live" << true;
+    QTest::newRow("a thread that ended") << "ended" << false;
+    QTest::newRow("another program") << "other" << false;
+    QTest::newRow("no id") << "none" << false;
+}
+
+void TestThreadPriority::onlyThisProgramsThreads()
+{
+    QFETCH(QString, whose);
+    QFETCH(bool, set);
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool released = false;
+    std::atomic<int> id{0};
+    bool idleThere = false;
+    std::thread parked([&] {
+        id = platform::currentThreadId();
+        std::unique_lock lock(mutex);
+        wake.wait(lock, [&] { return released; });
+        idleThere = platform::currentThreadIdle();
+    });
+    const auto release = [&] {
+        {
+            std::lock_guard lock(mutex);
+            released = true;
+        }
+        wake.notify_all();
+        parked.join();
+    };
+    QTRY_VERIFY(id.load() > 0);
+    int target = id.load();
+    QProcess other;
+    if (whose == QLatin1String("ended")) {
+        release();
+    } else if (whose == QLatin1String("other")) {
+        other.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        QVERIFY(other.waitForStarted());
+        target = int(other.processId());
+    } else if (whose == QLatin1String("none")) {
+        target = 0;
+    }
+    QCOMPARE(platform::setThreadIdle(target, true), set);
+    if (parked.joinable()) {
+        release();
+        QCOMPARE(idleThere, whose == QLatin1String("live"));
+    }
+    if (other.state() != QProcess::NotRunning) {
+        other.kill();
+        other.waitForFinished();
+    }
 }
 
 QTEST_MAIN(TestThreadPriority)
