@@ -79,12 +79,68 @@ std::vector<float> polyphase(int factor, int taps, Tap tap)
 
 std::vector<float> designedFilter(int factor, int taps, double beta, double cut)
 {
+    // Each tap worked out once: summed again for every tap, the long
+    // filter's Bessel functions cost more than a minute of the sound it reads.
+    std::vector<double> designed(size_t(factor) * size_t(taps));
+    std::vector<double> sums(size_t(factor), 0.0);
+    for (int p = 0; p < factor; ++p)
+        for (int k = 0; k < taps; ++k) {
+            const double tap = designedTap(factor, taps, beta, cut, p, k);
+            designed[size_t(p) * size_t(taps) + size_t(k)] = tap;
+            sums[size_t(p)] += tap;
+        }
     return polyphase(factor, taps, [&](int p, int k) {
-        double sum = 0;
-        for (int j = 0; j < taps; ++j)
-            sum += designedTap(factor, taps, beta, cut, p, j);
-        return float(designedTap(factor, taps, beta, cut, p, k) / sum);
+        return float(designed[size_t(p) * size_t(taps) + size_t(k)] / sums[size_t(p)]);
     });
+}
+
+// Sixteen floats: one AVX-512 register, two AVX ones or four SSE ones.
+using Sixteen = float __attribute__((vector_size(64)));
+
+// The fine reading's points for the window's samples (oldest first): the
+// same sums, lane for lane and in the same order, as step<16, T> makes four
+// lanes at a time, so every processor reads the same peak.
+template <int T>
+[[gnu::always_inline]] inline float sixteenPoints(const float *h, const float *window)
+{
+    Sixteen even = {}, odd = {};
+    for (int k = 0; k < T; k += 2) {
+        Sixteen ha, hb;
+        std::memcpy(&ha, h + k * 16, sizeof ha);
+        std::memcpy(&hb, h + (k + 1) * 16, sizeof hb);
+        even += ha * window[k];
+        odd += hb * window[k + 1];
+    }
+    const Sixteen v = even + odd;
+    float most = 0.0F;
+    for (int l = 0; l < 16; ++l)
+        most = std::max(most, std::fabs(v[l]));
+    return most;
+}
+
+__attribute__((target("avx512f"))) float finePointsWidest(const float *h, const float *window)
+{
+    return sixteenPoints<TruePeakMeter::kFineTaps>(h, window);
+}
+
+__attribute__((target("avx2"))) float finePointsWide(const float *h, const float *window)
+{
+    return sixteenPoints<TruePeakMeter::kFineTaps>(h, window);
+}
+
+float finePointsNarrow(const float *h, const float *window)
+{
+    return sixteenPoints<TruePeakMeter::kFineTaps>(h, window);
+}
+
+static_assert(TruePeakMeter::kFineFactor == 16, "the fine reading takes sixteen points a sample");
+
+float finePoints(const float *h, const float *window)
+{
+    static const auto points = __builtin_cpu_supports("avx512f") ? finePointsWidest
+        : __builtin_cpu_supports("avx2")                         ? finePointsWide
+                                                                 : finePointsNarrow;
+    return points(h, window);
 }
 
 } // namespace
@@ -255,16 +311,17 @@ void TruePeakMeter::runFine(int channel, float x, float annex)
     // only grows), counted from the next sample.
     int &wait = m_fineWait[c];
     int &left = m_fineLeft[c];
+    if (!std::isfinite(x))
+        x = 0.0F;
+    history[pos] = x;
+    history[pos + kFineTaps] = x;
+    pos = pos + 1 == kFineTaps ? 0 : pos + 1;
     if (wait == 0 && left > 0) {
         --left;
-        peak = std::max(peak, step<kFineFactor, kFineTaps>(m_fineFilter.data(), history, pos, x));
+        // The last kFineTaps samples, oldest first.
+        peak = std::max({peak, std::fabs(x), finePoints(m_fineFilter.data(), history + pos)});
     } else {
         wait = std::max(wait - 1, 0);
-        if (!std::isfinite(x))
-            x = 0.0F;
-        history[pos] = x;
-        history[pos + kFineTaps] = x;
-        pos = pos + 1 == kFineTaps ? 0 : pos + 1;
     }
     if (annex < peak * kFineGate)
         return;
@@ -285,8 +342,8 @@ void TruePeakMeter::runFine(int channel, float x, float annex)
 template <int F>
 float TruePeakMeter::runAs(int channel, float x)
 {
-    const float most =
-        step<F, kTaps>(m_filter.data(), m_history.data() + size_t(channel) * 2 * kTaps, m_positions[size_t(channel)], x);
+    const float most = step<F, kTaps>(m_filter.data(), m_history.data() + size_t(channel) * 2 * kTaps,
+                                      m_positions[size_t(channel)], x);
     float &peak = m_peaks[size_t(channel)];
     peak = std::max(peak, most);
     if (m_fine)
