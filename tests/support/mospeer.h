@@ -4,6 +4,8 @@
 // device over TCP on 127.0.0.1, writes MOS 2.8.5 messages in a chosen
 // encoding (in pieces, or several in one write) and reads the replies back
 // as bytes, split at each "</mos>".
+#include "tests/support/freeport.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -112,18 +114,7 @@ private:
 // A port nobody listens on now, with the one above it free as well.
 inline int freeMosPortPair()
 {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::Any, 0))
-            continue;
-        const int port = probe.serverPort();
-        probe.close();
-        QTcpServer a, b;
-        if (port < 65534 && a.listen(QHostAddress::Any, quint16(port))
-            && b.listen(QHostAddress::Any, quint16(port + 1)))
-            return port;
-    }
-    return 0;
+    return freeTcpPortPair();
 }
 
 } // namespace testsupport

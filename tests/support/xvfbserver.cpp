@@ -40,10 +40,13 @@ bool XvfbServer::start(QString *why)
     // Its log goes nowhere: a pipe nobody reads fills, and the server then
     // stops at its next line, every window on it with it.
     m_process.setStandardErrorFile(QProcess::nullDevice());
+    // No reset when the last client leaves: a program started just after
+    // another ended would meet the server regenerating and fail to connect.
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         m_process.start(program,
                         {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                         QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"), screen});
+                         QStringLiteral("tcp"), QStringLiteral("-noreset"), QStringLiteral("-screen"),
+                         QStringLiteral("0"), screen});
         if (!m_process.waitForStarted(5000)) {
             if (why)
                 *why = m_process.errorString();
