@@ -87,14 +87,7 @@ QList<quint16> listeningPorts()
 // A free port whose next one is free too (MOS listens on both).
 quint16 freePortPair()
 {
-    for (int i = 0; i < 50; ++i) {
-        QTcpServer first;
-        QTcpServer second;
-        if (first.listen(QHostAddress::Any, 0) && first.serverPort() < 65535
-            && second.listen(QHostAddress::Any, first.serverPort() + 1))
-            return first.serverPort();
-    }
-    return 0;
+    return testsupport::freeTcpPortPair();
 }
 
 // The scene names of a studio database, read beside the program.
@@ -323,19 +316,21 @@ void TestStudioImportedMachine::newerWorkIsNotReplacedUnasked()
     QVERIFY(firstStart(home));
 
     // The import is prepared, and the studio is changed after it: scenes from a template.
-    const testsupport::ProgramRun import = testsupport::runProgram(
-        QStringLiteral("Tremola"),
-        {QStringLiteral("--quit-after"), QStringLiteral("4"), QStringLiteral("--workspace-test"),
-         QStringLiteral("import:") + file + QStringLiteral(",template:1")},
-        home, 90000);
+    const testsupport::ProgramRun import =
+        testsupport::runProgram(QStringLiteral("Tremola"),
+                                {QStringLiteral("--quit-after"), QStringLiteral("4"),
+                                 QStringLiteral("--workspace-test"),
+                                 QStringLiteral("import:") + file + QStringLiteral(",template:1")},
+                                home, 90000);
     QVERIFY2(import.code == 0, qPrintable(import.err));
     QVERIFY(QFileInfo::exists(pendingDb));
     const QStringList newer = sceneNames(studioDb);
     QVERIFY2(newer.size() > 1 && newer.first() == QLatin1String("Ours"), qPrintable(newer.join(',')));
 
     // An unattended start keeps the newer work open, leaves the import waiting and says so.
-    const testsupport::ProgramRun unattended = testsupport::runProgram(
-        QStringLiteral("Tremola"), {QStringLiteral("--quit-after"), QStringLiteral("3")}, home, 90000);
+    const testsupport::ProgramRun unattended =
+        testsupport::runProgram(QStringLiteral("Tremola"), {QStringLiteral("--quit-after"), QStringLiteral("3")}, home,
+                                90000);
     QVERIFY2(unattended.code == 0, qPrintable(unattended.err));
     QCOMPARE(sceneNames(studioDb), newer);
     QVERIFY(QFileInfo::exists(pendingDb));
@@ -361,15 +356,15 @@ void TestStudioImportedMachine::newerWorkIsNotReplacedUnasked()
             studio.kill();
         studio.waitForFinished(10000);
     });
-    const auto question = shownWindow(screen.display(), studio.processId(),
-                                      QRegularExpression(QStringLiteral("^JORV Tremola$")), 60000);
+    const auto question =
+        shownWindow(screen.display(), studio.processId(), QRegularExpression(QStringLiteral("^JORV Tremola$")), 60000);
     QVERIFY2(question, "no question at the start");
     QThread::msleep(1000); // nothing is replaced while it waits for its answer
     QCOMPARE(sceneNames(studioDb), newer);
     QVERIFY(QFileInfo::exists(pendingDb));
     QVERIFY(testsupport::requestClose(screen.display(), question->id));
-    QVERIFY2(shownWindow(screen.display(), studio.processId(),
-                         QRegularExpression(QStringLiteral("^JORV Tremola \\d")), 60000),
+    QVERIFY2(shownWindow(screen.display(), studio.processId(), QRegularExpression(QStringLiteral("^JORV Tremola \\d")),
+                         60000),
              "the studio's window does not open after the answer");
     QCOMPARE(sceneNames(studioDb), newer);
     QVERIFY(!QFileInfo::exists(pendingDb)); // asked once: the import is not opened

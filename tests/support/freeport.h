@@ -113,6 +113,12 @@ inline quint16 freeTcpPortPair()
     return detail::reservedPorts(2, detail::tcpFree);
 }
 
+// A port free for TCP and for UDP alike (a server that takes both).
+inline quint16 freeTcpAndUdpPort()
+{
+    return detail::reservedPorts(1, [](quint16 port) { return detail::tcpFree(port) && detail::udpFree(port); });
+}
+
 // Whether something on this machine listens on the port now (a TCP socket in
 // the listening state, or any socket bound to the UDP port), read from the
 // kernel's socket tables, so a listener that takes one caller is not called.

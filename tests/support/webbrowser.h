@@ -4,6 +4,7 @@
 // on 127.0.0.1. Each call waits for its answer in a nested event loop, so a
 // server on the test's own thread goes on answering the browser.
 #include "tests/support/childdies.h"
+#include "tests/support/freeport.h"
 
 #include <QEventLoop>
 #include <QJsonArray>
@@ -35,10 +36,7 @@ public:
             *why = QStringLiteral("chromium and chromedriver are not installed");
             return false;
         }
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        m_port = probe.serverPort();
-        probe.close();
+        m_port = testsupport::freeTcpPort();
         m_driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         endWithTheTest(m_driver);
         m_driver.start(driver, {QStringLiteral("--port=%1").arg(m_port)});
@@ -66,10 +64,11 @@ public:
         }
         if (offline)
             session("POST", "/chromium/network_conditions",
-                    {{"network_conditions", QJsonObject{{"offline", true},
-                                                        {"latency", 0},
-                                                        {"download_throughput", 0},
-                                                        {"upload_throughput", 0}}}});
+                    {{"network_conditions",
+                      QJsonObject{{"offline", true},
+                                  {"latency", 0},
+                                  {"download_throughput", 0},
+                                  {"upload_throughput", 0}}}});
         return true;
     }
     ~WebBrowser()
@@ -100,10 +99,7 @@ public:
     }
     // Runs a function body in the page and gives its return value.
     // The browser window's outer size, as a phone's or a desktop's screen.
-    void resize(int width, int height)
-    {
-        session("POST", "/window/rect", {{"width", width}, {"height", height}});
-    }
+    void resize(int width, int height) { session("POST", "/window/rect", {{"width", width}, {"height", height}}); }
     // The page as the browser draws it, a PNG.
     QByteArray screenshot() { return QByteArray::fromBase64(session("GET", "/screenshot").toString().toLatin1()); }
     QJsonValue script(const QString &body, const QJsonArray &args = {})

@@ -2,6 +2,7 @@
 // a UDP receiver, the modem lines' hand-over and a pseudo-terminal that has
 // none, and the order of serial port names.
 #include "studio/control/gpiolink.h"
+#include "tests/support/freeport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,9 +27,7 @@ QStringList changes(const QSignalSpy &spy)
 
 int freeUdpPort()
 {
-    QUdpSocket probe;
-    probe.bind(QHostAddress::AnyIPv4, 0);
-    return probe.localPort();
+    return testsupport::freeUdpPort();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The panel server with real TCP and UDP clients on 127.0.0.1: tally,
 // RossTalk, Raw Panel and the command port with OSC.
 #include "studio/control/panelserver.h"
+#include "tests/support/freeport.h"
 #include "tests/support/silentholders.h"
 
 #include <QElapsedTimer>
@@ -40,11 +41,7 @@ struct Recorder
 
 int freePort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::Any, 0);
-    QUdpSocket udp;
-    udp.bind(QHostAddress::Any, probe.serverPort());
-    return probe.serverPort();
+    return testsupport::freeTcpAndUdpPort();
 }
 
 QByteArray oscString(const QByteArray &s)

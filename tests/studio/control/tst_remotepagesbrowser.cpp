@@ -2,15 +2,16 @@
 // driven through chromedriver, works a studio started with the web remote
 // on a free port; each check reads the studio's own state back.
 #include "studio/app/database.h"
-#include "studio/ui/control/controlwindow.h"
 #include "studio/control/remoteserver.h"
-#include "studio/ui/links/stationswindow.h"
 #include "studio/newsroom/newsroom.h"
+#include "studio/ui/control/controlwindow.h"
 #include "studio/ui/links/newsroomlinkarea.h"
 #include "studio/ui/links/remotearea.h"
+#include "studio/ui/links/stationswindow.h"
 #include "studio/ui/scenes/scenestatearea.h"
 #include "studio/ui/shell/mainwindow.h"
 #include "studio/ui/sound/sounddeskarea.h"
+#include "tests/support/freeport.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 #include "tests/support/webbrowser.h"
@@ -106,12 +107,8 @@ void TestRemotePagesBrowser::initTestCase()
     }
     m_db.setSetting(QStringLiteral("output/height"), 360);
     m_db.setSetting(QStringLiteral("control/ptz"), QStringLiteral(R"([{"name":"Left","host":"127.0.0.1"}])"));
-    int port = 0;
-    {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::AnyIPv4, 0));
-        port = probe.serverPort();
-    }
+    const int port = testsupport::freeTcpPort();
+    QVERIFY(port > 0);
     m_db.setSetting(QStringLiteral("control/remote"),
                     QStringLiteral(R"({"enabled":true,"port":%1,"pin":"%2"})").arg(port).arg(kPin));
     m_window = std::make_unique<MainWindow>(&m_db);
@@ -311,7 +308,8 @@ void TestRemotePagesBrowser::tabRowFitsAPhone()
     const QString out = js(QStringLiteral(
         "const nav = document.getElementById('tabs'); const room = document.documentElement.clientWidth;"
         "const out = [];"
-        "if (nav.scrollWidth > nav.clientWidth + 1) out.push('the row scrolls: ' + nav.scrollWidth + ' > ' + nav.clientWidth);"
+        "if (nav.scrollWidth > nav.clientWidth + 1) out.push('the row scrolls: ' + nav.scrollWidth + ' > ' + "
+        "nav.clientWidth);"
         "for (const b of nav.querySelectorAll('button')) { const r = b.getBoundingClientRect();"
         "  if (r.left < 0 || r.right > room + 0.5 || b.scrollWidth > b.clientWidth + 1)"
         "    out.push(b.textContent + ' at ' + Math.round(r.left) + '..' + Math.round(r.right) + ' of ' + room); }"

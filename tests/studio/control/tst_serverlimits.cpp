@@ -74,13 +74,7 @@ struct Running
 
 quint16 freePortPair()
 {
-    for (;;) {
-        QTcpServer lower;
-        QTcpServer upper;
-        if (lower.listen(QHostAddress::Any, 0) && lower.serverPort() < 65535
-            && upper.listen(QHostAddress::Any, lower.serverPort() + 1))
-            return lower.serverPort();
-    }
+    return testsupport::freeTcpPortPair();
 }
 
 void start(Kind kind, Running *r)
@@ -122,10 +116,7 @@ void start(Kind kind, Running *r)
         break;
     case Kind::Panel: {
         r->panel = std::make_unique<PanelServer>();
-        QTcpServer probe;
-        probe.listen(QHostAddress::Any, 0);
-        const quint16 port = probe.serverPort();
-        probe.close();
+        const quint16 port = testsupport::freeTcpPort();
         r->panel->listen(PanelServer::RawPanel, true, port);
         r->port = port;
         r->request = "ping\n";

@@ -5,6 +5,7 @@
 #include "studio/app/database.h"
 
 #include "platform/x11capture.h"
+#include "tests/support/freeport.h"
 #include "tests/support/programrun.h"
 #include "tests/support/tempdatadir.h"
 #include "tests/support/xvfbserver.h"
@@ -84,15 +85,18 @@ void TestWorkspaceStudio::scriptedWorkspaceAndPicture()
         db.addScene("Two");
     }
     const QString file = home.filePath("talk.json");
-    writeJson(file, {{"grid", "2|2"},
-                     {"panels", QJsonArray{panel("multiviewer", {{"show", "pgmpvw"}, {"clock", false}}),
-                                           panel("dashboard"), panel("studio-window", {{"window", "mixer"}}),
-                                           panel("nonsense", {{"x", 1}})}}});
+    writeJson(file,
+              {{"grid", "2|2"},
+               {"panels",
+                QJsonArray{panel("multiviewer", {{"show", "pgmpvw"}, {"clock", false}}), panel("dashboard"),
+                           panel("studio-window", {{"window", "mixer"}}), panel("nonsense", {{"x", 1}})}}});
     const QString picture = home.filePath("workspace.png");
     // The program's data folder is the home's "data".
-    const testsupport::ProgramRun r = testsupport::runProgram(
-        "Tremola", {"--ui-test", QStringLiteral("workspace=%1@2500;wspic=%2@5000;quit@6000").arg(file, picture)},
-        home, 90000);
+    const testsupport::ProgramRun r =
+        testsupport::runProgram("Tremola",
+                                {"--ui-test",
+                                 QStringLiteral("workspace=%1@2500;wspic=%2@5000;quit@6000").arg(file, picture)},
+                                home, 90000);
     QVERIFY2(r.code == 0, qPrintable(QString::number(r.code) + " " + r.err.right(3000) + r.out.right(2000)));
 
     const QImage image(picture);
@@ -140,10 +144,8 @@ int countNear(const QImage &image, QColor colour, int tolerance)
 void TestWorkspaceStudio::viewersInTheStudio()
 {
     // An SRT player listening for FFmpeg's red picture and tone, and an NDI viewer of the stand-in's blue source.
-    QUdpSocket probe;
-    QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
-    const int port = probe.localPort();
-    probe.close();
+    const int port = testsupport::freeUdpPort();
+    QVERIFY(port > 0);
     testsupport::TempDataDir home;
     const QString data = home.subdir("data");
     const QString file = home.filePath("viewers.json");
@@ -241,7 +243,8 @@ void TestWorkspaceStudio::otherProgramOnAnXScreen()
     testsupport::TempDataDir home;
     const QString data = home.subdir("data");
     const QString file = home.filePath("logo.json");
-    writeJson(file, {{"grid", "1"}, {"panels", QJsonArray{panel("program", {{"exe", "/usr/bin/xlogo"}, {"start", true}})}}});
+    writeJson(file,
+              {{"grid", "1"}, {"panels", QJsonArray{panel("program", {{"exe", "/usr/bin/xlogo"}, {"start", true}})}}});
     QProcess studio;
     QProcessEnvironment env = testsupport::programEnvironment(home);
     env.insert("QT_QPA_PLATFORM", "xcb");
@@ -274,11 +277,12 @@ void TestWorkspaceStudio::otherProgramOnAnXScreen()
     platform::X11Grabber grabber;
     QVERIFY(grabber.isConnected());
     const QString info = run("xwininfo", {"-id", logo}, screen.display()).simplified();
-    const QRegularExpressionMatch at = QRegularExpression(R"(Absolute upper-left X: (\d+) Absolute upper-left Y: (\d+).*Width: (\d+) Height: (\d+))")
-                                           .match(info);
+    const QRegularExpressionMatch at =
+        QRegularExpression(R"(Absolute upper-left X: (\d+) Absolute upper-left Y: (\d+).*Width: (\d+) Height: (\d+))")
+            .match(info);
     QVERIFY2(at.hasMatch(), qPrintable(info));
-    const QImage painted = grabber.grabArea(QRect(at.captured(1).toInt(), at.captured(2).toInt(),
-                                                  at.captured(3).toInt(), at.captured(4).toInt()));
+    const QImage painted = grabber.grabArea(
+        QRect(at.captured(1).toInt(), at.captured(2).toInt(), at.captured(3).toInt(), at.captured(4).toInt()));
     QVERIFY(hasColour(painted, Qt::white, 100));
     QVERIFY(hasColour(painted, Qt::black, 100));
 

@@ -3,8 +3,9 @@
 // the PTZ camera list and the audio input rows.
 #include "platform/secretstore.h"
 #include "studio/app/database.h"
-#include "studio/ui/control/controlwindow.h"
 #include "studio/control/remoteserver.h"
+#include "studio/ui/control/controlwindow.h"
+#include "tests/support/freeport.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QCheckBox>
@@ -82,9 +83,7 @@ QByteArray json(const QJsonObject &o)
 // program may still take it before the server does.
 int freePort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::AnyIPv4, 0);
-    return probe.serverPort();
+    return testsupport::freeTcpPort();
 }
 
 } // namespace

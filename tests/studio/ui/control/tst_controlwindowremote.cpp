@@ -1,8 +1,9 @@
 // The control window's web remote settings: stored PIN, start, restart and stop.
 #include "platform/secretstore.h"
 #include "studio/app/database.h"
-#include "studio/ui/control/controlwindow.h"
 #include "studio/control/remoteserver.h"
+#include "studio/ui/control/controlwindow.h"
+#include "tests/support/freeport.h"
 #include "tests/support/httppeer.h"
 #include "tests/support/loglines.h"
 #include "tests/support/tempdatadir.h"
@@ -25,9 +26,7 @@ namespace {
 
 int freePort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::AnyIPv4, 0);
-    return probe.serverPort();
+    return testsupport::freeTcpPort();
 }
 
 } // namespace
@@ -272,12 +271,14 @@ void TestControlWindowRemote::stationPins()
         const quint16 port = quint16(window.remoteServer()->port());
         testsupport::HttpPeer phone(port, QStringLiteral("127.0.0.2"));
         const QByteArray cut = R"({"action":"key","id":"cut"})";
-        const testsupport::HttpReply refused = phone.ask("POST /api/action HTTP/1.1\r\nHost: 127.0.0.1\r\nx-jorv-pin: " + pin.toLatin1()
-                                                         + "\r\nx-jorv-station: Cam%20op|director\r\nContent-Length: "
-                                                         + QByteArray::number(cut.size()) + "\r\n\r\n" + cut);
+        const testsupport::HttpReply refused =
+            phone.ask("POST /api/action HTTP/1.1\r\nHost: 127.0.0.1\r\nx-jorv-pin: " + pin.toLatin1()
+                      + "\r\nx-jorv-station: Cam%20op|director\r\nContent-Length: " + QByteArray::number(cut.size())
+                      + "\r\n\r\n" + cut);
         QCOMPARE(refused.status, 403);
-        const testsupport::HttpReply state = phone.ask("GET /api/state HTTP/1.1\r\nHost: 127.0.0.1\r\nx-jorv-pin: " + pin.toLatin1()
-                                                       + "\r\nx-jorv-station: Cam%20op|director\r\n\r\n");
+        const testsupport::HttpReply state =
+            phone.ask("GET /api/state HTTP/1.1\r\nHost: 127.0.0.1\r\nx-jorv-pin: " + pin.toLatin1()
+                      + "\r\nx-jorv-station: Cam%20op|director\r\n\r\n");
         QCOMPARE(state.status, 200);
         QCOMPARE(state.json().value("station").toObject().value("role").toString(), QStringLiteral("camera"));
     }

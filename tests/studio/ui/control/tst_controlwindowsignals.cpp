@@ -2,9 +2,10 @@
 // rules and test pulse, network GPI, the NMOS node it starts, the recording
 // timecode and its test verbs.
 #include "studio/app/database.h"
-#include "studio/ui/control/controlwindow.h"
 #include "studio/model/studioclock.h"
+#include "studio/ui/control/controlwindow.h"
 #include "tests/studio/control/udppeer.h"
+#include "tests/support/freeport.h"
 #include "tests/support/httppeer.h"
 #include "tests/support/tempdatadir.h"
 
@@ -27,9 +28,7 @@
 namespace {
 int freePort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::Any, 0);
-    return probe.serverPort();
+    return testsupport::freeTcpPort();
 }
 } // namespace
 
@@ -168,10 +167,7 @@ void TestControlWindowSignals::testPulse()
 
 void TestControlWindowSignals::networkGpiPutsSceneOnAir()
 {
-    QUdpSocket probe;
-    probe.bind(QHostAddress::LocalHost, 0);
-    const quint16 gpiPort = probe.localPort();
-    probe.close();
+    const quint16 gpiPort = testsupport::freeUdpPort();
     UdpPeer gpo;
     store({{"gpiUdp", int(gpiPort)}, {"gpoHost", "127.0.0.1"}, {"gpoPort", int(gpo.port())}, {"gpo", QJsonArray{5}}});
     ControlWindow window(m_db.get());

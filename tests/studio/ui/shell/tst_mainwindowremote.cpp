@@ -3,7 +3,6 @@
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/audio/audiofxsettings.h"
-#include "studio/ui/control/controlwindow.h"
 #include "studio/control/remoteserver.h"
 #include "studio/engine/gfx/gfxcatalogue.h"
 #include "studio/graphics/subtitlespanel.h"
@@ -12,10 +11,11 @@
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/automation/macrosarea.h"
-#include "studio/ui/links/remotearea.h"
+#include "studio/ui/control/controlwindow.h"
 #include "studio/ui/control/shortcutsarea.h"
 #include "studio/ui/graphics/gfxwindow.h"
 #include "studio/ui/graphics/graphicsarea.h"
+#include "studio/ui/links/remotearea.h"
 #include "studio/ui/onair/outputsarea.h"
 #include "studio/ui/onair/outputswindow.h"
 #include "studio/ui/shell/mainwindow.h"
@@ -23,6 +23,7 @@
 #include "studio/ui/sound/sounddeskarea.h"
 #include "studio/ui/workspace/settingsarea.h"
 #include "studio/ui/workspace/workspacearea.h"
+#include "tests/support/freeport.h"
 #include "tests/support/httppeer.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
@@ -541,12 +542,8 @@ void TestMainWindowRemote::screensPart()
 void TestMainWindowRemote::phoneOverTheNetwork()
 {
     Studio s(2);
-    int port = 0;
-    {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::AnyIPv4, 0));
-        port = probe.serverPort();
-    }
+    const int port = testsupport::freeTcpPort();
+    QVERIFY(port > 0);
     s.db.setSetting(QStringLiteral("control/remote"),
                     QStringLiteral("{\"enabled\":true,\"port\":%1,\"pin\":\"246810\"}").arg(port));
     auto w = s.window();
