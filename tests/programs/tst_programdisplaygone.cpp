@@ -53,8 +53,9 @@ void TestProgramDisplayGone::studioEndsWhenItsDisplayGoes()
         studio.start(QStringLiteral(JORV_BIN_DIR "/Tremola"),
                      {QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data"))});
         QVERIFY(studio.waitForStarted(10000));
-        // Its window is up: the engine started with it and draws.
-        QTRY_VERIFY_WITH_TIMEOUT(shown(screen->display(), studio.processId()), 60000);
+        // Its window is up: the engine started with it and draws. Once seen is
+        // enough: a window the manager maps again may read hidden a moment later.
+        QVERIFY(QTest::qWaitFor([&] { return shown(screen->display(), studio.processId()); }, 60000));
         screen.reset();
         QVERIFY(studio.waitForFinished(60000));
         const QByteArray err = studio.readAllStandardError().right(3000);

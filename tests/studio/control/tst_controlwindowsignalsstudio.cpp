@@ -6,6 +6,7 @@
 // reported; LTC made on a null sink reads as the time of day.
 #include "studio/app/database.h"
 #include "tests/studio/control/udppeer.h"
+#include "tests/support/freeport.h"
 #include "tests/support/httppeer.h"
 #include "tests/support/programrun.h"
 #include "tests/support/soundcheck.h"
@@ -27,9 +28,7 @@
 namespace {
 int freePort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::Any, 0);
-    return probe.serverPort();
+    return testsupport::freeTcpPort();
 }
 
 QStringList readLines(const QString &path)
@@ -102,10 +101,7 @@ void TestControlWindowSignalsStudio::signalsInTheStudio()
     const QString data = home.subdir(QStringLiteral("data"));
     Registry registry;
     UdpPeer gpo;
-    QUdpSocket probe;
-    probe.bind(QHostAddress::LocalHost, 0);
-    const quint16 gpiPort = probe.localPort();
-    probe.close();
+    const quint16 gpiPort = testsupport::freeUdpPort();
     const int nmosPort = freePort();
     {
         Database db;

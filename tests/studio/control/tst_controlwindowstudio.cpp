@@ -9,6 +9,7 @@
 #include "studio/control/tallyoutput.h"
 #include "tests/studio/control/midisocketpeer.h"
 #include "tests/studio/control/udppeer.h"
+#include "tests/support/freeport.h"
 #include "tests/support/programrun.h"
 #include "tests/support/tempdatadir.h"
 
@@ -27,13 +28,7 @@ namespace {
 int freePort()
 {
     // Free for TCP and UDP alike: the panel kinds take both.
-    for (;;) {
-        QTcpServer tcp;
-        tcp.listen(QHostAddress::AnyIPv4, 0);
-        QUdpSocket udp;
-        if (udp.bind(QHostAddress::AnyIPv4, tcp.serverPort()))
-            return tcp.serverPort();
-    }
+    return testsupport::freeTcpAndUdpPort();
 }
 
 QByteArray switcherPacket(quint8 flags, quint16 id, const QByteArray &payload = {})

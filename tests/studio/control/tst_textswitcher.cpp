@@ -1,6 +1,7 @@
 // The LAN switcher link against a TCP switcher on 127.0.0.1 speaking the
 // Roland dialect (with its password prompt) and the Panasonic one.
 #include "studio/control/textswitcher.h"
+#include "tests/support/freeport.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -221,10 +222,8 @@ private slots:
         QCOMPARE(link.program(), 4);
 
         // Nobody listening: the socket's error text.
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
-        const int port = closed.serverPort();
-        closed.close();
+        const int port = testsupport::freeTcpPort();
+        QVERIFY(port > 0);
         link.setTarget(1, QStringLiteral("127.0.0.1"), port, QString());
         QTRY_VERIFY(!link.status().isEmpty());
         QVERIFY(!link.connected());

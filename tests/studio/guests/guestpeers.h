@@ -3,6 +3,7 @@
 // What the guest-call server's tests share: a free loopback port, a
 // "links.json" naming it, and a TLS client that trusts the studio's own
 // certificate by its fingerprint only.
+#include "tests/support/freeport.h"
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -17,9 +18,7 @@ namespace guestpeers {
 
 inline quint16 freePort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
+    return testsupport::freeTcpPort();
 }
 
 inline void writeLinks(const QString &folder, const QJsonObject &o)

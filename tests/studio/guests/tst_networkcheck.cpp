@@ -1,6 +1,7 @@
 #include "studio/guests/networkcheck.h"
 
 #include "studio/guests/pelmoserver.h"
+#include "tests/support/freeport.h"
 
 #include <QDir>
 #include <QDeadlineTimer>
@@ -473,10 +474,8 @@ void TestNetworkCheck::coturnAnswersTheCheck()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("turnserver")).isEmpty())
         QSKIP("turnserver is not installed (Debian package coturn)");
-    QUdpSocket probe;
-    QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
-    const quint16 port = probe.localPort();
-    probe.close();
+    const quint16 port = testsupport::freeUdpPort();
+    QVERIFY(port > 0);
     QProcess coturn;
     coturn.setProcessChannelMode(QProcess::MergedChannels);
     coturn.start(QStringLiteral("turnserver"),

@@ -7,6 +7,7 @@
 #include "studio/workspace/receivercontent.h"
 #include "studio/workspace/soundout.h"
 
+#include "tests/support/freeport.h"
 #include "tests/support/loglines.h"
 #include "tests/support/nosecretkey.h"
 #include "tests/support/tempdatadir.h"
@@ -57,9 +58,7 @@ QString hint(ReceiverContent &c)
 
 int freeUdpPort()
 {
-    QUdpSocket s;
-    s.bind(QHostAddress::LocalHost, 0);
-    return s.localPort();
+    return testsupport::freeUdpPort();
 }
 
 } // namespace

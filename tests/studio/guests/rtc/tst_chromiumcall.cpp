@@ -3,6 +3,7 @@
 #include "studio/guests/rtc/sdp.h"
 
 #include "tests/studio/guests/rtc/h264fixture.h"
+#include "tests/support/freeport.h"
 
 #include <QEventLoop>
 #include <QJsonArray>
@@ -39,10 +40,7 @@ public:
             *why = QStringLiteral("chromium and chromedriver are not installed");
             return false;
         }
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        m_port = probe.serverPort();
-        probe.close();
+        m_port = testsupport::freeTcpPort();
         m_driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_driver.start(driver, {QStringLiteral("--port=%1").arg(m_port)});
         if (!m_driver.waitForStarted(5000)) {

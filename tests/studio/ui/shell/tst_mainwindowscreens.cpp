@@ -24,6 +24,7 @@
 #include "studio/ui/widgets/scenethumbnail.h"
 #include "studio/ui/workspace/toolwindowsarea.h"
 #include "studio/ui/workspace/workspacearea.h"
+#include "tests/support/loadbound.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QCheckBox>
@@ -546,7 +547,7 @@ void TestMainWindowScreens::scenesSubtitlesStandAboveTheBands()
     ticker.visible = false;
     w->overlays()->setTicker(ticker);
     QCOMPARE(top(), 0.86); // kept while the ticker leaves
-    QTRY_COMPARE_WITH_TIMEOUT(top(), 1.0, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(top(), 1.0, testsupport::boundUnderLoad(3000));
 }
 
 void TestMainWindowScreens::autoCorrectionReachesProgram()
