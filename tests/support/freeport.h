@@ -22,21 +22,36 @@ namespace detail {
 // listeners on port 0, begin here.
 inline int firstKernelPort()
 {
-    QFile f(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
-    bool ok = false;
-    const int low = f.open(QIODevice::ReadOnly) ? f.readAll().simplified().split(' ').value(0).toInt(&ok) : 0;
-    return ok ? low : 32768;
+    static const int first = [] {
+        QFile f(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+        bool ok = false;
+        const int low = f.open(QIODevice::ReadOnly) ? f.readAll().simplified().split(' ').value(0).toInt(&ok) : 0;
+        return ok ? low : 32768;
+    }();
+    return first;
+}
+
+// The folder of the port locks, made once, open to every user's tests.
+inline const QString &portLockFolder()
+{
+    static const QString dir = [] {
+        const QString path = QStringLiteral("/tmp/jorv-test-ports");
+        if (QDir().mkpath(path))
+            QFile::setPermissions(path,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                      | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser
+                                      | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                      | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+        return path;
+    }();
+    return dir;
 }
 
 // Whether this process now holds the machine-wide lock of the port, kept
 // until it ends, so that no other test process picks it meanwhile.
 inline bool holdPortLock(quint16 port)
 {
-    const QString dir = QStringLiteral("/tmp/jorv-test-ports");
-    if (!QDir().mkpath(dir))
-        return false;
-    QFile::setPermissions(dir, QFileDevice::Permissions(0x7777));
-    const QByteArray path = QFile::encodeName(dir + QStringLiteral("/%1").arg(port));
+    const QByteArray path = QFile::encodeName(portLockFolder() + QStringLiteral("/%1").arg(port));
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
@@ -55,7 +70,7 @@ inline bool holdPortLock(quint16 port)
     return true;
 }
 
-// count ports from a first one that each pass usable, taken below the
+// Count ports from a first one that each pass usable, taken below the
 // kernel's own range and held by lock: a port released by a probe and then
 // given to another test's connection or server between the pick and the
 // moment a studio listens would leave the test talking to a stranger.
