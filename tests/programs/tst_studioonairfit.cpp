@@ -173,9 +173,10 @@ void TestStudioOnAirFit::longestTextsStandWhole_data()
     QTest::newRow("corner tag's place in Russian")
         << "ru" << item(25, QStringLiteral("LIVE"), QStringLiteral("Ереван"), QString()) << QVariantMap()
         << QRectF(0.6, 0, 0.4, 0.2) << kBlack << kWhite << "ЕРЕВАН" << "rus" << QString();
-    // The strap's clock box with the time over the date; its fill is a gloss, so the words alone are read.
+    // The strap's clock box with the time over the date, down to the date's foot; its fill is a gloss, so the
+    // words alone are read.
     QTest::newRow("strap's time and date, ru")
-        << "ru" << QList<Source>() << QVariantMap() << QRectF(0.865, 0.79, 0.125, 0.078) << QColor() << kWhite
+        << "ru" << QList<Source>() << QVariantMap() << QRectF(0.865, 0.79, 0.125, 0.095) << QColor() << kWhite
         << QStringLiteral("\\d{4}%1$").arg(QDate::currentDate().toString(QStringLiteral("ddMMyyyy"))) << "eng"
         << "strapclock=1,1@300;strapon=1@500";
 }
