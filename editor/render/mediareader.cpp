@@ -971,6 +971,14 @@ QImage MediaReader::picture(int64_t timeUs, QSize size)
     return m_picture;
 }
 
+QImage MediaReader::takePicture(int64_t timeUs, QSize size)
+{
+    QImage taken = picture(timeUs, size);
+    if (m_still.isNull())
+        m_picture = QImage();
+    return taken;
+}
+
 QImage MediaReader::pictureOf(const AVFrame *decoded, QSize size)
 {
     if (!decoded || !m_still.isNull())

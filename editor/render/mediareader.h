@@ -88,6 +88,9 @@ public:
     void close();
     // The picture at timeUs fitted into size; null when there is none.
     QImage picture(int64_t timeUs, QSize size);
+    // The same picture with no reference to it kept here: a holder that
+    // keeps its own may hand it on to be drawn on where it lies.
+    QImage takePicture(int64_t timeUs, QSize size);
 
     // The decoded frame picture() would show at timeUs, in memory (a frame on
     // the graphics card is copied down first), before any conversion; null

@@ -70,7 +70,7 @@ void SharedPictures::decodeAtNormalShare()
 QImage SharedPictures::decode(File &f, Cursor &cursor, int64_t frame, int fps)
 {
     takeCallersShare(*cursor.reader);
-    const QImage picture = cursor.reader->picture(frameToUs(frame, fps), cursor.size);
+    const QImage picture = cursor.reader->takePicture(frameToUs(frame, fps), cursor.size);
     if (picture.isNull())
         return {};
     cursor.kept.push_back({frame, picture});
@@ -120,11 +120,11 @@ QImage SharedPictures::read(const QString &path, int64_t frame, int fps, QSize s
         for (Cursor &c : f->cursors) {
             if (c.size != size)
                 continue;
-            for (const Kept &k : c.kept)
-                if (k.frame == frame) {
+            for (auto k = c.kept.begin(); k != c.kept.end(); ++k)
+                if (k->frame == frame) {
                     c.lastUse = now;
                     count();
-                    return k.picture;
+                    return told && f->frames.readsLeft(frame) == 0 ? handOver(c, k) : k->picture;
                 }
         }
         const auto opened = [&]() -> Cursor * {
@@ -213,10 +213,25 @@ QImage SharedPictures::read(const QString &path, int64_t frame, int fps, QSize s
                 decode(*f, *c, j, fps);
             out = decode(*f, *c, frame, fps);
         }
+        if (told && f->frames.readsLeft(frame) == 0 && !out.isNull())
+            for (Cursor &c : f->cursors)
+                if (!c.kept.empty() && c.kept.back().frame == frame && c.kept.back().picture.cacheKey() == out.cacheKey()) {
+                    out = QImage();
+                    out = handOver(c, std::prev(c.kept.end()));
+                    break;
+                }
     }
     if (m_keptCount > m_keepInAll)
         trim(f.get());
     return out;
+}
+
+QImage SharedPictures::handOver(Cursor &cursor, std::deque<Kept>::iterator kept)
+{
+    QImage last = std::move(kept->picture);
+    cursor.kept.erase(kept);
+    --m_keptCount;
+    return last;
 }
 
 void SharedPictures::trim(const File *current)

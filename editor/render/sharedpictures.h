@@ -78,7 +78,7 @@ private:
         std::unique_ptr<MediaReader> reader;
         QSize size;
         int64_t last = -1;     // the frame decoded last
-        std::deque<Kept> kept; // oldest first, ending with `last`
+        std::deque<Kept> kept; // oldest first, up to `last`
         int64_t lastUse = 0;
     };
     struct File
@@ -99,6 +99,10 @@ private:
     // Decodes frame with the cursor's reader and keeps the picture; one
     // still to be read again is held too.
     QImage decode(File &f, Cursor &cursor, int64_t frame, int fps);
+    // The kept picture of a frame whose reads the film told of are all made:
+    // it goes to the last, which then holds it alone and draws on it where it
+    // lies instead of on a copy.
+    QImage handOver(Cursor &cursor, std::deque<Kept>::iterator kept);
     // The reader's decoder threads take the calling thread's share.
     void takeCallersShare(const MediaReader &reader);
     // Whether reads to come would go on from where the cursor stands.

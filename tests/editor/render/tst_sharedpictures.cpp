@@ -70,7 +70,9 @@ private slots:
     // dissolve) comes from what was decoded for its first read, and the
     // reader that stands where they end goes on from there, in order, or
     // read backwards and out of order. Every picture is still the one a
-    // reader of its own gives, and nothing stays held once read.
+    // reader of its own gives, and nothing stays held once read. The last
+    // read of a frame holds its picture alone, and a renderer drawing on it
+    // where it lies changes no other read.
     void framesReadAgainAreDecodedOnce_data()
     {
         QTest::addColumn<QList<int>>("frames");
@@ -100,17 +102,24 @@ private slots:
         SharedPictures shared({}, 9, 18);
         for (const int f : std::as_const(frames))
             shared.expectRead(m_film, f);
-        const int64_t before = decodedVideoFrames();
-        QList<QImage> got;
+        QHash<int, int> left;
         for (const int f : std::as_const(frames))
-            got.append(shared.picture(m_film, f, 25, size));
+            ++left[f];
+        QList<QImage> wanted;
+        for (const int f : std::as_const(frames))
+            wanted.append(decodeVideoFrame(m_film, frameToUs(f, 25), size));
+        const int64_t before = decodedVideoFrames();
+        for (qsizetype i = 0; i < frames.size(); ++i) {
+            const int f = frames[i];
+            QImage got = shared.picture(m_film, f, 25, size);
+            QVERIFY2(!wanted[i].isNull() && got == wanted[i], qPrintable(QStringLiteral("read %1, frame %2").arg(i).arg(f)));
+            if (--left[f] == 0)
+                QVERIFY2(got.isDetached(), qPrintable(QStringLiteral("frame %1's last read shares its picture").arg(f)));
+            got.fill(Qt::magenta);
+        }
         const int64_t decoded = decodedVideoFrames() - before;
         QCOMPARE(shared.heldFrames(), 0);
         QCOMPARE(shared.heldBytes(), 0);
-        for (qsizetype i = 0; i < frames.size(); ++i) {
-            const QImage want = decodeVideoFrame(m_film, frameToUs(frames[i], 25), size);
-            QVERIFY2(got[i] == want, qPrintable(QStringLiteral("read %1, frame %2").arg(i).arg(frames[i])));
-        }
         if (decodes >= 0)
             QVERIFY2(decoded <= decodes, qPrintable(QStringLiteral("%1 decoded").arg(decoded)));
     }
