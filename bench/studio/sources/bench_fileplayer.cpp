@@ -81,7 +81,7 @@ void BM_FilePlayerLooping(benchmark::State &state)
             if (frame)
                 ++pictures;
         };
-        h.onSound = [&sound](const float *, int frames) { sound += frames; };
+        h.onSound = [&sound](const float *, int frames, const float *) { sound += frames; };
         const double used = processorSeconds();
         {
             FilePlayer player(clip(), true, h);
