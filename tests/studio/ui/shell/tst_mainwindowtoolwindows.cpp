@@ -3,6 +3,7 @@
 // window with it, and each key that opens one brings it back from minimised.
 #include "studio/app/database.h"
 #include "studio/ui/shell/mainwindow.h"
+#include "tests/support/loadbound.h"
 #include "tests/support/tempdatadir.h"
 #include "tests/support/windowmanager.h"
 
@@ -49,6 +50,20 @@ std::optional<testsupport::ManagedWindow> managed(const QWidget *window)
         if (m.id == window->winId())
             return m;
     return std::nullopt;
+}
+
+// Whether the manager shows the window (restored: not minimised either)
+// within a bound that grows with the machine's load. Once seen counts: the
+// manager maps a window again while it settles, and a wait that asks again
+// after its condition first held would fail on that moment.
+bool shownByManager(const QWidget *window, bool restored = false)
+{
+    return QTest::qWaitFor(
+        [&] {
+            const auto m = managed(window);
+            return m && m->viewable && (!restored || !m->minimised);
+        },
+        testsupport::boundUnderLoad(5000));
 }
 
 // Minimises a window as its minimise key does: the request goes to the
@@ -130,7 +145,7 @@ void TestMainWindowToolWindows::keyBringsBackAMinimisedWindow()
     if (g_display.isEmpty()) {
         window->setWindowState(window->windowState() | Qt::WindowMinimized);
     } else {
-        QTRY_VERIFY_WITH_TIMEOUT(managed(window) && managed(window)->viewable, 5000);
+        QVERIFY(shownByManager(window));
         QVERIFY(minimiseByManager(window));
     }
     QTRY_VERIFY(window->isMinimized());
@@ -138,7 +153,7 @@ void TestMainWindowToolWindows::keyBringsBackAMinimisedWindow()
     QTRY_VERIFY(!window->isMinimized());
     QVERIFY(window->isVisible());
     if (!g_display.isEmpty())
-        QTRY_VERIFY_WITH_TIMEOUT(managed(window) && managed(window)->viewable && !managed(window)->minimised, 5000);
+        QVERIFY(shownByManager(window, true));
 }
 
 void TestMainWindowToolWindows::toolWindowMinimisesAlone_data()
@@ -154,8 +169,8 @@ void TestMainWindowToolWindows::toolWindowMinimisesAlone()
     Opened o;
     QVERIFY2(o.open(key), qPrintable(key));
     MainWindow &w = *o.w;
-    QTRY_VERIFY_WITH_TIMEOUT(managed(&w) && managed(&w)->viewable, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(managed(o.window) && managed(o.window)->viewable, 5000);
+    QVERIFY(shownByManager(&w));
+    QVERIFY(shownByManager(o.window));
 
     QVERIFY(minimiseByManager(o.window));
     // The manager has acted on the request; the main window stays where it was.
