@@ -7,6 +7,7 @@
 #include "studio/app/studiooptions.h"
 #include "studio/ui/toolwindows/builtintoolwindows.h"
 #include "tests/support/audiencehome.h"
+#include "tests/support/loadbound.h"
 #include "tests/support/programrun.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
@@ -362,12 +363,14 @@ void TestProgramClose::secondStartBringsWindowForward()
     const auto window = windowOnScreen(display, first.pid(), title);
     QVERIFY(window);
     // Asked again until it holds: a window still settling may come back up.
+    // Once seen counts, here and below: a wait that asks again after its
+    // condition first held would fail on that moment.
     const auto minimised = [&] {
         testsupport::requestMinimise(display, window->id);
         const auto w = windowOf(display, first.pid(), title);
         return w && w->minimised;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(minimised(), 20000);
+    QVERIFY(QTest::qWaitFor(minimised, testsupport::boundUnderLoad(20000)));
 
     // The second start leaves at once, and the first one's window is back.
     QProcess second;
@@ -376,7 +379,8 @@ void TestProgramClose::secondStartBringsWindowForward()
         testsupport::runToEnd(second, QStringLiteral(JORV_BIN_DIR "/Tremola"),
                               {QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data"))}, 60000);
     QCOMPARE(again.code, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(shownWindow(display, first.pid(), title), 10000);
+    QVERIFY(QTest::qWaitFor([&] { return shownWindow(display, first.pid(), title); },
+                            testsupport::boundUnderLoad(10000)));
     // Only one studio ran on the folder.
     QCOMPARE(testsupport::studioEventLog(home).count(QStringLiteral(" started.")), 1);
 

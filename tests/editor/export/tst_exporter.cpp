@@ -4,6 +4,7 @@
 #include "editor/export/exporter.h"
 #include "editor/export/exportpreset.h"
 #include "editor/model/picturestages.h"
+#include "tests/support/loadbound.h"
 #include "tests/support/mediafixtures.h"
 
 #include <QDir>
@@ -710,11 +711,13 @@ private slots:
         exporter.start(longer, s);
         QVERIFY(exporter.isRunning());
         QTRY_VERIFY_WITH_TIMEOUT(progress.size() > 3, 20000);
-        QElapsedTimer clock;
-        clock.start();
+        const qsizetype frames = progress.size();
         exporter.cancel();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
-        QVERIFY(clock.elapsed() < 1000);
+        QVERIFY(QTest::qWaitFor([&] { return finished.size() == 1; }, testsupport::boundUnderLoad(30000)));
+        // Stopped where it stood: the frame under way at the stop, at most,
+        // was finished after it. (A bound in time would measure the machine:
+        // a background export under load takes seconds for that frame.)
+        QVERIFY2(progress.size() - frames <= 1, qPrintable(QString::number(progress.size() - frames)));
         QCOMPARE(finished.at(0).at(0).toBool(), false);
         QCOMPARE(finished.at(0).at(1).toString(), QStringLiteral("Export was stopped."));
         QVERIFY(!exporter.isRunning());

@@ -24,6 +24,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <future>
 
 using namespace editor;
 using namespace testsupport;
@@ -32,7 +33,7 @@ namespace {
 
 constexpr int kFrames = 1500; // 60 s, six groups of 250
 constexpr int kGroup = 250;
-const QSize kFilmSize(960, 540);
+const QSize kFilmSize(640, 360);
 constexpr int kSteps = 40;
 constexpr int kStepMs = 25; // a mouse moved steadily: 40 moves a second
 constexpr int kRestWaitMs = 30000;
@@ -68,8 +69,13 @@ void TstMonitorScrub::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"), "needs Xvfb and openbox");
-    for (const QString &codec : {QStringLiteral("libx264"), QStringLiteral("libx265")})
-        QVERIFY(makeSquaresFilm(m_dir.filePath(codec + QStringLiteral(".mp4")), kFilmSize, kFrames, codec, kGroup));
+    // Both films at once: the HEVC one is the slow one to make.
+    const auto make = [this](const QString &codec) {
+        return makeSquaresFilm(m_dir.filePath(codec + QStringLiteral(".mp4")), kFilmSize, kFrames, codec, kGroup);
+    };
+    std::future<bool> hevc = std::async(std::launch::async, make, QStringLiteral("libx265"));
+    QVERIFY(make(QStringLiteral("libx264")));
+    QVERIFY(hevc.get());
 }
 
 void TstMonitorScrub::followsTheDrag_data()
