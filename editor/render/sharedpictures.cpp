@@ -169,6 +169,7 @@ QImage SharedPictures::read(const QString &path, int64_t frame, int fps, QSize s
             if (c.size == size && c.last >= 0 && frame > c.last && frame - c.last <= m_keepPerReader
                 && (!ahead || c.last > ahead->last))
                 ahead = &c;
+        Cursor *decoder = ahead;
         if (ahead) {
             ahead->lastUse = now;
             for (int64_t j = ahead->last + 1; j <= frame; ++j)
@@ -212,14 +213,11 @@ QImage SharedPictures::read(const QString &path, int64_t frame, int fps, QSize s
             for (int64_t j = from; j < frame; ++j)
                 decode(*f, *c, j, fps);
             out = decode(*f, *c, frame, fps);
+            decoder = c;
         }
-        if (told && f->frames.readsLeft(frame) == 0 && !out.isNull())
-            for (Cursor &c : f->cursors)
-                if (!c.kept.empty() && c.kept.back().frame == frame && c.kept.back().picture.cacheKey() == out.cacheKey()) {
-                    out = QImage();
-                    out = handOver(c, std::prev(c.kept.end()));
-                    break;
-                }
+        if (told && f->frames.readsLeft(frame) == 0 && !out.isNull() && !decoder->kept.empty()
+            && decoder->kept.back().frame == frame)
+            out = handOver(*decoder, std::prev(decoder->kept.end()));
     }
     if (m_keptCount > m_keepInAll)
         trim(f.get());
