@@ -94,43 +94,51 @@ std::vector<float> designedFilter(int factor, int taps, double beta, double cut)
     });
 }
 
-// Sixteen floats: one AVX-512 register, two AVX ones or four SSE ones.
+// Sixteen, eight and four floats: one AVX-512, AVX or SSE register.
 using Sixteen = float __attribute__((vector_size(64)));
+using Eight = float __attribute__((vector_size(32)));
 
-// The fine reading's points for the window's samples (oldest first): the
-// same sums, lane for lane and in the same order, as step<16, T> makes four
-// lanes at a time, so every processor reads the same peak.
-template <int T>
+// The fine reading's points for the window's samples (oldest first), in
+// vectors of V: the same sums, lane for lane and in the same order, for
+// every width, so every processor reads the same peak. A vector wider than
+// the processor's registers is not split into them but passed through
+// memory at every tap, at a tenth of the pace.
+template <class V, int T>
 [[gnu::always_inline]] inline float sixteenPoints(const float *h, const float *window)
 {
-    Sixteen even = {}, odd = {};
-    for (int k = 0; k < T; k += 2) {
-        Sixteen ha, hb;
-        std::memcpy(&ha, h + k * 16, sizeof ha);
-        std::memcpy(&hb, h + (k + 1) * 16, sizeof hb);
-        even += ha * window[k];
-        odd += hb * window[k + 1];
-    }
-    const Sixteen v = even + odd;
+    constexpr int kWidth = int(sizeof(V) / sizeof(float));
+    constexpr int kParts = 16 / kWidth;
+    V even[kParts] = {}, odd[kParts] = {};
+    for (int k = 0; k < T; k += 2)
+        for (int r = 0; r < kParts; ++r) {
+            V ha, hb;
+            std::memcpy(&ha, h + k * 16 + r * kWidth, sizeof ha);
+            std::memcpy(&hb, h + (k + 1) * 16 + r * kWidth, sizeof hb);
+            even[r] += ha * window[k];
+            odd[r] += hb * window[k + 1];
+        }
     float most = 0.0F;
-    for (int l = 0; l < 16; ++l)
-        most = std::max(most, std::fabs(v[l]));
+    for (int r = 0; r < kParts; ++r) {
+        const V v = even[r] + odd[r];
+        for (int l = 0; l < kWidth; ++l)
+            most = std::max(most, std::fabs(v[l]));
+    }
     return most;
 }
 
 __attribute__((target("avx512f"))) float finePointsWidest(const float *h, const float *window)
 {
-    return sixteenPoints<TruePeakMeter::kFineTaps>(h, window);
+    return sixteenPoints<Sixteen, TruePeakMeter::kFineTaps>(h, window);
 }
 
 __attribute__((target("avx2"))) float finePointsWide(const float *h, const float *window)
 {
-    return sixteenPoints<TruePeakMeter::kFineTaps>(h, window);
+    return sixteenPoints<Eight, TruePeakMeter::kFineTaps>(h, window);
 }
 
 float finePointsNarrow(const float *h, const float *window)
 {
-    return sixteenPoints<TruePeakMeter::kFineTaps>(h, window);
+    return sixteenPoints<Quad, TruePeakMeter::kFineTaps>(h, window);
 }
 
 static_assert(TruePeakMeter::kFineFactor == 16, "the fine reading takes sixteen points a sample");

@@ -95,25 +95,21 @@ inline uint32_t tableWord(uint32_t p, const uint8_t *tr, const uint8_t *tg, cons
     return a == 0 ? p : q;
 }
 
-void tableRowPlain(const uint32_t *in, uint32_t *row, int w, const uint8_t *tr, const uint8_t *tg, const uint8_t *tb)
+// Four opaque words at a time from in to row through three 256-byte tables,
+// up to the first group with any other alpha; the words done.
+int opaqueRunPlain(const uint32_t *in, uint32_t *row, int n, const uint8_t *tr, const uint8_t *tg, const uint8_t *tb)
 {
-    const uint8_t *r255 = tr + 255 * 256, *g255 = tg + 255 * 256, *b255 = tb + 255 * 256;
     int x = 0;
-    for (; x + 4 <= w; x += 4) {
-        if ((in[x] & in[x + 1] & in[x + 2] & in[x + 3]) < 0xFF000000u) {
-            for (int i = x; i < x + 4; ++i)
-                row[i] = tableWord(in[i], tr, tg, tb);
-            continue;
-        }
-        // Four opaque words read the tables' last rows directly.
+    for (; x + 4 <= n; x += 4) {
+        if ((in[x] & in[x + 1] & in[x + 2] & in[x + 3]) < 0xFF000000u)
+            break;
         for (int i = x; i < x + 4; ++i) {
             const uint32_t p = in[i];
-            row[i] = 0xFF000000u | (uint32_t(r255[(p >> 16) & 255]) << 16) | (uint32_t(g255[(p >> 8) & 255]) << 8)
-                | b255[p & 255];
+            row[i] = 0xFF000000u | (uint32_t(tr[(p >> 16) & 255]) << 16) | (uint32_t(tg[(p >> 8) & 255]) << 8)
+                | tb[p & 255];
         }
     }
-    for (; x < w; ++x)
-        row[x] = tableWord(in[x], tr, tg, tb);
+    return x;
 }
 
 #define JORV_BYTE_PERMUTES __attribute__((target("avx512f,avx512bw,avx512vbmi")))
@@ -162,26 +158,24 @@ JORV_BYTE_PERMUTES int opaqueRunPermuted(const uint32_t *in, uint32_t *row, int 
     return x;
 }
 
-// The opaque groups through the tables' opaque rows; groups with any other
-// alpha go word by word.
-void tableRowsPermuted(const Passage &passage, int w, int y0, int y1, const uint8_t *tr, const uint8_t *tg,
-                       const uint8_t *tb)
+using OpaqueRun = int (*)(const uint32_t *, uint32_t *, int, const uint8_t *, const uint8_t *, const uint8_t *);
+
+// A row's opaque groups of `group` words through the tables' opaque rows by
+// run; groups with any other alpha go word by word.
+void tableRow(const uint32_t *in, uint32_t *row, int w, const uint8_t *tr, const uint8_t *tg, const uint8_t *tb,
+              OpaqueRun run, int group)
 {
     const size_t opaque = 255 * 256;
-    for (int y = y0; y < y1; ++y) {
-        const uint32_t *in = passage.from(y);
-        uint32_t *row = passage.to(y);
-        int x = 0;
-        while (x + 16 <= w) {
-            x += opaqueRunPermuted(in + x, row + x, w - x, tr + opaque, tg + opaque, tb + opaque);
-            if (x + 16 > w)
-                break;
-            for (const int end = x + 16; x < end; ++x)
-                row[x] = tableWord(in[x], tr, tg, tb);
-        }
-        for (; x < w; ++x)
+    int x = 0;
+    while (x + group <= w) {
+        x += run(in + x, row + x, w - x, tr + opaque, tg + opaque, tb + opaque);
+        if (x + group > w)
+            break;
+        for (const int end = x + group; x < end; ++x)
             row[x] = tableWord(in[x], tr, tg, tb);
     }
+    for (; x < w; ++x)
+        row[x] = tableWord(in[x], tr, tg, tb);
 }
 
 bool bytePermutes()
@@ -196,7 +190,8 @@ bool bytePermutes()
 int opaqueChannelRun(const uint32_t *in, uint32_t *row, int n, const uint8_t *red, const uint8_t *green,
                      const uint8_t *blue)
 {
-    return bytePermutes() && detail::widestRows() ? opaqueRunPermuted(in, row, n, red, green, blue) : 0;
+    return bytePermutes() && detail::widestRows() ? opaqueRunPermuted(in, row, n, red, green, blue)
+                                                   : opaqueRunPlain(in, row, n, red, green, blue);
 }
 
 void applyChannelTables(QImage &picture, const ChannelTable &red, const ChannelTable &green, const ChannelTable &blue)
@@ -207,13 +202,11 @@ void applyChannelTables(QImage &picture, const ChannelTable &red, const ChannelT
     const uint8_t *tr = red.data(), *tg = green.data(), *tb = blue.data();
     const int w = picture.width();
     const bool permuted = bytePermutes() && detail::widestRows();
+    const OpaqueRun run = permuted ? opaqueRunPermuted : opaqueRunPlain;
+    const int group = permuted ? 16 : 4;
     afx::inBands(picture.height(), [&](int y0, int y1) {
-        if (permuted) {
-            tableRowsPermuted(passage, w, y0, y1, tr, tg, tb);
-            return;
-        }
         for (int y = y0; y < y1; ++y)
-            tableRowPlain(passage.from(y), passage.to(y), w, tr, tg, tb);
+            tableRow(passage.from(y), passage.to(y), w, tr, tg, tb, run, group);
     });
 }
 

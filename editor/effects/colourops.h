@@ -417,10 +417,10 @@ std::shared_ptr<const ChannelTable> channelTable(const char *kind, const std::ar
 void applyChannelTable(QImage &picture, const ChannelTable &table);
 void applyChannelTables(QImage &picture, const ChannelTable &red, const ChannelTable &green, const ChannelTable &blue);
 
-// Opaque words from in to row (which may be in) in groups of sixteen, each
-// channel byte through its own 256-byte table, up to the first group with
-// any other alpha and at most n words; the words done, 0 where the processor
-// has no byte permutes.
+// Opaque words from in to row (which may be in) in groups (of sixteen with
+// byte permutes, else of four), each channel byte through its own 256-byte
+// table, up to the first group with any other alpha and at most n words;
+// the words done.
 int opaqueChannelRun(const uint32_t *in, uint32_t *row, int n, const uint8_t *red, const uint8_t *green,
                      const uint8_t *blue);
 

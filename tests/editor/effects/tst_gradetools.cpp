@@ -447,8 +447,14 @@ private slots:
         QImage expected = source.copy();
         gradereference::applyTable(expected, *table, strength, tetrahedral, gain, false);
         QVERIFY(expected != source);
+        // The processor's widest registers, then the plain code a processor
+        // without byte permutes runs.
+        QImage narrowed = source.copy();
         applyTable(source, table, strength, tetrahedral, gain, false);
         QVERIFY(source == expected);
+        const vfx::fast::ScopedNarrowVectors narrow;
+        applyTable(narrowed, table, strength, tetrahedral, gain, false);
+        QVERIFY(narrowed == expected);
     }
 
     void kernelsEqualTheirFormerPasses_data()
