@@ -143,15 +143,29 @@ float finePointsNarrow(const float *h, const float *window)
 
 static_assert(TruePeakMeter::kFineFactor == 16, "the fine reading takes sixteen points a sample");
 
+thread_local int t_mostLanes = 16;
+
 float finePoints(const float *h, const float *window)
 {
-    static const auto points = __builtin_cpu_supports("avx512f") ? finePointsWidest
-        : __builtin_cpu_supports("avx2")                         ? finePointsWide
-                                                                 : finePointsNarrow;
-    return points(h, window);
+    static const int widest = __builtin_cpu_supports("avx512f") ? 16 : __builtin_cpu_supports("avx2") ? 8 : 4;
+    const int lanes = std::min(widest, t_mostLanes);
+    return lanes == 16 ? finePointsWidest(h, window)
+        : lanes == 8   ? finePointsWide(h, window)
+                       : finePointsNarrow(h, window);
 }
 
 } // namespace
+
+TruePeakMeter::LanesAtMost::LanesAtMost(int lanes)
+    : m_was(t_mostLanes)
+{
+    t_mostLanes = lanes;
+}
+
+TruePeakMeter::LanesAtMost::~LanesAtMost()
+{
+    t_mostLanes = m_was;
+}
 
 TruePeakMeter::TruePeakMeter(int channels, int rate, bool fine)
     : m_fine(fine)

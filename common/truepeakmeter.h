@@ -58,6 +58,21 @@ public:
     double ceilingDb() const;
     void clearPeaks();
 
+    // While it lives, the fine reading on this thread takes its points in
+    // vectors of at most `lanes` floats (16, 8 or 4), as a processor without
+    // the wider registers does: every width reads the same peak.
+    class LanesAtMost
+    {
+    public:
+        explicit LanesAtMost(int lanes);
+        ~LanesAtMost();
+        LanesAtMost(const LanesAtMost &) = delete;
+        LanesAtMost &operator=(const LanesAtMost &) = delete;
+
+    private:
+        int m_was;
+    };
+
     int channels() const { return int(m_peaks.size()); }
     int rate() const { return m_rate; }
     int oversampling() const { return m_factor; }

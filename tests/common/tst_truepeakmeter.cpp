@@ -102,6 +102,17 @@ private slots:
         for (size_t i = 0; i < signal.frames.size(); ++i)
             every.run(int(i % size_t(signal.channels)), signal.frames[i]);
         QCOMPARE(every.finePeak(), m.finePeak());
+        // In registers of every width (those the processor has) it reads the same.
+        for (const int lanes : {8, 4}) {
+            const TruePeakMeter::LanesAtMost narrower(lanes);
+            TruePeakMeter narrow(signal.channels, signal.rate, true);
+            narrow.push(signal.frames.data(), int(signal.frames.size()) / signal.channels);
+            QVERIFY2(narrow.finePeak() == m.finePeak(),
+                     qPrintable(QStringLiteral("%1 lanes: %2 against %3")
+                                    .arg(lanes)
+                                    .arg(double(narrow.finePeak()), 0, 'g', 9)
+                                    .arg(double(m.finePeak()), 0, 'g', 9)));
+        }
     }
 
     void oversampling_data()
