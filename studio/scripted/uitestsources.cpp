@@ -17,6 +17,7 @@
 #include "studio/ui/sound/audioinputsarea.h"
 #include "studio/ui/sound/audiomixerpanel.h"
 #include "studio/ui/sound/sounddeskarea.h"
+#include "studio/ui/workspace/restartarea.h"
 #include "studio/ui/workspace/settingsarea.h"
 #include "studio/ui/workspace/toolwindowsarea.h"
 #include "studio/ui/workspace/workspacearea.h"
@@ -220,6 +221,14 @@ void microphone(MainWindow &w, const QString &value)
     w.soundDesk()->rebuildMixer();
 }
 
+// The settings dialog saved with its "Use a microphone" box set so.
+void microphoneSaved(MainWindow &w, const QString &value)
+{
+    BroadcastSettings edited = w.settingsArea()->settings();
+    edited.micOn = uiFlag(value);
+    w.restartArea()->applySettings(edited);
+}
+
 // A layer of any kind on the selected scene; a device kind without a path
 // takes the computer's default device of that kind.
 void testSource(MainWindow &w, const QString &value)
@@ -293,6 +302,7 @@ void addUiTestSourceCommands(UiTestCommands &table)
     table.add(Group::Second, QStringLiteral("inputsreport="), inputsReport);
     table.add(Group::Second, QStringLiteral("devices="), devicesReport);
     table.add(Group::Second, QStringLiteral("mic="), microphone);
+    table.add(Group::Second, QStringLiteral("micsave="), microphoneSaved);
     table.add(Group::Second, QStringLiteral("testsrc="), testSource);
     table.add(Group::Second, QStringLiteral("keywin="), keyWindow);
     table.add(Group::Second, QStringLiteral("videowindow="), [](MainWindow &w, const QString &value) {

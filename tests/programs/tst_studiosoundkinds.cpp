@@ -6,6 +6,7 @@
 // event log with its name.
 #include "studio/app/database.h"
 #include "studio/audio/audiofxsettings.h"
+#include "studio/ui/widgets/tallycolors.h"
 #include "tests/studio/guests/guestbrowser.h"
 #include "tests/studio/guests/guestpeers.h"
 #include "tests/support/freeport.h"
@@ -15,11 +16,13 @@
 #include "tests/support/programrun.h"
 #include "tests/support/soundcheck.h"
 #include "tests/support/tempdatadir.h"
+#include "tests/support/wordreader.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -118,6 +121,8 @@ private slots:
     void heardAtItsFader_data();
     void heardAtItsFader();
     void missingMicrophoneIsSaid();
+    void savedMicrophoneHasItsStrip_data();
+    void savedMicrophoneHasItsStrip();
 };
 
 void TestStudioSoundKinds::initTestCase()
@@ -408,6 +413,87 @@ void TestStudioSoundKinds::missingMicrophoneIsSaid()
     const QString log = testsupport::studioEventLog(home);
     QVERIFY2(log.contains(QStringLiteral("The audio input %1 is not connected.").arg(device)), qPrintable(log));
     QVERIFY2(!log.contains(QStringLiteral("cannot be played")), qPrintable(log));
+}
+
+void TestStudioSoundKinds::savedMicrophoneHasItsStrip_data()
+{
+    QTest::addColumn<bool>("muted");
+    QTest::newRow("heard") << false;
+    QTest::newRow("muted") << true;
+}
+
+// "Use a microphone" saved in the settings while the studio runs: the mixer
+// shows the Microphone strip at once and the tone is on Program at its fader
+// (or silent, muted); saved off, the strip goes and so does the sound.
+void TestStudioSoundKinds::savedMicrophoneHasItsStrip()
+{
+    QFETCH(bool, muted);
+    testsupport::TempDataDir home;
+    const QString device = QStringLiteral("tone_in_%1").arg(QCoreApplication::applicationPid());
+    testsupport::ToneInput input(device, kToneAmplitude, 997);
+    QVERIFY2(input.running(), "the test sound server did not play the tone");
+    {
+        Database db;
+        QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
+        const qint64 scene = db.addScene(QStringLiteral("Sound"));
+        Source colour = layer(SourceKind::SolidColor, QStringLiteral("Blue"), QString());
+        colour.color = Qt::blue;
+        db.addSource(scene, colour);
+        db.setSetting(QStringLiteral("output/mic"), false);
+        db.setSetting(QStringLiteral("output/micDevice"), device);
+        db.setSetting(QStringLiteral("output/height"), 240);
+        const QJsonObject unity{{QStringLiteral("gain"), 0.0}, {QStringLiteral("muted"), false}};
+        const QJsonObject microphone{{QStringLiteral("gain"), kFaderDb}, {QStringLiteral("muted"), muted}};
+        db.setSetting(QStringLiteral("audio/channels"),
+                      text(QJsonObject{{QStringLiteral("master"), unity}, {QStringLiteral("microphone"), microphone}}));
+        AudioFxSettings flat;
+        flat.on = false;
+        db.setSetting(QStringLiteral("audio/fx"), text(QJsonObject{{QStringLiteral("master"), audioFxToJson(flat)},
+                                                                   {QStringLiteral("microphone"), audioFxToJson(flat)}}));
+    }
+    // The timers run in their order however late: each picture follows the save before it.
+    const QString before = home.filePath(QStringLiteral("before.png"));
+    const QString on = home.filePath(QStringLiteral("on.png"));
+    const QString off = home.filePath(QStringLiteral("off.png"));
+    const QString commands = QStringLiteral("mixer=%1@1000;micsave=1@1500;mixer=%2@5000;micsave=0@8000;mixer=%3@9000")
+                                 .arg(before, on, off);
+    const auto run = testsupport::runProgram(
+        QStringLiteral("Tremola"),
+        {QStringLiteral("--test-record"), QStringLiteral("program"), QStringLiteral("--record-dir"),
+         home.subdir(QStringLiteral("rec")), QStringLiteral("--record-after"), QStringLiteral("0"),
+         QStringLiteral("--height"), QStringLiteral("240"), QStringLiteral("--ui-test"), commands,
+         QStringLiteral("--quit-after"), QStringLiteral("13")},
+        home, 120000);
+    QVERIFY2(run.code == 0, qPrintable(QStringLiteral("exit code %1\n").arg(run.code) + run.err.right(3000)));
+
+    // A strip on Program is named in the tally red; nothing else of this mixer is red at rest.
+    for (const auto &[file, shown] : {std::pair{before, false}, std::pair{on, true}, std::pair{off, false}}) {
+        const QImage picture(file);
+        QVERIFY2(!picture.isNull(), qPrintable(file));
+        const QString read = testsupport::readInk(picture, picture.rect(), tally::kRed, QStringLiteral("eng"));
+        QVERIFY2(testsupport::readsAs(read, QStringLiteral("Microphone")) == shown,
+                 qPrintable(QStringLiteral("%1: %2").arg(file, read)));
+    }
+
+    const QString folder = home.subdir(QStringLiteral("rec"));
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+    const QString wav = asWav(QDir(folder).filePath(files.first()), home.filePath(QStringLiteral("rec.wav")));
+    QVERIFY(!wav.isEmpty());
+    const double length =
+        testsupport::probe(wav).value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+    QVERIFY2(length > 8.0, qPrintable(QString::number(length)));
+    // While on, somewhere in the middle; the last seconds come after the second save.
+    const testsupport::SoundLevels whileOn = testsupport::measureSound(wav, 0.0, length - 4.5);
+    const testsupport::SoundLevels after = testsupport::measureSound(wav, length - 3.0, length - 0.5);
+    const double peak = db(kToneAmplitude) + kFaderDb;
+    qInfo("while on: peak %.2f dBFS; after: peak %.2f dBFS (wanted %.2f, then silence)", whileOn.peak, after.peak,
+          muted ? -INFINITY : peak);
+    if (muted)
+        QVERIFY2(whileOn.peak < -80.0, qPrintable(QString::number(whileOn.peak)));
+    else
+        QVERIFY2(std::abs(whileOn.peak - peak) <= kWithin, qPrintable(QString::number(whileOn.peak)));
+    QVERIFY2(after.peak < -80.0, qPrintable(QString::number(after.peak)));
 }
 
 QTEST_GUILESS_MAIN(TestStudioSoundKinds)

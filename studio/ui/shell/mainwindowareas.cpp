@@ -64,14 +64,13 @@ void MainWindow::buildAreas()
     restart.liveWindow = [this] { return m_onAir->liveWindow(); };
     restart.showPanelClocks = [this] { m_transitions->showPanelClocks(); };
     restart.applyShortcuts = [this] { m_shortcuts->applyShortcuts(); };
-    restart.setHeadphoneDevice = [this](const QString &device, QString *why) {
-        return m_soundDesk->setHeadphoneDevice(device, why);
-    };
+    restart.applyHeadphones = [this] { m_soundDesk->applyHeadphones(); };
+    restart.applyMicrophone = [this] { m_audioInputs->applyMicrophone(); };
     restart.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
     restart.console = [this]() -> QWidget * { return m_soundDesk->console(); };
     restart.effectsDialog = [this]() -> QWidget * { return m_effectsDialog; };
     restart.equalizer = [this] { return m_soundDesk->equalizer(); };
-    m_restart = new RestartArea({this, m_settingsArea, m_audio, m_engine, m_sceneSender}, std::move(restart), this);
+    m_restart = new RestartArea({this, m_settingsArea, m_engine, m_sceneSender}, std::move(restart), this);
     m_sceneState = makeSceneStateArea();
     m_sceneEdits = makeSceneEditsArea();
     m_rundownArea = makeRundownArea();

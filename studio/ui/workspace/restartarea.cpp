@@ -3,7 +3,6 @@
 #include "common/voicepresets.h"
 
 #include "common/logevent.h"
-#include "studio/audio/audiocapture.h"
 #include "studio/ui/control/controlwindow.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/scenesender.h"
@@ -135,20 +134,10 @@ void RestartArea::applySettings(const BroadcastSettings &settings)
     m_services.sceneSender->setFormat(canvas, stored.fps);
     m_host.applyShortcuts();
 
-    if (headphonesChanged) {
-        QString why;
-        if (stored.headphones.isEmpty())
-            m_services.audio->stopMonitor();
-        else if (!m_host.setHeadphoneDevice(stored.headphones, &why))
-            m_host.showStatus(why, 10000);
-    }
-    if (micChanged) {
-        QString why;
-        if (!stored.micOn)
-            m_services.audio->stopMicrophone();
-        else if (!m_services.audio->startMicrophone(stored.micDevice, &why))
-            m_host.showStatus(tr("The microphone could not start: %1").arg(why), 10000);
-    }
+    if (headphonesChanged)
+        m_host.applyHeadphones();
+    if (micChanged)
+        m_host.applyMicrophone();
     if (!interfaceChanged)
         return;
     logEvent(LogLevel::Info, QStringLiteral("studio"),

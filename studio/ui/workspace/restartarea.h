@@ -10,7 +10,6 @@
 
 #include <functional>
 
-class AudioCapture;
 class ControlWindow;
 class EqualizerDialog;
 class LiveEngine;
@@ -34,7 +33,6 @@ public:
     {
         QWidget *window = nullptr;
         SettingsArea *settings = nullptr;
-        AudioCapture *audio = nullptr;
         LiveEngine *engine = nullptr;
         SceneSender *sceneSender = nullptr;
     };
@@ -49,7 +47,10 @@ public:
         std::function<LiveWindow *()> liveWindow;
         std::function<void()> showPanelClocks;
         std::function<void()> applyShortcuts;
-        std::function<bool(const QString &device, QString *why)> setHeadphoneDevice;
+        // The sound desk's own ways in: each opens or closes its device from
+        // the stored record and shows the mixer that follows.
+        std::function<void()> applyHeadphones;
+        std::function<void()> applyMicrophone;
         std::function<void(const QString &, int)> showStatus;
         // The windows pictured beside the settings pages; each may be null.
         std::function<QWidget *()> console;
