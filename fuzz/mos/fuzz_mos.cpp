@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (read)
             (void)root.text();
         const QString reply = server.handleMessage(text, QStringLiteral("fuzz"));
-        if (!read && !reply.isEmpty()) {
-            std::fprintf(stderr, "a message that could not be read was answered\n");
+        if (!read && !reply.contains(QLatin1String("<status>NACK</status>"))) {
+            std::fprintf(stderr, "a message that could not be read was not refused\n");
             std::abort();
         }
         if (!reply.isEmpty() && !parseMosXml(reply, nullptr)) {

@@ -77,8 +77,13 @@ QString MosElement::childText(const QString &wanted) const
     return c ? c->text().trimmed() : QString();
 }
 
-bool parseMosXml(const QString &text, MosElement *root)
+bool parseMosXml(const QString &text, MosElement *root, QString *why)
 {
+    const auto fail = [why](const QString &reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
     QXmlStreamReader reader(text);
     MosElement top;
     bool haveRoot = false;
@@ -91,10 +96,10 @@ bool parseMosXml(const QString &text, MosElement *root)
             for (const QXmlStreamAttribute &a : reader.attributes())
                 e.attributes.insert(a.name().toString(), a.value().toString());
             if (open.size() >= kMaxMosDepth)
-                return false;
+                return fail(QStringLiteral("Elements nested deeper than %1").arg(kMaxMosDepth));
             if (open.isEmpty()) {
                 if (haveRoot)
-                    return false;
+                    return fail(QStringLiteral("More than one root element"));
                 haveRoot = true;
                 top = std::move(e);
                 open.append(&top);
@@ -108,8 +113,9 @@ bool parseMosXml(const QString &text, MosElement *root)
             if (!open.isEmpty())
                 open.removeLast();
             break;
+        // The reader takes a document type inside an element too.
         case QXmlStreamReader::DTD:
-            return false;
+            return fail(QStringLiteral("Entities are not accepted"));
         case QXmlStreamReader::Characters:
             if (!open.isEmpty()) {
                 MosElement t;
@@ -122,24 +128,16 @@ bool parseMosXml(const QString &text, MosElement *root)
             break;
         }
     }
-    if (!haveRoot || reader.hasError())
-        return false;
+    if (reader.hasError())
+        return fail(QStringLiteral("Not well-formed XML at line %1, column %2: %3")
+                        .arg(reader.lineNumber())
+                        .arg(reader.columnNumber())
+                        .arg(reader.errorString()));
+    if (!haveRoot)
+        return fail(QStringLiteral("No root element"));
     if (root)
         *root = std::move(top);
     return true;
-}
-
-bool mosDeclaresDocumentType(const QString &text)
-{
-    QXmlStreamReader reader(text);
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::DTD)
-            return true;
-        if (token == QXmlStreamReader::StartElement)
-            return false;
-    }
-    return false;
 }
 
 QString mosEscape(const QString &text)

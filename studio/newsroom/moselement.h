@@ -34,13 +34,11 @@ struct MosElement
 // running orders stay far below it.
 inline constexpr int kMaxMosDepth = 64;
 
-// Reads a message into its element tree; false when it has no root, two
-// roots, is not well-formed, nests deeper than kMaxMosDepth or declares a
-// document type.
-bool parseMosXml(const QString &text, MosElement *root);
-// Whether the text declares a document type before its root: MOS messages
-// carry none, and its entities could make a short message enormous, so such
-// a message is refused unread (parseMosXml fails on it).
-bool mosDeclaresDocumentType(const QString &text);
+// Reads a message into its element tree; false, with the reason a peer may
+// be told, when it has no root, two roots, is not well-formed, nests deeper
+// than kMaxMosDepth or declares a document type anywhere: MOS messages carry
+// none, and its entities could make a short message enormous, so such a
+// message is refused unread.
+bool parseMosXml(const QString &text, MosElement *root, QString *why = nullptr);
 // Ampersand, less-than, greater-than and double quote escaped; nothing else.
 QString mosEscape(const QString &text);

@@ -2,6 +2,7 @@
 
 #include "common/guardedtcpserver.h"
 #include "common/logevent.h"
+#include "common/refusalclose.h"
 #include "studio/control/networkaddress.h"
 #include "studio/newsroom/newsroom.h"
 
@@ -32,11 +33,14 @@ constexpr qint64 kMessageMs = 60000;
 constexpr qint64 kRefusalLogGapMs = 60000;
 constexpr int kRefusalsRemembered = 4096;
 
+// A reason may quote the message; it is kept short and escaped.
+constexpr qsizetype kMaxReason = 200;
+
 QString nack(const QString &description)
 {
     return QStringLiteral("<mosAck><objID></objID><objRev>0</objRev><status>NACK</status><statusDescription>%1"
                           "</statusDescription></mosAck>")
-        .arg(description);
+        .arg(mosEscape(description.left(kMaxReason)));
 }
 
 // IPv4 peers reach the dual-stack listeners as mapped addresses; shown in their own form.
@@ -289,8 +293,19 @@ void MosServer::readConnection(QTcpSocket *socket)
     if (it == m_connections.end())
         return;
     it->buffer += socket->readAll();
-    if (it->buffer.size() > (it->proven ? kMaxBuffered : kMaxUnprovenBuffered)) {
-        socket->abort();
+    const qsizetype limit = it->proven ? kMaxBuffered : kMaxUnprovenBuffered;
+    if (it->buffer.size() > limit) {
+        // The sender hears why before the connection closes; nothing of the
+        // message is read.
+        const Encoding encoding = it->encoding == Encoding::Unknown ? Encoding::Utf8 : it->encoding;
+        const QString why = QStringLiteral("A message longer than %1 bytes").arg(limit);
+        socket->write(encode(envelope(it->ncsId, nack(why)), encoding));
+        const bool shown = it->proven;
+        m_connections.erase(it);
+        disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+        closeAfterRefusal(socket);
+        if (shown)
+            noteActivity();
         return;
     }
     if (it->encoding == Encoding::Unknown) {
@@ -342,14 +357,15 @@ void MosServer::readConnection(QTcpSocket *socket)
 QString MosServer::handleMessage(const QString &text, const QString &peer)
 {
     MosElement root;
-    if (!parseMosXml(text, &root) || root.name != QLatin1String("mos")) {
-        addLog(peer, QStringLiteral("?"), tr("A message that could not be read"), false);
-        if (!mosDeclaresDocumentType(text))
-            return {};
-        // Refused for its declarations, not lost: the sender hears so. Its
-        // ncsID is looked up as plain text, nothing of it expanded.
+    QString why;
+    if (parseMosXml(text, &root, &why) && root.name != QLatin1String("mos"))
+        why = QStringLiteral("The root element is not mos");
+    if (!why.isEmpty()) {
+        addLog(peer, QStringLiteral("?"), tr("A message that could not be read: %1").arg(why), false);
+        // The sender hears why. Its ncsID is looked up as plain text,
+        // nothing of the message expanded.
         static const QRegularExpression ncs(QStringLiteral("<ncsID>([^<&]{0,128})</ncsID>"));
-        return envelope(ncs.match(text).captured(1).trimmed(), nack(QStringLiteral("Entities are not accepted")));
+        return envelope(ncs.match(text).captured(1).trimmed(), nack(why));
     }
     return dispatch(root, peer);
 }
@@ -364,8 +380,11 @@ QString MosServer::dispatch(const MosElement &root, const QString &peer)
             message = &c;
             break;
         }
-    if (!message)
-        return {};
+    if (!message) {
+        const QString why = QStringLiteral("No message inside mos");
+        addLog(peer, QStringLiteral("?"), tr("A message that could not be read: %1").arg(why), false);
+        return envelope(ncsId, nack(why));
+    }
     const QString name = message->name;
     const QString roId = message->childText(QStringLiteral("roID"));
     const QString key = ncsId + QLatin1Char('/') + roId;

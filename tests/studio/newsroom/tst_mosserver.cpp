@@ -64,6 +64,8 @@ private slots:
     void dispatch();
     void entitiesRefusedOverTheWire_data();
     void entitiesRefusedOverTheWire();
+    void faultsToldOverTheWire_data();
+    void faultsToldOverTheWire();
     void escapedIds();
     void machineInfo();
     void eveningNews();
@@ -231,9 +233,16 @@ void TestMosServer::sizeAbort()
     while (lot.size() <= MosServer::kMaxBuffered)
         lot += kib;
     peer.socket().write(lot);
+    // Told why, then closed; nothing of it read or logged.
+    const QList<QByteArray> told = peer.replies(1, 10000);
+    QCOMPARE(told.size(), 1);
+    QVERIFY(told.first().contains("<ncsID>NCS1</ncsID>"));
+    QCOMPARE(bodyOf(QString::fromUtf8(told.first())),
+             QStringLiteral("<mosAck><objID></objID><objRev>0</objRev><status>NACK</status><statusDescription>"
+                            "A message longer than 8388608 bytes</statusDescription></mosAck>"));
     QTRY_COMPARE_WITH_TIMEOUT(peer.socket().state(), QAbstractSocket::UnconnectedState, 10000);
     QTRY_VERIFY(m_mos->peers().isEmpty());
-    QCOMPARE(int(m_mos->log().size()), logged); // nothing logged, nothing answered
+    QCOMPARE(int(m_mos->log().size()), logged);
     QVERIFY(peer.pending().isEmpty());
     // Exactly 8 MiB waiting is still kept.
     QCOMPARE(MosServer::kMaxBuffered, 8388608);
@@ -305,26 +314,32 @@ void TestMosServer::dispatch_data()
                                          << "Unknown running order 9" << false;
     QTest::newRow("capital RO is no running order") << ro("N", "<ROCtrl/>") << nack << "ROCtrl"
                                                     << "Not supported" << false;
-    QTest::newRow("not XML") << "<mos><ncsID>N</ncsID><heartbeat></mos>"
-                             << ""
-                             << "?"
-                             << "A message that could not be read" << false;
-    QTest::newRow("root not mos") << "<mosx><heartbeat/></mosx>"
-                                  << ""
-                                  << "?"
-                                  << "A message that could not be read" << false;
-    const QString refused = "<mosAck><objID></objID><objRev>0</objRev><status>NACK</status><statusDescription>"
-                            "Entities are not accepted</statusDescription></mosAck>";
+    const auto refusal = [](const QString &why) -> QString {
+        return "<mosAck><objID></objID><objRev>0</objRev><status>NACK</status><statusDescription>" + why
+            + "</statusDescription></mosAck>";
+    };
+    const QString unread = QStringLiteral("A message that could not be read: ");
+    const QString entities = QStringLiteral("Entities are not accepted");
+    const QString mismatch = QStringLiteral("Not well-formed XML at line 1, column 38: Opening and ending tag mismatch.");
+    QTest::newRow("not XML") << "<mos><ncsID>N</ncsID><heartbeat></mos>" << refusal(mismatch) << "?"
+                             << unread + mismatch << false;
+    QTest::newRow("root not mos") << "<mosx><heartbeat/></mosx>" << refusal("The root element is not mos") << "?"
+                                  << unread + "The root element is not mos" << false;
     QTest::newRow("entities declared") << "<!DOCTYPE mos [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">]>"
                                           "<mos><ncsID>N</ncsID><roReq><roID>&b;</roID></roReq></mos>"
-                                       << refused << "?"
-                                       << "A message that could not be read" << false;
-    QTest::newRow("a document type alone") << "<!DOCTYPE mos><mos><ncsID>N</ncsID><heartbeat/></mos>" << refused << "?"
-                                           << "A message that could not be read" << false;
+                                       << refusal(entities) << "?" << unread + entities << false;
+    QTest::newRow("a document type alone") << "<!DOCTYPE mos><mos><ncsID>N</ncsID><heartbeat/></mos>"
+                                           << refusal(entities) << "?" << unread + entities << false;
+    QTest::newRow("a document type inside mos")
+        << "<mos><ncsID>N</ncsID><!DOCTYPE mos [<!ENTITY b \"bbb\">]><roReq><roID>&b;</roID></roReq></mos>"
+        << refusal(entities) << "?" << unread + entities << false;
     QTest::newRow("no message element") << "<mos><mosID>a</mosID><ncsID>N</ncsID><messageID>3</messageID> </mos>"
-                                        << ""
-                                        << ""
-                                        << "" << true;
+                                        << refusal("No message inside mos") << "?"
+                                        << unread + "No message inside mos" << false;
+    // A reason quoting the message is escaped in the reply.
+    QTest::newRow("an entity not declared") << "<mos><ncsID>N</ncsID><roReq><roID>&x;</roID></roReq></mos>"
+                                            << refusal("Not well-formed XML at line 1, column 37: Entity 'x' not declared.")
+                                            << "?" << unread + "Not well-formed XML at line 1, column 37: Entity 'x' not declared." << false;
 }
 
 void TestMosServer::dispatch()
@@ -362,6 +377,10 @@ void TestMosServer::entitiesRefusedOverTheWire_data()
     QTest::newRow("after an XML declaration")
         << "<?xml version=\"1.0\"?>\n<!DOCTYPE mos [<!ENTITY b \"bbb\">]><mos><ncsID>NCS1</ncsID><heartbeat/></mos>";
     QTest::newRow("a document type alone") << "<!DOCTYPE mos><mos><ncsID>NCS1</ncsID><heartbeat/></mos>";
+    QTest::newRow("a document type inside mos")
+        << "<mos><ncsID>NCS1</ncsID><!DOCTYPE mos [<!ENTITY b \"bbb\">]><roReq><roID>&b;</roID></roReq></mos>";
+    QTest::newRow("after the message element")
+        << "<mos><ncsID>NCS1</ncsID><heartbeat/><!DOCTYPE mos [<!ENTITY b \"bbb\">]></mos>";
 }
 
 // A message with a document type, sent over the port as a newsroom system
@@ -382,6 +401,53 @@ void TestMosServer::entitiesRefusedOverTheWire()
                             "Entities are not accepted</statusDescription></mosAck>"));
     QVERIFY(replies[0].contains("<ncsID>NCS1</ncsID>"));
     QVERIFY(!replies[0].contains("aaaa") && !replies[0].contains("bbb"));
+    QCOMPARE(bodyOf(QString::fromUtf8(replies[1])), ack("9", "OK"));
+}
+
+void TestMosServer::faultsToldOverTheWire_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("port"); // above the lower one
+    struct Fault
+    {
+        const char *name;
+        QString message;
+        QString reason;
+    };
+    const QList<Fault> faults{
+        {"a document type inside mos", "<mos><ncsID>NCS1</ncsID><!DOCTYPE mos><heartbeat/></mos>",
+         "Entities are not accepted"},
+        {"not well-formed", "<mos><ncsID>NCS1</ncsID><heartbeat></mos>",
+         "Not well-formed XML at line 1, column 41: Opening and ending tag mismatch."},
+        {"no message", "<mos><ncsID>NCS1</ncsID><messageID>4</messageID></mos>", "No message inside mos"},
+        {"an entity not declared", "<mos><ncsID>NCS1</ncsID><roReq><roID>&nope;</roID></roReq></mos>",
+         "Not well-formed XML at line 1, column 43: Entity 'nope' not declared."},
+    };
+    for (int port : {0, 1})
+        for (const Fault &f : faults)
+            QTest::addRow("%s, %s port", f.name, port ? "upper" : "lower") << f.message << f.reason << port;
+}
+
+// Whatever a newsroom system sent that cannot be used, it hears why, with its
+// own ncsID, on either port; the connection goes on.
+void TestMosServer::faultsToldOverTheWire()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, reason);
+    QFETCH(int, port);
+    const int lower = testsupport::freeMosPortPair();
+    QVERIFY(m_mos->start(QStringLiteral("dev"), lower, nullptr));
+    MosPeer peer;
+    QVERIFY(peer.connectTo(lower + port));
+    peer.send(message);
+    peer.send(ro("NCS1", "<roReq><roID>9</roID></roReq>"));
+    const QList<QByteArray> replies = peer.replies(2);
+    QCOMPARE(replies.size(), 2);
+    QVERIFY(replies[0].contains("<ncsID>NCS1</ncsID>"));
+    QCOMPARE(bodyOf(QString::fromUtf8(replies[0])),
+             QString("<mosAck><objID></objID><objRev>0</objRev><status>NACK</status><statusDescription>" + reason
+                     + "</statusDescription></mosAck>"));
     QCOMPARE(bodyOf(QString::fromUtf8(replies[1])), ack("9", "OK"));
 }
 
@@ -869,8 +935,15 @@ void TestMosServer::nesting()
         QCOMPARE(got.size(), 1);
         QVERIFY(bodyOf(QString::fromUtf8(got.first())).startsWith(QLatin1String("<heartbeat><time>")));
     } else {
-        QTRY_COMPARE_WITH_TIMEOUT(m_mos->log().first().what, QStringLiteral("?"), 20000);
-        QCOMPARE(m_mos->log().first().detail, QStringLiteral("A message that could not be read"));
+        // Refused with the reason, unread.
+        const QList<QByteArray> got = peer.replies(1, 20000);
+        QCOMPARE(got.size(), 1);
+        QCOMPARE(bodyOf(QString::fromUtf8(got.first())),
+                 QStringLiteral("<mosAck><objID></objID><objRev>0</objRev><status>NACK</status><statusDescription>"
+                                "Elements nested deeper than 64</statusDescription></mosAck>"));
+        QCOMPARE(m_mos->log().first().what, QStringLiteral("?"));
+        QCOMPARE(m_mos->log().first().detail,
+                 QStringLiteral("A message that could not be read: Elements nested deeper than 64"));
         QCOMPARE(m_mos->log().first().ok, false);
     }
     // The connection goes on: the next message is answered, and nothing else was.
