@@ -541,6 +541,7 @@ QImage Compositor::render(const QSize &size, qint64 time)
 {
     const Scene scene = this->scene();
     m_frame = tables();
+    m_drawnSceneId = scene.id;
 
     QImage passed;
     if (passThrough(scene, time, &passed) && passed.size() == size && passed.format() == QImage::Format_RGB32) {

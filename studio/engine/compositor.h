@@ -205,6 +205,9 @@ public:
     // While a frame is drawn: the scene copy under way and the tables it draws
     // from (outside a frame: no scene, the published tables).
     const Scene *drawingScene() const { return m_drawing; }
+    // The scene of the last frame drawn (drawing thread only): setScene may
+    // already name another, which its next frame shows.
+    qint64 drawnSceneId() const { return m_drawnSceneId; }
     std::shared_ptr<const CompositorTables> frameTables() const { return m_frame ? m_frame : tables(); }
     // The kept compositor of a scene drawn inside this one (made on first use,
     // one level deeper, same pictures), handed this frame's tables.
@@ -255,4 +258,5 @@ private:
     std::shared_ptr<const CompositorTables> m_frame; // the tables of the drawing under way
     // The scene copy being drawn, which setScene may already have replaced.
     const Scene *m_drawing = nullptr;
+    qint64 m_drawnSceneId = 0;
 };

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -42,6 +43,13 @@ qint64 isoTimecodeFrame(const QString &timecode, int fps)
     if (f.size() != 4)
         return 0;
     return (f[0].toLongLong() * 3600 + f[1].toLongLong() * 60 + f[2].toLongLong()) * fps + f[3].toLongLong();
+}
+
+qint64 isoFrameOfMs(qint64 ms, int fps)
+{
+    // Frame times lie anywhere on the engine's grid: the recordings number a
+    // frame by its nearest place on their own, as the encoder does.
+    return std::llround(double(ms) * std::max(fps, 1) / 1000.0);
 }
 
 QString isoStartTimecode(const QString &answer, int fps, qint64 msSinceMidnight)
@@ -95,8 +103,8 @@ QString isoCutListText(const QString &folderName, const QString &startTimecode, 
             clip = program;
         if (!clip)
             continue;
-        const QString in = isoTimecodeText(cut.ms * fps / 1000 + startFrame, fps);
-        const QString out = isoTimecodeText(next.ms * fps / 1000 + startFrame, fps);
+        const QString in = isoTimecodeText(isoFrameOfMs(cut.ms, fps) + startFrame, fps);
+        const QString out = isoTimecodeText(isoFrameOfMs(next.ms, fps) + startFrame, fps);
         text += QStringLiteral("%1  AX       V     C        %2 %3 %2 %3\n")
                     .arg(++event, 3, 10, QLatin1Char('0'))
                     .arg(in, out);

@@ -27,6 +27,8 @@ inline constexpr qint64 kIsoLeadMs = 1500;
 QString isoTimecodeText(qint64 frame, int fps);
 // The frame count of "HH:MM:SS:FF" (";" counts as ":"); 0 unless it has four fields.
 qint64 isoTimecodeFrame(const QString &timecode, int fps);
+// The frame of a recording that shows the engine's frame of that time (ms from the common start).
+qint64 isoFrameOfMs(qint64 ms, int fps);
 // The start timecode: the timecode source's answer moved on by the lead, or,
 // without an answer, the time of day the lead from now.
 QString isoStartTimecode(const QString &answer, int fps, qint64 msSinceMidnight);

@@ -193,6 +193,7 @@ void LiveEngine::run()
     quint64 ticks = 0;
     bool first = true;
     bool held = false;
+    qint64 shownSceneId = -1;
     while (m_running.load()) {
         const int tickRate = m_rate.drawRate();
         const qint64 period = qint64(1000000000.0 * (1.0 / tickRate));
@@ -220,6 +221,10 @@ void LiveEngine::run()
         const QSize size = canvas();
         const QImage program = compose(size, nowMs, transition.snapshot, transition.position, true);
         const qint64 composeUs = watch.nsecsElapsed() / 1000;
+        if (const qint64 shown = programCompositor.drawnSceneId(); shown != shownSceneId) {
+            shownSceneId = shown;
+            emit programSceneShown(shown, base / 1000000);
+        }
 
         m_replay.feedAngles(m_hub, nowMs);
         // Stamped with the tick's place on the grid rather than the moment it

@@ -179,6 +179,9 @@ public:
 
 signals:
     void programFrameReady(QImage frame);
+    // The first Program frame that shows another scene, with the frame's
+    // time on the monotonic clock (the time the encoders stamp it with).
+    void programSceneShown(qint64 sceneId, qint64 frameMs);
     void previewFrameReady(QImage frame);
     void thumbnailReady(int index, QImage frame);
     void gridFrameReady(int index, QImage frame);

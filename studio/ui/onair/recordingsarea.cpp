@@ -109,6 +109,8 @@ RecordingsArea::RecordingsArea(Services services, Host host, QObject *parent)
       m_services(services),
       m_host(std::move(host))
 {
+    if (m_services.engine)
+        connect(m_services.engine, &LiveEngine::programSceneShown, this, &RecordingsArea::noteProgramSceneShown);
 }
 
 QSize recordingPictureSize(int configuredHeight, int broadcastHeight)
@@ -695,7 +697,9 @@ bool RecordingsArea::startIso(const QStringList &items, const QString &folder, Q
         adoptJob(OutputJob::Iso, outputs);
     // The cut list starts with the scene on air, also when only the sound records.
     m_isoCuts = {{0, m_host.programSceneId()}};
+    m_isoUnshownCut = -1;
     m_isoClock.start();
+    m_isoStartMs = startMs;
     const int fileCount = int(runs.size()) + (m_isoSound ? 1 : 0);
     if (m_isoWindow)
         m_isoWindow->setRecording(timecode, fps, fileCount, kIsoLeadMs);
@@ -960,7 +964,9 @@ void RecordingsArea::adoptJob(OutputJob job, const QList<OutputConfig> &outputs,
     if (job == OutputJob::Iso && m_jobOutputs[size_t(job)].isEmpty() && !outputs.isEmpty()) {
         // A new ISO recording: its cut list starts with the scene on air.
         m_isoCuts = {{0, m_host.programSceneId()}};
+        m_isoUnshownCut = -1;
         m_isoClock.start();
+        m_isoStartMs = monotonicMs() + m_isoLeadMs;
     }
     m_jobOutputs[size_t(job)] += outputs;
     updateEngineOutputs();
@@ -1054,13 +1060,27 @@ void RecordingsArea::shutdown()
 
 void RecordingsArea::noteProgramScene(qint64 sceneId)
 {
-    if (!m_jobOutputs[size_t(OutputJob::Iso)].isEmpty() && (m_isoCuts.isEmpty() || m_isoCuts.last().second != sceneId))
-        m_isoCuts.append({std::max<qint64>(0, m_isoClock.elapsed() - m_isoLeadMs), sceneId});
+    if (!m_jobOutputs[size_t(OutputJob::Iso)].isEmpty()
+        && (m_isoCuts.isEmpty() || m_isoCuts.last().second != sceneId)) {
+        m_isoCuts.append({std::max<qint64>(0, monotonicMs() - m_isoStartMs), sceneId});
+        m_isoUnshownCut = m_isoCuts.size() - 1;
+    }
     // Before the files' first frame the Program file takes the new scene's name.
     if (m_isoClock.isValid() && m_isoClock.elapsed() < m_isoLeadMs)
         for (qsizetype i = 0; i < m_isoFiles.size() && i < m_isoEncoders.size(); ++i)
             if (m_isoFiles.at(i).label == QLatin1String("Program"))
                 m_isoEncoders.at(i)->retitle(programSceneName(scenes(), sceneId));
+}
+
+void RecordingsArea::noteProgramSceneShown(qint64 sceneId, qint64 frameMs)
+{
+    // The scene reaches the engine a moment after the cut and shows from its
+    // next tick on; the files have that tick's frame, not the moment's.
+    if (m_isoUnshownCut < 0 || m_isoUnshownCut >= m_isoCuts.size() || m_isoCuts.at(m_isoUnshownCut).second != sceneId)
+        return;
+    const qint64 floor = m_isoUnshownCut > 0 ? m_isoCuts.at(m_isoUnshownCut - 1).first : 0;
+    m_isoCuts[m_isoUnshownCut].first = std::max(floor, frameMs - m_isoStartMs);
+    m_isoUnshownCut = -1;
 }
 
 void RecordingsArea::showMultitrack(bool on) const

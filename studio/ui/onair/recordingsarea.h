@@ -155,6 +155,9 @@ public:
     QList<QPair<qint64, qint64>> isoCuts() const { return m_isoCuts; }
     // The scene now on Program: a running ISO recording adds a cut when it changed.
     void noteProgramScene(qint64 sceneId);
+    // The engine's first frame with that scene: the cut just noted moves to
+    // the frame the recordings show it in.
+    void noteProgramSceneShown(qint64 sceneId, qint64 frameMs);
 
     // -- the recording for montage --
     // Records the air (0) or a rundown scene into "For montage" of the record folder.
@@ -234,6 +237,8 @@ private:
     QList<QPair<qint64, qint64>> m_isoCuts;
     QElapsedTimer m_isoClock;
     qint64 m_isoLeadMs = 1500;
+    qint64 m_isoStartMs = 0;        // the files' common start on the monotonic clock
+    qsizetype m_isoUnshownCut = -1; // the cut whose first frame the engine has yet to show
 
     StreamEncoder *m_montageEncoder = nullptr; // made by the area
     qint64 m_montageSceneId = 0;

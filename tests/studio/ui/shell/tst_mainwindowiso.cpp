@@ -1,8 +1,12 @@
 // The main window's ISO recording into real files, read back with ffprobe.
 #include "studio/app/database.h"
+#include "studio/engine/isorecording.h"
+#include "studio/engine/liveengine.h"
+#include "studio/engine/streamencoder.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/onair/onairarea.h"
 #include "studio/ui/shell/mainwindow.h"
+#include "tests/support/loadbound.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
@@ -10,9 +14,11 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QRegularExpression>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -46,6 +52,34 @@ QString timecodeOf(const QJsonObject &probe)
             return tc;
     }
     return {};
+}
+
+// Each frame of a film as ffmpeg decodes it, in its own times: when it shows
+// and whether its centre is blue (else red).
+struct ShownFrame
+{
+    double seconds = 0;
+    bool blue = false;
+};
+
+QList<ShownFrame> shownFrames(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"),
+            {QStringLiteral("-v"), QStringLiteral("info"), QStringLiteral("-copyts"), QStringLiteral("-i"), file,
+             QStringLiteral("-vf"), QStringLiteral("crop=8:8:iw/2:ih/2,format=yuv444p,showinfo"),
+             QStringLiteral("-vsync"), QStringLiteral("passthrough"), QStringLiteral("-f"), QStringLiteral("null"),
+             QStringLiteral("-")});
+    if (!p.waitForFinished(60000))
+        return {};
+    const QRegularExpression line(QStringLiteral("pts_time:\\s*([-0-9.]+).*mean:\\[(\\d+) (\\d+) (\\d+)\\]"));
+    QList<ShownFrame> frames;
+    for (const QString &text : QString::fromUtf8(p.readAllStandardError()).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = line.match(text);
+        if (m.hasMatch())
+            frames.append({m.captured(1).toDouble(), m.captured(3).toInt() > m.captured(4).toInt()});
+    }
+    return frames;
 }
 
 struct Studio
@@ -87,6 +121,8 @@ private slots:
     void soundAlone();
     void programFileTitledByItsFirstFrame_data();
     void programFileTitledByItsFirstFrame();
+    void cutListedAtTheFrameThatShowsIt_data();
+    void cutListedAtTheFrameThatShowsIt();
 };
 
 void TestMainWindowIso::itemsOfferEachInputOnce()
@@ -262,6 +298,65 @@ void TestMainWindowIso::programFileTitledByItsFirstFrame()
     s.w->recordings()->stopIso();
     const QJsonObject tags = testsupport::probe(program).value("format").toObject().value("tags").toObject();
     QCOMPARE(tags.value("title").toString(), title);
+}
+
+void TestMainWindowIso::cutListedAtTheFrameThatShowsIt_data()
+{
+    QTest::addColumn<int>("phaseMs");
+    QTest::newRow("early in a frame period") << 3;
+    QTest::newRow("in the middle") << 20;
+    QTest::newRow("in its last 20 ms") << 33;
+}
+
+// Cuts taken at one place in the engine's frame period: each event of the
+// list starts at the first frame of the Program recording that shows its
+// scene, as ffmpeg reads it.
+void TestMainWindowIso::cutListedAtTheFrameThatShowsIt()
+{
+    QFETCH(int, phaseMs);
+    if (testsupport::findProgram(QStringLiteral("ffmpeg")).isEmpty())
+        QSKIP("ffmpeg is needed");
+    Studio s;
+    constexpr int kPeriodMs = 1000 / 25;
+    QSignalSpy shown(s.w->engine(), &LiveEngine::programSceneShown);
+    s.w->sceneState()->selectRow(0);
+    s.w->sceneState()->cutToRow(0); // Red on air
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty() && shown.last().at(0).toLongLong() == s.red,
+                             testsupport::boundUnderLoad(10000));
+    // The engine's grid, only to aim the cuts: the recording is the judge.
+    const qint64 grid = shown.last().at(1).toLongLong();
+    QString why;
+    QVERIFY2(s.w->recordings()->startIso({QStringLiteral("program")}, s.dir.path(), &why), qPrintable(why));
+    const QString program = s.w->recordings()->isoFiles().constFirst().path;
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(program).size() > 0, testsupport::boundUnderLoad(20000));
+    for (int cut = 0; cut < 4; ++cut) {
+        QTest::qWait(400);
+        const qint64 now = monotonicMs();
+        const qint64 at = grid + ((now - grid) / kPeriodMs + 2) * kPeriodMs + phaseMs;
+        QTest::qWait(int(at - monotonicMs()) - 2);
+        while (monotonicMs() < at) {
+        }
+        s.w->sceneState()->cutToRow(cut % 2 == 0 ? 1 : 0); // Blue, Red, Blue, Red
+    }
+    QTest::qWait(600);
+    const QString folder = s.w->recordings()->isoFolder();
+    s.w->recordings()->stopIso();
+
+    const qint64 startFrame = isoTimecodeFrame(QStringLiteral("10:00:01:12"), 25);
+    QStringList shownAt;
+    bool blue = false;
+    for (const ShownFrame &f : shownFrames(program))
+        if (f.blue != std::exchange(blue, f.blue))
+            shownAt << isoTimecodeText(std::llround(f.seconds * 25) + startFrame, 25);
+    QCOMPARE(shownAt.size(), 4);
+
+    const QRegularExpression event(QStringLiteral("^\\d{3}  AX       V     C        (\\S+) "),
+                                   QRegularExpression::MultilineOption);
+    QStringList listed;
+    for (auto it = event.globalMatch(readAll(QDir(folder).filePath(QStringLiteral("Program cuts.edl")))); it.hasNext();)
+        listed << it.next().captured(1);
+    QCOMPARE(listed.size(), 5);
+    QCOMPARE(listed.mid(1), shownAt);
 }
 
 QTEST_MAIN(TestMainWindowIso)
