@@ -276,7 +276,15 @@ bool DestinationSender::writeHeader(QString *why)
     if (std::strcmp(formatName, "hls") == 0) {
         av_dict_set(&options, "hls_time", "2", 0);
         av_dict_set(&options, "hls_list_size", "6", 0);
-        av_dict_set(&options, "hls_flags", "delete_segments+independent_segments", 0);
+        // A stream that goes to an address again (Go Live after a stop, a
+        // restarted studio) carries on the playlist that is there: its
+        // sequence and segment names go on, a discontinuity marks the join and
+        // the old end tag goes, so a player or a cache sees one stream. A file
+        // not yet there starts plainly; a server's copy is asked for.
+        const bool again = !m_isFile || QFileInfo::exists(address);
+        av_dict_set(&options, "hls_flags",
+                    again ? "delete_segments+independent_segments+append_list" : "delete_segments+independent_segments",
+                    0);
     }
     const int err = avformat_write_header(muxer, &options);
     av_dict_free(&options);
