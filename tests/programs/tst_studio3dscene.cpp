@@ -1,11 +1,13 @@
 // A 3D studio source in a scene, drawn by the studio program's unattended
 // scene still: a green marker, a red floor and the empty studio above.
 #include "studio/app/database.h"
+#include "tests/support/freeport.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"
 #include "tests/support/tempdatadir.h"
 #include "tests/support/xvfbserver.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
@@ -285,6 +287,55 @@ private slots:
                 for (int x = 0; x < 640; x += 8)
                     placeholder += picture.pixelColor(x, y) == QColor(10, 12, 18) ? 1 : 0;
             QVERIFY2(placeholder < 80 * 45 / 2, qPrintable(name));
+        }
+    }
+
+    // A still shot on air, recorded at 720 lines while the stream goes out at
+    // the canvas's 1080 beside it: each is drawn at its own size every frame,
+    // so the frames within each file are the same picture.
+    void stillShotRecordedAtTwoSizes()
+    {
+        if (testsupport::findProgram(QStringLiteral("ffmpeg")).isEmpty())
+            QSKIP("ffmpeg is needed");
+        testsupport::TempDataDir home;
+        QVERIFY(addMarkerScene(home));
+        const int port = testsupport::freeUdpPort();
+        const QString stream = home.filePath(QStringLiteral("stream.ts"));
+        QProcess listener;
+        listener.start(QStringLiteral("ffmpeg"),
+                       {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"),
+                        QStringLiteral("udp://127.0.0.1:%1").arg(port), QStringLiteral("-t"), QStringLiteral("4"),
+                        QStringLiteral("-c"), QStringLiteral("copy"), stream});
+        QVERIFY(listener.waitForStarted());
+        const QString folder = home.subdir(QStringLiteral("rec"));
+        const auto run = testsupport::runProgram(
+            QStringLiteral("Tremola"),
+            {QStringLiteral("--height"), QStringLiteral("1080"), QStringLiteral("--test-record"),
+             QStringLiteral("program"), QStringLiteral("--record-dir"), folder, QStringLiteral("--record-height"),
+             QStringLiteral("720"), QStringLiteral("--record-after"), QStringLiteral("0"), QStringLiteral("--test-stream"),
+             QStringLiteral("udp://127.0.0.1:%1").arg(port), QStringLiteral("--live-after"), QStringLiteral("1"),
+             QStringLiteral("--quit-after"), QStringLiteral("9")},
+            home, 120000);
+        QVERIFY2(run.code == 0, qPrintable(run.err.right(3000)));
+        QVERIFY(listener.state() == QProcess::NotRunning || listener.waitForFinished(20000));
+        const QStringList files = QDir(folder).entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        const struct
+        {
+            QString file;
+            int height;
+            double from, to;
+        } made[] = {{QDir(folder).filePath(files.first()), 720, 2.0, 6.0}, {stream, 1080, 1.0, 3.5}};
+        for (const auto &m : made) {
+            const QImage last = testsupport::frameDecodedAt(m.file, m.to);
+            QCOMPARE(last.height(), m.height);
+            QVERIFY(testsupport::colorsNear(last.pixelColor(last.width() * 3 / 4, last.height() / 2), Qt::green, 40));
+            for (double at = m.from; at < m.to; at += 0.5) {
+                const double same = testsupport::psnr(testsupport::frameDecodedAt(m.file, at), last);
+                qInfo("%d lines, %.1f s: %.1f dB from the last frame", m.height, at, same);
+                // A picture scaled from the other size is softer, its edges a pixel or two off: under 40 dB.
+                QVERIFY2(same >= 48.0, qPrintable(QStringLiteral("%1 at %2 s: %3 dB").arg(m.height).arg(at).arg(same)));
+            }
         }
     }
 

@@ -170,27 +170,35 @@ QImage draw(const Request &r, Studio3DBase &base)
     return out;
 }
 
-// The newest picture of each 3D source drawn by any compositor: what a live
-// compositor shows, scaled, before its own first job has finished (a take
-// from Preview finds the picture Preview drew).
+// One entry per source and picture size: an output of another size than
+// Program has jobs and pictures of its own, so neither shows the other's
+// picture scaled (softer, its edges off by a pixel or two).
+qint64 sizedKey(qint64 source, const QSize &size)
+{
+    return (source << 32) ^ (qint64(size.width() & 0xffff) << 16) ^ qint64(size.height() & 0xffff);
+}
+
+// The newest picture of each 3D source and size drawn by any compositor:
+// what a live compositor shows before its own first job has finished (a take
+// from Preview finds the picture Preview drew at that size).
 class NewestPictures
 {
 public:
-    void keep(qint64 source, const QImage &picture)
+    void keep(qint64 key, const QImage &picture)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_pictures.insert(source, picture);
+        m_pictures.insert(key, picture);
         // Sources that are gone do not keep their pictures for good: the least
         // recently drawn go first.
-        m_order.removeOne(source);
-        m_order.append(source);
+        m_order.removeOne(key);
+        m_order.append(key);
         while (m_order.size() > kKept)
             m_pictures.remove(m_order.takeFirst());
     }
-    QImage find(qint64 source) const
+    QImage find(qint64 key) const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        return m_pictures.value(source);
+        return m_pictures.value(key);
     }
 
 private:
@@ -206,17 +214,12 @@ NewestPictures &newestPictures()
     return pictures;
 }
 
-QImage fitted(const QImage &picture, const QSize &size)
+// On air the frame thread draws the set only for the first picture of a
+// size: after that a job on the 3D pool does, while the frame shows the last
+// finished picture.
+QImage fromJob(Compositor &compositor, qint64 key, Request request, qint64 time)
 {
-    return picture.size() == size ? picture
-                                  : picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-
-// On air the frame thread never draws the set: a job on the 3D pool does,
-// while the frame shows the last finished picture.
-QImage fromJob(Compositor &compositor, const Source &source, Request request, qint64 time)
-{
-    Studio3DJob &job = compositor.studio3DJobs[source.id];
+    Studio3DJob &job = compositor.studio3DJobs[key];
     if (job.job.isFinished()) {
         if (job.job.isValid() && job.job.resultCount() > 0) {
             const QImage done = job.job.result();
@@ -226,21 +229,23 @@ QImage fromJob(Compositor &compositor, const Source &source, Request request, qi
         job.job = Studio3DJob().job;
     }
     job.lastUsed = time;
+    if (job.last.isNull())
+        job.last = newestPictures().find(key);
+    if (job.last.isNull()) {
+        job.last = draw(request, *job.base);
+        newestPictures().keep(key, job.last);
+        return job.last;
+    }
     if (job.job.isFinished()) {
         const std::shared_ptr<Studio3DBase> base = job.base;
-        const qint64 id = source.id;
-        job.job = QtConcurrent::run(&studio3DPool(), [request = std::move(request), base, id] {
+        job.job = QtConcurrent::run(&studio3DPool(), [request = std::move(request), base, key] {
             markAirThread();
             QImage picture = draw(request, *base);
-            newestPictures().keep(id, picture);
+            newestPictures().keep(key, picture);
             return picture;
         });
     }
-    const QSize size = request.size;
-    if (!job.last.isNull())
-        return fitted(job.last, size);
-    const QImage newest = newestPictures().find(source.id);
-    return newest.isNull() ? emptyStudio(size) : fitted(newest, size);
+    return job.last;
 }
 
 } // namespace
@@ -256,10 +261,11 @@ QImage studioLayerPicture(Compositor &compositor, const Source &source, const QS
     const Model &model = *r.model;
     r.size = size;
     const bool onAir = compositor.liveStudio3D && compositor.nestingDepth == 0;
+    const qint64 key = sizedKey(source.id, size);
     if (onAir) {
         // While a job draws, the frame shows its last picture and gathers nothing.
-        Studio3DJob &job = compositor.studio3DJobs[source.id];
-        if (!job.job.isFinished() && job.last.size() == size) {
+        Studio3DJob &job = compositor.studio3DJobs[key];
+        if (!job.job.isFinished() && !job.last.isNull()) {
             job.lastUsed = time;
             if (consumed)
                 consumed->append(job.consumed);
@@ -360,11 +366,11 @@ QImage studioLayerPicture(Compositor &compositor, const Source &source, const QS
 
     r.key = cacheKey(source, size, r.screens, r.view.viewProjection);
     if (onAir) {
-        compositor.studio3DJobs[source.id].consumed = mine;
-        return fromJob(compositor, source, std::move(r), time);
+        compositor.studio3DJobs[key].consumed = mine;
+        return fromJob(compositor, key, std::move(r), time);
     }
-    QImage picture = draw(r, compositor.studio3DBases[source.id]);
-    newestPictures().keep(source.id, picture);
+    QImage picture = draw(r, compositor.studio3DBases[key]);
+    newestPictures().keep(key, picture);
     return picture;
 }
 

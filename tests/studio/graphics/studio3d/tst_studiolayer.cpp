@@ -105,6 +105,13 @@ struct Fixture
     }
 };
 
+// Every 3D job of the compositor has ended.
+void settle(Compositor &compositor)
+{
+    for (Studio3DJob &job : compositor.studio3DJobs)
+        job.job.waitForFinished();
+}
+
 Scene sceneOf(qint64 id, const QList<Source> &sources)
 {
     Scene s;
@@ -160,8 +167,8 @@ private slots:
         QCOMPARE(near(picture.pixelColor(320, 180), Qt::red, 40), red);
     }
 
-    // On air the frame never draws the set: the first frame shows what another
-    // compositor drew last (here Preview), later frames the finished job's picture.
+    // On air the frame draws the set only for the first picture of a size;
+    // later frames show the finished job's picture while the next one draws.
     void onAirFramesShowTheLastFinishedPicture()
     {
         Fixture f;
@@ -176,29 +183,55 @@ private slots:
         air.liveStudio3D = true;
         air.setTables(f.tables);
         air.setScene(a);
-        QCOMPARE(air.render(kSize, 0).pixelColor(5, 5), QColor(10, 12, 18)); // nothing drawn yet
-        QVERIFY(air.studio3DJobs.contains(77));
-
-        const QImage preview = f.draw(a); // Preview draws it at once
-        QVERIFY(near(preview.pixelColor(320, 180), Qt::red, 40));
-        air.studio3DJobs[77].job.waitForFinished();
+        QVERIFY(near(air.render(kSize, 0).pixelColor(320, 180), Qt::red, 40));
 
         solid.color = Qt::blue;
         b = sceneOf(2, {solid});
         f.publish({a, b});
         air.setTables(f.tables);
-        // The finished job's red picture shows while the next one, with the blue screen, draws.
+        // The red picture shows while the job with the blue screen draws.
         QVERIFY(near(air.render(kSize, 40).pixelColor(320, 180), Qt::red, 40));
-        air.studio3DJobs[77].job.waitForFinished();
+        settle(air);
         QVERIFY(near(air.render(kSize, 80).pixelColor(320, 180), Qt::blue, 40));
-        air.studio3DJobs[77].job.waitForFinished();
+        settle(air);
 
-        Compositor take(nullptr); // a take: the incoming compositor shows the newest picture at once
+        Compositor take(nullptr); // a take: the incoming compositor shows the newest picture of its size at once
         take.liveStudio3D = true;
         take.setTables(f.tables);
         take.setScene(a);
-        QVERIFY(near(take.render(QSize(320, 180), 120).pixelColor(160, 90), Qt::blue, 40));
-        take.studio3DJobs[77].job.waitForFinished();
+        QVERIFY(near(take.render(kSize, 120).pixelColor(320, 180), Qt::blue, 40));
+        settle(take);
+    }
+
+    // Program and an output of another size ask for the layer in turn, frame
+    // after frame: each gets the picture drawn at its own size, never the
+    // other's scaled.
+    void eachSizeIsDrawnAtItsOwnSize()
+    {
+        Fixture f;
+        const QString setup = setupText(QJsonObject{{"screens", QJsonObject{{"JORV_Screen_Main", 2.0}}}});
+        Source solid = layer(20, SourceKind::SolidColor, {0, 0, 1, 1});
+        solid.color = Qt::red;
+        const Scene a = sceneOf(1, {layer(78, SourceKind::Studio3D, {0, 0, 1, 1}, f.model, setup)});
+        f.publish({a, sceneOf(2, {solid})});
+        const QList<QSize> sizes{QSize(1280, 720), QSize(854, 480)};
+        QList<QImage> fresh;
+        f.compositor.setScene(a);
+        for (const QSize &size : sizes)
+            fresh.append(f.compositor.render(size, 0).copy());
+
+        Compositor air(nullptr);
+        air.liveStudio3D = true;
+        air.setTables(f.tables);
+        air.setScene(a);
+        for (int frame = 0; frame < 6; ++frame) {
+            for (qsizetype i = 0; i < sizes.size(); ++i)
+                QVERIFY2(air.render(sizes[i], frame * 40) == fresh[i],
+                         qPrintable(QStringLiteral("frame %1 at %2 pixels high").arg(frame).arg(sizes[i].height())));
+            if (frame % 2 == 1)
+                settle(air); // finished jobs come in between some frames
+        }
+        settle(air);
     }
 
     void keyedCamerasStandInTheSet_data()
