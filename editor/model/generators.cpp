@@ -40,6 +40,16 @@ GeneratorTime generatorTime(const Clip &clip, double frame, int fps)
     return time;
 }
 
+GeneratorTime timelineTime(const Clip &clip, double frame, int fps)
+{
+    const double rate = fps < 2 ? 1.0 : double(fps);
+    GeneratorTime time;
+    time.frame = std::max(frame - double(clip.start), 0.0);
+    time.t = time.frame / rate;
+    time.length = std::max(double(clip.length), 1.0) / rate;
+    return time;
+}
+
 GeneratorKind canvasGenerator(const QString &name, const char *title, CanvasPainter painter)
 {
     GeneratorKind k;

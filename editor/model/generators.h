@@ -47,6 +47,10 @@ struct GeneratorTime
     double length = 0; // at least one frame
 };
 GeneratorTime generatorTime(const Clip &clip, double frame, int fps);
+// A clip's time on the timeline instead: from the clip's start, through its
+// length, whatever its in-point and speed (a graphic whose entrance and exit
+// belong to the clip, not to a source).
+GeneratorTime timelineTime(const Clip &clip, double frame, int fps);
 
 // How a generator paints one frame; a null picture means the clip shows nothing.
 using GeneratorPaint = std::function<QImage(GeneratorFrame &)>;

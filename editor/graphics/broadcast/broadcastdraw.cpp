@@ -447,7 +447,7 @@ void drawBroadcast(QImage &picture, const Clip &clip, double frame, int fps, dou
     c.painter = &painter;
     c.relay = &relay;
     c.fps = fps < 2 ? 1 : fps;
-    const GeneratorTime time = generatorTime(clip, frame, c.fps);
+    const GeneratorTime time = timelineTime(clip, frame, c.fps);
     c.length = time.length;
     QString text = clip.fx->text;
     if (text.isEmpty())

@@ -122,6 +122,8 @@ private slots:
     void splitsAtTheFirstColon();
     void logoPictures();
     void generatorPaintsTheClip();
+    void timedFromTheClipsStart_data();
+    void timedFromTheClipsStart();
     void fadingTextSameBytes_data();
     void fadingTextSameBytes();
     void largeTextSameBytes_data();
@@ -276,6 +278,44 @@ void TstBroadcastDraw::generatorPaintsTheClip()
     QCOMPARE(picture.size(), QSize(320, 180));
     QCOMPARE(QColor(picture.pixel(5, 5)), QColor(255, 255, 255));
     QCOMPARE(QColor(picture.pixel(315, 5)), QColor(0, 0, 0));
+}
+
+// A graphic's entrance and exit belong to the clip on the timeline: a clip
+// trimmed at its head or played at another speed draws, frame for frame from
+// its start, what the plain clip of its length draws.
+void TstBroadcastDraw::timedFromTheClipsStart_data()
+{
+    QTest::addColumn<qint64>("in");
+    QTest::addColumn<double>("speed");
+    QTest::newRow("head trimmed") << qint64(60) << 1.0;
+    QTest::newRow("twice as fast") << qint64(0) << 2.0;
+    QTest::newRow("trimmed and slowed") << qint64(30) << 0.5;
+}
+
+void TstBroadcastDraw::timedFromTheClipsStart()
+{
+    QFETCH(qint64, in);
+    QFETCH(double, speed);
+    constexpr int kFps = 25;
+    for (const int kind : {4, 2, 23}) { // a strap, a bumper, a countdown
+        Clip plain;
+        plain.length = 200;
+        plain.fx->overlay = kind;
+        plain.fx->text = QStringLiteral("Ada Lovelace\nMathematician");
+        Clip changed = plain;
+        changed.start = 500;
+        changed.in = in;
+        changed.speed = speed;
+        const auto at = [](const Clip &clip, double frame) {
+            QImage picture = transparent(640, 360);
+            drawBroadcast(picture, clip, frame, kFps, 0);
+            return picture;
+        };
+        QVERIFY2(at(plain, 2) != at(plain, 60), "the entrance moves");
+        for (const int k : {0, 2, 6, 12, 100, 190, 199})
+            QVERIFY2(at(changed, double(changed.start + k)) == at(plain, k),
+                     qPrintable(QStringLiteral("kind %1, frame %2 of the clip").arg(kind).arg(k)));
+    }
 }
 
 QTEST_MAIN(TstBroadcastDraw)
