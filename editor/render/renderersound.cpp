@@ -346,6 +346,13 @@ void Renderer::runPlugins(const QList<PluginSlot> &chain, const QString &owner, 
         }
         if (run->failed)
             continue;
+        // A state changed in the project reaches the running plug-in, and the
+        // controls go to it again over that state.
+        if (slot.state != run->state) {
+            run->instance->setState(slot.state, QByteArray());
+            run->state = slot.state;
+            run->params->clear();
+        }
         // Only values that changed since the last block are sent again.
         for (auto it = slot.params.constBegin(); it != slot.params.constEnd(); ++it) {
             const auto known = run->params->constFind(it.key());

@@ -158,6 +158,8 @@ private slots:
     void pluginSlotPassesThrough();
     void pluginsOfTheUsersFoldersAreHeard_data();
     void pluginsOfTheUsersFoldersAreHeard();
+    void aChangedStateReachesTheRunningPlugin_data();
+    void aChangedStateReachesTheRunningPlugin();
     void pitchCorrectionPullsToTheNote();
 };
 
@@ -593,6 +595,52 @@ void TstSoundMix::pluginsOfTheUsersFoldersAreHeard()
     const std::vector<float> out = mix(r, 0, 9600);
     // A 0.5 sine: its peak over a whole number of cycles.
     QVERIFY2(std::abs(peakOf(out, 2 * 4800) - gain * 0.5) < 0.01, qPrintable(QString::number(peakOf(out, 2 * 4800))));
+}
+
+void TstSoundMix::aChangedStateReachesTheRunningPlugin_data()
+{
+    QTest::addColumn<double>("control"); // the slot's own control value; negative: none
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<double>("gainBefore");
+    QTest::addColumn<double>("gainAfter");
+    QTest::newRow("a new state") << -1.0 << QByteArray(R"({"1":0.5})") << QByteArray(R"({"1":1.5})") << 0.5 << 1.5;
+    QTest::newRow("the control set again over it")
+        << 0.25 << QByteArray(R"({"1":1.0})") << QByteArray(R"({"1":1.5})") << 0.5 << 0.5;
+}
+
+// Playback keeps its renderer and the plug-ins running in it: a slot's state
+// changed in the project reaches the running plug-in at the next block, as an
+// export's fresh renderer would load it.
+void TstSoundMix::aChangedStateReachesTheRunningPlugin()
+{
+    QFETCH(double, control);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(double, gainBefore);
+    QFETCH(double, gainAfter);
+    const QString built = QStringLiteral(JORV_BIN_DIR "/testplugins");
+    const QList<Vst3Info> found = scanVst3({built}, nullptr);
+    QCOMPARE(found.size(), 1);
+    PluginSlot slot;
+    slot.path = found.first().path;
+    slot.cid = found.first().cid;
+    slot.state = before;
+    if (control >= 0)
+        slot.params = {{1u, control}};
+    Project p;
+    addClip(p, fixture().tone, 3, 0, 25);
+    p.master.plugins = {slot};
+    auto context = std::make_shared<EditorContext>();
+    context->registerPluginFolders([built] { return QStringList{built}; });
+    Renderer r(QSize(64, 36), context);
+    r.setProject(p);
+    const float first = peakOf(mix(r, 0, 9600), 2 * 4800); // over its second half
+    QVERIFY2(std::abs(first - gainBefore * 0.5) < 0.01, qPrintable(QString::number(first)));
+    p.master.plugins.first().state = after;
+    r.setProject(p);
+    const float second = peakOf(mix(r, 9600, 9600), 2 * 4800);
+    QVERIFY2(std::abs(second - gainAfter * 0.5) < 0.01, qPrintable(QString::number(second)));
 }
 
 // The strongest frequency between 420 and 470 Hz (0.25 Hz steps) of the
