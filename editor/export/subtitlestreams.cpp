@@ -179,14 +179,30 @@ QByteArray subRipPlaceTag(CuePlace place)
     return QByteArrayLiteral("{\\an") + QByteArray::number(assAlignment(place)) + '}';
 }
 
-QString subtitleStreamLanguage(const QString &language)
+QString subtitleStreamLanguage(const QString &language, const QString &muxer)
 {
+    // libavformat's QuickTime muxer writes a language as its Macintosh code,
+    // which it finds by these bibliographic names; the rest it finds by the
+    // terminology name, as MP4 stores it.
+    static const QStringList kQuickTimeBibliographic = {QStringLiteral("alb"), QStringLiteral("arm"),
+                                                        QStringLiteral("baq"), QStringLiteral("bur"),
+                                                        QStringLiteral("chi"), QStringLiteral("dut"),
+                                                        QStringLiteral("geo"), QStringLiteral("ger"),
+                                                        QStringLiteral("gre"), QStringLiteral("ice"),
+                                                        QStringLiteral("mac"), QStringLiteral("may"),
+                                                        QStringLiteral("tib"), QStringLiteral("wel")};
     const QString code = language.section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0).toLower();
     if (code.isEmpty())
         return QStringLiteral("und");
     const QLocale::Language known = QLocale::codeToLanguage(code);
     if (known != QLocale::AnyLanguage) {
-        const QString three = QLocale::languageToCode(known, QLocale::ISO639Part2B);
+        const QString bibliographic = QLocale::languageToCode(known, QLocale::ISO639Part2B);
+        const QString terminology = QLocale::languageToCode(known, QLocale::ISO639Part2T);
+        // ISO base media files (MP4) name languages by ISO 639-2/T, Matroska by /B.
+        const bool isoMedia = muxer == QLatin1String("mp4") || muxer == QLatin1String("mov")
+            || muxer == QLatin1String("ipod") || muxer == QLatin1String("3gp") || muxer == QLatin1String("ismv");
+        const bool quickTimeName = muxer == QLatin1String("mov") && kQuickTimeBibliographic.contains(bibliographic);
+        const QString three = isoMedia && !quickTimeName ? terminology : bibliographic;
         if (three.size() == 3)
             return three;
     }
@@ -266,7 +282,9 @@ bool SubtitleStreams::open(const Project &project, const QString &codecName, AVF
             *why = QStringLiteral("The subtitle stream could not be made: its description is too short.");
             return false;
         }
-        av_dict_set(&out.stream->metadata, "language", subtitleStreamLanguage(t->language).toLatin1().constData(), 0);
+        const QByteArray language =
+            subtitleStreamLanguage(t->language, QString::fromLatin1(muxer->oformat->name)).toLatin1();
+        av_dict_set(&out.stream->metadata, "language", language.constData(), 0);
         if (!t->name.isEmpty())
             av_dict_set(&out.stream->metadata, "title", t->name.toUtf8().constData(), 0);
         m_streams.push_back(std::move(out));

@@ -26,9 +26,10 @@ CuePlace trackPlace(const SubtitleTrack &track);
 QByteArray webVttCueSettings(CuePlace place);
 // The override that places a SubRip cue ("{\an8}"); empty at the bottom.
 QByteArray subRipPlaceTag(CuePlace place);
-// The three-letter language code a film's stream is tagged with ("hy" ->
-// "arm"); "und" when the text names no language.
-QString subtitleStreamLanguage(const QString &language);
+// The three-letter language code a stream of a film made by that muxer is
+// tagged with, in its container's own form ("hy": "hye" in MP4, "arm" in
+// Matroska); "und" when the text names no language.
+QString subtitleStreamLanguage(const QString &language, const QString &muxer);
 // One line of ASS dialogue as the text encoders take it: the cue's line
 // breaks become "\N"; escapeMarkup writes "<" and "&" as entities; tags
 // lead the text unescaped.

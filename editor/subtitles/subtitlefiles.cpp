@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QtNumeric>
 
@@ -110,6 +111,42 @@ bool readSubtitleFile(const QString &path, double rate, QList<SubtitleCue> *cues
         return false;
     }
     return parseSubtitles(bytes, QFileInfo(path).suffix(), rate, cues, why);
+}
+
+namespace {
+
+// The two letters of a language named by its two or three letters
+// ("hye", "arm", "hy-AM"); empty for a word that only looks like a code of
+// a language that has no two-letter one ("new" of "film.new.srt").
+QString languageCode(const QString &text)
+{
+    const QString code = text.trimmed().section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0).toLower();
+    if (code.size() < 2 || code.size() > 3)
+        return {};
+    const QLocale::Language known = QLocale::codeToLanguage(code);
+    if (known == QLocale::AnyLanguage || known == QLocale::C)
+        return {};
+    return QLocale::languageToCode(known, QLocale::ISO639Part1);
+}
+
+} // namespace
+
+QString subtitleLanguageOfFile(const QString &path)
+{
+    // The WebVTT header ends at its first blank line, within the first lines.
+    constexpr qint64 kHeaderBytes = 4096;
+    QFile f(path);
+    if (QFileInfo(path).suffix().compare(QLatin1String("vtt"), Qt::CaseInsensitive) == 0
+        && f.open(QIODevice::ReadOnly)) {
+        const QStringList lines =
+            QString::fromUtf8(f.read(kHeaderBytes)).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+        for (qsizetype i = 1; i < lines.size() && !lines.at(i).trimmed().isEmpty(); ++i)
+            if (lines.at(i).startsWith(QLatin1String("Language:"), Qt::CaseInsensitive))
+                if (const QString code = languageCode(lines.at(i).mid(9)); !code.isEmpty())
+                    return code;
+    }
+    const QString base = QFileInfo(path).completeBaseName();
+    return base.contains(QLatin1Char('.')) ? languageCode(base.section(QLatin1Char('.'), -1)) : QString();
 }
 
 bool parseSubtitles(const QByteArray &bytes, const QString &suffix, double rate, QList<SubtitleCue> *cues, QString *why)

@@ -607,6 +607,25 @@ int SubtitlePanel::ask(const QString &title, const QString &text, int buttons, i
     return box.exec();
 }
 
+QString SubtitlePanel::askLanguage(const QString &title, const QString &current)
+{
+    // The table's languages as the language list shows them.
+    QStringList items;
+    for (qsizetype i = 0; i < subtitleLanguages().size(); ++i)
+        items << m_language->itemText(int(i));
+    const int now = std::max(0, m_language->findData(current));
+    const QString label = tr("The file does not say its language. Language of these subtitles:");
+    int chosen = -1;
+    if (m_context && m_context->itemAsker()) {
+        chosen = m_context->itemAsker()(this, title, label, items, now);
+    } else {
+        bool ok = false;
+        const QString text = QInputDialog::getItem(this, title, label, items, now, false, &ok);
+        chosen = ok ? int(items.indexOf(text)) : -1;
+    }
+    return chosen >= 0 && chosen < items.size() ? m_language->itemData(chosen).toString() : QString();
+}
+
 void SubtitlePanel::editTrack(const QString &what, const std::function<void(SubtitleTrack &)> &change,
                               const QString &mergeKey)
 {
@@ -969,7 +988,18 @@ void SubtitlePanel::importFile()
                       QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, QMessageBox::Question)
             == QMessageBox::Yes;
     }
+    // The track takes the language of what fills it: the file's, where it
+    // says it, else the one the user names; added cues join the track's.
+    QString language = track()->language;
+    if (replace) {
+        language = subtitleLanguageOfFile(path);
+        if (language.isEmpty())
+            language = askLanguage(title, track()->language);
+        if (language.isEmpty())
+            return;
+    }
     editTrack(title, [&](SubtitleTrack &edited) {
+        edited.language = language;
         if (replace)
             edited.cues.clear();
         edited.cues.append(read);

@@ -101,6 +101,8 @@ private:
     void showCuePosition();
     // A message box, or the context's asker; icon is a QMessageBox::Icon.
     int ask(const QString &title, const QString &text, int buttons, int defaultButton, int icon = 1);
+    // One of the table's languages, current first offered; empty when cancelled.
+    QString askLanguage(const QString &title, const QString &current);
 
     std::shared_ptr<const EditorContext> m_context;
     Project m_project;

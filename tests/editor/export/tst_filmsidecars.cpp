@@ -140,18 +140,21 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("videoCodec");
         QTest::addColumn<QString>("streamCodec");
+        QTest::addColumn<QStringList>("languages");
+        // ISO 639-2/T in MP4; QuickTime's own code in MOV, which ffprobe
+        // names as its table does; ISO 639-2/B in Matroska and WebM.
         QTest::newRow("mp4") << "captions.mp4"
                              << "h264"
-                             << "mov_text";
+                             << "mov_text" << QStringList{"hye", "rus"};
         QTest::newRow("mov") << "captions.mov"
                              << "h264"
-                             << "mov_text";
+                             << "mov_text" << QStringList{"arm", "rus"};
         QTest::newRow("mkv") << "captions.mkv"
                              << "h264"
-                             << "subrip";
+                             << "subrip" << QStringList{"arm", "rus"};
         QTest::newRow("webm") << "captions.webm"
                               << "vp9"
-                              << "webvtt";
+                              << "webvtt" << QStringList{"arm", "rus"};
     }
 
     void subtitlesInsideTheFilm()
@@ -160,6 +163,7 @@ private slots:
         QFETCH(QString, videoCodec);
         QFETCH(QString, streamCodec);
         Project p = m_project;
+        p.subtitles[1].language = QStringLiteral("ru");
         p.subtitles[1].cues = {{7, 9, QStringLiteral("two\nlines {x} \\n {\\b}"), -1},
                                {5, 7, QStringLiteral("second"), -1}};
         const EncodeSettings s = silentFilm(QStringLiteral("inside"), file, videoCodec);
@@ -178,7 +182,7 @@ private slots:
             }
         }
         QCOMPARE(codecs, QStringList({streamCodec, streamCodec}));
-        QCOMPARE(languages, QStringList({"arm", "und"}));
+        QTEST(languages, "languages");
 
         // The cues read back as they were, times and text; WebVTT as stored,
         // since FFmpeg's reading of it escapes braces on the way to SRT.
@@ -368,25 +372,51 @@ private slots:
     void streamLanguages_data()
     {
         QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("muxer");
         QTest::addColumn<QString>("tag");
-        QTest::newRow("two letters") << "hy"
-                                     << "arm";
+        QTest::newRow("two letters, Matroska") << "hy"
+                                               << "matroska"
+                                               << "arm";
+        QTest::newRow("two letters, MP4") << "hy"
+                                          << "mp4"
+                                          << "hye";
+        QTest::newRow("two letters, QuickTime") << "hy"
+                                                << "mov"
+                                                << "arm";
+        QTest::newRow("French, QuickTime") << "fr"
+                                           << "mov"
+                                           << "fra";
+        QTest::newRow("German, QuickTime") << "de"
+                                           << "mov"
+                                           << "ger";
+        QTest::newRow("Russian, MP4") << "ru"
+                                      << "mp4"
+                                      << "rus";
         QTest::newRow("region") << "en-GB"
+                                << "matroska"
                                 << "eng";
-        QTest::newRow("three letters") << "fre"
-                                       << "fre";
+        QTest::newRow("three letters, Matroska") << "fra"
+                                                 << "matroska"
+                                                 << "fre";
+        QTest::newRow("three letters, MP4") << "fre"
+                                            << "mp4"
+                                            << "fra";
         QTest::newRow("unknown three") << "xqz"
+                                       << "mp4"
                                        << "xqz";
         QTest::newRow("path") << "../x"
+                              << "mp4"
                               << "und";
         QTest::newRow("empty") << ""
+                               << "matroska"
                                << "und";
     }
 
     void streamLanguages()
     {
         QFETCH(QString, language);
-        QTEST(subtitleStreamLanguage(language), "tag");
+        QFETCH(QString, muxer);
+        QTEST(subtitleStreamLanguage(language, muxer), "tag");
     }
 
     void webFilm_data()

@@ -2,6 +2,7 @@
 
 #include "editor/model/editorcontext.h"
 #include "editor/subtitles/ebustl.h"
+#include "editor/subtitles/subtitlecues.h"
 #include "editor/subtitles/subtitlefiles.h"
 
 #include <QApplication>
@@ -45,6 +46,8 @@ struct Fixture
     QStringList openPaths;
     QString savePath;
     QStringList saveAsked; // "caption|name|filter"
+    QStringList languageAsked; // "title|label|offered item"
+    int languageAnswer = -2;   // an index, -1 to cancel, -2 to take the one offered
     int previews = 0;
 
     explicit Fixture(const QList<QList<SubtitleCue>> &tracks = {}, bool accept = true)
@@ -59,6 +62,11 @@ struct Fixture
             [this](QWidget *, const QString &caption, const QString &name, const QString &filter) {
                 saveAsked.append(caption + QLatin1Char('|') + name + QLatin1Char('|') + filter);
                 return savePath;
+            });
+        context->registerItemAsker(
+            [this](QWidget *, const QString &title, const QString &label, const QStringList &items, int current) {
+                languageAsked.append(title + QLatin1Char('|') + label + QLatin1Char('|') + items.value(current));
+                return languageAnswer == -2 ? current : languageAnswer;
             });
         panel.setContext(context);
         QObject::connect(&panel, &SubtitlePanel::changed, &panel,
@@ -549,6 +557,70 @@ private slots:
         broken.openPaths.clear();
         broken.panel.importFile();
         QVERIFY(broken.asked.isEmpty());
+    }
+
+    void importTakesTheFileLanguage_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("replace");      // the answer to replacing the track's cue, when it has one
+        QTest::addColumn<int>("answer");       // to the language question, if asked
+        QTest::addColumn<QString>("language"); // the track's after; empty: no import
+        QTest::addColumn<bool>("asked");
+        const QByteArray srt = "1\n00:00:01,000 --> 00:00:02,000\nNew one\n";
+        const QByteArray vtt = "WEBVTT\nKind: captions\nLanguage: ru\n\n00:01.000 --> 00:02.000\nNew one\n";
+        constexpr int kEmpty = 0;
+        int russian = -1;
+        for (qsizetype i = 0; i < subtitleLanguages().size(); ++i)
+            if (subtitleLanguages().at(i).code == QLatin1String("ru"))
+                russian = int(i);
+        QTest::newRow("name's suffix") << "film.ru.srt" << srt << kEmpty << -1 << "ru" << false;
+        QTest::newRow("three-letter suffix") << "film.rus.srt" << srt << kEmpty << -1 << "ru" << false;
+        QTest::newRow("WebVTT header") << "captions.vtt" << vtt << kEmpty << -1 << "ru" << false;
+        QTest::newRow("WebVTT header over the name") << "film.en.vtt" << vtt << kEmpty << -1 << "ru" << false;
+        QTest::newRow("says nothing: asked") << "film.srt" << srt << kEmpty << russian << "ru" << true;
+        QTest::newRow("a word, not a language: asked") << "film.new.srt" << srt << kEmpty << russian << "ru" << true;
+        QTest::newRow("not told: no import") << "film.srt" << srt << kEmpty << -1 << "" << true;
+        QTest::newRow("replacing cues") << "film.ru.srt" << srt << int(QMessageBox::Yes) << -1 << "ru" << false;
+        QTest::newRow("added to cues: the track's")
+            << "film.ru.srt" << srt << int(QMessageBox::No) << -1 << "hy" << false;
+    }
+
+    // A file fills the track with its language: a Russian file into a new
+    // track goes out as Russian, whatever language the track was given;
+    // cues added to a track's join its language.
+    void importTakesTheFileLanguage()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, replace);
+        QFETCH(int, answer);
+        QFETCH(QString, language);
+        QFETCH(bool, asked);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        const bool hasCues = replace != 0;
+        Fixture f(hasCues ? QList<QList<SubtitleCue>>{{cue(10, 20)}} : QList<QList<SubtitleCue>>{{}});
+        f.openPaths = {path}; // into a track given Armenian
+        f.answer = replace;
+        f.languageAnswer = answer;
+        f.panel.importFile();
+        QCOMPARE(f.languageAsked.size(), asked ? 1 : 0);
+        if (asked)
+            QCOMPARE(f.languageAsked.constFirst(),
+                     QStringLiteral("Import subtitles|The file does not say its language. Language of these "
+                                    "subtitles:|Armenian (hy)"));
+        if (language.isEmpty()) {
+            QVERIFY(f.changes.isEmpty());
+            return;
+        }
+        QCOMPARE(f.changes.size(), 1); // one step: the cues and the language
+        QCOMPARE(f.cues().size(), replace == QMessageBox::No ? 2 : 1);
+        QCOMPARE(f.cues().constLast(), cue(25, 50, "New one"));
+        QCOMPARE(f.current().language, language);
     }
 
     void importFromProgrammeStart()
