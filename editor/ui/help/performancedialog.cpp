@@ -177,9 +177,9 @@ PerformanceDialog::PerformanceDialog(const QString &projectPath, const QString &
     m_backgroundBox = new QCheckBox(tr("Render in the background: what follows the playhead is made ready while you are not playing"));
     m_backgroundBox->setChecked(s.backgroundRender);
     form->addRow(m_backgroundBox);
-    m_smartBox = new QCheckBox(tr("Smart rendering: exports take unchanged slow pictures from the cache"));
-    m_smartBox->setChecked(s.smartRender);
-    form->addRow(m_smartBox);
+    // No box for reusing cached pictures in exports: the render cache keeps
+    // opaque pictures as JPEG, often drawn from proxies at the playback
+    // size, so an export would not carry the pictures it draws afresh.
 
     auto *folderRow = new QHBoxLayout;
     m_cacheFolderEdit = new QLineEdit(s.cacheDir);
@@ -311,7 +311,6 @@ PerformanceSettings PerformanceDialog::settings() const
     s.playbackScale = m_scaleBox->currentData().toInt();
     s.diskCache = m_diskCacheBox->isChecked();
     s.backgroundRender = m_backgroundBox->isChecked();
-    s.smartRender = m_smartBox->isChecked();
     s.cacheDir = QDir::fromNativeSeparators(m_cacheFolderEdit->text().trimmed());
     s.diskCacheGb = m_cacheSizeSpin->value();
     s.lowSpaceGb = m_warnSpin->value();

@@ -48,7 +48,6 @@ public:
     QLabel *memoryLabel() const { return m_memoryLabel; }
     QCheckBox *diskCacheBox() const { return m_diskCacheBox; }
     QCheckBox *backgroundBox() const { return m_backgroundBox; }
-    QCheckBox *smartBox() const { return m_smartBox; }
     QLineEdit *cacheFolderEdit() const { return m_cacheFolderEdit; }
     QSpinBox *cacheSizeSpin() const { return m_cacheSizeSpin; }
     QLabel *diskCacheLabel() const { return m_diskCacheLabel; }
@@ -74,7 +73,6 @@ private:
     QLabel *m_memoryLabel = nullptr;
     QCheckBox *m_diskCacheBox = nullptr;
     QCheckBox *m_backgroundBox = nullptr;
-    QCheckBox *m_smartBox = nullptr;
     QLineEdit *m_cacheFolderEdit = nullptr;
     QSpinBox *m_cacheSizeSpin = nullptr;
     QLabel *m_diskCacheLabel = nullptr;

@@ -56,7 +56,7 @@ private slots:
         QCOMPARE(d.threadsSpin()->text(), QStringLiteral("All (%1)").arg(QThread::idealThreadCount()));
         QCOMPARE(d.memoryCacheSpin()->text(), QStringLiteral("Automatic"));
         QCOMPARE(d.scaleBox()->currentText(), QStringLiteral("Full"));
-        QVERIFY(d.diskCacheBox()->isChecked() && d.backgroundBox()->isChecked() && d.smartBox()->isChecked());
+        QVERIFY(d.diskCacheBox()->isChecked() && d.backgroundBox()->isChecked());
         QVERIFY(d.cacheFolderEdit()->text().isEmpty());
         QCOMPARE(d.cacheFolderEdit()->placeholderText(), QDir::toNativeSeparators(m_performance->cacheFolder()));
         QCOMPARE(d.cacheSizeSpin()->value(), 20);
@@ -95,15 +95,34 @@ private slots:
         d.threadsSpin()->setValue(6);
         d.cacheFolderEdit()->setText(QStringLiteral("  /tmp/some cache  "));
         d.warnSpin()->setValue(9);
-        d.smartBox()->setChecked(false);
         const editor::PerformanceSettings s = d.settings();
         QCOMPARE(s.decode, QStringLiteral("off"));
         QCOMPARE(s.playbackScale, 4);
         QCOMPARE(s.threads, 6);
         QCOMPARE(s.cacheDir, QStringLiteral("/tmp/some cache"));
         QCOMPARE(s.lowSpaceGb, 9);
-        QVERIFY(!s.smartRender);
         QCOMPARE(m_performance->settings().decode, QStringLiteral("auto")); // nothing stored
+    }
+
+    // Exports never take pictures from the render cache, so no box offers it;
+    // a stored choice goes through the dialog unchanged.
+    void noBoxOffersCachedPicturesInExports_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("stored on") << true;
+        QTest::newRow("stored off") << false;
+    }
+    void noBoxOffersCachedPicturesInExports()
+    {
+        QFETCH(bool, stored);
+        editor::PerformanceSettings s;
+        s.smartRender = stored;
+        m_performance->setSettings(s);
+        PerformanceDialog d{QString(), QString(), m_context};
+        for (const QCheckBox *box : d.findChildren<QCheckBox *>())
+            QVERIFY2(!box->text().contains(QStringLiteral("export"), Qt::CaseInsensitive), qPrintable(box->text()));
+        QCOMPARE(d.settings().smartRender, stored);
+        m_performance->setSettings(editor::PerformanceSettings());
     }
 
     void unknownStoredValuesShowFirstItem()
