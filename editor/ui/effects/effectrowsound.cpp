@@ -1,5 +1,7 @@
 #include "editor/ui/effects/effectrow.h"
 
+#include "common/look.h"
+#include "editor/audio/soundpresets.h"
 #include "editor/catalog/namedicons.h"
 #include "editor/model/animationsound.h"
 #include "editor/ui/effects/effectcontrols.h"
@@ -52,6 +54,25 @@ void editSoundClip(EffectControls &panel, const QString &what, const QString &ke
     });
 }
 
+// The panel's sub-headings are in the look's secondary text colour.
+void soundHeading(const QString &text, QBoxLayout *layout)
+{
+    subHeading(text, layout)->setStyleSheet(fillLookTokens(QStringLiteral("color: @muted; padding-top: 5px;")));
+}
+
+// What the status line says of the clip's sound: a ready-made sound by its
+// key, marked when the clip's settings have left it; any other sound is custom.
+QString soundStatus(const Clip *clip)
+{
+    if (!clip || clip->fx->sound.isNeutral())
+        return tr("No effects");
+    const QString &look = clip->fx->soundLook;
+    const SoundPreset *preset = look.isEmpty() ? nullptr : findSoundPreset(look);
+    if (!preset)
+        return tr("Custom");
+    return preset->fx == clip->fx->sound ? look : tr("%1 (changed)").arg(look);
+}
+
 QLabel *rowLabel(const QString &text)
 {
     auto *l = new QLabel(text);
@@ -74,7 +95,8 @@ QSlider *rowSlider(int minimum, int maximum)
 {
     auto *s = new QSlider(Qt::Horizontal);
     s->setRange(minimum, maximum);
-    s->setFocusPolicy(Qt::TabFocus);
+    // Tab goes through the number boxes and the chooser only.
+    s->setFocusPolicy(Qt::NoFocus);
     return s;
 }
 
@@ -90,7 +112,7 @@ void buildSoundRows(EffectControls &panel)
     top->setSpacing(6);
     auto *on = new QCheckBox(tr("On"));
     on->setObjectName(QStringLiteral("soundOn"));
-    on->setFocusPolicy(Qt::TabFocus);
+    on->setFocusPolicy(Qt::NoFocus);
     on->setToolTip(tr("Turn the sound effects of this clip on or off"));
     auto *status = new QLabel;
     status->setObjectName(QStringLiteral("status"));
@@ -98,13 +120,15 @@ void buildSoundRows(EffectControls &panel)
     library->setObjectName(QStringLiteral("soundLibrary"));
     QToolButton *reset = flatButton(QStringLiteral("reset"), tr("Take every sound effect off this clip"));
     reset->setObjectName(QStringLiteral("soundReset"));
+    library->setFocusPolicy(Qt::NoFocus);
+    reset->setFocusPolicy(Qt::NoFocus);
     top->addWidget(on);
     top->addWidget(status, 1);
     top->addWidget(library);
     top->addWidget(reset);
     v->addLayout(top);
 
-    subHeading(tr("Pitch"), v);
+    soundHeading(tr("Pitch"), v);
     auto *pitchLine = new QHBoxLayout;
     auto *pitch = rowSlider(-1200, 1200);
     pitch->setObjectName(QStringLiteral("pitch"));
@@ -126,7 +150,7 @@ void buildSoundRows(EffectControls &panel)
     v->addLayout(correctLine);
     auto *keep = new QCheckBox(tr("Keep the pitch when the speed changes"));
     keep->setObjectName(QStringLiteral("keepPitch"));
-    keep->setFocusPolicy(Qt::TabFocus);
+    keep->setFocusPolicy(Qt::NoFocus);
     v->addWidget(keep);
 
     QList<SoundRow> rows;
@@ -136,7 +160,7 @@ void buildSoundRows(EffectControls &panel)
         const SoundFxParameter &p = table.at(i);
         if (i == 0 || group != QLatin1String(p.group)) {
             group = QLatin1String(p.group);
-            subHeading(trSound(p.group), v);
+            soundHeading(trSound(p.group), v);
         }
         auto *line = new QHBoxLayout;
         line->setSpacing(6);
@@ -161,7 +185,7 @@ void buildSoundRows(EffectControls &panel)
             });
         } else if (p.min == 0 && p.max == 1) {
             row.check = new QCheckBox;
-            row.check->setFocusPolicy(Qt::TabFocus);
+            row.check->setFocusPolicy(Qt::NoFocus);
             line->addWidget(row.check, 1);
             QObject::connect(row.check, &QCheckBox::toggled, &panel, [&panel, i](bool checked) {
                 if (panel.isFilling())
@@ -230,11 +254,7 @@ void buildSoundRows(EffectControls &panel)
         const Clip *clip = panel.soundClip();
         const AudioFxSettings s = clip ? clip->fx->sound : AudioFxSettings();
         on->setChecked(s.on);
-        // The ready-made sounds are not listed here yet, so a named one shows as its key.
-        QString text = tr("No effects");
-        if (clip && !s.isNeutral())
-            text = clip->fx->soundLook.isEmpty() ? tr("Custom") : clip->fx->soundLook;
-        status->setText(text);
+        status->setText(soundStatus(clip));
         pitch->setValue(clip ? clip->fx->pitch : 0);
         if (!pitchBox->hasFocus())
             pitchBox->setValue(clip ? clip->fx->pitch : 0);

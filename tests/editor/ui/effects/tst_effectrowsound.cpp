@@ -1,5 +1,7 @@
 // The audio effects rows: table rows switch the effects on and merge per
 // key, switches never merge, reset keeps the pitch, no sound clip is told.
+#include "common/look.h"
+#include "editor/audio/soundpresets.h"
 #include "editor/ui/effects/effectcontrols.h"
 #include "tests/support/projectbuilder.h"
 
@@ -8,6 +10,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -61,6 +64,10 @@ private slots:
     void tableRows();
     void resetKeepsPitch();
     void withoutSoundClip();
+    void statusNamesTheSound_data();
+    void statusNamesTheSound();
+    void tabStopsAtNumbersAndChooser();
+    void headingsInTheSecondaryText();
 };
 
 void TestEffectRowSound::tableRows_data()
@@ -112,10 +119,9 @@ void TestEffectRowSound::resetKeepsPitch()
     Project p = s.project;
     p.clip(s.sound)->fx->sound.on = true;
     p.clip(s.sound)->fx->sound.denoise = 30;
-    p.clip(s.sound)->fx->soundLook = QStringLiteral("radio");
     p.clip(s.sound)->fx->pitch = 200;
     s.panel->setProject(p, {s.sound});
-    QCOMPARE(s.status(), QStringLiteral("radio"));
+    QCOMPARE(s.status(), QStringLiteral("Custom"));
     QCOMPARE(s.find<QSlider>("sound_denoise")->value(), 30);
     QVERIFY(s.edits->isEmpty());
     s.find<QToolButton>("soundReset")->click();
@@ -136,6 +142,74 @@ void TestEffectRowSound::withoutSoundClip()
     QVERIFY(s.edits->isEmpty());
     QCOMPARE(s.messages->size(), 1);
     QCOMPARE(s.messages->last().at(0).toString(), QStringLiteral("Select a clip with sound first"));
+}
+
+
+void TestEffectRowSound::statusNamesTheSound_data()
+{
+    QTest::addColumn<QString>("look");
+    QTest::addColumn<bool>("altered");
+    QTest::addColumn<QString>("status"); // "%1" stands for the look
+    const QString ready = soundPresetList().first().id;
+    QTest::newRow("a ready-made sound as it is") << ready << false << "%1";
+    QTest::newRow("a ready-made sound altered") << ready << true << "%1 (changed)";
+    QTest::newRow("a name that is no ready-made sound") << "radio" << false << "Custom";
+    QTest::newRow("no name") << "" << true << "Custom";
+}
+
+void TestEffectRowSound::statusNamesTheSound()
+{
+    QFETCH(QString, look);
+    QFETCH(bool, altered);
+    QFETCH(QString, status);
+    Shown s;
+    Project p = s.project;
+    Clip &c = *p.clip(s.sound);
+    const SoundPreset *preset = findSoundPreset(look);
+    c.fx->sound = preset ? preset->fx : AudioFxSettings();
+    c.fx->sound.on = true;
+    if (!preset)
+        c.fx->sound.denoise = 20;
+    c.fx->soundLook = look;
+    if (altered)
+        c.fx->sound.denoise = c.fx->sound.denoise == 40 ? 41 : 40;
+    s.panel->setProject(p, {s.sound});
+    QCOMPARE(s.status(), status.contains(QLatin1String("%1")) ? status.arg(look) : status);
+}
+
+// Tab goes from number box to number box and to the chooser; the sliders,
+// switches and buttons are used with the pointer.
+void TestEffectRowSound::tabStopsAtNumbersAndChooser()
+{
+    Shown s;
+    QWidget *panel = s.find<QWidget>("soundPanel");
+    QStringList stops, skipped;
+    for (QWidget *w : panel->findChildren<QWidget *>()) {
+        const bool stop = (w->focusPolicy() & Qt::TabFocus) != 0;
+        const bool wanted = qobject_cast<QSpinBox *>(w) || qobject_cast<QComboBox *>(w);
+        if (qobject_cast<QSlider *>(w) || qobject_cast<QAbstractButton *>(w) || wanted)
+            (stop == wanted ? stops : skipped) << w->objectName() + QLatin1Char(' ') + w->metaObject()->className();
+    }
+    QVERIFY2(skipped.isEmpty(), qPrintable(skipped.join(QLatin1String(", "))));
+    QVERIFY(stops.size() > 40);
+}
+
+void TestEffectRowSound::headingsInTheSecondaryText()
+{
+    setLookVariant(LookVariant::Editor);
+    applyLook(nullptr, false, false);
+    QVERIFY(LookColors::muted.isValid());
+    Shown s;
+    QWidget *panel = s.find<QWidget>("soundPanel");
+    QStringList headings;
+    for (QLabel *l : panel->findChildren<QLabel *>()) {
+        if (l->text() != QLatin1String("Pitch") && l->text() != QLatin1String("Clean-up"))
+            continue;
+        l->ensurePolished();
+        QCOMPARE(l->palette().color(l->foregroundRole()), LookColors::muted);
+        headings << l->text();
+    }
+    QCOMPARE(headings.size(), 2);
 }
 
 QTEST_MAIN(TestEffectRowSound)
