@@ -1241,4 +1241,7 @@ void NewsroomWindow::addBreakingStory(const QString &headline, const QString &wo
     if (breakingNews)
         breakingNews(headline, strapOnAir, toTicker);
     takeStory(id);
+    // The correspondents' lines follow a breaking story.
+    if (auto *tabs = qobject_cast<QTabWidget *>(m_editor))
+        tabs->setCurrentIndex(kLiveUpdatesTab);
 }

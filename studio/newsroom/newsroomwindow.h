@@ -49,6 +49,8 @@ public:
     static constexpr int kRefreshMs = 120;
     static constexpr int kClockMs = 1000;
     static constexpr int kBreakingSlugLength = 60;
+    // The story editor's tab of a story's live updates.
+    static constexpr int kLiveUpdatesTab = 3;
 
     NewsroomWindow(Newsroom *newsroom, MosServer *mos, QObject *prompter, QWidget *parent = nullptr);
     ~NewsroomWindow() override;

@@ -834,6 +834,11 @@ void TestNewsroomWindow::breakingWithoutShow()
     QCOMPARE(s.calls.first(), QStringLiteral("breaking Bridge closed 1 0"));
     QVERIFY(s.calls.last().startsWith(QStringLiteral("air BREAKING: Bridge closed")));
     QCOMPARE(s.window->currentShowId(), r.id);
+    // The editor is open on the story's live updates, for the lines that follow.
+    auto *editor = s.window->findChild<QTabWidget *>(QStringLiteral("storyEditor"));
+    QVERIFY(editor);
+    QVERIFY2(editor->tabText(editor->currentIndex()).startsWith(QStringLiteral("Live updates")),
+             qPrintable(editor->tabText(editor->currentIndex())));
 }
 
 void TestNewsroomWindow::breakingAfterThird()
