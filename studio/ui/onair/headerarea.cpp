@@ -235,7 +235,7 @@ QWidget *HeaderArea::build()
     auto *output = headerKey(tr("Output"), "output", {92}, tr("Start or stop Output. It works with or without Go Live."));
     connect(output, &QPushButton::clicked, this, [this] { m_host.showOutputWindow(); });
     auto *settingsKey =
-        headerKey(tr("Settings"), "topSettings", {0, 28, 0}, tr("Recording, video, sound, keys and the interface"));
+        headerKey(tr("Settings", "header"), "topSettings", {0, 28, 0}, tr("Recording, video, sound, keys and the interface"));
     auto *parts = headerKey(tr("Parts"), "partsButton", {0, 36, 0},
                             tr("Show or hide the parts of the main window: scene pictures, scene keys, scene list, "
                                "audio mixer"));
@@ -247,7 +247,7 @@ QWidget *HeaderArea::build()
     auto *server = headerKey(tr("Server"), "serverButton", {0, 28, 0},
                              tr("This studio as the server of its network cameras: its address, every camera and its "
                                 "picture, and adding a camera by its IP address"));
-    auto *subscribe = headerKey(QStringLiteral("\u25B6  ") + tr("Subscribe"), "subscribe", {0, 28, 0},
+    auto *subscribe = headerKey(QStringLiteral("\u25B6  ") + tr("Subscribe", "header"), "subscribe", {0, 28, 0},
                                 tr("The JORV Tremola channel on YouTube: lessons and news. Opens in the browser."));
     subscribe->setFocusPolicy(Qt::NoFocus);
     subscribe->setCursor(Qt::PointingHandCursor);
@@ -272,11 +272,10 @@ QWidget *HeaderArea::build()
     });
     m_header.subscribeWanted = !m_services.database->setting(QStringLiteral("ui/subscribed"), false).toBool();
     subscribe->setVisible(m_header.subscribeWanted);
-    // Narrow windows hide these first: the Subscribe key, then the brand
-    // mark, which does nothing, then keys whose actions the Parts menu and F1
-    // still reach, then the version key.
-    m_header.yielding = {{subscribe, tr("Subscribe")},
-                         {brand, QString()},
+    // Narrow windows hide these first: the brand mark, which does nothing,
+    // then keys whose actions the Parts menu and F1 still reach, then the
+    // version key. Subscribe, reached nowhere else, stays, on two lines.
+    m_header.yielding = {{brand, QString()},
                          {server, tr("Server")},
                          {information, tr("Information")},
                          {version, tr("Check for updates")}};
@@ -305,7 +304,7 @@ void HeaderArea::fitHeader()
     QLayout *row = m_header.goLive->parentWidget()->layout();
     // The status text has no minimum width: it has given way already.
     for (const auto &[item, offer] : m_header.yielding)
-        item->setVisible(item != m_header.subscribe || m_header.subscribeWanted);
+        item->show();
     const QList<TwoLineKey *> keys =
         m_header.goLive->parentWidget()->findChildren<TwoLineKey *>(Qt::FindDirectChildrenOnly);
     const auto setTight = [&keys, row](bool tight) {
@@ -349,7 +348,7 @@ void HeaderArea::offerHiddenHeaderKeys(QMenu *menu)
 {
     bool first = true;
     for (const auto &[item, offer] : m_header.yielding) {
-        if (offer.isEmpty() || !item->isHidden() || (item == m_header.subscribe && !m_header.subscribeWanted))
+        if (offer.isEmpty() || !item->isHidden())
             continue;
         if (std::exchange(first, false))
             menu->addSeparator();

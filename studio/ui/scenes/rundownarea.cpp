@@ -220,8 +220,8 @@ void RundownArea::filterRundown()
 {
     if (!m_rundownPages)
         return;
-    // "Zoom" is the meeting program's name, the same in every language.
-    const QStringList names{tr("All"), tr("Scenes"), tr("Weather"), tr("Studio"), QStringLiteral("Zoom"), tr("3D")};
+    // The meeting scenes' page says in the language what they are: calls.
+    const QStringList names{tr("All"), tr("Scenes"), tr("Weather"), tr("Studio"), tr("Zoom", "rundown page"), tr("3D")};
     QList<int> counts(kRundownPages, 0);
     QList<int> categories;
     counts[0] = int(m_host.scenes().size());

@@ -23,24 +23,39 @@ int longestLine(const QFontMetrics &fm, const QString &text)
 
 QString TwoLineKey::brokenText(const QString &text)
 {
-    // A mark before the first word ("▶  Subscribe") stays with it.
-    qsizetype best = -1;
+    // A line breaks at a space or at a soft hyphen, which then shows as the
+    // language's hyphen; of those, where the longer line is the shortest. A
+    // mark before the first word ("▶  Subscribe") stays with it.
+    constexpr QChar kSoftHyphen(0x00AD);
+    const auto letters = [](const QString &s) {
+        return std::any_of(s.begin(), s.end(), [](QChar c) { return c.isLetterOrNumber(); });
+    };
+    QString best;
     qsizetype bestLongest = text.size();
-    for (qsizetype i = 1; i + 1 < text.size(); ++i) {
-        if (text[i] != u' ' || text[i + 1] == u' ')
-            continue;
-        const QString before = text.left(i).trimmed();
-        if (std::none_of(before.begin(), before.end(), [](QChar c) { return c.isLetterOrNumber(); }))
-            continue;
-        const qsizetype longest = std::max(before.size(), text.size() - i - 1);
+    const auto offer = [&best, &bestLongest](const QString &first, const QString &second) {
+        const qsizetype longest = std::max(first.size(), second.size());
         if (longest < bestLongest) {
-            best = i;
+            best = first + u'\n' + second;
             bestLongest = longest;
         }
+    };
+    const QString plain = QString(text).remove(kSoftHyphen);
+    for (qsizetype i = 1; i + 1 < text.size(); ++i) {
+        const QString before = QString(text.left(i)).remove(kSoftHyphen).trimmed();
+        const QString after = QString(text.mid(i + 1)).remove(kSoftHyphen).trimmed();
+        if (text[i] == u' ' && text[i + 1] != u' ' && letters(before))
+            offer(before, after);
+        else if (text[i] == kSoftHyphen && letters(before))
+            offer(before + (text[i - 1].script() == QChar::Script_Armenian ? QChar(0x058A) : QChar(u'-')), after);
     }
-    if (best < 0)
-        return text;
-    return text.left(best).trimmed() + u'\n' + text.mid(best + 1).trimmed();
+    if (!best.isEmpty())
+        return best;
+    // One word after a mark: the mark stands over it.
+    const qsizetype word = std::find_if(plain.begin(), plain.end(), [](QChar c) { return c.isLetterOrNumber(); }) - plain.begin();
+    const QString mark = plain.left(word).trimmed();
+    if (word < plain.size() && !mark.isEmpty() && plain.left(word) != mark)
+        return mark + u'\n' + plain.mid(word);
+    return plain;
 }
 
 QFont TwoLineKey::twoLineFont() const
@@ -52,7 +67,7 @@ QFont TwoLineKey::twoLineFont() const
 
 int TwoLineKey::oneLineAdvance(const QString &text) const
 {
-    return QFontMetrics(font()).horizontalAdvance(QString(text).remove(u'&'));
+    return QFontMetrics(font()).horizontalAdvance(QString(text).remove(u'&').remove(QChar(0x00AD)));
 }
 
 int TwoLineKey::twoLineAdvance(const QString &text) const
@@ -83,7 +98,7 @@ bool TwoLineKey::onTwoLines() const
 QString TwoLineKey::shownText() const
 {
     const QString drawn = QString(text()).remove(u'&');
-    return onTwoLines() ? brokenText(drawn) : drawn;
+    return onTwoLines() ? brokenText(drawn) : QString(drawn).remove(QChar(0x00AD));
 }
 
 QFont TwoLineKey::shownFont() const

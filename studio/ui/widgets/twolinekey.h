@@ -15,8 +15,9 @@ class TwoLineKey : public QPushButton
 public:
     using QPushButton::QPushButton;
 
-    // The text broken onto two lines, or the text itself where it has no
-    // space between two words.
+    // The text broken onto two lines: between two words, at a soft hyphen
+    // (U+00AD) inside one, or after the mark before a single word; the text
+    // itself where it has none of those.
     static QString brokenText(const QString &text);
     // The face of the two lines.
     QFont twoLineFont() const;

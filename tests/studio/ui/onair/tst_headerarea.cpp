@@ -69,7 +69,9 @@ private slots:
 void TestHeaderArea::narrowWindowHidesTheYieldingItemsInOrder()
 {
     Header h;
-    const QStringList order{"subscribe", "brandMark", "serverButton", "information", "versionKey"};
+    const QStringList order{"brandMark", "serverButton", "information", "versionKey"};
+    auto *subscribe = h.window.findChild<QWidget *>(QStringLiteral("subscribe"));
+    QVERIFY(subscribe);
     QList<QWidget *> items;
     for (const QString &name : order)
         items << h.window.findChild<QWidget *>(name);
@@ -88,6 +90,8 @@ void TestHeaderArea::narrowWindowHidesTheYieldingItemsInOrder()
         hidden = now;
         QVERIFY(!h.area->goLiveKey()->isHidden());
         QVERIFY(!h.area->recordKey()->isHidden());
+        // Reached nowhere else, Subscribe never gives way.
+        QVERIFY(!subscribe->isHidden());
     }
     QCOMPARE(hidden, int(items.size()));
 
@@ -98,7 +102,7 @@ void TestHeaderArea::narrowWindowHidesTheYieldingItemsInOrder()
     for (QAction *a : menu.actions())
         if (!a->isSeparator())
             offered << a->text();
-    QCOMPARE(offered, (QStringList{"Subscribe", "Server", "Information", "Check for updates"}));
+    QCOMPARE(offered, (QStringList{"Server", "Information", "Check for updates"}));
 
     h.window.resize(4000, 600);
     h.area->fitHeader();

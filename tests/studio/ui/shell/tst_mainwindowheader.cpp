@@ -1,5 +1,6 @@
-// The studio's header in a window as wide as a 1280x800 screen, under a
-// window manager (openbox on a private screen), in each language: every item
+// The studio's header in a window as wide as a 1280x800 screen and at the
+// window's least width, under a window manager (openbox on a private
+// screen), in each language: every item
 // of the header shows, the brand mark and wordmark at its left and the keys
 // at its right within the window, and every key reads its whole text, the
 // live and record keys in each of the texts they take on air and recording.
@@ -48,20 +49,23 @@ private slots:
     void everyHeaderKeyShowsWhole_data()
     {
         QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
         for (const char *code : {"en", "ru", "hy"})
-            QTest::newRow(code) << QString::fromLatin1(code);
+            for (const int width : {kScreenWidth, MainWindow::kMinimumSize.width()})
+                QTest::addRow("%s %d", code, width) << QString::fromLatin1(code) << width;
     }
     void everyHeaderKeyShowsWhole()
     {
         QFETCH(QString, language);
+        QFETCH(int, width);
         testsupport::StudioLanguage installed(language);
         testsupport::StudioWindow studio;
         QVERIFY(studio.window);
         MainWindow *w = studio.window.get();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        w->resize(kScreenWidth, 760);
-        QTRY_COMPARE_WITH_TIMEOUT(w->width(), kScreenWidth, 10000);
+        w->resize(width, 760);
+        QTRY_COMPARE_WITH_TIMEOUT(w->width(), width, 10000);
         HeaderArea *header = w->header();
         QWidget *row = header->widget();
         QVERIFY(row);
@@ -112,7 +116,7 @@ private slots:
             for (const QString &line : cutNow)
                 qInfo().noquote() << state << line;
             QCOMPARE(cutNow.size(), 0);
-            keepPicture(row, language, QString::fromLatin1(state));
+            keepPicture(row, language, QStringLiteral("%1-%2").arg(width).arg(QLatin1String(state)));
         }
         header->showAirLamp(StreamEncoder::Idle);
     }

@@ -58,7 +58,7 @@ struct Kept
 };
 const Kept kKept[] = {
     {"v\\d+(\\.\\d+)*", nullptr, "the version"},
-    {"JORV|TREMOLA|JORV Tremola.*|JORV .*|Pelmo", nullptr, "the brand and the product names"},
+    {"JORV|TREMOLA|JORV Tremola.*|JORV .*", nullptr, "the brand and the product names"},
     {"CPU|GPU|RAM", nullptr, "the gauge captions"},
     {"(\\S+ )?\\d+p( \\(\\dK\\))? \\d+ fps, .* kbps", nullptr, "the quality labels"},
     {"\\d+x\\d+ \\x{00b7} .*", "destinationFormat", "the destination's format line"},
@@ -73,7 +73,6 @@ const Kept kKept[] = {
     {"tty\\S+", "gpioCom", "the serial ports, named as the system names them"},
     {"jorv\\.studio\\.mos", "mosId", "the studio's MOS ID, an identifier the newsroom system is given"},
     {"\\S+ \\([a-z]{2,3}\\)", "captionswindow", "the caption languages, each in its own words with its code"},
-    {"Zoom", "rundownPages", "the meeting program's name on the rundown's tab of its scenes"},
     {"[a-z]+://.*(\\n[a-z]+://.*)*|/.*", nullptr, "addresses, one a line, and folders"},
     {"#[0-9A-Fa-f]{6}", nullptr, "colour values"},
     {".+ \\(\\d+ ch\\)", "surroundDevice", "the sound devices, named as the sound server names them"},
