@@ -13,6 +13,8 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 
 namespace {
@@ -30,6 +32,48 @@ int rowAfter(const QString &action, QLatin1String prefix)
 {
     return action.mid(prefix.size()).toInt();
 }
+
+// A key whose label is shortened at its end to the room it has: its
+// beginning says which key it is, where a centred label cut at both sides
+// would show only its middle.
+class QuickKey : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+    void setLabel(const QString &label)
+    {
+        m_label = label;
+        fit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QPushButton::resizeEvent(event);
+        fit();
+    }
+    void showEvent(QShowEvent *event) override
+    {
+        QPushButton::showEvent(event);
+        fit();
+    }
+
+private:
+    // Until the key is shown it has no room of its own: the whole label.
+    void fit()
+    {
+        if (!isVisible()) {
+            setText(m_label);
+            return;
+        }
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
+        setText(fontMetrics().elidedText(m_label, Qt::ElideRight, std::max(room, 0)));
+    }
+
+    QString m_label;
+};
 
 } // namespace
 
@@ -68,21 +112,21 @@ void QuickKeysArea::buildQuickKeys()
     for (int i = 0; i < kQuickKeys; ++i) {
         const QJsonObject entry = m_quickKeys[i].toObject();
         const QString action = entry.value(QLatin1String("id")).toString();
-        auto *key = new QPushButton(m_quickKeysWidget);
+        auto *key = new QuickKey(m_quickKeysWidget);
         key->setFocusPolicy(Qt::NoFocus);
         key->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         key->setMinimumSize(40, 24);
         key->setProperty("slot", i);
         if (action.isEmpty()) {
             key->setObjectName(QStringLiteral("quickEmpty"));
-            key->setText(QStringLiteral("+"));
+            key->setLabel(QStringLiteral("+"));
             key->setToolTip(tr("Empty: press to choose what this key puts on air, from GFX, Titles or any command"));
             connect(key, &QPushButton::clicked, this, [this, i, key] { showQuickKeyChooser(i, key); });
         } else {
             const QString label = entry.value(QLatin1String("label")).toString();
             key->setObjectName(QStringLiteral("quickKey"));
             key->setProperty("action", action);
-            key->setText(label);
+            key->setLabel(label);
             key->setToolTip(label + QLatin1Char('\n') + tr("Right-click: change, move or clear this key"));
             connect(key, &QPushButton::clicked, this, [this, action] { runQuickAction(action); });
         }

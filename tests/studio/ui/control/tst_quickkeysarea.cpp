@@ -5,6 +5,7 @@
 #include "common/look.h"
 #include "studio/graphics/titleswindow.h"
 #include "tests/support/studioareaservices.h"
+#include "tests/support/wordreader.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,8 +13,10 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QPushButton>
-#include <QTimer>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -95,6 +98,9 @@ private slots:
     void titleKeyOfSomeoneGoneSaysSo();
     // Last: it puts the studio's look on the application.
     void litKeyShowsItInRed();
+    void emptyKeyIsDashedAndGrey();
+    void labelsShortenAtTheirEnd_data();
+    void labelsShortenAtTheirEnd();
 };
 
 void TestQuickKeysArea::storedKeysRunAndLight()
@@ -261,16 +267,98 @@ void TestQuickKeysArea::litKeyShowsItInRed()
     a.grid->show();
     QVERIFY(QTest::qWaitForWindowExposed(a.grid.get()));
     QPushButton *key = a.keys().first();
-    const auto fill = [key] { return key->grab().toImage().pixelColor(4, key->height() / 2); };
-    const QColor dark = fill();
+    const auto fill = [key](double y) {
+        return key->grab().toImage().pixelColor(4, int(key->height() * y));
+    };
+    const QColor dark = fill(0.5);
     key->click();
     a.area->refreshQuickKeyLights();
-    const QColor lit = fill();
-    QVERIFY2(lit.red() > 180 && lit.green() < 90 && lit.blue() < 90, qPrintable(lit.name()));
+    // White words on a red gradient: lighter at the top than at the foot.
+    const QColor top = fill(0.25), foot = fill(0.75);
+    for (const QColor &lit : {top, foot})
+        QVERIFY2(lit.red() > 150 && lit.green() < 100 && lit.blue() < 100, qPrintable(lit.name()));
+    QVERIFY2(top.red() > foot.red() + 20, qPrintable(top.name() + QLatin1Char(' ') + foot.name()));
+    const QImage picture = key->grab().toImage();
+    QVERIFY(testsupport::inkPixels(picture, picture.rect(), Qt::white, 40) > 10);
     QVERIFY(dark.red() < 120);
     key->click(); // off air: dark again
     a.area->refreshQuickKeyLights();
-    QCOMPARE(fill(), dark);
+    QCOMPARE(fill(0.5), dark);
+}
+
+// An empty key: a dashed border in the line colour around grey words.
+void TestQuickKeysArea::emptyKeyIsDashedAndGrey()
+{
+    setLookVariant(LookVariant::Studio);
+    applyLook(qobject_cast<QApplication *>(qApp), false, false);
+    Area a;
+    a.make();
+    a.grid->resize(400, 80);
+    a.grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(a.grid.get()));
+    QPushButton *key = a.grid->findChild<QPushButton *>(QStringLiteral("quickEmpty"));
+    QVERIFY(key);
+    // Drawn over black, as the key has no ground of its own.
+    QImage picture(key->size(), QImage::Format_ARGB32);
+    picture.fill(Qt::black);
+    key->render(&picture);
+    // Along the top edge the border's dashes alternate with gaps.
+    int changes = 0;
+    for (int y = 0; y < 3; ++y) {
+        int row = 0;
+        bool was = false;
+        for (int x = 4; x < picture.width() - 4; ++x) {
+            const bool ink = qGray(picture.pixel(x, y)) > 24;
+            row += ink != was ? 1 : 0;
+            was = ink;
+        }
+        changes = std::max(changes, row);
+    }
+    QVERIFY2(changes >= 6, qPrintable(QString::number(changes)));
+    // Its "+" is grey: its brightest ink is the secondary text colour, not the text's.
+    int brightest = 0;
+    for (int y = 4; y < picture.height() - 4; ++y)
+        for (int x = 4; x < picture.width() - 4; ++x)
+            brightest = std::max(brightest, qGray(picture.pixel(x, y)));
+    QVERIFY2(std::abs(brightest - qGray(LookColors::muted.rgb())) <= 24, qPrintable(QString::number(brightest)));
+}
+
+void TestQuickKeysArea::labelsShortenAtTheirEnd_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("narrow") << 300;
+    QTest::newRow("a 1280 window's row") << 520;
+    QTest::newRow("wide") << 2400;
+}
+
+// However little room a key has, its label keeps its beginning and says
+// which key it is; the whole label stays in its tip.
+void TestQuickKeysArea::labelsShortenAtTheirEnd()
+{
+    QFETCH(int, width);
+    setLookVariant(LookVariant::Studio);
+    applyLook(qobject_cast<QApplication *>(qApp), false, false);
+    Area a;
+    const QString label = QStringLiteral("AIR ROW1 Weather with the long name");
+    a.db.setSetting(QStringLiteral("quick/keys"),
+                    QStringLiteral(R"([{"id":"air:1","label":"%1"}])").arg(label));
+    a.make();
+    a.grid->resize(width, 60);
+    a.grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(a.grid.get()));
+    QPushButton *key = a.keys().first();
+    const QString shown = key->text();
+    QVERIFY2(!shown.isEmpty() && shown.at(0) == QLatin1Char('A'), qPrintable(shown));
+    if (shown != label) {
+        QVERIFY2(shown.endsWith(QChar(0x2026)) && label.startsWith(shown.chopped(1)), qPrintable(shown));
+    }
+    QStyleOptionButton option;
+    option.initFrom(key);
+    const int room = key->style()->subElementRect(QStyle::SE_PushButtonContents, &option, key).width();
+    QVERIFY2(key->fontMetrics().horizontalAdvance(shown) <= room, qPrintable(shown));
+    QVERIFY(key->toolTip().startsWith(label));
+    if (width >= 2400)
+        QCOMPARE(shown, label);
 }
 
 QTEST_MAIN(TestQuickKeysArea)
