@@ -35,7 +35,10 @@ TeamLockWatch::Seen TeamLockWatch::look(const QString &lockFile, qint64 steadyMs
             if (age >= -kAheadSeconds)
                 silent = silent < 0 ? std::max<qint64>(0, age) : std::min(silent, std::max<qint64>(0, age));
         }
-        m_changedAt = steadyMs - std::max<qint64>(0, silent) * 1000;
+        silent = std::max<qint64>(0, silent);
+        if (m_watching)
+            silent = std::min(silent, kFreshSeconds - kFirstSightSeconds);
+        m_changedAt = steadyMs - silent * 1000;
         m_seen = true;
         m_bytes = bytes;
     } else if (bytes != m_bytes) {
@@ -57,10 +60,15 @@ void TeamLockWatch::reset()
     m_changedAt = 0;
 }
 
+bool isTeamProject(const QString &projectPath)
+{
+    return QFileInfo(teamFolderBeside(projectPath) + QStringLiteral("/team.json")).isFile();
+}
+
 QString teamLockHolder(const QString &projectPath)
 {
     const QString folder = teamFolderBeside(projectPath);
-    if (!QFileInfo(folder + QStringLiteral("/team.json")).isFile())
+    if (!isTeamProject(projectPath))
         return {};
-    return TeamLockWatch().look(folder + QStringLiteral("/lock.json"), 0).user;
+    return TeamLockWatch(false).look(folder + QStringLiteral("/lock.json"), 0).user;
 }

@@ -336,9 +336,9 @@ int selfTestMode(const std::shared_ptr<const EditorContext> &context, const QStr
     }
     const QFileInfo out(output);
     QFile saved(out.absolutePath() + QLatin1Char('/') + out.completeBaseName() + QStringLiteral(".jorvedit"));
-    // A team's project of that name stays as its editing member has it.
-    if (const QString holder = teamLockHolder(saved.fileName()); !holder.isEmpty())
-        printLine(QStringLiteral("kept %1: %2 is editing it").arg(saved.fileName(), holder));
+    // A team's project of that name stays as its members saved it.
+    if (isTeamProject(saved.fileName()))
+        printLine(QStringLiteral("kept %1: it is a team's project").arg(saved.fileName()));
     else if (saved.open(QIODevice::WriteOnly))
         saved.write(document);
     saved.close();

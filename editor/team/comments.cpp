@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUuid>
 
 #include <algorithm>
@@ -27,6 +28,9 @@
 namespace editor {
 
 namespace {
+
+// How many seconds on a file name may move to find one nobody has taken.
+constexpr int kFreeNameTries = 60;
 
 QString stampOf(const QDateTime &utc)
 {
@@ -118,7 +122,8 @@ QString Team::addComment(qint64 frame, int sequence, const QString &text, const 
         {QStringLiteral("time"), now.toString(Qt::ISODate)},
         {QStringLiteral("version"), saved.isEmpty() ? 0 : saved.last().number},
     };
-    if (!writeJsonFile(path(QStringLiteral("comments/") + id + QStringLiteral(".json")), comment))
+    if (!createFolderFile(path(QStringLiteral("comments/") + id + QStringLiteral(".json")),
+                          QJsonDocument(comment).toJson(QJsonDocument::Indented)))
         return QString();
     if (!picture.isNull()) {
         QBuffer still;
@@ -247,13 +252,23 @@ QString Team::saveVersion(const Project &project, const QString &note)
     if (m_folder.isEmpty() || !can(CanSaveVersions))
         return QString();
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QString id = QStringLiteral("v-") + stampOf(now) + QLatin1Char('-') + teamFileName(m_user);
-    if (!replaceFolderFile(path(QStringLiteral("versions/") + id + QStringLiteral(".jorvedit")), project.writeDocument()))
+    // Two editors under one name may save in the same second: the later takes
+    // the next free second's name, and neither version is written over.
+    QString id;
+    const QByteArray document = project.writeDocument();
+    QDir().mkpath(path(QStringLiteral("versions")));
+    for (int later = 0; id.isEmpty() && later < kFreeNameTries; ++later) {
+        const QString name = QStringLiteral("v-") + stampOf(now.addSecs(later)) + QLatin1Char('-') + teamFileName(m_user);
+        if (createFolderFile(path(QStringLiteral("versions/") + name + QStringLiteral(".jorvedit")), document))
+            id = name;
+    }
+    if (id.isEmpty())
         return QString();
-    if (!writeJsonFile(path(QStringLiteral("versions/") + id + QStringLiteral(".json")),
-                       QJsonObject{{QStringLiteral("author"), m_user},
-                                   {QStringLiteral("time"), now.toString(Qt::ISODate)},
-                                   {QStringLiteral("note"), note}}))
+    if (!createFolderFile(path(QStringLiteral("versions/") + id + QStringLiteral(".json")),
+                          QJsonDocument(QJsonObject{{QStringLiteral("author"), m_user},
+                                                    {QStringLiteral("time"), now.toString(Qt::ISODate)},
+                                                    {QStringLiteral("note"), note}})
+                              .toJson(QJsonDocument::Indented)))
         return QString();
     log(note.isEmpty() ? tr("Saved a version") : tr("Saved a version: %1").arg(note));
     emit changed();
@@ -326,7 +341,7 @@ QList<Team::Version> Team::versions() const
     return list;
 }
 
-bool Team::readVersion(const QString &id, Project &project, QString &error) const
+bool Team::readVersion(const QString &id, Project &project, QString &error, QStringList *keptOut) const
 {
     QByteArray bytes;
     if (m_folder.isEmpty() || !isVersionId(id)
@@ -335,7 +350,90 @@ bool Team::readVersion(const QString &id, Project &project, QString &error) cons
         error = tr("The version could not be read.");
         return false;
     }
-    return readProjectDocument(bytes, project, error);
+    if (!readProjectDocument(bytes, project, error))
+        return false;
+    const QStringList out = keepToMediaRoot(project);
+    if (keptOut)
+        *keptOut = out;
+    return true;
+}
+
+QString Team::mediaFolder() const
+{
+    const QString projectFolder = QFileInfo(m_projectPath).absolutePath();
+    if (m_mediaRoot.isEmpty())
+        return projectFolder;
+    return QDir::cleanPath(QDir(projectFolder).absoluteFilePath(QDir::fromNativeSeparators(m_mediaRoot)));
+}
+
+namespace {
+
+// The file at path when it is a plain file inside root (whose links are
+// followed): looked at, never opened, so a FIFO or a device costs nothing.
+QString insideRoot(const QString &root, const QString &path)
+{
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (canonicalRoot.isEmpty() || canonical.isEmpty() || canonicalRoot == QLatin1String("/"))
+        return {};
+    if (!canonical.startsWith(canonicalRoot + QLatin1Char('/')))
+        return {};
+    // The canonical path holds no link: this is the file itself.
+    return QFileInfo(canonical).isFile() ? path : QString();
+}
+
+} // namespace
+
+QStringList Team::keepToMediaRoot(Project &project, const Project *known) const
+{
+    QStringList out;
+    if (m_folder.isEmpty())
+        return out;
+    const QString root = mediaFolder();
+    QSet<QString> held;
+    if (known) {
+        for (const Media &m : known->media)
+            held.insert(m.path);
+    }
+    for (Media &m : project.media) {
+        if (!m.generator.isEmpty() || m.path.isEmpty() || held.contains(m.path))
+            continue;
+        // Another computer's separators; its drives and shares are elsewhere, its relative paths in the root.
+        const QString named = QString(m.path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:/"));
+        const bool elsewhere = named.startsWith(QLatin1String("//")) || drive.match(named).hasMatch();
+        const QString resolved = elsewhere ? named : QDir::cleanPath(QDir(root).absoluteFilePath(named));
+        const QString inRoot = QDir::cleanPath(root + QLatin1Char('/') + QFileInfo(named).fileName());
+        if (!insideRoot(root, resolved).isEmpty()) {
+            m.path = resolved;
+        } else if (resolved.startsWith(root + QLatin1Char('/')) && !QFileInfo(resolved).exists()
+                   && !QFileInfo(resolved).isSymLink()) {
+            // Inside and not there yet: missing, as any file on its way.
+            m.path = resolved;
+        } else if (!insideRoot(root, inRoot).isEmpty()) {
+            // Found by its name in the root: the team's copy of it.
+            m.path = inRoot;
+        } else {
+            out.append(QFileInfo(named).fileName());
+            // Missing in the root under its name, never the file outside; where
+            // the name is taken by what is no plain file, under a name that says so.
+            const bool taken = QFileInfo(inRoot).exists() || QFileInfo(inRoot).isSymLink();
+            m.path = taken ? inRoot + tr(" (not a plain file)") : inRoot;
+        }
+        if (!m.proxy.isEmpty() && insideRoot(root, QDir(root).absoluteFilePath(m.proxy)).isEmpty())
+            m.proxy.clear();
+    }
+    return out;
+}
+
+QString Team::keptOutNotice(const QStringList &names) const
+{
+    if (names.isEmpty())
+        return {};
+    return tr("%n media file(s) lie outside the shared media folder and were not opened: %1. They are listed as "
+              "missing; put them into %2 to relink them.",
+              nullptr, int(names.size()))
+        .arg(names.join(QStringLiteral(", ")), QDir::toNativeSeparators(mediaFolder()));
 }
 
 bool Team::decide(const QString &versionId, const QString &status, const QString &note)
@@ -343,14 +441,18 @@ bool Team::decide(const QString &versionId, const QString &status, const QString
     if (m_folder.isEmpty() || !can(CanApprove) || !isVersionId(versionId))
         return false;
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const bool written =
-        writeJsonFile(path(QStringLiteral("decisions/") + versionId + QLatin1Char('-') + teamFileName(m_user)
-                           + QLatin1Char('-') + stampOf(now) + QStringLiteral(".json")),
-                      QJsonObject{{QStringLiteral("version"), versionId},
-                                  {QStringLiteral("status"), status},
-                                  {QStringLiteral("note"), note},
-                                  {QStringLiteral("by"), m_user},
-                                  {QStringLiteral("time"), now.toString(Qt::ISODate)}});
+    const QByteArray decision = QJsonDocument(QJsonObject{{QStringLiteral("version"), versionId},
+                                                          {QStringLiteral("status"), status},
+                                                          {QStringLiteral("note"), note},
+                                                          {QStringLiteral("by"), m_user},
+                                                          {QStringLiteral("time"), now.toString(Qt::ISODate)}})
+                                    .toJson(QJsonDocument::Indented);
+    // Each decision is a file of its own: one made in the same second under one name is never replaced.
+    bool written = false;
+    for (int later = 0; !written && later < kFreeNameTries; ++later)
+        written = createFolderFile(path(QStringLiteral("decisions/") + versionId + QLatin1Char('-') + teamFileName(m_user)
+                                        + QLatin1Char('-') + stampOf(now.addSecs(later)) + QStringLiteral(".json")),
+                                   decision);
     int number = 0;
     for (const Version &v : versions()) {
         if (v.id == versionId)

@@ -1,9 +1,11 @@
 #include "editor/team/team.h"
 
 #include "common/boundedread.h"
+#include "editor/model/document.h"
 #include "editor/team/teamreads.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,11 +13,16 @@
 #include <QHostInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <cerrno>
+#include <cstdio>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace editor {
 
@@ -53,6 +60,9 @@ QString nowText()
 
 // A guard this old was left by an editor that stopped while taking the lock.
 constexpr qint64 kGuardStaleSeconds = 10;
+// How long past that a take held up by a guard is tried again.
+constexpr qint64 kGuardRetrySeconds = 5;
+constexpr qint64 kMaxGuardBytes = 256;
 const QString kLockFile = QStringLiteral("lock.json");
 const QString kLockGuard = QStringLiteral("lock.json.taking");
 
@@ -81,6 +91,25 @@ QString teamFileName(const QString &name)
 bool writeJsonFile(const QString &path, const QJsonObject &object)
 {
     return replaceFolderFile(path, QJsonDocument(object).toJson(QJsonDocument::Indented));
+}
+
+bool createFolderFile(const QString &path, const QByteArray &bytes)
+{
+    // Made whole beside it, then renamed to the name only if it is free: a
+    // reader never meets half a file, and a writer never replaces another's.
+    const QFileInfo info(path);
+    const QString temp = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.')
+        + QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".new");
+    if (!replaceFolderFile(temp, bytes))
+        return false;
+    const QByteArray from = QFile::encodeName(temp);
+    const QByteArray to = QFile::encodeName(info.absoluteFilePath());
+    bool made = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0;
+    // A file system without the exclusive rename takes a second name, which fails on a name taken.
+    if (!made && errno == EINVAL)
+        made = ::link(from.constData(), to.constData()) == 0;
+    QFile::remove(temp);
+    return made;
 }
 
 QString cloudKind(const QString &path)
@@ -193,22 +222,36 @@ void Team::setUser(const QString &name)
 }
 
 namespace {
-QString fileStamp(const QString &path)
+// What a project file says, told apart by its content alone: members' clocks
+// and a file's times say nothing of whose save it holds.
+QByteArray contentKey(const QByteArray &bytes)
 {
-    const QFileInfo info(path);
-    return QStringLiteral("%1 %2").arg(info.lastModified().toMSecsSinceEpoch()).arg(info.size());
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+// The key of the project file now; empty when there is none, and a key no
+// document has when it cannot be read.
+QByteArray projectFileKey(const QString &path)
+{
+    QByteArray bytes;
+    if (readRegularFile(path, MaxProjectDocumentBytes, &bytes))
+        return contentKey(bytes);
+    return QFileInfo::exists(path) ? QByteArrayLiteral("unreadable") : QByteArray();
 }
 } // namespace
 
-void Team::setLastOwnSave(const QDateTime &utc)
+void Team::projectRead(const QByteArray &document)
 {
-    m_lastOwnSave = utc;
-    m_ownStamp.clear();
+    m_basedOn = contentKey(document);
+    m_toldOf.clear();
 }
 
-bool Team::isOwnSave() const
+bool Team::unreadSave() const
 {
-    return m_lastOwnSave.isValid() && m_lastOwnSave.msecsTo(QDateTime::currentDateTimeUtc()) <= 3000;
+    if (m_folder.isEmpty())
+        return false;
+    const QByteArray now = projectFileKey(m_projectPath);
+    return !now.isEmpty() && now != m_basedOn;
 }
 
 void Team::setProject(const QString &projectPath)
@@ -222,10 +265,14 @@ void Team::setProject(const QString &projectPath)
     m_permissionTable.clear();
     m_mediaRoot.clear();
     m_lostTo.clear();
-    m_unreadSave = false;
+    m_toldOf.clear();
+    m_takeUntil = -1;
+    m_guardSince = -1;
     m_lockWatch.reset();
     m_reads->clear();
     m_projectPath = projectPath.isEmpty() ? QString() : QFileInfo(projectPath).absoluteFilePath();
+    // The window binds the file it just read or wrote.
+    m_basedOn = projectFileKey(m_projectPath);
     if (!m_projectPath.isEmpty() && QFileInfo::exists(teamFolder(m_projectPath) + QStringLiteral("/team.json"))) {
         m_folder = teamFolder(m_projectPath);
         readTeam();
@@ -424,44 +471,45 @@ QString Team::writeRefusal(const QString &projectFile)
     const QString file = QFileInfo(projectFile).absoluteFilePath();
     const QString keep = tr("Save as keeps your changes in another file.");
     if (!m_folder.isEmpty() && file == m_projectPath) {
-        if (m_editing && confirmLock()) {
-            m_unreadSave = false;
-            return {};
-        }
+        // Whoever holds the lock, a save of another's this window never read is not written over.
+        const QString unread = tr("The project was saved by someone else since you read it: your changes were not "
+                                  "saved over it. %1")
+                                   .arg(keep);
+        if (m_editing && confirmLock())
+            return unreadSave() ? unread : QString();
         const QString holder = lockedBy();
         if (!holder.isEmpty())
             return tr("%1 holds the editing lock: your changes were not saved over theirs. %2").arg(holder, keep);
         if (!can(CanEdit))
             return tr("Your role (%1) does not change the edit. %2").arg(roleName(role()), keep);
-        if (m_unreadSave)
-            return tr("The project was saved by someone else since you read it: your changes were not saved over "
-                      "it. %1")
-                .arg(keep);
+        if (unreadSave())
+            return unread;
         if (!startEditing(false))
             return tr("Someone else is taking over editing: your changes were not saved. %1").arg(keep);
-        m_unreadSave = false;
         return {};
     }
-    // Another team's project, written over by Save as or a hand-over.
+    // Another team's project, written over by Save as or a hand-over: this window never read it.
+    if (!isTeamProject(file))
+        return {};
     const QString holder = teamLockHolder(file);
     if (!holder.isEmpty())
         return tr("%1 is editing %2: it was not written over.").arg(holder, QFileInfo(file).fileName());
-    return {};
+    return tr("%1 is a team's project: open it to save into it; it was not written over.").arg(QFileInfo(file).fileName());
 }
 
-bool Team::takeLock(bool force, QString *before, bool *reclaimed)
+bool Team::takeLock(bool force, QString *before, bool *reclaimed, bool *guardHeld)
 {
     // Taking is read, decide, write: one editor at a time does it, under a
     // guard file made by an exclusive create.
+    *guardHeld = false;
     QFile guard(path(kLockGuard));
     if (!guard.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        const QFileInfo old(guard.fileName());
-        if (!old.exists() || old.lastModified().secsTo(QDateTime::currentDateTime()) <= kGuardStaleSeconds)
+        if (!clearGuard() || !guard.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            *guardHeld = true;
             return false;
-        QFile::remove(guard.fileName());
-        if (!guard.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return false;
+        }
     }
+    m_guardSince = -1;
     guard.write(m_session.toUtf8());
     guard.close();
     // The lock is this editor's only by its session: another editor under the
@@ -491,6 +539,37 @@ bool Team::takeLock(bool force, QString *before, bool *reclaimed)
     return taken;
 }
 
+bool Team::clearGuard()
+{
+    const QString file = path(kLockGuard);
+    const QByteArray name = QFile::encodeName(file);
+    struct stat st = {};
+    if (::lstat(name.constData(), &st) != 0) {
+        m_guardSince = -1;
+        return errno == ENOENT;
+    }
+    // Only a plain file of the folder holding an editor's session is a guard:
+    // a link, a FIFO, a folder or anything else put there is not one.
+    static const QRegularExpression session(QStringLiteral("^[0-9a-f]{32}$"));
+    QByteArray bytes;
+    const bool editors = S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_size <= kMaxGuardBytes
+        && readRegularFile(file, kMaxGuardBytes, &bytes) && session.match(QString::fromLatin1(bytes)).hasMatch();
+    // An editor holds its guard for the moment of a take: one that stays at
+    // every look for longer was left, or is kept by a member touching it.
+    const qint64 now = clockMs();
+    if (m_guardSince < 0)
+        m_guardSince = now;
+    const qint64 age = QDateTime::fromSecsSinceEpoch(st.st_mtime).secsTo(QDateTime::currentDateTimeUtc());
+    const bool stale = !editors || age > kGuardStaleSeconds || now - m_guardSince > kGuardStaleSeconds * 1000;
+    if (!stale)
+        return false;
+    // The name goes, never what a link there leads to.
+    const bool gone = ::unlink(name.constData()) == 0 || (S_ISDIR(st.st_mode) && ::rmdir(name.constData()) == 0);
+    if (gone)
+        m_guardSince = -1;
+    return gone;
+}
+
 void Team::writeLock()
 {
     writeJsonFile(path(kLockFile),
@@ -507,8 +586,20 @@ bool Team::startEditing(bool force)
         return false;
     QString holder;
     bool reclaimed = false;
-    if (!takeLock(force, &holder, &reclaimed))
+    bool guardHeld = false;
+    if (!takeLock(force, &holder, &reclaimed, &guardHeld)) {
+        // Another editor is taking the lock this moment, or a guard was left:
+        // the heartbeat tries again until the guard must have gone.
+        if (guardHeld) {
+            m_takeForce = force || (m_takeUntil >= 0 && m_takeForce);
+            if (m_takeUntil < 0)
+                m_takeUntil = clockMs() + (kGuardStaleSeconds + kGuardRetrySeconds) * 1000;
+        } else {
+            m_takeUntil = -1;
+        }
         return false;
+    }
+    m_takeUntil = -1;
     m_editing = true;
     m_lostTo.clear();
     m_reclaimed = reclaimed;
@@ -578,21 +669,28 @@ void Team::log(const QString &what)
 
 void Team::fileChanged(const QString &changedPath)
 {
-    // The first change after this window's save is that save; another
-    // member's save soon after it leaves the file otherwise.
-    bool own = changedPath == m_projectPath && isOwnSave();
-    if (own) {
-        const QString stamp = fileStamp(m_projectPath);
-        own = m_ownStamp.isEmpty() || stamp == m_ownStamp;
-        if (m_ownStamp.isEmpty())
-            m_ownStamp = stamp;
-    }
-    if (changedPath == m_projectPath && !own) {
-        const QString by = lockedBy();
-        m_unreadSave = true;
-        QTimer::singleShot(300, this, [this, by] { emit projectSaved(by); });
-    }
+    if (changedPath == m_projectPath)
+        lookAtProject();
     scheduleRefresh();
+}
+
+void Team::lookAtProject()
+{
+    if (m_folder.isEmpty())
+        return;
+    // Read again only when the file itself changed: its change time is the
+    // file system's own, which no writer sets, and a rename over it is another inode.
+    const FileStamp stamp = folderFileStamp(m_projectPath, MaxProjectDocumentBytes);
+    if (stamp.isValid() && stamp == m_reads->project)
+        return;
+    m_reads->project = stamp;
+    const QByteArray now = projectFileKey(m_projectPath);
+    if (now.isEmpty() || now == m_basedOn || now == m_toldOf)
+        return;
+    m_toldOf = now;
+    // Not this window's write, so not its user's, even while the lock is its own.
+    const QString by = m_editing ? QString() : lockedBy();
+    QTimer::singleShot(300, this, [this, by] { emit projectSaved(by); });
 }
 
 void Team::scheduleRefresh()
@@ -610,6 +708,8 @@ void Team::refresh()
         confirmLock();
     readTeam();
     watchFolder();
+    // A save renamed over the file can end its watch before it is told.
+    lookAtProject();
     emit changed();
 }
 
@@ -636,6 +736,12 @@ void Team::pulse()
     if (m_folder.isEmpty())
         return;
     const qint64 now = clockMs();
+    if (m_takeUntil >= 0 && !m_editing) {
+        if (now > m_takeUntil)
+            m_takeUntil = -1;
+        else
+            startEditing(m_takeForce);
+    }
     if (now - m_lastBeat < kBeatMs)
         return;
     m_lastBeat = now;

@@ -28,6 +28,9 @@ QString teamFileName(const QString &name);
 // Indented JSON into a new file renamed over the name (a link there is
 // replaced, never its target), after making the file's folder.
 bool writeJsonFile(const QString &path, const QJsonObject &object);
+// The bytes whole under a name nobody has taken yet: false, leaving the file
+// there as it is, when another member's editor made it first.
+bool createFolderFile(const QString &path, const QByteArray &bytes);
 // "OneDrive", "Dropbox", "Google Drive", "network" or empty for a local folder.
 QString cloudKind(const QString &path);
 int defaultPermissions(int role);
@@ -95,7 +98,7 @@ public:
     static constexpr qint64 kLockSeconds = TeamLockWatch::kFreshSeconds;
     // A holder not heard from for longer than this has missed a beat.
     static constexpr qint64 kQuietSeconds = 45;
-    static constexpr int kBeatMs = 30000;
+    static constexpr int kBeatMs = int(TeamLockWatch::kBeatSeconds * 1000);
     // How often the heartbeat looks at its clock.
     static constexpr int kPulseMs = 1000;
     static constexpr int kRefreshMs = 400;
@@ -124,8 +127,7 @@ public:
     bool holdsLock() const { return m_editing; }
     // The window stamps this right before it writes the project file.
     const QDateTime &lastOwnSave() const { return m_lastOwnSave; }
-    void setLastOwnSave(const QDateTime &utc);
-    bool isOwnSave() const;
+    void setLastOwnSave(const QDateTime &utc) { m_lastOwnSave = utc; }
     QString path(const QString &relative) const { return m_folder + QLatin1Char('/') + relative; }
 
     // Milliseconds of a steady clock the heartbeat keeps time by; unset, the
@@ -158,10 +160,14 @@ public:
     // the holder's work, nor over a save of another's this window has not
     // read. Nobody holding the lock, this editor takes it for the save.
     QString writeRefusal(const QString &projectFile);
-    // The window read the project file again: saves of others before now are
-    // in what it holds.
-    void projectRead() { m_unreadSave = false; }
+    // The window holds what document says: the project file as it read or
+    // wrote it. A file on disk that says anything else is a save it never read.
+    void projectRead(const QByteArray &document);
+    // The project file no longer holds what this window read or wrote.
+    bool unreadSave() const;
     bool startEditing(bool force);
+    // A take held up by another editor's guard, tried again each second for a bounded time.
+    bool isTaking() const { return m_takeUntil >= 0; }
     void stopEditing();
     // Reads the lock again: when another editor took it over, editing ends
     // here and the holder's name is kept for one notice (takeLostNotice).
@@ -181,7 +187,19 @@ public:
 
     QString saveVersion(const Project &project, const QString &note);
     QList<Version> versions() const;
-    bool readVersion(const QString &id, Project &project, QString &error) const;
+    // keptOut: the media files it names outside the team's media folder, left unopened (see keepToMediaRoot).
+    bool readVersion(const QString &id, Project &project, QString &error, QStringList *keptOut = nullptr) const;
+    // The folder a member's media paths are taken in: the team's media folder
+    // (relative to the project's folder), else the project's folder.
+    QString mediaFolder() const;
+    // Media named in a file another member wrote resolve in mediaFolder; one
+    // that lies outside it (elsewhere, another home, a device, a link leading
+    // out) is never opened: it is looked for by its name in the folder, else
+    // left missing there. A path known already holds in known (this
+    // window's project) stays. Returns the names of the files kept out.
+    QStringList keepToMediaRoot(Project &project, const Project *known = nullptr) const;
+    // What the user reads of the files kept out: their names and how to relink them.
+    QString keptOutNotice(const QStringList &names) const;
     bool decide(const QString &versionId, const QString &status, const QString &note);
     QString approvalStatus() const;
 
@@ -216,9 +234,14 @@ private:
     QJsonObject lockInForce() const;
     // before: the holder it was taken from, empty when free or this editor's own;
     // reclaimed: the lock was one a crashed run of this user's editor left here.
-    bool takeLock(bool force, QString *before, bool *reclaimed);
+    // guardHeld: another editor's guard on taking kept this one off.
+    bool takeLock(bool force, QString *before, bool *reclaimed, bool *guardHeld);
+    // Takes away a guard that does not count, or no longer does; true when none is left.
+    bool clearGuard();
     void writeLock();
     void fileChanged(const QString &path);
+    // Tells of a save of another's in the project file, once for each content.
+    void lookAtProject();
     void refresh();
     void beat();
     qint64 clockMs() const;
@@ -231,10 +254,6 @@ private:
     QString m_mediaRoot;
     bool m_editing = false;
     QDateTime m_lastOwnSave;
-    // The project file as this window's save left it, taken at its first
-    // change after the save: a later write by another member, however soon,
-    // changes it.
-    QString m_ownStamp;
     QFileSystemWatcher *m_watcher;
     QTimer *m_heartbeat;
     QTimer *m_refreshTimer;
@@ -244,7 +263,15 @@ private:
     QString m_session;
     QString m_lostTo;
     bool m_reclaimed = false;
-    bool m_unreadSave = false;
+    // A take held up by a guard, tried again by the heartbeat until then (-1: none).
+    qint64 m_takeUntil = -1;
+    bool m_takeForce = false;
+    // Since when this editor has met a guard at every look (-1: not met).
+    qint64 m_guardSince = -1;
+    // The project file's content as this window last read or wrote it, and
+    // the last content of another's save it was told of.
+    QByteArray m_basedOn;
+    QByteArray m_toldOf;
     mutable TeamLockWatch m_lockWatch;
     mutable qint64 m_silentMs = 0;
     std::unique_ptr<Reads> m_reads;

@@ -126,8 +126,11 @@ struct Team::Reads
     QHash<QString, TeamFolderReads::Cached<Version>> versions;
     QHash<QString, TeamFolderReads::Cached<Decision>> decisions;
     QHash<QString, TeamFolderReads::Cached<HistoryFile>> history;
+    // The project file as last looked at for another member's save.
+    FileStamp project;
     void clear()
     {
+        project = {};
         files.forget();
         comments.clear();
         versions.clear();

@@ -1,7 +1,9 @@
 // Two real editors of two members on one team project in a shared folder, on
 // a private screen under a window manager, driven with their keys: a member
 // without the editing lock never writes over the holder's saved work, by any
-// way of saving; the clocks of the members decide nothing about who may edit;
+// way of saving; a save of another's that a window never read is loaded
+// before it edits again, its own work kept in a file of its own; the clocks
+// of the members decide nothing about who may edit;
 // and an editor the system ends keeps its unsaved work for the next start.
 #include "editor/model/document.h"
 #include "tests/support/editorondisplay.h"
@@ -31,6 +33,7 @@ constexpr int kTakeSeconds = 120;
 
 const QRegularExpression kTakeOver(QStringLiteral("^Take over editing$"));
 const QRegularExpression kSaveDialog(QStringLiteral("^Save project$"));
+const QRegularExpression kLoadSaved(QStringLiteral("^Load the saved project$"));
 
 // One member: a home and data folder of its own, the marker on F8 and the
 // Review panel's Edit on F9.
@@ -87,6 +90,36 @@ struct Shared
     }
 };
 
+// Aram opens the project and takes the lock, with a marker of his unsaved
+// when he edits; Lilit takes over from him, and saves two markers.
+void takeOverAndSave(const QByteArray &display, const Shared &shared, Member &aram, Member &lilit, bool aramEdits)
+{
+    aram.display = lilit.display = display;
+    Editor &a = aram.start(display, shared.film);
+    QVERIFY2(a.main(), "Aram's window did not show");
+    QVERIFY(waitFor([&] { return shared.lockUser() == QLatin1String("Aram"); }));
+    if (aramEdits) {
+        QVERIFY(a.press(kKeyF8));
+        QVERIFY(waitFor([&] { return aram.unsaved(); }));
+    }
+    Editor &l = lilit.start(display, shared.film);
+    QVERIFY2(l.main(), "Lilit's window did not show");
+    QVERIFY(l.press(kKeyF9));
+    std::optional<ManagedWindow> ask;
+    QVERIFY2(waitFor([&] { return (ask = l.window(kTakeOver, l.main())).has_value(); }), "no take-over question");
+    QVERIFY(l.answer(*ask, kKeyY));
+    QVERIFY(waitFor([&] { return shared.lockUser() == QLatin1String("Lilit"); }));
+    // Aram learns of it at once, not at a beat: his own work stays unsaved here.
+    QVERIFY2(waitFor([&] { return aram.says().contains(QStringLiteral("took over editing")); }, 20000),
+             qPrintable(aram.says()));
+    QCOMPARE(aram.unsaved(), aramEdits);
+    QVERIFY(l.press(kKeyF8));
+    QVERIFY(l.press(kKeyF8));
+    QVERIFY(l.press(kKeyS, kControl));
+    QVERIFY(waitFor([&] { return markersIn(shared.film) == 2; }));
+    QVERIFY(waitFor([&] { return !lilit.unsaved(); }));
+}
+
 } // namespace
 
 class TstTeamEditors : public QObject
@@ -97,6 +130,8 @@ private slots:
     void cleanupTestCase();
     void noSaveWritesOverTheHolder_data();
     void noSaveWritesOverTheHolder();
+    void aSaveNeverReadIsLoadedFirst_data();
+    void aSaveNeverReadIsLoadedFirst();
     void theLockByThisEditorsClock_data();
     void theLockByThisEditorsClock();
     void anEndedEditorKeepsItsWork_data();
@@ -128,7 +163,7 @@ void TstTeamEditors::noSaveWritesOverTheHolder_data()
     QTest::addColumn<QString>("way");
     QTest::addColumn<QString>("holder");
     for (const char *way : {"save", "save as over the file"})
-        for (const char *holder : {"Lilit", "nobody", "Aram"})
+        for (const char *holder : {"Lilit", "nobody"})
             QTest::addRow("%s, %s holding", way, holder) << QString::fromLatin1(way) << QString::fromLatin1(holder);
     // A file of his own stays open to him.
     QTest::newRow("save as another file, Lilit holding") << "save as another file"
@@ -144,29 +179,11 @@ void TstTeamEditors::noSaveWritesOverTheHolder()
     const QString mine = shared.dir.filePath(QStringLiteral("aram.jorvedit"));
     Member aram(QStringLiteral("Aram"));
     Member lilit(QStringLiteral("Lilit"));
-    aram.display = lilit.display = display;
-    Editor &a = aram.start(display, shared.film);
-    QVERIFY2(a.main(), "Aram's window did not show");
-    QVERIFY(waitFor([&] { return shared.lockUser() == QLatin1String("Aram"); }));
-    QVERIFY(a.press(kKeyF8));
-    QVERIFY(waitFor([&] { return aram.unsaved(); }));
-
-    Editor &l = lilit.start(display, shared.film);
-    QVERIFY2(l.main(), "Lilit's window did not show");
-    QVERIFY(l.press(kKeyF9));
-    std::optional<ManagedWindow> ask;
-    QVERIFY2(waitFor([&] { return (ask = l.window(kTakeOver, l.main())).has_value(); }), "no take-over question");
-    QVERIFY(l.answer(*ask, kKeyY));
-    QVERIFY(waitFor([&] { return shared.lockUser() == QLatin1String("Lilit"); }));
-    // Aram learns of it at once, not at a beat: his own work stays unsaved here.
-    QVERIFY2(waitFor([&] { return aram.says().contains(QStringLiteral("took over editing")); }, 20000),
-             qPrintable(aram.says()));
-    QVERIFY(aram.unsaved());
-    QVERIFY(l.press(kKeyF8));
-    QVERIFY(l.press(kKeyF8));
-    QVERIFY(l.press(kKeyS, kControl));
-    QVERIFY(waitFor([&] { return markersIn(shared.film) == 2; }));
-    QVERIFY(waitFor([&] { return !lilit.unsaved(); }));
+    takeOverAndSave(display, shared, aram, lilit, true);
+    if (QTest::currentTestFailed())
+        return;
+    Editor &a = *aram.editor;
+    Editor &l = *lilit.editor;
     // Aram's window tells of her save and keeps his work.
     QVERIFY2(waitFor([&] { return aram.says().contains(QStringLiteral("Lilit saved the project")); }, 20000),
              qPrintable(aram.says()));
@@ -175,10 +192,6 @@ void TstTeamEditors::noSaveWritesOverTheHolder()
     if (holder != QLatin1String("Lilit")) {
         QVERIFY(l.press(kKeyF9));
         QVERIFY(waitFor([&] { return shared.lockUser().isEmpty(); }));
-    }
-    if (holder == QLatin1String("Aram")) {
-        QVERIFY(a.press(kKeyF9));
-        QVERIFY(waitFor([&] { return shared.lockUser() == QLatin1String("Aram"); }));
     }
 
     if (way == QLatin1String("save")) {
@@ -206,15 +219,6 @@ void TstTeamEditors::noSaveWritesOverTheHolder()
         return;
     }
 
-    if (holder == QLatin1String("Aram")) {
-        // The holder's save goes through, and Lilit's window shows it.
-        QVERIFY(waitFor([&] { return markersIn(shared.film) == 1; }));
-        QVERIFY(waitFor([&] { return !aram.unsaved(); }));
-        QVERIFY2(waitFor([&] { return lilit.says().contains(QStringLiteral("Aram saved the project")); }, 20000),
-                 qPrintable(lilit.says()));
-        QVERIFY(!lilit.unsaved());
-        return;
-    }
     // Refused, with the word why; the file keeps Lilit's edit and Aram his unsaved work.
     const QString why = holder == QLatin1String("Lilit") ? QStringLiteral("Lilit holds the editing lock")
                                                         : QStringLiteral("saved by someone else");
@@ -223,6 +227,70 @@ void TstTeamEditors::noSaveWritesOverTheHolder()
     QVERIFY(aram.unsaved());
     QVERIFY(!lilit.unsaved());
     QCOMPARE(shared.lockUser(), holder == QLatin1String("Lilit") ? QStringLiteral("Lilit") : QString());
+}
+
+void TstTeamEditors::aSaveNeverReadIsLoadedFirst_data()
+{
+    // Lilit takes over, saves two markers, then quits, keeps the lock or lets
+    // go; Aram, with or without an unsaved marker of his, presses Edit and
+    // saves a marker: the file keeps hers and his.
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<bool>("unsaved");
+    QTest::newRow("she quits") << "quits" << true;
+    QTest::newRow("she keeps the lock, he takes it by force") << "keeps" << true;
+    QTest::newRow("she lets go") << "lets go" << true;
+    QTest::newRow("she lets go, nothing unsaved here") << "lets go" << false;
+}
+
+void TstTeamEditors::aSaveNeverReadIsLoadedFirst()
+{
+    QFETCH(QString, then);
+    QFETCH(bool, unsaved);
+    const QByteArray display = m_screen->display();
+    Shared shared;
+    Member aram(QStringLiteral("Aram"));
+    Member lilit(QStringLiteral("Lilit"));
+    takeOverAndSave(display, shared, aram, lilit, unsaved);
+    if (QTest::currentTestFailed())
+        return;
+    Editor &a = *aram.editor;
+    Editor &l = *lilit.editor;
+    std::optional<ManagedWindow> ask;
+    // Aram's window tells of her save: with nothing unsaved it shows it by itself.
+    const QString told = unsaved ? QStringLiteral("Lilit saved the project; your unsaved")
+                                 : QStringLiteral("Lilit saved the project; you see the new edit");
+    QVERIFY2(waitFor([&] { return aram.says().contains(told); }, 20000), qPrintable(aram.says()));
+    if (then == QLatin1String("quits")) {
+        QVERIFY(l.terminate());
+        QVERIFY(waitFor([&] { return shared.lockUser().isEmpty(); }));
+    } else if (then == QLatin1String("lets go")) {
+        QVERIFY(l.press(kKeyF9));
+        QVERIFY(waitFor([&] { return shared.lockUser().isEmpty(); }));
+    }
+    QVERIFY(a.press(kKeyF9));
+    if (then == QLatin1String("keeps")) {
+        QVERIFY2(waitFor([&] { return (ask = a.window(kTakeOver, a.main())).has_value(); }), "no take-over question");
+        QVERIFY(a.answer(*ask, kKeyY));
+    }
+    if (unsaved) {
+        // Her save is loaded before he edits; his marker is kept in a file of its own.
+        std::optional<ManagedWindow> load;
+        QVERIFY2(waitFor([&] { return (load = a.window(kLoadSaved, a.main())).has_value(); }),
+                 "no question before editing over her save");
+        QVERIFY(a.answer(*load, kKeyY));
+    }
+    QVERIFY(waitFor([&] { return shared.lockUser() == QLatin1String("Aram"); }));
+    QVERIFY(waitFor([&] { return !aram.unsaved(); }));
+    const QStringList kept = QDir(shared.dir.path()).entryList({QStringLiteral("film (Aram *).jorvedit")}, QDir::Files);
+    QCOMPARE(kept.size(), unsaved ? 1 : 0);
+    if (unsaved)
+        QCOMPARE(markersIn(shared.dir.filePath(kept.first())), 1);
+    QCOMPARE(markersIn(shared.film), 2);
+    QVERIFY(a.press(kKeyF8));
+    QVERIFY(waitFor([&] { return aram.unsaved(); }));
+    QVERIFY(a.press(kKeyS, kControl));
+    QVERIFY(waitFor([&] { return markersIn(shared.film) == 3; }));
+    QVERIFY(waitFor([&] { return !aram.unsaved(); }));
 }
 
 void TstTeamEditors::theLockByThisEditorsClock_data()

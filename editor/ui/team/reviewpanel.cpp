@@ -29,6 +29,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QThreadPool>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -124,7 +125,19 @@ ReviewPanel::ReviewPanel(Team *team, QWidget *parent)
     connect(m_editButton, &QPushButton::clicked, this, &ReviewPanel::toggleEditing);
     stateRow->addWidget(m_editButton);
     secondBox->addLayout(stateRow);
+    // How long a holder has not been heard from counts on by the second, not by the folder's events.
+    auto *stateClock = new QTimer(this);
+    stateClock->setInterval(1000);
+    connect(stateClock, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            updateStateLine();
+    });
+    stateClock->start();
     m_tabs = new QTabWidget;
+    // Every tab stands whole in every language: the panel is as wide as its tab
+    // bar, never a tab hidden behind scroll arrows or its name cut.
+    m_tabs->setUsesScrollButtons(false);
+    m_tabs->setElideMode(Qt::ElideNone);
     secondBox->addWidget(m_tabs, 1);
     m_stack->addWidget(second);
 
@@ -428,20 +441,7 @@ void ReviewPanel::refresh()
         return;
     }
     showStackPage(1);
-    const QString holder = m_team->lockedBy();
-    QString state;
-    if (m_team->isEditing())
-        state = tr("you are editing");
-    else if (holder.isEmpty())
-        state = m_team->can(Team::CanEdit) ? tr("nobody is editing") : tr("watching, playing and commenting");
-    else if (m_team->can(Team::CanEdit))
-        state = m_team->silentHolder(holder).isEmpty()
-            ? tr("%1 is editing this project. Press Edit to take over").arg(holder)
-            : tr("%1. Press Edit to take over").arg(m_team->silentHolder(holder));
-    else
-        state = tr("%1 is editing; you watch, play and comment").arg(holder);
-    m_stateLine->setText(tr("You: %1 (%2)").arg(m_team->user(), Team::roleName(m_team->role())) + QStringLiteral(" · ")
-                         + state);
+    updateStateLine();
     m_editButton->setVisible(m_team->can(Team::CanEdit));
     m_editButton->setText(m_team->isEditing() ? tr("Let others edit") : tr("Edit"));
     m_editButton->setToolTip(m_team->isEditing() ? tr("Stop editing so someone else can take over")
@@ -457,6 +457,26 @@ void ReviewPanel::refresh()
     refreshHistory();
     refreshTeam();
     updateVersionButtons();
+}
+
+void ReviewPanel::updateStateLine()
+{
+    if (!m_team || m_team->folder().isEmpty())
+        return;
+    const QString holder = m_team->lockedBy();
+    QString state;
+    if (m_team->isEditing())
+        state = tr("you are editing");
+    else if (holder.isEmpty())
+        state = m_team->can(Team::CanEdit) ? tr("nobody is editing") : tr("watching, playing and commenting");
+    else if (m_team->can(Team::CanEdit))
+        state = m_team->silentHolder(holder).isEmpty()
+            ? tr("%1 is editing this project. Press Edit to take over").arg(holder)
+            : tr("%1. Press Edit to take over").arg(m_team->silentHolder(holder));
+    else
+        state = tr("%1 is editing; you watch, play and comment").arg(holder);
+    m_stateLine->setText(tr("You: %1 (%2)").arg(m_team->user(), Team::roleName(m_team->role())) + QStringLiteral(" · ")
+                         + state);
 }
 
 void ReviewPanel::updateVersionButtons()
@@ -790,10 +810,17 @@ void ReviewPanel::compareVersions()
     Project older;
     Project newer = m_project;
     QString error;
-    if (!m_team->readVersion(olderId, older, error) || (!newerId.isEmpty() && !m_team->readVersion(newerId, newer, error))) {
+    QStringList keptOut;
+    QStringList keptOutNewer;
+    if (!m_team->readVersion(olderId, older, error, &keptOut)
+        || (!newerId.isEmpty() && !m_team->readVersion(newerId, newer, error, &keptOutNewer))) {
         tell(tr("Compare"), error);
         return;
     }
+    keptOut += keptOutNewer;
+    keptOut.removeDuplicates();
+    if (!keptOut.isEmpty())
+        tell(tr("Compare"), m_team->keptOutNotice(keptOut));
     older.openSequence(newer.sequenceId);
     CompareDialog dialog(older, tr("Version %1").arg(number(olderId)), newer,
                          newerId.isEmpty() ? tr("Now") : tr("Version %1").arg(number(newerId)), m_position, this);
@@ -807,10 +834,14 @@ void ReviewPanel::restoreVersion()
         return;
     Project read;
     QString error;
-    if (m_team->readVersion(item->data(0, kIdRole).toString(), read, error))
-        emit restoreRequested(read, tr("Restored version %1").arg(item->text(0)));
-    else
+    QStringList keptOut;
+    if (!m_team->readVersion(item->data(0, kIdRole).toString(), read, error, &keptOut)) {
         tell(tr("Restore"), error);
+        return;
+    }
+    emit restoreRequested(read, tr("Restored version %1").arg(item->text(0)));
+    if (!keptOut.isEmpty())
+        tell(tr("Restore"), m_team->keptOutNotice(keptOut));
 }
 
 void ReviewPanel::decideVersion(const QString &status)

@@ -86,6 +86,8 @@ signals:
     void stopEditingRequested();
 
 private:
+    // The line of who edits, with how long a silent holder has not been heard from.
+    void updateStateLine();
     void refreshComments();
     void updateCommentButtons();
     void updateVersionButtons();

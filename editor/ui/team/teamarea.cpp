@@ -1,5 +1,6 @@
 #include "editor/ui/team/teamarea.h"
 
+#include "common/boundedread.h"
 #include "editor/model/document.h"
 #include "editor/model/editorcontext.h"
 #include "editor/team/team.h"
@@ -57,22 +58,22 @@ void TeamArea::connectTeam()
             reloadTeamProject(tr("%1 saved the project; you see the new edit").arg(who));
             return;
         }
-        // Unsaved work here is kept, and the user learns that the file moved on under it.
-        m_host.showStatus(m_team->isEditing()
-                              ? tr("%1 saved the project while you edit; your next save writes your changes over it")
-                                    .arg(who)
-                              : tr("%1 saved the project; your unsaved changes stay here. Save as keeps them in "
-                                   "another file")
-                                    .arg(who));
+        // Unsaved work here is kept, and the user learns that the file moved on under it: no save writes over it.
+        m_host.showStatus(tr("%1 saved the project; your unsaved changes stay here. Save as keeps them in "
+                             "another file")
+                              .arg(who));
     });
 }
 
 bool TeamArea::canEdit()
 {
     QString why;
-    // A lock another editor took over ends editing here before the step lands.
-    if (m_team && m_team->isEditing())
-        m_team->confirmLock();
+    // A lock another editor took over ends editing here before the step lands;
+    // its notice says so, and no refusal after it takes its place.
+    if (m_team && m_team->isEditing() && !m_team->confirmLock()) {
+        m_host.projectChanged();
+        return false;
+    }
     if (m_team && !m_team->folder().isEmpty() && !m_team->holdsLock()) {
         const QString holder = m_team->lockedBy();
         if (!m_team->can(Team::kChangeEdit))
@@ -146,8 +147,57 @@ void TeamArea::startTeamWork()
 
 void TeamArea::takeEditing(bool force)
 {
-    if (m_team->startEditing(force))
-        m_host.showStatus(tr("You are editing; the others see your saves"));
+    // Editing goes on from the saved project: a save of another's this window never read comes first.
+    QString kept;
+    if (m_team->unreadSave() && !takeTheirVersion(&kept))
+        return;
+    if (!m_team->startEditing(force)) {
+        if (m_team->isTaking())
+            m_host.showStatus(tr("Someone else is taking over editing this moment; trying again for a few seconds"));
+        return;
+    }
+    m_host.showStatus(kept.isEmpty() ? tr("You are editing; the others see your saves")
+                                     : tr("You are editing the saved project; your changes are kept in %1")
+                                           .arg(QDir::toNativeSeparators(kept)));
+}
+
+bool TeamArea::takeTheirVersion(QString *kept)
+{
+    if (m_services.undo->isModified()) {
+        const int answer = m_host.ask(
+            tr("Load the saved project"),
+            tr("Someone else saved the project since you read it. Load the saved project? Your changes are kept in "
+               "a file of their own beside it. Save lets you save them as another file instead."),
+            QMessageBox::Yes | QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Yes);
+        if (answer == QMessageBox::Save) {
+            m_services.files->saveAs();
+            return false;
+        }
+        if (answer != QMessageBox::Yes)
+            return false;
+        *kept = keepOwnChanges();
+        if (kept->isEmpty()) {
+            m_host.showStatus(tr("Your changes could not be kept in a file of their own; nothing was loaded"));
+            return false;
+        }
+    }
+    return loadSavedProject(tr("The saved project is loaded"));
+}
+
+QString TeamArea::keepOwnChanges()
+{
+    const QFileInfo file(m_services.files->filePath());
+    const QString stem = file.absolutePath() + QLatin1Char('/') + file.completeBaseName() + QStringLiteral(" (")
+        + teamFileName(m_team->user()) + QLatin1Char(' ')
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HHmm"));
+    const QByteArray document = project().writeDocument();
+    // A name nobody has taken: another member's file is never written over.
+    for (int n = 1; n < 100; ++n) {
+        const QString name = stem + (n > 1 ? QStringLiteral(" %1)").arg(n) : QStringLiteral(")")) + QStringLiteral(".jorvedit");
+        if (createFolderFile(name, document))
+            return name;
+    }
+    return {};
 }
 
 void TeamArea::letOthersEdit()
@@ -164,21 +214,33 @@ void TeamArea::letOthersEdit()
 
 bool TeamArea::reloadTeamProject(const QString &notice)
 {
-    if (m_services.files->filePath().isEmpty() || m_services.undo->isModified())
+    if (m_services.undo->isModified())
         return false;
+    return loadSavedProject(notice);
+}
+
+bool TeamArea::loadSavedProject(const QString &notice)
+{
+    if (m_services.files->filePath().isEmpty())
+        return false;
+    // The bytes read are the ones judged: a save landing meanwhile is another's still.
+    QByteArray bytes;
     Project read;
     QString why;
-    if (!readProjectFile(m_services.files->filePath(), read, why))
+    if (!readRegularFile(m_services.files->filePath(), MaxProjectDocumentBytes, &bytes)
+        || !readProjectDocument(bytes, read, why))
         return false;
+    // The media another member's save names stay within the team's media folder.
+    const QString keptOut = m_team->keptOutNotice(m_team->keepToMediaRoot(read, &project()));
     read.openSequence(project().sequenceId);
     const qint64 at = std::min<qint64>(m_host.playhead(), read.endFrame());
     m_reloading = true;
     m_services.files->replaceProject(read, m_services.files->filePath());
     m_reloading = false;
-    m_team->projectRead();
+    m_team->projectRead(bytes);
     m_host.seek(std::max<qint64>(0, at));
     m_host.setPlayhead(std::max<qint64>(0, at));
-    m_host.showStatus(notice);
+    m_host.showStatus(keptOut.isEmpty() ? notice : notice + QStringLiteral(". ") + keptOut);
     return true;
 }
 
@@ -188,8 +250,10 @@ void TeamArea::followProject()
     if (path.isEmpty() ? m_team->projectPath().isEmpty()
                        : QFileInfo(path).absoluteFilePath() == m_team->projectPath()) {
         // Only a write of this window's is its own save: the title goes clean at other times too.
-        if (!m_reloading && std::exchange(m_saving, false))
+        if (!m_reloading && std::exchange(m_saving, false)) {
             m_team->setLastOwnSave(QDateTime::currentDateTimeUtc());
+            m_team->projectRead(project().writeDocument());
+        }
     } else {
         m_team->setProject(path);
     }

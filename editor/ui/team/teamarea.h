@@ -86,6 +86,14 @@ public:
 
 private:
     const Project &project() const;
+    // A save of another's this window has not read, loaded before editing:
+    // unsaved work is kept in a file of its own first, or saved as another
+    // file instead. False when nothing was loaded. kept: the file made.
+    bool takeTheirVersion(QString *kept);
+    // The edit as it stands in a new file beside the project; empty when none could be made.
+    QString keepOwnChanges();
+    // The project file read again, whatever is unsaved here.
+    bool loadSavedProject(const QString &notice);
 
     Services m_services;
     Host m_host;

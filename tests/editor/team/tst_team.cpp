@@ -1,20 +1,31 @@
 // The team model on real team folders: names, roles and permissions, the
 // editing lock and its take-over, the folder watch and the history log.
+#include "editor/model/project.h"
 #include "editor/team/team.h"
+#include "tests/support/fileopens.h"
 #include "tests/support/teamfolder.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QSaveFile>
+#include <QSet>
 #include <QHostInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace editor;
 using namespace testsupport;
 
 namespace {
+
+// What another editor's guard holds while it takes the lock: its session.
+const QByteArray kOtherSession = "0123456789abcdef0123456789abcdef";
 
 QString lockUser(const QString &folder)
 {
@@ -53,12 +64,17 @@ private slots:
     void aLockHoldsWhileItsBeatsChange();
     void twoEditorsOfOneNameNeverBothEdit();
     void aGuardOfAnotherTakerKeepsOut();
+    void aGuardGivesWayWithinItsBound_data();
+    void aGuardGivesWayWithinItsBound();
     void aLockLeftByACrashIsTakenBack_data();
     void aLockLeftByACrashIsTakenBack();
     void startTeamMakesTheFolder();
     void saveTeamKeepsTheOwnerWhole();
-    void ownSavesAreNotAnotherMembers_data();
-    void ownSavesAreNotAnotherMembers();
+    void aSaveNeverReadIsNotWrittenOver_data();
+    void aSaveNeverReadIsNotWrittenOver();
+    void sharedWritesLoseNoEntry();
+    void mediaStayWithTheTeam_data();
+    void mediaStayWithTheTeam();
     void cloudKinds_data();
     void cloudKinds();
     void historyLinesAreWholeAndMerged();
@@ -223,21 +239,26 @@ void TstTeam::rolesAndPermissions()
 
 void TstTeam::lockInForce_data()
 {
-    // A lock seen for the first time: its beat and the time its file was written.
+    // A lock seen for the first time: its beat and the time its file was
+    // written (both by the holder's clock), whether it is in force then, and
+    // who holds it a beat period on when no beat came.
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("beat");
     QTest::addColumn<int>("written");
+    QTest::addColumn<bool>("atFirstSight");
     QTest::addColumn<QString>("holder");
-    QTest::newRow("119 s old") << "Lilit" << isoTime(119) << 119 << "Lilit";
-    QTest::newRow("121 s old") << "Lilit" << isoTime(121) << 121 << "";
-    QTest::newRow("a slow clock's beat written just now") << "Lilit" << isoTime(300) << 0 << "Lilit";
-    QTest::newRow("a minute ahead counts as fresh") << "Lilit" << isoTime(-60) << 0 << "Lilit";
-    QTest::newRow("three minutes ahead counts as fresh") << "Lilit" << isoTime(-180) << 0 << "Lilit";
-    QTest::newRow("a day ahead counts as fresh") << "Lilit" << isoTime(-3600 * 24) << 0 << "Lilit";
-    QTest::newRow("a fast clock's beat written 121 s ago") << "Lilit" << isoTime(-180) << 121 << "";
+    QTest::newRow("119 s old") << "Lilit" << isoTime(119) << 119 << true << "";
+    QTest::newRow("121 s old") << "Lilit" << isoTime(121) << 121 << true << "";
+    QTest::newRow("written 60 s ago") << "Lilit" << isoTime(60) << 60 << true << "Lilit";
+    QTest::newRow("a slow clock's beat written just now") << "Lilit" << isoTime(300) << 0 << true << "Lilit";
+    QTest::newRow("a slow clock's beat and file time") << "Lilit" << isoTime(300) << 300 << true << "";
+    QTest::newRow("a minute ahead counts as fresh") << "Lilit" << isoTime(-60) << 0 << true << "Lilit";
+    QTest::newRow("three minutes ahead counts as fresh") << "Lilit" << isoTime(-180) << 0 << true << "Lilit";
+    QTest::newRow("a day ahead counts as fresh") << "Lilit" << isoTime(-3600 * 24) << 0 << true << "Lilit";
+    QTest::newRow("a fast clock's beat written 121 s ago") << "Lilit" << isoTime(-180) << 121 << true << "";
     QTest::newRow("an unparsable beat") << "Lilit"
-                                        << "yesterday" << 0 << "";
-    QTest::newRow("an empty user") << "" << isoTime(5) << 5 << "";
+                                        << "yesterday" << 0 << false << "";
+    QTest::newRow("an empty user") << "" << isoTime(5) << 5 << false << "";
 }
 
 void TstTeam::lockInForce()
@@ -245,32 +266,47 @@ void TstTeam::lockInForce()
     QFETCH(QString, user);
     QFETCH(QString, beat);
     QFETCH(int, written);
+    QFETCH(bool, atFirstSight);
     QFETCH(QString, holder);
     TempDataDir dir;
     const QString film = dir.filePath(QStringLiteral("film.jorvedit"));
     const QString folder = writeTeam(film, {QStringLiteral("Aram"), QStringLiteral("reviewer")});
     writeAged(folder + QStringLiteral("/lock.json"),
               QJsonObject{{QStringLiteral("user"), user}, {QStringLiteral("beat"), beat}}, written);
+    qint64 now = 0;
     Team team;
+    team.setClock([&now] { return now; });
     team.setUser(QStringLiteral("Aram"));
     team.setProject(film);
+    // Whatever the holder's clock wrote, a lock met now waits a beat before it is judged silent.
+    QCOMPARE(team.lockedBy(), atFirstSight ? user : QString());
+    now += (TeamLockWatch::kFirstSightSeconds - 1) * 1000;
+    QCOMPARE(team.lockedBy(), atFirstSight ? user : QString());
+    now += 2000;
     QCOMPARE(team.lockedBy(), holder);
 }
 
 void TstTeam::startEditingAgainstAnotherLock_data()
 {
+    // How old the lock is by the file, and how long this editor then watches it without a beat.
     QTest::addColumn<int>("age");
+    QTest::addColumn<int>("watched");
     QTest::addColumn<bool>("force");
     QTest::addColumn<bool>("taken");
     QTest::addColumn<bool>("takeOverLine");
-    QTest::newRow("100 s old") << 100 << false << false << false;
-    QTest::newRow("130 s old is free") << 130 << false << true << false;
-    QTest::newRow("by force") << 10 << true << true << true;
+    QTest::newRow("100 s old, just met") << 100 << 0 << false << false << false;
+    QTest::newRow("130 s old, just met") << 130 << 0 << false << false << false;
+    QTest::newRow("130 s old, silent for a beat period") << 130 << int(TeamLockWatch::kFirstSightSeconds) + 1 << false
+                                                         << true << false;
+    QTest::newRow("10 s old, silent for a beat period") << 10 << int(TeamLockWatch::kFirstSightSeconds) + 1 << false
+                                                        << false << false;
+    QTest::newRow("by force") << 10 << 0 << true << true << true;
 }
 
 void TstTeam::startEditingAgainstAnotherLock()
 {
     QFETCH(int, age);
+    QFETCH(int, watched);
     QFETCH(bool, force);
     QFETCH(bool, taken);
     QFETCH(bool, takeOverLine);
@@ -278,16 +314,15 @@ void TstTeam::startEditingAgainstAnotherLock()
     const QString film = dir.filePath(QStringLiteral("film.jorvedit"));
     const QString folder = writeTeam(film, {QStringLiteral("Aram"), QStringLiteral("editor")});
     writeLockOf(folder, QStringLiteral("Lilit"), age);
+    qint64 now = 0;
     Team team;
+    team.setClock([&now] { return now; });
     team.setUser(QStringLiteral("Aram"));
     team.setProject(film);
-    // Binding tries without force: a lock in force keeps it out.
-    QCOMPARE(team.isEditing(), age > 120);
-    if (!team.isEditing())
-        QCOMPARE(team.lockedBy(), QStringLiteral("Lilit"));
-    team.stopEditing();
-    if (age > 120)
-        writeLockOf(folder, QStringLiteral("Lilit"), age);
+    // Binding tries without force: a lock met now keeps it out.
+    QVERIFY(!team.isEditing());
+    QCOMPARE(team.lockedBy(), QStringLiteral("Lilit"));
+    now += watched * 1000;
     QCOMPARE(team.startEditing(force), taken);
     QCOMPARE(team.isEditing(), taken);
     QCOMPARE(lockUser(folder), taken ? QStringLiteral("Aram") : QStringLiteral("Lilit"));
@@ -418,7 +453,7 @@ void TstTeam::aGuardOfAnotherTakerKeepsOut()
     {
         QFile file(guard);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("other");
+        file.write(kOtherSession);
     }
     Team team;
     team.setUser(QStringLiteral("Aram"));
@@ -434,6 +469,87 @@ void TstTeam::aGuardOfAnotherTakerKeepsOut()
     QVERIFY(team.startEditing(false));
     QVERIFY(!QFileInfo::exists(guard));
     QCOMPARE(lockUser(folder), QStringLiteral("Aram"));
+}
+
+void TstTeam::aGuardGivesWayWithinItsBound_data()
+{
+    // What a member put at the guard's name while Lilit edits; the owner takes over by force.
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<bool>("atOnce"); // no editor's guard at all: it counts for nothing
+    QTest::newRow("a FIFO") << "fifo" << true;
+    QTest::newRow("a link to a file outside") << "link" << true;
+    QTest::newRow("a link to a FIFO outside") << "link to fifo" << true;
+    QTest::newRow("a large file") << "large" << true;
+    QTest::newRow("a folder") << "folder" << true;
+    QTest::newRow("an editor's guard touched every 2 s") << "touched" << false;
+}
+
+void TstTeam::aGuardGivesWayWithinItsBound()
+{
+    QFETCH(QString, form);
+    QFETCH(bool, atOnce);
+    TempDataDir dir;
+    const QString outside = dir.subdir(QStringLiteral("outside"));
+    const QString own = outside + QStringLiteral("/notes.txt");
+    {
+        QFile file(own);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    }
+    const QString pipe = outside + QStringLiteral("/pipe");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString film = dir.filePath(QStringLiteral("film.jorvedit"));
+    const QString folder = writeTeam(film, {QStringLiteral("Cara"), QStringLiteral("owner"), QStringLiteral("Lilit"),
+                                            QStringLiteral("editor")});
+    writeLockOf(folder, QStringLiteral("Lilit"), 0);
+    const QString guard = folder + QStringLiteral("/lock.json.taking");
+    const QByteArray name = QFile::encodeName(guard);
+    if (form == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    else if (form == QLatin1String("link"))
+        QVERIFY(QFile::link(own, guard));
+    else if (form == QLatin1String("link to fifo"))
+        QVERIFY(QFile::link(pipe, guard));
+    else if (form == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(guard));
+    else {
+        QFile file(guard);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(form == QLatin1String("large") ? QByteArray(4 * 1024 * 1024, 'x') : kOtherSession);
+    }
+    const auto touch = [&guard] {
+        QFile file(guard);
+        if (file.open(QIODevice::ReadWrite))
+            file.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
+    };
+    // The editor's steady clock; the guard is touched every 2 s of it.
+    qint64 now = 0;
+    Team cara;
+    cara.setClock([&now] { return now; });
+    cara.setUser(QStringLiteral("Cara"));
+    cara.setProject(film);
+    QVERIFY(!cara.isEditing());
+    if (atOnce) {
+        QVERIFY(cara.startEditing(true));
+    } else {
+        QVERIFY(!cara.startEditing(true));
+        QVERIFY(cara.isTaking());
+        // The heartbeat tries again each second: within the bound the take goes through.
+        for (int second = 1; second <= 20 && !cara.isEditing(); ++second) {
+            now += 1000;
+            if (second % 2 == 0)
+                touch();
+            cara.pulse();
+        }
+        QVERIFY(cara.isEditing());
+        QVERIFY2(now <= 16000, qPrintable(QString::number(now)));
+    }
+    QCOMPARE(lockUser(folder), QStringLiteral("Cara"));
+    // Only the name went: what a link led to stays.
+    QFile kept(own);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("kept"));
+    QVERIFY(QFileInfo(pipe).exists());
 }
 
 // Whose lock it is, where, and whether its editor still runs.
@@ -550,46 +666,204 @@ void TstTeam::saveTeamKeepsTheOwnerWhole()
     QVERIFY(!team.saveTeam({}, {}, QString()));
 }
 
-void TstTeam::ownSavesAreNotAnotherMembers_data()
+void TstTeam::aSaveNeverReadIsNotWrittenOver_data()
 {
-    QTest::addColumn<int>("secondsSinceOwnSave");
+    // What reaches the project file after this window read it, by content
+    // alone: its own save, another member's right after it, or another's
+    // with or without the lock; and whether this window then holds the lock.
+    QTest::addColumn<QString>("after");
     QTest::addColumn<QString>("lockHolder");
-    QTest::addColumn<bool>("reported");
-    QTest::newRow("2 s after the own save") << 2 << "Lilit" << false;
-    QTest::newRow("5 s after, Lilit holds the lock") << 5 << "Lilit" << true;
-    QTest::newRow("5 s after, no lock") << 5 << "" << true;
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<bool>("another"); // another member's save is told and refused
+    QTest::newRow("the own save") << "own" << "" << true << false;
+    QTest::newRow("another's save a moment after the own") << "own, then another's" << "" << true << true;
+    QTest::newRow("another's save, holding the lock") << "another's" << "" << true << true;
+    QTest::newRow("another's save, nobody holding the lock") << "another's" << "" << false << true;
+    QTest::newRow("another's save, Lilit holding the lock") << "another's" << "Lilit" << false << true;
+    QTest::newRow("the same bytes written again") << "same" << "" << true << false;
 }
 
-void TstTeam::ownSavesAreNotAnotherMembers()
+void TstTeam::aSaveNeverReadIsNotWrittenOver()
 {
-    QFETCH(int, secondsSinceOwnSave);
+    QFETCH(QString, after);
     QFETCH(QString, lockHolder);
-    QFETCH(bool, reported);
+    QFETCH(bool, editing);
+    QFETCH(bool, another);
     TempDataDir dir;
     const QString film = dir.filePath(QStringLiteral("film.jorvedit"));
-    const QString folder = writeTeam(film, {QStringLiteral("Aram"), QStringLiteral("reviewer")});
-    writeTeamJson(film, QJsonObject{{QStringLiteral("v"), 1}});
-    if (!lockHolder.isEmpty())
-        writeLockOf(folder, lockHolder, 1);
+    const QString folder = writeTeam(film, {QStringLiteral("Aram"), QStringLiteral("editor"), QStringLiteral("Lilit"),
+                                            QStringLiteral("editor")});
+    const QByteArray first = QJsonDocument(QJsonObject{{QStringLiteral("v"), 1}}).toJson();
+    const auto write = [&film](const QByteArray &bytes) {
+        QSaveFile file(film);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    };
+    QVERIFY(write(first));
     Team team;
     team.setUser(QStringLiteral("Aram"));
     team.setProject(film);
-    team.setLastOwnSave(QDateTime::currentDateTimeUtc().addSecs(-secondsSinceOwnSave));
+    QCOMPARE(team.isEditing(), true);
+    if (!editing)
+        team.stopEditing();
     QSignalSpy saved(&team, &Team::projectSaved);
-    QSignalSpy changed(&team, &Team::changed);
-    {
-        QFile file(film);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Append));
-        file.write("\n");
+    const QByteArray own = QJsonDocument(QJsonObject{{QStringLiteral("v"), 2}}).toJson();
+    const QByteArray theirs = QJsonDocument(QJsonObject{{QStringLiteral("v"), 3}}).toJson();
+    if (after.startsWith(QLatin1String("own"))) {
+        // The window tells the team what it writes, as it writes it.
+        team.projectRead(own);
+        QVERIFY(write(own));
     }
-    QVERIFY(changed.wait(5000));
-    if (reported) {
-        QTRY_COMPARE(saved.size(), 1);
+    if (after.endsWith(QLatin1String("another's")))
+        QVERIFY(write(theirs));
+    if (after == QLatin1String("same"))
+        QVERIFY(write(first));
+    if (!lockHolder.isEmpty())
+        writeLockOf(folder, lockHolder, 1);
+    QCOMPARE(team.unreadSave(), another);
+    const QString refusal = team.writeRefusal(film);
+    QVERIFY2(refusal.isEmpty() != another, qPrintable(refusal));
+    if (another && lockHolder.isEmpty())
+        QVERIFY2(refusal.contains(QStringLiteral("saved by someone else since you read it")), qPrintable(refusal));
+    if (another) {
+        QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 10000);
         QCOMPARE(saved.first().first().toString(), lockHolder);
+        // Read again, the window may write: a later own save stays its own.
+        team.projectRead(theirs);
+        QVERIFY(!team.unreadSave());
+        if (lockHolder.isEmpty())
+            QVERIFY(team.writeRefusal(film).isEmpty());
     } else {
-        QTest::qWait(400);
+        QTest::qWait(1000);
         QCOMPARE(saved.size(), 0);
     }
+    // Whoever holds the lock, the file holds what was last written: nothing here wrote it.
+    QFile file(film);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), after.endsWith(QLatin1String("another's")) ? theirs : after == QLatin1String("own") ? own : first);
+}
+
+void TstTeam::sharedWritesLoseNoEntry()
+{
+    // Two editors under one login save versions, decide and comment in the same second.
+    TempDataDir dir;
+    const QString film = dir.filePath(QStringLiteral("film.jorvedit"));
+    writeTeam(film, {QStringLiteral("Aram"), QStringLiteral("owner")});
+    Team one;
+    one.setUser(QStringLiteral("Aram"));
+    one.setProject(film);
+    Team two;
+    two.setUser(QStringLiteral("Aram"));
+    two.setProject(film);
+    Project a;
+    a.addMarker(10, QStringLiteral("one"));
+    Project b;
+    b.addMarker(20, QStringLiteral("two"));
+    QStringList ids;
+    for (int i = 0; i < 3; ++i) {
+        ids << one.saveVersion(a, QStringLiteral("one %1").arg(i)) << two.saveVersion(b, QStringLiteral("two %1").arg(i));
+        one.addComment(40, 1, QStringLiteral("one %1").arg(i), QString(), QImage());
+        two.addComment(40, 1, QStringLiteral("two %1").arg(i), QString(), QImage());
+    }
+    QVERIFY(!ids.contains(QString()));
+    QCOMPARE(QSet<QString>(ids.cbegin(), ids.cend()).size(), 6);
+    const QList<Team::Version> versions = one.versions();
+    QCOMPARE(versions.size(), 6);
+    QStringList notes;
+    for (const Team::Version &v : versions)
+        notes << v.note;
+    notes.sort();
+    QCOMPARE(notes, QStringList({"one 0", "one 1", "one 2", "two 0", "two 1", "two 2"}));
+    // Each version's copy is the project its own editor saved.
+    for (const Team::Version &v : versions) {
+        Project read;
+        QString error;
+        QVERIFY2(one.readVersion(v.id, read, error), qPrintable(error));
+        QCOMPARE(read.markers.size(), 1);
+        QCOMPARE(read.markers.first().frame, v.note.startsWith(QLatin1String("one")) ? 10 : 20);
+    }
+    QCOMPARE(one.comments().size(), 6);
+    QVERIFY(one.decide(ids.first(), QStringLiteral("changes"), QStringLiteral("one")));
+    QVERIFY(two.decide(ids.first(), QStringLiteral("approved"), QStringLiteral("two")));
+    QDir decisions(teamFolderOf(film) + QStringLiteral("/decisions"));
+    QCOMPARE(decisions.entryList({QStringLiteral("*.json")}, QDir::Files).size(), 2);
+}
+
+void TstTeam::mediaStayWithTheTeam_data()
+{
+    // A path a member's version names, and where the version as read puts it
+    // ("root/..." inside the team's media folder; empty: as named).
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<QString>("becomes");
+    QTest::addColumn<bool>("keptOut");
+    QTest::newRow("a file of the media folder") << "root/shot.mov" << "root/shot.mov" << false;
+    QTest::newRow("a name relative to it") << "shot.mov" << "root/shot.mov" << false;
+    QTest::newRow("another member's folder for it") << "D:\\Media\\shot.mov" << "root/shot.mov" << false;
+    QTest::newRow("not there yet") << "root/later.mov" << "root/later.mov" << false;
+    QTest::newRow("a file in another home") << "home/film.mov" << "root/film.mov" << true;
+    QTest::newRow("climbing out") << "../home/film.mov" << "root/film.mov" << true;
+    QTest::newRow("/etc/shadow") << "/etc/shadow" << "root/shadow" << true;
+    QTest::newRow("/dev/zero") << "/dev/zero" << "root/zero" << true;
+    QTest::newRow("/proc") << "/proc/self/environ" << "root/environ" << true;
+    QTest::newRow("a FIFO outside") << "home/pipe" << "root/pipe" << true;
+    QTest::newRow("a link inside leading out") << "root/out.mov" << "root/out.mov (not a plain file)" << true;
+    QTest::newRow("a FIFO inside") << "root/fifo.mov" << "root/fifo.mov (not a plain file)" << true;
+}
+
+void TstTeam::mediaStayWithTheTeam()
+{
+    QFETCH(QString, named);
+    QFETCH(QString, becomes);
+    QFETCH(bool, keptOut);
+    TempDataDir dir;
+    const QString home = dir.subdir(QStringLiteral("home"));
+    const QString root = dir.subdir(QStringLiteral("shared/media"));
+    const QString film = dir.filePath(QStringLiteral("shared/film.jorvedit"));
+    writeTeam(film, {QStringLiteral("Aram"), QStringLiteral("owner")});
+    for (const QString &f : QStringList{home + QStringLiteral("/film.mov"), root + QStringLiteral("/shot.mov")}) {
+        QFile file(f);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a film");
+    }
+    QCOMPARE(::mkfifo(QFile::encodeName(home + QStringLiteral("/pipe")).constData(), 0600), 0);
+    QCOMPARE(::mkfifo(QFile::encodeName(root + QStringLiteral("/fifo.mov")).constData(), 0600), 0);
+    QVERIFY(QFile::link(home + QStringLiteral("/film.mov"), root + QStringLiteral("/out.mov")));
+    const QString path = named.startsWith(QLatin1String("root/")) ? root + named.mid(4)
+        : named.startsWith(QLatin1String("home/")) ? home + named.mid(4)
+        : named.startsWith(QLatin1String("../home/")) ? QStringLiteral("../../home/") + named.mid(8)
+                                                   : named;
+    Team team;
+    team.setUser(QStringLiteral("Aram"));
+    team.setProject(film);
+    QVERIFY(team.saveTeam(team.members(), team.permissionTable(), QStringLiteral("media")));
+    QCOMPARE(team.mediaFolder(), root);
+    // The version as another member's editor saved it.
+    Project theirs;
+    Media m;
+    m.id = 1;
+    m.path = path;
+    m.hasVideo = true;
+    theirs.media.append(m);
+    const QString id = team.saveVersion(theirs, QStringLiteral("theirs"));
+    QVERIFY(!id.isEmpty());
+    FileOpens outside(home + QStringLiteral("/film.mov"));
+    QVERIFY(outside.isWatching());
+    Project read;
+    QString error;
+    QStringList kept;
+    QElapsedTimer answered;
+    answered.start();
+    QVERIFY2(team.readVersion(id, read, error, &kept), qPrintable(error));
+    // A FIFO is looked at, never opened: nothing waits on it.
+    QVERIFY(answered.elapsed() < 5000);
+    QCOMPARE(read.media.size(), 1);
+    const QString expected = becomes.startsWith(QLatin1String("root/")) ? root + becomes.mid(4) : becomes;
+    QCOMPARE(read.media.first().path, expected);
+    QCOMPARE(!kept.isEmpty(), keptOut);
+    if (keptOut) {
+        QCOMPARE(kept, QStringList{QFileInfo(path).fileName()});
+        QVERIFY(team.keptOutNotice(kept).contains(kept.first()));
+    }
+    QCOMPARE(outside.count(), 0);
 }
 
 void TstTeam::cloudKinds_data()

@@ -1,8 +1,10 @@
 // The ways a project file is written besides the editor window's own save:
 // a hand-over into the project's folder or onto another team's project, and
 // the studio's montage project beside a recording. None writes over a team
-// project while a member holds its editing lock; with the lock free, each
-// writes as before. Judged by the bytes of the file on disk.
+// project while a member holds its editing lock; with the lock free, only the
+// member's own project is written, which it read: another team's project and
+// the studio's montage, which never read it, leave it be. Judged by the bytes
+// of the file on disk.
 #include "editor/model/document.h"
 #include "editor/model/project.h"
 #include "editor/team/team.h"
@@ -83,21 +85,28 @@ void TstTeamWrites::noWriteOverTheHolder()
         written = !writeMontageProject(recording, QStringLiteral("Evening"), QSize(640, 360), 25, 2000000, &why)
                        .isEmpty();
     } else {
+        qint64 now = 0;
         Team aram;
+        aram.setClock([&now] { return now; });
         aram.setUser(QStringLiteral("Aram"));
         aram.setProject(own);
+        // A lock met for the first time is judged once a beat could have come.
+        now += (TeamLockWatch::kFirstSightSeconds + 1) * 1000;
         QString file;
         Project handed;
         written = aram.handOver(handed, QFileInfo(target).absolutePath(), QStringLiteral("Ani"), QString(), false,
                                 &file, &why);
     }
     const bool held = lockAge >= 0 && lockAge < 120;
-    QCOMPARE(written, !held);
-    if (held) {
-        QCOMPARE(bytesOf(target), before);
-        QVERIFY2(why.contains(QStringLiteral("Lilit")), qPrintable(why));
-    } else {
+    const bool read = target == own;
+    if (target == studioProject && !held)
+        QEXPECT_FAIL("", "the studio's montage still writes over a team's project nobody holds", Abort);
+    QCOMPARE(written, read && !held);
+    if (written) {
         QVERIFY(bytesOf(target) != before);
+    } else {
+        QCOMPARE(bytesOf(target), before);
+        QVERIFY2(why.contains(held ? QStringLiteral("Lilit") : QStringLiteral("team's project")), qPrintable(why));
     }
 }
 

@@ -6,11 +6,14 @@
 #include "editor/team/team.h"
 #include "editor/ui/team/comparedialog.h"
 #include "editor/ui/team/reviewpanel.h"
+#include "tests/support/fileopens.h"
 #include "tests/support/teamfolder.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QInputDialog>
 #include <QLabel>
@@ -18,10 +21,15 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <sys/stat.h>
 
 using namespace editor;
 using namespace testsupport;
@@ -143,6 +151,24 @@ struct Beating : Panel
     }
 };
 
+// The editor's words in a language while it lives.
+struct InLanguage
+{
+    Translator translator;
+    explicit InLanguage(const QString &language)
+    {
+        LanguagePolicy policy;
+        policy.program = QStringLiteral("editor");
+        policy.publishWithoutCatalogue = true;
+        LanguageInstaller(policy).install(qApp, language, &translator);
+    }
+    ~InLanguage()
+    {
+        QCoreApplication::removeTranslator(&translator);
+        qApp->setProperty("uiLanguage", QVariant());
+    }
+};
+
 QPushButton *buttonOf(const ReviewPanel &panel, const QString &text)
 {
     for (QPushButton *b : panel.findChildren<QPushButton *>())
@@ -173,6 +199,11 @@ private slots:
     void theHeartbeatKeepsWhatIsNotSaved();
     void aRowTakenBackShowsTheTeamAgain();
     void keysGreyWithNothingToActOn();
+    void aVersionsOutsideMediaIsNeverOpened_data();
+    void aVersionsOutsideMediaIsNeverOpened();
+    void theTabsStandWhole_data();
+    void theTabsStandWhole();
+    void aSilentHolderIsCountedEachSecond();
 };
 
 void TstReviewPanel::withoutTeamWorkTheStartPage()
@@ -207,11 +238,7 @@ void TstReviewPanel::startKeyWrapsOnlyWhereItMust()
 {
     QFETCH(QString, language);
     QFETCH(int, width);
-    LanguagePolicy policy;
-    policy.program = QStringLiteral("editor");
-    policy.publishWithoutCatalogue = true;
-    Translator translator;
-    LanguageInstaller(policy).install(qApp, language, &translator);
+    InLanguage in(language);
     {
         Panel p(QStringLiteral("owner"), false);
         p.panel->setProject(Project(), p.film);
@@ -239,8 +266,6 @@ void TstReviewPanel::startKeyWrapsOnlyWhereItMust()
             QVERIFY2(words->width() >= room - 2 && lines <= whole / room + 2, qPrintable(seen));
         QVERIFY2(words->height() >= words->heightForWidth(words->width()), qPrintable(seen));
     }
-    QCoreApplication::removeTranslator(&translator);
-    qApp->setProperty("uiLanguage", QVariant());
 }
 
 void TstReviewPanel::editingLines_data()
@@ -558,6 +583,142 @@ void TstReviewPanel::keysGreyWithNothingToActOn()
     QVERIFY(members && members->rowCount() > 0);
     members->setCurrentCell(0, 0);
     QVERIFY(state().contains(QStringLiteral("Remove the chosen person=1")));
+}
+
+void TstReviewPanel::aVersionsOutsideMediaIsNeverOpened_data()
+{
+    // A member's version names a film in another home, a FIFO there, and a
+    // link in the media folder leading out; the user restores it, compares it
+    // or hands the project over after restoring it.
+    QTest::addColumn<QString>("way");
+    for (const char *way : {"restore", "compare", "hand over"})
+        QTest::newRow(way) << QString::fromLatin1(way);
+}
+
+void TstReviewPanel::aVersionsOutsideMediaIsNeverOpened()
+{
+    QFETCH(QString, way);
+    Panel p;
+    const QString home = p.dir.subdir(QStringLiteral("otherhome"));
+    const QString root = p.dir.subdir(QStringLiteral("media"));
+    const QString film = home + QStringLiteral("/film.mov");
+    {
+        QFile file(film);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("another user's film");
+    }
+    const QString pipe = home + QStringLiteral("/pipe.mov");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QVERIFY(QFile::link(film, root + QStringLiteral("/link.mov")));
+    QVERIFY(p.team.saveTeam(p.team.members(), p.team.permissionTable(), QStringLiteral("media")));
+    Project theirs;
+    for (const QString &path : QStringList{film, pipe, root + QStringLiteral("/link.mov")}) {
+        Media m;
+        m.id = int32_t(theirs.media.size() + 1);
+        m.path = path;
+        m.hasVideo = true;
+        theirs.media.append(m);
+    }
+    const QString id = p.team.saveVersion(theirs, QStringLiteral("theirs"));
+    QVERIFY(!id.isEmpty());
+    p.panel->refresh();
+    FileOpens opens(film);
+    QVERIFY(opens.isWatching());
+    QTreeWidget *versions = p.tree(1);
+    QCOMPARE(versions->topLevelItemCount(), 1);
+    versions->setCurrentItem(versions->topLevelItem(0));
+    versions->topLevelItem(0)->setSelected(true);
+    QSignalSpy restored(p.panel.get(), &ReviewPanel::restoreRequested);
+    QElapsedTimer answered;
+    answered.start();
+    if (way == QLatin1String("compare")) {
+        // The comparison opens over the panel; the user closes it.
+        QTimer::singleShot(0, [] {
+            QTRY_VERIFY(QApplication::activeModalWidget());
+            QApplication::activeModalWidget()->close();
+        });
+        p.panel->compareVersions();
+    } else {
+        p.panel->restoreVersion();
+        QCOMPARE(restored.size(), 1);
+        const Project shown = restored.first().first().value<Project>();
+        QStringList paths;
+        for (const Media &m : shown.media)
+            paths << m.path;
+        QCOMPARE(paths, QStringList({root + QStringLiteral("/film.mov"), root + QStringLiteral("/pipe.mov"),
+                                     root + QStringLiteral("/link.mov (not a plain file)")}));
+        if (way == QLatin1String("hand over")) {
+            QString written;
+            QString why;
+            QVERIFY2(p.team.handOver(shown, p.dir.filePath(QStringLiteral("handed")), QStringLiteral("Nora"),
+                                     QString(), true, &written, &why),
+                     qPrintable(why));
+            QVERIFY(QDir(p.dir.filePath(QStringLiteral("handed/Media"))).isEmpty());
+        }
+    }
+    // Nothing waited on the FIFO, the other home's film was never opened, and the user read why.
+    QVERIFY(answered.elapsed() < 10000);
+    QCOMPARE(opens.count(), 0);
+    QVERIFY(!p.asked.isEmpty());
+    const QString told = p.asked.last();
+    QVERIFY2(told.contains(QStringLiteral("lie outside the shared media folder and were not opened: film.mov, "
+                                          "pipe.mov, link.mov")),
+             qPrintable(told));
+    QVERIFY2(told.contains(QDir::toNativeSeparators(root)), qPrintable(told));
+}
+
+void TstReviewPanel::theTabsStandWhole_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const char *code : {"en", "ru", "hy"})
+        QTest::newRow(code) << QString::fromLatin1(code);
+}
+
+// Asked to be as narrow as a dock beside a 1366 px wide window's timeline,
+// the panel keeps every tab whole, none behind scroll arrows.
+void TstReviewPanel::theTabsStandWhole()
+{
+    QFETCH(QString, language);
+    InLanguage in(language);
+    {
+        Panel p;
+        p.panel->refresh();
+        p.panel->resize(260, 600);
+        p.panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p.panel.get()));
+        QTabBar *bar = p.panel->findChild<QTabWidget *>()->tabBar();
+        QTRY_VERIFY(bar->width() > 0);
+        QCOMPARE(bar->count(), 4);
+        for (int i = 0; i < bar->count(); ++i) {
+            const QRect tab = bar->tabRect(i);
+            const QString seen = QStringLiteral("%1 at %2..%3 of a %4 px bar")
+                                     .arg(bar->tabText(i))
+                                     .arg(tab.left())
+                                     .arg(tab.right())
+                                     .arg(bar->width());
+            QVERIFY2(tab.left() >= 0 && tab.right() < bar->width(), qPrintable(seen));
+            QVERIFY2(tab.width() >= bar->fontMetrics().horizontalAdvance(bar->tabText(i)), qPrintable(seen));
+        }
+        for (QToolButton *arrow : bar->findChildren<QToolButton *>())
+            QVERIFY(!arrow->isVisible());
+    }
+}
+
+// How long Lilit has not been heard from counts on each second, with no
+// change in the folder to refresh the panel.
+void TstReviewPanel::aSilentHolderIsCountedEachSecond()
+{
+    Beating p;
+    p.team.stopEditing();
+    writeLockOf(p.folder, QStringLiteral("Lilit"), 0);
+    p.panel->refresh();
+    QVERIFY(p.panel->editingLine().contains(QStringLiteral("Lilit is editing")));
+    p.now += 50000;
+    QTRY_VERIFY2_WITH_TIMEOUT(p.panel->editingLine().contains(QStringLiteral("not been heard from for 50 s")),
+                              qPrintable(p.panel->editingLine()), 5000);
+    p.now += 3000;
+    QTRY_VERIFY2_WITH_TIMEOUT(p.panel->editingLine().contains(QStringLiteral("not been heard from for 53 s")),
+                              qPrintable(p.panel->editingLine()), 5000);
 }
 
 QTEST_MAIN(TstReviewPanel)
