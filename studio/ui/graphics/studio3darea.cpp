@@ -268,7 +268,8 @@ qint64 Studio3DArea::addStudio3DScene(const QString &path, const QString &camera
 {
     if (!m_host.canChangeStudio())
         return 0;
-    const QString studioName = studioShortName(path);
+    // The display name, by which a view scene of the studio is known again.
+    const QString studioName = studioDisplayName(path);
     // The first top-level scene of this model is the parent of every later one.
     const QString wanted = cleanPath(path);
     qint64 parent = 0;

@@ -224,7 +224,8 @@ void TestStudio3DWindowMain::studioSceneIsMadeAndFound()
                                        {QStringLiteral("none"), QStringLiteral("cam-1"), QStringLiteral("scene:4")});
     QVERIFY(id > 0);
     QCOMPARE(w.sceneState()->selectedScene()->id, id);
-    QCOMPARE(w.sceneState()->selectedScene()->name, QStringLiteral("JORV News - Wide"));
+    // Named by the studio's display name, as the library shows it.
+    QCOMPARE(w.sceneState()->selectedScene()->name, QStringLiteral("JORV News studio (ready-made) - Wide"));
     QCOMPARE(names(*w.sceneState()->selectedScene()), QStringLiteral("21:3D studio:on 4:Person 2:on"));
     QCOMPARE(Studio3D::readSetup(w.sceneState()->selectedScene()->sources[0].text).camera, QStringLiteral("Wide"));
     QVERIFY(w.studio3D()->isStudio3DScene(id));
@@ -301,8 +302,8 @@ void TestStudio3DWindowMain::firstSceneOfAModelIsTheParent()
     QCOMPARE(w.studio3D()->studio3DParent(other), other);
     QCOMPARE(w.studio3D()->studio3DChildren(first), QList<qint64>{second});
     QCOMPARE(log.lines,
-             (QStringList{QStringLiteral("A scene of the 3D studio JORV News from Wide"),
-                          QStringLiteral("A scene of the 3D studio JORV News from Close"),
+             (QStringList{QStringLiteral("A scene of the 3D studio JORV News studio (ready-made) from Wide"),
+                          QStringLiteral("A scene of the 3D studio JORV News studio (ready-made) from Close"),
                           QStringLiteral("A scene of the 3D studio Talk from Top")}));
 }
 
@@ -363,7 +364,7 @@ void TestStudio3DWindowMain::sceneFromAFile()
     QVERIFY(w.sceneState()->scenes().isEmpty());
     const qint64 id = w.studio3D()->addStudio3DSceneFromFile(kNews);
     QVERIFY(id > 0);
-    QCOMPARE(w.sceneState()->selectedScene()->name, QStringLiteral("JORV News - ") + model->cameras.first().name);
+    QCOMPARE(w.sceneState()->selectedScene()->name, QStringLiteral("JORV News studio (ready-made) - ") + model->cameras.first().name);
     QCOMPARE(w.sceneState()->selectedScene()->sources.size(), 1 + int(model->talents.size()));
     for (int i = 1; i < w.sceneState()->selectedScene()->sources.size(); ++i)
         QCOMPARE(w.sceneState()->selectedScene()->sources[i].path, QStringLiteral("/dev/video0"));

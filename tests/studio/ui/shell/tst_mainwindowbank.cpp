@@ -459,7 +459,7 @@ void TestMainWindowBank::sceneMenuMakesA3DScene()
     delete menu;
     QCOMPARE(w->sceneState()->scenes().size(), 2);
     const Scene made = w->sceneState()->scenes().last();
-    QVERIFY2(made.name.startsWith(StudioLibrary::shortName(path) + QStringLiteral(" - ")), qPrintable(made.name));
+    QVERIFY2(made.name.startsWith(StudioLibrary::displayName(path) + QStringLiteral(" - ")), qPrintable(made.name));
     QVERIFY(!made.sources.isEmpty());
     bool hasStudio = false;
     for (const Source &src : made.sources)
