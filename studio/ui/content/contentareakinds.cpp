@@ -100,10 +100,8 @@ void ContentArea::addSource(int kind)
     const qint64 sceneId = scene->id;
     Source s;
     s.kind = kind;
-    // Named after its kind, as its layer row calls it, until the user names it.
-    s.name = SourceFormSections::typeLabel(kind);
-    if (s.name.isEmpty())
-        s.name = tr("New source");
+    // Kinds without a name of their own in the table below.
+    s.name = tr("New source");
 
     // The kinds that ask first; each says whether the source is then added,
     // or the operation ends (cancelled, or it added its own sources).

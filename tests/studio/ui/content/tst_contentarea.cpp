@@ -95,8 +95,8 @@ private slots:
     void presetIntoTheSelectedScene();
     void sourcesWindowKeysAdd_data();
     void sourcesWindowKeysAdd();
-    void newSourceIsNamedAsItsLayerRow_data();
-    void newSourceIsNamedAsItsLayerRow();
+    void newSourceTakesItsKindsName_data();
+    void newSourceTakesItsKindsName();
 };
 
 void TestContentArea::gradeOnThePreviewScene()
@@ -345,28 +345,30 @@ void TestContentArea::sourcesWindowKeysAdd()
     QCOMPARE(layers.first().kind, kind);
 }
 
-void TestContentArea::newSourceIsNamedAsItsLayerRow_data()
+void TestContentArea::newSourceTakesItsKindsName_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::newRow("test pattern") << int(SourceKind::TestPattern);
-    QTest::newRow("colour") << int(SourceKind::SolidColor);
-    QTest::newRow("clock") << int(SourceKind::Clock);
+    QTest::addColumn<QString>("name");
+    QTest::newRow("test pattern") << int(SourceKind::TestPattern) << "New source";
+    QTest::newRow("colour") << int(SourceKind::SolidColor) << "New source";
+    QTest::newRow("text") << int(SourceKind::Text) << "New source";
+    QTest::newRow("clock") << int(SourceKind::Clock) << "Clock";
+    QTest::newRow("IP camera") << int(SourceKind::Network) << "IP camera";
 }
 
-// A source just added has the name its layer row shows, in its form's Name
-// field as in the list of layers.
-void TestContentArea::newSourceIsNamedAsItsLayerRow()
+// A source just added is a "New source" until the user names it, unless its
+// kind has a name of its own.
+void TestContentArea::newSourceTakesItsKindsName()
 {
     QFETCH(int, kind);
+    QFETCH(QString, name);
     Fixture f;
     SourcesWindow sources;
     f.area->wireSourcesWindow(&sources);
     emit sources.addRequested(kind);
     const QList<Source> layers = f.db.loadScenes().first().sources;
     QCOMPARE(layers.size(), 1);
-    QVERIFY(!layers.first().name.isEmpty());
-    QCOMPARE(layers.first().name, SourcesWindow::layerLabel(layers.first()));
-    QCOMPARE(layers.first().name, SourceFormSections::typeLabel(kind));
+    QCOMPARE(layers.first().name, name);
 }
 
 QTEST_MAIN(TestContentArea)

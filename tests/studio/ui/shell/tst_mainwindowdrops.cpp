@@ -259,10 +259,10 @@ void TestMainWindowDrops::sourcesByKind_data()
     TitleLook title;
     title.name = QStringLiteral("Name Surname");
     title.title = QStringLiteral("Title or position");
-    QTest::newRow("test pattern") << 0 << "" << 1 << "Test pattern"
+    QTest::newRow("test pattern") << 0 << "" << 1 << "New source"
                                   << ""
                                   << "" << whole << white;
-    QTest::newRow("text") << 2 << "" << 1 << "Text"
+    QTest::newRow("text") << 2 << "" << 1 << "New source"
                           << ""
                           << "Text" << QRectF(0.1, 0.4, 0.8, 0.2) << white;
     QTest::newRow("image") << 3 << "Logo.png" << 1 << "Logo"
@@ -271,7 +271,7 @@ void TestMainWindowDrops::sourcesByKind_data()
     QTest::newRow("image cancelled") << 3 << "" << 0 << ""
                                      << ""
                                      << "" << whole << white;
-    QTest::newRow("camera") << 4 << "" << 1 << "Camera"
+    QTest::newRow("camera") << 4 << "" << 1 << "New source"
                             << "cam-default"
                             << "" << whole << white;
     QTest::newRow("video file") << 6 << "clip.mkv" << 1 << "clip"
@@ -303,7 +303,7 @@ void TestMainWindowDrops::sourcesByKind_data()
                              << "https://example.org" << QRectF(0.87, 0.72, 0.1, 0.17777777777777778)
                              << QColor(Qt::black);
     QTest::newRow("scene microphone") << 26 << "" << 1
-                                      << "Microphone (only in this scene)"
+                                      << "New source"
                                       << ""
                                       << "" << whole << white;
 }
