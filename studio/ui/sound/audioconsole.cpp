@@ -207,7 +207,7 @@ void AudioConsole::buildStrip(const MixerChannel &channel, const AudioFxSettings
     buttons->addWidget(s.mute);
     QToolButton *rec = nullptr;
     if (master) {
-        rec = makeConsoleToggle(tr("REC"),
+        rec = makeConsoleToggle(QStringLiteral("REC"),
                                 tr("Record every channel and the master to WAV files of their own, to mix "
                                    "again after the show"),
                                 kRed, Qt::white);
