@@ -238,10 +238,12 @@ void BarsArea::buildMenuBar(QWidget *menuWidget)
     };
 
     QMenu *file = bar->addMenu(tr("File"));
-    addMenuRows(file, {{tr("New project"), QStringLiteral("newProject")}, {tr("Open..."), QStringLiteral("open")}});
-    addRecentMenu(file);
+    // The recent projects and the playback resolution are in the header's
+    // folder menu; the bar holds the eleven menus alone.
     addMenuRows(file,
-                {{tr("Save"), QStringLiteral("save")},
+                {{tr("New project"), QStringLiteral("newProject")},
+                 {tr("Open..."), QStringLiteral("open")},
+                 {tr("Save"), QStringLiteral("save")},
                  {tr("Save as..."), QStringLiteral("saveAs")},
                  {},
                  {tr("Import..."), QStringLiteral("import")},
@@ -297,9 +299,6 @@ void BarsArea::buildMenuBar(QWidget *menuWidget)
     help->addAction(tr("System requirements..."), this, [this] { m_services.help->showSystemRequirements(); });
     help->addAction(tr("Check for updates..."), this, [this] { m_services.help->checkForUpdatesNow(); });
     help->addAction(tr("About JORV Editor"), this, [this] { m_services.help->showAbout(); });
-    // Kept aside for the --grab pictures and the preview menu of the first half.
-    QMenu *preview = bar->addMenu(tr("Playback resolution"));
-    connect(preview, &QMenu::aboutToShow, this, [this, preview] { m_host.fillPreviewMenu(preview); });
     static_cast<QBoxLayout *>(menuWidget->layout())->insertWidget(0, bar);
 }
 

@@ -373,8 +373,8 @@ void TstEditorBars::menuBar()
     QStringList titles;
     for (QAction *a : bar->actions())
         titles.append(a->text());
-    QCOMPARE(titles.mid(0, 11), (QStringList{"File", "Edit", "Montage", "Video", "Audio", "Effects", "Colour",
-                                             "On air", "Windows", "Tools", "Help"}));
+    QCOMPARE(titles, (QStringList{"File", "Edit", "Montage", "Video", "Audio", "Effects", "Colour", "On air",
+                                  "Windows", "Tools", "Help"}));
     // A command's first key follows a tab; one without keys has no tab.
     QCOMPARE(menuAction(f.w(), QStringLiteral("menu:redo"))->text(), QStringLiteral("Redo\tCtrl+Shift+Z"));
     QCOMPARE(menuAction(f.w(), QStringLiteral("menu:reverse"))->text(), QStringLiteral("Play backwards"));
@@ -385,17 +385,18 @@ void TstEditorBars::menuBar()
     // A command in two menus.
     QCOMPARE(f.w().findChildren<QAction *>(QStringLiteral("menu:sendToStudio")).size(), 2);
     QCOMPARE(f.w().findChildren<QAction *>(QStringLiteral("menu:keyboard")).size(), 2);
-    // Recent projects in the File menu as in the header's folder menu, each listing them.
+    // Recent projects in the header's folder menu, not in the bar's File menu.
     f.w().editorSettings().setValue(QStringLiteral("recent"), QStringList{QStringLiteral("/films/one.jvp")});
     const QList<QMenu *> recent = f.w().findChildren<QMenu *>(QStringLiteral("recentProjects"));
-    QCOMPARE(recent.size(), 2);
-    QVERIFY(std::any_of(recent.cbegin(), recent.cend(),
-                        [&f](QMenu *m) { return m->parentWidget() == topMenu(f.w(), QStringLiteral("File")); }));
-    for (QMenu *m : recent) {
-        emit m->aboutToShow();
-        QCOMPARE(m->actions().size(), 1);
-        QCOMPARE(m->actions().first()->text(), QDir::toNativeSeparators(QStringLiteral("/films/one.jvp")));
-    }
+    QCOMPARE(recent.size(), 1);
+    QVERIFY(recent.first()->parentWidget() != topMenu(f.w(), QStringLiteral("File")));
+    emit recent.first()->aboutToShow();
+    QCOMPARE(recent.first()->actions().size(), 1);
+    QCOMPARE(recent.first()->actions().first()->text(), QDir::toNativeSeparators(QStringLiteral("/films/one.jvp")));
+    QStringList fileTexts;
+    for (const QAction *a : topMenu(f.w(), QStringLiteral("File"))->actions())
+        fileTexts << a->text().section(QLatin1Char('\t'), 0, 0);
+    QVERIFY2(!fileTexts.contains(QStringLiteral("Recent")), qPrintable(fileTexts.join(u'|')));
     // Catalogue rows not in the program yet are there, disabled.
     int rows = 0;
     for (const ToolGroup &g : toolCatalogue()) {
