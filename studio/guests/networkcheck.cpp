@@ -10,6 +10,8 @@
 #include <QTcpSocket>
 #include <QUdpSocket>
 
+#include <algorithm>
+#include <functional>
 #include <mutex>
 
 namespace pelmo {
@@ -89,6 +91,34 @@ QByteArray dechunked(const QByteArray &body)
         pos = lineEnd + 2 + size + 2;
     }
     return out;
+}
+
+// Sends the requests to every peer and hands each datagram that comes back to
+// `enough`, and an empty one after each wait, until it says so or timeoutMs
+// pass. A send the network refuses (no route) leaves the socket unbound, and
+// nothing can answer on it then: the wait ends at once instead of asking an
+// unbound socket again and again.
+void askPeers(QUdpSocket &socket, const QList<QByteArray> &requests, const QList<QPair<QHostAddress, quint16>> &peers,
+              int timeoutMs, int waitMs, const std::function<bool(const QByteArray &)> &enough)
+{
+    bool sent = false;
+    for (const QByteArray &request : requests)
+        for (const auto &[to, port] : peers)
+            sent = (!to.isNull() && socket.writeDatagram(request, to, port) == request.size()) || sent;
+    QElapsedTimer clock;
+    clock.start();
+    while (sent && clock.elapsed() < timeoutMs && socket.state() == QAbstractSocket::BoundState) {
+        socket.waitForReadyRead(int(std::clamp<qint64>(timeoutMs - clock.elapsed(), 1, waitMs)));
+        while (socket.state() == QAbstractSocket::BoundState && socket.hasPendingDatagrams()) {
+            QByteArray datagram(int(socket.pendingDatagramSize()), '\0');
+            if (socket.readDatagram(datagram.data(), datagram.size()) < 0)
+                break;
+            if (enough(datagram))
+                return;
+        }
+        if (enough({}))
+            return;
+    }
 }
 
 } // namespace
@@ -217,36 +247,29 @@ Gateway findGateway(QString *error)
         *error = QStringLiteral("the network is not available");
         return {};
     }
-    const QList<QPair<QString, quint16>> targets =
-        peersFrom("JORV_TEST_SSDP", {{QStringLiteral("239.255.255.250"), quint16(1900)}});
+    QList<QPair<QHostAddress, quint16>> targets;
+    for (const auto &[host, port] : peersFrom("JORV_TEST_SSDP", {{QStringLiteral("239.255.255.250"), quint16(1900)}}))
+        targets.append({QHostAddress(host), port});
+    QList<QByteArray> searches;
     for (const char *st :
          {"urn:schemas-upnp-org:device:InternetGatewayDevice:1", "urn:schemas-upnp-org:device:InternetGatewayDevice:2",
-          "urn:schemas-upnp-org:service:WANIPConnection:1"}) {
-        const QByteArray search = QByteArray("M-SEARCH * HTTP/1.1\r\nHOST: 239.255.255.250:1900\r\n"
-                                             "MAN: \"ssdp:discover\"\r\nMX: 2\r\nST: ")
-            + st + "\r\n\r\n";
-        for (const auto &[host, port] : targets)
-            socket.writeDatagram(search, QHostAddress(host), port);
-    }
+          "urn:schemas-upnp-org:service:WANIPConnection:1"})
+        searches.append(QByteArray("M-SEARCH * HTTP/1.1\r\nHOST: 239.255.255.250:1900\r\n"
+                                   "MAN: \"ssdp:discover\"\r\nMX: 2\r\nST: ")
+                        + st + "\r\n\r\n");
     QStringList locations;
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < kSearchMs) {
-        socket.waitForReadyRead(kSearchWaitMs);
-        while (socket.hasPendingDatagrams()) {
-            QByteArray datagram(int(socket.pendingDatagramSize()), '\0');
-            socket.readDatagram(datagram.data(), datagram.size());
-            for (const QByteArray &line : datagram.split('\n')) {
-                if (!line.trimmed().toLower().startsWith("location:"))
-                    continue;
-                const QString location = QString::fromUtf8(line.mid(line.indexOf(':') + 1).trimmed());
-                if (!locations.contains(location))
-                    locations.append(location);
-            }
+    askPeers(socket, searches, targets, kSearchMs, kSearchWaitMs, [&](const QByteArray &datagram) {
+        for (const QByteArray &line : datagram.split('\n')) {
+            if (!line.trimmed().toLower().startsWith("location:"))
+                continue;
+            const QString location = QString::fromUtf8(line.mid(line.indexOf(':') + 1).trimmed());
+            if (!locations.contains(location))
+                locations.append(location);
         }
-        if (!locations.isEmpty() && clock.elapsed() > kSearchEnoughMs)
-            break;
-    }
+        return !locations.isEmpty() && clock.elapsed() > kSearchEnoughMs;
+    });
     if (locations.isEmpty()) {
         *error = QStringLiteral("no router answered UPnP (it may be turned off in the router's settings)");
         return {};
@@ -370,41 +393,33 @@ QHostAddress stunAddress(int timeoutMs)
     QRandomGenerator::system()->generate(reinterpret_cast<quint32 *>(request.data() + 8),
                                          reinterpret_cast<quint32 *>(request.data() + 20));
     const QByteArray transaction = request.mid(8, 12);
-    const QList<QPair<QString, quint16>> servers = peersFrom("JORV_TEST_STUN",
-                                                             {{QStringLiteral("stun.l.google.com"), quint16(19302)},
-                                                              {QStringLiteral("stun.cloudflare.com"), quint16(3478)}});
-    for (const auto &[host, port] : servers) {
-        const QHostAddress to = firstIpv4(host);
-        if (!to.isNull())
-            socket.writeDatagram(request, to, port);
-    }
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        socket.waitForReadyRead(kStunWaitMs);
-        while (socket.hasPendingDatagrams()) {
-            QByteArray d(int(socket.pendingDatagramSize()), '\0');
-            socket.readDatagram(d.data(), d.size());
-            if (d.size() < 20 || d.mid(8, 12) != transaction)
-                continue;
-            const auto *p = reinterpret_cast<const uchar *>(d.constData());
-            qsizetype i = 20;
-            while (d.size() - i >= 4) {
-                const int type = p[i] << 8 | p[i + 1];
-                const int len = p[i + 2] << 8 | p[i + 3];
-                const qsizetype value = i + 4;
-                if ((type == 0x0020 || type == 0x0001) && len >= 8 && value + len <= d.size() && p[value + 1] == 0x01) {
-                    quint32 a = quint32(p[value + 4]) << 24 | quint32(p[value + 5]) << 16 | quint32(p[value + 6]) << 8
-                        | p[value + 7];
-                    if (type == 0x0020)
-                        a ^= kStunCookie;
-                    return QHostAddress(a);
-                }
-                i = value + ((len + 3) & ~3);
+    QList<QPair<QHostAddress, quint16>> servers;
+    for (const auto &[host, port] : peersFrom("JORV_TEST_STUN", {{QStringLiteral("stun.l.google.com"), quint16(19302)},
+                                                                 {QStringLiteral("stun.cloudflare.com"), quint16(3478)}}))
+        servers.append({firstIpv4(host), port});
+    QHostAddress seen;
+    askPeers(socket, {request}, servers, timeoutMs, kStunWaitMs, [&](const QByteArray &d) {
+        if (d.size() < 20 || d.mid(8, 12) != transaction)
+            return false;
+        const auto *p = reinterpret_cast<const uchar *>(d.constData());
+        qsizetype i = 20;
+        while (d.size() - i >= 4) {
+            const int type = p[i] << 8 | p[i + 1];
+            const int len = p[i + 2] << 8 | p[i + 3];
+            const qsizetype value = i + 4;
+            if ((type == 0x0020 || type == 0x0001) && len >= 8 && value + len <= d.size() && p[value + 1] == 0x01) {
+                quint32 a = quint32(p[value + 4]) << 24 | quint32(p[value + 5]) << 16 | quint32(p[value + 6]) << 8
+                    | p[value + 7];
+                if (type == 0x0020)
+                    a ^= kStunCookie;
+                seen = QHostAddress(a);
+                return true;
             }
+            i = value + ((len + 3) & ~3);
         }
-    }
-    return {};
+        return false;
+    });
+    return seen;
 }
 
 void Server::checkNetwork()

@@ -13,6 +13,7 @@
 #include "bench/support/benchmedia.h"
 #include "bench/support/benchsupport.h"
 #include "bench/support/ticktimings.h"
+#include "tests/support/processcpu.h"
 
 #include <QApplication>
 #include <QDir>
@@ -130,20 +131,6 @@ double processCpuSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-// User and system time of another process, from /proc.
-double childCpuSeconds(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray line = f.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return -1;
-    // Fields 14 and 15 of the line (utime, stime) are 11 and 12 after the name.
-    return double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
-}
-
 void wait(int ms)
 {
     QEventLoop loop;
@@ -234,13 +221,13 @@ void srtPlayer(benchmark::State &state)
             break;
         }
         wait(2000); // both past their start
-        const double oursBefore = processCpuSeconds(), peerBefore = childCpuSeconds(peer.processId());
+        const double oursBefore = processCpuSeconds(), peerBefore = testsupport::cpuSecondsOf(peer.processId());
         QElapsedTimer window;
         window.start();
         wait(seconds * 1000);
         const double wall = window.elapsed() / 1000.0;
         const double ours = (processCpuSeconds() - oursBefore) / wall * 100,
-                     theirs = (childCpuSeconds(peer.processId()) - peerBefore) / wall * 100;
+                     theirs = (testsupport::cpuSecondsOf(peer.processId()) - peerBefore) / wall * 100;
         state.counters["ours_cpu_percent"] = ours;
         state.counters["ffmpeg_cpu_percent"] = theirs;
         state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
