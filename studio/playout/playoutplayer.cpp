@@ -23,6 +23,13 @@ QString baseName(const QString &path)
     return QFileInfo(path).completeBaseName();
 }
 
+// A file to play: also a pipe, which the hub reads in waits it can cut short.
+bool fileThere(const QString &path)
+{
+    const QFileInfo file(path);
+    return !path.isEmpty() && file.exists() && !file.isDir();
+}
+
 } // namespace
 
 PlayoutPlayer::PlayoutPlayer(const StudioClock &clock, SettingsStore &settings, Rundown::LengthOf lengthOf,
@@ -101,16 +108,21 @@ void PlayoutPlayer::playFrom(int index)
 bool PlayoutPlayer::startClip(const QString &path, bool instant)
 {
     // A missing file would only put the black plate over Program.
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+    if (!fileThere(path)) {
         logEvent(LogLevel::Warning, kArea, tr("Playout: %1 is not there; it does not go on air.").arg(path));
+        emit asRun(tr("Clip skipped: %1 (%2)").arg(baseName(path), tr("the file is not there")));
         return false;
     }
+    if (onAir())
+        tellFate(Fate::TakenOff);
     const QString previous = m_currentPath;
     m_currentPath = path;
     m_instant = instant;
     m_paused = false;
     m_seenPlaying = false;
     m_startedSteady = m_clock.steadyMillis();
+    m_fateTold = false;
+    emit asRun(fateText(Fate::Started));
     emit changed();
     const QString id = captureId(path);
     if (m_hooks.videoState && m_hooks.videoState(id).present) {
@@ -144,8 +156,68 @@ void PlayoutPlayer::next()
     goOn(true);
 }
 
+QString PlayoutPlayer::fateText(Fate fate, const QString &why) const
+{
+    const QString name = baseName(m_currentPath);
+    switch (fate) {
+    case Fate::Started:
+        return (m_instant ? tr("Instant clip started: %1") : tr("Clip started: %1")).arg(name);
+    case Fate::Ended:
+        return (m_instant ? tr("Instant clip ended: %1") : tr("Clip ended: %1")).arg(name);
+    case Fate::TakenOff:
+        return (m_instant ? tr("Instant clip taken off: %1") : tr("Clip taken off: %1")).arg(name);
+    case Fate::Skipped:
+        break;
+    }
+    return (m_instant ? tr("Instant clip skipped: %1 (%2)") : tr("Clip skipped: %1 (%2)")).arg(name, why);
+}
+
+void PlayoutPlayer::tellFate(Fate fate, const QString &why)
+{
+    if (m_fateTold)
+        return;
+    m_fateTold = true;
+    emit asRun(fateText(fate, why));
+}
+
+void PlayoutPlayer::skip(const QString &why)
+{
+    logEvent(LogLevel::Warning, kArea,
+             tr("Playout: %1 %2; it was taken off air and the next item goes on.").arg(m_currentPath, why));
+    m_skipNote = tr("Skipped %1: it %2.").arg(baseName(m_currentPath), why);
+    m_skipNoteUntil = m_clock.steadyMillis() + kSkipNoteMs;
+    tellFate(Fate::Skipped, why);
+    goOn(false);
+}
+
+void PlayoutPlayer::endClip(VideoEnd end, qint64 position, qint64 length)
+{
+    switch (end) {
+    case VideoEnd::None:
+        return;
+    case VideoEnd::Whole:
+        tellFate(Fate::Ended);
+        if (m_instant || m_auto)
+            next();
+        else
+            stop();
+        return;
+    case VideoEnd::Cut:
+        skip(tr("breaks off after %1 of its %2").arg(Rundown::formatLength(position), Rundown::formatLength(length)));
+        return;
+    case VideoEnd::Failed:
+        skip(tr("cannot be read"));
+        return;
+    case VideoEnd::Stalled:
+        skip(tr("gave no new picture for %1 seconds").arg(kDeadAirMs / 1000));
+        return;
+    }
+}
+
 void PlayoutPlayer::stop()
 {
+    if (onAir())
+        tellFate(Fate::TakenOff);
     if (onAir() && m_hooks.pauseVideo)
         m_hooks.pauseVideo(captureId(m_currentPath));
     m_currentPath.clear();
@@ -232,7 +304,8 @@ PlayoutPlayer::Readouts PlayoutPlayer::tick()
             if (m_hooks.setVideoLoop)
                 m_hooks.setVideoLoop(id, false);
             // A source already running elsewhere starts again from the beginning.
-            if (!m_seenPlaying && state.position > kFirstReportMs && !m_paused) {
+            const bool restarted = !m_seenPlaying && state.position > kFirstReportMs && !m_paused;
+            if (restarted) {
                 if (m_hooks.seekVideo)
                     m_hooks.seekVideo(id, 0);
                 if (m_hooks.playVideo)
@@ -246,21 +319,22 @@ PlayoutPlayer::Readouts PlayoutPlayer::tick()
                 length = measured > 0 ? measured : -1;
             }
             left = std::max<qint64>(length - state.position, 0);
-            if (m_seenPlaying && !m_paused && length > 0
-                && (left < kEndLeftMs || (!state.playing && state.position >= length - kEndStoppedMs))) {
-                if (m_instant || m_auto)
-                    next();
-                else
-                    stop();
+            // The decoder's end, its failure or a stall ends the clip whatever
+            // its known length and however long it played; the end by the
+            // length stays for a hub that does not tell.
+            VideoEnd end = m_paused || restarted ? VideoEnd::None : state.end;
+            if (end == VideoEnd::None && m_seenPlaying && !m_paused && length > 0
+                && (left < kEndLeftMs || (!state.playing && state.position >= length - kEndStoppedMs)))
+                end = VideoEnd::Whole;
+            if (end != VideoEnd::None) {
+                endClip(end, state.position, length);
                 r.ended = true;
                 return r;
             }
         }
         // A clip that never plays would leave the black plate over Program.
         if (!m_seenPlaying && !m_paused && m_clock.steadyMillis() - m_startedSteady >= kDeadAirMs) {
-            logEvent(LogLevel::Warning, kArea,
-                     tr("Playout: %1 did not start playing; it was taken off air.").arg(m_currentPath));
-            goOn(false);
+            skip(tr("did not start playing"));
             r.ended = true;
             return r;
         }
@@ -298,6 +372,8 @@ PlayoutPlayer::Readouts PlayoutPlayer::tick()
             r.status += tr("  (paused)");
         r.statusOnAir = true;
     }
+    if (!m_skipNote.isEmpty() && m_clock.steadyMillis() < m_skipNoteUntil)
+        r.status += QLatin1Char('\n') + m_skipNote;
     if (now.time().second() != m_lastSecond) {
         m_lastSecond = now.time().second();
         r.refreshTable = true;
@@ -383,5 +459,8 @@ QString PlayoutPlayer::nextClip() const
     if (!onAir() || m_instant)
         return {};
     const int row = nextClipRow(m_rundown.current());
-    return row < 0 ? QString() : captureId(m_rundown.items()[row].path);
+    // A pipe cannot be rewound: opened ahead, it would be played off air.
+    if (row < 0 || !QFileInfo(m_rundown.items()[row].path).isFile())
+        return {};
+    return captureId(m_rundown.items()[row].path);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "studio/model/scene.h"
+#include "studio/model/videoend.h"
 #include "studio/playout/rundown.h"
 
 #include <QJsonObject>
@@ -29,6 +30,7 @@ public:
         bool playing = false;
         qint64 position = 0; // ms
         qint64 length = 0;   // ms; 0 or less while the hub has no duration yet
+        VideoEnd end = VideoEnd::None; // the hub's word on how the file came to its end
     };
     // Each may stay empty; an empty hook is skipped.
     struct VideoHooks
@@ -60,7 +62,8 @@ public:
     static constexpr qint64 kEndLeftMs = 120;
     static constexpr qint64 kEndStoppedMs = 400;
     static constexpr qint64 kFirstReportMs = 1500;
-    static constexpr qint64 kDeadAirMs = 3000; // a clip not playing by then is taken off
+    static constexpr qint64 kDeadAirMs = kVideoDeadAirMs; // a clip not playing by then is taken off
+    static constexpr qint64 kSkipNoteMs = 20000; // how long the status line tells of a skipped clip
     static constexpr qint64 kBlinkLastMs = 10000;
     static constexpr qint64 kOverlayPlateId = -51;
     static constexpr qint64 kOverlayClipId = -50;
@@ -131,6 +134,9 @@ signals:
     void changed();
     // The table and keys should be redrawn (a start, a stop, a key change).
     void refreshRequested();
+    // What went on air or came off it, for the as-run log: a clip started,
+    // ended, skipped (and why) or taken off.
+    void asRun(const QString &what);
 
 private:
     qint64 lengthOfRow(int row) const;
@@ -139,6 +145,17 @@ private:
     bool startFromRow(int row);
     // Goes on after the clip on air; wrap: "Start again at the end" may apply.
     void goOn(bool wrap);
+    // The clip on air came to its end: a whole one goes on as the settings
+    // say, a broken one is skipped (logged, told) and the next item goes on.
+    void endClip(VideoEnd end, qint64 position, qint64 length);
+    // Takes a clip that cannot go on off air, says why (event log, status
+    // line, as-run log) and goes on with the next item.
+    void skip(const QString &why);
+    enum class Fate { Started, Ended, TakenOff, Skipped };
+    // The as-run line of the clip on air.
+    QString fateText(Fate fate, const QString &why = {}) const;
+    // Tells the as-run log how the clip on air left, once.
+    void tellFate(Fate fate, const QString &why = {});
 
     const StudioClock &m_clock;
     SettingsStore &m_settings;
@@ -156,4 +173,7 @@ private:
     bool m_auto = true;
     bool m_loop = false;
     bool m_backToRundown = true;
+    bool m_fateTold = false; // the as-run log knows how the clip on air left
+    QString m_skipNote;      // the last skipped clip and why, for the status line
+    qint64 m_skipNoteUntil = 0;
 };

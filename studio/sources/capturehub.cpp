@@ -800,6 +800,7 @@ VideoPlayState CaptureHub::videoState(const QString &captureId) const
     s.playing = in->player->isPlaying();
     s.position = in->player->position();
     s.duration = in->player->duration();
+    s.end = in->player->end();
     return s;
 }
 

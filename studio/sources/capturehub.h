@@ -1,5 +1,6 @@
 #pragma once
 
+#include "studio/model/videoend.h"
 #include "studio/sources/browserinput.h"
 #include "studio/sources/networkinput.h"
 
@@ -32,6 +33,7 @@ struct VideoPlayState
     bool loop = false;
     qint64 position = 0; // ms
     qint64 duration = 0; // ms
+    VideoEnd end = VideoEnd::None; // how a file that plays once came to its end
 };
 
 // One open input as the diagnostics window shows it.

@@ -2,6 +2,7 @@
 
 #include "studio/audio/audiocapture.h"
 #include "studio/sources/mediadecoder.h"
+#include "studio/sources/pipeinput.h"
 
 #include <deque>
 #include <vector>
@@ -17,6 +18,11 @@ constexpr qint64 kSoundLeadMs = qint64(AudioCapture::kFedLeadFrames) * 1000 / Au
 // How far one stream is read ahead while waiting for the other.
 constexpr size_t kMaxPicturesAhead = 8;
 constexpr qint64 kMaxSoundAheadMs = 2000;
+
+qint64 steadyMs(Clock::time_point t = Clock::now())
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+}
 
 struct Item
 {
@@ -34,6 +40,7 @@ FilePlayer::FilePlayer(const QString &path, bool loop, Handlers handlers)
     : m_path(path)
     , m_handlers(std::move(handlers))
     , m_loop(loop)
+    , m_aliveAt(steadyMs())
 {
     m_thread = std::thread([this] { run(); });
 }
@@ -62,8 +69,10 @@ void FilePlayer::play()
         if (m_atEnd) {
             m_seekTo = 0;
             m_atEnd = false;
+            m_ended = false;
         }
         m_rebase = true;
+        m_aliveAt = steadyMs();
         m_playing = true;
         ++m_commands;
     }
@@ -83,7 +92,9 @@ void FilePlayer::stop()
         m_playing = false;
         m_seekTo = 0;
         m_atEnd = false;
+        m_ended = false;
         m_position = 0;
+        m_aliveAt = steadyMs();
         ++m_commands;
     }
     m_cv.notify_all();
@@ -95,7 +106,9 @@ void FilePlayer::seek(qint64 ms)
         std::lock_guard g(m_lock);
         m_seekTo = qMax<qint64>(0, ms);
         m_atEnd = false;
+        m_ended = false;
         m_position = m_seekTo;
+        m_aliveAt = steadyMs();
         ++m_commands;
     }
     m_cv.notify_all();
@@ -107,13 +120,41 @@ void FilePlayer::setLoop(bool loop)
     wake();
 }
 
+VideoEnd FilePlayer::end() const
+{
+    if (m_failed)
+        return VideoEnd::Failed;
+    if (m_ended) {
+        const qint64 length = m_duration;
+        return length > 0 && m_endedAt < length - kVideoCutMarginMs ? VideoEnd::Cut : VideoEnd::Whole;
+    }
+    if (m_playing && steadyMs() - m_aliveAt >= kVideoDeadAirMs)
+        return VideoEnd::Stalled;
+    return VideoEnd::None;
+}
+
 void FilePlayer::run()
 {
+    const auto stopped = [this] { return m_stop.load(); };
+    std::unique_ptr<PipeInput> pipe; // outlives the decoder that reads through it
     MediaDecoder decoder;
     decoder.setWeaveFields(true);
     QString error;
-    if (!decoder.open(m_path, MediaDecoder::localFileOptions(), [this] { return m_stop.load(); }, &error)) {
+    bool opened = false;
+    if (PipeInput::isPipe(m_path)) {
+        pipe = std::make_unique<PipeInput>(m_path, stopped);
+        if (pipe->io()) {
+            decoder.setCustomInput(pipe->io());
+            opened = decoder.open(m_path, MediaDecoder::localFileOptions(), stopped, &error);
+        } else {
+            error = QStringLiteral("the pipe cannot be opened");
+        }
+    } else {
+        opened = decoder.open(m_path, MediaDecoder::localFileOptions(), stopped, &error);
+    }
+    if (!opened) {
         m_playing = false;
+        m_failed = true;
         if (m_handlers.onError && !m_stop)
             m_handlers.onError(error);
         return;
@@ -121,6 +162,7 @@ void FilePlayer::run()
     m_duration = decoder.durationMs();
     m_rate = decoder.nominalRate();
     m_hasVideo = decoder.hasVideo();
+    m_aliveAt = steadyMs();
     m_ready = true;
     if (m_handlers.onReady)
         m_handlers.onReady(m_rate, m_hasVideo);
@@ -273,6 +315,9 @@ void FilePlayer::run()
                     m_playing = false;
                     wasPlaying = false; // the sound plays out
                     m_atEnd = true;
+                    // A picture lasts its frame: the last one's time is not the end.
+                    m_endedAt = passEnd + (m_hasVideo && m_rate > 0 ? qint64(1000 / m_rate) : 0);
+                    m_ended = true;
                 }
             }
             continue;
@@ -295,6 +340,8 @@ void FilePlayer::run()
                 mediaBase = item.pts - (isSound ? kSoundLeadMs : 0);
                 wallBase = now;
             } else if (due > now) {
+                // Waiting for an item's time is not dead air: it is due then.
+                m_aliveAt = steadyMs(due);
                 std::unique_lock g(m_lock);
                 m_cv.wait_until(g, due, [&] { return m_commands != commandsSeen || m_stop; });
                 if (m_commands != commandsSeen)
@@ -315,6 +362,7 @@ void FilePlayer::run()
         Item out = std::move(from.front());
         from.pop_front();
         handedOut = true;
+        m_aliveAt = steadyMs();
         if (!isSound) {
             showNext = false;
             passEnd = std::max(passEnd, out.pts);

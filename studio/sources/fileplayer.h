@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/avholders.h"
+#include "studio/model/videoend.h"
 #include "studio/sources/sourcesound.h"
 
 #include <QString>
@@ -51,6 +52,10 @@ public:
     qint64 duration() const { return m_duration; }
     double nominalRate() const { return m_rate; }
     QString path() const { return m_path; }
+    // How a pass that plays once came to its end, None while it still plays
+    // or is paused. A pipe (any file that is not a regular one) is read in
+    // waits the player can cut short, so a stalled one is only quiet.
+    VideoEnd end() const;
 
 private:
     void run();
@@ -66,6 +71,10 @@ private:
     std::atomic<qint64> m_position {0};
     std::atomic<qint64> m_duration {0};
     std::atomic<double> m_rate {0};
+    std::atomic<bool> m_failed {false};   // it could not be opened
+    std::atomic<bool> m_ended {false};    // a pass that plays once ran out
+    std::atomic<qint64> m_endedAt {0};    // the end of what that pass handed out, in the file's time
+    std::atomic<qint64> m_aliveAt {0};    // steady ms of the last picture or sound handed out, or due
 
     std::mutex m_lock;
     std::condition_variable m_cv;

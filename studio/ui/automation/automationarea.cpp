@@ -167,7 +167,12 @@ qint64 AutomationArea::sceneVideoRemaining(qint64 sceneId) const
         if (!s.visible || s.kind != int(SourceKind::VideoFile))
             continue;
         const VideoPlayState state = m_services.hub->videoState(sourceCaptureId(s));
-        if (state.present && !state.loop && state.duration > 0)
+        if (!state.present || state.loop)
+            continue;
+        // A file that broke off or stalls has nothing more to show, whatever its length says.
+        if (state.end != VideoEnd::None)
+            remaining = std::max<qint64>(remaining, 0);
+        else if (state.duration > 0)
             remaining = std::max(remaining, std::max<qint64>(0, state.duration - state.position));
     }
     return remaining;

@@ -36,6 +36,14 @@
 
 namespace {
 
+// Measures a clip for its length and picture; a pipe gives its data once, to
+// the player at its turn, so it is never read ahead.
+void measure(ClipLibrary &library, const QString &path)
+{
+    if (QFileInfo(path).isFile())
+        library.requestProbe(path);
+}
+
 const QColor kBlockRow(29, 78, 150);
 const QColor kOnAirRow(232, 32, 46);
 const QColor kNextRow(20, 150, 70);
@@ -558,7 +566,7 @@ void PlayoutWindow::dropOnPad(int key, const QString &path)
     if (!m_player->setPad(key, path))
         return;
     if (!path.isEmpty())
-        m_library->requestProbe(path);
+        measure(*m_library, path);
     m_player->savePads();
 }
 
@@ -566,7 +574,7 @@ void PlayoutWindow::setPad(int key, const QString &path)
 {
     // The scripted commands' keys are checked here too; nothing is stored.
     if (m_player->setPad(key, path) && !path.isEmpty())
-        m_library->requestProbe(path);
+        measure(*m_library, path);
 }
 
 void PlayoutWindow::addClips(const QStringList &paths, int at)
@@ -574,7 +582,7 @@ void PlayoutWindow::addClips(const QStringList &paths, int at)
     const QStringList added = m_player->rundown().addClips(
         paths, at, [this](const QString &path) { return m_library->lengthOf(path); });
     for (const QString &path : added)
-        m_library->requestProbe(path);
+        measure(*m_library, path);
     QStringList refused;
     QString why;
     for (const QString &path : paths)

@@ -57,6 +57,7 @@ class HeaderArea;
 class IntrosArea;
 class LiveEngine;
 class MacrosArea;
+class MasterControlWindow;
 class NewsroomLinkArea;
 class OnAirArea;
 class OverlaysArea;
@@ -288,6 +289,10 @@ private:
     void buildToolWindowsArea();
     void wireToolWindows();
     void wirePlayout(PlayoutWindow *window);
+    // The master control view, which keeps the as-run log; null before it is made.
+    MasterControlWindow *masterControl() const;
+    // A line of the as-run log, at the studio clock's time.
+    void addAsRunEntry(const QString &what);
     // The command keys on screen handed to the shortcuts area, and what each
     // command that does more than click a key does.
     void buildShortcuts();

@@ -43,10 +43,18 @@ AutomationArea *MainWindow::makeAutomationArea()
     host.recording = [this] { return m_recordings->recording(); };
     host.startRecording = [this] { m_recordings->startRecording(); };
     host.stopRecording = [this] { m_recordings->stopRecording(); };
-    host.logEntry = [this](const QString &text) {
-        if (auto *master = m_toolWindows->made<MasterControlWindow>(QStringLiteral("masterControl")))
-            master->addLogEntry(text);
-    };
+    host.logEntry = [this](const QString &text) { addAsRunEntry(text); };
     host.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
     return new AutomationArea({m_context, m_hub}, std::move(host), this);
+}
+
+MasterControlWindow *MainWindow::masterControl() const
+{
+    return m_toolWindows ? m_toolWindows->made<MasterControlWindow>(QStringLiteral("masterControl")) : nullptr;
+}
+
+void MainWindow::addAsRunEntry(const QString &what)
+{
+    if (MasterControlWindow *master = masterControl())
+        master->addLogEntry(what);
 }

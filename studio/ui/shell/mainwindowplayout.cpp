@@ -15,7 +15,7 @@ void MainWindow::wirePlayout(PlayoutWindow *window)
         if (!m_hub)
             return PlayoutPlayer::VideoState{};
         const VideoPlayState s = m_hub->videoState(id);
-        return PlayoutPlayer::VideoState{s.present, s.playing, s.position, s.duration};
+        return PlayoutPlayer::VideoState{s.present, s.playing, s.position, s.duration, s.end};
     };
     hooks.playVideo = [this](const QString &id) {
         if (m_hub)
@@ -34,6 +34,7 @@ void MainWindow::wirePlayout(PlayoutWindow *window)
             m_hub->setVideoLoop(id, loop);
     };
     window->setHooks(std::move(hooks));
+    connect(&window->player(), &PlayoutPlayer::asRun, this, &MainWindow::addAsRunEntry);
     connect(window, &PlayoutWindow::changed, this, [this] {
         m_overlays->rebuildOverlay();
         m_sceneState->refreshInputs();

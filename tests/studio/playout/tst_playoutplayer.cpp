@@ -1,6 +1,7 @@
 #include "studio/playout/playoutplayer.h"
 
 #include "studio/model/studioclock.h"
+#include "tests/support/loglines.h"
 #include "tests/support/memorysettings.h"
 
 #include <QFile>
@@ -102,6 +103,8 @@ private slots:
     void firstReportFarFromStartSeeksBack();
     void missingFilesNeverGoOnAir();
     void clipThatNeverPlaysIsTakenOff();
+    void clipThatBreaksEndsAndGoesOn_data();
+    void clipThatBreaksEndsAndGoesOn();
     void readouts();
     void actions_data();
     void actions();
@@ -249,6 +252,95 @@ void TestPlayoutPlayer::clipThatNeverPlaysIsTakenOff()
     f.player().tick(); // the last one too: off air, not round again
     QVERIFY(!f.player().onAir());
     QVERIFY(f.player().overlaySource().isEmpty());
+}
+
+void TestPlayoutPlayer::clipThatBreaksEndsAndGoesOn_data()
+{
+    QTest::addColumn<bool>("instant");
+    QTest::addColumn<bool>("automatic");
+    QTest::addColumn<int>("end");       // VideoEnd
+    QTest::addColumn<qint64>("length"); // what the hub knows of it; 0: nothing
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("why"); // in the event log, the status line and the as-run log; empty: a whole end
+    const QString cut = QStringLiteral("breaks off after 00:00:04 of its 00:00:10");
+    const QString failed = QStringLiteral("cannot be read");
+    const QString stalled = QStringLiteral("gave no new picture for 3 seconds");
+    for (const bool instant : {false, true}) {
+        const char *kind = instant ? "instant clip" : "rundown clip";
+        // An instant clip goes back to the rundown's next row, the rundown clip on to its own.
+        const QString next = instant ? QStringLiteral("c") : QStringLiteral("b");
+        QTest::addRow("%s cut short", kind) << instant << true << int(VideoEnd::Cut) << qint64(10000) << next << cut;
+        QTest::addRow("%s that fails", kind) << instant << true << int(VideoEnd::Failed) << qint64(0) << next << failed;
+        QTest::addRow("%s that stalls", kind) << instant << true << int(VideoEnd::Stalled) << qint64(0) << next
+                                               << stalled;
+        QTest::addRow("%s of no length ends", kind) << instant << true << int(VideoEnd::Whole) << qint64(0) << next
+                                                     << QString();
+    }
+    QTest::newRow("automatic off: a broken clip still goes on")
+        << false << false << int(VideoEnd::Cut) << qint64(10000) << "b" << cut;
+    QTest::newRow("automatic off: a whole one stops") << false << false << int(VideoEnd::Whole) << qint64(0) << ""
+                                                      << QString();
+}
+
+// Whatever the clip's known length and however long it played, the hub's
+// word that its file ended, failed or stalled ends it.
+void TestPlayoutPlayer::clipThatBreaksEndsAndGoesOn()
+{
+    QFETCH(bool, instant);
+    QFETCH(bool, automatic);
+    QFETCH(int, end);
+    QFETCH(qint64, length);
+    QFETCH(QString, after);
+    QFETCH(QString, why);
+    testsupport::LogLines log;
+    Fixture f;
+    f.rundown({"a", "b", "c"});
+    f.player().setAutomatic(automatic);
+    QSignalSpy asRun(&f.player(), &PlayoutPlayer::asRun);
+    const QString broken = instant ? f.clip(QStringLiteral("broken")) : f.player().rundown().items()[0].path;
+    if (instant) {
+        f.player().playFrom(1);
+        QVERIFY(f.player().setPad(0, broken));
+        f.player().playPad(0);
+    } else {
+        f.player().playFrom(0);
+    }
+    const QString name = QFileInfo(broken).completeBaseName();
+    f.hub.open(broken, 0, length);
+    f.player().tick(); // seen playing
+    f.clock.advance(4000);
+    f.hub.open(broken, 4000, length);
+    f.player().tick();
+    QCOMPARE(f.onAirName(), name); // playing on, past the 3 s of a clip that does not start
+    f.hub.states[PlayoutPlayer::captureId(broken)].end = VideoEnd(end);
+    f.hub.states[PlayoutPlayer::captureId(broken)].playing = end == int(VideoEnd::Stalled);
+    const PlayoutPlayer::Readouts ended = f.player().tick();
+    QVERIFY(ended.ended);
+    QCOMPARE(f.onAirName(), after);
+
+    QStringList lines;
+    for (const QList<QVariant> &signal : std::as_const(asRun))
+        lines << signal.at(0).toString();
+    const QString prefix = instant ? QStringLiteral("Instant clip") : QStringLiteral("Clip");
+    QVERIFY2(lines.contains(QStringLiteral("%1 started: %2").arg(prefix, name)), qPrintable(lines.join(" | ")));
+    const QString fate = why.isEmpty() ? QStringLiteral("%1 ended: %2").arg(prefix, name)
+                                       : QStringLiteral("%1 skipped: %2 (%3)").arg(prefix, name, why);
+    QCOMPARE(lines.count(fate), 1);
+    // Its fate is told once: going on to the next clip takes nothing more off.
+    QVERIFY2(!lines.join(" | ").contains(QStringLiteral("taken off: ") + name), qPrintable(lines.join(" | ")));
+    if (!after.isEmpty())
+        QCOMPARE(lines.last(), QStringLiteral("Clip started: ") + after);
+
+    const QStringList events = log.taken();
+    const PlayoutPlayer::Readouts next = f.player().tick();
+    if (why.isEmpty()) {
+        QVERIFY(!next.status.contains(QStringLiteral("Skipped")));
+        return;
+    }
+    QVERIFY2(events.filter(broken).filter(why).size() == 1, qPrintable(events.join('\n')));
+    QVERIFY2(next.status.contains(QStringLiteral("Skipped %1: it %2.").arg(name, why)), qPrintable(next.status));
+    f.clock.advance(PlayoutPlayer::kSkipNoteMs);
+    QVERIFY(!f.player().tick().status.contains(QStringLiteral("Skipped")));
 }
 
 void TestPlayoutPlayer::readouts()

@@ -2,8 +2,11 @@
 #include "studio/sources/fileplayer.h"
 #include "studio/sources/frameconvert.h"
 
+#include "tests/support/loadbound.h"
 #include "tests/support/mediafixtures.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +22,10 @@
 extern "C" {
 #include <libavutil/frame.h>
 }
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -288,6 +295,55 @@ private slots:
             const QImage expected = testsupport::frameDecodedAt(film, double(ms) / 1000);
             const double db = testsupport::psnr(shown, expected);
             QVERIFY2(db >= 30, qPrintable(QStringLiteral("%1 ms: %2 dB").arg(ms).arg(db, 0, 'f', 1)));
+        }
+    }
+
+    void playOnceTellsHowItEnded_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("end"); // VideoEnd
+        QTest::newRow("whole") << "whole" << int(VideoEnd::Whole);
+        QTest::newRow("cut at half its bytes") << "cut" << int(VideoEnd::Cut);
+        QTest::newRow("not a film") << "garbage" << int(VideoEnd::Failed);
+        QTest::newRow("a pipe fed half and held open") << "pipe" << int(VideoEnd::Stalled);
+    }
+    // A file played once says how it came to its end, whatever its known
+    // length; a pipe that stalls never holds up the player's end.
+    void playOnceTellsHowItEnded()
+    {
+        QFETCH(QString, form);
+        QFETCH(int, end);
+        QFile film(m_film);
+        QVERIFY(film.open(QIODevice::ReadOnly));
+        const QByteArray bytes = film.readAll();
+        const QString path = m_dir.filePath(form + QStringLiteral(".mkv"));
+        std::thread feeder;
+        int pipe = -1;
+        if (form == QLatin1String("whole")) {
+            QVERIFY(QFile::copy(m_film, path) || QFile::exists(path));
+        } else if (form == QLatin1String("pipe")) {
+            QVERIFY(QFile::exists(path) || ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+            // Opening for writing waits for the player; the pipe stays open after the half.
+            feeder = std::thread([&pipe, path, half = bytes.left(bytes.size() / 2)] {
+                pipe = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+                if (pipe >= 0 && ::write(pipe, half.constData(), size_t(half.size())) < 0)
+                    qWarning("the pipe took nothing");
+            });
+        } else {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(form == QLatin1String("cut") ? bytes.left(bytes.size() / 2) : QByteArray(4096, 'x'));
+        }
+        auto player = std::make_unique<FilePlayer>(path, false, FilePlayer::Handlers{});
+        QTRY_VERIFY_WITH_TIMEOUT(player->end() != VideoEnd::None, testsupport::boundUnderLoad(10000));
+        QCOMPARE(int(player->end()), end);
+        QElapsedTimer ending;
+        ending.start();
+        player.reset();
+        QVERIFY2(ending.elapsed() < testsupport::boundUnderLoad(1000), qPrintable(QString::number(ending.elapsed())));
+        if (feeder.joinable()) {
+            feeder.join();
+            ::close(pipe);
         }
     }
 };
