@@ -181,6 +181,8 @@ QByteArray httpReasonPhrase(int status)
     case 409: return QByteArrayLiteral("Conflict");
     case 411: return QByteArrayLiteral("Length Required");
     case 413: return QByteArrayLiteral("Content Too Large");
+    case 421:
+        return QByteArrayLiteral("Misdirected Request");
     case 429: return QByteArrayLiteral("Too Many Requests");
     case 431: return QByteArrayLiteral("Request Header Fields Too Large");
     case 500: return QByteArrayLiteral("Internal Server Error");

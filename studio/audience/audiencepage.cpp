@@ -53,8 +53,8 @@ void answer(QTcpSocket *socket, int code, const QByteArray &body, const QByteArr
     socket->write("HTTP/1.1 " + QByteArray::number(code) + ' ' + httpReasonPhrase(code) + "\r\n"
                   + httpRefusalFields(code, kServedMethods) + "Content-Type: " + type
                   + "\r\nContent-Length: " + QByteArray::number(body.size())
-                  + "\r\nCache-Control: no-store\r\nAccess-Control-Allow-Origin: *\r\nConnection: close\r\n\r\n"
-                  + body);
+                  + "\r\nCache-Control: no-store\r\nAccess-Control-Allow-Origin: *\r\n" + httpFramingFields()
+                  + "Connection: close\r\n\r\n" + body);
     if (close)
         socket->disconnectFromHost();
 }
@@ -114,7 +114,7 @@ void AudienceHub::handlePageRequest(QTcpSocket *socket)
         return;
     }
     const HttpRequestHead head = tooLarge ? HttpRequestHead() : readHttpRequestHead(buffer.left(headEnd), kMaxBody);
-    const int refusal = tooLarge ? kHeadTooLarge : httpRefusalOf(head, kServedMethods);
+    const int refusal = tooLarge ? kHeadTooLarge : httpRefusalOf(head, kServedMethods, httpArrivalOf(socket));
     if (refusal == 0 && buffer.size() > kMaxRequest) {
         socket->abort();
         return;

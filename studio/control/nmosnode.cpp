@@ -402,7 +402,7 @@ void NmosNode::serveHttp(QTcpSocket *socket)
         return;
     const HttpRequestHead request =
         tooLarge ? HttpRequestHead() : readHttpRequestHead(buffer.left(headLength), kMaxRequestBytes);
-    const int refusal = tooLarge ? kHeadTooLarge : httpRefusalOf(request, kServedMethods);
+    const int refusal = tooLarge ? kHeadTooLarge : httpRefusalOf(request, kServedMethods, httpArrivalOf(socket));
     if (refusal == 0 && buffer.size() > kMaxRequestBytes) {
         socket->abort();
         return;
@@ -445,6 +445,7 @@ void NmosNode::serveHttp(QTcpSocket *socket)
     out += "Access-Control-Allow-Methods: GET, PATCH, POST, HEAD, OPTIONS\r\n";
     out += "Access-Control-Allow-Headers: Content-Type, Accept\r\n";
     out += "Access-Control-Max-Age: 3600\r\n";
+    out += httpFramingFields();
     out += "Connection: close\r\n\r\n";
     if (!head)
         out += answer;

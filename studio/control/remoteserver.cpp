@@ -57,6 +57,8 @@ constexpr int kConnectionsPerPeer = 64;
 constexpr int kConnections = 192;
 
 const QByteArray kJson = QByteArrayLiteral("application/json; charset=utf-8");
+const QByteArray kPagePolicy = QByteArrayLiteral("default-src 'self'; img-src 'self' blob: data:; style-src 'self' "
+                                                 "'unsafe-inline'; script-src 'self' 'unsafe-inline'");
 
 const QStringList &roleWords()
 {
@@ -456,7 +458,7 @@ private:
             if (!findHttpHeadEnd(buffer, &end, &bodyAt))
                 return;
             const HttpRequestHead head = readHttpRequestHead(buffer.left(end), kMaxBuffer);
-            const int refusal = httpRefusalOf(head, kRemoteMethods);
+            const int refusal = httpRefusalOf(head, kRemoteMethods, httpArrivalOf(socket));
             if (refusal == 413) {
                 respond(socket, 413, kJson, errorJson(QStringLiteral("too-large")), false);
                 return;
@@ -511,9 +513,7 @@ private:
         out += "Content-Type: " + contentType + "\r\n";
         out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
         out += "Cache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\nReferrer-Policy: no-referrer\r\n";
-        if (contentType.startsWith("text/html"))
-            out += "Content-Security-Policy: default-src 'self'; img-src 'self' blob: data:; style-src 'self' "
-                   "'unsafe-inline'; script-src 'self' 'unsafe-inline'; frame-ancestors 'none'\r\n";
+        out += httpFramingFields(contentType.startsWith("text/html") ? kPagePolicy : QByteArray());
         out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
         out += body;
         socket->write(out);

@@ -125,6 +125,7 @@ QByteArray httpResponse(int status, const QByteArray &contentType, const QByteAr
     out += "X-Content-Type-Options: nosniff\r\n";
     out += "Referrer-Policy: no-referrer\r\n";
     out += "Permissions-Policy: camera=(self), microphone=(self)\r\n";
+    out += httpFramingFields();
     out += "\r\n";
     out += body;
     return out;
@@ -178,7 +179,7 @@ bool takeRequestBytes(RequestRead *read, const QByteArray &bytes)
         read->bodyAt = bodyAt;
         const HttpRequestHead head = readHttpRequestHead(read->buffer.left(end), kMaxBody);
         read->bodyLength = head.bodyLength;
-        read->refusal = httpRefusalOf(head, kServedMethods);
+        read->refusal = httpRefusalOf(head, kServedMethods, read->arrival);
         if (read->refusal != 0)
             return true;
     }
@@ -226,6 +227,17 @@ ProvingConnection::ProvingConnection(Server &server, mbedtls_net_context client,
 {
     m_connection->net = &m_client;
     m_connection->deadline = m_accepted + std::chrono::milliseconds(kConnectionDeadlineMs);
+    // The links name this machine on its port, or the public address on the
+    // port a router forwards.
+    sockaddr_storage local{};
+    socklen_t length = sizeof(local);
+    const bool known = ::getsockname(m_client.fd, reinterpret_cast<sockaddr *>(&local), &length) == 0;
+    m_read.arrival =
+        HttpArrival(quint16(server.port),
+                    known ? QHostAddress(reinterpret_cast<const sockaddr *>(&local)) : QHostAddress(), true);
+    const QString publicAddress = server.networkStatus().publicAddress;
+    if (!publicAddress.isEmpty())
+        m_read.arrival.publicNames.append({publicAddress, quint16(server.publicPort)});
 }
 
 ProvingConnection::~ProvingConnection()

@@ -7,6 +7,7 @@
 #include <mbedtls/net_sockets.h>
 #include <mbedtls/ssl.h>
 
+#include "common/httpanswers.h"
 #include "common/placekeeping.h"
 
 #include <chrono>
@@ -89,6 +90,7 @@ struct RequestRead
     qsizetype bodyAt = -1; // past the blank line
     qint64 bodyLength = 0;
     int refusal = 0;
+    HttpArrival arrival; // the names the request may give as its Host
 };
 // Takes more bytes; true once reading should stop.
 bool takeRequestBytes(RequestRead *read, const QByteArray &bytes);

@@ -4,6 +4,8 @@
 
 #include "common/httpanswers.h"
 
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QTest>
 
 class TestHttpRequestHead : public QObject
@@ -17,6 +19,8 @@ private slots:
     void methods_data();
     void methods();
     void fields();
+    void hosts_data();
+    void hosts();
 };
 
 void TestHttpRequestHead::framing_data()
@@ -104,10 +108,49 @@ void TestHttpRequestHead::methods()
 {
     QFETCH(QByteArray, method);
     const QList<QByteArray> served{"GET", "POST"};
-    const HttpRequestHead head = readHttpRequestHead(method + " / HTTP/1.1\r\nHost: x", 10);
-    const int refusal = httpRefusalOf(head, served);
+    const HttpRequestHead head = readHttpRequestHead(method + " / HTTP/1.1\r\nHost: localhost:8080", 10);
+    const int refusal = httpRefusalOf(head, served, HttpArrival(8080));
     QTEST(refusal, "refusal");
     QTEST(httpRefusalFields(refusal, served), "fields");
+}
+
+void TestHttpRequestHead::hosts_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<int>("refusal");
+    const QByteArray machine = QHostInfo::localHostName().toLatin1();
+    const auto get = [](const QByteArray &host) { return "GET / HTTP/1.1\r\nHost: " + host; };
+    QTest::newRow("its address") << get("127.0.0.1:8080") << 0;
+    QTest::newRow("the address it was reached at") << get("127.0.0.9:8080") << 0;
+    QTest::newRow("another loopback address") << get("127.0.0.10:8080") << 421;
+    QTest::newRow("its IPv6 address") << get("[::1]:8080") << 0;
+    QTest::newRow("localhost") << get("localhost:8080") << 0;
+    QTest::newRow("its name") << get(machine + ":8080") << 0;
+    QTest::newRow("its name in capitals, ending in a dot") << get(machine.toUpper() + ".:8080") << 0;
+    QTest::newRow("its name in .local") << get(machine + ".local:8080") << 0;
+    QTest::newRow("the public address and port") << get("203.0.113.7:443") << 0;
+    QTest::newRow("the public address, no port") << get("203.0.113.7") << 0;
+    QTest::newRow("a foreign name") << get("evil.example:8080") << 421;
+    QTest::newRow("a name ending in its name") << get("x" + machine + ":8080") << 421;
+    QTest::newRow("a foreign IPv4 address") << get("192.0.2.1:8080") << 421;
+    QTest::newRow("a foreign IPv6 address") << get("[2001:db8::1]:8080") << 421;
+    QTest::newRow("its address, another port") << get("127.0.0.1:8081") << 421;
+    QTest::newRow("its address, no port") << get("127.0.0.1") << 421;
+    QTest::newRow("the public address, the local port") << get("203.0.113.7:8080") << 421;
+    QTest::newRow("IPv6 without brackets") << get("::1") << 421;
+    QTest::newRow("IPv4 in brackets") << get("[127.0.0.1]:8080") << 421;
+    QTest::newRow("a port past 65535") << get("127.0.0.1:73616") << 421;
+    QTest::newRow("a signed port") << get("127.0.0.1:+8080") << 421;
+    QTest::newRow("an empty host") << get("") << 421;
+    QTest::newRow("HTTP/1.0 without a host") << QByteArray("GET / HTTP/1.0") << 0;
+}
+
+void TestHttpRequestHead::hosts()
+{
+    QFETCH(QByteArray, head);
+    const HttpArrival arrival(8080, QHostAddress(QStringLiteral("127.0.0.9")), true,
+                              {{QStringLiteral("203.0.113.7"), 443}});
+    QTEST(httpRefusalOf(readHttpRequestHead(head, 10), {"GET"}, arrival), "refusal");
 }
 
 void TestHttpRequestHead::framing()

@@ -42,14 +42,15 @@ QByteArray askFrom(quint16 port, const QString &address, const QByteArray &reque
 // One vote through the audience page, with the token the page gave that address.
 bool voteFrom(quint16 port, const QString &address, int option)
 {
-    const QByteArray page = askFrom(port, address, "GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+    const QByteArray page =
+        askFrom(port, address, "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\n\r\n");
     const qsizetype at = page.indexOf("data-token=\"") + 12;
     if (at < 12)
         return false;
     const QByteArray body = "option=" + QByteArray::number(option) + "&token=" + page.mid(at, page.indexOf('"', at) - at);
     return askFrom(port, address,
-                   "POST /vote HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"
-                       + body)
+                   "POST /vote HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
+                       + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body)
         .startsWith("HTTP/1.1 200 OK");
 }
 

@@ -55,7 +55,8 @@ QByteArray remoteAnswer(quint16 port, const QByteArray &pin)
     socket.connectToHost(QStringLiteral("127.0.0.1"), port);
     if (!socket.waitForConnected(5000))
         return {};
-    socket.write("GET /api/state HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Jorv-Pin: " + pin + "\r\nConnection: close\r\n\r\n");
+    socket.write("GET /api/state HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\nX-Jorv-Pin: " + pin
+                 + "\r\nConnection: close\r\n\r\n");
     QByteArray answer;
     QDeadlineTimer deadline(15000);
     while (!deadline.hasExpired() && socket.state() != QAbstractSocket::UnconnectedState) {

@@ -72,7 +72,7 @@ bool remotePageWithin(int port, int ms)
     s.connectToHost(QHostAddress::LocalHost, quint16(port));
     if (!s.waitForConnected(ms))
         return false;
-    s.write("GET / HTTP/1.1\r\nHost: studio\r\nConnection: close\r\n\r\n");
+    s.write("GET / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\nConnection: close\r\n\r\n");
     QByteArray got;
     QElapsedTimer t;
     t.start();

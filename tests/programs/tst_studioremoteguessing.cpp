@@ -19,7 +19,7 @@ const QByteArray kPin = QByteArrayLiteral("482913");
 
 QByteArray state(const QByteArray &pin)
 {
-    return "GET /api/state HTTP/1.1\r\nHost: studio\r\nx-jorv-pin: " + pin + "\r\n\r\n";
+    return "GET /api/state HTTP/1.1\r\nHost: x\r\nx-jorv-pin: " + pin + "\r\n\r\n";
 }
 
 } // namespace

@@ -40,8 +40,8 @@ QByteArray ask(quint16 port, const QByteArray &method, const QByteArray &target,
     socket.connectToHost(QStringLiteral("127.0.0.1"), port);
     if (!socket.waitForConnected(5000))
         return {};
-    QByteArray request =
-        method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Jorv-Pin: " + kPin + "\r\nConnection: close\r\n";
+    QByteArray request = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
+        + "\r\nX-Jorv-Pin: " + kPin + "\r\nConnection: close\r\n";
     if (!body.isEmpty())
         request += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
     socket.write(request + "\r\n" + body);

@@ -11,6 +11,7 @@
 namespace testsupport {
 
 HttpPeer::HttpPeer(quint16 port, const QString &from)
+    : m_port(port)
 {
     const QHostAddress source(from);
     m_socket.bind(source);
@@ -24,7 +25,7 @@ HttpPeer::HttpPeer(quint16 port, const QString &from)
 
 void HttpPeer::send(const QByteArray &bytes)
 {
-    m_socket.write(bytes);
+    m_socket.write(hostNamed(bytes, m_port));
     m_socket.flush();
 }
 

@@ -27,11 +27,29 @@ struct HttpReply
     QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
 };
 
+// The request with its Host "x" naming 127.0.0.1 at the port, as a client
+// names the server it reaches; an X-Pad field is shortened by as many bytes
+// as the host grew, so that the request keeps its size.
+inline QByteArray hostNamed(QByteArray request, quint16 port)
+{
+    const QByteArray host = "\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\n";
+    const QByteArray placeholder = "\r\nHost: x\r\n";
+    if (!request.contains(placeholder))
+        return request;
+    request.replace(placeholder, host);
+    const qsizetype grown = host.size() - placeholder.size();
+    const qsizetype pad = request.indexOf("\r\nX-Pad: ");
+    if (pad >= 0)
+        request.remove(pad + 9, grown);
+    return request;
+}
+
 class HttpPeer
 {
 public:
     explicit HttpPeer(quint16 port, const QString &from = QStringLiteral("127.0.0.1"));
 
+    // A Host "x" in the bytes names the server reached (see hostNamed).
     void send(const QByteArray &bytes);
     // The answers that arrived within the time, at most count of them.
     QList<HttpReply> read(int count, int timeoutMs = 3000);
@@ -45,6 +63,7 @@ public:
 private:
     bool take(HttpReply *reply);
 
+    quint16 m_port;
     QTcpSocket m_socket;
     QByteArray m_buffer;
 };

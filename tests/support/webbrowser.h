@@ -27,8 +27,10 @@ public:
     static constexpr int kAnswerMs = 20000;
     static constexpr int kStartMs = 60000; // a loaded machine starts the browser slowly
 
-    // offline: the page may reach nothing, not even this machine.
-    bool start(QString *why, bool offline = false)
+    // offline: the page may reach nothing, not even this machine;
+    // anyCertificate: pages are shown whatever certificate they come with, as
+    // after a user accepted the studio's own.
+    bool start(QString *why, bool offline = false, bool anyCertificate = false)
     {
         const QString driver = QStandardPaths::findExecutable(QStringLiteral("chromedriver"));
         const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
@@ -56,7 +58,9 @@ public:
             args.append(QStringLiteral("--proxy-server=127.0.0.1:9"));
         const QJsonObject options{{"binary", chromium}, {"args", QJsonArray::fromStringList(args)}};
         const QJsonObject caps{
-            {"capabilities", QJsonObject{{"alwaysMatch", QJsonObject{{"goog:chromeOptions", options}}}}}};
+            {"capabilities",
+             QJsonObject{{"alwaysMatch",
+                          QJsonObject{{"goog:chromeOptions", options}, {"acceptInsecureCerts", anyCertificate}}}}}};
         m_session = call("POST", "/session", caps, kStartMs).value("value").toObject().value("sessionId").toString();
         if (m_session.isEmpty()) {
             *why = QStringLiteral("no browser session");
@@ -92,6 +96,12 @@ public:
         return ids;
     }
     QString text(const QString &element) { return session("GET", "/element/" + element + "/text").toString(); }
+    // Scripts and lookups go into the frame an element is, or back to its parent.
+    void switchToFrame(const QString &element)
+    {
+        session("POST", "/frame", {{"id", QJsonObject{{kElementKey, element}}}});
+    }
+    void switchToParent() { session("POST", "/frame/parent", QJsonObject()); }
     void click(const QString &element) { session("POST", "/element/" + element + "/click", QJsonObject()); }
     void type(const QString &element, const QString &text)
     {

@@ -4,6 +4,7 @@
 #include "common/translator.h"
 #include "tests/support/englishforms.h"
 #include "tests/support/freeport.h"
+#include "tests/support/httppeer.h"
 #include "tests/support/loglines.h"
 #include "tests/support/memorysettings.h"
 #include "tests/support/residentmemory.h"
@@ -51,7 +52,7 @@ Answer request(quint16 port, const QList<QByteArray> &pieces, int pauseMs = 30, 
     if (!socket.waitForConnected(3000))
         return a;
     for (const QByteArray &p : pieces) {
-        socket.write(p);
+        socket.write(testsupport::hostNamed(p, port));
         socket.flush();
         QTest::qWait(pauseMs);
     }
@@ -209,7 +210,8 @@ void TestAudiencePage::headers()
     const Answer a = get("/state");
     const QByteArray expected = "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: "
         + QByteArray::number(a.body.size())
-        + "\r\nCache-Control: no-store\r\nAccess-Control-Allow-Origin: *\r\nConnection: close";
+        + "\r\nCache-Control: no-store\r\nAccess-Control-Allow-Origin: *\r\n"
+          "Content-Security-Policy: frame-ancestors 'none'\r\nX-Frame-Options: DENY\r\nConnection: close";
     QCOMPARE(a.head, expected);
     QCOMPARE(a.body, m_hub->pollStateJson());
     const QJsonObject state = QJsonDocument::fromJson(a.body).object();

@@ -324,6 +324,7 @@ void TestNmosNode::httpLayer()
         QVERIFY(raw.endsWith("Content-Length: 0\r\nAccess-Control-Allow-Origin: *\r\n"
                              "Access-Control-Allow-Methods: GET, PATCH, POST, HEAD, OPTIONS\r\n"
                              "Access-Control-Allow-Headers: Content-Type, Accept\r\nAccess-Control-Max-Age: 3600\r\n"
+                             "Content-Security-Policy: frame-ancestors 'none'\r\nX-Frame-Options: DENY\r\n"
                              "Connection: close\r\n\r\n"));
     }
     {

@@ -30,7 +30,7 @@ const QByteArray kPin = QByteArrayLiteral("482913");
 QByteArray request(const QByteArray &method, const QByteArray &target, const QByteArray &pin = kPin,
                    const QByteArray &station = {}, const QByteArray &body = {})
 {
-    QByteArray out = method + ' ' + target + " HTTP/1.1\r\nHost: studio\r\n";
+    QByteArray out = method + ' ' + target + " HTTP/1.1\r\nHost: x\r\n";
     if (!pin.isNull())
         out += "x-jorv-pin: " + pin + "\r\n";
     if (!station.isEmpty())
@@ -230,7 +230,11 @@ void TestRemoteServer::securityHeaders()
         QCOMPARE(reply.headers.value("referrer-policy"), QByteArray("no-referrer"));
         const bool html = reply.headers.value("content-type").startsWith("text/html");
         QCOMPARE(html, target == "/");
-        QCOMPARE(reply.headers.contains("content-security-policy"), html);
+        // No answer may be framed by another page.
+        const QByteArray policy = reply.headers.value("content-security-policy");
+        QVERIFY2(policy.endsWith("frame-ancestors 'none'"), policy.constData());
+        QCOMPARE(policy.startsWith("default-src 'self'"), html);
+        QCOMPARE(reply.headers.value("x-frame-options"), QByteArray("DENY"));
     }
     const Reply page = peer.ask(request("GET", "/index.html"));
     QCOMPARE(page.headers.value("content-security-policy"),
@@ -1005,7 +1009,7 @@ void TestRemoteServer::unreadableFramingRunsNothing()
     // What follows the head holds a whole request of its own: a reader that
     // takes the body for empty would run it as the next one.
     const QByteArray inner = action({{"action", "cut"}});
-    peer.send("POST /api/action HTTP/1.1\r\nHost: studio\r\nx-jorv-pin: " + kPin + "\r\n" + framing + "\r\n\r\n"
+    peer.send("POST /api/action HTTP/1.1\r\nHost: x\r\nx-jorv-pin: " + kPin + "\r\n" + framing + "\r\n\r\n"
               + testsupport::chunkedBody(inner));
     const QList<Reply> replies = peer.read(2, 1000);
     QCOMPARE(replies.size(), 1);
@@ -1128,7 +1132,7 @@ void TestRemoteServer::stateWhileTheGuiIsBlocked()
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, port);
         if (socket.waitForConnected(3000)) {
-            socket.write(request("GET", "/api/state"));
+            socket.write(testsupport::hostNamed(request("GET", "/api/state"), port));
             socket.waitForBytesWritten(3000);
             while (!answer.contains("JORV Tremola") && socket.waitForReadyRead(3000))
                 answer += socket.readAll();

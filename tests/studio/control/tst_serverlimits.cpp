@@ -8,6 +8,7 @@
 #include "studio/control/remoteserver.h"
 #include "studio/newsroom/mosserver.h"
 #include "tests/support/freeport.h"
+#include "tests/support/httppeer.h"
 #include "tests/support/memorysettings.h"
 
 #include <QTcpServer>
@@ -124,6 +125,7 @@ void start(Kind kind, Running *r)
         break;
     }
     }
+    r->request = testsupport::hostNamed(r->request, r->port);
 }
 
 } // namespace

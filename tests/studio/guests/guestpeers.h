@@ -2,8 +2,9 @@
 
 // What the guest-call server's tests share: a free loopback port, a
 // "links.json" naming it, and a TLS client that trusts the studio's own
-// certificate by its fingerprint only.
+// certificate by its fingerprint only (a Host "x" names the server reached).
 #include "tests/support/freeport.h"
+#include "tests/support/httppeer.h"
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -76,7 +77,7 @@ inline TlsExchange tlsExchange(quint16 port, const QByteArray &request, const QB
     out.negotiated = socket.sslConfiguration().nextNegotiatedProtocol();
     if (!out.encrypted)
         return out;
-    socket.write(request);
+    socket.write(testsupport::hostNamed(request, port));
     socket.flush();
     while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(timeoutMs))
         out.reply += socket.readAll();

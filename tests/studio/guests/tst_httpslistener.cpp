@@ -143,7 +143,7 @@ void TestHttpsListener::routes()
     QFETCH(QByteArray, type);
     QFETCH(QByteArray, bodyHas);
     requestLine.replace("%t", token(1));
-    const QByteArray reply = ask(requestLine + "\r\nHost: studio\r\nContent-Length: 0\r\n\r\n");
+    const QByteArray reply = ask(requestLine + "\r\nHost: x\r\nContent-Length: 0\r\n\r\n");
     QCOMPARE(statusOf(reply), status);
     QVERIFY2(reply.contains(QByteArray("\r\nContent-Type: " + type + "\r\n")), reply.left(200).constData());
     QVERIFY(bodyOf(reply).contains(bodyHas));
@@ -161,6 +161,8 @@ void TestHttpsListener::responseHeaderLines()
                         "X-Content-Type-Options: nosniff\r\n"
                         "Referrer-Policy: no-referrer\r\n"
                         "Permissions-Policy: camera=(self), microphone=(self)\r\n"
+                        "Content-Security-Policy: frame-ancestors 'none'\r\n"
+                        "X-Frame-Options: DENY\r\n"
                         "\r\n"
                         "Not found"));
     const QByteArray page = pelmo::readPage(QStringLiteral(":/pelmo/guest.html"));
@@ -243,7 +245,7 @@ void TestHttpsListener::unreadableFramingIsRefusedUnrouted()
         routed = true;
         return "v=0\r\n";
     });
-    const QByteArray reply = ask("POST /g/" + token(2) + "/offer HTTP/1.1\r\nHost: studio\r\n" + framing + "\r\n\r\n"
+    const QByteArray reply = ask("POST /g/" + token(2) + "/offer HTTP/1.1\r\nHost: x\r\n" + framing + "\r\n\r\n"
                                  + testsupport::chunkedBody("v=0\r\no=- 1 1 IN IP4 0.0.0.0\r\n"));
     QCOMPARE(statusOf(reply), status);
     QVERIFY(!routed);
@@ -607,7 +609,7 @@ void TestHttpsListener::opensslClientSeesTheStudio()
                      {QStringLiteral("s_client"), QStringLiteral("-connect"),
                       QStringLiteral("127.0.0.1:%1").arg(m_port), QStringLiteral("-alpn"), alpn,
                       QStringLiteral("-ign_eof")});
-        client.write("GET /g/" + token(1) + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        client.write(testsupport::hostNamed("GET /g/" + token(1) + " HTTP/1.1\r\nHost: x\r\n\r\n", m_port));
         client.closeWriteChannel();
         client.waitForFinished(20000);
         return client.readAllStandardOutput();

@@ -272,12 +272,12 @@ void TestControlWindowRemote::stationPins()
         testsupport::HttpPeer phone(port, QStringLiteral("127.0.0.2"));
         const QByteArray cut = R"({"action":"key","id":"cut"})";
         const testsupport::HttpReply refused =
-            phone.ask("POST /api/action HTTP/1.1\r\nHost: 127.0.0.1\r\nx-jorv-pin: " + pin.toLatin1()
+            phone.ask("POST /api/action HTTP/1.1\r\nHost: x\r\nx-jorv-pin: " + pin.toLatin1()
                       + "\r\nx-jorv-station: Cam%20op|director\r\nContent-Length: " + QByteArray::number(cut.size())
                       + "\r\n\r\n" + cut);
         QCOMPARE(refused.status, 403);
         const testsupport::HttpReply state =
-            phone.ask("GET /api/state HTTP/1.1\r\nHost: 127.0.0.1\r\nx-jorv-pin: " + pin.toLatin1()
+            phone.ask("GET /api/state HTTP/1.1\r\nHost: x\r\nx-jorv-pin: " + pin.toLatin1()
                       + "\r\nx-jorv-station: Cam%20op|director\r\n\r\n");
         QCOMPARE(state.status, 200);
         QCOMPARE(state.json().value("station").toObject().value("role").toString(), QStringLiteral("camera"));
