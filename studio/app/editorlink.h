@@ -3,6 +3,8 @@
 #include "common/montagesidecar.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QPair>
 #include <QJsonObject>
 #include <QObject>
 #include <QSize>
@@ -26,8 +28,11 @@ class QTimer;
 // The studio's end of the hand-off from JORV Editor: the editor writes a
 // film into the inbox (as "<film>.part" until complete) and a sidecar JSON
 // file beside it ("format" "jorv-montage-1": "title", "file", "duration",
-// "width", "height", "created"). The link announces each complete film that
-// is newer than the last one seen (setting "editor/last") once.
+// "width", "height", "created"). The link announces each whole film (it opens
+// and lasts as its sidecar says) once, when it is newer than the last one seen
+// in that inbox (the link entry's "Seen/<inbox>"; else the data folder's
+// "editor/last", where it was kept before). A film not yet whole is named in
+// the event log and looked at again while it changes.
 class EditorLink : public QObject
 {
     Q_OBJECT
@@ -57,5 +62,9 @@ private:
     QString m_inbox;
     QFileSystemWatcher *m_watcher = nullptr;
     QTimer *m_settle = nullptr;
+    QTimer *m_recheck = nullptr;
     QSet<QString> m_announced;
+    // Films found not whole, by how they were then: looked at again once changed.
+    using FilmState = QPair<qint64, QDateTime>;
+    QHash<QString, FilmState> m_unfinished;
 };

@@ -1,5 +1,6 @@
 #include "studio/ui/links/editorlinkarea.h"
 
+#include "common/logevent.h"
 #include "common/openaddress.h"
 #include "studio/app/database.h"
 #include "studio/app/datafolder.h"
@@ -72,9 +73,12 @@ void EditorLinkArea::acceptMontage(const QString &title, const QString &file)
     const QList<Scene> &scenes = m_host.scenes();
     const auto scene =
         std::find_if(scenes.cbegin(), scenes.cend(), [sceneId](const Scene &s) { return s.id == sceneId; });
+    // What is on air changes only by the operator's word: a film whose scene
+    // is on air waits in a scene of its own, and the one on air plays on.
+    const bool onAir = scene != scenes.cend() && m_host.sceneOnAir && m_host.sceneOnAir(scene->id);
     qint64 target = sceneId;
     bool replaced = false;
-    if (scene != scenes.cend()) {
+    if (scene != scenes.cend() && !onAir) {
         const qint64 sourceId = db.setting(QStringLiteral("editor/source"), 0).toLongLong();
         for (auto it = scene->sources.crbegin(); it != scene->sources.crend(); ++it)
             if (it->id == sourceId) {
@@ -86,7 +90,7 @@ void EditorLinkArea::acceptMontage(const QString &title, const QString &file)
                 break;
             }
     } else {
-        target = db.addScene(tr("JORV Editor"));
+        target = db.addScene(onAir ? tr("JORV Editor: %1").arg(title) : tr("JORV Editor"));
         db.setSetting(QStringLiteral("editor/scene"), target);
     }
     if (!replaced) {
@@ -102,8 +106,13 @@ void EditorLinkArea::acceptMontage(const QString &title, const QString &file)
     }
     m_host.reloadScenes(target);
     m_host.refreshScenePanels();
-    m_host.showStatus(
-        tr("Montage \"%1\" arrived from JORV Editor: it is in the JORV Editor scene, in Preview.").arg(title), 15000);
+    const QString text = onAir
+        ? tr("Montage \"%1\" arrived from JORV Editor: the JORV Editor scene is on air, so it waits in Preview in "
+             "a scene of its own, \"%2\".")
+              .arg(title, tr("JORV Editor: %1").arg(title))
+        : tr("Montage \"%1\" arrived from JORV Editor: it is in the JORV Editor scene, in Preview.").arg(title);
+    m_host.showStatus(text, 15000);
+    logEvent(LogLevel::Info, QStringLiteral("editor"), text);
 }
 
 void EditorLinkArea::attachEditorLink(EditorLink *link)

@@ -29,13 +29,15 @@ public:
         QWidget *window = nullptr;
     };
     // What it needs of the scene state, the recordings and the shell: the
-    // scenes, reloading them and the scene panels, the montage recording, the
-    // status line and the notice when the editor is missing.
+    // scenes, reloading them and the scene panels, whether a scene is on air
+    // (on Program, in a take to it, or shown there), the montage recording,
+    // the status line and the notice when the editor is missing.
     struct Host
     {
         std::function<const QList<Scene> &()> scenes;
         std::function<void(qint64 keepId)> reloadScenes;
         std::function<void()> refreshScenePanels;
+        std::function<bool(qint64 sceneId)> sceneOnAir;
         std::function<bool()> montageRecording;
         std::function<void(qint64 sceneId)> startMontageRecording; // 0: the air
         std::function<void()> stopMontageAndEdit;
@@ -45,7 +47,9 @@ public:
 
     EditorLinkArea(Services services, Host host, QObject *parent = nullptr);
 
-    // A film from the editor replaces the one in the "JORV Editor" scene, which goes to Preview.
+    // A film from the editor replaces the one in the "JORV Editor" scene, which
+    // goes to Preview; while that scene is on air the film goes to Preview in
+    // a scene of its own, which takes the next films.
     void acceptMontage(const QString &title, const QString &file);
     void attachEditorLink(EditorLink *link);
     // The folder the editor's films arrive in; empty while no link is attached.

@@ -1,5 +1,6 @@
 #include "studio/app/database.h"
 #include "studio/app/editorlink.h"
+#include "tests/support/mediafixtures.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QDir>
@@ -22,12 +23,23 @@ void writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-QByteArray sidecar(const QString &file, const QDateTime &created, const QString &format = "jorv-montage-1")
+QByteArray sidecar(const QString &file, const QDateTime &created, const QString &format = "jorv-montage-1",
+                   double duration = 1.0)
 {
     return QJsonDocument(QJsonObject{{"format", format}, {"title", "Evening news"}, {"file", file},
-                                     {"duration", 12.5}, {"width", 1920}, {"height", 1080},
+                                     {"duration", duration}, {"width", 1920}, {"height", 1080},
                                      {"created", created.toString(Qt::ISODateWithMs)}})
         .toJson();
+}
+
+// The bytes of a film of one second, as the editor sends them.
+QByteArray filmBytes(const testsupport::TempDataDir &dir)
+{
+    const QString path = dir.filePath("made.mp4");
+    if (!QFileInfo::exists(path) && !testsupport::makeVideo(path, {}))
+        return {};
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -42,6 +54,9 @@ private slots:
     void ignored_data();
     void ignored();
     void olderThanLastIgnored();
+    void takenOnlyWhole_data();
+    void takenOnlyWhole();
+    void anotherStudioOnTheInboxAnnouncesNothingOld();
     void montageProjectReplacesALinkNotItsTarget();
 
 private:
@@ -83,7 +98,7 @@ void TestEditorLink::announcesCompleteNewerOnce()
 
     const QDateTime created = QDateTime::currentDateTime().addSecs(-5);
     // Still being written: the film is only there as ".part".
-    writeFile(inbox + "/news.mp4.part", "partial");
+    writeFile(inbox + "/news.mp4.part", filmBytes(*m_dir));
     writeFile(inbox + "/news.json", sidecar("news.mp4", created));
     link.scan();
     QCOMPARE(spy.size(), 0);
@@ -95,7 +110,13 @@ void TestEditorLink::announcesCompleteNewerOnce()
     QCOMPARE(spy[0][2].toDateTime(), created);
     link.scan();
     QCOMPARE(spy.size(), 1);
-    QCOMPARE(db.setting("editor/last").toString(), created.toString(Qt::ISODateWithMs));
+    // The mark is the inbox's, kept with the link entry.
+    QSettings settings("Quennic", "JORV Tremola");
+    settings.beginGroup("Seen");
+    QStringList marks;
+    for (const QString &key : settings.childKeys())
+        marks << settings.value(key).toString();
+    QVERIFY2(marks.contains(created.toString(Qt::ISODateWithMs)), qPrintable(marks.join(' ')));
 
     // A later start remembers what was seen.
     EditorLink again(&db);
@@ -139,20 +160,74 @@ void TestEditorLink::ignored()
 
 void TestEditorLink::olderThanLastIgnored()
 {
+    // The mark a data folder kept before inboxes kept their own.
     Database db;
     QVERIFY(db.open(m_dir->subdir("studio"), nullptr));
     const QDateTime now = QDateTime::currentDateTime();
     db.setSetting("editor/last", now.toString(Qt::ISODateWithMs));
     const QString inbox = m_dir->subdir("inbox");
-    writeFile(inbox + "/old.mp4", "film");
+    writeFile(inbox + "/old.mp4", filmBytes(*m_dir));
     writeFile(inbox + "/old.json", sidecar("old.mp4", now.addSecs(-60)));
-    writeFile(inbox + "/new.mp4", "film");
+    writeFile(inbox + "/new.mp4", filmBytes(*m_dir));
     writeFile(inbox + "/new.json", sidecar("new.mp4", now.addSecs(1)));
     EditorLink link(&db);
     QSignalSpy spy(&link, &EditorLink::montageArrived);
     link.attach(inbox);
     QCOMPARE(spy.size(), 1);
     QVERIFY(spy[0][1].toString().endsWith("/new.mp4"));
+}
+
+void TestEditorLink::takenOnlyWhole_data()
+{
+    QTest::addColumn<int>("keptPercent"); // of the film's bytes, at first
+    QTest::addColumn<double>("duration"); // the sidecar's
+    QTest::addColumn<bool>("completed");  // the rest written afterwards
+    QTest::newRow("whole") << 100 << 1.0 << false;
+    QTest::newRow("truncated at 40 %") << 40 << 1.0 << false;
+    QTest::newRow("truncated at 90 %") << 90 << 1.0 << false;
+    QTest::newRow("longer in its sidecar") << 100 << 10.0 << false;
+    QTest::newRow("still being written") << 40 << 1.0 << true;
+}
+
+void TestEditorLink::takenOnlyWhole()
+{
+    QFETCH(int, keptPercent);
+    QFETCH(double, duration);
+    QFETCH(bool, completed);
+    const QByteArray film = filmBytes(*m_dir);
+    QVERIFY(!film.isEmpty());
+    const qsizetype kept = film.size() * keptPercent / 100;
+    const QString inbox = m_dir->subdir("inbox");
+    writeFile(inbox + "/cut.mp4", film.left(kept));
+    writeFile(inbox + "/cut.json", sidecar("cut.mp4", QDateTime::currentDateTime(), "jorv-montage-1", duration));
+    EditorLink link(nullptr);
+    QSignalSpy spy(&link, &EditorLink::montageArrived);
+    link.attach(inbox);
+    QCOMPARE(spy.size(), keptPercent == 100 && duration == 1.0 ? 1 : 0);
+    if (!completed)
+        return;
+    QFile f(inbox + "/cut.mp4");
+    QVERIFY(f.open(QIODevice::Append));
+    f.write(film.mid(kept));
+    f.close();
+    // Written in place, with no change of the folder's entries: found again by time.
+    QVERIFY(spy.wait(10000));
+    QCOMPARE(spy.size(), 1);
+}
+
+void TestEditorLink::anotherStudioOnTheInboxAnnouncesNothingOld()
+{
+    const QString inbox = m_dir->subdir("inbox");
+    writeFile(inbox + "/old.mp4", filmBytes(*m_dir));
+    writeFile(inbox + "/old.json", sidecar("old.mp4", QDateTime::currentDateTime().addSecs(-600)));
+    for (const char *data : {"first", "second"}) {
+        Database db;
+        QVERIFY(db.open(m_dir->subdir(data), nullptr));
+        EditorLink link(&db);
+        QSignalSpy spy(&link, &EditorLink::montageArrived);
+        link.attach(inbox);
+        QCOMPARE(spy.size(), data == QByteArray("first") ? 1 : 0);
+    }
 }
 
 // A link put at the project's name in a shared recordings folder goes; the
