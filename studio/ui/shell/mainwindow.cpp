@@ -302,8 +302,11 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     keepStatusRoom(false);
     connect(statusBar(), &QStatusBar::messageChanged, this,
             [keepStatusRoom](const QString &text) { keepStatusRoom(!text.isEmpty()); });
+    // The about line waits for an empty line: a message of the first moments
+    // (an input that did not open) stays to be read.
     QTimer::singleShot(kAboutLineMs, this, [this] {
-        showStatus(tr("JORV Tremola %1: live production studio.").arg(versionText()), kAboutMessageMs);
+        if (statusBar()->currentMessage().isEmpty())
+            showStatus(tr("JORV Tremola %1: live production studio.").arg(versionText()), kAboutMessageMs);
     });
 
     m_programMonitor->setLabel(tr("PROGRAM"), QColor(232, 32, 46));

@@ -23,6 +23,7 @@
 #include "studio/ui/sound/equalizerdialog.h"
 #include "studio/ui/widgets/previewwidget.h"
 #include "studio/ui/workspace/workspacearea.h"
+#include "tests/support/loadbound.h"
 #include "tests/support/tempdatadir.h"
 #include "tests/support/wordreader.h"
 
@@ -97,6 +98,8 @@ class TestMainWindow : public QObject
     Q_OBJECT
 private slots:
     void freshFolder();
+    void aboutLineLeavesAMessage_data();
+    void aboutLineLeavesAMessage();
     void engineThreadNice();
     void compositorsDrawFromTheRundownAndTheGraphics();
     void headerItemsFollowWidth_data();
@@ -136,6 +139,30 @@ private slots:
     void controlPanelKeys();
     void liveWindowGetsTheRecord();
 };
+
+void TestMainWindow::aboutLineLeavesAMessage_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown"); // a start: the status line starts with it
+    QTest::newRow("a message of the first moments") << "The camera could not start." << "The camera could not start.";
+    QTest::newRow("nothing said") << "" << "JORV Tremola 0.1.200: ";
+}
+
+// The about line of the start waits for an empty status line.
+void TestMainWindow::aboutLineLeavesAMessage()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    Studio s;
+    auto w = s.window();
+    if (!message.isEmpty())
+        w->showStatus(message, 10000);
+    // Started after the window's own: it fires after the about line's.
+    bool past = false;
+    QTimer::singleShot(MainWindow::kAboutLineMs, w.get(), [&past] { past = true; });
+    QVERIFY(QTest::qWaitFor([&past] { return past; }, testsupport::boundUnderLoad(MainWindow::kAboutLineMs + 5000)));
+    QVERIFY2(w->statusBar()->currentMessage().startsWith(shown), qPrintable(w->statusBar()->currentMessage()));
+}
 
 void TestMainWindow::freshFolder()
 {
