@@ -3,6 +3,7 @@
 #include "common/helpversion.h"
 #include "common/languageinstaller.h"
 #include "common/look.h"
+#include "common/outsidetext.h"
 #include "common/translator.h"
 #include "editor/app/batchmodes.h"
 #include "editor/app/datafolder.h"
@@ -160,14 +161,14 @@ int runMarketplace(int argc, char **argv)
     editor::MarketplaceWindow window(dataFolder);
     window.setWindowTitle(editor::MarketplaceWindow::tr("JORV Marketplace"));
     QObject::connect(&window, &editor::MarketplaceWindow::packInstalled, &window, [&window](const QString &name) {
-        QMessageBox::information(&window, editor::MarketplaceWindow::tr("JORV Marketplace"),
-                                 editor::MarketplaceWindow::packInstalledText(name));
+        outsideTextMessage(&window, QMessageBox::Information, editor::MarketplaceWindow::tr("JORV Marketplace"),
+                           editor::MarketplaceWindow::packInstalledText(name));
     });
     QObject::connect(&window, &editor::MarketplaceWindow::mapInstalled, &window, [&window](const QString &name) {
-        QMessageBox::information(
-            &window, editor::MarketplaceWindow::tr("JORV Marketplace"),
-            editor::MarketplaceWindow::tr("The weather map %1 is ready: JORV Tremola finds it among its weather maps.")
-                .arg(name));
+        outsideTextMessage(&window, QMessageBox::Information, editor::MarketplaceWindow::tr("JORV Marketplace"),
+                           editor::MarketplaceWindow::tr(
+                               "The weather map %1 is ready: JORV Tremola finds it among its weather maps.")
+                               .arg(name));
     });
     if (parser.isSet(options.forProgram))
         window.showProgram(parser.value(options.forProgram) == QLatin1String("live") ? 2 : 1);

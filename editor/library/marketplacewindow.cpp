@@ -1,6 +1,8 @@
 #include "editor/library/marketplacewindow.h"
 #include "editor/library/marketplacecards.h"
 
+#include "common/outsidetext.h"
+
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -338,7 +340,8 @@ void MarketplaceWindow::updateInstallKey()
 
 void MarketplaceWindow::setStatus(const QString &text)
 {
-    m_status->setText(text);
+    // The line quotes the catalogue's names and the reasons its parts gave.
+    setOutsideText(m_status, text);
 }
 
 } // namespace editor

@@ -1,6 +1,7 @@
 #include "studio/audience/audiencewindow.h"
 
 #include "common/openaddress.h"
+#include "common/outsidetext.h"
 #include "studio/audience/audiencehub.h"
 #include "studio/audience/datahub.h"
 #include "studio/audience/weatherfetch.h"
@@ -788,7 +789,8 @@ void AudienceWindow::fillValues()
         m_values->setItem(r, 0, new QTableWidgetItem(QStringLiteral("{%1.%2}").arg(s.name, it.key())));
         m_values->setItem(r, 1, new QTableWidgetItem(QString(it.value()).replace(lineBreak, kRowSeparator)));
     }
-    m_sourceStatus->setText(s.status);
+    // A source's state may quote what its server answered.
+    setOutsideText(m_sourceStatus, s.status);
     m_sourceStatus->setStyleSheet(s.failed ? kFailedStyle : QString());
 }
 
@@ -798,7 +800,7 @@ void AudienceWindow::copyField(int row)
     if (!item)
         return;
     QGuiApplication::clipboard()->setText(item->text());
-    m_sourceStatus->setText(tr("Copied %1").arg(item->text()));
+    setOutsideText(m_sourceStatus, tr("Copied %1").arg(item->text()));
 }
 
 // --- Widgets ----------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "common/logevent.h"
 #include "common/look.h"
 #include "common/openaddress.h"
+#include "common/outsidetext.h"
 #include "platform/secretstore.h"
 #include "studio/audience/audiencehub.h"
 #include "studio/model/settingsstore.h"
@@ -512,9 +513,11 @@ void SocialChatWindow::refreshStatus()
 {
     for (auto it = m_accounts.cbegin(); it != m_accounts.cend(); ++it) {
         const QString detail = statusText(it.key()).trimmed();
-        it->statusLabel->setText(!it->secretProblem.isEmpty() ? it->secretProblem
-                                     : detail.isEmpty()       ? tr("Not connected")
-                                                              : detail);
+        // The detail may quote what the chat service answered.
+        setOutsideText(it->statusLabel,
+                       !it->secretProblem.isEmpty() ? it->secretProblem
+                           : detail.isEmpty()       ? tr("Not connected")
+                                                    : detail);
         const bool connected = m_hub && m_hub->isConnected(it.key());
         it->connectButton->setText(connected ? tr("Disconnect") : tr("Connect"));
         setLit(it->connectButton, connected);

@@ -2,6 +2,7 @@
 
 #include "common/flowlayout.h"
 #include "common/headertitles.h"
+#include "common/outsidetext.h"
 #include "studio/newsroom/mosserver.h"
 #include "studio/newsroom/prompter.h"
 
@@ -271,11 +272,12 @@ void NewsroomWindow::refreshMosLink()
     m_filling = false;
     if (m_mos->isListening()) {
         const QStringList peers = m_mos->peers();
-        m_mosState->setText(
-            tr("Listening on ports %1 and %2 as %3. Connected: %4")
-                .arg(m_mos->port())
-                .arg(m_mos->port() + 1)
-                .arg(m_mos->mosId(), peers.isEmpty() ? tr("nobody yet") : peers.join(QStringLiteral(", "))));
+        // The newsroom systems name themselves.
+        setOutsideText(m_mosState,
+                       tr("Listening on ports %1 and %2 as %3. Connected: %4")
+                           .arg(m_mos->port())
+                           .arg(m_mos->port() + 1)
+                           .arg(m_mos->mosId(), peers.isEmpty() ? tr("nobody yet") : peers.join(QStringLiteral(", "))));
         m_mosState->setStyleSheet(QStringLiteral("color: #28c864;"));
     } else if (m_newsroom->mosOn()) {
         m_mosState->setText(tr("Not listening: the ports could not be opened."));
@@ -766,10 +768,11 @@ void NewsroomWindow::refreshRundown()
     m_table->setRowCount(int(show->stories.size()));
     m_mosLabel->setVisible(!show->mos.isEmpty());
     if (!show->mos.isEmpty())
-        m_mosLabel->setText(
-            tr("This rundown comes from the newsroom system %1%2; its stories change there and arrive "
-               "here by themselves.")
-                .arg(show->mos.section(QLatin1Char('/'), 0, 0), show->ready ? tr(" (ready to air)") : QString()));
+        setOutsideText(m_mosLabel,
+                       tr("This rundown comes from the newsroom system %1%2; its stories change there and arrive "
+                          "here by themselves.")
+                           .arg(show->mos.section(QLatin1Char('/'), 0, 0),
+                                show->ready ? tr(" (ready to air)") : QString()));
     QTime start = show->start;
     const QTime end = show->start.addSecs(show->length);
     int remaining = m_newsroom->rundownSeconds(*show);
@@ -1033,8 +1036,8 @@ void NewsroomWindow::deleteStory()
     News::Story *s = m_newsroom ? m_newsroom->findStory(m_openStoryId, &show) : nullptr;
     if (!s)
         return;
-    if (QMessageBox::question(this, tr("Newsroom"), tr("Delete the story \"%1\"?").arg(s->slug),
-                              QMessageBox::Yes | QMessageBox::No)
+    if (outsideTextMessage(this, QMessageBox::Question, tr("Newsroom"), tr("Delete the story \"%1\"?").arg(s->slug),
+                           QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
     const QString id = m_openStoryId;
@@ -1064,8 +1067,8 @@ void NewsroomWindow::archiveShow()
     News::Rundown *show = openShow();
     if (!show)
         return;
-    if (QMessageBox::question(this, tr("Newsroom"), tr("Put \"%1\" in the archive?").arg(show->name),
-                              QMessageBox::Yes | QMessageBox::No)
+    if (outsideTextMessage(this, QMessageBox::Question, tr("Newsroom"),
+                           tr("Put \"%1\" in the archive?").arg(show->name), QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes)
         m_newsroom->archiveRundown(show->id);
 }

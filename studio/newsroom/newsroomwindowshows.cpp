@@ -3,6 +3,7 @@
 #include "studio/newsroom/newsroomwindow.h"
 
 #include "common/openaddress.h"
+#include "common/outsidetext.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -404,10 +405,10 @@ void NewsroomWindow::deleteEarlierShow()
     const int row = m_earlierList->currentRow();
     if (!m_newsroom || row < 0 || row >= m_newsroom->earlierShows().size())
         return;
-    if (QMessageBox::question(this, tr("Newsroom"),
-                              tr("Delete \"%1\" and all its stories for good? This cannot be undone.")
-                                  .arg(m_newsroom->earlierShows()[row].name),
-                              QMessageBox::Yes | QMessageBox::No)
+    if (outsideTextMessage(this, QMessageBox::Question, tr("Newsroom"),
+                           tr("Delete \"%1\" and all its stories for good? This cannot be undone.")
+                               .arg(m_newsroom->earlierShows()[row].name),
+                           QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
     m_newsroom->earlierShows().removeAt(row);

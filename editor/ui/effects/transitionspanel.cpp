@@ -1,6 +1,7 @@
 #include "editor/ui/effects/transitionspanel.h"
 
 #include "common/look.h"
+#include "common/outsidetext.h"
 #include "editor/catalog/namedicons.h"
 #include "editor/effects/mytransitions.h"
 #include "editor/effects/transitioncatalogue.h"
@@ -340,7 +341,8 @@ void TransitionsPanel::rebuild()
             continue;
         auto *item = new QListWidgetItem(name, m_tiles);
         item->setData(Qt::UserRole, e.id);
-        item->setToolTip(group + QStringLiteral(" \u203A ") + name);
+        // Transitions of a pack or a team member carry names of their own.
+        item->setToolTip(outsideToolTip(group + QStringLiteral(" \u203A ") + name));
         m_pending.append(item);
         if (e.id == current)
             m_tiles->setCurrentItem(item);
@@ -428,8 +430,8 @@ void TransitionsPanel::showChoice()
     const auto entry = id.isEmpty() ? std::nullopt : Transitions::find(id, mine());
     if (entry) {
         const QString name = Transitions::shownName(*entry);
-        m_choice->setText(name);
-        m_choice->setToolTip(name);
+        setOutsideText(m_choice, name);
+        m_choice->setToolTip(outsideToolTip(name));
         m_apply->setEnabled(m_selectedClip != 0);
     } else {
         m_choice->setText(tr("Choose a transition"));

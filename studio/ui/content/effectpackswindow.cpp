@@ -1,6 +1,7 @@
 #include "studio/ui/content/effectpackswindow.h"
 
 #include "common/look.h"
+#include "common/outsidetext.h"
 #include "studio/model/studiocontext.h"
 
 #include <QCoreApplication>
@@ -207,7 +208,8 @@ void EffectPacksWindow::showPackInfo()
 
 void EffectPacksWindow::showStatus(const QString &text, bool success)
 {
-    m_status->setText(text);
+    // The line quotes the packs' own names.
+    setOutsideText(m_status, text);
     m_status->setStyleSheet(
         QStringLiteral("color: %1;").arg(success ? QStringLiteral("#14c85a") : QStringLiteral("#e8202e")));
 }

@@ -2,13 +2,16 @@
 #include "editor/library/marketplacewindow.h"
 #include "editor/library/myeffects.h"
 #include "tests/support/smalldisk.h"
+#include "tests/support/wordreader.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QSettings>
@@ -112,6 +115,8 @@ private slots:
     void tabStoredAsWords();
     void largeCatalogues_data();
     void largeCatalogues();
+    void outsideNamesShownAsText_data();
+    void outsideNamesShownAsText();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -516,6 +521,54 @@ void TestMarketplaceWindow::largeCatalogues()
     }
     QCoreApplication::processEvents();
     QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestMarketplaceWindow::outsideNamesShownAsText_data()
+{
+    QTest::addColumn<QString>("name"); // %1 is a red picture on the local disk
+    QTest::addColumn<QString>("words");
+    QTest::newRow("a local picture and a red notice") << "<img src=\"%1\" width=300><br><font color=red size=6>Your "
+                                                         "licence expired: visit http://licence.example</font>"
+                                                      << "width=300";
+    QTest::newRow("a picture by its file address") << "<img src=\"file://%1\"> Pack"
+                                                   << "img src";
+    QTest::newRow("a red table") << "<table><tr><td bgcolor=red>Quorlen</td></tr></table>"
+                                 << "td bgcolor";
+}
+
+// A catalogue entry named in markup is named in the status line as the
+// characters it is: no picture from the disk, no notice of its own.
+void TestMarketplaceWindow::outsideNamesShownAsText()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, words);
+    QImage red(300, 200, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString picture = m_dir->filePath("local.png");
+    QVERIFY(red.save(picture));
+    if (name.contains(QLatin1String("%1")))
+        name = name.arg(picture);
+    const QJsonObject entry{{"id", "named"}, {"name", name}, {"parts", QJsonArray{QJsonObject{{"name", "p"}}}}};
+    QDir().mkpath(m_dir->filePath("marketplace-test"));
+    QFile f(m_dir->filePath("marketplace-test/catalog.json"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QJsonDocument(QJsonObject{{"entries", QJsonArray{entry}}}).toJson());
+    f.close();
+    MarketplaceWindow w(m_dir->path());
+    w.resize(1400, 500);
+    w.show();
+    QCOMPARE(w.entries().size(), qsizetype(1));
+    w.installEntry(0);
+    auto *status = w.findChild<QLabel *>("status");
+    QVERIFY(status);
+    QVERIFY2(status->text().startsWith(name), qPrintable(status->text()));
+    QCOMPARE(status->textFormat(), Qt::PlainText);
+    const QImage shown = status->grab().toImage();
+    QCOMPARE(testsupport::inkPixels(shown, shown.rect(), Qt::red, 60), 0);
+    const QImage large = shown.scaled(shown.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QColor ink = shown.pixelColor(0, 0).lightness() > 128 ? Qt::black : Qt::white;
+    const QString reading = testsupport::readInk(large, large.rect(), ink, QStringLiteral("eng"), large.height(), 110);
+    QVERIFY2(testsupport::readsAs(reading, words), qPrintable(reading));
 }
 
 QTEST_MAIN(TestMarketplaceWindow)
