@@ -214,6 +214,10 @@ void addUiTestSoundCommands(UiTestCommands &table)
         saveUiWindowPicture(master, value);
     });
 
+    table.add(Group::Chained2, QStringLiteral("asrunsave="), [](MainWindow &w, const QString &value) {
+        w.toolWindows()->runWindowCommand(QStringLiteral("asrunsave=") + value);
+    });
+
     table.add(Group::Chained3, QStringLiteral("masterauto="), [](MainWindow &w, const QString &value) {
         if (AudioMixerPanel *panel = w.soundDesk()->mixerPanel())
             emit panel->masterLevelChanged(uiFlag(value));

@@ -196,6 +196,20 @@ void MasterControlWindow::addLogEntry(const QString &what)
     m_log->scrollToBottom();
 }
 
+void MasterControlWindow::noteProgramScene(qint64 sceneId)
+{
+    // Before the first refresh the log has not started: that refresh remembers it.
+    if (!m_started || sceneId == m_lastProgram)
+        return;
+    const QList<SceneItem> scenes = m_providers.sceneList ? m_providers.sceneList() : m_scenes;
+    QString name = tr("(no scene)");
+    for (const SceneItem &s : scenes)
+        if (s.id == sceneId)
+            name = s.name;
+    addLogEntry(tr("On air: %1").arg(name));
+    m_lastProgram = sceneId;
+}
+
 void MasterControlWindow::setScenes(const QList<SceneItem> &scenes)
 {
     qDeleteAll(m_programButtons);
@@ -291,14 +305,7 @@ void MasterControlWindow::refresh()
         addLogEntry(tr("Studio started"));
         return;
     }
-    if (program != m_lastProgram) {
-        QString name = tr("(no scene)");
-        for (const SceneItem &s : scenes)
-            if (s.id == program)
-                name = s.name;
-        addLogEntry(tr("On air: %1").arg(name));
-        m_lastProgram = program;
-    }
+    noteProgramScene(program);
     if (live != m_lastLive) {
         addLogEntry(live ? tr("Live broadcast started") : tr("Live broadcast ended"));
         m_lastLive = live;

@@ -70,6 +70,9 @@ public:
     void setStatusSink(std::function<void(const QString &)> sink) { m_status = std::move(sink); }
 
     void addLogEntry(const QString &what);
+    // The scene now on Program, told at the take itself by the one place every
+    // take passes through (keys, remote, scripts, the router); logged when it changed.
+    void noteProgramScene(qint64 sceneId);
     void setScenes(const QList<SceneItem> &scenes);
     void refresh();
     void saveLog();

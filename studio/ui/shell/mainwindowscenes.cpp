@@ -9,6 +9,7 @@
 #include "studio/ui/graphics/introsarea.h"
 #include "studio/ui/graphics/overlaysarea.h"
 #include "studio/ui/graphics/videolayoutsarea.h"
+#include "studio/ui/onair/mastercontrolwindow.h"
 #include "studio/ui/scenes/rundownarea.h"
 #include "studio/ui/scenes/sceneeditsarea.h"
 #include "studio/ui/scenes/scenestatearea.h"
@@ -76,7 +77,12 @@ SceneStateArea *MainWindow::makeSceneStateArea()
         m_sceneEdits->refreshMonitorItems();
         followScenesInControl();
     };
-    host.noteProgramScene = [this](qint64 sceneId) { m_recordings->noteProgramScene(sceneId); };
+    host.noteProgramScene = [this](qint64 sceneId) {
+        m_recordings->noteProgramScene(sceneId);
+        // Every take passes here, whichever door it came through.
+        if (MasterControlWindow *master = masterControl())
+            master->noteProgramScene(sceneId);
+    };
     host.sceneSender = [this] { return m_sceneSender; };
     host.multiviewOpen = [this] {
         return !m_workspace->screenKeys().isEmpty() && m_workspace->screenKeys().first()->isChecked();

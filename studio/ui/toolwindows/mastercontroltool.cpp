@@ -5,6 +5,8 @@
 #include "studio/ui/onair/mastercontrolwindow.h"
 #include "studio/ui/workspace/toolwindowsarea.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 constexpr int kStatusMs = 8000;
@@ -45,6 +47,19 @@ QWidget *buildMasterControl(ToolWindowsArea &area)
     return window;
 }
 
+// "asrunsave=<file>": the as-run log written as "Save log..." writes it.
+QWidget *saveAsRunLog(ToolWindowsArea &area, const QString &value)
+{
+    auto *master = qobject_cast<MasterControlWindow *>(area.window(QStringLiteral("masterControl")));
+    QString why;
+    if (master && !master->writeLog(value.trimmed(), &why))
+        area.host().showStatus(QCoreApplication::translate("MasterControlWindow",
+                                                           "The as-run log could not be saved to %1: %2")
+                                   .arg(value.trimmed(), why),
+                               kStatusMs);
+    return nullptr;
+}
+
 } // namespace
 
 // Big clocks, the next planned event, a router of every scene and the as-run
@@ -54,6 +69,7 @@ ToolWindowInfo masterControlToolWindow()
     ToolWindowInfo w;
     w.name = QStringLiteral("masterControl");
     w.build = buildMasterControl;
+    w.commands = {{"asrunsave=", 0, saveAsRunLog}};
     w.key = {QT_TRANSLATE_NOOP("ToolWindow", "Master control"),
              "masterControlKey",
              QT_TRANSLATE_NOOP("ToolWindow",

@@ -59,6 +59,7 @@ class TestMasterControlWindow : public QObject
 private slots:
     void nothingWithoutProviders();
     void logFollowsTheAir();
+    void takesAreLoggedAsTheyHappen();
     void routerFollowsScenes();
     void aPressShowsAtOnce_data();
     void aPressShowsAtOnce();
@@ -94,6 +95,23 @@ void TestMasterControlWindow::logFollowsTheAir()
     // The 250 ms timer runs the refresh by itself.
     air.program = 1;
     QTRY_COMPARE_WITH_TIMEOUT(logTexts(w).last(), QStringLiteral("On air: One"), 1000);
+}
+
+// Takes told at the take are each logged, also two between refreshes, and
+// the refresh after them adds none.
+void TestMasterControlWindow::takesAreLoggedAsTheyHappen()
+{
+    Air air;
+    MasterControlWindow w;
+    w.setProviders(air.providers());
+    w.noteProgramScene(2); // before the log starts: the first refresh remembers what is on air
+    w.refresh();
+    QCOMPARE(logTexts(w), QStringList{"Studio started"});
+    w.noteProgramScene(2);
+    w.noteProgramScene(1);
+    air.program = 1;
+    w.refresh();
+    QCOMPARE(logTexts(w), (QStringList{"Studio started", "On air: Two", "On air: One"}));
 }
 
 void TestMasterControlWindow::routerFollowsScenes()

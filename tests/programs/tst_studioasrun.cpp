@@ -1,0 +1,220 @@
+// The as-run log of a show in the real studio program: a take from the main
+// window's command path, a take and a playout start from the web remote, and
+// a rundown with a clip that breaks. The log saved as CSV is read back with
+// Python's csv reader, and each line that put something on air is found in
+// the Program recording at its time, counted from "Recording started".
+#include "studio/app/database.h"
+#include "tests/support/freeport.h"
+#include "tests/support/httppeer.h"
+#include "tests/support/loadbound.h"
+#include "tests/support/mediafixtures.h"
+#include "tests/support/programrun.h"
+#include "tests/support/studiolayers.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+#include <QTime>
+
+#include <cmath>
+
+namespace {
+
+const QByteArray kPin = QByteArrayLiteral("482913");
+constexpr int kClipSeconds = 2;
+constexpr int kBrokenSeconds = 4;
+
+// A colour by which channels are lit: red 4, green 2, blue 1.
+int colourCode(const QColor &c)
+{
+    return (c.red() > 120 ? 4 : 0) | (c.green() > 90 ? 2 : 0) | (c.blue() > 120 ? 1 : 0);
+}
+
+bool makeClip(const QString &path, const QString &picture, int seconds, const QStringList &muxing = {})
+{
+    return testsupport::runFfmpeg(
+        QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                    QStringLiteral("%1:s=320x180:r=25:d=%2").arg(picture).arg(seconds), QStringLiteral("-f"),
+                    QStringLiteral("lavfi"), QStringLiteral("-i"),
+                    QStringLiteral("sine=frequency=440:duration=%1").arg(seconds), QStringLiteral("-c:v"),
+                    QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                    QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"),
+                    QStringLiteral("aac")}
+        + muxing + QStringList{path});
+}
+
+testsupport::HttpReply remoteAction(quint16 port, const QJsonObject &body)
+{
+    const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    return testsupport::HttpPeer(port).ask("POST /api/action HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\nx-jorv-pin: " + kPin
+                                           + "\r\nContent-Type: application/json\r\nContent-Length: "
+                                           + QByteArray::number(json.size()) + "\r\n\r\n" + json);
+}
+
+// The rows of a CSV file as Python's csv module reads them.
+QList<QStringList> csvRows(const QString &path, QString *why)
+{
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import csv, json, sys\n"
+                                 "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
+                                 "    print(json.dumps(list(csv.reader(f, delimiter=';'))))\n"),
+                  path});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+        *why = QString::fromUtf8(python.readAllStandardError());
+        return {};
+    }
+    QList<QStringList> rows;
+    for (const QJsonValue &row : QJsonDocument::fromJson(python.readAllStandardOutput()).array()) {
+        QStringList cells;
+        for (const QJsonValue &cell : row.toArray())
+            cells << cell.toString();
+        rows << cells;
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestStudioAsRun : public QObject
+{
+    Q_OBJECT
+private slots:
+    void logHoldsTheShow();
+};
+
+void TestStudioAsRun::logHoldsTheShow()
+{
+    if (testsupport::findProgram(QStringLiteral("ffmpeg")).isEmpty()
+        || testsupport::findProgram(QStringLiteral("python3")).isEmpty())
+        QSKIP("ffmpeg and python3 are needed");
+    testsupport::TempDataDir home;
+    qputenv("JORV_SECRET_KEY_FILE", QFile::encodeName(home.filePath(QStringLiteral("config/jorv/secret.key"))));
+    const QString magenta = home.filePath(QStringLiteral("magenta.mp4"));
+    const QString cyan = home.filePath(QStringLiteral("cyan.mp4"));
+    const QString whole = home.filePath(QStringLiteral("green.mp4"));
+    const QString broken = home.filePath(QStringLiteral("broken.mp4"));
+    QVERIFY(makeClip(magenta, QStringLiteral("color=c=magenta"), kClipSeconds));
+    QVERIFY(makeClip(cyan, QStringLiteral("color=c=cyan"), kClipSeconds));
+    QVERIFY(makeClip(whole, QStringLiteral("color=c=green"), kBrokenSeconds,
+                     {QStringLiteral("-movflags"), QStringLiteral("+faststart")}));
+    {
+        QFile in(whole);
+        QFile out(broken);
+        QVERIFY(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+        const QByteArray bytes = in.readAll();
+        QVERIFY(out.write(bytes.left(bytes.size() / 2)) > 0); // half of it: it breaks off while it plays
+    }
+    const quint16 port = testsupport::freeTcpPort();
+    QVERIFY(port);
+    {
+        Database db;
+        QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
+        for (const auto &[name, colour] : {std::pair{"Red", QColor(Qt::red)}, std::pair{"Blue", QColor(Qt::blue)},
+                                           std::pair{"Yellow", QColor(Qt::yellow)}}) {
+            Source s = testsupport::solidLayer(colour);
+            db.addSource(db.addScene(QString::fromLatin1(name)), s);
+        }
+        db.setSetting(QStringLiteral("output/height"), 240);
+        db.setSetting(QStringLiteral("control/remote"),
+                      QJsonDocument(QJsonObject{{"enabled", true}, {"port", port}, {"pin", QString::fromLatin1(kPin)}})
+                          .toJson(QJsonDocument::Compact));
+    }
+    const QString folder = home.subdir(QStringLiteral("rec"));
+    const QString csv = home.filePath(QStringLiteral("as-run.csv"));
+    // Room for the remote's takes to come late on a busy machine.
+    const int seconds = 24 + testsupport::boundUnderLoad(4000) / 1000;
+    const QStringList commands{QStringLiteral("poadd=%1@800").arg(magenta), QStringLiteral("poadd=%1@900").arg(broken),
+                               QStringLiteral("poadd=%1@1000").arg(cyan), QStringLiteral("rundownsel=1@3000"),
+                               QStringLiteral("take=fade,300@3200"),
+                               QStringLiteral("asrunsave=%1@%2").arg(csv).arg(seconds * 1000 - 1500)};
+    QElapsedTimer clock;
+    clock.start();
+    testsupport::RunningProgram studio(
+        QStringLiteral("Tremola"),
+        {QStringLiteral("--test-record"), QStringLiteral("program"), QStringLiteral("--record-dir"), folder,
+         QStringLiteral("--record-after"), QStringLiteral("2"), QStringLiteral("--quit-after"), QString::number(seconds),
+         QStringLiteral("--ui-test"), commands.join(QLatin1Char(';'))},
+        home);
+    QVERIFY(studio.started());
+    QVERIFY2(studio.untilListening({port}, testsupport::boundUnderLoad(30000)), "the web remote does not listen");
+    // After the main window's take: Yellow into Preview and cut, then the rundown.
+    while (clock.elapsed() < 6000)
+        QTest::qWait(100);
+    QCOMPARE(remoteAction(port, {{"action", "key"}, {"id", "previewNext"}}).status, 200);
+    QCOMPARE(remoteAction(port, {{"action", "key"}, {"id", "cut"}}).status, 200);
+    QTest::qWait(2500);
+    QCOMPARE(remoteAction(port, {{"action", "po.play"}}).status, 200);
+    QDeadlineTimer end(qint64(seconds) * 1000 + testsupport::boundUnderLoad(60000));
+    while (studio.running() && !end.hasExpired())
+        QTest::qWait(200);
+    QString why;
+    QVERIFY2(studio.stop(&why), qPrintable(why));
+
+    const QList<QStringList> rows = csvRows(csv, &why);
+    QVERIFY2(!rows.isEmpty(), qPrintable(why));
+    QCOMPARE(rows.first(), (QStringList{QStringLiteral("Time"), QStringLiteral("What happened")}));
+    QStringList texts;
+    QList<int> times; // seconds of the day
+    for (const QStringList &row : rows.mid(1)) {
+        QCOMPARE(row.size(), 2);
+        const QTime at = QTime::fromString(row[0].mid(6), QStringLiteral("HH:mm:ss"));
+        QVERIFY2(at.isValid(), qPrintable(row[0]));
+        times << at.msecsSinceStartOfDay() / 1000;
+        texts << row[1];
+    }
+    const QString all = texts.join(QStringLiteral(" | "));
+    qInfo("%s", qPrintable(all));
+
+    // What went on air, in order, and the colour each shows on Program.
+    const QList<QPair<QString, int>> shown{{QStringLiteral("On air: Blue"), 1},
+                                           {QStringLiteral("On air: Yellow"), 6},
+                                           {QStringLiteral("Clip started: magenta"), 5},
+                                           {QStringLiteral("Clip started: broken"), 2},
+                                           {QStringLiteral("Clip started: cyan"), 3},
+                                           {QStringLiteral("Clip ended: cyan"), 6}};
+    const qsizetype started = texts.indexOf(QStringLiteral("Recording started"));
+    QVERIFY2(started >= 0, qPrintable(all));
+    qsizetype line = started;
+    for (const auto &[text, colour] : shown) {
+        const qsizetype at = texts.indexOf(text, line + 1);
+        QVERIFY2(at > line, qPrintable(QStringLiteral("no \"%1\" after line %2: %3").arg(text).arg(line).arg(all)));
+        line = at;
+    }
+    QVERIFY2(texts.filter(QStringLiteral("Clip ended: magenta")).size() == 1, qPrintable(all));
+    const QStringList skipped = texts.filter(QStringLiteral("Clip skipped: broken (breaks off after"));
+    QVERIFY2(skipped.size() == 1, qPrintable(all));
+    QVERIFY2(texts.filter(QStringLiteral("Clip ended: broken")).isEmpty(), qPrintable(all));
+
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+    const testsupport::CentreTrack track = testsupport::centreTrack(QDir(folder).filePath(files.first()));
+    QVERIFY(track.fps > 0);
+    // The log has whole seconds, and the recording begins within a refresh of its line.
+    const double allowed = 1.6 + testsupport::boundUnderLoad(500) / 1000.0;
+    qsizetype frame = 0;
+    for (const auto &[text, colour] : shown) {
+        const double logged = times[texts.indexOf(text, started)] - times[started];
+        while (frame < track.colors.size() && colourCode(track.colors[frame]) != colour)
+            ++frame;
+        QVERIFY2(frame < track.colors.size(), qPrintable(QStringLiteral("%1 never on Program").arg(text)));
+        const double seen = frame / track.fps;
+        qInfo("%s: logged at %.0f s, on Program from %.2f s", qPrintable(text), logged, seen);
+        QVERIFY2(std::abs(seen - logged) <= allowed,
+                 qPrintable(QStringLiteral("%1 logged at %2 s, on Program at %3 s").arg(text).arg(logged).arg(seen)));
+    }
+    // The broken clip is skipped as the next one comes on.
+    const double skippedAt = times[texts.indexOf(skipped.first())] - times[started];
+    const double cyanLogged = times[texts.indexOf(QStringLiteral("Clip started: cyan"))] - times[started];
+    QVERIFY(std::abs(skippedAt - cyanLogged) <= 1);
+}
+
+QTEST_MAIN(TestStudioAsRun)
+#include "tst_studioasrun.moc"
