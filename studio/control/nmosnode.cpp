@@ -432,7 +432,10 @@ void NmosNode::serveHttp(QTcpSocket *socket)
     if (refusal != 0) {
         // Nothing of a request it cannot delimit is acted on; the connection closes after the answer.
         disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
-        answer = toCompactJson(errorBody(status, QString::fromLatin1(httpReasonPhrase(status))).body);
+        // A method it never serves is told in the Node API's own words.
+        answer = toCompactJson(errorBody(status, status == 405 ? QStringLiteral("Method not allowed")
+                                                               : QString::fromLatin1(httpReasonPhrase(status)))
+                                   .body);
     } else if (method != "OPTIONS") {
         answer = handleRequest(method, path, body, &status);
     }
@@ -442,7 +445,7 @@ void NmosNode::serveHttp(QTcpSocket *socket)
     out += "Content-Type: application/json\r\n";
     out += "Content-Length: " + QByteArray::number(head ? 0 : answer.size()) + "\r\n";
     out += "Access-Control-Allow-Origin: *\r\n";
-    out += "Access-Control-Allow-Methods: GET, PATCH, POST, HEAD, OPTIONS\r\n";
+    out += "Access-Control-Allow-Methods: GET, PUT, POST, PATCH, HEAD, OPTIONS, DELETE\r\n";
     out += "Access-Control-Allow-Headers: Content-Type, Accept\r\n";
     out += "Access-Control-Max-Age: 3600\r\n";
     out += httpFramingFields();

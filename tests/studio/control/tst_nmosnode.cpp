@@ -317,12 +317,11 @@ void TestNmosNode::httpLayer()
         QVERIFY(peer.closed());
         const QByteArray raw = peer.unread();
         QVERIFY(raw.startsWith("HTTP/1.1 200 OK\r\n"));
-        // What it serves, and nothing it refuses.
-        QVERIFY(raw.contains("Access-Control-Allow-Methods: GET, PATCH, POST, HEAD, OPTIONS\r\n"));
+        QVERIFY(raw.contains("Access-Control-Allow-Methods: GET, PUT, POST, PATCH, HEAD, OPTIONS, DELETE\r\n"));
         QVERIFY(raw.contains("Access-Control-Allow-Headers: Content-Type, Accept\r\n"));
         QVERIFY(raw.contains("Access-Control-Max-Age: 3600\r\n"));
         QVERIFY(raw.endsWith("Content-Length: 0\r\nAccess-Control-Allow-Origin: *\r\n"
-                             "Access-Control-Allow-Methods: GET, PATCH, POST, HEAD, OPTIONS\r\n"
+                             "Access-Control-Allow-Methods: GET, PUT, POST, PATCH, HEAD, OPTIONS, DELETE\r\n"
                              "Access-Control-Allow-Headers: Content-Type, Accept\r\nAccess-Control-Max-Age: 3600\r\n"
                              "Content-Security-Policy: frame-ancestors 'none'\r\nX-Frame-Options: DENY\r\n"
                              "Connection: close\r\n\r\n"));
@@ -330,6 +329,13 @@ void TestNmosNode::httpLayer()
     {
         testsupport::HttpPeer peer(quint16(m_node->port()));
         const auto reply = peer.ask("POST /x-nmos/node/v1.3/self HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\n{}");
+        QCOMPARE(reply.status, 405);
+        QCOMPARE(reply.body, QByteArray(R"({"code":405,"debug":null,"error":"Method not allowed"})"));
+    }
+    // A method the node never serves is refused in the same words.
+    for (const QByteArray method : {QByteArray("PUT"), QByteArray("DELETE")}) {
+        testsupport::HttpPeer peer(quint16(m_node->port()));
+        const auto reply = peer.ask(method + " /x-nmos/node/v1.3/self HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n");
         QCOMPARE(reply.status, 405);
         QCOMPARE(reply.body, QByteArray(R"({"code":405,"debug":null,"error":"Method not allowed"})"));
     }
