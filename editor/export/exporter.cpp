@@ -11,6 +11,7 @@
 #include "editor/export/filmsidecars.h"
 #include "editor/export/passthrough.h"
 #include "editor/export/pictureconvert.h"
+#include "editor/export/picturefilelabel.h"
 #include "editor/export/subtitlestreams.h"
 #include "editor/render/backgroundrender.h"
 #include "editor/render/heldframes.h"
@@ -736,7 +737,8 @@ bool writePacket(AVRational base, AVStream *stream, AVFormatContext *muxer, AVPa
 // Sends one frame (or the flush) and writes what the encoder gives back;
 // kept, when given, receives a copy of each packet as the encoder made it.
 bool encodeAndWrite(AVCodecContext *codec, AVStream *stream, AVFormatContext *muxer, const AVFrame *frame,
-                    AVPacket *packet, QString *why, int64_t later = 0, std::vector<av::Packet> *kept = nullptr)
+                    AVPacket *packet, QString *why, int64_t later = 0, std::vector<av::Packet> *kept = nullptr,
+                    PictureFileLabel *label = nullptr)
 {
     int err = avcodec_send_frame(codec, frame);
     if (err < 0 && !(frame == nullptr && err == AVERROR_EOF)) {
@@ -753,6 +755,10 @@ bool encodeAndWrite(AVCodecContext *codec, AVStream *stream, AVFormatContext *mu
         }
         if (kept)
             kept->emplace_back(av_packet_clone(packet));
+        if (label && !label->label(packet)) {
+            *why = QStringLiteral("Encoding failed: the picture's header could not be labelled.");
+            return false;
+        }
         if (!writePacket(codec->time_base, stream, muxer, packet, why, later))
             return false;
     }
@@ -1753,8 +1759,12 @@ bool soundUnderCeiling(const Project &project, const EncodeSettings &s, const QS
                        double *gainDb, QString *note, std::vector<av::Packet> *encoded, std::atomic<int64_t> *mixed,
                        QString *why)
 {
-    constexpr int kTrials = 4;
+    constexpr int kTrials = 6;
     constexpr double kMarginDb = 0.1;
+    // A lowered sound lands this near under the ceiling: an encoder's peaks
+    // fall faster than its input (clipped sound), so the first step's
+    // figure gives away loudness the film keeps.
+    constexpr double kWindowDb = 0.45;
     constexpr double kKeptBytes = 64.0 * 1024 * 1024;
     *gainDb = 0;
     const bool keep = double(totalSamples) / 48000.0 * std::max(32, s.audioKbps) * 125.0 <= kKeptBytes;
@@ -1763,9 +1773,19 @@ bool soundUnderCeiling(const Project &project, const EncodeSettings &s, const QS
     double limit = kDeliveryCeilingDbtp;
     double peak = -100;
     bool ok = true;
+    // The nearest trials over and under the ceiling, by gain and peak.
+    struct Trial
+    {
+        double gainDb = 0;
+        double peak = 0;
+    };
+    std::optional<Trial> over;
+    std::optional<Trial> under;
+    std::vector<av::Packet> underPackets;
+    double tried = 0;
     int i = 0;
     for (; i < kTrials; ++i) {
-        const float gain = float(std::pow(10.0, *gainDb / 20.0));
+        const float gain = float(std::pow(10.0, tried / 20.0));
         encoded->clear();
         if (!makeExclusive(trial, why)
             || !writeSoundAlone(project, s, container, services, cancel, totalSamples, gain, i == 0 ? &heard : nullptr,
@@ -1778,18 +1798,38 @@ bool soundUnderCeiling(const Project &project, const EncodeSettings &s, const QS
         // A mix already over the ceiling was made so; the encoder adds nothing to it.
         if (i == 0)
             limit = std::max(limit, heard.ceilingDb());
-        if (peak <= limit)
-            break;
-        *gainDb -= peak - limit + kMarginDb;
+        if (peak <= limit) {
+            under = Trial{tried, peak};
+            underPackets = std::move(*encoded);
+            if (i == 0 || peak >= limit - kWindowDb)
+                break;
+        } else {
+            over = Trial{tried, peak};
+        }
+        if (!under) {
+            tried -= peak - limit + kMarginDb;
+        } else {
+            // Between the two, where the line through their peaks meets the
+            // middle of the window.
+            const double target = limit - kWindowDb / 2;
+            const double slope = (over->peak - under->peak) / (over->gainDb - under->gainDb);
+            const double step = slope > 0 ? (target - under->peak) / slope : 0;
+            const double span = over->gainDb - under->gainDb;
+            tried = under->gainDb + std::clamp(step, 0.1 * span, 0.9 * span);
+        }
     }
     QFile::remove(trial);
-    // After the last trial the gain changed again: those packets are not the film's.
-    if (!ok || i == kTrials)
+    if (!ok) {
         encoded->clear();
-    if (!ok)
         return false;
+    }
+    // The film takes the trial that kept under the ceiling, packets and all.
+    const Trial taken = under ? *under : *over;
+    *gainDb = taken.gainDb;
+    peak = taken.peak;
+    *encoded = std::move(underPackets);
     const QString encoder = audioCodecName(s.audioCodec);
-    if (i == kTrials)
+    if (!under)
         *note = QCoreApplication::translate("editor::Exporter",
                                             "The %1 sound peaks at %2 dBTP after the encoder, over the %3 dBTP "
                                             "ceiling, even %4 dB lower.")
@@ -2073,6 +2113,7 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
     const double fps = s.ntsc ? s.fps * 1000.0 / 1001.0 : s.fps;
     // The output runs as long as the sequence, at the output's own rate.
     const int64_t outFrames = std::max<int64_t>(1, int64_t(std::llround(total / projectFps * fps)));
+    PictureFileLabel pictureLabel(s.videoCodec(), picture ? video.codec->color_trc : AVCOL_TRC_UNSPECIFIED);
     {
         const bool sameRate = std::fabs(fps - projectFps) < 1e-6;
         const int64_t frames = picture && !sameRate ? outFrames : total;
@@ -2105,7 +2146,12 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
                 f->color_trc = video.codec->color_trc;
                 f->colorspace = video.codec->colorspace;
                 f->color_range = video.codec->color_range;
-                const bool ok = encodeAndWrite(video.codec.get(), video.stream, videoMuxer.get(), f, packet.get(), why);
+                if (!pictureLabel.prepare(f)) {
+                    pipeline.reset();
+                    return fail(QStringLiteral("Out of memory."));
+                }
+                const bool ok = encodeAndWrite(video.codec.get(), video.stream, videoMuxer.get(), f, packet.get(), why,
+                                               0, nullptr, &pictureLabel);
                 pipeline->release(i);
                 if (!ok) {
                     pipeline.reset();
@@ -2134,7 +2180,9 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
                                .arg(narrow.join(QStringLiteral("; "))));
         pipeline.reset();
     }
-    if (picture && !encodeAndWrite(video.codec.get(), video.stream, videoMuxer.get(), nullptr, packet.get(), why))
+    if (picture
+        && !encodeAndWrite(video.codec.get(), video.stream, videoMuxer.get(), nullptr, packet.get(), why, 0, nullptr,
+                           &pictureLabel))
         return fail(*why);
     if (sound && !writeFilmSound(totalSamples, true, true))
         return fail(cancel && cancel->load() ? kStopped : *why);

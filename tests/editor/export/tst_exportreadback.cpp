@@ -19,12 +19,15 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMap>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -38,14 +41,17 @@ namespace {
 constexpr int kSoundFrames = 50; // 2.000 s at 25 a second
 constexpr int kBeepFrames = 150;
 
+constexpr int kBarCount = 11;
+constexpr int kGreyBar = 10; // 40 % grey
+
 // Saturated bars, greys and a ramp: where BT.601 and BT.709 weights part.
 QImage colourBars(QSize size)
 {
     QImage picture(size, QImage::Format_RGB32);
     QPainter p(&picture);
-    const QColor bars[] = {QColor(255, 255, 255), QColor(255, 255, 0), QColor(0, 255, 255), QColor(0, 255, 0),
-                           QColor(255, 0, 255),   QColor(255, 0, 0),   QColor(0, 0, 255),   QColor(0, 215, 0),
-                           QColor(255, 23, 0),    QColor(40, 40, 40)};
+    const QColor bars[kBarCount] = {QColor(255, 255, 255), QColor(255, 255, 0), QColor(0, 255, 255),  QColor(0, 255, 0),
+                                    QColor(255, 0, 255),   QColor(255, 0, 0),   QColor(0, 0, 255),    QColor(0, 215, 0),
+                                    QColor(255, 23, 0),    QColor(40, 40, 40),  QColor(102, 102, 102)};
     const int n = int(std::size(bars));
     for (int i = 0; i < n; ++i)
         p.fillRect(QRect(i * size.width() / n, 0, size.width() / n + 1, size.height() * 2 / 3), bars[i]);
@@ -368,6 +374,96 @@ private slots:
         QVERIFY2(sampling.size() == 3 && sampling.count(sampling.constFirst()) == 3, qPrintable(figures));
     }
 
+    void pictureFilesSayWhatTheyHold_data()
+    {
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("OpenEXR") << "seq-exr"
+                                 << "exr";
+        QTest::newRow("DPX") << "seq-dpx"
+                             << "dpx";
+    }
+
+    // Colour bars as picture files, read by ImageMagick and by ffmpeg: an
+    // EXR holds the light of the 40 % grey (0.4 on the display's curve is
+    // 0.133) with BT.709 chromaticities; a DPX holds the display's codes and
+    // names them BT.709 (transfer and colorimetric code 6), not linear.
+    void pictureFilesSayWhatTheyHold()
+    {
+        QFETCH(QString, preset);
+        QFETCH(QString, suffix);
+        const QSize size(320, 180);
+        const Project project = testsupport::stillsOnTracks(size, {{m_dir.filePath("bars.png"), size}}, 1);
+        const QString folder = m_dir.filePath(preset);
+        QVERIFY(QDir().mkpath(folder));
+        EncodeSettings s = presetSettings(*findExportPreset(preset), project);
+        s.audioCodec = QStringLiteral("none");
+        s.path = folder + "/bars." + suffix;
+        QString message;
+        QVERIFY2(exportRun(project, s, nullptr, {}, &message), qPrintable(message));
+        const QString file = pictureSequenceName(s).replace("%06d", "000000");
+        const QPoint grey((kGreyBar * 2 + 1) * size.width() / (2 * kBarCount), size.height() / 3);
+
+        // ffmpeg's reading of the grey, as floats of each channel.
+        QProcess ffmpeg;
+        ffmpeg.start(testsupport::findProgram("ffmpeg"),
+                     {"-v", "error", "-i", file, "-vf", QStringLiteral("crop=1:1:%1:%2").arg(grey.x()).arg(grey.y()),
+                      "-pix_fmt", "gbrpf32le", "-f", "rawvideo", "-"});
+        QVERIFY(ffmpeg.waitForFinished(30000));
+        const QByteArray floats = ffmpeg.readAllStandardOutput();
+        QCOMPARE(floats.size(), qsizetype(3 * sizeof(float)));
+        float byFfmpeg[3];
+        std::memcpy(byFfmpeg, floats.constData(), sizeof byFfmpeg);
+        // ImageMagick's, of the picture as the file holds it.
+        QProcess magick;
+        magick.start("convert",
+                     {file, "-crop", QStringLiteral("1x1+%1+%2").arg(grey.x()).arg(grey.y()), "-format",
+                      "%[fx:r] %[fx:g] %[fx:b]", "info:"});
+        QVERIFY(magick.waitForFinished(30000));
+        const QStringList byMagick = QString::fromUtf8(magick.readAllStandardOutput()).split(QLatin1Char(' '));
+        QCOMPARE(byMagick.size(), 3);
+        QProcess identify;
+        identify.start("identify", {"-verbose", file});
+        QVERIFY(identify.waitForFinished(30000));
+        const QString described = QString::fromUtf8(identify.readAllStandardOutput());
+
+        const double held = suffix == QLatin1String("exr") ? 0.133 : 0.4;
+        for (int c = 0; c < 3; ++c) {
+            const QString both = QStringLiteral("%1 by ffmpeg, %2 by ImageMagick").arg(byFfmpeg[c]).arg(byMagick.at(c));
+            QVERIFY2(std::fabs(byFfmpeg[c] - held) <= 0.01 * held, qPrintable(both));
+            QVERIFY2(std::fabs(byMagick.at(c).toDouble() - held) <= 0.01 * held, qPrintable(both));
+        }
+        QFile read(file);
+        QVERIFY(read.open(QIODevice::ReadOnly));
+        if (suffix == QLatin1String("exr")) {
+            // The header's attributes as OpenEXR lays them out: name, type,
+            // size, value, up to an empty name.
+            const QByteArray header = read.read(4096);
+            QMap<QByteArray, QByteArray> attributes;
+            for (qsizetype at = 8; at < header.size() && header.at(at) != 0;) {
+                const QByteArray name = header.mid(at).left(header.indexOf('\0', at) - at);
+                const qsizetype typeAt = at + name.size() + 1;
+                const qsizetype sizeAt = header.indexOf('\0', typeAt) + 1;
+                quint32 length = 0;
+                std::memcpy(&length, header.constData() + sizeAt, 4);
+                attributes.insert(name, header.mid(sizeAt + 4, length));
+                at = sizeAt + 4 + length;
+            }
+            const QByteArray chromaticities = attributes.value("chromaticities");
+            QCOMPARE(chromaticities.size(), 32);
+            float xy[8];
+            std::memcpy(xy, chromaticities.constData(), sizeof xy);
+            const float bt709[8] = {0.64f, 0.33f, 0.30f, 0.60f, 0.15f, 0.06f, 0.3127f, 0.3290f};
+            for (int i = 0; i < 8; ++i)
+                QCOMPARE(xy[i], bt709[i]);
+            return;
+        }
+        const QByteArray header = read.read(804);
+        QCOMPARE(int(header.at(801)), 6); // transfer: ITU-R 709-4
+        QCOMPARE(int(header.at(802)), 6); // colorimetric: ITU-R 709-4
+        QVERIFY2(described.contains(QStringLiteral("transfer-characteristic: ITU-R709")), qPrintable(described));
+    }
+
     void soundEndsWithTheFilm_data()
     {
         QTest::addColumn<QString>("preset");
@@ -465,6 +561,11 @@ private slots:
         qInfo().noquote() << both;
         QVERIFY2(std::isfinite(peak), qPrintable(both));
         QVERIFY2(peak <= kDeliveryCeilingDbtp || message.contains(QLatin1String("over the")), qPrintable(both));
+        // Lowered for the encoder by what it needs: no more than half a dB
+        // of loudness given away (a lowering under that gives away less).
+        static const QRegularExpression lowered(QStringLiteral("The sound is ([0-9.]+) dB lower"));
+        if (const QRegularExpressionMatch m = lowered.match(message); m.hasMatch() && m.captured(1).toDouble() > 0.5)
+            QVERIFY2(peak >= kDeliveryCeilingDbtp - 0.5, qPrintable(both));
     }
 
     void picturesBeginBeforeTheSoundIsChecked_data()
