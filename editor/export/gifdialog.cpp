@@ -1,6 +1,7 @@
 #include "editor/export/gifdialog.h"
 
 #include "editor/render/renderer.h"
+#include "editor/subtitles/subtitledrawing.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -182,7 +183,9 @@ bool GifDialog::make(QString *why)
                 *why = tr("Stopped");
             return false;
         }
-        pictures << renderer.renderFrame(frames.at(i));
+        QImage picture = renderer.renderFrame(frames.at(i));
+        burnOpenSubtitles(picture, m_project, frames.at(i));
+        pictures << picture;
     }
     GifSettings settings;
     settings.delay = qMax(2, int(std::lround(100.0 / m_rate->value())));

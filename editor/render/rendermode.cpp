@@ -4,6 +4,7 @@
 #include "editor/render/batchline.h"
 #include "editor/render/jpegwriter.h"
 #include "editor/render/renderer.h"
+#include "editor/subtitles/subtitledrawing.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -27,7 +28,8 @@ int renderMode(const std::shared_ptr<const EditorContext> &context, const QStrin
     renderer.setSingleFrame(true);
     renderer.setMediaFolder(QFileInfo(projectPath).absolutePath());
     renderer.setProject(project);
-    const QImage picture = renderer.renderFrame(frame);
+    QImage picture = renderer.renderFrame(frame);
+    burnOpenSubtitles(picture, project, frame);
     // Written aside and moved into place, so a failed save leaves an
     // existing file under that name as it was.
     const QByteArray format = QFileInfo(picturePath).suffix().toLower().toLatin1();

@@ -367,4 +367,14 @@ void drawOpenSubtitles(QPainter &painter, const QRectF &rect, const Project &pro
     }
 }
 
+void burnOpenSubtitles(QImage &picture, const Project &project, qint64 frame)
+{
+    const bool any = std::any_of(project.subtitles.cbegin(), project.subtitles.cend(),
+                                 [](const SubtitleTrack &t) { return t.burnIn && !t.cues.isEmpty(); });
+    if (!any || picture.isNull())
+        return;
+    QPainter painter(&picture);
+    drawOpenSubtitles(painter, QRectF(picture.rect()), project, frame);
+}
+
 } // namespace editor

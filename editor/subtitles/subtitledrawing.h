@@ -25,5 +25,8 @@ QBrush wipeGradientBrush(const QColor &color, double x0, double x1, bool opaqueF
 // Burns the open tracks' cues of the open sequence at frame into a picture
 // filling rect: what an export shows.
 void drawOpenSubtitles(QPainter &painter, const QRectF &rect, const Project &project, qint64 frame);
+// The same burnt into a picture of the whole frame: a still or a GIF of
+// the film shows the captions its export burns in.
+void burnOpenSubtitles(QImage &picture, const Project &project, qint64 frame);
 
 } // namespace editor

@@ -1,10 +1,12 @@
 // Open captions in an exported film, read back by FFmpeg.
 #include "editor/export/exporter.h"
+#include "editor/render/rendermode.h"
 #include "editor/subtitles/ebustl.h"
 #include "tests/support/handstl.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/readwords.h"
 
+#include <QFile>
 #include <QFontMetricsF>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -117,6 +119,50 @@ private slots:
             qPrintable(
                 QStringLiteral("rows %1-%2, band %3-%4").arg(lit.top()).arg(lit.bottom()).arg(b.top).arg(b.bottom)));
         QVERIFY(qAbs(lit.center().x() - kW / 2) <= 4);
+    }
+
+    void stillShowsTheFilmsCaptions_data()
+    {
+        QTest::addColumn<int>("frame");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("bottom cue, PNG") << 12 << "png";
+        QTest::newRow("top cue, JPEG") << 20 << "jpg";
+        QTest::newRow("no cue") << 5 << "png";
+    }
+
+    // "--render still --at N" draws frame N as the film shows it: its open
+    // captions where the export burns them, as ffmpeg decodes both.
+    void stillShowsTheFilmsCaptions()
+    {
+        QFETCH(int, frame);
+        QFETCH(QString, suffix);
+        const QString projectPath = m_dir.filePath(QStringLiteral("still.jorvedit"));
+        QFile file(projectPath);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(m_project.writeDocument()) > 0);
+        file.close();
+        const QString still = m_dir.filePath(QStringLiteral("still %1.%2").arg(frame).arg(suffix));
+        QCOMPARE(renderMode({}, projectPath, still, QString::number(frame)), 0);
+        QProcess ff;
+        ff.start(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-nostdin", "-i", still, "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+        QVERIFY(ff.waitForFinished(60000));
+        const QByteArray plane = ff.readAllStandardOutput();
+        QCOMPARE(plane.size(), qsizetype(kW) * kH);
+        const QRect lit = litRectOf(reinterpret_cast<const uchar *>(plane.constData()), 100);
+        const QRect exported = litRect(frame, 100);
+        const QString both = QStringLiteral("still (%1,%2 %3x%4), film (%5,%6 %7x%8)")
+                                 .arg(lit.x())
+                                 .arg(lit.y())
+                                 .arg(lit.width())
+                                 .arg(lit.height())
+                                 .arg(exported.x())
+                                 .arg(exported.y())
+                                 .arg(exported.width())
+                                 .arg(exported.height());
+        QCOMPARE(lit.isNull(), exported.isNull());
+        QVERIFY2(std::abs(lit.left() - exported.left()) <= 2 && std::abs(lit.right() - exported.right()) <= 2
+                     && std::abs(lit.top() - exported.top()) <= 2 && std::abs(lit.bottom() - exported.bottom()) <= 2,
+                 qPrintable(both));
     }
 
     // A cumulative EBU STL set written byte by byte: each row comes in at its
@@ -244,7 +290,10 @@ private:
     }
     QRect litRect(int frame, int threshold) const
     {
-        const uchar *plane = reinterpret_cast<const uchar *>(m_luma.constData()) + qsizetype(frame) * kW * kH;
+        return litRectOf(reinterpret_cast<const uchar *>(m_luma.constData()) + qsizetype(frame) * kW * kH, threshold);
+    }
+    static QRect litRectOf(const uchar *plane, int threshold)
+    {
         QRect r;
         for (int y = 0; y < kH; ++y) {
             for (int x = 0; x < kW; ++x) {
