@@ -562,13 +562,13 @@ void TestMarketplaceWindow::outsideNamesShownAsText()
     auto *status = w.findChild<QLabel *>("status");
     QVERIFY(status);
     QVERIFY2(status->text().startsWith(name), qPrintable(status->text()));
-    QCOMPARE(status->textFormat(), Qt::PlainText);
     const QImage shown = status->grab().toImage();
     QCOMPARE(testsupport::inkPixels(shown, shown.rect(), Qt::red, 60), 0);
     const QImage large = shown.scaled(shown.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const QColor ink = shown.pixelColor(0, 0).lightness() > 128 ? Qt::black : Qt::white;
     const QString reading = testsupport::readInk(large, large.rect(), ink, QStringLiteral("eng"), large.height(), 110);
     QVERIFY2(testsupport::readsAs(reading, words), qPrintable(reading));
+    QCOMPARE(status->textFormat(), Qt::PlainText);
 }
 
 QTEST_MAIN(TestMarketplaceWindow)

@@ -13,6 +13,7 @@
 #include "tests/support/keywalk.h"
 #include "tests/support/mospeer.h"
 #include "tests/support/shownwidgets.h"
+#include "tests/support/wordreader.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,6 +22,7 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -31,6 +33,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -161,6 +164,8 @@ private slots:
     void unknownWordsKept();
     void editorApprovalAndSystemStories();
     void mosLinkPage();
+    void mosSystemNamedInMarkup_data();
+    void mosSystemNamedInMarkup();
     void mosSystemsNamed();
     void newsroomGoneBeforeItsServer();
     void headlinesPage();
@@ -1019,6 +1024,55 @@ void TestNewsroomWindow::mosSystemsNamed()
     QCOMPARE(log->item(0, 1)->text(), QStringLiteral("127.0.0.1"));
     QCOMPARE(log->item(0, 2)->text(), QStringLiteral("refused"));
     on->setChecked(false);
+}
+
+void TestNewsroomWindow::mosSystemNamedInMarkup_data()
+{
+    QTest::addColumn<QString>("ncsId"); // as the system sends it, %1 a red picture on the local disk
+    QTest::addColumn<QString>("words");
+    QTest::newRow("a local picture") << "&lt;img src=&quot;%1&quot; width=300&gt;"
+                                     << "width=300";
+    QTest::newRow("a red notice") << "&lt;font color=red size=6&gt;Licence expired&lt;/font&gt;"
+                                  << "font color";
+}
+
+// A newsroom system that names itself in markup is named as its characters
+// on the MOS page: no picture from the disk, no notice of its own.
+void TestNewsroomWindow::mosSystemNamedInMarkup()
+{
+    QFETCH(QString, ncsId);
+    QFETCH(QString, words);
+    QTemporaryDir dir;
+    QImage red(300, 200, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString picture = dir.filePath(QStringLiteral("local.png"));
+    QVERIFY(red.save(picture));
+    if (ncsId.contains(QLatin1String("%1")))
+        ncsId = ncsId.arg(picture);
+    Studio s;
+    s.window->showPage(NewsroomWindow::MosPage);
+    auto *state = s.window->findChild<QLabel *>(QStringLiteral("mosState"));
+    const int free = testsupport::freeMosPortPair();
+    s.window->findChild<QSpinBox *>(QStringLiteral("mosPort"))->setValue(free);
+    s.window->findChild<QCheckBox *>(QStringLiteral("mosOn"))->setChecked(true);
+    QVERIFY(s.mos.isListening());
+    testsupport::MosPeer peer;
+    QVERIFY(peer.connectTo(free));
+    peer.send(testsupport::MosPeer::message(ncsId, QStringLiteral("<heartbeat/>")));
+    QCOMPARE(peer.replies(1).size(), 1);
+    s.window->refreshAll();
+    const QString named = QString(ncsId)
+                              .replace(QLatin1String("&lt;"), QLatin1String("<"))
+                              .replace(QLatin1String("&gt;"), QLatin1String(">"))
+                              .replace(QLatin1String("&quot;"), QLatin1String("\""));
+    QVERIFY2(state->text().endsWith(QStringLiteral("(%1)").arg(named)), qPrintable(state->text()));
+    const QImage shown = state->grab().toImage();
+    QCOMPARE(testsupport::inkPixels(shown, shown.rect(), Qt::red, 60), 0);
+    const QImage large = shown.scaled(shown.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QString reading =
+        testsupport::readInk(large, large.rect(), QColor(0x28, 0xc8, 0x64), QStringLiteral("eng"), large.height(), 110);
+    QVERIFY2(testsupport::readsAs(reading, words), qPrintable(reading));
+    QCOMPARE(state->textFormat(), Qt::PlainText);
 }
 
 void TestNewsroomWindow::mosLinkPage()
