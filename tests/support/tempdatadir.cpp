@@ -1,6 +1,7 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace testsupport {
 
@@ -19,6 +20,15 @@ QString TempDataDir::subdir(const QString &name) const
 {
     QDir(m_dir.path()).mkpath(name);
     return m_dir.filePath(name);
+}
+
+QString TempDataDir::blockedPath(const QString &name) const
+{
+    const QString file = m_dir.filePath(QStringLiteral("a file, not a folder"));
+    QFile plain(file);
+    if (!plain.exists() && plain.open(QIODevice::WriteOnly))
+        plain.write("x");
+    return file + QLatin1Char('/') + name;
 }
 
 } // namespace testsupport

@@ -16,6 +16,9 @@ public:
     QString filePath(const QString &name) const { return m_dir.filePath(name); }
     // Creates (if needed) and returns a subfolder.
     QString subdir(const QString &name) const;
+    // A path under a plain file of the folder: no folder can be made there,
+    // not even by root, so nothing is written outside the folder.
+    QString blockedPath(const QString &name) const;
 
 private:
     QTemporaryDir m_dir;

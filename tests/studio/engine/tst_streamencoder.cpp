@@ -779,7 +779,7 @@ private slots:
     {
         StreamEncoder enc(toneSource());
         SignalLog spy(&enc, SignalLog::States);
-        EncoderSettings s = oneDestination("bad", "/nonexistent-folder-\x01/x.unknownext", QSize(320, 240));
+        EncoderSettings s = oneDestination("bad", m_dir.blockedPath("x.unknownext"), QSize(320, 240));
         enc.start(s);
         QTRY_VERIFY_WITH_TIMEOUT(enc.state() == StreamEncoder::Failed, 10000);
         QTRY_COMPARE(spy.size(), 2);

@@ -217,10 +217,11 @@ void TestMasterControlWindow::csvBytes()
 
 void TestMasterControlWindow::unwritableFileIsReported()
 {
+    testsupport::TempDataDir home;
     MasterControlWindow w;
     w.addLogEntry(QStringLiteral("x"));
     QString why;
-    QVERIFY(!w.writeLog(QStringLiteral("/nonexistent-folder/as-run.csv"), &why));
+    QVERIFY(!w.writeLog(home.blockedPath(QStringLiteral("as-run.csv")), &why));
     QVERIFY(!why.isEmpty());
 }
 

@@ -159,8 +159,9 @@ void TestSettingsDialogApply::settingsPagesArePictures()
         QCOMPARE(reader.format(), QByteArray("png"));
         QVERIFY2(reader.size().width() >= 200, qPrintable(file));
     }
-    QVERIFY(!s.w->restartArea()->writeSettingsScreenshots(QStringLiteral("/nonexistent/folder/x.png"), &why));
-    QVERIFY(why.contains(QStringLiteral("/nonexistent/folder/x.png")));
+    const QString blocked = s.dir.blockedPath(QStringLiteral("x.png"));
+    QVERIFY(!s.w->restartArea()->writeSettingsScreenshots(blocked, &why));
+    QVERIFY(why.contains(blocked));
 }
 
 void TestSettingsDialogApply::restartKeepsItsOptions_data()
