@@ -315,7 +315,16 @@ bool Team::saveTeam(const QList<Member> &members, const QMap<int, int> &table, c
 {
     if (m_folder.isEmpty() || !can(CanManageTeam))
         return false;
-    QJsonObject team = readJsonFile(path(QStringLiteral("team.json")));
+    // Written against the team as this editor last read it: another owner's
+    // change since then is read and shown, never written over.
+    QByteArray bytes;
+    readFolderFile(path(QStringLiteral("team.json")), kMaxJsonBytes, &bytes);
+    if (contentKey(bytes) != m_teamKey) {
+        readTeam();
+        emit changed();
+        return false;
+    }
+    QJsonObject team = QJsonDocument::fromJson(bytes).object();
     QJsonArray list;
     for (const Member &m : members) {
         const QString name = m.name.trimmed();
@@ -342,6 +351,7 @@ void Team::readTeam()
         return;
     QByteArray bytes;
     m_reads->files.read(path(QStringLiteral("team.json")), kMaxJsonBytes, &bytes);
+    m_teamKey = contentKey(bytes);
     const QJsonObject team = QJsonDocument::fromJson(bytes).object();
     // The lock is read on its own each time; a word here tells what it is when it cannot be.
     for (const QString &name : {kLockFile, kLockGuard}) {

@@ -140,7 +140,10 @@ public:
 
     void setProject(const QString &projectPath);
     bool startTeam(const QString &projectPath);
+    // False, writing nothing, also when team.json changed since this editor last read it.
     bool saveTeam(const QList<Member> &members, const QMap<int, int> &table, const QString &mediaRoot);
+    // What team.json held when this editor last read it, told apart by content.
+    const QByteArray &teamKey() const { return m_teamKey; }
 
     Role role() const;
     static QString roleName(Role role);
@@ -272,6 +275,7 @@ private:
     // the last content of another's save it was told of.
     QByteArray m_basedOn;
     QByteArray m_toldOf;
+    QByteArray m_teamKey;
     mutable TeamLockWatch m_lockWatch;
     mutable qint64 m_silentMs = 0;
     std::unique_ptr<Reads> m_reads;

@@ -656,6 +656,8 @@ void ReviewPanel::refreshTeam()
     // or another project, shows the team as stored.
     const bool own = !m_savingTeam && m_team->folder() == m_shownFolder;
     m_shownFolder = m_team->folder();
+    // Whether the table shows the team as stored now, with no edit of the user's kept over it.
+    bool asStored = true;
     if (!own || (!m_members->typing() && memberRows() == m_shownMembers)) {
         m_members->setRowCount(0);
         for (const Team::Member &member : m_team->members()) {
@@ -670,6 +672,8 @@ void ReviewPanel::refreshTeam()
             m_members->setCellWidget(row, 1, box);
         }
         m_shownMembers = memberRows();
+    } else {
+        asStored = false;
     }
     if (!own || gridBits() == m_shownGrid) {
         for (int r = 0; r < 4; ++r) {
@@ -685,12 +689,18 @@ void ReviewPanel::refreshTeam()
             }
         }
         m_shownGrid = gridBits();
+    } else {
+        asStored = false;
     }
     if (!m_mediaField->hasFocus() && (!own || m_mediaField->text() == m_shownMedia)) {
         m_mediaField->setText(QDir::toNativeSeparators(m_team->mediaRoot()));
         m_shownMedia = m_mediaField->text();
+    } else if (m_mediaField->text() != m_shownMedia) {
+        asStored = false;
     }
     m_mediaField->setEnabled(manage);
+    if (asStored)
+        m_shownTeam = m_team->teamKey();
 }
 
 QList<QPair<QString, int>> ReviewPanel::memberRows() const
@@ -748,10 +758,31 @@ void ReviewPanel::saveTeamTable()
     const QList<int> bits = gridBits();
     for (int r = 0; r < bits.size(); ++r)
         table.insert(r, bits.at(r));
-    // The save's own refresh shows the team as stored, the user's rows in it.
-    const QScopedValueRollback saving(m_savingTeam, true);
-    if (!m_team->saveTeam(members, table, QDir::fromNativeSeparators(m_mediaField->text().trimmed())))
+    // The user's change is made to the team as it was shown: another owner's
+    // change since then is shown instead, never written over.
+    const QString changed = tr("Someone else changed the team since it was shown here: the team is shown as they "
+                               "saved it. Make your change again.");
+    if (m_team->teamKey() != m_shownTeam) {
+        m_shownFolder.clear();
+        refreshTeam();
+        tell(tr("Team"), changed);
+        return;
+    }
+    bool saved = false;
+    {
+        // The save's own refresh shows the team as stored, the user's rows in it.
+        const QScopedValueRollback saving(m_savingTeam, true);
+        saved = m_team->saveTeam(members, table, QDir::fromNativeSeparators(m_mediaField->text().trimmed()));
+    }
+    if (saved)
+        return;
+    if (!m_team->can(Team::CanManageTeam)) {
         tell(tr("Team"), tr("Only the owner can change the team."));
+        return;
+    }
+    m_shownFolder.clear();
+    refreshTeam();
+    tell(tr("Team"), changed);
 }
 
 void ReviewPanel::toggleEditing()

@@ -119,6 +119,8 @@ private:
     QList<int> m_shownGrid;
     QString m_shownMedia;
     bool m_savingTeam = false;
+    // team.json as the Team tab last showed it whole, without edits of the user's.
+    QByteArray m_shownTeam;
 
     QStackedWidget *m_stack = nullptr;
     WrapButton *m_startButton = nullptr;

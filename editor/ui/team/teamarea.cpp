@@ -252,7 +252,11 @@ void TeamArea::followProject()
         // Only a write of this window's is its own save: the title goes clean at other times too.
         if (!m_reloading && std::exchange(m_saving, false)) {
             m_team->setLastOwnSave(QDateTime::currentDateTimeUtc());
-            m_team->projectRead(project().writeDocument());
+            // The file holds this window's work only when it says what the window holds.
+            const QByteArray document = project().writeDocument();
+            QByteArray onDisk;
+            if (readRegularFile(path, MaxProjectDocumentBytes, &onDisk) && onDisk == document)
+                m_team->projectRead(document);
         }
     } else {
         m_team->setProject(path);

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QInputDialog>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -199,6 +200,8 @@ private slots:
     void theHeartbeatKeepsWhatIsNotSaved();
     void aRowTakenBackShowsTheTeamAgain();
     void keysGreyWithNothingToActOn();
+    void anotherOwnersChangeIsNotWrittenOver_data();
+    void anotherOwnersChangeIsNotWrittenOver();
     void aVersionsOutsideMediaIsNeverOpened_data();
     void aVersionsOutsideMediaIsNeverOpened();
     void theTabsStandWhole_data();
@@ -583,6 +586,47 @@ void TstReviewPanel::keysGreyWithNothingToActOn()
     QVERIFY(members && members->rowCount() > 0);
     members->setCurrentCell(0, 0);
     QVERIFY(state().contains(QStringLiteral("Remove the chosen person=1")));
+}
+
+void TstReviewPanel::anotherOwnersChangeIsNotWrittenOver_data()
+{
+    // Whether this editor has read the other owner's team.json when the user saves.
+    QTest::addColumn<bool>("readFirst");
+    QTest::newRow("read before the save") << true;
+    QTest::newRow("written the moment before the save") << false;
+}
+
+// Aram makes Lilit a reviewer in the table; meanwhile another owner adds
+// Nora and saves the team. Aram's save writes nothing over it: the table
+// shows the team as stored, and Aram is told to make his change again.
+void TstReviewPanel::anotherOwnersChangeIsNotWrittenOver()
+{
+    QFETCH(bool, readFirst);
+    Beating p;
+    QCOMPARE(p.rows(), QStringList({"Aram:Owner", "Lilit:Editor"}));
+    qobject_cast<QComboBox *>(p.members->cellWidget(1, 1))->setCurrentIndex(int(Team::Role::Reviewer));
+    QSignalSpy changed(&p.team, &Team::changed);
+    writeTeam(p.film, {QStringLiteral("Aram"), QStringLiteral("owner"), QStringLiteral("Lilit"), QStringLiteral("editor"),
+                       QStringLiteral("Nora"), QStringLiteral("reviewer")});
+    if (readFirst) {
+        QVERIFY(changed.wait(10000));
+        // The user's unsaved edit stays in the table meanwhile.
+        QCOMPARE(p.rows(), QStringList({"Aram:Owner", "Lilit:Reviewer"}));
+    }
+    p.panel->saveTeamTable();
+    QVERIFY2(!p.asked.isEmpty() && p.asked.last().startsWith(QStringLiteral("Someone else changed the team")),
+             qPrintable(p.asked.value(p.asked.size() - 1)));
+    const QJsonArray stored =
+        Team::readJsonFile(p.folder + QStringLiteral("/team.json")).value(QStringLiteral("members")).toArray();
+    QCOMPARE(stored.size(), 3);
+    QCOMPARE(stored.at(1).toObject().value(QStringLiteral("role")).toString(), QStringLiteral("editor"));
+    QCOMPARE(p.rows(), QStringList({"Aram:Owner", "Lilit:Editor", "Nora:Reviewer"}));
+    // Made again on the team as stored, the change goes through.
+    qobject_cast<QComboBox *>(p.members->cellWidget(1, 1))->setCurrentIndex(int(Team::Role::Reviewer));
+    const int told = int(p.asked.size());
+    p.panel->saveTeamTable();
+    QCOMPARE(int(p.asked.size()), told);
+    QCOMPARE(p.stored(), QStringList({"Aram:Owner", "Lilit:Reviewer", "Nora:Reviewer"}));
 }
 
 void TstReviewPanel::aVersionsOutsideMediaIsNeverOpened_data()
