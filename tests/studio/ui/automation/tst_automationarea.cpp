@@ -5,12 +5,17 @@
 
 #include "studio/model/studioclock.h"
 #include "studio/sources/capturehub.h"
+#include "studio/sources/sourceids.h"
 #include "studio/ui/automation/directorwindow.h"
 #include "studio/ui/automation/playlistwindow.h"
 #include "studio/ui/automation/schedulewindow.h"
+#include "tests/support/loadbound.h"
+#include "tests/support/mediafixtures.h"
 #include "tests/support/studioareaservices.h"
 
+#include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -93,6 +98,8 @@ private slots:
     void calendarEventsRun_data();
     void calendarEventsRun();
     void calendarNamesScenesAndIntros();
+    void playlistGoesOnFromABrokenFile_data();
+    void playlistGoesOnFromABrokenFile();
 };
 
 void TestAutomationArea::directorSeesTheDeskAndTheScenes()
@@ -239,6 +246,50 @@ void TestAutomationArea::calendarNamesScenesAndIntros()
     stop.kind = CalendarEvent::Kind::StopPlaylist;
     s.area->runCalendarEvent(stop);
     QVERIFY(!s.playlist.running());
+}
+
+void TestAutomationArea::playlistGoesOnFromABrokenFile_data()
+{
+    QTest::addColumn<double>("share"); // of the film's bytes left
+    QTest::newRow("cut at half its bytes") << 0.5;
+    QTest::newRow("not a film") << 0.0;
+}
+
+// A scene's film that plays once and breaks off has nothing more to show:
+// the playlist's scene ends with it, whatever length the film claims.
+void TestAutomationArea::playlistGoesOnFromABrokenFile()
+{
+    QFETCH(double, share);
+    QTemporaryDir dir;
+    const QString whole = dir.filePath(QStringLiteral("whole.mp4"));
+    if (!testsupport::runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                 QStringLiteral("color=c=green:s=160x90:r=25:d=6"), QStringLiteral("-c:v"),
+                                 QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                                 QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-movflags"),
+                                 QStringLiteral("+faststart"), whole}))
+        QSKIP("ffmpeg is needed");
+    const QString film = dir.filePath(QStringLiteral("film.mp4"));
+    {
+        QFile in(whole);
+        QFile out(film);
+        QVERIFY(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+        const QByteArray bytes = in.readAll();
+        out.write(share > 0 ? bytes.left(qsizetype(bytes.size() * share)) : QByteArray(4096, 'x'));
+    }
+    Stub s;
+    Source layer;
+    layer.kind = int(SourceKind::VideoFile);
+    layer.path = film;
+    layer.visible = true;
+    s.scenes[0].sources.append(layer);
+    const QString id = sourceCaptureId(layer);
+    s.hub.setPlayOnceIds({id});
+    s.hub.setWanted({id});
+    QTRY_VERIFY_WITH_TIMEOUT(s.hub.videoState(id).end != VideoEnd::None, testsupport::boundUnderLoad(10000));
+    if (share > 0)
+        QVERIFY(s.hub.videoState(id).duration - s.hub.videoState(id).position > 2000); // it claims more
+    QCOMPARE(s.playlist.videoRemaining(s.scenes[0].id), qint64(0));
+    s.hub.setWanted({});
 }
 
 QTEST_MAIN(TestAutomationArea)
