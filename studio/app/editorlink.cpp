@@ -257,10 +257,16 @@ QString writeMontageProject(const QString &recording, const QString &title, cons
 {
     const QFileInfo info(recording);
     const QString project = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".jorvedit");
-    if (const QString holder = teamLockHolder(project); !holder.isEmpty()) {
-        if (why)
-            *why = QCoreApplication::translate("EditorLink", "%1 is editing %2 with the team: it was not written over.")
-                       .arg(holder, QDir::toNativeSeparators(project));
+    // A team's project is its members' work, whoever holds the lock now: the montage never read it.
+    if (isTeamProject(project)) {
+        if (why) {
+            const QString holder = teamLockHolder(project);
+            *why = holder.isEmpty()
+                ? QCoreApplication::translate("EditorLink", "%1 is a team's project: it was not written over.")
+                      .arg(QDir::toNativeSeparators(project))
+                : QCoreApplication::translate("EditorLink", "%1 is editing %2 with the team: it was not written over.")
+                      .arg(holder, QDir::toNativeSeparators(project));
+        }
         return {};
     }
     const QByteArray bytes = QJsonDocument(montageProject(recording, title, size, fps, durationUs)).toJson(QJsonDocument::Indented);

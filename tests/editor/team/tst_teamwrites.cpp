@@ -99,8 +99,6 @@ void TstTeamWrites::noWriteOverTheHolder()
     }
     const bool held = lockAge >= 0 && lockAge < 120;
     const bool read = target == own;
-    if (target == studioProject && !held)
-        QEXPECT_FAIL("", "the studio's montage still writes over a team's project nobody holds", Abort);
     QCOMPARE(written, read && !held);
     if (written) {
         QVERIFY(bytesOf(target) != before);
