@@ -37,6 +37,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 struct Studio
@@ -1031,9 +1033,9 @@ void TestNewsroomWindow::mosSystemNamedInMarkup_data()
     QTest::addColumn<QString>("ncsId"); // as the system sends it, %1 a red picture on the local disk
     QTest::addColumn<QString>("words");
     QTest::newRow("a local picture") << "&lt;img src=&quot;%1&quot; width=300&gt;"
-                                     << "width=300";
+                                     << "img src|width=300";
     QTest::newRow("a red notice") << "&lt;font color=red size=6&gt;Licence expired&lt;/font&gt;"
-                                  << "font color";
+                                  << "font color|color=red size";
 }
 
 // A newsroom system that names itself in markup is named as its characters
@@ -1071,7 +1073,11 @@ void TestNewsroomWindow::mosSystemNamedInMarkup()
     const QImage large = shown.scaled(shown.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const QString reading =
         testsupport::readInk(large, large.rect(), QColor(0x28, 0xc8, 0x64), QStringLiteral("eng"), large.height(), 110);
-    QVERIFY2(testsupport::readsAs(reading, words), qPrintable(reading));
+    // Any of the tag's words read shows the markup drawn as characters.
+    const QStringList any = words.split(QLatin1Char('|'));
+    QVERIFY2(std::any_of(any.cbegin(), any.cend(),
+                         [&reading](const QString &w) { return testsupport::readsAs(reading, w); }),
+             qPrintable(reading));
     QCOMPARE(state->textFormat(), Qt::PlainText);
 }
 

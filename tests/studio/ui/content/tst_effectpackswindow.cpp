@@ -1,13 +1,18 @@
 #include "studio/app/sealedpack.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/content/effectpackswindow.h"
+#include "tests/support/wordreader.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -49,6 +54,8 @@ private slots:
     void editorOnlyPackCannotApply();
     void sameFileNameKeepsBothPacks();
     void applyGoesThroughTheOwner();
+    void packNamedInMarkup_data();
+    void packNamedInMarkup();
 };
 
 void TestEffectPacksWindow::emptyListCannotApply()
@@ -119,6 +126,45 @@ void TestEffectPacksWindow::applyGoesThroughTheOwner()
     QCOMPARE(w.status(), QStringLiteral("There is no scene in Preview."));
     QCOMPARE(applied.size(), 2);
     QVERIFY(!w.applyRow(5));
+}
+
+void TestEffectPacksWindow::packNamedInMarkup_data()
+{
+    QTest::addColumn<QString>("name"); // %1 is a red picture on the local disk
+    QTest::addColumn<QString>("words");
+    QTest::newRow("a local picture") << "<img src=\"%1\" width=300>"
+                                     << "img src|width=300";
+    QTest::newRow("a red notice") << "<font color=red size=6>Licence expired</font>"
+                                  << "font color|color=red size";
+}
+
+// A pack named in markup is named as its characters in the status line: no
+// picture from the disk, no notice of its own.
+void TestEffectPacksWindow::packNamedInMarkup()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, words);
+    Studio s;
+    QImage red(300, 200, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString picture = QDir(s.outside.path()).filePath(QStringLiteral("local.png"));
+    QVERIFY(red.save(picture));
+    if (name.contains(QLatin1String("%1")))
+        name = name.arg(picture);
+    EffectPacksWindow w(s.context);
+    QVERIFY(w.addPackFile(s.pack("named.jvpxf", {{"name", name}, {"fx", QJsonObject{{"key", "#00ff00"}}}})));
+    QCOMPARE(w.status(), name + QStringLiteral(" is added."));
+    auto *status = w.findChild<QLabel *>(QStringLiteral("effectPacksStatus"));
+    const QImage shown = status->grab().toImage();
+    QCOMPARE(testsupport::inkPixels(shown, shown.rect(), Qt::red, 60), 0);
+    const QImage large = shown.scaled(shown.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QString reading =
+        testsupport::readInk(large, large.rect(), QColor(0x14, 0xc8, 0x5a), QStringLiteral("eng"), large.height(), 110);
+    // Any of the tag's words read shows the markup drawn as characters.
+    const QStringList any = words.split(QLatin1Char('|'));
+    QVERIFY2(std::any_of(any.cbegin(), any.cend(),
+                         [&reading](const QString &w) { return testsupport::readsAs(reading, w); }),
+             qPrintable(reading));
 }
 
 QTEST_MAIN(TestEffectPacksWindow)
