@@ -214,6 +214,7 @@ private slots:
         QTest::newRow("proxy of a phone's uneven 30") << "30" << true << 0 << 0 << false;
         QTest::newRow("export 29.97 of a 30 sequence") << "30000/1001" << false << 30 << 30 << true;
         QTest::newRow("export 23.976 of a 24 sequence") << "24000/1001" << false << 24 << 24 << true;
+        QTest::newRow("export 59.94 of a 60 sequence") << "60000/1001" << false << 60 << 60 << true;
         QTest::newRow("export 50 of a 25 sequence") << "25" << false << 25 << 50 << false;
         QTest::newRow("export 30 of a 25 sequence") << "25" << false << 25 << 30 << false;
     }
@@ -278,6 +279,9 @@ private slots:
         }
         QVERIFY2(differ == 0,
                  qPrintable(QStringLiteral("%1 of %2 frames differ; %3").arg(differ).arg(out.size()).arg(first)));
+        // A film of the whole source ends on its last frame, not on the one before it again.
+        if (sequence != 0)
+            QCOMPARE(out.constLast().number, shown.constLast().number);
     }
 
     // A clip whose rate is near the film's (1000/1001 of it, or a phone's
