@@ -2113,7 +2113,7 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
     const double fps = s.ntsc ? s.fps * 1000.0 / 1001.0 : s.fps;
     // The output runs as long as the sequence, at the output's own rate.
     const int64_t outFrames = std::max<int64_t>(1, int64_t(std::llround(total / projectFps * fps)));
-    PictureFileLabel pictureLabel(s.videoCodec(), picture ? video.codec->color_trc : AVCOL_TRC_UNSPECIFIED);
+    PictureFileLabel pictureLabel(s.videoCodec());
     {
         const bool sameRate = std::fabs(fps - projectFps) < 1e-6;
         const int64_t frames = picture && !sameRate ? outFrames : total;

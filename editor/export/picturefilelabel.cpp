@@ -20,30 +20,15 @@ constexpr int kGridSteps = 4096;
 constexpr int kDpxTransferAt = 801;
 constexpr int kDpxColorimetricAt = 802;
 constexpr quint8 kDpxItu709 = 6;
-constexpr quint8 kDpxUserDefined = 0;
 // One OpenEXR scan-line chunk holds this many lines, by compression code.
 constexpr int kExrLinesPerChunk[] = {1, 1, 1, 16, 32, 16, 32, 32, 32, 256};
 // x, y of red, green, blue and white.
 constexpr float kBt709Chromaticities[] = {0.64f, 0.33f, 0.30f, 0.60f, 0.15f, 0.06f, 0.3127f, 0.3290f};
-constexpr float kBt2020Chromaticities[] = {0.708f, 0.292f, 0.170f, 0.797f, 0.131f, 0.046f, 0.3127f, 0.3290f};
-// PQ's linear light is in cd/m2; EXR's 1.0 stands for 100 of them.
-constexpr double kPqNitsPerUnit = 100.0;
 
-// The light of a code under the transfer: the display's sRGB curve for
-// SDR pictures, which hold what a screen shows; PQ in units of 100 cd/m2;
-// HLG's scene light.
-double linearLight(double v, AVColorTransferCharacteristic transfer)
+// The light of a display code: the pictures of a sequence hold what a
+// screen shows, on its sRGB curve.
+double linearLight(double v)
 {
-    if (transfer == AVCOL_TRC_SMPTE2084) {
-        constexpr double m1 = 2610.0 / 16384, m2 = 2523.0 / 4096 * 128, c1 = 3424.0 / 4096,
-                         c2 = 2413.0 / 4096 * 32, c3 = 2392.0 / 4096 * 32;
-        const double p = std::pow(std::max(v, 0.0), 1 / m2);
-        return std::pow(std::max(p - c1, 0.0) / (c2 - c3 * p), 1 / m1) * 10000.0 / kPqNitsPerUnit;
-    }
-    if (transfer == AVCOL_TRC_ARIB_STD_B67) {
-        constexpr double a = 0.17883277, b = 0.28466892, c = 0.55991073;
-        return v <= 0.5 ? v * v / 3 : (std::exp((v - c) / a) + b) / 12;
-    }
     return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
 }
 
@@ -131,25 +116,19 @@ bool labelDpx(AVPacket *packet, quint8 code)
 
 } // namespace
 
-PictureFileLabel::PictureFileLabel(const QString &codecKey, AVColorTransferCharacteristic transfer)
-    : m_transfer(transfer)
+PictureFileLabel::PictureFileLabel(const QString &codecKey)
 {
     if (codecKey == QLatin1String("exr")) {
         m_kind = Kind::Exr;
         m_linear = std::make_unique<float[]>(kGridSteps + 1);
         for (int i = 0; i <= kGridSteps; ++i)
-            m_linear[i] = float(linearLight(double(i) / kGridSteps, transfer));
+            m_linear[i] = float(linearLight(double(i) / kGridSteps));
     } else if (codecKey == QLatin1String("dpx")) {
         m_kind = Kind::Dpx;
     }
 }
 
 PictureFileLabel::~PictureFileLabel() = default;
-
-bool PictureFileLabel::idle() const
-{
-    return m_kind == Kind::None;
-}
 
 bool PictureFileLabel::prepare(AVFrame *frame)
 {
@@ -160,8 +139,7 @@ bool PictureFileLabel::prepare(AVFrame *frame)
     if (av_frame_make_writable(frame) < 0)
         return false;
     const float *grid = m_linear.get();
-    const AVColorTransferCharacteristic transfer = m_transfer;
-    bands::run(frame->height, 0, [frame, grid, transfer](int first, int end) {
+    bands::run(frame->height, 0, [frame, grid](int first, int end) {
         for (int plane = 0; plane < 3; ++plane) { // G, B, R; alpha stays as it is
             for (int y = first; y < end; ++y) {
                 auto *row = reinterpret_cast<float *>(frame->data[plane] + qint64(y) * frame->linesize[plane]);
@@ -172,7 +150,7 @@ bool PictureFileLabel::prepare(AVFrame *frame)
                         const int i = int(at);
                         row[x] = grid[i] + (grid[i + 1] - grid[i]) * (at - float(i));
                     } else {
-                        row[x] = v <= 0 ? 0.0f : float(linearLight(v, transfer));
+                        row[x] = v <= 0 ? 0.0f : float(linearLight(v));
                     }
                 }
             }
@@ -183,12 +161,11 @@ bool PictureFileLabel::prepare(AVFrame *frame)
 
 bool PictureFileLabel::label(AVPacket *packet)
 {
-    const bool hdr = m_transfer == AVCOL_TRC_SMPTE2084 || m_transfer == AVCOL_TRC_ARIB_STD_B67;
     switch (m_kind) {
     case Kind::Exr:
-        return labelExr(packet, hdr ? kBt2020Chromaticities : kBt709Chromaticities);
+        return labelExr(packet, kBt709Chromaticities);
     case Kind::Dpx:
-        return labelDpx(packet, hdr ? kDpxUserDefined : kDpxItu709);
+        return labelDpx(packet, kDpxItu709);
     case Kind::None:
         break;
     }

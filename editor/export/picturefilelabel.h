@@ -2,10 +2,6 @@
 
 #include <QString>
 
-extern "C" {
-#include <libavutil/pixfmt.h>
-}
-
 #include <memory>
 
 struct AVFrame;
@@ -14,22 +10,19 @@ struct AVPacket;
 namespace editor {
 
 // What a picture file of a sequence says of its colours, as other programs
-// read it: an OpenEXR picture holds linear light (the picture's transfer
-// undone) with the chromaticities of its primaries, since readers take EXR
-// values as linear; a DPX picture names the transfer and colorimetry of the
-// codes it holds, as libavcodec's writers call every picture linear.
+// read it: an OpenEXR picture holds linear light (the display's curve
+// undone) with its BT.709 chromaticities, since readers take EXR values as
+// linear; a DPX picture names the BT.709 codes it holds, where libavcodec's
+// writers call every picture linear. Picture sequences are never HDR.
 class PictureFileLabel
 {
 public:
-    // The codec key of the sequence ("exr", "dpx", ...) and the transfer of
-    // the pictures handed over (BT.709 display pictures, or an HDR transfer).
-    PictureFileLabel(const QString &codecKey, AVColorTransferCharacteristic transfer);
+    // The codec key of the sequence ("exr", "dpx", ...).
+    explicit PictureFileLabel(const QString &codecKey);
     ~PictureFileLabel();
     PictureFileLabel(const PictureFileLabel &) = delete;
     PictureFileLabel &operator=(const PictureFileLabel &) = delete;
 
-    // Nothing to do for this codec.
-    bool idle() const;
     // Before encoding: an EXR frame (planar float RGB) turned to linear light.
     bool prepare(AVFrame *frame);
     // After encoding: the picture's header labelled; false when it is not
@@ -39,8 +32,7 @@ public:
 private:
     enum class Kind { None, Exr, Dpx };
     Kind m_kind = Kind::None;
-    AVColorTransferCharacteristic m_transfer = AVCOL_TRC_BT709;
-    std::unique_ptr<float[]> m_linear; // the transfer undone, on a fine grid of 0..1
+    std::unique_ptr<float[]> m_linear; // the display's curve undone, on a fine grid of 0..1
 };
 
 } // namespace editor
