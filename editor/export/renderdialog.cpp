@@ -2,6 +2,7 @@
 
 #include "common/look.h"
 #include "common/openaddress.h"
+#include "common/outsidetext.h"
 #include "editor/catalog/namedicons.h"
 #include "editor/export/containerformat.h"
 #include "editor/export/exporter.h"
@@ -1017,8 +1018,8 @@ int RenderDialog::ask(const QString &title, const QString &text, int buttons, in
 {
     if (m_context->questionAsker())
         return m_context->questionAsker()(this, title, text, buttons, defaultButton);
-    return QMessageBox::question(this, title, text, QMessageBox::StandardButtons(buttons),
-                                 QMessageBox::StandardButton(defaultButton));
+    return outsideTextMessage(this, QMessageBox::Question, title, text, QMessageBox::StandardButtons(buttons),
+                              QMessageBox::StandardButton(defaultButton));
 }
 
 void RenderDialog::tell(const QString &title, const QString &text)
@@ -1026,7 +1027,7 @@ void RenderDialog::tell(const QString &title, const QString &text)
     if (m_context->questionAsker())
         m_context->questionAsker()(this, title, text, QMessageBox::Ok, QMessageBox::Ok);
     else
-        QMessageBox::warning(this, title, text);
+        outsideTextMessage(this, QMessageBox::Warning, title, text);
 }
 
 QString RenderDialog::askSaveFile(const QString &caption, const QString &start, const QString &filter)

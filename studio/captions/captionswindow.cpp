@@ -1,6 +1,7 @@
 #include "studio/captions/captionswindow.h"
 
 #include "common/headertitles.h"
+#include "common/outsidetext.h"
 #include "studio/captions/captionhub.h"
 
 #include <QCheckBox>
@@ -69,7 +70,7 @@ CaptionsWindow::CaptionsWindow(CaptionHub *hub, QWidget *parent)
                                   QLineEdit::Normal, QString(), &ok);
         return ok ? text : QString();
     };
-    warn = [this](const QString &text) { QMessageBox::warning(this, windowTitle(), text, QMessageBox::Ok); };
+    warn = [this](const QString &text) { outsideTextMessage(this, QMessageBox::Warning, windowTitle(), text); };
 
     m_tabs = new QTabWidget(this);
     m_tabs->setDocumentMode(true);

@@ -1,5 +1,6 @@
 #include "studio/graphics/weatherwindow.h"
 
+#include "common/outsidetext.h"
 #include "studio/graphics/weathermap.h"
 #include "studio/graphics/weatherpainters.h"
 
@@ -177,7 +178,7 @@ QWidget *WeatherWindow::buildLook()
     menu->addAction(tr("Buy maps in JORV Marketplace..."), this, [this] {
         QString why;
         if (m_marketplace && !openMarketplace(&why) && !why.isEmpty())
-            QMessageBox::information(this, tr("JORV Marketplace"), why);
+            outsideTextMessage(this, QMessageBox::Information, tr("JORV Marketplace"), why);
     });
     menu->addAction(tr("Add a bought map (.jvpmap)..."), this, &WeatherWindow::pickMapPack);
     m_moreMaps->setMenu(menu);
@@ -615,7 +616,7 @@ void WeatherWindow::pickMapPack()
         return;
     QString why;
     if (!addMapPack(file, &why))
-        QMessageBox::warning(this, tr("Add a bought map"), why);
+        outsideTextMessage(this, QMessageBox::Warning, tr("Add a bought map"), why);
 }
 
 bool WeatherWindow::addMapPack(const QString &path, QString *why)

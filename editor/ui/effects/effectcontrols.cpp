@@ -2,6 +2,7 @@
 #include "editor/ui/widgets/panelscroll.h"
 
 #include "common/look.h"
+#include "common/outsidetext.h"
 #include "common/wheelscrolling.h"
 #include "editor/library/effectpack.h"
 #include "editor/library/effectslibrary.h"
@@ -737,7 +738,7 @@ void EffectControls::warn(const QString &title, const QString &text)
     if (m_context && m_context->questionAsker())
         m_context->questionAsker()(this, title, text, QMessageBox::Ok, QMessageBox::Ok);
     else
-        QMessageBox::warning(this, title, text);
+        outsideTextMessage(this, QMessageBox::Warning, title, text);
 }
 
 bool EffectControls::askYes(const QString &title, const QString &question)
@@ -745,7 +746,8 @@ bool EffectControls::askYes(const QString &title, const QString &question)
     const int yes = QMessageBox::Yes;
     if (m_context && m_context->questionAsker())
         return m_context->questionAsker()(this, title, question, QMessageBox::Yes | QMessageBox::No, yes) == yes;
-    return QMessageBox::question(this, title, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+    return outsideTextMessage(this, QMessageBox::Question, title, question, QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::Yes)
         == QMessageBox::Yes;
 }
 

@@ -1,5 +1,6 @@
 #include "editor/ui/effects/effectrow.h"
 
+#include "common/outsidetext.h"
 #include "editor/effects/trackeroperations.h"
 #include "editor/model/editorcontext.h"
 #include "editor/render/mediareader.h"
@@ -145,8 +146,8 @@ int EffectControls::ask(const QString &title, const QString &text, int buttons, 
 {
     if (m_context && m_context->questionAsker())
         return m_context->questionAsker()(this, title, text, buttons, defaultButton);
-    return QMessageBox::question(this, title, text, QMessageBox::StandardButtons(buttons),
-                                 QMessageBox::StandardButton(defaultButton));
+    return outsideTextMessage(this, QMessageBox::Question, title, text, QMessageBox::StandardButtons(buttons),
+                              QMessageBox::StandardButton(defaultButton));
 }
 
 void EffectControls::runTrackAction(const QString &action)

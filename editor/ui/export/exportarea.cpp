@@ -1,5 +1,6 @@
 #include "editor/ui/export/exportarea.h"
 
+#include "common/outsidetext.h"
 #include "common/toolwindow.h"
 #include "editor/export/containerformat.h"
 #include "editor/export/exportdialog.h"
@@ -10,9 +11,9 @@
 #include "editor/export/renderdialog.h"
 #include "editor/export/renderqueue.h"
 #include "editor/export/renderqueuewindow.h"
+#include "editor/export/videotools.h"
 #include "editor/model/document.h"
 #include "editor/model/editorcontext.h"
-#include "editor/export/videotools.h"
 #include "editor/ui/shell/filesarea.h"
 #include "editor/ui/shell/undoarea.h"
 
@@ -218,7 +219,7 @@ void ExportArea::addProjectFiles()
         if (m_services.context->questionAsker())
             m_services.context->questionAsker()(parent, caption, text, QMessageBox::Ok, QMessageBox::Ok);
         else
-            QMessageBox::warning(parent, caption, text, QMessageBox::Ok);
+            outsideTextMessage(parent, QMessageBox::Warning, caption, text);
     }
     m_renderQueue->start();
 }

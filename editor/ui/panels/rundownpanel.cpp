@@ -2,6 +2,7 @@
 
 #include "common/flowlayout.h"
 #include "common/look.h"
+#include "common/outsidetext.h"
 #include "editor/catalog/namedicons.h"
 #include "editor/graphics/broadcast/rundown.h"
 #include "editor/graphics/broadcast/rundownfiles.h"
@@ -501,7 +502,8 @@ int RundownPanel::ask(const QString &title, const QString &text)
 {
     if (m_context && m_context->questionAsker())
         return m_context->questionAsker()(this, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return outsideTextMessage(this, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::No);
 }
 
 void RundownPanel::warn(const QString &title, const QString &text)
@@ -509,7 +511,7 @@ void RundownPanel::warn(const QString &title, const QString &text)
     if (m_context && m_context->questionAsker())
         m_context->questionAsker()(this, title, text, QMessageBox::Ok, QMessageBox::Ok);
     else
-        QMessageBox::warning(this, title, text, QMessageBox::Ok);
+        outsideTextMessage(this, QMessageBox::Warning, title, text);
 }
 
 void RundownPanel::exportFile()

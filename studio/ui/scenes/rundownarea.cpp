@@ -6,14 +6,15 @@
 #include "studio/ui/widgets/clocktext.h"
 
 #include "common/look.h"
+#include "common/outsidetext.h"
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/virtualset.h"
 #include "studio/graphics/studio3d/studiolibrary.h"
 #include "studio/model/scene.h"
 #include "studio/model/studiocontext.h"
-#include "studio/ui/cameras/meetingstreamwindow.h"
 #include "studio/ui/automation/playlistwindow.h"
+#include "studio/ui/cameras/meetingstreamwindow.h"
 #include "studio/ui/scenes/cornerkeeper.h"
 #include "studio/ui/scenes/effectsdialog.h"
 #include "studio/ui/scenes/rundowndelegate.h"
@@ -266,7 +267,7 @@ void RundownArea::informScene(const QString &title, const QString &text)
     if (m_informScene)
         m_informScene(title, text);
     else
-        QMessageBox::information(m_services.window, title, text);
+        outsideTextMessage(m_services.window, QMessageBox::Information, title, text);
 }
 
 bool RundownArea::askSceneName(const QString &title, QString *text)
