@@ -456,6 +456,65 @@ inline QStringList cutColumns(QWidget *part, bool sidewaysScrolling = false)
     return cut;
 }
 
+// How much of the widget's height its parents cut off below or above; a
+// scroll area that can be scrolled to it does not cut it.
+inline int clippedHeight(const QWidget *w)
+{
+    int top = 0;
+    int bottom = w->height();
+    for (const QWidget *a = w->parentWidget(); a; a = a->parentWidget()) {
+        if (auto *scroll = qobject_cast<const QAbstractScrollArea *>(a->parentWidget());
+            scroll && scroll->viewport() == a && scroll->verticalScrollBar()->isVisible())
+            break;
+        const int y = w->mapFrom(a, QPoint(0, 0)).y();
+        top = std::max(top, y);
+        bottom = std::min(bottom, y + a->height());
+        if (a->isWindow())
+            break;
+    }
+    return w->height() - std::max(0, bottom - top);
+}
+
+// The visible keys and labels of the part of a window that have less height
+// than the lines of their text: squeezed by a layout short of room, where
+// they overlap their neighbours, or cut off at the foot or the head by the
+// parents that hold them.
+inline QList<CutText> cutInHeight(const QWidget *root)
+{
+    QList<CutText> out;
+    const QWidget *window = root->window();
+    for (QWidget *w : partWidgets(root)) {
+        if (w->window() != window || !w->isVisible() || w->height() <= 0)
+            continue;
+        QString text;
+        QFont font = w->font();
+        int need = 0;
+        if (w->metaObject()->indexOfProperty("shownText") >= 0 || w->property("shownText").isValid()) {
+            text = w->property("shownText").toString();
+            font = w->property("shownFont").value<QFont>();
+        } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+            auto *t = qobject_cast<QToolButton *>(w);
+            if (t && !t->icon().isNull()
+                && (t->toolButtonStyle() == Qt::ToolButtonIconOnly || t->toolButtonStyle() == Qt::ToolButtonFollowStyle))
+                continue;
+            text = drawnText(b->text(), false);
+        } else if (auto *l = qobject_cast<QLabel *>(w)) {
+            text = drawnText(l->text(), isRich(l));
+            if (l->wordWrap() || isRich(l))
+                need = l->heightForWidth(l->width());
+        }
+        if (text.isEmpty())
+            continue;
+        // The letters' own lines, wherever the widget draws them.
+        if (need <= 0)
+            need = QFontMetrics(font).height() * int(text.count(u'\n') + 1);
+        const int room = w->height() - clippedHeight(w);
+        if (need > room)
+            out.append({text, widgetPath(w) + QStringLiteral(" (height)"), need, room});
+    }
+    return out;
+}
+
 // The word-wrapped labels of the part of a window that break a word: a
 // word (what stands between two places a line may break) wider than the
 // label's room is broken inside by Qt's wrapping.

@@ -221,6 +221,7 @@ QWidget *BarsArea::buildHeaderBar()
     words->addWidget(maker);
     words->addStretch(1);
     row->addLayout(words);
+    m_wordmark = {name, maker};
 
     row->addSpacing(10);
     auto *projectButton = new QToolButton;
@@ -433,7 +434,8 @@ bool BarsArea::fitHeaderTo(int width)
     if (!m_header)
         return false;
     // Step 0 keeps every word; step 1 drops those of the smaller keys; step 2
-    // those of Send too, with a smaller timecode.
+    // those of Send too, with a smaller timecode. Last the product's name
+    // gives way, its mark staying, as in the studio's header.
     const auto setStep = [this](int step) {
         for (const auto &[button, words] : std::as_const(m_headerWords)) {
             auto *push = qobject_cast<QPushButton *>(button);
@@ -457,6 +459,18 @@ bool BarsArea::fitHeaderTo(int width)
     setStep(0);
     while (step < 2 && m_header->sizeHint().width() > width)
         setStep(++step);
+    // Measured, not hidden to see: a name hidden and shown again would lay the header out again and again.
+    int name = 0;
+    for (const QWidget *w : std::as_const(m_wordmark))
+        name = std::max(name, w->sizeHint().width());
+    const bool named = !m_wordmark.isEmpty() && !m_wordmark.constFirst()->isHidden();
+    const bool bare = m_header->sizeHint().width() + (named ? 0 : name + m_header->layout()->spacing()) > width;
+    for (QWidget *w : std::as_const(m_wordmark))
+        if (w->isHidden() != bare)
+            w->setVisible(!bare);
+    m_headerCompact = m_headerCompact || bare;
+    if (bare)
+        m_header->layout()->invalidate();
     if (m_headerCompact != was)
         m_header->updateGeometry();
     m_headerFittedWidth = m_header->sizeHint().width();
@@ -589,7 +603,9 @@ QWidget *BarsArea::buildToolRail()
     auto *title = new QLabel(tr("TOOLS"));
     title->setAlignment(Qt::AlignCenter);
     title->setFont(uiFont(9, 700, 1.5));
-    grid->addWidget(title, 0, 0, 1, 2);
+    // Three keys a row: the rail stands whole in a timeline as low as a
+    // laptop's screen leaves it, a notice under the bar too.
+    grid->addWidget(title, 0, 0, 1, 3);
     auto *group = new QButtonGroup(rail);
     group->setExclusive(true);
     for (int mode = 0; mode < 8; ++mode) {
@@ -602,31 +618,31 @@ QWidget *BarsArea::buildToolRail()
         key->setChecked(mode == 0);
         group->addButton(key, mode);
         connect(key, &QToolButton::clicked, this, [this, mode] { m_services.panels->timeline()->setTool(mode); });
-        grid->addWidget(key, mode / 2 + 1, mode % 2);
+        grid->addWidget(key, mode / 3 + 1, mode % 3);
         m_railKeys.append(key);
     }
     auto *line = new QFrame;
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background: #2c2c32; border: none;"));
-    grid->addWidget(line, 5, 0, 1, 2);
+    grid->addWidget(line, 4, 0, 1, 3);
     m_magnetKey = new RailKey(QStringLiteral("magnet"), tr("Clips stick to cuts, markers and the playhead (S)"));
     m_magnetKey->setText(tr("Magnet"));
     m_magnetKey->setCheckable(true);
     m_magnetKey->setChecked(true);
-    grid->addWidget(m_magnetKey, 6, 0);
+    grid->addWidget(m_magnetKey, 5, 0);
     m_proxyKey = new RailKey(QStringLiteral("proxy"),
                              tr("Play the small proxy copies of the footage for smooth editing; the export always uses "
                                 "the originals (Ctrl+Alt+P). Right-click a file in the media to make its proxy"));
     m_proxyKey->setText(tr("Proxy"));
     m_proxyKey->setCheckable(true);
     m_proxyKey->setChecked(m_services.settings->value(QStringLiteral("proxies/use"), true).toBool());
-    grid->addWidget(m_proxyKey, 6, 1);
-    grid->setRowStretch(7, 1);
+    grid->addWidget(m_proxyKey, 5, 1);
     auto *keyboard =
         new RailKey(QStringLiteral("keyboard"),
                     tr("Keyboard shortcuts: see every key on a drawn keyboard and change them (Ctrl+Alt+K)"));
     connect(keyboard, &QToolButton::clicked, this, [this] { m_services.commands->saveKeyboardShortcuts(); });
-    grid->addWidget(keyboard, 8, 0, 1, 2, Qt::AlignCenter);
+    grid->addWidget(keyboard, 5, 2);
+    grid->setRowStretch(6, 1);
     return rail;
 }
 

@@ -189,6 +189,7 @@ private:
     QPushButton *m_transitionsSwitch = nullptr;
     QMenu *m_exportMenu = nullptr;
     QLabel *m_timecodeLabel = nullptr;
+    QList<QWidget *> m_wordmark; // the product's name beside its mark, which gives way last
     QWidget *m_header = nullptr;
     // Keys that give up their words in a narrow window, with their words.
     QList<QPair<QAbstractButton *, QString>> m_headerWords;

@@ -75,6 +75,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
       m_settings(m_dataFolder + QStringLiteral("/editor.ini"), QSettings::IniFormat)
 {
     setWindowTitle(QStringLiteral("JORV Editor"));
+    setMinimumSize(kMinimumSize);
     resize(kFirstSize);
     setAcceptDrops(true);
     // The timeline and the monitors are where the window's keys act; every

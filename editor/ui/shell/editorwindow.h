@@ -44,6 +44,8 @@ public:
     explicit EditorWindow(const QString &dataFolder, std::shared_ptr<const EditorContext> context = {},
                           QWidget *parent = nullptr);
     ~EditorWindow() override;
+    // The least size at which every key and label of its bars and docks reads whole, in each language.
+    static constexpr QSize kMinimumSize{1152, 640};
 
     // -- areas --
     // The project, its undo history and the commit every edit goes through.

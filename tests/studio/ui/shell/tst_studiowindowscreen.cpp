@@ -57,25 +57,6 @@ bool withinWorkArea(const QWidget *w)
     return w->screen()->availableGeometry().contains(w->frameGeometry());
 }
 
-// How much of the widget's height its parents cut off below or above; a
-// scroll area that can be scrolled to it does not cut it.
-int clippedHeight(const QWidget *w)
-{
-    int top = 0;
-    int bottom = w->height();
-    for (const QWidget *a = w->parentWidget(); a; a = a->parentWidget()) {
-        if (auto *scroll = qobject_cast<const QAbstractScrollArea *>(a->parentWidget());
-            scroll && scroll->viewport() == a && scroll->verticalScrollBar()->isVisible())
-            break;
-        const int y = w->mapFrom(a, QPoint(0, 0)).y();
-        top = std::max(top, y);
-        bottom = std::min(bottom, y + a->height());
-        if (a->isWindow())
-            break;
-    }
-    return w->height() - std::max(0, bottom - top);
-}
-
 // The shown keys, labels and faders of the part of a window that its parents
 // cut by more than a quarter of their height.
 QStringList cutBelow(QWidget *root)
@@ -93,7 +74,7 @@ QStringList cutBelow(QWidget *root)
             text = QStringLiteral("(fader)");
         if (text.isEmpty())
             continue;
-        const int clipped = clippedHeight(w);
+        const int clipped = testsupport::clippedHeight(w);
         if (clipped * 4 > w->height())
             out << QStringLiteral("%1  (%2 of %3 px below)  [%4]")
                        .arg(text)

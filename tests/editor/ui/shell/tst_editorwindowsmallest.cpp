@@ -1,0 +1,165 @@
+// The editor's main window on a 1366x768 laptop screen under a window manager
+// (openbox on a private screen), in each language: made as small as a user
+// can make it, it stops at its least size, and there every key and label of
+// its bars and docks shows its whole text; opened to the screen, every key of
+// the timeline's tool rail stands whole on it, also while a notice shows.
+#include "common/look.h"
+#include "common/translator.h"
+#include "editor/app/languagechoice.h"
+#include "editor/startup/shellwindow.h"
+#include "editor/ui/shell/barsarea.h"
+#include "editor/ui/shell/editorlook.h"
+#include "editor/ui/shell/editorwindow.h"
+#include "tests/editor/ui/windowfixture.h"
+#include "tests/support/settled.h"
+#include "tests/support/shownwidgets.h"
+#include "tests/support/windowmanager.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
+#include <QToolButton>
+
+using namespace editor;
+
+namespace {
+
+constexpr QSize kScreen(1366, 768);
+QByteArray g_display; // empty: offscreen, no window manager
+
+struct Language
+{
+    Translator translator;
+    explicit Language(const QString &code) { installLanguage(qApp, code, &translator); }
+    ~Language() { QCoreApplication::removeTranslator(&translator); }
+};
+
+void addLanguages()
+{
+    QTest::addColumn<QString>("language");
+    for (const char *code : {"en", "ru", "hy"})
+        QTest::newRow(code) << QString::fromLatin1(code);
+}
+
+// The window once it, its docks and what they hold stand still.
+void settle(EditorWindow &w)
+{
+    testsupport::settled([&w] {
+        QList<QRect> places{QRect(w.pos(), w.size())};
+        for (const QWidget *c : w.findChildren<QWidget *>())
+            if (c->isVisible())
+                places << QRect(c->mapTo(&w, QPoint(0, 0)), c->size());
+        return places;
+    });
+}
+
+QString line(const testsupport::CutText &t)
+{
+    return QStringLiteral("%1  (%2 > %3)  [%4]").arg(t.text).arg(t.need).arg(t.room).arg(t.where);
+}
+
+// A picture for a person to look at, where JORV_WINDOW_PICTURES names a folder.
+void keepPicture(QWidget *w, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("JORV_WINDOW_PICTURES");
+    if (!folder.isEmpty())
+        w->grab().save(QStringLiteral("%1/editor-%2.png").arg(folder, name));
+}
+
+} // namespace
+
+class TstEditorWindowSmallest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        setLookVariant(LookVariant::Editor);
+        applyLook(qApp, false, false);
+        editorStyleSheet(qApp);
+    }
+    void smallestWindowReadsWhole_data() { addLanguages(); }
+    void smallestWindowReadsWhole()
+    {
+        QFETCH(QString, language);
+        Language installed(language);
+        WindowFixture f;
+        openMainWindow(f.w());
+        QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+        // Smaller than the editor allows, as a user dragging its corner asks.
+        f.w().showNormal();
+        f.w().resize(160, 120);
+        QTRY_COMPARE_WITH_TIMEOUT(f.w().size(), EditorWindow::kMinimumSize, 10000);
+        settle(f.w());
+        keepPicture(&f.w(), language + QStringLiteral("-smallest"));
+        QStringList cut;
+        for (const testsupport::CutText &t : testsupport::cutTexts(&f.w()) + testsupport::cutInHeight(&f.w()))
+            cut << line(t);
+        cut.removeDuplicates();
+        for (const QString &l : std::as_const(cut))
+            qInfo().noquote() << language << l;
+        QCOMPARE(cut.size(), 0);
+    }
+    void toolRailOnTheScreen_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("notice");
+        for (const char *code : {"en", "ru", "hy"})
+            for (const bool notice : {false, true})
+                QTest::addRow("%s%s", code, notice ? " notice" : "") << QString::fromLatin1(code) << notice;
+    }
+    void toolRailOnTheScreen()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, notice);
+        Language installed(language);
+        WindowFixture f;
+        openMainWindow(f.w());
+        QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+        // A notice too long for the status line stands whole under the timeline bar.
+        if (notice)
+            f.w().bars()->showStatus(
+                QStringList(4, QStringLiteral("camera_C_close_up_of_the_guest_second_take.png")).join(QStringLiteral(", ")));
+        settle(f.w());
+        keepPicture(&f.w(), language + (notice ? QStringLiteral("-laptop-notice") : QStringLiteral("-laptop")));
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QWidget *rail = f.w().findChild<QWidget *>(QStringLiteral("toolRail"));
+        QVERIFY(rail && rail->isVisible());
+        const QList<QToolButton *> keys = rail->findChildren<QToolButton *>();
+        QVERIFY(keys.size() >= 10);
+        QStringList faults;
+        for (QToolButton *key : keys) {
+            const QRect at(key->mapToGlobal(QPoint(0, 0)), key->size());
+            if (!key->isVisible())
+                faults << QStringLiteral("%1: hidden").arg(key->toolTip());
+            else if (!screen.contains(at))
+                faults << QStringLiteral("%1: at %2,%3 %4x%5, beyond the screen")
+                              .arg(key->toolTip())
+                              .arg(at.x())
+                              .arg(at.y())
+                              .arg(at.width())
+                              .arg(at.height());
+            else if (key->visibleRegion() != QRegion(key->rect()))
+                faults << QStringLiteral("%1: cut to %2 of its %3 high")
+                              .arg(key->toolTip())
+                              .arg(key->visibleRegion().boundingRect().height())
+                              .arg(key->height());
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    return testsupport::runUnderManager(
+        kScreen,
+        [&] {
+            QApplication app(argc, argv);
+            app.setAttribute(Qt::AA_Use96Dpi, true);
+            TstEditorWindowSmallest test;
+            return QTest::qExec(&test, argc, argv);
+        },
+        &g_display);
+}
+
+#include "tst_editorwindowsmallest.moc"
