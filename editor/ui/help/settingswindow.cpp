@@ -191,7 +191,7 @@ QDialog *buildSettingsWindow(SettingsHost &host, const QString &pageId, std::sha
 
     // Sound
     QVBoxLayout *sound = addPage("sound", tr("Sound"), "audioTrack");
-    sound->addWidget(note(tr("Folders searched for VST3 effects, besides the usual ones:")));
+    sound->addWidget(note(tr("Folders searched for LADSPA and LV2 sound plug-ins, besides the usual ones:")));
     auto *vst = new QListWidget;
     vst->setObjectName(QStringLiteral("settingsVst3"));
     vst->addItems(ini.value(QStringLiteral("vst3/folders")).toStringList());

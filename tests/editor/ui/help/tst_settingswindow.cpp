@@ -187,6 +187,12 @@ private slots:
         context->registerFolderChooser([&next](QWidget *, const QString &) { return next; });
         std::unique_ptr<QDialog> w(editor::buildSettingsWindow(host, "sound", context));
         auto *list = w->findChild<QListWidget *>("settingsVst3");
+        // The page names the plug-ins this build loads from the folders.
+        QStringList words;
+        for (const QLabel *label : list->parentWidget()->findChildren<QLabel *>())
+            words << label->text();
+        const QString page = words.join(u'\n');
+        QVERIFY2(page.contains("LADSPA") && page.contains("LV2") && !page.contains("VST3"), qPrintable(page));
         button(w.get(), "Add a folder...")->click();
         button(w.get(), "Add a folder...")->click();
         QCOMPARE(list->count(), 1);
