@@ -6,6 +6,8 @@
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
+#include <algorithm>
+
 namespace {
 
 // Qt draws a box's chosen text clipped at its edge, where a cut word reads
@@ -65,4 +67,17 @@ void keepNamesShort(QComboBox *list, int characters)
         list->installEventFilter(new ShortenedName(list));
     }
     tell(list->currentText());
+}
+
+int wholeEntryWidth(const QComboBox *list, const QStringList &texts)
+{
+    const QFontMetrics metrics(list->font());
+    int widest = 0;
+    for (const QString &text : texts)
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    QStyleOptionComboBox opt;
+    opt.initFrom(list);
+    // The name is drawn a pixel in from each side of its field.
+    const QSize whole(widest + 2, metrics.height());
+    return list->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, whole, list).width();
 }

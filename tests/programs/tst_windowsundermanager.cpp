@@ -393,7 +393,7 @@ void TstWindowsUnderManager::editorDocksShowTheirWords_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("dock");
     for (const char *code : {"en", "ru", "hy"})
-        for (const char *dock : {"subtitles", "quality", "transitions", "effects", "colour", "media", "review"})
+        for (const char *dock : {"subtitles", "quality", "transitions", "effects", "colour", "media", "review", "mixer"})
             QTest::addRow("%s %s", code, dock) << QString::fromLatin1(code) << QString::fromLatin1(dock);
 }
 

@@ -2,6 +2,7 @@
 #include "editor/ui/widgets/panelscroll.h"
 
 #include "common/look.h"
+#include "common/namelist.h"
 #include "common/toolwindow.h"
 #include "editor/audio/vst3host.h"
 #include "editor/graphics/motion/cliplabels.h"
@@ -633,7 +634,13 @@ ConsoleKnob *MixerPanel::consoleKnob(int track, int bus, const QString &key) con
 
 void MixerPanel::applyStripWidth(const Strip &s)
 {
-    const int width = m_consoleLook ? kConsoleWidth : m_wide ? kWideWidth : kNarrowWidth;
+    int width = m_consoleLook ? kConsoleWidth : m_wide ? kWideWidth : kNarrowWidth;
+    // A track's output box reads the master, where a track goes at first, whole in the language.
+    if (s.outputBox) {
+        const QMargins margins = s.frame->layout()->contentsMargins();
+        width = std::max(width, wholeEntryWidth(s.outputBox, {tr("Master")}) + margins.left() + margins.right()
+                                    + 2 * s.frame->frameWidth());
+    }
     s.frame->setFixedWidth(width);
     // The row scrolls, but is never so narrow that the master hides part of a strip.
     m_stripScroll->setMinimumWidth(width);

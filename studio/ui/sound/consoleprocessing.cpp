@@ -134,10 +134,15 @@ void AudioConsole::buildProcessing(Strip &strip, const QString &key, const QStri
     }
     strip.preset->view()->setMinimumWidth(kPresetListWidth);
     strip.preset->setMaxVisibleItems(kPresetVisibleItems);
-    // A strip is narrow: the chosen preset is told whole in the box's tip.
+    // A strip is narrow: the box has a line of its own, the strip's width, and
+    // a preset longer than that is told whole in the box's tip. The two a
+    // strip starts with, its own settings and none, read whole.
     keepNamesShort(strip.preset, 1);
-    top->addWidget(strip.preset, 3);
+    const int start = std::max(0, strip.preset->findData(matchingVoicePreset(AudioFxSettings{})));
+    strip.preset->setMinimumWidth(
+        wholeEntryWidth(strip.preset, {strip.preset->itemText(0), strip.preset->itemText(start)}));
     layout->addLayout(top);
+    layout->addWidget(strip.preset);
 
     strip.highPass = makeConsoleToggle(tr("HPF"), tr("Cut rumble below 80 Hz"), kGreen, kInk);
     strip.limiter = makeConsoleToggle(tr("LIMIT"), tr("Hold peaks under -1 dB"), kRed, Qt::white);

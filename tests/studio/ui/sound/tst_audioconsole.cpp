@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -88,6 +89,8 @@ private slots:
     void knobSwitchesProcessingOn_data();
     void knobSwitchesProcessingOn();
     void presetChoiceKeepsChannelOwnAndMatches();
+    void presetShownWhole_data();
+    void presetShownWhole();
     void masterFormKeepsFieldsItHasNoControlFor();
     void equalizerButtonLightsWhenActive();
     void busOutputAndMenu();
@@ -359,6 +362,47 @@ void TestAudioConsole::knobSwitchesProcessingOn()
     spy.clear();
     c.strip(key)->highPass->click();
     QVERIFY(spy.last()[1].value<AudioFxSettings>().on);
+}
+
+void TestAudioConsole::presetShownWhole_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("key");
+    for (const char *code : {"en", "ru", "hy"})
+        for (const char *key : {"master", "microphone"})
+            QTest::addRow("%s %s", code, key) << QString::fromLatin1(code) << QString::fromLatin1(key);
+}
+
+// The preset box of a strip shows the presets a console starts with, its own
+// settings and no processing, whole in the strip's width in each language.
+void TestAudioConsole::presetShownWhole()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, key);
+    Translator translator;
+    if (code != QLatin1String("en")) {
+        QVERIFY(translator.load(code, QStringLiteral("studio")));
+        QCoreApplication::installTranslator(&translator);
+    }
+    AudioConsole c;
+    c.setChannels(desk(), {});
+    c.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&c));
+    QComboBox *box = c.strip(key)->preset;
+    QVERIFY(box && box->isVisible());
+    const int flat = box->findText(QCoreApplication::translate("AudioConsole", "Flat"));
+    QVERIFY(flat > 0);
+    for (const int row : {0, flat}) {
+        box->setCurrentIndex(row);
+        QStyleOptionComboBox opt;
+        opt.initFrom(box);
+        opt.currentText = box->currentText();
+        const int room =
+            box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box).width() - 2;
+        const int need = QFontMetrics(box->font()).horizontalAdvance(box->currentText());
+        QVERIFY2(need <= room, qPrintable(QStringLiteral("%1: %2 > %3").arg(box->currentText()).arg(need).arg(room)));
+    }
+    QCoreApplication::removeTranslator(&translator);
 }
 
 void TestAudioConsole::presetChoiceKeepsChannelOwnAndMatches()
