@@ -2,6 +2,7 @@
 
 #include "common/flowlayout.h"
 #include "common/look.h"
+#include "common/outsidetext.h"
 #include "common/typingtable.h"
 #include "editor/catalog/namedicons.h"
 #include "editor/team/team.h"
@@ -361,7 +362,8 @@ bool ReviewPanel::ask(const QString &title, const QString &text)
 {
     if (m_ask)
         return m_ask(title, text);
-    return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return outsideTextMessage(this, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
 }
 
 void ReviewPanel::tell(const QString &title, const QString &text)
@@ -369,7 +371,7 @@ void ReviewPanel::tell(const QString &title, const QString &text)
     if (m_ask)
         m_ask(title, text);
     else
-        QMessageBox::warning(this, title, text);
+        outsideTextMessage(this, QMessageBox::Warning, title, text);
 }
 
 void ReviewPanel::setProject(const Project &project, const QString &path)
@@ -522,7 +524,7 @@ void ReviewPanel::refreshComments()
             for (int col = 0; col < 3; ++col)
                 item->setForeground(col, LookColors::muted);
         }
-        item->setToolTip(2, tip);
+        item->setToolTip(2, outsideToolTip(tip)); // the team's names
         m_comments->addTopLevelItem(item);
         listed.insert(c.id, item);
     }
@@ -613,7 +615,7 @@ void ReviewPanel::refreshVersions()
         if (colour.isValid())
             item->setForeground(3, colour);
         if (!v.decisionNote.isEmpty())
-            item->setToolTip(3, v.decisionNote);
+            item->setToolTip(3, outsideToolTip(v.decisionNote));
         m_versions->addTopLevelItem(item);
     }
     for (int i = 0; i < m_versions->topLevelItemCount(); ++i) {
