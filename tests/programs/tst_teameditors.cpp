@@ -298,19 +298,26 @@ void TstTeamEditors::theLockByThisEditorsClock_data()
     // Boris's lock as his editor writes it: its beat by his clock, rewritten
     // every two seconds while he works, or left when his editor stopped
     // (the file last written that long ago).
+    // The file's time is this machine's, or stamped by Boris's clock as his own file system does.
     QTest::addColumn<int>("clockAhead");
     QTest::addColumn<int>("stoppedAgo"); // -1: still beating
+    QTest::addColumn<bool>("fileByHisClock");
     QTest::addColumn<QString>("question");
-    QTest::newRow("a clock 5 minutes slow") << -300 << -1 << "Boris is editing now";
-    QTest::newRow("a clock 5 minutes fast") << 300 << -1 << "Boris is editing now";
-    QTest::newRow("stopped, a clock 5 minutes fast") << 300 << 70 << "Boris has not been heard from";
-    QTest::newRow("stopped, a clock 5 minutes slow") << -300 << 70 << "Boris has not been heard from";
+    QTest::newRow("a clock 5 minutes slow") << -300 << -1 << false << "Boris is editing now";
+    QTest::newRow("a clock 5 minutes fast") << 300 << -1 << false << "Boris is editing now";
+    QTest::newRow("a clock 5 minutes slow, the file's time by it") << -300 << -1 << true << "Boris is editing now";
+    QTest::newRow("a clock 5 minutes fast, the file's time by it") << 300 << -1 << true << "Boris is editing now";
+    QTest::newRow("stopped, a clock 5 minutes fast") << 300 << 70 << false << "Boris has not been heard from";
+    QTest::newRow("stopped, a clock 5 minutes slow") << -300 << 70 << false << "Boris has not been heard from";
+    QTest::newRow("stopped, a clock 5 minutes slow, the file's time by it")
+        << -300 << 70 << true << "Boris has not been heard from";
 }
 
 void TstTeamEditors::theLockByThisEditorsClock()
 {
     QFETCH(int, clockAhead);
     QFETCH(int, stoppedAgo);
+    QFETCH(bool, fileByHisClock);
     QFETCH(QString, question);
     const QByteArray display = m_screen->display();
     Shared shared;
@@ -326,7 +333,7 @@ void TstTeamEditors::theLockByThisEditorsClock()
                               {QStringLiteral("beat"), QDateTime::currentDateTimeUtc()
                                                            .addSecs(clockAhead - writtenAgo)
                                                            .toString(Qt::ISODate)}},
-                  writtenAgo);
+                  fileByHisClock ? writtenAgo - clockAhead : writtenAgo);
     };
     QTimer beats;
     beats.setInterval(2000);

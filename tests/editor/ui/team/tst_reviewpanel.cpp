@@ -733,6 +733,7 @@ void TstReviewPanel::theTabsStandWhole()
         QTabBar *bar = p.panel->findChild<QTabWidget *>()->tabBar();
         QTRY_VERIFY(bar->width() > 0);
         QCOMPARE(bar->count(), 4);
+        qInfo("the panel at its narrowest: %d px, its tab bar %d px", p.panel->width(), bar->width());
         for (int i = 0; i < bar->count(); ++i) {
             const QRect tab = bar->tabRect(i);
             const QString seen = QStringLiteral("%1 at %2..%3 of a %4 px bar")
