@@ -109,14 +109,20 @@ void putField(QByteArray &block, int offset, int length, const QByteArray &value
     block.replace(offset, int(cut.size()), cut);
 }
 
-QString languageCode(const QString &language)
+// The languages the header's code names: two letters, the code's two characters.
+const QList<QPair<QString, QString>> &languageCodes()
 {
     static const QList<QPair<QString, QString>> table = {
         {QStringLiteral("en"), QStringLiteral("09")}, {QStringLiteral("fr"), QStringLiteral("0F")},
         {QStringLiteral("de"), QStringLiteral("08")}, {QStringLiteral("ru"), QStringLiteral("56")},
         {QStringLiteral("es"), QStringLiteral("0A")}, {QStringLiteral("it"), QStringLiteral("15")},
     };
-    for (const auto &row : table) {
+    return table;
+}
+
+QString languageCode(const QString &language)
+{
+    for (const auto &row : languageCodes()) {
         if (row.first == language)
             return row.second;
     }
@@ -395,6 +401,17 @@ bool readEbuStl(const QByteArray &bytes, double rate, QList<SubtitleCue> *cues, 
     sortCues(read);
     *cues = read;
     return true;
+}
+
+QString ebuStlLanguage(const QByteArray &header)
+{
+    constexpr int kLanguageAt = 14; // the header's language code, two characters
+    const QString code = QString::fromLatin1(header.mid(kLanguageAt, 2)).toUpper();
+    for (const auto &row : languageCodes()) {
+        if (row.second == code)
+            return row.first;
+    }
+    return {};
 }
 
 } // namespace editor

@@ -17,6 +17,10 @@ QByteArray writeEbuStl(const QList<SubtitleCue> &cues, double rate, const QStrin
 // is set only when the times were read from the programme's start time code.
 bool readEbuStl(const QByteArray &bytes, double rate, QList<SubtitleCue> *cues, QString *why);
 
+// The two-letter language a file's header names ("ru" of code 56); empty
+// when it names none this program writes.
+QString ebuStlLanguage(const QByteArray &header);
+
 // One row in the Latin (with non-spacing diacritics) or Latin/Cyrillic table.
 QByteArray encodeStlText(const QString &text, bool cyrillic, int *replaced);
 QString decodeStlText(const QByteArray &bytes, bool cyrillic);

@@ -133,11 +133,15 @@ QString languageCode(const QString &text)
 
 QString subtitleLanguageOfFile(const QString &path)
 {
-    // The WebVTT header ends at its first blank line, within the first lines.
+    // The WebVTT header ends at its first blank line, within the first lines;
+    // EBU STL's is its first 1024 bytes.
     constexpr qint64 kHeaderBytes = 4096;
     QFile f(path);
-    if (QFileInfo(path).suffix().compare(QLatin1String("vtt"), Qt::CaseInsensitive) == 0
-        && f.open(QIODevice::ReadOnly)) {
+    const QString suffix = QFileInfo(path).suffix();
+    if (suffix.compare(QLatin1String("stl"), Qt::CaseInsensitive) == 0 && f.open(QIODevice::ReadOnly))
+        if (const QString code = ebuStlLanguage(f.read(kHeaderBytes)); !code.isEmpty())
+            return code;
+    if (suffix.compare(QLatin1String("vtt"), Qt::CaseInsensitive) == 0 && f.open(QIODevice::ReadOnly)) {
         const QStringList lines =
             QString::fromUtf8(f.read(kHeaderBytes)).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
         for (qsizetype i = 1; i < lines.size() && !lines.at(i).trimmed().isEmpty(); ++i)

@@ -20,8 +20,9 @@ qint64 parseSubtitleTime(const QString &text);
 // list is left as it was and why is set.
 bool readSubtitleFile(const QString &path, double rate, QList<SubtitleCue> *cues, QString *why);
 // The language a subtitle file says it is in, as a two-letter code where
-// there is one ("ru"): a WebVTT "Language:" header, else a language suffix of
-// its name ("film.ru.srt"); empty when it says none.
+// there is one ("ru"): a WebVTT "Language:" header or an EBU STL header's
+// code, else a language suffix of its name ("film.ru.srt"); empty when it
+// says none.
 QString subtitleLanguageOfFile(const QString &path);
 // Chooses the reader by suffix (and, for text, a leading "WEBVTT").
 bool parseSubtitles(const QByteArray &bytes, const QString &suffix, double rate, QList<SubtitleCue> *cues,

@@ -580,6 +580,10 @@ private slots:
         QTest::newRow("WebVTT header over the name") << "film.en.vtt" << vtt << kEmpty << -1 << "ru" << false;
         QTest::newRow("says nothing: asked") << "film.srt" << srt << kEmpty << russian << "ru" << true;
         QTest::newRow("a word, not a language: asked") << "film.new.srt" << srt << kEmpty << russian << "ru" << true;
+        int replaced = 0;
+        QTest::newRow("EBU STL header") << "captions.stl"
+                                        << writeEbuStl({cue(25, 50, "New one")}, 25, "t", "ru", false, &replaced)
+                                        << kEmpty << -1 << "ru" << false;
         QTest::newRow("not told: no import") << "film.srt" << srt << kEmpty << -1 << "" << true;
         QTest::newRow("replacing cues") << "film.ru.srt" << srt << int(QMessageBox::Yes) << -1 << "ru" << false;
         QTest::newRow("added to cues: the track's")
