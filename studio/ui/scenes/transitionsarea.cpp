@@ -15,6 +15,7 @@
 
 #include <QActionGroup>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -36,6 +37,14 @@ namespace {
 constexpr int kPanelMinWidth = 172;
 constexpr int kCutHeight = 32;
 constexpr int kKeyHeight = 28;
+// In a window too low for the column at those heights.
+constexpr int kLowCutHeight = 24;
+constexpr int kLowKeyHeight = 23; // room for a slot's name on two lines
+constexpr int kLowClockPixels = 15;
+constexpr int kLowSpacing = 2;
+constexpr int kSpacing = 4;
+constexpr int kMargin = 6;
+constexpr int kLowMargin = 3;
 constexpr int kTbarWidth = 36;
 constexpr int kTbarRange = 1000;
 constexpr int kClockTickMs = 100;
@@ -184,11 +193,11 @@ QWidget *TransitionsArea::build()
     panel->setObjectName(QStringLiteral("transitions"));
     panel->setMinimumWidth(kPanelMinWidth);
     auto *row = new QHBoxLayout(panel);
-    row->setContentsMargins(6, 6, 6, 6);
+    row->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     row->setSpacing(6);
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    column->setSpacing(kSpacing);
     row->addLayout(column, 1);
 
     column->addStretch();
@@ -206,7 +215,6 @@ QWidget *TransitionsArea::build()
     clocks->addWidget(m_panel.liveTimer);
     clocks->addWidget(m_panel.clock);
     column->addLayout(clocks);
-    column->addSpacing(4);
 
     auto *cut = new QPushButton(tr("Cut"), panel);
     cut->setObjectName(QStringLiteral("cut"));
@@ -273,7 +281,42 @@ QWidget *TransitionsArea::build()
     showPanelClocks();
     // The keys keep their texts whole: a longer translation widens the panel.
     panel->setMinimumWidth(std::max(kPanelMinWidth, row->minimumSize().width()));
+    m_panel.frame = panel;
+    m_panel.column = column;
+    panel->installEventFilter(this);
     return panel;
+}
+
+bool TransitionsArea::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_panel.frame && event->type() == QEvent::Resize)
+        fitColumnHeight();
+    return QObject::eventFilter(watched, event);
+}
+
+// A window too low for the column's keys at their usual height sets them
+// lower and closer together, rather than the clocks over each other.
+void TransitionsArea::fitColumnHeight()
+{
+    if (!m_panel.low)
+        m_panel.fullHeight = m_panel.frame->layout()->minimumSize().height();
+    const bool low = m_panel.frame->height() < m_panel.fullHeight;
+    if (low == m_panel.low)
+        return;
+    m_panel.low = low;
+    const int key = low ? kLowKeyHeight : kKeyHeight;
+    for (QWidget *w : std::as_const(m_panel.takeKeys))
+        w->setFixedHeight(w == m_panel.takeKeys.constFirst() ? (low ? kLowCutHeight : kCutHeight) : key);
+    for (QToolButton *slotKey : m_panel.libraryKeys)
+        for (QToolButton *pick : slotKey->parentWidget()->findChildren<QToolButton *>(QStringLiteral("transitionPick")))
+            pick->setFixedHeight(key);
+    m_panel.fadeBlack->setFixedHeight(key);
+    const QString clockFace = low ? QStringLiteral("font-size: %1px;").arg(kLowClockPixels) : QString();
+    m_panel.liveTimer->setStyleSheet(clockFace);
+    m_panel.clock->setStyleSheet(clockFace);
+    m_panel.column->setSpacing(low ? kLowSpacing : kSpacing);
+    const int margin = low ? kLowMargin : kMargin;
+    m_panel.frame->layout()->setContentsMargins(margin, margin, margin, margin);
 }
 
 QWidget *TransitionsArea::buildTransitionSlot(int slot)

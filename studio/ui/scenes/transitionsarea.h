@@ -12,6 +12,7 @@
 class AirInfoWidget;
 class Database;
 class LiveEngine;
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -107,8 +108,12 @@ signals:
     // A library slot's arrow: the transition picker opens on its style and length.
     void transitionPickRequested(int slot, int style, int durationMs);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *buildTransitionSlot(int slot);
+    void fitColumnHeight();
     QToolButton *lengthKey(const QString &text, int kind, int *lengthMs);
     QToolButton *makeStingerKey(int slot);
     void refreshLibrarySlotButton(int slot);
@@ -129,6 +134,10 @@ private:
         std::array<QToolButton *, 3> libraryKeys{};
         QPushButton *fadeBlack = nullptr;
         QSlider *tbar = nullptr;
+        QWidget *frame = nullptr;
+        QBoxLayout *column = nullptr;
+        int fullHeight = 0; // the column's least height with its keys at their usual height, last measured
+        bool low = false;   // the keys lower and closer together
     } m_panel;
     bool m_manualTake = false; // the T-bar runs a transition by hand
     int m_pickerSlot = 0;

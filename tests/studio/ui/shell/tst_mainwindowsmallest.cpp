@@ -1,7 +1,9 @@
-// The studio's main window made as small as a user can make it, under a
-// window manager (openbox on a private 1280x800 screen), in each language:
-// it stops at its least size, and there every key, label and monitor line
-// of the window shows its whole text on every page.
+// The studio's main window made as narrow as a user can make it, under a
+// window manager (openbox on a private 1280x800 screen), in each language,
+// at its least height, a middle one and the screen's: it stops at its least
+// width, and there every key, label and monitor line of the window shows its
+// whole text on every page, neither cut at its end nor squeezed in height or
+// cut at its foot.
 #include "common/look.h"
 #include "studio/ui/shell/mainwindow.h"
 #include "tests/support/shownwidgets.h"
@@ -45,27 +47,31 @@ private slots:
     void smallestWindowReadsWhole_data()
     {
         QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("height");
         for (const char *code : {"en", "ru", "hy"})
-            QTest::newRow(code) << QString::fromLatin1(code);
+            for (const int height : {MainWindow::kMinimumSize.height(), 700, 770})
+                QTest::addRow("%s %d", code, height) << QString::fromLatin1(code) << height;
     }
     void smallestWindowReadsWhole()
     {
         QFETCH(QString, language);
+        QFETCH(int, height);
+        const QSize smallest(MainWindow::kMinimumSize.width(), height);
         testsupport::StudioLanguage installed(language);
         testsupport::StudioWindow studio;
         QVERIFY(studio.window);
         studio.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(studio.window.get()));
         // Narrower than the studio allows, as a user dragging its edge asks.
-        studio.window->resize(1024, 600);
-        QTRY_COMPARE_WITH_TIMEOUT(studio.window->size(), MainWindow::kMinimumSize, 10000);
+        studio.window->resize(1024, height > MainWindow::kMinimumSize.height() ? height : 600);
+        QTRY_COMPARE_WITH_TIMEOUT(studio.window->size(), smallest, 10000);
         if (!g_display.isEmpty())
-            QVERIFY(managedSize(studio.window.get(), MainWindow::kMinimumSize));
+            QVERIFY(managedSize(studio.window.get(), smallest));
         // The splitters take their places once the window has settled.
         QTest::qWait(1500);
         QStringList cut;
         testsupport::forEachPage(studio.window.get(), [&cut, &studio](QWidget *part) {
-            for (const testsupport::CutText &t : studio.cutTextsOf(part))
+            for (const testsupport::CutText &t : studio.cutTextsOf(part) + testsupport::cutInHeight(part))
                 cut << QStringLiteral("%1  (%2 > %3)  [%4]").arg(t.text).arg(t.need).arg(t.room).arg(t.where);
         });
         cut.removeDuplicates();
