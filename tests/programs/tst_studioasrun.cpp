@@ -13,7 +13,7 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QDir>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -55,6 +55,26 @@ testsupport::HttpReply remoteAction(quint16 port, const QJsonObject &body)
     return testsupport::HttpPeer(port).ask("POST /api/action HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\nx-jorv-pin: " + kPin
                                            + "\r\nContent-Type: application/json\r\nContent-Length: "
                                            + QByteArray::number(json.size()) + "\r\n\r\n" + json);
+}
+
+// The row of the scene on Program as the web remote tells it; -1 when it does not answer.
+int programRow(quint16 port)
+{
+    const testsupport::HttpReply reply =
+        testsupport::HttpPeer(port).ask("GET /api/state HTTP/1.1\r\nHost: x\r\nx-jorv-pin: " + kPin + "\r\n\r\n");
+    return reply.status == 200 ? reply.json().value(QLatin1String("program")).toInt(-1) : -1;
+}
+
+// Whether the scene of that row comes on Program within a bound that grows with the load.
+bool untilOnProgram(quint16 port, int row)
+{
+    QDeadlineTimer deadline(testsupport::boundUnderLoad(20000));
+    while (programRow(port) != row) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(100);
+    }
+    return true;
 }
 
 // The rows of a CSV file as Python's csv module reads them.
@@ -135,8 +155,6 @@ void TestStudioAsRun::logHoldsTheShow()
                                QStringLiteral("poadd=%1@1000").arg(cyan), QStringLiteral("rundownsel=1@3000"),
                                QStringLiteral("take=fade,300@3200"),
                                QStringLiteral("asrunsave=%1@%2").arg(csv).arg(seconds * 1000 - 1500)};
-    QElapsedTimer clock;
-    clock.start();
     testsupport::RunningProgram studio(
         QStringLiteral("Tremola"),
         {QStringLiteral("--test-record"), QStringLiteral("program"), QStringLiteral("--record-dir"), folder,
@@ -145,12 +163,14 @@ void TestStudioAsRun::logHoldsTheShow()
         home);
     QVERIFY(studio.started());
     QVERIFY2(studio.untilListening({port}, testsupport::boundUnderLoad(30000)), "the web remote does not listen");
-    // After the main window's take: Yellow into Preview and cut, then the rundown.
-    while (clock.elapsed() < 6000)
-        QTest::qWait(100);
+    // After the main window's take: Yellow into Preview and cut, then the
+    // rundown, each once the one before it is on Program and has been seen a while.
+    QVERIFY2(untilOnProgram(port, 1), "the main window's take did not put Blue on Program");
+    QTest::qWait(1500);
     QCOMPARE(remoteAction(port, {{"action", "key"}, {"id", "previewNext"}}).status, 200);
     QCOMPARE(remoteAction(port, {{"action", "key"}, {"id", "cut"}}).status, 200);
-    QTest::qWait(2500);
+    QVERIFY2(untilOnProgram(port, 2), "the remote's cut did not put Yellow on Program");
+    QTest::qWait(1500);
     QCOMPARE(remoteAction(port, {{"action", "po.play"}}).status, 200);
     QDeadlineTimer end(qint64(seconds) * 1000 + testsupport::boundUnderLoad(60000));
     while (studio.running() && !end.hasExpired())
