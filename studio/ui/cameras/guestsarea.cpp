@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -123,15 +124,8 @@ void GuestsArea::setVideoCallProvider(VideoCallProvider provider)
 GuestsArea::VideoCallProvider GuestsArea::serverProvider()
 {
     VideoCallProvider provider;
+    provider.networkKnown = [] { return Pelmo::networkStatus().state != 0; };
     provider.status = [](int slot) {
-        if (Pelmo::networkStatus().state == 0) {
-            QApplication::setOverrideCursor(Qt::BusyCursor);
-            // The studio keeps drawing, but no click or key is taken meanwhile:
-            // one could start a second call inside this one.
-            for (int i = 0; i < kNetworkWaits && !Pelmo::waitForNetwork(kNetworkWaitMs); ++i)
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            QApplication::restoreOverrideCursor();
-        }
         VideoCallStatus status;
         status.link = Pelmo::link(slot);
         const Pelmo::NetworkStatus network = Pelmo::networkStatus();
@@ -163,17 +157,42 @@ GuestsArea::VideoCallProvider GuestsArea::serverProvider()
 
 void GuestsArea::openVideoCall(int slot)
 {
-    // The guest-call server hands over the link and what it knows of the network.
-    // The status may wait for the network; a call asked for meanwhile (a
-    // timer, a remote command) is not opened inside this one.
+    // A call asked for while one waits for the network (a timer, a remote
+    // command, a second click) is not opened beside it.
     if (m_askingStatus)
         return;
     m_videoCallSlot = slot;
     if (!m_videoCallProvider.status)
         return;
-    m_askingStatus = true;
+    if (m_videoCallProvider.networkKnown && !m_videoCallProvider.networkKnown()) {
+        m_askingStatus = true;
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        awaitNetwork(slot, kNetworkWaits);
+        return;
+    }
+    showVideoCall(slot);
+}
+
+void GuestsArea::awaitNetwork(int slot, int looks)
+{
+    // Waited for from the event loop, never inside whoever asked: the menu or
+    // the link's box whose click asked is deleted once closed, and events
+    // handled inside its own handler would delete it under that handler.
+    QTimer::singleShot(kNetworkWaitMs, this, [this, slot, looks] {
+        if (looks > 1 && !m_videoCallProvider.networkKnown()) {
+            awaitNetwork(slot, looks - 1);
+            return;
+        }
+        QApplication::restoreOverrideCursor();
+        m_askingStatus = false;
+        showVideoCall(slot);
+    });
+}
+
+void GuestsArea::showVideoCall(int slot)
+{
+    // The guest-call server hands over the link and what it knows of the network.
     const VideoCallStatus status = m_videoCallProvider.status(slot);
-    m_askingStatus = false;
     const bool show = std::exchange(g_showOnce, false);
     const QString shown = videoCallShownLink(status.link, show);
     const QString details = videoCallDetails(status, show);

@@ -80,10 +80,12 @@ public:
         std::function<void(int slot)> renew;
         std::function<void(QMessageBox *box)> answer;
         std::function<bool(int slot)> connected;
+        // Whether the network check has said how guests reach the studio; none: known.
+        std::function<bool()> networkKnown;
     };
     void setVideoCallProvider(VideoCallProvider provider);
-    // The provider backed by the guest-call server: waits up to 8 s for its
-    // network check (handling events), then its link and status for the slot.
+    // The provider backed by the guest-call server: its link and status for
+    // the slot; the link's box waits up to 8 s for its network check.
     static VideoCallProvider serverProvider();
     int videoCallSlot() const { return m_videoCallSlot; }
     // The guest key's menu: add a guest, then one link entry per guest slot in the scenes.
@@ -99,6 +101,9 @@ public:
     bool guestActive() const { return m_guestActive; }
 
 private:
+    // Looks again whether the network is known, up to `looks` times, then shows the box.
+    void awaitNetwork(int slot, int looks);
+    void showVideoCall(int slot);
     // A new scene of that one layer, then done on the status line for ms.
     void addMeetingScene(const Source &layer, const QString &done, int ms);
 
@@ -106,6 +111,6 @@ private:
     Host m_host;
     bool m_guestActive = false;
     int m_videoCallSlot = 0;
-    bool m_askingStatus = false; // a call's status is being asked for
+    bool m_askingStatus = false; // a call waits for the network check
     VideoCallProvider m_videoCallProvider;
 };
