@@ -192,7 +192,9 @@ void GuestsArea::awaitNetwork(int slot, int looks)
 void GuestsArea::showVideoCall(int slot)
 {
     // The guest-call server hands over the link and what it knows of the network.
+    m_askingStatus = true;
     const VideoCallStatus status = m_videoCallProvider.status(slot);
+    m_askingStatus = false;
     const bool show = std::exchange(g_showOnce, false);
     const QString shown = videoCallShownLink(status.link, show);
     const QString details = videoCallDetails(status, show);

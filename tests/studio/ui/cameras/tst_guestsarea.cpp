@@ -50,6 +50,7 @@ private slots:
     void menuLinksTheGuestsOfTheScenes();
     void videoCallTellsLinksNotStored();
     void noSecondCallInsideTheFirst();
+    void boxWaitsForTheNetworkOutsideTheCaller();
 };
 
 void TestGuestsArea::meetingBecomesAScene_data()
@@ -154,6 +155,35 @@ void TestGuestsArea::noSecondCallInsideTheFirst()
     QCOMPARE(s.area->videoCallSlot(), 1);
     s.area->openVideoCall(2); // afterwards the next call opens
     QCOMPARE(shown.size(), 2);
+}
+
+// The box waits for the network check from the event loop: the click that
+// asked returns at once, and a second call asked for meanwhile is not opened.
+void TestGuestsArea::boxWaitsForTheNetworkOutsideTheCaller()
+{
+    Stub s;
+    QStringList shown;
+    int looks = 0;
+    GuestsArea::VideoCallProvider provider;
+    provider.networkKnown = [&] { return ++looks > 3; };
+    provider.status = [](int slot) {
+        VideoCallStatus status;
+        status.link = QStringLiteral("https://studio.example:8443/g/%1").arg(slot);
+        return status;
+    };
+    provider.answer = [&](QMessageBox *box) {
+        shown << box->text();
+        box->done(0);
+    };
+    s.area->setVideoCallProvider(provider);
+    s.area->openVideoCall(1);
+    QVERIFY(shown.isEmpty());
+    s.area->openVideoCall(2);
+    QCOMPARE(s.area->videoCallSlot(), 1);
+    QTRY_COMPARE(shown.size(), 1);
+    QVERIFY(shown.first().contains(QStringLiteral("guest 1")));
+    s.area->openVideoCall(2); // afterwards the next call opens
+    QTRY_COMPARE(shown.size(), 2);
 }
 
 QTEST_MAIN(TestGuestsArea)
